@@ -1,0 +1,36 @@
+// The folders of the program: per-user runtime (temporary files, sockets, locks), settings,
+// machine-wide defaults, and the installed data beside the executable.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform::paths {
+
+// $XDG_RUNTIME_DIR/orvexws, else a private folder made with mkdtemp for this process.
+// Created with mode 0700 and checked to belong to this user; throws std::runtime_error
+// when neither can be had.
+std::filesystem::path runtimeDir();
+
+// $XDG_CONFIG_HOME/orvexws (default ~/.config/orvexws), mode 0700.
+std::filesystem::path configDir();
+
+// Machine-wide defaults: $ORVEXWS_MACHINE_DIR, else /etc/orvexws. Not created.
+std::filesystem::path machineDir();
+
+// The folder of the running executable.
+std::filesystem::path programDir();
+
+// Installed data (emulation tables, demos, icons): $ORVEXWS_DATA_DIR, else
+// <programDir>/../share/orvexws, which holds for an installation and for a build tree alike.
+std::filesystem::path dataDir();
+
+// Makes a folder (and its parents) with mode 0700 when missing; refuses one that is not a
+// folder owned by this user, or that others may write. Throws std::runtime_error.
+void ensurePrivateDir(const std::filesystem::path &dir);
+
+// Creates a new empty file of mode 0600 in the runtime folder, named <stem>XXXXXX<suffix>,
+// and returns its path. Throws std::runtime_error.
+std::filesystem::path makePrivateTempFile(std::string_view stem, std::string_view suffix = {});
+
+} // namespace platform::paths
