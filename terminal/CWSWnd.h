@@ -1,0 +1,170 @@
+// The character-cell terminal window without its drawing: the live screen buffer, the cursor
+// with its pending wrap, the output batch, the control-character and emulation-command tables,
+// attributes, scrolling and sizes. Drawing goes through WSWndDisplay.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "terminal/CScreenBuf.h"
+#include "terminal/EmuCommands.h"
+#include "terminal/EmuData.h"
+#include "terminal/SubWindowList.h"
+#include "terminal/WSWndDisplay.h"
+
+namespace terminal {
+
+class EmuClass;
+
+// State that all terminal windows of the program share.
+struct WSWndShared {
+    // The output batch: printable bytes waiting to be written as one run.
+    static constexpr size_t kBatchSize = 200;
+    std::array<uint8_t, kBatchSize> batch{};
+    size_t batchCount = 0;
+    bool monitorDisplay = false; // MON: every byte, control bytes too, is shown
+    bool deferredRepaint = false; // from the session profile
+    uint32_t genFlags = 0;       // the application's general flags word
+    EmuClass *engine = nullptr;  // for the commands that return it to synchronous mode
+
+    static WSWndShared &process();
+};
+
+class CWSWnd {
+public:
+    // Attribute state bits.
+    static constexpr uint8_t kAttrHalf = 0x01, kAttrReverse = 0x02, kAttrBlink = 0x04,
+                             kAttrUnderline = 0x08, kAttrNoScroll = 0x10;
+
+    struct ControlEntry {
+        void (*plain)(CWSWnd &);
+        void (*withArg)(CWSWnd &, uint16_t);
+        uint16_t arg;
+    };
+    struct CommandEntry {
+        void (*withData)(CWSWnd &, EmuData &) = nullptr;
+        void (*plain)(CWSWnd &) = nullptr;
+        bool held = false;
+        bool muted = true;
+        bool backToSync = false;
+    };
+
+    CWSWnd(uint16_t cols, uint16_t rows, uint32_t windowNumber = 0,
+           WSWndShared &shared = WSWndShared::process());
+    virtual ~CWSWnd() = default;
+    CWSWnd(const CWSWnd &) = delete;
+    CWSWnd &operator=(const CWSWnd &) = delete;
+
+    void setDisplay(WSWndDisplay *display) { m_display = display ? display : &m_noDisplay; }
+
+    // Output of the engine.
+    void PutChar(uint8_t c);
+    void PutText(std::span<const uint8_t> run);
+    void ExecCommand(int command, EmuData &data);
+    virtual void FlushOutput(int flag);
+    void WriteText(std::span<const uint8_t> text, bool notify);
+
+    // Cursor and lines.
+    virtual void AdvanceCursor(unsigned count);
+    virtual void LineFeed();
+    virtual void CarriageReturn();
+    virtual void SetCursorPos(uint16_t col, uint16_t row);
+    struct Pos {
+        uint16_t col, row;
+    };
+    virtual Pos GetCursorPos() const;
+    bool pendingWrap() const { return m_pendingWrap; }
+
+    // Screen operations.
+    virtual bool ResizeBuffer(uint16_t cols, uint16_t rows);
+    virtual void EraseToEndOfScreen();
+    virtual void EraseUnprotected();
+    virtual void ScrollLinesAt(Cell cell, bool deleteLine, uint16_t row);
+    virtual void ApplyScreenAttr(unsigned flags);
+    void ClearRect(const CellRect *cells);
+    void SetFillChar(uint8_t c, bool repaint);
+    Cell GetBlankCell() const;
+    Cell CellAt(uint16_t col, uint16_t row) const { return m_buffer.GetCellOr(GetBlankCell(), col, row); }
+    void CopyCellsFrom(const CWSWnd &other, CellRect cells, uint16_t col, uint16_t row);
+    void EnableUpdate(bool live);
+    bool IsShowEnabled() const { return m_live; }
+    void SetTitle(std::string_view title);
+
+    // Attributes and colours.
+    uint8_t attrState() const { return m_attr; }
+    void SetAttr(uint8_t state) { m_attr = state; }
+    void SetAttrColors(uint8_t fn, uint8_t bn, uint8_t fa, uint8_t ba);
+    const std::array<uint8_t, 16> &attrMap() const { return m_attrMap; }
+    bool cursorOn() const { return m_cursorOn; }
+    int caretHeight() const { return m_caretHeight; }
+
+    // Sizes.
+    struct Size {
+        uint16_t cols, rows;
+    };
+    virtual Size GetScreenSize() const;
+    virtual Size GetVisibleSize() const;
+    virtual Size GetViewSize() const;
+    void setVisibleSize(uint16_t cols, uint16_t rows);
+    void SetBufferWidthMode(bool on) { m_bufferWidth = on; }
+    void setFollowCursor(bool horizontal, bool vertical);
+    Pos scrollOrigin() const { return {m_originCol, m_originRow}; }
+    void setCellHeight(int pixels) { m_cellHeight = pixels; }
+
+    uint32_t windowNumber() const { return m_number; }
+    const CScreenBuf &buffer() const { return m_buffer; }
+    CScreenBuf &buffer() { return m_buffer; }
+    // What is shown: the frozen copy while live display is off, else the live buffer.
+    const CScreenBuf &shownBuffer() const { return m_frozen ? *m_frozen : m_buffer; }
+
+    // The host's sub-windows.
+    SubWindowList &imageWindows() { return m_imageWindows; }
+    SubWindowList &videoWindows() { return m_videoWindows; }
+    SubWindowList &textWindows() { return m_textWindows; }
+
+    // The emulation-command table; the terminal view puts its own handlers in.
+    std::array<CommandEntry, kCommandCount> &commandTable() { return m_commands; }
+
+private:
+    friend struct WSWndControls;
+
+    void runControl(uint8_t c);
+    void keepCursorVisible();
+    uint16_t lineLength() const;
+    void repaint(CellRect cells);
+    void colourSetUp(const EmuData &data);
+    void cursorShape(uint8_t digit);
+    void cursorBack();
+    void cursorUp();
+    void clearScreen();
+
+    WSWndShared &m_shared;
+    WSWndDisplay m_noDisplay;
+    WSWndDisplay *m_display = &m_noDisplay;
+    uint32_t m_number;
+    CScreenBuf m_buffer;
+    std::unique_ptr<CScreenBuf> m_frozen;
+    std::array<CommandEntry, kCommandCount> m_commands;
+    SubWindowList m_imageWindows, m_videoWindows, m_textWindows;
+
+    uint16_t m_cols, m_rows;             // copies of the live buffer's size
+    uint16_t m_configCols, m_configRows; // the size asked for at construction
+    uint16_t m_visibleCols, m_visibleRows;
+    uint16_t m_col = 0, m_row = 0;
+    bool m_pendingWrap = false;
+    uint8_t m_attr = 0;
+    std::array<uint8_t, 16> m_attrMap{};
+    uint8_t m_fillChar = ' ';
+    bool m_cursorOn = true;
+    int m_cellHeight = 16;
+    int m_caretHeight = 16;
+    bool m_bufferWidth = false;
+    bool m_live = true;
+    bool m_followH = false, m_followV = true;
+    uint16_t m_originCol = 0, m_originRow = 0;
+};
+
+} // namespace terminal

@@ -1,0 +1,515 @@
+// Parsing: the first-byte map, the record search over sorted sequences, unmatched sequences,
+// the pass-through modes, and the handlers that deliver output directly or by posting.
+#include "terminal/EmuClass.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <utility>
+
+#include "terminal/Format.h"
+
+namespace terminal {
+
+namespace {
+constexpr uint8_t ESC = 0x1B;
+} // namespace
+
+uint64_t EmuHost::tickMs() const
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+EmuClass::EmuClass(const std::filesystem::path &tableFile, EmuHost &host)
+    : EmuClass(loadTableFile(tableFile), host)
+{
+}
+
+EmuClass::EmuClass(const EmuTableFile &table, EmuHost &host)
+    : m_host(host), m_tables(indexTables(table, host.genFlags())),
+      m_data(std::make_unique<EmuData>())
+{
+    m_queue.reserve(kQueueSize);
+    refreshFastPath();
+    // Created unlocked in asynchronous mode, then switched to synchronous mode.
+    m_async = true;
+    SetAsyncMode(false);
+}
+
+void EmuClass::SetSerialLine(bool serial, bool xonXoff)
+{
+    m_serial = serial;
+    m_xonXoff = serial && xonXoff;
+    refreshFastPath();
+}
+
+bool EmuClass::allowed(const SequenceRecord &r) const
+{
+    return !r.disabled && (!r.serialOnly || m_serial);
+}
+
+void EmuClass::refreshFastPath()
+{
+    m_map = m_tables.firstByteMap;
+    std::array<bool, 256> begins{};
+    for (const auto &r : m_tables.records)
+        if (allowed(r))
+            begins[uint8_t(r.string[0])] = true;
+    for (int b = 0; b < 256; ++b) {
+        // A printable byte that begins no recognisable sequence would only be shown again as
+        // an unmatched one, which looks the same; it joins the plain runs instead.
+        if (m_map[size_t(b)] == 0 && b >= 0x20 && !begins[size_t(b)])
+            m_map[size_t(b)] = uint8_t(b);
+        m_plain[size_t(b)] = b >= 0x20 && m_map[size_t(b)] == b;
+        m_mapGlyph[size_t(b)] = m_tables.glyphEntries[size_t(b)];
+    }
+}
+
+void EmuClass::Emulate(std::span<const uint8_t> bytes, EmuView *target)
+{
+    m_host.setBusy(true);
+    m_target = target;
+    parse(bytes);
+    // A sequence that begins with an ordinary character never waits for the next block.
+    while (m_mode == kModeNormal && m_position != 0 && !m_tables.records.empty()) {
+        uint8_t first = uint8_t(m_tables.records[m_candidate].string[0]);
+        if (first < 0x20 || first > 0x7F)
+            break;
+        flushUnmatched();
+        parse({});
+    }
+    if (m_mode == kModeDiscard)
+        m_mode = kModeNormal;
+    endOfBlock();
+    m_host.setBusy(false);
+}
+
+void EmuClass::parse(std::span<const uint8_t> in)
+{
+    size_t i = 0;
+    for (;;) {
+        if (m_refeedAt < m_refeed.size()) {
+            parseOne(m_refeed[m_refeedAt++]);
+            continue;
+        }
+        m_refeed.clear();
+        m_refeedAt = 0;
+        if (i >= in.size() || m_mode == kModeDiscard)
+            return;
+        if (m_mode == kModeRaw) {
+            outputRun(in.subspan(i));
+            return;
+        }
+        if (m_mode == kModeNormal && m_position == 0) {
+            size_t start = i;
+            while (i < in.size() && m_plain[in[i]])
+                ++i;
+            if (i > start) {
+                outputRun(in.subspan(start, i - start));
+                continue;
+            }
+        }
+        parseOne(in[i++]);
+    }
+}
+
+void EmuClass::parseOne(uint8_t b)
+{
+    switch (m_mode) {
+    case kModeRaw: outputByte(b); return;
+    case kModeDiscard: return;
+    case kModePrinter: passThroughStep(b, m_tables.strings[slot::Slave_OFF]); return;
+    case kModeMonitor: passThroughStep(b, m_tables.strings[slot::moff]); return;
+    default: break;
+    }
+    if (m_position != 0) {
+        sequenceStep(b);
+        return;
+    }
+    uint8_t c = m_map[b];
+    if (c != 0 || b == 0) {
+        if (m_mapGlyph[b]) {
+            outputCommand(MON);
+            outputByte(c);
+            outputCommand(MOFF);
+        } else {
+            outputByte(c);
+        }
+        return;
+    }
+    beginSequence();
+    sequenceStep(b);
+}
+
+void EmuClass::beginSequence()
+{
+    clearParameters();
+    m_candidate = 0;
+    m_pendingCount = 0;
+    m_restartSearch = false;
+}
+
+void EmuClass::clearParameters()
+{
+    m_string.clear();
+    m_stringCounter = 0;
+    m_numberCounter = 0;
+    m_xor = 0;
+    m_data->clearSequenceFields();
+}
+
+void EmuClass::appendPending(uint8_t b)
+{
+    if (m_pendingCount == kPendingMax)
+        m_pendingCount = kPendingMax - 1;
+    m_pending[m_pendingCount++] = b;
+}
+
+void EmuClass::sequenceStep(uint8_t b)
+{
+    const auto &records = m_tables.records;
+    if (records.empty()) {
+        appendPending(b);
+        flushUnmatched();
+        return;
+    }
+    const SequenceRecord &r = records[m_candidate];
+    if (r.collector != Collector::None) {
+        if (allowed(r)) {
+            if (feed(r, b)) {
+                if (m_position == 0)
+                    complete(r);
+                return;
+            }
+        } else {
+            appendPending(b);
+        }
+    } else {
+        if (allowed(r) && m_position < r.string.size() && uint8_t(r.string[m_position]) == b) {
+            m_pending[m_position++] = b;
+            m_pendingCount = m_position;
+            if (m_position == r.string.size()) {
+                m_position = 0;
+                m_pendingCount = 0;
+                complete(r);
+            }
+            return;
+        }
+        m_pending[m_position] = b;
+        m_pendingCount = m_position + 1;
+    }
+    size_t from = m_restartSearch ? 0 : m_candidate + 1;
+    m_restartSearch = false;
+    m_position = 0;
+    if (!search(b, from))
+        flushUnmatched();
+}
+
+bool EmuClass::search(uint8_t b, size_t from)
+{
+    const auto &records = m_tables.records;
+    const size_t n = m_pendingCount;
+    bool literals = true;
+    for (size_t i = from; i < records.size(); ++i) {
+        const SequenceRecord &r = records[i];
+        if (r.collector != Collector::None) {
+            if (allowed(r) && replay(i))
+                return true;
+            continue;
+        }
+        if (!literals)
+            continue;
+        const std::string &s = r.string;
+        // Sorted records: once one sorts after the pending bytes no later literal matches.
+        if (s.size() < n || uint8_t(s[n - 1]) > b) {
+            literals = false;
+            continue;
+        }
+        if (uint8_t(s[n - 1]) < b)
+            continue;
+        if (!std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(n - 1), s.begin(),
+                        [](uint8_t x, char y) { return x == uint8_t(y); })) {
+            literals = false;
+            continue;
+        }
+        if (!allowed(r))
+            continue;
+        m_candidate = i;
+        if (s.size() == n) {
+            m_pendingCount = 0;
+            m_position = 0;
+            complete(r);
+        } else {
+            m_position = n;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool EmuClass::feed(const SequenceRecord &r, uint8_t b)
+{
+    if (m_position == 0)
+        clearParameters();
+    appendPending(b);
+    bool took = collect(r, b);
+    if (took && m_position == 0)
+        m_pendingCount = 0;
+    return took;
+}
+
+bool EmuClass::replay(size_t record)
+{
+    const SequenceRecord &r = m_tables.records[record];
+    clearParameters();
+    m_position = 0;
+    m_candidate = record;
+    const std::vector<uint8_t> bytes(m_pending.begin(), m_pending.begin() + ptrdiff_t(m_pendingCount));
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        if (!collect(r, bytes[k])) {
+            m_position = 0;
+            return false;
+        }
+        if (m_position == 0) {
+            m_pendingCount = 0;
+            complete(r);
+            // Bytes after the completed sequence are parsed as the input that follows it.
+            refeed(std::span(bytes).subspan(k + 1));
+            return true;
+        }
+    }
+    return true;
+}
+
+void EmuClass::complete(const SequenceRecord &r)
+{
+    if (r.command) {
+        dispatchCommand(r);
+        return;
+    }
+    uint8_t low = uint8_t(r.code);
+    uint8_t c;
+    if (r.code < 0x0120)
+        c = low;
+    else if (low >= 0x80)
+        c = functionCharacter(r.code);
+    else
+        c = m_tables.firstByteMap[low] ? m_tables.firstByteMap[low] : low;
+    if (r.code >= 0x0120 && c < 0x20) {
+        outputCommand(MON);
+        outputByte(c);
+        outputCommand(MOFF);
+    } else {
+        outputByte(c);
+    }
+}
+
+void EmuClass::flushUnmatched()
+{
+    m_position = 0;
+    const size_t n = m_pendingCount;
+    if (n == 0)
+        return;
+    const size_t skip = n >= 2 && m_pending[0] == ESC ? 2 : 1;
+    outputCommand(MON);
+    outputByte(m_pending[skip - 1]);
+    outputCommand(MOFF);
+    m_pendingCount = 0;
+    refeed(std::span(m_pending).subspan(skip, n - skip));
+}
+
+void EmuClass::refeed(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    m_refeed.erase(m_refeed.begin(), m_refeed.begin() + ptrdiff_t(m_refeedAt));
+    m_refeedAt = 0;
+    m_refeed.insert(m_refeed.begin(), bytes.begin(), bytes.end());
+}
+
+void EmuClass::passThroughStep(uint8_t b, const std::string &t)
+{
+    size_t p = m_position;
+    if (p > 0 && (p >= t.size() || b != uint8_t(t[p]))) {
+        outputByte(m_pending[0]);
+        appendPending(b);
+        m_position = 0;
+        const size_t n = m_pendingCount;
+        m_pendingCount = 0;
+        if (n > 2) {
+            refeed(std::span(m_pending).subspan(1, n - 1));
+            return;
+        }
+        p = 0;
+    }
+    if (p < t.size() && b == uint8_t(t[p])) {
+        m_pending[p] = b;
+        m_position = p + 1;
+        m_pendingCount = m_position;
+        if (m_position == t.size()) {
+            m_position = 0;
+            m_pendingCount = 0;
+            runCommand(m_mode == kModeMonitor ? MOFF : PRT_OFF);
+        }
+        return;
+    }
+    outputByte(b);
+}
+
+void EmuClass::dispatchCommand(const SequenceRecord &r)
+{
+    if (m_locked) {
+        runCommand(r.command);
+        return;
+    }
+    if (r.deferred) {
+        if (!m_target)
+            return;
+        if (m_hold == 0)
+            m_target->ExecCommand(r.command, *m_data);
+        else
+            m_target->QueueHeldMessage(WM_CAR_EMULATE, r.command, *m_data);
+        return;
+    }
+    if (r.goAsync)
+        RequestAsyncMode(true);
+    runCommand(r.command);
+}
+
+void EmuClass::runCommand(int command)
+{
+    switch (command) {
+    case MON: m_mode = kModeMonitor; break;
+    case MOFF: if (m_mode == kModeMonitor) m_mode = kModeNormal; break;
+    case PRT_ON: m_mode = kModePrinter; break;
+    case PRT_OFF: if (m_mode == kModePrinter) m_mode = kModeNormal; break;
+    case FTX_SEND: case FTX_REC: ++m_hold; break;
+    case DISCONNECT: m_mode = kModeDiscard; break;
+    default: break;
+    }
+    outputCommand(command);
+}
+
+void EmuClass::outputByte(uint8_t c)
+{
+    if (!m_target)
+        return;
+    if (!m_async) {
+        m_target->PutChar(c);
+        return;
+    }
+    if (m_queue.size() == kQueueSize)
+        postQueue();
+    m_queue.push_back(c);
+}
+
+void EmuClass::outputRun(std::span<const uint8_t> run)
+{
+    if (!m_target)
+        return;
+    if (!m_async) {
+        m_target->PutText(run);
+        return;
+    }
+    while (!run.empty()) {
+        if (m_queue.size() == kQueueSize)
+            postQueue();
+        size_t n = std::min(run.size(), kQueueSize - m_queue.size());
+        m_queue.insert(m_queue.end(), run.begin(), run.begin() + ptrdiff_t(n));
+        run = run.subspan(n);
+    }
+}
+
+void EmuClass::outputCommand(int command)
+{
+    if (!m_target)
+        return;
+    if (!m_async) {
+        m_target->ExecCommand(command, *m_data);
+        return;
+    }
+    postQueue();
+    // The posted block belongs to the window; the next command gets a fresh zero-filled one.
+    post({WM_CAR_EMULATE, uint32_t(command), std::exchange(m_data, std::make_unique<EmuData>()), {}});
+}
+
+void EmuClass::endOfBlock()
+{
+    if (!m_target)
+        return;
+    if (!m_async) {
+        m_target->FlushOutput(1);
+        return;
+    }
+    postQueue();
+    post({WM_FLUSHWIN, 0, nullptr, {}});
+}
+
+void EmuClass::postQueue()
+{
+    if (m_queue.empty())
+        return;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kQueueSize);
+    std::swap(bytes, m_queue);
+    uint32_t count = uint32_t(bytes.size());
+    post({WM_BUF_EMULATE, count, nullptr, std::move(bytes)});
+}
+
+void EmuClass::post(EmuMessage message)
+{
+    if (!m_target)
+        return;
+    while (!m_target->PostMessage(message)) {
+        m_host.trace("****************COLA LLENA**********\n");
+        m_host.PeekAndPump();
+    }
+}
+
+void EmuClass::SetAsyncMode(bool async)
+{
+    if (!async) {
+        // Queued bytes go first, and everything posted reaches the window before direct calls.
+        postQueue();
+        m_host.PeekAndPump();
+    }
+    m_async = async;
+    m_host.trace(strFormat("---------- >>>>>>> Conmuta a modo %s <<<<<<-----------",
+                           async ? "ASINCRONO" : "SINCRONO"));
+}
+
+bool EmuClass::RequestAsyncMode(bool async)
+{
+    if (m_locked)
+        return false;
+    SetAsyncMode(async);
+    return true;
+}
+
+void EmuClass::LockSyncMode(bool lock)
+{
+    m_locked = lock;
+    SetAsyncMode(!lock);
+}
+
+void EmuClass::ChangeHold(int delta) { m_hold = std::max(0, m_hold + delta); }
+
+void EmuClass::Reset()
+{
+    m_host.trace("\nReset Emulation\n");
+    runCommand(MOFF);
+    runCommand(PRT_OFF);
+    clearParameters();
+}
+
+bool EmuClass::DumpTables(const std::filesystem::path &file, bool full) const
+{
+    std::ofstream out(file);
+    if (!out)
+        return false;
+    dumpTables(m_tables, out, full);
+    return bool(out);
+}
+
+} // namespace terminal

@@ -1,0 +1,139 @@
+// The emulation engine: turns the host's byte stream into characters, control functions and
+// numbered emulation commands for the window that receives output. It consumes any span of
+// bytes and keeps its state between calls, so a sequence cut between two blocks continues.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "terminal/EmuCommands.h"
+#include "terminal/EmuData.h"
+#include "terminal/EmuTables.h"
+#include "terminal/EmuView.h"
+
+namespace terminal {
+
+class EmuClass {
+public:
+    // Bytes of the sequence being recognised.
+    static constexpr size_t kPendingMax = 2000;
+    // Collected text of one sequence (the host's titles and names are far shorter).
+    static constexpr size_t kStringMax = 299;
+    // The asynchronous output queue posted with WM_BUF_EMULATE.
+    static constexpr size_t kQueueSize = 4096;
+    // Escape-data payloads carry pictures and print data; anything larger is refused.
+    static constexpr uint32_t kEscapePayloadMax = 16u << 20;
+    // A WM_CMD frame whose bytes stop coming for this long is abandoned.
+    static constexpr uint64_t kFrameTimeoutMs = 500;
+    static constexpr uint16_t kFrameMax = 4000;
+
+    // Loads the table file (TableFileError when it is missing or damaged) and indexes it.
+    EmuClass(const std::filesystem::path &tableFile, EmuHost &host);
+    EmuClass(const EmuTableFile &table, EmuHost &host);
+
+    void Emulate(std::span<const uint8_t> bytes, EmuView *target);
+    void SetView(EmuView *target) { m_target = target; }
+    void Reset();
+    void SetAsyncMode(bool async);
+    bool RequestAsyncMode(bool async);
+    void LockSyncMode(bool lock);
+    int GetHold() const { return m_hold; }
+    void ChangeHold(int delta);
+    bool IsOutputAllowed() const { return m_host.outputAllowed(); }
+    bool isAsync() const { return m_async; }
+
+    // The view sets raw mode (every byte unparsed) and reads the mode.
+    uint32_t mode() const { return m_mode; }
+    void setMode(uint32_t mode) { m_mode = mode; }
+    // Serial-only sequences are recognised while the session runs on a serial port; WM_CMD
+    // frames are byte-stuffed on serial lines with XON/XOFF flow control.
+    void SetSerialLine(bool serial, bool xonXoff);
+
+    const EmuTables &tables() const { return m_tables; }
+    bool DumpTables(const std::filesystem::path &file, bool full) const;
+
+private:
+    void init();
+    void refreshFastPath();
+    void parse(std::span<const uint8_t> bytes);
+    void parseOne(uint8_t b);
+    void endOfBlock();
+    void beginSequence();
+    void sequenceStep(uint8_t b);
+    bool search(uint8_t b, size_t from);
+    bool replay(size_t record);
+    bool feed(const SequenceRecord &r, uint8_t b);
+    bool collect(const SequenceRecord &r, uint8_t b);
+    void complete(const SequenceRecord &r);
+    void flushUnmatched();
+    void passThroughStep(uint8_t b, const std::string &terminator);
+    void refeed(std::span<const uint8_t> bytes);
+    void appendPending(uint8_t b);
+    void clearParameters();
+    bool allowed(const SequenceRecord &r) const;
+
+    // The collectors; each advances m_position and sets it to 0 at the end of its template.
+    bool collectCursorAddress(const std::string &t, uint8_t b);
+    bool collectOneDigit(const std::string &t, uint8_t b);
+    bool collectColour(const std::string &t, uint8_t b, bool byIndex);
+    bool collectAttributeBits(const std::string &t, uint8_t b);
+    bool collectStringsAndNumbers(const std::string &t, uint8_t b);
+    bool collectCheckByte(const SequenceRecord &r, uint8_t b);
+    bool collectEscapeData(const std::string &t, uint8_t b);
+    bool collectCommandFrame(const std::string &t, uint8_t b);
+    void storeString(bool advanceCounter);
+    // Moves past one template byte; the end of the template completes the sequence.
+    void advance(const std::string &t) { m_position = m_position + 1 >= t.size() ? 0 : m_position + 1; }
+
+    // Output, command and end-of-block handlers of the two modes.
+    void outputByte(uint8_t c);
+    void outputRun(std::span<const uint8_t> run);
+    void outputCommand(int command);
+    void dispatchCommand(const SequenceRecord &r);
+    void runCommand(int command);
+    void postQueue();
+    void post(EmuMessage message);
+
+    EmuHost &m_host;
+    EmuTables m_tables;
+    EmuView *m_target = nullptr;
+    uint32_t m_mode = kModeNormal;
+    bool m_serial = false;
+    bool m_xonXoff = false;
+
+    // The first-byte map with bytes that begin no recognisable sequence shown as themselves,
+    // and which bytes form runs of plain characters.
+    std::array<uint8_t, 256> m_map{};
+    std::array<bool, 256> m_plain{};
+    std::array<bool, 256> m_mapGlyph{}; // map entry is a character below 0x20, not a control
+
+    std::array<uint8_t, kPendingMax> m_pending{};
+    size_t m_pendingCount = 0;
+    size_t m_candidate = 0;
+    size_t m_position = 0;
+    bool m_restartSearch = false;
+
+    std::string m_string;
+    uint8_t m_stringCounter = 0;
+    uint8_t m_numberCounter = 0;
+    uint8_t m_xor = 0;
+    bool m_escSeen = false;
+    uint64_t m_frameDeadline = 0;
+
+    // Bytes to parse again before the rest of the block (an unmatched sequence's tail).
+    std::vector<uint8_t> m_refeed;
+    size_t m_refeedAt = 0;
+
+    int m_hold = 0;
+    bool m_locked = false;
+    bool m_async = false;
+    std::unique_ptr<EmuData> m_data;
+    std::vector<uint8_t> m_queue;
+};
+
+} // namespace terminal
