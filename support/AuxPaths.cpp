@@ -1,0 +1,151 @@
+// Path helpers over std::filesystem; the mount lookup reads /proc/self/mountinfo so that no
+// thread ever has to change the process's current folder.
+#include "support/AuxPaths.h"
+
+#include "platform/paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// mountinfo writes blanks, tabs, newlines and backslashes of a mount point as \ooo.
+std::string unescapeMountPoint(std::string_view s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+            out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+bool isPrefixFolder(const fs::path &mount, const fs::path &path)
+{
+    auto m = mount.begin(), p = path.begin();
+    for (; m != mount.end(); ++m, ++p) {
+        if (m->empty())
+            continue; // a trailing separator
+        if (p == path.end() || *m != *p)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LastIsBSlash(std::string_view text, char sep)
+{
+    return !text.empty() && text.back() == sep;
+}
+
+std::string &EndingBSlash(std::string &path, bool add, char sep)
+{
+    if (add && !LastIsBSlash(path, sep))
+        path += sep;
+    else if (!add && LastIsBSlash(path, sep))
+        path.pop_back();
+    return path;
+}
+
+std::string &CompossePaths(std::string &out, std::string_view folder, std::string_view name)
+{
+    std::string joined(folder);
+    EndingBSlash(joined, !(name.size() && name.front() == kLocalPathSep));
+    joined += name;
+    out = std::move(joined);
+    return out;
+}
+
+std::string GetDrive(std::string_view path)
+{
+    std::error_code ec;
+    fs::path cwd = fs::current_path(ec);
+    if (ec)
+        return {};
+    fs::path target = path.empty() ? cwd : fs::path(path);
+    if (target.is_relative())
+        target = cwd / target;
+    target = fs::weakly_canonical(target, ec);
+    if (ec)
+        target = cwd;
+
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    fs::path best = "/";
+    while (std::getline(in, line)) {
+        // Fields: id, parent id, major:minor, root, mount point, ...
+        std::istringstream fields(line);
+        std::string skip, mountPoint;
+        fields >> skip >> skip >> skip >> skip >> mountPoint;
+        fs::path mount = unescapeMountPoint(mountPoint);
+        if (isPrefixFolder(mount, target)
+            && std::distance(mount.begin(), mount.end()) > std::distance(best.begin(), best.end()))
+            best = mount;
+    }
+    std::string drive = best.string();
+    return EndingBSlash(drive, true);
+}
+
+void ExpandPath(std::string_view path)
+{
+    size_t cut = path.rfind(kLocalPathSep);
+    if (cut == std::string_view::npos || cut == 0)
+        return;
+    std::error_code ec; // as on the original system, a folder that cannot be made is not reported
+    fs::create_directories(fs::path(path.substr(0, cut)), ec);
+}
+
+const std::string &FormFNameInAppPath(std::string_view name, std::string &out)
+{
+    if (name.find(kLocalPathSep) != std::string_view::npos)
+        out = name;
+    else
+        out = (platform::paths::programDir() / fs::path(name)).string();
+    return out;
+}
+
+bool IsORVEXPath(std::string_view name)
+{
+    if (name.find('\\') != std::string_view::npos || (!name.empty() && name.front() == '/'))
+        return false;
+    size_t colon = name.find(':');
+    return colon == std::string_view::npos || name.size() - colon == 2;
+}
+
+bool IsFileExt(std::string_view name, std::string_view ext)
+{
+    if (name.empty())
+        return false;
+    size_t start = name.find_last_of('\\');
+    if (start == std::string_view::npos)
+        start = name.find_last_of('/');
+    std::string_view file = start == std::string_view::npos ? name : name.substr(start + 1);
+    size_t colon = file.rfind(':');
+    if (colon != std::string_view::npos) {
+        if (file.size() - colon == 2)
+            file = file.substr(0, colon); // host drive letter, as in PHOTO.JPG:B
+        else
+            file = file.substr(colon + 1);
+    }
+    size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string_view own = file.substr(dot);
+    return std::equal(own.begin(), own.end(), ext.begin(), ext.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+bool IsJPG(std::string_view name) { return IsFileExt(name, ".jpg"); }
+bool IsBMP(std::string_view name) { return IsFileExt(name, ".bmp"); }

@@ -1,0 +1,152 @@
+// Instance table operations under the block's lock; see CMapInstance.h.
+#include "support/CMapInstance.h"
+
+#include "support/CInstanceTbl.h"
+
+#include "platform/namedlock.h"
+
+#include <cstring>
+#include <sstream>
+
+CMapInstance::CMapInstance(std::string_view name, int32_t size, bool global) : CSharedMem(name, size, global) {}
+
+CMapInstance::~CMapInstance() = default;
+
+std::string CMapInstance::slotLockName(size_t index) const
+{
+    return m_strName + "_Slot" + std::to_string(index);
+}
+
+bool CMapInstance::holdSlot(size_t index)
+{
+    if (m_heldSlots.count(index))
+        return true;
+    auto lock = std::make_unique<platform::NamedLock>(slotLockName(index));
+    if (!lock->tryLock())
+        return false;
+    m_heldSlots.emplace(index, std::move(lock));
+    return true;
+}
+
+void CMapInstance::releaseSlot(size_t index)
+{
+    m_heldSlots.erase(index); // the lock's destructor releases it
+}
+
+bool CMapInstance::reclaimDeadSlots(CInstanceTbl &table)
+{
+    bool changed = false;
+    for (size_t i = 0; i < table.GetSize(); ++i) {
+        if (table.GetAt(i) == 0 || m_heldSlots.count(i))
+            continue;
+        platform::NamedLock probe(slotLockName(i));
+        if (probe.tryLock()) { // nobody holds the slot: its instance has ended
+            table.SetAt(i, 0);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+template <typename Op> bool CMapInstance::withTable(Write write, Op op)
+{
+    uint8_t *mem = GetMemPtr();
+    platform::NamedLockGuard guard(*m_pSema, kLockTimeout);
+    if (!guard)
+        return false;
+    const size_t size = size_t(m_nSize);
+    std::istringstream in(std::string(reinterpret_cast<const char *>(mem), size));
+    CInstanceTbl table;
+    // Every slot takes at least two characters ("0 "), which bounds any count a torn or
+    // foreign text may claim.
+    table.ReadData(in, size / 2);
+    const bool reclaimed = reclaimDeadSlots(table);
+    if (!op(table))
+        return false;
+    if (write == Write::Yes || reclaimed) {
+        std::ostringstream out;
+        table.WriteData(out);
+        const std::string text = out.str();
+        if (text.size() > size)
+            return false; // the block keeps its last whole table
+        std::memcpy(mem, text.data(), text.size());
+    }
+    return true;
+}
+
+int CMapInstance::InstanceToIndex(uint32_t id)
+{
+    if (!GetMemPtr())
+        return -1;
+    int index = -1;
+    withTable(Write::Yes, [&](CInstanceTbl &table) {
+        // The first free slot whose lock can be had; a slot freed by another instance while
+        // its owner still runs keeps that owner's lock and is passed over.
+        const size_t maxSlots = size_t(m_nSize) / 2;
+        for (size_t i = 0; i < maxSlots; ++i) {
+            if (i < table.GetSize() && table.GetAt(i) != 0)
+                continue;
+            if (!holdSlot(i))
+                continue;
+            while (table.GetSize() <= i)
+                table.AssignIndex(0);
+            table.SetAt(i, id);
+            index = int(i);
+            return true;
+        }
+        return false;
+    });
+    return index;
+}
+
+bool CMapInstance::ResetIndexOfInstance(int index)
+{
+    if (!GetMemPtr() || index < 0)
+        return false;
+    bool done = false;
+    withTable(Write::Yes, [&](CInstanceTbl &table) {
+        if (size_t(index) >= table.GetSize())
+            return false;
+        table.UnAssignIndex(size_t(index));
+        releaseSlot(size_t(index));
+        done = true;
+        return true;
+    });
+    return done;
+}
+
+bool CMapInstance::IsHigherInstance(int index)
+{
+    if (!GetMemPtr() || index < 0 || index > UINT16_MAX)
+        return false;
+    bool higher = false;
+    withTable(Write::Yes, [&](CInstanceTbl &table) {
+        higher = table.IsHigherInstance(uint16_t(index));
+        return true;
+    });
+    return higher;
+}
+
+bool CMapInstance::SearchInstance(uint32_t id)
+{
+    if (!GetMemPtr())
+        return false;
+    bool found = false;
+    withTable(Write::No, [&](CInstanceTbl &table) {
+        found = table.SearchInstance(id);
+        return true;
+    });
+    return found;
+}
+
+int CMapInstance::CountInstances(std::string *trace)
+{
+    if (!GetMemPtr())
+        return -1;
+    int count = -1;
+    withTable(Write::No, [&](CInstanceTbl &table) {
+        count = table.CountInstances(trace);
+        return true;
+    });
+    return count;
+}

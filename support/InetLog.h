@@ -1,0 +1,18 @@
+// The library's own log of this process, "inetlog_<pid>.log" in the private runtime folder;
+// the library writes a line when it is loaded and when it is unloaded.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// folder, one separator, name, the process id and ".log".
+std::string FormLogFName(std::string_view folder, std::string_view name);
+
+// Appends the text as it stands (no stamp, no line end). The file is emptied at the first
+// write of the process and stays open; when it cannot be opened the text is dropped and the
+// next call tries again.
+void WriteInetLog(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+} // namespace support
