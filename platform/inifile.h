@@ -1,0 +1,85 @@
+// One private INI file in memory, read and changed with the rules of the Windows profile
+// functions that the profile and settings files were first written with. Every line is kept as
+// it was read (comments, blank lines, odd lines, CRLF or LF ends), so a rewrite changes only the
+// lines that were changed.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A file that could not be read or saved; the text names the file and the cause.
+class IniError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reading rules. A section starts at a line "[name]" (blanks around the name ignored) and runs
+// to the next one. A line whose first non-blank is ';' is a comment. In a line "key = value" the
+// key and the value lose their surrounding blanks, and the value one pair of matching quotes
+// (' or ") around it. Section and key names match whatever the case of their ASCII letters.
+// The first of two sections or keys of one name is the one that counts; a line without '=' in
+// a section is kept and listed by sectionLines() but is no key. Lines above the first section
+// belong to none.
+class IniFile {
+public:
+    IniFile() = default;
+    static IniFile parse(std::string_view text);
+    // A missing file reads as an empty one.
+    static IniFile load(const std::filesystem::path &file);
+
+    // Writes to a temporary file in the same folder, syncs it and renames it over the file, so
+    // the file is always either the old or the new one. An existing file keeps its mode (and a
+    // symbolic link stays one); a new file is made 0600.
+    void save(const std::filesystem::path &file) const;
+    std::string text() const;
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // Each name once, in file order, spelled as first written.
+    std::vector<std::string> sectionNames() const;
+    std::vector<std::string> keyNames(std::string_view section) const;
+    // The section's lines as "key=value" with the value as written (quotes kept) and the lines
+    // without '=' as they stand; comments and blank lines left out. Empty when missing.
+    std::vector<std::string> sectionLines(std::string_view section) const;
+
+    // Names and values that would break the file's layout (line ends; '=' in a key; ']' in a
+    // section name; empty names) are refused with std::invalid_argument.
+    // Replaces the first key of the name in place, keeping its spelling, or adds the key after
+    // the section's last line, or the section at the end of the file.
+    void setValue(std::string_view section, std::string_view key, std::string_view value);
+    // Every key of the name in the section; false when there was none.
+    bool deleteKey(std::string_view section, std::string_view key);
+    // Every section of the name, header to the next header; false when there was none.
+    bool deleteSection(std::string_view section);
+    // The section's keys and lines without '=' give way to the given lines; comments stay.
+    void replaceSection(std::string_view section, const std::vector<std::string> &lines);
+
+private:
+    struct Line {
+        std::string text;
+        std::string eol;  // "\r\n", "\n", or empty for a last line without one
+    };
+    struct Span {
+        size_t header;  // index of the "[name]" line
+        size_t end;     // one past the section's last line
+    };
+
+    std::optional<Span> findSection(std::string_view name) const;
+    std::optional<size_t> findKey(const Span &span, std::string_view key) const;
+    // Where a new line of the section goes: after its last line that is not blank.
+    size_t appendPoint(const Span &span) const;
+    void insertLine(size_t at, std::string text);
+    Span appendSection(std::string_view name);
+
+    std::vector<Line> m_lines;
+    // The line end of new lines: that of the file's first line, CRLF for a new file as
+    // Windows writes them.
+    std::string m_eol = "\r\n";
+};
+
+} // namespace platform
