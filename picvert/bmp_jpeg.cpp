@@ -1,0 +1,203 @@
+// BMP to JPEG and back, between files and memory, and the BMP size a JPEG decodes to. Both
+// directions work in memory; no temporary file is written.
+#include "picvert/picvert.h"
+
+#include "picvert/api_boundary.h"
+#include "picvert/bmp_format.h"
+#include "picvert/file_io.h"
+#include "picvert/jpeg_codec.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace picvert;
+
+namespace {
+
+constexpr int32_t kMinQuality = 1;
+constexpr int32_t kMaxQuality = 100;
+// Our callers count JPEG bytes in 32-bit signed numbers.
+constexpr uint64_t kMaxJpegSize = INT32_MAX;
+// Decoded BMPs have always said 1 pixel per metre; files compared byte for byte rely on it.
+constexpr int32_t kDecodedPixelsPerMetre = 1;
+
+std::string str(uint64_t v) { return std::to_string(v); }
+
+JpegBytes encodeBmp(std::span<const uint8_t> image, const BmpInfo &info, int quality,
+                    const std::string &what)
+{
+    if (info.compression != kUncompressed || (info.bitsPerPixel != 24 && info.bitsPerPixel != 8))
+        throw Error(what + ": " + str(info.bitsPerPixel) + " bits per pixel, compression " +
+                    str(info.compression) + "; only uncompressed 8-bit and 24-bit BMPs convert");
+    JpegDimensions size{uint32_t(info.width), info.rows};
+    if (info.bitsPerPixel == 24)
+        return encodeJpeg(size, [&](uint32_t y) { return image.data() + info.rowOffset(y); },
+                          quality);
+
+    // 8 bits a pixel go through the file's own colour table; indexes past it are black.
+    std::array<uint8_t, 256 * 3> bgrOfIndex{};
+    const uint8_t *table = image.data() + info.colourTableOffset;
+    for (uint32_t i = 0; i < info.colourEntries; ++i)
+        std::memcpy(&bgrOfIndex[i * 3], table + i * kColourEntrySize, 3);
+    std::vector<uint8_t> row(size_t(size.width) * 3);
+    return encodeJpeg(size,
+                      [&](uint32_t y) {
+                          const uint8_t *index = image.data() + info.rowOffset(y);
+                          for (uint32_t x = 0; x < size.width; ++x)
+                              std::memcpy(&row[x * 3], &bgrOfIndex[index[x] * 3], 3);
+                          return row.data();
+                      },
+                      quality);
+}
+
+struct JpegOutputs {
+    const char *file;
+    uint8_t *buffer;
+    int32_t capacity;
+    int32_t *size;
+};
+
+void deliverJpeg(const JpegBytes &jpeg, const JpegOutputs &out)
+{
+    if (jpeg.size > kMaxJpegSize)
+        throw Error("JPEG of " + str(jpeg.size) + " bytes is longer than a JPEG size can say");
+    if (out.size)
+        *out.size = int32_t(jpeg.size);
+    if (out.buffer && jpeg.size > checkedSize(out.capacity, "JPEG buffer capacity"))
+        throw Error("JPEG of " + str(jpeg.size) + " bytes does not fit the buffer of " +
+                    str(size_t(out.capacity)) + " bytes");
+    if (out.file)
+        writeWholeFile(out.file, {jpeg.span()});
+    if (out.buffer)
+        std::memcpy(out.buffer, jpeg.data.get(), jpeg.size);
+}
+
+// Where the parts of the BMP file image of a decoded JPEG lie.
+struct DecodedBmpLayout {
+    uint32_t rowsOffset;
+    uint32_t pixelBytes; // of a row, without its padding
+    uint32_t stride;
+    uint32_t size;
+};
+
+DecodedBmpLayout decodedBmpLayout(JpegDimensions picture, int32_t bitsPerPixel)
+{
+    uint32_t rowsOffset = bitsPerPixel == 24 ? kHeadersSize : kGreyBmpRowsOffset;
+    uint64_t stride = bmpStride(picture.width, uint32_t(bitsPerPixel));
+    uint64_t size = rowsOffset + stride * picture.height;
+    if (size > kMaxBmpSize)
+        throw Error("a " + str(picture.width) + " x " + str(picture.height) + " JPEG makes a " +
+                    str(size) + "-byte BMP, more than a BMP can hold");
+    return {rowsOffset, picture.width * uint32_t(bitsPerPixel / 8), uint32_t(stride),
+            uint32_t(size)};
+}
+
+void checkBitsPerPixel(int32_t bitsPerPixel)
+{
+    if (bitsPerPixel != 24 && bitsPerPixel != 8)
+        throw Error("bits per pixel " + std::to_string(bitsPerPixel) +
+                    ": a JPEG decodes to 24 or 8");
+}
+
+struct BmpOutputs {
+    const char *file;
+    uint8_t *buffer;
+    int32_t capacity;
+    int32_t *size;
+};
+
+void decodeToBmp(std::span<const uint8_t> jpeg, int32_t bitsPerPixel, const BmpOutputs &out)
+{
+    JpegDimensions picture = readJpegDimensions(jpeg);
+    DecodedBmpLayout layout = decodedBmpLayout(picture, bitsPerPixel);
+    if (out.size)
+        *out.size = int32_t(layout.size);
+
+    // Decoded straight into the caller's buffer; a file alone gets a buffer of its own.
+    std::unique_ptr<uint8_t[]> own;
+    uint8_t *image = out.buffer;
+    if (image && layout.size > checkedSize(out.capacity, "BMP buffer capacity"))
+        throw Error("BMP of " + str(layout.size) + " bytes does not fit the buffer of " +
+                    str(size_t(out.capacity)) + " bytes");
+    if (!image) {
+        own = std::make_unique_for_overwrite<uint8_t[]>(layout.size);
+        image = own.get();
+    }
+
+    storeFileHeader(image, layout.size, layout.rowsOffset);
+    storeInfoHeader(image + kFileHeaderSize,
+                    {int32_t(picture.width), int32_t(picture.height), uint16_t(bitsPerPixel), 0,
+                     kDecodedPixelsPerMetre});
+    if (bitsPerPixel == 8)
+        storeGreyTable(image + kHeadersSize);
+    uint8_t *bottomRow = image + layout.rowsOffset;
+    uint8_t *topRow = bottomRow + size_t(picture.height - 1) * layout.stride;
+    decodeJpeg(jpeg, bitsPerPixel == 24 ? JpegPixels::Bgr : JpegPixels::Grey, picture, topRow,
+               -ptrdiff_t(layout.stride));
+    if (layout.stride != layout.pixelBytes)
+        for (uint32_t y = 0; y < picture.height; ++y)
+            std::memset(bottomRow + size_t(y) * layout.stride + layout.pixelBytes, 0,
+                        layout.stride - layout.pixelBytes);
+
+    if (out.file)
+        writeWholeFile(out.file, {std::span<const uint8_t>(image, layout.size)});
+}
+
+} // namespace
+
+extern "C" int32_t Bmp2Jpg(const char *bmpFile, const uint8_t *bmpImage, int32_t bmpSize,
+                           int32_t quality, const char *jpegFile, uint8_t *jpegBuffer,
+                           int32_t jpegCapacity, int32_t *jpegSize)
+{
+    return exported([&] {
+        if (quality < kMinQuality || quality > kMaxQuality)
+            throw Error("JPEG quality " + std::to_string(quality) + " is outside " +
+                        std::to_string(kMinQuality) + ".." + std::to_string(kMaxQuality));
+        if (!bmpFile && !bmpImage)
+            throw Error("neither a BMP file nor a BMP image given");
+        JpegOutputs out{jpegFile, jpegBuffer, jpegCapacity, jpegSize};
+        if (bmpFile) {
+            FileBytes file = readWholeFile(bmpFile, kMaxBmpSize);
+            BmpInfo info = parseBmpHeaders(file.span(), file.size, bmpFile);
+            deliverJpeg(encodeBmp(file.span(), info, quality, bmpFile), out);
+        }
+        if (bmpImage) {
+            std::span<const uint8_t> image(bmpImage, checkedSize(bmpSize, "BMP image size"));
+            BmpInfo info = parseBmpHeaders(image, image.size(), "BMP image");
+            deliverJpeg(encodeBmp(image, info, quality, "BMP image"), out);
+        }
+        return 0;
+    });
+}
+
+extern "C" int32_t Jpg2Bmp(const char *jpegFile, const uint8_t *jpegBytes, int32_t bitsPerPixel,
+                           int32_t jpegCount, const char *bmpFile, uint8_t *bmpBuffer,
+                           int32_t bmpCapacity, int32_t *bmpSize)
+{
+    return exported([&] {
+        checkBitsPerPixel(bitsPerPixel);
+        if (!jpegFile && !jpegBytes)
+            throw Error("neither a JPEG file nor JPEG bytes given");
+        BmpOutputs out{bmpFile, bmpBuffer, bmpCapacity, bmpSize};
+        if (jpegFile) {
+            FileBytes file = readWholeFile(jpegFile, kMaxJpegSize);
+            decodeToBmp(file.span(), bitsPerPixel, out);
+        }
+        if (jpegBytes)
+            decodeToBmp({jpegBytes, checkedSize(jpegCount, "JPEG byte count")}, bitsPerPixel,
+                        out);
+        return 0;
+    });
+}
+
+extern "C" int32_t BmpSize(const uint8_t *jpegBytes, int32_t bitsPerPixel, int32_t jpegCount)
+{
+    return exported([&] {
+        checkBitsPerPixel(bitsPerPixel);
+        std::span<const uint8_t> jpeg(required(jpegBytes, "JPEG bytes"),
+                                      checkedSize(jpegCount, "JPEG byte count"));
+        return int32_t(decodedBmpLayout(readJpegDimensions(jpeg), bitsPerPixel).size);
+    });
+}

@@ -1,0 +1,100 @@
+// Whole-file reads and writes over POSIX descriptors.
+#include "picvert/file_io.h"
+
+#include "picvert/api_boundary.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace picvert {
+namespace {
+
+[[noreturn]] void failErrno(const char *path, const char *doing)
+{
+    throw Error(std::string("cannot ") + doing + " " + path + ": " + std::strerror(errno));
+}
+
+// Closes fd without letting close() overwrite the errno of the failure being reported.
+[[noreturn]] void closeAndFail(int fd, const char *path, const char *doing)
+{
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    failErrno(path, doing);
+}
+
+} // namespace
+
+InputFile::InputFile(const char *path) : m_path(path)
+{
+    m_fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        failErrno(path, "open");
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        closeAndFail(m_fd, path, "examine");
+    if (!S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        throw Error(std::string(path) + ": not a regular file");
+    }
+    m_size = uint64_t(st.st_size);
+}
+
+InputFile::~InputFile() { ::close(m_fd); }
+
+void InputFile::readAt(uint64_t offset, std::span<uint8_t> out) const
+{
+    size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(m_fd, out.data() + done, out.size() - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failErrno(m_path, "read");
+        if (n == 0)
+            throw Error(std::string(m_path) + ": ends after " + std::to_string(offset + done) +
+                        " bytes, " + std::to_string(out.size() - done) + " short");
+        done += size_t(n);
+    }
+}
+
+FileBytes readWholeFile(const char *path, uint64_t maxSize)
+{
+    InputFile file(path);
+    if (file.size() > maxSize)
+        throw Error(std::string(path) + ": " + std::to_string(file.size()) +
+                    " bytes, more than the " + std::to_string(maxSize) + " allowed");
+    FileBytes bytes;
+    bytes.size = size_t(file.size());
+    bytes.data = std::make_unique_for_overwrite<uint8_t[]>(bytes.size);
+    file.readAt(0, {bytes.data.get(), bytes.size});
+    return bytes;
+}
+
+void writeWholeFile(const char *path, std::initializer_list<std::span<const uint8_t>> pieces)
+{
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        failErrno(path, "create");
+    for (std::span<const uint8_t> bytes : pieces) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                errno = ENOSPC;
+            if (n <= 0)
+                closeAndFail(fd, path, "write");
+            done += size_t(n);
+        }
+    }
+    if (::close(fd) != 0)
+        failErrno(path, "finish writing");
+}
+
+} // namespace picvert

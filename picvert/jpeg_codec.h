@@ -1,0 +1,49 @@
+// JPEG coding in memory over libjpeg-turbo. The coder's failures become Error, and image data
+// the decoder had to patch over (a cut or corrupt stream) is refused rather than passed on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace picvert {
+
+struct JpegDimensions {
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+enum class JpegPixels {
+    Bgr,  // 3 bytes a pixel, blue first, as BMP rows hold them
+    Grey, // 1 byte a pixel
+};
+
+// The picture size a JPEG stream announces in its header.
+JpegDimensions readJpegDimensions(std::span<const uint8_t> jpeg);
+
+// Decodes the whole picture, whose size must be `expected`: the picture's row y, counted from
+// the top, lands at firstRow + y * rowStep (a negative step fills bottom-up rows).
+void decodeJpeg(std::span<const uint8_t> jpeg, JpegPixels pixels, JpegDimensions expected,
+                uint8_t *firstRow, ptrdiff_t rowStep);
+
+struct FreeDeleter {
+    void operator()(unsigned char *p) const { std::free(p); }
+};
+
+// An encoded stream, in the coder's own allocation.
+struct JpegBytes {
+    std::unique_ptr<unsigned char, FreeDeleter> data;
+    size_t size = 0;
+    std::span<const uint8_t> span() const { return {data.get(), size}; }
+};
+
+// The picture's row y, counted from the top, as width BGR pixels; valid until the next call.
+using BgrRowSource = std::function<const uint8_t *(uint32_t y)>;
+
+// Encodes a picture of BGR rows at a quality of 1 to 100 with the coder's standard tables.
+JpegBytes encodeJpeg(JpegDimensions size, const BgrRowSource &rowAt, int quality);
+
+} // namespace picvert
