@@ -196,8 +196,12 @@ void IniFile::save(const fs::path &file) const
 
     mode_t mode = 0600;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0)
+    if (::stat(target.c_str(), &st) == 0) {
+        // The rename would replace a file its owner made read-only; writing to it must fail.
+        if (::access(target.c_str(), W_OK) != 0)
+            fail("cannot save INI file", file, errno);
         mode = st.st_mode & 07777;
+    }
 
     std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmp.data());

@@ -35,7 +35,8 @@ public:
 
     // Writes to a temporary file in the same folder, syncs it and renames it over the file, so
     // the file is always either the old or the new one. An existing file keeps its mode (and a
-    // symbolic link stays one); a new file is made 0600.
+    // symbolic link stays one) and is refused when this user may not write it; a new file is
+    // made 0600.
     void save(const std::filesystem::path &file) const;
     std::string text() const;
 

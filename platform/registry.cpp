@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <sqlite3.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -308,6 +308,13 @@ private:
 
     void open(bool rw)
     {
+        // SQLite gives its journal and WAL files the mode of the database file, so a user's
+        // store starts as an empty private file before SQLite sees it.
+        if (m_kind == Kind::User) {
+            int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                ::close(fd);
+        }
         auto db = std::make_unique<SqliteDb>(
             m_file, rw ? SqliteDb::Mode::ReadWriteCreate : SqliteDb::Mode::ReadOnly);
         db->exec(("PRAGMA busy_timeout = " + std::to_string(kBusyTimeoutMs)).c_str());
@@ -341,8 +348,6 @@ private:
             rollbackQuietly(db);
             throw;
         }
-        if (m_kind == Kind::User)
-            ::chmod(m_file.c_str(), 0600);
     }
 
     static int schemaVersion(SqliteDb &db)

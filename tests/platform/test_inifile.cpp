@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +31,24 @@ std::string slurp(const fs::path &p)
 void spit(const fs::path &p, std::string_view text)
 {
     std::ofstream(p, std::ios::binary) << text;
+}
+
+// Runs fn in a child process and returns its exit code (or 200 + signal).
+int inChild(const std::function<int()> &fn)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 99;
+        try {
+            rc = fn();
+        } catch (...) {
+            rc = 98;
+        }
+        ::_exit(rc);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
 class IniFileTest : public ::testing::Test {
@@ -339,6 +358,28 @@ TEST_F(IniFileTest, ReportsFilesThatCannotBeSavedOrRead)
         EXPECT_NE(std::string(e.what()).find("missing-folder"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(ini::writePrivateProfileString("S", "k", "v", f));
+
+    // A read-only file stays as it is, although its folder would let a rename replace it.
+    fs::path shared = m_dir / "open";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    spit(shared / "ro.ini", "[S]\nk=old\n");
+    ::chmod((shared / "ro.ini").c_str(), 0444);
+    int rc = inChild([&] {
+        // As root the mode stops nobody, so the child becomes an ordinary user.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return 90;
+        if (ini::writePrivateProfileString("S", "k", "new", shared / "ro.ini"))
+            return 1;
+        try {
+            ini::writeString(shared / "ro.ini", "S", "k", "new");
+            return 2;
+        } catch (const IniError &e) {
+            return std::string(e.what()).find("ro.ini") == std::string::npos ? 3 : 0;
+        }
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(slurp(shared / "ro.ini"), "[S]\nk=old\n");
 
     // A folder where the file should be cannot be read; the buffer flavour sees no file.
     fs::create_directory(m_dir / "dir.ini");

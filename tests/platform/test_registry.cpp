@@ -385,6 +385,9 @@ TEST(SharedRegistry, LivesPrivatelyInTheConfigFolder)
     struct stat st {};
     ASSERT_EQ(::stat(db.c_str(), &st), 0) << db;
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::path wal = db.string() + "-wal";
+    ASSERT_EQ(::stat(wal.c_str(), &st), 0) << wal;
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(Registry::shared().value(HKCU, "software\\qsc\\test", "V"), RegValue::dword(1));
 }
 
