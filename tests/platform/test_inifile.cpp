@@ -4,13 +4,13 @@
 #include "platform/inifile.h"
 #include "platform/privateprofile.h"
 
+#include "childprocess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,24 +31,6 @@ std::string slurp(const fs::path &p)
 void spit(const fs::path &p, std::string_view text)
 {
     std::ofstream(p, std::ios::binary) << text;
-}
-
-// Runs fn in a child process and returns its exit code (or 200 + signal).
-int inChild(const std::function<int()> &fn)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 99;
-        try {
-            rc = fn();
-        } catch (...) {
-            rc = 98;
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
 class IniFileTest : public ::testing::Test {
@@ -359,15 +341,26 @@ TEST_F(IniFileTest, ReportsFilesThatCannotBeSavedOrRead)
     }
     EXPECT_FALSE(ini::writePrivateProfileString("S", "k", "v", f));
 
-    // A read-only file stays as it is, although its folder would let a rename replace it.
+    // A folder where the file should be cannot be read; the buffer flavour sees no file.
+    fs::create_directory(m_dir / "dir.ini");
+    EXPECT_THROW(ini::readString(m_dir / "dir.ini", "S", "k"), IniError);
+    char buf[8];
+    EXPECT_EQ(ini::getPrivateProfileString("S", "k", "d", buf, sizeof buf, m_dir / "dir.ini"), 1u);
+    EXPECT_FALSE(ini::writePrivateProfileString("S", "k", "v", m_dir / "dir.ini"));
+}
+
+TEST_F(IniFileTest, ReadOnlyFileIsNotReplaced)
+{
+    // The folder would let a rename replace the file; its mode must still be honoured.
+    if (!orvextest::canActAsOrdinaryUser(m_dir))
+        GTEST_SKIP() << "running as root where the user nobody cannot reach " << m_dir;
     fs::path shared = m_dir / "open";
     fs::create_directory(shared);
     fs::permissions(shared, fs::perms::all);
     spit(shared / "ro.ini", "[S]\nk=old\n");
     ::chmod((shared / "ro.ini").c_str(), 0444);
-    int rc = inChild([&] {
-        // As root the mode stops nobody, so the child becomes an ordinary user.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+    int rc = orvextest::inChild([&] {
+        if (!orvextest::becomeOrdinaryUser())
             return 90;
         if (ini::writePrivateProfileString("S", "k", "new", shared / "ro.ini"))
             return 1;
@@ -380,13 +373,6 @@ TEST_F(IniFileTest, ReportsFilesThatCannotBeSavedOrRead)
     });
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(slurp(shared / "ro.ini"), "[S]\nk=old\n");
-
-    // A folder where the file should be cannot be read; the buffer flavour sees no file.
-    fs::create_directory(m_dir / "dir.ini");
-    EXPECT_THROW(ini::readString(m_dir / "dir.ini", "S", "k"), IniError);
-    char buf[8];
-    EXPECT_EQ(ini::getPrivateProfileString("S", "k", "d", buf, sizeof buf, m_dir / "dir.ini"), 1u);
-    EXPECT_FALSE(ini::writePrivateProfileString("S", "k", "v", m_dir / "dir.ini"));
 }
 
 TEST_F(IniFileTest, ConcurrentWritersLoseNoKey)

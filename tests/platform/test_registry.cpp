@@ -2,14 +2,13 @@
 // reported errors, and several processes writing one database at once.
 #include "platform/registry.h"
 
+#include "childprocess.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <functional>
-#include <ostream>
 #include <fstream>
+#include <ostream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -32,6 +31,7 @@ using platform::RegistryError;
 using platform::RegRoot;
 using platform::RegType;
 using platform::RegValue;
+using orvextest::inChild;
 
 namespace {
 
@@ -41,24 +41,6 @@ constexpr auto HKU = RegRoot::Users;
 RegValue raw(RegType type, std::string_view bytes)
 {
     return RegValue{type, std::vector<uint8_t>(bytes.begin(), bytes.end())};
-}
-
-// Runs fn in a child process and returns its exit code (or 200 + signal).
-int inChild(const std::function<int()> &fn)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int rc = 99;
-        try {
-            rc = fn();
-        } catch (...) {
-            rc = 98;
-        }
-        ::_exit(rc);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
 }
 
 class RegistryTest : public ::testing::Test {
@@ -253,14 +235,14 @@ TEST_F(RegistryTest, NormalUserReadsMachineDefaultsButCannotWriteThem)
     open()->setValue(HKU, key, "New_Client_Serial", RegValue::text("123456"));
     ::chmod(machineDb().c_str(), 0644);
 
-    bool root = ::geteuid() == 0;
-    if (!root) {
+    if (!orvextest::canActAsOrdinaryUser(machineDir()))
+        GTEST_SKIP() << "running as root where the user nobody cannot reach " << machineDir();
+    if (::geteuid() != 0) {
         fs::permissions(machineDir(), fs::perms(0555));
         fs::permissions(machineDb(), fs::perms(0444));
     }
     int rc = inChild([&] {
-        // As root the file modes stop nobody, so the child becomes an ordinary user.
-        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        if (!orvextest::becomeOrdinaryUser())
             return 90;
         Registry reg(m_dir / "nowhere" / "registry.db", machineDb());
         if (reg.value(HKU, key, "new_client_serial") != RegValue::text("123456"))
