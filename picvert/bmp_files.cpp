@@ -7,20 +7,11 @@
 #include "picvert/file_io.h"
 #include "platform/bytes.h"
 
-#include <algorithm>
 #include <string>
 
 using namespace picvert;
 
 namespace {
-
-BmpInfo readHeaders(const InputFile &file, const char *path)
-{
-    uint8_t headers[kHeadersSize] = {};
-    size_t have = size_t(std::min<uint64_t>(file.size(), kHeadersSize));
-    file.readAt(0, {headers, have});
-    return parseBmpHeaders({headers, have}, file.size(), path);
-}
 
 std::span<uint8_t> room(uint8_t *buffer, int32_t capacity, uint64_t needed, const char *what)
 {
@@ -35,7 +26,7 @@ std::span<uint8_t> room(uint8_t *buffer, int32_t capacity, uint64_t needed, cons
 int32_t readWholeBmp(const char *path, uint8_t *buffer, int32_t capacity, uint16_t bits)
 {
     InputFile file(required(path, "BMP file name"));
-    BmpInfo info = readHeaders(file, path);
+    BmpInfo info = readBmpHeaders(file, path);
     if (info.bitsPerPixel != bits)
         throw Error(std::string(path) + ": " + std::to_string(info.bitsPerPixel) +
                     " bits per pixel, not " + std::to_string(bits));
@@ -49,7 +40,7 @@ extern "C" int32_t LeeBmp(const char *bmpFile, uint8_t *buffer, int32_t capacity
 {
     return exported([&] {
         InputFile file(required(bmpFile, "BMP file name"));
-        BmpInfo info = readHeaders(file, bmpFile);
+        BmpInfo info = readBmpHeaders(file, bmpFile);
         file.readAt(kFileHeaderSize,
                     room(buffer, capacity, info.fileSize - kFileHeaderSize, bmpFile));
         return 0;
@@ -75,7 +66,7 @@ extern "C" int32_t LeeInfoGenBmp(const char *bmpFile, int32_t *bitsPerPixel, int
             *out = -1;
     return exported([&] {
         InputFile file(required(bmpFile, "BMP file name"));
-        BmpInfo info = readHeaders(file, bmpFile);
+        BmpInfo info = readBmpHeaders(file, bmpFile);
         int32_t values[] = {info.bitsPerPixel, info.width, info.height,
                             int32_t(info.imageSizeField), int32_t(info.fileSize)};
         for (size_t i = 0; i < std::size(outputs); ++i)

@@ -2,8 +2,10 @@
 #include "picvert/bmp_format.h"
 
 #include "picvert/api_boundary.h"
+#include "picvert/file_io.h"
 #include "platform/bytes.h"
 
+#include <algorithm>
 #include <string>
 
 namespace picvert {
@@ -127,6 +129,14 @@ BmpInfo parseGreyDib(std::span<const uint8_t> dib, std::string_view what)
     info.colourTableOffset = kInfoHeaderSize;
     info.colourEntries = 256;
     return info;
+}
+
+BmpInfo readBmpHeaders(const InputFile &file, const char *path)
+{
+    uint8_t headers[kHeadersSize] = {};
+    size_t have = size_t(std::min<uint64_t>(file.size(), kHeadersSize));
+    file.readAt(0, {headers, have});
+    return parseBmpHeaders({headers, have}, file.size(), path);
 }
 
 void storeFileHeader(uint8_t *out, uint32_t fileSize, uint32_t rowsOffset)

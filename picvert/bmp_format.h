@@ -67,6 +67,10 @@ BmpInfo parseBmpHeaders(std::span<const uint8_t> headers, uint64_t fileLength,
 // start, and fileSize is the DIB's size. Throws Error naming `what` and the bad field.
 BmpInfo parseGreyDib(std::span<const uint8_t> dib, std::string_view what);
 
+class InputFile;
+// The checked headers of an open BMP file; `path` names it in errors.
+BmpInfo readBmpHeaders(const InputFile &file, const char *path);
+
 // The info-header fields this library writes; the rest are 1 plane, no compression and no
 // colour counts.
 struct InfoHeaderFields {

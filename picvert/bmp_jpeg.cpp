@@ -4,11 +4,14 @@
 
 #include "picvert/api_boundary.h"
 #include "picvert/bmp_format.h"
+#include "picvert/bmp_strip_reader.h"
+#include "picvert/bmp_strip_writer.h"
 #include "picvert/file_io.h"
 #include "picvert/jpeg_codec.h"
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,31 +28,58 @@ constexpr int32_t kDecodedPixelsPerMetre = 1;
 
 std::string str(uint64_t v) { return std::to_string(v); }
 
-JpegBytes encodeBmp(std::span<const uint8_t> image, const BmpInfo &info, int quality,
-                    const std::string &what)
+// The picture's row y, counted from the top, as the BMP stores it.
+using StoredRowSource = std::function<const uint8_t *(uint32_t y)>;
+
+JpegBytes encodeBmp(const BmpInfo &info, std::span<const uint8_t> colourTable,
+                    const StoredRowSource &storedRow, int quality)
 {
-    if (info.compression != kUncompressed || (info.bitsPerPixel != 24 && info.bitsPerPixel != 8))
-        throw Error(what + ": " + str(info.bitsPerPixel) + " bits per pixel, compression " +
-                    str(info.compression) + "; only uncompressed 8-bit and 24-bit BMPs convert");
     JpegDimensions size{uint32_t(info.width), info.rows};
     if (info.bitsPerPixel == 24)
-        return encodeJpeg(size, [&](uint32_t y) { return image.data() + info.rowOffset(y); },
-                          quality);
+        return encodeJpeg(size, storedRow, quality);
 
     // 8 bits a pixel go through the file's own colour table; indexes past it are black.
     std::array<uint8_t, 256 * 3> bgrOfIndex{};
-    const uint8_t *table = image.data() + info.colourTableOffset;
-    for (uint32_t i = 0; i < info.colourEntries; ++i)
-        std::memcpy(&bgrOfIndex[i * 3], table + i * kColourEntrySize, 3);
+    for (size_t i = 0; i < colourTable.size() / kColourEntrySize; ++i)
+        std::memcpy(&bgrOfIndex[i * 3], &colourTable[i * kColourEntrySize], 3);
     std::vector<uint8_t> row(size_t(size.width) * 3);
     return encodeJpeg(size,
                       [&](uint32_t y) {
-                          const uint8_t *index = image.data() + info.rowOffset(y);
+                          const uint8_t *index = storedRow(y);
                           for (uint32_t x = 0; x < size.width; ++x)
                               std::memcpy(&row[x * 3], &bgrOfIndex[index[x] * 3], 3);
                           return row.data();
                       },
                       quality);
+}
+
+void checkConvertible(const BmpInfo &info, const std::string &what)
+{
+    if (info.compression != kUncompressed || (info.bitsPerPixel != 24 && info.bitsPerPixel != 8))
+        throw Error(what + ": " + str(info.bitsPerPixel) + " bits per pixel, compression " +
+                    str(info.compression) + "; only uncompressed 8-bit and 24-bit BMPs convert");
+}
+
+size_t colourTableSize(const BmpInfo &info) { return size_t(info.colourEntries) * kColourEntrySize; }
+
+// A BMP file is read a strip of rows at a time as the encoder goes.
+JpegBytes encodeBmpFile(const char *path, int quality)
+{
+    InputFile file(path);
+    BmpInfo info = readBmpHeaders(file, path);
+    checkConvertible(info, path);
+    std::vector<uint8_t> colourTable(colourTableSize(info));
+    file.readAt(info.colourTableOffset, colourTable);
+    BmpStripReader rows(file, info);
+    return encodeBmp(info, colourTable, [&](uint32_t y) { return rows.row(y); }, quality);
+}
+
+JpegBytes encodeBmpImage(std::span<const uint8_t> image, int quality)
+{
+    BmpInfo info = parseBmpHeaders(image, image.size(), "BMP image");
+    checkConvertible(info, "BMP image");
+    return encodeBmp(info, image.subspan(info.colourTableOffset, colourTableSize(info)),
+                     [&](uint32_t y) { return image.data() + info.rowOffset(y); }, quality);
 }
 
 struct JpegOutputs {
@@ -115,34 +145,34 @@ void decodeToBmp(std::span<const uint8_t> jpeg, int32_t bitsPerPixel, const BmpO
     if (out.size)
         *out.size = int32_t(layout.size);
 
-    // Decoded straight into the caller's buffer; a file alone gets a buffer of its own.
-    std::unique_ptr<uint8_t[]> own;
-    uint8_t *image = out.buffer;
-    if (image && layout.size > checkedSize(out.capacity, "BMP buffer capacity"))
-        throw Error("BMP of " + str(layout.size) + " bytes does not fit the buffer of " +
-                    str(size_t(out.capacity)) + " bytes");
-    if (!image) {
-        own = std::make_unique_for_overwrite<uint8_t[]>(layout.size);
-        image = own.get();
-    }
-
-    storeFileHeader(image, layout.size, layout.rowsOffset);
-    storeInfoHeader(image + kFileHeaderSize,
+    std::vector<uint8_t> headers(layout.rowsOffset);
+    storeFileHeader(headers.data(), layout.size, layout.rowsOffset);
+    storeInfoHeader(headers.data() + kFileHeaderSize,
                     {int32_t(picture.width), int32_t(picture.height), uint16_t(bitsPerPixel), 0,
                      kDecodedPixelsPerMetre});
     if (bitsPerPixel == 8)
-        storeGreyTable(image + kHeadersSize);
-    uint8_t *bottomRow = image + layout.rowsOffset;
-    uint8_t *topRow = bottomRow + size_t(picture.height - 1) * layout.stride;
-    decodeJpeg(jpeg, bitsPerPixel == 24 ? JpegPixels::Bgr : JpegPixels::Grey, picture, topRow,
-               -ptrdiff_t(layout.stride));
-    if (layout.stride != layout.pixelBytes)
-        for (uint32_t y = 0; y < picture.height; ++y)
-            std::memset(bottomRow + size_t(y) * layout.stride + layout.pixelBytes, 0,
-                        layout.stride - layout.pixelBytes);
+        storeGreyTable(headers.data() + kHeadersSize);
+    JpegPixels pixels = bitsPerPixel == 24 ? JpegPixels::Bgr : JpegPixels::Grey;
 
+    if (!out.buffer) {
+        // Rows go to the file as they are decoded, or only get checked when there is no file.
+        BmpStripWriter writer(out.file, headers, picture.height, layout.stride);
+        decodeJpeg(jpeg, pixels, picture, [&](uint32_t y) { return writer.row(y); });
+        writer.finish();
+        return;
+    }
+    if (layout.size > checkedSize(out.capacity, "BMP buffer capacity"))
+        throw Error("BMP of " + str(layout.size) + " bytes does not fit the buffer of " +
+                    str(size_t(out.capacity)) + " bytes");
+    std::memcpy(out.buffer, headers.data(), headers.size());
+    uint8_t *bottomRow = out.buffer + layout.rowsOffset;
+    decodeJpeg(jpeg, pixels, picture, [&](uint32_t y) {
+        uint8_t *row = bottomRow + size_t(picture.height - 1 - y) * layout.stride;
+        std::memset(row + layout.pixelBytes, 0, layout.stride - layout.pixelBytes);
+        return row;
+    });
     if (out.file)
-        writeWholeFile(out.file, {std::span<const uint8_t>(image, layout.size)});
+        writeWholeFile(out.file, {std::span<const uint8_t>(out.buffer, layout.size)});
 }
 
 } // namespace
@@ -158,16 +188,11 @@ extern "C" int32_t Bmp2Jpg(const char *bmpFile, const uint8_t *bmpImage, int32_t
         if (!bmpFile && !bmpImage)
             throw Error("neither a BMP file nor a BMP image given");
         JpegOutputs out{jpegFile, jpegBuffer, jpegCapacity, jpegSize};
-        if (bmpFile) {
-            FileBytes file = readWholeFile(bmpFile, kMaxBmpSize);
-            BmpInfo info = parseBmpHeaders(file.span(), file.size, bmpFile);
-            deliverJpeg(encodeBmp(file.span(), info, quality, bmpFile), out);
-        }
-        if (bmpImage) {
-            std::span<const uint8_t> image(bmpImage, checkedSize(bmpSize, "BMP image size"));
-            BmpInfo info = parseBmpHeaders(image, image.size(), "BMP image");
-            deliverJpeg(encodeBmp(image, info, quality, "BMP image"), out);
-        }
+        if (bmpFile)
+            deliverJpeg(encodeBmpFile(bmpFile, quality), out);
+        if (bmpImage)
+            deliverJpeg(encodeBmpImage({bmpImage, checkedSize(bmpSize, "BMP image size")}, quality),
+                        out);
         return 0;
     });
 }

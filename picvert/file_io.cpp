@@ -75,26 +75,51 @@ FileBytes readWholeFile(const char *path, uint64_t maxSize)
     return bytes;
 }
 
+OutputFile::OutputFile(const char *path) : m_path(path)
+{
+    m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0)
+        failErrno(path, "create");
+}
+
+OutputFile::~OutputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void OutputFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = ENOSPC;
+        if (n <= 0)
+            failErrno(m_path, "write");
+        done += size_t(n);
+    }
+}
+
+void OutputFile::close()
+{
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        failErrno(m_path, "finish writing");
+}
+
 void writeWholeFile(const char *path, std::initializer_list<std::span<const uint8_t>> pieces)
 {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        failErrno(path, "create");
+    OutputFile file(path);
+    uint64_t offset = 0;
     for (std::span<const uint8_t> bytes : pieces) {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n == 0)
-                errno = ENOSPC;
-            if (n <= 0)
-                closeAndFail(fd, path, "write");
-            done += size_t(n);
-        }
+        file.writeAt(offset, bytes);
+        offset += bytes.size();
     }
-    if (::close(fd) != 0)
-        failErrno(path, "finish writing");
+    file.close();
 }
 
 } // namespace picvert

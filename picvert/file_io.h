@@ -37,6 +37,24 @@ struct FileBytes {
 // The whole file; one larger than maxSize is refused.
 FileBytes readWholeFile(const char *path, uint64_t maxSize);
 
+// A file created (or truncated) for writing; closed when it goes.
+class OutputFile {
+public:
+    explicit OutputFile(const char *path);
+    ~OutputFile();
+    OutputFile(const OutputFile &) = delete;
+    OutputFile &operator=(const OutputFile &) = delete;
+
+    // Writes all of bytes at the offset; a short write is an error.
+    void writeAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // Closes the file, reporting a failure of the last writes that close() brings to light.
+    void close();
+
+private:
+    const char *m_path;
+    int m_fd;
+};
+
 // Creates or truncates the file and writes all the pieces to it, one after another.
 void writeWholeFile(const char *path, std::initializer_list<std::span<const uint8_t>> pieces);
 

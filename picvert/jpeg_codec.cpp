@@ -21,9 +21,6 @@ constexpr int kDamageWarnings[] = {
     JWRN_JPEG_EOF,       JWRN_MUST_RESYNC,       JWRN_NOT_SEQUENTIAL,
 };
 
-// Rows handed to the decoder in one call; more than the 4 it can return at once.
-constexpr int kRowsPerRead = 16;
-
 // libjpeg hands back a pointer to `manager`, so it must stay the first member.
 struct CoderErrors {
     jpeg_error_mgr manager;
@@ -106,7 +103,7 @@ JpegDimensions readJpegDimensions(std::span<const uint8_t> jpeg)
 }
 
 void decodeJpeg(std::span<const uint8_t> jpeg, JpegPixels pixels, JpegDimensions expected,
-                uint8_t *firstRow, ptrdiff_t rowStep)
+                const RowTarget &rowAt)
 {
     jpeg_decompress_struct coder{};
     CoderErrors errors{};
@@ -122,13 +119,9 @@ void decodeJpeg(std::span<const uint8_t> jpeg, JpegPixels pixels, JpegDimensions
     if (coder.output_width != expected.width || coder.output_height != expected.height)
         failCoder("JPEG data", "picture size differs from its header's");
 
-    JSAMPROW rows[kRowsPerRead];
     while (coder.output_scanline < coder.output_height) {
-        JDIMENSION first = coder.output_scanline;
-        JDIMENSION count = std::min<JDIMENSION>(kRowsPerRead, coder.output_height - first);
-        for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = firstRow + ptrdiff_t(first + i) * rowStep;
-        jpeg_read_scanlines(&coder, rows, count);
+        JSAMPROW row = rowAt(coder.output_scanline);
+        jpeg_read_scanlines(&coder, &row, 1);
     }
     jpeg_finish_decompress(&coder);
     if (errors.damage[0] != '\0')

@@ -24,10 +24,13 @@ enum class JpegPixels {
 // The picture size a JPEG stream announces in its header.
 JpegDimensions readJpegDimensions(std::span<const uint8_t> jpeg);
 
-// Decodes the whole picture, whose size must be `expected`: the picture's row y, counted from
-// the top, lands at firstRow + y * rowStep (a negative step fills bottom-up rows).
+// Where the picture's row y, counted from the top, is to be decoded. Asked for each row in
+// turn, just before it is decoded, so a row earlier asked for is complete.
+using RowTarget = std::function<uint8_t *(uint32_t y)>;
+
+// Decodes the whole picture, whose size must be `expected`.
 void decodeJpeg(std::span<const uint8_t> jpeg, JpegPixels pixels, JpegDimensions expected,
-                uint8_t *firstRow, ptrdiff_t rowStep);
+                const RowTarget &rowAt);
 
 struct FreeDeleter {
     void operator()(unsigned char *p) const { std::free(p); }

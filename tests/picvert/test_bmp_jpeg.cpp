@@ -246,6 +246,35 @@ TEST(Jpg2Bmp, ConvertsFileToFileAndTheBytesLast)
     EXPECT_NE(std::string(PicvertLastError()).find("does not fit"), std::string::npos);
 }
 
+// Files are read and written a strip of rows at a time; a picture of several strips must
+// come out as the one converted whole in memory.
+TEST(Conversions, FilesOfSeveralStripsMatchTheConversionInMemory)
+{
+    TempFolder folder;
+    Picture colour = makePicture(1000, 400, 3); // rows of 3000 bytes: 349 to a strip
+    Picture grey = makePicture(3001, 400, 1);
+    const std::vector<uint8_t> bmps[] = {makeBmp24(colour), makeBmp24(colour, {.topDown = true}),
+                                         makeGreyBmp8(grey, {.topDown = true, .gapBeforeRows = 3})};
+    std::string bmpFile = folder.file("in.bmp").string();
+    std::string jpegFile = folder.file("out.jpg").string();
+    std::string outFile = folder.file("out.bmp").string();
+    for (const auto &bmp : bmps) {
+        writeFile(bmpFile, bmp);
+        int32_t size = 0;
+        ASSERT_EQ(Bmp2Jpg(bmpFile.c_str(), nullptr, 0, 75, jpegFile.c_str(), nullptr, 0, &size), 0)
+            << PicvertLastError();
+        auto jpeg = readFile(jpegFile);
+        EXPECT_EQ(jpeg, toJpeg(bmp, 75));
+        for (int32_t bits : {24, 8}) {
+            ASSERT_EQ(Jpg2Bmp(jpegFile.c_str(), nullptr, bits, 0, outFile.c_str(), nullptr, 0,
+                              &size),
+                      0)
+                << PicvertLastError();
+            EXPECT_TRUE(readFile(outFile) == toBmp(jpeg, bits)) << bits << " bits";
+        }
+    }
+}
+
 // A stream cut short or spoilt inside is an error, not a picture with a grey patch in it.
 TEST(Jpg2Bmp, RefusesDamagedImageData)
 {
