@@ -45,7 +45,7 @@ TEST_F(Peers, BmptopnmReadsOurBmps)
                               &size),
                       0);
             Picture ours = pictureOfBmp(readFile(path("out.bmp")));
-            Picture theirs = asBgr(peerOutput(bmptopnm, {path("out.bmp")}));
+            Picture theirs = asBgr(peerOutput(bmptopnm, {"-quiet", path("out.bmp")}));
             EXPECT_EQ(theirs.pixels, ours.pixels) << bits << " bits";
         }
 
@@ -58,7 +58,7 @@ TEST_F(Peers, BmptopnmReadsOurBmps)
         std::vector<uint8_t> dib(1064 + rows.size());
         ASSERT_EQ(Img2Bmp(rows.data(), dib.data(), int32_t(width), 6), 0);
         ASSERT_EQ(SaveBmp(path("grey.bmp").c_str(), dib.data(), int32_t(dib.size())), 0);
-        Picture theirs = asBgr(peerOutput(bmptopnm, {path("grey.bmp")}));
+        Picture theirs = asBgr(peerOutput(bmptopnm, {"-quiet", path("grey.bmp")}));
         EXPECT_EQ(theirs.pixels, greyToBgr(grey).pixels);
     }
 }
