@@ -17,7 +17,13 @@
 namespace session::crypt {
 namespace {
 
-std::string quoted(const std::filesystem::path &p) { return "'" + p.string() + "'"; }
+std::string quoted(const std::filesystem::path &p)
+{
+    std::string s = p.string();
+    s.insert(s.begin(), '\'');
+    s.push_back('\'');
+    return s;
+}
 
 } // namespace
 
