@@ -25,6 +25,14 @@ size_t checkedSize(int32_t size, const char *what)
     return size_t(size);
 }
 
+void checkFits(uint64_t needed, int32_t capacity, std::string_view what)
+{
+    size_t have = checkedSize(capacity, "buffer capacity");
+    if (needed > have)
+        throw Error(std::string(what) + " needs " + std::to_string(needed) +
+                    " bytes, the buffer holds " + std::to_string(have));
+}
+
 } // namespace picvert
 
 extern "C" const char *PicvertLastError(void) { return picvert::lastError.c_str(); }

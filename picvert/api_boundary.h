@@ -41,5 +41,7 @@ T *required(T *p, const char *what)
     return p;
 }
 size_t checkedSize(int32_t size, const char *what);
+// The caller's buffer of `capacity` bytes must hold `needed` bytes of `what`.
+void checkFits(uint64_t needed, int32_t capacity, std::string_view what);
 
 } // namespace picvert

@@ -15,12 +15,8 @@ namespace {
 
 std::span<uint8_t> room(uint8_t *buffer, int32_t capacity, uint64_t needed, const char *what)
 {
-    required(buffer, "buffer");
-    size_t have = checkedSize(capacity, "buffer capacity");
-    if (needed > have)
-        throw Error(std::string(what) + ": needs " + std::to_string(needed) +
-                    " bytes, the buffer holds " + std::to_string(have));
-    return {buffer, size_t(needed)};
+    checkFits(needed, capacity, what);
+    return {required(buffer, "buffer"), size_t(needed)};
 }
 
 int32_t readWholeBmp(const char *path, uint8_t *buffer, int32_t capacity, uint16_t bits)

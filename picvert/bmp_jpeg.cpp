@@ -1,5 +1,5 @@
-// BMP to JPEG and back, between files and memory, and the BMP size a JPEG decodes to. Both
-// directions work in memory; no temporary file is written.
+// BMP to JPEG and back, between files and memory, and the BMP size a JPEG decodes to. No
+// temporary file is written: the coder works in memory and files stream through strips.
 #include "picvert/picvert.h"
 
 #include "picvert/api_boundary.h"
@@ -82,22 +82,22 @@ JpegBytes encodeBmpImage(std::span<const uint8_t> image, int quality)
                      [&](uint32_t y) { return image.data() + info.rowOffset(y); }, quality);
 }
 
-struct JpegOutputs {
+// Where the caller wants a conversion's result; each may be null.
+struct Outputs {
     const char *file;
     uint8_t *buffer;
     int32_t capacity;
     int32_t *size;
 };
 
-void deliverJpeg(const JpegBytes &jpeg, const JpegOutputs &out)
+void deliverJpeg(const JpegBytes &jpeg, const Outputs &out)
 {
     if (jpeg.size > kMaxJpegSize)
         throw Error("JPEG of " + str(jpeg.size) + " bytes is longer than a JPEG size can say");
     if (out.size)
         *out.size = int32_t(jpeg.size);
-    if (out.buffer && jpeg.size > checkedSize(out.capacity, "JPEG buffer capacity"))
-        throw Error("JPEG of " + str(jpeg.size) + " bytes does not fit the buffer of " +
-                    str(size_t(out.capacity)) + " bytes");
+    if (out.buffer)
+        checkFits(jpeg.size, out.capacity, "JPEG");
     if (out.file)
         writeWholeFile(out.file, {jpeg.span()});
     if (out.buffer)
@@ -131,14 +131,7 @@ void checkBitsPerPixel(int32_t bitsPerPixel)
                     ": a JPEG decodes to 24 or 8");
 }
 
-struct BmpOutputs {
-    const char *file;
-    uint8_t *buffer;
-    int32_t capacity;
-    int32_t *size;
-};
-
-void decodeToBmp(std::span<const uint8_t> jpeg, int32_t bitsPerPixel, const BmpOutputs &out)
+void decodeToBmp(std::span<const uint8_t> jpeg, int32_t bitsPerPixel, const Outputs &out)
 {
     JpegDimensions picture = readJpegDimensions(jpeg);
     DecodedBmpLayout layout = decodedBmpLayout(picture, bitsPerPixel);
@@ -161,9 +154,7 @@ void decodeToBmp(std::span<const uint8_t> jpeg, int32_t bitsPerPixel, const BmpO
         writer.finish();
         return;
     }
-    if (layout.size > checkedSize(out.capacity, "BMP buffer capacity"))
-        throw Error("BMP of " + str(layout.size) + " bytes does not fit the buffer of " +
-                    str(size_t(out.capacity)) + " bytes");
+    checkFits(layout.size, out.capacity, "BMP");
     std::memcpy(out.buffer, headers.data(), headers.size());
     uint8_t *bottomRow = out.buffer + layout.rowsOffset;
     decodeJpeg(jpeg, pixels, picture, [&](uint32_t y) {
@@ -187,7 +178,7 @@ extern "C" int32_t Bmp2Jpg(const char *bmpFile, const uint8_t *bmpImage, int32_t
                         std::to_string(kMinQuality) + ".." + std::to_string(kMaxQuality));
         if (!bmpFile && !bmpImage)
             throw Error("neither a BMP file nor a BMP image given");
-        JpegOutputs out{jpegFile, jpegBuffer, jpegCapacity, jpegSize};
+        Outputs out{jpegFile, jpegBuffer, jpegCapacity, jpegSize};
         if (bmpFile)
             deliverJpeg(encodeBmpFile(bmpFile, quality), out);
         if (bmpImage)
@@ -205,7 +196,7 @@ extern "C" int32_t Jpg2Bmp(const char *jpegFile, const uint8_t *jpegBytes, int32
         checkBitsPerPixel(bitsPerPixel);
         if (!jpegFile && !jpegBytes)
             throw Error("neither a JPEG file nor JPEG bytes given");
-        BmpOutputs out{bmpFile, bmpBuffer, bmpCapacity, bmpSize};
+        Outputs out{bmpFile, bmpBuffer, bmpCapacity, bmpSize};
         if (jpegFile) {
             FileBytes file = readWholeFile(jpegFile, kMaxJpegSize);
             decodeToBmp(file.span(), bitsPerPixel, out);

@@ -81,10 +81,8 @@ extern "C" int32_t RecortaBMP(const uint8_t *greyDib, int32_t dibSize, uint8_t *
         out.height = src.topDown() ? -int32_t(out.rows) : int32_t(out.rows);
         out.stride = uint32_t(bmpStride(uint32_t(out.width), 8));
         uint32_t imageSize = out.stride * out.rows;
-        size_t needed = kGreyDibHeaderSize + imageSize;
-        if (size_t(checkedSize(outCapacity, "output capacity")) < needed || !outDib)
-            throw Error("cropped grey DIB needs " + std::to_string(needed) +
-                        " bytes, the output holds " + std::to_string(outCapacity));
+        checkFits(kGreyDibHeaderSize + imageSize, outCapacity, "cropped grey DIB");
+        required(outDib, "output DIB");
 
         std::memcpy(outDib, dib.data(), kGreyDibHeaderSize);
         platform::storeLe32(outDib + kInfoWidthAt, uint32_t(out.width));

@@ -243,7 +243,7 @@ TEST(Jpg2Bmp, ConvertsFileToFileAndTheBytesLast)
     EXPECT_EQ(Jpg2Bmp(jpegFile.c_str(), nullptr, 24, 0, nullptr, small.data(),
                       int32_t(small.size()), &size),
               -1);
-    EXPECT_NE(std::string(PicvertLastError()).find("does not fit"), std::string::npos);
+    EXPECT_NE(std::string(PicvertLastError()).find("BMP needs 134 bytes"), std::string::npos);
 }
 
 // Files are read and written a strip of rows at a time; a picture of several strips must

@@ -1,11 +1,14 @@
 // Our files against independent programs: our BMPs read by netpbm's bmptopnm, our JPEGs
-// decoded by libjpeg-turbo's djpeg, and JPEGs made by its cjpeg decoded by us.
+// decoded by libjpeg-turbo's djpeg and compared with cjpeg's, and cjpeg's JPEGs decoded by us.
 #include "picvert/picvert.h"
 
 #include "peer_tools.h"
 #include "pictures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 using namespace picvert_test;
 
@@ -82,6 +85,27 @@ TEST_F(Peers, DjpegDecodesOurJpegs)
                           nullptr, 0, &size),
                   0);
         EXPECT_GT(psnr(peerOutput(djpeg, {"-grayscale", path("grey.jpg")}), grey), 35);
+    }
+}
+
+// The coder's standard settings at the same quality: our JPEG is cjpeg's, byte for byte.
+TEST_F(Peers, WeEncodeAs24BitBmpsAsCjpegDoes)
+{
+    REQUIRE_TOOL(cjpeg, "cjpeg");
+    for (auto [width, height, quality] : {std::tuple{5u, 3u, 75}, {37u, 23u, 90}, {64u, 17u, 30}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        auto bmp = makeBmp24(makePicture(width, height, 3));
+        // cjpeg would carry a resolution into the JFIF header; ours leaves it unset.
+        std::fill(bmp.begin() + 38, bmp.begin() + 46, 0);
+        writeFile(path("in.bmp"), bmp);
+        int32_t size = 0;
+        ASSERT_EQ(Bmp2Jpg(path("in.bmp").c_str(), nullptr, 0, quality, path("ours.jpg").c_str(),
+                          nullptr, 0, &size),
+                  0);
+        ASSERT_EQ(runTool(cjpeg, {"-quality", std::to_string(quality), "-outfile",
+                                  path("theirs.jpg"), path("in.bmp")}),
+                  0);
+        EXPECT_TRUE(readFile(path("ours.jpg")) == readFile(path("theirs.jpg")));
     }
 }
 
