@@ -46,8 +46,8 @@ constexpr SizeRule kWriteSizes[] = {
     {'N', kAny, 8}, {'C', 'N', 8}, {'I', kAny, 2}, {kAny, kAny, kTextLength},
 };
 
-template <size_t N>
-int32_t sizeFor(const SizeRule (&rules)[N], const FieldShape &f, int32_t textLength)
+// kTextLength when the size is the value's own text length.
+template <size_t N> int32_t sizeFor(const SizeRule (&rules)[N], const FieldShape &f)
 {
     for (const SizeRule &r : rules) {
         if ((r.type != kAny && r.type != f.type) || (r.subtype != kAny && r.subtype != f.subtype))
@@ -57,13 +57,11 @@ int32_t sizeFor(const SizeRule (&rules)[N], const FieldShape &f, int32_t textLen
             return f.lengthC;
         case kLengthOther:
             return f.lengthOther;
-        case kTextLength:
-            return textLength;
         default:
             return r.size;
         }
     }
-    return textLength;
+    return kTextLength;
 }
 
 bool plausibleLength(int32_t n) { return n >= 0 && n <= kMaxFieldLength; }
@@ -103,7 +101,7 @@ int32_t readTarget(CClientData &c, const char *field, char *&buffer, int32_t &si
     if (int32_t rc = describeField(c, field, shape); rc != QDB_OK)
         return rc;
     const bool intoLibrary = size == kSizeIntoLibrary;
-    size = sizeFor(kReadSizes, shape, 0);
+    size = sizeFor(kReadSizes, shape);
     if (!plausibleLength(size))
         return refuseDescription(c);
     if (intoLibrary) {
@@ -122,7 +120,9 @@ int32_t writeSize(CClientData &c, const char *field, const char *value, bool wit
     FieldShape shape;
     if (int32_t rc = describeField(c, field, shape); rc != QDB_OK)
         return rc;
-    size = sizeFor(kWriteSizes, shape, int32_t(std::strlen(value ? value : "")) + (withZero ? 1 : 0));
+    size = sizeFor(kWriteSizes, shape);
+    if (size == kTextLength)
+        size = int32_t(std::strlen(value ? value : "")) + (withZero ? 1 : 0);
     return QDB_OK;
 }
 

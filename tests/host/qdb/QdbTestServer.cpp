@@ -237,6 +237,7 @@ void QdbTestServer::acceptLoop()
             int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
                 touch();
+                ++m_accepted;
                 std::lock_guard g(m_lock);
                 m_connections.emplace_back([this, fd] { serveConnection(fd); });
             }
@@ -277,7 +278,7 @@ void QdbTestServer::answerDatagram()
     if (kind == 16) {
         reply.assign(160, 0);
         storeLe16(reply.data(), 16);
-        putText(reply, 38, name, 100);
+        putText(reply, 38, name, name.size() + 1);
         storeLe16(&reply[152], 3);
         storeLe16(&reply[154], 1234);
         storeLe16(&reply[156], 7);
@@ -415,7 +416,8 @@ bool QdbTestServer::handle(int fd, std::vector<uint8_t> &packet)
         storeLe32(reply.bytes.data(), uint32_t(ret));
     } else {
         for (size_t i = 0; i < r.args.size(); ++i)
-            std::memcpy(&packet[kHead + size_t(r.offsets[i])], r.args[i].data(), r.args[i].size());
+            if (!r.args[i].empty())
+                std::memcpy(&packet[kHead + size_t(r.offsets[i])], r.args[i].data(), r.args[i].size());
         storeLe32(&packet[153], uint32_t(sessionOut));
         storeLe32(&packet[157], uint32_t(ret));
         reply.bytes = packet;

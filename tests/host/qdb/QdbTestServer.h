@@ -89,6 +89,7 @@ public:
 
     std::vector<ReceivedRequest> requests() const;
     size_t requestCount() const;
+    size_t connectionCount() const { return m_accepted; }
     void clearRequests();
     bool stoppedByRequest() const { return m_udpStopped; }
 
@@ -119,6 +120,7 @@ private:
     std::atomic<bool> m_stop {false};
     std::atomic<bool> m_udpStopped {false};
     std::atomic<int64_t> m_lastActivity {0};
+    std::atomic<size_t> m_accepted {0};
     std::thread m_acceptor;
     std::vector<std::thread> m_connections;
 

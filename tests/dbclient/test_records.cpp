@@ -1,0 +1,120 @@
+// Sizes worked out from field descriptions, and the many-field record buffers.
+#include "QdbFixture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace qdbtest;
+
+namespace {
+
+class Records : public QdbTest {
+protected:
+    void SetUp() override
+    {
+        QdbTest::SetUp();
+        openItems();
+        ASSERT_EQ(QDB_Read("0", ""), QDB_OK);
+        server.clearRequests();
+    }
+};
+
+TEST_F(Records, ReadSizesFollowTheFieldType)
+{
+    struct Case {
+        const char *field;
+        int32_t size;
+    } cases[] = {{"CODE", 6}, {"PRICE", 8}, {"WHEN", 10}, {"MEMO", 256}, {"QTY", 2}};
+    for (const Case &c : cases) {
+        char value[300] = {};
+        ASSERT_EQ(QDB_GetField(c.field, value, -1), QDB_OK) << c.field;
+        EXPECT_EQ(last().word(2), c.size) << c.field;
+        EXPECT_EQ(last().lengths[1], c.size) << c.field;
+    }
+    char code[8] = {};
+    ASSERT_EQ(QDB_GetField("CODE", code, -1), QDB_OK);
+    EXPECT_STREQ(code, "A1");
+    // Cached fields cost no field request.
+    for (const auto &r : server.requests())
+        EXPECT_NE(r.funId, 63);
+}
+
+TEST_F(Records, LibraryBufferLeavesTheCallersAlone)
+{
+    char value[8] = "keep";
+    ASSERT_EQ(QDB_GetField("CODE", value, -2), QDB_OK);
+    EXPECT_STREQ(value, "keep");
+    EXPECT_EQ(last().lengths[1], 6);
+}
+
+TEST_F(Records, FieldsOfOtherTablesAskTheServer)
+{
+    char value[16] = {};
+    ASSERT_EQ(QDB_FRead("x", "ORDERS.ORDNO", value, -1), QDB_OK);
+    auto all = server.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].funId, 58);
+    EXPECT_EQ(all[0].lengths[1], 1);
+    EXPECT_EQ(all[0].text(1), "*");
+    EXPECT_EQ(all[1].funId, 32);
+    EXPECT_EQ(all[1].lengths[2], 10);
+}
+
+TEST_F(Records, WriteSizes)
+{
+    ASSERT_EQ(QDB_PutField("CODE", "abc", -1), QDB_OK);
+    EXPECT_EQ(last().lengths[1], 4);
+    ASSERT_EQ(QDB_FWrite("x", "CODE", "abc", -1), QDB_OK);
+    EXPECT_EQ(last().lengths[2], 3);
+    const char number[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(QDB_TestField("PRICE", number, -1), QDB_OK);
+    EXPECT_EQ(last().lengths[1], 8);
+    EXPECT_EQ(QDB_PutField("NOPE", "abc", -1), kNoSuchObject);
+    EXPECT_EQ(QDB_PutField("CODE", "abc", -7), QDB_INVALID_ARGUMENT);
+}
+
+TEST_F(Records, ManyFieldsReadTrimNumbersAndCutMemos)
+{
+    char *values[4] = {nullptr, nullptr, nullptr, nullptr};
+    ASSERT_EQ(QDB_MatGetFields("PRICE,NAME,MEMO", values), QDB_OK);
+    EXPECT_STREQ(values[0], "12.5");
+    EXPECT_STREQ(values[1], "Lamp");
+    EXPECT_EQ(std::strlen(values[2]), 255u);
+    ReceivedRequest r = last();
+    EXPECT_EQ(r.funId, 30);
+    EXPECT_EQ(r.lengths[1], 9 + 21 + 256);
+    EXPECT_EQ(r.args[0][2 * 43 + 35], 255); // the memo's descriptor says 255
+    // A second read frees and replaces the texts of the first.
+    ASSERT_EQ(QDB_GetRead("k", "", "CODE", values), QDB_OK);
+    EXPECT_STREQ(values[0], "A1");
+    EXPECT_EQ(last().funId, 118);
+    EXPECT_EQ(last().text(0), "k");
+    for (char *v : values)
+        std::free(v);
+}
+
+TEST_F(Records, ManyFieldsWriteCutValuesToTheirFields)
+{
+    const char *values[] = {"ABCDEFGHIJ", nullptr, "Chair"};
+    ASSERT_EQ(QDB_PutWrite("CODE,PRICE,NAME", values), QDB_OK);
+    ReceivedRequest r = last();
+    EXPECT_EQ(r.funId, 119);
+    EXPECT_EQ(r.args[0][0], 'C');
+    char code[8] = {};
+    ASSERT_EQ(QDB_GetField("CODE", code, -1), QDB_OK);
+    EXPECT_STREQ(code, "ABCDEF");
+    char name[24] = {};
+    ASSERT_EQ(QDB_GetField("NAME", name, -1), QDB_OK);
+    EXPECT_STREQ(name, "Chair");
+    ASSERT_EQ(QDB_MatPutFields("NAME", values), QDB_OK);
+    EXPECT_EQ(last().funId, 31);
+}
+
+TEST_F(Records, UnknownFieldsSendNoRecordRequest)
+{
+    char *values[1] = {nullptr};
+    EXPECT_EQ(QDB_MatGetFields("NOPE", values), QDB_FIELD_NOT_FOUND);
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+} // namespace
