@@ -134,13 +134,12 @@ long CSimpleEncript::DecriptBuf(std::span<const uint8_t> raw, std::span<uint8_t>
 {
     if (!m_linkError.ok())
         return -1;
-    std::vector<uint8_t> plain;
-    std::span<const uint8_t> text = raw;
-    if (m_encrypting && !raw.empty()) {
-        if (Status s = Decrypt(raw, plain); !s)
-            return fail(s);
-        text = plain;
-    }
+    // The text is taken out of raw first, so raw may lie in out (a read into the caller's buffer).
+    std::vector<uint8_t> text;
+    if (!m_encrypting)
+        text.assign(raw.begin(), raw.end());
+    else if (Status s = Decrypt(raw, text); !s)
+        return fail(s);
     const size_t fromWaiting = std::min(m_waiting.size(), out.size());
     std::copy_n(m_waiting.begin(), fromWaiting, out.begin());
     m_waiting.erase(m_waiting.begin(), m_waiting.begin() + long(fromWaiting));

@@ -86,9 +86,10 @@ public:
     bool hasPendingOutput() const { return !m_pendingOut.empty(); }
 
     // --- receiving
-    // The caller has read raw bytes; places plain bytes in out (bytes waiting from earlier
-    // calls first) and keeps what does not fit for the next call. Returns the count placed,
-    // or -1 for a frame that cannot be (linkError()); the owner then closes the link.
+    // The caller has read raw bytes (possibly into out itself); places plain bytes in out
+    // (bytes waiting from earlier calls first) and keeps what does not fit for the next call.
+    // Returns the count placed, or -1 for a frame that cannot be (linkError()); the owner
+    // then closes the link.
     long DecriptBuf(std::span<const uint8_t> raw, std::span<uint8_t> out);
     // Decrypted bytes waiting for the next read (the object's part of GetAvailableBytes).
     size_t waitingBytes() const { return m_waiting.size(); }

@@ -243,6 +243,44 @@ TEST(LinkFrames, PlainModePassesBytesThrough)
     EXPECT_EQ(out, data);
 }
 
+TEST(LinkFrames, BytesReadIntoTheCallersBufferAreDecryptedThere)
+{
+    for (bool encrypting : {false, true}) {
+        auto tx = link(kAlgorithmDes), rx = link(kAlgorithmDes);
+        rx->SetEncrypting(encrypting);
+        const auto first = sample(20, 1), second = sample(20, 2);
+        auto wire1 = encrypting ? frames(*tx, first) : first;
+        auto wire2 = encrypting ? frames(*tx, second) : second;
+        // A small buffer leaves bytes waiting; the next read lands in the same buffer.
+        const long cut = 12;
+        std::vector<uint8_t> buf(wire1.begin(), wire1.begin() + cut), got;
+        long n = rx->DecriptBuf(buf, std::span(buf).first(8));
+        ASSERT_GE(n, 0);
+        got.insert(got.end(), buf.begin(), buf.begin() + n);
+        std::vector<uint8_t> rest(wire1.begin() + cut, wire1.end());
+        rest.insert(rest.end(), wire2.begin(), wire2.end());
+        buf.assign(rest.begin(), rest.end());
+        buf.resize(std::max(buf.size(), size_t(64)));
+        n = rx->DecriptBuf(std::span(buf).first(rest.size()), buf);
+        ASSERT_GE(n, 0);
+        got.insert(got.end(), buf.begin(), buf.begin() + n);
+        auto both = first;
+        both.insert(both.end(), second.begin(), second.end());
+        EXPECT_EQ(got, both) << (encrypting ? "encrypting" : "plain");
+    }
+}
+
+TEST(LinkFrames, WaitingBytesAreBounded)
+{
+    CSimpleEncript plain;
+    const std::vector<uint8_t> chunk(1u << 20, 0x55);
+    long result = 0;
+    for (size_t i = 0; i <= kMaxWaitingPlain / chunk.size() && result >= 0; ++i)
+        result = plain.DecriptBuf(chunk, {});
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(plain.linkError().message().find("not enough room for decrypted data"), std::string::npos);
+}
+
 TEST(LinkFrames, UnknownAlgorithmIsAnError)
 {
     CSimpleEncript e;
@@ -327,6 +365,20 @@ TEST(LinkSend, FailedWriteIsReportedAndBreaksTheLink)
     // Half a frame went out; nothing may follow it on this link.
     EXPECT_EQ(tx->Send(sample(5)), -1);
     EXPECT_EQ(sink.written.size(), 10u);
+}
+
+TEST(LinkSend, QueueBehindAStalledSocketIsBounded)
+{
+    CSimpleEncript plain;
+    RecordingSink sink;
+    sink.capacity = 0; // never takes a byte
+    plain.SetSocket(&sink);
+    const std::vector<uint8_t> chunk(1u << 20, 0x55);
+    long result = 0;
+    for (size_t i = 0; i <= kMaxPendingOutput / chunk.size() && result >= 0; ++i)
+        result = plain.Send(chunk);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(plain.linkError().message().find("exceed the limit"), std::string::npos) << plain.linkError().message();
 }
 
 TEST(LinkSend, NoSocketMeansNoSend)
