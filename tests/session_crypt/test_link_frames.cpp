@@ -203,6 +203,26 @@ TEST(LinkFrames, BadHeadersCloseTheLink)
     }
 }
 
+TEST(LinkFrames, GarbageIsRefusedOrDecodedNeverOverrun)
+{
+    // Whatever arrives, the receiver either decodes it or stops with an error.
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245 + 12345; };
+    for (uint16_t a : {kAlgorithmQwsXe, kAlgorithmDes, kAlgorithmTripleDes, kAlgorithmAes256}) {
+        for (int run = 0; run < 20; ++run) {
+            auto rx = link(a);
+            std::vector<uint8_t> out(4096);
+            for (int read = 0; read < 20; ++read) {
+                std::vector<uint8_t> raw(next() % 3000);
+                for (auto &b : raw)
+                    b = uint8_t(next() >> 16);
+                if (rx->DecriptBuf(raw, out) < 0)
+                    break;
+            }
+        }
+    }
+}
+
 TEST(LinkFrames, StreamFrameLongerThanAllowedClosesTheLink)
 {
     const auto key = sample(16);
