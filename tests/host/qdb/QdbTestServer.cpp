@@ -149,8 +149,7 @@ QdbTestServer::~QdbTestServer()
 {
     m_stop = true;
     m_acceptor.join();
-    for (auto &t : m_connections)
-        t.join();
+    reapConnections(true);
     ::close(m_listen);
     ::close(m_udp);
 }
@@ -207,6 +206,11 @@ void QdbTestServer::setUdpNoise(bool on)
     std::lock_guard g(m_lock);
     m_udpNoise = on;
 }
+void QdbTestServer::setRecording(bool on)
+{
+    std::lock_guard g(m_lock);
+    m_recording = on;
+}
 std::vector<ReceivedRequest> QdbTestServer::requests() const
 {
     std::lock_guard g(m_lock);
@@ -238,13 +242,28 @@ void QdbTestServer::acceptLoop()
             if (fd >= 0) {
                 touch();
                 ++m_accepted;
-                std::lock_guard g(m_lock);
-                m_connections.emplace_back([this, fd] { serveConnection(fd); });
+                auto done = std::make_shared<std::atomic<bool>>(false);
+                m_connections.push_back({std::thread([this, fd, done] {
+                                             serveConnection(fd);
+                                             *done = true;
+                                         }),
+                                         done});
+                reapConnections(false);
             }
         }
         if (p[1].revents & POLLIN)
             answerDatagram();
     }
+}
+
+void QdbTestServer::reapConnections(bool all)
+{
+    std::erase_if(m_connections, [all](Connection &c) {
+        if (!all && !*c.done)
+            return false;
+        c.thread.join();
+        return true;
+    });
 }
 
 void QdbTestServer::answerDatagram()
@@ -405,7 +424,8 @@ bool QdbTestServer::handle(int fd, std::vector<uint8_t> &packet)
         if (auto forced = m_returnValues.find(r.funId); forced != m_returnValues.end())
             ret = forced->second;
         hook = m_hook;
-        m_requests.push_back(r);
+        if (m_recording)
+            m_requests.push_back(r);
     }
     if (!download.empty() && !sendSplit(fd, download.data(), download.size()))
         return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,6 +87,7 @@ public:
     void setSqlStream(std::vector<uint8_t> rawStream); // replaces the echo of the script
     void setDiscoveryName(const std::string &name);
     void setUdpNoise(bool on); // a datagram of another kind before every reply
+    void setRecording(bool on); // off for long runs: requests are not kept
 
     std::vector<ReceivedRequest> requests() const;
     size_t requestCount() const;
@@ -122,7 +124,12 @@ private:
     std::atomic<int64_t> m_lastActivity {0};
     std::atomic<size_t> m_accepted {0};
     std::thread m_acceptor;
-    std::vector<std::thread> m_connections;
+    struct Connection {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Connection> m_connections; // touched by the acceptor thread only
+    void reapConnections(bool all);
 
     mutable std::mutex m_lock;
     std::map<std::string, std::string> m_accounts;
@@ -136,6 +143,7 @@ private:
     std::optional<std::vector<uint8_t>> m_download, m_sqlStream;
     std::string m_discoveryName = "QDBTEST";
     bool m_udpNoise = false;
+    bool m_recording = true;
     std::vector<ReceivedRequest> m_requests;
 };
 
