@@ -1,0 +1,181 @@
+// First-instance lock and running list; see FirstInstance.h.
+#include "support/FirstInstance.h"
+
+#include "support/AppName.h"
+#include "support/RegStore.h"
+#include "support/StrPrintf.h"
+
+#include "platform/namedlock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> g_hasMainWindow{false};
+
+// Locks this process holds, by name: first-instance locks and running-list locks.
+struct HeldLocks {
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<platform::NamedLock>> locks;
+};
+
+HeldLocks &heldLocks()
+{
+    static HeldLocks held;
+    return held;
+}
+
+bool holds(const std::string &name)
+{
+    HeldLocks &h = heldLocks();
+    std::lock_guard lock(h.mutex);
+    return h.locks.count(name) != 0;
+}
+
+// Takes and keeps the lock; false when another holder has it.
+bool take(const std::string &name)
+{
+    HeldLocks &h = heldLocks();
+    std::lock_guard lock(h.mutex);
+    if (h.locks.count(name))
+        return true;
+    try {
+        auto l = std::make_unique<platform::NamedLock>(name);
+        if (!l->tryLock())
+            return false;
+        h.locks.emplace(name, std::move(l));
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void drop(const std::string &name)
+{
+    HeldLocks &h = heldLocks();
+    std::lock_guard lock(h.mutex);
+    h.locks.erase(name);
+}
+
+std::string runningLockName(const std::string &app, uint32_t handle)
+{
+    return StrPrintf("%s_Running_%u", app.c_str(), handle);
+}
+
+std::string runningKey(const std::string &app)
+{
+    std::string key;
+    return FormSection(key, "Running", app);
+}
+
+uint32_t readDword(const std::string &key, const std::string &name)
+{
+    uint8_t b[4] = {};
+    uint32_t length = sizeof b;
+    if (!GetRegistryEntry(key, name, b, length, HKEY_USERS) || length != sizeof b)
+        return 0;
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+void writeDword(const std::string &key, const std::string &name, uint32_t v)
+{
+    const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    SetRegistryEntry(key, name.c_str(), b, sizeof b, REG_DWORD, HKEY_USERS);
+}
+
+// The listed windows that still run, without leaveOut.
+std::vector<uint32_t> ReadRunningList(const std::string &app, uint32_t leaveOut)
+{
+    const std::string key = runningKey(app);
+    std::vector<uint32_t> list;
+    const uint32_t count = readDword(key, "Count");
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t handle = readDword(key, StrPrintf("hWnd%u", i));
+        if (handle && handle != leaveOut && InstanceWindowExists(app, handle)
+            && std::find(list.begin(), list.end(), handle) == list.end())
+            list.push_back(handle);
+    }
+    return list;
+}
+
+// Rewrites the whole "Running" key from the list.
+void WriteRunningList(const std::string &app, const std::vector<uint32_t> &list)
+{
+    const std::string key = runningKey(app);
+    RemoveRegistrySection(key, HKEY_USERS);
+    for (size_t n = 0; n < list.size(); ++n)
+        writeDword(key, StrPrintf("hWnd%u", unsigned(n)), list[n]);
+    if (!list.empty())
+        writeDword(key, "Count", uint32_t(list.size()));
+}
+
+} // namespace
+
+void SetAppMainWindow(bool exists)
+{
+    g_hasMainWindow = exists;
+}
+
+std::string NormalizeAppName(std::string_view app, uint32_t *mainWindow)
+{
+    std::string name = support::appNameOr(app);
+    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    if (mainWindow)
+        *mainWindow = g_hasMainWindow ? uint32_t(::getpid()) : 0;
+    return name;
+}
+
+bool InstanceWindowExists(std::string_view app, uint32_t handle)
+{
+    const std::string name = runningLockName(NormalizeAppName(app), handle);
+    if (holds(name))
+        return true;
+    try {
+        platform::NamedLock probe(name);
+        return !probe.tryLock(); // someone holds it: that instance runs
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool IsFirstInstance(std::string_view app, bool record, std::string *trace)
+{
+    uint32_t window = 0;
+    const std::string name = NormalizeAppName(app, &window);
+    const std::string lockName = StrPrintf("%s%s", name.c_str(), "_First");
+    if (trace)
+        *trace += StrPrintf("IsFirstInstance: szMutexName='%s'", lockName.c_str());
+    const bool first = take(lockName);
+    if (record && window)
+        AppInstanceRunning(name);
+    if (trace)
+        *trace += StrPrintf("\nIsFirstInstance(OUT)-bFirst=%s", first ? "TRUE" : "FALSE");
+    return first;
+}
+
+void AppInstanceRunning(std::string_view app)
+{
+    uint32_t window = 0;
+    const std::string name = NormalizeAppName(app, &window);
+    if (!window)
+        return;
+    take(runningLockName(name, window));
+    std::vector<uint32_t> list = ReadRunningList(name, 0);
+    if (std::find(list.begin(), list.end(), window) == list.end())
+        list.push_back(window);
+    WriteRunningList(name, list);
+}
+
+void AppInstanceHalted(std::string_view app)
+{
+    uint32_t window = 0;
+    const std::string name = NormalizeAppName(app, &window);
+    WriteRunningList(name, ReadRunningList(name, window));
+    drop(runningLockName(name, uint32_t(::getpid())));
+}

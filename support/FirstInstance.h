@@ -1,0 +1,32 @@
+// Whether the caller is the first running instance of its application, and which main
+// windows of the application run now.
+//
+// The first instance holds the named lock "<APP>_First" for its whole life; the lock dies
+// with its holder, so a crashed first instance never blocks the next start. The running main
+// windows are listed in the registry, section "Running" of the application's machine-wide key
+// ("Count", "hWnd0", "hWnd1", ...). Across instances a main window is named by the process id
+// of its instance, and an instance holds the lock "<APP>_Running_<pid>" while it is listed:
+// a listed window whose lock is free belongs to an instance that ended (or crashed) and is
+// dropped at the next reading.
+#pragma once
+
+#include "support/QscInetExport.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Tells the library that this process's main window exists (true) or is gone (false).
+QSC_INET_API void SetAppMainWindow(bool exists);
+// The upper-cased name (the caller's application name when app is empty); mainWindow gets
+// this instance's window handle, 0 when it has no main window yet.
+QSC_INET_API std::string NormalizeAppName(std::string_view app, uint32_t *mainWindow = nullptr);
+// True while the instance whose main window is handle still runs.
+QSC_INET_API bool InstanceWindowExists(std::string_view app, uint32_t handle);
+
+// True when the caller is the first running instance (again true for later calls in it).
+// With record, a caller that has a main window is listed as running too.
+QSC_INET_API bool IsFirstInstance(std::string_view app, bool record = false, std::string *trace = nullptr);
+// Lists / unlists this instance's main window in the running list.
+QSC_INET_API void AppInstanceRunning(std::string_view app);
+QSC_INET_API void AppInstanceHalted(std::string_view app);

@@ -1,0 +1,74 @@
+// A second instance for the multi-process tests: it runs one role of the instance code and
+// reports on stdout, then waits until its parent closes stdin (or kills it).
+//   instance_peer first <app>          prints 1 or 0 from IsFirstInstance
+//   instance_peer running <app>        lists itself as running, prints "ok"
+//   instance_peer table <block> <id>   takes a slot, prints it, then frees and retakes it in a
+//                                      tight loop so that a kill lands in the middle of an update,
+//                                      until a line on stdin asks it to hold its slot and print it
+#include "support/CMapInstance.h"
+#include "support/FirstInstance.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+bool parentClosedStdin(int timeoutMs)
+{
+    pollfd p{0, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) > 0;
+}
+
+void waitForParent()
+{
+    while (!parentClosedStdin(1000)) {
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    const std::string role = argv[1];
+    if (role == "first") {
+        std::printf("%d\n", IsFirstInstance(argv[2]) ? 1 : 0);
+        std::fflush(stdout);
+        waitForParent();
+        return 0;
+    }
+    if (role == "running") {
+        SetAppMainWindow(true);
+        AppInstanceRunning(argv[2]);
+        std::printf("ok\n");
+        std::fflush(stdout);
+        waitForParent();
+        return 0;
+    }
+    if (role == "table" && argc >= 4) {
+        CMapInstance table(argv[2]);
+        const uint32_t id = uint32_t(std::strtoul(argv[3], nullptr, 10));
+        int slot = table.InstanceToIndex(id);
+        std::printf("%d\n", slot);
+        std::fflush(stdout);
+        while (!parentClosedStdin(0)) {
+            table.ResetIndexOfInstance(slot);
+            slot = table.InstanceToIndex(id);
+            if (slot < 0)
+                return 3; // the table's lock was not had in time
+        }
+        char line[16];
+        if (std::fgets(line, sizeof line, stdin)) {
+            std::printf("%d\n", slot);
+            std::fflush(stdout);
+            waitForParent();
+        }
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,153 @@
+// Registry store: the ".Default" mapping, typed reads and writes, product and update values.
+#include "support/RegStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+platform::Registry &reg() { return platform::Registry::shared(); }
+
+std::string text(const std::optional<platform::RegValue> &v)
+{
+    return v ? v->asText().value_or("<not text>") : "<missing>";
+}
+
+} // namespace
+
+TEST(RegStore, DefaultPathsMoveToTheCurrentUserWhileTheSwitchIsOn)
+{
+    SetZAVDfltEntry("Colour", "blue", 0, REG_SZ);
+    EXPECT_EQ(text(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\.Default", "Colour")), "blue");
+    char buf[16];
+    uint32_t len = sizeof buf;
+    EXPECT_TRUE(GetZAVDfltEntry("Colour", buf, len));
+    EXPECT_STREQ(buf, "blue");
+    EXPECT_EQ(len, 5u);
+
+    SetRegChangeUserByCurrentUser(false);
+    SetZAVDfltEntry("Colour", "red", 0, REG_SZ);
+    SetRegChangeUserByCurrentUser(true);
+    EXPECT_EQ(text(reg().value(HKEY_USERS, ".DEFAULT\\Software\\QSC\\.Default", "Colour")), "red");
+    EXPECT_EQ(text(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\.Default", "Colour")), "blue");
+
+    struct Case { const char *key; HKEY root; const char *mapped; HKEY mappedRoot; };
+    const Case cases[] = {
+        {".DEFAULT\\Software\\QSC\\A", HKEY_USERS, "Software\\QSC\\A", HKEY_CURRENT_USER},
+        {".default\\x", HKEY_USERS, "x", HKEY_CURRENT_USER},
+        {".Defaults\\x", HKEY_USERS, ".Defaults\\x", HKEY_USERS},
+        {".DEFAULT\\x", HKEY_CURRENT_USER, ".DEFAULT\\x", HKEY_CURRENT_USER},
+    };
+    for (const Case &c : cases) {
+        std::string key = c.key;
+        HKEY root = c.root;
+        RegChangeUserByCurrentUser(key, root);
+        EXPECT_EQ(key, c.mapped);
+        EXPECT_EQ(root, c.mappedRoot) << c.key;
+    }
+}
+
+TEST(RegStore, ReadsWritesAndDeletes)
+{
+    const std::string key = ".DEFAULT\\Software\\QSC\\StoreApp\\Sect";
+    const uint8_t dword[4] = {0x78, 0x56, 0x34, 0x12};
+    SetRegistryEntry(key, "N", dword, 4, REG_DWORD);
+    uint8_t buf[8] = {0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee};
+    uint32_t len = sizeof buf;
+    ASSERT_TRUE(GetRegistryEntry(key + "\\", "N", buf, len)); // one trailing backslash is dropped
+    EXPECT_EQ(len, 4u);
+    EXPECT_EQ(std::memcmp(buf, dword, 4), 0);
+    EXPECT_EQ(buf[4], 0); // the buffer was cleared over its size first
+
+    uint8_t small[2];
+    len = sizeof small;
+    EXPECT_FALSE(GetRegistryEntry(key, "N", small, len));
+    EXPECT_EQ(len, 4u); // the length it needs
+    len = sizeof buf;
+    EXPECT_FALSE(GetRegistryEntry("", "N", buf, len));
+    EXPECT_FALSE(GetRegistryEntry(key, "missing", buf, len));
+
+    RemoveRegistryValue(key, "N");
+    len = sizeof buf;
+    EXPECT_FALSE(GetRegistryEntry(key, "N", buf, len));
+
+    SetRegistryEntry(key + "\\Child", "v", "x", 0, REG_SZ);
+    SetRegistryEntry(key, nullptr, nullptr, 0, REG_SZ); // deletes only a key without subkeys
+    EXPECT_TRUE(reg().keyExists(HKEY_CURRENT_USER, "Software\\QSC\\StoreApp\\Sect"));
+    SetRegistryEntry(key + "\\Child", nullptr, nullptr, 0, REG_SZ);
+    EXPECT_FALSE(reg().keyExists(HKEY_CURRENT_USER, "Software\\QSC\\StoreApp\\Sect\\Child"));
+}
+
+TEST(RegStore, KeyNames)
+{
+    std::string out;
+    EXPECT_EQ(FormSection(out, "Host", "App"), ".DEFAULT\\Software\\QSC\\App\\Host");
+    EXPECT_EQ(FormSection(out, "", "App"), ".DEFAULT\\Software\\QSC\\App");
+    EXPECT_EQ(FormUpdatesKey(out, "App"), ".DEFAULT\\Software\\QSC\\App\\Updates\\");
+    EXPECT_EQ(FormProductKey(out, "ORVEX", "Q-Windows"), ".DEFAULT\\Software\\QSC\\Products\\ORVEX\\Q-Windows");
+    EXPECT_EQ(FormProductKey(out, "ORVEX\\", "Q"), ".DEFAULT\\Software\\QSC\\Products\\ORVEX\\Q");
+}
+
+TEST(RegStore, ProductVersionsAreDecimalUnlessMarkedHexadecimal)
+{
+    EXPECT_EQ(LoadZAVProductVersion("Missing", "ORVEX"), 0u);
+    SaveZAVProductVersion("P1", 30512, "ORVEX");
+    EXPECT_EQ(LoadZAVProductVersion("P1", "ORVEX"), 30512u);
+    struct Case { const char *stored; uint32_t version; };
+    for (const Case &c : {Case{"0x1F6", 502}, Case{"010", 10}, Case{"305", 305}}) {
+        SaveZAVProductEntry("Version", c.stored, "P2", "ORVEX");
+        EXPECT_EQ(LoadZAVProductVersion("P2", "ORVEX"), c.version) << c.stored;
+    }
+    std::string serial;
+    SaveZAVProductEntry("serial", "S-1", "Q-Windows", "ORVEX");
+    EXPECT_EQ(LoadZAVProductEntry("serial", serial, "Q-Windows", "ORVEX"), "S-1");
+}
+
+TEST(RegStore, UpdateTimesAndDownloadFolder)
+{
+    std::string key;
+    FormSection(key, "Updates", "UpdApp");
+    struct Case { const char *stored; bool ok; int year, month, day, hour, minute; };
+    const Case cases[] = {
+        {"5-3-2021 17:04", true, 2021, 3, 5, 17, 4},
+        {"5-3-2021", true, 2021, 3, 5, 0, 0},
+        {"2021", false, 0, 0, 0, 0, 0},
+        {"40-3-2021 10:00", false, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SetRegistryEntry(key, "Last", c.stored, 0, REG_SZ);
+        time_t t = 1;
+        EXPECT_EQ(GetUpdatesTime("Last", t, "UpdApp"), c.ok) << c.stored;
+        if (!c.ok) {
+            EXPECT_EQ(t, 1) << c.stored;
+            continue;
+        }
+        struct tm local {};
+        localtime_r(&t, &local);
+        EXPECT_EQ(local.tm_year + 1900, c.year);
+        EXPECT_EQ(local.tm_mon + 1, c.month);
+        EXPECT_EQ(local.tm_mday, c.day);
+        EXPECT_EQ(local.tm_hour, c.hour);
+        EXPECT_EQ(local.tm_min, c.minute);
+    }
+    SetUpdatesTime("Now", "UpdApp");
+    time_t now = 0;
+    EXPECT_TRUE(GetUpdatesTime("Now", now, "UpdApp"));
+    EXPECT_LE(std::abs(std::difftime(std::time(nullptr), now)), 120.0);
+
+    std::string folder;
+    SetDownloadFolder("/dl/file.zip", "UpdApp", &folder);
+    EXPECT_EQ(folder, "/dl/");
+    EXPECT_EQ(GetDownloadFolder(folder, "UpdApp"), "/dl/");
+}
+
+TEST(RegStore, OlderBrandTreeIsCopied)
+{
+    EXPECT_FALSE(ChangeZAV4QSC("NoSuchApp"));
+    reg().setValue(HKEY_CURRENT_USER, "Software\\ZAV\\Brand\\General", "Long", platform::RegValue::text(std::string(3000, 'x')));
+    reg().setValue(HKEY_CURRENT_USER, "Software\\ZAV\\Brand\\General", "N", platform::RegValue::dword(7));
+    EXPECT_TRUE(ChangeZAV4QSC("Brand"));
+    EXPECT_EQ(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\Brand\\General", "N"), platform::RegValue::dword(7));
+    EXPECT_EQ(text(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\Brand\\General", "Long")).size(), 3000u);
+}
