@@ -1,4 +1,4 @@
-// Whole-file reads and writes that report every failure, short reads and writes included.
+// File reads and writes that report every failure, short reads and writes included.
 #pragma once
 
 #include <cstddef>

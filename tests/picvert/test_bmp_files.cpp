@@ -45,6 +45,15 @@ TEST_F(BmpFiles, ReadsWholeFilesOfTheirDepthOnly)
     ASSERT_EQ(LeeBmp(file8.c_str(), buffer.data(), int32_t(buffer.size())), 0);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), bmp8.begin() + 14));
 
+    // A table of 2 colours makes an 8-bit file far shorter than one with 256.
+    const uint8_t indexes[] = {0, 1, 1, 1, 0, 1}, colours[] = {0, 0, 0, 255, 255, 255};
+    auto twoColours = makeBmp8(3, 2, indexes, colours);
+    ASSERT_EQ(twoColours.size(), 54u + 8 + 8);
+    std::string fileTwo = put("two.bmp", twoColours);
+    buffer.assign(twoColours.size(), 0);
+    ASSERT_EQ(LeeBmp8(fileTwo.c_str(), buffer.data(), int32_t(buffer.size())), 0);
+    EXPECT_EQ(buffer, twoColours);
+
     buffer.assign(bmp24.size(), 0);
     EXPECT_EQ(LeeBmp8(file24.c_str(), buffer.data(), int32_t(buffer.size())), -1);
     EXPECT_NE(std::string(PicvertLastError()).find("24 bits per pixel, not 8"), std::string::npos)
