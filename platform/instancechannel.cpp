@@ -8,11 +8,9 @@
 #include "platform/messagetarget.h"
 #include "platform/paths.h"
 
-#include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -93,10 +91,22 @@ void checkPathFits(const fs::path &path)
                                    std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + ")");
 }
 
-bool onMainThread()
+using Clock = std::chrono::steady_clock;
+
+// Waits for the socket to be ready for `events` until the deadline; false when time is up.
+bool waitReady(int fd, short events, Clock::time_point deadline)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p{fd, events, 0};
+        int n = ::poll(&p, 1, int(left.count()));
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return true; // the next call reports the error
+    }
 }
 
 // The channels this process listens on, so that a message to our own instance does not wait
@@ -240,11 +250,15 @@ struct InstanceChannel::Listener {
 
     void answer(QLocalSocket *socket, const RequestReader &reader)
     {
-        const Request &request = reader.request();
-        Answer a = deliver(window, request);
+        const MessageId id = reader.request().id;
+        QPointer<QLocalSocket> alive(socket);
+        Answer a = deliver(window, reader.request());
+        // A sent close request may end the window and the channel with it, and a handler that
+        // runs a nested loop may outlive the peer.
+        if (!alive)
+            return;
         if (a.status == Status::Refused)
-            report("refused message " + hex(request.id) + ": it does not travel between instances");
-        // The handler may have run a nested loop in which the peer went away.
+            report("refused message " + hex(id) + ": it does not travel between instances");
         if (socket->state() != QLocalSocket::ConnectedState)
             return;
         std::vector<uint8_t> bytes = encodeAnswer(a);
@@ -281,31 +295,6 @@ InstanceChannel::~InstanceChannel()
 
 const fs::path &InstanceChannel::socketPath() const { return m_listener->path; }
 
-} // namespace platform
-
-namespace platform {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Waits for the socket to be ready for `events` until the deadline; false when time is up.
-bool waitReady(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, int(left.count()));
-        if (n > 0)
-            return true;
-        if (n < 0 && errno != EINTR)
-            return true; // the next call reports the error
-    }
-}
-
-} // namespace
-
 InstanceLink::InstanceLink(uint32_t instance) : m_instance(instance), m_path(instanceSocketPath(instance))
 {
     checkPathFits(m_path);
@@ -336,7 +325,7 @@ LResult InstanceLink::transfer(bool send, MessageId id, WParam wParam, LParam lP
     Request request{send ? Kind::Send : Kind::Post, id, wParam, lParam, {data.begin(), data.end()}};
 
     std::optional<Answer> answer;
-    if (auto window = localWindow(m_instance); window && (!send || onMainThread())) {
+    if (auto window = localWindow(m_instance); window && (!send || detail::onMainThread())) {
         answer = deliver(*window, std::move(request));
     } else {
         auto connection = connectTo(m_path);

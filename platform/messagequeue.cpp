@@ -15,12 +15,17 @@
 namespace platform {
 
 namespace detail {
-void requireMainThread(const char *operation)
+bool onMainThread()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
+    return app && QThread::currentThread() == app->thread();
+}
+
+void requireMainThread(const char *operation)
+{
+    if (!QCoreApplication::instance())
         throw std::logic_error(std::string(operation) + " needs a QCoreApplication");
-    if (QThread::currentThread() != app->thread())
+    if (!onMainThread())
         throw std::logic_error(std::string(operation) + " called from a thread other than the main thread");
 }
 } // namespace detail
@@ -41,9 +46,11 @@ bool postMessage(TargetId target, MessageId id, WParam wParam, LParam lParam, st
 
 LResult sendMessage(TargetId target, MessageId id, WParam wParam, LParam lParam, std::vector<uint8_t> data)
 {
-    char operation[40];
-    std::snprintf(operation, sizeof operation, "sendMessage(0x%04X)", unsigned(id));
-    detail::requireMainThread(operation);
+    if (!detail::onMainThread()) {
+        char operation[40];
+        std::snprintf(operation, sizeof operation, "sendMessage(0x%04X)", unsigned(id));
+        detail::requireMainThread(operation);
+    }
     MessageTarget *t = MessageTarget::find(target);
     return t ? t->handle(Message{target, id, wParam, lParam, std::move(data)}) : 0;
 }

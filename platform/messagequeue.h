@@ -24,6 +24,8 @@ LResult sendMessage(TargetId target, MessageId id, WParam wParam = 0, LParam lPa
 void postQuitMessage(int exitCode);
 
 namespace detail {
+// Whether this is the thread of the QCoreApplication.
+bool onMainThread();
 // Throws std::logic_error naming the operation unless called on the Qt main thread.
 void requireMainThread(const char *operation);
 } // namespace detail
@@ -44,8 +46,8 @@ public:
     // Takes the pending quit and returns its exit code.
     std::optional<int> takeQuit();
 
-    // Every posted message, and the quit that the main loop takes, passes the filter before it
-    // is dispatched; one it refuses is dropped (the application holds back close requests
+    // Every posted message, and the quit that the main loop takes (as WM_QUIT with the exit
+    // code in wParam), passes the filter before it is dispatched; one it refuses is dropped (the application holds back close requests
     // while a cancellable activity runs). None: everything passes. Main thread.
     void setFilter(std::function<bool(const Message &)> filter);
     // Whether the filter lets the message through.

@@ -49,6 +49,7 @@ constexpr MessageHandler handler(MessageId id)
             }};
 }
 
+// Made and destroyed on the main thread.
 class MessageTarget {
 public:
     // The table must outlive the target (a static array of the class, as a rule).
