@@ -2,6 +2,7 @@
 #include "dbclient/CClientData.h"
 
 #include "dbclient/Charset.h"
+#include "dbclient/Packet.h"
 #include "dbclient/Trace.h"
 #include "dbclient/Wire.h"
 
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 using platform::loadLe32;
-using platform::storeLe16;
 using platform::storeLe32;
 
 namespace qdb {
@@ -162,61 +162,27 @@ int32_t CClientData::exchange(uint16_t command, int32_t funId, std::span<const A
 {
     returnValue = QDB_FAILURE;
     answered = false;
-    if (args.size() > kMaxArgs)
+    const int64_t lenIo = packetLength(args);
+    if (lenIo < 0)
         return fail(QDB_INVALID_ARGUMENT, EINVAL);
-    int64_t total = kHeaderSize;
-    for (const Arg &a : args) {
-        if (!a.valid || a.len < 0)
-            return fail(QDB_INVALID_ARGUMENT, EINVAL);
-        total += a.len;
-    }
-    if (total - int64_t(kHeaderSize) > Arg::kMaxArgBytes)
-        return fail(QDB_INVALID_ARGUMENT, EMSGSIZE);
-    const uint32_t lenIo = uint32_t(total);
-
     if (MustOpenSocket()) {
-        int32_t rc = connectServer();
-        if (rc != QDB_OK)
+        if (int32_t rc = connectServer(); rc != QDB_OK)
             return rc;
     }
-
     std::vector<uint8_t> packet;
     try {
-        packet.assign(lenIo, 0);
+        packet.resize(size_t(lenIo));
     } catch (const std::bad_alloc &) {
         trace::line("Error malloc... \n");
         return fail(QDB_NO_MEMORY, ENOMEM);
     }
-    std::memcpy(packet.data(), kIdStr, kIdLength);
-    storeLe16(&packet[hdr::kCommand], command);
-    storeLe16(&packet[hdr::kClientType], Client_Type);
-    packet[hdr::kOption1] = option1;
-    packet[hdr::kDateOpt] = client_dateopt;
-    packet[hdr::kOption3] = option3;
-    storeLe32(&packet[hdr::kFunId], uint32_t(funId));
-    packet[hdr::kArgNum] = uint8_t(args.size());
-    storeLe32(&packet[hdr::kLenIo], lenIo);
-    storeLe32(&packet[hdr::kUserId], uint32_t(user_id));
-    storeLe32(&packet[hdr::kRetVal], uint32_t(QDB_FAILURE));
-    uint32_t offset = 0;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const Arg &a = args[i];
-        storeLe32(&packet[hdr::kArgLen + 4 * i], uint32_t(a.len));
-        storeLe32(&packet[hdr::kArgOffset + 4 * i], offset);
-        uint8_t *span = &packet[kHeaderSize + offset];
-        if (a.isWord)
-            std::memcpy(span, a.word, size_t(a.len));
-        else if (a.in && a.len > 0)
-            std::memcpy(span, a.in, size_t(a.len));
-        offset += uint32_t(a.len);
-    }
+    layPacket({command, Client_Type, option1, client_dateopt, option3, funId, user_id}, args, packet);
 
     IoResult sent = sendAll(cli_sock, packet);
     if (sent.status != IoStatus::Ok) {
         trace::line("Error enviando %d... \n", sent.error);
         return fail(QDB_FAILURE, sent.error ? sent.error : EPIPE);
     }
-
     if ((command & kUploadsFile) && _SendFile(files.send) < 0)
         return fail(QDB_FAILURE, lastError);
     if ((command & kDownloadsFile) && _ReceiveFile(files.receive) < 0)
@@ -224,52 +190,50 @@ int32_t CClientData::exchange(uint16_t command, int32_t funId, std::span<const A
     if ((command & kSqlResults) && _ReceiveSQL(files.receive) < 0)
         return fail(QDB_FAILURE, lastError);
 
-    int32_t result = QDB_OK;
-    if (command & kReturnOnly) {
-        uint8_t word[4];
-        IoResult got = recvExact(cli_sock, word);
-        if (got.status == IoStatus::Ok) {
-            returnValue = int32_t(loadLe32(word));
-        } else if (got.status == IoStatus::Error || got.done > 0) {
-            trace::line("Error recibiendo %d... \n", got.error);
-            return fail(QDB_FAILURE, got.error ? got.error : EPROTO);
-        } else {
-            // The server closed without a verdict: the return value stays a failure.
-            closeSocket();
-        }
-    } else {
-        IoResult got = recvExact(cli_sock, packet);
-        if (got.status != IoStatus::Ok) {
-            trace::line("Error recibiendo %d... \n", got.error);
-            return fail(QDB_FAILURE, got.error ? got.error : ECONNRESET);
-        }
-        // An answer of another size or kind cannot be laid over the caller's buffers.
-        if (std::memcmp(packet.data(), kIdStr, kIdLength) != 0 ||
-            loadLe32(&packet[hdr::kLenIo]) != lenIo) {
-            trace::line("Error recibiendo %d... \n", EPROTO);
-            return fail(QDB_FAILURE, EPROTO);
-        }
-        returnValue = int32_t(loadLe32(&packet[hdr::kRetVal]));
-        if (funId == kFunLogin || funId == kFunLogout)
-            result = returnValue;
-        if (funId == kFunLogin)
-            user_id = returnValue == QDB_OK ? int32_t(loadLe32(&packet[hdr::kUserId])) : -1;
-        offset = 0;
-        for (const Arg &a : args) {
-            const uint8_t *span = &packet[kHeaderSize + offset];
-            if (a.wordOut)
-                *a.wordOut = int32_t(loadLe32(span));
-            else if (a.out && a.len > 0)
-                std::memcpy(a.out, span, size_t(a.len));
-            offset += uint32_t(a.len);
-        }
-    }
-
+    int32_t result = (command & kReturnOnly) ? readVerdict(returnValue)
+                                             : readWholeAnswer(funId, args, packet, returnValue);
+    if (result == QDB_FAILURE && !answered)
+        return result;
     if (MustCloseSocket(funId))
         closeSocket();
-    answered = true;
     lastError = 0;
     return result;
+}
+
+// The 4-byte return value. A server that closes without one leaves the verdict a failure.
+int32_t CClientData::readVerdict(int32_t &returnValue)
+{
+    uint8_t word[4];
+    IoResult got = recvExact(cli_sock, word);
+    if (got.status == IoStatus::Ok) {
+        returnValue = int32_t(loadLe32(word));
+    } else if (got.status == IoStatus::Error || got.done > 0) {
+        trace::line("Error recibiendo %d... \n", got.error);
+        return fail(QDB_FAILURE, got.error ? got.error : EPROTO);
+    } else {
+        closeSocket();
+    }
+    answered = true;
+    return QDB_OK;
+}
+
+// The whole packet back. One of another size or kind cannot be laid over the caller's buffers.
+int32_t CClientData::readWholeAnswer(int32_t funId, std::span<const Arg> args,
+                                     std::vector<uint8_t> &packet, int32_t &returnValue)
+{
+    const uint32_t lenIo = uint32_t(packet.size());
+    IoResult got = recvExact(cli_sock, packet);
+    if (got.status != IoStatus::Ok || !answersRequest(packet, lenIo)) {
+        int error = got.status != IoStatus::Ok ? (got.error ? got.error : ECONNRESET) : EPROTO;
+        trace::line("Error recibiendo %d... \n", error);
+        return fail(QDB_FAILURE, error);
+    }
+    returnValue = int32_t(loadLe32(&packet[hdr::kRetVal]));
+    if (funId == kFunLogin)
+        user_id = returnValue == QDB_OK ? int32_t(loadLe32(&packet[hdr::kUserId])) : -1;
+    copyAnswer(packet, args);
+    answered = true;
+    return funId == kFunLogin || funId == kFunLogout ? returnValue : QDB_OK;
 }
 
 int64_t CClientData::_SendFile(const std::string &path)

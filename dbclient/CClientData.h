@@ -82,6 +82,9 @@ private:
     int32_t connectServer();
     int32_t exchange(uint16_t command, int32_t funId, std::span<const Arg> args,
                      const StreamFiles &files, int32_t &returnValue);
+    int32_t readVerdict(int32_t &returnValue);
+    int32_t readWholeAnswer(int32_t funId, std::span<const Arg> args, std::vector<uint8_t> &packet,
+                            int32_t &returnValue);
     int64_t _SendFile(const std::string &path);
     int64_t _ReceiveFile(const std::string &path);
     int64_t _ReceiveSQL(const std::string &path);

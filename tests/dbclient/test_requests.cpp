@@ -283,6 +283,29 @@ TEST_F(Requests, ChangesLeaveCallerBuffersAlone)
     EXPECT_EQ(last().args[1][0], 'r');
 }
 
+TEST_F(Requests, NullBuffersReserveTheirSpanAndTakeNothingBack)
+{
+    login();
+    ASSERT_EQ(Q_GetSelector(nullptr, nullptr), QDB_OK);
+    ReceivedRequest r = last();
+    EXPECT_EQ(r.lengths[0], 508);
+    EXPECT_EQ(r.args[0][0], 0);
+    EXPECT_EQ(r.lengths[1], 2);
+}
+
+TEST_F(Requests, AnswersAreReadByOurOwnOffsets)
+{
+    login();
+    server.setHook([](const ReceivedRequest &, Reply &reply) {
+        for (size_t i = 85; i < 149; ++i)
+            reply.bytes[i] = 0x77; // an offset table that points anywhere
+    });
+    char selector[508] = {}, second[2] = {};
+    ASSERT_EQ(Q_GetSelector(selector, second), QDB_OK);
+    EXPECT_EQ(uint8_t(selector[507]), 0xA0);
+    EXPECT_EQ(uint8_t(second[0]), 0xA1);
+}
+
 TEST_F(Requests, NegativeSizesAreRefusedBeforeSending)
 {
     login();

@@ -197,7 +197,7 @@ TEST_F(Session, ProbeIgnoresOtherDatagrams)
     EXPECT_EQ(QDB_IsActive(server.host().c_str()), QDB_SERVER_ACTIVE);
     server.setUdpNoise(true);
     EXPECT_EQ(QDB_IsActive(server.host().c_str()), QDB_SERVER_ACTIVE);
-    EXPECT_EQ(QDB_IsActive("no-such-host.invalid"), QDB_FAILURE);
+    EXPECT_EQ(QDB_IsActive("1.2.3.4.5"), QDB_FAILURE); // no name lookup: tests send to 127.0.0.1 only
     EXPECT_EQ(QDB_IsActive(""), QDB_FAILURE);
 }
 
