@@ -1,0 +1,289 @@
+// The shared instance block: its text form (an example block as a golden block), the
+// checks of a reader, colour slots, profile use counts, purging, and several processes that
+// start at the same moment.
+#include "app/CInstanceBlock.h"
+
+#include "ShellTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+using app::CInstanceBlock;
+using app::InstanceBlockContents;
+
+std::span<const uint8_t> bytesOf(const std::string &s)
+{
+    return {reinterpret_cast<const uint8_t *>(s.data()), s.size()};
+}
+
+// An example block with one instance, as the bytes it holds.
+constexpr char kExampleBytes[] = "1234 2 1 1 1234 D:\\P\\A.QPF\0SRV\0SP\0" "10.0.0.5\0" "2000 1 0 3 0 1 1 D:\\P\\A.QPF\0" "1 ";
+const std::string kExample(kExampleBytes, sizeof kExampleBytes - 1);
+
+TEST(InstanceBlockText, DocumentedExampleReadsAndWritesTheSame)
+{
+    ASSERT_EQ(kExample.size(), 73u);
+    std::string block = kExample + std::string(app::kInstanceBlockSize - kExample.size(), '\0');
+    std::string error;
+    auto c = app::parseInstanceBlock(bytesOf(block), &error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(c->m_hLockWnd, 1234u);
+    EXPECT_EQ(c->m_nCounter, 2);
+    EXPECT_EQ(c->m_nColorSlot, 1);
+    ASSERT_EQ(c->instances.size(), 1u);
+    const app::CInstance expected{1234, "D:\\P\\A.QPF", "SRV", "SP", "10.0.0.5", 2000, 1, 0, 3, 0, 1};
+    EXPECT_EQ(c->instances[0], expected);
+    ASSERT_EQ(c->profiles.size(), 1u);
+    EXPECT_EQ(c->profiles[0], (app::CQpfSess{"D:\\P\\A.QPF", 1}));
+    EXPECT_EQ(app::formatInstanceBlock(*c, app::kInstanceBlockSize), kExample);
+}
+
+TEST(InstanceBlockText, ZeroBlockIsTheFreshBlock)
+{
+    const std::string zeros(app::kInstanceBlockSize, '\0');
+    auto c = app::parseInstanceBlock(bytesOf(zeros));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(*c, InstanceBlockContents{});
+    EXPECT_EQ(c->m_nCounter, 1);
+    EXPECT_EQ(c->m_nColorSlot, 1);
+}
+
+TEST(InstanceBlockText, ReaderRefusesDamagedBlocks)
+{
+    const struct {
+        std::string bytes;
+        bool padded; // filled up with zero bytes to the block's size
+        const char *what;
+    } cases[] = {
+        {"0 1 1 99999 ", true, "instance count"},
+        {"0 1 1 1 5 A.QPF-and-no-zero-byte-after-it", false, "runs past the end"},
+        {"0 1 1 0 70000 ", true, "profile count"},
+        {std::string("0 1 1 1 5 A\0B\0C\0D\0" "99999 1 0 0 0 0 0 ", 36), true, "port"},
+        {"x", true, "lock window"},
+        {"0 1 1 1 5 " + std::string(300, 'p'), true, "longer than 255"},
+    };
+    for (const auto &c : cases) {
+        std::string block = c.bytes;
+        if (c.padded)
+            block.resize(app::kInstanceBlockSize, '\0');
+        std::string error;
+        EXPECT_FALSE(app::parseInstanceBlock(bytesOf(block), &error)) << c.what;
+        EXPECT_NE(error.find(c.what), std::string::npos) << error;
+    }
+}
+
+TEST(InstanceBlockText, WriterNeverOverflowsNorStoresWhatCannotBeRead)
+{
+    InstanceBlockContents c;
+    for (uint32_t i = 0; i < 200; ++i)
+        c.instances.push_back({i + 1, "/home/user/profiles/a-rather-long-profile-name.qpf", "SRV", "US", "10.0.0.1"});
+    std::string error;
+    EXPECT_FALSE(app::formatInstanceBlock(c, app::kInstanceBlockSize, &error));
+    EXPECT_NE(error.find("do not fit into 4096"), std::string::npos) << error;
+
+    for (const std::string &bad : {std::string(256, 'x'), std::string("a\0b", 3), std::string(" leading")}) {
+        InstanceBlockContents one;
+        one.profiles.push_back({bad, 1});
+        EXPECT_FALSE(app::formatInstanceBlock(one, app::kInstanceBlockSize, &error));
+    }
+}
+
+TEST(InstanceBlockColours, SlotsGiveTheirColours)
+{
+    const std::pair<uint8_t, uint32_t> cases[] = {{0, 0x000000}, {1, 0x800000}, {2, 0x008000}, {4, 0x000080},
+                                                  {7, 0xC0C0C0}, {8, 0x808080}, {9, 0xFF0000}, {15, 0xFFFFFF}};
+    for (auto [slot, colour] : cases)
+        EXPECT_EQ(CInstanceBlock::IrgbToColor(slot), colour) << int(slot);
+}
+
+TEST(InstanceBlockColours, FreeSlots)
+{
+    InstanceBlockContents c;
+    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 1);
+    for (uint8_t s = 0; s < 16; ++s)
+        c.instances.push_back({uint32_t(s + 1), "p", "", "", "", 0, s});
+    c.m_nColorSlot = 5;
+    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 6);
+    c.m_nColorSlot = 15;
+    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 0);
+    c.instances.erase(c.instances.begin() + 3);
+    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 3);
+}
+
+class InstanceBlock : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(block.isMapped()) << block.lastError();
+        block.setWindowAlive([this](uint32_t w) { return alive.count(w) != 0; });
+    }
+    std::set<uint32_t> alive;
+    CInstanceBlock block;
+};
+
+TEST_F(InstanceBlock, FreshBlockNumbersFromOne)
+{
+    EXPECT_EQ(block.NextInstanceCounter(true), 1);
+    EXPECT_EQ(block.NextInstanceCounter(false), 2);
+    EXPECT_EQ(block.NextInstanceCounter(true), 2);
+    CInstanceBlock second;
+    EXPECT_EQ(second.NextInstanceCounter(false), 3);
+}
+
+TEST_F(InstanceBlock, RegisterUpdateFindRemove)
+{
+    ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "SRV", "10.0.0.5", 2000, "SP", 11, 1, 0, 7));
+    ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "SRV", "10.0.0.5", 2000, "SP", 12, 2, 0, 7));
+    EXPECT_EQ(block.FindInstanceByProfile("/p/A.QPF"), 11u);
+    // Names compare whole: a profile of the same stem is another profile.
+    EXPECT_EQ(block.FindInstanceByProfile("/p/A.tmp"), 0u);
+    EXPECT_EQ(block.FindInstanceByProfile("/p/a.qpf"), 0u);
+    EXPECT_EQ(block.GetInstanceProfile(1), "/p/B.QPF");
+    EXPECT_FALSE(block.GetInstanceProfile(2));
+
+    EXPECT_EQ(block.CountServerSessions("10.0.0.5", 7), 0);
+    ASSERT_TRUE(block.UpdateInstance(std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, 11, 1, 55, 7, 1));
+    EXPECT_EQ(block.CountServerSessions("10.0.0.5", 7), 1);
+    EXPECT_EQ(block.CountServerSessions("10.0.0.5", 8), 0);
+    const app::CInstance *e = block.FindInstanceByWnd(11);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->m_strProfile, "/p/A.QPF");
+    EXPECT_EQ(e->m_wPort, 2000);
+    EXPECT_EQ(e->m_nColorSlot, 1);
+    // Slot 0 is free once the list has an entry.
+    EXPECT_EQ(block.FindInstanceByWnd(12)->m_nColorSlot, 0);
+    EXPECT_FALSE(block.UpdateInstance("/x", "", "", 1, "", 99, 0, 0, 0, 0));
+
+    alive = {11, 12};
+    EXPECT_TRUE(block.FindLocalSession(55, 1, "10.0.0.5"));
+    EXPECT_FALSE(block.FindLocalSession(55, 2, "10.0.0.5"));
+    EXPECT_TRUE(block.RemoveInstance(11));
+    EXPECT_FALSE(block.RemoveInstance(11));
+    EXPECT_EQ(block.FindInstanceByProfile("/p/A.QPF"), 0u);
+}
+
+TEST_F(InstanceBlock, ProfileUseCounts)
+{
+    EXPECT_EQ(block.GetQpfUseCount("/p/A.QPF"), 0);
+    ASSERT_TRUE(block.AddQpfUse("/p/A.QPF", 2));
+    ASSERT_TRUE(block.AddQpfUse("/p/A.QPF", 1));
+    EXPECT_EQ(block.GetQpfUseCount("/p/A.QPF"), 3);
+    EXPECT_FALSE(block.SetQpfUseCount("/p/Unknown.QPF", 0));
+    EXPECT_EQ(block.copy().profiles.size(), 1u);
+    ASSERT_TRUE(block.SetQpfUseCount("/p/A.QPF", 0));
+    EXPECT_EQ(block.GetQpfUseCount("/p/A.QPF"), 0);
+    EXPECT_TRUE(block.copy().profiles.empty());
+}
+
+TEST_F(InstanceBlock, PurgeRemovesDeadInstancesAndTheirLock)
+{
+    ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "", "", 0, "", 21, 1, 0, 0));
+    ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "", "", 0, "", 22, 2, 0, 0));
+    ASSERT_TRUE(block.SetLockHwnd(22));
+    alive = {21};
+    EXPECT_EQ(block.PurgeDeadInstances(), 1);
+    EXPECT_EQ(block.GetLockHwnd(), 0u);
+    EXPECT_EQ(block.FindInstanceByProfile("/p/A.QPF"), 21u);
+    ASSERT_TRUE(block.SetLockHwnd(21));
+    EXPECT_EQ(block.PurgeDeadInstances(), 1);
+    EXPECT_EQ(block.GetLockHwnd(), 21u);
+}
+
+TEST_F(InstanceBlock, FullBlockRefusesTheChangeAndStaysReadable)
+{
+    const std::string longName(200, 'q');
+    uint32_t registered = 0;
+    while (block.RegisterInstance(longName, "SRV", "10.0.0.1", 1, "US", registered + 1, 0, 0, 0))
+        ++registered;
+    EXPECT_GT(registered, 10u);
+    EXPECT_LT(registered, 20u);
+    EXPECT_NE(block.lastError().find("do not fit"), std::string::npos);
+    CInstanceBlock other;
+    ASSERT_TRUE(other.LoadInstanceBlock()) << other.lastError();
+    EXPECT_EQ(other.copy().instances.size(), registered);
+    EXPECT_EQ(block.copy().instances.size(), registered);
+}
+
+TEST_F(InstanceBlock, CloseRequestsGoToEveryOtherInstance)
+{
+    ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "", "", 0, "", 31, 1, 0, 0));
+    ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "", "", 0, "", 32, 2, 0, 0));
+    std::vector<std::pair<uint32_t, bool>> sent;
+    block.setSender([&](uint32_t w, uint32_t m, bool wait) {
+        EXPECT_EQ(m, CInstanceBlock::WM_CLOSEREQUEST);
+        // The block is free while the others close.
+        CInstanceBlock probe;
+        EXPECT_TRUE(probe.LoadInstanceBlock());
+        sent.push_back({w, wait});
+        return true;
+    });
+    block.BroadcastCloseRequest(31);
+    EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, bool>>{{32, true}}));
+    sent.clear();
+    block.BroadcastCloseRequest(0);
+    EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, bool>>{{31, false}, {32, false}}));
+}
+
+// Starts peers that wait for a go file, then take a number and register at the same moment.
+void startTogether(int peers)
+{
+    const auto dir = shelltest::freshFolder("peers" + std::to_string(peers));
+    const std::string go = (dir / "go").string();
+    CInstanceBlock holder; // keeps the block alive between the peers
+    const int32_t before = holder.NextInstanceCounter(false);
+    std::vector<std::pair<pid_t, FILE *>> children;
+    for (int i = 0; i < peers; ++i) {
+        const std::string out = (dir / ("out" + std::to_string(i))).string();
+        const std::string profile = "/p/peer" + std::to_string(i) + ".qpf";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char *> argv{const_cast<char *>(SHELL_INSTANCE_PEER), const_cast<char *>(go.c_str()),
+                                 const_cast<char *>(profile.c_str()), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, SHELL_INSTANCE_PEER, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        children.push_back({pid, nullptr});
+    }
+    shelltest::writeFile(go, "");
+    std::set<int> numbers;
+    for (size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        ASSERT_EQ(waitpid(children[i].first, &status, 0), children[i].first);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        numbers.insert(std::stoi(shelltest::readFile(dir / ("out" + std::to_string(i)))));
+    }
+    EXPECT_EQ(numbers.size(), size_t(peers));
+    EXPECT_EQ(*numbers.begin(), before);
+    EXPECT_EQ(*numbers.rbegin(), before + peers - 1);
+    ASSERT_TRUE(holder.LoadInstanceBlock()) << holder.lastError();
+    EXPECT_EQ(holder.copy().m_nCounter, before + peers);
+    EXPECT_EQ(holder.copy().instances.size(), size_t(peers));
+    EXPECT_EQ(holder.copy().profiles.size(), size_t(peers));
+    std::set<uint8_t> slots;
+    for (const auto &e : holder.copy().instances)
+        slots.insert(e.m_nColorSlot);
+    EXPECT_EQ(slots.size(), size_t(peers));
+}
+
+TEST(InstanceBlockProcesses, TwoStartingTogether)
+{
+    startTogether(2);
+}
+
+TEST(InstanceBlockProcesses, ThreeStartingTogether)
+{
+    startTogether(3);
+}
+
+} // namespace

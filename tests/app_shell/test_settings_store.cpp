@@ -1,0 +1,188 @@
+// The settings store: registry tokens against INI files, empty values, Yes/No and On/Off
+// forms, the profile-file choice; INI files as an independent reader sees them.
+#include "app/CSettingsStore.h"
+
+#include "ShellTestFolder.h"
+
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using app::CSettingsStore;
+using platform::RegRoot;
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::Registry::shared().deleteTree(RegRoot::CurrentUser, "Software\\QSC\\OrvexWS");
+        dir = shelltest::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::current_path(dir);
+        store.LocateSettings();
+    }
+
+    std::optional<platform::RegValue> regValue(const std::string &section, const std::string &key)
+    {
+        return platform::Registry::shared().value(RegRoot::CurrentUser, store.registryKey(section), key);
+    }
+
+    std::filesystem::path dir;
+    CSettingsStore store;
+};
+
+TEST_F(SettingsStore, LocatesBothNamesInTheWorkFolder)
+{
+    EXPECT_EQ(store.m_strWorkPath, dir.string() + "/");
+    EXPECT_EQ(store.m_strQpfPath, dir.string());
+    EXPECT_EQ(store.m_strCfgIniWritePath, dir.string() + "/OrvexWS");
+    // No candidate exists: the last one, beside the program.
+    EXPECT_NE(store.m_strCfgIniPath, store.m_strCfgIniWritePath);
+    shelltest::writeFile(dir / "OrvexWS", "");
+    store.LocateSettings();
+    EXPECT_EQ(store.m_strCfgIniPath, dir.string() + "/OrvexWS");
+}
+
+TEST_F(SettingsStore, SettingsNamesGoToTheRegistryEvenWhenSuchAFileExists)
+{
+    shelltest::writeFile(dir / "OrvexWS", "[Frame Info]\r\nMenu=No\r\n");
+    store.LocateSettings();
+    ASSERT_EQ(store.m_strCfgIniPath, store.m_strCfgIniWritePath);
+    ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", "Menu", "Yes", store.m_strCfgIniPath));
+    EXPECT_EQ(shelltest::readFile(dir / "OrvexWS"), "[Frame Info]\r\nMenu=No\r\n");
+    ASSERT_TRUE(regValue("Frame Info", "Menu"));
+    EXPECT_EQ(regValue("Frame Info", "Menu")->asText(), "Yes");
+    std::string out;
+    EXPECT_EQ(store.GetProfileStringEx("Frame Info", "Menu", "", out, 256, store.m_strCfgIniWritePath), 3u);
+    EXPECT_EQ(out, "Yes");
+}
+
+TEST_F(SettingsStore, ProfileFileIsAnIniFileAndTheWriteNameIsNot)
+{
+    const std::string profile = (dir / "A.QPF").string();
+    shelltest::writeFile(profile, "[General Cfg]\r\nChar Pacing=7\r\n");
+    std::string out;
+    EXPECT_EQ(store.GetProfileStringEx("General Cfg", "Char Pacing", "", out, 256, profile), 1u);
+    EXPECT_EQ(out, "7");
+    EXPECT_EQ(store.GetProfileIntEx("General Cfg", "Char Pacing", 0, profile), 7);
+    store.WriteProfileStringEx("General Cfg", "Char Pacing", "9", store.m_strCfgIniWritePath);
+    EXPECT_EQ(store.GetProfileIntEx("General Cfg", "Char Pacing", 0, profile), 7);
+    EXPECT_EQ(store.GetProfileIntEx("General Cfg", "Char Pacing", 0, store.m_strCfgIniPath), 9);
+}
+
+TEST_F(SettingsStore, EmptyValuesReadAsMissing)
+{
+    const std::string profile = (dir / "B.QPF").string();
+    shelltest::writeFile(profile, "[Ftx]\r\nDOSwd=\r\n");
+    store.WriteProfileStringEx("Ftx", "ORVEXwd", "", store.m_strCfgIniWritePath);
+    std::string out;
+    EXPECT_EQ(store.GetProfileStringEx("Ftx", "DOSwd", "", out, 256, profile), 0u);
+    EXPECT_EQ(store.GetProfileStringEx("Ftx", "ORVEXwd", "", out, 256, store.m_strCfgIniPath), 0u);
+    // A text longer than the buffer is cut to size - 1.
+    store.WriteProfileStringEx("Ftx", "Long", "abcdefgh", store.m_strCfgIniWritePath);
+    EXPECT_EQ(store.GetProfileStringEx("Ftx", "Long", "", out, 4, store.m_strCfgIniPath), 3u);
+    EXPECT_EQ(out, "abc");
+}
+
+TEST_F(SettingsStore, ReadYesNoStoresTheDefaultOnlyWhenAsked)
+{
+    bool found = true;
+    EXPECT_TRUE(store.ReadYesNo("Debug", "OldQCOM", true, &found, true));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(regValue("Debug", "OldQCOM")->asText(), "Yes");
+    EXPECT_FALSE(store.ReadYesNo("Debug", "LayOut", false, &found, false));
+    EXPECT_FALSE(regValue("Debug", "LayOut"));
+    store.WriteProfileStringEx("Debug", "LayOut", "yes", store.m_strCfgIniWritePath);
+    EXPECT_TRUE(store.ReadYesNo("Debug", "LayOut", false, &found, false));
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(store.ReadYesNo("", "LayOut", true, &found, true));
+}
+
+TEST_F(SettingsStore, MenuItemsAreCutAtTheirAccelerator)
+{
+    store.SetMenuItemState("&Connect\tCtrl+K", false);
+    EXPECT_EQ(regValue("Menu", "&Connect")->asText(), "OFF");
+    EXPECT_FALSE(store.IsMenuItemOn("&Connect\tF2"));
+    EXPECT_TRUE(store.IsMenuItemOn("&Never stored"));
+}
+
+TEST_F(SettingsStore, ProfileFileChoice)
+{
+    std::string out;
+    store.m_strProfileFileArg = (dir / "X.qpf").string();
+    store.GetProfileFile(out);
+    EXPECT_EQ(out, store.m_strProfileFileArg);
+
+    // A session profile whose file name lacks ".QPF" wins over "/O=" with the settings name.
+    store.m_sessionProfile = [] { return CSettingsStore::SessionProfileFile{false, "/tmp/session.tmp"}; };
+    store.GetProfileFile(out);
+    EXPECT_EQ(out, store.m_strCfgIniPath);
+    store.m_sessionProfile = [] { return CSettingsStore::SessionProfileFile{true, "/tmp/S.QPF"}; };
+    store.GetProfileFile(out);
+    EXPECT_EQ(out, store.m_strCfgIniPath);
+    store.m_sessionProfile = [] { return CSettingsStore::SessionProfileFile{false, "/tmp/S.QPF"}; };
+    store.GetProfileFile(out);
+    EXPECT_EQ(out, "/tmp/S.QPF");
+}
+
+TEST_F(SettingsStore, OnOffTextsAndNumbers)
+{
+    const std::string profile = (dir / "C.QPF").string();
+    bool flag = false;
+    ASSERT_TRUE(store.WriteProfileOnOff("Preferences", "Exit_Wout_Disconnect", true, profile));
+    EXPECT_TRUE(store.GetProfileOnOff("Preferences", "Exit_Wout_Disconnect", flag, false, profile));
+    EXPECT_TRUE(flag);
+    shelltest::writeFile(profile, "[Preferences]\nX=on\n");
+    EXPECT_TRUE(store.GetProfileOnOff("Preferences", "X", flag, false, profile));
+    EXPECT_TRUE(flag);
+
+    using Form = CSettingsStore::NumberForm;
+    store.WriteProfileNumber("IP Ports", "Classic_QWS_Port", Form::Unsigned, 3256, store.m_strCfgIniWritePath);
+    EXPECT_EQ(regValue("IP Ports", "Classic_QWS_Port")->asDword(), 3256u);
+    EXPECT_EQ(store.GetProfileIntEx("IP Ports", "Classic_QWS_Port", 0, store.m_strCfgIniPath), 3256);
+    store.WriteProfileNumber("IP Ports", "Neg", Form::Signed, -5, profile);
+    EXPECT_EQ(store.GetProfileIntEx("IP Ports", "Neg", 0, profile), -5);
+    store.WriteProfileNumber("IP Ports", "Neg", std::nullopt, 0, profile);
+    EXPECT_EQ(store.GetProfileIntEx("IP Ports", "Neg", 42, profile), 42);
+}
+
+// Python's configparser is an INI reader that shares no code with ours.
+TEST_F(SettingsStore, IniFileReadsBackWithConfigParser)
+{
+    const std::string profile = (dir / "D.QPF").string();
+    const std::pair<const char *, const char *> values[] = {
+        {"SessionsAutoAccount", "Yes"}, {"Save Setting On Exit", "ALWAYS_SAVE"}, {"MaxSessions", "8"},
+        {"Use Alt+Num for kbd simlation", "No"}, {"TZ", "GMT-1GDT"}};
+    for (auto [k, v] : values)
+        ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", k, v, profile));
+    ASSERT_TRUE(store.WriteProfileStringEx("Ftx", "DOSwd", "/home/u/Work Dir", profile));
+    ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", "TZ", std::nullopt, profile));
+
+    const std::string script = (dir / "read.py").string();
+    shelltest::writeFile(script,
+                         "import configparser, sys\n"
+                         "p = configparser.RawConfigParser(strict=False, interpolation=None)\n"
+                         "p.optionxform = str\n"
+                         "p.read(sys.argv[1], encoding='latin-1')\n"
+                         "for s in p.sections():\n"
+                         "    for k, v in p.items(s):\n"
+                         "        print(f'{s}|{k}|{v}')\n");
+    const std::string command = std::string(PYTHON3) + " '" + script + "' '" + profile + "'";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe.get()))
+        output += buffer;
+    EXPECT_EQ(output, "Frame Info|SessionsAutoAccount|Yes\n"
+                      "Frame Info|Save Setting On Exit|ALWAYS_SAVE\n"
+                      "Frame Info|MaxSessions|8\n"
+                      "Frame Info|Use Alt+Num for kbd simlation|No\n"
+                      "Ftx|DOSwd|/home/u/Work Dir\n");
+}
+
+} // namespace
