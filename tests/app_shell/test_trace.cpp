@@ -1,0 +1,255 @@
+// The trace object: silence while tracing is off, the first file of a run, time stamps, forced
+// lines, value traces, and the character dump's sections, quotes and names.
+#include "app/CDebug.h"
+#include "app/COptionWords.h"
+#include "app/ShellStrings.h"
+#include "app/TraceFormat.h"
+
+#include "ShellTestFolder.h"
+
+#include "support/LibraryBoxes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::CDebug;
+
+int g_answer = msgbox::kIdYes;
+int g_boxes = 0;
+int answerBox(const std::string &, unsigned, unsigned)
+{
+    ++g_boxes;
+    return g_answer;
+}
+
+class Trace : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app::RegisterShellStrings();
+        SetLibraryBoxHandler(answerBox);
+        g_boxes = 0;
+        g_answer = msgbox::kIdYes;
+        d.Attach(&options);
+        d.m_nwin = 900 + unsigned(::testing::UnitTest::GetInstance()->random_seed() % 50) + counter++;
+        d.m_clock = [this] { return clock; };
+        d.InitFileNames();
+        for (const auto &f : d.m_pszFile)
+            std::filesystem::remove(f);
+    }
+    void TearDown() override
+    {
+        d.CloseFiles(false);
+        SetLibraryBoxHandler(nullptr);
+    }
+    std::string file(int channel) { return shelltest::readFile(d.m_pszFile[size_t(channel)]); }
+
+    static inline unsigned counter = 0;
+    uint64_t clock = 1000;
+    app::COptionWords options;
+    CDebug d;
+};
+
+TEST_F(Trace, NothingIsWrittenWhileTracingIsOff)
+{
+    CDebug::DbgPrintf(d, "\nline %d", 1);
+    CDebug::TrzPrintf(d, "\nline %d", 2);
+    EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[0]));
+    EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[1]));
+}
+
+TEST_F(Trace, FilesAreNumberedByInstanceInThePrivateFolder)
+{
+    const std::string name = std::filesystem::path(d.m_pszFile[0]).filename();
+    EXPECT_EQ(name, "Qws" + std::to_string(d.m_nwin) + ".dbg");
+    EXPECT_EQ(std::filesystem::path(d.m_pszFile[1]).filename(), "Qws" + std::to_string(d.m_nwin) + ".trz");
+    options.SetOption(app::opt::kEnableTrz, true);
+    CDebug::DbgPrintf(d, "x");
+    const auto perms = std::filesystem::status(d.m_pszFile[0]).permissions();
+    EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(Trace, FirstFileOfTheRunAsksBeforeStartingAfresh)
+{
+    shelltest::writeFile(d.m_pszFile[0], "old debug\n");
+    shelltest::writeFile(d.m_pszFile[1], "old trace\n");
+    options.SetOption(app::opt::kEnableTrz, true);
+    g_answer = msgbox::kIdNo;
+    CDebug::DbgPrintf(d, "\nfirst");
+    EXPECT_EQ(g_boxes, 1);
+    const std::string dbg = file(0);
+    EXPECT_TRUE(dbg.starts_with("old debug\n")) << dbg;
+    EXPECT_NE(dbg.find("Comienzo volcado ---->:"), std::string::npos);
+    EXPECT_NE(dbg.find("\nm_nwin=" + std::to_string(d.m_nwin)), std::string::npos);
+    EXPECT_TRUE(dbg.ends_with("\nfirst"));
+    // The other channel is appended to without a question or a header.
+    CDebug::TrzPrintf(d, "\nsecond");
+    EXPECT_EQ(g_boxes, 1);
+    EXPECT_EQ(file(1), "old trace\n\nsecond");
+}
+
+TEST_F(Trace, YesStartsTheFileAfresh)
+{
+    shelltest::writeFile(d.m_pszFile[0], "old debug\n");
+    options.SetOption(app::opt::kEnableTrz, true);
+    CDebug::DbgPrintf(d, "\nfirst");
+    EXPECT_TRUE(file(0).starts_with("\n****"));
+}
+
+TEST_F(Trace, TimeStamps)
+{
+    options.SetOption(app::opt::kEnableTiming, true);
+    d.GetStampedText("", true);
+    clock += 35;
+    std::string s = d.WriteStamped("\nslow", true, false, 0, false);
+    EXPECT_TRUE(s.starts_with("\n[")) << s;
+    EXPECT_NE(s.find("]:[_Elapsed = 35 msec] <<<<<< TIME <<<<<<<<<<<<<<-----------\nslow\n---"), std::string::npos) << s;
+    clock += 20;
+    s = d.WriteStamped("quick", true, false, 0, false);
+    EXPECT_EQ(s, "quick[_Elapsed = 20 msec]");
+    s = d.WriteStamped("same ms", true, false, 0, false);
+    EXPECT_EQ(s, "same ms");
+    options.SetOption(app::opt::kEnableTiming, false);
+    clock += 100;
+    EXPECT_EQ(d.WriteStamped("off", true, false, 0, false), "off");
+}
+
+TEST_F(Trace, ForcedLinesReachTheTraceFileAndLeaveTheOptionAlone)
+{
+    CDebug::ForceTrzPrintf(d, "\nforced %s", "line");
+    EXPECT_TRUE(file(1).ends_with("\nforced line"));
+    EXPECT_FALSE(options.IsOptionOn(app::opt::kEnableTrz));
+    EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[0]));
+}
+
+TEST_F(Trace, ValueTraces)
+{
+    options.SetOption(app::opt::kEnableTrz, true);
+    d.m_bFirstOpenDone = 1;
+    constexpr std::string_view names[] = {"zero", "one", "two"};
+    d.TraceEnumValue("v", names, {}, 7, 1);
+    d.TraceEnumValue("w", names, {}, 2, 1);
+    const uint32_t word = 0x41424344;
+    d.TraceValue("u32", &word, 3, 1);
+    const uint8_t ctl = 7;
+    d.TraceValue("b", &ctl, 0, 1);
+    constexpr std::string_view flags[] = {"off", "on", "blue", "red"};
+    constexpr uint32_t flagValues[] = {0, 1, 4, 8};
+    d.TraceFlagsValue("f", flags, flagValues, 9, 1);
+    EXPECT_EQ(file(1), "v=7 (0x00000007 '....')-> (??)w=2 (0x00000002 '....')-> (two)"
+                       "u32=1094861636 (0x41424344 'ABCD')b=7 (0x07 '.')"
+                       "f=9 (0x00000009 '....')-> on, red");
+}
+
+TEST(TraceFormat, TimesAndSizes)
+{
+    EXPECT_EQ(app::FormatMsecTime(((1 * 60 + 2) * 60 + 3) * 1000 + 4), "1:2:3, 004");
+    // Long runs keep their hours.
+    EXPECT_EQ(app::FormatMsecTime(uint64_t(50) * 3600 * 1000 + 59 * 1000), "50:0:59, 000");
+    EXPECT_EQ(app::FormatSizeText(1024), "1024 bytes");
+    EXPECT_EQ(app::FormatSizeText(1536), "1 KBytes");
+    EXPECT_EQ(app::FormatSizeText((3u << 20) + 5), "3 MBytes");
+    EXPECT_EQ(app::FormatSizeText(uint64_t(5) << 32), "20480 MBytes");
+    EXPECT_EQ(app::FormatNamedDword("", 255), "\n????=0x000000ff (255)");
+    EXPECT_EQ(app::FormatNamedByte("k", 'A', " "), " k=0x41 (A)");
+    EXPECT_EQ(app::FormatNamedFlag("f", true), "\nf=TRUE");
+}
+
+TEST(TraceChecks, SelfPointer)
+{
+    int object = 0, other = 0;
+    EXPECT_TRUE(app::CheckMyThis("CDwm", nullptr, &other));
+    EXPECT_TRUE(app::CheckMyThis("CDwm", &object, &object));
+    EXPECT_TRUE(app::CheckMyThis("CDwm", &object, &other, false));
+    EXPECT_FALSE(app::CheckMyThis("CDwm %s%n", &object, &other));
+}
+
+class CharDump : public Trace {
+protected:
+    void SetUp() override
+    {
+        Trace::SetUp();
+        d.ApplySwitches(false, true, false, false, false, false, false, false);
+        ASSERT_TRUE(d.IsDumpOpen(0));
+    }
+    std::string closedDump()
+    {
+        d.CloseCharDump(0);
+        return file(0);
+    }
+};
+
+TEST_F(CharDump, ReceivedBytesInQuotesAndControlsByName)
+{
+    for (uint8_t c : {'A', 'B', '\r', '\n'})
+        d.DumpChar(c, CDebug::Received);
+    const std::string dump = closedDump();
+    EXPECT_NE(dump.find("\nWARNING: this dump holds the bytes sent to and received from the host"), std::string::npos);
+    EXPECT_NE(dump.find("<<<<-------------- Paquete de entrada -------------\n\n\n\n\"AB\"\n[ CR ][ DOWN ]"),
+              std::string::npos)
+        << dump;
+    EXPECT_FALSE(d.m_bInDbg); // closing the dump ends its switches
+}
+
+TEST_F(CharDump, SectionChangeWritesTheCountAndTheNextHeader)
+{
+    d.DumpChar('x', CDebug::Received);
+    d.DumpChar('"', CDebug::Sent);
+    const std::string dump = closedDump();
+    // The count is of the dump text of the section: the run's line break, and the quote and x.
+    EXPECT_NE(dump.find("\"x\"---[4 recibidos]\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("--- Envío de caracteres---->>>>>>>\n\n\n[ \" ]"), std::string::npos) << dump;
+}
+
+TEST_F(CharDump, LongLinesArePiecesOf99)
+{
+    d.DumpText(std::string(250, 'z'), CDebug::NoSection, 0);
+    const std::string dump = closedDump();
+    EXPECT_NE(dump.find(std::string(250, 'z')), std::string::npos);
+    EXPECT_EQ(dump.find(std::string(251, 'z')), std::string::npos);
+}
+
+TEST_F(CharDump, ReopeningWritesTheHeaderAgain)
+{
+    ASSERT_TRUE(d.OpenCharDump(0));
+    const std::string dump = closedDump();
+    size_t headers = 0;
+    for (size_t at = dump.find("Comienzo volcado"); at != std::string::npos; at = dump.find("Comienzo volcado", at + 1))
+        ++headers;
+    EXPECT_EQ(headers, 2u);
+}
+
+TEST(EmulationCommandDump, CommandsByCode)
+{
+    app::COptionWords options;
+    CDebug &d = app::theDebug;
+    d.Attach(&options);
+    d.m_nwin = 990;
+    d.InitFileNames();
+    std::filesystem::remove(d.m_pszFile[0]);
+    d.ApplySwitches(false, false, false, true, false, false, false, false);
+    ASSERT_TRUE(d.IsDumpOpen(0));
+
+    std::vector<uint8_t> wmCmd(4010, 0);
+    wmCmd[8] = uint8_t(4000 & 0xff);
+    wmCmd[9] = uint8_t(4000 >> 8);
+    app::DebugDump(43, wmCmd, CDebug::Processed);
+    const uint8_t dca[] = {5, 12};
+    app::DebugDump(5, dca, CDebug::Processed);
+    const uint8_t attr[] = {0x19};
+    app::DebugDump(7, attr, CDebug::Processed);
+    app::DebugDump(200, {}, CDebug::Processed);
+    d.CloseCharDump(0);
+    const std::string dump = shelltest::readFile(d.m_pszFile[0]);
+    d.CloseFiles(false);
+    d.Attach(nullptr);
+    EXPECT_NE(dump.find("WM_CMD(cmd=0 len=4000 chk=0000 opt=00 seqnr=0) "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("0000 ....]"), std::string::npos);
+    EXPECT_NE(dump.find("DCA(5,12)"), std::string::npos);
+    EXPECT_NE(dump.find("ORVEX_ATTR(PON ULON FON )"), std::string::npos);
+    EXPECT_NE(dump.find("!!!-->Carácter ORVEX desconocido->c8:"), std::string::npos);
+    EXPECT_EQ(dump.find("WARNING"), std::string::npos); // emulation commands only: no typed bytes
+}
+
+} // namespace
