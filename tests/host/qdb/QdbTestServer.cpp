@@ -419,13 +419,13 @@ bool QdbTestServer::handle(int fd, std::vector<uint8_t> &packet)
     std::function<void(const ReceivedRequest &, Reply &)> hook;
     {
         std::lock_guard g(m_lock);
+        if (m_recording)
+            m_requests.push_back(r); // as received, before the answer fills it
         auto s = m_sessions.find(r.userId);
         ret = apply(r, s == m_sessions.end() ? nullptr : &s->second, sessionOut, download);
         if (auto forced = m_returnValues.find(r.funId); forced != m_returnValues.end())
             ret = forced->second;
         hook = m_hook;
-        if (m_recording)
-            m_requests.push_back(r);
     }
     if (!download.empty() && !sendSplit(fd, download.data(), download.size()))
         return false;
