@@ -13,6 +13,7 @@ namespace terminal {
 
 namespace {
 constexpr uint8_t ESC = 0x1B;
+bool sameByte(uint8_t a, char b) { return a == uint8_t(b); }
 } // namespace
 
 uint64_t EmuHost::tickMs() const
@@ -30,7 +31,6 @@ EmuClass::EmuClass(const EmuTableFile &table, EmuHost &host)
     : m_host(host), m_tables(indexTables(table, host.genFlags())),
       m_data(std::make_unique<EmuData>())
 {
-    m_queue.reserve(kQueueSize);
     refreshFastPath();
     // Created unlocked in asynchronous mode, then switched to synchronous mode.
     m_async = true;
@@ -64,6 +64,9 @@ void EmuClass::refreshFastPath()
         m_plain[size_t(b)] = b >= 0x20 && m_map[size_t(b)] == b;
         m_mapGlyph[size_t(b)] = m_tables.glyphEntries[size_t(b)];
     }
+    m_firstSearch.fill(kSearchUnknown);
+    for (auto &memo : m_secondSearch)
+        memo.reset();
 }
 
 void EmuClass::Emulate(std::span<const uint8_t> bytes, EmuView *target)
@@ -101,7 +104,11 @@ void EmuClass::parse(std::span<const uint8_t> in)
             outputRun(in.subspan(i));
             return;
         }
-        if (m_mode == kModeNormal && m_position == 0) {
+        if (m_mode == kModeNormal && m_position != 0) {
+            sequenceStep(in[i++]);
+            continue;
+        }
+        if (m_mode == kModeNormal) {
             size_t start = i;
             while (i < in.size() && m_plain[in[i]])
                 ++i;
@@ -206,15 +213,45 @@ void EmuClass::sequenceStep(uint8_t b)
         flushUnmatched();
 }
 
+// The record search over sorted records. Its outcome for one or two pending bytes depends on
+// the tables alone (collectors decide those by their literal heads), so it is worked out once
+// and remembered; that keeps the per-sequence cost flat however many records share a prefix.
 bool EmuClass::search(uint8_t b, size_t from)
 {
-    const auto &records = m_tables.records;
     const size_t n = m_pendingCount;
+    int16_t *memo = nullptr;
+    if (n == 1 && from == 1) {
+        memo = &m_firstSearch[b];
+    } else if (n == 2) {
+        auto &second = m_secondSearch[m_pending[0]];
+        if (!second) {
+            second = std::make_unique<SearchMemo>();
+            second->from = from;
+            second->second.fill(kSearchUnknown);
+        }
+        if (second->from == from)
+            memo = &second->second[b];
+    }
+    if (memo) {
+        if (*memo == kSearchUnknown)
+            *memo = int16_t(simulateSearch(from));
+        if (*memo == kSearchFails)
+            return false;
+        if (*memo >= 0)
+            return take(size_t(*memo));
+    }
+
+    const auto &records = m_tables.records;
     bool literals = true;
     for (size_t i = from; i < records.size(); ++i) {
         const SequenceRecord &r = records[i];
         if (r.collector != Collector::None) {
-            if (allowed(r) && replay(i))
+            // A collector refuses pending bytes that differ from its template's literal head,
+            // so those are passed over without a replay.
+            const size_t head = std::min<size_t>(r.literalPrefix, n);
+            if (allowed(r) && std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(head),
+                                         r.string.begin(), sameByte) &&
+                replay(i))
                 return true;
             continue;
         }
@@ -228,24 +265,73 @@ bool EmuClass::search(uint8_t b, size_t from)
         }
         if (uint8_t(s[n - 1]) < b)
             continue;
-        if (!std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(n - 1), s.begin(),
-                        [](uint8_t x, char y) { return x == uint8_t(y); })) {
+        if (!std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(n - 1), s.begin(), sameByte)) {
             literals = false;
             continue;
         }
         if (!allowed(r))
             continue;
-        m_candidate = i;
-        if (s.size() == n) {
-            m_pendingCount = 0;
-            m_position = 0;
-            complete(r);
-        } else {
-            m_position = n;
-        }
-        return true;
+        return take(i);
     }
     return false;
+}
+
+// The search above without its effects: the record it would take, kSearchFails, or
+// kSearchUncached when a collector would have to judge bytes beyond its literal head.
+int EmuClass::simulateSearch(size_t from) const
+{
+    const auto &records = m_tables.records;
+    const size_t n = m_pendingCount;
+    const uint8_t b = m_pending[n - 1];
+    bool literals = true;
+    for (size_t i = from; i < records.size(); ++i) {
+        const SequenceRecord &r = records[i];
+        if (r.collector != Collector::None) {
+            const size_t head = std::min<size_t>(r.literalPrefix, n);
+            if (!allowed(r) || !std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(head),
+                                           r.string.begin(), sameByte))
+                continue;
+            return r.literalPrefix >= n && r.literalPrefix < r.string.size() ? int(i) : kSearchUncached;
+        }
+        if (!literals)
+            continue;
+        const std::string &s = r.string;
+        if (s.size() < n || uint8_t(s[n - 1]) > b) {
+            literals = false;
+            continue;
+        }
+        if (uint8_t(s[n - 1]) < b)
+            continue;
+        if (!std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(n - 1), s.begin(), sameByte)) {
+            literals = false;
+            continue;
+        }
+        if (allowed(r))
+            return int(i);
+    }
+    return kSearchFails;
+}
+
+// Makes the record the candidate for the pending bytes, completing it when they are all of it.
+bool EmuClass::take(size_t record)
+{
+    const SequenceRecord &r = m_tables.records[record];
+    const size_t n = m_pendingCount;
+    if (r.collector != Collector::None) {
+        if (r.literalPrefix < n || r.literalPrefix >= r.string.size())
+            return replay(record);
+        takeLiteralHead(record);
+        return true;
+    }
+    m_candidate = record;
+    if (r.string.size() == n) {
+        m_pendingCount = 0;
+        m_position = 0;
+        complete(r);
+    } else {
+        m_position = n;
+    }
+    return true;
 }
 
 bool EmuClass::feed(const SequenceRecord &r, uint8_t b)
@@ -265,17 +351,17 @@ bool EmuClass::replay(size_t record)
     clearParameters();
     m_position = 0;
     m_candidate = record;
-    const std::vector<uint8_t> bytes(m_pending.begin(), m_pending.begin() + ptrdiff_t(m_pendingCount));
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        if (!collect(r, bytes[k])) {
+    const size_t n = m_pendingCount;
+    for (size_t k = 0; k < n; ++k) {
+        if (!collect(r, m_pending[k])) {
             m_position = 0;
             return false;
         }
         if (m_position == 0) {
+            // Bytes after the completed sequence are parsed as the input that follows it.
+            refeed(std::span(m_pending).subspan(k + 1, n - k - 1));
             m_pendingCount = 0;
             complete(r);
-            // Bytes after the completed sequence are parsed as the input that follows it.
-            refeed(std::span(bytes).subspan(k + 1));
             return true;
         }
     }
@@ -401,6 +487,8 @@ void EmuClass::outputByte(uint8_t c)
     }
     if (m_queue.size() == kQueueSize)
         postQueue();
+    if (m_queue.capacity() == 0)
+        m_queue.reserve(kQueueSize);
     m_queue.push_back(c);
 }
 
@@ -415,6 +503,8 @@ void EmuClass::outputRun(std::span<const uint8_t> run)
     while (!run.empty()) {
         if (m_queue.size() == kQueueSize)
             postQueue();
+        if (m_queue.capacity() == 0)
+            m_queue.reserve(kQueueSize);
         size_t n = std::min(run.size(), kQueueSize - m_queue.size());
         m_queue.insert(m_queue.end(), run.begin(), run.begin() + ptrdiff_t(n));
         run = run.subspan(n);
@@ -450,8 +540,8 @@ void EmuClass::postQueue()
 {
     if (m_queue.empty())
         return;
+    // The posted block belongs to the window; the next queue is allocated when bytes come.
     std::vector<uint8_t> bytes;
-    bytes.reserve(kQueueSize);
     std::swap(bytes, m_queue);
     uint32_t count = uint32_t(bytes.size());
     post({WM_BUF_EMULATE, count, nullptr, std::move(bytes)});

@@ -66,6 +66,9 @@ private:
     void beginSequence();
     void sequenceStep(uint8_t b);
     bool search(uint8_t b, size_t from);
+    int simulateSearch(size_t from) const;
+    bool take(size_t record);
+    void takeLiteralHead(size_t record);
     bool replay(size_t record);
     bool feed(const SequenceRecord &r, uint8_t b);
     bool collect(const SequenceRecord &r, uint8_t b);
@@ -111,6 +114,16 @@ private:
     std::array<uint8_t, 256> m_map{};
     std::array<bool, 256> m_plain{};
     std::array<bool, 256> m_mapGlyph{}; // map entry is a character below 0x20, not a control
+
+    // Results of the record search for one or two pending bytes, which depend only on the
+    // tables: the record found, kSearchFails, or kSearchUncached when a collector must run.
+    static constexpr int16_t kSearchUnknown = -3, kSearchUncached = -2, kSearchFails = -1;
+    struct SearchMemo {
+        size_t from = 0;
+        std::array<int16_t, 256> second; // by the second pending byte
+    };
+    std::array<int16_t, 256> m_firstSearch{};
+    std::array<std::unique_ptr<SearchMemo>, 256> m_secondSearch;
 
     std::array<uint8_t, kPendingMax> m_pending{};
     size_t m_pendingCount = 0;

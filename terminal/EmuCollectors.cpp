@@ -46,6 +46,25 @@ bool EmuClass::collect(const SequenceRecord &r, uint8_t b)
     return false;
 }
 
+// What replaying pending bytes that are all inside a template's literal head does: the check
+// byte's running XOR takes them, the block collectors store them as header bytes.
+void EmuClass::takeLiteralHead(size_t record)
+{
+    const SequenceRecord &r = m_tables.records[record];
+    const size_t n = m_pendingCount;
+    clearParameters();
+    m_candidate = record;
+    for (size_t k = 0; k < n; ++k)
+        m_xor ^= m_pending[k];
+    if (r.collector == Collector::EscapeData || r.collector == Collector::CommandFrame)
+        std::copy_n(m_pending.begin(), n, m_data->bytes().begin());
+    if (r.collector == Collector::CommandFrame) {
+        m_escSeen = false;
+        m_frameDeadline = m_host.tickMs() + kFrameTimeoutMs;
+    }
+    m_position = n;
+}
+
 bool EmuClass::collectCursorAddress(const std::string &t, uint8_t b)
 {
     if (m_position >= t.size())

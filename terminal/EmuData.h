@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +51,8 @@ public:
     // What the engine clears when a sequence begins: bytes 0-9 and 12-15, and what they named.
     void clearSequenceFields()
     {
-        std::fill(m_bytes.begin(), m_bytes.begin() + 10, uint8_t(0));
-        std::fill(m_bytes.begin() + 12, m_bytes.begin() + 16, uint8_t(0));
+        std::memset(m_bytes.data(), 0, 10);
+        std::memset(m_bytes.data() + 12, 0, 4);
         m_texts.clear();
         m_payload.clear();
     }

@@ -158,6 +158,9 @@ EmuTables indexTables(const EmuTableFile &file, uint32_t genFlags)
         auto [command, collector] = classify(s, t.parametricAttrs);
         r.command = command;
         r.collector = collector;
+        r.literalPrefix = uint8_t(std::find_if(r.string.begin(), r.string.end(),
+                                               [](char c) { return uint8_t(c) >= 0x80; }) -
+                                  r.string.begin());
         r.goAsync = command == FTX_SEND || command == FTX_REC;
         r.deferred = command == SEND_ID || command == SENDNAME;
         r.serialOnly = command == ZMODEM_BATCH || command == YMODEM_BATCH;

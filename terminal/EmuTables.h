@@ -26,6 +26,7 @@ struct SequenceRecord {
     uint8_t slot = 0;
     uint8_t command = 0; // 0: the sequence stands for a character or control function
     Collector collector = Collector::None;
+    uint8_t literalPrefix = 0; // bytes before the template's first marker
     bool goAsync = false;
     bool deferred = false;
     bool serialOnly = false;
