@@ -1,6 +1,8 @@
 // The flat C interface of libqdb_api.so: programs reach the host's database server through
 // these functions. Each calling thread owns one client context, made by QDB_SelHost and released
 // when the thread ends. Every function returns a 32-bit code; QDB_OK (1000) is success.
+// The names are plain C symbols: the Windows standard calling convention and the decorated
+// "_name@N" aliases have no meaning here, so Q_Structure too goes under its plain name.
 #pragma once
 
 #include <stdint.h>
