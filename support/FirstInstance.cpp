@@ -12,12 +12,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::atomic<bool> g_hasMainWindow{false};
+std::atomic<uint32_t> g_mainWindow{0};
 
 // Locks this process holds, by name: first-instance locks and running-list locks.
 struct HeldLocks {
@@ -117,9 +116,9 @@ void WriteRunningList(const std::string &app, const std::vector<uint32_t> &list)
 
 } // namespace
 
-void SetAppMainWindow(bool exists)
+void SetAppMainWindow(uint32_t instance)
 {
-    g_hasMainWindow = exists;
+    g_mainWindow = instance;
 }
 
 std::string NormalizeAppName(std::string_view app, uint32_t *mainWindow)
@@ -127,7 +126,7 @@ std::string NormalizeAppName(std::string_view app, uint32_t *mainWindow)
     std::string name = support::appNameOr(app);
     std::transform(name.begin(), name.end(), name.begin(), ::toupper);
     if (mainWindow)
-        *mainWindow = g_hasMainWindow ? uint32_t(::getpid()) : 0;
+        *mainWindow = g_mainWindow;
     return name;
 }
 
@@ -177,5 +176,6 @@ void AppInstanceHalted(std::string_view app)
     uint32_t window = 0;
     const std::string name = NormalizeAppName(app, &window);
     WriteRunningList(name, ReadRunningList(name, window));
-    drop(runningLockName(name, uint32_t(::getpid())));
+    if (window)
+        drop(runningLockName(name, window));
 }

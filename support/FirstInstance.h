@@ -4,10 +4,11 @@
 // The first instance holds the named lock "<APP>_First" for its whole life; the lock dies
 // with its holder, so a crashed first instance never blocks the next start. The running main
 // windows are listed in the registry, section "Running" of the application's machine-wide key
-// ("Count", "hWnd0", "hWnd1", ...). Across instances a main window is named by the process id
-// of its instance, and an instance holds the lock "<APP>_Running_<pid>" while it is listed:
-// a listed window whose lock is free belongs to an instance that ended (or crashed) and is
-// dropped at the next reading.
+// ("Count", "hWnd0", "hWnd1", ...). Across instances a main window is named by the number of
+// its instance (the number its instance channel listens on, platform/instancechannel.h), and
+// an instance holds the lock "<APP>_Running_<number>" while it is listed: a listed window
+// whose lock is free belongs to an instance that ended (or crashed) and is dropped at the
+// next reading.
 #pragma once
 
 #include "support/QscInetExport.h"
@@ -16,8 +17,9 @@
 #include <string>
 #include <string_view>
 
-// Tells the library that this process's main window exists (true) or is gone (false).
-QSC_INET_API void SetAppMainWindow(bool exists);
+// Tells the library that this process's main window exists, named by the instance's number
+// (0: it has none, or no longer).
+QSC_INET_API void SetAppMainWindow(uint32_t instance);
 // The upper-cased name (the caller's application name when app is empty); mainWindow gets
 // this instance's window handle, 0 when it has no main window yet.
 QSC_INET_API std::string NormalizeAppName(std::string_view app, uint32_t *mainWindow = nullptr);

@@ -1,7 +1,7 @@
 // A second instance for the multi-process tests: it runs one role of the instance code and
 // reports on stdout, then waits until its parent closes stdin (or kills it).
 //   instance_peer first <app>          prints 1 or 0 from IsFirstInstance
-//   instance_peer running <app>        lists itself as running, prints "ok"
+//   instance_peer running <app> <n>    lists its main window (instance n) as running, prints "ok"
 //   instance_peer table <block> <id>   takes a slot, prints it, then frees and retakes it in a
 //                                      tight loop so that a kill lands in the middle of an update,
 //                                      until a line on stdin asks it to hold its slot and print it
@@ -42,8 +42,8 @@ int main(int argc, char **argv)
         waitForParent();
         return 0;
     }
-    if (role == "running") {
-        SetAppMainWindow(true);
+    if (role == "running" && argc >= 4) {
+        SetAppMainWindow(uint32_t(std::strtoul(argv[3], nullptr, 10)));
         AppInstanceRunning(argv[2]);
         std::printf("ok\n");
         std::fflush(stdout);
@@ -61,6 +61,9 @@ int main(int argc, char **argv)
             slot = table.InstanceToIndex(id);
             if (slot < 0)
                 return 3; // the table's lock was not had in time
+            // A breath between updates: the table's lock is polled, and four peers that never
+            // let go would starve an instance that is just starting.
+            ::usleep(200);
         }
         char line[16];
         if (std::fgets(line, sizeof line, stdin)) {

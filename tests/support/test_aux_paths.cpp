@@ -1,4 +1,6 @@
 // Path helpers: separators, joining, host names, extensions, folder creation and mounts.
+#include "support/AuxLocalFile.h"
+#include "support/AuxMessages.h"
 #include "support/AuxPaths.h"
 
 #include "platform/paths.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -109,4 +112,41 @@ TEST(AuxPaths, FormFNameInAppPathUsesTheProgramFolderForBareNames)
     std::string out;
     EXPECT_EQ(FormFNameInAppPath("/etc/x.pdf", out), "/etc/x.pdf");
     EXPECT_EQ(FormFNameInAppPath("notes.pdf", out), (platform::paths::programDir() / "notes.pdf").string());
+}
+
+TEST(AuxPaths, LocalFileNamesFromTheHost)
+{
+    const fs::path dir = platform::paths::runtimeDir() / "local";
+    fs::create_directories(dir);
+    const fs::path picture = dir / "pic.bmp";
+    std::ofstream(picture) << "BM";
+    std::string out, message = "stale";
+    EXPECT_EQ(FormWindowsLocalFName(picture.string(), out, &message), picture.string());
+    EXPECT_EQ(message, "");
+
+    EXPECT_EQ(FormWindowsLocalFName((dir / "missing.bmp").string(), out, &message), "");
+    EXPECT_EQ(message, "Error. The specified Windows file '" + (dir / "missing.bmp").string()
+                  + "' containing the image to display or print was not found.");
+
+    // A name relative to the current folder works, with the warning that it is relative.
+    const std::string relative = fs::relative(picture, fs::current_path()).string();
+    EXPECT_EQ(FormWindowsLocalFName(relative, out, &message), picture.string());
+    EXPECT_EQ(message.rfind("'" + relative + "' is a relative path that was converted to '" + picture.string() + "'.", 0), 0u)
+        << message;
+
+    // A bare name is found in the program's folder without a warning.
+    const fs::path beside = platform::paths::programDir() / "support_test_picture.bmp";
+    std::ofstream(beside) << "BM";
+    EXPECT_EQ(FormWindowsLocalFName("support_test_picture.bmp", out, &message), beside.string());
+    EXPECT_EQ(message, "");
+    fs::remove(beside);
+    fs::remove_all(dir);
+}
+
+TEST(AuxPaths, SameMsgsIgnoresTheCarriedData)
+{
+    platform::Message a{7, 0x400, 1, 2, {1}}, b{7, 0x400, 1, 2, {}};
+    EXPECT_TRUE(SameMsgs(a, b));
+    b.lParam = 3;
+    EXPECT_FALSE(SameMsgs(a, b));
 }

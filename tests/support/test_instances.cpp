@@ -170,15 +170,15 @@ TEST(FirstInstance, OneFirstInstancePerNameUntilItEnds)
 TEST(FirstInstance, RunningListDropsEndedInstances)
 {
     const std::string app = "RUNAPP";
-    SetAppMainWindow(false);
+    SetAppMainWindow(0);
     IsFirstInstance(app, true);
     EXPECT_EQ(runningDword(app, "Count"), 0u); // no main window yet: nothing recorded
 
-    PeerProcess a({"running", app}), b({"running", app});
-    const uint32_t pidA = uint32_t(a.pid()), pidB = uint32_t(b.pid());
+    PeerProcess a({"running", app, "101"}), b({"running", app, "102"});
+    const uint32_t windowA = 101, windowB = 102;
     ASSERT_EQ(a.readLine(), "ok");
     ASSERT_EQ(b.readLine(), "ok");
-    SetAppMainWindow(true);
+    SetAppMainWindow(100);
     AppInstanceRunning(app);
     EXPECT_EQ(runningDword(app, "Count"), 3u);
 
@@ -186,9 +186,9 @@ TEST(FirstInstance, RunningListDropsEndedInstances)
     AppInstanceRunning(app);
     EXPECT_EQ(runningDword(app, "Count"), 2u);
     const uint32_t first = runningDword(app, "hWnd0"), second = runningDword(app, "hWnd1");
-    EXPECT_NE(first, pidA);
-    EXPECT_NE(second, pidA);
-    EXPECT_TRUE((first == pidB) != (second == pidB));
+    EXPECT_NE(first, windowA);
+    EXPECT_NE(second, windowA);
+    EXPECT_TRUE((first == windowB) != (second == windowB));
 
     b.stop();
     AppInstanceHalted(app);
@@ -197,5 +197,5 @@ TEST(FirstInstance, RunningListDropsEndedInstances)
     HKEY root = HKEY_USERS;
     RegChangeUserByCurrentUser(key, root);
     EXPECT_FALSE(platform::Registry::shared().keyExists(root, key)); // the last one removes the key
-    SetAppMainWindow(false);
+    SetAppMainWindow(0);
 }
