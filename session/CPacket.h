@@ -1,0 +1,174 @@
+// One request/answer exchange of the host's packet protocol: the 6-byte header, the UDP and
+// TCP transports, the try table, the wait with its progress and cancel, the retry prompt and
+// error answers. Subclasses fill the request record and name the answer buffer. The TCP
+// service connection that all packets share, with its encryption object, is class-wide.
+#pragma once
+
+#include "session/CQWSWSock.h"
+#include "session/PacketProfile.h"
+#include "session/PacketTimeouts.h"
+
+#include "platform/messagetarget.h"
+
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace session::crypt {
+class CSimpleEncript;
+}
+
+namespace session {
+
+inline constexpr platform::MessageId WM_PACKETSIGNAL = platform::WM_USER + 2571;
+inline constexpr platform::MessageId WM_TCPSVRSOCKET = platform::WM_USER + 2601;
+
+struct PacketHeader {
+    int16_t command = 0;
+    int16_t mark = 0;
+    uint16_t length = 0;
+};
+
+class CPacket : public platform::MessageTarget {
+public:
+    static constexpr int16_t kMark = 1995;
+    static constexpr size_t kHeaderSize = 6;
+    // The largest first read of a TCP answer wait; more comes in later passes.
+    static constexpr size_t kReadPiece = 65536;
+
+    // The address, port and TCP choice are the given ones when present, else the profile's.
+    CPacket(const PacketProfile *profile, int16_t command, const std::string *addressText = nullptr,
+            const uint16_t *port = nullptr, const bool *useTcp = nullptr);
+    // A packet on the same server and connection as another (the encryption negotiation).
+    CPacket(const CPacket &other, int16_t command);
+    ~CPacket() override;
+
+    virtual bool Do(bool bSendOnly = false);
+    virtual bool RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen);
+    // Finds this packet's answer in the received bytes and copies its data into `answer`.
+    // FALSE keeps `remaining` bytes at the start of `raw` for the next read.
+    virtual bool ExtractAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &raw, size_t &remaining);
+
+    bool RecvResponse();
+    bool SendRequest();
+    bool HasErrorAnswer() const { return m_errorAnswer; }
+    void ReportSocketError(const char *caption, bool show, int error);
+    void SetAskUser(bool on) { m_bAskUser = on; }
+    void SetQuickProbe(bool on) { m_bQuickProbe = on; }
+    void SetWaitEndless(bool on) { m_bWaitEndless = on; }
+    int ServerError();
+    std::string PacketMsg() const;
+    bool LoopCounter(bool bEnd);
+
+    // --- what callers and tests read
+    int16_t command() const { return m_command; }
+    const std::string &caption() const { return m_caption; }
+    bool usesTcp() const { return m_istcp; }
+    bool addressValid() const { return m_addressValid; }
+    const sockaddr_in &serverAddress() const { return m_serverAddr; }
+    uint16_t port() const { return m_port; }
+    const TryPlan &tryPlan() const { return m_plan; }
+    int currentTry() const { return m_try; }
+    uint32_t skippedBytes() const { return m_skipped; }
+    const PacketHeader &answerHeader() const { return m_answerHeader; }
+    // Data bytes the answer announced (the copy holds at most the answer buffer's size).
+    size_t answerLength() const { return m_answerHeader.length; }
+    std::span<const uint8_t> answerBytes() const { return m_answer; }
+    std::span<const uint8_t> requestBytes() const { return m_request; }
+    // Why the last answer was refused, empty when it was not.
+    const std::string &answerError() const { return m_answerError; }
+
+    // --- the TCP service connection and its wrappers (class-wide)
+    bool OpenAndConnect();
+    bool RecvTcpAnswer();
+    int RecvIfAvailable();
+    long TcpSend(const uint8_t *bytes, size_t length);
+    long TcpRecv(uint8_t *buffer, size_t size);
+    bool WaitForTcpClose(uint32_t timeoutMs);
+    void CloseIfTcp(bool bClose);
+
+    static void CloseSocket();
+    static std::unique_ptr<crypt::CSimpleEncript> DetachEncrSocket();
+    static crypt::CSimpleEncript *GetEncrSocket(SOCKET s);
+    static void SetEncrSocketEncrypting(bool on);
+    static size_t GetEncrPendingLength(SOCKET s);
+    static long SocketSend(SOCKET s, const uint8_t *data, size_t length, int flags);
+    static long SocketSendTo(SOCKET s, const uint8_t *data, size_t length, int flags, const sockaddr_in &to);
+    static long SocketRecv(SOCKET s, uint8_t *buffer, size_t size, int flags);
+    // from (may be null) receives the sender's address.
+    static long SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from);
+    static size_t SocketAvailable(SOCKET s, bool &error);
+
+    static SOCKET serviceSocket();
+    static bool tcpConnected();
+    // Negotiate encryption when the next TCP service connection opens.
+    static bool m_bTryEncript;
+    static bool s_continueWithoutEncryption;
+    // The encryption negotiation run on a new connection (set by the negotiation's owner);
+    // none counts as done.
+    static std::function<bool(CPacket &)> s_negotiate;
+
+protected:
+    // Subclasses: the request record and the answer buffer's size.
+    void setRequest(std::vector<uint8_t> data) { m_request = std::move(data); }
+    void setAnswerSize(size_t size) { m_answer.assign(size, 0); }
+    std::vector<uint8_t> &request() { return m_request; }
+    std::vector<uint8_t> &answer() { return m_answer; }
+    const PacketProfile *profile() const { return m_profile; }
+    void refuseAnswer(std::string why);
+
+private:
+    platform::LResult onPacketSignal(const platform::Message &m);
+    static const platform::MessageHandler kHandlers[];
+
+    void fillServerAddress(const std::string *addressText, const uint16_t *port, const bool *useTcp);
+    bool SetTimeouts();
+    void BuildRequest();
+    void flushInput();
+    bool NetDo();
+    bool NetSend();
+    void StartWait();
+    std::optional<size_t> DetectHeader(std::span<const uint8_t> bytes);
+    bool CheckAnswer(std::vector<uint8_t> &raw, size_t &remaining);
+    void ShowErrorAnswer();
+    bool fromServer(const sockaddr_in &from) const;
+    void waitRestOfSecond(uint64_t tryStart);
+
+    const PacketProfile *m_profile = nullptr;
+    int16_t m_command = 0;
+    std::string m_caption;
+    std::string m_addressText;
+    std::string m_serverName;
+    uint16_t m_port = 0;
+    sockaddr_in m_serverAddr{};
+    bool m_addressValid = false;
+    bool m_bWaitEndless = false;
+    bool m_bUseTcpProfile = false;
+    bool m_bQuickProbe = false;
+    bool m_bAskUser = true;
+    bool m_istcp = false;
+    bool m_dataSignal = false;
+    bool m_resyncSignal = false;
+    int m_timeOut = 32;
+    bool m_errorAnswer = false;
+    uint32_t m_skipped = 0;
+
+    TryPlan m_plan;
+    int m_try = 1;
+    std::vector<uint8_t> m_request;
+    std::vector<uint8_t> m_answer;
+    PacketHeader m_answerHeader;
+    std::string m_answerError;
+    std::vector<uint8_t> m_sendBuffer;
+    uint64_t m_startTick = 0;
+    std::optional<uint64_t> m_lastUpdate;
+    std::string m_progressFormat;
+};
+
+} // namespace session

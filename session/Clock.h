@@ -1,0 +1,27 @@
+// Time as the session wire sees it: a millisecond count and a way to let time pass while
+// waiting for a socket. Waits, try tables and time-outs read only this, so tests run them on
+// a fake clock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace session {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Milliseconds since an arbitrary start; never goes back.
+    virtual uint64_t nowMs() = 0;
+    // Lets up to `slice` pass, returning early when the socket (if not -1) becomes readable.
+    virtual void idle(std::chrono::milliseconds slice, int socket) = 0;
+};
+
+// The monotonic clock of the system; idle waits in poll.
+class SteadyClock final : public Clock {
+public:
+    uint64_t nowMs() override;
+    void idle(std::chrono::milliseconds slice, int socket) override;
+};
+
+} // namespace session

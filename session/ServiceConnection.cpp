@@ -1,0 +1,362 @@
+// The TCP service connection that all packets share, and the socket wrappers through which
+// every read and write of a service socket passes, so that the connection's encryption
+// object encrypts and decrypts on the way.
+#include "session/CPacket.h"
+
+#include "session/PacketCommands.h"
+#include "session/SessionShell.h"
+#include "session/SessionStrings.h"
+#include "session/SessionTrace.h"
+#include "session/WsaErrors.h"
+#include "session/crypt/CSimpleEncript.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace session {
+namespace {
+
+// The plain writes under the encryption object.
+class SocketSink final : public crypt::RawSink {
+public:
+    SOCKET socket = INVALID_SOCKET;
+    crypt::SinkResult write(std::span<const uint8_t> bytes, int sendOption) override
+    {
+        (void)sendOption;
+        const int n = wsock().send(socket, bytes.data(), int(bytes.size()), 0);
+        if (n >= 0)
+            return {size_t(n), 0};
+        const int error = wsock().WSAGetLastError();
+        return {0, error == WSAEWOULDBLOCK ? 0 : error};
+    }
+};
+
+struct ServiceState {
+    SOCKET socket = INVALID_SOCKET;
+    bool connected = false;
+    std::unique_ptr<crypt::CSimpleEncript> encryption;
+    SocketSink sink;
+};
+
+ServiceState &state()
+{
+    static ServiceState s;
+    return s;
+}
+
+constexpr uint32_t kCloseDelayMs = 1000;
+constexpr size_t kScrapSize = 1024;
+
+} // namespace
+
+bool CPacket::m_bTryEncript = false;
+bool CPacket::s_continueWithoutEncryption = false;
+std::function<bool(CPacket &)> CPacket::s_negotiate;
+
+SOCKET CPacket::serviceSocket() { return state().socket; }
+bool CPacket::tcpConnected() { return state().connected; }
+
+bool CPacket::OpenAndConnect()
+{
+    ServiceState &st = state();
+    trace("\nOpenAndConnect(%s):TCP=%s, socket=%d-%s", m_caption.c_str(), m_istcp ? "TRUE" : "FALSE", st.socket,
+          st.socket != INVALID_SOCKET ? "OK" : "INVALID");
+    if (!m_istcp || st.socket != INVALID_SOCKET)
+        return true;
+    st.connected = false;
+    CQWSWSock &ws = wsock();
+    const SOCKET s = ws.socket(AF_INET, SOCK_STREAM, 6);
+    if (s == INVALID_SOCKET) {
+        trace("\nOpenAndConnect(%s):socket()-Failed", m_caption.c_str());
+        return false;
+    }
+    st.socket = s;
+
+    bool connected = false;
+    int error = 0;
+    unsigned long on = 1;
+    if (ws.ioctlsocket(s, WS_FIONBIO, &on) == 0) {
+        if (ws.connect(s, reinterpret_cast<const sockaddr *>(&m_serverAddr), sizeof m_serverAddr) == 0) {
+            connected = true;
+        } else {
+            error = ws.WSAGetLastError();
+            if (error == WSAEWOULDBLOCK || error == 0) {
+                // The wait counts down the connection wait, not the exchange's.
+                const uint16_t total = m_plan.countDownTotal;
+                m_plan.countDownTotal = uint16_t(m_plan.connectWaitSeconds);
+                StartWait();
+                const uint64_t start = shell().clock().nowMs();
+                const uint64_t limit = uint64_t(std::max(m_plan.connectWaitSeconds, 0)) * 1000;
+                error = WSAETIMEDOUT;
+                while (shell().clock().nowMs() - start < limit) {
+                    shell().PeekAndPump();
+                    if (!LoopCounter(false) || packetcanceled)
+                        break;
+                    fd_set writable, failed;
+                    FD_ZERO(&writable);
+                    FD_ZERO(&failed);
+                    FD_SET(s, &writable);
+                    FD_SET(s, &failed);
+                    timeval slice{0, 100 * 1000};
+                    const int rc = ws.select(s + 1, nullptr, &writable, &failed, &slice);
+                    if (rc == SOCKET_ERROR) {
+                        error = ws.WSAGetLastError();
+                        trace("\nOpenAndConnect(): ->select()");
+                        break;
+                    }
+                    if (rc > 0) {
+                        // On this system a failed connect shows as writable with its error set.
+                        int soError = 0;
+                        int len = sizeof soError;
+                        if (ws.getsockopt(s, WS_SOL_SOCKET, WS_SO_ERROR, &soError, &len) == SOCKET_ERROR) {
+                            error = ws.WSAGetLastError();
+                            trace("\nOpenAndConnect(): ->getsockopt()");
+                            break;
+                        }
+                        error = soError;
+                        connected = soError == 0;
+                        if (connected)
+                            trace("\nOK- CONNECTED !!!");
+                        break;
+                    }
+                    shell().clock().idle(std::chrono::milliseconds(0), -1);
+                }
+                if (packetcanceled && !connected)
+                    error = 0;
+                m_plan.countDownTotal = total;
+            }
+        }
+    } else {
+        error = ws.WSAGetLastError();
+    }
+
+    if (!connected) {
+        trace("\nOpenAndConnect(%s):connect()-Failed: nError=%d", m_caption.c_str(), error);
+        ReportSocketError("OpenAndConnectSocket", false, error);
+        ws.closesocket(s);
+        st.socket = INVALID_SOCKET;
+        const std::string text = formatSessionText(514, m_serverName.c_str(), m_addressText.c_str(), unsigned(m_port));
+        if (m_bAskUser && !m_bQuickProbe)
+            shell().messageBox(text, BoxKind::Ok);
+        else
+            trace("\n%s", text.c_str());
+        return false;
+    }
+
+    if (shell().mainWindow() != 0)
+        ws.WSAAsyncSelect(s, shell().mainWindow(), WM_TCPSVRSOCKET, FD_CLOSE);
+    st.connected = true;
+    std::string info;
+    FormatSocketInfo(ws, s, info, "Local");
+    trace("\nOpenAndConnect(%s):-%s !!%s\n********* TCP socket OPENED ***************\n", m_caption.c_str(),
+          "SUCCEEDED", info.c_str());
+    if (m_command == cmd::ENCRYPT || m_command == cmd::STOP)
+        return true;
+
+    const uint16_t algorithm = shell().GetEncryptMode() & 0x7FFF;
+    trace("\nSetEncriptation(%u-%s): m_bTryEncript=%s", algorithm, "", m_bTryEncript ? "TRUE" : "FALSE");
+    bool negotiated = true;
+    if (m_bTryEncript && s_negotiate)
+        negotiated = s_negotiate(*this);
+    if (negotiated)
+        return true;
+    if (!packetcanceled && !s_continueWithoutEncryption) {
+        const std::string text = formatSessionText(641, m_serverName.c_str(), m_addressText.c_str(), unsigned(m_port),
+                                                   "", unsigned(algorithm));
+        if (shell().messageBox(text, BoxKind::YesNoDefaultNo) == IDYES) {
+            trace("\nUser selected to continue without encryption in service socket");
+            return true;
+        }
+        m_bTryEncript = true;
+    }
+    trace("\nOpenAndConnect failed due to encryption failure: closing socket and returning FALSE");
+    ws.closesocket(s);
+    st.socket = INVALID_SOCKET;
+    st.connected = false;
+    st.encryption.reset();
+    return false;
+}
+
+void CPacket::CloseSocket()
+{
+    ServiceState &st = state();
+    if (st.connected) {
+        wsock().closesocket(st.socket);
+        st.connected = false;
+        trace("\n*************** TCP socket CLOSED (socket=%u)****************************\n", unsigned(st.socket));
+        MMDelay(kCloseDelayMs, false);
+    } else if (st.socket != INVALID_SOCKET) {
+        // Opened but never armed (an opening that failed half-way): still ours to close.
+        wsock().closesocket(st.socket);
+    }
+    st.socket = INVALID_SOCKET;
+    st.encryption.reset();
+    trace("\nCPacket::CloseSocket() exits");
+}
+
+std::unique_ptr<crypt::CSimpleEncript> CPacket::DetachEncrSocket()
+{
+    ServiceState &st = state();
+    st.socket = INVALID_SOCKET;
+    st.connected = false;
+    return std::move(st.encryption);
+}
+
+crypt::CSimpleEncript *CPacket::GetEncrSocket(SOCKET s)
+{
+    ServiceState &st = state();
+    if (!st.encryption)
+        st.encryption = shell().NewEncryptObj(s);
+    if (st.encryption && st.sink.socket != s) {
+        st.sink.socket = s;
+        st.encryption->SetSocket(&st.sink);
+    }
+    return st.encryption.get();
+}
+
+void CPacket::SetEncrSocketEncrypting(bool on)
+{
+    if (state().encryption)
+        state().encryption->SetEncrypting(on);
+}
+
+size_t CPacket::GetEncrPendingLength(SOCKET s)
+{
+    crypt::CSimpleEncript *e = GetEncrSocket(s);
+    return e ? e->GetFrameLength() : 0;
+}
+
+long CPacket::SocketSend(SOCKET s, const uint8_t *data, size_t length, int flags)
+{
+    if (crypt::CSimpleEncript *e = GetEncrSocket(s))
+        return e->Send({data, length}, flags);
+    return wsock().send(s, data, int(length), flags);
+}
+
+long CPacket::SocketSendTo(SOCKET s, const uint8_t *data, size_t length, int flags, const sockaddr_in &to)
+{
+    if (crypt::CSimpleEncript *e = GetEncrSocket(s); e && e->IsEncrypting())
+        return e->Send({data, length}, flags);
+    return wsock().sendto(s, data, int(length), flags, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+}
+
+long CPacket::SocketRecv(SOCKET s, uint8_t *buffer, size_t size, int flags)
+{
+    return SocketRecvFrom(s, buffer, size, flags, nullptr);
+}
+
+long CPacket::SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from)
+{
+    crypt::CSimpleEncript *e = GetEncrSocket(s);
+    if (e && (e->IsEncrypting() || e->waitingBytes() > 0)) {
+        std::vector<uint8_t> raw(size);
+        sockaddr_in sender{};
+        socklen_t len = sizeof sender;
+        int n = 0;
+        if (e->waitingBytes() < size) {
+            n = wsock().recvfrom(s, raw.data(), int(raw.size()), flags, reinterpret_cast<sockaddr *>(&sender), &len);
+            if (n < 0 && wsock().WSAGetLastError() != WSAEWOULDBLOCK)
+                return -1;
+        }
+        if (from)
+            *from = sender;
+        return e->DecriptBuf({raw.data(), size_t(std::max(n, 0))}, {buffer, size});
+    }
+    socklen_t len = sizeof(sockaddr_in);
+    const bool dump = shell().IsOptionOn(kOptExtraInfo);
+    const bool traceWas = wsock().IsTraceOn();
+    if (dump)
+        wsock().SetTraceOn(true);
+    const int n = wsock().recvfrom(s, buffer, int(size), flags, reinterpret_cast<sockaddr *>(from), from ? &len : nullptr);
+    if (dump) {
+        wsock().SetTraceOn(traceWas);
+        if (n > 0)
+            traceHexDump("Rec Bytes:", buffer, size_t(n));
+    }
+    return n;
+}
+
+size_t CPacket::SocketAvailable(SOCKET s, bool &error)
+{
+    error = false;
+    size_t waiting = 0;
+    if (crypt::CSimpleEncript *e = GetEncrSocket(s))
+        waiting = e->waitingBytes();
+    unsigned long readable = 0;
+    if (wsock().ioctlsocket(s, WS_FIONREAD, &readable) == SOCKET_ERROR) {
+        error = true;
+        return waiting;
+    }
+    return waiting + readable;
+}
+
+bool CPacket::RecvTcpAnswer()
+{
+    if (serviceSocket() == INVALID_SOCKET)
+        return false;
+    return RecvNetResponse(m_answer, false);
+}
+
+int CPacket::RecvIfAvailable()
+{
+    const SOCKET s = serviceSocket();
+    if (s == INVALID_SOCKET)
+        return 0;
+    bool error = false;
+    if (SocketAvailable(s, error) < kHeaderSize + m_request.size() || error)
+        return 0;
+    if (!SetTimeouts() || !RecvNetResponse(m_request, false) || m_request.size() < 2)
+        return 0;
+    return int16_t(m_request[0] | m_request[1] << 8);
+}
+
+long CPacket::TcpSend(const uint8_t *bytes, size_t length)
+{
+    const SOCKET s = serviceSocket();
+    if (!m_istcp || s == INVALID_SOCKET)
+        return -1;
+    const long n = SocketSend(s, bytes, length, 0);
+    return n < 0 ? 0 : n;
+}
+
+long CPacket::TcpRecv(uint8_t *buffer, size_t size)
+{
+    const SOCKET s = serviceSocket();
+    if (!m_istcp || s == INVALID_SOCKET)
+        return -1;
+    return SocketRecv(s, buffer, size, 0);
+}
+
+bool CPacket::WaitForTcpClose(uint32_t timeoutMs)
+{
+    const uint64_t start = shell().clock().nowMs();
+    uint64_t shownSeconds = UINT64_MAX;
+    uint8_t scrap[kScrapSize];
+    for (;;) {
+        if (serviceSocket() == INVALID_SOCKET || packetcanceled)
+            break;
+        const long n = TcpRecv(scrap, sizeof scrap);
+        if (n < 0 && wsock().WSAGetLastError() != WSAEWOULDBLOCK)
+            break;
+        shell().PeekAndPump();
+        const uint64_t elapsed = (shell().clock().nowMs() - start) / 1000;
+        if (timeoutMs != 0) {
+            if (elapsed > timeoutMs / 1000)
+                break;
+            if (elapsed != shownSeconds) {
+                shownSeconds = elapsed;
+                shell().showCountDown(std::to_string(timeoutMs / 1000 - std::min<uint64_t>(elapsed, timeoutMs / 1000)));
+            }
+        }
+        shell().clock().idle(std::chrono::milliseconds(10), serviceSocket());
+    }
+    return serviceSocket() == INVALID_SOCKET;
+}
+
+void CPacket::CloseIfTcp(bool bClose)
+{
+    if ((shell().linkBits() & kLinkNetwork) && m_istcp && bClose)
+        CloseSocket();
+}
+
+} // namespace session

@@ -1,0 +1,123 @@
+// What the session wire asks of the application shell: option words, the link, the main
+// frame's state and windows, message boxes, the progress display, the message pump and the
+// clock. The shell installs its own; until then (and in tests) a quiet stand-in answers as a
+// shell without windows would.
+#pragma once
+
+#include "session/Clock.h"
+
+#include "platform/message.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace session::crypt {
+class CSimpleEncript;
+}
+
+namespace session {
+
+// Message box buttons and types the wire uses.
+inline constexpr int IDOK = 1, IDCANCEL = 2, IDRETRY = 4, IDYES = 6, IDNO = 7;
+enum class BoxKind { Ok, RetryCancel, YesNoDefaultNo };
+
+// Link bits of the application.
+inline constexpr uint32_t kLinkSerial = 1, kLinkNetwork = 2;
+
+// Application option bits the wire reads.
+inline constexpr uint32_t kOptStopFailTest = 0x4;
+inline constexpr uint32_t kOptExtraInfo = 0x40;
+inline constexpr uint32_t kOptTestPrompts = 0x400;
+inline constexpr uint32_t kOptNoClientId = 0x10000;
+inline constexpr uint32_t kOptSocketTraces = 0x400000;
+// General flags: the older socket library was asked for.
+inline constexpr uint32_t USE_WINSOCK32_DLL = 0x8000000;
+
+// The serial line with its packet carrier, as the send path needs it.
+class SerialLine {
+public:
+    virtual ~SerialLine() = default;
+    virtual size_t WriteComChar(const uint8_t *bytes, size_t length) = 0;
+    virtual bool ReassignComHandle(bool reopen) = 0;
+    // The carrier holds the host's pending answer.
+    virtual bool hasPendingAnswer() = 0;
+    virtual void markSendTime() = 0;
+};
+
+class SessionShell {
+public:
+    virtual ~SessionShell() = default;
+
+    virtual Clock &clock();
+    // Lets one waiting message through; false when none waited.
+    virtual bool PeekAndPump();
+
+    virtual uint32_t options() const { return 0; }
+    bool IsOptionOn(uint32_t mask) const { return (options() & mask) != 0; }
+    virtual uint32_t genFlags() const { return 0; }
+    virtual uint32_t linkBits() const { return kLinkNetwork; }
+    virtual SerialLine *serialLine() { return nullptr; }
+    virtual bool AreSocketsReady() const { return true; }
+    virtual bool statusMessagesSuppressed() const { return false; }
+
+    // Main frame.
+    virtual bool hasMainFrame() const { return true; }
+    virtual bool IsConnected() const { return false; }
+    virtual platform::TargetId mainWindow() const { return 0; }
+
+    // Session sockets of the application.
+    virtual int serviceSocket() const { return -1; }
+    virtual int emulationSocket() const { return -1; }
+
+    // Server ports of section "IP Ports" and the default server choice.
+    virtual uint16_t classicPort() const { return 3256; }
+    virtual uint16_t ndwmPort() const { return 3299; }
+    virtual bool defaultServerIsHostgate() const { return false; }
+
+    // Identity of this work station.
+    virtual uint16_t GetWtsClientId() const { return 0; }
+    virtual std::array<uint8_t, 6> GetClientSerial() const { return {}; }
+    virtual std::string appName() const { return "orvexws"; }
+    virtual uint32_t ownAddress() const { return 0; }
+
+    // User interface. The stand-in shows nothing and answers the safe default.
+    virtual int messageBox(const std::string &text, BoxKind kind);
+    virtual void WarnUnsupported(const std::string &text) { (void)text; }
+    virtual void MessageBeep(unsigned type) { (void)type; }
+    virtual void setStatusText(const std::string &text) { (void)text; }
+    virtual void restoreIdleStatus() {}
+    // Line 2 of the current message dialog.
+    virtual void showCountDown(const std::string &text) { (void)text; }
+    virtual void enableCancel() {}
+
+    // Link encryption: a new object for a socket, null when none can be made.
+    virtual std::unique_ptr<crypt::CSimpleEncript> NewEncryptObj(int socket);
+    virtual uint16_t GetEncryptMode() const { return 0; }
+
+    // Send path.
+    virtual void ResetKeepAlive() {}
+    virtual void recordSend(const uint8_t *bytes, size_t length, uint16_t pacing)
+    {
+        (void)bytes, (void)length, (void)pacing;
+    }
+    virtual void ReconnectAfterLoss() {}
+    // WM_COMMAND 203 to the main frame.
+    virtual void postDisconnect() {}
+    virtual bool keyboardTraces() const { return false; }
+};
+
+// The installed shell (the quiet stand-in when none is).
+SessionShell &shell();
+// Installs a shell that outlives its use; null puts the stand-in back.
+void setSessionShell(SessionShell *s);
+
+// The cancel flag of the current wait: set by the Cancel button of the progress box, a
+// refused send or a prompt answered Cancel; every wait of the wire stops when it is set.
+inline bool packetcanceled = false;
+
+// Waits the given time on the clock, letting messages through when pump is set.
+void MMDelay(uint32_t milliseconds, bool pump);
+
+} // namespace session

@@ -1,0 +1,135 @@
+// The shared pieces of the session wire's tests.
+#include "session_test_support.h"
+
+#include "session/CQWSWSock.h"
+#include "session/SessionTrace.h"
+#include "session/crypt/CSimpleEncript.h"
+
+#include "platform/messagepump.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sessiontest {
+namespace {
+
+class QtCoreApp : public ::testing::Environment {
+public:
+    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "test_session";
+    char *m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_app;
+};
+
+[[maybe_unused]] ::testing::Environment *const qtCoreApp = ::testing::AddGlobalTestEnvironment(new QtCoreApp);
+
+} // namespace
+
+void FakeClock::idle(std::chrono::milliseconds slice, int socket)
+{
+    if (socket >= 0) {
+        pollfd p{socket, POLLIN, 0};
+        ::poll(&p, 1, 0);
+    }
+    m_now += uint64_t(std::max<int64_t>(slice.count(), 1));
+}
+
+const platform::MessageHandler FrameStandIn::kHandlers[] = {
+    platform::handler<&FrameStandIn::onTcpServerSocket>(session::WM_TCPSVRSOCKET),
+};
+
+FrameStandIn::FrameStandIn() : MessageTarget(kHandlers) {}
+
+platform::LResult FrameStandIn::onTcpServerSocket(const platform::Message &m)
+{
+    if ((m.lParam & 0xFFFF) == session::FD_CLOSE) {
+        ++closeEvents;
+        session::CPacket::CloseSocket();
+    }
+    return 0;
+}
+
+int TestShell::messageBox(const std::string &text, session::BoxKind kind)
+{
+    boxes.push_back(text);
+    if (!answers.empty()) {
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return SessionShell::messageBox(text, kind);
+}
+
+std::unique_ptr<session::crypt::CSimpleEncript> TestShell::NewEncryptObj(int)
+{
+    return makeEncryption ? std::make_unique<session::crypt::CSimpleEncript>() : nullptr;
+}
+
+void WireTest::SetUp()
+{
+    session::setSessionShell(&shell);
+    // ORVEXWS_SESSION_TRACE=1 shows the wire's trace on stderr while a test runs.
+    if (std::getenv("ORVEXWS_SESSION_TRACE")) {
+        session::setTracing(true);
+        session::setTraceSink([](std::string_view t) { std::fprintf(stderr, "%.*s", int(t.size()), t.data()); });
+    }
+    session::wsock().FreeDLL();
+    ASSERT_TRUE(session::wsock().Setup());
+    ASSERT_TRUE(session::wsock().QWS_WSAStartup());
+    host = std::make_unique<SessionTestHost>(std::chrono::seconds(60));
+    shell.udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(shell.udpSocket, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+    session::packetcanceled = false;
+    session::CPacket::m_bTryEncript = false;
+}
+
+void WireTest::TearDown()
+{
+    shell.fake = true; // the close pause of a connection need not take a real second here
+    session::CPacket::CloseSocket();
+    if (shell.udpSocket >= 0)
+        ::close(shell.udpSocket);
+    host.reset();
+    while (platform::peekAndPump()) {
+    }
+    session::setSessionShell(nullptr);
+}
+
+session::PacketProfile WireTest::profile(bool tcp) const
+{
+    session::PacketProfile p;
+    p.addressText = "127.0.0.1";
+    p.serverName = "TESTHOST";
+    p.port = host->port();
+    p.useTcp = tcp;
+    p.timeOut = 4;
+    p.process = 77;
+    p.instance = 3;
+    p.oldInstance = 2;
+    p.clientName = "WS-ONE";
+    return p;
+}
+
+void WireTest::settle(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        platform::peekAndPump();
+        usleep(1000);
+    }
+}
+
+} // namespace sessiontest
