@@ -2,6 +2,7 @@
 // probe, discovery, stop and the trace.
 #include "QdbFixture.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace qdbtest;
 
@@ -190,6 +192,26 @@ TEST_F(Session, EachThreadHasItsOwnContextEndedWithTheThread)
     EXPECT_EQ(all[2].funId, 1);
     EXPECT_EQ(all[2].userId, all[1].userId);
     EXPECT_EQ(QDB_Commit(), QDB_OK); // this thread's session is untouched
+}
+
+TEST_F(Session, ThreadsExchangeInParallelOnTheirOwnSessions)
+{
+    constexpr int kThreads = 4, kRequests = 20;
+    std::vector<std::thread> threads;
+    std::atomic<int> good {0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            if (QDB_SelHost(server.host().c_str()) != QDB_OK || QDB_Connection(t % 2) != QDB_OK ||
+                QDB_Init("demo", "secret") != QDB_OK)
+                return;
+            for (int i = 0; i < kRequests; ++i) {
+                int32_t status = 0;
+                good += QDB_TRStatus(&status) == QDB_OK && uint32_t(status) == 0xA0A0A0A0u;
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(good, kThreads * kRequests);
 }
 
 TEST_F(Session, ProbeIgnoresOtherDatagrams)
