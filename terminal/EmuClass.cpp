@@ -183,7 +183,11 @@ void EmuClass::sequenceStep(uint8_t b)
     }
     const SequenceRecord &r = records[m_candidate];
     if (r.collector != Collector::None) {
-        if (allowed(r)) {
+        // Inside the template's literal head a differing byte is refused without the collector
+        // (the command frame's collector looks at its clock first, so it always runs).
+        const bool headRefuses = r.collector != Collector::CommandFrame &&
+                                 m_position < r.literalPrefix && uint8_t(r.string[m_position]) != b;
+        if (allowed(r) && !headRefuses) {
             if (feed(r, b)) {
                 if (m_position == 0)
                     complete(r);
