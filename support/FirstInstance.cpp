@@ -3,15 +3,22 @@
 
 #include "support/AppName.h"
 #include "support/RegStore.h"
+#include "support/DbgTrace.h"
 #include "support/StrPrintf.h"
 
+#include "platform/instancechannel.h"
+#include "platform/messagepump.h"
 #include "platform/namedlock.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +110,26 @@ std::vector<uint32_t> ReadRunningList(const std::string &app, uint32_t leaveOut)
     return list;
 }
 
+// Every reading and rewriting of an application's list holds this lock, so that instances
+// starting and ending at the same moment neither lose each other's entries nor read a list
+// half rewritten.
+constexpr std::chrono::milliseconds kListLockTimeout{5000};
+
+template <typename Fn> void withRunningList(const std::string &app, Fn fn)
+{
+    try {
+        platform::NamedLock lock(app + "_RunningList");
+        platform::NamedLockGuard guard(lock, kListLockTimeout);
+        if (!guard) {
+            DbgTracer("running list of '%s': its lock was not had in time", app.c_str());
+            return;
+        }
+        fn();
+    } catch (const std::exception &e) {
+        DbgTracer("running list of '%s': %s", app.c_str(), e.what());
+    }
+}
+
 // Rewrites the whole "Running" key from the list.
 void WriteRunningList(const std::string &app, const std::vector<uint32_t> &list)
 {
@@ -165,17 +192,45 @@ void AppInstanceRunning(std::string_view app)
     if (!window)
         return;
     take(runningLockName(name, window));
-    std::vector<uint32_t> list = ReadRunningList(name, 0);
-    if (std::find(list.begin(), list.end(), window) == list.end())
-        list.push_back(window);
-    WriteRunningList(name, list);
+    withRunningList(name, [&] {
+        std::vector<uint32_t> list = ReadRunningList(name, 0);
+        if (std::find(list.begin(), list.end(), window) == list.end())
+            list.push_back(window);
+        WriteRunningList(name, list);
+    });
 }
 
 void AppInstanceHalted(std::string_view app)
 {
     uint32_t window = 0;
     const std::string name = NormalizeAppName(app, &window);
-    WriteRunningList(name, ReadRunningList(name, window));
+    withRunningList(name, [&] { WriteRunningList(name, ReadRunningList(name, window)); });
     if (window)
         drop(runningLockName(name, window));
+}
+
+int CloseAnyRunning(const char *app, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    using namespace std::chrono;
+    uint32_t own = 0;
+    const std::string name = NormalizeAppName(app ? app : "", &own);
+    std::vector<uint32_t> list;
+    withRunningList(name, [&] { list = ReadRunningList(name, own); });
+    for (uint32_t instance : list) {
+        try {
+            platform::InstanceLink(instance).post(message, wParam, lParam);
+        } catch (const std::exception &e) {
+            DbgTracer("CloseAnyRunning: instance %u of '%s': %s", instance, name.c_str(), e.what());
+        }
+    }
+    const auto deadline = steady_clock::now() + milliseconds(kCloseAnyRunningWaitMs);
+    while (!list.empty() && steady_clock::now() < deadline) {
+        // Keep this program's own messages flowing meanwhile, when it has a loop to pump.
+        if (!QCoreApplication::instance()
+            || platform::pumpUntil([] { return false; }, milliseconds(100)) == platform::WaitResult::Quit)
+            std::this_thread::sleep_for(milliseconds(100));
+        withRunningList(name, [&] { list = ReadRunningList(name, own); });
+    }
+    withRunningList(name, [&] { WriteRunningList(name, ReadRunningList(name, 0)); });
+    return list.empty();
 }

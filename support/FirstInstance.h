@@ -32,3 +32,11 @@ QSC_INET_API bool IsFirstInstance(std::string_view app, bool record = false, std
 // Lists / unlists this instance's main window in the running list.
 QSC_INET_API void AppInstanceRunning(std::string_view app);
 QSC_INET_API void AppInstanceHalted(std::string_view app);
+
+// Asks every other listed instance of the application to close: posts the message (normally
+// WM_CLOSEREQUEST) to each through its instance channel, then waits until none is listed, at
+// most kCloseAnyRunningWait. True when none is left. Exported under its plain C name, for
+// installers that look it up by name. The title filter ("Title" of the running key) is not
+// applied: the titles of other instances' windows are not visible from here.
+inline constexpr unsigned kCloseAnyRunningWaitMs = 30000;
+extern "C" QSC_INET_API int CloseAnyRunning(const char *app, uint32_t message, uintptr_t wParam, intptr_t lParam);

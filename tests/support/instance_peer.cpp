@@ -2,11 +2,20 @@
 // reports on stdout, then waits until its parent closes stdin (or kills it).
 //   instance_peer first <app>          prints 1 or 0 from IsFirstInstance
 //   instance_peer running <app> <n>    lists its main window (instance n) as running, prints "ok"
+//   instance_peer closable <app> <n>   lists itself as instance n with an instance channel, prints
+//                                      "ok" and runs until a close request arrives
 //   instance_peer table <block> <id>   takes a slot, prints it, then frees and retakes it in a
 //                                      tight loop so that a kill lands in the middle of an update,
 //                                      until a line on stdin asks it to hold its slot and print it
 #include "support/CMapInstance.h"
 #include "support/FirstInstance.h"
+
+#include "platform/instancechannel.h"
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "platform/messagetarget.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +38,24 @@ void waitForParent()
     }
 }
 
+// The main window of a closable instance: a close request ends its message loop.
+class MainWindow : public platform::MessageTarget {
+public:
+    MainWindow() : MessageTarget(kHandlers) {}
+
+private:
+    platform::LResult onCloseRequest(const platform::Message &)
+    {
+        platform::postQuitMessage(0);
+        return 1;
+    }
+    static const platform::MessageHandler kHandlers[1];
+};
+
+const platform::MessageHandler MainWindow::kHandlers[1] = {
+    platform::handler<&MainWindow::onCloseRequest>(platform::WM_CLOSEREQUEST),
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -49,6 +76,19 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         waitForParent();
         return 0;
+    }
+    if (role == "closable" && argc >= 4) {
+        QCoreApplication qt(argc, argv);
+        const uint32_t instance = uint32_t(std::strtoul(argv[3], nullptr, 10));
+        MainWindow window;
+        platform::InstanceChannel channel(instance, window.id());
+        SetAppMainWindow(instance);
+        AppInstanceRunning(argv[2]);
+        std::printf("ok\n");
+        std::fflush(stdout);
+        const int code = platform::runMessageLoop();
+        AppInstanceHalted(argv[2]);
+        return code;
     }
     if (role == "table" && argc >= 4) {
         CMapInstance table(argv[2]);

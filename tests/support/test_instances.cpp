@@ -7,6 +7,8 @@
 #include "support/FirstInstance.h"
 #include "support/RegStore.h"
 
+#include "platform/message.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,5 +199,25 @@ TEST(FirstInstance, RunningListDropsEndedInstances)
     HKEY root = HKEY_USERS;
     RegChangeUserByCurrentUser(key, root);
     EXPECT_FALSE(platform::Registry::shared().keyExists(root, key)); // the last one removes the key
+    SetAppMainWindow(0);
+}
+
+TEST(FirstInstance, CloseAnyRunningAsksTheOthersToClose)
+{
+    const std::string app = "CLOSEAPP";
+    EXPECT_TRUE(CloseAnyRunning(app.c_str(), platform::WM_CLOSEREQUEST, 0, 0)); // nobody runs
+
+    PeerProcess a({"closable", app, "201"}), b({"closable", app, "202"});
+    ASSERT_EQ(a.readLine(), "ok");
+    ASSERT_EQ(b.readLine(), "ok");
+    SetAppMainWindow(200);
+    AppInstanceRunning(app);
+    EXPECT_EQ(runningDword(app, "Count"), 3u);
+    EXPECT_TRUE(CloseAnyRunning(app.c_str(), platform::WM_CLOSEREQUEST, 0, 0));
+    EXPECT_EQ(a.stop(), 0);
+    EXPECT_EQ(b.stop(), 0);
+    EXPECT_EQ(runningDword(app, "Count"), 1u); // only the caller is left
+    EXPECT_EQ(runningDword(app, "hWnd0"), 200u);
+    AppInstanceHalted(app);
     SetAppMainWindow(0);
 }

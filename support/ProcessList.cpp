@@ -1,0 +1,142 @@
+// Process lists from /proc; see ProcessList.h.
+#include "support/ProcessList.h"
+
+#include "support/CallerWindow.h"
+#include "support/DbgTrace.h"
+#include "support/StrPrintf.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// pid (comm) state ppid ... : the fields after the name, which may hold blanks and ')'.
+bool readStat(uint32_t pid, ProcEntry &entry)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line))
+        return false;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream rest(line.substr(close + 1));
+    std::string field;
+    std::vector<std::string> fields; // from field 3 (state) on
+    while (rest >> field && fields.size() < 18)
+        fields.push_back(field);
+    if (fields.size() < 18)
+        return false;
+    const auto number = [](const std::string &text, auto &value) {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc() && end == text.data() + text.size();
+    };
+    return number(fields[1], entry.th32ParentProcessID) && number(fields[15], entry.pcPriClassBase) &&
+           number(fields[17], entry.cntThreads);
+}
+
+void trace(const std::string *traceFile, const std::string &line)
+{
+    if (!traceFile)
+        return;
+    SetTrzName(traceFile);
+    DbgTracer("%s", line.c_str());
+}
+
+std::string describe(const QWidget *w)
+{
+    const bool dialog = qobject_cast<const QDialog *>(w) != nullptr;
+    return StrPrintf("\n%shWnd=%p '%s' (%s), (%s), ThreadID=%p, ProcID=%p, ID=%p hInst=%p ",
+                     dialog ? "--> DIALOG-->" : "", static_cast<const void *>(w), w->metaObject()->className(),
+                     w->windowTitle().toStdString().c_str(),
+                     fs::read_symlink("/proc/self/exe").string().c_str(),
+                     static_cast<void *>(w->thread()), reinterpret_cast<void *>(uintptr_t(::getpid())),
+                     nullptr, nullptr);
+}
+
+} // namespace
+
+bool K32EnumProcesses(ProcList &out, const ProcList *known, const std::string *traceFile)
+{
+    trace(traceFile, "\n(1- Linux /proc)-EnumProcesses (IN)");
+    std::error_code error;
+    fs::directory_iterator it("/proc", error);
+    if (error)
+        return false;
+    for (const fs::directory_entry &dir : it) {
+        const std::string name = dir.path().filename().string();
+        uint32_t pid = 0;
+        const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (ec != std::errc() || end != name.data() + name.size())
+            continue;
+        ProcEntry entry;
+        entry.th32ProcessID = pid;
+        if (!readStat(pid, entry))
+            continue; // ended meanwhile
+        std::error_code exeError;
+        entry.szExeFile = fs::read_symlink(dir.path() / "exe", exeError).string();
+        if (!IsInProcList(entry, known)) {
+            TraceProcEntry(entry, traceFile);
+            out.push_back(std::move(entry));
+        }
+    }
+    trace(traceFile, "\n(13)-EnumProcesses (OUT)");
+    return true;
+}
+
+void FreeProcList(ProcList &list)
+{
+    list.clear();
+}
+
+bool IsInProcList(const ProcEntry &entry, const ProcList *list)
+{
+    if (!list)
+        return false;
+    for (const ProcEntry &e : *list)
+        if (e.szExeFile == entry.szExeFile && e.th32ProcessID == entry.th32ProcessID &&
+            e.th32ModuleID == entry.th32ModuleID)
+            return true;
+    return false;
+}
+
+void TraceProcEntry(const ProcEntry &entry, const std::string *traceFile)
+{
+    trace(traceFile, StrPrintf("\n\tProcId=%p, ModuleId=%p, ParentProcId=%p, dwFlags=%p, ExeFile='%s'",
+                               reinterpret_cast<void *>(uintptr_t(entry.th32ProcessID)),
+                               reinterpret_cast<void *>(uintptr_t(entry.th32ModuleID)),
+                               reinterpret_cast<void *>(uintptr_t(entry.th32ParentProcessID)),
+                               reinterpret_cast<void *>(uintptr_t(entry.dwFlags)), entry.szExeFile.c_str()));
+}
+
+bool AcceptCommDlgWnd(const ProcList *list, const std::string *traceFile)
+{
+    trace(traceFile, StrPrintf("\n(1)-AcceptCommDlgWnd (IN): count=%u", list ? unsigned(list->size()) : 0u));
+    if (list && !list->empty()) {
+        for (const ProcEntry &entry : *list)
+            TraceProcEntry(entry, traceFile);
+        trace(traceFile, "\nFound 0 matching windows");
+    }
+    trace(traceFile, "\n(7)-AcceptCommDlgWnd (OUT): bRc=FALSE");
+    return false;
+}
+
+void DumpAllWindows(uint32_t pid, std::string &text)
+{
+    if (pid != 0 && pid != uint32_t(::getpid()))
+        return;
+    if (!support::CanShowWindows())
+        return;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        text += describe(w);
+}

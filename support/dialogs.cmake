@@ -1,0 +1,24 @@
+# The windows of QSC_Inet: message boxes, the message and progress dialog, program
+# launching and file copies, the logo and picture window, process lists. They link Qt Widgets
+# and picvert; the core files beside them link neither.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+target_sources(QSC_Inet PRIVATE
+  AppLogo.h AppLogo.cpp
+  CallerWindow.h CallerWindow.cpp
+  CAuxDib.h CAuxDib.cpp
+  CAuxImgWnd.h CAuxImgWnd.cpp
+  CMsgContext.h
+  CMsgDlg.h CMsgDlg.cpp
+  CurrentResources.h CurrentResources.cpp
+  DialogStrings.h DialogStrings.cpp
+  ExecuteApp.h ExecuteApp.cpp
+  FileCopy.h FileCopy.cpp
+  MsgBoxes.h MsgBoxes.cpp
+  MsgDlgTemplates.h MsgDlgTemplates.cpp
+  ProcessHandle.h ProcessHandle.cpp
+  ProcessList.h ProcessList.cpp
+  ProgressTexts.h ProgressTexts.cpp
+  TickSource.h TickSource.cpp
+)
+target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert)
