@@ -85,10 +85,11 @@ std::optional<uid_t> peerUid(int fd)
 
 void checkPathFits(const fs::path &path)
 {
-    if (path.native().size() >= sizeof(sockaddr_un{}.sun_path))
+    constexpr size_t kLongest = sizeof(sockaddr_un{}.sun_path) - 1;
+    if (path.native().size() > kLongest)
         throw InstanceChannelError("instance socket path " + path.string() + " is " +
-                                   std::to_string(path.native().size()) + " bytes long, more than a local socket takes (" +
-                                   std::to_string(sizeof(sockaddr_un{}.sun_path) - 1) + ")");
+                                   std::to_string(path.native().size()) + " bytes long; a local socket takes " +
+                                   std::to_string(kLongest));
 }
 
 using Clock = std::chrono::steady_clock;

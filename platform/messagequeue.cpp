@@ -1,5 +1,6 @@
 // The queue is a locked deque; a queued call on the application object wakes the main thread's
-// event loop, and each such call serves one message, so that Qt's own events (sockets, input, paint) interleave.
+// event loop, and each such call serves one message, so that Qt's own events (sockets, input,
+// paint) interleave with ours.
 #include "platform/messagequeue.h"
 
 #include "platform/dispatchorder.h"

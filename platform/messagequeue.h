@@ -36,19 +36,21 @@ public:
 
     // Whether a message waits (the idle test); any thread.
     bool hasWaiting() const;
-    // A copy of the next waiting message.
+    // A copy of the next waiting message, for a handler that defers itself and looks at what
+    // comes next.
     std::optional<Message> peek() const;
     // Drops the waiting messages that match, for handlers that discard their queued duplicates;
     // returns how many.
     size_t removeIf(const std::function<bool(const Message &)> &match);
 
     bool quitPending() const;
-    // Takes the pending quit and returns its exit code.
+    // Takes the pending quit and returns its exit code (also to discard it, as before a box).
     std::optional<int> takeQuit();
 
     // Every posted message, and the quit that the main loop takes (as WM_QUIT with the exit
-    // code in wParam), passes the filter before it is dispatched; one it refuses is dropped (the application holds back close requests
-    // while a cancellable activity runs). None: everything passes. Main thread.
+    // code in wParam), passes the filter before it is dispatched; one it refuses is dropped
+    // (the application holds back close requests while a cancellable activity runs). None:
+    // everything passes. Main thread.
     void setFilter(std::function<bool(const Message &)> filter);
     // Whether the filter lets the message through.
     bool admits(const Message &m) const;

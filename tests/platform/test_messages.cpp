@@ -283,7 +283,10 @@ TEST_F(Messages, TimersTickUntilKilled)
 TEST_F(Messages, SettingARunningTimerAgainRestartsItWithTheNewPeriod)
 {
     Recorder r;
+    ASSERT_TRUE(r.setTimer(2, 5ms));
     ASSERT_TRUE(r.setTimer(2, 10s));
+    pumpUntil([] { return false; }, 40ms);
+    EXPECT_TRUE(r.seen.empty()) << "the 5 ms period is gone";
     ASSERT_TRUE(r.setTimer(2, 5ms));
     pumpUntilSeen(r, 2);
     r.killTimer(2);
