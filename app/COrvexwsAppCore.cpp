@@ -1,0 +1,51 @@
+// Wiring of the windowless application core; see COrvexwsAppCore.h.
+#include "app/COrvexwsAppCore.h"
+
+#include "app/CDebug.h"
+#include "app/ShellStrings.h"
+
+#include "support/KbdLayout.h"
+
+namespace app {
+
+COrvexwsAppCore::COrvexwsAppCore()
+    : m_commandLine(m_settings, *this, &m_instances), m_model(m_settings, *this, &m_commandLine, &theDebug),
+      m_activity(&m_settings)
+{
+    RegisterShellStrings();
+    theDebug.Attach(this);
+    m_model.hooks.allowQcomByDefault = [] { return AllowQcomByDefault(); };
+    m_model.hooks.instanceColor = [this] { return m_instances.GetInstanceColor(); };
+    m_activity.genOptions = &m_dwGenOptions;
+    m_activity.instances = &m_instances;
+    m_commandLine.m_countOldSessions = [this] {
+        return m_recovery.Look4Tmp(m_commandLine.m_programFile, false, &m_model.m_strOldSessionsLog);
+    };
+    const int32_t number = m_instances.NextInstanceCounter(true);
+    m_nwin = number > 0 ? uint32_t(number) : 1;
+    theDebug.m_nwin = m_nwin;
+}
+
+COrvexwsAppCore::~COrvexwsAppCore()
+{
+    theDebug.Attach(nullptr);
+}
+
+bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
+{
+    m_settings.LocateSettings();
+    std::string line;
+    for (const std::string &a : args)
+        line += (line.empty() ? "" : " ") + a;
+    theDebug.m_strCmdLine = line;
+    m_commandLine.SetFileArgument(args);
+    m_commandLine.ParseCommandLine(args);
+    if (m_commandLine.m_nOldSessions == 0 && !m_commandLine.DecideInstances())
+        return false;
+    m_model.LoadAllSettings();
+    m_recovery.policy = {m_model.m_byReconnect, IsExtOptionOn(ext::kReconnectionDisabled),
+                         theDebug.m_bUdpDbg != 0};
+    return true;
+}
+
+} // namespace app
