@@ -21,11 +21,15 @@ bool CMapInstance::holdSlot(size_t index)
 {
     if (m_heldSlots.count(index))
         return true;
-    auto lock = std::make_unique<platform::NamedLock>(slotLockName(index));
-    if (!lock->tryLock())
-        return false;
-    m_heldSlots.emplace(index, std::move(lock));
-    return true;
+    try {
+        auto lock = std::make_unique<platform::NamedLock>(slotLockName(index));
+        if (!lock->tryLock())
+            return false;
+        m_heldSlots.emplace(index, std::move(lock));
+        return true;
+    } catch (const std::exception &) {
+        return false; // a slot whose lock cannot be had is not given out
+    }
 }
 
 void CMapInstance::releaseSlot(size_t index)
@@ -39,10 +43,14 @@ bool CMapInstance::reclaimDeadSlots(CInstanceTbl &table)
     for (size_t i = 0; i < table.GetSize(); ++i) {
         if (table.GetAt(i) == 0 || m_heldSlots.count(i))
             continue;
-        platform::NamedLock probe(slotLockName(i));
-        if (probe.tryLock()) { // nobody holds the slot: its instance has ended
-            table.SetAt(i, 0);
-            changed = true;
+        try {
+            platform::NamedLock probe(slotLockName(i));
+            if (probe.tryLock()) { // nobody holds the slot: its instance has ended
+                table.SetAt(i, 0);
+                changed = true;
+            }
+        } catch (const std::exception &) {
+            // Without its lock file nothing can be said about the slot: it stays as it is.
         }
     }
     return changed;
