@@ -112,7 +112,9 @@ void CPacket::fillServerAddress(const std::string *addressText, const uint16_t *
 
     // Only a dotted address is an address: a name or a typing error must never turn into the
     // all-ones (broadcast) address that inet_addr would give it.
-    const std::string text = m_addressText.substr(0, kAddressTextChars);
+    std::string text = m_addressText.substr(0, kAddressTextChars);
+    // Blanks after the address are not part of it (as the host program reads it).
+    text.erase(text.find_last_not_of(" \t") + 1);
     m_serverAddr = sockaddr_in{};
     m_serverAddr.sin_family = AF_INET;
     m_serverAddr.sin_port = ::htons(m_port);
@@ -221,6 +223,10 @@ bool CPacket::Do(bool bSendOnly)
     m_startTick = now();
     const bool result = NetDo();
     LoopCounter(true);
+    // The exchange is over: no answer of it is awaited any more, so the next exchange may
+    // send at once.
+    if (m_lastSent && g_lastSendTick == m_lastSent)
+        g_lastSendTick.reset();
     return result;
 }
 
@@ -308,6 +314,7 @@ bool CPacket::NetSend()
         return false;
     }
     g_lastSendTick = t;
+    m_lastSent = t;
     const SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
     const long sent = SocketSendTo(s, m_sendBuffer.data(), m_sendBuffer.size(), 0, m_serverAddr);
     if (sent != long(m_sendBuffer.size())) {
@@ -341,11 +348,25 @@ bool CPacket::fromServer(const sockaddr_in &from) const
            from.sin_port == m_serverAddr.sin_port;
 }
 
-// bOnlyLen asks for the whole answer before it is looked at; every pass here keeps what
-// arrived and looks again, so a whole answer is found however it was cut.
+// How much more to read so that a TCP read stops at the end of the answer: what follows it
+// (a file's bytes after TCP_READ) stays in the socket for its own reader.
+size_t CPacket::bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const
+{
+    if (held.size() < kHeaderSize)
+        return kHeaderSize - held.size();
+    const int16_t command = int16_t(platform::loadLe16(&held[0]));
+    const bool header = platform::loadLe16(&held[2]) == uint16_t(kMark) &&
+                        (command == m_command || command == cmd::ERROR_ANSWER);
+    if (!header)
+        return 1;
+    const size_t end = kHeaderSize + platform::loadLe16(&held[4]);
+    return end > held.size() ? end - held.size() : 1;
+}
+
+// Every pass keeps what arrived and looks again, so a whole answer is found however it was
+// cut; bOnlyLen also stops each read at the answer's end.
 bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
 {
-    (void)bOnlyLen;
     SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
     if (s == INVALID_SOCKET)
         return false;
@@ -381,7 +402,9 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
             continue;
         }
         const size_t before = held.size();
-        const size_t want = std::min(available, kReadPiece);
+        size_t want = std::min(available, kReadPiece);
+        if (m_istcp && bOnlyLen)
+            want = std::min(want, bytesUpToAnswerEnd(held));
         held.resize(before + want);
         sockaddr_in from{};
         const long n = SocketRecvFrom(s, held.data() + before, want, 0, m_istcp ? nullptr : &from);

@@ -138,6 +138,7 @@ private:
     bool CheckAnswer(std::vector<uint8_t> &raw, size_t &remaining);
     void ShowErrorAnswer();
     bool fromServer(const sockaddr_in &from) const;
+    size_t bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const;
     void waitRestOfSecond(uint64_t tryStart);
 
     const PacketProfile *m_profile = nullptr;
@@ -167,6 +168,7 @@ private:
     std::string m_answerError;
     std::vector<uint8_t> m_sendBuffer;
     uint64_t m_startTick = 0;
+    std::optional<uint64_t> m_lastSent;
     std::optional<uint64_t> m_lastUpdate;
     std::string m_progressFormat;
 };

@@ -8,6 +8,7 @@
 #include "session/CPacket.h"
 #include "session/SessionShell.h"
 
+#include "platform/messagequeue.h"
 #include "platform/messagetarget.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ public:
     void WarnUnsupported(const std::string &text) override { unsupported.push_back(text); }
     void MessageBeep(unsigned type) override { beeps.push_back(type); }
     void ReconnectAfterLoss() override { ++reconnects; }
+    void setStatusText(const std::string &text) override { statusTexts.push_back(text); }
+    void showCountDown(const std::string &text) override { countDowns.push_back(text); }
     void postDisconnect() override { ++disconnects; }
     std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override;
 
@@ -75,6 +78,8 @@ public:
     std::vector<std::string> boxes;     // texts shown
     std::vector<std::string> unsupported;
     std::vector<unsigned> beeps;
+    std::vector<std::string> statusTexts;
+    std::vector<std::string> countDowns;
     int reconnects = 0;
     int disconnects = 0;
 };

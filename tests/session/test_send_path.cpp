@@ -1,0 +1,206 @@
+// The send path: pacing, the re-entry queue, failures reported as failures, and the socket
+// error handling.
+#include "session_test_support.h"
+
+#include "session/SendPath.h"
+#include "session/WsaErrors.h"
+
+#include "platform/messagequeue.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+using namespace session;
+using namespace sessiontest;
+
+namespace {
+
+class SendPath : public WireTest {
+protected:
+    int pair[2] = {-1, -1};
+    int other[2] = {-1, -1};
+    void SetUp() override
+    {
+        WireTest::SetUp();
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, other), 0);
+        shell.emulation = pair[0];
+    }
+    void TearDown() override
+    {
+        for (int fd : {pair[0], pair[1], other[0], other[1]})
+            ::close(fd);
+        WireTest::TearDown();
+    }
+    // What the peer end received so far, each read as one piece.
+    static std::vector<std::string> pieces(int fd)
+    {
+        std::vector<std::string> out;
+        char buf[256];
+        for (;;) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0)
+                return out;
+            out.emplace_back(buf, size_t(n));
+        }
+    }
+};
+
+TEST_F(SendPath, PacedBytesGoOneByOne)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const uint8_t two[] = {'a', 'b'};
+    EXPECT_EQ(EmuSend(two, 2, 0, 20), 2);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
+    std::string all;
+    for (const auto &p : pieces(pair[1]))
+        all += p;
+    EXPECT_EQ(all, "ab");
+
+    // A single byte is never paced.
+    const auto once = std::chrono::steady_clock::now();
+    EXPECT_EQ(EmuSend(two, 1, 0, 500), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - once, std::chrono::milliseconds(400));
+}
+
+// Sends from inside a paced send: the handler runs while the send pumps messages.
+class SendDuringSend : public platform::MessageTarget {
+public:
+    SendDuringSend();
+    int socket = -1;
+    std::vector<long> results;
+    bool cancel = false;
+
+private:
+    platform::LResult onUser(const platform::Message &m)
+    {
+        if (cancel) {
+            packetcanceled = true;
+            return 0;
+        }
+        const uint8_t byte = uint8_t(m.wParam);
+        results.push_back(ComSend(socket, &byte, 1, 0, 0));
+        return 0;
+    }
+    static const platform::MessageHandler kHandlers[];
+};
+const platform::MessageHandler SendDuringSend::kHandlers[] = {
+    platform::handler<&SendDuringSend::onUser>(platform::WM_USER),
+};
+SendDuringSend::SendDuringSend() : MessageTarget(kHandlers) {}
+
+
+TEST_F(SendPath, SendsDuringAPacedSendFollowInOrderToTheirOwnSocket)
+{
+    SendDuringSend handler;
+    handler.socket = other[0]; // another socket than the emulation one
+    platform::postMessage(handler.id(), platform::WM_USER, 'X');
+    platform::postMessage(handler.id(), platform::WM_USER, 'Y');
+    const uint8_t text[] = {'1', '2', '3'};
+    EXPECT_EQ(EmuSend(text, 3, 0, 5), 3);
+    EXPECT_EQ(handler.results, (std::vector<long>{1, 1})); // queued, counted as taken
+    EXPECT_EQ(pendingSends(), 0u);
+    std::string emulation, second;
+    for (const auto &p : pieces(pair[1]))
+        emulation += p;
+    for (const auto &p : pieces(other[1]))
+        second += p;
+    EXPECT_EQ(emulation, "123");
+    EXPECT_EQ(second, "XY");
+}
+
+TEST_F(SendPath, CancelCountsTheBytesThatWent)
+{
+    SendDuringSend handler;
+    handler.cancel = true;
+    platform::postMessage(handler.id(), platform::WM_USER);
+    const uint8_t text[] = {'1', '2', '3', '4'};
+    // The cancel arrives while the first byte's pause pumps: one byte went out.
+    EXPECT_EQ(EmuSend(text, 4, 0, 5), 1);
+    std::string sent;
+    for (const auto &p : pieces(pair[1]))
+        sent += p;
+    EXPECT_EQ(sent, "1");
+}
+
+TEST_F(SendPath, AFailedSendIsAFailure)
+{
+    ::close(pair[1]);
+    pair[1] = -1;
+    const uint8_t text[] = {'x', 'y'};
+    // The peer is gone: the send fails, the reset starts one reconnection, nothing counts as sent.
+    EXPECT_EQ(EmuSend(text, 2, 0, 0), 0);
+    EXPECT_EQ(shell.reconnects, 1);
+    EXPECT_EQ(shell.disconnects, 0);
+    EXPECT_EQ(wsock().WSAGetLastError(), WSAECONNRESET);
+
+    // A closed socket sends nothing either.
+    EXPECT_EQ(ComSend(-1, text, 2, 0, 0), 0);
+    EXPECT_EQ(SocketSend(-1, text, 2, 0, 0), -1);
+}
+
+TEST_F(SendPath, FullSocketIsNotWritable)
+{
+    const int flags = ::fcntl(pair[0], F_GETFL);
+    ::fcntl(pair[0], F_SETFL, flags | O_NONBLOCK);
+    std::vector<uint8_t> block(65536, 1);
+    while (::send(pair[0], block.data(), block.size(), MSG_DONTWAIT) > 0) {
+    }
+    EXPECT_FALSE(IsSocketWritable(pair[0]));
+    const uint8_t b[] = {1};
+    EXPECT_EQ(EmuSend(b, 1, 0, 0), 0);
+    EXPECT_EQ(shell.beeps.size(), 1u);
+}
+
+TEST_F(SendPath, HandleTcpErrorRules)
+{
+    EXPECT_EQ(HandleTcpError("ctx", true, WSAEWOULDBLOCK), WSAEINPROGRESS);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(shell.beeps.size(), 1u);
+
+    EXPECT_EQ(HandleTcpError("ctx", false, WSAECONNABORTED), WSAECONNABORTED);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_NE(shell.boxes[0].find("TCP_ERROR=10053[ctx]"), std::string::npos) << shell.boxes[0];
+    EXPECT_EQ(shell.disconnects, 1);
+
+    // No emulation session: traced only.
+    shell.emulation = -1;
+    EXPECT_EQ(HandleTcpError("ctx", false, WSAECONNABORTED), WSAECONNABORTED);
+    EXPECT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.disconnects, 1);
+}
+
+// A serial port that takes only so many bytes.
+class ShortPort : public SerialLine {
+public:
+    size_t room = 7;
+    std::string written;
+    size_t WriteComChar(const uint8_t *bytes, size_t length) override
+    {
+        const size_t n = std::min(room, length);
+        written.append(reinterpret_cast<const char *>(bytes), n);
+        room -= n;
+        return n;
+    }
+    bool ReassignComHandle(bool) override { return false; }
+    bool hasPendingAnswer() override { return false; }
+    void markSendTime() override {}
+};
+
+TEST_F(SendPath, SerialSendOfMoreThanThePortTakesFails)
+{
+    ShortPort port;
+    shell.serial = &port;
+    shell.emulation = -1;
+    const uint8_t ten[] = "0123456789";
+    EXPECT_EQ(EmuSend(ten, 10, 0, 0), 0);
+    EXPECT_EQ(port.written, "0123456");
+    port.room = 100;
+    EXPECT_EQ(EmuSend(ten, 10, 0, 0), 10);
+    shell.serial = nullptr;
+}
+
+} // namespace
