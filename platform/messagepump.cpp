@@ -61,8 +61,13 @@ int runMessageLoop(const std::function<bool(int count)> &idle)
     MessageQueue &queue = MessageQueue::instance();
     for (;;) {
         if (idle) {
-            int count = 0;
-            while (!queue.hasWaiting() && !queue.quitPending() && idle(count++)) {
+            for (int count = 0; !queue.hasWaiting() && !queue.quitPending() && idle(count++);) {
+                // Sockets and input become messages only when Qt's events are processed, so
+                // idle work that asks for more does not starve them.
+                const uint64_t served = queue.servedCount();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                if (queue.servedCount() != served)
+                    count = 0; // a message came between: idle work starts over
             }
         }
         if (pumpMessage())

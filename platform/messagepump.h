@@ -23,9 +23,9 @@ enum class WaitResult { Done, TimedOut, Quit };
 // loop to check it.
 WaitResult pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout);
 
-// The main loop: runs `idle` (with a count from 0) while no message waits and it returns true,
-// then pumps; takes the quit that ends it and returns its exit code. A quit the queue's
-// filter refuses is dropped and the loop goes on.
+// The main loop: runs `idle` (with a count from 0, letting pending Qt events in between calls)
+// while no message waits and it returns true, then pumps; takes the quit that ends it and
+// returns its exit code. A quit the queue's filter refuses is dropped and the loop goes on.
 int runMessageLoop(const std::function<bool(int count)> &idle = {});
 
 } // namespace platform

@@ -227,6 +227,19 @@ TEST_F(Messages, MainLoopRunsIdleWorkOnlyWhileNothingWaits)
     EXPECT_EQ(idleCounts, (std::vector{0, 1, 2, 0, 1}));
 }
 
+TEST_F(Messages, IdleWorkThatAsksForMoreStillLetsQtEventsIn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    QTimer::singleShot(5ms, [] { postQuitMessage(4); });
+    int calls = 0;
+    auto busyIdle = [&](int) {
+        ++calls;
+        return std::chrono::steady_clock::now() - start < 2s;
+    };
+    EXPECT_EQ(runMessageLoop(busyIdle), 4);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << calls << " idle calls kept the timer out";
+}
+
 TEST_F(Messages, FilterDropsRefusedMessagesAndCanHoldBackAQuit)
 {
     Recorder r;
