@@ -84,7 +84,7 @@ template <typename Op> bool CMapInstance::withTable(Write write, Op op)
 
 int CMapInstance::InstanceToIndex(uint32_t id)
 {
-    if (!GetMemPtr())
+    if (!GetMemPtr() || id == 0)
         return -1;
     int index = -1;
     withTable(Write::Yes, [&](CInstanceTbl &table) {

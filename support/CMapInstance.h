@@ -18,7 +18,8 @@ public:
     ~CMapInstance() override;
 
     // The slot now held for id (an id unique to the running instance, such as its process
-    // id); -1 when there is no memory or the table's lock could not be had.
+    // id); -1 when there is no memory, the table's lock could not be had, or id is 0 (which
+    // would read as a free slot).
     int InstanceToIndex(uint32_t id);
     // Frees the slot; false when there is no memory, the index is negative or past the table.
     bool ResetIndexOfInstance(int index);

@@ -95,6 +95,7 @@ TEST(InstanceTable, SlotsOfOneProcess)
     EXPECT_TRUE(map.SearchInstance(22));
     EXPECT_FALSE(map.ResetIndexOfInstance(7)); // past the table
     EXPECT_FALSE(map.ResetIndexOfInstance(-1));
+    EXPECT_EQ(map.InstanceToIndex(0), -1); // 0 is a free slot, never an id
     std::string trace;
     map.CountInstances(&trace);
     EXPECT_NE(trace.find("-Inst[1]=22"), std::string::npos) << trace;
