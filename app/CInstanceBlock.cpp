@@ -319,7 +319,8 @@ uint32_t CInstanceBlock::GetInstanceColor()
             return true;
         }))
         slot = FindFreeInstanceNumber(m_copy);
-    return IrgbToColor(slot);
+    // Black would hide the window's pattern: slot 0 tints grey, as slot 8 does.
+    return slot == 0 ? IrgbToColor(8) : IrgbToColor(slot);
 }
 
 bool CInstanceBlock::AddQpfUse(std::string_view profile, int delta)

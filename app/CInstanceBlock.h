@@ -84,7 +84,7 @@ public:
     bool SetLockHwnd(uint32_t window);
     // The counter before the increment; 0 when there is no block.
     int32_t NextInstanceCounter(bool increment);
-    // 0x00bbggrr of a free colour slot, now this instance's.
+    // 0x00bbggrr of a free colour slot, now this instance's (slots 0 and 8 give grey).
     uint32_t GetInstanceColor();
     bool AddQpfUse(std::string_view profile, int delta);
     bool SetQpfUseCount(std::string_view profile, uint16_t count);

@@ -4,7 +4,9 @@
 #include "app/CDebug.h"
 #include "app/ShellStrings.h"
 
+#include "platform/paths.h"
 #include "support/KbdLayout.h"
+#include "support/RegStore.h"
 
 namespace app {
 
@@ -33,6 +35,11 @@ COrvexwsAppCore::~COrvexwsAppCore()
 
 bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
 {
+    try {
+        m_settings.WriteMachineFrameInfo("Path", platform::paths::programDir().string());
+    } catch (const std::exception &) {
+        // The program folder is a hint for other programs; start-up goes on without it.
+    }
     m_settings.LocateSettings();
     std::string line;
     for (const std::string &a : args)
@@ -43,6 +50,8 @@ bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
     if (m_commandLine.m_nOldSessions == 0 && !m_commandLine.DecideInstances())
         return false;
     m_model.LoadAllSettings();
+    // The older key layout keeps the machine-wide keys where they were.
+    SetRegChangeUserByCurrentUser(!IsOptionOn(opt::kOldRegistryKey));
     m_recovery.policy = {m_model.m_byReconnect, IsExtOptionOn(ext::kReconnectionDisabled),
                          theDebug.m_bUdpDbg != 0};
     return true;

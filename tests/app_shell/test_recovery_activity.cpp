@@ -163,14 +163,22 @@ TEST_F(Activity, DemoReplayLetsCloseThroughAfterTheQuestion)
     EXPECT_FALSE(act.IsActivity(app::activity::kDemoReplay));
 }
 
+app::CActivity *g_reentered = nullptr;
+bool g_innerAnswer = true;
+
 TEST_F(Activity, NoQuestionWhileOneIsOpen)
 {
     act.SetActivity(app::activity::kHostProgram, true, "Stop?");
+    g_reentered = &act;
     SetLibraryBoxHandler([](const std::string &, unsigned, unsigned) {
         ++g_boxes;
+        // A message pumped while the box is open asks again: no second box.
+        g_innerAnswer = g_reentered->AskToStopActivity();
         return msgbox::kIdOk;
     });
     EXPECT_FALSE(act.AskToStopActivity());
+    EXPECT_FALSE(g_innerAnswer);
+    EXPECT_EQ(g_boxes, 1);
     act.SetActivity(app::activity::kHostProgram, false);
     act.SetActivity(app::activity::kSession, true, "text");
     EXPECT_FALSE(act.AskToStopActivity()); // no stoppable bit
