@@ -40,7 +40,7 @@ public:
     // comes next.
     std::optional<Message> peek() const;
     // Drops the waiting messages that match, for handlers that discard their queued duplicates;
-    // returns how many.
+    // returns how many. The match runs under the queue's lock and must not call the queue.
     size_t removeIf(const std::function<bool(const Message &)> &match);
 
     bool quitPending() const;
