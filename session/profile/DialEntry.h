@@ -1,0 +1,16 @@
+// The phone-book entry a modem profile dials: the part of it the profile stores and compares.
+// The phone book itself belongs to the serial and modem subsystem.
+#pragma once
+
+#include <string>
+
+namespace session::profile {
+
+struct DialEntry {
+    std::string name, phone, device;
+
+    bool IsEqual(const DialEntry &other) const { return *this == other; }
+    bool operator==(const DialEntry &) const = default;
+};
+
+} // namespace session::profile

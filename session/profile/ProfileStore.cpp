@@ -1,0 +1,53 @@
+// The ".QPF" file store over the platform INI module.
+#include "session/profile/ProfileStore.h"
+
+#include <algorithm>
+
+namespace session::profile {
+
+namespace {
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+} // namespace
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && equalsNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+IniProfileStore::IniProfileStore(std::filesystem::path file)
+    : m_file(std::move(file)), m_ini(platform::IniFile::load(m_file))
+{
+}
+
+std::optional<std::string> IniProfileStore::text(std::string_view section, std::string_view key) const
+{
+    return m_ini.value(section, key);
+}
+
+void IniProfileStore::write(std::string_view section, std::string_view key, std::optional<std::string_view> value)
+{
+    if (value) {
+        if (m_ini.value(section, key) == *value)
+            return;
+        m_ini.setValue(section, key, *value);
+        m_changed = true;
+    } else if (m_ini.deleteKey(section, key)) {
+        m_changed = true;
+    }
+}
+
+void IniProfileStore::commit()
+{
+    if (!m_changed)
+        return;
+    m_ini.save(m_file);
+    m_changed = false;
+}
+
+} // namespace session::profile
