@@ -1,11 +1,11 @@
 // Path helpers over std::filesystem; the mount lookup reads /proc/self/mountinfo so that no
 // thread ever has to change the process's current folder.
 #include "support/AuxPaths.h"
+#include "support/Ascii.h"
 
 #include "platform/paths.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,7 +20,7 @@ std::string unescapeMountPoint(std::string_view s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))) {
+        if (s[i] == '\\' && i + 3 < s.size() && support::ascii::isDigit(s[i + 1])) {
             out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
             i += 3;
         } else {
@@ -143,7 +143,7 @@ bool IsFileExt(std::string_view name, std::string_view ext)
         return false;
     std::string_view own = file.substr(dot);
     return std::equal(own.begin(), own.end(), ext.begin(), ext.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return support::ascii::toLower(a) == support::ascii::toLower(b);
     });
 }
 

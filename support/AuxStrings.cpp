@@ -1,7 +1,7 @@
 // Text helpers; see AuxStrings.h.
 #include "support/AuxStrings.h"
+#include "support/Ascii.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +9,7 @@ namespace {
 
 bool isKeyChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    return support::ascii::isDigit(c) || support::ascii::isAlpha(c) || c == '_';
 }
 
 int digitValue(char c, unsigned base)

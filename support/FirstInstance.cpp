@@ -1,5 +1,6 @@
 // First-instance lock and running list; see FirstInstance.h.
 #include "support/FirstInstance.h"
+#include "support/Ascii.h"
 
 #include "support/AppName.h"
 #include "support/RegStore.h"
@@ -151,7 +152,7 @@ void SetAppMainWindow(uint32_t instance)
 std::string NormalizeAppName(std::string_view app, uint32_t *mainWindow)
 {
     std::string name = support::appNameOr(app);
-    std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    std::transform(name.begin(), name.end(), name.begin(), support::ascii::toUpper);
     if (mainWindow)
         *mainWindow = g_mainWindow;
     return name;

@@ -1,5 +1,6 @@
 // Keyboard code detection; see KbdLayout.h.
 #include "support/KbdLayout.h"
+#include "support/Ascii.h"
 
 #include "support/LinuxFacts.h"
 #include "support/StrPrintf.h"
@@ -44,7 +45,7 @@ bool sameText(std::string_view a, std::string_view b)
 std::string upperCut(std::string_view text)
 {
     std::string s(text.substr(0, text.find('.')));
-    std::transform(s.begin(), s.end(), s.begin(), ::toupper);
+    std::transform(s.begin(), s.end(), s.begin(), support::ascii::toUpper);
     if (size_t kbd = s.find("KBD"); kbd != std::string::npos)
         s = s.substr(kbd + 3);
     return s;

@@ -1,5 +1,6 @@
 // Linux answers; see LinuxFacts.h.
 #include "support/LinuxFacts.h"
+#include "support/Ascii.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -30,7 +31,7 @@ std::string readFirstLine(const fs::path &file)
 
 std::optional<uint32_t> decimal(const std::string &text)
 {
-    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), ::isdigit))
+    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), support::ascii::isDigit))
         return std::nullopt;
     unsigned long long v = std::stoull(text);
     if (v > UINT32_MAX)
@@ -177,7 +178,7 @@ std::optional<uint32_t> machineIdSerial()
 {
     for (const char *file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
         std::string id = readFirstLine(file);
-        if (id.size() >= 8 && std::all_of(id.begin(), id.begin() + 8, ::isxdigit))
+        if (id.size() >= 8 && std::all_of(id.begin(), id.begin() + 8, support::ascii::isHexDigit))
             return uint32_t(std::stoul(id.substr(0, 8), nullptr, 16));
     }
     return std::nullopt;
@@ -189,8 +190,8 @@ std::vector<std::string> splitLayoutList(const std::string &list)
     std::istringstream in(list);
     std::string item;
     while (std::getline(in, item, ',')) {
-        item.erase(std::remove_if(item.begin(), item.end(), ::isspace), item.end());
-        std::transform(item.begin(), item.end(), item.begin(), ::tolower);
+        item.erase(std::remove_if(item.begin(), item.end(), support::ascii::isSpace), item.end());
+        std::transform(item.begin(), item.end(), item.begin(), support::ascii::toLower);
         if (!item.empty())
             layouts.push_back(item);
     }

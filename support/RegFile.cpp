@@ -1,5 +1,6 @@
 // REGEDIT4 export and import; see RegFile.h.
 #include "support/RegFile.h"
+#include "support/Ascii.h"
 
 #include "support/StrPrintf.h"
 
@@ -169,8 +170,8 @@ bool parseHexList(std::string_view list, std::vector<uint8_t> &out)
     std::string item;
     std::istringstream in{std::string(list)};
     while (std::getline(in, item, ',')) {
-        item.erase(std::remove_if(item.begin(), item.end(), ::isspace), item.end());
-        if (item.empty() || item.size() > 8 || !std::all_of(item.begin(), item.end(), ::isxdigit))
+        item.erase(std::remove_if(item.begin(), item.end(), support::ascii::isSpace), item.end());
+        if (item.empty() || item.size() > 8 || !std::all_of(item.begin(), item.end(), support::ascii::isHexDigit))
             return false;
         out.push_back(uint8_t(std::stoul(item, nullptr, 16)));
     }
@@ -206,7 +207,7 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
     const std::string_view tag = value.substr(0, colon), rest = value.substr(colon + 1);
     if (startsWithNoCase(tag, "dword") && tag.size() == 5) {
         std::string digits(rest);
-        if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), ::isxdigit))
+        if (digits.empty() || digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), support::ascii::isHexDigit))
             return LineResult::Refused;
         uint8_t le[4];
         platform::storeLe32(le, uint32_t(std::stoul(digits, nullptr, 16)));
@@ -216,7 +217,7 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
     uint32_t type = REG_BINARY;
     if (startsWithNoCase(tag, "hex(") && tag.back() == ')' && tag.size() > 5) {
         std::string t(tag.substr(4, tag.size() - 5));
-        if (t.size() > 8 || !std::all_of(t.begin(), t.end(), ::isxdigit))
+        if (t.size() > 8 || !std::all_of(t.begin(), t.end(), support::ascii::isHexDigit))
             return LineResult::BadTag;
         type = uint32_t(std::stoul(t, nullptr, 16));
     } else if (!(tag.size() == 3 && startsWithNoCase(tag, "hex"))) {
