@@ -11,13 +11,14 @@ namespace {
 
 using platform::resources::StringEntry;
 
-constexpr std::array<StringEntry, 2> kStrings = {{
+constexpr std::array<StringEntry, 3> kStrings = {{
     {kWindowsFileMissing,
      "Error. The specified Windows file '%s' containing the image to display or print was not found."},
     {kRelativePathConverted,
      "'%s' is a relative path that was converted to '%s'. Using relative paths for specifying Windows-local "
      "files is completely DISCOUREGED because it fully depends on the current working directory in Windows, "
      "that is variable."},
+    {kViewReleaseNotes, "Welcome to '%s' version %u.%02u.\n\nDo you want to view the release notes for this version ?"},
 }};
 static_assert(platform::resources::idsAreUnique(kStrings));
 
@@ -33,12 +34,18 @@ std::string text(uint32_t id, std::initializer_list<std::string_view> args)
     std::string out;
     auto arg = args.begin();
     for (size_t i = 0; i < fmt.size(); ++i) {
-        if (fmt[i] == '%' && i + 1 < fmt.size() && fmt[i + 1] == 's' && arg != args.end()) {
-            out += *arg++;
-            ++i;
-        } else {
+        if (fmt[i] != '%' || arg == args.end()) {
             out += fmt[i];
+            continue;
         }
+        // Flags and width, then the conversion letter.
+        const size_t letter = fmt.find_first_not_of("0123456789-+ #.l", i + 1);
+        if (letter == std::string_view::npos || fmt[letter] == '%') {
+            out += fmt[i];
+            continue;
+        }
+        out += *arg++;
+        i = letter;
     }
     return out;
 }

@@ -1,9 +1,12 @@
 // Registry store: the ".Default" mapping, typed reads and writes, product and update values.
+#include "support/LibraryBoxes.h"
 #include "support/RegStore.h"
+#include "support/VersionStart.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -150,4 +153,36 @@ TEST(RegStore, OlderBrandTreeIsCopied)
     EXPECT_TRUE(ChangeZAV4QSC("Brand"));
     EXPECT_EQ(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\Brand\\General", "N"), platform::RegValue::dword(7));
     EXPECT_EQ(text(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\Brand\\General", "Long")).size(), 3000u);
+}
+
+TEST(RegStore, FirstStartOfANewVersion)
+{
+    static std::vector<std::string> asked;
+    auto old = SetLibraryBoxHandler([](const std::string &text, unsigned, unsigned) {
+        asked.push_back(text);
+        return int(msgbox::kIdNo);
+    });
+    const std::string updates = "Software\\QSC\\QWS\\Updates\\QWS";
+    SaveZAVProductVersion("QWS", 30512, "ORVEX");
+
+    SaveVersion(30512, "QWS", "notes.pdf", "ORVEX"); // the same version: nothing at all
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(reg().value(HKEY_CURRENT_USER, updates, "Upgrade Status"));
+
+    SaveVersion(30600, "QWS", "notes.pdf", "ORVEX");
+    EXPECT_EQ(LoadZAVProductVersion("QWS", "ORVEX"), 30600u);
+    EXPECT_EQ(text(reg().value(HKEY_CURRENT_USER, updates, "Upgrade Status")), "Complete");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Welcome to 'QWS' version 3.06.\n\nDo you want to view the release notes for this version ?");
+
+    reg().deleteValue(HKEY_CURRENT_USER, updates, "Upgrade Status");
+    SaveVersion(30512, "QWS", "notes.pdf", "ORVEX"); // a downgrade keeps the higher version
+    EXPECT_EQ(LoadZAVProductVersion("QWS", "ORVEX"), 30600u);
+    EXPECT_EQ(text(reg().value(HKEY_CURRENT_USER, updates, "Upgrade Status")), "Complete");
+    EXPECT_EQ(asked.size(), 1u);
+
+    SaveVersion(307, "P%s", "notes.pdf", "ORVEX"); // the product's own text is never a format
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].rfind("Welcome to 'P%s' version 3.07.", 0), 0u) << asked[1];
+    SetLibraryBoxHandler(old);
 }
