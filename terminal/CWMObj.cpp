@@ -1,0 +1,164 @@
+// The window object record: tree, option rings, pointer, styles and cell placement.
+#include "terminal/CWMObj.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace terminal {
+
+namespace {
+struct ClassName {
+    int32_t type;
+    std::string_view name;
+};
+constexpr ClassName kClassNames[] = {
+    {wCLASS_GENERIC, "wCLASS_GENERIC"},   {wCLASS_FORM, "wCLASS_FORM"},
+    {wCLASS_BUTTON, "wCLASS_BUTTON"},     {wCLASS_CHECK, "wCLASS_CHECK"},
+    {wCLASS_OPTION, "wCLASS_OPTION"},     {wCLASS_FRAME, "wCLASS_FRAME"},
+    {wCLASS_HSCROLL, "wCLASS_HSCROLL"},   {wCLASS_VSCROLL, "wCLASS_VSCROLL"},
+    {wCLASS_LABEL, "wCLASS_LABEL"},       {wCLASS_TEXT_BOX, "wCLASS_TEXT_BOX"},
+    {wCLASS_IMAGE, "wCLASS_IMAGE"},       {wCLASS_HELP, "wCLASS_HELP"},
+    {wCLASS_PICTURE, "wCLASS_PICTURE"},   {wCLASS_IMAGE_LIST, "wCLASS_IMAGE_LIST"},
+    {wCLASS_DIP, "wCLASS_DIP"},           {wCLASS_LIST_BOX, "wCLASS_LIST_BOX"},
+    {wCLASS_COMBO_BOX, "wCLASS_COMBO_BOX"}, {wCLASS_SPIN_BUTTON, "wCLASS_SPIN_BUTTON"},
+    {wCLASS_TREE_LIST, "wCLASS_TREE_LIST"}, {wCLASS_DRIVER, "wCLASS_DRIVER"},
+    {wCLASS_DIR, "wCLASS_DIR"},           {wCLASS_FILE, "wCLASS_FILE"},
+    {wCLASS_DATA, "wCLASS_DATA"},         {wCLASS_MENU, "wCLASS_MENU"},
+    {wCLASS_CONTEXT_MENU, "wCLASS_CONTEXT_MENU"}, {wCLASS_PROGRESS, "wCLASS_PROGRESS"},
+    {wCLASS_PANEL, "wCLASS_PANEL"},       {wCLASS_DATE_TIME, "wCLASS_DATE_TIME"},
+    {wCLASS_IP_ADDRESS, "wCLASS_IP_ADDRESS"}, {wCLASS_TOOL_BAR, "wCLASS_TOOL_BAR"},
+};
+} // namespace
+
+std::string_view GetWClassName(int32_t type)
+{
+    for (const ClassName &c : kClassNames)
+        if (c.type == type)
+            return c.name;
+    return "wCLASS_?";
+}
+
+CWMObj::CWMObj(int32_t wnr, int32_t type, const CellRect *cells, uint32_t createdTick)
+    : m_nWnr(wnr), m_nTab(wnr), m_nType(type), m_dwCreated(createdTick)
+{
+    if (cells)
+        m_rcCells = *cells;
+}
+
+CWMObj::~CWMObj()
+{
+    // Leave the option ring so the siblings' links stay sound.
+    m_pGroupPrev->m_pGroupNext = m_pGroupNext;
+    m_pGroupNext->m_pGroupPrev = m_pGroupPrev;
+}
+
+int CWMObj::AddChild(CWMObj *child)
+{
+    if (std::find(m_sons.begin(), m_sons.end(), child) == m_sons.end())
+        m_sons.push_back(child);
+    child->m_nFatherWnr = m_nWnr;
+    return 1;
+}
+
+int CWMObj::RemoveChild(CWMObj *child)
+{
+    std::erase(m_sons, child);
+    child->m_nFatherWnr = 0;
+    return 1;
+}
+
+int CWMObj::JoinGroupRing(CWMObj *newChild, int32_t type)
+{
+    if (newChild->m_nType == wCLASS_FORM)
+        return 0;
+    for (CWMObj *first : m_sons) {
+        if (first == newChild || first->m_nType != type)
+            continue;
+        CWMObj *last = first->m_pGroupPrev;
+        newChild->m_pGroupPrev = last;
+        newChild->m_pGroupNext = first;
+        last->m_pGroupNext = newChild;
+        first->m_pGroupPrev = newChild;
+        return 0;
+    }
+    return 1;
+}
+
+int CWMObj::SetMousePointer(int32_t id)
+{
+    if (id == -1) {
+        m_nMousePointer = -1;
+        m_strMousePointer.clear();
+        return 1;
+    }
+    const bool known = id >= 0 && size_t(id) < std::size(kMousePointers);
+    m_nMousePointer = known ? id : 0;
+    m_strMousePointer = kMousePointers[size_t(m_nMousePointer)].name;
+    return known ? 1 : 0;
+}
+
+std::optional<MousePointer> CWMObj::mousePointer() const
+{
+    if (m_nMousePointer < 0)
+        return std::nullopt;
+    return kMousePointers[size_t(m_nMousePointer)];
+}
+
+int CWMObj::SetStyleFlags(uint16_t request)
+{
+    m_wStyleRequest = request;
+    uint8_t mask = uint8_t(request >> 8);
+    if (mask == 0)
+        mask = 0xFF;
+    const uint16_t flags = uint16_t((request & 0xFF) | (m_wStyle & ~mask & 0xFF));
+    if (flags == m_wStyle)
+        return 0;
+    m_wStyle = flags;
+    if (!hasWindow())
+        return 1;
+    applyStyle(flags);
+    return 0;
+}
+
+const CellRect *CWMObj::GetCellRectPtr() const
+{
+    const bool empty = m_rcCells.right <= m_rcCells.left || m_rcCells.bottom <= m_rcCells.top;
+    return empty ? nullptr : &m_rcCells;
+}
+
+CWMObj::CellPlacement CWMObj::GetCellRect() const
+{
+    const CellRect &c = m_rcCells;
+    const std::optional<CellRect> window = windowScreenRect();
+    const bool pixelsEmpty = m_rcPixels.right <= m_rcPixels.left || m_rcPixels.bottom <= m_rcPixels.top;
+    if (GetCellRectPtr()) {
+        if (pixelsEmpty || !window)
+            return {c.right - c.left, c.bottom - c.top, c.left, c.top};
+        // Whole cells the window drifted since it was placed (division truncates towards 0).
+        const int dl = (m_rcPixels.left - window->left) / kObjCellWidth;
+        const int dr = (m_rcPixels.right - window->right) / kObjCellWidth;
+        const int dt = (m_rcPixels.top - window->top) / kObjCellHeight;
+        const int db = (m_rcPixels.bottom - window->bottom) / kObjCellHeight;
+        return {c.right - c.left + dl - dr, c.bottom - c.top + dt - db, c.left - dl, c.top - dt};
+    }
+    if (!window)
+        return {0, 0, 0, 0};
+    return {window->right - window->left, window->bottom - window->top, window->left, window->top};
+}
+
+std::string CWMObj::Describe(bool longForm, std::string_view prefix) const
+{
+    char text[400];
+    const std::string title = windowText();
+    const std::string cls(GetWClassName(m_nType));
+    if (longForm)
+        std::snprintf(text, sizeof text, "wnr=%u tab=%u (%s)\ntype=%s - %s", unsigned(m_nWnr),
+                      unsigned(m_nTab), title.c_str(), cls.c_str(), "CWMObj");
+    else
+        std::snprintf(text, sizeof text, "%.*swnr=%u tab=%u (%s)-type=(%s)[%s]", int(prefix.size()),
+                      prefix.data(), unsigned(m_nWnr), unsigned(m_nTab), title.c_str(),
+                      "CWMObj", cls.c_str());
+    return text;
+}
+
+} // namespace terminal

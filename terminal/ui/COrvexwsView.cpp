@@ -1,0 +1,811 @@
+// The terminal view: output routing, the emulation messages, hold queue, muting, status line,
+// reset, sizes and fonts, painting of changed cells, selection, paste and the keyboard.
+#include "terminal/ui/COrvexwsView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <chrono>
+
+#include "platform/codepage.h"
+#include "terminal/EmuClass.h"
+#include "terminal/ScanCodes.h"
+#include "terminal/ScreenSelection.h"
+#include "terminal/ui/QtKeys.h"
+
+namespace terminal::ui {
+
+namespace {
+
+uint64_t nowMs()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Scan codes (low 7 bits) the view takes while no session is connected.
+constexpr uint8_t kOfflineKeys[] = {0x01, 0x4D, 0x47, 0x4F, 0x51};
+
+// Commands that run on the current output window rather than on the view.
+constexpr bool runsOnOutputWindow(int n)
+{
+    return n == MON || n == MOFF || n == DCA || n == ALFA_COLOR || n == ORVEX_ATTR ||
+           n == CURSOR_SHAPE || n == c90_COLOR;
+}
+
+QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+} // namespace
+
+COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
+    : QWidget(parent), CWSWnd(80, 25, 0), CWMObj(0, wCLASS_GENERIC, nullptr, uint32_t(nowMs())),
+      m_host(host), m_keys(host), m_configCols(80), m_configRows(25)
+{
+    setDisplay(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    installCommandHandlers();
+    m_mapper.SetDisplayFlags(m_host.genFlags());
+    m_font.face = "Courier New";
+    m_font.height = -14;
+    ApplyFont(m_font, false);
+    connect(&m_blinkTimer, &QTimer::timeout, this, [this] { ToggleBlink(); });
+}
+
+COrvexwsView::~COrvexwsView()
+{
+    if (ScreenSelection::process().owner() == this)
+        ScreenSelection::process().end();
+    if (m_pEmu)
+        m_pEmu->SetView(nullptr);
+}
+
+void COrvexwsView::SetEmulator(EmuClass *engine)
+{
+    m_pEmu = engine;
+    if (engine)
+        engine->SetView(this);
+}
+
+void COrvexwsView::installCommandHandlers()
+{
+    auto &table = commandTable();
+    // The status-line commands: the engine calls the window with itself as the window.
+    table[SON].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).StatusLineOn(); };
+    table[SOFF].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).StatusLineOff(); };
+    table[SHOW_SL].plain = [](CWSWnd &w) {
+        auto &v = static_cast<COrvexwsView &>(w);
+        v.StatusLineOn();
+        v.StatusLineOff();
+    };
+    table[ENABLE_25].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).m_bStatusReserved = false; };
+    table[DISABLE_25].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).m_bStatusReserved = true; };
+}
+
+// ---- Output routing ------------------------------------------------------------------------
+
+void COrvexwsView::PutChar(uint8_t c)
+{
+    if (m_host.serialLine() && m_wMute)
+        return;
+    if (m_bStatusMode && c >= 0x20) {
+        FlushOutput(0);
+        writeStatusChars({&c, 1});
+        return;
+    }
+    CWSWnd::PutChar(c);
+}
+
+void COrvexwsView::PutText(std::span<const uint8_t> run)
+{
+    if (m_host.serialLine() && m_wMute)
+        return;
+    if (m_bStatusMode) {
+        FlushOutput(0);
+        writeStatusChars(run);
+        return;
+    }
+    CWSWnd::PutText(run);
+}
+
+void COrvexwsView::ExecCommand(int command, EmuData &block)
+{
+    // Only the view is an output window until the host opens children.
+    if (m_host.serialLine() && m_wMute && command > 0 && command < kCommandCount &&
+        (runsOnOutputWindow(command) || commandTable()[size_t(command)].muted))
+        return;
+    CWSWnd::ExecCommand(command, block);
+}
+
+void COrvexwsView::FlushOutput(int flag)
+{
+    CWSWnd::FlushOutput(flag);
+    if (flag == 1)
+        paintPending();
+}
+
+bool COrvexwsView::PostMessage(EmuMessage &message)
+{
+    auto held = std::make_shared<EmuMessage>(std::move(message));
+    QMetaObject::invokeMethod(this, [this, held] { OnEmulationMessage(*held); }, Qt::QueuedConnection);
+    return true;
+}
+
+void COrvexwsView::OnEmulationMessage(EmuMessage &message)
+{
+    switch (message.message) {
+    case WM_CAR_EMULATE:
+        if (!message.data) {
+            PutChar(uint8_t(message.wParam));
+        } else if (m_nHold != 0 && message.wParam < unsigned(kCommandCount) &&
+                   commandTable()[message.wParam].held) {
+            beep();
+            m_held.push_back({WM_CAR_EMULATE, int(message.wParam), std::move(message.data)});
+        } else {
+            ExecCommand(int(message.wParam), *message.data);
+        }
+        break;
+    case WM_BUF_EMULATE:
+        if (message.bytes.empty())
+            PutChar(uint8_t(message.wParam));
+        for (uint8_t b : message.bytes)
+            PutChar(b);
+        break;
+    case WM_FLUSHWIN:
+        FlushOutput(1);
+        break;
+    }
+}
+
+void COrvexwsView::QueueHeldMessage(uint32_t message, int command, const EmuData &block)
+{
+    m_held.push_back({message, command, std::make_unique<EmuData>(block)});
+}
+
+void COrvexwsView::HoldEmulation(int delta)
+{
+    m_nHold = int16_t(std::max(0, m_nHold + delta));
+    if (m_nHold != 0)
+        return;
+    if (m_pEmu)
+        m_pEmu->RequestAsyncMode(false);
+    // Replayed in arrival order before the caller goes on, as sent messages would be.
+    while (!m_held.empty()) {
+        HeldMessage h = std::move(m_held.front());
+        m_held.pop_front();
+        EmuMessage m;
+        m.message = h.message;
+        m.wParam = uint32_t(h.command);
+        m.data = std::move(h.data);
+        OnEmulationMessage(m);
+    }
+}
+
+void COrvexwsView::MuteTerminal(bool mute, bool reset)
+{
+    if (!m_host.serialLine())
+        return;
+    const bool wasMuted = m_wMute != 0;
+    if (!wasMuted && (!mute || reset))
+        return;
+    if (wasMuted && !mute && !reset)
+        FlushOutput(0);
+    if (reset)
+        m_wMute = 0;
+    else if (mute)
+        ++m_wMute;
+    else if (m_wMute)
+        --m_wMute;
+    if (mute && !reset)
+        FlushOutput(0);
+    if (wasMuted != (m_wMute != 0))
+        m_host.trace(m_wMute ? "MUTED ON" : "muted OFF");
+}
+
+void COrvexwsView::ResetScreen(unsigned message)
+{
+    SetAttrColors(7, 1, 7, 4);
+    ClearRect(nullptr);
+    CWSWnd::SetCursorPos(0, 0);
+    StatusLineOn();
+    StatusLineOff();
+    if (message) {
+        const std::string text = m_host.resourceText(message);
+        const Size size = GetScreenSize();
+        if (!text.empty() && text.size() < size.cols) {
+            const uint16_t col = uint16_t((size.cols - text.size()) / 2);
+            buffer().WriteChars(col, uint16_t(size.rows / 2), uint16_t(attrMap()[0] << 8),
+                                {reinterpret_cast<const uint8_t *>(text.data()), text.size()});
+            invalidate({col, size.rows / 2, int(col + text.size()), size.rows / 2});
+        }
+        showCaret(false);
+    } else {
+        showCaret(true);
+    }
+    FlushOutput(1);
+    if (message == kSessionEndedText && m_host.isConnected())
+        m_host.changeState(0);
+}
+
+// ---- Status line ---------------------------------------------------------------------------
+
+uint16_t COrvexwsView::usableRows() const
+{
+    const uint16_t rows = buffer().rows();
+    return m_bStatusReserved && rows > 1 ? uint16_t(rows - 1) : rows;
+}
+
+void COrvexwsView::StatusLineOn()
+{
+    if (!m_bStatusReserved)
+        return;
+    if (!m_bStatusMode) {
+        m_bySavedAttr = attrState();
+        m_savedAttrMap = attrMap();
+    }
+    m_wStatusCol = 0;
+    m_bStatusMode = true;
+    SetAttr(0);
+    const uint16_t row = uint16_t(buffer().rows() - 1);
+    const Cell blank = Cell(m_savedAttrMap[m_bySavedAttr & 0x0F] << 8 | ' ');
+    buffer().FillRect(0, row, buffer().cols(), 1, blank);
+    invalidate({0, row, buffer().cols() - 1, row});
+}
+
+void COrvexwsView::StatusLineOff()
+{
+    if (!m_bStatusReserved || !m_bStatusMode)
+        return;
+    FlushOutput(0);
+    m_bStatusMode = false;
+    SetAttr(m_bySavedAttr);
+}
+
+void COrvexwsView::writeStatusChars(std::span<const uint8_t> text)
+{
+    const uint16_t cols = buffer().cols();
+    const uint16_t row = uint16_t(buffer().rows() - 1);
+    const size_t n = std::min<size_t>(text.size(), m_wStatusCol < cols ? size_t(cols - m_wStatusCol) : 0);
+    if (n == 0)
+        return;
+    buffer().WriteChars(m_wStatusCol, row, uint16_t(attrMap()[attrState() & 0x0F] << 8), text.first(n));
+    drawCells(m_wStatusCol, row, uint16_t(n));
+    AdvanceCursor(unsigned(n));
+}
+
+// ---- CWSWnd overrides ----------------------------------------------------------------------
+
+CWSWnd::Size COrvexwsView::GetScreenSize() const
+{
+    const uint16_t rows = m_bStatusReserved && m_configRows > 1 ? uint16_t(m_configRows - 1) : m_configRows;
+    return {m_configCols, rows};
+}
+
+CWSWnd::Size COrvexwsView::GetVisibleSize() const { return {buffer().cols(), usableRows()}; }
+
+CWSWnd::Size COrvexwsView::GetViewSize() const
+{
+    Size s = CWSWnd::GetViewSize();
+    if (m_bStatusReserved && s.rows > 1)
+        --s.rows;
+    return s;
+}
+
+CWSWnd::Pos COrvexwsView::GetCursorPos() const
+{
+    if (m_bStatusMode)
+        return {std::min<uint16_t>(m_wStatusCol, uint16_t(buffer().cols() - 1)), uint16_t(buffer().rows() - 1)};
+    Pos p = CWSWnd::GetCursorPos();
+    if (m_bStatusReserved && p.row >= usableRows() && p.row > 0) {
+        p.row = uint16_t(usableRows() - 1);
+        const_cast<COrvexwsView *>(this)->CWSWnd::SetCursorPos(p.col, p.row);
+    }
+    return p;
+}
+
+void COrvexwsView::SetCursorPos(uint16_t col, uint16_t row)
+{
+    CWSWnd::SetCursorPos(col, row);
+    StatusLineOff();
+}
+
+void COrvexwsView::LineFeed()
+{
+    if (m_bStatusMode) {
+        StatusLineOff();
+        return;
+    }
+    const Pos p = CWSWnd::GetCursorPos();
+    const uint16_t limit = usableRows();
+    if (p.row + 1 < limit)
+        CWSWnd::SetCursorPos(p.col, uint16_t(p.row + 1));
+    else if (attrState() & kAttrNoScroll)
+        CWSWnd::SetCursorPos(p.col, 0);
+    else {
+        ScrollLinesAt(GetBlankCell(), true, 0);
+        CWSWnd::SetCursorPos(p.col, uint16_t(limit - 1));
+    }
+}
+
+void COrvexwsView::CarriageReturn()
+{
+    if (m_bStatusMode) {
+        StatusLineOff();
+        return;
+    }
+    CWSWnd::CarriageReturn();
+}
+
+void COrvexwsView::EraseToEndOfScreen()
+{
+    const Pos p = GetCursorPos();
+    buffer().ClearToEnd(p.col, p.row, m_bStatusReserved, GetBlankCell());
+    invalidate({0, p.row, buffer().cols() - 1, buffer().rows() - 1});
+}
+
+void COrvexwsView::EraseUnprotected()
+{
+    buffer().ReplaceMasked(GetBlankCell(), m_bStatusReserved, 0x0800);
+    markAllDirty();
+}
+
+void COrvexwsView::ScrollLinesAt(Cell cell, bool deleteLine, uint16_t row)
+{
+    buffer().ScrollLines(cell, deleteLine, row, m_bStatusReserved);
+    scrollRows(deleteLine, row);
+}
+
+void COrvexwsView::ApplyScreenAttr(unsigned flags)
+{
+    buffer().SwapInvertAttrs(flags, m_bStatusReserved);
+    markAllDirty();
+}
+
+void COrvexwsView::AdvanceCursor(unsigned count)
+{
+    if (m_bStatusMode) {
+        m_wStatusCol = uint16_t(std::min<unsigned>(m_wStatusCol + count, buffer().cols() - 1u));
+        return;
+    }
+    CWSWnd::AdvanceCursor(count);
+}
+
+// ---- Sizes and fonts -----------------------------------------------------------------------
+
+bool COrvexwsView::ResizeScreen(uint16_t cols, uint16_t rows, bool addStatusRow)
+{
+    const uint16_t f = uint16_t(rows + (addStatusRow ? 1 : 0));
+    // A screen without columns or rows is no screen; such a size is refused like a failed one.
+    if (cols == 0 || f == 0)
+        return false;
+    const uint16_t width = std::max(cols, m_host.minColumns());
+    const uint16_t height = std::max(f, m_host.minRows());
+
+    // The status line stays the last row whatever the new height.
+    const uint16_t oldRows = buffer().rows(), oldCols = buffer().cols();
+    std::vector<Cell> statusRow(oldCols);
+    for (uint16_t c = 0; c < oldCols; ++c)
+        statusRow[c] = buffer().GetCellOr(GetBlankCell(), c, uint16_t(oldRows - 1));
+    if (!ResizeBuffer(width, height))
+        return false;
+    if (buffer().rows() != oldRows) {
+        if (oldRows - 1 < buffer().rows())
+            buffer().FillRect(0, uint16_t(oldRows - 1), buffer().cols(), 1, GetBlankCell());
+        for (uint16_t c = 0; c < std::min(oldCols, buffer().cols()); ++c)
+            buffer().PutCell(c, uint16_t(buffer().rows() - 1), statusRow[c]);
+    }
+    m_configCols = cols;
+    m_configRows = f;
+    m_bStatusReserved = true;
+    setVisibleSize(buffer().cols(), buffer().rows());
+    resize(cols * m_mapper.cellWidth(), f * m_mapper.cellHeight());
+    markAllDirty();
+    return true;
+}
+
+void COrvexwsView::ApplyFont(const LogFont &lf, bool autoFit)
+{
+    if (lf.height == 0 || lf.face.empty())
+        return;
+    LogFont font = lf;
+    int cw = 0, ch = 0;
+    if (autoFit && width() > 0 && height() > 0) {
+        cw = std::max(1, width() / m_configCols);
+        ch = std::max(1, height() / m_configRows);
+        CFontMapper::SetFontSize(font, cw, ch, 0, true);
+    } else {
+        const FontMeasure m = CFontMapper::MeasureFont(font, 0);
+        cw = std::max(1, m.width);
+        ch = std::max(1, m.height);
+    }
+    m_font = font;
+    m_mapper.SetDisplayFlags(m_host.genFlags());
+    m_mapper.SetCellFont(cw, ch, font);
+    setCellHeight(ch);
+    if (!autoFit)
+        resize(m_configCols * cw, m_configRows * ch);
+    markAllDirty();
+}
+
+// ---- Painting ------------------------------------------------------------------------------
+
+void COrvexwsView::markDirty(int row, int firstCol, int lastCol)
+{
+    if (row < 0 || row >= int(m_dirty.size()))
+        return;
+    auto &d = m_dirty[size_t(row)];
+    if (d.first < 0) {
+        d = {firstCol, lastCol};
+    } else {
+        d.first = std::min(d.first, firstCol);
+        d.second = std::max(d.second, lastCol);
+    }
+    m_anyDirty = true;
+    update();
+}
+
+void COrvexwsView::markAllDirty()
+{
+    m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+    m_anyDirty = true;
+    update();
+}
+
+void COrvexwsView::drawCells(uint16_t col, uint16_t row, uint16_t count)
+{
+    markDirty(row, col, col + count - 1);
+}
+
+void COrvexwsView::invalidate(CellRect cells)
+{
+    for (int row = std::max(cells.top, 0); row <= cells.bottom && row < int(buffer().rows()); ++row)
+        markDirty(row, std::max(cells.left, 0), std::min(cells.right, int(buffer().cols()) - 1));
+}
+
+void COrvexwsView::scrollRows(bool, uint16_t row)
+{
+    invalidate({0, row, buffer().cols() - 1, buffer().rows() - 1});
+}
+
+void COrvexwsView::beep() { QApplication::beep(); }
+
+void COrvexwsView::showCaret(bool shown)
+{
+    m_caretShown = shown;
+    update();
+}
+
+void COrvexwsView::placeCaret() { update(); }
+
+void COrvexwsView::setTitle(std::string_view title) { m_host.setHostTitle(title); }
+
+void COrvexwsView::endSelection()
+{
+    if (ScreenSelection::process().ownedBy(this))
+        CancelSelection(true);
+}
+
+void COrvexwsView::applyCellColors(uint8_t attr)
+{
+    const CellColors c = GetCellColors(attr, attrMap(), m_host.genFlags(), m_blink);
+    m_mapper.SetTextColor(c.fore);
+    m_mapper.SetBkColor(c.back);
+}
+
+void COrvexwsView::paintRow(QPainter &painter, int row, int firstCol, int lastCol)
+{
+    const CScreenBuf &shown = shownBuffer();
+    const ScreenSelection &sel = ScreenSelection::process();
+    const bool selecting = sel.owner() == this && sel.exists();
+    const Cell blank = GetBlankCell();
+    const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
+    std::array<uint8_t, 512> chars;
+    int col = firstCol;
+    while (col <= lastCol) {
+        auto attrOf = [&](int c) {
+            const uint8_t a = uint8_t(shown.GetCellOr(blank, uint16_t(c), uint16_t(row)) >> 8);
+            return selecting && sel.contains(c, row) ? uint8_t(a ^ 0xFF) : a;
+        };
+        const uint8_t attr = attrOf(col);
+        size_t n = 0;
+        const int start = col;
+        while (col <= lastCol && attrOf(col) == attr && n < chars.size()) {
+            chars[n++] = uint8_t(shown.GetCellOr(blank, uint16_t(col), uint16_t(row)));
+            ++col;
+        }
+        applyCellColors(attr);
+        m_mapper.TextOutAt(start * cw, row * ch, {chars.data(), n});
+    }
+    (void)painter;
+}
+
+void COrvexwsView::paintPending()
+{
+    const QSize size(std::max(1, int(buffer().cols()) * m_mapper.cellWidth()),
+                     std::max(1, int(buffer().rows()) * m_mapper.cellHeight()));
+    if (m_image.size() != size) {
+        m_image = QImage(size, QImage::Format_RGB32);
+        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+        m_anyDirty = true;
+    }
+    if (m_dirty.size() != buffer().rows())
+        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+    if (!m_anyDirty)
+        return;
+    QPainter painter(&m_image);
+    m_mapper.SetDC(&painter);
+    for (size_t row = 0; row < m_dirty.size(); ++row) {
+        auto &d = m_dirty[row];
+        if (d.first < 0)
+            continue;
+        // One more cell on each side: glyphs may reach into their neighbours.
+        paintRow(painter, int(row), std::max(0, d.first - 1), std::min(int(buffer().cols()) - 1, d.second + 1));
+        d = {-1, -1};
+    }
+    m_mapper.SetDC(nullptr);
+    m_anyDirty = false;
+    applyCellColors(attrMap()[attrState() & 0x0F]);
+}
+
+void COrvexwsView::paintEvent(QPaintEvent *)
+{
+    paintPending();
+    QPainter painter(this);
+    const COLORREF back = TerminalColorTables::process().palette[dominantBackground(
+        shownBuffer(), GetBlankCell(), {0, 0, buffer().cols() - 1, buffer().rows() - 1},
+        ScreenSelection::process().owner() == this ? ScreenSelection::process().rect() : nullptr)];
+    painter.fillRect(rect(), toQColor(back));
+    painter.drawImage(0, 0, m_image);
+    if (cursorOn() && m_caretShown && hasFocus()) {
+        const Pos p = ScreenSelection::process().ownedBy(this) ? m_selCursor : GetCursorPos();
+        const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
+        const int h = std::clamp(caretHeight(), 1, ch);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(p.col * cw, p.row * ch + ch - h, cw, h, Qt::white);
+    }
+}
+
+void COrvexwsView::resizeEvent(QResizeEvent *)
+{
+    markAllDirty();
+}
+
+void COrvexwsView::ToggleBlink()
+{
+    if (!(m_host.genFlags() & kGenEnableBlink) || !m_blink.allowed)
+        return;
+    const uint64_t now = nowMs();
+    if (now - m_lastBlinkMs < 500)
+        return;
+    m_lastBlinkMs = now;
+    m_blink.phaseOff = !m_blink.phaseOff;
+    const CScreenBuf &shown = shownBuffer();
+    for (uint16_t row = 0; row < shown.rows(); ++row)
+        for (uint16_t col = 0; col < shown.cols(); ++col)
+            if (shown.GetCellOr(GetBlankCell(), col, row) & 0x8000)
+                markDirty(row, col, col);
+}
+
+void COrvexwsView::EnableBlink(bool on)
+{
+    if (on && (m_host.genFlags() & kGenEnableBlink))
+        m_blinkTimer.start(300);
+    else
+        m_blinkTimer.stop();
+}
+
+// ---- Selection -----------------------------------------------------------------------------
+
+void COrvexwsView::StartSelection()
+{
+    if (m_host.isPasting()) {
+        m_keys.setPasteCancel(true);
+        return;
+    }
+    ScreenSelection &sel = ScreenSelection::process();
+    if (sel.selectMode())
+        sel.end();
+    sel.begin(this);
+    m_selCursor = {0, 0};
+    m_dragArmed = true;
+    update();
+}
+
+void COrvexwsView::SelectAll()
+{
+    if (m_host.isPasting()) {
+        m_keys.setPasteCancel(true);
+        return;
+    }
+    ScreenSelection::process().selectAll(this, buffer().cols(), buffer().rows());
+    markAllDirty();
+}
+
+void COrvexwsView::CancelSelection(bool leaveMode)
+{
+    ScreenSelection &sel = ScreenSelection::process();
+    if (const CellRect *r = sel.rect())
+        invalidate(*r);
+    sel.clear();
+    if (leaveMode)
+        sel.end();
+    update();
+}
+
+void COrvexwsView::CopySelection()
+{
+    ScreenSelection &sel = ScreenSelection::process();
+    if (!sel.ownedBy(this) || !sel.exists())
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    const std::string oem = selectionText(shownBuffer(), *sel.rect(), m_host.genFlags() & kGenKeepTrailingSpaces);
+    clipboard->setText(QString::fromStdString(platform::codepage::oemToUtf8(oem)));
+    CancelSelection(true);
+}
+
+void COrvexwsView::moveSelectionCursor(int dCol, int dRow, bool extend)
+{
+    const int col = m_selCursor.col + dCol, row = m_selCursor.row + dRow;
+    if (col < 0 || row < 0 || col >= buffer().cols() || row >= buffer().rows()) {
+        beep();
+        return;
+    }
+    const Pos before = m_selCursor;
+    m_selCursor = {uint16_t(col), uint16_t(row)};
+    if (extend) {
+        ScreenSelection &sel = ScreenSelection::process();
+        if (auto old = sel.extendTo({col, row}, {before.col, before.row}))
+            invalidate(*old);
+        invalidate(*sel.rect());
+    }
+    update();
+}
+
+bool COrvexwsView::selectionKey(QKeyEvent *event)
+{
+    if (!ScreenSelection::process().ownedBy(this))
+        return false;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Left: moveSelectionCursor(-1, 0, shift); return true;
+    case Qt::Key_Right: moveSelectionCursor(1, 0, shift); return true;
+    case Qt::Key_Up: moveSelectionCursor(0, -1, shift); return true;
+    case Qt::Key_Down: moveSelectionCursor(0, 1, shift); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: CopySelection(); return true;
+    case Qt::Key_Escape: CancelSelection(true); return true;
+    case Qt::Key_Shift: return true;
+    default: CancelSelection(true); return false;
+    }
+}
+
+QPoint COrvexwsView::cellAt(QPoint pixel) const
+{
+    return {std::clamp(pixel.x() / std::max(1, m_mapper.cellWidth()), 0, int(buffer().cols()) - 1),
+            std::clamp(pixel.y() / std::max(1, m_mapper.cellHeight()), 0, int(buffer().rows()) - 1)};
+}
+
+void COrvexwsView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && !ScreenSelection::process().selectMode() && m_host.isPasting())
+        m_keys.setPasteCancel(true);
+}
+
+void COrvexwsView::mouseMoveEvent(QMouseEvent *event)
+{
+    ScreenSelection &sel = ScreenSelection::process();
+    if (!sel.ownedBy(this))
+        return;
+    if (event->buttons() == Qt::NoButton) {
+        m_dragArmed = true;
+        return;
+    }
+    if (event->buttons() != Qt::LeftButton) {
+        CancelSelection(false);
+        return;
+    }
+    const QPoint cell = cellAt(event->position().toPoint());
+    if (m_dragArmed) {
+        // A new drag starts from where the button went down.
+        CancelSelection(false);
+        m_dragArmed = false;
+        m_selCursor = {uint16_t(cell.x()), uint16_t(cell.y())};
+    }
+    moveSelectionCursor(cell.x() - m_selCursor.col, cell.y() - m_selCursor.row, true);
+}
+
+// ---- Paste ---------------------------------------------------------------------------------
+
+void COrvexwsView::EditPaste(unsigned index)
+{
+    if (index == 0)
+        m_host.setPasting(true);
+    if (m_keys.pasteCancelled() && m_host.isPasting())
+        m_host.setPasting(false);
+    m_keys.setPasteCancel(false);
+    if (!m_host.isPasting())
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const std::string text = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
+    if (text.empty()) {
+        m_host.setPasting(false);
+        return;
+    }
+    if (index >= text.size()) {
+        m_host.setPasting(false);
+        return;
+    }
+    const uint8_t c = uint8_t(text[index]);
+    // CR LF types one Enter.
+    if (!(c == '\n' && index > 0 && text[index - 1] == '\r'))
+        m_keys.SimulateKbd(c);
+    QMetaObject::invokeMethod(this, [this, index] { EditPaste(index + 1); }, Qt::QueuedConnection);
+}
+
+// ---- Keyboard ------------------------------------------------------------------------------
+
+bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
+{
+    const bool evdev = QGuiApplication::platformName() == QLatin1String("xcb");
+    std::optional<KeyMessage> key = keyMessage(event->key(), event->modifiers(), event->nativeScanCode(), evdev,
+                                               event->isAutoRepeat());
+    if (!key)
+        return false;
+    const uint8_t sc = key->scanCode();
+    if (down && !m_host.isConnected() &&
+        std::find(std::begin(kOfflineKeys), std::end(kOfflineKeys), sc & 0x7F) != std::end(kOfflineKeys))
+        return true;
+    // Alt held without Ctrl makes a system key: only F10 reaches the host then.
+    const bool sysKey = event->key() == Qt::Key_F10 ||
+                        ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier));
+    if (down) {
+        if (event->key() == Qt::Key_AltGr) {
+            // The keyboard reports AltGr as left Ctrl then right Alt.
+            m_keys.OnKeyDown({0x11, 1, keys::kCtrl});
+        }
+        if (sysKey)
+            return m_keys.OnSysKeyDown(*key);
+        m_keys.OnKeyDown(*key);
+    } else {
+        if (sysKey)
+            return false;
+        m_keys.OnKeyUp(*key);
+        if (event->key() == Qt::Key_AltGr)
+            m_keys.OnKeyUp({0x11, 1, keys::kCtrl});
+    }
+    return true;
+}
+
+void COrvexwsView::keyPressEvent(QKeyEvent *event)
+{
+    if (selectionKey(event))
+        return;
+    if (event->key() == Qt::Key_Escape)
+        m_keys.OnChar(0x1B);
+    if (!translateKey(event, true))
+        QWidget::keyPressEvent(event);
+}
+
+void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->isAutoRepeat())
+        return; // a held key is one press with repeats; only its last release counts
+    if (!translateKey(event, false))
+        QWidget::keyReleaseEvent(event);
+}
+
+void COrvexwsView::focusInEvent(QFocusEvent *)
+{
+    m_keys.SetLightsPending(true);
+    update();
+}
+
+void COrvexwsView::focusOutEvent(QFocusEvent *) { update(); }
+
+} // namespace terminal::ui

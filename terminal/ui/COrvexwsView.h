@@ -1,0 +1,170 @@
+// The application's terminal view: the terminal window that shows the host session. It
+// receives the engine's output (directly or as the asynchronous messages), keeps the status
+// line, the hold queue and muting, paints changed cells through its text renderer, owns the
+// selection and copy, and sends the keyboard to the host as scan codes.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "terminal/CWMObj.h"
+#include "terminal/CWSWnd.h"
+#include "terminal/EmuView.h"
+#include "terminal/ScanCodeKeyboard.h"
+#include "terminal/TerminalColors.h"
+#include "terminal/ui/CFontMapper.h"
+#include "terminal/ui/ViewHost.h"
+
+namespace terminal {
+class EmuClass;
+}
+
+namespace terminal::ui {
+
+// The text the main frame shows when a session ended.
+inline constexpr unsigned kSessionEndedText = 59394;
+
+class COrvexwsView : public QWidget, public CWSWnd, public CWMObj, public EmuView, private WSWndDisplay {
+public:
+    explicit COrvexwsView(ViewHost &host, QWidget *parent = nullptr);
+    ~COrvexwsView() override;
+
+    void SetEmulator(EmuClass *engine);
+    ScanCodeKeyboard &keyboard() { return m_keys; }
+    CFontMapper &renderer() { return m_mapper; }
+
+    // The engine's output.
+    void PutChar(uint8_t c) override;
+    void PutText(std::span<const uint8_t> run) override;
+    void ExecCommand(int command, EmuData &data) override;
+    void FlushOutput(int flag) override;
+    bool PostMessage(EmuMessage &message) override;
+    void QueueHeldMessage(uint32_t message, int command, const EmuData &data) override;
+    // The handler of WM_CAR_EMULATE, WM_BUF_EMULATE and WM_FLUSHWIN.
+    void OnEmulationMessage(EmuMessage &message);
+
+    void HoldEmulation(int delta);
+    int holdCount() const { return m_nHold; }
+    size_t heldCount() const { return m_held.size(); }
+    void MuteTerminal(bool mute, bool reset);
+    bool isMuted() const { return m_wMute != 0; }
+    void ResetScreen(unsigned message);
+
+    // Status line.
+    void StatusLineOn();
+    void StatusLineOff();
+    void SetStatusReserved(bool on) { m_bStatusReserved = on; }
+    bool statusMode() const { return m_bStatusMode; }
+
+    // Sizes and fonts.
+    bool ResizeScreen(uint16_t cols, uint16_t rows, bool addStatusRow);
+    void ApplyFont(const LogFont &lf, bool autoFit);
+    QSize cellSize() const { return {m_mapper.cellWidth(), m_mapper.cellHeight()}; }
+
+    // Selection and clipboard.
+    void StartSelection();
+    void SelectAll();
+    void CopySelection();
+    void CancelSelection(bool leaveMode);
+    void EditPaste(unsigned index);
+
+    // Blinking (the view's timer flips the phase at most every 500 ms).
+    void ToggleBlink();
+    void EnableBlink(bool on);
+
+    // Paints every changed cell into the window's picture now (what a frame does).
+    void paintPending();
+    const QImage &picture() const { return m_image; }
+
+    // CWSWnd overrides for the status line.
+    Size GetScreenSize() const override;
+    Size GetVisibleSize() const override;
+    Size GetViewSize() const override;
+    Pos GetCursorPos() const override;
+    void SetCursorPos(uint16_t col, uint16_t row) override;
+    void LineFeed() override;
+    void CarriageReturn() override;
+    void EraseToEndOfScreen() override;
+    void EraseUnprotected() override;
+    void ScrollLinesAt(Cell cell, bool deleteLine, uint16_t row) override;
+    void ApplyScreenAttr(unsigned flags) override;
+    void AdvanceCursor(unsigned count) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    // WSWndDisplay: what the headless window reports.
+    void drawCells(uint16_t col, uint16_t row, uint16_t count) override;
+    void invalidate(CellRect cells) override;
+    void scrollRows(bool deleteLine, uint16_t row) override;
+    void beep() override;
+    void showCaret(bool shown) override;
+    void placeCaret() override;
+    void setTitle(std::string_view title) override;
+    void endSelection() override;
+
+    void markDirty(int row, int firstCol, int lastCol);
+    void markAllDirty();
+    void paintRow(QPainter &painter, int row, int firstCol, int lastCol);
+    void applyCellColors(uint8_t attr);
+    bool selectionKey(QKeyEvent *event);
+    void moveSelectionCursor(int dCol, int dRow, bool extend);
+    QPoint cellAt(QPoint pixel) const;
+    void installCommandHandlers();
+    uint16_t usableRows() const;
+    void writeStatusChars(std::span<const uint8_t> text);
+    bool translateKey(QKeyEvent *event, bool down);
+
+    ViewHost &m_host;
+    ScanCodeKeyboard m_keys;
+    CFontMapper m_mapper;
+    EmuClass *m_pEmu = nullptr;
+    LogFont m_font;
+
+    // Status line.
+    bool m_bStatusReserved = true;
+    bool m_bStatusMode = false;
+    uint16_t m_wStatusCol = 0;
+    uint8_t m_bySavedAttr = 0;
+    std::array<uint8_t, 16> m_savedAttrMap{};
+
+    // Hold queue and muting.
+    int16_t m_nHold = 0;
+    struct HeldMessage {
+        uint32_t message;
+        int command;
+        std::unique_ptr<EmuData> data;
+    };
+    std::deque<HeldMessage> m_held;
+    uint16_t m_wMute = 0;
+
+    uint16_t m_configCols, m_configRows;
+
+    // Painting: the window's picture and the cells changed since it was last painted.
+    QImage m_image;
+    std::vector<std::pair<int, int>> m_dirty; // per row: first and last changed column, or -1
+    bool m_anyDirty = false;
+    bool m_caretShown = true;
+    BlinkState m_blink;
+    uint64_t m_lastBlinkMs = 0;
+    QTimer m_blinkTimer;
+
+    // Selection mode: the cursor moved by the selection keys and mouse.
+    Pos m_selCursor{0, 0};
+    bool m_dragArmed = true;
+};
+
+} // namespace terminal::ui

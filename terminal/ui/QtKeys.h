@@ -1,0 +1,34 @@
+// Qt key events as the key messages of the PC keyboard: the set-1 scan code, the extended
+// flag and the virtual key the keyboard logic reads. Native scan codes are used where the
+// platform gives them (X11: the evdev code + 8); otherwise the key table answers.
+#pragma once
+
+#include <Qt>
+#include <span>
+#include <cstdint>
+#include <optional>
+
+#include "terminal/ScanCodeKeyboard.h"
+
+namespace terminal::ui {
+
+struct QtKeyCode {
+    int key;        // Qt::Key
+    uint8_t scan;   // set-1 make code
+    bool extended;  // the key message's extended flag
+    uint8_t vk;     // the virtual key where the keyboard logic reads it, else 0
+};
+
+// Keys away from the keypad, and keys with Qt::KeypadModifier.
+std::span<const QtKeyCode> qtKeyTable();
+std::span<const QtKeyCode> qtKeypadTable();
+
+std::optional<QtKeyCode> qtKeyCode(int key, Qt::KeyboardModifiers modifiers);
+// evdev key codes (linux/input-event-codes.h) to set 1.
+std::optional<QtKeyCode> evdevKeyCode(unsigned evdev);
+
+// The key message of a key event; none for keys the PC keyboard does not have.
+std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
+                                     bool nativeIsEvdev, bool autoRepeat);
+
+} // namespace terminal::ui

@@ -1,0 +1,28 @@
+// What the terminal view needs of the application and the main frame beyond the keyboard's
+// needs: display flags, the host title, connection state reports, the serial line, string
+// texts and the minimum screen size.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "terminal/ScanCodeKeyboard.h"
+
+namespace terminal::ui {
+
+class ViewHost : public KeyboardHost {
+public:
+    // The application's general flags word (display options, colour modes, blink, copy).
+    virtual uint32_t genFlags() const { return 0x100 | 0x200; }
+    virtual void setHostTitle(std::string_view /*title*/) {}
+    // WM_CHANGESTATE to the main frame.
+    virtual void changeState(int /*state*/) {}
+    virtual bool serialLine() const { return false; }
+    virtual std::string resourceText(unsigned id) const;
+    // Settings "minColumns"/"minRows".
+    virtual uint16_t minColumns() const { return 80; }
+    virtual uint16_t minRows() const { return 1; }
+    virtual void trace(std::string_view /*text*/) {}
+};
+
+} // namespace terminal::ui

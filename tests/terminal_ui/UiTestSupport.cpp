@@ -1,0 +1,26 @@
+// The display tests' application object and picture folder.
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <filesystem>
+
+namespace uitest {
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_terminal_ui";
+    static char *argv[] = {name, nullptr};
+    static QApplication *app = qApp ? nullptr : new QApplication(argc, argv);
+    (void)app;
+}
+
+std::string saveGrab(const QImage &image, const std::string &name)
+{
+    std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
+    const std::string path = std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png";
+    image.save(QString::fromStdString(path));
+    return path;
+}
+
+} // namespace uitest

@@ -1,0 +1,50 @@
+// Shared pieces of the display tests: the application object, a keyboard host that records
+// what it is asked to send, and the folder for grabbed pictures.
+#pragma once
+
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "terminal/ui/ViewHost.h"
+
+namespace uitest {
+
+void ensureApplication();
+// Saves a picture as <build>/grabs/<name>.png and returns the path.
+std::string saveGrab(const QImage &image, const std::string &name);
+
+class RecordingHost : public terminal::ui::ViewHost {
+public:
+    bool connected = true;
+    bool pasting = false;
+    bool numLock = true;
+    std::vector<uint8_t> sent;
+    std::vector<uint8_t> queued;
+    int lightsUpdates = 0;
+    uint32_t flags = 0x100 | 0x200;
+
+    bool isConnected() const override { return connected; }
+    bool isPasting() const override { return pasting; }
+    void setPasting(bool on) override { pasting = on; }
+    long emulationSend(std::span<const uint8_t> bytes, uint16_t) override
+    {
+        sent.insert(sent.end(), bytes.begin(), bytes.end());
+        return long(bytes.size());
+    }
+    void queuePendingSend(std::span<const uint8_t> bytes) override
+    {
+        queued.insert(queued.end(), bytes.begin(), bytes.end());
+    }
+    bool numLockOn() const override { return numLock; }
+    void setNumLock(bool on) override { numLock = on; }
+    bool lightsByte(uint8_t &lights) const override
+    {
+        lights = 0x20;
+        return true;
+    }
+    void updateLights() override { ++lightsUpdates; }
+    uint32_t genFlags() const override { return flags; }
+};
+
+} // namespace uitest

@@ -1,0 +1,155 @@
+// The renderer on real fonts: fitting, the character map of an installed font, box lines that
+// meet across cells at two cell sizes, and a test screen saved as a picture to look at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "UiTestSupport.h"
+#include "terminal/ui/CFontMapper.h"
+
+using namespace terminal;
+using namespace terminal::ui;
+
+namespace {
+
+LogFont courier()
+{
+    LogFont lf;
+    lf.face = "Courier New";
+    lf.height = -14;
+    return lf;
+}
+
+// Installs the profile font fitted to a cell, as the terminal screen does.
+void install(CFontMapper &mapper, int w, int h)
+{
+    LogFont lf = courier();
+    CFontMapper::SetFontSize(lf, w, h, 0, true);
+    mapper.SetCellFont(w, h, lf);
+}
+
+TEST(Renderer, FittedFontFitsItsCell)
+{
+    uitest::ensureApplication();
+    for (auto [w, h] : {std::pair{8, 16}, {12, 24}, {10, 20}}) {
+        LogFont lf = courier();
+        CFontMapper::SetFontSize(lf, w, h, 0, true);
+        const FontMeasure m = CFontMapper::MeasureFont(lf, 0);
+        EXPECT_LE(m.width, w) << w << "x" << h;
+        EXPECT_LE(m.height, h) << w << "x" << h;
+        EXPECT_GE(m.width, w - 2) << w << "x" << h;
+    }
+}
+
+TEST(Renderer, SameFontTwiceRebuildsNothing)
+{
+    uitest::ensureApplication();
+    CFontMapper mapper;
+    install(mapper, 8, 16);
+    const unsigned builds = mapper.fontBuilds();
+    install(mapper, 8, 16);
+    EXPECT_EQ(mapper.fontBuilds(), builds);
+    install(mapper, 12, 24);
+    EXPECT_EQ(mapper.fontBuilds(), builds + 1);
+}
+
+TEST(Renderer, OptionsDecideWhatIsDrawnByHand)
+{
+    uitest::ensureApplication();
+    CFontMapper mapper;
+    mapper.SetDisplayFlags(0);
+    install(mapper, 8, 16);
+    EXPECT_FALSE(mapper.charMap()[179] & kMapActive);
+    EXPECT_FALSE(mapper.charMap()[1] & kMapActive);
+    mapper.SetDisplayFlags(kGenSemiGrMapping | kGenControlsMapping);
+    install(mapper, 8, 16);
+    EXPECT_TRUE(mapper.charMap()[179] & kMapActive);
+    EXPECT_TRUE(mapper.charMap()[1] & kMapActive);
+    EXPECT_FALSE(mapper.charMap()[225] & kMapActive);
+}
+
+QImage drawRow(CFontMapper &mapper, std::span<const uint8_t> text)
+{
+    QImage image(int(text.size()) * mapper.cellWidth(), mapper.cellHeight(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    mapper.SetDC(&painter);
+    mapper.SetTextColor(RGB(255, 255, 255));
+    mapper.SetBkColor(RGB(0, 0, 0));
+    mapper.TextOutAt(0, 0, text);
+    mapper.SetDC(nullptr);
+    return image;
+}
+
+// Lines of neighbouring cells meet: every pixel of a horizontal line across two cells is lit
+// on the row of the line, and a vertical line is lit on every row of its column.
+TEST(Renderer, BoxLinesMeetAtEveryCellSize)
+{
+    uitest::ensureApplication();
+    for (auto [w, h] : {std::pair{8, 16}, {12, 24}}) {
+        CFontMapper mapper;
+        install(mapper, w, h);
+        const LineGeometry &g = mapper.lineGeometry();
+        const uint8_t horizontal[] = {196, 197, 196};
+        QImage image = drawRow(mapper, horizontal);
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(image.pixel(x, g.sy), qRgb(255, 255, 255)) << w << "x" << h << " x=" << x;
+        const uint8_t vertical[] = {179};
+        image = drawRow(mapper, vertical);
+        for (int y = 0; y < image.height(); ++y)
+            EXPECT_EQ(image.pixel(g.sx, y), qRgb(255, 255, 255)) << w << "x" << h << " y=" << y;
+        // Double lines: two separate lines with background between them.
+        const uint8_t twice[] = {205, 205};
+        image = drawRow(mapper, twice);
+        const int top = g.dy, bottom = h - g.dy;
+        EXPECT_EQ(image.pixel(1, top), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(1, bottom), qRgb(255, 255, 255));
+        EXPECT_EQ(image.pixel(1, (top + bottom) / 2), qRgb(0, 0, 0));
+    }
+}
+
+// The test screen: the 256 characters, boxes at two cell sizes and the 16 x 16 colours.
+TEST(Renderer, TestScreenPicture)
+{
+    uitest::ensureApplication();
+    const int cols = 34;
+    CFontMapper small, large;
+    install(small, 9, 18);
+    install(large, 14, 28);
+    const int cw = small.cellWidth(), ch = small.cellHeight();
+    const int chars = 8 * ch + 10, boxes = 5 * ch + 10, boxesLarge = 5 * large.cellHeight() + 10;
+    QImage image(cols * large.cellWidth() + 10, chars + boxes + boxesLarge + 16 * ch, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    QPainter painter(&image);
+
+    auto row = [&](CFontMapper &m, int x, int y, std::string_view bytes, COLORREF fg, COLORREF bg) {
+        m.SetDC(&painter);
+        m.SetTextColor(fg);
+        m.SetBkColor(bg);
+        m.TextOutAt(x, y, {reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+    };
+    for (int r = 0; r < 8; ++r) {
+        std::string line;
+        for (int c = 0; c < 32; ++c)
+            line.push_back(char(r * 32 + c));
+        row(small, 5, 5 + r * ch, line, RGB(255, 255, 255), RGB(0, 0, 128));
+    }
+    const char *box[] = {"\xDA\xC4\xC2\xC4\xBF \xC9\xCD\xCB\xCD\xBB \xB0\xB1\xB2\xDB",
+                         "\xB3 \xB3 \xB3 \xBA \xBA \xBA \xB0\xB1\xB2\xDB",
+                         "\xC3\xC4\xC5\xC4\xB4 \xCC\xCD\xCE\xCD\xB9 \xB0\xB1\xB2\xDB",
+                         "\xB3 \xB3 \xB3 \xBA \xBA \xBA \xB0\xB1\xB2\xDB",
+                         "\xC0\xC4\xC1\xC4\xD9 \xC8\xCD\xCA\xCD\xBC \xB0\xB1\xB2\xDB"};
+    for (int r = 0; r < 5; ++r)
+        row(small, 5, chars + r * ch, box[r], RGB(255, 255, 0), RGB(0, 0, 0));
+    for (int r = 0; r < 5; ++r)
+        row(large, 5, chars + boxes + r * large.cellHeight(), box[r], RGB(0, 255, 255), RGB(0, 0, 0));
+    const int gridTop = chars + boxes + boxesLarge;
+    for (int bg = 0; bg < 16; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+            row(small, 5 + fg * 2 * cw, gridTop + bg * ch, "Ab", IrgbToColor(unsigned(fg)), IrgbToColor(unsigned(bg)));
+    painter.end();
+    const std::string path = uitest::saveGrab(image, "test_screen");
+    EXPECT_FALSE(QImage(QString::fromStdString(path)).isNull());
+}
+
+} // namespace

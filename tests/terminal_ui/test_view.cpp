@@ -1,0 +1,248 @@
+// The terminal view: a stream through the engine to the screen and its keyboard back to a
+// host socket on 127.0.0.1, selection and copy to the clipboard, resizing, the hold queue and
+// the status line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "UiTestSupport.h"
+#include "session/CQWSWSock.h"
+#include "session/SessionShell.h"
+#include "terminal/EmuClass.h"
+#include "terminal/ScreenSelection.h"
+#include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/SessionKeyboardHost.h"
+
+using namespace terminal;
+using namespace terminal::ui;
+
+namespace {
+
+std::string rowText(const CScreenBuf &b, int row, int from, int count)
+{
+    std::string s;
+    for (int c = from; c < from + count; ++c)
+        s.push_back(char(b.GetCellOr(kBlankCell, uint16_t(c), uint16_t(row))));
+    return s;
+}
+
+void play(EmuClass &engine, COrvexwsView &view, std::string_view bytes)
+{
+    engine.Emulate({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, &view);
+    view.FlushOutput(1);
+}
+
+// A connected pair on 127.0.0.1: the host's end and ours, both closed at the end.
+class LoopbackHost {
+public:
+    LoopbackHost()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(listener, 1);
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(client, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        host = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+    }
+    ~LoopbackHost()
+    {
+        ::close(client);
+        ::close(host);
+    }
+    // What arrived at the host within the time.
+    std::vector<uint8_t> received(size_t want, int timeoutMs = 2000)
+    {
+        std::vector<uint8_t> got;
+        pollfd p{host, POLLIN, 0};
+        while (got.size() < want && ::poll(&p, 1, timeoutMs) > 0) {
+            uint8_t buf[256];
+            const ssize_t n = ::recv(host, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.insert(got.end(), buf, buf + n);
+        }
+        return got;
+    }
+    int client = -1, host = -1;
+};
+
+class ConnectedShell : public session::SessionShell {
+public:
+    explicit ConnectedShell(int socket) : m_socket(socket) {}
+    bool IsConnected() const override { return true; }
+    int emulationSocket() const override { return m_socket; }
+
+private:
+    int m_socket;
+};
+
+void sendKey(QWidget &w, QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent event(type, key, mods);
+    QApplication::sendEvent(&w, &event);
+}
+
+TEST(TerminalView, StreamInKeyboardOutOverTheHostSocket)
+{
+    uitest::ensureApplication();
+    LoopbackHost link;
+    ConnectedShell shell(link.client);
+    session::setSessionShell(&shell);
+    ASSERT_TRUE(session::wsock().Setup());
+    ASSERT_TRUE(session::wsock().QWS_WSAStartup());
+
+    SessionKeyboardHost host;
+    COrvexwsView view(host);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    view.SetEmulator(&engine);
+    play(engine, view, "Login:\r\n\xDA\xC4\xBF");
+    EXPECT_EQ(rowText(view.buffer(), 0, 0, 6), "Login:");
+    EXPECT_EQ(rowText(view.buffer(), 1, 0, 3), "\xDA\xC4\xBF");
+
+    sendKey(view, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    sendKey(view, QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier);
+    sendKey(view, QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier);
+    sendKey(view, QEvent::KeyRelease, Qt::Key_Shift);
+    sendKey(view, QEvent::KeyPress, Qt::Key_Right);
+    sendKey(view, QEvent::KeyRelease, Qt::Key_Right);
+    sendKey(view, QEvent::KeyPress, Qt::Key_Return);
+    const std::vector<uint8_t> expected{0x2A, 0x1E, 0xAA, 0xE0, 0x4D, 0xE0, 0xCD, 0x1C};
+    EXPECT_EQ(link.received(expected.size()), expected);
+
+    view.SetEmulator(nullptr);
+    session::setSessionShell(nullptr);
+}
+
+TEST(TerminalView, SelectionCopiesToTheClipboard)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    const uint8_t ab[] = {'a', 'b', ' ', ' ', ' '};
+    view.buffer().WriteChars(0, 0, 0x1F00, ab);
+    view.buffer().WriteChars(0, 1, 0x1F00, ab);
+    view.StartSelection();
+    EXPECT_TRUE(ScreenSelection::process().ownedBy(&view));
+    // Shift+arrows span the selection from the top-left cell.
+    for (int i = 0; i < 4; ++i)
+        sendKey(view, QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    sendKey(view, QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+    sendKey(view, QEvent::KeyPress, Qt::Key_Return);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "ab\r\nab\r\n");
+    EXPECT_FALSE(ScreenSelection::process().selectMode());
+    EXPECT_TRUE(host.sent.empty()); // the selection keys never reached the host
+}
+
+TEST(TerminalView, NewOutputEndsSelectionMode)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    view.SelectAll();
+    EXPECT_TRUE(ScreenSelection::process().selectMode());
+    view.PutChar('x');
+    view.FlushOutput(0);
+    EXPECT_FALSE(ScreenSelection::process().selectMode());
+}
+
+TEST(TerminalView, ResizeKeepsTheStatusLineLastAndRefusesBadSizes)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    view.buffer().PutCell(0, uint16_t(view.buffer().rows() - 1), 0x1F53); // 'S' on the status line
+    view.buffer().PutCell(0, 0, 0x1F41);
+    ASSERT_TRUE(view.ResizeScreen(100, 30, true));
+    EXPECT_EQ(view.buffer().cols(), 100);
+    EXPECT_EQ(view.buffer().rows(), 31);
+    EXPECT_EQ(view.GetScreenSize().rows, 30); // the status line is not part of the screen
+    EXPECT_EQ(view.buffer().GetCell(0, 30), 0x1F53);
+    EXPECT_EQ(view.buffer().GetCell(0, 0), 0x1F41);
+    const QSize window = view.size();
+    EXPECT_EQ(window, QSize(100 * view.cellSize().width(), 31 * view.cellSize().height()));
+
+    EXPECT_FALSE(view.ResizeScreen(0, 30, true));
+    EXPECT_EQ(view.size(), window);
+    EXPECT_EQ(view.buffer().cols(), 100);
+    EXPECT_EQ(view.GetScreenSize().cols, 100);
+}
+
+TEST(TerminalView, HeldCommandsRunAfterTheHoldEnds)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    view.commandTable()[PRT_ON].held = true;
+    int ran = 0;
+    static int *counter;
+    counter = &ran;
+    view.commandTable()[PRT_ON].plain = [](CWSWnd &) { ++*counter; };
+    view.HoldEmulation(1);
+    EmuMessage m;
+    m.message = WM_CAR_EMULATE;
+    m.wParam = PRT_ON;
+    m.data = std::make_unique<EmuData>();
+    view.OnEmulationMessage(m);
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(view.heldCount(), 1u);
+    view.HoldEmulation(-5); // never below 0
+    EXPECT_EQ(view.holdCount(), 0);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(view.heldCount(), 0u);
+}
+
+TEST(TerminalView, StatusLineAndScrolling)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    const uint16_t last = uint16_t(view.buffer().rows() - 1);
+    view.StatusLineOn();
+    const uint8_t st[] = {'S', 'T'};
+    view.PutText(st);
+    view.FlushOutput(0);
+    view.StatusLineOff();
+    EXPECT_EQ(rowText(view.buffer(), last, 0, 2), "ST");
+    // Line feeds on the last usable row scroll the screen above the status line.
+    view.CWSWnd::SetCursorPos(0, uint16_t(last - 1));
+    const uint8_t x[] = {'x'};
+    view.PutText(x);
+    view.PutChar('\r');
+    view.PutChar('\n');
+    view.FlushOutput(0);
+    EXPECT_EQ(char(view.buffer().GetCell(0, uint16_t(last - 2))), 'x');
+    EXPECT_EQ(rowText(view.buffer(), last, 0, 2), "ST");
+    EXPECT_EQ(view.GetCursorPos().row, last - 1);
+}
+
+TEST(TerminalView, ScreenGrab)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    play(engine, view, "\x0C  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\r\n  \xBA Hello!   \xBA\r\n"
+                       "  \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\r\n"
+                       "  caf\x82 \xE0\xE1\xE3 \x9B\x9C\x9D \xB0\xB1\xB2\xDB \xDA\xC4\xC2\xC4\xBF");
+    view.show();
+    const QImage grab = view.grab().toImage();
+    EXPECT_EQ(grab.size(), view.size());
+    uitest::saveGrab(grab, "terminal_view");
+}
+
+} // namespace
