@@ -16,6 +16,12 @@ namespace {
 
 constexpr std::string_view kAppKey = "OrvexWS";
 
+// The host record's parser takes any non-empty text; a key text always starts so.
+bool parseKeyText(CHostEntry &record, std::string_view text)
+{
+    return text.starts_with("C:\\") && record.SetHostFromName(text);
+}
+
 std::string entryName(size_t index) { return "LastHost" + std::to_string(index + 1); }
 
 std::string usageKey()
@@ -112,7 +118,7 @@ bool CMruList::GetEntry(size_t index, CHostEntry &record) const
     ClearRecord(record);
     if (index >= m_entries.size())
         return false;
-    const bool parsed = record.SetHostFromName(m_entries[index]);
+    const bool parsed = parseKeyText(record, m_entries[index]);
     record.SetHostFromData(readValue(usageKey(), m_entries[index], kMaxUsageData));
     return parsed;
 }
@@ -121,7 +127,7 @@ size_t CMruList::CountValid() const
 {
     for (size_t i = m_entries.size(); i > 0; --i) {
         CHostEntry probe;
-        if (probe.SetHostFromName(m_entries[i - 1]))
+        if (parseKeyText(probe, m_entries[i - 1]))
             return i;
     }
     return 0;
