@@ -4,6 +4,8 @@
 #include "app/COptionWords.h"
 #include "app/CSettingsStore.h"
 #include "app/ProgramLaunch.h"
+#include "app/QWSMessageBox.h"
+#include "app/ShellStrings.h"
 
 #include "support/StrPrintf.h"
 
@@ -26,6 +28,25 @@ void MMDelay(uint32_t milliseconds, bool pump, const std::function<void()> &pump
     }
 }
 
+int LaunchProgram(const std::vector<std::string> &argv)
+{
+    std::string error;
+    const int pid = LaunchArgv(argv, &error);
+    if (pid < 0) {
+        std::string command;
+        for (const std::string &a : argv)
+            command += (command.empty() ? "'" : " '") + a + "'";
+        QWSMessageBox(fillText(BoxText(ids::kLibraryMissing), {error, command}), msgbox::kOk | 0x10);
+    }
+    return pid;
+}
+
+std::string GetModulePath()
+{
+    const std::string file = ProgramFile();
+    return file.substr(0, file.rfind('/') + 1);
+}
+
 int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsStore &settings)
 {
     std::vector<std::string> argv{ProgramFile()};
@@ -35,7 +56,7 @@ int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsS
     });
     if (!hasWork)
         argv.push_back("/W=" + settings.m_strWorkPath);
-    return LaunchArgv(argv);
+    return LaunchProgram(argv);
 }
 
 uint16_t CVersionChoice::GetQWSVersion(const COptionWords &options) const

@@ -17,6 +17,12 @@ class COptionWords;
 // Waits the milliseconds, letting one waiting message through per pass when pump is set.
 void MMDelay(uint32_t milliseconds, bool pump, const std::function<void()> &pumpOne = {});
 
+// Starts a program from its argument vector; when it cannot be started, says so with string 3
+// (the error and the command). The process id, or -1.
+int LaunchProgram(const std::vector<std::string> &argv);
+// The program's folder, with its final '/'.
+std::string GetModulePath();
+
 // Starts the program again with the arguments (one argument each; none is split or quoted),
 // adding "/W=<work folder>" unless one is given. The process id, or -1.
 int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsStore &settings);

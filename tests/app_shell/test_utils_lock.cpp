@@ -5,8 +5,11 @@
 #include "app/LockSema.h"
 #include "app/ProgramUtils.h"
 
+#include "app/ShellStrings.h"
+
 #include "platform/namedlock.h"
 #include "platform/registry.h"
+#include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,22 @@ TEST(ProgramUtils, DelayWaitsAndPumps)
     app::MMDelay(30, true, [&] { ++pumped; });
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
     EXPECT_GT(pumped, 0);
+}
+
+TEST(ProgramUtils, FailedStartIsReported)
+{
+    app::RegisterShellStrings();
+    std::string shown;
+    static std::string *g_shown = nullptr;
+    g_shown = &shown;
+    SetLibraryBoxHandler([](const std::string &text, unsigned, unsigned) {
+        *g_shown = text;
+        return msgbox::kIdOk;
+    });
+    EXPECT_EQ(app::LaunchProgram({"/nonexistent/prog", "a b"}), -1);
+    SetLibraryBoxHandler(nullptr);
+    EXPECT_NE(shown.find("'/nonexistent/prog' 'a b'"), std::string::npos) << shown;
+    EXPECT_TRUE(app::GetModulePath().ends_with("/"));
 }
 
 TEST(AppCore, StartUpOnAFreshStore)
