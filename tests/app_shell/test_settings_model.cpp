@@ -5,7 +5,7 @@
 #include "app/CSettingsModel.h"
 #include "app/CSettingsStore.h"
 
-#include "ShellTestFolder.h"
+#include "ConfigParserPeer.h"
 
 #include "platform/privateprofile.h"
 #include "platform/registry.h"
@@ -172,6 +172,12 @@ TEST_F(SettingsModel, SaveWithASessionProfile)
     EXPECT_EQ(reg("Frame Info", "Reconnect"), "SKIP");
     EXPECT_EQ(reg("IP Ports", "Classic_QWS_Port"), "3256");
     EXPECT_FALSE(reg("General Cfg", "Char Pacing"));
+
+    const std::string seen = shelltest::readWithConfigParser(profile);
+    for (const char *line : {"Frame Info|Save Setting On Exit|ASK_ON_EXIT\n", "Frame Info|MaxSessions|8\n",
+                             "Ftx|TargetOpt|QUERY\n", "Ftx|Translation|NONE\n", "ZMODEM|SendCmd|ZSEND\n",
+                             "MultiMedia Preferences|Objects Support|Complete\n"})
+        EXPECT_NE(seen.find(line), std::string::npos) << line << seen;
 }
 
 TEST_F(SettingsModel, SaveWithoutAProfileGoesToTheRegistry)

@@ -2,14 +2,12 @@
 // forms, the profile-file choice; INI files as an independent reader sees them.
 #include "app/CSettingsStore.h"
 
-#include "ShellTestFolder.h"
+#include "ConfigParserPeer.h"
 
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -162,22 +160,7 @@ TEST_F(SettingsStore, IniFileReadsBackWithConfigParser)
     ASSERT_TRUE(store.WriteProfileStringEx("Ftx", "DOSwd", "/home/u/Work Dir", profile));
     ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", "TZ", std::nullopt, profile));
 
-    const std::string script = (dir / "read.py").string();
-    shelltest::writeFile(script,
-                         "import configparser, sys\n"
-                         "p = configparser.RawConfigParser(strict=False, interpolation=None)\n"
-                         "p.optionxform = str\n"
-                         "p.read(sys.argv[1], encoding='latin-1')\n"
-                         "for s in p.sections():\n"
-                         "    for k, v in p.items(s):\n"
-                         "        print(f'{s}|{k}|{v}')\n");
-    const std::string command = std::string(PYTHON3) + " '" + script + "' '" + profile + "'";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe.get()))
-        output += buffer;
+    const std::string output = shelltest::readWithConfigParser(profile);
     EXPECT_EQ(output, "Frame Info|SessionsAutoAccount|Yes\n"
                       "Frame Info|Save Setting On Exit|ALWAYS_SAVE\n"
                       "Frame Info|MaxSessions|8\n"
