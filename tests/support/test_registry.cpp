@@ -163,6 +163,8 @@ TEST(RegStore, FirstStartOfANewVersion)
         return int(msgbox::kIdNo);
     });
     const std::string updates = "Software\\QSC\\QWS\\Updates\\QWS";
+    for (const char *tree : {"Software\\QSC\\QWS", "Software\\QSC\\P%s", "Software\\QSC\\Products\\ORVEX\\P%s"})
+        reg().deleteTree(HKEY_CURRENT_USER, tree); // left by an earlier run
     SaveZAVProductVersion("QWS", 30512, "ORVEX");
 
     SaveVersion(30512, "QWS", "notes.pdf", "ORVEX"); // the same version: nothing at all
