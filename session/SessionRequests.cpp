@@ -383,6 +383,7 @@ CPacketReConnect::CPacketReConnect(const PacketProfile *profile, uint16_t dwmPor
 {
     const PacketProfile &p = valuesOf(profile);
     std::vector<uint8_t> r;
+    r.reserve(kRequestSize);
     LeWriter w(r);
     w.u16(p.process);
     w.u16(p.instance);
@@ -424,21 +425,17 @@ CPacketExecORVEXApp::CPacketExecORVEXApp(const PacketProfile *profile, const std
                                          uint16_t value, const std::string &firstName, const std::string &secondName)
     : CPacket(profile, cmd::CMD_EXEC_ORVEX)
 {
-    std::vector<uint8_t> r;
-    LeWriter w(r);
-    w.u16(profile ? profile->process : 0);
-    w.text(firstName, 8);
-    w.u8(0);
-    w.text(firstName.empty() ? std::string() : secondName, 8);
-    w.u8(0);
     // The text and its length word must agree, and the whole request fit its length field.
     const std::string text = commandText.substr(0, 0xFFFF - kHeadSize - 1);
-    w.u16(text.empty() ? 0 : uint16_t(text.size() + 1));
-    w.u16(value);
-    if (!text.empty()) {
-        w.bytes({reinterpret_cast<const uint8_t *>(text.data()), text.size()});
-        w.u8(0);
-    }
+    const size_t n = text.empty() ? 0 : text.size() + 1;
+    std::vector<uint8_t> r(kHeadSize + n, 0);
+    platform::storeLe16(&r[0], profile ? profile->process : 0);
+    std::copy_n(firstName.begin(), std::min<size_t>(firstName.size(), 8), r.begin() + 2);
+    if (!firstName.empty())
+        std::copy_n(secondName.begin(), std::min<size_t>(secondName.size(), 8), r.begin() + 11);
+    platform::storeLe16(&r[20], uint16_t(n));
+    platform::storeLe16(&r[22], value);
+    std::copy(text.begin(), text.end(), r.begin() + long(kHeadSize));
     setRequest(std::move(r));
     setAnswerSize(kAnswerSize);
 }

@@ -1,0 +1,121 @@
+// WHO request/answer round trips on loopback against the session test host: the packet
+// layer's exchange (CPacketWho::Do over UDP) against a raw UDP ping-pong of the same request
+// and answer bytes to the same server, in the same run; prints the ratio of round trips.
+#include "SessionTestHost.h"
+
+#include "session/CQWSWSock.h"
+#include "session/SessionRequests.h"
+#include "session/SessionShell.h"
+
+#include <QCoreApplication>
+
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+sessiontest::SessionTestHost *g_host = nullptr;
+
+class BenchShell : public session::SessionShell {
+public:
+    int udp = -1;
+    int serviceSocket() const override { return udp; }
+};
+
+int loopbackUdp()
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    return s;
+}
+
+void packetRoundTrips(benchmark::State &state)
+{
+    BenchShell shell;
+    shell.udp = loopbackUdp();
+    session::setSessionShell(&shell);
+    session::PacketProfile profile;
+    profile.addressText = "127.0.0.1";
+    profile.port = g_host->port();
+    profile.clientName = "BENCH";
+    for (auto _ : state) {
+        session::CPacketWho who(&profile, false);
+        if (!who.Do()) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        benchmark::DoNotOptimize(who.serverVersion());
+    }
+    state.counters["round_trips"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    session::setSessionShell(nullptr);
+    ::close(shell.udp);
+}
+
+void rawRoundTrips(benchmark::State &state)
+{
+    const int s = loopbackUdp();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(g_host->port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // The same WHO request the packet layer sends: header and 39 data bytes.
+    std::vector<uint8_t> request = sessiontest::Record(6 + 39).u16(0, 100).u16(2, 1995).u16(4, 39).text(6, "BENCH");
+    uint8_t answer[128];
+    for (auto _ : state) {
+        ::sendto(s, request.data(), request.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        const ssize_t n = ::recv(s, answer, sizeof answer, 0);
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["round_trips"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    ::close(s);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> rate;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto &run : runs)
+            rate[run.run_name.function_name] = run.counters.at("round_trips");
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int qtArgc = 1;
+    char name[] = "bench_session";
+    char *qtArgv[] = {name, nullptr};
+    QCoreApplication app(qtArgc, qtArgv);
+    sessiontest::SessionTestHost host(std::chrono::seconds(300));
+    g_host = &host;
+    session::wsock().Setup();
+    session::wsock().QWS_WSAStartup();
+
+    benchmark::RegisterBenchmark("packet/who-udp", packetRoundTrips)->UseRealTime();
+    benchmark::RegisterBenchmark("raw/udp-ping-pong", rawRoundTrips)->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto ours = reporter.rate.find("packet/who-udp");
+    const auto peer = reporter.rate.find("raw/udp-ping-pong");
+    if (ours != reporter.rate.end() && peer != reporter.rate.end())
+        std::printf("\nround trips per second, packet layer / raw UDP ping-pong: %.2fx (%.0f / %.0f)\n",
+                    ours->second / peer->second, ours->second, peer->second);
+    g_host = nullptr;
+    return 0;
+}
