@@ -133,11 +133,16 @@ std::optional<std::array<uint8_t, 6>> adapterAddress()
     std::error_code ec;
     std::vector<fs::path> adapters;
     for (const auto &entry : fs::directory_iterator("/sys/class/net", ec))
-        adapters.push_back(entry.path());
-    std::sort(adapters.begin(), adapters.end());
+        if (entry.path().filename() != "lo")
+            adapters.push_back(entry.path());
+    // Adapters with a device behind them first (bridges and virtual links sort among them by
+    // name, and "docker0" would come before "eth0"), each group by name.
+    std::sort(adapters.begin(), adapters.end(), [](const fs::path &a, const fs::path &b) {
+        std::error_code e;
+        const bool da = fs::exists(a / "device", e), db = fs::exists(b / "device", e);
+        return da != db ? da : a < b;
+    });
     for (const fs::path &adapter : adapters) {
-        if (adapter.filename() == "lo")
-            continue;
         unsigned b[6];
         std::string text = readFirstLine(adapter / "address");
         if (std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6)

@@ -27,8 +27,8 @@ QSC_INET_API std::string hostName();
 QSC_INET_API std::string executablePath();
 QSC_INET_API std::string currentFolder();
 
-// The address of the first network adapter (by name) that has one; loopback and all-zero
-// addresses do not count. /sys/class/net/<name>/address.
+// The address of the first network adapter that has one, adapters with a device first, then
+// by name; loopback and all-zero addresses do not count. /sys/class/net/<name>/address.
 QSC_INET_API std::optional<std::array<uint8_t, 6>> adapterAddress();
 
 // /etc/os-release: PRETTY_NAME (else NAME), empty when unreadable.
