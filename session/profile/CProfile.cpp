@@ -244,6 +244,7 @@ bool CProfile::LoadFromTempProfile(const std::string *file)
     if (file) {
         if (ReadTempProfile(*file)) {
             sh.app.quietClose = true;
+            sh.app.handedOver = true;
             if (!m_strProfileFile.empty())
                 sh.registerInstance(m_strProfileFile);
             m_bIsReconnecting = 1;

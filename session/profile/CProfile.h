@@ -7,6 +7,7 @@
 
 #include "session/profile/DialEntry.h"
 #include "session/profile/LogFont.h"
+#include "session/profile/ProfileEditValues.h"
 #include "session/profile/ProfileStore.h"
 
 #include <array>
@@ -112,6 +113,13 @@ public:
     void SetDialEntry(const std::string &name, const std::string &phone, const std::string &device);
     void SetModemConnection(const std::string &name, const std::string &phone, int redial,
                             const std::string &phoneBook);
+
+    // The preferences and display dialogs: filled from the profile, their changes applied
+    // with their notifications; false when the dialog did not end with OK.
+    PreferenceValues PreferencesForDialog() const;
+    bool EditPreferences(const EditDialog<PreferenceValues> &dialog);
+    DisplayValues DisplayForDialog();
+    bool EditDisplay(const EditDialog<DisplayValues> &dialog);
 
     // Temporary profile file and shared session list.
     void WriteTempProfile(bool takeHostAccount);
@@ -224,6 +232,8 @@ private:
     void notify(unsigned code) const;
     void markChanged(unsigned code);
     bool OpenTempProfileFile(const std::string *name);
+    void ApplyPreferences(const PreferenceValues &shown, const PreferenceValues &edited);
+    void ApplyDisplay(const DisplayValues &shown, const DisplayValues &edited);
 };
 
 // True when the name is not empty and its last '.' begins ".QPF" (any case).

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +100,11 @@ public:
     virtual void resetScreen() {}
     virtual void applyDisplayMode() {}
     virtual void setModifierResetPending() {}
+    // The screen size the view shows, when there is a view.
+    virtual std::optional<std::pair<uint16_t, uint16_t>> viewScreenSize() const { return std::nullopt; }
+    // Full screen: before and after a font or size change of the display dialog.
+    virtual void fullScreenResize() {}
+    virtual void fitToView() {}
 
     // Keyboard: lock lights (kCapsLight ...), toggles, held keys, the keyboard code.
     virtual uint8_t lockKeyFlags() const { return 0; }

@@ -11,6 +11,7 @@
 #include "support/CWork4WTS.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,7 +26,7 @@ namespace {
 // -1 when it cannot be had or another process holds it.
 int openPrivate(const std::string &path, int extraFlags)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | extraFlags, 0600);
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -35,6 +36,13 @@ int openPrivate(const std::string &path, int extraFlags)
         return -1;
     }
     return fd;
+}
+
+// A name the program gives its temporary profiles ("qhp" ... ".TMP", any case).
+bool isTempProfileName(const std::string &path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.size() > 7 && equalsNoCase(name.substr(0, 3), "qhp") && endsWithNoCase(name, ".tmp");
 }
 
 bool readExactly(int fd, uint8_t *buffer, size_t size, off_t offset)
@@ -70,6 +78,7 @@ bool writeExactly(int fd, const uint8_t *buffer, size_t size, off_t offset)
 bool CProfile::OpenTempProfileFile(const std::string *name)
 {
     if (name) {
+        // A file to take over exists already; none is made under a name from outside.
         m_hTempFile = openPrivate(*name, 0);
         if (m_hTempFile >= 0)
             m_strTempFile = *name;
@@ -83,7 +92,7 @@ bool CProfile::OpenTempProfileFile(const std::string *name)
         char file[16];
         std::snprintf(file, sizeof file, "qhp%04X.TMP", unsigned(crypt::randomBelow(0x10000)));
         const std::string path = folder + file;
-        const int fd = openPrivate(path, O_EXCL);
+        const int fd = openPrivate(path, O_CREAT | O_EXCL);
         if (fd >= 0) {
             m_hTempFile = fd;
             m_strTempFile = path;
@@ -136,8 +145,14 @@ bool CProfile::ReadTempProfile(const std::string &path)
     if (ok) {
         shell().resizeView(m_nCols, m_nRows);
         shell().setCaret(col, row);
+        DeleteTempProfile();
+    } else if (isTempProfileName(path)) {
+        DeleteTempProfile();
+    } else {
+        // A file of another kind named on the command line is the user's, not ours to delete.
+        CloseTempFile();
+        m_strTempFile.clear();
     }
-    DeleteTempProfile();
     return ok;
 }
 

@@ -301,6 +301,15 @@ TEST_F(TempProfile, DamagedFilesAreRefusedAndDeleted)
         EXPECT_EQ(p.m_strFixedTitle, "before");
     }
 
+    // A file of another kind named on the command line is refused but left alone.
+    const auto foreign = dir / "notes.txt";
+    std::ofstream(foreign) << "not a profile";
+    CProfile other;
+    EXPECT_FALSE(other.ReadTempProfile(foreign.string()));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+    EXPECT_FALSE(other.ReadTempProfile((dir / "qhpMISSING.TMP").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "qhpMISSING.TMP"));
+
     // A failed hand-over falls back to the defaults and tells the frame.
     const auto path = dir / "qhp0002.TMP";
     std::ofstream(path, std::ios::binary) << "short";

@@ -202,5 +202,90 @@ TEST_F(Edits, DefaultsAndModemSwitch)
     EXPECT_EQ(p.m_strPassword.find("secret"), std::string::npos);
 }
 
+TEST_F(Edits, PasswordOnlyPreferenceEdit)
+{
+    sh.connected = true;
+    const bool ok = p.EditPreferences([](PreferenceValues &v) {
+        v.password = "newpw";
+        return true;
+    });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(sh.notifications, (std::vector<unsigned>{change::kPassword}));
+    EXPECT_EQ(p.m_bModified, 1);
+    EXPECT_EQ(p.m_bPrefsEdited, 1);
+    EXPECT_FALSE(p.m_strTempFile.empty()); // rewritten
+    EXPECT_EQ(p.PreferencesForDialog().password, "newpw");
+    EXPECT_NE(p.m_strPassword, "newpw");
+    p.DeleteTempProfile();
+
+    // Cancel changes nothing.
+    sh.notifications.clear();
+    EXPECT_FALSE(p.EditPreferences([](PreferenceValues &v) {
+        v.password = "other";
+        return false;
+    }));
+    EXPECT_TRUE(sh.notifications.empty());
+}
+
+TEST_F(Edits, ConnectionEditsWaitForTheSessionToEnd)
+{
+    p.m_server = "LIVE";
+    p.m_ip = "10.0.0.1";
+    struct Round {
+        bool connected;
+        const char *server, *printer, *liveAfter;
+    } rounds[] = {{true, "NEW", "4", "LIVE"}, {false, "NEWER", "5", "NEWER"}};
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(r.server);
+        sh.connected = r.connected;
+        sh.notifications.clear();
+        ASSERT_TRUE(p.EditPreferences([&](PreferenceValues &v) {
+            v.server = r.server;
+            v.port = 4000;
+            v.printerNumber = r.printer;
+            return true;
+        }));
+        EXPECT_EQ(sh.notifications, (std::vector<unsigned>{change::kConnection, change::kPrinter}));
+        EXPECT_EQ(p.m_profileserver, r.server);
+        EXPECT_EQ(p.m_wFileIPPort, 4000);
+        EXPECT_EQ(p.m_wPrtNum, std::stoi(r.printer));
+        EXPECT_EQ(p.m_server, r.liveAfter);
+        p.DeleteTempProfile();
+    }
+    // A server name differing only in case is no change.
+    sh.notifications.clear();
+    ASSERT_TRUE(p.EditPreferences([](PreferenceValues &v) {
+        v.server = "newer";
+        return true;
+    }));
+    EXPECT_TRUE(sh.notifications.empty());
+}
+
+TEST_F(Edits, DisplayEditNotifiesEachChange)
+{
+    ASSERT_TRUE(p.EditDisplay([](DisplayValues &v) {
+        v.blockMode = true;
+        v.cols = 132;
+        v.coupleH = true;
+        v.controlsMapping = false;
+        return true;
+    }));
+    EXPECT_EQ(sh.notifications,
+              (std::vector<unsigned>{change::kBlockMode, change::kFont, change::kScreenSize, change::kCoupling}));
+    EXPECT_EQ(p.m_nCols, 132);
+    EXPECT_EQ(p.m_bCoupleH, 1);
+    EXPECT_EQ(p.m_bCoupleV, 0);
+    EXPECT_EQ(sh.app.genFlags & 0x200, 0u);
+
+    sh.notifications.clear();
+    ASSERT_TRUE(p.EditDisplay([](DisplayValues &v) {
+        v.fontAdjust = true;
+        v.font.weight = 700; // not a change for the terminal
+        return true;
+    }));
+    EXPECT_EQ(sh.notifications, (std::vector<unsigned>{change::kFontAdjust}));
+    EXPECT_EQ(p.m_bFontAdjust, 1);
+}
+
 } // namespace
 } // namespace session::profile::test
