@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 using app::CDebug;
@@ -32,7 +34,8 @@ protected:
         g_boxes = 0;
         g_answer = msgbox::kIdYes;
         d.Attach(&options);
-        d.m_nwin = 900 + unsigned(::testing::UnitTest::GetInstance()->random_seed() % 50) + counter++;
+        // Cases run in parallel processes that share the trace folder: numbers of their own.
+        d.m_nwin = unsigned(::getpid()) * 16 + counter++;
         d.m_clock = [this] { return clock; };
         d.InitFileNames();
         for (const auto &f : d.m_pszFile)
@@ -225,7 +228,7 @@ TEST(EmulationCommandDump, CommandsByCode)
     app::COptionWords options;
     CDebug &d = app::theDebug;
     d.Attach(&options);
-    d.m_nwin = 990;
+    d.m_nwin = unsigned(::getpid()) * 16 + 15;
     d.InitFileNames();
     std::filesystem::remove(d.m_pszFile[0]);
     d.ApplySwitches(false, false, false, true, false, false, false, false);
