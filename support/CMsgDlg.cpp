@@ -119,6 +119,8 @@ CMsgDlg::~CMsgDlg()
 void CMsgDlg::build(const MsgDlgTemplate &layout)
 {
     auto *outer = new QVBoxLayout(this);
+    // The box follows its texts, as the generic box sizes itself to its message.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     QVBoxLayout *lines = outer;
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
