@@ -158,7 +158,9 @@ int CActivity::ExtMsgBox(const std::string &text, std::string_view promptKey, un
         bool checked = false;
         const bool withCheck = checkText || dontAsk || !promptKey.empty();
         const std::string shownCaption = caption.empty() ? text : std::string(caption);
-        const auto shown = checkBox(text, shownCaption, type, withCheck ? (checkText ? checkText : &key) : nullptr,
+        static const std::string kDontAskAgain = "Do not ask again";
+        const auto shown = checkBox(text, shownCaption, type,
+                                    withCheck ? (checkText ? checkText : &kDontAskAgain) : nullptr,
                                     withCheck ? &checked : nullptr);
         if (!shown) {
             CDebug::TrzPrintf(theDebug, "%s", "\nConversion from Std to Ext MsgBox did fail !!!!!!");
