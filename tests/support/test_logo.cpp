@@ -1,11 +1,13 @@
 // The start-up logo and the picture window: a JPEG made by picvert shown centred, text that
-// survives a repaint, removal by time and by click, and the JPEG helpers.
+// survives a repaint, removal by time and by click, none in a second instance, and the
+// JPEG helpers.
 #include "support/AppLogo.h"
 #include "support/CAuxDib.h"
 #include "support/CAuxImgWnd.h"
 
 #include "picvert/picvert.h"
 #include "platform/bytes.h"
+#include "platform/namedlock.h"
 #include "platform/paths.h"
 #include "QtTestApp.h"
 
@@ -100,7 +102,7 @@ TEST(Logo, JpegHelpers)
 TEST(Logo, ShownCentredWithTextThatSurvivesARepaint)
 {
     const std::string jpeg = makeJpeg("logo.jpg", 320, 160);
-    CAuxImgWnd *logo = App_Logo("LOGOTEST", jpeg, 0, true);
+    CAuxImgWnd *logo = App_Logo("LOGOSHOWN", jpeg, 0, true);
     ASSERT_NE(logo, nullptr);
     ASSERT_EQ(LogoWindow(), logo);
     EXPECT_EQ(logo->size(), QSize(320, 160));
@@ -133,7 +135,7 @@ TEST(Logo, ShownCentredWithTextThatSurvivesARepaint)
     EXPECT_TRUE(logo->windowFlags() & Qt::WindowStaysOnTopHint);
 
     // A second logo replaces the first: one window at most.
-    CAuxImgWnd *second = App_Logo("LOGOTEST", makeJpeg("wide.jpg", 4000, 60), 0, false);
+    CAuxImgWnd *second = App_Logo("LOGOSHOWN", makeJpeg("wide.jpg", 4000, 60), 0, false);
     ASSERT_NE(second, nullptr);
     EXPECT_LT(second->geometry().left(), 0) << "wider than the screen, still centred";
     EXPECT_EQ(second->geometry().center().x(), screen.center().x());
@@ -142,18 +144,18 @@ TEST(Logo, ShownCentredWithTextThatSurvivesARepaint)
         logos += dynamic_cast<CAuxImgWnd *>(w) && w->isVisible();
     EXPECT_EQ(logos, 1);
 
-    EXPECT_EQ(App_Logo("LOGOTEST", "", 0, false), nullptr);
+    EXPECT_EQ(App_Logo("LOGOSHOWN", "", 0, false), nullptr);
     EXPECT_EQ(LogoWindow(), nullptr);
 }
 
 TEST(Logo, GoesByTimeAndByClick)
 {
     const std::string jpeg = makeJpeg("timed.jpg", 64, 64);
-    ASSERT_NE(App_Logo("LOGOTEST", jpeg, 200, true), nullptr);
+    ASSERT_NE(App_Logo("LOGOTIMED", jpeg, 200, true), nullptr);
     EXPECT_NE(LogoWindow(), nullptr);
     EXPECT_TRUE(waitFor([] { return LogoWindow() == nullptr; }, 3000));
 
-    CAuxImgWnd *logo = App_Logo("LOGOTEST", jpeg, 0, true);
+    CAuxImgWnd *logo = App_Logo("LOGOTIMED", jpeg, 0, true);
     ASSERT_NE(logo, nullptr);
     QTest::mouseClick(logo, Qt::LeftButton);
     EXPECT_TRUE(waitFor([] { return LogoWindow() == nullptr; }, 3000));
@@ -161,9 +163,17 @@ TEST(Logo, GoesByTimeAndByClick)
 
 TEST(Logo, MissingPictureGivesAnObjectWithoutWindow)
 {
-    CAuxImgWnd *logo = App_Logo("LOGOTEST", "/no/such/logo.jpg", 0, true);
+    CAuxImgWnd *logo = App_Logo("LOGOMISSING", "/no/such/logo.jpg", 0, true);
     ASSERT_NE(logo, nullptr);
     EXPECT_FALSE(logo->isVisible());
     EXPECT_EQ(LogoWindow(), nullptr);
-    App_Logo("LOGOTEST", "", 0, false);
+    App_Logo("LOGOMISSING", "", 0, false);
+}
+
+TEST(Logo, SecondInstanceShowsNothing)
+{
+    platform::NamedLock first("LOGOSECOND_First"); // another instance came first
+    ASSERT_TRUE(first.tryLock());
+    EXPECT_EQ(App_Logo("LogoSecond", makeJpeg("second.jpg", 16, 16), 0, true), nullptr);
+    EXPECT_EQ(LogoWindow(), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "QtTestApp.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -172,4 +173,23 @@ TEST(MsgBoxes, ShowLastError)
     errno = 13;
     EXPECT_EQ(ShowLastError(nullptr, false, true, &out), 13u);
     EXPECT_EQ(out, "Permission denied - dwError=0x0000000d (13)");
+}
+
+TEST(MsgBoxes, TracedBoxesAndModalDialogs)
+{
+    static std::string traced;
+    whenBoxIsUp([](QMessageBox &box) { box.button(QMessageBox::Cancel)->click(); });
+    EXPECT_EQ(TRACED_MessageBox([](const char *trace) { traced = trace; }, "Stop?", kOkCancel, 0), kIdCancel);
+    EXPECT_TRUE(contains(traced, "\nStop?\n0x00000001 - OK_CANCEL")) << traced;
+    EXPECT_TRUE(contains(traced, "\nAnswer=0x00000002 - CANCEL [Elapsed=")) << traced;
+    EXPECT_EQ(TRACED_MessageBox(nullptr, 49'997u, kOk, 0, false), -1);
+
+    EXPECT_EQ(ZAV_DoModal(nullptr), 0);
+    QDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(support::CurrentResources(), support::Module::Support);
+        dialog.done(5);
+    });
+    EXPECT_EQ(DLL_DoModal(&dialog), 5);
+    EXPECT_EQ(support::CurrentResources(), support::Module::Program);
 }
