@@ -36,7 +36,8 @@ int LaunchProgram(const std::vector<std::string> &argv)
         std::string command;
         for (const std::string &a : argv)
             command += (command.empty() ? "'" : " '") + a + "'";
-        QWSMessageBox(fillText(BoxText(ids::kLibraryMissing), {error, command}), msgbox::kOk | 0x10);
+        constexpr unsigned kIconStop = 0x10;
+        QWSMessageBox(fillText(BoxText(ids::kCannotStart), {error, command}), msgbox::kOk | kIconStop);
     }
     return pid;
 }

@@ -13,7 +13,7 @@ namespace {
 using platform::resources::StringEntry;
 
 constexpr std::array<StringEntry, 7> kShellStrings = {{
-    {ids::kLibraryMissing, "Could not start %2: %1."},
+    {ids::kCannotStart, "Could not start %2: %1."},
     {ids::kAskReconnect, "%1 session(s) ended abnormally last time. Reconnect them now?"},
     {ids::kConfirmOverwrite, "The trace file %1 already exists (last changed %2, %3).\nStart it afresh?"},
     {ids::kQWindowsPreferredCaption, "Q-Windows server"},

@@ -9,7 +9,7 @@
 namespace app {
 
 namespace ids {
-inline constexpr unsigned kLibraryMissing = 3;
+inline constexpr unsigned kCannotStart = 3;
 inline constexpr unsigned kAskReconnect = 408;
 inline constexpr unsigned kConfirmOverwrite = 458;
 inline constexpr unsigned kQWindowsPreferredCaption = 591;
