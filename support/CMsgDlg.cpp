@@ -32,7 +32,6 @@ namespace {
 
 using support::dialogs::fill;
 
-
 constexpr unsigned kPrintLarge = 1003, kPrintSmall = 30737, kGenericMessage = 158;
 constexpr int kLineWidth = 380;
 

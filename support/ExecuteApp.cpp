@@ -3,15 +3,12 @@
 
 #include "platform/messagepump.h"
 #include "support/DbgTrace.h"
-#include "support/StrPrintf.h"
 #include "support/TickSource.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -224,10 +221,12 @@ bool WaitWithMessageLoop(ProcessHandle &process, int *cancelFlag, const ProcList
         platform::WaitResult result = platform::WaitResult::TimedOut;
         if (pumping) {
             result = platform::pumpUntil([&] { return *cancel != 0 || process.ended(); }, period);
-        } else {
+        } else if (process.fd() >= 0) {
             pollfd pfd{process.fd(), POLLIN, 0};
-            if (process.fd() >= 0 ? ::poll(&pfd, 1, int(period.count())) != 0 : (::usleep(100'000), false))
+            if (::poll(&pfd, 1, int(period.count())) > 0)
                 result = platform::WaitResult::Done;
+        } else {
+            ::usleep(100'000);
         }
         const bool ended = process.ended();
         if (traceFile)

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Start results: above 32 is success, as callers test it.
 inline constexpr unsigned kExecuteStarted = 42;

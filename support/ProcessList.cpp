@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QWidget>
 
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>

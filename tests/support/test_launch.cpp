@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -164,6 +165,37 @@ TEST_F(Folder, WaitKeepsMessagesFlowingAndSeesTheEnd)
     EXPECT_TRUE(WaitWithMessageLoop(process, nullptr, nullptr, false, nullptr, &status));
     EXPECT_EQ(status, 0);
     EXPECT_GT(ticks, 3) << "the program's timers ran during the wait";
+}
+
+TEST_F(Folder, WatchingNewProcessesAndWaitingOffTheMainThread)
+{
+    ProcessHandle watched;
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(ExecuteApp("/bin/sh \"-c\" \"sleep 0.2; exit 5\"", nullptr, true, 1, nullptr, nullptr, &watched, true,
+                         nullptr),
+              kExecuteStarted);
+    EXPECT_EQ(watched.exitStatus(), std::optional<int>(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900))
+        << "the end of the process wakes the wait, not the next poll";
+
+    // A download thread of the web update waits without a message loop.
+    ProcessHandle ends, cancelled;
+    ASSERT_EQ(ExecuteApp("/bin/sh \"-c\" \"exit 4\"", nullptr, false, 1, nullptr, nullptr, &ends, false, nullptr),
+              kExecuteStarted);
+    ASSERT_EQ(ExecuteApp("/bin/sleep 30", nullptr, false, 1, nullptr, nullptr, &cancelled, false, nullptr),
+              kExecuteStarted);
+    int status4 = -1, statusKilled = -1;
+    bool ok4 = false, okKilled = true;
+    std::thread worker([&] {
+        ok4 = WaitWithMessageLoop(ends, nullptr, nullptr, false, nullptr, &status4);
+        int cancel = 1; // the user cancelled the download meanwhile
+        okKilled = WaitWithMessageLoop(cancelled, &cancel, nullptr, false, nullptr, &statusKilled);
+    });
+    worker.join();
+    EXPECT_TRUE(ok4);
+    EXPECT_EQ(status4, 4);
+    EXPECT_FALSE(okKilled);
+    EXPECT_EQ(statusKilled, 128 + SIGKILL);
 }
 
 TEST_F(Folder, NewProcessesOfAStart)
