@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -71,24 +72,23 @@ unsigned defaultButtonNumber(unsigned type)
     return ((type >> 8) & 0xf) + 1;
 }
 
-// Process-wide, used on the main thread (the box timer is only written there as well).
+// Process-wide, used on the main thread. Whether a box timed out is its own business, so
+// a box shown while another is up cannot mix their answers.
 std::atomic<unsigned> g_boxSeconds{0};
 std::string g_trace;
 std::string g_lastBoxText;
-bool g_timedOut = false;
 
-void onTimeout()
+void traceTimeout()
 {
     g_trace += StrPrintf("\nMessageBox() TIMEOUTED !!!\n---\n%s\n---", g_lastBoxText.c_str());
-    g_timedOut = true;
 }
 
-// Runs the box; 0 when it closed by its time-out (or could not be shown).
-int runBox(const std::string &text, unsigned type, unsigned timeoutMs)
+// Runs the box; nothing when it closed by its time-out (or could not be shown at all).
+std::optional<int> runBox(const std::string &text, unsigned type, unsigned timeoutMs)
 {
     if (!support::CanShowWindows()) {
-        onTimeout();
-        return 0;
+        traceTimeout();
+        return std::nullopt;
     }
     const unsigned iconIndex = (type >> 4) & 0xf;
     QMessageBox box(iconIndex < kIcons.size() ? kIcons[iconIndex] : QMessageBox::NoIcon,
@@ -108,18 +108,20 @@ int runBox(const std::string &text, unsigned type, unsigned timeoutMs)
 
     QTimer watch(&box);
     const uint64_t start = support::TickCount();
+    bool timedOut = false;
     if (timeoutMs) {
         QObject::connect(&watch, &QTimer::timeout, &box, [&] {
-            if (support::TickCount() - start < timeoutMs || g_timedOut)
+            if (support::TickCount() - start < timeoutMs || timedOut)
                 return;
-            onTimeout();
+            timedOut = true;
+            traceTimeout();
             box.done(0);
         });
         watch.start(int(std::min(timeoutMs, kWatchPeriodMs)));
     }
     box.exec();
-    if (g_timedOut)
-        return 0;
+    if (timedOut)
+        return std::nullopt;
     const auto it = answers.find(box.clickedButton());
     return it != answers.end() ? it->second : (group.count == 1 ? group.answers[0] : msgbox::kIdCancel);
 }
@@ -193,21 +195,19 @@ const char *FormatMsgAnswer(std::string *out, int answer)
 int ZAV_TimedMsgBox(std::string_view text, unsigned type, unsigned /*helpId: no help system*/, unsigned timeoutMs)
 {
     QPointer<QWidget> focus = support::CanShowWindows() ? QApplication::focusWidget() : nullptr;
-    g_timedOut = false;
     const uint64_t start = support::TickCount();
     g_lastBoxText = std::string(text);
     std::string buttons;
     g_trace = StrPrintf("\n*******\nMessageBox()[Timer=%u sec]\n%s\n%s", g_boxSeconds.load(), g_lastBoxText.c_str(),
                         FormatMsgButtons(&buttons, type));
 
-    int answer = runBox(g_lastBoxText, type, timeoutMs);
+    const std::optional<int> given = runBox(g_lastBoxText, type, timeoutMs);
     const unsigned elapsed = unsigned((support::TickCount() - start) / 1000);
+    const int answer = given ? *given : DefaultMsgAnswer(type);
     std::string name;
-    if (g_timedOut) {
-        answer = DefaultMsgAnswer(type);
+    if (!given) {
         g_trace += StrPrintf("\nDefault answer is MB_DEFBUTTON%u (%s)", defaultButtonNumber(type),
                              FormatMsgAnswer(&name, answer));
-        g_timedOut = false;
     }
     if (focus) {
         focus->setFocus();
