@@ -50,9 +50,10 @@ COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
     setAttribute(Qt::WA_InputMethodEnabled, false);
     installCommandHandlers();
     m_mapper.SetDisplayFlags(m_host.genFlags());
-    m_font.face = "Courier New";
-    m_font.height = -14;
-    ApplyFont(m_font, false);
+    LogFont initial;
+    initial.face = "Courier New";
+    initial.height = -14;
+    ApplyFont(initial, false);
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] { ToggleBlink(); });
 }
 
@@ -411,23 +412,29 @@ void COrvexwsView::ApplyFont(const LogFont &lf, bool autoFit)
 {
     if (lf.height == 0 || lf.face.empty())
         return;
-    LogFont font = lf;
+    m_profileFont = lf;
+    m_bFontAdjust = autoFit;
+    installFont(autoFit && width() > 0 && height() > 0);
+    if (!autoFit)
+        resize(m_configCols * m_mapper.cellWidth(), m_configRows * m_mapper.cellHeight());
+}
+
+void COrvexwsView::installFont(bool fitToWindow)
+{
+    LogFont font = m_profileFont;
     int cw = 0, ch = 0;
-    if (autoFit && width() > 0 && height() > 0) {
-        cw = std::max(1, width() / m_configCols);
-        ch = std::max(1, height() / m_configRows);
+    if (fitToWindow) {
+        cw = std::max(1, width() / std::max<int>(1, m_configCols));
+        ch = std::max(1, height() / std::max<int>(1, m_configRows));
         CFontMapper::SetFontSize(font, cw, ch, 0, true);
     } else {
         const FontMeasure m = CFontMapper::MeasureFont(font, 0);
         cw = std::max(1, m.width);
         ch = std::max(1, m.height);
     }
-    m_font = font;
     m_mapper.SetDisplayFlags(m_host.genFlags());
     m_mapper.SetCellFont(cw, ch, font);
     setCellHeight(ch);
-    if (!autoFit)
-        resize(m_configCols * cw, m_configRows * ch);
     markAllDirty();
 }
 
@@ -571,6 +578,8 @@ void COrvexwsView::paintEvent(QPaintEvent *)
 
 void COrvexwsView::resizeEvent(QResizeEvent *)
 {
+    if (m_bFontAdjust)
+        installFont(true);
     markAllDirty();
 }
 

@@ -62,6 +62,7 @@ public:
 
     // Sizes and fonts.
     bool ResizeScreen(uint16_t cols, uint16_t rows, bool addStatusRow);
+    // With auto-fit the font follows the window: every size change fits it to the new cells.
     void ApplyFont(const LogFont &lf, bool autoFit);
     QSize cellSize() const { return {m_mapper.cellWidth(), m_mapper.cellHeight()}; }
 
@@ -127,12 +128,14 @@ private:
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);
+    void installFont(bool fitToWindow);
 
     ViewHost &m_host;
     ScanCodeKeyboard m_keys;
     CFontMapper m_mapper;
     EmuClass *m_pEmu = nullptr;
-    LogFont m_font;
+    LogFont m_profileFont; // as the profile gives it
+    bool m_bFontAdjust = false;
 
     // Status line.
     bool m_bStatusReserved = true;

@@ -246,3 +246,60 @@ TEST(TerminalView, ScreenGrab)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TerminalView, AutoFitFollowsTheWindowSize)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    LogFont lf;
+    lf.face = "Courier New";
+    lf.height = -14;
+    view.ApplyFont(lf, true);
+    view.show(); // a hidden window hears of its size only when shown
+    view.resize(80 * 12, 25 * 24);
+    EXPECT_EQ(view.cellSize(), QSize(12, 24));
+    EXPECT_LE(CFontMapper::MeasureFont(view.renderer().GetLogFont(), 0).width, 12);
+    view.resize(80 * 8, 25 * 16);
+    EXPECT_EQ(view.cellSize(), QSize(8, 16));
+}
+
+TEST(TerminalView, PasteTypesOneCharacterPerTurnAndSkipsTheLineFeed)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    QGuiApplication::clipboard()->setText("A\r\nB");
+    view.EditPaste(0);
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x2A, 0x1E, 0xAA})); // only the first character yet
+    for (int i = 0; i < 10 && host.pasting; ++i)
+        QCoreApplication::processEvents();
+    const std::vector<uint8_t> typed{0x2A, 0x1E, 0xAA, 0x1D, 0x32, 0x9D, 0x2A, 0x30, 0xAA};
+    EXPECT_EQ(host.sent, typed);
+    EXPECT_FALSE(host.pasting);
+}
+
+class SerialHost : public uitest::RecordingHost {
+public:
+    bool serialLine() const override { return true; }
+};
+
+TEST(TerminalView, MutedSerialTerminalDropsOutput)
+{
+    uitest::ensureApplication();
+    SerialHost host;
+    COrvexwsView view(host);
+    view.MuteTerminal(true, false);
+    EXPECT_TRUE(view.isMuted());
+    view.PutChar('x');
+    view.FlushOutput(0);
+    EXPECT_EQ(char(view.buffer().GetCell(0, 0)), ' ');
+    view.MuteTerminal(false, false);
+    view.PutChar('y');
+    view.FlushOutput(0);
+    EXPECT_EQ(char(view.buffer().GetCell(0, 0)), 'y');
+}
+
+} // namespace
