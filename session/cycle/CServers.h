@@ -1,0 +1,67 @@
+// The server search: one WHO datagram broadcast from every local interface with the answers
+// collected into a found list, a direct WHO request to one address, a host name through the
+// resolver, and FindServer that tries them in that order for the server a profile names.
+// Only an answer that carries the asked server's name (from the asked address, for a direct
+// request) locates a server, so the session never goes to a server the user did not name.
+#pragma once
+
+#include "session/cycle/CycleShell.h"
+#include "session/cycle/FoundServer.h"
+#include "session/profile/CProfile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace session::cycle {
+
+// The machine's interfaces that are up and can broadcast.
+std::vector<LocalInterface> systemBroadcastInterfaces();
+
+class CServers {
+public:
+    static constexpr size_t kReceiveBuffer = 5120;
+    static constexpr int kReceiveBufferSize = 16384;
+    static constexpr uint32_t kBroadcastWaitSeconds = 3;
+
+    // One socket for each interface given; profile may be null (no direct search).
+    CServers(profile::CProfile *profile, std::vector<LocalInterface> interfaces);
+    ~CServers();
+    CServers(const CServers &) = delete;
+    CServers &operator=(const CServers &) = delete;
+
+    // One broadcast pass (port 0: the default ports); false when nothing could be sent.
+    bool SendBroadCast(uint16_t port);
+    // Reads answers until the wanted server answers (the found list then holds it alone) or
+    // no datagram came for the given seconds.
+    bool WaitForServer(const std::string &name, uint32_t seconds);
+    // Handles one readable socket's datagram; true when it was a WHO answer.
+    bool ReadAnswer(int socket, bool keepAvailability, std::optional<WhoAnswer> *answer = nullptr);
+
+    std::optional<FoundServer> FindServer(const std::string &address, uint16_t port, const std::string &name,
+                                          bool bPreferQWindows, const std::string &hostName);
+    std::optional<FoundServer> SearchServerAt(const std::string &address, uint16_t port, const std::string &name);
+    std::optional<FoundServer> DNSFindServer(uint16_t port, const std::string &name, const std::string &hostName);
+    std::optional<FoundServer> BCastFindServer(uint16_t port, const std::string &name);
+
+    void AddServer(const std::string &address, uint16_t port, const WhoAnswer &answer);
+    const std::vector<FoundServer> &found() const { return m_found; }
+
+private:
+    struct ServSocket {
+        int socket = -1;
+        LocalInterface interface;
+    };
+    std::optional<FoundServer> FindServerAt(const std::string &address, uint16_t port, const std::string &name,
+                                            const std::string &hostName);
+    bool sendTo(const ServSocket &s, uint16_t port);
+
+    profile::CProfile *m_profile;
+    std::vector<ServSocket> m_sockets;
+    std::vector<FoundServer> m_found;
+    std::vector<uint8_t> m_buffer;
+    std::string m_localName;
+};
+
+} // namespace session::cycle

@@ -1,0 +1,80 @@
+// The numbered messages of the session cycle with their English texts; "{}" marks where the
+// arguments go, in order.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace session::cycle::msg {
+
+inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 499, kAskUdpForTcp = 513,
+                     kStopOrphan = 517, kStoppingHalfSession = 518, kTcpUnavailable = 526, kEncryptionNeedsTcp = 527,
+                     kEncryptionNeedsTcpPreferred = 529, kDwmRequestFailed = 575, kDwmUnavailable = 577,
+                     kHostDidNotConnect = 614, kEncryptionNotAgreed = 634, kDesFallback = 636,
+                     kEncryptionUnsupported = 637, kEncryptionRefusedByHost = 654, kWorkStationTooOld = 658,
+                     kSocketLibraryRestart = 669, kSocketFailed = 670, kSessionGone = 7019, kReconnectLost = 7020,
+                     kNoAnswer = 2007, kWaitingForHost = 62018, kReconnectFailed = 62060, kServerUnavailable = 62063,
+                     kStopAnyway = 50070;
+
+struct Text {
+    int id;
+    std::string_view text;
+};
+
+inline constexpr std::array kTexts{
+    Text{kSessionLimit, "This session already holds the most sessions allowed with one server ({})."},
+    Text{kPromptReconnect, "The host still keeps a session of this work station, {} on {}. Take it over?"},
+    Text{kPortChanged, "The server answered on port {} ({}). Make it the default port?"},
+    Text{kAskUdpForTcp, "The link would use TCP. Use UDP instead?"},
+    Text{kStopOrphan, "The host keeps an orphan session (PID={}). Stop it?"},
+    Text{kStoppingHalfSession, "Stopping the session the host had started..."},
+    Text{kTcpUnavailable, "The host server cannot start sessions over TCP."},
+    Text{kEncryptionNeedsTcp, "Link encryption needs a TCP link. Go on without encryption?"},
+    Text{kEncryptionNeedsTcpPreferred, "Link encryption is off on this link. Go on without encryption?"},
+    Text{kDwmRequestFailed, "The remote GUI could not be started. Go on without it?"},
+    Text{kDwmUnavailable, "The server {} [{}:{}] cannot run the remote GUI. Go on without it?"},
+    Text{kHostDidNotConnect, "The host (session {}) on {} did not connect from {}:{} in time."},
+    Text{kEncryptionNotAgreed, "No encryption could be agreed with {} [{}:{}]."},
+    Text{kDesFallback, "The host supports only the program's own cipher. Use it?"},
+    Text{kEncryptionUnsupported, "The host server {} [{}:{}] does not support link encryption. Go on without it?"},
+    Text{kEncryptionRefusedByHost, "The server {} [{}:{}] refused the encryption the profile asks for."},
+    Text{kWorkStationTooOld, "The server {} [{}:{}] needs version {}.{}.{} of the work station. Look for an update?"},
+    Text{kSocketLibraryRestart, "The network could still not be used."},
+    Text{kSocketFailed, "The network could not be used. Restart the socket library?"},
+    Text{kSessionGone, "The host session {} on {} [{}] no longer exists. Start a new one?"},
+    Text{kReconnectLost, "the connection with {} [{}]"},
+    Text{kNoAnswer, "The host server {} [{}] did not answer."},
+    Text{kWaitingForHost, "Waiting for {} [{}] to connect"},
+    Text{kReconnectFailed, "Could not re-establish {} (session {})."},
+    Text{kServerUnavailable, "The host server {} [{}] takes no sessions now."},
+    Text{kStopAnyway, "The host server {} [{}] did not end the session. End it anyway?"},
+};
+
+inline std::string format(int id, std::initializer_list<std::string> args)
+{
+    std::string_view pattern = "message {}";
+    for (const Text &t : kTexts)
+        if (t.id == id)
+            pattern = t.text;
+    std::string out;
+    auto arg = args.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.compare(i, 2, "{}") == 0) {
+            out += arg != args.end() ? *arg++ : std::to_string(id);
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+template <class... A>
+std::string format(int id, const A &...args)
+{
+    return format(id, std::initializer_list<std::string>{std::string(args)...});
+}
+
+} // namespace session::cycle::msg

@@ -1,0 +1,143 @@
+// What the session cycle asks of the application shell beyond the session wire: the questions
+// it puts to the user (one entry, so the program shows its message boxes and tests answer
+// them), the settings it reads, the application's session sockets and own address, the
+// inter-instance locks and the main frame's notices. A stand-in answers as a shell without
+// windows would: every question gets its safe answer.
+#pragma once
+
+#include "session/SessionShell.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace session::crypt {
+class CSimpleEncript;
+}
+
+namespace session::cycle {
+
+// The buttons of a question. PortOrCancel is the "server failed" choice: the answer is the
+// port to try next, or 0 for Cancel.
+enum class Buttons { Ok, YesNo, YesNoDefaultNo, RetryCancel, PortOrCancel };
+
+// One question or notice of the cycle: the resource string number and the formatted text.
+struct Question {
+    int message = 0;
+    std::string text;
+    Buttons buttons = Buttons::Ok;
+};
+
+// One IPv4 interface of this machine: its address and mask (network order).
+struct LocalInterface {
+    uint32_t address = 0, mask = 0;
+};
+
+// Bits of the second option word the cycle reads.
+namespace ext {
+inline constexpr uint32_t kAskQWindowsPreferred = 0x2, kUseDnsProtocol = 0x4, kNeverUdpWithQWindows = 0x8,
+                          kScriptStartMode = 0x20, kNoOrphanTakeOver = 0x20000, kAlsoClassicBroadcast = 0x80000,
+                          kRemoteGuiAllowed = 0x100000;
+}
+// Bits of the option word the cycle reads.
+namespace opt {
+inline constexpr uint32_t kAbortConnectionPrompt = 0x2, kOldBroadcast = 4096, kAlwaysListen = 0x10000;
+}
+// General flags the end of a session reads.
+namespace gen {
+inline constexpr uint32_t kExitWoutDisconnect = 0x8000, kQuickClose = 0x40000;
+}
+// Activity bits.
+namespace activity {
+inline constexpr uint32_t kFinishing = 4, kConnecting = 8, kClosing = 0x1000, kDisconnectLock = 0x2000;
+}
+
+class CycleShell : public SessionShell {
+public:
+    CycleShell();
+    ~CycleShell() override;
+
+    // The one way the cycle asks the user: IDYES, IDNO, IDOK, IDCANCEL or IDRETRY (a port or 0
+    // for PortOrCancel). The stand-in answers No, Cancel, OK or 0.
+    virtual int ask(const Question &q);
+    // The session wire's own boxes come here too.
+    int messageBox(const std::string &text, BoxKind kind) override;
+
+    // Settings.
+    virtual uint32_t extOptions() const { return m_extOptions; }
+    void setExtOptions(uint32_t word) { m_extOptions = word; }
+    virtual unsigned maxSessions() const { return 8; }        // "MaxSessions"
+    virtual std::string reconnectSetting() const { return "PROMPT"; } // "Reconnect"
+    virtual bool encryptionConfigured() const { return false; }  // "Encriptation"
+    virtual bool dwmSupport() const { return false; }            // "DWM Support"
+
+    // The interfaces the server search broadcasts from (the machine's, by default).
+    virtual std::vector<LocalInterface> broadcastInterfaces() const;
+
+    // What the other instances of this terminal-services session hold.
+    virtual unsigned CountServerSessions(const std::string &address) const { (void)address; return 0; }
+    // True when a live local instance holds this host process and instance number.
+    virtual bool FindLocalSession(int process, int instance, const std::string &address) const
+    {
+        (void)process, (void)instance, (void)address;
+        return false;
+    }
+    virtual int16_t instanceNumber() const { return 1; }
+    virtual bool startedFromTempSessionFile() const { return false; }
+    virtual void clearStartedFromTempSessionFile() {}
+
+    // The inter-instance locks; a wait the user cancels (or that runs out) gives false.
+    virtual bool LockSema(const std::string &name);
+    virtual void UnlockSema(const std::string &name);
+
+    // The application's session sockets and own address.
+    int serviceSocket() const override { return m_serviceSocket; }
+    int emulationSocket() const override { return m_emulationSocket; }
+    uint32_t ownAddress() const override { return m_ipOwn; }
+    void setServiceSocket(int s) { m_serviceSocket = s; }
+    void setEmulationSocket(int s) { m_emulationSocket = s; }
+    void setOwnAddress(uint32_t a) { m_ipOwn = a; }
+    // Over the TCP service connection the emulation keeps that connection's encryption object.
+    void SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> link);
+    crypt::CSimpleEncript *encryptObj() const { return m_link.get(); }
+
+    // Link encryption of the application.
+    virtual void EnableEncryption(bool on) { m_encryptionOn = on; }
+    bool IsEncryptionOn() const { return m_encryptionOn; }
+    virtual void ResetEncryption() { m_encryptionOn = false; }
+    virtual void SetEncryptMode(uint16_t mode) { (void)mode; }
+
+    // Run-time flags of the application.
+    bool tcpPreferred = false;
+    bool socketsReloaded = false;
+    bool stopping = false;
+    uint32_t activityBits = 0;
+    void SetActivity(uint32_t bits, bool on) { activityBits = on ? activityBits | bits : activityBits & ~bits; }
+    bool IsActivity(uint32_t mask) const { return (activityBits & mask) != 0; }
+
+    // Main frame and view notices.
+    virtual void changeState(bool connected) { (void)connected; } // WM_CHANGESTATE
+    virtual void clearScreen() {}
+    virtual void requestHostReport() {}
+    // Timer 2 of the close wait; false when it cannot be set.
+    virtual bool startCloseWait(uint32_t stepMs) { (void)stepMs; return true; }
+    virtual void stopCloseWait() {}
+
+private:
+    uint32_t m_extOptions = 0;
+    int m_serviceSocket = -1;
+    int m_emulationSocket = -1;
+    uint32_t m_ipOwn = 0;
+    bool m_encryptionOn = false;
+    std::unique_ptr<crypt::CSimpleEncript> m_link;
+    struct Locks;
+    std::unique_ptr<Locks> m_locks;
+};
+
+// The installed cycle shell (a stand-in when none is); installing one also installs it as the
+// session wire's shell.
+CycleShell &cycleShell();
+void setCycleShell(CycleShell *s);
+
+} // namespace session::cycle

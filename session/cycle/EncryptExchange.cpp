@@ -1,0 +1,73 @@
+// ENCRYPT requests over the packet layer, driven by the negotiation's state machine.
+#include "session/cycle/EncryptExchange.h"
+
+#include "session/CPacket.h"
+#include "session/PacketCommands.h"
+#include "session/SessionTrace.h"
+#include "session/crypt/encrypt_negotiation.h"
+#include "session/cycle/CycleShell.h"
+
+namespace session::cycle {
+namespace {
+
+class CPacketEncrypt : public CPacket {
+public:
+    CPacketEncrypt(const PacketProfile *values, const std::vector<uint8_t> &request) : CPacket(values, cmd::ENCRYPT)
+    {
+        setRequest(request);
+        setAnswerSize(crypt::kEncryptAnswerSize);
+        SetAskUser(false);
+    }
+};
+
+using Action = crypt::EncryptNegotiation::Action;
+
+} // namespace
+
+EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, uint16_t &agreed)
+{
+    crypt::CSimpleEncript *link = CPacket::GetEncrSocket(CPacket::serviceSocket());
+    if (!link) {
+        trace("\nENCRYPT: the service connection has no link object");
+        return EncryptOutcome::Failed;
+    }
+    crypt::EncryptNegotiation n(*link, mode);
+    Action a = n.start();
+    for (;;) {
+        if (packetcanceled)
+            return EncryptOutcome::Cancelled;
+        switch (a) {
+        case Action::SendRequest: {
+            CPacketEncrypt packet(&values, n.request());
+            const bool answered = packet.Do();
+            a = n.onAnswer(answered ? packet.answerBytes() : std::span<const uint8_t>{});
+            break;
+        }
+        case Action::SendStartRequest: {
+            CPacketEncrypt packet(&values, n.request());
+            a = n.onStartSent(packet.Do(true));
+            // The start request's answer arrives on the now encrypting link.
+            if (a == Action::SendRequest)
+                a = n.onAnswer(packet.RecvResponse() ? packet.answerBytes() : std::span<const uint8_t>{});
+            break;
+        }
+        case Action::AskUser: {
+            const int reply = cycleShell().ask({n.question(), "The host server refused the link encryption asked for "
+                                                                "(" + std::to_string(n.hostRc()) + "). Go on?",
+                                                Buttons::YesNoDefaultNo});
+            a = n.onUserAnswer(reply == IDYES);
+            break;
+        }
+        case Action::Succeeded:
+            agreed = n.word();
+            return EncryptOutcome::Encrypting;
+        case Action::ContinueUnencrypted:
+            return EncryptOutcome::Unencrypted;
+        case Action::Failed:
+            trace("\nENCRYPT failed: %s", n.error().message().c_str());
+            return n.cancelled() ? EncryptOutcome::Cancelled : EncryptOutcome::Failed;
+        }
+    }
+}
+
+} // namespace session::cycle

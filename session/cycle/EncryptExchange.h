@@ -1,0 +1,17 @@
+// The ENCRYPT exchange on the TCP service connection: the negotiation's requests go out as
+// packets, its questions go to the user, and its outcome says whether the link encrypts.
+#pragma once
+
+#include "session/PacketProfile.h"
+
+#include <cstdint>
+
+namespace session::cycle {
+
+enum class EncryptOutcome { Encrypting, Unencrypted, Failed, Cancelled };
+
+// Runs the negotiation for the algorithm word on the service connection's link object;
+// agreed receives the agreed word.
+EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, uint16_t &agreed);
+
+} // namespace session::cycle

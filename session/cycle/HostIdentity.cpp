@@ -1,0 +1,109 @@
+// Host identification and the feature table.
+#include "session/cycle/HostIdentity.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+namespace session::cycle {
+namespace {
+
+uint16_t decimal(std::string_view digits)
+{
+    unsigned v = 0;
+    for (char c : digits)
+        v = std::min(v * 10 + unsigned(c - '0'), 0xFFFFu);
+    return uint16_t(v);
+}
+
+bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+std::optional<size_t> featureIndex(int stringId)
+{
+    for (size_t i = 0; i < kFeatures.size(); ++i)
+        if (kFeatures[i].stringId == stringId)
+            return i;
+    return std::nullopt;
+}
+
+uint16_t highestRequired()
+{
+    uint16_t v = 0;
+    for (const Feature &f : kFeatures)
+        v = std::max(v, f.requiredVersion);
+    return v;
+}
+
+} // namespace
+
+HostVersion ParseHostVersion(std::string_view text)
+{
+    const size_t dot = text.rfind('.');
+    if (dot == std::string_view::npos)
+        return {};
+    // Back over anything that is not a digit, then over the digits of the major number.
+    size_t end = dot;
+    while (end > 0 && !isDigit(text[end - 1]))
+        --end;
+    size_t begin = end;
+    while (begin > 0 && isDigit(text[begin - 1]))
+        --begin;
+    size_t minorEnd = dot + 1;
+    while (minorEnd < text.size() && isDigit(text[minorEnd]))
+        ++minorEnd;
+    return {decimal(text.substr(begin, end - begin)), decimal(text.substr(dot + 1, minorEnd - dot - 1))};
+}
+
+uint16_t HostFeatures::SetServerVersion(profile::CProfile &p, uint16_t version)
+{
+    p.m_wServerVersion = version == 0 ? kUnknownServerVersion : std::min(version, kWorkStationVersion);
+    return p.m_wServerVersion;
+}
+
+bool HostFeatures::IsFeatureSupported(const profile::CProfile &p, int stringId)
+{
+    const std::optional<size_t> i = featureIndex(stringId);
+    if (!i)
+        return false;
+    const uint16_t required = kFeatures[*i].requiredVersion ? kFeatures[*i].requiredVersion : highestRequired();
+    const bool supported = p.m_bSkipVersionCheck || p.m_wServerVersion >= required;
+    if (!supported && !p.m_bLiveReconnect)
+        m_warned[*i] = true;
+    return supported;
+}
+
+bool HostFeatures::warned(int stringId) const
+{
+    const std::optional<size_t> i = featureIndex(stringId);
+    return i && m_warned[*i];
+}
+
+void TakeReconnectAnswer(profile::CProfile &p, const ReconnectAnswer &a)
+{
+    p.m_tConnect = int64_t(std::time(nullptr));
+    p.m_strHostSystem = a.systemText.substr(0, 31);
+    p.m_strHostSerial = a.serialText.substr(0, 15);
+    p.m_nHostLevel = a.level >= '0' && a.level <= '9' ? a.level - '0' : 0;
+    p.m_wHostInfo = a.info;
+    const HostVersion v = ParseHostVersion(p.m_strHostSystem);
+    p.m_wHostMajor = v.major;
+    p.m_wHostMinor = v.minor;
+}
+
+void TakeStartAnswer(profile::CProfile &p, const StartAnswer &a)
+{
+    TakeReconnectAnswer(p, ReconnectAnswer{a.rc, a.info, a.serverAddress, a.systemText, a.serialText, a.level});
+    p.m_process = a.process + (p.IsNetworkLink() ? 0 : 1);
+}
+
+void ResetHostIds(profile::CProfile &p, int16_t instance)
+{
+    if (p.m_bLiveReconnect)
+        return;
+    p.m_process = 0;
+    p.m_oldinstance = p.m_instance = instance;
+}
+
+int StartAnswerError(int16_t rc) { return rc == -3 ? err::kStartMinus3 : err::kStartRefused + rc; }
+
+} // namespace session::cycle

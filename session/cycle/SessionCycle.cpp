@@ -1,0 +1,461 @@
+// The connection attempt: guards, service socket, server search, WHO loop, transport and
+// encryption decisions (the start of the host session is in SessionStart.cpp).
+#include "session/cycle/SessionCycle.h"
+
+#include "session/CPacket.h"
+#include "session/CQWSWSock.h"
+#include "session/SessionTrace.h"
+#include "session/cycle/CServers.h"
+#include "session/cycle/CycleMessages.h"
+#include "session/cycle/CycleShell.h"
+#include "session/cycle/EncryptExchange.h"
+#include "session/cycle/HostResolver.h"
+#include "session/cycle/PacketValues.h"
+#include "session/cycle/SessionSockets.h"
+#include "session/profile/ProfileShell.h"
+
+#include <strings.h>
+
+namespace session::cycle {
+namespace {
+
+bool sameText(const std::string &a, const std::string &b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+} // namespace
+
+SessionCycle::SessionCycle(profile::CProfile &profile) : m_p(profile) {}
+
+std::string SessionCycle::where() const
+{
+    return m_p.m_server + " [" + m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort) + "]";
+}
+
+void SessionCycle::resetHostIds() { ResetHostIds(m_p, cycleShell().instanceNumber()); }
+
+int SessionCycle::ServerError(int code, bool yesNo)
+{
+    if (reconnecting())
+        return 0;
+    CycleShell &app = cycleShell();
+    const std::string text = msg::format(code, m_p.m_server, m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort));
+    return app.ask({code, text, yesNo ? Buttons::YesNo : Buttons::Ok});
+}
+
+void SessionCycle::StartError(int code)
+{
+    if (code == err::kNone || code == err::kDeclined)
+        return;
+    cycleShell().ask({code, "The session with " + where() + " could not be started (error " + std::to_string(code) + ").",
+                      Buttons::Ok});
+}
+
+bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindServer, bool bPromptPreferred,
+                                               bool bSerialStart)
+{
+    CycleShell &app = cycleShell();
+    m_promptPreferred = bPromptPreferred;
+    m_features.ClearWarned();
+    if (bFindServer)
+        HostFeatures::SetServerVersion(m_p, kWorkStationVersion);
+    CPacket::CloseSocket();
+    if (const unsigned limit = app.maxSessions(); app.CountServerSessions(m_p.m_ip) >= limit) {
+        app.ask({msg::kSessionLimit, msg::format(msg::kSessionLimit, std::to_string(limit)), Buttons::Ok});
+        return false;
+    }
+    app.SetActivity(activity::kConnecting, true);
+    m_afterShutDown = bAfterShutDown;
+    app.stopping = false;
+    if (!app.LockSema(kCheckAndEstablishSema)) {
+        app.SetActivity(activity::kConnecting, false);
+        return false;
+    }
+    if (app.extOptions() & ext::kNeverUdpWithQWindows)
+        app.tcpPreferred = true;
+    m_startErrorShown = false;
+    const bool rc = _CheckAndEstablishConnection(false, bFindServer, bSerialStart, false);
+    m_p.m_bRedial = 0;
+    app.UnlockSema(kCheckAndEstablishSema);
+    app.clearStartedFromTempSessionFile();
+    m_firstAttemptDone = true;
+    if (!rc) {
+        CPacket::CloseSocket();
+        app.ResetEncryption();
+    } else {
+        if (!m_p.m_bLiveReconnect)
+            app.clearScreen();
+        m_p.m_bAutoConnect = 0;
+        m_p.m_lastport = m_p.m_wIPPort;
+        m_p.WriteTempProfile(false);
+        app.changeState(true);
+        if (reconnecting())
+            app.requestHostReport();
+        AddToRecentConnections();
+        if (m_p.m_strProfileFile.empty()) {
+            m_p.m_wFileIPPort = m_p.m_wIPPort;
+            m_p.m_profileip = m_p.m_ip;
+        }
+    }
+    m_afterShutDown = false;
+    if (rc) {
+        m_p.m_bPrefsEdited = 0;
+        profile::shell().app.newStartSession = m_newStart;
+        m_p.UpdateLights(false);
+    }
+    m_p.m_bIsReconnecting = 0;
+    app.SetActivity(activity::kConnecting, false);
+    return rc;
+}
+
+bool SessionCycle::_CheckAndEstablishConnection(bool bForceUDP, bool bFindServer, bool bSerialStart,
+                                                bool bNoPreferredPrompt)
+{
+    CycleShell &app = cycleShell();
+    m_p.m_strHostAccount.clear();
+    m_p.m_strHostProgram.clear();
+    m_p.m_bDwmWanted = app.dwmSupport();
+    m_p.m_bDwmAllowed = m_p.m_bDwmWanted;
+    if (!m_p.IsNetworkLink()) {
+        // Serial and modem links have their own start; this build has none yet.
+        (void)bSerialStart;
+        app.EnableEncryption(false);
+        trace("\nCheckAndEstablishConnection: no serial or modem link in this build (COM%u)", unsigned(m_p.m_nCom));
+        return false;
+    }
+    while (!SetServiceSocket(m_p)) {
+        if (app.socketsReloaded) {
+            app.ask({msg::kSocketLibraryRestart, msg::format(msg::kSocketLibraryRestart), Buttons::Ok});
+            return false;
+        }
+        if (app.ask({msg::kSocketFailed, msg::format(msg::kSocketFailed), Buttons::YesNo}) != IDYES)
+            return false;
+        app.socketsReloaded = true;
+        wsock().Reload();
+    }
+    if (!m_p.m_server.empty() && IsIPAddress(m_p.m_server)) {
+        m_p.m_ip = m_p.m_server;
+        m_p.m_profileip = m_p.m_ip;
+        m_p.m_server.clear();
+        m_p.m_profileserver.clear();
+        m_ownAddressText = true;
+    }
+
+    bool known = false;
+    if (!bFindServer) {
+        known = true;
+        m_serverAvailable = true;
+        if (!Set_TCP_Or_UDP_And_ServerMode(bForceUDP, false))
+            return false;
+    } else if (!m_p.m_server.empty()) {
+        bool restart = false;
+        if (!searchServer(bForceUDP, bNoPreferredPrompt, known, restart))
+            return false;
+        if (restart)
+            return _CheckAndEstablishConnection(bForceUDP, bFindServer, bSerialStart, true);
+    }
+    if (packetcanceled)
+        return false;
+    if (m_p.m_ip.empty()) {
+        resetHostIds();
+        ServerError(msg::kNoAnswer);
+        return false;
+    }
+    {
+        bool restart = false, result = false;
+        if (!WhoLoop(bForceUDP, known, restart, result))
+            return restart && result;
+        if (!DecideEncryption(restart, result))
+            return restart && result;
+    }
+    const bool rc = EstablishConnection();
+    if (!rc && m_startErrorShown && OfferTcpRetry(595))
+        return _CheckAndEstablishConnection(false, true, true, false);
+    if (rc) {
+        if (m_ownAddressText && !m_p.m_strProfileFile.empty())
+            m_p.SaveToFile(false, "");
+        return true;
+    }
+    resetHostIds();
+    return false;
+}
+
+// The server search; false ends the attempt, restart asks for the attempt again with the old
+// port and without the preference question.
+bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &known, bool &restart)
+{
+    CycleShell &app = cycleShell();
+    m_p.m_bySrvKind = 3;
+    if (!Set_TCP_Or_UDP_And_ServerMode(bForceUDP, false))
+        return false;
+    bool prefer = false;
+    if (!reconnecting() && m_promptPreferred && !bNoPreferredPrompt && (app.extOptions() & ext::kAskQWindowsPreferred)) {
+        prefer = m_p.m_wIPPort == app.ndwmPort();
+        if (!prefer) {
+            prefer = app.ask({0, m_p.m_server + " [" + m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort) + "]",
+                              Buttons::YesNo}) == IDYES;
+            if (!prefer)
+                app.setExtOptions(app.extOptions() & ~ext::kAskQWindowsPreferred);
+        }
+    }
+    CServers servers(&m_p, app.broadcastInterfaces());
+    const std::string hostName = app.extOptions() & ext::kUseDnsProtocol ? m_p.m_szHostURL : std::string();
+    const std::optional<FoundServer> found = servers.FindServer(m_p.m_ip, m_p.m_wIPPort, m_p.m_server, prefer, hostName);
+    if (found) {
+        known = true;
+        // The own address was chosen for the address known before the search; a server found
+        // elsewhere (by its host name) may only reach this machine on another one.
+        const bool moved = found->address != m_p.m_ip;
+        m_p.m_ip = found->address;
+        if (moved && !SetServiceSocket(m_p))
+            return false;
+        const uint16_t oldPort = m_p.m_wIPPort;
+        if (found->port != m_p.m_wIPPort) {
+            CPacket::CloseSocket();
+            m_p.m_wIPPort = found->port;
+        }
+        m_p.m_server = found->name;
+        m_p.m_bySrvKind = found->kind;
+        m_p.m_bySrvFlags = found->mode;
+        m_serverAvailable = found->availability != 0;
+        HostFeatures::SetServerVersion(m_p, found->version);
+        if (!Set_TCP_Or_UDP_And_ServerMode(bForceUDP, false))
+            return false;
+        const uint16_t storedPort = reconnecting() ? m_p.m_lastport : m_p.m_wFileIPPort;
+        const bool portChanged = m_p.m_wIPPort != storedPort;
+        if (!m_p.m_profileip.empty() && !m_p.m_strProfileFile.empty() && (portChanged || m_p.m_ip != m_p.m_profileip)) {
+            bool store = true;
+            if (portChanged && m_p.m_wIPPort == app.ndwmPort()) {
+                const std::string text = m_p.m_server + " [" + m_p.m_ip + "] " + m_p.m_strProfileFile;
+                if (app.ask({676, text, Buttons::YesNo}) != IDYES) {
+                    m_p.m_wIPPort = oldPort;
+                    restart = true;
+                    return true;
+                }
+                store = app.ask({593, text, Buttons::YesNo}) == IDYES;
+            }
+            if (store) {
+                m_p.m_profileip = m_p.m_ip;
+                m_p.m_wFileIPPort = m_p.m_wIPPort;
+                m_p.WriteHost(m_p.m_strProfileFile);
+            }
+        }
+    }
+    return !packetcanceled;
+}
+
+bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &result)
+{
+    CycleShell &app = cycleShell();
+    const uint16_t entryPort = m_p.m_wIPPort;
+    for (int pass = 0;; ++pass) {
+        if (!known) {
+            if (!Set_TCP_Or_UDP_And_ServerMode(bForceUDP, pass > 0 && m_p.m_bTcpService))
+                return false;
+            const PacketProfile values = packetValues(m_p);
+            CPacketWho who(&values, false);
+            who.SetAskUser(false);
+            const bool canceledBefore = packetcanceled;
+            if (!who.Do()) {
+                // The packet's silent failure is not the user's cancel.
+                packetcanceled = canceledBefore;
+                if (m_p.m_process != 0 || m_p.m_bLiveReconnect) {
+                    resetHostIds();
+                    ServerError(msg::kNoAnswer);
+                    return false;
+                }
+                const int port = app.ask({msg::kNoAnswer, msg::format(msg::kNoAnswer, m_p.m_server, m_p.m_ip),
+                                          Buttons::PortOrCancel});
+                if (port <= 0 || port > 0xFFFF)
+                    return false;
+                m_p.m_wIPPort = uint16_t(port);
+                CPacket::CloseSocket();
+                continue;
+            }
+            const WhoAnswer a = ParseWhoAnswer(who.answerBytes());
+            if (m_p.m_wIPPort != entryPort)
+                app.ask({msg::kPortChanged,
+                         msg::format(msg::kPortChanged, std::to_string(m_p.m_wIPPort),
+                                     m_p.m_wIPPort == app.classicPort() ? "Hostgate" : "Q-Windows"),
+                         Buttons::YesNo});
+            // A server that answers under another name than the one the user named is not
+            // taken without asking: the START request carries the password.
+            if (!m_p.m_server.empty() && !sameText(a.name, m_p.m_server)) {
+                if (reconnecting() ||
+                    app.ask({2112, "The server at " + m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort) +
+                                       " answers as " + a.name + ", not " + m_p.m_server + ". Go on?",
+                             Buttons::YesNoDefaultNo}) != IDYES) {
+                    resetHostIds();
+                    return false;
+                }
+                if (!m_p.m_strProfileFile.empty() && !m_p.m_profileserver.empty() && !m_p.m_profileip.empty() &&
+                    app.ask({2113, "Store " + a.name + " as the profile's server?", Buttons::YesNo}) == IDYES) {
+                    m_p.m_profileserver = a.name;
+                    m_p.m_profileip = m_p.m_ip;
+                    m_p.m_wFileIPPort = m_p.m_wIPPort;
+                    m_p.WriteHost(m_p.m_strProfileFile);
+                }
+            }
+            m_p.m_server = a.name;
+            m_p.m_bySrvKind = a.kind;
+            m_p.m_bySrvFlags = a.mode;
+            m_serverAvailable = a.availability != 0;
+            HostFeatures::SetServerVersion(m_p, a.version);
+        }
+        if (m_p.m_bySrvKind >= 2 && !m_serverAvailable) {
+            app.MessageBeep(0);
+            resetHostIds();
+            ServerError(msg::kServerUnavailable);
+            return false;
+        }
+        // Terminal-services ids renew without fail here: every login session is its own.
+        if (m_p.m_bTcpService && !m_features.IsFeatureSupported(m_p, feature::kTcpStart)) {
+            resetHostIds();
+            app.MessageBeep(0);
+            m_p.m_bTcpService = 0;
+            CPacket::CloseSocket();
+            if (app.extOptions() & ext::kNeverUdpWithQWindows) {
+                app.ask({msg::kTcpUnavailable, msg::format(msg::kTcpUnavailable), Buttons::Ok});
+                return false;
+            }
+            restart = true;
+            result = _CheckAndEstablishConnection(true, true, true, false);
+            return false;
+        }
+        bool dwmDecided = false, dwmStayedOn = false;
+        if ((app.extOptions() & ext::kRemoteGuiAllowed) && m_p.m_bDwmWanted && m_p.m_bDwmAllowed) {
+            dwmDecided = true;
+            const bool capable = m_p.m_bySrvKind == 3 && (m_p.m_bySrvFlags & 0x40) &&
+                                 m_features.IsFeatureSupported(m_p, feature::kDwm);
+            if (capable && app.tcpPreferred) {
+                dwmStayedOn = true;
+            } else if (capable) {
+                if (app.ask({596, "The remote GUI needs a TCP link. Use TCP?", Buttons::YesNo}) == IDYES) {
+                    app.tcpPreferred = true;
+                    CPacket::CloseSocket();
+                    restart = true;
+                    result = _CheckAndEstablishConnection(false, true, true, false);
+                    return false;
+                }
+                m_p.m_bDwmAllowed = 0;
+            } else {
+                if (app.ask({msg::kDwmUnavailable,
+                             msg::format(msg::kDwmUnavailable, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort)),
+                             Buttons::YesNo}) != IDYES)
+                    return false;
+                m_p.m_bDwmAllowed = 0;
+            }
+        }
+        if (known || dwmStayedOn || !dwmDecided)
+            return true;
+    }
+}
+
+bool SessionCycle::DecideEncryption(bool &restart, bool &result)
+{
+    CycleShell &app = cycleShell();
+    if (!app.encryptionConfigured()) {
+        app.EnableEncryption(false);
+        return true;
+    }
+    uint16_t mode = app.GetEncryptMode();
+    const uint16_t algorithm = mode & 0x7FFF;
+    const std::string args = where() + " (algorithm " + std::to_string(algorithm) + ")";
+    auto declineUnsupported = [&] {
+        if (app.ask({msg::kEncryptionUnsupported, msg::format(msg::kEncryptionUnsupported, m_p.m_server, m_p.m_ip,
+                                                              std::to_string(m_p.m_wIPPort)),
+                     Buttons::YesNoDefaultNo}) != IDYES)
+            return false;
+        app.EnableEncryption(false);
+        return true;
+    };
+    bool supported = false;
+    if (algorithm <= 1) {
+        supported = m_features.IsFeatureSupported(m_p, feature::kEncryption);
+        if (!supported)
+            return declineUnsupported();
+    } else if (m_features.IsFeatureSupported(m_p, feature::kDesEncryption)) {
+        supported = true;
+    } else if (m_features.IsFeatureSupported(m_p, feature::kEncryption)) {
+        if (app.ask({msg::kDesFallback, msg::format(msg::kDesFallback) + " " + args, Buttons::YesNoDefaultNo}) != IDYES)
+            return false;
+        mode = uint16_t((mode & 0x8000) | 1);
+        supported = true;
+    } else {
+        return declineUnsupported();
+    }
+    if (!supported)
+        return true;
+    if (app.IsEncryptionOn())
+        return NegotiateEncryption(mode);
+    const int question = app.tcpPreferred ? msg::kEncryptionNeedsTcpPreferred : msg::kEncryptionNeedsTcp;
+    if (app.ask({question, msg::format(question), Buttons::YesNo}) != IDYES) {
+        if (OfferTcpRetry(528)) {
+            restart = true;
+            result = _CheckAndEstablishConnection(false, true, true, false);
+        }
+        return false;
+    }
+    app.EnableEncryption(false);
+    return true;
+}
+
+bool SessionCycle::NegotiateEncryption(uint16_t mode)
+{
+    CycleShell &app = cycleShell();
+    uint16_t agreed = 0;
+    const EncryptOutcome outcome = RunEncryptExchange(packetValues(m_p), mode, agreed);
+    if (outcome == EncryptOutcome::Cancelled || packetcanceled)
+        return false;
+    if (outcome == EncryptOutcome::Failed && !CPacket::s_continueWithoutEncryption) {
+        app.ask({msg::kEncryptionNotAgreed,
+                 msg::format(msg::kEncryptionNotAgreed, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort)),
+                 Buttons::Ok});
+        return false;
+    }
+    if (outcome == EncryptOutcome::Encrypting)
+        app.SetEncryptMode(agreed);
+    else
+        app.EnableEncryption(false);
+    return true;
+}
+
+bool SessionCycle::Set_TCP_Or_UDP_And_ServerMode(bool bForceUDP, bool bAsk)
+{
+    CycleShell &app = cycleShell();
+    if (m_p.m_bySrvKind == 3 && m_p.m_wIPPort != app.classicPort()) {
+        m_p.m_bHostgateMode = 0;
+        m_p.m_bTcpService = app.tcpPreferred;
+    } else {
+        m_p.m_bHostgateMode = 1;
+        m_p.m_bTcpService = 0;
+    }
+    if (bForceUDP)
+        m_p.m_bTcpService = 0;
+    if ((app.extOptions() & ext::kNeverUdpWithQWindows) && m_p.m_bySrvKind == 3 && m_p.m_wIPPort == app.ndwmPort()) {
+        m_p.m_bHostgateMode = 0;
+        m_p.m_bTcpService = 1;
+        bAsk = false;
+    }
+    if (m_p.m_bTcpService && bAsk) {
+        const bool udp = !m_p.m_bDwmWanted
+                             ? app.ask({msg::kAskUdpForTcp, msg::format(msg::kAskUdpForTcp), Buttons::YesNo}) == IDYES
+                             : app.ask({596, "The remote GUI needs a TCP link. Use TCP?", Buttons::YesNo}) != IDYES;
+        if (udp)
+            m_p.m_bTcpService = 0;
+    }
+    app.EnableEncryption(m_p.m_bTcpService && !m_p.m_bHostgateMode);
+    return true;
+}
+
+bool SessionCycle::OfferTcpRetry(int messageId)
+{
+    CycleShell &app = cycleShell();
+    if (app.tcpPreferred || m_p.m_bySrvKind != 3 || m_p.m_wIPPort != app.ndwmPort())
+        return false;
+    if (app.ask({messageId, "Try again over TCP?", Buttons::YesNo}) != IDYES)
+        return false;
+    app.tcpPreferred = true;
+    CPacket::CloseSocket();
+    return true;
+}
+
+} // namespace session::cycle

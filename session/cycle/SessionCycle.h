@@ -1,0 +1,94 @@
+// The life of one host session of a connection profile: the connection attempt with its
+// guards, server search, WHO loop, transport, encryption and remote-GUI decisions and the
+// START/CONNECT/RECONNECT requests; the orphan sessions found on the host; the user's
+// disconnect, the host's end, and the reconnection after a lost link. All on the main thread;
+// every wait pumps messages and stops when packetcanceled is set. Questions go through
+// CycleShell::ask.
+#pragma once
+
+#include "session/SessionRequests.h"
+#include "session/cycle/HostIdentity.h"
+#include "session/profile/CProfile.h"
+
+#include <cstdint>
+#include <string>
+
+namespace session::cycle {
+
+inline constexpr const char *kCheckAndEstablishSema = "QWS_CHECKANDESTABLISH_SEMA";
+inline constexpr const char *kConnectSema = "QWS_CONNECT_SEMA";
+inline constexpr const char *kDisconnectingSema = "QWS_DISCONNECTING_SEMA";
+
+class SessionCycle {
+public:
+    explicit SessionCycle(profile::CProfile &profile);
+
+    // One whole connection attempt; TRUE when the session runs.
+    bool CheckAndEstablishConnection(bool bAfterShutDown, bool bFindServer, bool bPromptPreferred, bool bSerialStart);
+
+    // Orphan sessions of this instance number on the host.
+    bool HaveOrphanes(bool &bReconnect);
+    bool AskStopOrphanSession(const SessionEntry &entry);
+    bool StopOrphanSession(const SessionEntry &entry);
+    void AddToRecentConnections();
+
+    // The end of a session.
+    bool FinishConnection();
+    bool Stop();
+    bool FinishSession(int error);
+    bool EndSession(int error);
+    void ResetSession();
+    // The close wait of the main frame ended: the host closed (error 0) or not (50070).
+    void CloseWaitEnded(bool hostClosed) { FinishSession(hostClosed ? 0 : err::kStopRefused); }
+    void ReconnectAfterLoss();
+
+    profile::CProfile &profile() { return m_p; }
+    HostFeatures &features() { return m_features; }
+    int lastError() const { return m_error; }
+    uint16_t sessionCount() const { return m_sessionCount; }
+    uint16_t hostEmulationPort() const { return m_hostEmulationPort; }
+    uint16_t localEmulationPort() const { return m_localEmulationPort; }
+    bool promptedReconnect() const { return m_promptedReconnect; }
+
+private:
+    bool _CheckAndEstablishConnection(bool bForceUDP, bool bFindServer, bool bSerialStart, bool bNoPreferredPrompt);
+    bool searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &known, bool &restart);
+    bool WhoLoop(bool bForceUDP, bool known, bool &restart, bool &result);
+    bool DecideEncryption(bool &restart, bool &result);
+    bool NegotiateEncryption(uint16_t mode);
+    bool Set_TCP_Or_UDP_And_ServerMode(bool bForceUDP, bool bAsk);
+    bool OfferTcpRetry(int messageId);
+    bool EstablishConnection();
+    bool LockedStart(int &error);
+    bool _Start(int &error);
+    bool DoWhereRequest(int &error, bool &ownAddressKnown, bool bElapsed);
+    bool DoStartRequest(int &error, uint16_t clientPort, uint16_t dwmPort, uint32_t &serverAddress, uint16_t &serverPort);
+    bool DoConnectRequest(int &error, uint16_t clientPort, uint16_t dwmPort, uint32_t &serverAddress,
+                          uint16_t &serverPort);
+    bool DoReconnection(int &error, uint16_t dwmPort, uint32_t &serverAddress);
+    bool DoDWMRequest(uint16_t &hostDwmPort, uint16_t &localDwmPort);
+    bool DoReconnectAfterLoss();
+
+    int ServerError(int code, bool yesNo = false);
+    void StartError(int code);
+    void resetHostIds();
+    bool reconnecting() const { return m_p.m_bIsReconnecting || m_p.m_bLiveReconnect; }
+    std::string where() const; // "server [address:port]" for texts
+
+    profile::CProfile &m_p;
+    HostFeatures m_features;
+    int m_error = 0;
+    bool m_promptPreferred = false;
+    bool m_afterShutDown = false;
+    bool m_startErrorShown = false;
+    bool m_connectFailed = false;
+    bool m_promptedReconnect = false;
+    bool m_ownAddressText = false;
+    bool m_firstAttemptDone = false;
+    bool m_serverAvailable = true;
+    uint16_t m_sessionCount = 0;
+    uint16_t m_hostEmulationPort = 0, m_localEmulationPort = 0;
+    bool m_newStart = false;
+};
+
+} // namespace session::cycle

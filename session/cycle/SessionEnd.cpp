@@ -1,0 +1,176 @@
+// The end of a session: the user's disconnect with STOP and the close wait, the final clean-up,
+// the end the host starts, and the reconnection after the link was lost.
+#include "session/cycle/SessionCycle.h"
+
+#include "session/CQWSWSock.h"
+#include "session/SessionTrace.h"
+#include "session/cycle/CycleMessages.h"
+#include "session/cycle/CycleShell.h"
+#include "session/cycle/PacketValues.h"
+#include "session/cycle/SessionSockets.h"
+
+namespace session::cycle {
+namespace {
+
+constexpr int16_t kStopRcGone = 76, kStopRcUnknown = 1001;
+
+// Closing the sockets ends the hold of the disconnecting lock.
+void closeSessionAndLock()
+{
+    CycleShell &app = cycleShell();
+    app.UnlockSema(kDisconnectingSema);
+    app.SetActivity(activity::kDisconnectLock, false);
+    CloseSessionSockets();
+}
+
+} // namespace
+
+bool SessionCycle::FinishConnection()
+{
+    CycleShell &app = cycleShell();
+    if (app.IsActivity(activity::kDisconnectLock))
+        return true;
+    if (!app.LockSema(kDisconnectingSema))
+        return FinishSession(err::kStopRefused);
+    app.SetActivity(activity::kDisconnectLock, true);
+
+    const bool quick = app.genFlags() & gen::kQuickClose;
+    const uint32_t step = quick ? 100 : 1000;
+    CQWSWSock &ws = wsock();
+    if (app.emulationSocket() >= 0)
+        ws.WSAAsyncSelect(app.emulationSocket(), app.mainWindow(), WM_RECEIVECHAR, quick ? 0 : FD_CLOSE);
+    if (app.genFlags() & gen::kExitWoutDisconnect) {
+        app.stopping = true;
+        return app.startCloseWait(100);
+    }
+    app.SetActivity(activity::kFinishing, true);
+    bool rc = Stop();
+    if (rc)
+        rc = app.startCloseWait(step);
+    if (app.emulationSocket() < 0) {
+        rc = true;
+        FinishSession(0);
+    } else if (!rc) {
+        ws.WSAAsyncSelect(app.emulationSocket(), app.mainWindow(), WM_RECEIVECHAR, FD_READ | FD_CLOSE);
+        FinishSession(err::kStopRefused);
+    }
+    app.SetActivity(activity::kFinishing, false);
+    if (!rc) {
+        app.UnlockSema(kDisconnectingSema);
+        app.SetActivity(activity::kDisconnectLock, false);
+    }
+    return rc;
+}
+
+bool SessionCycle::Stop()
+{
+    CycleShell &app = cycleShell();
+    if (m_p.m_process == 0)
+        return true;
+    app.stopping = true;
+    const PacketProfile values = packetValues(m_p);
+    CPacketStop stop(&values);
+    int error = 0;
+    bool hostEnded = false;
+    if (!stop.Do()) {
+        if (app.hasMainFrame() && app.IsConnected())
+            error = err::kStopUnanswered;
+    } else if (const int16_t rc = stop.rc(); rc == kStopRcGone || rc == kStopRcUnknown) {
+        FinishSession(0);
+    } else if (rc != 0) {
+        error = err::kStopRefused;
+    } else {
+        hostEnded = stop.hostEnded();
+    }
+    if (error != 0) {
+        trace("\nStop: the host did not end session %d (error %d)", int(m_p.m_process), error);
+        app.stopping = false;
+        app.SetActivity(activity::kClosing, false);
+        app.UnlockSema(kDisconnectingSema);
+        app.SetActivity(activity::kDisconnectLock, false);
+        return false;
+    }
+    if (hostEnded && !app.serialLine())
+        FinishSession(0);
+    return true;
+}
+
+bool SessionCycle::FinishSession(int error)
+{
+    CycleShell &app = cycleShell();
+    app.SetActivity(activity::kFinishing, true);
+    const bool rc = EndSession(error);
+    app.SetActivity(activity::kFinishing, false);
+    return rc;
+}
+
+bool SessionCycle::EndSession(int error)
+{
+    CycleShell &app = cycleShell();
+    app.stopCloseWait();
+    if (error == err::kStopRefused && ServerError(err::kStopRefused, true) != IDYES) {
+        // The user keeps the session.
+        app.UnlockSema(kDisconnectingSema);
+        app.SetActivity(activity::kDisconnectLock | activity::kClosing, false);
+        app.requestHostReport();
+        return false;
+    }
+    closeSessionAndLock();
+    m_p.m_strHostAccount.clear();
+    m_p.m_strHostProgram.clear();
+    m_p.m_process = 0;
+    app.stopping = false;
+    app.changeState(false);
+    app.clearScreen();
+    return true;
+}
+
+void SessionCycle::ResetSession()
+{
+    CycleShell &app = cycleShell();
+    closeSessionAndLock();
+    m_p.m_strHostAccount.clear();
+    m_p.m_strHostProgram.clear();
+    m_p.m_process = 0;
+    m_p.WriteTempProfile(false);
+    app.changeState(false);
+    app.clearScreen();
+}
+
+void SessionCycle::ReconnectAfterLoss()
+{
+    CycleShell &app = cycleShell();
+    if (app.IsActivity(activity::kDisconnectLock | activity::kFinishing))
+        return;
+    app.SetActivity(activity::kFinishing, true);
+    DoReconnectAfterLoss();
+    app.SetActivity(activity::kFinishing, false);
+}
+
+bool SessionCycle::DoReconnectAfterLoss()
+{
+    CycleShell &app = cycleShell();
+    closeSessionAndLock();
+    app.changeState(false);
+    if (!m_p.IsNetworkLink())
+        return false;
+    const int lost = m_p.m_process;
+    m_p.m_bAutoConnect = 1;
+    m_p.m_bLiveReconnect = 1;
+    bool connected = false;
+    while (!(connected = CheckAndEstablishConnection(false, true, true, true))) {
+        const std::string link = msg::format(msg::kReconnectLost, m_p.m_server, m_p.m_ip);
+        const std::string text = msg::format(msg::kReconnectFailed, link, std::to_string(lost));
+        // A host session that no longer exists cannot be retried.
+        const int answer = app.ask({msg::kReconnectFailed, text, m_p.m_process ? Buttons::RetryCancel : Buttons::Ok});
+        if (answer != IDRETRY) {
+            m_p.m_bAutoConnect = 0;
+            app.clearScreen();
+            break;
+        }
+    }
+    m_p.m_bLiveReconnect = 0;
+    return connected;
+}
+
+} // namespace session::cycle

@@ -1,0 +1,573 @@
+// The cycle test host: one thread, poll over the UDP socket, the TCP listener, the service
+// connections and the emulation connections.
+#include "CycleTestHost.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+
+namespace sessiontest {
+namespace {
+
+constexpr size_t kHeader = 6;
+constexpr int16_t kMarkWord = 1995;
+enum : int16_t {
+    cWHO = 100, cSTART = 101, cSTOP = 102, cWHERE = 103, cCONNECT = 104, cLIGHT = 105, cSESSIONLIST = 413,
+    cNEWSTART = 500, cRECONNECT = 506, cENCRYPT = 507,
+};
+
+uint16_t get16(const std::vector<uint8_t> &d, size_t at) { return at + 1 < d.size() ? uint16_t(d[at] | d[at + 1] << 8) : 0; }
+std::string getText(const std::vector<uint8_t> &d, size_t at, size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n && at + i < d.size() && d[at + i]; ++i)
+        s += char(d[at + i]);
+    return s;
+}
+void put16(std::vector<uint8_t> &d, size_t at, uint16_t v)
+{
+    if (d.size() < at + 2)
+        d.resize(at + 2);
+    d[at] = uint8_t(v);
+    d[at + 1] = uint8_t(v >> 8);
+}
+void put32(std::vector<uint8_t> &d, size_t at, uint32_t v)
+{
+    put16(d, at, uint16_t(v));
+    put16(d, at + 2, uint16_t(v >> 16));
+}
+void putText(std::vector<uint8_t> &d, size_t at, const std::string &s)
+{
+    if (d.size() < at + s.size())
+        d.resize(at + s.size());
+    std::memcpy(d.data() + at, s.data(), s.size());
+}
+std::vector<uint8_t> frame(int16_t command, const std::vector<uint8_t> &data)
+{
+    std::vector<uint8_t> out(kHeader);
+    put16(out, 0, uint16_t(command));
+    put16(out, 2, uint16_t(kMarkWord));
+    put16(out, 4, uint16_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+void sendAll(int fd, const std::string &s)
+{
+    size_t at = 0;
+    while (at < s.size()) {
+        const ssize_t n = ::send(fd, s.data() + at, s.size() - at, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        at += size_t(n);
+    }
+}
+void sendAll(int fd, const std::vector<uint8_t> &b) { sendAll(fd, std::string(b.begin(), b.end())); }
+sockaddr_in inet(uint32_t address, uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = address;
+    a.sin_port = htons(port);
+    return a;
+}
+void resetAndClose(int fd)
+{
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd);
+}
+
+} // namespace
+
+struct CycleTestHost::Link {
+    int fd = -1;
+    uint32_t peer = 0;
+    std::vector<uint8_t> pending;
+};
+
+CycleTestHost::CycleTestHost(Options options) : m_options(std::move(options))
+{
+    std::mutex readyMutex;
+    std::condition_variable readyCv;
+    bool ready = false;
+    m_thread = std::thread([&] {
+        if (m_options.onThreadStart)
+            m_options.onThreadStart();
+        const uint32_t address = m_options.bindAny ? htonl(INADDR_ANY) : inet_addr(m_options.address.c_str());
+        for (int attempt = 0; attempt < 50 && m_port == 0; ++attempt) {
+            m_udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            int on = 1;
+            ::setsockopt(m_udp, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+            sockaddr_in a = inet(address, m_options.port);
+            socklen_t len = sizeof a;
+            if (::bind(m_udp, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+                m_startError = std::string("bind: ") + std::strerror(errno);
+                ::close(m_udp);
+                break;
+            }
+            ::getsockname(m_udp, reinterpret_cast<sockaddr *>(&a), &len);
+            m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 && ::listen(m_listen, 8) == 0) {
+                m_port = ntohs(a.sin_port);
+            } else {
+                ::close(m_udp);
+                ::close(m_listen);
+                m_udp = m_listen = -1;
+            }
+        }
+        {
+            std::lock_guard lock(readyMutex);
+            ready = true;
+        }
+        readyCv.notify_one();
+        if (m_port != 0)
+            run();
+    });
+    std::unique_lock lock(readyMutex);
+    readyCv.wait(lock, [&] { return ready; });
+    if (m_port == 0) {
+        m_thread.join();
+        if (m_startError.empty())
+            m_startError = "no free port";
+    }
+}
+
+CycleTestHost::~CycleTestHost()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    for (Link &l : m_links)
+        ::close(l.fd);
+    for (auto &[process, fd] : m_emulation)
+        ::close(fd);
+    for (int fd : {m_udp, m_listen})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void CycleTestHost::addAccount(const std::string &account, const std::string &password)
+{
+    std::lock_guard lock(m_mutex);
+    m_accounts[account] = password;
+}
+
+int16_t CycleTestHost::addOrphan(int16_t instance, const std::string &account, const std::string &program)
+{
+    std::lock_guard lock(m_mutex);
+    const int16_t process = m_nextProcess++;
+    m_sessions[process] = Session{process, instance, account, program, false, false, {}};
+    return process;
+}
+
+void CycleTestHost::refuseNextStart(int16_t rc)
+{
+    std::lock_guard lock(m_mutex);
+    m_refuse = rc;
+}
+
+void CycleTestHost::setAvailability(uint16_t availability)
+{
+    std::lock_guard lock(m_mutex);
+    m_options.availability = availability;
+}
+
+void CycleTestHost::setSilent(bool silent)
+{
+    std::lock_guard lock(m_mutex);
+    m_silent = silent;
+}
+
+void CycleTestHost::connectFromWrongPortFirst()
+{
+    std::lock_guard lock(m_mutex);
+    m_wrongPortFirst = true;
+}
+
+void CycleTestHost::resetLinks()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_reset = true;
+    }
+    waitFor([&] {
+        std::lock_guard lock(m_mutex);
+        return !m_reset;
+    }, std::chrono::milliseconds(2000));
+}
+
+std::vector<CycleTestHost::Session> CycleTestHost::sessions() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Session> out;
+    for (const auto &[process, s] : m_sessions)
+        out.push_back(s);
+    return out;
+}
+
+std::vector<int16_t> CycleTestHost::commands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_commands;
+}
+
+size_t CycleTestHost::count(int16_t command) const
+{
+    const std::vector<int16_t> all = commands();
+    return size_t(std::count(all.begin(), all.end(), command));
+}
+
+bool CycleTestHost::waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout) const
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+CycleTestHost::Session *CycleTestHost::find(int16_t process)
+{
+    auto it = m_sessions.find(process);
+    return it == m_sessions.end() ? nullptr : &it->second;
+}
+
+void CycleTestHost::attach(Session &s, int fd)
+{
+    s.attached = true;
+    m_emulation[s.process] = fd;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    sendAll(fd, "READY " + std::to_string(s.process) + "\r\n");
+}
+
+int CycleTestHost::boundEmulationSocket(uint16_t &port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a = inet(inet_addr(m_options.address.c_str()), 0);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    port = ntohs(a.sin_port);
+    return fd;
+}
+
+void CycleTestHost::connectBack(int16_t process, uint32_t peer, uint16_t clientPort, int emulationSocket)
+{
+    const sockaddr_in to = inet(peer, clientPort);
+    if (m_wrongPortFirst) {
+        m_wrongPortFirst = false;
+        uint16_t other = 0;
+        const int intruder = boundEmulationSocket(other);
+        ::connect(intruder, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        sendAll(intruder, "INTRUDER\r\n");
+        ::close(intruder);
+    }
+    if (::connect(emulationSocket, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
+        ::close(emulationSocket);
+        return;
+    }
+    if (Session *s = find(process))
+        attach(*s, emulationSocket);
+    else
+        ::close(emulationSocket);
+}
+
+std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<uint8_t> &q, uint32_t peer, Link *tcp,
+                                           std::function<void()> &after)
+{
+    std::vector<uint8_t> a;
+    switch (command) {
+    case cWHO:
+        if (m_silent)
+            return {};
+        putText(a, 0, m_options.name.substr(0, 28));
+        a.resize(35);
+        a[29] = m_options.mode;
+        a[30] = m_options.kind;
+        put16(a, 31, m_options.availability);
+        put16(a, 33, m_options.version);
+        return a;
+    case cSESSIONLIST: {
+        a.resize(38);
+        put16(a, 29, m_options.version);
+        put16(a, 32, m_options.availability);
+        std::vector<uint8_t> list;
+        for (const auto &[process, s] : m_sessions) {
+            const size_t at = list.size();
+            list.resize(at + 24);
+            putText(list, at + 4, s.account.substr(0, 7));
+            putText(list, at + 12, s.program.substr(0, 7));
+            put16(list, at + 20, uint16_t(s.process));
+            put16(list, at + 22, uint16_t(s.instance));
+        }
+        put16(a, 34, uint16_t(list.size() / 24));
+        put16(a, 36, uint16_t(list.size()));
+        a.insert(a.end(), list.begin(), list.end());
+        return a;
+    }
+    case cWHERE: {
+        const int16_t instance = int16_t(get16(q, 0));
+        for (const auto &[process, s] : m_sessions) {
+            if (s.instance != instance)
+                continue;
+            const size_t at = a.size();
+            a.resize(at + 23);
+            put16(a, at + 17, uint16_t(s.process));
+            put32(a, at + 19, peer);
+        }
+        if (a.empty())
+            a.resize(2); // a short answer: no entry
+        return a;
+    }
+    case cSTART:
+    case cNEWSTART: {
+        const uint16_t clientPort = get16(q, 0);
+        const std::string account = getText(q, 6, 9);
+        const int16_t instance = int16_t(get16(q, 15));
+        const std::string password = getText(q, 17, 9);
+        a.resize(61);
+        int16_t rc = 0;
+        if (m_refuse) {
+            rc = *m_refuse;
+            m_refuse.reset();
+        } else if (!m_accounts.empty()) {
+            auto it = m_accounts.find(account);
+            if (it == m_accounts.end() || it->second != password)
+                rc = 7; // login refused
+        }
+        put16(a, 0, uint16_t(rc));
+        if (rc != 0)
+            return a;
+        const int16_t process = m_nextProcess++;
+        m_sessions[process] = Session{process, instance, account, "CSI", false, tcp != nullptr, {}};
+        putText(a, 6, "ORVEX 5.08");
+        putText(a, 38, "SN-42");
+        a[54] = '3';
+        put16(a, 4, uint16_t(process));
+        if (tcp) {
+            // The service connection carries the terminal stream from now on.
+            const int fd = tcp->fd;
+            tcp->fd = -1;
+            after = [this, process, fd] {
+                if (Session *s = find(process))
+                    attach(*s, fd);
+            };
+        } else {
+            uint16_t port = 0;
+            const int fd = boundEmulationSocket(port);
+            put16(a, 2, port);
+            after = [this, process, peer, clientPort, fd] { connectBack(process, peer, clientPort, fd); };
+        }
+        return a;
+    }
+    case cCONNECT: {
+        const int16_t process = int16_t(get16(q, 0));
+        const uint16_t clientPort = get16(q, 2);
+        a.resize(10);
+        Session *s = find(process);
+        if (!s || s->attached) {
+            put16(a, 0, 3);
+            return a;
+        }
+        uint16_t port = 0;
+        const int fd = boundEmulationSocket(port);
+        put16(a, 2, port);
+        after = [this, process, peer, clientPort, fd] { connectBack(process, peer, clientPort, fd); };
+        return a;
+    }
+    case cRECONNECT: {
+        const int16_t process = int16_t(get16(q, 0));
+        a.resize(57);
+        Session *s = find(process);
+        if (!s || s->attached || !tcp) {
+            put16(a, 0, 3);
+            return a;
+        }
+        putText(a, 8, "ORVEX 5.08");
+        putText(a, 40, "SN-42");
+        a[56] = '3';
+        const int fd = tcp->fd;
+        tcp->fd = -1;
+        after = [this, process, fd] {
+            if (Session *found = find(process))
+                attach(*found, fd);
+        };
+        return a;
+    }
+    case cSTOP: {
+        const int16_t process = int16_t(get16(q, 2));
+        a.resize(4);
+        if (!find(process)) {
+            put16(a, 0, 76); // no such session
+            return a;
+        }
+        after = [this, process] {
+            if (auto it = m_emulation.find(process); it != m_emulation.end()) {
+                ::shutdown(it->second, SHUT_RDWR);
+                ::close(it->second);
+                m_emulation.erase(it);
+            }
+            m_sessions.erase(process);
+        };
+        return a;
+    }
+    case cENCRYPT:
+        a.resize(4);
+        put16(a, 0, uint16_t(int16_t(-4))); // no encryption on this host
+        return a;
+    default:
+        return {}; // LIGHT and the rest go unanswered
+    }
+}
+
+void CycleTestHost::serveUdp()
+{
+    std::vector<uint8_t> buf(65536);
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(m_udp, buf.data(), buf.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
+    if (n < ssize_t(kHeader))
+        return;
+    buf.resize(size_t(n));
+    const int16_t command = int16_t(get16(buf, 0));
+    const std::vector<uint8_t> data(buf.begin() + kHeader, buf.end());
+    std::function<void()> after;
+    std::vector<uint8_t> out;
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.push_back(command);
+        out = answer(command, data, from.sin_addr.s_addr, nullptr, after);
+    }
+    if (!out.empty()) {
+        const std::vector<uint8_t> packet = frame(command, out);
+        ::sendto(m_udp, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr *>(&from), len);
+    }
+    if (after) {
+        std::lock_guard lock(m_mutex);
+        after();
+    }
+}
+
+void CycleTestHost::serveTcp(Link &link)
+{
+    uint8_t buf[65536];
+    const ssize_t n = ::recv(link.fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+        ::close(link.fd);
+        link.fd = -1;
+        return;
+    }
+    link.pending.insert(link.pending.end(), buf, buf + n);
+    while (link.fd >= 0 && link.pending.size() >= kHeader) {
+        const size_t length = get16(link.pending, 4);
+        if (link.pending.size() < kHeader + length)
+            return;
+        const int16_t command = int16_t(get16(link.pending, 0));
+        const std::vector<uint8_t> data(link.pending.begin() + kHeader, link.pending.begin() + long(kHeader + length));
+        link.pending.erase(link.pending.begin(), link.pending.begin() + long(kHeader + length));
+        std::function<void()> after;
+        const int fd = link.fd;
+        std::vector<uint8_t> out;
+        {
+            std::lock_guard lock(m_mutex);
+            m_commands.push_back(command);
+            out = answer(command, data, link.peer, &link, after);
+        }
+        if (!out.empty())
+            sendAll(fd, frame(command, out));
+        if (after) {
+            std::lock_guard lock(m_mutex);
+            after();
+        }
+    }
+}
+
+void CycleTestHost::run()
+{
+    const auto deadline = std::chrono::steady_clock::now() + m_options.lifetime;
+    while (!m_stop && std::chrono::steady_clock::now() < deadline) {
+        std::vector<pollfd> fds{{m_udp, POLLIN, 0}, {m_listen, POLLIN, 0}};
+        std::vector<int16_t> emulationOf;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_reset) {
+                for (auto &[process, fd] : m_emulation) {
+                    resetAndClose(fd);
+                    if (Session *s = find(process))
+                        s->attached = false;
+                }
+                m_emulation.clear();
+                m_reset = false;
+            }
+            m_links.erase(std::remove_if(m_links.begin(), m_links.end(), [](const Link &l) { return l.fd < 0; }),
+                          m_links.end());
+            for (const Link &l : m_links)
+                fds.push_back({l.fd, POLLIN, 0});
+            for (const auto &[process, fd] : m_emulation) {
+                fds.push_back({fd, POLLIN, 0});
+                emulationOf.push_back(process);
+            }
+        }
+        ::poll(fds.data(), fds.size(), 10);
+        if (fds[0].revents & POLLIN)
+            serveUdp();
+        if (fds[1].revents & POLLIN) {
+            sockaddr_in peer{};
+            socklen_t len = sizeof peer;
+            const int c = ::accept4(m_listen, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
+            if (c >= 0) {
+                std::lock_guard lock(m_mutex);
+                m_links.push_back(Link{c, peer.sin_addr.s_addr, {}});
+            }
+        }
+        const size_t links = fds.size() - 2 - emulationOf.size();
+        for (size_t i = 0; i < links; ++i)
+            if (fds[2 + i].revents & (POLLIN | POLLHUP | POLLERR)) {
+                std::unique_lock lock(m_mutex);
+                auto it = std::find_if(m_links.begin(), m_links.end(), [&](const Link &l) { return l.fd == fds[2 + i].fd; });
+                if (it == m_links.end())
+                    continue;
+                Link link = std::move(*it);
+                it->fd = -1;
+                lock.unlock();
+                serveTcp(link);
+                lock.lock();
+                if (link.fd >= 0)
+                    m_links.push_back(std::move(link));
+            }
+        for (size_t i = 0; i < emulationOf.size(); ++i) {
+            const pollfd &p = fds[2 + links + i];
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            char buf[4096];
+            const ssize_t n = ::recv(p.fd, buf, sizeof buf, 0);
+            std::lock_guard lock(m_mutex);
+            auto it = m_emulation.find(emulationOf[i]);
+            if (it == m_emulation.end() || it->second != p.fd)
+                continue;
+            if (n <= 0) {
+                // The work station went away; the host keeps the session.
+                ::close(p.fd);
+                m_emulation.erase(it);
+                if (Session *s = find(emulationOf[i]))
+                    s->attached = false;
+                continue;
+            }
+            if (Session *s = find(emulationOf[i]))
+                s->received.append(buf, size_t(n));
+            sendAll(p.fd, "ECHO:" + std::string(buf, size_t(n)));
+        }
+    }
+}
+
+} // namespace sessiontest

@@ -1,0 +1,110 @@
+// The host's server for whole session cycles, written from the protocol's description: WHO,
+// SESSIONLIST and WHERE from its session table, START/NEWSTART checked against its accounts,
+// the connection back to the work station's emulation port for sessions started over UDP, the
+// TCP service connection that becomes the emulation connection for NEWSTART and RECONNECT over
+// TCP, CONNECT for a session taken over, STOP that closes the emulation connection, orphan
+// sessions, and link resets that keep the host session. Every emulation connection greets with
+// "READY <process>\r\n" and echoes what it receives as "ECHO:<bytes>". It listens on one
+// address (127.0.0.1 unless a test namespace gives another) and stops by itself.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sessiontest {
+
+class CycleTestHost {
+public:
+    struct Options {
+        std::string address = "127.0.0.1";
+        bool bindAny = false; // receive broadcasts (only inside a test namespace)
+        uint16_t port = 0;    // 0: a free one
+        std::string name = "CYCLEHOST";
+        uint8_t kind = 3;
+        uint8_t mode = 0x02;  // TCP level 2
+        uint16_t availability = 1;
+        uint16_t version = 320;
+        std::chrono::seconds lifetime{30};
+        // Runs first on the server's thread (a test namespace is entered here).
+        std::function<void()> onThreadStart;
+    };
+
+    struct Session {
+        int16_t process = 0;
+        int16_t instance = 0;
+        std::string account, program;
+        bool attached = false;
+        bool tcp = false;
+        std::string received; // the terminal stream from the work station
+    };
+
+    explicit CycleTestHost(Options options);
+    ~CycleTestHost();
+    CycleTestHost(const CycleTestHost &) = delete;
+    CycleTestHost &operator=(const CycleTestHost &) = delete;
+
+    uint16_t port() const { return m_port; }
+    // False when the host could not start (the reason in startError()).
+    bool started() const { return m_port != 0; }
+    const std::string &startError() const { return m_startError; }
+
+    void addAccount(const std::string &account, const std::string &password);
+    // A session the host keeps for this instance number with no work station attached.
+    int16_t addOrphan(int16_t instance, const std::string &account, const std::string &program);
+    // The next START/NEWSTART is refused with this code.
+    void refuseNextStart(int16_t rc);
+    void setAvailability(uint16_t availability);
+    // WHO gets no answer while set.
+    void setSilent(bool silent);
+    // The next UDP session is connected back first from another port of the host, which the
+    // work station must refuse, then from the announced one.
+    void connectFromWrongPortFirst();
+    // Resets every emulation connection; the host sessions stay, unattached.
+    void resetLinks();
+
+    std::vector<Session> sessions() const;
+    std::vector<int16_t> commands() const;
+    size_t count(int16_t command) const;
+    // Waits (real time) until the predicate holds.
+    bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout) const;
+
+private:
+    struct Link;
+    void run();
+    void serveUdp();
+    void serveTcp(Link &link);
+    std::vector<uint8_t> answer(int16_t command, const std::vector<uint8_t> &data, uint32_t peer, Link *tcp,
+                                std::function<void()> &after);
+    void attach(Session &s, int fd);
+    void connectBack(int16_t process, uint32_t peer, uint16_t clientPort, int emulationSocket);
+    int boundEmulationSocket(uint16_t &port);
+    Session *find(int16_t process);
+
+    Options m_options;
+    int m_udp = -1, m_listen = -1;
+    uint16_t m_port = 0;
+    std::string m_startError;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_accounts;
+    std::map<int16_t, Session> m_sessions;
+    std::map<int16_t, int> m_emulation; // process -> emulation connection
+    std::vector<Link> m_links;          // TCP service connections
+    std::vector<int16_t> m_commands;
+    std::optional<int16_t> m_refuse;
+    bool m_silent = false;
+    bool m_wrongPortFirst = false;
+    bool m_reset = false;
+    int16_t m_nextProcess = 200;
+    std::thread m_thread;
+};
+
+} // namespace sessiontest

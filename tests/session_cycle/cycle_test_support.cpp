@@ -1,0 +1,174 @@
+// The shared pieces of the session cycle's tests.
+#include "cycle_test_support.h"
+
+#include "session/CPacket.h"
+#include "session/CQWSWSock.h"
+#include "session/SessionTrace.h"
+#include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/password_scrambler.h"
+#include "session/cycle/SessionSockets.h"
+
+#include "platform/messagepump.h"
+
+#include <QCoreApplication>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace cycletest {
+namespace {
+
+class QtCoreApp : public ::testing::Environment {
+public:
+    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "test_cycle";
+    char *m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_app;
+};
+
+[[maybe_unused]] ::testing::Environment *const qtCoreApp = ::testing::AddGlobalTestEnvironment(new QtCoreApp);
+
+} // namespace
+
+const platform::MessageHandler FrameStandIn::kHandlers[] = {
+    platform::handler<&FrameStandIn::onReceiveChar>(session::cycle::WM_RECEIVECHAR),
+};
+
+FrameStandIn::FrameStandIn() : MessageTarget(kHandlers) {}
+
+platform::LResult FrameStandIn::onReceiveChar(const platform::Message &)
+{
+    ++readEvents;
+    return 0;
+}
+
+int TestCycleShell::ask(const session::cycle::Question &q)
+{
+    asked.push_back(q);
+    if (onAsk)
+        onAsk(q);
+    if (auto it = answers.find(q.message); it != answers.end() && !it->second.empty()) {
+        const int a = it->second.front();
+        it->second.pop_front();
+        return a;
+    }
+    return CycleShell::ask(q);
+}
+
+bool TestCycleShell::wasAsked(int message) const
+{
+    for (const auto &q : asked)
+        if (q.message == message)
+            return true;
+    return false;
+}
+
+std::unique_ptr<session::crypt::CSimpleEncript> TestCycleShell::NewEncryptObj(int)
+{
+    return encryption ? std::make_unique<session::crypt::CSimpleEncript>() : nullptr;
+}
+
+void CycleTest::SetUp()
+{
+    session::cycle::setCycleShell(&shell);
+    if (std::getenv("ORVEXWS_SESSION_TRACE")) {
+        session::setTracing(true);
+        session::setTraceSink([](std::string_view t) { std::fprintf(stderr, "%.*s", int(t.size()), t.data()); });
+    }
+    session::wsock().FreeDLL();
+    ASSERT_TRUE(session::wsock().Setup());
+    ASSERT_TRUE(session::wsock().QWS_WSAStartup());
+    session::packetcanceled = false;
+    session::CPacket::m_bTryEncript = false;
+    profile.m_server = "CYCLEHOST";
+    profile.m_ip = "127.0.0.1";
+    profile.m_nTimeOut = 2;
+    profile.m_strAccount = "ALICE";
+    profile.m_strPassword = session::crypt::PasswordScrambler().ScramblePassword("secret");
+    profile.m_instance = profile.m_oldinstance = 5;
+    cycle = std::make_unique<session::cycle::SessionCycle>(profile);
+}
+
+void CycleTest::TearDown()
+{
+    session::cycle::CloseSessionSockets();
+    session::CPacket::CloseSocket();
+    host.reset();
+    while (platform::peekAndPump()) {
+    }
+    session::cycle::setCycleShell(nullptr);
+}
+
+void CycleTest::startHost(sessiontest::CycleTestHost::Options options)
+{
+    host = std::make_unique<sessiontest::CycleTestHost>(std::move(options));
+    ASSERT_TRUE(host->started()) << host->startError();
+    shell.qwindowsPort = host->port();
+    profile.m_wIPPort = profile.m_wFileIPPort = host->port();
+}
+
+std::string CycleTest::readEmulation(const std::string &until, int ms)
+{
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (got.find(until) == std::string::npos && std::chrono::steady_clock::now() < end) {
+        platform::peekAndPump();
+        const int s = shell.emulationSocket();
+        if (s < 0)
+            break;
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 5) == 1) {
+            char buf[512];
+            const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            got.append(buf, size_t(n));
+        }
+    }
+    return got;
+}
+
+void CycleTest::sendEmulation(const std::string &text)
+{
+    ASSERT_EQ(::send(shell.emulationSocket(), text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
+}
+
+bool CycleTest::waitForHostClose(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        platform::peekAndPump();
+        const int s = shell.emulationSocket();
+        if (s < 0)
+            return true;
+        pollfd p{s, POLLIN, 0};
+        if (::poll(&p, 1, 5) == 1) {
+            char buf[512];
+            const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN))
+                return true;
+        }
+    }
+    return false;
+}
+
+void CycleTest::settle(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        platform::peekAndPump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace cycletest

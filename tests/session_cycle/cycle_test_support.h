@@ -1,0 +1,90 @@
+// What the session cycle's tests share: a shell that answers the cycle's questions from a
+// script and records them, a main frame that counts socket notices, and a fixture with a
+// started socket layer, the cycle test host and a profile that points at it.
+#pragma once
+
+#include "CycleTestHost.h"
+
+#include "session/cycle/CycleShell.h"
+#include "session/cycle/SessionCycle.h"
+#include "session/profile/CProfile.h"
+
+#include "platform/messagetarget.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cycletest {
+
+class FrameStandIn : public platform::MessageTarget {
+public:
+    FrameStandIn();
+    int readEvents = 0;
+
+private:
+    platform::LResult onReceiveChar(const platform::Message &m);
+    static const platform::MessageHandler kHandlers[];
+};
+
+class TestCycleShell : public session::cycle::CycleShell {
+public:
+    int ask(const session::cycle::Question &q) override;
+    uint32_t options() const override { return optionWord; }
+    uint32_t genFlags() const override { return generalFlags; }
+    platform::TargetId mainWindow() const override { return frame.id(); }
+    uint16_t ndwmPort() const override { return qwindowsPort; }
+    uint16_t classicPort() const override { return 3256; }
+    std::string reconnectSetting() const override { return reconnect; }
+    unsigned CountServerSessions(const std::string &) const override { return localSessions; }
+    std::vector<session::cycle::LocalInterface> broadcastInterfaces() const override { return interfaces; }
+    bool encryptionConfigured() const override { return encryption; }
+    uint16_t GetEncryptMode() const override { return 0x8001; }
+    std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override;
+    void changeState(bool connected) override { states.push_back(connected); }
+
+    // Answers by message number, in order; a question without one gets the stand-in's answer.
+    std::map<int, std::deque<int>> answers;
+    std::vector<session::cycle::Question> asked;
+    // Runs on every question before it is answered.
+    std::function<void(const session::cycle::Question &)> onAsk;
+    bool wasAsked(int message) const;
+
+    uint32_t optionWord = 0, generalFlags = 0;
+    uint16_t qwindowsPort = 3299;
+    std::string reconnect = "PROMPT";
+    unsigned localSessions = 0;
+    // No broadcasts unless a test gives its own namespace's interfaces.
+    std::vector<session::cycle::LocalInterface> interfaces;
+    bool encryption = false;
+    std::vector<bool> states;
+    FrameStandIn frame;
+};
+
+class CycleTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the host (on its own port, which is also the Q-Windows port) and points the
+    // profile at it.
+    void startHost(sessiontest::CycleTestHost::Options options = {});
+    // Reads the emulation connection until the text has arrived (real time, pumping).
+    std::string readEmulation(const std::string &until, int ms = 3000);
+    void sendEmulation(const std::string &text);
+    // Waits for the host to close the emulation connection.
+    bool waitForHostClose(int ms = 3000);
+    void settle(int ms = 20);
+
+    TestCycleShell shell;
+    std::unique_ptr<sessiontest::CycleTestHost> host;
+    session::profile::CProfile profile;
+    std::unique_ptr<session::cycle::SessionCycle> cycle;
+};
+
+} // namespace cycletest

@@ -1,0 +1,272 @@
+// Whole session cycles against the cycle test host: connect, exchange and disconnect over UDP
+// and TCP, refused starts, busy servers, session limits, the host's connection back with its
+// peer check, orphan sessions, and a link reset that reconnects.
+#include "cycle_test_support.h"
+
+#include "session/CPacket.h"
+#include "session/cycle/CycleMessages.h"
+#include "session/cycle/SessionSockets.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace cycletest {
+namespace {
+
+namespace msg = session::cycle::msg;
+using session::IDNO;
+using session::IDRETRY;
+using session::IDYES;
+
+enum : int16_t { WHO = 100, START = 101, STOP = 102, WHERE = 103, CONNECT = 104, SESSIONLIST = 413,
+                 NEWSTART = 500, RECONNECT = 506 };
+
+class WholeCycle : public CycleTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WholeCycle, ConnectExchangeAndDisconnect)
+{
+    const bool tcp = GetParam();
+    startHost();
+    host->addAccount("ALICE", "secret");
+    if (tcp)
+        shell.setExtOptions(session::cycle::ext::kNeverUdpWithQWindows);
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_EQ(profile.m_bTcpService != 0, tcp);
+    ASSERT_GE(shell.emulationSocket(), 0);
+    EXPECT_EQ(shell.serviceSocket() >= 0, !tcp) << "over TCP the service connection became the emulation";
+    EXPECT_EQ(profile.m_process, 200);
+    EXPECT_EQ(profile.m_wHostMajor, 5);
+    EXPECT_EQ(profile.m_wHostMinor, 8);
+    EXPECT_EQ(profile.m_lastport, host->port());
+    EXPECT_EQ(shell.states, std::vector<bool>{true});
+
+    EXPECT_NE(readEmulation("READY 200\r\n").find("READY 200"), std::string::npos);
+    sendEmulation("dir\r");
+    EXPECT_NE(readEmulation("ECHO:dir\r").find("ECHO:dir\r"), std::string::npos);
+    const auto before = host->sessions();
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].tcp, tcp);
+    EXPECT_EQ(before[0].instance, 5);
+
+    ASSERT_TRUE(cycle->FinishConnection());
+    ASSERT_TRUE(waitForHostClose());
+    cycle->CloseWaitEnded(true);
+    EXPECT_EQ(profile.m_process, 0);
+    EXPECT_EQ(shell.emulationSocket(), -1);
+    EXPECT_EQ(shell.serviceSocket(), -1);
+    EXPECT_EQ(shell.states, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(host->sessions().empty());
+    EXPECT_EQ(host->count(SESSIONLIST), 1u);
+    EXPECT_EQ(host->count(NEWSTART), 1u);
+    EXPECT_EQ(host->count(STOP), 1u);
+    EXPECT_TRUE(shell.asked.empty()) << shell.asked.front().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, WholeCycle, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &p) { return p.param ? "Tcp" : "Udp"; });
+
+TEST_F(CycleTest, WrongPasswordIsAStartError)
+{
+    startHost();
+    host->addAccount("ALICE", "other");
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_EQ(cycle->lastError(), 50007);
+    EXPECT_TRUE(shell.wasAsked(50007));
+    EXPECT_EQ(profile.m_process, 0);
+    EXPECT_EQ(shell.emulationSocket(), -1);
+    EXPECT_TRUE(host->sessions().empty());
+}
+
+TEST_F(CycleTest, StartCodeMinusThree)
+{
+    startHost();
+    host->refuseNextStart(-3);
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_EQ(cycle->lastError(), 51006);
+}
+
+TEST_F(CycleTest, BusyServerStartsNothing)
+{
+    sessiontest::CycleTestHost::Options options;
+    options.availability = 0;
+    startHost(options);
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_TRUE(shell.wasAsked(msg::kServerUnavailable));
+    EXPECT_EQ(host->count(NEWSTART) + host->count(START), 0u);
+}
+
+TEST_F(CycleTest, SessionLimitSendsNothing)
+{
+    startHost();
+    shell.localSessions = 8;
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_TRUE(shell.wasAsked(msg::kSessionLimit));
+    EXPECT_NE(shell.asked.front().text.find('8'), std::string::npos);
+    EXPECT_TRUE(host->commands().empty());
+}
+
+TEST_F(CycleTest, AnotherServerAtTheAddressGetsNoPassword)
+{
+    sessiontest::CycleTestHost::Options options;
+    options.name = "IMPOSTOR";
+    startHost(options);
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_TRUE(shell.wasAsked(2112));
+    EXPECT_EQ(host->count(NEWSTART) + host->count(START), 0u);
+}
+
+TEST_F(CycleTest, HostConnectsBackOnlyFromTheAnnouncedPeer)
+{
+    startHost();
+    host->connectFromWrongPortFirst();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    const std::string first = readEmulation("READY");
+    EXPECT_EQ(first.find("INTRUDER"), std::string::npos);
+    EXPECT_NE(first.find("READY 200"), std::string::npos);
+    EXPECT_EQ(cycle->hostEmulationPort() != 0, true);
+}
+
+TEST_F(CycleTest, UnansweredWhoAsksForAnotherPort)
+{
+    startHost();
+    host->setSilent(true);
+    profile.m_server.clear(); // by address only: straight to the WHO loop
+    profile.m_nTimeOut = 2;   // one try of two seconds
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_TRUE(shell.wasAsked(msg::kNoAnswer));
+    EXPECT_EQ(shell.asked.back().buttons, session::cycle::Buttons::PortOrCancel);
+    EXPECT_GE(host->count(WHO), 1u);
+    EXPECT_EQ(host->count(NEWSTART), 0u);
+}
+
+TEST_F(CycleTest, LinkResetReconnectsTheSameSession)
+{
+    for (const bool tcp : {false, true}) {
+        SCOPED_TRACE(tcp ? "TCP" : "UDP");
+        startHost();
+        shell.setExtOptions(tcp ? session::cycle::ext::kNeverUdpWithQWindows : 0);
+        ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        ASSERT_NE(readEmulation("READY").find("READY 200"), std::string::npos);
+        host->resetLinks();
+        ASSERT_TRUE(waitForHostClose());
+        cycle->ReconnectAfterLoss();
+        EXPECT_EQ(profile.m_process, 200);
+        EXPECT_EQ(host->count(tcp ? RECONNECT : CONNECT), 1u);
+        EXPECT_EQ(host->count(NEWSTART), 1u);
+        EXPECT_EQ(profile.m_bLiveReconnect, 0);
+        ASSERT_NE(readEmulation("READY").find("READY 200"), std::string::npos);
+        sendEmulation("again");
+        EXPECT_NE(readEmulation("ECHO:again").find("ECHO:again"), std::string::npos);
+        session::cycle::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+        shell.states.clear();
+    }
+}
+
+TEST_F(CycleTest, ReconnectToAVanishedSessionOffersNoRetry)
+{
+    startHost();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    host->resetLinks();
+    ASSERT_TRUE(waitForHostClose());
+    // The host no longer knows the session; the user accepts a new one, which the host refuses.
+    profile.m_process = 999;
+    shell.answers[msg::kSessionGone] = {IDYES};
+    host->refuseNextStart(9);
+    cycle->ReconnectAfterLoss();
+    ASSERT_TRUE(shell.wasAsked(msg::kReconnectFailed));
+    EXPECT_EQ(shell.asked.back().buttons, session::cycle::Buttons::Ok);
+    EXPECT_EQ(profile.m_bAutoConnect, 0);
+    EXPECT_EQ(profile.m_bLiveReconnect, 0);
+}
+
+TEST_F(CycleTest, ReconnectRetriesWhileTheHostKeepsTheSession)
+{
+    startHost();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    host->resetLinks();
+    ASSERT_TRUE(waitForHostClose());
+    // The first attempt looks for a process the host does not know, and the user declines a
+    // new session; the retry looks for the real one.
+    const int lost = profile.m_process;
+    profile.m_process = 999;
+    shell.answers[msg::kSessionGone] = {IDNO};
+    shell.answers[msg::kReconnectFailed] = {IDRETRY};
+    shell.onAsk = [&](const session::cycle::Question &q) {
+        if (q.message == msg::kReconnectFailed)
+            profile.m_process = lost;
+    };
+    cycle->ReconnectAfterLoss();
+    EXPECT_EQ(shell.asked.back().buttons, session::cycle::Buttons::RetryCancel);
+    EXPECT_EQ(profile.m_process, lost);
+    EXPECT_NE(readEmulation("READY").find("READY " + std::to_string(lost)), std::string::npos);
+}
+
+TEST_F(CycleTest, OrphanTakenOverWithConsent)
+{
+    startHost();
+    const int16_t orphan = host->addOrphan(5, "ALICE", "EDIT");
+    shell.answers[msg::kPromptReconnect] = {IDYES};
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_TRUE(cycle->promptedReconnect());
+    EXPECT_EQ(profile.m_process, orphan);
+    EXPECT_EQ(host->count(CONNECT), 1u);
+    EXPECT_EQ(host->count(NEWSTART), 0u);
+    EXPECT_NE(readEmulation("READY").find("READY " + std::to_string(orphan)), std::string::npos);
+    EXPECT_EQ(profile.m_wHostMajor, 4) << "a CONNECT answer sets the host system version to 4.1";
+}
+
+TEST_F(CycleTest, OrphanRefusedAndStopped)
+{
+    startHost();
+    const int16_t orphan = host->addOrphan(5, "ALICE", "EDIT");
+    host->addOrphan(6, "BOB", "CSI"); // another instance number: never an orphan of ours
+    shell.answers[msg::kPromptReconnect] = {IDNO};
+    shell.answers[msg::kStopOrphan] = {IDYES};
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_TRUE(shell.wasAsked(msg::kStopOrphan));
+    EXPECT_NE(profile.m_process, orphan);
+    EXPECT_EQ(host->count(STOP), 1u);
+    const auto left = host->sessions();
+    EXPECT_EQ(left.size(), 2u); // BOB's and the new one
+    for (const auto &s : left)
+        EXPECT_NE(s.process, orphan);
+}
+
+TEST_F(CycleTest, OrphanRulesOfTheSettings)
+{
+    struct Case {
+        const char *setting;
+        uint32_t ext;
+        bool takeOver, offeredStop;
+    };
+    const Case cases[] = {
+        {"SKIP", 0, false, true},
+        {"", 0, false, true}, // a missing value asks, and the stand-in's answer is No
+        {"ALWAYS", 0, true, false},
+        {"ALWAYS", session::cycle::ext::kNoOrphanTakeOver, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        startHost();
+        const int16_t orphan = host->addOrphan(5, "ALICE", "EDIT");
+        shell.reconnect = c.setting;
+        shell.setExtOptions(c.ext);
+        shell.asked.clear();
+        ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        EXPECT_EQ(profile.m_process == orphan, c.takeOver);
+        EXPECT_EQ(shell.wasAsked(msg::kStopOrphan), c.offeredStop);
+        session::cycle::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+    }
+}
+
+} // namespace
+} // namespace cycletest
