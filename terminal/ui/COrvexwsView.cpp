@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <chrono>
+#include <cstdio>
 
 #include "platform/codepage.h"
 #include "terminal/EmuClass.h"
@@ -373,6 +374,58 @@ void COrvexwsView::AdvanceCursor(unsigned count)
         return;
     }
     CWSWnd::AdvanceCursor(count);
+}
+
+// ---- Activation reports -------------------------------------------------------------------
+
+void COrvexwsView::SendBreakFKey(int n)
+{
+    // Pause make and break, then the F key: the host reads the pair as one report.
+    const uint8_t k = uint8_t(n < 11 ? 58 + n : 76 + n);
+    std::vector<uint8_t> bytes(keys::kPauseSequence.begin(), keys::kPauseSequence.end());
+    bytes.push_back(k);
+    bytes.push_back(uint8_t(k | keys::kBreak));
+    char note[64];
+    std::snprintf(note, sizeof note, "\n...[Break+F%dScan]...(IN)>>>>>>>\n", n);
+    m_host.trace(note);
+    m_host.emulationSend(bytes, 0);
+    std::snprintf(note, sizeof note, "\n...[Break+F%dScan]...(OUT)>>>>>>>\n", n);
+    m_host.trace(note);
+}
+
+void COrvexwsView::RequestHostReport()
+{
+    static bool sent = false;
+    static uint64_t lastReport = 0;
+    if (!m_host.isConnected() || m_host.hostTestRunning())
+        return;
+    const uint64_t now = nowMs();
+    if (sent && now - lastReport < 3000)
+        return;
+    sent = true;
+    lastReport = now;
+    SendBreakFKey(9);
+}
+
+void COrvexwsView::ReportActiveSession()
+{
+    // Sending lights and keys pumps messages; a second activation meanwhile reports nothing.
+    static bool reporting = false;
+    m_host.trace(m_bSkipGetFocus ? "\nReportActiveSession()->m_bSkipGetFocus=TRUE"
+                                 : "\nReportActiveSession()->m_bSkipGetFocus=FALSE");
+    if (m_bSkipGetFocus || reporting)
+        return;
+    reporting = true;
+    if (m_host.isConnected()) {
+        m_host.trace("\nReportActiveSession()\n");
+        m_host.updateLights();
+        if (const int level = m_host.hostLevel()) {
+            m_dwActivateTick = nowMs();
+            SendBreakFKey(level);
+        }
+    }
+    m_bSkipGetFocus = true;
+    reporting = false;
 }
 
 // ---- Sizes and fonts -----------------------------------------------------------------------
@@ -812,6 +865,7 @@ void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
 void COrvexwsView::focusInEvent(QFocusEvent *)
 {
     m_keys.SetLightsPending(true);
+    ReportActiveSession();
     update();
 }
 

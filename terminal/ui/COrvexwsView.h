@@ -73,6 +73,13 @@ public:
     void CancelSelection(bool leaveMode);
     void EditPaste(unsigned index);
 
+    // Activation reports to the host: the lights and Break+F<host level> once per activation,
+    // Break+F9 when the host should report, at most every 3 s.
+    void ReportActiveSession();
+    void SetSkipGetFocus(bool on) { m_bSkipGetFocus = on; }
+    void RequestHostReport();
+    void SendBreakFKey(int n);
+
     // Blinking (the view's timer flips the phase at most every 500 ms).
     void ToggleBlink();
     void EnableBlink(bool on);
@@ -164,6 +171,9 @@ private:
     BlinkState m_blink;
     uint64_t m_lastBlinkMs = 0;
     QTimer m_blinkTimer;
+
+    bool m_bSkipGetFocus = false;
+    uint64_t m_dwActivateTick = 0;
 
     // Selection mode: the cursor moved by the selection keys and mouse.
     Pos m_selCursor{0, 0};

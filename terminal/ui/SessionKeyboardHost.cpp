@@ -3,18 +3,32 @@
 
 #include "session/SendPath.h"
 #include "session/SessionShell.h"
+#include "session/crypt/CSimpleEncript.h"
 
 namespace terminal::ui {
 
 bool SessionKeyboardHost::isConnected() const { return session::shell().IsConnected(); }
 
+bool SessionKeyboardHost::encrypting() const
+{
+    return m_link && m_link->IsEncrypting() && !serialLine();
+}
+
 long SessionKeyboardHost::emulationSend(std::span<const uint8_t> bytes, uint16_t pacing)
 {
+    // Keys must never pass an encrypted link in the clear.
+    if (encrypting())
+        return m_link->Send(bytes);
     return session::EmuSend(bytes.data(), bytes.size(), 0, pacing);
 }
 
 void SessionKeyboardHost::queuePendingSend(std::span<const uint8_t> bytes)
 {
+    // The encryption object keeps what its socket does not take yet, in order.
+    if (encrypting()) {
+        m_link->Send(bytes);
+        return;
+    }
     session::QueuePendingSend(session::shell().emulationSocket(), bytes.data(), bytes.size(), 0, 0);
 }
 

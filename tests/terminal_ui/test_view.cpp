@@ -303,3 +303,30 @@ TEST(TerminalView, MutedSerialTerminalDropsOutput)
 }
 
 } // namespace
+
+namespace {
+
+class LevelHost : public uitest::RecordingHost {
+public:
+    int hostLevel() const override { return 3; }
+};
+
+TEST(TerminalView, ActivationReportsOnceWithBreakAndTheLevelKey)
+{
+    uitest::ensureApplication();
+    LevelHost host;
+    COrvexwsView view(host);
+    view.ReportActiveSession();
+    view.ReportActiveSession(); // reported already until the frame clears the flag
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x3D, 0xBD}));
+    EXPECT_EQ(host.lightsUpdates, 1);
+    host.sent.clear();
+    view.SendBreakFKey(11);
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x57, 0xD7}));
+    host.sent.clear();
+    view.RequestHostReport();
+    view.RequestHostReport(); // at most every 3 s
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x43, 0xC3}));
+}
+
+} // namespace
