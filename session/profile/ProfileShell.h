@@ -4,6 +4,7 @@
 // shell without windows would, keeping the application values in plain fields.
 #pragma once
 
+#include "session/profile/LogFont.h"
 #include "session/profile/ProfileStore.h"
 
 #include <cstdint>
@@ -16,7 +17,6 @@
 namespace session::profile {
 
 class SessionListBlock;
-struct LogFont;
 
 // WM_PROFILECHANGE (WM_USER+2560) codes, wParam of the notification.
 namespace change {

@@ -6,6 +6,7 @@
 #include "session/profile/SessionList.h"
 
 #include "platform/bytes.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,8 @@ TEST_F(TempProfile, WrittenOnlyWhileConnectedPrivateAndAlwaysOneImageLong)
     p.WriteTempProfile(false);
     ASSERT_FALSE(p.m_strTempFile.empty());
     const std::string path = p.m_strTempFile;
+    // In this login session's private temporary folder.
+    EXPECT_EQ(path.rfind(platform::paths::runtimeDir().string(), 0), 0u) << path;
     const std::string name = std::filesystem::path(path).filename().string();
     EXPECT_EQ(name.substr(0, 3), "qhp");
     EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
