@@ -2,33 +2,14 @@
 #include "app/ProgramLaunch.h"
 
 #include "support/LinuxFacts.h"
+#include "support/ProcessHandle.h"
 
-#include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <spawn.h>
-#include <sys/wait.h>
 
 extern char **environ;
 
 namespace app {
-
-namespace {
-
-// Children are not waited for by their starter; each start collects those that have ended,
-// so none stays a zombie for the rest of the run.
-std::mutex g_childrenMutex;
-std::vector<pid_t> g_children;
-
-void reapEnded()
-{
-    std::erase_if(g_children, [](pid_t pid) {
-        int status = 0;
-        return ::waitpid(pid, &status, WNOHANG) != 0;
-    });
-}
-
-} // namespace
 
 int LaunchArgv(const std::vector<std::string> &argv, std::string *error)
 {
@@ -41,8 +22,6 @@ int LaunchArgv(const std::vector<std::string> &argv, std::string *error)
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
-    std::lock_guard lock(g_childrenMutex);
-    reapEnded();
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
@@ -50,7 +29,9 @@ int LaunchArgv(const std::vector<std::string> &argv, std::string *error)
             *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
         return -1;
     }
-    g_children.push_back(pid);
+    // Nobody waits for the started instance: the dropped handle leaves its reaping to the
+    // support library's background waiter, so it never stays a zombie.
+    { ProcessHandle reaper(pid); }
     return int(pid);
 }
 

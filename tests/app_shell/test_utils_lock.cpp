@@ -3,6 +3,7 @@
 #include "app/CInstanceBlock.h"
 #include "app/COrvexwsAppCore.h"
 #include "app/LockSema.h"
+#include "app/ProgramLaunch.h"
 #include "app/ProgramUtils.h"
 
 #include "app/ShellStrings.h"
@@ -144,6 +145,7 @@ TEST(ProgramUtils, FailedStartIsReported)
     SetLibraryBoxHandler(nullptr);
     EXPECT_NE(shown.find("'/nonexistent/prog' 'a b'"), std::string::npos) << shown;
     EXPECT_TRUE(app::GetModulePath().ends_with("/"));
+    EXPECT_GT(app::LaunchArgv({"/bin/true", "a \"quoted\" argument"}), 0);
 }
 
 TEST(AppCore, StartUpOnAFreshStore)
