@@ -376,6 +376,67 @@ void COrvexwsView::AdvanceCursor(unsigned count)
     CWSWnd::AdvanceCursor(count);
 }
 
+// ---- Profile changes -----------------------------------------------------------------------
+
+namespace {
+bool g_blockMode = false; // the profile's block mode, as the whole program reads it
+}
+
+bool COrvexwsView::blockMode() { return g_blockMode; }
+
+void COrvexwsView::OnProfileChange(int code)
+{
+    const ViewProfile *p = m_host.profile();
+    if (!p)
+        return;
+    TerminalColorTables &tables = TerminalColorTables::process();
+    switch (code) {
+    case 1:
+        tables.palette = p->colors;
+        markAllDirty();
+        break;
+    case 6:
+        update(); // the caret is drawn with each frame in its current shape
+        break;
+    case 7:
+        ApplyFont(p->font, p->fontAdjust);
+        break;
+    case 8:
+        ResizeScreen(p->cols, p->rows, true);
+        if (!m_host.isConnected())
+            QWidget::repaint();
+        break;
+    case 9:
+        // Mode display: control bytes are shown as characters instead of acting.
+        if (m_pEmu)
+            m_pEmu->setMode(p->hideModeDisplay ? kModeRaw : kModeNormal);
+        WSWndShared::process().monitorDisplay = p->hideModeDisplay;
+        break;
+    case 10:
+        setFollowCursor(p->coupleH, p->coupleV);
+        break;
+    case 13:
+        g_blockMode = p->blockMode;
+        ApplyFont(p->font, p->fontAdjust);
+        ResizeScreen(p->cols, p->rows, true);
+        tables.palette = p->colors;
+        tables.attrFore = p->attrFore;
+        tables.attrBack = p->attrBack;
+        setFollowCursor(p->coupleH, p->coupleV);
+        SetAttrColors(7, 1, 7, 4);
+        SetAttr(0);
+        if (!m_host.isConnected())
+            showCaret(false);
+        markAllDirty();
+        break;
+    case 16:
+        g_blockMode = p->blockMode;
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- Activation reports -------------------------------------------------------------------
 
 void COrvexwsView::SendBreakFKey(int n)

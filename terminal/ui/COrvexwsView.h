@@ -73,6 +73,10 @@ public:
     void CancelSelection(bool leaveMode);
     void EditPaste(unsigned index);
 
+    // WM_PROFILECHANGE: the codes the main frame forwards (1, 6, 7, 8, 9, 10, 13, 14, 16).
+    void OnProfileChange(int code);
+    static bool blockMode();
+
     // Activation reports to the host: the lights and Break+F<host level> once per activation,
     // Break+F9 when the host should report, at most every 3 s.
     void ReportActiveSession();

@@ -6,9 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/LogFont.h"
 #include "terminal/ScanCodeKeyboard.h"
+#include "terminal/TerminalColors.h"
 
 namespace terminal::ui {
+
+// What the view reads of the session profile.
+struct ViewProfile {
+    uint16_t cols = 80, rows = 24;
+    bool hideModeDisplay = false;
+    bool blockMode = false;
+    bool coupleH = false, coupleV = false;
+    bool fontAdjust = false;
+    LogFont font;
+    ColorTable colors{}, attrFore{}, attrBack{};
+};
 
 class ViewHost : public KeyboardHost {
 public:
@@ -27,6 +40,8 @@ public:
     virtual int hostLevel() const { return 0; }
     // The main frame's serial or emulation test runs: no host reports then.
     virtual bool hostTestRunning() const { return false; }
+    // The main frame's session profile; none without one.
+    virtual const ViewProfile *profile() const { return nullptr; }
 };
 
 } // namespace terminal::ui

@@ -330,3 +330,45 @@ TEST(TerminalView, ActivationReportsOnceWithBreakAndTheLevelKey)
 }
 
 } // namespace
+
+namespace {
+
+class ProfileHost : public uitest::RecordingHost {
+public:
+    ViewProfile view;
+    const ViewProfile *profile() const override { return &view; }
+};
+
+TEST(TerminalView, ProfileChanges)
+{
+    uitest::ensureApplication();
+    ProfileHost host;
+    COrvexwsView view(host);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    view.SetEmulator(&engine);
+
+    host.view.cols = 100;
+    host.view.rows = 30;
+    view.OnProfileChange(8);
+    EXPECT_EQ(view.GetScreenSize().cols, 100);
+    EXPECT_EQ(view.GetScreenSize().rows, 30);
+
+    host.view.hideModeDisplay = true;
+    view.OnProfileChange(9);
+    EXPECT_EQ(engine.mode(), kModeRaw);
+    play(engine, view, "\x0C");
+    EXPECT_EQ(view.buffer().GetCell(0, 0) & 0xFF, 0x0C); // shown, not run
+    host.view.hideModeDisplay = false;
+    view.OnProfileChange(9);
+    EXPECT_EQ(engine.mode(), kModeNormal);
+
+    host.view.blockMode = true;
+    view.OnProfileChange(16);
+    EXPECT_TRUE(COrvexwsView::blockMode());
+    host.view.blockMode = false;
+    view.OnProfileChange(16);
+    view.SetEmulator(nullptr);
+}
+
+} // namespace
