@@ -849,26 +849,25 @@ void COrvexwsView::EditPaste(unsigned index)
 {
     if (index == 0)
         m_host.setPasting(true);
-    if (m_keys.pasteCancelled() && m_host.isPasting())
+    if (m_keys.pasteCancelled() && m_host.isPasting() && m_host.askStopPaste())
         m_host.setPasting(false);
     m_keys.setPasteCancel(false);
-    if (!m_host.isPasting())
-        return;
     QClipboard *clipboard = QGuiApplication::clipboard();
-    const std::string text = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
-    if (text.empty()) {
-        m_host.setPasting(false);
-        return;
+    if (m_host.isPasting()) {
+        const std::string text = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
+        if (text.empty() || index >= text.size()) {
+            m_host.setPasting(false); // no text, or its terminating zero
+        } else {
+            m_host.pasteRunning(true);
+            const uint8_t c = uint8_t(text[index]);
+            // CR LF types one Enter.
+            if (!(c == '\n' && index > 0 && text[index - 1] == '\r'))
+                m_keys.SimulateKbd(c);
+            QMetaObject::invokeMethod(this, [this, index] { EditPaste(index + 1); }, Qt::QueuedConnection);
+        }
     }
-    if (index >= text.size()) {
-        m_host.setPasting(false);
-        return;
-    }
-    const uint8_t c = uint8_t(text[index]);
-    // CR LF types one Enter.
-    if (!(c == '\n' && index > 0 && text[index - 1] == '\r'))
-        m_keys.SimulateKbd(c);
-    QMetaObject::invokeMethod(this, [this, index] { EditPaste(index + 1); }, Qt::QueuedConnection);
+    if (!m_host.isPasting())
+        m_host.pasteRunning(false);
 }
 
 // ---- Keyboard ------------------------------------------------------------------------------

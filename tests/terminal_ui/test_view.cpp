@@ -372,3 +372,32 @@ TEST(TerminalView, ProfileChanges)
 }
 
 } // namespace
+
+namespace {
+
+class CancellingHost : public uitest::RecordingHost {
+public:
+    int asked = 0;
+    bool askStopPaste() override
+    {
+        ++asked;
+        return true;
+    }
+};
+
+TEST(TerminalView, EscapeStopsAPasteAfterAsking)
+{
+    uitest::ensureApplication();
+    CancellingHost host;
+    COrvexwsView view(host);
+    QGuiApplication::clipboard()->setText("abcdef");
+    view.EditPaste(0);
+    view.keyboard().OnChar(0x1B); // ESC while pasting
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(host.asked, 1);
+    EXPECT_FALSE(host.pasting);
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x1E})); // only the first character went
+}
+
+} // namespace
