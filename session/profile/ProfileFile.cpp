@@ -4,7 +4,6 @@
 #include "session/profile/ProfileKeys.h"
 #include "session/profile/ProfileShell.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <functional>
 
