@@ -1,21 +1,19 @@
 // The program's message boxes, by text or by string number, each one traced; they show through
-// the support library's box handler, which the windows layer installs (headless, a box answers
-// with its default button). Also the box time-out of "/TIMEOUT=".
+// the support library's boxes (its box handler, with the box time-out of "/TIMEOUT="; headless,
+// a box answers with its default button).
 #pragma once
 
 #include "support/LibraryBoxes.h"
+#include "support/MsgBoxes.h"
 
 #include <string>
 #include <string_view>
 
 namespace app {
 
-// Seconds after which boxes close by themselves with their default answer (0: never).
-void SetMsgBoxTimer(unsigned seconds);
-unsigned GetMsgBoxTimer();
-
-// The last box and its answer as a trace text.
-const std::string &GetMsgBox_Traces();
+// The box time-out and the record of the last box are the support library's.
+using ::GetMsgBox_Traces;
+using ::SetMsgBoxTimer;
 
 int QWSMessageBox(std::string_view text, unsigned type, unsigned helpId = 0, bool trace = true);
 int QWSMessageBox(unsigned stringId, unsigned type, unsigned helpId = 0, bool trace = true);

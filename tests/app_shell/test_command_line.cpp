@@ -123,7 +123,6 @@ TEST_F(CommandLine, PrefixSwitchesMatchAtTheStartOnly)
     line.ParseCommandLine({"/TIME", "x/W=y", "/TIMEOUT=12s"});
     EXPECT_EQ(line.m_pProfiles, (std::vector<std::string>{"/TIME", "x/W=y"}));
     EXPECT_EQ(line.dwAutoTimer, 12u);
-    EXPECT_EQ(app::GetMsgBoxTimer(), 12u);
     app::SetMsgBoxTimer(0);
 }
 
