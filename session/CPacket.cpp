@@ -80,7 +80,7 @@ CPacket::CPacket(const PacketProfile *profile, int16_t command, const std::strin
     m_serverName = profile ? profile->serverName : std::string();
     m_timeOut = profile ? profile->timeOut : 32;
     if (shell().linkBits() & kLinkNetwork)
-        fillServerAddress(addressText, port, useTcp);
+        fillServerAddress(port, useTcp);
 }
 
 CPacket::CPacket(const CPacket &other, int16_t command)
@@ -95,14 +95,13 @@ CPacket::CPacket(const CPacket &other, int16_t command)
     const uint16_t port = other.m_port;
     const bool tcp = other.m_bUseTcpProfile;
     if (shell().linkBits() & kLinkNetwork)
-        fillServerAddress(&m_addressText, &port, &tcp);
+        fillServerAddress(&port, &tcp);
 }
 
 CPacket::~CPacket() = default;
 
-void CPacket::fillServerAddress(const std::string *addressText, const uint16_t *port, const bool *useTcp)
+void CPacket::fillServerAddress(const uint16_t *port, const bool *useTcp)
 {
-    (void)addressText;
     if (port)
         m_port = *port;
     else if (m_profile)
@@ -531,11 +530,11 @@ void CPacket::refuseAnswer(std::string why)
 
 // --- wait display, cancel and the retry prompt
 
+// The count-down runs from the start of the series (Do and NetDo record it), over all tries.
 void CPacket::StartWait()
 {
     m_progressFormat = PacketMsg();
     m_lastUpdate.reset();
-    m_startTick = now();
 }
 
 std::string CPacket::PacketMsg() const

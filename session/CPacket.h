@@ -127,7 +127,7 @@ private:
     platform::LResult onPacketSignal(const platform::Message &m);
     static const platform::MessageHandler kHandlers[];
 
-    void fillServerAddress(const std::string *addressText, const uint16_t *port, const bool *useTcp);
+    void fillServerAddress(const uint16_t *port, const bool *useTcp);
     bool SetTimeouts();
     void BuildRequest();
     void flushInput();

@@ -9,6 +9,7 @@
 #include "session/SessionTrace.h"
 #include "session/WsaErrors.h"
 #include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/link_algorithm.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,8 +84,10 @@ bool CPacket::OpenAndConnect()
             if (error == WSAEWOULDBLOCK || error == 0) {
                 // The wait counts down the connection wait, not the exchange's.
                 const uint16_t total = m_plan.countDownTotal;
+                const uint64_t seriesStart = m_startTick;
                 m_plan.countDownTotal = uint16_t(m_plan.connectWaitSeconds);
                 StartWait();
+                m_startTick = shell().clock().nowMs();
                 const uint64_t start = shell().clock().nowMs();
                 const uint64_t limit = uint64_t(std::max(m_plan.connectWaitSeconds, 0)) * 1000;
                 error = WSAETIMEDOUT;
@@ -124,6 +127,7 @@ bool CPacket::OpenAndConnect()
                 if (packetcanceled && !connected)
                     error = 0;
                 m_plan.countDownTotal = total;
+                m_startTick = seriesStart;
             }
         }
     } else {
@@ -154,7 +158,8 @@ bool CPacket::OpenAndConnect()
         return true;
 
     const uint16_t algorithm = shell().GetEncryptMode() & 0x7FFF;
-    trace("\nSetEncriptation(%u-%s): m_bTryEncript=%s", algorithm, "", m_bTryEncript ? "TRUE" : "FALSE");
+    const std::string algorithmName = crypt::GetEncrAlgorithmName(algorithm);
+    trace("\nSetEncriptation(%u-%s): m_bTryEncript=%s", algorithm, algorithmName.c_str(), m_bTryEncript ? "TRUE" : "FALSE");
     bool negotiated = true;
     if (m_bTryEncript && s_negotiate)
         negotiated = s_negotiate(*this);
@@ -162,7 +167,7 @@ bool CPacket::OpenAndConnect()
         return true;
     if (!packetcanceled && !s_continueWithoutEncryption) {
         const std::string text = formatSessionText(641, m_serverName.c_str(), m_addressText.c_str(), unsigned(m_port),
-                                                   "", unsigned(algorithm));
+                                                   algorithmName.c_str(), unsigned(algorithm));
         if (shell().messageBox(text, BoxKind::YesNoDefaultNo) == IDYES) {
             trace("\nUser selected to continue without encryption in service socket");
             return true;

@@ -310,4 +310,51 @@ TEST_F(PacketFrame, ProgressCountsDown)
         << shell.statusTexts[0];
 }
 
+TEST_F(PacketFrame, AnswersOfOtherCommandsAndStaleAnswersAreNotTaken)
+{
+    // A WHERE answer in front of the WHO answer is skipped as bytes that start no answer.
+    Reaction r = Reaction::answer(Record(35).text(0, "FRESH"));
+    r.garbageBefore = SessionTestHost::packet(WHERE, Record(23));
+    host->script(WHO, r);
+    // An answer left over from an earlier exchange waits in the socket: the flush drops it.
+    host->sendDatagram(GetSocketPort(wsock(), shell.udpSocket), SessionTestHost::packet(WHO, Record(35).text(0, "STALE")));
+    settle(20);
+    CPacketWho who(&p, false);
+    ASSERT_TRUE(who.Do());
+    EXPECT_EQ(who.name(), "FRESH");
+    EXPECT_EQ(who.skippedBytes(), 6u + 23u);
+}
+
+// Cancels the wait when the elapsed time shown reaches a mark.
+class CancelAtShell : public TestShell {
+public:
+    std::string mark;
+    void showCountDown(const std::string &text) override
+    {
+        TestShell::showCountDown(text);
+        if (text == mark)
+            packetcanceled = true;
+    }
+};
+
+TEST_F(PacketFrame, EndlessWaitCountsUpUntilCancelled)
+{
+    CancelAtShell endless;
+    endless.fake = true;
+    endless.udpSocket = shell.udpSocket;
+    endless.mark = "00:00:25";
+    setSessionShell(&endless);
+    host->setDefault(WHO, Reaction::silence());
+    p.timeOut = 4; // 2 tries of 2 seconds, which an endless wait does not count
+    CPacketWho who(&p, true);
+    EXPECT_FALSE(who.Do());
+    setSessionShell(&shell);
+    EXPECT_TRUE(endless.boxes.empty());
+    ASSERT_FALSE(endless.countDowns.empty());
+    EXPECT_EQ(endless.countDowns.front(), "00:00:00");
+    EXPECT_EQ(endless.countDowns.back(), "00:00:25");
+    settle(20);
+    EXPECT_GE(host->received(WHO).size(), 12u);
+}
+
 } // namespace
