@@ -5,6 +5,8 @@
 #include "session/profile/ProfileShell.h"
 #include "session/profile/SpecialKeyLists.h"
 
+#include <cstdio>
+
 namespace session::profile {
 
 namespace {
@@ -168,7 +170,13 @@ bool CProfile::SendLights(bool scanCodes, uint8_t lights)
 
 bool CProfile::UpdateLights(bool keyboard)
 {
+    ProfileShell &sh = shell();
     const uint8_t lights = GetScanSt(keyboard, false);
+    if (sh.keyboardTraces()) {
+        char line[48];
+        std::snprintf(line, sizeof line, "\nscan_st=0x%02x, last=0x%02x\n", lights, m_byLights);
+        sh.trace(line);
+    }
     if (keyboard && lights == m_byLights)
         return true;
     const bool sent = SendLights(keyboard, lights);
@@ -176,7 +184,14 @@ bool CProfile::UpdateLights(bool keyboard)
     if (keyboard || m_radiokeys == 0)
         return sent;
     // The PC keyboard shows the emulation's or the fixed state.
-    ProfileShell &sh = shell();
+    if (sh.keyboardTraces()) {
+        static constexpr const char *kModeNames[] = {"Current", "Emulation", "Fixed"};
+        char line[80];
+        std::snprintf(line, sizeof line, "\nm_radiokeys=%u (%s) : CAPS=%s, NUM=%s", unsigned(m_radiokeys),
+                      m_radiokeys >= 0 && m_radiokeys <= 2 ? kModeNames[m_radiokeys] : "?",
+                      (lights & kCapsLight) ? "ON" : "OFF", (lights & kNumLight) ? "ON" : "OFF");
+        sh.trace(line);
+    }
     sh.setToggle(kVkCapital, lights & kCapsLight);
     sh.setToggle(kVkNumLock, lights & kNumLight);
     return sent;

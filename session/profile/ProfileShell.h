@@ -111,6 +111,9 @@ public:
     virtual void setToggle(uint8_t virtualKey, bool on) { (void)virtualKey, (void)on; }
     virtual bool isKeyDown(uint8_t virtualKey) const { (void)virtualKey; return false; }
     virtual std::string keyboardCode() const;
+    // The keyboard trace: whether it is on, and a line for it.
+    virtual bool keyboardTraces() const { return false; }
+    virtual void trace(const std::string &text) { (void)text; }
 
     // The host: raw bytes on the emulation link; the LIGHT request (true when sent).
     virtual bool emulationSend(const std::vector<uint8_t> &bytes) { (void)bytes; return true; }

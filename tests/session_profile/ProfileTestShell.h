@@ -23,6 +23,8 @@ public:
     void notify(unsigned code) override { notifications.push_back(code); }
     void messageBeep() override { ++beeps; }
     std::string keyboardCode() const override { return keyboard; }
+    bool keyboardTraces() const override { return tracing; }
+    void trace(const std::string &text) override { traced += text; }
     uint8_t lockKeyFlags() const override { return keyboardLights; }
     void setToggle(uint8_t vk, bool on) override { toggles.push_back({vk, on}); }
     bool isKeyDown(uint8_t vk) const override
@@ -52,6 +54,8 @@ public:
 
     bool mainFrame = true;
     bool connected = false;
+    bool tracing = false;
+    std::string traced;
     std::string keyboard = "US";
     uint8_t keyboardLights = 0;
     std::vector<uint8_t> keysDown;

@@ -77,7 +77,9 @@ TEST_F(Edits, LightRequestAfterConnecting)
     // FIXED: the fixed lights go, and the PC keyboard is set to show them.
     p.m_radiokeys = 2;
     p.m_bNumOn = 1;
+    sh.tracing = true;
     EXPECT_TRUE(p.UpdateLights(false));
+    EXPECT_EQ(sh.traced, "\nscan_st=0x20, last=0x40\n\nm_radiokeys=2 (Fixed) : CAPS=OFF, NUM=ON");
     EXPECT_EQ(sh.lightRequests.back(), kNumLight);
     EXPECT_EQ(sh.toggles, (std::vector<std::pair<uint8_t, bool>>{{0x14, false}, {0x90, true}}));
 
