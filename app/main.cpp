@@ -1,0 +1,26 @@
+// orvexws: the work station program. Start-up, message loop and exit are the application
+// object's; a start that fails ends with its code and a message on the error output.
+#include "app/ui/COrvexwsApp.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    QApplication qt(argc, argv);
+    QApplication::setApplicationName("orvexws");
+    std::vector<std::string> args(argv, argv + argc);
+    try {
+        app::ui::COrvexwsApp app;
+        if (!app.InitInstance(args))
+            return app.ExitInstance();
+        return app.Run();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "orvexws: the program could not start: %s\n", e.what());
+        return 2;
+    }
+}

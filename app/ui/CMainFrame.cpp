@@ -1,0 +1,693 @@
+// The main frame; see CMainFrame.h.
+#include "app/ui/CMainFrame.h"
+
+#include "app/COrvexwsAppCore.h"
+#include "app/ProgramLaunch.h"
+#include "app/QWSMessageBox.h"
+#include "app/ui/CWaitWnd.h"
+#include "app/ui/FrameResources.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/NotAvailable.h"
+#include "app/ui/StatusTexts.h"
+
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "platform/resources.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <chrono>
+#include <ctime>
+
+namespace app::ui {
+
+namespace {
+
+using platform::LResult;
+using platform::Message;
+namespace res = platform::resources;
+
+constexpr auto kClockPeriod = std::chrono::seconds(30);
+// Window-state bit of a host dialog that owns the input of every instance.
+constexpr uint16_t kOthersDisabled = 4;
+// The extra width of the state pane from the first restore on.
+constexpr int kStatePaneExtra = 100;
+
+std::string resText(unsigned id) { return std::string(res::text(id)); }
+
+std::tm localNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&now, &out);
+    return out;
+}
+
+// The menu text without the mnemonic mark and the shortcut, for tool buttons.
+QString buttonText(std::string_view menuText)
+{
+    QString text = QString::fromUtf8(menuText.data(), qsizetype(menuText.size()));
+    text = text.section('\t', 0, 0).remove('&');
+    return text.endsWith("...") ? text.chopped(3) : text;
+}
+
+} // namespace
+
+const platform::MessageHandler CMainFrame::kHandlers[] = {
+    platform::handler<&CMainFrame::OnProfileChange>(wm::WM_PROFILECHANGE),
+    platform::handler<&CMainFrame::OnChangeState>(wm::WM_CHANGESTATE),
+    platform::handler<&CMainFrame::OnCloseRequest>(wm::WM_CLOSEREQUEST),
+    platform::handler<&CMainFrame::OnSafeExit>(wm::WM_SAFEEXIT),
+    platform::handler<&CMainFrame::OnOpenProfile>(wm::WM_OPENPROFILE),
+    platform::handler<&CMainFrame::OnDisconnectSession>(wm::WM_DISCONNECTSESSION),
+    platform::handler<&CMainFrame::OnReceiveChar>(wm::WM_RECEIVECHAR),
+    platform::handler<&CMainFrame::OnSetMessageString>(wm::WM_SETMESSAGESTRING),
+    platform::handler<&CMainFrame::OnTimer>(platform::WM_TIMER),
+    platform::handler<&CMainFrame::OnCommand>(wm::WM_COMMAND),
+};
+
+CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view) : MessageTarget(kHandlers), m_app(app)
+{
+    RegisterFrameStrings();
+    setObjectName("MainFrame");
+    if (!view) {
+        view = new QWidget;
+        view->setAutoFillBackground(true);
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, Qt::darkGray);
+        view->setPalette(palette);
+    }
+    setCentralWidget(view);
+    createMenuBar();
+    createToolBar();
+    createStatusBar();
+    checkSaveChoice(m_app.m_model.m_wSaveOnExit);
+    setTimer(timer::kClock, kClockPeriod);
+    ReloadMenu();
+    UpdateTitle();
+    resize(1024, 640);
+    SetMainWindowId(id());
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (MainWindowId() == id())
+        SetMainWindowId(0);
+}
+
+void CMainFrame::SetSession(std::unique_ptr<FrameSession> session)
+{
+    m_session = std::move(session);
+    setPane(pane::kProfile, m_session ? ProfilePaneText(m_session->ProfileFile()) : std::string());
+    ReloadMenu();
+    UpdateTitle();
+}
+
+// --- bars -------------------------------------------------------------------------------------
+
+void CMainFrame::createMenuBar()
+{
+    QMenu *open[4] = {};
+    for (const MenuLine &line : kMenu10000) {
+        const QString text = QString::fromUtf8(line.text.data(), qsizetype(line.text.size()));
+        if (line.depth == 0) {
+            open[0] = menuBar()->addMenu(text);
+            continue;
+        }
+        QMenu *parent = open[line.depth - 1];
+        if (line.id == -1) {
+            open[line.depth] = parent->addMenu(text);
+        } else if (line.id == 0 && line.text.empty()) {
+            parent->addSeparator();
+        } else {
+            QAction *item = parent->addAction(text);
+            item->setData(line.id);
+            m_actions.try_emplace(line.id, item);
+            const int command = line.id;
+            connect(item, &QAction::triggered, this,
+                    [this, command] { platform::sendMessage(id(), wm::WM_COMMAND, platform::WParam(command)); });
+        }
+    }
+    m_windowMenu = menuBar()->actions().value(kWindowMenuPosition)->menu();
+    connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { BuildWindowList(*m_windowMenu); });
+    for (int checkable : {cmd::kSaveAsk, cmd::kSave, cmd::kNoSave, cmd::kToolBar, cmd::kStatusBar, cmd::kMenuBar,
+                          cmd::kFullScreen})
+        action(checkable)->setCheckable(true);
+}
+
+void CMainFrame::createToolBar()
+{
+    m_toolBar = addToolBar("Tool Bar");
+    m_toolBar->setObjectName("ToolBar");
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setToolBarButtons(kToolBarIdleButtons.data(), kToolBarIdleButtons.size());
+    action(cmd::kToolBar)->setChecked(true);
+}
+
+void CMainFrame::setToolBarButtons(const int *ids, size_t count)
+{
+    m_toolBar->clear();
+    for (size_t i = 0; i < count; ++i) {
+        if (ids[i] == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction *item = action(ids[i]);
+        if (!item)
+            continue;
+        for (const MenuLine &line : kMenu10000)
+            if (line.id == ids[i])
+                item->setIconText(buttonText(line.text));
+        m_toolBar->addAction(item);
+    }
+}
+
+std::vector<int> CMainFrame::toolBarButtons() const
+{
+    std::vector<int> out;
+    for (QAction *item : m_toolBar->actions())
+        out.push_back(item->isSeparator() ? 0 : item->data().toInt());
+    return out;
+}
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName("StatusBar");
+    for (const PaneDef &def : kStatusPanes) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QString("pane%1").arg(def.id));
+        const std::string initial = def.fixedText.empty() ? resText(unsigned(def.id)) : std::string(def.fixedText);
+        if (def.id == pane::kMessage) {
+            bar->addWidget(label, 1);
+        } else {
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            const int width = label->fontMetrics().horizontalAdvance(QString::fromStdString(initial)) + 8;
+            label->setMinimumWidth(width);
+            m_paneWidths[def.id] = def.id == pane::kState ? width + kStatePaneExtra : width;
+            bar->addPermanentWidget(label);
+        }
+        m_panes[def.id] = label;
+    }
+    setPane(pane::kMessage, resText(kIdleMessage));
+    setPane(pane::kState, resText(ids::kNotConnected));
+    setPane(pane::kCursor, CursorPaneText(0, 0));
+    for (const PaneDef &def : kStatusPanes)
+        if (!def.fixedText.empty())
+            setPane(def.id, std::string(def.fixedText));
+    refreshClock();
+    action(cmd::kStatusBar)->setChecked(true);
+}
+
+void CMainFrame::setPane(int paneId, const std::string &text)
+{
+    if (auto it = m_panes.find(paneId); it != m_panes.end())
+        it->second->setText(QString::fromStdString(text));
+}
+
+std::string CMainFrame::paneText(int paneId) const
+{
+    auto it = m_panes.find(paneId);
+    return it == m_panes.end() ? std::string() : it->second->text().toStdString();
+}
+
+void CMainFrame::refreshClock()
+{
+    const std::tm now = localNow();
+    setPane(pane::kDate, FormatIntlDate(now, false));
+    setPane(pane::kTime, FormatIntlTime(now));
+}
+
+void CMainFrame::ShowCursorPosition(unsigned column, unsigned row) { setPane(pane::kCursor, CursorPaneText(column, row)); }
+
+QAction *CMainFrame::action(int id) const
+{
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+// --- menus ------------------------------------------------------------------------------------
+
+void CMainFrame::ReloadMenu()
+{
+    UpdateSessionMenu();
+    m_allowed.Collect(
+        *menuBar(), [this](std::string_view name) { return m_app.m_settings.IsMenuItemOn(name); },
+        kWindowMenuPosition);
+    updateCommandStates();
+}
+
+void CMainFrame::UpdateSessionMenu()
+{
+    // The enabling of the session items is part of the command states.
+    updateCommandStates();
+}
+
+void CMainFrame::updateCommandStates()
+{
+    const bool othersDisabled = m_app.m_activity.IsWndState(kOthersDisabled);
+    const bool connected = m_bConnected;
+    const bool haveSession = m_session != nullptr;
+    for (const auto &[id, item] : m_actions) {
+        const bool allowed = IsItemAllowed(id) != 0;
+        bool enabled = allowed;
+        switch (id) {
+        case cmd::kProfileNew:
+        case cmd::kProfileOpen:
+            enabled = !othersDisabled;
+            break;
+        case cmd::kConnect:
+        case cmd::kModem:
+            enabled = allowed && !connected;
+            break;
+        case cmd::kDisconnect:
+        case cmd::kCapture:
+        case cmd::kPrintScreen:
+        case cmd::kCopy:
+        case cmd::kPaste:
+        case cmd::kSendText:
+        case cmd::kSelectAll:
+        case cmd::kSendFile:
+        case cmd::kDesigner:
+            enabled = allowed && connected;
+            break;
+        case cmd::kProfileSave:
+            enabled = haveSession && allowed && m_session->IsChanged();
+            break;
+        case cmd::kNewInstance:
+            enabled = haveSession && allowed && !othersDisabled && connected;
+            break;
+        default:
+            break;
+        }
+        item->setEnabled(enabled);
+    }
+}
+
+void CMainFrame::checkSaveChoice(int id)
+{
+    for (int choice : {cmd::kSaveAsk, cmd::kSave, cmd::kNoSave})
+        action(choice)->setChecked(choice == id);
+    m_app.m_model.m_wSaveOnExit = uint16_t(id);
+}
+
+void CMainFrame::BuildWindowList(QMenu &menu)
+{
+    menu.clear();
+    m_app.m_instances.LoadInstanceBlock();
+    const bool othersDisabled = m_app.m_activity.IsWndState(kOthersDisabled);
+    unsigned n = 0;
+    for (const CInstance &instance : m_app.m_instances.copy().instances) {
+        if (++n > unsigned(cmd::kWindowLast - cmd::kWindowFirst))
+            break;
+        std::string name = instance.m_bConnected && !instance.m_strServer.empty()
+                               ? instance.m_strServer
+                               : ProfilePaneText(instance.m_strProfile);
+        if (name.empty())
+            name = resText(ids::kSessionPrefix) + std::to_string(instance.m_hWnd);
+        if (name.size() > 80)
+            name.resize(80);
+        QAction *item = menu.addAction(QString::fromStdString(WindowListText(n, name)));
+        const bool own = instance.m_hWnd == m_app.m_nwin;
+        item->setCheckable(true);
+        item->setChecked(own);
+        item->setEnabled(own || !othersDisabled);
+        const uint32_t window = instance.m_hWnd;
+        connect(item, &QAction::triggered, this, [this, window] {
+            // Another instance comes to the front by its own hand: it is asked to show its
+            // profile, which raises its window.
+            if (window != m_app.m_nwin && m_app.m_commandLine.m_post)
+                m_app.m_commandLine.m_post(window, wm::WM_OPENPROFILE, 0, 0);
+        });
+    }
+}
+
+// --- caption ----------------------------------------------------------------------------------
+
+std::string CMainFrame::GetSessionText()
+{
+    if (!m_bConnected)
+        m_strHostTitle.clear();
+    if (m_bConnected && !m_strHostTitle.empty())
+        return m_strHostTitle;
+    if (!m_bConnected || !m_session)
+        return resText(ids::kSessionPrefix) + std::to_string(m_app.m_nwin);
+    std::string text = m_session->HostName();
+    if (m_session->SessionNumber() != 0)
+        text += "[" + std::to_string(m_session->SessionNumber()) + "]";
+    return text;
+}
+
+void CMainFrame::UpdateTitle()
+{
+    if (m_app.m_nwin == 0)
+        return;
+    std::string title = GetSessionText() + " - " + resText(ids::kProgramTitle);
+    if (m_bConnected && m_session)
+        title += " [" + VersionInfo(res::text(ids::kVersionTag), m_session->ServerVersion(), 0, {}, false) + "]";
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void CMainFrame::SetHostTitle(std::string_view title)
+{
+    m_strHostTitle = m_bConnected ? std::string(title) : std::string();
+    UpdateTitle();
+}
+
+// --- commands ---------------------------------------------------------------------------------
+
+LResult CMainFrame::OnCommand(const Message &m)
+{
+    if (m_mustabort)
+        return 1;
+    const int id = int(m.wParam);
+    if (!action(id) || !action(id)->isEnabled()) {
+        if (id < cmd::kWindowFirst || id > cmd::kWindowLast)
+            return 0;
+    }
+    switch (id) {
+    case cmd::kSaveAsk:
+    case cmd::kSave:
+    case cmd::kNoSave:
+        checkSaveChoice(id);
+        break;
+    case cmd::kExit:
+        close();
+        break;
+    case cmd::kCloseAll:
+        m_app.m_instances.BroadcastCloseRequest(0);
+        break;
+    case cmd::kToolBar:
+        m_toolBar->setVisible(!m_toolBar->isVisible());
+        action(id)->setChecked(m_toolBar->isVisible());
+        break;
+    case cmd::kStatusBar:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        action(id)->setChecked(statusBar()->isVisible());
+        break;
+    case cmd::kMenuBar:
+        menuBar()->setVisible(!menuBar()->isVisible());
+        action(id)->setChecked(menuBar()->isVisible());
+        break;
+    case cmd::kFullScreen:
+        isFullScreen() ? showNormal() : showFullScreen();
+        action(id)->setChecked(isFullScreen());
+        break;
+    case cmd::kConnect:
+        if (m_session)
+            m_session->Connect();
+        else
+            NotAvailableYet(Feature::SessionDialogs);
+        break;
+    case cmd::kDisconnect:
+        OnDisconnect();
+        break;
+    case cmd::kNewInstance:
+        StartNewInstances(1);
+        break;
+    case cmd::kEditClear:
+        break;
+    case cmd::kSendFile:
+        NotAvailableYet(Feature::FileTransfer);
+        break;
+    case cmd::kModem:
+    case cmd::kDialEntry:
+        NotAvailableYet(Feature::Serial);
+        break;
+    case cmd::kPrintScreen:
+        NotAvailableYet(Feature::Printing);
+        break;
+    case cmd::kDesigner:
+        NotAvailableYet(Feature::Designer);
+        break;
+    case cmd::kPreferences:
+    case cmd::kResetDefaults:
+        NotAvailableYet(Feature::Preferences);
+        break;
+    case cmd::kHelpIndex:
+    case cmd::kContextHelp:
+        NotAvailableYet(Feature::Help);
+        break;
+    case cmd::kCopy:
+    case cmd::kSelectAll:
+        break; // the view copies and selects itself
+    default:
+        NotAvailableYet(Feature::SessionDialogs);
+        break;
+    }
+    return 1;
+}
+
+void CMainFrame::StartNewInstances(unsigned count)
+{
+    m_app.m_model.SaveSettings(false, false);
+    std::vector<std::string> argv{ProgramFile()};
+    std::string profile = m_session ? m_session->ProfileFile() : std::string();
+    if (!profile.empty())
+        argv.push_back("/O=" + profile);
+    argv.insert(argv.end(), m_app.m_commandLine.m_pOptions.begin(), m_app.m_commandLine.m_pOptions.end());
+    for (unsigned i = 0; i < count; ++i)
+        LaunchArgv(argv);
+}
+
+// --- private messages -------------------------------------------------------------------------
+
+LResult CMainFrame::OnTimer(const Message &m)
+{
+    switch (m.wParam) {
+    case timer::kClock:
+        refreshClock();
+        break;
+    case timer::kAutoExit:
+        platform::postMessage(id(), wm::WM_CLOSEREQUEST);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LResult CMainFrame::OnChangeState(const Message &m)
+{
+    const bool wasConnected = m_bConnected;
+    m_bConnected = m.wParam == 1;
+    m_app.m_activity.SetActivity(activity::kStateChange, false);
+    if (m_bConnected && !wasConnected)
+        m_bStopped = false;
+    ReloadMenu();
+    if (m_bConnected)
+        setToolBarButtons(kToolBarConnectedButtons.data(), kToolBarConnectedButtons.size());
+    else
+        setToolBarButtons(kToolBarIdleButtons.data(), kToolBarIdleButtons.size());
+
+    std::string state = resText(ids::kNotConnected);
+    if (m_bConnected && m_session) {
+        state = resText(ids::kConnectedTo) + m_session->HostName();
+        if (m_session->SessionNumber() != 0)
+            state += "[" + std::to_string(m_session->SessionNumber()) + "]";
+    }
+    if (state.size() > 80)
+        state.resize(80);
+    setPane(pane::kState, state);
+    QLabel *statePane = m_panes[pane::kState];
+    statePane->setMinimumWidth(std::max(m_paneWidths[pane::kState],
+                                        statePane->fontMetrics().horizontalAdvance(statePane->text()) + 8));
+    setPane(pane::kVersion, m_session ? VersionInfo(res::text(ids::kVersionTag), m_session->ServerVersion(), 0, {}, true)
+                                      : std::string());
+    setPane(pane::kMessage, "");
+    UpdateTitle();
+    if (m_session)
+        m_app.m_instances.UpdateInstance(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
+                                         m_session->HostAddress(), m_session->Port(), std::nullopt, m_app.m_nwin,
+                                         0, 0, 0, m_bConnected ? 1 : 0);
+    if (wasConnected && !m_bConnected) {
+        if (m_mustdisconnect) {
+            // The close waited for the session's end; it goes on from the message loop.
+            m_app.m_activity.SetActivity(activity::kSession, false);
+            platform::postMessage(id(), wm::WM_SAFEEXIT);
+        } else if (m_app.IsAutoExit()) {
+            platform::postMessage(id(), wm::WM_SAFEEXIT);
+        }
+    }
+    return m.lParam;
+}
+
+LResult CMainFrame::OnProfileChange(const Message &m)
+{
+    constexpr int kUnchanged = 13, kSaved = 8999, kTitle = 3, kMenu = 17;
+    if (QAction *save = action(cmd::kProfileSave))
+        save->setEnabled(m.wParam != kUnchanged && m.wParam != kSaved && IsItemAllowed(cmd::kProfileSave));
+    if (m.wParam == kTitle)
+        UpdateTitle();
+    else if (m.wParam == kMenu)
+        ReloadMenu();
+    return 0;
+}
+
+LResult CMainFrame::OnOpenProfile(const Message &m)
+{
+    const unsigned count = unsigned(m.wParam);
+    if (m_bConnected) {
+        if (count > 0)
+            StartNewInstances(count);
+        return 0;
+    }
+    showNormal();
+    raise();
+    activateWindow();
+    if (m_session && count > 0 && m_session->Connect() && count > 1)
+        StartNewInstances(count - 1);
+    return 0;
+}
+
+LResult CMainFrame::OnSetMessageString(const Message &m)
+{
+    const bool idle = m.wParam == kIdleMessage;
+    for (const auto &[paneId, label] : m_panes)
+        if (paneId != pane::kMessage)
+            label->setVisible(idle);
+    std::string text(m.data.begin(), m.data.end());
+    if (idle && text.empty())
+        text = resText(kIdleMessage);
+    setPane(pane::kMessage, text);
+    return 0;
+}
+
+LResult CMainFrame::OnReceiveChar(const Message &m)
+{
+    if (m_session)
+        m_session->OnReceiveChar(m.wParam, m.lParam);
+    return 0;
+}
+
+LResult CMainFrame::OnDisconnectSession(const Message &)
+{
+    if (m_session && m_app.m_activity.FilterWhileBusy(wm::WM_DISCONNECTSESSION, true))
+        m_session->FinishConnection();
+    return 0;
+}
+
+// --- closing ----------------------------------------------------------------------------------
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (m_bClosed) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (IsExitAllowed(true))
+        DoClose();
+    else
+        platform::postMessage(id(), wm::WM_SAFEEXIT);
+}
+
+LResult CMainFrame::OnSafeExit(const Message &)
+{
+    DoClose();
+    return 0;
+}
+
+LResult CMainFrame::OnCloseRequest(const Message &)
+{
+    if (!m_app.m_activity.FilterWhileBusy(wm::WM_CLOSEREQUEST, true))
+        return 0;
+    m_mustabort = true;
+    if (IsExitAllowed(true))
+        DoClose();
+    else
+        platform::postMessage(id(), wm::WM_SAFEEXIT);
+    if (!m_bClosed)
+        m_mustabort = false;
+    return 0;
+}
+
+bool CMainFrame::IsExitAllowed(bool prompt)
+{
+    if (m_app.m_activity.IsActivity(activity::kExiting))
+        return true;
+    if (prompt && m_app.m_activity.IsActivity(activity::kHostProgram | activity::kMediaWait))
+        m_app.m_activity.AskToStopActivity();
+    return false;
+}
+
+bool CMainFrame::DoClose()
+{
+    CActivity &act = m_app.m_activity;
+    if (!IsExitAllowed(false) || !act.FilterWhileBusy(platform::WM_QUIT, true))
+        return false;
+    if (act.IsActivity(activity::kBusy, true) || act.IsActivity(activity::kSession | activity::kDisconnecting))
+        return false;
+    act.SetActivity(activity::kSession, true);
+    m_mustdisconnect = CanEndSession();
+    if (!m_mustdisconnect) {
+        act.SetActivity(activity::kSession, false);
+        return false;
+    }
+    if (!m_bConnected) {
+        m_app.m_model.SaveSettings(false, false);
+        m_allowed.Save([this](std::string_view name, bool on) { m_app.m_settings.SetMenuItemState(name, on); });
+        FinishSession(0);
+    }
+    return true;
+}
+
+bool CMainFrame::CanEndSession()
+{
+    if (!m_bConnected)
+        return true;
+    if (!m_session)
+        return true;
+    if (m_mustabort)
+        return m_session->FinishConnection();
+    return AskEndSession(true) && m_session->FinishConnection();
+}
+
+bool CMainFrame::AskEndSession(bool withText2006)
+{
+    if (m_app.IsGenOptionOn(gen::kExitWoutDisconnect) || !m_session ||
+        m_app.m_activity.IsActivity(activity::kStateChange))
+        return true;
+    if (!withText2006)
+        return true;
+    return QWSMessageBox(ids::kAskEndSession, msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+}
+
+void CMainFrame::OnDisconnect()
+{
+    if (!m_app.m_activity.FilterWhileBusy(wm::WM_DISCONNECTSESSION, true))
+        return;
+    MessageTarget::killTimer(timer::kEmulationTest);
+    if (m_session && AskEndSession(false))
+        m_session->FinishConnection();
+}
+
+void CMainFrame::FinishSession(unsigned code)
+{
+    (void)code;
+    EndWaitWnd(0);
+    if (m_mustdisconnect) {
+        m_mustdisconnect = false;
+        closeFrame();
+    }
+}
+
+void CMainFrame::closeFrame()
+{
+    m_app.m_instances.RemoveInstance(m_app.m_nwin);
+    MessageTarget::killTimer(timer::kClock);
+    MessageTarget::killTimer(timer::kAutoExit);
+    m_bClosed = true;
+    m_mustabort = true;
+    close();
+    if (onClosed)
+        onClosed();
+}
+
+} // namespace app::ui

@@ -1,0 +1,206 @@
+// The application object; see COrvexwsApp.h.
+#include "app/ui/COrvexwsApp.h"
+
+#include "app/QWSMessageBox.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
+#include "app/ui/FrameIds.h"
+
+#include "platform/instancechannel.h"
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "platform/resources.h"
+#include "support/FirstInstance.h"
+#include "support/KbdLayout.h"
+#include "terminal/EmuClass.h"
+#include "terminal/EmuView.h"
+#include "terminal/TablePath.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+
+namespace app::ui {
+
+namespace {
+
+COrvexwsApp *g_theApp = nullptr;
+
+// What the emulation engine asks of the application.
+class ProgramEmuHost : public terminal::EmuHost {
+public:
+    explicit ProgramEmuHost(COrvexwsApp &app) : m_app(app) {}
+    void PeekAndPump() override { COrvexwsApp::PeekAndPump(); }
+    uint32_t genFlags() const override { return m_app.m_dwGenOptions; }
+    bool isOptionOn(uint32_t bit) const override { return m_app.IsOptionOn(bit) != 0; }
+    void messageBox(std::string_view text) override { QWSMessageBox(text, msgbox::kOk); }
+    void setBusy(bool busy) override
+    {
+        m_app.m_activity.SetActivity(activity::kEmulation, busy);
+        platform::MessageQueue::instance().setReceiveCharFirst(busy);
+    }
+
+private:
+    COrvexwsApp &m_app;
+};
+
+bool isCloseRequest(platform::MessageId id)
+{
+    constexpr platform::MessageId kClose = 0x0010, kQueryEndSession = 0x0011;
+    return id == kClose || id == kQueryEndSession || id == platform::WM_QUIT || id == wm::WM_CLOSEREQUEST ||
+           id == wm::WM_SAFEEXIT;
+}
+
+} // namespace
+
+COrvexwsApp *theApp() { return g_theApp; }
+
+COrvexwsApp::COrvexwsApp() : m_emuHost(std::make_unique<ProgramEmuHost>(*this))
+{
+    g_theApp = this;
+    RegisterFrameStrings();
+    m_activity.hasMainWindow = [this] { return m_frame != nullptr; };
+    m_activity.postToMainWindow = [this](uint32_t message) {
+        if (m_frame)
+            platform::postMessage(m_frame->id(), message);
+    };
+    // Other instances are reached by their instance number over the per-user channel.
+    m_commandLine.m_post = [](uint32_t window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+        try {
+            platform::InstanceLink(window).post(message, wParam, lParam);
+            return true;
+        } catch (const platform::InstanceChannelError &) {
+            return false;
+        }
+    };
+    m_instances.setSender([](uint32_t window, uint32_t message, bool wait) {
+        try {
+            platform::InstanceLink link(window);
+            if (wait)
+                link.send(message);
+            else
+                link.post(message);
+            return true;
+        } catch (const platform::InstanceChannelError &) {
+            return false;
+        }
+    });
+}
+
+COrvexwsApp::~COrvexwsApp()
+{
+    platform::MessageQueue::instance().setFilter({});
+    m_channel.reset();
+    m_frame.reset();
+    m_emulator.reset();
+    if (g_theApp == this)
+        g_theApp = nullptr;
+}
+
+void COrvexwsApp::fail(int code)
+{
+    m_bInitOK = false;
+    m_failureCode = code;
+}
+
+bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
+{
+    m_commandLine.m_programFile = args.empty() ? std::string() : args.front();
+    const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    if (!StartUpSettings(rest)) {
+        // Another instance took the profile, or new processes run the profiles.
+        fail(0);
+        return false;
+    }
+    SetMsgBoxTimer(m_commandLine.dwAutoTimer);
+    m_bSocketsReady = true;
+    if (!createEmulator())
+        return false;
+
+    m_frame = std::make_unique<CMainFrame>(*this, viewFactory ? viewFactory(*this) : nullptr);
+    m_frame->onClosed = [] { platform::postQuitMessage(0); };
+    if (sessionFactory)
+        m_frame->SetSession(sessionFactory(*this, *m_frame));
+    try {
+        m_channel = std::make_unique<platform::InstanceChannel>(m_nwin, m_frame->id());
+    } catch (const platform::InstanceChannelError &e) {
+        // Without its channel the instance runs on; others cannot reach it.
+        std::fprintf(stderr, "orvexws: %s\n", e.what());
+    }
+    std::string keyboard;
+    GetKbd(&keyboard);
+    const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
+    m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, 0, 0, 0);
+    m_frame->UpdateTitle();
+    m_frame->show();
+    platform::sendMessage(m_frame->id(), wm::WM_SETMESSAGESTRING, kIdleMessage);
+    if (m_model.m_wAutoExit != 0)
+        m_frame->setTimer(timer::kAutoExit, std::chrono::seconds(m_model.m_wAutoExit));
+    if (FrameSession *session = m_frame->session())
+        session->StartUp();
+    return true;
+}
+
+bool COrvexwsApp::createEmulator()
+{
+    const std::filesystem::path table = terminal::defaultTablePath();
+    try {
+        m_emulator = std::make_unique<terminal::EmuClass>(table, *m_emuHost);
+        return true;
+    } catch (const std::exception &e) {
+        const std::string text = std::string(platform::resources::text(ids::kEngineMissing)) + table.string();
+        std::fprintf(stderr, "orvexws: %s (%s)\n", text.c_str(), e.what());
+        QWSMessageBox(text, msgbox::kOk);
+        // Without its engine the program cannot do its work: that is a failed start.
+        fail(1);
+        return false;
+    }
+}
+
+bool COrvexwsApp::FilterMessage(const platform::Message &m)
+{
+    if (isCloseRequest(m.id))
+        m_activity.SetActivity(activity::kExiting, true);
+    return m_activity.FilterWhileBusy(m.id, true);
+}
+
+bool COrvexwsApp::PeekAndPump() { return platform::peekAndPump(); }
+
+bool COrvexwsApp::OnIdle(int count)
+{
+    (void)count;
+    if (m_mustabort)
+        return false;
+    if (m_bSocketsReady && !m_bClosingSession &&
+        !m_activity.IsActivity(activity::kSocketClose | activity::kDisconnecting) && rearmEmulationSocket)
+        rearmEmulationSocket();
+    return false;
+}
+
+int COrvexwsApp::Run()
+{
+    m_bRunning = true;
+    SetAppMainWindow(m_nwin);
+    AppInstanceRunning(m_settings.appName());
+    platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return FilterMessage(m); });
+    int code = 0;
+    if (!m_mustabort)
+        code = platform::runMessageLoop([this](int count) { return OnIdle(count); });
+    platform::MessageQueue::instance().setFilter({});
+    AppInstanceHalted(m_settings.appName());
+    (void)code;
+    return ExitInstance();
+}
+
+int COrvexwsApp::ExitInstance()
+{
+    m_emulator.reset();
+    if (!m_bInitOK)
+        return m_failureCode;
+    m_bSocketsReady = false;
+    return 0;
+}
+
+} // namespace app::ui

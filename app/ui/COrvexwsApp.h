@@ -1,0 +1,82 @@
+// The application object: start-up, the program's own message loop with its idle work and
+// busy filtering, and the exit. It owns the emulation engine, the main frame and this
+// instance's channel to the others; everything without windows lives in COrvexwsAppCore.
+#pragma once
+
+#include "app/COrvexwsAppCore.h"
+
+#include "platform/message.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+class InstanceChannel;
+}
+namespace terminal {
+class EmuClass;
+class EmuHost;
+}
+
+namespace app::ui {
+
+class CMainFrame;
+class FrameSession;
+
+class COrvexwsApp : public COrvexwsAppCore {
+public:
+    // Builds the view for the frame and the session for the view (the terminal and session
+    // subsystems plug in here); none gives the frame a plain background and no session.
+    using ViewFactory = std::function<QWidget *(COrvexwsApp &app)>;
+    using SessionFactory = std::function<std::unique_ptr<FrameSession>(COrvexwsApp &app, CMainFrame &frame)>;
+
+    COrvexwsApp();
+    ~COrvexwsApp() override;
+
+    // False: the program ends (ExitInstance gives the code).
+    bool InitInstance(const std::vector<std::string> &args);
+    // The message loop; returns ExitInstance's code.
+    int Run();
+    int ExitInstance();
+
+    // Waiting loops of every subsystem stay responsive through this.
+    static bool PeekAndPump();
+    // The filter of the message queue: close and quit requests mark an exit under way and are
+    // held back while a cancellable activity runs.
+    bool FilterMessage(const platform::Message &m);
+
+    CMainFrame *mainFrame() const { return m_frame.get(); }
+    terminal::EmuClass *emulator() const { return m_emulator.get(); }
+    // The exit code of a start-up that failed.
+    int failureCode() const { return m_failureCode; }
+
+    ViewFactory viewFactory;
+    SessionFactory sessionFactory;
+    bool m_bInitOK = true;
+    bool m_bSocketsReady = false;
+    bool m_mustabort = false;
+    bool m_bClosingSession = false;
+    // Called on each idle pass while the emulation socket is to be re-armed.
+    std::function<void()> rearmEmulationSocket;
+
+private:
+    bool createEmulator();
+    bool OnIdle(int count);
+    void fail(int code);
+
+    std::unique_ptr<terminal::EmuHost> m_emuHost;
+    std::unique_ptr<terminal::EmuClass> m_emulator;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<platform::InstanceChannel> m_channel;
+    int m_failureCode = 0;
+    bool m_bRunning = false;
+};
+
+// The one application object of the process, while it exists.
+COrvexwsApp *theApp();
+
+} // namespace app::ui

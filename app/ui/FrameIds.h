@@ -1,0 +1,52 @@
+// The numbers the main frame answers to: its commands, bars, status-bar panes, timers and the
+// private messages that the session, the view and other instances send it.
+#pragma once
+
+#include "platform/message.h"
+
+#include <cstdint>
+
+namespace app::ui {
+
+namespace cmd {
+inline constexpr int kConnect = 202, kDisconnect = 203, kCapture = 205;
+inline constexpr int kSaveAsk = 210, kSave = 211, kNoSave = 212;
+inline constexpr int kDisplay = 213, kProfilePrefs = 214, kFontUp = 215, kFontDown = 216, kColors = 217;
+inline constexpr int kWindowFirst = 300, kWindowLast = 319;
+inline constexpr int kProfileNew = 400, kProfileOpen = 401, kProfileClose = 402, kProfileSave = 403,
+                     kProfileSaveAs = 404, kPrintScreen = 406;
+inline constexpr int kFullScreen = 32779, kCloseAll = 32781, kMenuBar = 32786, kPreferences = 32788,
+                     kSendFile = 32796, kResetDefaults = 32798, kViewFrame = 32799, kModem = 32833,
+                     kDialEntry = 32834, kDesigner = 32910, kSendText = 33000, kNewInstance = 33001;
+inline constexpr int kEditClear = 57632, kCopy = 57634, kPaste = 57637, kSelectAll = 57642, kAbout = 57664,
+                     kExit = 57665, kHelpIndex = 57666, kContextHelp = 57669;
+inline constexpr int kToolBar = 59392, kStatusBar = 59393;
+} // namespace cmd
+
+// Status-bar panes by id.
+namespace pane {
+inline constexpr int kMessage = 0, kState = 4006, kVersion = 3999, kPrinting = 4008, kSelection = 4010,
+                     kCaps = 59137, kNum = 59138, kScroll = 59139, kDate = 4003, kTime = 4004,
+                     kCursor = 4001, kProfile = 4007;
+} // namespace pane
+
+namespace timer {
+inline constexpr platform::TimerId kClock = 1, kDisconnectWait = 2, kAutoExit = 4, kEmulationTest = 10;
+}
+
+namespace wm {
+using platform::WM_USER;
+inline constexpr platform::MessageId WM_COMMAND = 0x0111;
+inline constexpr platform::MessageId WM_SETMESSAGESTRING = 0x0362;
+inline constexpr platform::MessageId WM_PROFILECHANGE = WM_USER + 2560, WM_CHANGESTATE = WM_USER + 2561,
+                                     WM_CLOSEREQUEST = platform::WM_CLOSEREQUEST,
+                                     WM_OPENPROFILE = platform::WM_OPENPROFILE,
+                                     WM_DISCONNECTSESSION = WM_USER + 2572, WM_SAFEEXIT = WM_USER + 2574,
+                                     WM_RECEIVECHAR = platform::WM_RECEIVECHAR, WM_EDITPASTE = WM_USER + 2593,
+                                     WM_TCPSVRSOCKET = WM_USER + 2601;
+} // namespace wm
+
+// The framework's idle text of the message pane.
+inline constexpr unsigned kIdleMessage = 57345;
+
+} // namespace app::ui

@@ -1,0 +1,51 @@
+// The main frame's string table.
+#include "app/ui/FrameStrings.h"
+
+#include "app/ui/FrameIds.h"
+
+#include "platform/resources.h"
+
+#include <mutex>
+
+namespace app::ui {
+
+namespace {
+
+using platform::resources::StringEntry;
+
+constexpr StringEntry kFrameStrings[] = {
+    {ids::kSessionPrefix, "Session "},
+    {ids::kVersionTag, "Version"},
+    {ids::kAskSaveProfile, "The profile has changed. Save it?"},
+    {ids::kAskEndSession, "A session is connected. End it and close?"},
+    {ids::kNotConnected, "Not connected"},
+    {pane::kCursor, "[000,000]"},
+    {pane::kDate, "00/00"},
+    {pane::kTime, "  00:00 "},
+    {ids::kConnectedTo, "Connected to "},
+    {pane::kState, "Not connected       "},
+    {pane::kProfile, "PROFILENAME"},
+    {pane::kPrinting, "PRINT"},
+    {4009, "CAPTURE"},
+    {pane::kSelection, "SELECT"},
+    {pane::kVersion, "Version=0.00-E0"},
+    {ids::kEngineMissing, "The terminal emulation could not be started from its table file "},
+    {ids::kProgramTitle, "ORVEX Work Station"},
+    {ids::kAlwaysOnTop, "Always on &Top"},
+    {ids::kNotAvailable, "%1 is not available in this version yet."},
+    {ids::kSessionEnded, "The session has ended."},
+    {kIdleMessage, "Ready"},
+};
+static_assert(platform::resources::idsAreUnique(kFrameStrings));
+
+} // namespace
+
+void RegisterFrameStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::resources::addStrings(platform::resources::Module::Program, "main frame", kFrameStrings);
+    });
+}
+
+} // namespace app::ui

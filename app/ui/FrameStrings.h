@@ -1,0 +1,16 @@
+// The main frame's numbered texts (captions, status-bar panes, its questions and notices).
+#pragma once
+
+namespace app::ui {
+
+namespace ids {
+inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfile = 2000,
+                          kAskEndSession = 2006, kNotConnected = 4000, kConnectedTo = 4005,
+                          kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
+                          kNotAvailable = 62200, kSessionEnded = 59394;
+}
+
+// Adds the frame's table to the program's texts; safe to call more than once.
+void RegisterFrameStrings();
+
+} // namespace app::ui

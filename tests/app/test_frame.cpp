@@ -1,0 +1,209 @@
+// The main frame inside a whole application object, headless: menus and allowed items, the
+// session state on bars, panes and caption, and the close paths with and without a session.
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameResources.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
+
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "platform/resources.h"
+
+#include "app/QWSMessageBox.h"
+
+#include <QAction>
+#include <QTimer>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A session whose connection the test drives.
+class ScriptedSession : public FrameSession {
+public:
+    explicit ScriptedSession(CMainFrame &frame) : m_frame(frame) {}
+    bool Connect() override
+    {
+        ++connects;
+        platform::postMessage(m_frame.id(), wm::WM_CHANGESTATE, 1);
+        return true;
+    }
+    bool FinishConnection() override
+    {
+        ++finishes;
+        platform::postMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
+        return true;
+    }
+    void OnReceiveChar(uintptr_t, intptr_t) override {}
+    std::string ProfileFile() const override { return "/tmp/profiles/DEMO.QPF"; }
+    std::string HostName() const override { return "demohost"; }
+    unsigned SessionNumber() const override { return 2; }
+    unsigned ServerVersion() const override { return 1205; }
+
+    int connects = 0, finishes = 0;
+
+private:
+    CMainFrame &m_frame;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void start(bool withSession)
+    {
+        if (withSession)
+            app.sessionFactory = [this](COrvexwsApp &, CMainFrame &owner) {
+                auto s = std::make_unique<ScriptedSession>(owner);
+                session = s.get();
+                return s;
+            };
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed with code " << app.failureCode();
+        frame = app.mainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    // Runs the application's loop until the frame closes (or the time runs out).
+    int runUntilClosed()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { platform::postQuitMessage(99); });
+        guard.start(5000);
+        return app.Run();
+    }
+    bool settle(const std::function<bool()> &done)
+    {
+        return platform::pumpUntil(done, 3s) == platform::WaitResult::Done;
+    }
+    QAction *menuAction(int id) const
+    {
+        for (QAction *a : frame->findChildren<QAction *>())
+            if (a->data().toInt() == id && !a->menu())
+                return a;
+        return nullptr;
+    }
+
+    COrvexwsApp app;
+    CMainFrame *frame = nullptr;
+    ScriptedSession *session = nullptr;
+};
+
+TEST_F(FrameTest, StartsWithIdleBarsPanesAndCaption)
+{
+    start(false);
+    EXPECT_EQ(frame->paneText(pane::kState), platform::resources::text(ids::kNotConnected));
+    EXPECT_EQ(frame->paneText(pane::kCursor), "[000,000]");
+    EXPECT_EQ(frame->toolBarButtons(),
+              std::vector<int>(kToolBarIdleButtons.begin(), kToolBarIdleButtons.end()));
+    EXPECT_EQ(frame->windowTitle().toStdString(),
+              "Session " + std::to_string(app.m_nwin) + " - ORVEX Work Station");
+    EXPECT_FALSE(menuAction(cmd::kDisconnect)->isEnabled());
+    EXPECT_TRUE(menuAction(cmd::kConnect)->isEnabled());
+    EXPECT_TRUE(menuAction(cmd::kSaveAsk)->isChecked());
+}
+
+TEST_F(FrameTest, MenuItemsSwitchedOffAreGreyedAndSubmenusGreyWhatIsBelow)
+{
+    start(false);
+    app.m_settings.SetMenuItemState("&View.&Tool Bar", false);
+    app.m_settings.SetMenuItemState("&File.On &Exit", false);
+    app.m_settings.SetMenuItemState("&Edit.&Copy\tCtrl+Ins", true);
+    frame->ReloadMenu();
+    EXPECT_FALSE(menuAction(cmd::kToolBar)->isEnabled());
+    EXPECT_EQ(frame->IsItemAllowed(cmd::kToolBar), 0);
+    // The save choices sit below the switched-off submenu, whatever their own keys say.
+    EXPECT_EQ(frame->IsItemAllowed(cmd::kSave), 0);
+    EXPECT_EQ(frame->IsItemAllowed(-1, "&file.on &exit"), 0);
+    EXPECT_EQ(frame->IsItemAllowed(cmd::kStatusBar), 1);
+    // An unknown id is allowed.
+    EXPECT_EQ(frame->IsItemAllowed(424242), 1);
+}
+
+TEST_F(FrameTest, ConnectionChangesBarsPanesCaptionAndInstanceEntry)
+{
+    start(true);
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kConnect);
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    EXPECT_EQ(frame->paneText(pane::kState), "Connected to demohost[2]");
+    EXPECT_EQ(frame->paneText(pane::kProfile), "DEMO");
+    EXPECT_EQ(frame->toolBarButtons(),
+              std::vector<int>(kToolBarConnectedButtons.begin(), kToolBarConnectedButtons.end()));
+    EXPECT_EQ(frame->windowTitle().toStdString(), "demohost[2] - ORVEX Work Station [Version=12.05]");
+    EXPECT_TRUE(menuAction(cmd::kDisconnect)->isEnabled());
+    EXPECT_FALSE(menuAction(cmd::kConnect)->isEnabled());
+    app.m_instances.LoadInstanceBlock();
+    const CInstance *entry = app.m_instances.FindInstanceByWnd(app.m_nwin);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_bConnected, 1u);
+    EXPECT_EQ(entry->m_strServer, "demohost");
+}
+
+TEST_F(FrameTest, CloseWithoutSessionEndsTheLoopAndFreesTheInstanceEntry)
+{
+    start(false);
+    platform::postMessage(frame->id(), wm::WM_CLOSEREQUEST);
+    EXPECT_EQ(runUntilClosed(), 0);
+    EXPECT_TRUE(frame->mustAbort());
+    app.m_instances.LoadInstanceBlock();
+    EXPECT_EQ(app.m_instances.FindInstanceByWnd(app.m_nwin), nullptr);
+}
+
+TEST_F(FrameTest, CloseRequestWithSessionEndsItWithoutAskingThenCloses)
+{
+    start(true);
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    platform::postMessage(frame->id(), wm::WM_CLOSEREQUEST);
+    EXPECT_EQ(runUntilClosed(), 0);
+    EXPECT_EQ(session->finishes, 1);
+    EXPECT_FALSE(frame->IsConnected());
+}
+
+TEST_F(FrameTest, UserCloseAsksBeforeEndingTheSession)
+{
+    start(true);
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    frame->close(); // the close box: deferred to the loop, then the question (answered Yes)
+    EXPECT_EQ(runUntilClosed(), 0);
+    EXPECT_EQ(session->finishes, 1);
+    EXPECT_NE(GetMsgBox_Traces().find(std::string(platform::resources::text(ids::kAskEndSession))),
+              std::string::npos);
+}
+
+TEST_F(FrameTest, CommandsOfMissingSubsystemsSayNotAvailableAndTheFrameGoesOn)
+{
+    start(true);
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    for (int command : {cmd::kSendFile, cmd::kDesigner}) {
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(command));
+        EXPECT_NE(GetMsgBox_Traces().find("not available"), std::string::npos) << command;
+    }
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(FrameTest, GrabOfTheConnectedWindowWithItsStatusBar)
+{
+    start(true);
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    const std::filesystem::path folder = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
+    std::filesystem::create_directories(folder);
+    // The bars lay themselves out when their layout request comes round.
+    platform::pumpUntil([] { return false; }, 300ms);
+    const QPixmap picture = frame->grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QString::fromStdString((folder / "main_frame_connected.png").string())));
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+}
+
+} // namespace
+} // namespace app::ui

@@ -1,0 +1,123 @@
+// The frame's pane, caption and window-list texts, the status text filling, the banner's
+// caption layout and the small caption's geometry.
+#include "app/ui/CJXSideBannerWnd.h"
+#include "app/ui/CWaitWnd.h"
+#include "app/ui/SmallCaption.h"
+#include "app/ui/StatusTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace app::ui {
+namespace {
+
+TEST(PaneTexts, CursorPositionShowsValuesAbove255AsZero)
+{
+    EXPECT_EQ(CursorPaneText(0, 0), "[000,000]");
+    EXPECT_EQ(CursorPaneText(79, 24), "[079,024]");
+    EXPECT_EQ(CursorPaneText(255, 256), "[255,000]");
+    EXPECT_EQ(CursorPaneText(1000, 3), "[000,003]");
+}
+
+TEST(PaneTexts, ProfileNameWithoutFolderAndExtension)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/home/ana/profiles/SALES.QPF", "SALES"},
+        {"C:\\QWS\\SALES.QPF", "SALES"},
+        {"D:SALES.QPF", "SALES"},
+        {"SALES", "SALES"},
+        {"my.sales.qpf", "my"},
+        {"", ""},
+    };
+    for (const auto &[file, pane] : cases)
+        EXPECT_EQ(ProfilePaneText(file), pane) << file;
+}
+
+TEST(PaneTexts, ClockAndDateFollowTheIntlDigits)
+{
+    std::tm t{};
+    t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 16, t.tm_hour = 21, t.tm_min = 5;
+    EXPECT_EQ(FormatIntlTime(t, "1"), "  21:05 ");
+    EXPECT_EQ(FormatIntlTime(t, "0"), "09:05PM");
+    EXPECT_EQ(FormatIntlTime(t, ""), "09:05PM");
+    EXPECT_EQ(FormatIntlDate(t, false, "1"), "16/12");
+    EXPECT_EQ(FormatIntlDate(t, true, "x0"), "12/16/2026");
+}
+
+TEST(WindowList, ShortcutsOneDigitAndTwoDigits)
+{
+    EXPECT_EQ(WindowListText(1, "SALES"), "&1 SALES\tAlt+1");
+    EXPECT_EQ(WindowListText(3, "host"), "&3 host\tAlt+3");
+    EXPECT_EQ(WindowListText(10, "x"), "1&0 x\tAlt+Shift+0");
+    EXPECT_EQ(WindowListText(12, "x"), "1&2 x\tAlt+Shift+2");
+}
+
+TEST(Caption, SessionTextIsCutAtTheSecondLastDash)
+{
+    EXPECT_EQ(SessionTextOfCaption("host[2] - ORVEX Work Station [Version=3.20-E1]"), "host[2] ");
+    EXPECT_EQ(SessionTextOfCaption("no dashes"), "no dashes");
+}
+
+TEST(Caption, VersionInfoShortAndLongEncryptionTags)
+{
+    EXPECT_EQ(VersionInfo("Version", 320, 0, {}, true), "Version=3.20");
+    EXPECT_EQ(VersionInfo("Version", 1205, 2, "DES", true), "Version=12.05-E2");
+    EXPECT_EQ(VersionInfo("Version", 1205, 2, "DES", false), "Version=12.05-DES");
+}
+
+TEST(StatusText, CharactersFillOnlyTheirPlacesAndFormatsStayText)
+{
+    EXPECT_EQ(StatusTextOf("100% done %c", 0, 0), "100% done %c");
+    EXPECT_EQ(StatusTextOf("drive %c:", 'C', 0), "drive C:");
+    EXPECT_EQ(StatusTextOf("%c to %c, 50%%", 'A', 'B'), "A to B, 50%");
+    // A format meant for printf never reads arguments that are not there.
+    EXPECT_EQ(StatusTextOf("%s %n %c %c", 'A', 0), "%s %n A %c");
+    EXPECT_EQ(StatusTextOf(std::string(300, 'x'), 0, 0).size(), 199u);
+}
+
+TEST(BannerCaption, LineBreaksAndWrapsBetweenCharacters)
+{
+    const auto width = [](unsigned char) { return 10; };
+    // Two letters, CR LF, two letters: the second pair starts the next line at the same x.
+    auto glyphs = LayoutBannerCaption("ab\r\ncd", width, 9, 200);
+    ASSERT_EQ(glyphs.size(), 4u);
+    EXPECT_EQ(glyphs[2].along, 9);
+    EXPECT_EQ(glyphs[2].line, 1);
+    // Room for three characters from 9 to 40: the fourth starts a line, the last never breaks.
+    glyphs = LayoutBannerCaption("abcdefg", width, 9, 40);
+    ASSERT_EQ(glyphs.size(), 7u);
+    EXPECT_EQ(glyphs[2].line, 0);
+    EXPECT_EQ(glyphs[3].line, 1);
+    EXPECT_EQ(glyphs[3].along, 9);
+    EXPECT_EQ(glyphs[6].line, 2);
+}
+
+TEST(SmallCaption, HorizontalCaptionButtonsFromTheFarEnd)
+{
+    using namespace smallcaption;
+    const FrameMetrics m;
+    const int s = CaptionThickness(m);
+    EXPECT_EQ(s, 12);
+    const QRect window(100, 100, 200, 150);
+    const uint32_t style = kHorizontal | kSysMenu | kMinimizeBox | kMaximizeBox | kBorder;
+    const QRect caption = *GetSmallCaptionRect(window, style, s, m);
+    EXPECT_EQ(caption, QRect(101, 101, 198, 12));
+    EXPECT_EQ(*GetSmallSysMenuRect(window, style, s, m), QRect(101, 101, 11, 11));
+    // Button 1 (maximise) ends at the caption's right edge (299), button 2 (minimise) before it.
+    EXPECT_EQ(*GetSmallMaxButtonRect(window, style, s, m), QRect(299 - 12 + 1, 101, 11, 12));
+    EXPECT_EQ(*GetSmallMinButtonRect(window, style, s, m), QRect(299 - 24 + 1, 101, 11, 12));
+    EXPECT_EQ(*GetSmallMinButtonRect(window, style & ~kMaximizeBox, s, m),
+              *GetSmallMaxButtonRect(window, style, s, m));
+    EXPECT_FALSE(GetSmallCaptionRect(window, kSysMenu, s, m));
+}
+
+TEST(SmallCaption, VerticalCaptionRunsAlongTheLeftEdge)
+{
+    using namespace smallcaption;
+    const FrameMetrics m;
+    const QRect window(0, 0, 100, 300);
+    const QRect caption = *GetSmallCaptionRect(window, kVertical | kThickFrame, 12, m);
+    EXPECT_EQ(caption, QRect(4, 4, 12, 292));
+}
+
+} // namespace
+} // namespace app::ui
