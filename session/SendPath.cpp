@@ -8,6 +8,7 @@
 
 #include <sys/select.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <deque>

@@ -298,12 +298,6 @@ CPacketSessionList::CPacketSessionList(const PacketProfile *profile) : CPacket(p
     setAnswerSize(kHeadSize);
 }
 
-// The common wait already appends every readable byte and looks again after each read.
-bool CPacketSessionList::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
-{
-    return CPacket::RecvNetResponse(answer, bOnlyLen);
-}
-
 bool CPacketSessionList::ExtractAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &raw, size_t &remaining)
 {
     // The common check finds the header and waits for the announced length; the copy, and the

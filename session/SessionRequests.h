@@ -122,7 +122,8 @@ class CPacketSessionList : public CPacket {
 public:
     static constexpr size_t kRequestSize = 43, kHeadSize = 38, kEntrySize = 24;
     explicit CPacketSessionList(const PacketProfile *profile);
-    bool RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen) override;
+    // The common wait appends every readable byte and looks again after each read; the list
+    // that follows the head is taken here.
     bool ExtractAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &raw, size_t &remaining) override;
 
     int16_t serverVersion() const;
