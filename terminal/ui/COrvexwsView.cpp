@@ -617,7 +617,7 @@ void COrvexwsView::applyCellColors(uint8_t attr)
     m_mapper.SetBkColor(c.back);
 }
 
-void COrvexwsView::paintRow(QPainter &painter, int row, int firstCol, int lastCol)
+void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
 {
     const CScreenBuf &shown = shownBuffer();
     const ScreenSelection &sel = ScreenSelection::process();
@@ -641,7 +641,6 @@ void COrvexwsView::paintRow(QPainter &painter, int row, int firstCol, int lastCo
         applyCellColors(attr);
         m_mapper.TextOutAt(start * cw, row * ch, {chars.data(), n});
     }
-    (void)painter;
 }
 
 void COrvexwsView::paintPending()
@@ -664,7 +663,7 @@ void COrvexwsView::paintPending()
         if (d.first < 0)
             continue;
         // One more cell on each side: glyphs may reach into their neighbours.
-        paintRow(painter, int(row), std::max(0, d.first - 1), std::min(int(buffer().cols()) - 1, d.second + 1));
+        paintRow(int(row), std::max(0, d.first - 1), std::min(int(buffer().cols()) - 1, d.second + 1));
         d = {-1, -1};
     }
     m_mapper.SetDC(nullptr);
@@ -875,8 +874,7 @@ void COrvexwsView::EditPaste(unsigned index)
 bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
 {
     const bool evdev = QGuiApplication::platformName() == QLatin1String("xcb");
-    std::optional<KeyMessage> key = keyMessage(event->key(), event->modifiers(), event->nativeScanCode(), evdev,
-                                               event->isAutoRepeat());
+    std::optional<KeyMessage> key = keyMessage(event->key(), event->modifiers(), event->nativeScanCode(), evdev);
     if (!key)
         return false;
     const uint8_t sc = key->scanCode();

@@ -130,7 +130,7 @@ private:
 
     void markDirty(int row, int firstCol, int lastCol);
     void markAllDirty();
-    void paintRow(QPainter &painter, int row, int firstCol, int lastCol);
+    void paintRow(int row, int firstCol, int lastCol);
     void applyCellColors(uint8_t attr);
     bool selectionKey(QKeyEvent *event);
     void moveSelectionCursor(int dCol, int dRow, bool extend);

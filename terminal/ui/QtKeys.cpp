@@ -121,9 +121,8 @@ std::optional<QtKeyCode> evdevKeyCode(unsigned evdev)
 }
 
 std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
-                                     bool nativeIsEvdev, bool autoRepeat)
+                                     bool nativeIsEvdev)
 {
-    (void)autoRepeat;
     std::optional<QtKeyCode> code;
     const std::optional<QtKeyCode> byKey = qtKeyCode(key, modifiers);
     if (nativeIsEvdev && nativeScanCode > 8)

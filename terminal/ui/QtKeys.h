@@ -29,6 +29,6 @@ std::optional<QtKeyCode> evdevKeyCode(unsigned evdev);
 
 // The key message of a key event; none for keys the PC keyboard does not have.
 std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
-                                     bool nativeIsEvdev, bool autoRepeat);
+                                     bool nativeIsEvdev);
 
 } // namespace terminal::ui

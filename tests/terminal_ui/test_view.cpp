@@ -236,9 +236,11 @@ TEST(TerminalView, ScreenGrab)
     COrvexwsView view(host);
     EmuHost emuHost;
     EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
-    play(engine, view, "\x0C  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\r\n  \xBA Hello!   \xBA\r\n"
+    play(engine, view, "\x1B+  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB\r\n  \xBA Hello!   \xBA\r\n"
                        "  \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\r\n"
                        "  caf\x82 \xE0\xE1\xE3 \x9B\x9C\x9D \xB0\xB1\xB2\xDB \xDA\xC4\xC2\xC4\xBF");
+    EXPECT_EQ(rowText(view.buffer(), 0, 0, 16), "  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB  ");
+    EXPECT_EQ(rowText(view.buffer(), 1, 2, 3), "\xBA H");
     view.show();
     const QImage grab = view.grab().toImage();
     EXPECT_EQ(grab.size(), view.size());
