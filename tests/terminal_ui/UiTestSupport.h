@@ -1,4 +1,4 @@
-// Shared pieces of the display tests: the application object, a keyboard host that records
+// Helpers of the display tests: the application object, a keyboard host that records
 // what it is asked to send, and the folder for grabbed pictures.
 #pragma once
 
