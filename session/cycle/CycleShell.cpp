@@ -4,6 +4,7 @@
 
 #include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/CServers.h"
+#include "session/cycle/SessionCycle.h"
 
 #include "platform/namedlock.h"
 
@@ -66,6 +67,12 @@ void CycleShell::UnlockSema(const std::string &name)
 {
     if (auto it = m_locks->byName.find(name); it != m_locks->byName.end())
         it->second->unlock();
+}
+
+void CycleShell::ReconnectAfterLoss()
+{
+    if (m_cycle)
+        m_cycle->ReconnectAfterLoss();
 }
 
 void CycleShell::SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> link) { m_link = std::move(link); }

@@ -18,6 +18,8 @@ class CSimpleEncript;
 
 namespace session::cycle {
 
+class SessionCycle;
+
 // The buttons of a question. PortOrCancel is the "server failed" choice: the answer is the
 // port to try next, or 0 for Cancel.
 enum class Buttons { Ok, YesNo, YesNoDefaultNo, RetryCancel, PortOrCancel };
@@ -116,6 +118,10 @@ public:
     void SetActivity(uint32_t bits, bool on) { activityBits = on ? activityBits | bits : activityBits & ~bits; }
     bool IsActivity(uint32_t mask) const { return (activityBits & mask) != 0; }
 
+    // The session whose link a connection reset ends (the send path reports resets here).
+    void setSessionCycle(SessionCycle *cycle) { m_cycle = cycle; }
+    void ReconnectAfterLoss() override;
+
     // Main frame and view notices.
     virtual void changeState(bool connected) { (void)connected; } // WM_CHANGESTATE
     virtual void clearScreen() {}
@@ -131,6 +137,7 @@ private:
     uint32_t m_ipOwn = 0;
     bool m_encryptionOn = false;
     std::unique_ptr<crypt::CSimpleEncript> m_link;
+    SessionCycle *m_cycle = nullptr;
     struct Locks;
     std::unique_ptr<Locks> m_locks;
 };

@@ -52,9 +52,11 @@ EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, ui
             break;
         }
         case Action::AskUser: {
-            const int reply = cycleShell().ask({n.question(), "The host server refused the link encryption asked for "
-                                                                "(" + std::to_string(n.hostRc()) + "). Go on?",
-                                                Buttons::YesNoDefaultNo});
+            const bool notice = n.question() == crypt::kMsgUnsupported || n.question() == crypt::kMsgUnsupportedKeyFile;
+            const int reply = cycleShell().ask({n.question(),
+                                                "The host server refused the link encryption asked for (" +
+                                                    std::to_string(n.hostRc()) + ")." + (notice ? "" : " Go on?"),
+                                                notice ? Buttons::Ok : Buttons::YesNoDefaultNo});
             a = n.onUserAnswer(reply == IDYES);
             break;
         }

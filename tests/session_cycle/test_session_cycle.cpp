@@ -4,6 +4,7 @@
 #include "cycle_test_support.h"
 
 #include "session/CPacket.h"
+#include "session/crypt/encrypt_negotiation.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/SessionSockets.h"
 
@@ -266,6 +267,110 @@ TEST_F(CycleTest, OrphanRulesOfTheSettings)
         profile.m_process = 0;
         host.reset();
     }
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+TEST_F(CycleTest, EncryptionOverUdpAsksToGoOnPlain)
+{
+    startHost();
+    shell.encryption = true;
+    shell.answers[msg::kEncryptionNeedsTcp] = {IDYES};
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_TRUE(shell.wasAsked(msg::kEncryptionNeedsTcp));
+    EXPECT_FALSE(shell.IsEncryptionOn());
+    EXPECT_EQ(host->count(507), 0u);
+}
+
+TEST_F(CycleTest, EncryptionRefusedOverUdpWithoutTcpRetryEnds)
+{
+    startHost();
+    shell.encryption = true;
+    shell.answers[msg::kEncryptionNeedsTcp] = {IDNO};
+    shell.answers[528] = {IDNO};
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_TRUE(shell.wasAsked(528)) << "the TCP retry is offered";
+    EXPECT_EQ(host->count(NEWSTART), 0u);
+}
+
+TEST_F(CycleTest, EncryptedTcpLinkThatTheHostRefusesStartsNoSession)
+{
+    startHost();
+    shell.encryption = true;
+    shell.setExtOptions(session::cycle::ext::kNeverUdpWithQWindows);
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_GE(host->count(507), 1u) << "the ENCRYPT exchange ran";
+    EXPECT_TRUE(shell.wasAsked(session::crypt::kMsgUnsupported));
+    EXPECT_EQ(host->count(NEWSTART), 0u) << "no password travels on a link that should have been encrypted";
+}
+
+TEST_F(CycleTest, UnsolicitedStopFromAnotherSenderLeavesTheSession)
+{
+    startHost();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    sockaddr_in service{};
+    socklen_t len = sizeof service;
+    ASSERT_EQ(::getsockname(shell.serviceSocket(), reinterpret_cast<sockaddr *>(&service), &len), 0);
+    service.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int stranger = ::socket(AF_INET, SOCK_DGRAM, 0);
+    // A STOP answer that says the host ended the session (flag bit 0).
+    const uint8_t stop[] = {102, 0, 0xCB, 0x07, 4, 0, 0, 0, 1, 0};
+    ASSERT_EQ(::sendto(stranger, stop, sizeof stop, 0, reinterpret_cast<sockaddr *>(&service), sizeof service),
+              ssize_t(sizeof stop));
+    ::close(stranger);
+    settle(100);
+    EXPECT_EQ(profile.m_process, 200);
+    sendEmulation("still");
+    EXPECT_NE(readEmulation("ECHO:still").find("ECHO:still"), std::string::npos);
+    ASSERT_TRUE(cycle->FinishConnection());
+    EXPECT_EQ(host->count(STOP), 1u);
+}
+
+TEST_F(CycleTest, ListeningSocketTakesTheFirstFreePort)
+{
+    profile.m_IPOwn = htonl(INADDR_LOOPBACK);
+    std::vector<int> taken;
+    for (uint16_t port = session::cycle::kFirstListenPort; port < session::cycle::kFirstListenPort + 10; ++port) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            taken.push_back(s);
+        else
+            ::close(s); // another program has it: taken all the same
+    }
+    int error = 0, socket = -1;
+    uint16_t port = 0;
+    ASSERT_TRUE(session::cycle::Prep_TCP_Socket(profile, error, socket, port, false, false));
+    EXPECT_GE(port, session::cycle::kFirstListenPort + 10);
+    EXPECT_LE(port, session::cycle::kLastListenPort);
+    ::close(socket);
+    ASSERT_TRUE(session::cycle::Prep_TCP_Socket(profile, error, socket, port, false, true));
+    EXPECT_GT(port, 0);
+    ::close(socket);
+    for (int s : taken)
+        ::close(s);
+}
+
+TEST_F(CycleTest, ConnectionResetReportedByTheSendPathReconnects)
+{
+    startHost();
+    shell.setSessionCycle(cycle.get());
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    host->resetLinks();
+    ASSERT_TRUE(waitForHostClose());
+    shell.ReconnectAfterLoss();
+    EXPECT_EQ(host->count(CONNECT), 1u);
+    EXPECT_NE(readEmulation("READY").find("READY 200"), std::string::npos);
+    shell.setSessionCycle(nullptr);
 }
 
 } // namespace
