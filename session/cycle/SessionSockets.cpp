@@ -4,12 +4,13 @@
 #include "session/CQWSWSock.h"
 #include "session/SendPath.h"
 #include "session/SessionTrace.h"
+#include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
+#include "session/cycle/HostIdentity.h"
 #include "session/cycle/HostResolver.h"
 
-#include "session/crypt/CSimpleEncript.h"
-#include "session/cycle/HostIdentity.h"
+#include "platform/messagequeue.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -198,14 +199,18 @@ bool DoTCPAccept(profile::CProfile &p, int &error, int &socket, uint32_t expecte
     return false;
 }
 
-void CloseSocketQuietly(int socket)
+void CloseSocketQuietly(int socket, platform::MessageId message)
 {
     if (socket < 0)
         return;
     CycleShell &app = cycleShell();
     CQWSWSock &ws = wsock();
-    if (app.hasMainFrame())
+    if (app.hasMainFrame()) {
         ws.WSAAsyncSelect(socket, app.mainWindow(), 0, 0);
+        const platform::TargetId frame = app.mainWindow();
+        platform::MessageQueue::instance().removeIf(
+            [&](const platform::Message &m) { return m.target == frame && m.id == message; });
+    }
     ws.closesocket(socket);
 }
 

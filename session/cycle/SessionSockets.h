@@ -33,8 +33,9 @@ bool DoBind(int &error, int socket, uint32_t address, uint16_t &port);
 bool DoTCPAccept(profile::CProfile &p, int &error, int &socket, uint32_t expectedAddress, uint16_t &port,
                  bool bShowCountdown);
 
-// Stops a socket's notifications, drops those queued, and closes it.
-void CloseSocketQuietly(int socket);
+// Stops a socket's notifications, drops those of that message already queued for the main
+// frame, and closes it.
+void CloseSocketQuietly(int socket, platform::MessageId message = WM_RECEIVECHAR);
 // Closes the emulation and service sockets of the application and sets them to -1.
 void CloseSessionSockets();
 

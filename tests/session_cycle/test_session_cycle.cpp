@@ -375,3 +375,34 @@ TEST_F(CycleTest, ConnectionResetReportedByTheSendPathReconnects)
 
 } // namespace
 } // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+TEST_F(CycleTest, AcceptRefusesStrangersAndTimesOut)
+{
+    profile.m_IPOwn = htonl(INADDR_LOOPBACK);
+    profile.m_nTimeOut = 1;
+    int error = 0, listening = -1;
+    uint16_t port = 0;
+    ASSERT_TRUE(session::cycle::Prep_TCP_Socket(profile, error, listening, port, false, false));
+    // A peer from the server's address but not from the port the START answer announced.
+    const int stranger = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    ASSERT_EQ(::connect(stranger, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    uint16_t expectedPort = 1; // nobody sends from port 1
+    int socket = listening;
+    EXPECT_FALSE(session::cycle::DoTCPAccept(profile, error, socket, htonl(INADDR_LOOPBACK), expectedPort, true));
+    EXPECT_EQ(error, 2007);
+    EXPECT_EQ(socket, -1) << "the listening socket is closed on every exit";
+    EXPECT_TRUE(shell.wasAsked(msg::kHostDidNotConnect));
+    char c;
+    EXPECT_EQ(::recv(stranger, &c, 1, 0), 0) << "the stranger's connection was closed";
+    ::close(stranger);
+}
+
+} // namespace
+} // namespace cycletest
