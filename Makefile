@@ -2,8 +2,9 @@
 JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 RELEASE_DIR := build/release
+RUN_DIR := build/run
 
-.PHONY: deps test bench clean
+.PHONY: deps test bench run clean
 
 deps:
 	@./scripts/install-deps
@@ -19,6 +20,11 @@ bench: deps
 	  -DORVEXWS_TESTS=OFF -DORVEXWS_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@./scripts/run-benchmarks $(RELEASE_DIR)
+
+run: deps
+	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEXWS_TESTS=ON -DORVEXWS_BENCH=OFF >/dev/null
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target orvexws orvexws_demo_host
+	@./scripts/run-demo $(RUN_DIR)
 
 clean:
 	rm -rf build

@@ -11,6 +11,7 @@
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "session/SessionStrings.h"
 #include "support/FirstInstance.h"
 #include "support/KbdLayout.h"
 #include "terminal/EmuClass.h"
@@ -115,6 +116,8 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         return false;
     }
     SetMsgBoxTimer(m_commandLine.dwAutoTimer);
+    if (!registerResources())
+        return false;
     m_bSocketsReady = true;
     if (!createEmulator())
         return false;
@@ -141,6 +144,20 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     if (FrameSession *session = m_frame->session())
         session->StartUp();
     return true;
+}
+
+bool COrvexwsApp::registerResources()
+{
+    try {
+        // Every table is added before the first text is needed, so a clash shows at start.
+        session::registerSessionStrings();
+        return true;
+    } catch (const std::logic_error &e) {
+        std::fprintf(stderr, "orvexws: the program's texts cannot be loaded: %s\n", e.what());
+        QWSMessageBox(std::string("The program's texts cannot be loaded: ") + e.what(), msgbox::kOk);
+        fail(1);
+        return false;
+    }
 }
 
 bool COrvexwsApp::createEmulator()

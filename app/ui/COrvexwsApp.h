@@ -64,6 +64,7 @@ public:
     std::function<void()> rearmEmulationSocket;
 
 private:
+    bool registerResources();
     bool createEmulator();
     bool OnIdle(int count);
     void fail(int code);

@@ -1,0 +1,151 @@
+// The frame's session over the session cycle; see CycleSession.h.
+#include "app/ui/CycleSession.h"
+
+#include "app/QWSMessageBox.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+
+#include "platform/messagequeue.h"
+#include "session/CQWSWSock.h"
+#include "session/cycle/CycleShell.h"
+#include "session/cycle/SessionCycle.h"
+#include "session/cycle/SessionSockets.h"
+#include "session/profile/CProfile.h"
+#include "terminal/EmuClass.h"
+
+#include <array>
+
+namespace app::ui {
+
+namespace {
+
+constexpr size_t kReceiveBufferSize = 10000;
+
+unsigned boxType(session::cycle::Buttons buttons)
+{
+    using session::cycle::Buttons;
+    switch (buttons) {
+    case Buttons::YesNo: return msgbox::kYesNo;
+    case Buttons::YesNoDefaultNo: return msgbox::kYesNo | msgbox::kDefButton2;
+    case Buttons::RetryCancel: return msgbox::kRetryCancel;
+    case Buttons::PortOrCancel: return msgbox::kOkCancel;
+    case Buttons::Ok: break;
+    }
+    return msgbox::kOk;
+}
+
+// The application's answers to the session cycle and the session wire.
+class ProgramCycleShell : public session::cycle::CycleShell {
+public:
+    ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame) : m_app(app), m_frame(frame) {}
+
+    int ask(const session::cycle::Question &q) override
+    {
+        return QWSMessageBox(q.text, boxType(q.buttons));
+    }
+    uint32_t options() const override { return m_app.m_dwOptions; }
+    uint32_t genFlags() const override { return m_app.m_dwGenOptions; }
+    platform::TargetId mainWindow() const override { return m_frame.id(); }
+    bool IsConnected() const override { return m_frame.IsConnected(); }
+    uint16_t classicPort() const override { return m_app.m_model.m_wClassicPort; }
+    uint16_t ndwmPort() const override { return m_app.m_model.m_wNdwmPort; }
+    int16_t instanceNumber() const override { return int16_t(m_app.m_nwin); }
+    void changeState(bool connected) override
+    {
+        platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, connected ? 1 : 0);
+    }
+
+private:
+    COrvexwsApp &m_app;
+    CMainFrame &m_frame;
+};
+
+} // namespace
+
+struct CycleSession::Parts {
+    Parts(COrvexwsApp &app, CMainFrame &frame) : shell(app, frame), cycle(profile) {}
+    ProgramCycleShell shell;
+    session::profile::CProfile profile;
+    session::cycle::SessionCycle cycle;
+    terminal::EmuClass *engine = nullptr;
+    terminal::EmuView *view = nullptr;
+    std::array<uint8_t, kReceiveBufferSize> buffer{};
+};
+
+CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine,
+                           terminal::EmuView *view, const std::string &profileFile)
+    : m(std::make_unique<Parts>(app, frame))
+{
+    session::cycle::setCycleShell(&m->shell);
+    m->engine = engine;
+    m->view = view;
+    session::wsock().Setup();
+    session::wsock().QWS_WSAStartup();
+    m->profile.SetDefaults();
+    if (!profileFile.empty()) {
+        std::string path;
+        m->profile.LoadFromFile(profileFile, path);
+    }
+    m->profile.m_instance = m->profile.m_oldinstance = int16_t(app.m_nwin);
+}
+
+CycleSession::~CycleSession()
+{
+    session::cycle::CloseSessionSockets();
+    session::cycle::setCycleShell(nullptr);
+}
+
+void CycleSession::StartUp()
+{
+    if (m->profile.m_bAutoConnect || !m->profile.m_strProfileFile.empty())
+        Connect();
+}
+
+bool CycleSession::Connect()
+{
+    return m->cycle.CheckAndEstablishConnection(false, true, false, false);
+}
+
+bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
+
+void CycleSession::RearmEmulationSocket()
+{
+    const int socket = m->shell.emulationSocket();
+    if (socket != -1)
+        session::wsock().WSAAsyncSelect(socket, m->shell.mainWindow(), wm::WM_RECEIVECHAR,
+                                        session::FD_READ | session::FD_CLOSE);
+}
+
+void CycleSession::OnReceiveChar(uintptr_t socket, intptr_t event)
+{
+    const int emulation = m->shell.emulationSocket();
+    if (int(socket) != emulation || emulation == -1)
+        return;
+    session::CQWSWSock &ws = session::wsock();
+    if (event & session::FD_READ) {
+        // Read notifications stay off while the bytes are taken; the idle pass re-arms them.
+        ws.WSAAsyncSelect(emulation, m->shell.mainWindow(), wm::WM_RECEIVECHAR, session::FD_CLOSE);
+        const int n = ws.recv(emulation, m->buffer.data(), int(m->buffer.size()), 0);
+        if (n > 0 && m->engine && m->view)
+            m->engine->Emulate(std::span<const uint8_t>(m->buffer.data(), size_t(n)), m->view);
+        if (n == 0)
+            m->cycle.FinishSession(0);
+    }
+    if (event & session::FD_CLOSE) {
+        ws.WSAAsyncSelect(emulation, m->shell.mainWindow(), 0, 0);
+        m->cycle.FinishSession(0);
+    }
+}
+
+std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFile; }
+std::string CycleSession::HostName() const { return m->profile.m_server; }
+std::string CycleSession::HostAddress() const { return m->profile.m_ip; }
+uint16_t CycleSession::Port() const { return m->profile.m_wIPPort; }
+unsigned CycleSession::SessionNumber() const { return unsigned(m->cycle.sessionCount()); }
+unsigned CycleSession::ServerVersion() const
+{
+    return m->profile.m_wServerVersion ? m->profile.m_wServerVersion : 320;
+}
+bool CycleSession::IsChanged() const { return m->profile.m_bModified != 0; }
+
+} // namespace app::ui

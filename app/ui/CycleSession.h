@@ -1,0 +1,48 @@
+// The frame's session over the session cycle: the connection profile, its cycle, the
+// application's answers to the cycle (questions as program message boxes, option words, the
+// main frame), and the road of host data from the emulation socket into the engine and view.
+#pragma once
+
+#include "app/ui/FrameSession.h"
+
+#include <memory>
+#include <string>
+
+namespace terminal {
+class EmuClass;
+class EmuView;
+}
+
+namespace app::ui {
+
+class CMainFrame;
+class COrvexwsApp;
+
+class CycleSession : public FrameSession {
+public:
+    // profileFile: a .QPF file (none: the profile's defaults).
+    CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine, terminal::EmuView *view,
+                 const std::string &profileFile);
+    ~CycleSession() override;
+
+    void StartUp() override;
+    bool Connect() override;
+    bool FinishConnection() override;
+    void OnReceiveChar(uintptr_t socket, intptr_t event) override;
+    std::string ProfileFile() const override;
+    std::string HostName() const override;
+    std::string HostAddress() const override;
+    uint16_t Port() const override;
+    unsigned SessionNumber() const override;
+    unsigned ServerVersion() const override;
+    bool IsChanged() const override;
+
+    // Read notifications of the emulation socket again (the application's idle pass).
+    void RearmEmulationSocket();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m;
+};
+
+} // namespace app::ui

@@ -1,0 +1,35 @@
+// The terminal view and the cycle session of the program; see TerminalSession.h.
+#include "app/ui/TerminalSession.h"
+
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/CycleSession.h"
+
+#include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/SessionKeyboardHost.h"
+
+#include <memory>
+
+namespace app::ui {
+
+void InstallTerminalSession(COrvexwsApp &app)
+{
+    // The view's host lives as long as the factories, which outlive the frame and its view.
+    auto host = std::make_shared<terminal::ui::SessionKeyboardHost>();
+    auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);
+    app.viewFactory = [host, view](COrvexwsApp &a) -> QWidget * {
+        auto *widget = new terminal::ui::COrvexwsView(*host);
+        widget->SetEmulator(a.emulator());
+        *view = widget;
+        return widget;
+    };
+    app.sessionFactory = [view](COrvexwsApp &a, CMainFrame &frame) -> std::unique_ptr<FrameSession> {
+        const auto &profiles = a.m_commandLine.m_pProfiles;
+        auto session = std::make_unique<CycleSession>(a, frame, a.emulator(), *view,
+                                                      profiles.empty() ? std::string() : profiles.front());
+        CycleSession *raw = session.get();
+        a.rearmEmulationSocket = [raw] { raw->RearmEmulationSocket(); };
+        return session;
+    };
+}
+
+} // namespace app::ui

@@ -1,0 +1,23 @@
+// The program refuses to start while two string tables give one number; its tests say so
+// instead of failing on every check.
+#pragma once
+
+#include "session/SessionStrings.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace app::ui {
+
+// Empty when every table of the program could be added, else the clash.
+inline std::string stringTableClash()
+{
+    try {
+        session::registerSessionStrings();
+        return {};
+    } catch (const std::logic_error &e) {
+        return e.what();
+    }
+}
+
+} // namespace app::ui

@@ -1,0 +1,74 @@
+// orvexws_demo_host: serves one demo session on 127.0.0.1 for `make run`.
+//
+//     orvexws_demo_host PROFILE.QPF [seconds [link-reset-after-seconds]]
+//
+// Writes the demo profile (host, port, account and its scrambled password), then serves until
+// the seconds are up. With a reset time the host drops the session's link then, so a program
+// started with /AUTOEXIT ends by itself (the headless run).
+#include "CycleTestHost.h"
+#include "session/crypt/password_scrambler.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr uint16_t kDemoPort = 3299; // the program's default server port
+constexpr const char *kAccount = "DEMO", *kPassword = "demo";
+
+unsigned argSeconds(int argc, char **argv, int index, unsigned def)
+{
+    return argc > index ? unsigned(std::strtoul(argv[index], nullptr, 10)) : def;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROFILE.QPF [seconds [link-reset-after-seconds]]\n", argv[0]);
+        return 2;
+    }
+    const unsigned lifetime = argSeconds(argc, argv, 2, 600);
+    const unsigned resetAfter = argSeconds(argc, argv, 3, 0);
+
+    sessiontest::CycleTestHost::Options options;
+    options.port = kDemoPort;
+    options.name = "DEMOHOST";
+    options.lifetime = std::chrono::seconds(lifetime);
+    sessiontest::CycleTestHost host(options);
+    if (!host.started()) {
+        std::fprintf(stderr, "demo host: cannot listen on 127.0.0.1:%u: %s\n", unsigned(kDemoPort),
+                     host.startError().c_str());
+        return 1;
+    }
+    host.addAccount(kAccount, kPassword);
+
+    std::ofstream profile(argv[1], std::ios::binary | std::ios::trunc);
+    profile << "[Host]\r\nSERVER=DEMOHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host.port()
+            << "\r\n[Preferences]\r\nACCOUNT=" << kAccount
+            << "\r\nPASSWORD=" << session::crypt::PasswordScrambler().ScramblePassword(kPassword)
+            << "\r\nNewTimeOut=5\r\n";
+    profile.close();
+    if (!profile) {
+        std::fprintf(stderr, "demo host: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("demo host: DEMOHOST on 127.0.0.1:%u, profile %s\n", unsigned(host.port()), argv[1]);
+    std::fflush(stdout);
+
+    const auto start = std::chrono::steady_clock::now();
+    bool reset = false;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (resetAfter && !reset && std::chrono::steady_clock::now() - start >= std::chrono::seconds(resetAfter)) {
+            host.resetLinks();
+            reset = true;
+        }
+    }
+    return 0;
+}
