@@ -97,7 +97,8 @@ CycleSession::~CycleSession()
 
 void CycleSession::StartUp()
 {
-    if (m->profile.m_bAutoConnect || !m->profile.m_strProfileFile.empty())
+    // A loaded profile that names its host connects by itself.
+    if (m->profile.m_bAutoConnect)
         Connect();
 }
 

@@ -1,0 +1,88 @@
+// The orvexws program as a process: a start without its emulation table ends with a message
+// and a failure code, and a second instance started with a profile that the first one has
+// open hands it over and ends.
+#include "StringTables.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace app::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string clash = stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        // Local socket paths must stay short: the runtime folder lies in /tmp.
+        ASSERT_TRUE(runtime.isValid());
+        ASSERT_TRUE(home.isValid());
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "ORVEXWS_MACHINE_DIR"})
+            env.insert(var, home.path() + "/" + var);
+    }
+
+    std::unique_ptr<QProcess> launch(const QString &program, const QStringList &args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->start(program, args);
+        EXPECT_TRUE(p->waitForStarted(5000));
+        return p;
+    }
+
+    QTemporaryDir runtime{"/tmp/oxws-XXXXXX"};
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    const QString program = QString::fromStdString((fs::path(ORVEXWS_BINARY_DIR) / "bin" / "orvexws").string());
+};
+
+TEST_F(ProgramTest, WithoutItsEmulationTableTheProgramEndsWithAMessageAndCodeOne)
+{
+    // A copy of the program in a folder with no data beside it.
+    const fs::path lonely = fs::path(home.path().toStdString()) / "bin" / "orvexws";
+    fs::create_directories(lonely.parent_path());
+    fs::copy_file(program.toStdString(), lonely);
+    auto p = launch(QString::fromStdString(lonely.string()), {"/TIMEOUT=1"});
+    ASSERT_TRUE(p->waitForFinished(20000));
+    EXPECT_EQ(p->exitCode(), 1);
+    EXPECT_NE(p->readAllStandardError().toStdString().find("WY99GT.CLS"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ASecondInstanceWithTheSameProfileHandsItToTheFirst)
+{
+    const fs::path profile = fs::path(home.path().toStdString()) / "LOCAL.QPF";
+    std::ofstream(profile) << "[Display]\r\n";
+    auto first = launch(program, {"/TIMEOUT=1", QString::fromStdString(profile.string())});
+    // The first instance is up once its channel listens.
+    const fs::path socket = fs::path(runtime.path().toStdString()) / "orvexws" / "instance-1.sock";
+    for (int i = 0; i < 200 && !fs::exists(socket); ++i)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(fs::exists(socket)) << first->readAllStandardError().toStdString();
+
+    auto second = launch(program, {"/TIMEOUT=1", QString::fromStdString(profile.string())});
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // The close paths are the frame tests'; this process's runtime folder is not the
+    // instances', so it cannot reach them over the channel.
+    first->kill();
+    first->waitForFinished(5000);
+}
+
+} // namespace
+} // namespace app::ui
