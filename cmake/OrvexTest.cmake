@@ -15,21 +15,18 @@ function(orvex_add_gtest area target)
   target_compile_definitions(${target} PRIVATE
     ORVEXWS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEXWS_TEST_ROOT="${ORVEXWS_TEST_ROOT}")
-  # Tests never touch the user's own folders: each gets a private root under the build tree.
+  # Tests never touch the user's own folders: each case gets private XDG, runtime and machine
+  # folders under the build tree, made fresh by the launcher.
   set(env
     QT_QPA_PLATFORM=offscreen
-    XDG_CONFIG_HOME=${ORVEXWS_TEST_ROOT}/${target}/config
-    XDG_DATA_HOME=${ORVEXWS_TEST_ROOT}/${target}/data
-    XDG_CACHE_HOME=${ORVEXWS_TEST_ROOT}/${target}/cache
-    XDG_RUNTIME_DIR=${ORVEXWS_TEST_ROOT}/${target}/run
-    ORVEXWS_MACHINE_DIR=${ORVEXWS_TEST_ROOT}/${target}/machine
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
     LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ${T_ENVIRONMENT})
   # Discovered tests get their properties through a flat list that cannot carry a list
-  # value, so the environment travels as the test's launcher instead.
-  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${env})
+  # value, so the environment travels in the test's launcher instead.
+  set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR
+    /usr/bin/env ${env} ${CMAKE_SOURCE_DIR}/cmake/test-launcher ${ORVEXWS_TEST_ROOT}/${target})
   gtest_discover_tests(${target}
     TEST_PREFIX "${area}."
     DISCOVERY_MODE PRE_TEST

@@ -72,12 +72,15 @@ TEST_F(ServiceConnection, WaitForTcpCloseEndsWhenTheHostCloses)
 
 TEST_F(ServiceConnection, CloseWithoutConnectionDoesNotPause)
 {
-    shell.fake = true;
+    shell.fake = true; // the close pause runs on the fake clock
     const uint64_t before = shell.fakeClock.nowMs();
     CPacket::CloseSocket();
     EXPECT_EQ(shell.fakeClock.nowMs(), before);
+    // The exchange itself waits in real time, so a loaded machine cannot run its fake tries out.
+    shell.fake = false;
     CPacketWho who(&p, false);
     ASSERT_TRUE(who.Do());
+    shell.fake = true;
     const uint64_t open = shell.fakeClock.nowMs();
     CPacket::CloseSocket();
     EXPECT_GE(shell.fakeClock.nowMs() - open, 1000u);
