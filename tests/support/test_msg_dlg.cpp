@@ -1,8 +1,10 @@
 // The message and progress box: silent and forced boxes, the cancel path with the caller's
-// flag and back pointer, throttled progress on a fake clock, levels and
+// flag, back pointer and notify window, throttled progress on a fake clock, levels and
 // saved states, the clock, the system-menu commands, and pictures of the boxes.
 #include "support/CMsgDlg.h"
 
+#include "platform/messagepump.h"
+#include "platform/messagetarget.h"
 #include "QtTestApp.h"
 
 #include <QAbstractButton>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -46,6 +49,24 @@ void click(CMsgDlg &box, int id)
     ASSERT_NE(button, nullptr) << id;
     button->click();
 }
+
+// The window a box tells about its cancel.
+class CancelListener : public platform::MessageTarget {
+public:
+    static constexpr platform::MessageId kCancelled = platform::WM_USER + 77;
+    CancelListener() : MessageTarget(kHandlers) {}
+    platform::WParam box = 0;
+
+private:
+    platform::LResult onCancelled(const platform::Message &m)
+    {
+        box = m.wParam;
+        return 0;
+    }
+    static const platform::MessageHandler kHandlers[1];
+};
+const platform::MessageHandler CancelListener::kHandlers[1] = {
+    platform::handler<&CancelListener::onCancelled>(kCancelled)};
 
 } // namespace
 
@@ -105,6 +126,17 @@ TEST(MsgDlg, CancelOnceThenHide)
 
     box.reset();
     EXPECT_EQ(back, nullptr);
+}
+
+TEST(MsgDlg, CancelTellsTheNotifyWindow)
+{
+    CancelListener listener;
+    CMsgDlg box(30732, "Copy", nullptr, true, true, 0, nullptr, nullptr, nullptr, nullptr, true, false,
+                listener.id(), CancelListener::kCancelled);
+    click(box, CMsgDlg::kCancelButton);
+    EXPECT_EQ(platform::pumpUntil([&] { return listener.box != 0; }, std::chrono::seconds(2)),
+              platform::WaitResult::Done);
+    EXPECT_EQ(listener.box, platform::WParam(&box));
 }
 
 TEST(MsgDlg, ResetCancelFlagForgetsTheCaller)
