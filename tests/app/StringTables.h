@@ -2,6 +2,8 @@
 // instead of failing on every check.
 #pragma once
 
+#include "app/ShellStrings.h"
+#include "app/ui/FrameStrings.h"
 #include "session/SessionStrings.h"
 
 #include <stdexcept>
@@ -13,6 +15,8 @@ namespace app::ui {
 inline std::string stringTableClash()
 {
     try {
+        RegisterShellStrings();
+        RegisterFrameStrings();
         session::registerSessionStrings();
         return {};
     } catch (const std::logic_error &e) {
