@@ -111,6 +111,12 @@ TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)
     EXPECT_TRUE(pumpFor([&] { return screenText(*view).find("ECHO:") != std::string::npos; }))
         << screenText(*view);
 
+    view->paintPending();
+    platform::pumpUntil([] { return false; }, 300ms);
+    const std::filesystem::path grabs = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
+    std::filesystem::create_directories(grabs);
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString((grabs / "orvexws_session.png").string())));
+
     // A close requested by another instance ends the session without asking, then the program.
     platform::postMessage(frame->id(), wm::WM_CLOSEREQUEST);
     QTimer guard;
