@@ -22,24 +22,6 @@
 #include <thread>
 
 namespace cycletest {
-namespace {
-
-class QtCoreApp : public ::testing::Environment {
-public:
-    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "test_cycle";
-    char *m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QCoreApplication> m_app;
-};
-
-[[maybe_unused]] ::testing::Environment *const qtCoreApp = ::testing::AddGlobalTestEnvironment(new QtCoreApp);
-
-} // namespace
-
 const platform::MessageHandler FrameStandIn::kHandlers[] = {
     platform::handler<&FrameStandIn::onReceiveChar>(session::cycle::WM_RECEIVECHAR),
 };

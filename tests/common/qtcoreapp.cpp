@@ -14,7 +14,7 @@ public:
 
 private:
     int m_argc = 1;
-    char m_name[16] = "test_platform";
+    char m_name[16] = "orvexws-test";
     char *m_argv[2] = {m_name, nullptr};
     std::unique_ptr<QCoreApplication> m_app;
 };
