@@ -366,6 +366,7 @@ LResult CMainFrame::OnCommand(const Message &m)
 {
     if (m_mustabort)
         return 1;
+    CheckKbdLayout();
     const int id = int(m.wParam);
     if (!action(id) || !action(id)->isEnabled()) {
         if (id < cmd::kWindowFirst || id > cmd::kWindowLast)
@@ -396,8 +397,7 @@ LResult CMainFrame::OnCommand(const Message &m)
         action(id)->setChecked(menuBar()->isVisible());
         break;
     case cmd::kFullScreen:
-        isFullScreen() ? showNormal() : showFullScreen();
-        action(id)->setChecked(isFullScreen());
+        OnFullScreen();
         break;
     case cmd::kConnect:
         if (m_session)
@@ -414,7 +414,7 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kEditClear:
         break;
     case cmd::kSendFile:
-        NotAvailableYet(Feature::FileTransfer);
+        RunSendDlg();
         break;
     case cmd::kModem:
     case cmd::kDialEntry:

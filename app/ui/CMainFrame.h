@@ -49,6 +49,32 @@ public:
     void ShowCursorPosition(unsigned column, unsigned row);
     void BuildWindowList(QMenu &menu);
 
+    // Services other subsystems call (CMainFrameServices.cpp).
+    void CommWatchSleep(bool increment, bool reset);
+    bool IsCommWatchSlept() const { return m_commWatchSleep != 0; }
+    void WdogSleep(bool increment, bool reset);
+    bool IsWdogSlept() const { return m_commWatchSleep != 0 || m_wdogSleep != 0; }
+    void SetPasting(bool on);
+    bool IsPasting();
+    int PasteLineHook() { return 0; }
+    // The frame keeps no icon of its own.
+    void SetFrameIcon(unsigned iconId) { (void)iconId; }
+    QRect GetFramePlacement() const;
+    void EnableOtherInstances();
+    void DisableOtherInstances();
+    void KbdLayoutTick();
+    void CheckKbdLayout();
+    void EnableSessionMenu(bool connected, bool transferPossible);
+    void TrackContextMenu(QPoint at);
+    void RunSendDlg();
+    void ZmodemReceive();
+    void EnterFullScreen();
+    void OnFullScreen();
+    void OnFullScreenResize() {}
+    void FitToView() {}
+    void MaximizeWoutFrame() { showMaximized(); }
+    void RepaintBackground() { update(); }
+
     // Test and diagnostics access to what the panes show.
     std::string paneText(int paneId) const;
     QToolBar *toolBar() const { return m_toolBar; }
@@ -106,6 +132,11 @@ private:
     std::map<int, QLabel *> m_panes;
     std::map<int, int> m_paneWidths;
     QMenu *m_windowMenu = nullptr;
+    uint16_t m_commWatchSleep = 0, m_wdogSleep = 0;
+    bool m_bPasting = false;
+    bool m_kbdCheckBusy = false;
+    int m_nKbdTick = 100;
+    std::string m_kbdLayout;
 };
 
 } // namespace app::ui

@@ -207,6 +207,26 @@ TEST_F(FrameTest, CommandsOfMissingSubsystemsSayNotAvailableAndTheFrameGoesOn)
     EXPECT_TRUE(frame->isVisible());
 }
 
+TEST_F(FrameTest, SleepCountersAndThePasteFlag)
+{
+    start(false);
+    if (IsSkipped())
+        return;
+    frame->CommWatchSleep(false, false);
+    EXPECT_FALSE(frame->IsCommWatchSlept());
+    frame->WdogSleep(true, false);
+    frame->WdogSleep(true, false);
+    frame->WdogSleep(false, false);
+    EXPECT_TRUE(frame->IsWdogSlept());
+    frame->WdogSleep(false, true);
+    EXPECT_FALSE(frame->IsWdogSlept());
+    frame->CommWatchSleep(true, false);
+    EXPECT_TRUE(frame->IsWdogSlept()) << "the comm-watch counter holds the watchdog too";
+    // Without a session the paste flag does not stay set.
+    frame->SetPasting(true);
+    EXPECT_FALSE(frame->IsPasting());
+}
+
 TEST_F(FrameTest, GrabOfTheConnectedWindowWithItsStatusBar)
 {
     start(true);

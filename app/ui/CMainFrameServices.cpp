@@ -1,0 +1,128 @@
+// The main frame's small services for the other subsystems: sleep counters of the serial
+// watch, the paste flag, the input lock of a host dialog, the keyboard-layout check, the
+// context menu and full screen.
+#include "app/ui/CMainFrame.h"
+
+#include "app/COrvexwsAppCore.h"
+#include "app/ui/FrameResources.h"
+#include "app/ui/NotAvailable.h"
+
+#include "support/KbdLayout.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace app::ui {
+
+namespace {
+
+constexpr uint16_t kOthersDisabled = 4;
+constexpr int kKbdCheckEvery = 100;
+
+void stepCounter(uint16_t &counter, bool increment, bool reset)
+{
+    if (reset)
+        counter = 0;
+    else if (increment)
+        ++counter;
+    else if (counter > 0)
+        --counter;
+}
+
+} // namespace
+
+void CMainFrame::CommWatchSleep(bool increment, bool reset) { stepCounter(m_commWatchSleep, increment, reset); }
+void CMainFrame::WdogSleep(bool increment, bool reset) { stepCounter(m_wdogSleep, increment, reset); }
+
+void CMainFrame::SetPasting(bool on)
+{
+    if (on == m_bPasting)
+        return;
+    m_bPasting = on;
+    updateCommandStates();
+}
+
+bool CMainFrame::IsPasting()
+{
+    if (!m_bConnected)
+        m_bPasting = false;
+    return m_bPasting;
+}
+
+QRect CMainFrame::GetFramePlacement() const { return normalGeometry(); }
+
+void CMainFrame::DisableOtherInstances()
+{
+    // Only the program's own windows can be held: other processes keep their input on Linux.
+    if (m_app.m_activity.IsWndState(kOthersDisabled))
+        return;
+    m_app.m_activity.SetWndState(kOthersDisabled, true);
+    updateCommandStates();
+}
+
+void CMainFrame::EnableOtherInstances()
+{
+    if (!m_app.m_activity.IsWndState(kOthersDisabled))
+        return;
+    m_app.m_activity.SetWndState(kOthersDisabled, false);
+    updateCommandStates();
+}
+
+void CMainFrame::KbdLayoutTick()
+{
+    if (--m_nKbdTick > 0)
+        return;
+    m_nKbdTick = kKbdCheckEvery;
+    CheckKbdLayout();
+}
+
+void CMainFrame::CheckKbdLayout()
+{
+    if (m_kbdCheckBusy)
+        return;
+    m_kbdCheckBusy = true;
+    std::string layout;
+    GetKbd(&layout);
+    if (layout != m_kbdLayout && layout.find("SP") != std::string::npos)
+        m_app.m_instances.UpdateInstance(std::nullopt, std::nullopt, std::nullopt, 0, layout, m_app.m_nwin, 0, 0, 0,
+                                         m_bConnected ? 1 : 0);
+    m_kbdLayout = layout;
+    m_kbdCheckBusy = false;
+}
+
+void CMainFrame::EnableSessionMenu(bool connected, bool transferPossible)
+{
+    if (QAction *item = action(cmd::kNewInstance))
+        item->setEnabled(connected);
+    if (QAction *item = action(cmd::kSendFile))
+        item->setEnabled(transferPossible);
+    if (QAction *item = action(cmd::kConnect))
+        item->setEnabled(!m_bConnected);
+    if (QAction *item = action(cmd::kDisconnect))
+        item->setEnabled(m_bConnected);
+}
+
+void CMainFrame::TrackContextMenu(QPoint at)
+{
+    // Every top-level menu but the window list, under its own text.
+    QMenu popup(this);
+    const QList<QAction *> top = menuBar()->actions();
+    for (int i = 0; i < top.size(); ++i)
+        if (i != kWindowMenuPosition && top[i]->menu())
+            popup.addMenu(top[i]->menu());
+    popup.exec(at);
+}
+
+void CMainFrame::RunSendDlg() { NotAvailableYet(Feature::FileTransfer); }
+void CMainFrame::ZmodemReceive() { NotAvailableYet(Feature::FileTransfer); }
+
+void CMainFrame::EnterFullScreen() { showFullScreen(); }
+
+void CMainFrame::OnFullScreen()
+{
+    isFullScreen() ? showNormal() : showFullScreen();
+    if (QAction *item = action(cmd::kFullScreen))
+        item->setChecked(isFullScreen());
+}
+
+} // namespace app::ui
