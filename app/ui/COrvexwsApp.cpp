@@ -11,6 +11,7 @@
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "session/SendPath.h"
 #include "session/SessionStrings.h"
 #include "support/FirstInstance.h"
 #include "support/KbdLayout.h"
@@ -184,6 +185,12 @@ bool COrvexwsApp::FilterMessage(const platform::Message &m)
 }
 
 bool COrvexwsApp::PeekAndPump() { return platform::peekAndPump(); }
+
+long COrvexwsApp::EmulationSend(const uint8_t *bytes, size_t length, uint16_t pacing)
+{
+    return session::EmuSend(bytes, length, 0, pacing);
+}
+
 
 bool COrvexwsApp::OnIdle(int count)
 {

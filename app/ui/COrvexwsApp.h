@@ -29,6 +29,7 @@ class FrameSession;
 
 class COrvexwsApp : public COrvexwsAppCore {
 public:
+    static constexpr uint16_t kLinkNetwork = 0x2;
     // Builds the view for the frame and the session for the view (the terminal and session
     // subsystems plug in here); none gives the frame a plain background and no session.
     using ViewFactory = std::function<QWidget *(COrvexwsApp &app)>;
@@ -48,6 +49,15 @@ public:
     // The filter of the message queue: close and quit requests mark an exit under way and are
     // held back while a cancellable activity runs.
     bool FilterMessage(const platform::Message &m);
+
+    // What the other subsystems ask of the application object.
+    bool AreSocketsReady() const { return (m_wLinkTypes & kLinkNetwork) != 0 && m_bSocketsReady; }
+    void SetActivity(uint32_t bits, bool on) { m_activity.SetActivity(bits, on); }
+    uint32_t IsActivity(uint32_t mask) { return m_activity.IsActivity(mask); }
+    bool IsWndState(uint16_t mask) const { return m_activity.IsWndState(mask); }
+    void SetWndState(uint16_t mask, bool on) { m_activity.SetWndState(mask, on); }
+    // The emulation stream to the host, whatever carries it.
+    long EmulationSend(const uint8_t *bytes, size_t length, uint16_t pacing = 0);
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
     terminal::EmuClass *emulator() const { return m_emulator.get(); }
