@@ -1,6 +1,7 @@
 // orvexws: the work station program. Start-up, message loop and exit are the application
 // object's; a start that fails ends with its code and a message on the error output.
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/TerminalSession.h"
 
 #include <QApplication>
 
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     std::vector<std::string> args(argv, argv + argc);
     try {
         app::ui::COrvexwsApp app;
+        app::ui::InstallTerminalSession(app);
         if (!app.InitInstance(args))
             return app.ExitInstance();
         return app.Run();
