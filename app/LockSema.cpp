@@ -35,7 +35,10 @@ bool LockSema(platform::NamedLock *lock, LockWaitHost &host, CInstanceBlock *blo
             lastPurge = now;
             block->PurgeDeadInstances();
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - start).count();
-            host.setWaitLine2(fillText(platform::resources::text(ids::kLockWaitSeconds), {std::to_string(seconds)}));
+            std::string line(platform::resources::text(ids::kLockWaitSeconds));
+            if (const size_t at = line.find("%d"); at != std::string::npos)
+                line.replace(at, 2, std::to_string(seconds));
+            host.setWaitLine2(line);
         }
         if (block && (first || now - lastHolderCheck >= times.holderCheckEvery)) {
             lastHolderCheck = now;

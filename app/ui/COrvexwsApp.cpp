@@ -220,7 +220,7 @@ int COrvexwsApp::Run()
 
 int COrvexwsApp::ExitInstance()
 {
-    m_emulator.reset();
+    // The engine stays until the destructor has closed the frame: the view still points at it.
     if (!m_bInitOK)
         return m_failureCode;
     m_bSocketsReady = false;
