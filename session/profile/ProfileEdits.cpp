@@ -3,7 +3,7 @@
 // the keyboard lights reported to the host.
 #include "session/profile/CProfile.h"
 #include "session/profile/ProfileShell.h"
-#include "session/profile/SpecialKeyLists.h"
+#include "session/profile/AcceleratorKeyLists.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "ProfileTestShell.h"
 
 #include "session/profile/CProfile.h"
-#include "session/profile/SpecialKeyLists.h"
+#include "session/profile/AcceleratorKeyLists.h"
 
 #include <gtest/gtest.h>
 
