@@ -9,6 +9,7 @@
 
 #include "platform/namedlock.h"
 #include "platform/resources.h"
+#include "support/MsgBoxes.h"
 #include "support/StrPrintf.h"
 
 #include <chrono>
@@ -143,7 +144,7 @@ bool CActivity::LockDisconnecting(bool take)
 int CActivity::ExtMsgBox(const std::string &text, std::string_view promptKey, unsigned type, std::string_view caption,
                          int *dontAsk, const std::string *checkText)
 {
-    const int defaultAnswer = DefaultBoxAnswer(type);
+    const int defaultAnswer = DefaultMsgAnswer(type);
     bool ask = true;
     if (!promptKey.empty() && m_settings)
         ask = m_settings->ReadFrameInfoYesNo(promptKey, true);

@@ -25,8 +25,5 @@ using LibraryBoxHandler = int (*)(const std::string &text, unsigned type, unsign
 // Installs the handler (null: back to answering with the default button). Returns the old one.
 QSC_INET_API LibraryBoxHandler SetLibraryBoxHandler(LibraryBoxHandler handler);
 
-// The answer of the default button of a box of that type.
-QSC_INET_API int DefaultBoxAnswer(unsigned type);
-
 // Shows a box through the installed handler.
 QSC_INET_API int ShowLibraryBox(const std::string &text, unsigned type, unsigned timeoutMs = 0);

@@ -2,6 +2,7 @@
 #include "support/DbgDump.h"
 #include "support/DbgTrace.h"
 #include "support/LibraryBoxes.h"
+#include "support/MsgBoxes.h"
 
 #include "platform/paths.h"
 
@@ -130,7 +131,7 @@ TEST(Traces, DebugSwitchAndBoxes)
     static int shown = 0;
     auto old = SetLibraryBoxHandler([](const std::string &, unsigned type, unsigned) {
         ++shown;
-        return DefaultBoxAnswer(type);
+        return DefaultMsgAnswer(type);
     });
     // Asked once: the question's default is No.
     EXPECT_FALSE(GetDbgTracesEnabled());
@@ -150,12 +151,6 @@ TEST(Traces, DebugSwitchAndBoxes)
     EXPECT_EQ(shown, 3);
     SetDbgTracesEnabled(false);
     SetLibraryBoxHandler(old);
-
-    struct Case { unsigned type; int answer; };
-    for (const Case &c : {Case{msgbox::kOk, msgbox::kIdOk}, Case{msgbox::kYesNoCancel | msgbox::kDefButton3, msgbox::kIdCancel},
-                          Case{msgbox::kRetryCancel | msgbox::kDefButton2, msgbox::kIdCancel},
-                          Case{msgbox::kYesNo | msgbox::kDefButton3, msgbox::kIdYes}})
-        EXPECT_EQ(DefaultBoxAnswer(c.type), c.answer) << c.type;
 }
 
 TEST(Traces, LibraryLogOfThisProcess)
