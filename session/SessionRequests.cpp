@@ -116,6 +116,16 @@ CPacketStart::CPacketStart(const PacketProfile *profile, uint16_t emulationPort,
     setAnswerSize(kAnswerSize);
 }
 
+namespace {
+
+// The host's level travels as one digit; anything else means no level.
+uint8_t hostLevel(uint8_t digit)
+{
+    return digit >= '0' && digit <= '9' ? digit : 0;
+}
+
+} // namespace
+
 StartAnswer CPacketStart::startAnswer() const
 {
     LeReader r = reader(answerBytes());
@@ -125,8 +135,7 @@ StartAnswer CPacketStart::startAnswer() const
     a.process = r.i16();
     a.systemText = r.text(32);
     a.serialText = r.text(16);
-    const uint8_t level = r.u8();
-    a.level = level >= '0' && level <= '9' ? level : 0;
+    a.level = hostLevel(r.u8());
     a.info = r.u16();
     a.serverAddress = r.u32();
     return a;
@@ -397,8 +406,7 @@ ReconnectAnswer CPacketReConnect::reconnectAnswer() const
     a.serverAddress = r.u32();
     a.systemText = r.text(32);
     a.serialText = r.text(16);
-    const uint8_t level = r.u8();
-    a.level = level >= '0' && level <= '9' ? level : 0;
+    a.level = hostLevel(r.u8());
     return a;
 }
 

@@ -29,6 +29,17 @@ bool fontDiffers(const LogFont &a, const LogFont &b)
     return std::abs(a.height) != std::abs(b.height) || a.charSet != b.charSet || a.faceName != b.faceName;
 }
 
+// Lets the user edit a copy of the values; applies them only when the dialog is confirmed.
+template <typename Values, typename Apply>
+bool editValues(const Values &shown, const EditDialog<Values> &dialog, Apply apply)
+{
+    Values edited = shown;
+    if (!dialog(edited))
+        return false;
+    apply(shown, edited);
+    return true;
+}
+
 } // namespace
 
 PreferenceValues CProfile::PreferencesForDialog() const
@@ -75,12 +86,8 @@ PreferenceValues CProfile::PreferencesForDialog() const
 
 bool CProfile::EditPreferences(const EditDialog<PreferenceValues> &dialog)
 {
-    const PreferenceValues shown = PreferencesForDialog();
-    PreferenceValues edited = shown;
-    if (!dialog(edited))
-        return false;
-    ApplyPreferences(shown, edited);
-    return true;
+    return editValues(PreferencesForDialog(), dialog,
+                      [this](const auto &shown, const auto &edited) { ApplyPreferences(shown, edited); });
 }
 
 void CProfile::ApplyPreferences(const PreferenceValues &shown, const PreferenceValues &v)
@@ -175,12 +182,8 @@ DisplayValues CProfile::DisplayForDialog()
 
 bool CProfile::EditDisplay(const EditDialog<DisplayValues> &dialog)
 {
-    const DisplayValues shown = DisplayForDialog();
-    DisplayValues edited = shown;
-    if (!dialog(edited))
-        return false;
-    ApplyDisplay(shown, edited);
-    return true;
+    return editValues(DisplayForDialog(), dialog,
+                      [this](const auto &shown, const auto &edited) { ApplyDisplay(shown, edited); });
 }
 
 void CProfile::ApplyDisplay(const DisplayValues &shown, const DisplayValues &v)
