@@ -3,7 +3,9 @@
 
 #include "picvert/api_boundary.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -25,6 +27,19 @@ namespace {
     ::close(fd);
     errno = saved;
     failErrno(path, doing);
+}
+
+// Creates a file of a fresh name beside the target, with the mode a new target would get.
+int createSibling(std::string &name, const std::string &stem)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = stem + std::to_string(::getpid()) + "." + std::to_string(counter++);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -77,15 +92,48 @@ FileBytes readWholeFile(const char *path, uint64_t maxSize)
 
 OutputFile::OutputFile(const char *path) : m_path(path)
 {
-    m_fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string target = path;
+    if (char *resolved = ::realpath(path, nullptr)) {  // write through a link, as O_TRUNC would
+        target = resolved;
+        ::free(resolved);
+    }
+    struct stat existing {};
+    bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {  // a device or a pipe takes the bytes as they come
+        m_fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (m_fd < 0)
+            failErrno(path, "open");
+        return;
+    }
+    // The bytes go to a sibling file that takes the target's name only once all of them are
+    // written, so a failed conversion leaves the old target (or none), never a torn one.
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    m_target = target;
+    m_fd = createSibling(m_temp, folder + "." + name + ".");
     if (m_fd < 0)
         failErrno(path, "create");
+    if (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0) {
+        int saved = errno;
+        discard();
+        errno = saved;
+        failErrno(path, "create");
+    }
 }
 
 OutputFile::~OutputFile()
 {
     if (m_fd >= 0)
-        ::close(m_fd);
+        discard();
+}
+
+void OutputFile::discard()
+{
+    ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
 }
 
 void OutputFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes)
@@ -105,10 +153,15 @@ void OutputFile::writeAt(uint64_t offset, std::span<const uint8_t> bytes)
 
 void OutputFile::close()
 {
-    int fd = m_fd;
+    int closed = ::close(m_fd);
     m_fd = -1;
-    if (::close(fd) != 0)
-        failErrno(m_path, "finish writing");
+    if (closed == 0 && (m_temp.empty() || ::rename(m_temp.c_str(), m_target.c_str()) == 0))
+        return;
+    int saved = errno;
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+    errno = saved;
+    failErrno(m_path, "finish writing");
 }
 
 void writeWholeFile(const char *path, std::initializer_list<std::span<const uint8_t>> pieces)

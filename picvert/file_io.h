@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace picvert {
 
@@ -37,7 +38,8 @@ struct FileBytes {
 // The whole file; one larger than maxSize is refused.
 FileBytes readWholeFile(const char *path, uint64_t maxSize);
 
-// A file created (or truncated) for writing; closed when it goes.
+// A file written whole: it replaces the named regular file at close(), and one dropped before
+// close() leaves the named file as it was. A device or pipe is written directly.
 class OutputFile {
 public:
     explicit OutputFile(const char *path);
@@ -47,15 +49,20 @@ public:
 
     // Writes all of bytes at the offset; a short write is an error.
     void writeAt(uint64_t offset, std::span<const uint8_t> bytes);
-    // Closes the file, reporting a failure of the last writes that close() brings to light.
+    // Closes the file and gives it the target's name, reporting a failure of the last writes
+    // that close() brings to light.
     void close();
 
 private:
+    void discard();
+
     const char *m_path;
+    std::string m_target;
+    std::string m_temp;  // the sibling being written; empty when writing the target directly
     int m_fd;
 };
 
-// Creates or truncates the file and writes all the pieces to it, one after another.
+// Writes all the pieces, one after another, as the whole new content of the file.
 void writeWholeFile(const char *path, std::initializer_list<std::span<const uint8_t>> pieces);
 
 } // namespace picvert

@@ -313,6 +313,30 @@ TEST(Jpg2Bmp, RefusesDamagedImageData)
     }
 }
 
+// A conversion that fails half-way keeps the file it would have replaced, and leaves no
+// pieces of the new one beside it.
+TEST(Jpg2Bmp, AFailedFileConversionKeepsTheOldTarget)
+{
+    TempFolder folder;
+    auto jpeg = toJpeg(makeBmp24(makePicture(64, 48, 3)), 90);
+    auto cut = std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() * 3 / 4));
+    std::string jpegFile = folder.file("cut.jpg").string();
+    std::string bmpFile = folder.file("out.bmp").string();
+    writeFile(jpegFile, cut);
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    writeFile(bmpFile, old);
+
+    int32_t size = 0;
+    EXPECT_EQ(Jpg2Bmp(jpegFile.c_str(), nullptr, 24, 0, bmpFile.c_str(), nullptr, 0, &size), -1);
+    EXPECT_NE(std::string(PicvertLastError()).find("Premature end"), std::string::npos)
+        << PicvertLastError();
+    EXPECT_EQ(readFile(bmpFile), old);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path()))
+        ++files;
+    EXPECT_EQ(files, 2u) << "no half-written sibling left";
+}
+
 TEST(BmpSize, RefusesBytesThatAreNoJpeg)
 {
     auto bmp = makeBmp24(makePicture(4, 4, 3));
