@@ -16,7 +16,8 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kEncryptionUnsupported = 637, kEncryptionRefusedByHost = 654, kWorkStationTooOld = 658,
                      kSocketLibraryRestart = 669, kSocketFailed = 670, kSessionGone = 7019, kReconnectLost = 7020,
                      kNoAnswer = 2007, kWaitingForHost = 62018, kReconnectFailed = 62060, kServerUnavailable = 62063,
-                     kStopAnyway = 50070;
+                     kStopAnyway = 50070, kHostProgramHoldsFocus = 2011, kEndQcomSession = 620,
+                     kHostProgramRunning = 501, kSerialUnavailable = 4019, kTcpForRemoteGui = 596;
 
 struct Text {
     int id;
@@ -50,6 +51,11 @@ inline constexpr std::array kTexts{
     Text{kReconnectFailed, "Could not re-establish {} (session {})."},
     Text{kServerUnavailable, "The host server {} [{}] takes no sessions now."},
     Text{kStopAnyway, "The host server {} [{}] did not end the session. End it anyway?"},
+    Text{kHostProgramHoldsFocus, "The host program {} holds the work station; end it on the host first."},
+    Text{kEndQcomSession, "The host program {} is running over the serial link. Disconnect anyway?"},
+    Text{kHostProgramRunning, "The host program {} is still running; end it before disconnecting."},
+    Text{kSerialUnavailable, "Serial and modem links are not available in this version yet (COM{})."},
+    Text{kTcpForRemoteGui, "The remote GUI needs a TCP link. Use TCP?"},
 };
 
 inline std::string format(int id, std::initializer_list<std::string> args)

@@ -75,6 +75,12 @@ void CycleShell::ReconnectAfterLoss()
         m_cycle->ReconnectAfterLoss();
 }
 
+RemoteGuiSink &CycleShell::remoteGui() const
+{
+    static RemoteGuiSink none;
+    return m_remoteGui ? *m_remoteGui : none;
+}
+
 void CycleShell::SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> link) { m_link = std::move(link); }
 
 CycleShell &cycleShell()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "session/SessionShell.h"
+#include "session/cycle/RemoteGuiSink.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,9 @@ struct Question {
     int message = 0;
     std::string text;
     Buttons buttons = Buttons::Ok;
+    // A question the user may silence: the key its "do not ask again" choice is kept under
+    // (empty: always asked).
+    std::string dontAskAgainKey = {};
 };
 
 // One IPv4 interface of this machine: its address and mask (network order).
@@ -52,7 +56,16 @@ inline constexpr uint32_t kExitWoutDisconnect = 0x8000, kQuickClose = 0x40000;
 }
 // Activity bits.
 namespace activity {
-inline constexpr uint32_t kFinishing = 4, kConnecting = 8, kClosing = 0x1000, kDisconnectLock = 0x2000;
+inline constexpr uint32_t kFinishing = 4, kConnecting = 8, kDisconnecting = 0x20, kClosing = 0x1000,
+                          kDisconnectLock = 0x2000;
+}
+// Bits of the window-state word the host's commands set.
+namespace wndstate {
+inline constexpr uint16_t kHostHoldsFocus = 1;
+}
+// Bits of the remote-GUI option word ("MultiMedia Preferences").
+namespace dwmopt {
+inline constexpr uint32_t kNewDisplay = 1, kNewSound = 2, kImages = 4;
 }
 
 class CycleShell : public SessionShell {
@@ -73,6 +86,9 @@ public:
     virtual std::string reconnectSetting() const { return "PROMPT"; } // "Reconnect"
     virtual bool encryptionConfigured() const { return false; }  // "Encriptation"
     virtual bool dwmSupport() const { return false; }            // "DWM Support"
+    virtual uint32_t dwmOptions() const { return 0; }            // "MultiMedia Preferences"
+    // The application's remote-GUI port value; negative asks the host for its own port.
+    virtual int dwmPortValue() const { return 0; }
 
     // The interfaces the server search broadcasts from (the machine's, by default).
     virtual std::vector<LocalInterface> broadcastInterfaces() const;
@@ -100,6 +116,8 @@ public:
     void setServiceSocket(int s) { m_serviceSocket = s; }
     void setEmulationSocket(int s) { m_emulationSocket = s; }
     void setOwnAddress(uint32_t a) { m_ipOwn = a; }
+    int dwmSocket() const { return m_dwmSocket; }
+    void setDwmSocket(int s) { m_dwmSocket = s; }
     // Over the TCP service connection the emulation keeps that connection's encryption object.
     void SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> link);
     crypt::CSimpleEncript *encryptObj() const { return m_link.get(); }
@@ -122,19 +140,40 @@ public:
     void setSessionCycle(SessionCycle *cycle) { m_cycle = cycle; }
     void ReconnectAfterLoss() override;
 
+    // The remote GUI that takes the connection after START_DWM (a stand-in that is never
+    // available until one is installed).
+    RemoteGuiSink &remoteGui() const;
+    void setRemoteGui(RemoteGuiSink *gui) { m_remoteGui = gui; }
+
     // Main frame and view notices.
     virtual void changeState(bool connected) { (void)connected; } // WM_CHANGESTATE
     virtual void clearScreen() {}
     virtual void requestHostReport() {}
-    // Timer 2 of the close wait; false when it cannot be set.
-    virtual bool startCloseWait(uint32_t stepMs) { (void)stepMs; return true; }
+    // Timer 2 of the close wait: a tick every step, the session ends after `ticks` of them
+    // (the close-wait counter); false when the timer cannot be set.
+    virtual bool startCloseWait(uint32_t stepMs, uint8_t ticks)
+    {
+        (void)stepMs, (void)ticks;
+        return true;
+    }
     virtual void stopCloseWait() {}
+
+    // What the disconnect check reads and resets: the host's window-state word, the QCOM
+    // session of a serial link, the other instances' windows, and the view that types "EXIT\r"
+    // to the host (false when there is no view).
+    virtual uint16_t windowState() const { return 0; }
+    virtual void ResetWndState() {}
+    virtual void EnableOtherInstances() {}
+    virtual bool hasQcomSession() const { return false; }
+    virtual bool SendExit() { return false; }
 
 private:
     uint32_t m_extOptions = 0;
     int m_serviceSocket = -1;
     int m_emulationSocket = -1;
     uint32_t m_ipOwn = 0;
+    int m_dwmSocket = -1;
+    RemoteGuiSink *m_remoteGui = nullptr;
     bool m_encryptionOn = false;
     std::unique_ptr<crypt::CSimpleEncript> m_link;
     SessionCycle *m_cycle = nullptr;

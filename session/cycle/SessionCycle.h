@@ -68,6 +68,9 @@ private:
     bool DoReconnection(int &error, uint16_t dwmPort, uint32_t &serverAddress);
     bool DoDWMRequest(uint16_t &hostDwmPort, uint16_t &localDwmPort);
     bool DoReconnectAfterLoss();
+    bool _FinsihConnection();
+    bool handOverDwmConnection(uint16_t &localDwmPort);
+    void closeDwmSocket();
 
     int ServerError(int code, bool yesNo = false);
     void StartError(int code);

@@ -3,9 +3,11 @@
 #include "session/cycle/SessionCycle.h"
 
 #include "session/CQWSWSock.h"
+#include "session/SessionStrings.h"
 #include "session/SessionTrace.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
+#include "session/cycle/DisconnectCheck.h"
 #include "session/cycle/PacketValues.h"
 #include "session/cycle/SessionSockets.h"
 
@@ -23,6 +25,13 @@ void closeSessionAndLock()
     CloseSessionSockets();
 }
 
+// The status line while STOP is under way ("IP address:port" only on a network link).
+void ShowEndingStatus(const profile::CProfile &p)
+{
+    const std::string where = p.IsNetworkLink() ? "IP " + p.m_ip + ":" + std::to_string(p.m_wIPPort) : std::string();
+    cycleShell().setStatusText(formatSessionText(62006, p.m_server.c_str(), where.c_str()));
+}
+
 } // namespace
 
 bool SessionCycle::FinishConnection()
@@ -33,7 +42,21 @@ bool SessionCycle::FinishConnection()
     if (!app.LockSema(kDisconnectingSema))
         return FinishSession(err::kStopRefused);
     app.SetActivity(activity::kDisconnectLock, true);
+    const bool rc = _FinsihConnection();
+    if (!rc) {
+        app.UnlockSema(kDisconnectingSema);
+        app.SetActivity(activity::kDisconnectLock, false);
+    }
+    return rc;
+}
 
+bool SessionCycle::_FinsihConnection()
+{
+    CycleShell &app = cycleShell();
+    if (!ConfirmDisconnect(m_p))
+        return false;
+    // The close wait counts whole steps; the profile's time-out gives their number.
+    const uint8_t ticks = uint8_t(m_p.m_nTimeOut & 0xFF);
     const bool quick = app.genFlags() & gen::kQuickClose;
     const uint32_t step = quick ? 100 : 1000;
     CQWSWSock &ws = wsock();
@@ -41,12 +64,15 @@ bool SessionCycle::FinishConnection()
         ws.WSAAsyncSelect(app.emulationSocket(), app.mainWindow(), WM_RECEIVECHAR, quick ? 0 : FD_CLOSE);
     if (app.genFlags() & gen::kExitWoutDisconnect) {
         app.stopping = true;
-        return app.startCloseWait(100);
+        return app.startCloseWait(100, ticks);
     }
     app.SetActivity(activity::kFinishing, true);
+    ShowEndingStatus(m_p);
     bool rc = Stop();
+    if (app.IsOptionOn(kOptTestPrompts))
+        app.ask({0, std::string("Stop Returned: bRc=") + (rc ? "TRUE" : "FALSE"), Buttons::Ok});
     if (rc)
-        rc = app.startCloseWait(step);
+        rc = app.startCloseWait(step, ticks);
     if (app.emulationSocket() < 0) {
         rc = true;
         FinishSession(0);
@@ -55,10 +81,6 @@ bool SessionCycle::FinishConnection()
         FinishSession(err::kStopRefused);
     }
     app.SetActivity(activity::kFinishing, false);
-    if (!rc) {
-        app.UnlockSema(kDisconnectingSema);
-        app.SetActivity(activity::kDisconnectLock, false);
-    }
     return rc;
 }
 

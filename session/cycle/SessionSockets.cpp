@@ -220,6 +220,11 @@ void CloseSessionSockets()
     CloseSocketQuietly(app.emulationSocket());
     app.setEmulationSocket(-1);
     app.SetEncryptObj(nullptr);
+    if (app.dwmSocket() >= 0) {
+        CloseSocketQuietly(app.dwmSocket(), WM_DWMSOCKET);
+        app.setDwmSocket(-1);
+        app.remoteGui().ConnectionClosed();
+    }
     CloseSocketQuietly(app.serviceSocket());
     app.setServiceSocket(-1);
 }

@@ -36,7 +36,7 @@ bool DoTCPAccept(profile::CProfile &p, int &error, int &socket, uint32_t expecte
 // Stops a socket's notifications, drops those of that message already queued for the main
 // frame, and closes it.
 void CloseSocketQuietly(int socket, platform::MessageId message = WM_RECEIVECHAR);
-// Closes the emulation and service sockets of the application and sets them to -1.
+// Closes the emulation, remote-GUI and service sockets of the application and sets them to -1.
 void CloseSessionSockets();
 
 } // namespace session::cycle

@@ -110,6 +110,7 @@ bool SessionCycle::_Start(int &error)
                                     : DoStartRequest(error, clientPort, hostDwm, serverAddress, serverPort);
     if (!started) {
         m_connectFailed = takingOver;
+        closeDwmSocket();
         closeIfOpen(listening);
         return false;
     }
@@ -125,6 +126,7 @@ bool SessionCycle::_Start(int &error)
         emulation = listening;
         if (!DoTCPAccept(m_p, error, emulation, serverAddress, serverPort, true)) {
             m_connectFailed = true;
+            closeDwmSocket();
             return false;
         }
     }
@@ -141,8 +143,12 @@ bool SessionCycle::_Start(int &error)
         closeIfOpen(emulation);
         app.setEmulationSocket(-1);
         app.SetEncryptObj(nullptr);
+        closeDwmSocket();
         return false;
     }
+    RemoteGuiSink &gui = app.remoteGui();
+    if (app.dwmSocket() >= 0 && gui.IsEncrypting())
+        gui.AsyncSelect(app.dwmSocket(), app.mainWindow(), WM_DWMSOCKET, FD_READ);
     const int on = 1;
     ws.setsockopt(emulation, WS_SOL_SOCKET, WS_SO_KEEPALIVE, &on, sizeof on);
     m_hostEmulationPort = serverPort;
@@ -293,16 +299,59 @@ bool SessionCycle::DoDWMRequest(uint16_t &hostDwmPort, uint16_t &localDwmPort)
     localDwmPort = 0;
     if (!m_p.m_bDwmAllowed)
         return true;
-    const PacketProfile values = packetValues(m_p);
-    CPacketStartDWM dwm(&values);
-    if (!dwm.Do() || dwm.rc() != 0) {
+    bool ok = false;
+    if (!cycleShell().remoteGui().available()) {
+        // Asking the host for a remote GUI that nothing here could take would leave its
+        // windows talking to no one.
+        trace("\nDoDWMRequest: no remote GUI to take the connection");
+    } else {
+        const PacketProfile values = packetValues(m_p);
+        CPacketStartDWM dwm(&values);
+        if (dwm.Do() && dwm.rc() == 0) {
+            hostDwmPort = dwm.hostPort();
+            ok = handOverDwmConnection(localDwmPort);
+        }
+    }
+    if (!ok)
         m_p.m_bDwmAllowed = 0;
+    return ok;
+}
+
+// The TCP service connection becomes the remote GUI's; the next request opens a new one.
+bool SessionCycle::handOverDwmConnection(uint16_t &localDwmPort)
+{
+    CycleShell &app = cycleShell();
+    CQWSWSock &ws = wsock();
+    const int socket = CPacket::serviceSocket();
+    if (socket == INVALID_SOCKET)
+        return true; // UDP: there is no connection to hand over
+    std::unique_ptr<crypt::CSimpleEncript> link = CPacket::DetachEncrSocket();
+    const int on = 1;
+    if (ws.WSAAsyncSelect(socket, app.mainWindow(), WM_DWMSOCKET, FD_READ) != 0 ||
+        ws.setsockopt(socket, WS_SOL_SOCKET, WS_SO_KEEPALIVE, &on, sizeof on) != 0) {
+        CloseSocketQuietly(socket, WM_DWMSOCKET);
         return false;
     }
-    hostDwmPort = dwm.hostPort();
-    // The remote GUI takes the service connection once it exists; until then the packets
-    // keep it.
+    app.setDwmSocket(socket);
+    if (!app.remoteGui().TakeConnection(socket, std::move(link))) {
+        closeDwmSocket();
+        return false;
+    }
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (ws.getsockname(socket, reinterpret_cast<sockaddr *>(&local), &len) == 0)
+        localDwmPort = ws.ntohs(local.sin_port);
     return true;
+}
+
+void SessionCycle::closeDwmSocket()
+{
+    CycleShell &app = cycleShell();
+    if (app.dwmSocket() < 0)
+        return;
+    CloseSocketQuietly(app.dwmSocket(), WM_DWMSOCKET);
+    app.setDwmSocket(-1);
+    app.remoteGui().ConnectionClosed();
 }
 
 } // namespace session::cycle
