@@ -17,7 +17,14 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kSocketLibraryRestart = 669, kSocketFailed = 670, kSessionGone = 7019, kReconnectLost = 7020,
                      kNoAnswer = 2007, kWaitingForHost = 62018, kReconnectFailed = 62060, kServerUnavailable = 62063,
                      kStopAnyway = 50070, kHostProgramHoldsFocus = 2011, kEndQcomSession = 620,
-                     kHostProgramRunning = 501, kSerialUnavailable = 4019, kTcpForRemoteGui = 596;
+                     kHostProgramRunning = 501, kSerialUnavailable = 4019, kTcpForRemoteGui = 596,
+                     kUpgradeCaption = 506, kFeaturesOfVersion = 507, kNeedsNewestServer = 580,
+                     kServerLacksFeatures = 33473, kNotSupportedList = 33476, kSupportedList = 33480,
+                     kSocketsNotReady = 4018, kTryAgainLater = 50999, kSocketErrorStart = 50998,
+                     kStartRefusedCode = 51008, kStartFailedCode = 2013, kSessionInUse = 53333,
+                     kSessionInUseText = 53334, kRetryServer = 2112, kStoreNewServerName = 2113,
+                     kEncryptionRefusedWithAlgorithm = 655, kEncryptionModeRefused = 656,
+                     kEncryptionModeRefusedWithAlgorithm = 657;
 
 struct Text {
     int id;
@@ -40,8 +47,8 @@ inline constexpr std::array kTexts{
     Text{kEncryptionNotAgreed, "No encryption could be agreed with {} [{}:{}]."},
     Text{kDesFallback, "The host supports only the program's own cipher. Use it?"},
     Text{kEncryptionUnsupported, "The host server {} [{}:{}] does not support link encryption. Go on without it?"},
-    Text{kEncryptionRefusedByHost, "The server {} [{}:{}] refused the encryption the profile asks for."},
-    Text{kWorkStationTooOld, "The server {} [{}:{}] needs version {}.{}.{} of the work station. Look for an update?"},
+    Text{kWorkStationTooOld,
+         "The server {} [{}:{}] needs version {}.{}.{} of the work station (this is {}.{}.{}). Look for an update?"},
     Text{kSocketLibraryRestart, "The network could still not be used."},
     Text{kSocketFailed, "The network could not be used. Restart the socket library?"},
     Text{kSessionGone, "The host session {} on {} [{}] no longer exists. Start a new one?"},
@@ -56,6 +63,25 @@ inline constexpr std::array kTexts{
     Text{kHostProgramRunning, "The host program {} is still running; end it before disconnecting."},
     Text{kSerialUnavailable, "Serial and modem links are not available in this version yet (COM{})."},
     Text{kTcpForRemoteGui, "The remote GUI needs a TCP link. Use TCP?"},
+    Text{kUpgradeCaption, "Host server version"},
+    Text{kFeaturesOfVersion, "Version {}:"},
+    Text{kNeedsNewestServer, "needs the newest server"},
+    Text{kServerLacksFeatures, "The host server has version {}; all features need version {}."},
+    Text{kNotSupportedList, "Features this server does not support:"},
+    Text{kSupportedList, "\n\nFeatures this server supports:"},
+    Text{kSocketsNotReady, "The network is not ready."},
+    Text{kTryAgainLater, "Try again later or ask the host's administrator."},
+    Text{kSocketErrorStart, "The connection failed (socket error {})."},
+    Text{kStartRefusedCode, "The host refused the session (code {}) on {} [{}]."},
+    Text{kStartFailedCode, "The session on {} [{}] could not be started (code {})."},
+    Text{kSessionInUseText, "The host session is in use by another work station."},
+    Text{kRetryServer, "The server {} at {} answers as {}. Go on?"},
+    Text{kStoreNewServerName,
+         "The profile names the server {} at {}:{}; it now answers as {} at {}:{}. Store the new name in {}?"},
+    Text{kEncryptionRefusedByHost, "The server {} [{}:{}] refused the encryption the profile asks for ({}: {})."},
+    Text{kEncryptionRefusedWithAlgorithm, "The server {} [{}:{}] refuses algorithm {} ({})."},
+    Text{kEncryptionModeRefused, "The server {} [{}:{}] needs another encryption mode ({}: {})."},
+    Text{kEncryptionModeRefusedWithAlgorithm, "The server {} [{}:{}] needs encryption with {} ({})."},
 };
 
 inline std::string format(int id, std::initializer_list<std::string> args)

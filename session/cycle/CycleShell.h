@@ -50,9 +50,9 @@ inline constexpr uint32_t kAskQWindowsPreferred = 0x2, kUseDnsProtocol = 0x4, kN
 namespace opt {
 inline constexpr uint32_t kAbortConnectionPrompt = 0x2, kOldBroadcast = 4096, kAlwaysListen = 0x10000;
 }
-// General flags the end of a session reads.
+// General flags the cycle reads.
 namespace gen {
-inline constexpr uint32_t kExitWoutDisconnect = 0x8000, kQuickClose = 0x40000;
+inline constexpr uint32_t kExitWoutDisconnect = 0x8000, kQuickClose = 0x40000, kWarningToUpgradeQWindows = 0x40000000;
 }
 // Activity bits.
 namespace activity {
@@ -89,6 +89,15 @@ public:
     virtual uint32_t dwmOptions() const { return 0; }            // "MultiMedia Preferences"
     // The application's remote-GUI port value; negative asks the host for its own port.
     virtual int dwmPortValue() const { return 0; }
+
+    // The user's answer to "make this the default port": the Hostgate port or not.
+    bool defaultServerIsHostgate() const override { return m_hostgateDefault; }
+    virtual void setDefaultServerIsHostgate(bool on) { m_hostgateDefault = on; }
+    // The web-update query after a server found the work station too old.
+    virtual void DoWebQuery() {}
+    // The packets' own progress texts are held back while set.
+    bool holdStatusMessages = false;
+    bool statusMessagesSuppressed() const override { return holdStatusMessages; }
 
     // The interfaces the server search broadcasts from (the machine's, by default).
     virtual std::vector<LocalInterface> broadcastInterfaces() const;
@@ -173,6 +182,7 @@ private:
     int m_emulationSocket = -1;
     uint32_t m_ipOwn = 0;
     int m_dwmSocket = -1;
+    bool m_hostgateDefault = false;
     RemoteGuiSink *m_remoteGui = nullptr;
     bool m_encryptionOn = false;
     std::unique_ptr<crypt::CSimpleEncript> m_link;

@@ -1,9 +1,17 @@
 // Host identification and the feature table.
 #include "session/cycle/HostIdentity.h"
 
+#include "session/SessionTrace.h"
+#include "session/cycle/CycleMessages.h"
+#include "session/cycle/CycleShell.h"
+
+#include "support/RegStore.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 namespace session::cycle {
 namespace {
@@ -32,6 +40,20 @@ uint16_t highestRequired()
     for (const Feature &f : kFeatures)
         v = std::max(v, f.requiredVersion);
     return v;
+}
+
+uint16_t requiredVersion(const Feature &f) { return f.requiredVersion ? f.requiredVersion : highestRequired(); }
+
+bool supports(const profile::CProfile &p, const Feature &f)
+{
+    return p.m_bSkipVersionCheck || p.m_wServerVersion >= requiredVersion(f);
+}
+
+std::string versionText(uint16_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%02u", unsigned(v / 100), unsigned(v % 100));
+    return text;
 }
 
 } // namespace
@@ -65,8 +87,7 @@ bool HostFeatures::IsFeatureSupported(const profile::CProfile &p, int stringId)
     const std::optional<size_t> i = featureIndex(stringId);
     if (!i)
         return false;
-    const uint16_t required = kFeatures[*i].requiredVersion ? kFeatures[*i].requiredVersion : highestRequired();
-    const bool supported = p.m_bSkipVersionCheck || p.m_wServerVersion >= required;
+    const bool supported = supports(p, kFeatures[*i]);
     if (!supported && !p.m_bLiveReconnect)
         m_warned[*i] = true;
     return supported;
@@ -76,6 +97,66 @@ bool HostFeatures::warned(int stringId) const
 {
     const std::optional<size_t> i = featureIndex(stringId);
     return i && m_warned[*i];
+}
+
+std::string HostFeatures::UnsupportedFeaturesReport(const profile::CProfile &p, bool bForce, bool withDwm)
+{
+    std::string lacking, present;
+    uint16_t highestNeeded = 0;
+    std::vector<uint16_t> versions;
+    for (const Feature &f : kFeatures)
+        versions.push_back(requiredVersion(f));
+    std::sort(versions.begin(), versions.end());
+    versions.erase(std::unique(versions.begin(), versions.end()), versions.end());
+    // One group per required version, in rising order; the version-0 entry needs the highest.
+    for (uint16_t version : versions) {
+        std::string group;
+        for (const Feature &f : kFeatures) {
+            if (requiredVersion(f) != version || (f.stringId == feature::kDwm && !withDwm))
+                continue;
+            std::string line = "\n" + std::string(f.name);
+            if (f.requiredVersion == 0)
+                line += " <<- " + msg::format(msg::kNeedsNewestServer);
+            if (supports(p, f)) {
+                present += line;
+            } else {
+                group += line;
+                highestNeeded = std::max(highestNeeded, version);
+            }
+        }
+        if (!group.empty())
+            lacking += "\n" + msg::format(msg::kFeaturesOfVersion, versionText(version)) + group;
+    }
+    if (lacking.empty() && !bForce)
+        return {};
+    std::string report;
+    if (!lacking.empty())
+        report = "------------\n" +
+                 msg::format(msg::kServerLacksFeatures, versionText(p.m_wServerVersion), versionText(highestNeeded)) +
+                 "\n------------\n\n" + msg::format(msg::kNotSupportedList) + lacking;
+    if (bForce)
+        report += msg::format(msg::kSupportedList) + present;
+    return report;
+}
+
+DwmSettings applicationDwmSettings()
+{
+    const CycleShell &app = cycleShell();
+    return {app.dwmSupport(), app.dwmOptions(), app.dwmPortValue()};
+}
+
+bool DwmWanted(const DwmSettings &s) { return (s.options & 2 && s.portValue < 0) || s.support; }
+
+uint8_t ComputeServerMode(bool dwmOn, const DwmSettings &s)
+{
+    if (!dwmOn)
+        return 2;
+    uint8_t mode = !s.support ? 13 : (s.options & 1) ? 21 : 5;
+    if (s.options & 2 && s.portValue < 0)
+        mode |= 0x20;
+    if (s.options & 4)
+        mode |= 0x40;
+    return mode;
 }
 
 void TakeReconnectAnswer(profile::CProfile &p, const ReconnectAnswer &a)
@@ -94,6 +175,7 @@ void TakeStartAnswer(profile::CProfile &p, const StartAnswer &a)
 {
     TakeReconnectAnswer(p, ReconnectAnswer{a.rc, a.info, a.serverAddress, a.systemText, a.serialText, a.level});
     p.m_process = a.process + (p.IsNetworkLink() ? 0 : 1);
+    SaveZAVProductEntry("serial", p.m_strHostSerial, "Q-Windows", "ORVEX");
 }
 
 void ResetHostIds(profile::CProfile &p, int16_t instance)

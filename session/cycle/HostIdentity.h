@@ -8,12 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace session::cycle {
 
 // Versions are major x 100 + minor.
 inline constexpr uint16_t kWorkStationVersion = 320;
+inline constexpr uint16_t kWorkStationBuild = 1;
 inline constexpr uint16_t kUnknownServerVersion = 235;
 
 struct Feature {
@@ -53,6 +55,10 @@ public:
     // Every attempt reports unsupported features afresh.
     void ClearWarned() { m_warned = {}; }
     bool warned(int stringId) const;
+    // The warning after connecting to an older server: the features it lacks, grouped by the
+    // version that brings them (the supported ones too when forced); empty when it lacks none
+    // and the report is not forced. The remote GUI counts only when it is allowed at all.
+    static std::string UnsupportedFeaturesReport(const profile::CProfile &p, bool bForce, bool withDwm);
 
 private:
     std::array<bool, kFeatures.size()> m_warned{};
@@ -63,6 +69,23 @@ private:
 void TakeStartAnswer(profile::CProfile &p, const StartAnswer &a);
 void TakeReconnectAnswer(profile::CProfile &p, const ReconnectAnswer &a);
 inline bool IsOldHost(const profile::CProfile &p) { return p.m_wHostMajor < 5; }
+
+// The application's remote-GUI settings: "DWM Support", the option word ("MultiMedia
+// Preferences": bit 1 new display, 2 new sound, 4 images) and the remote-GUI port value.
+struct DwmSettings {
+    bool support = false;
+    uint32_t options = 0;
+    int portValue = 0;
+};
+// The application's settings (through the cycle shell).
+DwmSettings applicationDwmSettings();
+// The remote GUI is wanted with "DWM Support", or with the new sound while the host picks the
+// remote-GUI port (a negative port value).
+bool DwmWanted(const DwmSettings &s);
+// The connection mode byte of START, CONNECT and RECONNECT: 2 without the remote GUI; with it
+// 5, or 13 without "DWM Support", or 21 with it and the new display, plus 0x20 when the host
+// picks the port and 0x40 for images.
+uint8_t ComputeServerMode(bool dwmOn, const DwmSettings &s);
 
 // Clears the host process and gives the profile this instance's number again (nothing during a
 // live reconnection).

@@ -104,6 +104,9 @@ bool SessionCycle::StopOrphanSession(const SessionEntry &entry)
     m_p.m_process = entry.process;
     Stop();
     bool gone = false;
+    // The count-down below is the only progress text while the orphan leaves.
+    const bool held = app.holdStatusMessages;
+    app.holdStatusMessages = true;
     // Watch the host's list until the orphan has left it, at most the profile's time-out.
     for (int left = std::max(m_p.m_nTimeOut, 1); left > 0 && !packetcanceled; --left) {
         app.setStatusText(std::to_string(left));
@@ -120,6 +123,7 @@ bool SessionCycle::StopOrphanSession(const SessionEntry &entry)
             break;
         }
     }
+    app.holdStatusMessages = held;
     m_p.m_process = 0;
     m_p.m_oldinstance = oldInstance;
     m_p.m_instance = instance;

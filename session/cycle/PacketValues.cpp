@@ -2,6 +2,7 @@
 #include "session/cycle/PacketValues.h"
 
 #include "session/crypt/password_scrambler.h"
+#include "session/cycle/HostIdentity.h"
 
 namespace session::cycle {
 namespace {
@@ -41,7 +42,7 @@ PacketProfile packetValues(const profile::CProfile &p)
     v.printerNumber = uint8_t(p.m_wPrtNum);
     v.pageLength = uint8_t(p.m_wPageLen);
     v.lineLength = uint8_t(p.m_wLineLen);
-    v.connectionMode = p.m_bDwmWanted && p.m_bDwmAllowed ? 5 : 2;
+    v.connectionMode = ComputeServerMode(p.m_bDwmWanted && p.m_bDwmAllowed, applicationDwmSettings());
     v.lights = p.m_byLights == 0xFF ? 0 : p.m_byLights;
     return v;
 }

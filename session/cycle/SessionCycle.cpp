@@ -21,6 +21,9 @@ namespace {
 
 bool sameText(const std::string &a, const std::string &b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
 
+// Start errors up to this code have texts of their own; the later ones share one.
+constexpr int kLastOwnStartText = 51007;
+
 } // namespace
 
 SessionCycle::SessionCycle(profile::CProfile &profile) : m_p(profile) {}
@@ -32,12 +35,26 @@ std::string SessionCycle::where() const
 
 void SessionCycle::resetHostIds() { ResetHostIds(m_p, cycleShell().instanceNumber()); }
 
+std::string SessionCycle::serverText() const { return m_p.m_server == m_p.m_ip ? std::string() : m_p.m_server; }
+
+std::string SessionCycle::addressText() const
+{
+    return m_p.m_ip.empty() ? std::string() : m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort);
+}
+
 int SessionCycle::ServerError(int code, bool yesNo)
 {
     if (reconnecting())
         return 0;
     CycleShell &app = cycleShell();
-    const std::string text = msg::format(code, m_p.m_server, m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort));
+    if (!app.AreSocketsReady()) {
+        app.ask({msg::kSocketsNotReady, msg::format(msg::kSocketsNotReady), Buttons::Ok});
+        return 0;
+    }
+    std::string text = msg::format(code, serverText(), addressText());
+    // A plain notice of a failure says what the user can do about it.
+    if (!yesNo && code != 62062 && code != msg::kServerUnavailable)
+        text += "\n" + msg::format(msg::kTryAgainLater);
     return app.ask({code, text, yesNo ? Buttons::YesNo : Buttons::Ok});
 }
 
@@ -45,8 +62,65 @@ void SessionCycle::StartError(int code)
 {
     if (code == err::kNone || code == err::kDeclined)
         return;
-    cycleShell().ask({code, "The session with " + where() + " could not be started (error " + std::to_string(code) + ").",
-                      Buttons::Ok});
+    const std::string server = serverText(), address = addressText(), number = std::to_string(code);
+    std::string text;
+    if (code == err::kNoAnswer)
+        text = msg::format(msg::kNoAnswer, server, address);
+    else if (code < err::kStartRefused)
+        text = msg::format(msg::kSocketErrorStart, number);
+    else if (code == msg::kSessionInUse)
+        text = msg::format(msg::kSessionInUseText);
+    else if (code > kLastOwnStartText)
+        text = msg::format(msg::kStartRefusedCode, number, server, address);
+    else
+        text = msg::format(msg::kStartFailedCode, server, address, number);
+    // The question carries the code itself, so the user's report names it.
+    cycleShell().ask({code, text, Buttons::Ok});
+}
+
+void SessionCycle::UpdateDwmWanted()
+{
+    constexpr unsigned kDwmWantedChanged = 14; // WM_PROFILECHANGE code for the view
+    m_p.m_bDwmWanted = DwmWanted(applicationDwmSettings());
+    profile::shell().notify(kDwmWantedChanged);
+}
+
+// The warning after connecting to a server that lacks features of this work station; the user
+// may silence it.
+void SessionCycle::ReportUnsupportedFeatures(bool bForce)
+{
+    CycleShell &app = cycleShell();
+    if (!bForce && !(m_p.m_nHostLevel < 2 && (app.genFlags() & gen::kWarningToUpgradeQWindows)))
+        return;
+    const std::string report =
+        HostFeatures::UnsupportedFeaturesReport(m_p, bForce, app.extOptions() & ext::kRemoteGuiAllowed);
+    if (report.empty())
+        return;
+    trace("\n\n******** Warning ********************\n%s\n****************************\n\n", report.c_str());
+    app.ask({msg::kUpgradeCaption, report, Buttons::Ok, "WarningToUpgradeQWindows"});
+}
+
+// The server at the profile's address answers under another name: going on needs the user's
+// consent (the password travels in START).
+bool SessionCycle::AskRetryServer(const std::string &name)
+{
+    if (reconnecting())
+        return false;
+    CycleShell &app = cycleShell();
+    if (!app.AreSocketsReady()) {
+        app.ask({msg::kSocketsNotReady, msg::format(msg::kSocketsNotReady), Buttons::Ok});
+        return false;
+    }
+    const std::string stored = m_p.m_profileserver.empty() ? m_p.m_server : m_p.m_profileserver;
+    return app.ask({msg::kRetryServer, msg::format(msg::kRetryServer, stored, addressText(), name),
+                    Buttons::YesNoDefaultNo}) == IDYES;
+}
+
+// The user chooses TCP with the remote GUI or UDP without it; true for TCP.
+bool SessionCycle::TCP_for_DwmOrUdp_Conflict()
+{
+    trace("\nNot DWM under UDP: Make user choose...");
+    return cycleShell().ask({msg::kTcpForRemoteGui, msg::format(msg::kTcpForRemoteGui), Buttons::YesNo}) == IDYES;
 }
 
 bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindServer, bool bPromptPreferred,
@@ -89,6 +163,7 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
         app.changeState(true);
         if (reconnecting())
             app.requestHostReport();
+        profile::shell().app.quietClose = false;
         AddToRecentConnections();
         if (m_p.m_strProfileFile.empty()) {
             m_p.m_wFileIPPort = m_p.m_wIPPort;
@@ -103,6 +178,8 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
     }
     m_p.m_bIsReconnecting = 0;
     app.SetActivity(activity::kConnecting, false);
+    if (rc)
+        ReportUnsupportedFeatures(false);
     return rc;
 }
 
@@ -112,13 +189,14 @@ bool SessionCycle::_CheckAndEstablishConnection(bool bForceUDP, bool bFindServer
     CycleShell &app = cycleShell();
     m_p.m_strHostAccount.clear();
     m_p.m_strHostProgram.clear();
-    m_p.m_bDwmWanted = app.dwmSupport();
+    UpdateDwmWanted();
     m_p.m_bDwmAllowed = m_p.m_bDwmWanted;
     if (!m_p.IsNetworkLink()) {
         // Serial and modem links have their own start; this build has none yet.
         (void)bSerialStart;
         app.EnableEncryption(false);
-        trace("\nCheckAndEstablishConnection: no serial or modem link in this build (COM%u)", unsigned(m_p.m_nCom));
+        app.ask({msg::kSerialUnavailable, msg::format(msg::kSerialUnavailable, std::to_string(m_p.m_nCom)),
+                 Buttons::Ok});
         return false;
     }
     while (!SetServiceSocket(m_p)) {
@@ -271,23 +349,28 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
                 continue;
             }
             const WhoAnswer a = ParseWhoAnswer(who.answerBytes());
-            if (m_p.m_wIPPort != entryPort)
-                app.ask({msg::kPortChanged,
-                         msg::format(msg::kPortChanged, std::to_string(m_p.m_wIPPort),
-                                     m_p.m_wIPPort == app.classicPort() ? "Hostgate" : "Q-Windows"),
-                         Buttons::YesNo});
+            if (m_p.m_wIPPort != entryPort) {
+                const bool classic = m_p.m_wIPPort == app.classicPort();
+                if (app.ask({msg::kPortChanged,
+                             msg::format(msg::kPortChanged, std::to_string(m_p.m_wIPPort),
+                                         classic ? "Hostgate" : "Q-Windows"),
+                             Buttons::YesNo}) == IDYES)
+                    app.setDefaultServerIsHostgate(classic);
+            }
             // A server that answers under another name than the one the user named is not
             // taken without asking: the START request carries the password.
             if (!m_p.m_server.empty() && !sameText(a.name, m_p.m_server)) {
-                if (reconnecting() ||
-                    app.ask({2112, "The server at " + m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort) +
-                                       " answers as " + a.name + ", not " + m_p.m_server + ". Go on?",
-                             Buttons::YesNoDefaultNo}) != IDYES) {
+                if (!AskRetryServer(a.name)) {
                     resetHostIds();
                     return false;
                 }
+                const std::string port = std::to_string(m_p.m_wIPPort);
                 if (!m_p.m_strProfileFile.empty() && !m_p.m_profileserver.empty() && !m_p.m_profileip.empty() &&
-                    app.ask({2113, "Store " + a.name + " as the profile's server?", Buttons::YesNo}) == IDYES) {
+                    app.ask({msg::kStoreNewServerName,
+                             msg::format(msg::kStoreNewServerName, m_p.m_profileserver, m_p.m_profileip,
+                                         std::to_string(m_p.m_wFileIPPort), a.name, m_p.m_ip, port,
+                                         m_p.m_strProfileFile),
+                             Buttons::YesNo}) == IDYES) {
                     m_p.m_profileserver = a.name;
                     m_p.m_profileip = m_p.m_ip;
                     m_p.m_wFileIPPort = m_p.m_wIPPort;
@@ -328,7 +411,7 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
             if (capable && app.tcpPreferred) {
                 dwmStayedOn = true;
             } else if (capable) {
-                if (app.ask({596, "The remote GUI needs a TCP link. Use TCP?", Buttons::YesNo}) == IDYES) {
+                if (TCP_for_DwmOrUdp_Conflict()) {
                     app.tcpPreferred = true;
                     CPacket::CloseSocket();
                     restart = true;
@@ -337,9 +420,12 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
                 }
                 m_p.m_bDwmAllowed = 0;
             } else {
+                // Only a Q-Windows server should have run it; for the others the user may
+                // silence the question.
+                const std::string key = m_p.m_bySrvKind == 3 ? "" : "Prompt_DWM_Hostgate";
                 if (app.ask({msg::kDwmUnavailable,
                              msg::format(msg::kDwmUnavailable, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort)),
-                             Buttons::YesNo}) != IDYES)
+                             Buttons::YesNo, key}) != IDYES)
                     return false;
                 m_p.m_bDwmAllowed = 0;
             }
@@ -438,7 +524,7 @@ bool SessionCycle::Set_TCP_Or_UDP_And_ServerMode(bool bForceUDP, bool bAsk)
     if (m_p.m_bTcpService && bAsk) {
         const bool udp = !m_p.m_bDwmWanted
                              ? app.ask({msg::kAskUdpForTcp, msg::format(msg::kAskUdpForTcp), Buttons::YesNo}) == IDYES
-                             : app.ask({596, "The remote GUI needs a TCP link. Use TCP?", Buttons::YesNo}) != IDYES;
+                             : !TCP_for_DwmOrUdp_Conflict();
         if (udp)
             m_p.m_bTcpService = 0;
     }

@@ -74,6 +74,12 @@ private:
 
     int ServerError(int code, bool yesNo = false);
     void StartError(int code);
+    void ReportUnsupportedFeatures(bool bForce);
+    void UpdateDwmWanted();
+    bool AskRetryServer(const std::string &name);
+    bool TCP_for_DwmOrUdp_Conflict();
+    std::string serverText() const;  // the server's name unless it is the address
+    std::string addressText() const; // "address:port", empty without an address
     void resetHostIds();
     bool reconnecting() const { return m_p.m_bIsReconnecting || m_p.m_bLiveReconnect; }
     std::string where() const; // "server [address:port]" for texts

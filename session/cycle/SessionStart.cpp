@@ -8,6 +8,7 @@
 #include "session/SendPath.h"
 #include "session/SessionTrace.h"
 #include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/link_algorithm.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/HostResolver.h"
@@ -230,17 +231,24 @@ bool SessionCycle::DoStartRequest(int &error, uint16_t clientPort, uint16_t dwmP
         return !packetcanceled;
     case 4:
     case 5: {
-        const int message = (a.rc == 4 ? msg::kEncryptionRefusedByHost : 656) + (v & 0x8000 ? 1 : 0);
-        app.ask({message, msg::format(msg::kEncryptionRefusedByHost, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort)),
+        // Bit 15 of the value says the host named the algorithm it wants instead.
+        const int message = (a.rc == 4 ? msg::kEncryptionRefusedByHost : msg::kEncryptionModeRefused) +
+                            (v & 0x8000 ? 1 : 0);
+        app.ask({message,
+                 msg::format(message, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort), std::to_string(v),
+                             crypt::GetEncrAlgorithmName(uint16_t(v & 0x7FFF))),
                  Buttons::Ok});
         error = 0;
         return false;
     }
     case 6:
-        app.ask({msg::kWorkStationTooOld,
-                 msg::format(msg::kWorkStationTooOld, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort),
-                             std::to_string(v / 10000), std::to_string(v % 10000 / 100), std::to_string(v % 100)),
-                 Buttons::YesNo});
+        if (app.ask({msg::kWorkStationTooOld,
+                     msg::format(msg::kWorkStationTooOld, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort),
+                                 std::to_string(v / 10000), std::to_string(v % 10000 / 100), std::to_string(v % 100),
+                                 std::to_string(kWorkStationVersion / 100), std::to_string(kWorkStationVersion % 100),
+                                 std::to_string(kWorkStationBuild)),
+                     Buttons::YesNo}) == IDYES)
+            app.DoWebQuery();
         error = 0;
         return false;
     default:
