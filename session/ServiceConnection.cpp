@@ -36,7 +36,9 @@ struct ServiceState {
     SOCKET socket = INVALID_SOCKET;
     bool connected = false;
     std::unique_ptr<crypt::CSimpleEncript> encryption;
-    SocketSink sink;
+    // The encryption object's own sink: it leaves with the object when the connection is
+    // handed over, so a later service connection never receives that link's bytes.
+    SocketSink *sink = nullptr;
 };
 
 ServiceState &state()
@@ -179,6 +181,7 @@ bool CPacket::OpenAndConnect()
     st.socket = INVALID_SOCKET;
     st.connected = false;
     st.encryption.reset();
+    st.sink = nullptr;
     return false;
 }
 
@@ -196,6 +199,7 @@ void CPacket::CloseSocket()
     }
     st.socket = INVALID_SOCKET;
     st.encryption.reset();
+    st.sink = nullptr;
     trace("\nCPacket::CloseSocket() exits");
 }
 
@@ -204,18 +208,23 @@ std::unique_ptr<crypt::CSimpleEncript> CPacket::DetachEncrSocket()
     ServiceState &st = state();
     st.socket = INVALID_SOCKET;
     st.connected = false;
+    st.sink = nullptr;
     return std::move(st.encryption);
 }
 
 crypt::CSimpleEncript *CPacket::GetEncrSocket(SOCKET s)
 {
     ServiceState &st = state();
-    if (!st.encryption)
+    if (!st.encryption) {
         st.encryption = shell().NewEncryptObj(s);
-    if (st.encryption && st.sink.socket != s) {
-        st.sink.socket = s;
-        st.encryption->SetSocket(&st.sink);
+        if (st.encryption) {
+            auto sink = std::make_unique<SocketSink>();
+            st.sink = sink.get();
+            st.encryption->SetSocket(std::move(sink));
+        }
     }
+    if (st.encryption)
+        st.sink->socket = s;
     return st.encryption.get();
 }
 

@@ -50,6 +50,12 @@ public:
 
     // --- binding and mode
     void SetSocket(RawSink *sink) { m_sink = sink; }
+    // Binds a sink the object keeps, so the link changes owners together with its socket.
+    void SetSocket(std::unique_ptr<RawSink> sink)
+    {
+        m_ownedSink = std::move(sink);
+        m_sink = m_ownedSink.get();
+    }
     RawSink *GetSocket() const { return m_sink; }
     void SetEncrypting(bool on) { m_encrypting = on; }
     bool IsEncrypting() const { return m_encrypting; }
@@ -113,6 +119,7 @@ private:
     long fail(Status s);
 
     LinkKeySettings m_settings;
+    std::unique_ptr<RawSink> m_ownedSink;
     RawSink *m_sink = nullptr;
     bool m_encrypting = false;
     uint16_t m_algorithm = 0;

@@ -57,7 +57,12 @@ bool TestCycleShell::wasAsked(int message) const
 
 std::unique_ptr<session::crypt::CSimpleEncript> TestCycleShell::NewEncryptObj(int)
 {
-    return encryption ? std::make_unique<session::crypt::CSimpleEncript>() : nullptr;
+    if (!encryption)
+        return nullptr;
+    auto link = std::make_unique<session::crypt::CSimpleEncript>();
+    if (prepareLink)
+        prepareLink(*link);
+    return link;
 }
 
 void CycleTest::SetUp()
@@ -110,11 +115,23 @@ std::string CycleTest::readEmulation(const std::string &until, int ms)
             break;
         pollfd p{s, POLLIN, 0};
         if (::poll(&p, 1, 5) == 1) {
-            char buf[512];
+            uint8_t buf[4096];
             const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
             if (n <= 0)
                 break;
-            got.append(buf, size_t(n));
+            session::crypt::CSimpleEncript *link = shell.encryptObj();
+            if (!link || !link->IsEncrypting()) {
+                got.append(reinterpret_cast<const char *>(buf), size_t(n));
+                continue;
+            }
+            uint8_t plain[4096];
+            for (long k = link->DecriptBuf({buf, size_t(n)}, plain); k != 0; k = link->DecriptBuf({}, plain)) {
+                if (k < 0) {
+                    linkError = link->linkError().message();
+                    return got;
+                }
+                got.append(reinterpret_cast<const char *>(plain), size_t(k));
+            }
         }
     }
     return got;
@@ -122,6 +139,17 @@ std::string CycleTest::readEmulation(const std::string &until, int ms)
 
 void CycleTest::sendEmulation(const std::string &text)
 {
+    if (session::crypt::CSimpleEncript *link = shell.encryptObj(); link && link->IsEncrypting()) {
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+        ASSERT_EQ(link->Send(bytes), long(text.size())) << link->linkError().message();
+        settle(0);
+        for (int i = 0; i < 1000 && link->hasPendingOutput(); ++i) {
+            ASSERT_TRUE(link->flushPending()) << link->linkError().message();
+            settle(1);
+        }
+        ASSERT_FALSE(link->hasPendingOutput());
+        return;
+    }
     ASSERT_EQ(::send(shell.emulationSocket(), text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
 }
 

@@ -44,7 +44,8 @@ public:
     unsigned CountServerSessions(const std::string &) const override { return localSessions; }
     std::vector<session::cycle::LocalInterface> broadcastInterfaces() const override { return interfaces; }
     bool encryptionConfigured() const override { return encryption; }
-    uint16_t GetEncryptMode() const override { return 0x8001; }
+    uint16_t GetEncryptMode() const override { return encryptMode; }
+    void SetEncryptMode(uint16_t mode) override { storedMode = mode; }
     std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override;
     void changeState(bool connected) override { states.push_back(connected); }
 
@@ -62,6 +63,10 @@ public:
     // No broadcasts unless a test gives its own namespace's interfaces.
     std::vector<session::cycle::LocalInterface> interfaces;
     bool encryption = false;
+    uint16_t encryptMode = 0x8001; // the configured algorithm, bit 0x8000 "on"
+    uint16_t storedMode = 0;       // what the cycle stored after a negotiation
+    // Runs on every new link object (a test gives its own key here).
+    std::function<void(session::crypt::CSimpleEncript &)> prepareLink;
     std::vector<bool> states;
     FrameStandIn frame;
 };
@@ -74,13 +79,16 @@ protected:
     // Starts the host (on its own port, which is also the Q-Windows port) and points the
     // profile at it.
     void startHost(sessiontest::CycleTestHost::Options options = {});
-    // Reads the emulation connection until the text has arrived (real time, pumping).
+    // Reads the emulation connection until the text has arrived (real time, pumping), through
+    // the link's decryption while it encrypts; a link that cannot decrypt ends the read with
+    // its error in linkError.
     std::string readEmulation(const std::string &until, int ms = 3000);
     void sendEmulation(const std::string &text);
     // Waits for the host to close the emulation connection.
     bool waitForHostClose(int ms = 3000);
     void settle(int ms = 20);
 
+    std::string linkError;
     TestCycleShell shell;
     std::unique_ptr<sessiontest::CycleTestHost> host;
     session::profile::CProfile profile;

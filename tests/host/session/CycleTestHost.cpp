@@ -2,6 +2,8 @@
 // connections and the emulation connections.
 #include "CycleTestHost.h"
 
+#include "HostLinkCipher.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -89,7 +91,13 @@ void resetAndClose(int fd)
 struct CycleTestHost::Link {
     int fd = -1;
     uint32_t peer = 0;
-    std::vector<uint8_t> pending;
+    std::vector<uint8_t> pending; // plain bytes not yet a whole request
+    std::shared_ptr<HostLinkCipher> cipher; // from the ENCRYPT start on
+};
+
+struct CycleTestHost::Emulation {
+    int fd = -1;
+    std::shared_ptr<HostLinkCipher> cipher;
 };
 
 CycleTestHost::CycleTestHost(Options options) : m_options(std::move(options))
@@ -147,8 +155,8 @@ CycleTestHost::~CycleTestHost()
         m_thread.join();
     for (Link &l : m_links)
         ::close(l.fd);
-    for (auto &[process, fd] : m_emulation)
-        ::close(fd);
+    for (auto &[process, e] : m_emulation)
+        ::close(e.fd);
     for (int fd : {m_udp, m_listen})
         if (fd >= 0)
             ::close(fd);
@@ -204,6 +212,18 @@ void CycleTestHost::resetLinks()
     }, std::chrono::milliseconds(2000));
 }
 
+void CycleTestHost::damageNextFrame()
+{
+    std::lock_guard lock(m_mutex);
+    m_damageNext = true;
+}
+
+std::vector<std::string> CycleTestHost::linkErrors() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_linkErrors;
+}
+
 std::vector<CycleTestHost::Session> CycleTestHost::sessions() const
 {
     std::lock_guard lock(m_mutex);
@@ -242,12 +262,47 @@ CycleTestHost::Session *CycleTestHost::find(int16_t process)
     return it == m_sessions.end() ? nullptr : &it->second;
 }
 
-void CycleTestHost::attach(Session &s, int fd)
+void CycleTestHost::attach(Session &s, int fd, std::shared_ptr<HostLinkCipher> cipher)
 {
     s.attached = true;
-    m_emulation[s.process] = fd;
+    s.encryption = cipher ? cipher->algorithm() : 0;
+    Emulation &e = m_emulation[s.process] = Emulation{fd, std::move(cipher)};
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    sendAll(fd, "READY " + std::to_string(s.process) + "\r\n");
+    sendEmulation(e, "READY " + std::to_string(s.process) + "\r\n");
+}
+
+void CycleTestHost::sendEmulation(Emulation &e, const std::string &text)
+{
+    if (!e.cipher) {
+        sendAll(e.fd, text);
+        return;
+    }
+    const std::span<const uint8_t> plain(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    sendAll(e.fd, m_damageNext ? e.cipher->sealDamaged(plain) : e.cipher->seal(plain));
+    m_damageNext = false;
+}
+
+std::vector<uint8_t> CycleTestHost::answerEncrypt(const std::vector<uint8_t> &q, Link *tcp)
+{
+    EncryptRequest request;
+    std::string error;
+    if (!parseEncryptRequest(q, request, error)) {
+        m_linkErrors.push_back(error);
+        return encodeEncryptReply({1, 0});
+    }
+    if (request.kind != kEncryptKindStart)
+        return encodeEncryptReply(answerAlgorithmRequest(m_options.encryption, request));
+    // The start request came in plain; its answer and all that follows are encrypted.
+    std::vector<uint8_t> key;
+    std::shared_ptr<HostLinkCipher> cipher;
+    if (tcp && keyOfRequest(m_options.encryption, request, key, error))
+        cipher = HostLinkCipher::make(request.algorithm, key, error);
+    if (!cipher) {
+        m_linkErrors.push_back(tcp ? error : "ENCRYPT start outside a TCP service connection");
+        return encodeEncryptReply({1, request.algorithm});
+    }
+    tcp->cipher = std::move(cipher);
+    return encodeEncryptReply({0, request.algorithm});
 }
 
 int CycleTestHost::boundEmulationSocket(uint16_t &port)
@@ -277,7 +332,7 @@ void CycleTestHost::connectBack(int16_t process, uint32_t peer, uint16_t clientP
         return;
     }
     if (Session *s = find(process))
-        attach(*s, emulationSocket);
+        attach(*s, emulationSocket, nullptr);
     else
         ::close(emulationSocket);
 }
@@ -358,9 +413,9 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
             // The service connection carries the terminal stream from now on.
             const int fd = tcp->fd;
             tcp->fd = -1;
-            after = [this, process, fd] {
+            after = [this, process, fd, cipher = tcp->cipher] {
                 if (Session *s = find(process))
-                    attach(*s, fd);
+                    attach(*s, fd, cipher);
             };
         } else {
             uint16_t port = 0;
@@ -398,9 +453,9 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         a[56] = '3';
         const int fd = tcp->fd;
         tcp->fd = -1;
-        after = [this, process, fd] {
+        after = [this, process, fd, cipher = tcp->cipher] {
             if (Session *found = find(process))
-                attach(*found, fd);
+                attach(*found, fd, cipher);
         };
         return a;
     }
@@ -413,8 +468,8 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         }
         after = [this, process] {
             if (auto it = m_emulation.find(process); it != m_emulation.end()) {
-                ::shutdown(it->second, SHUT_RDWR);
-                ::close(it->second);
+                ::shutdown(it->second.fd, SHUT_RDWR);
+                ::close(it->second.fd);
                 m_emulation.erase(it);
             }
             m_sessions.erase(process);
@@ -422,9 +477,7 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         return a;
     }
     case cENCRYPT:
-        a.resize(4);
-        put16(a, 0, uint16_t(int16_t(-4))); // no encryption on this host
-        return a;
+        return answerEncrypt(q, tcp);
     default:
         return {}; // LIGHT and the rest go unanswered
     }
@@ -458,6 +511,21 @@ void CycleTestHost::serveUdp()
     }
 }
 
+bool CycleTestHost::takeIn(Link &link, std::span<const uint8_t> raw)
+{
+    std::string error;
+    if (!link.cipher) {
+        link.pending.insert(link.pending.end(), raw.begin(), raw.end());
+    } else if (!link.cipher->open(raw, link.pending, error)) {
+        std::lock_guard lock(m_mutex);
+        m_linkErrors.push_back("service connection: " + error);
+        resetAndClose(link.fd);
+        link.fd = -1;
+        return false;
+    }
+    return true;
+}
+
 void CycleTestHost::serveTcp(Link &link)
 {
     uint8_t buf[65536];
@@ -467,7 +535,8 @@ void CycleTestHost::serveTcp(Link &link)
         link.fd = -1;
         return;
     }
-    link.pending.insert(link.pending.end(), buf, buf + n);
+    if (!takeIn(link, {buf, size_t(n)}))
+        return;
     while (link.fd >= 0 && link.pending.size() >= kHeader) {
         const size_t length = get16(link.pending, 4);
         if (link.pending.size() < kHeader + length)
@@ -477,6 +546,7 @@ void CycleTestHost::serveTcp(Link &link)
         link.pending.erase(link.pending.begin(), link.pending.begin() + long(kHeader + length));
         std::function<void()> after;
         const int fd = link.fd;
+        const bool wasEncrypted = link.cipher != nullptr;
         std::vector<uint8_t> out;
         {
             std::lock_guard lock(m_mutex);
@@ -484,7 +554,14 @@ void CycleTestHost::serveTcp(Link &link)
             out = answer(command, data, link.peer, &link, after);
         }
         if (!out.empty())
-            sendAll(fd, frame(command, out));
+            sendAll(fd, link.cipher ? link.cipher->seal(frame(command, out)) : frame(command, out));
+        if (!wasEncrypted && link.cipher) {
+            // What came behind the start request is already cipher text.
+            std::vector<uint8_t> raw = std::move(link.pending);
+            link.pending.clear();
+            if (!takeIn(link, raw))
+                return;
+        }
         if (after) {
             std::lock_guard lock(m_mutex);
             after();
@@ -501,8 +578,8 @@ void CycleTestHost::run()
         {
             std::lock_guard lock(m_mutex);
             if (m_reset) {
-                for (auto &[process, fd] : m_emulation) {
-                    resetAndClose(fd);
+                for (auto &[process, e] : m_emulation) {
+                    resetAndClose(e.fd);
                     if (Session *s = find(process))
                         s->attached = false;
                 }
@@ -513,8 +590,8 @@ void CycleTestHost::run()
                           m_links.end());
             for (const Link &l : m_links)
                 fds.push_back({l.fd, POLLIN, 0});
-            for (const auto &[process, fd] : m_emulation) {
-                fds.push_back({fd, POLLIN, 0});
+            for (const auto &[process, e] : m_emulation) {
+                fds.push_back({e.fd, POLLIN, 0});
                 emulationOf.push_back(process);
             }
         }
@@ -527,7 +604,7 @@ void CycleTestHost::run()
             const int c = ::accept4(m_listen, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
             if (c >= 0) {
                 std::lock_guard lock(m_mutex);
-                m_links.push_back(Link{c, peer.sin_addr.s_addr, {}});
+                m_links.push_back(Link{c, peer.sin_addr.s_addr, {}, nullptr});
             }
         }
         const size_t links = fds.size() - 2 - emulationOf.size();
@@ -553,8 +630,20 @@ void CycleTestHost::run()
             const ssize_t n = ::recv(p.fd, buf, sizeof buf, 0);
             std::lock_guard lock(m_mutex);
             auto it = m_emulation.find(emulationOf[i]);
-            if (it == m_emulation.end() || it->second != p.fd)
+            if (it == m_emulation.end() || it->second.fd != p.fd)
                 continue;
+            std::vector<uint8_t> plain;
+            std::string error;
+            if (n > 0 && it->second.cipher &&
+                !it->second.cipher->open({reinterpret_cast<const uint8_t *>(buf), size_t(n)}, plain, error)) {
+                // Out of step: nothing more on this link can be read.
+                m_linkErrors.push_back("emulation connection: " + error);
+                resetAndClose(p.fd);
+                m_emulation.erase(it);
+                if (Session *s = find(emulationOf[i]))
+                    s->attached = false;
+                continue;
+            }
             if (n <= 0) {
                 // The work station went away; the host keeps the session.
                 ::close(p.fd);
@@ -563,9 +652,12 @@ void CycleTestHost::run()
                     s->attached = false;
                 continue;
             }
+            const std::string text = it->second.cipher ? std::string(plain.begin(), plain.end()) : std::string(buf, size_t(n));
+            if (text.empty())
+                continue;
             if (Session *s = find(emulationOf[i]))
-                s->received.append(buf, size_t(n));
-            sendAll(p.fd, "ECHO:" + std::string(buf, size_t(n)));
+                s->received += text;
+            sendEmulation(it->second, "ECHO:" + text);
         }
     }
 }

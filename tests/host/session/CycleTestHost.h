@@ -4,22 +4,30 @@
 // TCP service connection that becomes the emulation connection for NEWSTART and RECONNECT over
 // TCP, CONNECT for a session taken over, STOP that closes the emulation connection, orphan
 // sessions, and link resets that keep the host session. Every emulation connection greets with
-// "READY <process>\r\n" and echoes what it receives as "ECHO:<bytes>". It listens on one
+// "READY <process>\r\n" and echoes what it receives as "ECHO:<bytes>". ENCRYPT is answered by
+// the host's policy, and a link it starts is encrypted by the host's own ciphers (OpenSSL) from
+// the start answer on, the emulation stream after NEWSTART included. It listens on one
 // address (127.0.0.1 unless a test namespace gives another) and stops by itself.
 #pragma once
+
+#include "HostEncryptNegotiation.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace sessiontest {
+
+class HostLinkCipher;
 
 class CycleTestHost {
 public:
@@ -33,6 +41,7 @@ public:
         uint16_t availability = 1;
         uint16_t version = 320;
         std::chrono::seconds lifetime{30};
+        EncryptPolicy encryption;
         // Runs first on the server's thread (a test namespace is entered here).
         std::function<void()> onThreadStart;
     };
@@ -43,7 +52,8 @@ public:
         std::string account, program;
         bool attached = false;
         bool tcp = false;
-        std::string received; // the terminal stream from the work station
+        std::string received; // the terminal stream from the work station, decrypted
+        uint16_t encryption = 0; // the algorithm its link encrypts with; 0 plain
     };
 
     explicit CycleTestHost(Options options);
@@ -69,6 +79,10 @@ public:
     void connectFromWrongPortFirst();
     // Resets every emulation connection; the host sessions stay, unattached.
     void resetLinks();
+    // The next frame on an encrypted emulation connection announces more than a frame holds.
+    void damageNextFrame();
+    // Why the host closed links it could not decrypt (or whose ENCRYPT start it refused).
+    std::vector<std::string> linkErrors() const;
 
     std::vector<Session> sessions() const;
     std::vector<int16_t> commands() const;
@@ -78,12 +92,18 @@ public:
 
 private:
     struct Link;
+    struct Emulation;
     void run();
     void serveUdp();
     void serveTcp(Link &link);
+    // Adds received bytes to the link's requests, decrypted once it encrypts; false when they
+    // could not be (the link is closed).
+    bool takeIn(Link &link, std::span<const uint8_t> raw);
     std::vector<uint8_t> answer(int16_t command, const std::vector<uint8_t> &data, uint32_t peer, Link *tcp,
                                 std::function<void()> &after);
-    void attach(Session &s, int fd);
+    void attach(Session &s, int fd, std::shared_ptr<HostLinkCipher> cipher);
+    void sendEmulation(Emulation &e, const std::string &text);
+    std::vector<uint8_t> answerEncrypt(const std::vector<uint8_t> &q, Link *tcp);
     void connectBack(int16_t process, uint32_t peer, uint16_t clientPort, int emulationSocket);
     int boundEmulationSocket(uint16_t &port);
     Session *find(int16_t process);
@@ -96,13 +116,15 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_accounts;
     std::map<int16_t, Session> m_sessions;
-    std::map<int16_t, int> m_emulation; // process -> emulation connection
+    std::map<int16_t, Emulation> m_emulation; // process -> emulation connection
     std::vector<Link> m_links;          // TCP service connections
     std::vector<int16_t> m_commands;
     std::optional<int16_t> m_refuse;
     bool m_silent = false;
     bool m_wrongPortFirst = false;
     bool m_reset = false;
+    bool m_damageNext = false;
+    std::vector<std::string> m_linkErrors;
     int16_t m_nextProcess = 200;
     std::thread m_thread;
 };

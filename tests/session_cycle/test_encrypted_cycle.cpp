@@ -1,0 +1,194 @@
+// Whole encrypted cycles against the cycle test host, whose ciphers are OpenSSL's: the ENCRYPT
+// negotiation, the session started over the encrypted service connection, typed bytes and the
+// host's answers through the encrypted emulation stream, and the refusals and broken frames
+// that must end a link rather than let it go on in the clear.
+#include "cycle_test_support.h"
+
+#include "session/CPacket.h"
+#include "session/SessionRequests.h"
+#include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/encrypt_negotiation.h"
+#include "session/cycle/CycleMessages.h"
+#include "session/cycle/PacketValues.h"
+#include "session/cycle/SessionSockets.h"
+
+#include <algorithm>
+
+namespace cycletest {
+namespace {
+
+namespace crypt = session::crypt;
+namespace msg = session::cycle::msg;
+using session::IDNO;
+using session::IDYES;
+
+enum : int16_t { NEWSTART = 500, ENCRYPT = 507 };
+
+struct Algorithm {
+    const char *name;
+    uint16_t id;
+};
+constexpr Algorithm kAlgorithms[] = {{"QwsXe", 1}, {"Des", 2}, {"TripleDes", 3}, {"Aes256", 4}};
+void PrintTo(const Algorithm &a, std::ostream *os) { *os << a.name; }
+
+class EncryptedCycleTest : public CycleTest {
+protected:
+    // A host that encrypts with every algorithm, and a work station that asks for this one
+    // over TCP.
+    void startEncryptingHost(uint16_t algorithm, sessiontest::EncryptPolicy policy = {{1, 2, 3, 4}, {}, {}})
+    {
+        sessiontest::CycleTestHost::Options options;
+        options.encryption = std::move(policy);
+        startHost(options);
+        host->addAccount("ALICE", "secret");
+        shell.encryption = true;
+        shell.encryptMode = uint16_t(0x8000 | algorithm);
+        shell.setExtOptions(session::cycle::ext::kNeverUdpWithQWindows);
+    }
+
+    void connectAndExchange(uint16_t algorithm)
+    {
+        ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        crypt::CSimpleEncript *link = shell.encryptObj();
+        ASSERT_NE(link, nullptr) << "the emulation keeps the service connection's link object";
+        EXPECT_TRUE(link->IsEncrypting());
+        EXPECT_EQ(link->algorithm(), algorithm);
+        EXPECT_EQ(shell.storedMode & 0x7FFF, algorithm);
+        ASSERT_NE(readEmulation("READY 200\r\n").find("READY 200\r\n"), std::string::npos) << linkError;
+        sendEmulation("dir\r");
+        EXPECT_NE(readEmulation("ECHO:dir\r").find("ECHO:dir\r"), std::string::npos) << linkError;
+        const auto sessions = host->sessions();
+        ASSERT_EQ(sessions.size(), 1u);
+        EXPECT_EQ(sessions[0].encryption, algorithm);
+        EXPECT_EQ(sessions[0].received, "dir\r");
+    }
+};
+
+class EncryptedCycle : public EncryptedCycleTest, public ::testing::WithParamInterface<Algorithm> {};
+
+TEST_P(EncryptedCycle, ConnectExchangeAndDisconnect)
+{
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    connectAndExchange(algorithm);
+    // More than one frame carries: the host reassembles and answers in several frames too.
+    const std::string paste(40000, 'p');
+    sendEmulation(paste);
+    std::string echoed;
+    for (int i = 0; i < 50 && std::count(echoed.begin(), echoed.end(), 'p') < 40000 && linkError.empty(); ++i)
+        echoed += readEmulation("\n", 100);
+    EXPECT_EQ(std::count(echoed.begin(), echoed.end(), 'p'), 40000) << linkError;
+    EXPECT_EQ(host->sessions().at(0).received, "dir\r" + paste);
+    EXPECT_EQ(host->count(ENCRYPT), 2u) << "one algorithm request, one start";
+    EXPECT_TRUE(host->linkErrors().empty()) << host->linkErrors().front();
+
+    ASSERT_TRUE(cycle->FinishConnection());
+    ASSERT_TRUE(waitForHostClose());
+    cycle->CloseWaitEnded(true);
+    EXPECT_EQ(profile.m_process, 0);
+    EXPECT_EQ(shell.encryptObj(), nullptr);
+    EXPECT_TRUE(host->sessions().empty());
+    EXPECT_TRUE(shell.asked.empty()) << shell.asked.front().text;
+}
+
+// A DES key that is one of the weak keys is altered the same way on both sides.
+class WeakDesKey : public EncryptedCycle {};
+
+TEST_P(WeakDesKey, IsTweakedAlikeOnBothSides)
+{
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    shell.prepareLink = [](crypt::CSimpleEncript &link) {
+        std::vector<uint8_t> key(64);
+        for (size_t i = 0; i < key.size(); ++i)
+            key[i] = uint8_t(0x40 + i);
+        // All-0x01 is a weak key wherever DES or the first triple-DES key lies.
+        std::fill_n(key.begin() + 3, 9, uint8_t(0x01));
+        std::fill_n(key.begin() + 14, 8, uint8_t(0xFE));
+        (void)link.SetKey(key);
+    };
+    connectAndExchange(algorithm);
+}
+
+TEST_P(EncryptedCycle, DamagedFrameBreaksTheLink)
+{
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    connectAndExchange(algorithm);
+    host->damageNextFrame();
+    sendEmulation("more");
+    EXPECT_EQ(readEmulation("ECHO:more").find("ECHO"), std::string::npos);
+    EXPECT_NE(linkError.find(algorithm == 1 ? "frame length 65535" : "p=32"), std::string::npos) << linkError;
+    crypt::CSimpleEncript *link = shell.encryptObj();
+    ASSERT_NE(link, nullptr);
+    const uint8_t key = 'x';
+    EXPECT_EQ(link->Send({&key, 1}), -1) << "a link out of step sends nothing more";
+}
+
+// Another service connection opened during the session (here a WHO) is not where the
+// emulation's bytes go: the link object left with its own socket.
+TEST_P(EncryptedCycle, EmulationLinkKeepsItsConnection)
+{
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    connectAndExchange(algorithm);
+    const session::PacketProfile values = session::cycle::packetValues(profile);
+    session::CPacketWho who(&values, false);
+    ASSERT_TRUE(who.Do());
+    ASSERT_NE(session::CPacket::serviceSocket(), shell.emulationSocket());
+    sendEmulation("ls\r");
+    EXPECT_NE(readEmulation("ECHO:ls\r").find("ECHO:ls\r"), std::string::npos) << linkError;
+    EXPECT_EQ(host->sessions().at(0).received, "dir\rls\r");
+}
+
+auto algorithmName = [](const ::testing::TestParamInfo<Algorithm> &p) { return std::string(p.param.name); };
+INSTANTIATE_TEST_SUITE_P(Algorithms, EncryptedCycle, ::testing::ValuesIn(kAlgorithms), algorithmName);
+INSTANTIATE_TEST_SUITE_P(DesAlgorithms, WeakDesKey, ::testing::Values(kAlgorithms[1], kAlgorithms[2]), algorithmName);
+
+// What the host answers to the algorithm request, and what the work station then does.
+TEST_F(EncryptedCycleTest, HostAnswersDecideTheLink)
+{
+    struct Case {
+        const char *what;
+        uint16_t offered;
+        sessiontest::EncryptPolicy policy;
+        std::map<int, std::deque<int>> answers;
+        int question;       // the question asked, 0 none
+        bool connected;
+        uint16_t encryption; // the session's link algorithm
+    };
+    const Case cases[] = {
+        {"unknown algorithm", 4, {{}, sessiontest::EncryptReply{0, 9}, {}}, {}, crypt::kMsgEncryptRefused, false, 0},
+        {"no algorithm", 3, {{}, sessiontest::EncryptReply{0, 0}, {}}, {}, crypt::kMsgEncryptRefused, false, 0},
+        {"unsupported", 2, {}, {}, crypt::kMsgUnsupported, false, 0},
+        {"refused, user goes on plain", 2, {{}, sessiontest::EncryptReply{1, 2}, {}},
+         {{crypt::kMsgEncryptRefused, {IDYES}}}, crypt::kMsgEncryptRefused, true, 0},
+        {"lower accepted", 4, {{2}, {}, {}}, {{crypt::kMsgLowerAlgorithm, {IDYES}}}, crypt::kMsgLowerAlgorithm, true, 2},
+        {"lower declined", 4, {{2}, {}, {}}, {{crypt::kMsgLowerAlgorithm, {IDNO}}}, crypt::kMsgLowerAlgorithm, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startEncryptingHost(c.offered, c.policy);
+        shell.answers = c.answers;
+        shell.asked.clear();
+        EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, false, true), c.connected);
+        EXPECT_EQ(c.question != 0 && shell.wasAsked(c.question), c.question != 0);
+        EXPECT_EQ(host->count(NEWSTART), c.connected ? 1u : 0u) << "no password on a link that should encrypt";
+        if (c.connected) {
+            crypt::CSimpleEncript *link = shell.encryptObj();
+            EXPECT_EQ(link && link->IsEncrypting(), c.encryption != 0);
+            ASSERT_NE(readEmulation("READY 200\r\n").find("READY 200"), std::string::npos) << linkError;
+            sendEmulation("x");
+            EXPECT_NE(readEmulation("ECHO:x").find("ECHO:x"), std::string::npos) << linkError;
+            EXPECT_EQ(host->sessions().at(0).encryption, c.encryption);
+        }
+        session::cycle::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+        session::packetcanceled = false;
+    }
+}
+
+} // namespace
+} // namespace cycletest
