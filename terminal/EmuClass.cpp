@@ -13,7 +13,6 @@ namespace terminal {
 
 namespace {
 constexpr uint8_t ESC = 0x1B;
-bool sameByte(uint8_t a, char b) { return a == uint8_t(b); }
 } // namespace
 
 uint64_t EmuHost::tickMs() const
@@ -64,9 +63,11 @@ void EmuClass::refreshFastPath()
         m_plain[size_t(b)] = b >= 0x20 && m_map[size_t(b)] == b;
         m_mapGlyph[size_t(b)] = m_tables.glyphEntries[size_t(b)];
     }
-    m_firstSearch.fill(kSearchUnknown);
-    for (auto &memo : m_secondSearch)
-        memo.reset();
+    m_automaton = SequenceAutomaton(
+        m_tables.records, [this](const SequenceRecord &r) { return allowed(r); },
+        [this](size_t record, size_t position, uint8_t b) { return probeCollector(record, position, b); });
+    // A sequence under way goes on by the search; the next one starts on the new table.
+    m_onTable = false;
 }
 
 void EmuClass::Emulate(std::span<const uint8_t> bytes, EmuView *target)
@@ -104,11 +105,11 @@ void EmuClass::parse(std::span<const uint8_t> in)
             outputRun(in.subspan(i));
             return;
         }
-        if (m_mode == kModeNormal && m_position != 0) {
-            sequenceStep(in[i++]);
+        if (m_mode != kModeNormal) {
+            parseOne(in[i++]);
             continue;
         }
-        if (m_mode == kModeNormal) {
+        if (m_position == 0) {
             size_t start = i;
             while (i < in.size() && m_plain[in[i]])
                 ++i;
@@ -116,8 +117,13 @@ void EmuClass::parse(std::span<const uint8_t> in)
                 outputRun(in.subspan(start, i - start));
                 continue;
             }
+            if (!beginsSequence(in[i])) {
+                outputMapped(in[i++]);
+                continue;
+            }
+            beginSequence();
         }
-        parseOne(in[i++]);
+        i = continueSequence(in, i);
     }
 }
 
@@ -130,23 +136,26 @@ void EmuClass::parseOne(uint8_t b)
     case kModeMonitor: passThroughStep(b, m_tables.strings[slot::moff]); return;
     default: break;
     }
-    if (m_position != 0) {
-        sequenceStep(b);
-        return;
-    }
-    uint8_t c = m_map[b];
-    if (c != 0 || b == 0) {
-        if (m_mapGlyph[b]) {
-            outputCommand(MON);
-            outputByte(c);
-            outputCommand(MOFF);
-        } else {
-            outputByte(c);
+    if (m_position == 0) {
+        if (!beginsSequence(b)) {
+            outputMapped(b);
+            return;
         }
-        return;
+        beginSequence();
     }
-    beginSequence();
-    sequenceStep(b);
+    continueSequence({&b, 1}, 0);
+}
+
+void EmuClass::outputMapped(uint8_t b)
+{
+    const uint8_t c = m_map[b];
+    if (m_mapGlyph[b]) {
+        outputCommand(MON);
+        outputByte(c);
+        outputCommand(MOFF);
+    } else {
+        outputByte(c);
+    }
 }
 
 void EmuClass::beginSequence()
@@ -155,6 +164,8 @@ void EmuClass::beginSequence()
     m_candidate = 0;
     m_pendingCount = 0;
     m_restartSearch = false;
+    m_state = SequenceAutomaton::kStart;
+    m_onTable = true;
 }
 
 void EmuClass::clearParameters()
@@ -171,6 +182,65 @@ void EmuClass::appendPending(uint8_t b)
     if (m_pendingCount == kPendingMax)
         m_pendingCount = kPendingMax - 1;
     m_pending[m_pendingCount++] = b;
+}
+
+size_t EmuClass::continueSequence(std::span<const uint8_t> in, size_t at)
+{
+    if (m_onTable)
+        return runTable(in, at);
+    sequenceStep(in[at]);
+    return at + 1;
+}
+
+// The sequence under way on the transition table, over the bytes that only join the pending
+// ones and through the first step that does more; returns the index after the last byte taken.
+size_t EmuClass::runTable(std::span<const uint8_t> in, size_t at)
+{
+    using Op = SequenceAutomaton::Op;
+    uint16_t state = m_state;
+    size_t count = m_pendingCount;
+    for (; at < in.size(); ++at) {
+        const uint8_t b = in[at];
+        const SequenceAutomaton::Step step = m_automaton.step(state, b);
+        if (step.field != SequenceAutomaton::kNoField)
+            (*m_data)[step.field] = step.value;
+        if (step.op == Op::Shift) {
+            m_pending[count++] = b; // every shift adds one pending byte
+            state = step.target;
+            continue;
+        }
+        // The search's own fields hold the state before this byte.
+        enterState(state);
+        m_onTable = false;
+        switch (step.op) {
+        case Op::Complete:
+            m_candidate = step.target;
+            m_position = 0;
+            m_pendingCount = 0;
+            complete(m_tables.records[step.target]);
+            break;
+        case Op::Fail:
+            m_pending[m_pendingCount++] = b;
+            flushUnmatched();
+            break;
+        default: // the record search decides
+            sequenceStep(b);
+            break;
+        }
+        return at + 1;
+    }
+    enterState(state);
+    return at;
+}
+
+void EmuClass::enterState(uint16_t state)
+{
+    const SequenceAutomaton::State &s = m_automaton.state(state);
+    m_state = state;
+    m_candidate = s.record;
+    m_position = s.position;
+    m_pendingCount = s.pendingCount;
+    m_xor = s.xorValue;
 }
 
 void EmuClass::sequenceStep(uint8_t b)
@@ -213,129 +283,36 @@ void EmuClass::sequenceStep(uint8_t b)
     size_t from = m_restartSearch ? 0 : m_candidate + 1;
     m_restartSearch = false;
     m_position = 0;
-    if (!search(b, from))
+    if (!search(from))
         flushUnmatched();
 }
 
-// The record search over sorted records. Its outcome for one or two pending bytes depends on
-// the tables alone (collectors decide those by their literal heads), so it is worked out once
-// and remembered; that keeps the per-sequence cost flat however many records share a prefix.
-bool EmuClass::search(uint8_t b, size_t from)
+bool EmuClass::search(size_t from)
 {
-    const size_t n = m_pendingCount;
-    int16_t *memo = nullptr;
-    if (n == 1 && from == 1) {
-        memo = &m_firstSearch[b];
-    } else if (n == 2) {
-        auto &second = m_secondSearch[m_pending[0]];
-        if (!second) {
-            second = std::make_unique<SearchMemo>();
-            second->from = from;
-            second->second.fill(kSearchUnknown);
-        }
-        if (second->from == from)
-            memo = &second->second[b];
-    }
-    if (memo) {
-        if (*memo == kSearchUnknown)
-            *memo = int16_t(simulateSearch(from));
-        if (*memo == kSearchFails)
-            return false;
-        if (*memo >= 0)
-            return take(size_t(*memo));
-    }
-
-    const auto &records = m_tables.records;
-    bool literals = true;
-    for (size_t i = from; i < records.size(); ++i) {
-        const SequenceRecord &r = records[i];
-        if (r.collector != Collector::None) {
-            // A collector refuses pending bytes that differ from its template's literal head,
-            // so those are passed over without a replay.
-            const size_t head = std::min<size_t>(r.literalPrefix, n);
-            if (allowed(r) && std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(head),
-                                         r.string.begin(), sameByte) &&
-                replay(i))
-                return true;
-            continue;
-        }
-        if (!literals)
-            continue;
-        const std::string &s = r.string;
-        // Sorted records: once one sorts after the pending bytes no later literal matches.
-        if (s.size() < n || uint8_t(s[n - 1]) > b) {
-            literals = false;
-            continue;
-        }
-        if (uint8_t(s[n - 1]) < b)
-            continue;
-        if (!std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(n - 1), s.begin(), sameByte)) {
-            literals = false;
-            continue;
-        }
-        if (!allowed(r))
-            continue;
-        return take(i);
-    }
-    return false;
+    bool replayed = false;
+    const int found = searchRecords(
+        m_tables.records, std::span(m_pending).first(m_pendingCount), from,
+        [this](const SequenceRecord &r) { return allowed(r); },
+        [this, &replayed](size_t record) { return replayed = replay(record); });
+    if (found < 0)
+        return false;
+    if (!replayed)
+        take(size_t(found));
+    return true;
 }
 
-// The search above without its effects: the record it would take, kSearchFails, or
-// kSearchUncached when a collector would have to judge bytes beyond its literal head.
-int EmuClass::simulateSearch(size_t from) const
-{
-    const auto &records = m_tables.records;
-    const size_t n = m_pendingCount;
-    const uint8_t b = m_pending[n - 1];
-    bool literals = true;
-    for (size_t i = from; i < records.size(); ++i) {
-        const SequenceRecord &r = records[i];
-        if (r.collector != Collector::None) {
-            const size_t head = std::min<size_t>(r.literalPrefix, n);
-            if (!allowed(r) || !std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(head),
-                                           r.string.begin(), sameByte))
-                continue;
-            return r.literalPrefix >= n && r.literalPrefix < r.string.size() ? int(i) : kSearchUncached;
-        }
-        if (!literals)
-            continue;
-        const std::string &s = r.string;
-        if (s.size() < n || uint8_t(s[n - 1]) > b) {
-            literals = false;
-            continue;
-        }
-        if (uint8_t(s[n - 1]) < b)
-            continue;
-        if (!std::equal(m_pending.begin(), m_pending.begin() + ptrdiff_t(n - 1), s.begin(), sameByte)) {
-            literals = false;
-            continue;
-        }
-        if (allowed(r))
-            return int(i);
-    }
-    return kSearchFails;
-}
-
-// Makes the record the candidate for the pending bytes, completing it when they are all of it.
-bool EmuClass::take(size_t record)
+// Makes the literal record the candidate for the pending bytes, completing it when they are all of it.
+void EmuClass::take(size_t record)
 {
     const SequenceRecord &r = m_tables.records[record];
-    const size_t n = m_pendingCount;
-    if (r.collector != Collector::None) {
-        if (r.literalPrefix < n || r.literalPrefix >= r.string.size())
-            return replay(record);
-        takeLiteralHead(record);
-        return true;
-    }
     m_candidate = record;
-    if (r.string.size() == n) {
+    if (r.string.size() == m_pendingCount) {
         m_pendingCount = 0;
         m_position = 0;
         complete(r);
     } else {
-        m_position = n;
+        m_position = m_pendingCount;
     }
-    return true;
 }
 
 bool EmuClass::feed(const SequenceRecord &r, uint8_t b)
@@ -592,6 +569,8 @@ void EmuClass::ChangeHold(int delta) { m_hold = std::max(0, m_hold + delta); }
 void EmuClass::Reset()
 {
     m_host.trace("\nReset Emulation\n");
+    // The cleared parameters are no longer those of the table's state.
+    m_onTable = false;
     runCommand(MOFF);
     runCommand(PRT_OFF);
     clearParameters();

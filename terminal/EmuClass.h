@@ -15,6 +15,7 @@
 #include "terminal/EmuData.h"
 #include "terminal/EmuTables.h"
 #include "terminal/EmuView.h"
+#include "terminal/SequenceAutomaton.h"
 
 namespace terminal {
 
@@ -35,6 +36,9 @@ public:
     // Loads the table file (TableFileError when it is missing or damaged) and indexes it.
     EmuClass(const std::filesystem::path &tableFile, EmuHost &host);
     EmuClass(const EmuTableFile &table, EmuHost &host);
+    // The transition table calls back into the engine that owns it.
+    EmuClass(const EmuClass &) = delete;
+    EmuClass &operator=(const EmuClass &) = delete;
 
     void Emulate(std::span<const uint8_t> bytes, EmuView *target);
     void SetView(EmuView *target) { m_target = target; }
@@ -62,14 +66,18 @@ private:
     void refreshFastPath();
     void parse(std::span<const uint8_t> bytes);
     void parseOne(uint8_t b);
+    bool beginsSequence(uint8_t b) const { return b != 0 && m_map[b] == 0; }
+    void outputMapped(uint8_t b);
     void endOfBlock();
     void beginSequence();
+    size_t continueSequence(std::span<const uint8_t> in, size_t at);
+    size_t runTable(std::span<const uint8_t> in, size_t at);
+    void enterState(uint16_t state);
     void sequenceStep(uint8_t b);
-    bool search(uint8_t b, size_t from);
-    int simulateSearch(size_t from) const;
-    bool take(size_t record);
-    void takeLiteralHead(size_t record);
+    bool search(size_t from);
+    void take(size_t record);
     bool replay(size_t record);
+    SequenceAutomaton::Probe probeCollector(size_t record, size_t position, uint8_t b);
     bool feed(const SequenceRecord &r, uint8_t b);
     bool collect(const SequenceRecord &r, uint8_t b);
     void complete(const SequenceRecord &r);
@@ -115,15 +123,11 @@ private:
     std::array<bool, 256> m_plain{};
     std::array<bool, 256> m_mapGlyph{}; // map entry is a character below 0x20, not a control
 
-    // Results of the record search for one or two pending bytes, which depend only on the
-    // tables: the record found, kSearchFails, or kSearchUncached when a collector must run.
-    static constexpr int16_t kSearchUnknown = -3, kSearchUncached = -2, kSearchFails = -1;
-    struct SearchMemo {
-        size_t from = 0;
-        std::array<int16_t, 256> second; // by the second pending byte
-    };
-    std::array<int16_t, 256> m_firstSearch{};
-    std::array<std::unique_ptr<SearchMemo>, 256> m_secondSearch;
+    // The record search as a transition table; a sequence runs on it from its first byte until
+    // a step hands it to the search itself.
+    SequenceAutomaton m_automaton;
+    uint16_t m_state = SequenceAutomaton::kStart;
+    bool m_onTable = false;
 
     std::array<uint8_t, kPendingMax> m_pending{};
     size_t m_pendingCount = 0;

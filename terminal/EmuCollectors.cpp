@@ -46,23 +46,30 @@ bool EmuClass::collect(const SequenceRecord &r, uint8_t b)
     return false;
 }
 
-// What replaying pending bytes that are all inside a template's literal head does: the check
-// byte's running XOR takes them, the block collectors store them as header bytes.
-void EmuClass::takeLiteralHead(size_t record)
+// Runs the collector on a scratch parameter block, so the transition table learns what it
+// does with one byte; the engine's own state is left as it was.
+SequenceAutomaton::Probe EmuClass::probeCollector(size_t record, size_t position, uint8_t b)
 {
     const SequenceRecord &r = m_tables.records[record];
-    const size_t n = m_pendingCount;
-    clearParameters();
-    m_candidate = record;
-    for (size_t k = 0; k < n; ++k)
-        m_xor ^= m_pending[k];
-    if (r.collector == Collector::EscapeData || r.collector == Collector::CommandFrame)
-        std::copy_n(m_pending.begin(), n, m_data->bytes().begin());
-    if (r.collector == Collector::CommandFrame) {
-        m_escSeen = false;
-        m_frameDeadline = m_host.tickMs() + kFrameTimeoutMs;
+    SequenceAutomaton::Probe probe;
+    auto scratch = std::make_unique<EmuData>();
+    std::swap(scratch, m_data);
+    const size_t savedPosition = m_position;
+    for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
+        m_data->bytes().fill(fill);
+        m_position = position;
+        const bool took = collect(r, b);
+        // A verdict that depends on what the block held is no step of the table.
+        if (fill && (took != probe.took || m_position != probe.position))
+            probe.took = false;
+        else if (!fill)
+            probe = {took, m_position, {}, {}};
+        std::copy_n(m_data->bytes().begin(), probe.fromZeros.size(),
+                    (fill ? probe.fromOnes : probe.fromZeros).begin());
     }
-    m_position = n;
+    m_position = savedPosition;
+    std::swap(scratch, m_data);
+    return probe;
 }
 
 bool EmuClass::collectCursorAddress(const std::string &t, uint8_t b)

@@ -14,6 +14,7 @@ set(TERMINAL_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EmuView.h
   ${CMAKE_CURRENT_LIST_DIR}/Format.h
   ${CMAKE_CURRENT_LIST_DIR}/ScreenTarget.h ${CMAKE_CURRENT_LIST_DIR}/ScreenTarget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SequenceAutomaton.h ${CMAKE_CURRENT_LIST_DIR}/SequenceAutomaton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SubWindowList.h
   ${CMAKE_CURRENT_LIST_DIR}/WSWndDisplay.h
 )
