@@ -149,6 +149,18 @@ public:
     void setSessionCycle(SessionCycle *cycle) { m_cycle = cycle; }
     void ReconnectAfterLoss() override;
 
+    // The application's current and default profile paths.
+    std::string currentProfilePath, defaultProfilePath;
+    // The sessions to open with a profile file (the shared instance table); 0 removes it.
+    virtual unsigned GetQpfUseCount(const std::string &file) const { (void)file; return 0; }
+    virtual void SetQpfUseCount(const std::string &file, unsigned count) { (void)file, (void)count; }
+    // The main frame: its stored layout (full screen, maximized), further instances of the
+    // program with this profile, and the start program (WM_PLAYSCRIPT; empty when none).
+    virtual void restoreWindowLayout() {}
+    virtual void StartNewInstances(unsigned count) { (void)count; }
+    virtual std::string startProgram() const { return {}; }
+    virtual void playScript(unsigned mode, const std::string &program) { (void)mode, (void)program; }
+
     // The remote GUI that takes the connection after START_DWM (a stand-in that is never
     // available until one is installed).
     RemoteGuiSink &remoteGui() const;

@@ -19,12 +19,30 @@ inline constexpr const char *kCheckAndEstablishSema = "QWS_CHECKANDESTABLISH_SEM
 inline constexpr const char *kConnectSema = "QWS_CONNECT_SEMA";
 inline constexpr const char *kDisconnectingSema = "QWS_DISCONNECTING_SEMA";
 
+// What the connect dialog gives: a host record picked from its list, or the values typed in.
+struct ConnectChoice {
+    bool picked = false;
+    bool modem = false;
+    std::string server, address, account;
+    std::string password; // plain, as typed
+    uint16_t port = 0, comPort = 0;
+    uint8_t serverKind = 3, serverMode = 0;
+    // A modem choice: the phone book and the dial entry's name and number.
+    std::string phoneBook, entryName, number;
+};
+
 class SessionCycle {
 public:
     explicit SessionCycle(profile::CProfile &profile);
 
     // One whole connection attempt; TRUE when the session runs.
     bool CheckAndEstablishConnection(bool bAfterShutDown, bool bFindServer, bool bPromptPreferred, bool bSerialStart);
+
+    // The start-up and profile-open path: connects when the profile asks for it, opens the
+    // further sessions the profile's use count asks for, and plays the start program.
+    bool AutoConnect();
+    // Takes the connect dialog's choice into the profile.
+    void ApplyConnectChoice(const ConnectChoice &choice);
 
     // Orphan sessions of this instance number on the host.
     bool HaveOrphanes(bool &bReconnect);
