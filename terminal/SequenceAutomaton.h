@@ -75,7 +75,7 @@ public:
         ByRecords, // the record search decides, from the state before the byte
     };
     static constexpr uint8_t kNoField = 0xFF;
-    struct Step {
+    struct alignas(8) Step { // a power of two, so a step is one scaled load
         uint16_t target = 0;
         Op op = Op::Unresolved;
         uint8_t field = kNoField; // the parameter byte this step fills, with `value`
