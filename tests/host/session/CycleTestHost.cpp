@@ -22,7 +22,7 @@ constexpr size_t kHeader = 6;
 constexpr int16_t kMarkWord = 1995;
 enum : int16_t {
     cWHO = 100, cSTART = 101, cSTOP = 102, cWHERE = 103, cCONNECT = 104, cLIGHT = 105, cSESSIONLIST = 413,
-    cNEWSTART = 500, cRECONNECT = 506, cENCRYPT = 507,
+    cNEWSTART = 500, cRECONNECT = 506, cENCRYPT = 507, cSTART_DWM = 508,
 };
 
 uint16_t get16(const std::vector<uint8_t> &d, size_t at) { return at + 1 < d.size() ? uint16_t(d[at] | d[at + 1] << 8) : 0; }
@@ -157,6 +157,8 @@ CycleTestHost::~CycleTestHost()
         ::close(l.fd);
     for (auto &[process, e] : m_emulation)
         ::close(e.fd);
+    for (int fd : m_dwm)
+        ::close(fd);
     for (int fd : {m_udp, m_listen})
         if (fd >= 0)
             ::close(fd);
@@ -476,6 +478,19 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         };
         return a;
     }
+    case cSTART_DWM:
+        a.resize(4);
+        put16(a, 0, uint16_t(m_options.dwmAnswer));
+        put16(a, 2, m_options.dwmPort);
+        if (m_options.dwmAnswer == 0 && tcp) {
+            const int fd = tcp->fd;
+            tcp->fd = -1;
+            after = [this, fd] {
+                m_dwm.push_back(fd);
+                sendAll(fd, "DWM READY\r\n");
+            };
+        }
+        return a;
     case cENCRYPT:
         return answerEncrypt(q, tcp);
     default:

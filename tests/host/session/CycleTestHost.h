@@ -40,6 +40,11 @@ public:
         uint8_t mode = 0x02;  // TCP level 2
         uint16_t availability = 1;
         uint16_t version = 320;
+        // START_DWM: the answer code and the remote-GUI port it names. Over TCP an accepted
+        // request turns the service connection into the remote-GUI connection, greeted with
+        // "DWM READY\r\n".
+        int16_t dwmAnswer = 0;
+        uint16_t dwmPort = 4000;
         std::chrono::seconds lifetime{30};
         EncryptPolicy encryption;
         // Runs first on the server's thread (a test namespace is entered here).
@@ -118,6 +123,7 @@ private:
     std::map<int16_t, Session> m_sessions;
     std::map<int16_t, Emulation> m_emulation; // process -> emulation connection
     std::vector<Link> m_links;          // TCP service connections
+    std::vector<int> m_dwm;             // connections handed to the remote GUI
     std::vector<int16_t> m_commands;
     std::optional<int16_t> m_refuse;
     bool m_silent = false;
