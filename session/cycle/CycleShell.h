@@ -178,6 +178,8 @@ public:
         return true;
     }
     virtual void stopCloseWait() {}
+    // The user kept the session after a failed STOP: a close of the program under way stops.
+    virtual void clearClosingMark() {}
 
     // What the disconnect check reads and resets: the host's window-state word, the QCOM
     // session of a serial link, the other instances' windows, and the view that types "EXIT\r"

@@ -132,6 +132,7 @@ bool SessionCycle::EndSession(int error)
     app.stopCloseWait();
     if (error == err::kStopRefused && ServerError(err::kStopRefused, true) != IDYES) {
         // The user keeps the session.
+        app.clearClosingMark();
         app.UnlockSema(kDisconnectingSema);
         app.SetActivity(activity::kDisconnectLock | activity::kClosing, false);
         app.requestHostReport();
