@@ -7,12 +7,26 @@
 #include "session/crypt/encrypt_negotiation.h"
 #include "session/cycle/CycleShell.h"
 
+#include <functional>
+#include <memory>
+
 namespace session::cycle {
 namespace {
 
 class CPacketEncrypt : public CPacket {
 public:
     CPacketEncrypt(const PacketProfile *values, const std::vector<uint8_t> &request) : CPacket(values, cmd::ENCRYPT)
+    {
+        setUp(request);
+    }
+    // On the connection another packet is opening.
+    CPacketEncrypt(const CPacket &opening, const std::vector<uint8_t> &request) : CPacket(opening, cmd::ENCRYPT)
+    {
+        setUp(request);
+    }
+
+private:
+    void setUp(const std::vector<uint8_t> &request)
     {
         setRequest(request);
         setAnswerSize(crypt::kEncryptAnswerSize);
@@ -21,10 +35,9 @@ public:
 };
 
 using Action = crypt::EncryptNegotiation::Action;
+using PacketMaker = std::function<std::unique_ptr<CPacketEncrypt>(const std::vector<uint8_t> &request)>;
 
-} // namespace
-
-EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, uint16_t &agreed)
+EncryptOutcome exchange(const PacketMaker &makePacket, uint16_t mode, uint16_t &agreed)
 {
     crypt::CSimpleEncript *link = CPacket::GetEncrSocket(CPacket::serviceSocket());
     if (!link) {
@@ -38,17 +51,17 @@ EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, ui
             return EncryptOutcome::Cancelled;
         switch (a) {
         case Action::SendRequest: {
-            CPacketEncrypt packet(&values, n.request());
-            const bool answered = packet.Do();
-            a = n.onAnswer(answered ? packet.answerBytes() : std::span<const uint8_t>{});
+            const std::unique_ptr<CPacketEncrypt> packet = makePacket(n.request());
+            const bool answered = packet->Do();
+            a = n.onAnswer(answered ? packet->answerBytes() : std::span<const uint8_t>{});
             break;
         }
         case Action::SendStartRequest: {
-            CPacketEncrypt packet(&values, n.request());
-            a = n.onStartSent(packet.Do(true));
+            const std::unique_ptr<CPacketEncrypt> packet = makePacket(n.request());
+            a = n.onStartSent(packet->Do(true));
             // The start request's answer arrives on the now encrypting link.
             if (a == Action::SendRequest)
-                a = n.onAnswer(packet.RecvResponse() ? packet.answerBytes() : std::span<const uint8_t>{});
+                a = n.onAnswer(packet->RecvResponse() ? packet->answerBytes() : std::span<const uint8_t>{});
             break;
         }
         case Action::AskUser: {
@@ -70,6 +83,37 @@ EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, ui
             return n.cancelled() ? EncryptOutcome::Cancelled : EncryptOutcome::Failed;
         }
     }
+}
+
+// A service connection opened later in the session encrypts too: otherwise its requests
+// (file names, printer paths) would cross in the clear on a link the user asked to encrypt.
+bool negotiateOpeningConnection(CPacket &opening, uint16_t mode)
+{
+    if (!cycleShell().IsEncryptionOn())
+        return true;
+    uint16_t agreed = 0;
+    const PacketMaker make = [&](const std::vector<uint8_t> &request) {
+        return std::make_unique<CPacketEncrypt>(opening, request);
+    };
+    return exchange(make, mode, agreed) == EncryptOutcome::Encrypting;
+}
+
+} // namespace
+
+EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, uint16_t &agreed)
+{
+    CPacket::m_bTryEncript = true;
+    const PacketMaker make = [&](const std::vector<uint8_t> &request) {
+        return std::make_unique<CPacketEncrypt>(&values, request);
+    };
+    const EncryptOutcome outcome = exchange(make, mode, agreed);
+    if (outcome != EncryptOutcome::Encrypting) {
+        CPacket::m_bTryEncript = false;
+        return outcome;
+    }
+    const uint16_t word = agreed & 0x7FFF;
+    CPacket::s_negotiate = [word](CPacket &opening) { return negotiateOpeningConnection(opening, word); };
+    return outcome;
 }
 
 } // namespace session::cycle

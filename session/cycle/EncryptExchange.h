@@ -11,7 +11,8 @@ namespace session::cycle {
 enum class EncryptOutcome { Encrypting, Unencrypted, Failed, Cancelled };
 
 // Runs the negotiation for the algorithm word on the service connection's link object;
-// agreed receives the agreed word.
+// agreed receives the agreed word. An encrypting outcome makes every later TCP service
+// connection negotiate the agreed algorithm as soon as it opens; any other outcome stops that.
 EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, uint16_t &agreed);
 
 } // namespace session::cycle

@@ -143,6 +143,7 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
         app.SetActivity(activity::kConnecting, false);
         return false;
     }
+    CPacket::m_bTryEncript = false; // each attempt negotiates afresh
     if (app.extOptions() & ext::kNeverUdpWithQWindows)
         app.tcpPreferred = true;
     m_startErrorShown = false;

@@ -59,7 +59,7 @@ std::unique_ptr<session::crypt::CSimpleEncript> TestCycleShell::NewEncryptObj(in
 {
     if (!encryption)
         return nullptr;
-    auto link = std::make_unique<session::crypt::CSimpleEncript>();
+    auto link = std::make_unique<session::crypt::CSimpleEncript>(linkSettings);
     if (prepareLink)
         prepareLink(*link);
     return link;

@@ -5,6 +5,7 @@
 
 #include "CycleTestHost.h"
 
+#include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/SessionCycle.h"
 #include "session/profile/CProfile.h"
@@ -65,7 +66,9 @@ public:
     bool encryption = false;
     uint16_t encryptMode = 0x8001; // the configured algorithm, bit 0x8000 "on"
     uint16_t storedMode = 0;       // what the cycle stored after a negotiation
-    // Runs on every new link object (a test gives its own key here).
+    // Every new link object is made with these and then given to prepareLink (a test gives
+    // its own key there).
+    session::crypt::LinkKeySettings linkSettings;
     std::function<void(session::crypt::CSimpleEncript &)> prepareLink;
     std::vector<bool> states;
     FrameStandIn frame;

@@ -12,7 +12,11 @@
 #include "session/cycle/PacketValues.h"
 #include "session/cycle/SessionSockets.h"
 
+#include "platform/paths.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace cycletest {
 namespace {
@@ -44,6 +48,16 @@ protected:
         shell.encryption = true;
         shell.encryptMode = uint16_t(0x8000 | algorithm);
         shell.setExtOptions(session::cycle::ext::kNeverUdpWithQWindows);
+    }
+
+    // Between the cases of a table: no session, no host, nothing cancelled.
+    void endAttempt()
+    {
+        session::cycle::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+        session::packetcanceled = false;
     }
 
     void connectAndExchange(uint16_t algorithm)
@@ -125,9 +139,10 @@ TEST_P(EncryptedCycle, DamagedFrameBreaksTheLink)
     EXPECT_EQ(link->Send({&key, 1}), -1) << "a link out of step sends nothing more";
 }
 
-// Another service connection opened during the session (here a WHO) is not where the
-// emulation's bytes go: the link object left with its own socket.
-TEST_P(EncryptedCycle, EmulationLinkKeepsItsConnection)
+// Another service connection opened during the session (here a WHO) negotiates its own
+// encryption, and it is not where the emulation's bytes go: the link object left with its
+// own socket.
+TEST_P(EncryptedCycle, LaterServiceConnectionEncryptsApart)
 {
     const uint16_t algorithm = GetParam().id;
     startEncryptingHost(algorithm);
@@ -135,7 +150,12 @@ TEST_P(EncryptedCycle, EmulationLinkKeepsItsConnection)
     const session::PacketProfile values = session::cycle::packetValues(profile);
     session::CPacketWho who(&values, false);
     ASSERT_TRUE(who.Do());
+    EXPECT_EQ(who.name(), "CYCLEHOST");
     ASSERT_NE(session::CPacket::serviceSocket(), shell.emulationSocket());
+    crypt::CSimpleEncript *service = session::CPacket::GetEncrSocket(session::CPacket::serviceSocket());
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(service->IsEncrypting());
+    EXPECT_EQ(host->count(ENCRYPT), 4u) << "two exchanges of two requests";
     sendEmulation("ls\r");
     EXPECT_NE(readEmulation("ECHO:ls\r").find("ECHO:ls\r"), std::string::npos) << linkError;
     EXPECT_EQ(host->sessions().at(0).received, "dir\rls\r");
@@ -182,12 +202,60 @@ TEST_F(EncryptedCycleTest, HostAnswersDecideTheLink)
             EXPECT_NE(readEmulation("ECHO:x").find("ECHO:x"), std::string::npos) << linkError;
             EXPECT_EQ(host->sessions().at(0).encryption, c.encryption);
         }
-        session::cycle::CloseSessionSockets();
-        session::CPacket::CloseSocket();
-        profile.m_process = 0;
-        host.reset();
-        session::packetcanceled = false;
+        endAttempt();
     }
+}
+
+// Keys from a key file both sides hold: only its name, size, checksum, offset and a mask
+// travel. A host without the file refuses it, and the user may send the key itself instead.
+TEST_F(EncryptedCycleTest, KeyFileKeys)
+{
+    struct Case {
+        const char *what;
+        uint16_t algorithm;
+        bool hostHoldsFile;
+        int keyFileAnswer; // to the question whether to ask again without the key file
+        bool connected, keyFileInUse;
+    };
+    const Case cases[] = {
+        {"held, stream cipher (its first 16 bytes)", 1, true, 0, true, true},
+        {"held, AES-256", 4, true, 0, true, true},
+        {"not held, the key itself instead", 3, false, IDYES, true, false},
+        {"not held, declined", 2, false, IDNO, false, false},
+    };
+    std::vector<uint8_t> keys(10240);
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = uint8_t(i * 131 + (i >> 8));
+    const std::filesystem::path file = platform::paths::makePrivateTempFile("link", ".qef");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(keys.data()), std::streamsize(keys.size()));
+    }
+    shell.linkSettings.hostKeyPath = "/keys";
+    shell.prepareLink = [&](crypt::CSimpleEncript &link) { ASSERT_TRUE(link.LoadKeysFile(file)); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sessiontest::EncryptPolicy policy{{1, 2, 3, 4}, {}, {}};
+        if (c.hostHoldsFile)
+            policy.keyFiles["/keys/" + file.filename().string()] = keys;
+        startEncryptingHost(c.algorithm, policy);
+        shell.answers = {{crypt::kMsgKeyFileRefused, {c.keyFileAnswer}}};
+        shell.asked.clear();
+        shell.storedMode = 0;
+        EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, false, true), c.connected);
+        EXPECT_EQ(shell.wasAsked(crypt::kMsgKeyFileRefused), !c.hostHoldsFile);
+        if (c.connected) {
+            EXPECT_EQ(shell.storedMode, c.algorithm | (c.keyFileInUse ? 0x8000 : 0));
+            ASSERT_NE(readEmulation("READY 200\r\n").find("READY 200"), std::string::npos) << linkError;
+            sendEmulation("key");
+            EXPECT_NE(readEmulation("ECHO:key").find("ECHO:key"), std::string::npos) << linkError;
+            EXPECT_EQ(host->sessions().at(0).encryption, c.algorithm);
+        } else {
+            EXPECT_EQ(host->count(NEWSTART), 0u);
+        }
+        endAttempt();
+    }
+    std::filesystem::remove(file);
 }
 
 } // namespace
