@@ -1,10 +1,14 @@
 // The main frame; see CMainFrame.h.
 #include "app/ui/CMainFrame.h"
 
+#include "app/CDebug.h"
 #include "app/COrvexwsAppCore.h"
 #include "app/ProgramLaunch.h"
 #include "app/QWSMessageBox.h"
 #include "app/ui/CWaitWnd.h"
+#include "app/ui/CaptureStrings.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameBackground.h"
 #include "app/ui/FrameResources.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
@@ -15,6 +19,9 @@
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "session/cycle/RemoteGuiSink.h"
+#include "terminal/CWSWnd.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -38,6 +45,8 @@ constexpr auto kClockPeriod = std::chrono::seconds(30);
 constexpr uint16_t kOthersDisabled = 4;
 // The extra width of the state pane from the first restore on.
 constexpr int kStatePaneExtra = 100;
+// The receive buffer of the sockets: one read takes at most this much.
+constexpr size_t kRxBufSize = 10000;
 
 std::string resText(unsigned id) { return std::string(res::text(id)); }
 
@@ -66,16 +75,31 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnSafeExit>(wm::WM_SAFEEXIT),
     platform::handler<&CMainFrame::OnOpenProfile>(wm::WM_OPENPROFILE),
     platform::handler<&CMainFrame::OnDisconnectSession>(wm::WM_DISCONNECTSESSION),
+    platform::handler<&CMainFrame::OnDWM>(session::cycle::WM_DWMSOCKET),
+    platform::handler<&CMainFrame::OnDelDWM>(wm::WM_DELDWM),
+    platform::handler<&CMainFrame::OnCommNotify>(wm::WM_COMMNOTIFY),
+    platform::handler<&CMainFrame::OnModemConnectionLost>(wm::WM_MODEMCONNECTIONLOST),
     platform::handler<&CMainFrame::OnReceiveChar>(wm::WM_RECEIVECHAR),
+    platform::handler<&CMainFrame::OnTCPSvrSocket>(wm::WM_TCPSVRSOCKET),
     platform::handler<&CMainFrame::OnSetMessageString>(wm::WM_SETMESSAGESTRING),
     platform::handler<&CMainFrame::OnTimer>(platform::WM_TIMER),
     platform::handler<&CMainFrame::OnCommand>(wm::WM_COMMAND),
 };
 
-CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view) : MessageTarget(kHandlers), m_app(app)
+CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
+    : MessageTarget(kHandlers), m_app(app), m_rxBuffer(kRxBufSize)
 {
     RegisterFrameStrings();
+    RegisterCaptureStrings();
     setObjectName("MainFrame");
+    std::function<QSize()> viewPixels;
+    if (auto *terminalView = dynamic_cast<terminal::ui::COrvexwsView *>(view)) {
+        // The terminal keeps its cells at the font's size; the frame centres that picture.
+        viewPixels = [terminalView] {
+            const terminal::CWSWnd::Size cells = terminalView->GetScreenSize();
+            return QSize(cells.cols * terminalView->cellSize().width(), cells.rows * terminalView->cellSize().height());
+        };
+    }
     if (!view) {
         view = new QWidget;
         view->setAutoFillBackground(true);
@@ -83,10 +107,13 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view) : MessageTarget(kHan
         palette.setColor(QPalette::Window, Qt::darkGray);
         view->setPalette(palette);
     }
-    setCentralWidget(view);
+    m_view = view;
+    m_background = new FrameBackground(view, std::move(viewPixels));
+    setCentralWidget(m_background);
     createMenuBar();
     createToolBar();
     createStatusBar();
+    applyBarSet();
     checkSaveChoice(m_app.m_model.m_wSaveOnExit);
     setTimer(timer::kClock, kClockPeriod);
     ReloadMenu();
@@ -224,7 +251,16 @@ void CMainFrame::refreshClock()
     setPane(pane::kTime, FormatIntlTime(now));
 }
 
-void CMainFrame::ShowCursorPosition(unsigned column, unsigned row) { setPane(pane::kCursor, CursorPaneText(column, row)); }
+void CMainFrame::UpdatePanes()
+{
+    unsigned column = 0, row = 0;
+    if (const auto *cells = dynamic_cast<const terminal::CWSWnd *>(m_view)) {
+        const terminal::CWSWnd::Pos at = cells->GetCursorPos();
+        column = at.col;
+        row = at.row;
+    }
+    setPane(pane::kCursor, CursorPaneText(column, row));
+}
 
 QAction *CMainFrame::action(int id) const
 {
@@ -245,6 +281,7 @@ void CMainFrame::ReloadMenu()
 
 void CMainFrame::UpdateSessionMenu()
 {
+    UpdateDragAccept();
     // The enabling of the session items is part of the command states.
     updateCommandStates();
 }
@@ -332,6 +369,7 @@ void CMainFrame::BuildWindowList(QMenu &menu)
 
 std::string CMainFrame::GetSessionText()
 {
+    UpdateDragAccept();
     if (!m_bConnected)
         m_strHostTitle.clear();
     if (m_bConnected && !m_strHostTitle.empty())
@@ -385,16 +423,12 @@ LResult CMainFrame::OnCommand(const Message &m)
         m_app.m_instances.BroadcastCloseRequest(0);
         break;
     case cmd::kToolBar:
-        m_toolBar->setVisible(!m_toolBar->isVisible());
-        action(id)->setChecked(m_toolBar->isVisible());
-        break;
     case cmd::kStatusBar:
-        statusBar()->setVisible(!statusBar()->isVisible());
-        action(id)->setChecked(statusBar()->isVisible());
+        OnBarCheck(id);
         break;
     case cmd::kMenuBar:
-        menuBar()->setVisible(!menuBar()->isVisible());
-        action(id)->setChecked(menuBar()->isVisible());
+    case cmd::kViewFrame:
+        OnToggleBarOption(id);
         break;
     case cmd::kFullScreen:
         OnFullScreen();
@@ -415,6 +449,9 @@ LResult CMainFrame::OnCommand(const Message &m)
         break;
     case cmd::kSendFile:
         RunSendDlg();
+        break;
+    case cmd::kCapture:
+        OnCapture();
         break;
     case cmd::kModem:
     case cmd::kDialEntry:
@@ -447,6 +484,9 @@ LResult CMainFrame::OnCommand(const Message &m)
 void CMainFrame::StartNewInstances(unsigned count)
 {
     m_app.m_model.SaveSettings(false, false);
+    // The new instance cascades from this window where it stands now.
+    if (COrvexwsApp *program = theApp())
+        program->SaveFramePlacementEverywhere();
     std::vector<std::string> argv{ProgramFile()};
     std::string profile = m_session ? m_session->ProfileFile() : std::string();
     if (!profile.empty())
@@ -463,6 +503,9 @@ LResult CMainFrame::OnTimer(const Message &m)
     switch (m.wParam) {
     case timer::kClock:
         refreshClock();
+        break;
+    case timer::kDisconnectWait:
+        OnDisconnectWaitTimer();
         break;
     case timer::kAutoExit:
         platform::postMessage(id(), wm::WM_CLOSEREQUEST);
@@ -502,6 +545,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
                                       : std::string());
     setPane(pane::kMessage, "");
     UpdateTitle();
+    m_background->setConnected(m_bConnected);
+    RecalcLayout();
     if (m_session)
         m_app.m_instances.UpdateInstance(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
                                          m_session->HostAddress(), m_session->Port(), std::nullopt, m_app.m_nwin,
@@ -556,13 +601,6 @@ LResult CMainFrame::OnSetMessageString(const Message &m)
     if (idle && text.empty())
         text = resText(kIdleMessage);
     setPane(pane::kMessage, text);
-    return 0;
-}
-
-LResult CMainFrame::OnReceiveChar(const Message &m)
-{
-    if (m_session)
-        m_session->OnReceiveChar(m.wParam, m.lParam);
     return 0;
 }
 
@@ -625,6 +663,9 @@ bool CMainFrame::DoClose()
     if (act.IsActivity(activity::kBusy, true) || act.IsActivity(activity::kSession | activity::kDisconnecting))
         return false;
     act.SetActivity(activity::kSession, true);
+    const BarFlags bars = GetBarFlagPtrs();
+    *bars.toolBar = m_toolBar->isVisibleTo(this);
+    *bars.statusBar = statusBar()->isVisibleTo(this);
     m_mustdisconnect = CanEndSession();
     if (!m_mustdisconnect) {
         act.SetActivity(activity::kSession, false);
@@ -670,7 +711,15 @@ void CMainFrame::OnDisconnect()
 
 void CMainFrame::FinishSession(unsigned code)
 {
-    (void)code;
+    CDebug::TrzPrintf(theDebug, "\nFinishSession(%u)- Entering...", code);
+    m_bStopQWS = false;
+    if (m_session && m_bConnected && !m_session->IsBusy()) {
+        MessageTarget::killTimer(timer::kDisconnectWait);
+        m_session->FinishSession(code);
+        // The end of the session brings the close on from the message loop.
+        if (!m_bConnected && m_mustdisconnect)
+            return;
+    }
     EndWaitWnd(0);
     if (m_mustdisconnect) {
         m_mustdisconnect = false;
@@ -681,8 +730,8 @@ void CMainFrame::FinishSession(unsigned code)
 void CMainFrame::closeFrame()
 {
     m_app.m_instances.RemoveInstance(m_app.m_nwin);
-    MessageTarget::killTimer(timer::kClock);
-    MessageTarget::killTimer(timer::kAutoExit);
+    for (platform::TimerId timerId : {timer::kDisconnectWait, timer::kAutoExit, timer::kClock, timer::kEmulationTest})
+        MessageTarget::killTimer(timerId);
     m_bClosed = true;
     m_mustabort = true;
     close();

@@ -5,14 +5,18 @@
 #pragma once
 
 #include "app/ui/CItemAllowed.h"
+#include "app/ui/CaptureFile.h"
 #include "app/ui/FrameIds.h"
+#include "app/ui/SendDlgChoices.h"
 
 #include "platform/messagetarget.h"
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,12 +24,17 @@
 class QLabel;
 class QToolBar;
 
+namespace terminal {
+class CWSWnd;
+}
+
 namespace app {
 class COrvexwsAppCore;
 }
 
 namespace app::ui {
 
+class FrameBackground;
 class FrameSession;
 
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
@@ -46,7 +55,8 @@ public:
     int IsItemAllowed(int id, std::string_view name = {}) const { return m_allowed.IsItemAllowed(id, name); }
     const AllowedItems &allowedItems() const { return m_allowed; }
     void StartNewInstances(unsigned count);
-    void ShowCursorPosition(unsigned column, unsigned row);
+    // The panes that follow the view (the cursor position), as an idle pass refreshes them.
+    void UpdatePanes();
     void BuildWindowList(QMenu &menu);
 
     // Services other subsystems call (CMainFrameServices.cpp).
@@ -66,14 +76,48 @@ public:
     void CheckKbdLayout();
     void EnableSessionMenu(bool connected, bool transferPossible);
     void TrackContextMenu(QPoint at);
+    // Dropped files, the transfer dialog and the capture file (CMainFrameTransfer.cpp).
+    bool UpdateDragAccept();
     void RunSendDlg();
+    void OnDropFiles(const std::vector<std::string> &files);
+    void SetTransferDialog(std::unique_ptr<TransferDialog> dialog) { m_transferDialog = std::move(dialog); }
+    const SendDlgChoices &sendChoices() const { return m_sendChoices; }
+    std::optional<TransferIdentity> transferIdentity() const;
+    void OnCapture();
+    bool ChooseCaptureFile();
+    const CaptureFile &captureFile() const { return m_capture; }
+    // The capture file's save dialog (a file dialog unless replaced).
+    AskCaptureName askCaptureName;
     void ZmodemReceive();
+
+    // Layout, background, bars and full screen (CMainFrameLayout.cpp).
+    void RecalcLayout();
+    bool IsViewFitted() const;
+    void RepaintBackground(bool force);
+    // The bar set in force: the full-screen one while full screen is on.
+    struct BarFlags {
+        bool *menuHidden, *toolBar, *statusBar, *viewFrame;
+    };
+    BarFlags GetBarFlagPtrs();
+    void SetBarVisible(int id, bool value);
+    void ShowMenuBar(bool show);
+    void EnterFullScreen(bool menuBarShown, bool toolBarShown, bool statusBarShown);
+    // With the bars of the full-screen set.
     void EnterFullScreen();
+    void ExitFullScreen();
+    bool IsFullScreen() const;
     void OnFullScreen();
     void OnFullScreenResize() {}
-    void FitToView() {}
-    void MaximizeWoutFrame() { showMaximized(); }
-    void RepaintBackground() { update(); }
+    void FitToView();
+    void MaximizeWoutFrame();
+    FrameBackground *background() const { return m_background; }
+
+    // The close wait while the host ends the session (timer 2): the session arms it when it
+    // has asked the host to stop, with the seconds to wait.
+    bool StartCloseWait(std::chrono::milliseconds firstStep, uint8_t seconds);
+    void StopCloseWait();
+    uint8_t closeWaitLeft() const { return m_closeWaitCount; }
+    bool isStopped() const { return m_bStopped; }
 
     // Test and diagnostics access to what the panes show.
     std::string paneText(int paneId) const;
@@ -86,6 +130,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     platform::LResult OnCommand(const platform::Message &m);
@@ -97,8 +143,28 @@ private:
     platform::LResult OnSafeExit(const platform::Message &m);
     platform::LResult OnSetMessageString(const platform::Message &m);
     platform::LResult OnReceiveChar(const platform::Message &m);
+    platform::LResult OnTCPSvrSocket(const platform::Message &m);
     platform::LResult OnDisconnectSession(const platform::Message &m);
+    // The remote GUI and the serial line (CMainFrameLinks.cpp).
+    platform::LResult OnDWM(const platform::Message &m);
+    platform::LResult OnDelDWM(const platform::Message &m);
+    platform::LResult OnCommNotify(const platform::Message &m);
+    void OnCommRecChar(unsigned count);
+    platform::LResult OnModemConnectionLost(const platform::Message &m);
     static const platform::MessageHandler kHandlers[];
+
+    // Socket events (CMainFrameSockets.cpp).
+    void AsyncEmulation(int socket, long event);
+    void AsyncService(int socket, long event);
+    void removeQueued(platform::MessageId message, std::optional<platform::LParam> lParam = std::nullopt);
+    // Timer 2 (CMainFrameSockets.cpp).
+    void OnDisconnectWaitTimer();
+    void DisconnectWaitStep();
+    void drainEmulationSocket();
+
+    void OnBarCheck(int id);
+    void OnToggleBarOption(int id);
+    void applyBarSet();
 
     void createMenuBar();
     void createToolBar();
@@ -122,6 +188,19 @@ private:
     std::unique_ptr<FrameSession> m_session;
     bool m_bConnected = false;
     bool m_bStopped = false;
+    // A session stop is under way (the close wait has begun).
+    bool m_bStopQWS = false;
+    uint8_t m_closeWaitCount = 0;
+    // The receive buffer of both sockets.
+    std::vector<uint8_t> m_rxBuffer;
+    // The message that was waiting when a nested socket event was last put off.
+    std::optional<platform::Message> m_deferredBehind;
+    FrameBackground *m_background = nullptr;
+    QWidget *m_view = nullptr;
+    // The placement and window state saved on entering full screen.
+    QRect m_normalPlacement;
+    Qt::WindowStates m_normalState;
+    bool m_bFullScreenOn = false;
     bool m_mustabort = false;
     bool m_mustdisconnect = false;
     bool m_bClosed = false;
@@ -137,6 +216,9 @@ private:
     bool m_kbdCheckBusy = false;
     int m_nKbdTick = 100;
     std::string m_kbdLayout;
+    SendDlgChoices m_sendChoices;
+    std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
+    CaptureFile m_capture;
 };
 
 } // namespace app::ui

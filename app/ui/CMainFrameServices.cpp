@@ -1,6 +1,6 @@
 // The main frame's small services for the other subsystems: sleep counters of the serial
-// watch, the paste flag, the input lock of a host dialog, the keyboard-layout check, the
-// context menu and full screen.
+// watch, the paste flag, the input lock of a host dialog, the keyboard-layout check and the
+// context menu.
 #include "app/ui/CMainFrame.h"
 
 #include "app/COrvexwsAppCore.h"
@@ -48,8 +48,6 @@ bool CMainFrame::IsPasting()
         m_bPasting = false;
     return m_bPasting;
 }
-
-QRect CMainFrame::GetFramePlacement() const { return normalGeometry(); }
 
 void CMainFrame::DisableOtherInstances()
 {
@@ -113,16 +111,6 @@ void CMainFrame::TrackContextMenu(QPoint at)
     popup.exec(at);
 }
 
-void CMainFrame::RunSendDlg() { NotAvailableYet(Feature::FileTransfer); }
 void CMainFrame::ZmodemReceive() { NotAvailableYet(Feature::FileTransfer); }
-
-void CMainFrame::EnterFullScreen() { showFullScreen(); }
-
-void CMainFrame::OnFullScreen()
-{
-    isFullScreen() ? showNormal() : showFullScreen();
-    if (QAction *item = action(cmd::kFullScreen))
-        item->setChecked(isFullScreen());
-}
 
 } // namespace app::ui

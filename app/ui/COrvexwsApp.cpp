@@ -6,14 +6,24 @@
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/FrameIds.h"
+#include "app/ui/CaptureStrings.h"
+#include "app/ui/QtPrinterList.h"
+#include "app/ui/NotAvailable.h"
+#include "app/CDebug.h"
 
 #include "platform/instancechannel.h"
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
 #include "session/SendPath.h"
+#include "session/SessionShell.h"
+#include "session/crypt/CSimpleEncript.h"
 #include "session/SessionStrings.h"
+#include "support/AppLogo.h"
+#include "support/AuxFormat.h"
+#include "support/CAuxImgWnd.h"
 #include "support/FirstInstance.h"
+#include "support/TickSource.h"
 #include "support/KbdLayout.h"
 #include "terminal/EmuClass.h"
 #include "terminal/EmuView.h"
@@ -59,10 +69,11 @@ bool isCloseRequest(platform::MessageId id)
 
 COrvexwsApp *theApp() { return g_theApp; }
 
-COrvexwsApp::COrvexwsApp() : m_emuHost(std::make_unique<ProgramEmuHost>(*this))
+COrvexwsApp::COrvexwsApp() : AppEncryption(m_model), m_emuHost(std::make_unique<ProgramEmuHost>(*this))
 {
     g_theApp = this;
     RegisterFrameStrings();
+    SetPrinterList(std::make_unique<QtPrinterList>());
     m_activity.hasMainWindow = [this] { return m_frame != nullptr; };
     m_activity.postToMainWindow = [this](uint32_t message) {
         if (m_frame)
@@ -117,6 +128,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         return false;
     }
     SetMsgBoxTimer(m_commandLine.dwAutoTimer);
+    ShowLogo();
     if (!registerResources())
         return false;
     m_bSocketsReady = true;
@@ -127,6 +139,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     m_frame->onClosed = [] { platform::postQuitMessage(0); };
     if (sessionFactory)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
+    LoadPrinterSettingsFromProfileFile();
     try {
         m_channel = std::make_unique<platform::InstanceChannel>(m_nwin, m_frame->id());
     } catch (const platform::InstanceChannelError &e) {
@@ -138,7 +151,9 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
     m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, 0, 0, 0);
     m_frame->UpdateTitle();
-    m_frame->show();
+    RestoreWindowPlacement();
+    if (m_model.m_bFullScreen)
+        m_frame->EnterFullScreen();
     platform::sendMessage(m_frame->id(), wm::WM_SETMESSAGESTRING, kIdleMessage);
     if (m_model.m_wAutoExit != 0)
         m_frame->setTimer(timer::kAutoExit, std::chrono::seconds(m_model.m_wAutoExit));
@@ -152,6 +167,8 @@ bool COrvexwsApp::registerResources()
     try {
         // Every table is added before the first text is needed, so a clash shows at start.
         session::registerSessionStrings();
+        RegisterCaptureStrings();
+        RegisterPrinterStrings();
         return true;
     } catch (const std::logic_error &e) {
         std::fprintf(stderr, "orvexws: the program's texts cannot be loaded: %s\n", e.what());
@@ -188,15 +205,75 @@ bool COrvexwsApp::PeekAndPump() { return platform::peekAndPump(); }
 
 long COrvexwsApp::EmulationSend(const uint8_t *bytes, size_t length, uint16_t pacing)
 {
+    // A serial line never carries the link encryption.
+    if (session::crypt::CSimpleEncript *link = GetEncryptObj(); link && !session::shell().serialLine())
+        return link->Send(std::span<const uint8_t>(bytes, length));
     return session::EmuSend(bytes, length, 0, pacing);
 }
 
+
+void COrvexwsApp::ShowLogo()
+{
+    CAuxImgWnd *logo = App_Logo(m_settings.appName(), "QWSLOGO.JPG", 0, true);
+    if (!logo || !logo->isVisible())
+        return;
+    // The beta notice and the progress dots on the picture.
+    logo->SetBkMode(1);
+    QFont bold("Sans Serif");
+    bold.setPixelSize(20);
+    bold.setBold(true);
+    logo->SelectObject(bold);
+    logo->SetTextColor(QColor(192, 159, 15));
+    logo->TextOutA(150, 182, "Beta Version");
+    QFont normal("Sans Serif");
+    normal.setPixelSize(10);
+    logo->SelectObject(normal);
+    logo->SetTextColor(Qt::black);
+    std::string version;
+    logo->TextOutA(150, 207, "Version " + FmtVersionStr(m_wVersion, version));
+    logo->cwRefresh();
+    constexpr int kDots = 14;
+    for (int i = 0; i < kDots; ++i) {
+        logo->TextOutA(325 + 8 * i, 432, ".");
+        logo->cwRefresh();
+        platform::pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+}
+
+bool COrvexwsApp::DoWebQuery(bool background)
+{
+    CDebug::TrzPrintf(theDebug, "\n<<<<<<< DoWebQuery(START) >>>>>>>>>>>>>\n\tDoWebQuery()-Step-1");
+    if (background && !IsFirstInstance({}, true, nullptr)) {
+        CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-1-: exit");
+        return false;
+    }
+    // The web update is not part of this version: the start stays quiet, a request says so.
+    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery(): the web update is not available in this version");
+    if (!background)
+        NotAvailableYet(Feature::WebUpdate);
+    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-11- bRc=FALSE\n<<<<<<< DoWebQuery(END) >>>>>>>>>>>>>");
+    return false;
+}
+
+void COrvexwsApp::ResetKeepAlive() { m_keepAlive.Reset(support::TickCount()); }
+
+void COrvexwsApp::CheckKeepAlive()
+{
+    if (!m_frame || !m_frame->IsConnected() || !m_frame->session())
+        return;
+    m_keepAlive.SetInterval(m_model.m_dwKeepAliveMs);
+    if (m_keepAlive.Check(support::TickCount()))
+        m_frame->session()->SendKeepAliveReport();
+}
 
 bool COrvexwsApp::OnIdle(int count)
 {
     (void)count;
     if (m_mustabort)
         return false;
+    CheckKeepAlive();
+    if (m_frame)
+        m_frame->UpdatePanes();
     if (m_bSocketsReady && !m_bClosingSession &&
         !m_activity.IsActivity(activity::kSocketClose | activity::kDisconnecting) && rearmEmulationSocket)
         rearmEmulationSocket();
@@ -209,6 +286,8 @@ int COrvexwsApp::Run()
     SetAppMainWindow(m_nwin);
     AppInstanceRunning(m_settings.appName());
     platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return FilterMessage(m); });
+    App_Logo({}, {}, 2000, true);
+    DoWebQuery(true);
     int code = 0;
     if (!m_mustabort)
         code = platform::runMessageLoop([this](int count) { return OnIdle(count); });
@@ -220,6 +299,7 @@ int COrvexwsApp::Run()
 
 int COrvexwsApp::ExitInstance()
 {
+    App_Logo({}, {}, 0, true);
     // The engine stays until the destructor has closed the frame: the view still points at it.
     if (!m_bInitOK)
         return m_failureCode;

@@ -4,6 +4,12 @@
 #pragma once
 
 #include "app/COrvexwsAppCore.h"
+#include "app/ui/PrinterList.h"
+#include "app/ui/PrinterSelection.h"
+#include "app/ui/AppEncryption.h"
+#include "app/ui/KeepAlive.h"
+#include "app/ui/PrinterList.h"
+#include "app/ui/PrinterSelection.h"
 
 #include "platform/message.h"
 
@@ -27,7 +33,7 @@ namespace app::ui {
 class CMainFrame;
 class FrameSession;
 
-class COrvexwsApp : public COrvexwsAppCore {
+class COrvexwsApp : public COrvexwsAppCore, public AppEncryption {
 public:
     static constexpr uint16_t kLinkNetwork = 0x2;
     // Builds the view for the frame and the session for the view (the terminal and session
@@ -56,8 +62,29 @@ public:
     uint32_t IsActivity(uint32_t mask) { return m_activity.IsActivity(mask); }
     bool IsWndState(uint16_t mask) const { return m_activity.IsWndState(mask); }
     void SetWndState(uint16_t mask, bool on) { m_activity.SetWndState(mask, on); }
-    // The emulation stream to the host, whatever carries it.
+    // The emulation stream to the host, whatever carries it: the link's encryption object
+    // when there is one and the line is not serial, else the paced send.
     long EmulationSend(const uint8_t *bytes, size_t length, uint16_t pacing = 0);
+    void GetClientSerial(ClientSerial &out) const { m_model.GetClientSerial(out); }
+
+    // Host traffic now; a session quiet for the "KeepAlive" time sends the host a report.
+    void ResetKeepAlive();
+    void CheckKeepAlive();
+    const KeepAlive &keepAlive() const { return m_keepAlive; }
+    // The web update's query; not in this version: it says so when asked for (traced only
+    // in the background, so the start shows nothing). False: no query ran.
+    bool DoWebQuery(bool background);
+    // The version the program reports as installed (3.20.01).
+    static constexpr uint16_t m_wVersion = 32001;
+
+    // The printer selection and the frame's placement (COrvexwsAppPlacement.cpp).
+    PrinterSelection &printers() { return *m_printers; }
+    // The machine's printers (CUPS unless a test gives its own).
+    void SetPrinterList(std::unique_ptr<PrinterList> list);
+    void LoadPrinterSettingsFromProfileFile();
+    void SaveFramePlacement(const std::string &file);
+    void SaveFramePlacementEverywhere();
+    void RestoreWindowPlacement();
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
     terminal::EmuClass *emulator() const { return m_emulator.get(); }
@@ -77,11 +104,15 @@ private:
     bool registerResources();
     bool createEmulator();
     bool OnIdle(int count);
+    void ShowLogo();
     void fail(int code);
 
     std::unique_ptr<terminal::EmuHost> m_emuHost;
     std::unique_ptr<terminal::EmuClass> m_emulator;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<PrinterList> m_printerList;
+    std::unique_ptr<PrinterSelection> m_printers;
+    KeepAlive m_keepAlive;
     std::unique_ptr<platform::InstanceChannel> m_channel;
     int m_failureCode = 0;
     bool m_bRunning = false;

@@ -6,6 +6,7 @@
 #include "app/ui/COrvexwsApp.h"
 
 #include "platform/messagequeue.h"
+#include "session/CPacket.h"
 #include "session/CQWSWSock.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/SessionCycle.h"
@@ -18,8 +19,6 @@
 namespace app::ui {
 
 namespace {
-
-constexpr size_t kReceiveBufferSize = 10000;
 
 unsigned boxType(session::cycle::Buttons buttons)
 {
@@ -54,6 +53,12 @@ public:
     {
         platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, connected ? 1 : 0);
     }
+    bool startCloseWait(uint32_t stepMs, uint8_t ticks) override
+    {
+        return m_frame.StartCloseWait(std::chrono::milliseconds(stepMs), ticks);
+    }
+    void stopCloseWait() override { m_frame.StopCloseWait(); }
+    void ResetKeepAlive() override { m_app.ResetKeepAlive(); }
 
 private:
     COrvexwsApp &m_app;
@@ -69,7 +74,6 @@ struct CycleSession::Parts {
     session::cycle::SessionCycle cycle;
     terminal::EmuClass *engine = nullptr;
     terminal::EmuView *view = nullptr;
-    std::array<uint8_t, kReceiveBufferSize> buffer{};
 };
 
 CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine,
@@ -117,26 +121,23 @@ void CycleSession::RearmEmulationSocket()
                                         session::FD_READ | session::FD_CLOSE);
 }
 
-void CycleSession::OnReceiveChar(uintptr_t socket, intptr_t event)
+int CycleSession::EmulationSocket() const { return m->shell.emulationSocket(); }
+int CycleSession::ServiceSocket() const { return session::CPacket::serviceSocket(); }
+bool CycleSession::EmulationAllowsOutput() const { return !m->engine || m->engine->IsOutputAllowed(); }
+
+void CycleSession::Emulate(std::span<const uint8_t> bytes)
 {
-    const int emulation = m->shell.emulationSocket();
-    if (int(socket) != emulation || emulation == -1)
-        return;
-    session::CQWSWSock &ws = session::wsock();
-    if (event & session::FD_READ) {
-        // Read notifications stay off while the bytes are taken; the idle pass re-arms them.
-        ws.WSAAsyncSelect(emulation, m->shell.mainWindow(), wm::WM_RECEIVECHAR, session::FD_CLOSE);
-        const int n = ws.recv(emulation, m->buffer.data(), int(m->buffer.size()), 0);
-        if (n > 0 && m->engine && m->view)
-            m->engine->Emulate(std::span<const uint8_t>(m->buffer.data(), size_t(n)), m->view);
-        if (n == 0)
-            m->cycle.FinishSession(0);
-    }
-    if (event & session::FD_CLOSE) {
-        ws.WSAAsyncSelect(emulation, m->shell.mainWindow(), 0, 0);
-        m->cycle.FinishSession(0);
-    }
+    if (m->engine && m->view)
+        m->engine->Emulate(bytes, m->view);
 }
+
+void CycleSession::ResetSession() { m->cycle.ResetSession(); }
+void CycleSession::FinishSession(unsigned code) { m->cycle.FinishSession(int(code)); }
+bool CycleSession::IsDisconnecting() const
+{
+    return m->shell.IsActivity(session::cycle::activity::kDisconnectLock);
+}
+void CycleSession::ShowCloseWait(unsigned secondsLeft) { m->shell.showCountDown(std::to_string(secondsLeft)); }
 
 std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFile; }
 std::string CycleSession::HostName() const { return m->profile.m_server; }
@@ -148,5 +149,8 @@ unsigned CycleSession::ServerVersion() const
     return m->profile.m_wServerVersion ? m->profile.m_wServerVersion : 320;
 }
 bool CycleSession::IsChanged() const { return m->profile.m_bModified != 0; }
+void CycleSession::MarkChanged() { m->profile.m_bModified = 1; }
+std::string CycleSession::HostLogin() const { return m->profile.m_strHostAccount; }
+uint16_t CycleSession::ComPort() const { return m->profile.m_nCom; }
 
 } // namespace app::ui

@@ -28,7 +28,14 @@ public:
     void StartUp() override;
     bool Connect() override;
     bool FinishConnection() override;
-    void OnReceiveChar(uintptr_t socket, intptr_t event) override;
+    int EmulationSocket() const override;
+    int ServiceSocket() const override;
+    bool EmulationAllowsOutput() const override;
+    void Emulate(std::span<const uint8_t> bytes) override;
+    void ResetSession() override;
+    void FinishSession(unsigned code) override;
+    bool IsDisconnecting() const override;
+    void ShowCloseWait(unsigned secondsLeft) override;
     std::string ProfileFile() const override;
     std::string HostName() const override;
     std::string HostAddress() const override;
@@ -36,6 +43,9 @@ public:
     unsigned SessionNumber() const override;
     unsigned ServerVersion() const override;
     bool IsChanged() const override;
+    void MarkChanged() override;
+    std::string HostLogin() const override;
+    uint16_t ComPort() const override;
 
     // Read notifications of the emulation socket again (the application's idle pass).
     void RearmEmulationSocket();

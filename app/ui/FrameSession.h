@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace app::ui {
@@ -18,8 +19,27 @@ public:
     virtual bool Connect() = 0;
     // Ends a connected session without asking; true once it has ended.
     virtual bool FinishConnection() = 0;
-    // Host data waiting on the emulation or the service socket (WM_RECEIVECHAR).
-    virtual void OnReceiveChar(uintptr_t socket, intptr_t event) = 0;
+
+    // The session's sockets as the frame's socket events see them (-1 while there is none):
+    // the emulation stream and the packet layer's TCP service connection.
+    virtual int EmulationSocket() const { return -1; }
+    virtual int ServiceSocket() const { return -1; }
+    // The emulation engine takes host output now (it may be holding it back).
+    virtual bool EmulationAllowsOutput() const { return true; }
+    // Host bytes of the emulation stream for the engine and the view.
+    virtual void Emulate(std::span<const uint8_t> bytes) { (void)bytes; }
+    // Drops the session's link at once (the host or the link went away while finishing).
+    virtual void ResetSession() {}
+    // Ends the session; code is a message number to show (0: none).
+    virtual void FinishSession(unsigned code) { (void)code; }
+    // The session is ending its connection (the disconnecting lock is held).
+    virtual bool IsDisconnecting() const { return false; }
+    // The session is inside one of its own steps and must not be finished under it.
+    virtual bool IsBusy() const { return false; }
+    // The seconds left of the close wait, for the session's progress box.
+    virtual void ShowCloseWait(unsigned secondsLeft) { (void)secondsLeft; }
+    // One report to the host that keeps a quiet line alive (the view's mouse report).
+    virtual void SendKeepAliveReport() {}
 
     virtual std::string ProfileFile() const = 0;
     virtual std::string HostName() const = 0;
@@ -29,6 +49,13 @@ public:
     // The connected server's version (major x 100 + minor); 320 when not connected.
     virtual unsigned ServerVersion() const { return 320; }
     virtual bool IsChanged() const { return false; }
+    // Marks the profile changed (the print set-up changed its printer).
+    virtual void MarkChanged() {}
+    // The host login name and the COM port (0 on a network link), for the transfer choices.
+    virtual std::string HostLogin() const { return {}; }
+    virtual uint16_t ComPort() const { return 0; }
+    // Either transfer permission of the session; a session without a QCOM server has both.
+    virtual bool MayTransferFiles() const { return true; }
 };
 
 } // namespace app::ui

@@ -44,7 +44,6 @@ public:
         platform::postMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
         return true;
     }
-    void OnReceiveChar(uintptr_t, intptr_t) override {}
     std::string ProfileFile() const override { return "/tmp/profiles/DEMO.QPF"; }
     std::string HostName() const override { return "demohost"; }
     unsigned SessionNumber() const override { return 2; }

@@ -3,6 +3,7 @@
 // screen, and the close that ends the session first.
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameBackground.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/TerminalSession.h"
 
@@ -62,7 +63,7 @@ protected:
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
         ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profileFile.string()}));
         frame = app.mainFrame();
-        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->centralWidget());
+        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
         ASSERT_NE(view, nullptr);
     }
     // Pumps as the application's loop does, re-arming the emulation socket between rounds.

@@ -1,0 +1,194 @@
+// The main frame's layout, bars and full screen: the view centred in its background, the two
+// bar sets (normal and full screen) with the menu bar, tool bar, status bar and view frame,
+// and full screen, which hides caption and borders and puts the normal placement back after.
+#include "app/ui/CMainFrame.h"
+
+#include "app/COrvexwsAppCore.h"
+#include "app/ui/FrameBackground.h"
+#include "app/ui/FrameResources.h"
+
+#include "platform/messagequeue.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace app::ui {
+
+void CMainFrame::RecalcLayout()
+{
+    if (m_background)
+        m_background->Relayout();
+}
+
+bool CMainFrame::IsViewFitted() const { return m_background && m_background->fitted(); }
+
+void CMainFrame::RepaintBackground(bool force)
+{
+    (void)force; // the band repaints itself whole; there is no colour of the view to follow
+    if (m_background)
+        m_background->update();
+}
+
+CMainFrame::BarFlags CMainFrame::GetBarFlagPtrs()
+{
+    CSettingsModel &m = m_app.m_model;
+    if (m_bFullScreenOn)
+        return {&m.m_bFullScrHideMenu, &m.m_bFullScrToolBar, &m.m_bFullScrStatusBar, &m.m_bFullScrViewFrame};
+    return {&m.m_bHideMenu, &m.m_bToolBar, &m.m_bStatusBar, &m.m_bViewFrame};
+}
+
+bool CMainFrame::IsFullScreen() const { return m_bFullScreenOn; }
+
+// The bars follow the set in force.
+void CMainFrame::applyBarSet()
+{
+    const BarFlags flags = GetBarFlagPtrs();
+    SetBarVisible(cmd::kToolBar, *flags.toolBar);
+    SetBarVisible(cmd::kStatusBar, *flags.statusBar);
+    ShowMenuBar(!*flags.menuHidden);
+    if (m_background)
+        m_background->setViewFrame(*flags.viewFrame);
+    if (QAction *item = action(cmd::kViewFrame))
+        item->setChecked(*flags.viewFrame);
+}
+
+void CMainFrame::SetBarVisible(int id, bool value)
+{
+    switch (id) {
+    case cmd::kViewFrame:
+        *GetBarFlagPtrs().viewFrame = value;
+        if (m_background)
+            m_background->setViewFrame(value);
+        if (QAction *item = action(cmd::kViewFrame))
+            item->setChecked(value);
+        RepaintBackground(true);
+        return;
+    case cmd::kMenuBar:
+        // The flag holds the negation of what ends up shown.
+        *GetBarFlagPtrs().menuHidden = value;
+        OnToggleBarOption(cmd::kMenuBar);
+        return;
+    case cmd::kToolBar:
+    case cmd::kStatusBar: {
+        QWidget *bar = id == cmd::kToolBar ? static_cast<QWidget *>(m_toolBar) : statusBar();
+        if (bar->isVisibleTo(this) != value)
+            bar->setVisible(value);
+        if (QAction *item = action(id))
+            item->setChecked(value);
+        updateCommandStates();
+        RecalcLayout();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void CMainFrame::OnBarCheck(int id)
+{
+    QWidget *bar = id == cmd::kToolBar ? static_cast<QWidget *>(m_toolBar) : statusBar();
+    bar->setVisible(!bar->isVisibleTo(this));
+    const BarFlags flags = GetBarFlagPtrs();
+    *flags.toolBar = m_toolBar->isVisibleTo(this);
+    *flags.statusBar = statusBar()->isVisibleTo(this);
+    action(cmd::kToolBar)->setChecked(*flags.toolBar);
+    action(cmd::kStatusBar)->setChecked(*flags.statusBar);
+    updateCommandStates();
+    RecalcLayout();
+}
+
+void CMainFrame::OnToggleBarOption(int id)
+{
+    const BarFlags flags = GetBarFlagPtrs();
+    if (id == cmd::kMenuBar) {
+        const bool wasHidden = *flags.menuHidden;
+        *flags.menuHidden = !wasHidden;
+        ShowMenuBar(wasHidden);
+    } else if (id == cmd::kViewFrame) {
+        SetBarVisible(cmd::kViewFrame, !*flags.viewFrame);
+    }
+}
+
+void CMainFrame::ShowMenuBar(bool show)
+{
+    menuBar()->setVisible(show);
+    if (QAction *item = action(cmd::kMenuBar))
+        item->setChecked(show);
+    RecalcLayout();
+}
+
+void CMainFrame::EnterFullScreen(bool menuBarShown, bool toolBarShown, bool statusBarShown)
+{
+    if (m_bFullScreenOn)
+        return;
+    // The placement to come back to, taken before the window state changes.
+    m_normalPlacement = normalGeometry().isValid() ? normalGeometry() : geometry();
+    m_normalState = windowState() & ~Qt::WindowFullScreen;
+    m_bFullScreenOn = true;
+    m_app.m_model.m_bFullScreen = true;
+    SetBarVisible(cmd::kStatusBar, statusBarShown);
+    SetBarVisible(cmd::kToolBar, toolBarShown);
+    ShowMenuBar(menuBarShown);
+    if (m_background)
+        m_background->setViewFrame(*GetBarFlagPtrs().viewFrame);
+    showFullScreen();
+    if (QAction *item = action(cmd::kFullScreen))
+        item->setChecked(true);
+    updateCommandStates();
+    RecalcLayout();
+}
+
+void CMainFrame::ExitFullScreen()
+{
+    if (!m_bFullScreenOn)
+        return;
+    m_bFullScreenOn = false;
+    m_app.m_model.m_bFullScreen = false;
+    setWindowState(m_normalState);
+    if (!(m_normalState & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        setGeometry(m_normalPlacement);
+    show();
+    // Menus and bars are set up again for the connection state.
+    platform::sendMessage(id(), wm::WM_CHANGESTATE, m_bConnected ? 1 : 0);
+    applyBarSet();
+    if (QAction *item = action(cmd::kFullScreen))
+        item->setChecked(false);
+    RepaintBackground(false);
+}
+
+void CMainFrame::EnterFullScreen()
+{
+    const CSettingsModel &m = m_app.m_model;
+    EnterFullScreen(!m.m_bFullScrHideMenu, m.m_bFullScrToolBar, m.m_bFullScrStatusBar);
+}
+
+void CMainFrame::OnFullScreen()
+{
+    QWidget *focused = focusWidget();
+    if (m_bFullScreenOn)
+        ExitFullScreen();
+    else
+        EnterFullScreen();
+    if (focused)
+        focused->setFocus();
+}
+
+QRect CMainFrame::GetFramePlacement() const { return m_bFullScreenOn ? m_normalPlacement : normalGeometry(); }
+
+void CMainFrame::FitToView()
+{
+    // The frame takes the work area around the view (its font stays as the profile gives it).
+    if (!m_bFullScreenOn)
+        showMaximized();
+    RecalcLayout();
+}
+
+void CMainFrame::MaximizeWoutFrame()
+{
+    if (m_app.IsGenOptionOn(gen::kMaxWoutFrame))
+        showMaximized();
+}
+
+} // namespace app::ui

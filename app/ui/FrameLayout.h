@@ -1,0 +1,52 @@
+// The geometry of the main frame's client area: the terminal view keeps its own size in
+// pixels and sits centred in what the bars leave free; the band around it is the frame's
+// background, optionally with a frame of three rings drawn round the view.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+
+namespace app::ui {
+
+// The view's sunken client edge on each side (SM_CXEDGE, SM_CYEDGE).
+inline constexpr int kViewEdge = 2;
+// The border the view rectangle grows by before the frame is drawn (SM_CXBORDER, SM_CYBORDER).
+inline constexpr int kViewBorder = 1;
+// The width of the band of rings round the view.
+inline constexpr int kViewFrameWidth = 10;
+
+struct ViewInsets {
+    int horizontal = 0, vertical = 0;
+    bool operator==(const ViewInsets &) const = default;
+};
+
+// The space left and right (horizontal) and above and below (vertical) the view of the given
+// screen size in pixels: half of what the free area has more, 0 when the view is as large or
+// larger, or fitted (it then fills the area).
+ViewInsets ComputeViewInsets(QSize freeArea, QSize viewScreenPixels, bool fitted);
+
+// The view's rectangle (its client area, inside the edge) in the free area.
+QRect ViewRect(QSize freeArea, QSize viewScreenPixels, bool fitted);
+
+struct Ring {
+    QRect outer;
+    int width;
+    QColor colour;
+};
+
+// What the background paints: the band covers the free area except the hole; with rings,
+// they are drawn round the view in this order.
+struct BackgroundPlan {
+    QRect hole;
+    bool rings = false;
+};
+BackgroundPlan PlanBackground(QRect viewClient, QSize freeArea, bool viewFrameFlag);
+
+// The three rings: the band colour 10 pixels wide, then a 1-pixel line close to the view (white
+// while connected, light grey otherwise), then a 2-pixel black line at the band's outer edge.
+std::array<Ring, 3> ViewFrameRings(QRect viewWithBorder, bool connected, QColor bandColour);
+
+} // namespace app::ui

@@ -1,0 +1,106 @@
+// The main frame's rules that stand on plain values: where the view sits in the free area and
+// what the band round it paints, the host's packets on the service connection, and the
+// keep-alive clock.
+#include "app/ui/FrameLayout.h"
+#include "app/ui/KeepAlive.h"
+#include "app/ui/ServicePacket.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace app::ui {
+namespace {
+
+TEST(FrameLayout, TheViewIsCentredInWhatIsLeftAndFillsNothingItDoesNotNeed)
+{
+    struct Case {
+        QSize freeArea, viewPixels;
+        bool fitted;
+        ViewInsets expected;
+    } const cases[] = {
+        // 796 x 596 cells plus the two 2-pixel edges make 800 x 600.
+        {{1000, 700}, {796, 596}, false, {100, 50}},
+        {{1001, 701}, {796, 596}, false, {100, 50}},
+        {{800, 600}, {796, 596}, false, {0, 0}},
+        {{700, 900}, {796, 596}, false, {0, 150}},
+        {{1000, 700}, {796, 596}, true, {0, 0}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ComputeViewInsets(c.freeArea, c.viewPixels, c.fitted), c.expected)
+            << c.freeArea.width() << "x" << c.freeArea.height();
+    EXPECT_EQ(ViewRect({1000, 700}, {796, 596}, false), QRect(102, 52, 796, 596));
+    EXPECT_EQ(ViewRect({1000, 700}, {796, 596}, true), QRect(0, 0, 1000, 700));
+}
+
+TEST(FrameLayout, TheViewFrameDrawsRingsOnlyWhenItFitsAndOnlyWhenAskedFor)
+{
+    const QRect view(100, 50, 400, 300);
+    const BackgroundPlan plain = PlanBackground(view, {1000, 700}, false);
+    EXPECT_EQ(plain.hole, view);
+    EXPECT_FALSE(plain.rings);
+
+    const BackgroundPlan framed = PlanBackground(view, {1000, 700}, true);
+    EXPECT_TRUE(framed.rings);
+    EXPECT_EQ(framed.hole, view.adjusted(-11, -11, 11, 11));
+
+    // A view as wide as the area has no room for the rings.
+    const BackgroundPlan tight = PlanBackground(QRect(0, 50, 1000, 300), {1000, 700}, true);
+    EXPECT_FALSE(tight.rings);
+    EXPECT_EQ(tight.hole, QRect(-1, 49, 1002, 302));
+
+    const QColor band(0xF0, 0xF0, 0xF0);
+    const auto connected = ViewFrameRings(view, true, band);
+    EXPECT_EQ(connected[0].outer, view.adjusted(-10, -10, 10, 10));
+    EXPECT_EQ(connected[0].width, 10);
+    EXPECT_EQ(connected[0].colour, band);
+    EXPECT_EQ(connected[1].outer, view.adjusted(-1, -2, 1, 2));
+    EXPECT_EQ(connected[1].colour, QColor(Qt::white));
+    EXPECT_EQ(connected[2].width, 2);
+    EXPECT_EQ(connected[2].colour, QColor(Qt::black));
+    EXPECT_EQ(ViewFrameRings(view, false, band)[1].colour, QColor(0xE0, 0xE0, 0xE0));
+}
+
+TEST(ServicePacket, TheHostsStopNamesItsMessageAfterTheHeader)
+{
+    struct Case {
+        std::vector<uint8_t> bytes;
+        uint16_t command, message;
+        bool stop;
+    } const cases[] = {
+        // command 102, mark 1995, length 2, message 777
+        {{102, 0, 0xCB, 0x07, 2, 0, 0x09, 0x03}, 102, 777, true},
+        {{102, 0, 0xCB, 0x07, 2, 0, 0, 0}, 102, 0, true},
+        // Cut inside the message number: a STOP without a message.
+        {{102, 0, 0xCB, 0x07, 2, 0, 0x09}, 102, 0, true},
+        {{5, 0, 0xCB, 0x07, 2, 0, 0x09, 0x03}, 5, 0, false},
+        {{102}, 0, 0, false},
+        {{}, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        const ServicePacket p = ReadServicePacket(c.bytes);
+        EXPECT_EQ(p.command, c.command) << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(p.stopMessage, c.message) << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(p.isStop(), c.stop) << ::testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(KeepAlive, AQuietSessionAsksForAReportOncePerInterval)
+{
+    KeepAlive clock;
+    EXPECT_FALSE(clock.Check(5000)) << "no interval: never";
+    EXPECT_EQ(clock.lastTraffic(), 0u);
+
+    clock.SetInterval(60000);
+    EXPECT_FALSE(clock.Check(1000)) << "the first check starts the clock";
+    EXPECT_EQ(clock.lastTraffic(), 1000u);
+    EXPECT_FALSE(clock.Check(60999));
+    EXPECT_TRUE(clock.Check(61000));
+    EXPECT_FALSE(clock.Check(61001)) << "the report counts as traffic";
+    clock.Reset(100000);
+    EXPECT_FALSE(clock.Check(159999)) << "host traffic puts the report off";
+    EXPECT_TRUE(clock.Check(160000));
+}
+
+} // namespace
+} // namespace app::ui

@@ -1,0 +1,144 @@
+// The main frame on the screen, headless, with the program's terminal view: the view centred
+// in what the bars leave, the bar sets and full screen (leaving it puts the placement back),
+// the cursor pane, and a grab of the frame with its bars and the view frame.
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameBackground.h"
+#include "app/ui/TerminalSession.h"
+
+#include "StringTables.h"
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "terminal/ui/COrvexwsView.h"
+
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class FrameScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string clash = stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        InstallTerminalSession(app);
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed: " << app.failureCode();
+        frame = app.mainFrame();
+        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
+        ASSERT_NE(view, nullptr);
+        frame->setGeometry(120, 80, 1000, 700);
+        settle();
+    }
+    // Lets the window system and the bars' layout requests come round.
+    static void settle() { platform::pumpUntil([] { return false; }, 150ms); }
+    void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(id)); }
+
+    COrvexwsApp app;
+    CMainFrame *frame = nullptr;
+    terminal::ui::COrvexwsView *view = nullptr;
+};
+
+TEST_F(FrameScreenTest, TheViewKeepsItsSizeCentredAndTogglingABarReCentresIt)
+{
+    const FrameBackground &bg = *frame->background();
+    const QSize cells = view->size();
+    ASSERT_FALSE(frame->IsViewFitted());
+    ASSERT_LT(cells.width(), bg.width()) << "the test needs a free area larger than the view";
+    auto centred = [&] {
+        const QRect r = view->geometry();
+        return std::abs(r.left() - (bg.width() - r.right() - 1)) <= 1 && std::abs(r.top() - (bg.height() - r.bottom() - 1)) <= 1;
+    };
+    EXPECT_TRUE(centred()) << view->geometry().x() << "," << view->geometry().y() << " in " << bg.width() << "x"
+                           << bg.height();
+    const int heightBefore = bg.height();
+    command(cmd::kStatusBar);
+    settle();
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    EXPECT_FALSE(app.m_model.m_bStatusBar) << "the normal bar set keeps the choice";
+    EXPECT_GT(bg.height(), heightBefore);
+    EXPECT_EQ(view->size(), cells);
+    EXPECT_TRUE(centred());
+    command(cmd::kStatusBar);
+    settle();
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+    EXPECT_TRUE(app.m_model.m_bStatusBar);
+}
+
+TEST_F(FrameScreenTest, FullScreenUsesItsOwnBarSetAndLeavingItRestoresThePlacement)
+{
+    const QRect placement = frame->geometry();
+    command(cmd::kFullScreen);
+    settle();
+    ASSERT_TRUE(frame->IsFullScreen());
+    EXPECT_TRUE(frame->isFullScreen());
+    EXPECT_EQ(frame->GetFramePlacement(), placement) << "the placement kept while full screen is on";
+    // The full-screen set hides the menu bar, the tool bar and the status bar by default.
+    EXPECT_FALSE(frame->menuBar()->isVisible());
+    EXPECT_FALSE(frame->toolBar()->isVisible());
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    // A bar shown in full screen goes into the full-screen set, not the normal one.
+    command(cmd::kToolBar);
+    EXPECT_TRUE(app.m_model.m_bFullScrToolBar);
+    EXPECT_TRUE(app.m_model.m_bToolBar);
+    command(cmd::kToolBar);
+
+    command(cmd::kFullScreen);
+    settle();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_FALSE(frame->isFullScreen());
+    EXPECT_EQ(frame->geometry(), placement);
+    EXPECT_TRUE(frame->menuBar()->isVisible());
+    EXPECT_TRUE(frame->toolBar()->isVisible());
+    EXPECT_TRUE(frame->statusBar()->isVisible());
+}
+
+TEST_F(FrameScreenTest, TheMenuBarOptionHidesAndShowsTheMenuBar)
+{
+    command(cmd::kMenuBar);
+    EXPECT_FALSE(frame->menuBar()->isVisible());
+    EXPECT_TRUE(app.m_model.m_bHideMenu);
+    // The placement code's form: the value says whether the bar is shown.
+    frame->SetBarVisible(cmd::kMenuBar, true);
+    EXPECT_TRUE(frame->menuBar()->isVisible());
+    EXPECT_FALSE(app.m_model.m_bHideMenu);
+}
+
+TEST_F(FrameScreenTest, TheCursorPaneShowsWhereTheViewsCursorIs)
+{
+    frame->UpdatePanes();
+    EXPECT_EQ(frame->paneText(pane::kCursor), "[000,000]");
+    view->SetCursorPos(12, 7);
+    frame->UpdatePanes();
+    EXPECT_EQ(frame->paneText(pane::kCursor), "[012,007]");
+}
+
+TEST_F(FrameScreenTest, GrabOfTheFrameWithItsBarsAndTheViewFrame)
+{
+    command(cmd::kViewFrame);
+    EXPECT_EQ(frame->background()->viewFrame(), app.m_model.m_bViewFrame);
+    if (!frame->background()->viewFrame())
+        command(cmd::kViewFrame);
+    ASSERT_TRUE(frame->background()->viewFrame());
+    view->paintPending();
+    settle();
+    const std::filesystem::path folder = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
+    std::filesystem::create_directories(folder);
+    const QImage picture = frame->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(QString::fromStdString((folder / "main_frame_layout.png").string())));
+    // The black outer ring of the view frame lies 11 pixels left of the view.
+    const QPoint ring = frame->background()->mapTo(frame, view->geometry().topLeft() + QPoint(-11, 20));
+    EXPECT_EQ(picture.pixelColor(ring), QColor(Qt::black));
+}
+
+} // namespace
+} // namespace app::ui

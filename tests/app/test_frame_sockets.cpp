@@ -1,0 +1,296 @@
+// The main frame's socket events and close wait inside a whole application object, headless,
+// over socket pairs that stand for the host's emulation and service connections: host data
+// reaches the engine in reads of at most 10000 bytes, the host's STOP packet ends the session,
+// the close wait drains what the host still sends and ends with the right message.
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameSession.h"
+
+#include "StringTables.h"
+#include "platform/bytes.h"
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "session/CQWSWSock.h"
+#include "session/SessionShell.h"
+#include "support/TickSource.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A connected session whose two sockets the test holds the host's end of.
+class PairSession : public FrameSession {
+public:
+    explicit PairSession(CMainFrame &frame) : m_frame(frame)
+    {
+        for (int *pair : {emulation, service})
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair) != 0)
+                ADD_FAILURE() << "socketpair: " << errno;
+    }
+    ~PairSession() override
+    {
+        for (int fd : {emulation[0], emulation[1], service[0], service[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    bool Connect() override
+    {
+        platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, 1);
+        return true;
+    }
+    // As the session does: STOP has gone out, the close wait runs.
+    bool FinishConnection() override
+    {
+        disconnecting = true;
+        return m_frame.StartCloseWait(100ms, closeWaitSeconds);
+    }
+    int EmulationSocket() const override { return emulation[0]; }
+    int ServiceSocket() const override { return service[0]; }
+    void Emulate(std::span<const uint8_t> bytes) override
+    {
+        reads.push_back(bytes.size());
+        emulated.append(bytes.begin(), bytes.end());
+    }
+    void ResetSession() override { ++resets, end(); }
+    void FinishSession(unsigned code) override { finished.push_back(code), end(); }
+    bool IsDisconnecting() const override { return disconnecting; }
+    void ShowCloseWait(unsigned secondsLeft) override { shown.push_back(secondsLeft); }
+    void SendKeepAliveReport() override { ++keepAliveReports; }
+    std::string ProfileFile() const override { return {}; }
+    std::string HostName() const override { return "pairhost"; }
+
+    // The host's side.
+    void hostSends(int socket, const std::vector<uint8_t> &bytes) const
+    {
+        ASSERT_EQ(::write(socket, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    void hostCloses(int &socket)
+    {
+        ::close(socket);
+        socket = -1;
+    }
+    size_t waiting() const
+    {
+        int n = 0;
+        ::ioctl(emulation[0], FIONREAD, &n);
+        return size_t(n);
+    }
+
+    int emulation[2] = {-1, -1}, service[2] = {-1, -1};
+    uint8_t closeWaitSeconds = 2;
+    bool disconnecting = false;
+    std::vector<unsigned> finished, shown;
+    std::vector<size_t> reads;
+    std::string emulated;
+    int resets = 0, keepAliveReports = 0;
+
+private:
+    void end()
+    {
+        disconnecting = false;
+        platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
+    }
+    CMainFrame &m_frame;
+};
+
+std::vector<uint8_t> stopPacket(uint16_t message)
+{
+    std::vector<uint8_t> p(8);
+    platform::storeLe16(p.data(), 102);
+    platform::storeLe16(p.data() + 2, 1995);
+    platform::storeLe16(p.data() + 4, 2);
+    platform::storeLe16(p.data() + 6, message);
+    return p;
+}
+
+class FrameSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const std::string clash = stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        session::wsock().Setup();
+        session::wsock().QWS_WSAStartup();
+        session::packetcanceled = false;
+        app.sessionFactory = [this](COrvexwsApp &, CMainFrame &owner) {
+            auto s = std::make_unique<PairSession>(owner);
+            session = s.get();
+            return s;
+        };
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed: " << app.failureCode();
+        frame = app.mainFrame();
+        session->Connect();
+        ASSERT_TRUE(frame->IsConnected());
+    }
+    void TearDown() override { session::packetcanceled = false; }
+
+    void armEmulation() const
+    {
+        session::wsock().WSAAsyncSelect(session->emulation[0], frame->id(), wm::WM_RECEIVECHAR,
+                                        session::FD_READ | session::FD_CLOSE);
+    }
+    void armService() const
+    {
+        session::wsock().WSAAsyncSelect(session->service[0], frame->id(), wm::WM_RECEIVECHAR, session::FD_READ);
+    }
+    bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout = 4s)
+    {
+        return platform::pumpUntil(done, timeout) == platform::WaitResult::Done;
+    }
+
+    COrvexwsApp app;
+    CMainFrame *frame = nullptr;
+    PairSession *session = nullptr;
+};
+
+TEST_F(FrameSocketTest, HostDataReachesTheEngineInReadsOfAtMostTenThousandBytes)
+{
+    armEmulation();
+    session->hostSends(session->emulation[1], std::vector<uint8_t>(12000, 'x'));
+    ASSERT_TRUE(pumpUntil([&] { return session->emulated.size() == 12000; })) << session->emulated.size();
+    ASSERT_GE(session->reads.size(), 2u);
+    EXPECT_EQ(session->reads.front(), 10000u);
+    EXPECT_NE(app.keepAlive().lastTraffic(), 0u) << "received data is host traffic";
+    EXPECT_TRUE(frame->IsConnected());
+}
+
+TEST_F(FrameSocketTest, TheHostClosingTheEmulationConnectionEndsTheSessionOnce)
+{
+    armEmulation();
+    session->hostCloses(session->emulation[1]);
+    ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
+    platform::pumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(session->finished, std::vector<unsigned>{0});
+    EXPECT_FALSE(frame->IsConnected());
+}
+
+TEST_F(FrameSocketTest, TheHostsStopPacketWithAMessageEndsTheSessionWithIt)
+{
+    armService();
+    session->hostSends(session->service[1], stopPacket(777));
+    ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
+    EXPECT_EQ(session->finished, std::vector<unsigned>{777});
+    EXPECT_TRUE(frame->isStopped());
+}
+
+TEST_F(FrameSocketTest, AStopWithoutMessageWaitsForTheEmulationConnectionToEnd)
+{
+    armService();
+    armEmulation();
+    session->hostSends(session->service[1], stopPacket(0));
+    ASSERT_TRUE(pumpUntil([&] { return frame->isStopped(); }));
+    platform::pumpUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(session->finished.empty()) << "the STOP alone does not finish the session";
+    EXPECT_TRUE(frame->IsConnected());
+    session->hostCloses(session->emulation[1]);
+    ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
+    EXPECT_EQ(session->finished, std::vector<unsigned>{0});
+}
+
+TEST_F(FrameSocketTest, AnyOtherServicePacketIsMarkedInTheTerminalAndReadsGoOn)
+{
+    armService();
+    std::vector<uint8_t> other = stopPacket(1);
+    other[0] = 5;
+    session->hostSends(session->service[1], other);
+    ASSERT_TRUE(pumpUntil([&] { return !session->emulated.empty(); }));
+    EXPECT_EQ(session->emulated, "AS:4 (intoSelect)\n\r");
+    // Read notifications are on again: the next STOP is seen.
+    session->hostSends(session->service[1], stopPacket(9));
+    ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
+    EXPECT_EQ(session->finished, std::vector<unsigned>{9});
+}
+
+TEST_F(FrameSocketTest, TheCloseWaitDrainsWhatTheHostSendsAndGivesUpWhenItRunsOut)
+{
+    // 300 bytes go as 250 + 50; the host never closes, so the wait ends with 50070.
+    session->hostSends(session->emulation[1], std::vector<uint8_t>(300, 'y'));
+    session->FinishConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
+    EXPECT_EQ(session->finished, std::vector<unsigned>{50070});
+    EXPECT_EQ(session->shown, (std::vector<unsigned>{1, 0}));
+    EXPECT_EQ(session->waiting(), 0u) << "the host's last output was drained";
+    EXPECT_TRUE(session->emulated.empty()) << "drained bytes are not shown";
+}
+
+TEST_F(FrameSocketTest, TheCloseWaitEndsAtOnceWhenItIsNotToWaitOrWasCancelled)
+{
+    struct Case {
+        const char *name;
+        uint32_t genFlags;
+        bool cancelled;
+        unsigned code;
+    } const cases[] = {
+        {"Exit_Wout_Disconnect", 0x8000, false, 0},
+        {"NotWait4FD_CLOSE", 0x40000, false, 0},
+        {"the last packet exchange cancelled", 0, true, 50070},
+    };
+    const uint32_t original = app.m_dwGenOptions;
+    for (const Case &c : cases) {
+        if (!frame->IsConnected())
+            session->Connect();
+        session->finished.clear();
+        app.m_dwGenOptions = (original & ~uint32_t(0x48000)) | c.genFlags;
+        session::packetcanceled = c.cancelled;
+        session->closeWaitSeconds = 30;
+        session->FinishConnection();
+        ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }, 2s)) << c.name;
+        EXPECT_EQ(session->finished, std::vector<unsigned>{c.code}) << c.name;
+    }
+    app.m_dwGenOptions = original;
+}
+
+TEST_F(FrameSocketTest, AfterTheHostsStopTheCloseWaitEndsWithoutAMessage)
+{
+    armService();
+    session->hostSends(session->service[1], stopPacket(0));
+    ASSERT_TRUE(pumpUntil([&] { return frame->isStopped(); }));
+    session->closeWaitSeconds = 1;
+    session->FinishConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
+    EXPECT_EQ(session->finished, std::vector<unsigned>{0});
+}
+
+class ManualTicks : public support::TickSource {
+public:
+    uint64_t nowMs() const override { return now; }
+    uint64_t now = 1000;
+};
+
+TEST_F(FrameSocketTest, AQuietSessionSendsAKeepAliveReportEachInterval)
+{
+    ManualTicks ticks;
+    support::TickSource *previous = support::SetTickSource(&ticks);
+    app.m_model.m_dwKeepAliveMs = 60000;
+    app.CheckKeepAlive(); // starts the clock
+    ticks.now = 60999;
+    app.CheckKeepAlive();
+    EXPECT_EQ(session->keepAliveReports, 0);
+    ticks.now = 61000;
+    app.CheckKeepAlive();
+    EXPECT_EQ(session->keepAliveReports, 1);
+    // Host traffic puts the next report off.
+    ticks.now = 100000;
+    app.ResetKeepAlive();
+    ticks.now = 150000;
+    app.CheckKeepAlive();
+    EXPECT_EQ(session->keepAliveReports, 1);
+    app.m_model.m_dwKeepAliveMs = 0;
+    ticks.now = 500000;
+    app.CheckKeepAlive();
+    EXPECT_EQ(session->keepAliveReports, 1) << "\"KeepAlive\" 0 never reports";
+    support::SetTickSource(previous);
+}
+
+} // namespace
+} // namespace app::ui
