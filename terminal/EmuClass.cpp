@@ -290,28 +290,30 @@ void EmuClass::sequenceStep(uint8_t b)
 bool EmuClass::search(size_t from)
 {
     bool replayed = false;
+    const size_t n = m_pendingCount;
     const int found = searchRecords(
-        m_tables.records, std::span(m_pending).first(m_pendingCount), from,
+        m_tables.records, std::span(m_pending).first(n), from,
         [this](const SequenceRecord &r) { return allowed(r); },
         [this, &replayed](size_t record) { return replayed = replay(record); });
     if (found < 0)
         return false;
     if (!replayed)
-        take(size_t(found));
+        take(size_t(found), n);
     return true;
 }
 
-// Makes the literal record the candidate for the pending bytes, completing it when they are all of it.
-void EmuClass::take(size_t record)
+// Makes the literal record the candidate for the n bytes the search matched, completing it when
+// they are all of it.
+void EmuClass::take(size_t record, size_t n)
 {
     const SequenceRecord &r = m_tables.records[record];
     m_candidate = record;
-    if (r.string.size() == m_pendingCount) {
+    if (r.string.size() == n) {
         m_pendingCount = 0;
         m_position = 0;
         complete(r);
     } else {
-        m_position = m_pendingCount;
+        m_position = n;
     }
 }
 

@@ -75,7 +75,7 @@ private:
     void enterState(uint16_t state);
     void sequenceStep(uint8_t b);
     bool search(size_t from);
-    void take(size_t record);
+    void take(size_t record, size_t n);
     bool replay(size_t record);
     SequenceAutomaton::Probe probeCollector(size_t record, size_t position, uint8_t b);
     bool feed(const SequenceRecord &r, uint8_t b);

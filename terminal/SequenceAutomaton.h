@@ -119,7 +119,6 @@ public:
         return m_steps[at];
     }
     const State &state(uint16_t s) const { return m_states[s]; }
-    size_t stateCount() const { return m_states.size(); }
 
 private:
     static constexpr Step byRecords() { return {0, Op::ByRecords}; }
