@@ -101,6 +101,9 @@ public:
     BarFlags GetBarFlagPtrs();
     void SetBarVisible(int id, bool value);
     void ShowMenuBar(bool show);
+    // The one-button bar that opens the menus while the menu bar is hidden ("FullScrOFFButton").
+    void ShowFloatingMenuBar(bool show);
+    QToolBar *floatingMenuBar() const { return m_floatingMenu; }
     void EnterFullScreen(bool menuBarShown, bool toolBarShown, bool statusBarShown);
     // With the bars of the full-screen set.
     void EnterFullScreen();
@@ -201,6 +204,7 @@ private:
     QRect m_normalPlacement;
     Qt::WindowStates m_normalState;
     bool m_bFullScreenOn = false;
+    QToolBar *m_floatingMenu = nullptr;
     bool m_mustabort = false;
     bool m_mustdisconnect = false;
     bool m_bClosed = false;

@@ -5,12 +5,14 @@
 
 #include "app/COrvexwsAppCore.h"
 #include "app/ui/FrameBackground.h"
+#include "app/ui/FrameLayout.h"
 #include "app/ui/FrameResources.h"
 
 #include "platform/messagequeue.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -117,6 +119,37 @@ void CMainFrame::ShowMenuBar(bool show)
     if (QAction *item = action(cmd::kMenuBar))
         item->setChecked(show);
     RecalcLayout();
+    ShowFloatingMenuBar(!show);
+}
+
+void CMainFrame::ShowFloatingMenuBar(bool show)
+{
+    CSettingsModel &m = m_app.m_model;
+    if (!show) {
+        if (!m_floatingMenu)
+            return;
+        const QPoint at = m_floatingMenu->pos();
+        m.m_nFullScrButtonX = at.x();
+        m.m_nFullScrButtonY = at.y();
+        delete m_floatingMenu;
+        m_floatingMenu = nullptr;
+        return;
+    }
+    if (m_floatingMenu || !m_app.IsGenOptionOn(gen::kFullScrOffButton))
+        return;
+    m_floatingMenu = new QToolBar(QStringLiteral("Menu"), this);
+    m_floatingMenu->setObjectName("FloatingMenuBar");
+    m_floatingMenu->setWindowFlags(Qt::Tool);
+    m_floatingMenu->setWindowTitle(QStringLiteral("Menu"));
+    m_floatingMenu->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QToolBar *bar = m_floatingMenu;
+    m_floatingMenu->addAction(QStringLiteral("Menu"), this,
+                              [this, bar] { TrackContextMenu(bar->mapToGlobal(QPoint(0, bar->height()))); });
+    // Full screen: held inside the screen's work area; otherwise inside the frame's client area.
+    QRect area = m_bFullScreenOn && screen() ? screen()->availableGeometry() : QRect(mapToGlobal(QPoint(0, 0)), size());
+    const QPoint inside = ClampFloatingMenuPos(QPoint(m.m_nFullScrButtonX, m.m_nFullScrButtonY) - area.topLeft(), area.size());
+    m_floatingMenu->move(area.topLeft() + inside);
+    m_floatingMenu->show();
 }
 
 void CMainFrame::EnterFullScreen(bool menuBarShown, bool toolBarShown, bool statusBarShown)
@@ -156,6 +189,7 @@ void CMainFrame::ExitFullScreen()
     if (QAction *item = action(cmd::kFullScreen))
         item->setChecked(false);
     RepaintBackground(false);
+    ShowFloatingMenuBar(false);
 }
 
 void CMainFrame::EnterFullScreen()

@@ -1,6 +1,8 @@
 // The main frame's client-area geometry; see FrameLayout.h.
 #include "app/ui/FrameLayout.h"
 
+#include <algorithm>
+
 namespace app::ui {
 
 namespace {
@@ -37,6 +39,12 @@ BackgroundPlan PlanBackground(QRect viewClient, QSize freeArea, bool viewFrameFl
         plan.hole = grown(plan.hole, kViewFrameWidth, kViewFrameWidth);
     }
     return plan;
+}
+
+QPoint ClampFloatingMenuPos(QPoint position, QSize area)
+{
+    return {std::clamp(position.x(), 0, std::max(0, area.width() - kFloatingMenuMargin)),
+            std::clamp(position.y(), 0, std::max(0, area.height() - kFloatingMenuMargin))};
 }
 
 std::array<Ring, 3> ViewFrameRings(QRect viewWithBorder, bool connected, QColor bandColour)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -44,6 +45,11 @@ struct BackgroundPlan {
     bool rings = false;
 };
 BackgroundPlan PlanBackground(QRect viewClient, QSize freeArea, bool viewFrameFlag);
+
+// The floating menu bar keeps at least this much of itself inside its area.
+inline constexpr int kFloatingMenuMargin = 50;
+// Its position held inside the area: x within 0 to width - 50, y within 0 to height - 50.
+QPoint ClampFloatingMenuPos(QPoint position, QSize area);
 
 // The three rings: the band colour 10 pixels wide, then a 1-pixel line close to the view (white
 // while connected, light grey otherwise), then a 2-pixel black line at the band's outer edge.

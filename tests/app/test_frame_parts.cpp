@@ -61,6 +61,15 @@ TEST(FrameLayout, TheViewFrameDrawsRingsOnlyWhenItFitsAndOnlyWhenAskedFor)
     EXPECT_EQ(ViewFrameRings(view, false, band)[1].colour, QColor(0xE0, 0xE0, 0xE0));
 }
 
+TEST(FrameLayout, TheFloatingMenuBarNeverComesCloserThanFiftyPixelsToTheFarEdges)
+{
+    const QSize area(1024, 768);
+    EXPECT_EQ(ClampFloatingMenuPos({100, 200}, area), QPoint(100, 200));
+    EXPECT_EQ(ClampFloatingMenuPos({5000, 5000}, area), QPoint(974, 718));
+    EXPECT_EQ(ClampFloatingMenuPos({-7, -1}, area), QPoint(0, 0));
+    EXPECT_EQ(ClampFloatingMenuPos({30, 30}, QSize(40, 40)), QPoint(0, 0)) << "an area smaller than the margin";
+}
+
 TEST(ServicePacket, TheHostsStopNamesItsMessageAfterTheHeader)
 {
     struct Case {

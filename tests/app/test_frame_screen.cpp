@@ -112,6 +112,22 @@ TEST_F(FrameScreenTest, TheMenuBarOptionHidesAndShowsTheMenuBar)
     EXPECT_FALSE(app.m_model.m_bHideMenu);
 }
 
+TEST_F(FrameScreenTest, AHiddenMenuBarLeavesAFloatingMenuButtonInsideTheFrame)
+{
+    app.m_dwGenOptions |= 0x4000; // "FullScrOFFButton"
+    app.m_model.m_nFullScrButtonX = app.m_model.m_nFullScrButtonY = 100000;
+    command(cmd::kMenuBar);
+    QToolBar *floating = frame->floatingMenuBar();
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->windowTitle(), "Menu");
+    const QPoint client = frame->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(floating->pos(), client + QPoint(frame->width() - 50, frame->height() - 50));
+    const QPoint kept = floating->pos();
+    command(cmd::kMenuBar);
+    EXPECT_EQ(frame->floatingMenuBar(), nullptr);
+    EXPECT_EQ(QPoint(app.m_model.m_nFullScrButtonX, app.m_model.m_nFullScrButtonY), kept);
+}
+
 TEST_F(FrameScreenTest, TheCursorPaneShowsWhereTheViewsCursorIs)
 {
     frame->UpdatePanes();
