@@ -45,10 +45,22 @@ public:
     unsigned CountServerSessions(const std::string &) const override { return localSessions; }
     std::vector<session::cycle::LocalInterface> broadcastInterfaces() const override { return interfaces; }
     bool encryptionConfigured() const override { return encryption; }
+    bool dwmSupport() const override { return dwmSupported; }
     uint16_t GetEncryptMode() const override { return encryptMode; }
     void SetEncryptMode(uint16_t mode) override { storedMode = mode; }
     std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override;
     void changeState(bool connected) override { states.push_back(connected); }
+    session::Clock &clock() override { return testClock ? *testClock : CycleShell::clock(); }
+    uint16_t windowState() const override { return wndState; }
+    void ResetWndState() override { wndState = 0, ++wndStateResets; }
+    void EnableOtherInstances() override { ++otherInstancesEnabled; }
+    bool hasQcomSession() const override { return qcom; }
+    bool SendExit() override { return view && ++exitsTyped; }
+    bool startCloseWait(uint32_t stepMs, uint8_t ticks) override
+    {
+        closeWaits.push_back({stepMs, ticks});
+        return true;
+    }
 
     // Answers by message number, in order; a question without one gets the stand-in's answer.
     std::map<int, std::deque<int>> answers;
@@ -64,6 +76,7 @@ public:
     // No broadcasts unless a test gives its own namespace's interfaces.
     std::vector<session::cycle::LocalInterface> interfaces;
     bool encryption = false;
+    bool dwmSupported = false; // "DWM Support"
     uint16_t encryptMode = 0x8001; // the configured algorithm, bit 0x8000 "on"
     uint16_t storedMode = 0;       // what the cycle stored after a negotiation
     // Every new link object is made with these and then given to prepareLink (a test gives
@@ -71,6 +84,12 @@ public:
     session::crypt::LinkKeySettings linkSettings;
     std::function<void(session::crypt::CSimpleEncript &)> prepareLink;
     std::vector<bool> states;
+    session::Clock *testClock = nullptr;
+    // The disconnect check's view of the application.
+    uint16_t wndState = 0;
+    bool qcom = false, view = true;
+    int wndStateResets = 0, otherInstancesEnabled = 0, exitsTyped = 0;
+    std::vector<std::pair<uint32_t, uint8_t>> closeWaits; // step and count of each close wait
     FrameStandIn frame;
 };
 

@@ -1,0 +1,138 @@
+// What a connection attempt tells the user and the host: the connection mode byte and whether
+// the remote GUI is wanted, the report of features an older server lacks, the texts of start
+// errors and encryption refusals, the host's serial number kept for the support tools, and the
+// clear refusal of a serial start in this build.
+#include "cycle_test_support.h"
+
+#include "session/cycle/CycleMessages.h"
+#include "session/cycle/HostIdentity.h"
+
+#include "support/RegStore.h"
+
+#include <algorithm>
+
+namespace cycletest {
+namespace {
+
+namespace cyc = session::cycle;
+namespace msg = session::cycle::msg;
+
+TEST(ConnectionMode, FromTheRemoteGuiSettings)
+{
+    struct Case {
+        bool dwmOn;
+        cyc::DwmSettings settings;
+        uint8_t mode;
+    };
+    const Case cases[] = {
+        {false, {true, 7, -1}, 2},       // no remote GUI: always 2
+        {true, {true, 0, 0}, 5},
+        {true, {false, 0, 0}, 13},       // wanted without "DWM Support"
+        {true, {true, 1, 0}, 21},        // the new display
+        {true, {true, 2, -1}, 5 | 0x20}, // the host picks the port
+        {true, {true, 2, 3}, 5},         // a port of its own: no 0x20
+        {true, {false, 4, 0}, 13 | 0x40},
+        {true, {true, 7, -5}, 21 | 0x20 | 0x40},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cyc::ComputeServerMode(c.dwmOn, c.settings), c.mode)
+            << c.dwmOn << " " << c.settings.support << " " << c.settings.options << " " << c.settings.portValue;
+}
+
+TEST(ConnectionMode, RemoteGuiWanted)
+{
+    EXPECT_TRUE(cyc::DwmWanted({true, 0, 0}));
+    EXPECT_TRUE(cyc::DwmWanted({false, 2, -1}));
+    EXPECT_FALSE(cyc::DwmWanted({false, 2, 0}));
+    EXPECT_FALSE(cyc::DwmWanted({false, 5, -1}));
+}
+
+class FeatureReport : public ::testing::Test {
+protected:
+    session::profile::CProfile profile;
+};
+
+TEST_F(FeatureReport, ListsWhatAnOlderServerLacksByVersion)
+{
+    profile.m_wServerVersion = 300;
+    const std::string report = cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, false);
+    EXPECT_NE(report.find("3.00"), std::string::npos) << report;
+    EXPECT_NE(report.find("3.10"), std::string::npos);
+    EXPECT_NE(report.find("\nDES Encryption"), std::string::npos);
+    EXPECT_NE(report.find("\nXport Registry"), std::string::npos);
+    EXPECT_EQ(report.find("TCP_Start"), std::string::npos) << "version 3.00 has it";
+    EXPECT_EQ(report.find("DWM"), std::string::npos) << "the remote GUI is not allowed here";
+    EXPECT_EQ(report.find(msg::format(msg::kSupportedList)), std::string::npos);
+
+    const std::string withDwm = cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true);
+    EXPECT_NE(withDwm.find("\nDWM <<- " + msg::format(msg::kNeedsNewestServer)), std::string::npos) << withDwm;
+}
+
+TEST_F(FeatureReport, NothingToSayUnlessForced)
+{
+    profile.m_wServerVersion = 320;
+    EXPECT_EQ(cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true), "");
+    const std::string forced = cyc::HostFeatures::UnsupportedFeaturesReport(profile, true, true);
+    EXPECT_NE(forced.find(msg::format(msg::kSupportedList)), std::string::npos);
+    EXPECT_NE(forced.find("\nTCP_Start"), std::string::npos);
+    EXPECT_NE(forced.find("\nDWM"), std::string::npos);
+
+    profile.m_wServerVersion = 235;
+    profile.m_bSkipVersionCheck = 1;
+    EXPECT_EQ(cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true), "") << "the test tools skip it";
+}
+
+TEST_F(CycleTest, StartErrorsNameTheirCodeAndServer)
+{
+    struct Case {
+        int16_t rc;
+        int error;
+    };
+    for (const Case c : {Case{7, 50007}, Case{-3, 51006}, Case{1200, 51200}}) {
+        SCOPED_TRACE(c.error);
+        startHost();
+        host->refuseNextStart(c.rc);
+        shell.asked.clear();
+        EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        const auto q = std::find_if(shell.asked.begin(), shell.asked.end(),
+                                    [&](const cyc::Question &a) { return a.message == c.error; });
+        ASSERT_NE(q, shell.asked.end());
+        const std::string &text = q->text;
+        EXPECT_NE(text.find(std::to_string(c.error)), std::string::npos) << text;
+        EXPECT_NE(text.find("CYCLEHOST"), std::string::npos) << text;
+        EXPECT_NE(text.find("127.0.0.1:" + std::to_string(host->port())), std::string::npos) << text;
+        host.reset();
+    }
+}
+
+TEST_F(CycleTest, EncryptionRefusalIsReportedOnTheSpot)
+{
+    startHost();
+    host->refuseNextStart(5);
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_TRUE(shell.wasAsked(msg::kEncryptionModeRefused));
+    EXPECT_NE(shell.asked.back().text.find("NO_ENCR"), std::string::npos) << shell.asked.back().text;
+    EXPECT_EQ(cycle->lastError(), 0) << "reported here, so no start error follows";
+    EXPECT_EQ(shell.asked.size(), 1u);
+}
+
+TEST_F(CycleTest, TheHostsSerialIsKeptForTheSupportTools)
+{
+    startHost();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    std::string serial;
+    EXPECT_EQ(LoadZAVProductEntry("serial", serial, "Q-Windows", "ORVEX"), "SN-42");
+}
+
+TEST_F(CycleTest, SerialStartIsRefusedClearly)
+{
+    startHost();
+    profile.m_nCom = 2;
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_TRUE(shell.wasAsked(msg::kSerialUnavailable));
+    EXPECT_NE(shell.asked.back().text.find("COM2"), std::string::npos);
+    EXPECT_TRUE(host->commands().empty());
+}
+
+} // namespace
+} // namespace cycletest
