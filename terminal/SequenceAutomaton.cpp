@@ -15,8 +15,8 @@ namespace {
 // leaves its further states to the record search.
 constexpr size_t kMaxStates = 4096;
 
-// Collectors whose parameter steps are probed into the table: each byte fills at most one
-// parameter field and moves the template position, nothing else.
+// Collectors whose parameter steps are probed into the table: each byte fills at most one of
+// the first kProbedFields parameter bytes and moves the template position, nothing else.
 bool probed(Collector c)
 {
     switch (c) {
