@@ -5,8 +5,7 @@
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
 #include "session/profile/ProfileShell.h"
-
-#include <strings.h>
+#include "session/profile/ProfileStore.h"
 
 #include <array>
 #include <string>
@@ -20,10 +19,7 @@ constexpr std::array<std::string_view, 3> kLogonPrograms{"NETLOGON", "LOGON", "L
 // How long the host's CSI gets to end the session after EXIT.
 constexpr uint32_t kExitWaitMs = 16000;
 
-bool sameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+using profile::equalsNoCase;
 
 uint32_t tickCount() { return uint32_t(cycleShell().clock().nowMs()); }
 
@@ -34,7 +30,7 @@ bool IsHostAtLogon(std::string_view hostProgram)
     if (hostProgram.empty())
         return true;
     for (std::string_view logon : kLogonPrograms)
-        if (sameText(hostProgram, logon))
+        if (equalsNoCase(hostProgram, logon))
             return true;
     return false;
 }
@@ -53,7 +49,7 @@ bool ConfirmDisconnect(profile::CProfile &p)
     if (app.hasQcomSession()) {
         // The host's CSI ends the session itself once it gets EXIT; the program then waits
         // for that end instead of cutting the line.
-        if (sameText(program, "CSI") && app.SendExit()) {
+        if (equalsNoCase(program, "CSI") && app.SendExit()) {
             p.m_dwExitTick = app.IsActivity(activity::kClosing) ? tickCount() : 0;
             return false;
         }
