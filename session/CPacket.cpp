@@ -7,6 +7,7 @@
 #include "session/SessionStrings.h"
 #include "session/SessionTrace.h"
 #include "session/WsaErrors.h"
+#include "session/crypt/CSimpleEncript.h"
 
 #include "platform/bytes.h"
 
@@ -274,6 +275,11 @@ bool CPacket::NetDo()
             }
             if (packetcanceled || m_errorAnswer || sessionLost())
                 break;
+            if (m_istcp && linkOutOfStep()) {
+                // The next try opens a fresh connection, which negotiates its own encryption.
+                trace("\nNetDo(%s): the service connection is out of step and is closed", m_caption.c_str());
+                CloseSocket();
+            }
             ++m_try;
         }
         if (result || packetcanceled || m_errorAnswer || sessionLost())
@@ -331,6 +337,9 @@ bool CPacket::RecvResponse()
     for (;;) {
         if (RecvNetResponse(m_answer, false))
             return true;
+        // Waiting again on a connection out of step cannot bring the answer.
+        if (linkOutOfStep())
+            return false;
         const int answer = ServerError();
         if (answer == IDCANCEL) {
             packetcanceled = true;
@@ -409,7 +418,10 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
         const long n = SocketRecvFrom(s, held.data() + before, want, 0, m_istcp ? nullptr : &from);
         if (n < 0) {
             held.resize(before);
-            ReportSocketError("RecvNetResponse(): SocketRecvFrom()", false, 0);
+            if (linkOutOfStep())
+                trace("\nRecvNetResponse(%s): %s", m_caption.c_str(), GetEncrSocket(s)->linkError().message().c_str());
+            else
+                ReportSocketError("RecvNetResponse(): SocketRecvFrom()", false, 0);
             break;
         }
         held.resize(before + size_t(n));

@@ -107,6 +107,9 @@ public:
 
     static SOCKET serviceSocket();
     static bool tcpConnected();
+    // The service connection's link object met a frame it cannot decrypt: nothing more can
+    // be read from that connection.
+    static bool linkOutOfStep();
     // Negotiate encryption when the next TCP service connection opens.
     static bool m_bTryEncript;
     static bool s_continueWithoutEncryption;

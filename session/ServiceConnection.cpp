@@ -58,6 +58,7 @@ std::function<bool(CPacket &)> CPacket::s_negotiate;
 
 SOCKET CPacket::serviceSocket() { return state().socket; }
 bool CPacket::tcpConnected() { return state().connected; }
+bool CPacket::linkOutOfStep() { return state().encryption && !state().encryption->linkError().ok(); }
 
 bool CPacket::OpenAndConnect()
 {

@@ -104,7 +104,9 @@ EncryptNegotiation::Action EncryptNegotiation::onAnswer(std::span<const uint8_t>
         return fail(Status::error("encryption negotiation: an answer came when none was awaited"));
     // No answer at all: the packet layer has already offered its retries.
     if (answer.empty())
-        return fail(Status::error("encryption negotiation: no answer from the host"));
+        return fail(Status::error(m_link.linkError().ok() ? "encryption negotiation: no answer from the host"
+                                                          : "encryption negotiation: the host's answer could not be "
+                                                            "decrypted: " + m_link.linkError().message()));
     if (Status s = parseEncryptAnswer(answer, m_answer); !s)
         return fail(s);
 

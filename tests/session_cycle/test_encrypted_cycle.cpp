@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -137,6 +138,44 @@ TEST_P(EncryptedCycle, DamagedFrameBreaksTheLink)
     ASSERT_NE(link, nullptr);
     const uint8_t key = 'x';
     EXPECT_EQ(link->Send({&key, 1}), -1) << "a link out of step sends nothing more";
+}
+
+// The first frame the host encrypts is the answer to the start request: damaged, the link
+// never encrypts, and no password travels.
+TEST_P(EncryptedCycle, DamagedStartAnswerEndsTheAttempt)
+{
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    host->damageNextFrame();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "no wait for an answer that cannot come";
+    EXPECT_TRUE(shell.wasAsked(msg::kEncryptionNotAgreed));
+    EXPECT_EQ(host->count(NEWSTART), 0u);
+    EXPECT_EQ(shell.encryptObj(), nullptr);
+    EXPECT_EQ(session::CPacket::serviceSocket(), -1) << "the connection out of step is closed";
+}
+
+// A damaged answer later on the encrypted service connection (here SESSIONLIST's) closes that
+// connection; the user's Retry opens a fresh one, which negotiates again and gets its answer.
+TEST_P(EncryptedCycle, DamagedAnswerClosesTheServiceConnection)
+{
+    enum : int16_t { SESSIONLIST = 413 };
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    host->damageNextFrame(1);
+    shell.answers[0] = {session::IDRETRY};
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_EQ(shell.asked.size(), 1u);
+    EXPECT_EQ(shell.asked[0].buttons, session::cycle::Buttons::RetryCancel);
+    EXPECT_EQ(host->count(SESSIONLIST), 2u);
+    EXPECT_EQ(host->count(ENCRYPT), 4u) << "the fresh connection negotiated its own encryption";
+    EXPECT_EQ(host->count(NEWSTART), 1u);
+    ASSERT_NE(shell.encryptObj(), nullptr);
+    EXPECT_TRUE(shell.encryptObj()->IsEncrypting());
+    EXPECT_NE(readEmulation("READY 200\r\n").find("READY 200"), std::string::npos) << linkError;
+    sendEmulation("dir\r");
+    EXPECT_NE(readEmulation("ECHO:dir\r").find("ECHO:dir\r"), std::string::npos) << linkError;
 }
 
 // Another service connection opened during the session (here a WHO) negotiates its own

@@ -214,10 +214,10 @@ void CycleTestHost::resetLinks()
     }, std::chrono::milliseconds(2000));
 }
 
-void CycleTestHost::damageNextFrame()
+void CycleTestHost::damageNextFrame(unsigned skip)
 {
     std::lock_guard lock(m_mutex);
-    m_damageNext = true;
+    m_damageAfter = skip;
 }
 
 std::vector<std::string> CycleTestHost::linkErrors() const
@@ -279,9 +279,19 @@ void CycleTestHost::sendEmulation(Emulation &e, const std::string &text)
         sendAll(e.fd, text);
         return;
     }
-    const std::span<const uint8_t> plain(reinterpret_cast<const uint8_t *>(text.data()), text.size());
-    sendAll(e.fd, m_damageNext ? e.cipher->sealDamaged(plain) : e.cipher->seal(plain));
-    m_damageNext = false;
+    sendAll(e.fd, seal(*e.cipher, {reinterpret_cast<const uint8_t *>(text.data()), text.size()}));
+}
+
+std::vector<uint8_t> CycleTestHost::seal(HostLinkCipher &cipher, std::span<const uint8_t> plain)
+{
+    if (!m_damageAfter)
+        return cipher.seal(plain);
+    if (*m_damageAfter > 0) {
+        --*m_damageAfter;
+        return cipher.seal(plain);
+    }
+    m_damageAfter.reset();
+    return cipher.sealDamaged(plain);
 }
 
 std::vector<uint8_t> CycleTestHost::answerEncrypt(const std::vector<uint8_t> &q, Link *tcp)
@@ -541,6 +551,12 @@ bool CycleTestHost::takeIn(Link &link, std::span<const uint8_t> raw)
     return true;
 }
 
+std::vector<uint8_t> CycleTestHost::sealLocked(HostLinkCipher &cipher, std::span<const uint8_t> plain)
+{
+    std::lock_guard lock(m_mutex);
+    return seal(cipher, plain);
+}
+
 void CycleTestHost::serveTcp(Link &link)
 {
     uint8_t buf[65536];
@@ -569,7 +585,7 @@ void CycleTestHost::serveTcp(Link &link)
             out = answer(command, data, link.peer, &link, after);
         }
         if (!out.empty())
-            sendAll(fd, link.cipher ? link.cipher->seal(frame(command, out)) : frame(command, out));
+            sendAll(fd, link.cipher ? sealLocked(*link.cipher, frame(command, out)) : frame(command, out));
         if (!wasEncrypted && link.cipher) {
             // What came behind the start request is already cipher text.
             std::vector<uint8_t> raw = std::move(link.pending);

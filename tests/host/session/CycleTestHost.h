@@ -84,8 +84,9 @@ public:
     void connectFromWrongPortFirst();
     // Resets every emulation connection; the host sessions stay, unattached.
     void resetLinks();
-    // The next frame on an encrypted emulation connection announces more than a frame holds.
-    void damageNextFrame();
+    // The frame the host encrypts after `skip` more, on a service or an emulation connection,
+    // announces more than a frame holds.
+    void damageNextFrame(unsigned skip = 0);
     // Why the host closed links it could not decrypt (or whose ENCRYPT start it refused).
     std::vector<std::string> linkErrors() const;
 
@@ -108,6 +109,9 @@ private:
                                 std::function<void()> &after);
     void attach(Session &s, int fd, std::shared_ptr<HostLinkCipher> cipher);
     void sendEmulation(Emulation &e, const std::string &text);
+    // The frames of plain, damaged when damageNextFrame asked for it (sealLocked takes the lock).
+    std::vector<uint8_t> seal(HostLinkCipher &cipher, std::span<const uint8_t> plain);
+    std::vector<uint8_t> sealLocked(HostLinkCipher &cipher, std::span<const uint8_t> plain);
     std::vector<uint8_t> answerEncrypt(const std::vector<uint8_t> &q, Link *tcp);
     void connectBack(int16_t process, uint32_t peer, uint16_t clientPort, int emulationSocket);
     int boundEmulationSocket(uint16_t &port);
@@ -129,7 +133,7 @@ private:
     bool m_silent = false;
     bool m_wrongPortFirst = false;
     bool m_reset = false;
-    bool m_damageNext = false;
+    std::optional<unsigned> m_damageAfter; // frames to encrypt before the damaged one
     std::vector<std::string> m_linkErrors;
     int16_t m_nextProcess = 200;
     std::thread m_thread;
