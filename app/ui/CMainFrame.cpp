@@ -94,6 +94,7 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     setObjectName("MainFrame");
     std::function<QSize()> viewPixels;
     if (auto *terminalView = dynamic_cast<terminal::ui::COrvexwsView *>(view)) {
+        m_terminalView = terminalView;
         // The terminal keeps its cells at the font's size; the frame centres that picture.
         viewPixels = [terminalView] {
             const terminal::CWSWnd::Size cells = terminalView->GetScreenSize();

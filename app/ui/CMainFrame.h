@@ -10,6 +10,7 @@
 #include "app/ui/SendDlgChoices.h"
 
 #include "platform/messagetarget.h"
+#include "terminal/LogFont.h"
 
 #include <QMainWindow>
 
@@ -26,6 +27,9 @@ class QToolBar;
 
 namespace terminal {
 class CWSWnd;
+namespace ui {
+class COrvexwsView;
+}
 }
 
 namespace app {
@@ -168,6 +172,8 @@ private:
     void OnBarCheck(int id);
     void OnToggleBarOption(int id);
     void applyBarSet();
+    void StripViewStyles();
+    void RestoreViewStyles();
 
     void createMenuBar();
     void createToolBar();
@@ -204,6 +210,9 @@ private:
     QRect m_normalPlacement;
     Qt::WindowStates m_normalState;
     bool m_bFullScreenOn = false;
+    // The terminal view, when the frame has one, and its font before full screen fitted it.
+    terminal::ui::COrvexwsView *m_terminalView = nullptr;
+    std::optional<terminal::LogFont> m_fontBeforeFullScreen;
     QToolBar *m_floatingMenu = nullptr;
     bool m_mustabort = false;
     bool m_mustdisconnect = false;

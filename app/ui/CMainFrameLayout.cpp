@@ -8,6 +8,8 @@
 #include "app/ui/FrameLayout.h"
 #include "app/ui/FrameResources.h"
 
+#include "terminal/ui/COrvexwsView.h"
+
 #include "platform/messagequeue.h"
 
 #include <QAction>
@@ -167,6 +169,7 @@ void CMainFrame::EnterFullScreen(bool menuBarShown, bool toolBarShown, bool stat
     if (m_background)
         m_background->setViewFrame(*GetBarFlagPtrs().viewFrame);
     showFullScreen();
+    StripViewStyles();
     if (QAction *item = action(cmd::kFullScreen))
         item->setChecked(true);
     updateCommandStates();
@@ -179,6 +182,7 @@ void CMainFrame::ExitFullScreen()
         return;
     m_bFullScreenOn = false;
     m_app.m_model.m_bFullScreen = false;
+    RestoreViewStyles();
     setWindowState(m_normalState);
     if (!(m_normalState & (Qt::WindowMaximized | Qt::WindowMinimized)))
         setGeometry(m_normalPlacement);
@@ -190,6 +194,27 @@ void CMainFrame::ExitFullScreen()
         item->setChecked(false);
     RepaintBackground(false);
     ShowFloatingMenuBar(false);
+}
+
+// The view fills the screen and its font follows, so the session keeps its columns and rows.
+void CMainFrame::StripViewStyles()
+{
+    if (!m_terminalView || m_fontBeforeFullScreen)
+        return;
+    m_fontBeforeFullScreen = m_terminalView->renderer().GetLogFont();
+    m_background->setFill(true);
+    m_terminalView->ApplyFont(*m_fontBeforeFullScreen, true);
+}
+
+void CMainFrame::RestoreViewStyles()
+{
+    if (!m_terminalView || !m_fontBeforeFullScreen)
+        return;
+    m_background->setFill(false);
+    m_terminalView->ApplyFont(*m_fontBeforeFullScreen, false);
+    m_fontBeforeFullScreen.reset();
+    // The profile's own font and fit, when the view has a profile.
+    m_terminalView->OnProfileChange(7);
 }
 
 void CMainFrame::EnterFullScreen()

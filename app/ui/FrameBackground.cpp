@@ -29,6 +29,12 @@ void FrameBackground::setViewFrame(bool on)
     update();
 }
 
+void FrameBackground::setFill(bool on)
+{
+    m_fill = on;
+    Relayout();
+}
+
 void FrameBackground::setConnected(bool connected)
 {
     if (m_connected == connected)

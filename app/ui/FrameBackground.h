@@ -17,7 +17,9 @@ public:
     FrameBackground(QWidget *view, std::function<QSize()> viewPixels, QWidget *parent = nullptr);
 
     QWidget *view() const { return m_view; }
-    bool fitted() const { return !m_viewPixels; }
+    bool fitted() const { return m_fill || !m_viewPixels; }
+    // The view fills the area whatever its own size (full screen fits its font to it).
+    void setFill(bool on);
     ViewInsets insets() const;
     QRect viewRect() const;
 
@@ -39,6 +41,7 @@ private:
     bool m_viewFrame = false;
     bool m_connected = false;
     bool m_inLayout = false;
+    bool m_fill = false;
 };
 
 } // namespace app::ui

@@ -76,6 +76,8 @@ TEST_F(FrameScreenTest, TheViewKeepsItsSizeCentredAndTogglingABarReCentresIt)
 TEST_F(FrameScreenTest, FullScreenUsesItsOwnBarSetAndLeavingItRestoresThePlacement)
 {
     const QRect placement = frame->geometry();
+    const QSize cellBefore = view->cellSize();
+    const auto cellsBefore = view->GetScreenSize();
     command(cmd::kFullScreen);
     settle();
     ASSERT_TRUE(frame->IsFullScreen());
@@ -90,9 +92,21 @@ TEST_F(FrameScreenTest, FullScreenUsesItsOwnBarSetAndLeavingItRestoresThePlaceme
     EXPECT_TRUE(app.m_model.m_bFullScrToolBar);
     EXPECT_TRUE(app.m_model.m_bToolBar);
     command(cmd::kToolBar);
+    settle();
+
+    // The view fills the screen with a larger font and keeps its columns and rows.
+    EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), frame->background()->size()));
+    EXPECT_GT(view->cellSize().height(), cellBefore.height());
+    EXPECT_EQ(view->GetScreenSize().cols, cellsBefore.cols);
+    EXPECT_EQ(view->GetScreenSize().rows, cellsBefore.rows);
+    const std::filesystem::path folder = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
+    std::filesystem::create_directories(folder);
+    view->paintPending();
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString((folder / "main_frame_full_screen.png").string())));
 
     command(cmd::kFullScreen);
     settle();
+    EXPECT_EQ(view->cellSize(), cellBefore) << "the font before full screen is back";
     EXPECT_FALSE(frame->IsFullScreen());
     EXPECT_FALSE(frame->isFullScreen());
     EXPECT_EQ(frame->geometry(), placement);
