@@ -10,6 +10,9 @@
 #include "session/cycle/DisconnectCheck.h"
 #include "session/cycle/PacketValues.h"
 #include "session/cycle/SessionSockets.h"
+#include "session/profile/ProfileShell.h"
+
+#include <optional>
 
 namespace session::cycle {
 namespace {
@@ -130,6 +133,9 @@ bool SessionCycle::EndSession(int error)
 {
     CycleShell &app = cycleShell();
     app.stopCloseWait();
+    std::optional<uint8_t> locks;
+    if (m_p.KeepsLockStates())
+        locks = profile::shell().lockKeyFlags();
     if (error == err::kStopRefused && ServerError(err::kStopRefused, true) != IDYES) {
         // The user keeps the session.
         app.clearClosingMark();
@@ -139,6 +145,8 @@ bool SessionCycle::EndSession(int error)
         return false;
     }
     closeSessionAndLock();
+    if (locks)
+        m_p.WriteLockStates(*locks);
     m_p.m_strHostAccount.clear();
     m_p.m_strHostProgram.clear();
     m_p.m_process = 0;

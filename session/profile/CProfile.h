@@ -138,6 +138,11 @@ public:
     std::vector<uint8_t> BuildTempTextRecord() const;
     bool ApplyTempTextRecord(std::span<const uint8_t> record, int32_t &caretCol, int32_t &caretRow);
 
+    // The lock keys at the end of a session, kept in the file for a profile whose KEYSTATE is
+    // EMULATION: true when the file asks for that.
+    bool KeepsLockStates() const;
+    void WriteLockStates(uint8_t lights);
+
     // Printer, special keys, colours, font steps, lights.
     int SetPrinterSettings(uint16_t printer, uint16_t prtClass, uint16_t winOnlyClass, uint16_t pageLen,
                            uint16_t lineLen, int winOnly, const std::string &printerName);

@@ -127,6 +127,29 @@ void onStore(const std::string &file, const std::function<void(ProfileStore &, b
 
 } // namespace
 
+// Lock states at the end of a session ---------------------------------------------------------
+
+bool CProfile::KeepsLockStates() const
+{
+    if (m_strProfileFile.empty())
+        return false;
+    bool keeps = false;
+    onStore(m_strProfileFile, [&](ProfileStore &s, bool) {
+        const auto v = s.text(kPreferences, "KEYSTATE");
+        keeps = v && equalsNoCase(*v, kKeyStateWords[1]);
+    });
+    return keeps;
+}
+
+void CProfile::WriteLockStates(uint8_t lights)
+{
+    onStore(m_strProfileFile, [&](ProfileStore &s, bool) {
+        writeOnOff(s, kPreferences, "CAPS", lights & kCapsLight);
+        writeOnOff(s, kPreferences, "NUM", lights & kNumLight);
+        writeOnOff(s, kPreferences, "SCROLL", lights & kScrollLight);
+    });
+}
+
 // Preferences ---------------------------------------------------------------------------------
 
 void CProfile::ReadPreferences(ProfileStore &store, bool isSettingsFile)

@@ -7,6 +7,11 @@
 #include "session/cycle/DisconnectCheck.h"
 #include "session/profile/ProfileShell.h"
 
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <fstream>
+
 namespace cycletest {
 namespace {
 
@@ -179,6 +184,38 @@ TEST_F(DisconnectTest, TestPromptsShowWhatStopReturned)
     ASSERT_TRUE(cycle->FinishConnection());
     ASSERT_FALSE(shell.asked.empty());
     EXPECT_EQ(shell.asked.back().text, "Stop Returned: bRc=TRUE");
+}
+
+// The keyboard whose lock keys the profile keeps: Caps Lock and Scroll Lock on.
+class LockKeysShell : public session::profile::ProfileShell {
+public:
+    uint8_t lockKeyFlags() const override { return session::profile::kCapsLight | session::profile::kScrollLight; }
+};
+
+TEST_F(DisconnectTest, AnEmulationProfileKeepsTheLockKeysOfTheSessionsEnd)
+{
+    LockKeysShell keyboard;
+    session::profile::setProfileShell(&keyboard);
+    const std::filesystem::path dir = platform::paths::configDir();
+    std::filesystem::create_directories(dir);
+    for (const char *mode : {"EMULATION", "CURRENT"}) {
+        SCOPED_TRACE(mode);
+        const std::filesystem::path file = dir / (std::string(mode) + ".QPF");
+        std::ofstream(file) << "[Preferences]\nKEYSTATE=" << mode << "\n";
+        profile.m_strProfileFile = file.string();
+        startHost();
+        ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        ASSERT_TRUE(cycle->FinishConnection());
+        ASSERT_TRUE(waitForHostClose());
+        cycle->CloseWaitEnded(true);
+        platform::IniFile ini = platform::IniFile::load(file);
+        const bool kept = std::string(mode) == "EMULATION";
+        EXPECT_EQ(ini.value("Preferences", "CAPS").value_or("-"), kept ? "ON" : "-");
+        EXPECT_EQ(ini.value("Preferences", "NUM").value_or("-"), kept ? "OFF" : "-");
+        EXPECT_EQ(ini.value("Preferences", "SCROLL").value_or("-"), kept ? "ON" : "-");
+        host.reset();
+    }
+    session::profile::setProfileShell(nullptr);
 }
 
 } // namespace
