@@ -1,7 +1,7 @@
 // Whole encrypted cycles against the cycle test host, whose ciphers are OpenSSL's: the ENCRYPT
 // negotiation, the session started over the encrypted service connection, typed bytes and the
-// host's answers through the encrypted emulation stream, and the refusals and broken frames
-// that must end a link rather than let it go on in the clear.
+// host's answers through the encrypted emulation stream, key files, the plain session over UDP,
+// and the refusals and broken frames that must end a link rather than let it go on in the clear.
 #include "cycle_test_support.h"
 
 #include "session/CPacket.h"
@@ -104,6 +104,24 @@ TEST_P(EncryptedCycle, ConnectExchangeAndDisconnect)
     EXPECT_EQ(shell.encryptObj(), nullptr);
     EXPECT_TRUE(host->sessions().empty());
     EXPECT_TRUE(shell.asked.empty()) << shell.asked.front().text;
+}
+
+// Only a TCP link to the Q-Windows server encrypts: over UDP the user is asked, and with
+// consent the session runs plain, with no ENCRYPT exchange at all.
+TEST_P(EncryptedCycle, OverUdpTheSessionRunsPlainWithConsent)
+{
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    shell.setExtOptions(0); // UDP is allowed
+    shell.answers[msg::kEncryptionNeedsTcp] = {IDYES};
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_EQ(profile.m_bTcpService, 0);
+    EXPECT_TRUE(shell.wasAsked(msg::kEncryptionNeedsTcp));
+    EXPECT_EQ(host->count(ENCRYPT), 0u);
+    EXPECT_NE(readEmulation("READY 200\r\n").find("READY 200"), std::string::npos);
+    sendEmulation("dir\r");
+    EXPECT_NE(readEmulation("ECHO:dir\r").find("ECHO:dir\r"), std::string::npos);
+    EXPECT_EQ(host->sessions().at(0).encryption, 0);
 }
 
 // A DES key that is one of the weak keys is altered the same way on both sides.

@@ -302,8 +302,15 @@ std::vector<uint8_t> CycleTestHost::answerEncrypt(const std::vector<uint8_t> &q,
         m_linkErrors.push_back(error);
         return encodeEncryptReply({1, 0});
     }
-    if (request.kind != kEncryptKindStart)
+    if (request.kind == kEncryptKindAsk)
         return encodeEncryptReply(answerAlgorithmRequest(m_options.encryption, request));
+    const std::vector<uint16_t> &accepted = m_options.encryption.algorithms;
+    if (request.kind != kEncryptKindStart ||
+        std::find(accepted.begin(), accepted.end(), request.algorithm & 0x7FFF) == accepted.end()) {
+        m_linkErrors.push_back("ENCRYPT kind " + std::to_string(request.kind) + " for algorithm word " +
+                               std::to_string(request.algorithm) + " refused");
+        return encodeEncryptReply({-4, request.algorithm});
+    }
     // The start request came in plain; its answer and all that follows are encrypted.
     std::vector<uint8_t> key;
     std::shared_ptr<HostLinkCipher> cipher;
