@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,8 +60,12 @@ public:
     int ServiceSocket() const override { return service[0]; }
     void Emulate(std::span<const uint8_t> bytes) override
     {
+        deepest = std::max(deepest, ++depth);
         reads.push_back(bytes.size());
         emulated.append(bytes.begin(), bytes.end());
+        if (onEmulate)
+            onEmulate();
+        --depth;
     }
     void ResetSession() override { ++resets, end(); }
     void FinishSession(unsigned code) override { finished.push_back(code), end(); }
@@ -93,6 +99,9 @@ public:
     std::vector<size_t> reads;
     std::string emulated;
     int resets = 0, keepAliveReports = 0;
+    // Runs inside Emulate; depth counts the calls on the stack.
+    std::function<void()> onEmulate;
+    int depth = 0, deepest = 0;
 
 private:
     void end()
@@ -172,6 +181,36 @@ TEST_F(FrameSocketTest, TheHostClosingTheEmulationConnectionEndsTheSessionOnce)
     platform::pumpUntil([] { return false; }, 200ms);
     EXPECT_EQ(session->finished, std::vector<unsigned>{0});
     EXPECT_FALSE(frame->IsConnected());
+}
+
+TEST_F(FrameSocketTest, ACloseWhileAnotherCloseIsHandledDoesNothing)
+{
+    armEmulation();
+    app.SetActivity(0x10, true); // the first close is being handled further up the stack
+    session->hostCloses(session->emulation[1]);
+    platform::pumpUntil([] { return false; }, 300ms);
+    EXPECT_TRUE(session->finished.empty());
+    EXPECT_EQ(session->resets, 0);
+    app.SetActivity(0x10, false);
+}
+
+TEST_F(FrameSocketTest, AnEventArrivingWhileItsHandlerRunsIsPostedAgainNotHandledNested)
+{
+    armEmulation();
+    // Inside the engine a box pumps one message: the host's next event, which must wait.
+    bool injected = false;
+    session->onEmulate = [&] {
+        if (injected)
+            return;
+        injected = true;
+        session->hostSends(session->emulation[1], {'d', 'e', 'f'});
+        platform::postMessage(frame->id(), wm::WM_RECEIVECHAR, platform::WParam(session->emulation[0]),
+                              session::WSAMAKESELECTREPLY(session::FD_READ, 0));
+        COrvexwsApp::PeekAndPump();
+    };
+    session->hostSends(session->emulation[1], {'a', 'b', 'c'});
+    ASSERT_TRUE(pumpUntil([&] { return session->emulated == "abcdef"; }, 2s)) << session->emulated;
+    EXPECT_EQ(session->deepest, 1) << "the engine was entered again from inside itself";
 }
 
 TEST_F(FrameSocketTest, TheHostsStopPacketWithAMessageEndsTheSessionWithIt)
