@@ -111,6 +111,8 @@ public:
         return false;
     }
     virtual int16_t instanceNumber() const { return 1; }
+    // The command line named the host (and with it the account).
+    virtual bool hostOnCommandLine() const { return false; }
     virtual bool startedFromTempSessionFile() const { return false; }
     virtual void clearStartedFromTempSessionFile() {}
 

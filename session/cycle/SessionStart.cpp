@@ -212,6 +212,9 @@ bool SessionCycle::DoStartRequest(int &error, uint16_t clientPort, uint16_t dwmP
                                   uint16_t &serverPort)
 {
     CycleShell &app = cycleShell();
+    // A connection typed in without a profile logs in as the last one to the same server did.
+    if (m_p.m_strProfileFile.empty() && !app.hostOnCommandLine())
+        m_p.LoadLastAccount(m_p.m_server);
     const PacketProfile values = packetValues(m_p);
     m_newStart = !m_p.m_bHostgateMode && !app.IsOptionOn(opt::kAlwaysListen);
     std::unique_ptr<CPacketStart> start =

@@ -4,6 +4,7 @@
 #include "cycle_test_support.h"
 
 #include "session/crypt/password_scrambler.h"
+#include "session/cycle/SessionSockets.h"
 
 namespace cycletest {
 namespace {
@@ -98,6 +99,27 @@ TEST_F(AutoConnectTest, AFailedConnectionClearsThePendingMark)
     EXPECT_EQ(profile.m_bAutoConnect, 0);
     EXPECT_EQ(start.useCounts[""], 0u);
     EXPECT_EQ(start.instancesStarted, 0u);
+}
+
+// A connection typed in without a profile file logs in as the last one to that server did.
+TEST_F(CycleTest, WithoutAProfileTheLastAccountOfTheServerLogsIn)
+{
+    for (const char *lastServer : {"cyclehost", "OTHERHOST"}) {
+        SCOPED_TRACE(lastServer);
+        session::profile::CProfile last;
+        last.m_server = lastServer;
+        last.m_ip = "127.0.0.1";
+        last.m_strAccount = "LASTUSER";
+        last.SaveLastHost();
+        startHost();
+        profile.m_strAccount.clear();
+        ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        ASSERT_EQ(host->sessions().size(), 1u);
+        EXPECT_EQ(host->sessions()[0].account, std::string(lastServer) == "cyclehost" ? "LASTUSER" : "");
+        session::cycle::CloseSessionSockets();
+        profile.m_process = 0; // the next host starts afresh
+        host.reset();
+    }
 }
 
 class ConnectChoiceTest : public ::testing::Test {
