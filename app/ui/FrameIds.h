@@ -44,6 +44,10 @@ inline constexpr platform::MessageId WM_PROFILECHANGE = WM_USER + 2560, WM_CHANG
                                      WM_DISCONNECTSESSION = WM_USER + 2572, WM_SAFEEXIT = WM_USER + 2574,
                                      WM_RECEIVECHAR = platform::WM_RECEIVECHAR, WM_EDITPASTE = WM_USER + 2593,
                                      WM_TCPSVRSOCKET = WM_USER + 2601;
+// The remote GUI's executor, the serial line and the modem (the DWM socket's notice is the
+// session's WM_DWMSOCKET).
+inline constexpr platform::MessageId WM_DELDWM = WM_USER + 2609, WM_COMMNOTIFY = platform::WM_COMMNOTIFY,
+                                     WM_MODEMCONNECTIONLOST = WM_USER + 2604;
 } // namespace wm
 
 // The framework's idle text of the message pane.

@@ -3,15 +3,18 @@
 //     orvexws_demo_host PROFILE.QPF [seconds [link-reset-after-seconds]]
 //
 // Writes the demo profile (host, port, account and its scrambled password), then serves until
-// the seconds are up. With a reset time the host drops the session's link then, so a program
-// started with /AUTOEXIT ends by itself (the headless run).
+// the seconds are up. Each session runs the demo host program: a login, a prompt and the
+// commands "help", "attr", "lines" and "logout". With a reset time the host drops the
+// session's link then, so a program started with /AUTOEXIT ends by itself (the headless run).
 #include "CycleTestHost.h"
+#include "DemoTerminal.h"
 #include "session/crypt/password_scrambler.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -40,6 +43,19 @@ int main(int argc, char **argv)
     options.port = kDemoPort;
     options.name = "DEMOHOST";
     options.lifetime = std::chrono::seconds(lifetime);
+    // One host program per host process; the test host calls these on its own thread only.
+    std::map<int16_t, demohost::DemoTerminal> terminals;
+    auto terminalOf = [&terminals, name = options.name](int16_t process) -> demohost::DemoTerminal & {
+        return terminals.try_emplace(process, name, kAccount, kPassword).first->second;
+    };
+    options.greeting = [&terminals, terminalOf](int16_t process) {
+        // A link that comes back finds a new login, as a host's terminal line would.
+        terminals.erase(process);
+        return terminalOf(process).Greeting();
+    };
+    options.reply = [terminalOf](int16_t process, const std::string &typed) {
+        return terminalOf(process).Receive(typed);
+    };
     sessiontest::CycleTestHost host(options);
     if (!host.started()) {
         std::fprintf(stderr, "demo host: cannot listen on 127.0.0.1:%u: %s\n", unsigned(kDemoPort),

@@ -270,7 +270,7 @@ void CycleTestHost::attach(Session &s, int fd, std::shared_ptr<HostLinkCipher> c
     s.encryption = cipher ? cipher->algorithm() : 0;
     Emulation &e = m_emulation[s.process] = Emulation{fd, std::move(cipher)};
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    sendEmulation(e, "READY " + std::to_string(s.process) + "\r\n");
+    sendEmulation(e, m_options.greeting ? m_options.greeting(s.process) : "READY " + std::to_string(s.process) + "\r\n");
 }
 
 void CycleTestHost::sendEmulation(Emulation &e, const std::string &text)
@@ -695,7 +695,9 @@ void CycleTestHost::run()
                 continue;
             if (Session *s = find(emulationOf[i]))
                 s->received += text;
-            sendEmulation(it->second, "ECHO:" + text);
+            const std::string written = m_options.reply ? m_options.reply(emulationOf[i], text) : "ECHO:" + text;
+            if (!written.empty())
+                sendEmulation(it->second, written);
         }
     }
 }

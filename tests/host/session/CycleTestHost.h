@@ -49,6 +49,11 @@ public:
         EncryptPolicy encryption;
         // Runs first on the server's thread (a test namespace is entered here).
         std::function<void()> onThreadStart;
+        // The host program of each emulation connection, called on the server's thread: its
+        // first screen and what it writes for the bytes received (none: "READY <process>\r\n"
+        // and "ECHO:<bytes>").
+        std::function<std::string(int16_t process)> greeting;
+        std::function<std::string(int16_t process, const std::string &received)> reply;
     };
 
     struct Session {

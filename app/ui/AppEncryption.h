@@ -1,0 +1,76 @@
+// The application's side of the emulation link's encryption: the configured switch, algorithm
+// and key text, the mode word handed to the encryption object, the object itself and the
+// emulation socket it writes to. The cipher, its frames and the negotiation belong to the
+// session; the application only keeps one object for the link and the settings it starts from.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace session::crypt {
+class CSimpleEncript;
+}
+
+namespace app {
+class CSettingsModel;
+}
+
+namespace app::ui {
+
+class AppEncryption {
+public:
+    // Bit of the mode word: encryption switched on for the link.
+    static constexpr uint16_t kModeOn = 0x8000;
+    static constexpr size_t kKeyTextLength = 8;
+
+    explicit AppEncryption(CSettingsModel &model);
+    ~AppEncryption();
+    AppEncryption(const AppEncryption &) = delete;
+    AppEncryption &operator=(const AppEncryption &) = delete;
+
+    // A new object for the socket with the configured algorithm and key source, whether or not
+    // encryption is on; null only when it cannot be made.
+    std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket);
+    // Replaces the link's object (the old one is deleted); the new one's socket becomes the
+    // emulation socket.
+    void SetEncryptObj(std::unique_ptr<session::crypt::CSimpleEncript> object, int socket);
+    session::crypt::CSimpleEncript *GetEncryptObj() const { return m_pEncrypt.get(); }
+    // Stores the emulation socket and binds the object, if any, to it.
+    void SetEmulationSocket(int socket);
+    int GetEmulationSocket() const { return m_EmulationSocket; }
+
+    void SetEncryptMode(bool on, uint16_t mode);
+    uint16_t GetEncryptMode() const { return m_wEncryptMode; }
+    void EnableEncryption(bool on);
+    // The configured algorithm again, and the object forgets a partly received block.
+    void ResetEncryption();
+    bool IsEncryptActive() const { return m_bEncryptOn && m_wEncryptMode != 0; }
+    // Configured ("Encriptation") and active.
+    bool IsEncryptionOn() const;
+    // Encrypts into out; false when no object is encrypting or nothing came out.
+    bool EncryptBuf(std::span<const uint8_t> in, std::vector<uint8_t> &out);
+    // The 18 bytes that start encryption with the host: 4 random bytes, the client identifier
+    // and the first 8 bytes of a new key text.
+    std::vector<uint8_t> BuildEncryptStartBlock();
+    // A new key text of eight letters from the system's random source.
+    void MakeRandomKey();
+
+    // The configured algorithm: "Encryption Algorithm" by name, 1 when no name matches.
+    uint16_t ConfiguredAlgorithm() const;
+
+    bool m_bEncryptOn = true;
+
+private:
+    struct Sink;
+
+    CSettingsModel &m_config;
+    std::unique_ptr<session::crypt::CSimpleEncript> m_pEncrypt;
+    std::unique_ptr<Sink> m_sink;
+    int m_EmulationSocket = -1;
+    uint16_t m_wEncryptMode;
+};
+
+} // namespace app::ui

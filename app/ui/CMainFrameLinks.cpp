@@ -1,0 +1,66 @@
+// The main frame's receivers for the remote GUI's socket and executor and for the serial line
+// and modem. This build has neither subsystem: a notice that still arrives (a socket the
+// session handed over, a stray message) is traced and quieted, never taken as an object.
+#include "app/ui/CMainFrame.h"
+
+#include "app/CDebug.h"
+#include "app/COrvexwsAppCore.h"
+
+#include "session/CQWSWSock.h"
+#include "session/cycle/RemoteGuiSink.h"
+
+#include <string>
+
+namespace app::ui {
+
+namespace {
+
+constexpr uint32_t kOptExtraInfo = 64;
+
+bool extraTraces(const COrvexwsAppCore &app) { return app.IsOptionOn(kOptExtraInfo) != 0; }
+
+} // namespace
+
+platform::LResult CMainFrame::OnDWM(const platform::Message &m)
+{
+    const int socket = int(m.wParam);
+    const long event = long(m.lParam & 0xFFFF);
+    if (event & session::FD_READ) {
+        // Nobody reads the socket here, so its notices stay off; the session closes it.
+        session::wsock().WSAAsyncSelect(session::SOCKET(socket), id(), session::cycle::WM_DWMSOCKET, 0);
+        CDebug::TrzPrintf(theDebug, "\nOnDWM(socket=%d): no remote GUI in this version", socket);
+    }
+    if (event & session::FD_CLOSE)
+        CDebug::TrzPrintf(theDebug, "\nFD_CLOSE - DWM Socket (wParam=%d)!!", socket);
+    return 0;
+}
+
+platform::LResult CMainFrame::OnDelDWM(const platform::Message &m)
+{
+    // Without a remote GUI no executor or picture box exists that the message could name.
+    CDebug::TrzPrintf(theDebug, "\nOnDelDWM(%#llx, %lld): nothing to delete", static_cast<unsigned long long>(m.wParam),
+                      static_cast<long long>(m.lParam));
+    return 0;
+}
+
+platform::LResult CMainFrame::OnCommNotify(const platform::Message &m)
+{
+    OnCommRecChar(unsigned(m.wParam));
+    return 0;
+}
+
+void CMainFrame::OnCommRecChar(unsigned count)
+{
+    // No serial line fills the receive buffer in this build.
+    if (extraTraces(m_app))
+        CDebug::TrzPrintf(theDebug, "\nOnCommRecChar(%u bytes): no serial line in this version", count);
+}
+
+platform::LResult CMainFrame::OnModemConnectionLost(const platform::Message &m)
+{
+    const std::string cause(m.data.begin(), m.data.end());
+    CDebug::TrzPrintf(theDebug, "\nOnModemConnectionLost(%s): no modem link in this version", cause.c_str());
+    return 0;
+}
+
+} // namespace app::ui

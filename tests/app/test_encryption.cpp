@@ -1,0 +1,151 @@
+// The application's encryption calls against the session's own ciphers: what EncryptBuf and
+// the bound emulation socket send decrypts on a peer object that holds the same key, for
+// each configured algorithm; the mode word, the start block and the object's replacement.
+#include "app/COrvexwsAppCore.h"
+#include "app/ui/AppEncryption.h"
+
+#include "session/CQWSWSock.h"
+#include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/link_algorithm.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace app::ui {
+namespace {
+
+namespace crypt = session::crypt;
+
+std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+// The host's side of the link: an object with the work station's key.
+std::string decryptOnPeer(const crypt::CSimpleEncript &sender, std::span<const uint8_t> frames)
+{
+    crypt::CSimpleEncript peer;
+    EXPECT_TRUE(peer.SelectAlgorithm(sender.algorithm()).ok());
+    EXPECT_TRUE(peer.SetKey(sender.key()).ok());
+    std::vector<uint8_t> plain;
+    const crypt::Status s = peer.Decrypt(frames, plain);
+    EXPECT_TRUE(s.ok()) << s.message();
+    return std::string(plain.begin(), plain.end());
+}
+
+class AppEncryptionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core.m_model.m_bEncryption = true;
+        core.m_model.SetClientSerial({1, 2, 3, 4, 5, 6});
+    }
+    COrvexwsAppCore core;
+    AppEncryption encryption{core.m_model};
+};
+
+TEST_F(AppEncryptionTest, ConfiguredAlgorithmByNameEncryptsForThePeer)
+{
+    const struct {
+        const char *name;
+        uint16_t algorithm;
+    } kCases[] = {
+        {"", crypt::kAlgorithmQwsXe},          {"QWS_XE", crypt::kAlgorithmQwsXe},
+        {"des", crypt::kAlgorithmDes},          {"3DES", crypt::kAlgorithmTripleDes},
+        {"aes-256", crypt::kAlgorithmAes256},   {"Blowfish", crypt::kAlgorithmQwsXe},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        core.m_model.m_strEncryptionAlgorithm = c.name;
+        ASSERT_EQ(encryption.ConfiguredAlgorithm(), c.algorithm);
+        encryption.EnableEncryption(true);
+        EXPECT_EQ(encryption.GetEncryptMode(), c.algorithm | AppEncryption::kModeOn);
+        encryption.SetEncryptObj(encryption.NewEncryptObj(-1), -1);
+        ASSERT_NE(encryption.GetEncryptObj(), nullptr);
+        EXPECT_EQ(encryption.GetEncryptObj()->algorithm(), c.algorithm);
+        encryption.SetEncryptMode(true, encryption.GetEncryptMode());
+
+        const std::string text = "LOGIN DEMO\r" + std::string(40, 'x');
+        std::vector<uint8_t> frames;
+        ASSERT_TRUE(encryption.EncryptBuf(bytesOf(text), frames));
+        EXPECT_NE(frames, bytesOf(text));
+        EXPECT_EQ(decryptOnPeer(*encryption.GetEncryptObj(), frames), text);
+    }
+}
+
+TEST_F(AppEncryptionTest, TheBoundEmulationSocketCarriesEncryptedFrames)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    // The program's socket layer, started as the program starts it.
+    session::wsock().Setup();
+    session::wsock().QWS_WSAStartup();
+    core.m_model.m_strEncryptionAlgorithm = "AES-256";
+    encryption.EnableEncryption(true);
+    encryption.SetEncryptObj(encryption.NewEncryptObj(pair[0]), pair[0]);
+    EXPECT_EQ(encryption.GetEmulationSocket(), pair[0]);
+    encryption.SetEncryptMode(true, encryption.GetEncryptMode());
+    const std::string text = "typed at the terminal";
+    ASSERT_EQ(encryption.GetEncryptObj()->Send(bytesOf(text)), long(text.size()))
+        << encryption.GetEncryptObj()->linkError().message();
+
+    std::vector<uint8_t> wire(4096);
+    const ssize_t n = ::recv(pair[1], wire.data(), wire.size(), MSG_DONTWAIT);
+    ASSERT_GT(n, 0);
+    wire.resize(size_t(n));
+    EXPECT_EQ(decryptOnPeer(*encryption.GetEncryptObj(), wire), text);
+    ::close(pair[0]);
+    ::close(pair[1]);
+}
+
+TEST_F(AppEncryptionTest, ModeWordAndSwitches)
+{
+    core.m_model.m_strEncryptionAlgorithm = "3DES";
+    encryption.EnableEncryption(false);
+    EXPECT_EQ(encryption.GetEncryptMode(), crypt::kAlgorithmTripleDes) << "the algorithm stays, without 0x8000";
+    EXPECT_FALSE(encryption.IsEncryptActive());
+    EXPECT_FALSE(encryption.IsEncryptionOn());
+    encryption.ResetEncryption();
+    EXPECT_EQ(encryption.GetEncryptMode(), crypt::kAlgorithmTripleDes);
+    EXPECT_TRUE(encryption.IsEncryptionOn());
+    core.m_model.m_bEncryption = false;
+    EXPECT_FALSE(encryption.IsEncryptionOn()) << "not configured";
+    EXPECT_TRUE(encryption.IsEncryptActive());
+}
+
+TEST_F(AppEncryptionTest, NothingIsEncryptedWithoutAnEncryptingObject)
+{
+    std::vector<uint8_t> out{9};
+    EXPECT_FALSE(encryption.EncryptBuf(bytesOf("abc"), out));
+    EXPECT_TRUE(out.empty());
+    encryption.EnableEncryption(false);
+    encryption.SetEncryptObj(encryption.NewEncryptObj(-1), 5);
+    EXPECT_FALSE(encryption.EncryptBuf(bytesOf("abc"), out)) << "switched off";
+    encryption.SetEncryptMode(true, encryption.GetEncryptMode());
+    EXPECT_FALSE(encryption.EncryptBuf({}, out));
+
+    encryption.SetEncryptObj(nullptr, 7);
+    EXPECT_EQ(encryption.GetEncryptObj(), nullptr);
+    EXPECT_EQ(encryption.GetEmulationSocket(), -1);
+}
+
+TEST_F(AppEncryptionTest, EveryStartBlockCarriesTheClientIdAndANewKey)
+{
+    const std::vector<uint8_t> first = encryption.BuildEncryptStartBlock();
+    const std::string firstKey = core.m_model.m_strEncriptationKey;
+    const std::vector<uint8_t> second = encryption.BuildEncryptStartBlock();
+    const std::string secondKey = core.m_model.m_strEncriptationKey;
+    for (const auto *block : {&first, &second}) {
+        ASSERT_EQ(block->size(), 18u);
+        EXPECT_EQ(std::vector<uint8_t>(block->begin() + 4, block->begin() + 10), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    }
+    EXPECT_EQ(std::string(first.begin() + 10, first.end()), firstKey);
+    EXPECT_EQ(std::string(second.begin() + 10, second.end()), secondKey);
+    EXPECT_NE(firstKey, secondKey);
+    EXPECT_EQ(firstKey.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos);
+    EXPECT_NE(std::vector<uint8_t>(first.begin(), first.begin() + 4), std::vector<uint8_t>(second.begin(), second.begin() + 4));
+}
+
+} // namespace
+} // namespace app::ui

@@ -1,0 +1,35 @@
+// One terminal session of the demo host: the host program's login, its prompt and the demo
+// commands ("help", "attr", "lines", "logout"). Typed bytes go in, and what the host writes
+// back comes out as a Wyse 99GT stream; typed characters are echoed except the password's.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace demohost {
+
+class DemoTerminal {
+public:
+    // Longest account, password or command taken; further characters are ignored.
+    static constexpr size_t kMaxInput = 64;
+
+    DemoTerminal(std::string hostName, std::string account, std::string password);
+
+    // The screen a new connection starts with.
+    std::string Greeting() const;
+    // What the host writes for the typed bytes.
+    std::string Receive(std::string_view typed);
+    bool loggedIn() const { return m_state == State::Command; }
+
+private:
+    enum class State { Account, Password, Command };
+    std::string lineEntered();
+    std::string runCommand(const std::string &command);
+
+    std::string m_hostName, m_account, m_password;
+    State m_state = State::Account;
+    std::string m_line, m_typedAccount;
+    bool m_lastWasCr = false;
+};
+
+} // namespace demohost
