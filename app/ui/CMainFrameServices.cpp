@@ -4,6 +4,7 @@
 #include "app/ui/CMainFrame.h"
 
 #include "app/COrvexwsAppCore.h"
+#include "app/ProgramUtils.h"
 #include "app/ui/FrameResources.h"
 #include "app/ui/NotAvailable.h"
 
@@ -19,20 +20,10 @@ namespace {
 constexpr uint16_t kOthersDisabled = 4;
 constexpr int kKbdCheckEvery = 100;
 
-void stepCounter(uint16_t &counter, bool increment, bool reset)
-{
-    if (reset)
-        counter = 0;
-    else if (increment)
-        ++counter;
-    else if (counter > 0)
-        --counter;
-}
-
 } // namespace
 
-void CMainFrame::CommWatchSleep(bool increment, bool reset) { stepCounter(m_commWatchSleep, increment, reset); }
-void CMainFrame::WdogSleep(bool increment, bool reset) { stepCounter(m_wdogSleep, increment, reset); }
+void CMainFrame::CommWatchSleep(bool increment, bool reset) { StepCounter16(m_commWatchSleep, increment, reset); }
+void CMainFrame::WdogSleep(bool increment, bool reset) { StepCounter16(m_wdogSleep, increment, reset); }
 
 void CMainFrame::SetPasting(bool on)
 {
