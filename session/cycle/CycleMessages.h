@@ -82,6 +82,13 @@ inline constexpr std::array kTexts{
     Text{kEncryptionRefusedWithAlgorithm, "The server {} [{}:{}] refuses algorithm {} ({})."},
     Text{kEncryptionModeRefused, "The server {} [{}:{}] needs another encryption mode ({}: {})."},
     Text{kEncryptionModeRefusedWithAlgorithm, "The server {} [{}:{}] needs encryption with {} ({})."},
+    // The ENCRYPT exchange's questions (numbers of session/crypt/encrypt_negotiation.h).
+    Text{519, "The server {} [{}:{}] refused the link encryption (code {}; offered {}, answered {}). "
+              "Go on without encryption?"},
+    Text{633, "The server {} [{}:{}] does not support {} ({}) but accepts {} ({}). Use it?"},
+    Text{646, "The server {} [{}:{}] does not hold the key file {} for {} ({}). Send the key itself instead?"},
+    Text{652, "The server {} [{}:{}] does not support the link encryption asked for (it answered {}: {})."},
+    Text{653, "The server {} [{}:{}] does not support a key from a key file (it answered {}: {})."},
 };
 
 inline std::string format(int id, std::initializer_list<std::string> args)

@@ -5,7 +5,11 @@
 #include "session/PacketCommands.h"
 #include "session/SessionTrace.h"
 #include "session/crypt/encrypt_negotiation.h"
+#include "session/crypt/link_algorithm.h"
+#include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
+
+#include <arpa/inet.h>
 
 #include <functional>
 #include <memory>
@@ -37,7 +41,39 @@ private:
 using Action = crypt::EncryptNegotiation::Action;
 using PacketMaker = std::function<std::unique_ptr<CPacketEncrypt>(const std::vector<uint8_t> &request)>;
 
-EncryptOutcome exchange(const PacketMaker &makePacket, uint16_t mode, uint16_t &agreed)
+// The server the exchange talks to, as the questions name it.
+struct Where {
+    std::string server, address;
+    uint16_t port = 0;
+};
+
+std::string algorithmText(uint16_t word)
+{
+    const std::string name = crypt::GetEncrAlgorithmName(word);
+    return name.empty() ? "unknown" : name;
+}
+
+std::string questionText(const crypt::EncryptNegotiation &n, const crypt::CSimpleEncript &link, const Where &w)
+{
+    const std::string port = std::to_string(w.port);
+    const uint16_t offered = n.offeredWord(), host = n.hostWord();
+    switch (n.question()) {
+    case crypt::kMsgLowerAlgorithm:
+        return msg::format(n.question(), w.server, w.address, port, algorithmText(offered), std::to_string(offered & 0x7FFF),
+                           algorithmText(host), std::to_string(host & 0x7FFF));
+    case crypt::kMsgKeyFileRefused:
+        return msg::format(n.question(), w.server, w.address, port, link.GetHostKeyFileName(false), algorithmText(offered),
+                           std::to_string(offered & 0x7FFF));
+    case crypt::kMsgUnsupported:
+    case crypt::kMsgUnsupportedKeyFile:
+        return msg::format(n.question(), w.server, w.address, port, std::to_string(host), algorithmText(host));
+    default:
+        return msg::format(n.question(), w.server, w.address, port, std::to_string(n.hostRc()), std::to_string(offered),
+                           std::to_string(host));
+    }
+}
+
+EncryptOutcome exchange(const PacketMaker &makePacket, const Where &where, uint16_t mode, uint16_t &agreed)
 {
     crypt::CSimpleEncript *link = CPacket::GetEncrSocket(CPacket::serviceSocket());
     if (!link) {
@@ -66,10 +102,8 @@ EncryptOutcome exchange(const PacketMaker &makePacket, uint16_t mode, uint16_t &
         }
         case Action::AskUser: {
             const bool notice = n.question() == crypt::kMsgUnsupported || n.question() == crypt::kMsgUnsupportedKeyFile;
-            const int reply = cycleShell().ask({n.question(),
-                                                "The host server refused the link encryption asked for (" +
-                                                    std::to_string(n.hostRc()) + ")." + (notice ? "" : " Go on?"),
-                                                notice ? Buttons::Ok : Buttons::YesNoDefaultNo});
+            const int reply = cycleShell().ask(
+                {n.question(), questionText(n, *link, where), notice ? Buttons::Ok : Buttons::YesNoDefaultNo});
             a = n.onUserAnswer(reply == IDYES);
             break;
         }
@@ -95,7 +129,9 @@ bool negotiateOpeningConnection(CPacket &opening, uint16_t mode)
     const PacketMaker make = [&](const std::vector<uint8_t> &request) {
         return std::make_unique<CPacketEncrypt>(opening, request);
     };
-    return exchange(make, mode, agreed) == EncryptOutcome::Encrypting;
+    char address[INET_ADDRSTRLEN] = "";
+    ::inet_ntop(AF_INET, &opening.serverAddress().sin_addr, address, sizeof address);
+    return exchange(make, {"", address, opening.port()}, mode, agreed) == EncryptOutcome::Encrypting;
 }
 
 } // namespace
@@ -106,7 +142,7 @@ EncryptOutcome RunEncryptExchange(const PacketProfile &values, uint16_t mode, ui
     const PacketMaker make = [&](const std::vector<uint8_t> &request) {
         return std::make_unique<CPacketEncrypt>(&values, request);
     };
-    const EncryptOutcome outcome = exchange(make, mode, agreed);
+    const EncryptOutcome outcome = exchange(make, {values.serverName, values.addressText, values.port}, mode, agreed);
     if (outcome != EncryptOutcome::Encrypting) {
         CPacket::m_bTryEncript = false;
         return outcome;

@@ -231,17 +231,20 @@ TEST_F(EncryptedCycleTest, HostAnswersDecideTheLink)
         sessiontest::EncryptPolicy policy;
         std::map<int, std::deque<int>> answers;
         int question;       // the question asked, 0 none
+        const char *inQuestion; // what it says of the answer
         bool connected;
         uint16_t encryption; // the session's link algorithm
     };
     const Case cases[] = {
-        {"unknown algorithm", 4, {{}, sessiontest::EncryptReply{0, 9}, {}}, {}, crypt::kMsgEncryptRefused, false, 0},
-        {"no algorithm", 3, {{}, sessiontest::EncryptReply{0, 0}, {}}, {}, crypt::kMsgEncryptRefused, false, 0},
-        {"unsupported", 2, {}, {}, crypt::kMsgUnsupported, false, 0},
+        {"unknown algorithm", 4, {{}, sessiontest::EncryptReply{0, 9}, {}}, {}, crypt::kMsgEncryptRefused, "offered 4, answered 9", false, 0},
+        {"no algorithm", 3, {{}, sessiontest::EncryptReply{0, 0}, {}}, {}, crypt::kMsgEncryptRefused, "answered 0", false, 0},
+        {"unsupported", 2, {}, {}, crypt::kMsgUnsupported, "answered 2: DES", false, 0},
         {"refused, user goes on plain", 2, {{}, sessiontest::EncryptReply{1, 2}, {}},
-         {{crypt::kMsgEncryptRefused, {IDYES}}}, crypt::kMsgEncryptRefused, true, 0},
-        {"lower accepted", 4, {{2}, {}, {}}, {{crypt::kMsgLowerAlgorithm, {IDYES}}}, crypt::kMsgLowerAlgorithm, true, 2},
-        {"lower declined", 4, {{2}, {}, {}}, {{crypt::kMsgLowerAlgorithm, {IDNO}}}, crypt::kMsgLowerAlgorithm, false, 0},
+         {{crypt::kMsgEncryptRefused, {IDYES}}}, crypt::kMsgEncryptRefused, "code 1", true, 0},
+        {"lower accepted", 4, {{2}, {}, {}}, {{crypt::kMsgLowerAlgorithm, {IDYES}}}, crypt::kMsgLowerAlgorithm,
+         "AES-256 (4) but accepts DES (2)", true, 2},
+        {"lower declined", 4, {{2}, {}, {}}, {{crypt::kMsgLowerAlgorithm, {IDNO}}}, crypt::kMsgLowerAlgorithm,
+         "AES-256 (4) but accepts DES (2)", false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,6 +253,11 @@ TEST_F(EncryptedCycleTest, HostAnswersDecideTheLink)
         shell.asked.clear();
         EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, false, true), c.connected);
         EXPECT_EQ(c.question != 0 && shell.wasAsked(c.question), c.question != 0);
+        if (c.question != 0 && shell.wasAsked(c.question)) {
+            const std::string &text = shell.asked.front().text;
+            EXPECT_NE(text.find("CYCLEHOST [127.0.0.1:" + std::to_string(host->port()) + "]"), std::string::npos) << text;
+            EXPECT_NE(text.find(c.inQuestion), std::string::npos) << text;
+        }
         EXPECT_EQ(host->count(NEWSTART), c.connected ? 1u : 0u) << "no password on a link that should encrypt";
         if (c.connected) {
             crypt::CSimpleEncript *link = shell.encryptObj();
@@ -301,6 +309,10 @@ TEST_F(EncryptedCycleTest, KeyFileKeys)
         shell.storedMode = 0;
         EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, false, true), c.connected);
         EXPECT_EQ(shell.wasAsked(crypt::kMsgKeyFileRefused), !c.hostHoldsFile);
+        if (!c.hostHoldsFile && !shell.asked.empty()) {
+            EXPECT_NE(shell.asked.front().text.find("key file /keys/" + file.filename().string()), std::string::npos)
+                << shell.asked.front().text;
+        }
         if (c.connected) {
             EXPECT_EQ(shell.storedMode, c.algorithm | (c.keyFileInUse ? 0x8000 : 0));
             ASSERT_NE(readEmulation("READY 200\r\n").find("READY 200"), std::string::npos) << linkError;
