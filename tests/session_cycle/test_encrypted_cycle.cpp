@@ -106,6 +106,28 @@ TEST_P(EncryptedCycle, ConnectExchangeAndDisconnect)
     EXPECT_TRUE(shell.asked.empty()) << shell.asked.front().text;
 }
 
+// A lost link is re-established with RECONNECT over a freshly negotiated connection, which
+// then carries the same host session's stream, encrypted again.
+TEST_P(EncryptedCycle, LinkResetReconnectsEncrypted)
+{
+    enum : int16_t { RECONNECT = 506 };
+    const uint16_t algorithm = GetParam().id;
+    startEncryptingHost(algorithm);
+    connectAndExchange(algorithm);
+    host->resetLinks();
+    ASSERT_TRUE(waitForHostClose());
+    cycle->ReconnectAfterLoss();
+    EXPECT_EQ(profile.m_process, 200);
+    EXPECT_EQ(host->count(RECONNECT), 1u);
+    EXPECT_EQ(host->count(ENCRYPT), 4u);
+    ASSERT_NE(shell.encryptObj(), nullptr);
+    EXPECT_TRUE(shell.encryptObj()->IsEncrypting());
+    ASSERT_NE(readEmulation("READY 200\r\n").find("READY 200"), std::string::npos) << linkError;
+    sendEmulation("again");
+    EXPECT_NE(readEmulation("ECHO:again").find("ECHO:again"), std::string::npos) << linkError;
+    EXPECT_EQ(host->sessions().at(0).received, "dir\ragain");
+}
+
 // Only a TCP link to the Q-Windows server encrypts: over UDP the user is asked, and with
 // consent the session runs plain, with no ENCRYPT exchange at all.
 TEST_P(EncryptedCycle, OverUdpTheSessionRunsPlainWithConsent)
