@@ -163,7 +163,8 @@ private:
     // Socket events (CMainFrameSockets.cpp).
     void AsyncEmulation(int socket, long event);
     void AsyncService(int socket, long event);
-    void removeQueued(platform::MessageId message, std::optional<platform::LParam> lParam = std::nullopt);
+    // Drops the frame's queued messages of this number (only those with like's parameters).
+    void removeQueued(platform::MessageId message, std::optional<platform::Message> like = std::nullopt);
     // Timer 2 (CMainFrameSockets.cpp).
     void OnDisconnectWaitTimer();
     void DisconnectWaitStep();

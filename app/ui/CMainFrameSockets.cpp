@@ -53,11 +53,11 @@ bool socketsReady()
 
 } // namespace
 
-void CMainFrame::removeQueued(platform::MessageId message, std::optional<platform::LParam> lParam)
+void CMainFrame::removeQueued(platform::MessageId message, std::optional<Message> like)
 {
     const platform::TargetId self = id();
     platform::MessageQueue::instance().removeIf([&](const Message &m) {
-        return m.target == self && m.id == message && (!lParam || m.lParam == *lParam);
+        return m.target == self && m.id == message && (!like || (m.wParam == like->wParam && m.lParam == like->lParam));
     });
 }
 
@@ -80,9 +80,8 @@ LResult CMainFrame::OnReceiveChar(const Message &m)
     act.SetActivity(activity::kReceiving, true);
     const int socket = int(m.wParam);
     const bool service = socket != -1 && socket == m_session->ServiceSocket();
-    CDebug::TrzPrintf(theDebug, "\n%s\nSockets: emula=%d, DWM=%d (%d), Service=%d (%d)",
-                      service ? "Service Socket" : "Emulation", m_session->EmulationSocket(), -1, -1,
-                      m_session->ServiceSocket(), service ? 1 : 0);
+    CDebug::TrzPrintf(theDebug, "\n%s\nSockets: emula=%d, Service=%d", service ? "Service Socket" : "Emulation",
+                      m_session->EmulationSocket(), m_session->ServiceSocket());
     if (service)
         AsyncService(socket, long(m.lParam));
     else
@@ -121,7 +120,7 @@ void CMainFrame::AsyncEmulation(int socket, long lParam)
         unsigned long available = 0;
         const bool error = ws.ioctlsocket(socket, session::WS_FIONREAD, &available) == session::SOCKET_ERROR;
         if (available == 0 || error)
-            removeQueued(wm::WM_RECEIVECHAR, lParam);
+            removeQueued(wm::WM_RECEIVECHAR, Message{id(), wm::WM_RECEIVECHAR, platform::WParam(socket), lParam, {}});
         if (available > 0 && !error) {
             const int n = ws.recv(socket, m_rxBuffer.data(), int(m_rxBuffer.size()), 0);
             if (n > 0)
@@ -171,9 +170,10 @@ void CMainFrame::AsyncService(int socket, long lParam)
         return; // notifications stay off
     const long n = session::CPacket::SocketRecv(socket, m_rxBuffer.data(), m_rxBuffer.size(), 0);
     CDebug::TrzPrintf(theDebug, "\nbytes=%lu (%ld)", static_cast<unsigned long>(available), n);
-    const ServicePacket packet =
-        ReadServicePacket(std::span<const uint8_t>(m_rxBuffer.data(), n > 0 ? size_t(n) : 0));
-    if (n > 0 && packet.isStop()) {
+    if (n <= 0)
+        return; // a failed read leaves notifications off, like no bytes
+    const ServicePacket packet = ReadServicePacket(std::span<const uint8_t>(m_rxBuffer.data(), size_t(n)));
+    if (packet.isStop()) {
         // The host stopped the session; without a message the emulation socket's end
         // finishes it.
         m_bStopped = true;
