@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace sessiontest {
 namespace {
@@ -54,11 +55,9 @@ std::array<uint8_t, 8> desKey(std::span<const uint8_t> key, size_t at)
     return DES_is_weak_key(&probe) ? standardBytes(number ^ kWeakKeyTweak) : plain;
 }
 
-std::array<uint8_t, 8> desVector(std::span<const uint8_t> key, size_t at)
+std::vector<uint8_t> desVector(std::span<const uint8_t> key, size_t at)
 {
-    std::array<uint8_t, 8> iv{};
-    std::reverse_copy(key.begin() + long(at), key.begin() + long(at + 8), iv.begin());
-    return iv;
+    return {std::make_reverse_iterator(key.begin() + long(at + 8)), std::make_reverse_iterator(key.begin() + long(at))};
 }
 
 bool evpRun(const EVP_CIPHER *type, const uint8_t *key, const uint8_t *iv, bool encrypt, std::span<uint8_t> data)
@@ -267,18 +266,12 @@ std::unique_ptr<HostLinkCipher> HostLinkCipher::make(uint16_t algorithm, std::sp
     }
     BlockLink::Setup s;
     switch (id) {
-    case 2: {
-        s = {EVP_des_ede3_cbc(), 8, desKeys(key, {4, 4, 4}), {}, true};
-        const std::array<uint8_t, 8> iv = desVector(key, 22);
-        s.iv.assign(iv.begin(), iv.end());
+    case 2:
+        s = {EVP_des_ede3_cbc(), 8, desKeys(key, {4, 4, 4}), desVector(key, 22), true};
         break;
-    }
-    case 3: {
-        s = {EVP_des_ede3_cbc(), 8, desKeys(key, {3, 27, 14}), {}, true};
-        const std::array<uint8_t, 8> iv = desVector(key, 51);
-        s.iv.assign(iv.begin(), iv.end());
+    case 3:
+        s = {EVP_des_ede3_cbc(), 8, desKeys(key, {3, 27, 14}), desVector(key, 51), true};
         break;
-    }
     case 4:
         s = {EVP_aes_256_ecb(), 16, {}, {}, false};
         for (size_t at : {51, 3, 27, 14})
