@@ -117,12 +117,12 @@ void CMainFrame::AsyncEmulation(int socket, long lParam)
         if (!m_session->EmulationAllowsOutput())
             return; // the idle re-arm brings the event again
         ws.WSAAsyncSelect(socket, id(), wm::WM_RECEIVECHAR, session::FD_CLOSE);
-        unsigned long available = 0;
-        const bool error = ws.ioctlsocket(socket, session::WS_FIONREAD, &available) == session::SOCKET_ERROR;
+        bool error = false;
+        const size_t available = m_session->EmulationAvailable(error);
         if (available == 0 || error)
             removeQueued(wm::WM_RECEIVECHAR, Message{id(), wm::WM_RECEIVECHAR, platform::WParam(socket), lParam, {}});
         if (available > 0 && !error) {
-            const int n = ws.recv(socket, m_rxBuffer.data(), int(m_rxBuffer.size()), 0);
+            const long n = m_session->EmulationRecv(m_rxBuffer);
             if (n > 0)
                 m_session->Emulate(std::span<const uint8_t>(m_rxBuffer.data(), size_t(n)));
             else if (n == 0 && m_bStopped)

@@ -8,8 +8,10 @@
 #include "platform/messagequeue.h"
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
+#include "session/WsaErrors.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/SessionCycle.h"
+#include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/SessionSockets.h"
 #include "session/profile/CProfile.h"
 #include "terminal/EmuClass.h"
@@ -123,6 +125,29 @@ void CycleSession::RearmEmulationSocket()
 
 int CycleSession::EmulationSocket() const { return m->shell.emulationSocket(); }
 int CycleSession::ServiceSocket() const { return session::CPacket::serviceSocket(); }
+size_t CycleSession::EmulationAvailable(bool &error) const
+{
+    const size_t readable = FrameSession::EmulationAvailable(error);
+    const session::crypt::CSimpleEncript *link = m->shell.encryptObj();
+    return readable + (link ? link->waitingBytes() : 0);
+}
+
+long CycleSession::EmulationRecv(std::span<uint8_t> out)
+{
+    // Over the service connection the emulation keeps that connection's link object.
+    session::crypt::CSimpleEncript *link = m->shell.encryptObj();
+    if (!link || (!link->IsEncrypting() && link->waitingBytes() == 0))
+        return FrameSession::EmulationRecv(out);
+    std::vector<uint8_t> raw(out.size());
+    long n = 0;
+    if (link->waitingBytes() < out.size()) {
+        n = FrameSession::EmulationRecv(raw);
+        if (n < 0 && session::wsock().WSAGetLastError() != session::WSAEWOULDBLOCK)
+            return -1;
+    }
+    return link->DecriptBuf(std::span<const uint8_t>(raw.data(), size_t(std::max(n, 0L))), out);
+}
+
 bool CycleSession::EmulationAllowsOutput() const { return !m->engine || m->engine->IsOutputAllowed(); }
 
 void CycleSession::Emulate(std::span<const uint8_t> bytes)

@@ -29,6 +29,8 @@ public:
     bool Connect() override;
     bool FinishConnection() override;
     int EmulationSocket() const override;
+    size_t EmulationAvailable(bool &error) const override;
+    long EmulationRecv(std::span<uint8_t> out) override;
     int ServiceSocket() const override;
     bool EmulationAllowsOutput() const override;
     void Emulate(std::span<const uint8_t> bytes) override;

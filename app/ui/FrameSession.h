@@ -24,6 +24,11 @@ public:
     // the emulation stream and the packet layer's TCP service connection.
     virtual int EmulationSocket() const { return -1; }
     virtual int ServiceSocket() const { return -1; }
+    // Reads of the emulation stream: what waits (bytes the link holds back included), and up
+    // to out.size() bytes of it, decrypted when the link is; -1 for a failed read. Plain reads
+    // of EmulationSocket() unless the session's link says otherwise.
+    virtual size_t EmulationAvailable(bool &error) const;
+    virtual long EmulationRecv(std::span<uint8_t> out);
     // The emulation engine takes host output now (it may be holding it back).
     virtual bool EmulationAllowsOutput() const { return true; }
     // Host bytes of the emulation stream for the engine and the view.
