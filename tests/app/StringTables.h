@@ -3,7 +3,9 @@
 #pragma once
 
 #include "app/ShellStrings.h"
+#include "app/ui/CaptureStrings.h"
 #include "app/ui/FrameStrings.h"
+#include "app/ui/PrinterSelection.h"
 #include "session/SessionStrings.h"
 
 #include <stdexcept>
@@ -18,6 +20,8 @@ inline std::string stringTableClash()
         RegisterShellStrings();
         RegisterFrameStrings();
         session::registerSessionStrings();
+        RegisterCaptureStrings();
+        RegisterPrinterStrings();
         return {};
     } catch (const std::logic_error &e) {
         return e.what();

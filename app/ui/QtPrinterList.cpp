@@ -1,0 +1,162 @@
+// The printers of CUPS through Qt PrintSupport; see QtPrinterList.h.
+#include "app/ui/QtPrinterList.h"
+
+#include "app/QWSMessageBox.h"
+#include "app/ui/PrinterSelection.h"
+
+#include "platform/resources.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace app::ui {
+
+namespace {
+
+// The DEVMODE values of the Windows constants DMORIENT_*, DMDUP_*, DMCOLOR_*, DMCOLLATE_TRUE.
+constexpr int16_t kPortrait = 1, kLandscape = 2;
+constexpr int16_t kSimplex = 1, kDuplexLong = 2, kDuplexShort = 3;
+constexpr int16_t kMonochrome = 1, kColour = 2;
+constexpr int16_t kCollate = 1;
+// CUPS is every printer's driver.
+constexpr std::string_view kDriver = "CUPS";
+constexpr int kDefaultDpi = 300;
+
+QPrinterInfo find(std::string_view device)
+{
+    return QPrinterInfo::printerInfo(QString::fromUtf8(device.data(), qsizetype(device.size())));
+}
+
+DevNames namesOf(const QPrinterInfo &info)
+{
+    return DevNames{std::string(kDriver), info.printerName().toStdString(), info.location().toStdString(),
+                    uint16_t(info.isDefault() ? 1 : 0)};
+}
+
+int16_t duplexOf(QPrinter::DuplexMode mode)
+{
+    switch (mode) {
+    case QPrinter::DuplexLongSide: return kDuplexLong;
+    case QPrinter::DuplexShortSide: return kDuplexShort;
+    default: return kSimplex;
+    }
+}
+
+QPrinter::DuplexMode qtDuplex(int16_t duplex)
+{
+    return duplex == kDuplexLong ? QPrinter::DuplexLongSide
+                                 : duplex == kDuplexShort ? QPrinter::DuplexShortSide : QPrinter::DuplexNone;
+}
+
+std::string deviceName(const QPrinterInfo &info)
+{
+    std::string name = info.printerName().toStdString();
+    if (name.size() >= DevMode::kNameSize)
+        name.resize(DevMode::kNameSize - 1);
+    return name;
+}
+
+} // namespace
+
+std::optional<DevNames> QtPrinterList::defaultPrinter() const
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        return std::nullopt;
+    return namesOf(info);
+}
+
+std::optional<DevNames> QtPrinterList::names(std::string_view device) const
+{
+    const QPrinterInfo info = find(device);
+    if (info.isNull())
+        return std::nullopt;
+    return namesOf(info);
+}
+
+std::optional<DevMode> QtPrinterList::defaults(std::string_view device) const
+{
+    const QPrinterInfo info = find(device);
+    if (info.isNull())
+        return std::nullopt;
+    DevMode mode;
+    mode.dmDeviceName = deviceName(info);
+    mode.dmOrientation = kPortrait;
+    mode.dmPaperSize = int16_t(info.defaultPageSize().windowsId());
+    mode.dmCopies = 1;
+    mode.dmDuplex = duplexOf(info.defaultDuplexMode());
+    mode.dmColor = info.defaultColorMode() == QPrinter::Color ? kColour : kMonochrome;
+    const QList<int> dpi = info.supportedResolutions();
+    mode.dmPrintQuality = mode.dmYResolution = int16_t(dpi.isEmpty() ? kDefaultDpi : dpi.front());
+    mode.dmCollate = kCollate;
+    mode.dmFields = dm::kOrientation | dm::kPaperSize | dm::kCopies | dm::kDuplex | dm::kColor | dm::kPrintQuality |
+                    dm::kYResolution | dm::kCollate;
+    return mode;
+}
+
+std::optional<DevMode> QtPrinterList::apply(std::string_view device, const DevMode &asked) const
+{
+    const QPrinterInfo info = find(device);
+    std::optional<DevMode> base = defaults(device);
+    if (!base)
+        return std::nullopt;
+    DevMode out = *base;
+    MergeDevModeFields(out, asked);
+    out.dmFields |= base->dmFields;
+    // What the printer cannot do stays at its own default.
+    if (out.dmOrientation != kPortrait && out.dmOrientation != kLandscape)
+        out.dmOrientation = base->dmOrientation;
+    if (out.dmCopies < 1)
+        out.dmCopies = base->dmCopies;
+    const QPageSize paper(QPageSize::id(out.dmPaperSize));
+    if (!info.supportedPageSizes().contains(paper) && !info.supportsCustomPageSizes())
+        out.dmPaperSize = base->dmPaperSize;
+    if (!info.supportedDuplexModes().contains(qtDuplex(out.dmDuplex)))
+        out.dmDuplex = base->dmDuplex;
+    if (!info.supportedColorModes().contains(out.dmColor == kColour ? QPrinter::Color : QPrinter::GrayScale))
+        out.dmColor = base->dmColor;
+    const QList<int> dpi = info.supportedResolutions();
+    if (!dpi.isEmpty() && !dpi.contains(out.dmPrintQuality))
+        out.dmPrintQuality = out.dmYResolution = base->dmPrintQuality;
+    return out;
+}
+
+bool QtPrinterList::runSetupDialog(DevMode &mode, DevNames &names)
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        RegisterPrinterStrings();
+        QWSMessageBox(platform::resources::text(ids::kNoPrinter), msgbox::kOk);
+        return false;
+    }
+    QPrinter printer;
+    printer.setPrinterName(QString::fromStdString(names.device));
+    printer.setPageOrientation(mode.dmOrientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setCopyCount(std::max<int>(1, mode.dmCopies));
+    printer.setDuplex(qtDuplex(mode.dmDuplex));
+    printer.setColorMode(mode.dmColor == kColour ? QPrinter::Color : QPrinter::GrayScale);
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const std::string chosen = printer.printerName().toStdString();
+    std::optional<DevNames> chosenNames = this->names(chosen);
+    if (!chosenNames)
+        return false;  // printing to a file is no printer selection
+    DevMode asked;
+    asked.dmOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
+    asked.dmPaperSize = int16_t(printer.pageLayout().pageSize().windowsId());
+    asked.dmCopies = int16_t(printer.copyCount());
+    asked.dmDuplex = duplexOf(printer.duplex());
+    asked.dmColor = printer.colorMode() == QPrinter::Color ? kColour : kMonochrome;
+    asked.dmFields = dm::kOrientation | dm::kPaperSize | dm::kCopies | dm::kDuplex | dm::kColor;
+    std::optional<DevMode> kept = apply(chosen, asked);
+    if (!kept)
+        return false;
+    names = *chosenNames;
+    mode = *kept;
+    return true;
+}
+
+} // namespace app::ui
