@@ -713,8 +713,17 @@ void CMainFrame::OnDisconnect()
 void CMainFrame::FinishSession(unsigned code)
 {
     CDebug::TrzPrintf(theDebug, "\nFinishSession(%u)- Entering...", code);
+    if (m_session && m_session->IsBusy())
+        return;
+    // A link lost while nobody was ending the session: the same host session is taken up again.
+    if (m_session && m_bConnected && !m_bStopped && !m_bStopQWS && !m_session->IsDisconnecting()) {
+        if (m_session->ReconnectAfterLoss()) {
+            MessageTarget::killTimer(timer::kDisconnectWait);
+            return;
+        }
+    }
     m_bStopQWS = false;
-    if (m_session && m_bConnected && !m_session->IsBusy()) {
+    if (m_session && m_bConnected) {
         MessageTarget::killTimer(timer::kDisconnectWait);
         m_session->FinishSession(code);
         // The end of the session brings the close on from the message loop.

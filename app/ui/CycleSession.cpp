@@ -157,6 +157,14 @@ void CycleSession::Emulate(std::span<const uint8_t> bytes)
 }
 
 void CycleSession::ResetSession() { m->cycle.ResetSession(); }
+bool CycleSession::ReconnectAfterLoss()
+{
+    // The session's own end is under way: nothing to take up again.
+    if (m->shell.IsActivity(session::cycle::activity::kDisconnectLock | session::cycle::activity::kFinishing))
+        return false;
+    m->cycle.ReconnectAfterLoss();
+    return m->shell.IsConnected();
+}
 void CycleSession::FinishSession(unsigned code) { m->cycle.FinishSession(int(code)); }
 bool CycleSession::IsDisconnecting() const
 {

@@ -35,6 +35,7 @@ public:
     bool EmulationAllowsOutput() const override;
     void Emulate(std::span<const uint8_t> bytes) override;
     void ResetSession() override;
+    bool ReconnectAfterLoss() override;
     void FinishSession(unsigned code) override;
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;

@@ -35,6 +35,9 @@ public:
     virtual void Emulate(std::span<const uint8_t> bytes) { (void)bytes; }
     // Drops the session's link at once (the host or the link went away while finishing).
     virtual void ResetSession() {}
+    // The link went away under a running session: connects to the same host session again
+    // (reporting the state changes as usual); true when the session runs again.
+    virtual bool ReconnectAfterLoss() { return false; }
     // Ends the session; code is a message number to show (0: none).
     virtual void FinishSession(unsigned code) { (void)code; }
     // The session is ending its connection (the disconnecting lock is held).
