@@ -1,0 +1,227 @@
+// The frame's own part in dropped files, the transfer dialog, the capture command, the print
+// set-up's change notice and its placement at start, inside a whole application object.
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/WindowPlacement.h"
+
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "support/LibraryBoxes.h"
+#include "support/MsgBoxes.h"
+
+#include "FakePrinters.h"
+#include "StringTables.h"
+#include "TestFolder.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LoginSession : public FrameSession {
+public:
+    explicit LoginSession(CMainFrame &frame) : m_frame(frame) {}
+    bool Connect() override
+    {
+        platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, 1);
+        return true;
+    }
+    bool FinishConnection() override
+    {
+        platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
+        return true;
+    }
+    std::string ProfileFile() const override { return {}; }
+    std::string HostName() const override { return "alpha"; }
+    std::string HostAddress() const override { return address; }
+    uint16_t Port() const override { return 3256; }
+    std::string HostLogin() const override { return login; }
+    bool IsChanged() const override { return changed; }
+    void MarkChanged() override { changed = true; }
+
+    std::string address = "10.0.0.1", login = "ann";
+    bool changed = false;
+
+private:
+    CMainFrame &m_frame;
+};
+
+// Records what the frame hands the transfer dialog and confirms with the values it is given.
+class RecordingDialog : public TransferDialog {
+public:
+    std::optional<SendDlgValues> Run(const SendDlgValues &values, bool hostChanged) override
+    {
+        offered.push_back(values);
+        changedHost.push_back(hostChanged);
+        return answer;
+    }
+    std::optional<SendDlgValues> SendDroppedFiles(const SendDlgValues &values,
+                                                  const std::vector<std::string> &files) override
+    {
+        offered.push_back(values);
+        dropped = files;
+        return answer;
+    }
+    std::vector<SendDlgValues> offered;
+    std::vector<bool> changedHost;
+    std::vector<std::string> dropped;
+    std::optional<SendDlgValues> answer;
+};
+
+int answerDefault(const std::string &, unsigned type, unsigned) { return DefaultMsgAnswer(type); }
+
+class FrameTransfer : public ::testing::Test {
+protected:
+    void SetUp() override { m_oldHandler = SetLibraryBoxHandler(answerDefault); }
+    void TearDown() override { SetLibraryBoxHandler(m_oldHandler); }
+
+    void start()
+    {
+        if (const std::string clash = stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        app.sessionFactory = [this](COrvexwsApp &, CMainFrame &owner) {
+            auto s = std::make_unique<LoginSession>(owner);
+            session = s.get();
+            return s;
+        };
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed with code " << app.failureCode();
+        frame = app.mainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+
+    COrvexwsApp app;
+    CMainFrame *frame = nullptr;
+    LoginSession *session = nullptr;
+
+private:
+    LibraryBoxHandler m_oldHandler = nullptr;
+};
+
+TEST_F(FrameTransfer, DropsAreTakenWhileConnectedWithALoginAndNotWhilePasting)
+{
+    start();
+    if (IsSkipped())
+        return;
+    EXPECT_FALSE(frame->acceptDrops());
+    session->Connect();
+    EXPECT_TRUE(frame->acceptDrops());
+
+    frame->SetPasting(true);
+    frame->UpdateTitle();
+    EXPECT_FALSE(frame->acceptDrops());
+    frame->SetPasting(false);
+    frame->UpdateTitle();
+    EXPECT_TRUE(frame->acceptDrops());
+
+    session->login.clear();
+    frame->UpdateTitle();
+    EXPECT_FALSE(frame->acceptDrops());
+}
+
+TEST_F(FrameTransfer, TheHostFolderIsRememberedPerHost)
+{
+    start();
+    if (IsSkipped())
+        return;
+    auto dialog = std::make_unique<RecordingDialog>();
+    RecordingDialog *d = dialog.get();
+    frame->SetTransferDialog(std::move(dialog));
+    session->Connect();
+
+    SendDlgValues chosen;
+    chosen.pcFolder = "/home/ann/";
+    chosen.hostFolder = "/usr/ann/*.TXT";
+    d->answer = chosen;
+    frame->RunSendDlg();
+    ASSERT_EQ(d->changedHost.size(), 1u);
+    EXPECT_TRUE(d->changedHost[0]);
+
+    frame->RunSendDlg();
+    EXPECT_FALSE(d->changedHost[1]);
+    EXPECT_EQ(d->offered[1].hostFolder, "/usr/ann/");
+
+    session->address = "10.0.0.2";
+    d->answer.reset();  // cancelled: nothing is stored
+    frame->RunSendDlg();
+    EXPECT_TRUE(d->changedHost[2]);
+    EXPECT_EQ(d->offered[2].hostFolder, "");
+    EXPECT_EQ(d->offered[2].pcFolder, "/home/ann/");
+
+    // Dropped files go to the dialog, built the same way.
+    frame->OnDropFiles({"/home/ann/a.txt"});
+    EXPECT_EQ(d->dropped, (std::vector<std::string>{"/home/ann/a.txt"}));
+    EXPECT_EQ(d->offered.back().hostFolder, "");
+}
+
+TEST_F(FrameTransfer, TheCaptureCommandWritesTheChosenFile)
+{
+    start();
+    if (IsSkipped())
+        return;
+    const std::filesystem::path dir = testFolder();
+    std::string answer = (dir / "screen").string();
+    int filter = capture::kBitmapFilter;
+    frame->askCaptureName = [&](const CaptureDialogRequest &) {
+        return std::optional<CaptureDialogAnswer>({answer, filter});
+    };
+    frame->OnCapture();
+    EXPECT_TRUE(frame->captureFile().m_bCaptureBitmap);
+    std::ifstream bitmap(dir / "screen.bmp", std::ios::binary);
+    char magic[2] = {};
+    bitmap.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "BM");
+
+    // No terminal screen in this frame: a text capture is an empty file.
+    answer = (dir / "screen.txt").string();
+    filter = capture::kTextFilter;
+    frame->OnCapture();
+    EXPECT_FALSE(frame->captureFile().m_bCaptureBitmap);
+    EXPECT_TRUE(std::filesystem::exists(dir / "screen.txt"));
+}
+
+TEST_F(FrameTransfer, APrintSetUpThatChangedThePrinterMarksTheProfileChanged)
+{
+    start();
+    if (IsSkipped())
+        return;
+    auto printers = std::make_unique<FakePrinters>();
+    FakePrinters *p = printers.get();
+    app.SetPrinterList(std::move(printers));
+    app.printers().OnFilePrintSetup();  // cancelled
+    EXPECT_FALSE(session->changed);
+    p->dialogAnswer = [p](DevMode &mode, DevNames &names) {
+        names = *p->names("Plotter");
+        mode = *p->defaults("Plotter");
+    };
+    app.printers().OnFilePrintSetup();
+    EXPECT_TRUE(session->changed);
+    EXPECT_EQ(app.printers().GetPrinterName(), "Plotter");
+}
+
+TEST_F(FrameTransfer, TheStoredPlacementIsWhereTheFrameStartsAndWhatIsSaved)
+{
+    WindowPlacement stored;
+    stored.normal = {40, 50, 640, 450};
+    app.m_settings.WriteProfileStringEx("Frame Info", "WindowPos", FormatWindowPos(stored), "");
+    start();
+    if (IsSkipped())
+        return;
+    EXPECT_EQ(frame->geometry(), QRect(40, 50, 600, 400));
+    EXPECT_TRUE(frame->isVisible());
+
+    frame->setGeometry(60, 70, 500, 300);
+    app.m_model.SaveSettings(false, false);
+    std::string saved;
+    app.m_settings.GetProfileStringEx("Frame Info", "WindowPos", "", saved, 81, app.m_settings.m_strCfgIniWritePath);
+    EXPECT_EQ(saved, "0,1,-1,-1,-1,-1,60,70,560,370");
+}
+
+} // namespace
+} // namespace app::ui
