@@ -2,6 +2,7 @@
 #include "app/ShellHelpers.h"
 
 #include "platform/bytes.h"
+#include "support/MsgBoxes.h"
 
 #include <algorithm>
 #include <new>
@@ -35,6 +36,14 @@ std::span<uint8_t> GrowBuffer(std::vector<uint8_t> &buffer, size_t newSize)
 void FreeBuffer(std::vector<uint8_t> &buffer, size_t *fill) { EnsureBuffer(buffer, 0, fill); }
 
 void ReverseBytes(std::span<uint8_t> bytes) { std::reverse(bytes.begin(), bytes.end()); }
+
+void ReportLastError(std::string_view action, std::string_view name)
+{
+    std::string text(action);
+    if (!name.empty())
+        text.append(" - ").append(name);
+    ShowLastError(text.c_str(), true, false, nullptr);
+}
 
 std::vector<uint8_t> CStrList::Store() const
 {

@@ -1,6 +1,7 @@
 // Small program-wide helpers the other subsystems call: heap buffers that grow, byte order
-// reversal, 16-bit flag words, text comparison and the list of strings with its archive form.
-// Buffers are byte vectors: the size the callers record is the vector's size.
+// reversal, 16-bit flag words, text comparison, the list of strings with its archive form and
+// the box for a failed system call. Buffers are byte vectors: the size the callers record is
+// the vector's size.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,10 @@ void ReverseBytes(std::span<uint8_t> bytes);
 inline bool IsSet16(uint32_t value) { return (value & 0xFFFF) != 0; }
 // Case-sensitive.
 inline bool IsStrDifferent(std::string_view a, std::string_view b) { return a != b; }
+
+// Shows "<action> - <name>" (the action alone without a name) with the system's text of the
+// calling thread's last error (errno) in a message box.
+void ReportLastError(std::string_view action, std::string_view name = {});
 
 // A list of texts that travels as a 32-bit count followed by each text as a 32-bit length and
 // its bytes, all little-endian.

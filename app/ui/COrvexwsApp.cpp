@@ -128,6 +128,8 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         return false;
     }
     SetMsgBoxTimer(m_commandLine.dwAutoTimer);
+    // The link's mode word starts from the algorithm the settings name.
+    SetEncryptMode(true, ConfiguredAlgorithm());
     ShowLogo();
     if (!registerResources())
         return false;

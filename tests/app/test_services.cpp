@@ -18,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MsgBoxes.h"
+
 #include <arpa/inet.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <stdexcept>
 
@@ -66,6 +71,20 @@ TEST(ShellBuffers, ReverseAndFlagWords)
     EXPECT_TRUE(IsSet16(0x18000));
     EXPECT_TRUE(IsStrDifferent("abc", "ABC"));
     EXPECT_FALSE(IsStrDifferent("abc", "abc"));
+}
+
+TEST(ShellBoxes, ReportLastErrorNamesTheActionTheObjectAndTheSystemText)
+{
+    SetMsgBoxTimer(1); // the boxes close themselves
+    errno = ENOENT;
+    ReportLastError("Opening the printer", "lp0");
+    const std::string boxes = GetMsgBox_Traces();
+    EXPECT_NE(boxes.find("Opening the printer - lp0"), std::string::npos) << boxes;
+    EXPECT_NE(boxes.find(std::strerror(ENOENT)), std::string::npos) << boxes;
+    errno = EACCES;
+    ReportLastError("Writing the capture file");
+    EXPECT_NE(GetMsgBox_Traces().find("Writing the capture file\n"), std::string::npos);
+    SetMsgBoxTimer(0);
 }
 
 TEST(ShellStrList, StoresAndLoadsItsArchiveForm)
