@@ -311,9 +311,11 @@ void CMainFrame::updateCommandStates()
         case cmd::kPaste:
         case cmd::kSendText:
         case cmd::kSelectAll:
-        case cmd::kSendFile:
         case cmd::kDesigner:
             enabled = allowed && connected;
+            break;
+        case cmd::kSendFile:
+            enabled = allowed && UpdateDragAccept();
             break;
         case cmd::kProfileSave:
             enabled = haveSession && allowed && m_session->IsChanged();

@@ -46,6 +46,8 @@ public:
     }
     std::string ProfileFile() const override { return "/tmp/profiles/DEMO.QPF"; }
     std::string HostName() const override { return "demohost"; }
+    // The host has told its login, so transfers are possible.
+    std::string HostLogin() const override { return "demo"; }
     unsigned SessionNumber() const override { return 2; }
     unsigned ServerVersion() const override { return 1205; }
 

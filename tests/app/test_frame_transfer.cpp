@@ -15,6 +15,7 @@
 #include "TestFolder.h"
 
 #include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -120,9 +121,20 @@ TEST_F(FrameTransfer, DropsAreTakenWhileConnectedWithALoginAndNotWhilePasting)
     frame->UpdateTitle();
     EXPECT_TRUE(frame->acceptDrops());
 
+    // The transfer command follows the same decision.
+    QAction *transfer = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->data().toInt() == cmd::kSendFile && !a->menu())
+            transfer = a;
+    ASSERT_NE(transfer, nullptr);
+    frame->UpdateSessionMenu();
+    EXPECT_TRUE(transfer->isEnabled());
+
     session->login.clear();
     frame->UpdateTitle();
     EXPECT_FALSE(frame->acceptDrops());
+    frame->UpdateSessionMenu();
+    EXPECT_FALSE(transfer->isEnabled());
 }
 
 TEST_F(FrameTransfer, TheHostFolderIsRememberedPerHost)
