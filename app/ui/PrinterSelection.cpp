@@ -208,7 +208,8 @@ void PrinterSelection::LoadPrinterSettings(const std::string &file)
             m_devNames = std::move(names);
         }
     }
-    m_bBinaryPrtDriver = f.yes("BinaryPrtDriver", true);
+    // An older "Frame Info" key may have set the driver choice already; a missing key keeps it.
+    m_bBinaryPrtDriver = f.yes("BinaryPrtDriver", m_bBinaryPrtDriver);
     m_bMinPrtProgress = f.yes("MinPrtProgress", false);
     m_bPrtProgressEnabled = f.yes("PrtProgressEnabled", true);
 }

@@ -107,7 +107,9 @@ TEST(DevModeMerge, OnlyTheNamedFieldsAreCarried)
 
 TEST_F(PrinterTest, TheDefaultPrinterIsSelectedWhenNothingIsStored)
 {
+    binaryDriver = false;  // as an older "Frame Info" key left it
     selection.LoadPrinterSettings(file);
+    EXPECT_FALSE(binaryDriver);
     EXPECT_EQ(selection.GetPrinterName(), "Office");
     ASSERT_TRUE(selection.devMode());
     EXPECT_EQ(selection.devMode()->dmPaperSize, 9);
