@@ -61,6 +61,24 @@ public:
     }
     void stopCloseWait() override { m_frame.StopCloseWait(); }
     void ResetKeepAlive() override { m_app.ResetKeepAlive(); }
+    // The link encryption is the application's: its settings, its mode word and its objects.
+    bool encryptionConfigured() const override { return m_app.m_model.m_bEncryption; }
+    std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override
+    {
+        return m_app.NewEncryptObj(socket);
+    }
+    uint16_t GetEncryptMode() const override { return m_app.GetEncryptMode(); }
+    void SetEncryptMode(uint16_t mode) override { m_app.SetEncryptMode(true, mode); }
+    void EnableEncryption(bool on) override
+    {
+        CycleShell::EnableEncryption(on);
+        m_app.EnableEncryption(on);
+    }
+    void ResetEncryption() override
+    {
+        CycleShell::ResetEncryption();
+        m_app.ResetEncryption();
+    }
 
 private:
     COrvexwsApp &m_app;
