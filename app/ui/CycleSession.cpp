@@ -46,6 +46,7 @@ public:
     }
     uint32_t options() const override { return m_app.m_dwOptions; }
     uint32_t genFlags() const override { return m_app.m_dwGenOptions; }
+    uint32_t extOptions() const override { return m_app.m_dwExtOptions; }
     platform::TargetId mainWindow() const override { return m_frame.id(); }
     bool IsConnected() const override { return m_frame.IsConnected(); }
     uint16_t classicPort() const override { return m_app.m_model.m_wClassicPort; }
