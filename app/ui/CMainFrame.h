@@ -123,7 +123,6 @@ public:
     // has asked the host to stop, with the seconds to wait.
     bool StartCloseWait(std::chrono::milliseconds firstStep, uint8_t seconds);
     void StopCloseWait();
-    uint8_t closeWaitLeft() const { return m_closeWaitCount; }
     bool isStopped() const { return m_bStopped; }
 
     // Test and diagnostics access to what the panes show.
