@@ -1,6 +1,7 @@
 // The whole program with link encryption configured, against the cycle test host whose link
 // ciphers are OpenSSL's: the application's encryption settings, mode word and link objects
-// carry the session, and the host's encrypted greeting reaches the screen decrypted.
+// carry the session: the host's encrypted greeting reaches the screen decrypted, and what the
+// application sends for the other subsystems reaches the host decrypted.
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameBackground.h"
@@ -81,6 +82,18 @@ TEST_P(EncryptedSession, TheConfiguredAlgorithmCarriesTheProgramsSession)
     ASSERT_EQ(sessions.size(), 1u) << "state: " << frame->paneText(pane::kState) << ", host commands: "
                                    << ::testing::PrintToString(host.commands());
     EXPECT_EQ(sessions[0].encryption, c.expected);
+    EXPECT_TRUE(host.linkErrors().empty());
+
+    // What the other subsystems send through the application goes over the same link.
+    const std::string typed = "dir\r";
+    EXPECT_EQ(app.EmulationSend(reinterpret_cast<const uint8_t *>(typed.data()), typed.size()), long(typed.size()));
+    EXPECT_TRUE(pumpFor(
+        [&] {
+            const auto now = host.sessions();
+            return now.size() == 1 && now[0].received.find(typed) != std::string::npos;
+        },
+        3s))
+        << "the host received: " << ::testing::PrintToString(host.sessions()[0].received);
     EXPECT_TRUE(host.linkErrors().empty());
 }
 
