@@ -6,6 +6,7 @@
 #include "app/CSettingsStore.h"
 #include "app/SettingsIo.h"
 
+#include "session/crypt/password_scrambler.h"
 #include "support/AuxStrings.h"
 #include "support/MachineId.h"
 #include "support/RegStore.h"
@@ -344,8 +345,9 @@ void CSettingsModel::LoadGeneralCfg(const std::string &file)
     if (auto channel = f.text("Service Channel"))
         m_strServiceChannel = *channel;
     m_options.SetGenOption(gen::kTcpServiceChannel, m_strServiceChannel != "UDP_2000");
+    // The key text is kept scrambled, as profile passwords are, and is at most 8 characters.
     if (auto key = f.text("EncriptationKey"))
-        m_strEncriptationKey = *key;
+        m_strEncriptationKey = session::crypt::PasswordScrambler().UnscramblePassword(*key);
     m_bEncryption = equalsNoCase(f.text("Encriptation", "no"), "yes");
     if (auto algorithm = f.text("Encryption Algorithm"))
         m_strEncryptionAlgorithm = *algorithm;
@@ -371,7 +373,7 @@ void CSettingsModel::SaveGeneralCfg(const std::string &file)
     SettingsIo f(m_store, "General Cfg", file);
     f.writeNumber("Char Pacing", m_wCharPacing);
     f.write("Service Channel", m_options.IsGenOptionOn(gen::kTcpServiceChannel) ? "TCP_2000" : "UDP_2000");
-    f.write("EncriptationKey", m_strEncriptationKey);
+    f.write("EncriptationKey", session::crypt::PasswordScrambler().ScramblePassword(m_strEncriptationKey));
     f.write("Encriptation", m_bEncryption ? "yes" : "no");
     f.write("Encryption Algorithm", m_strEncryptionAlgorithm);
     // A key file named on the command line is for this run only.

@@ -15,7 +15,14 @@ constexpr PasswordScramblerTable makeDefaultTable()
     PasswordScramblerTable t{};
     t.firstMask = kFirstMask;
     t.secondMask = kSecondMask;
-    auto allowed = [](int v) { return (v >> 4) != (kFirstMask & 15) && (v >> 4) != (kSecondMask & 15); };
+    // A stored byte's high nibble is the low nibble of one substituted byte under a mask's high
+    // nibble: leaving out the low nibbles that give 0, 1 (control bytes) or 7 beside an F
+    // (DEL) keeps control bytes, line breaks among them, out of a printable text's stored form.
+    auto allowed = [](int v) {
+        const int low = v & 15, first = kFirstMask >> 4, second = kSecondMask >> 4;
+        return low != first && low != (first ^ 1) && low != (first ^ 7) && low != second &&
+               low != (second ^ 1) && low != (second ^ 7);
+    };
     // Outputs in a fixed shuffled order (167 is odd, so k*167+89 runs through all bytes),
     // the allowed ones first, so the 95 printable inputs all get allowed outputs.
     std::array<uint8_t, 256> order{};
@@ -86,6 +93,7 @@ std::string PasswordScrambler::UnscramblePassword(std::string_view stored) const
     std::string out(s.rbegin(), s.rend());
     for (char &ch : out)
         ch = char(m_inverse[uint8_t(ch)]);
+    out.erase(out.find_last_not_of(' ') + 1);
     return out;
 }
 

@@ -17,8 +17,8 @@ struct PasswordScramblerTable {
     uint8_t secondMask = 0;
 };
 
-// The default: printable characters map to bytes whose high nibble differs from the low
-// nibble of either mask, so a stored form of a printable text never holds a zero byte.
+// The default: printable characters map to bytes chosen so that the stored form of a
+// printable text holds no control byte (no zero, no line break), and fits in a text setting.
 const PasswordScramblerTable &defaultPasswordScramblerTable();
 
 inline constexpr size_t kScrambledPasswordLength = 8;
@@ -30,7 +30,7 @@ public:
 
     // The 8-byte stored form of the first 8 characters, blank-padded; empty for an empty text.
     std::string ScramblePassword(std::string_view text) const;
-    // The plain text of a stored form (with the padding blanks; callers trim).
+    // The plain text of a stored form, without the blanks that padded it to 8.
     std::string UnscramblePassword(std::string_view stored) const;
 
 private:

@@ -16,13 +16,6 @@ std::string decimal(unsigned value) { return std::to_string(value); }
 // A dialog's number field: its leading decimal number, 0 when it holds none.
 uint16_t fieldNumber(const std::string &text) { return uint16_t(std::strtoul(text.c_str(), nullptr, 10)); }
 
-std::string trimmedRight(std::string text)
-{
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
 // Two fonts differ for the terminal when their size, character set or face differs.
 bool fontDiffers(const LogFont &a, const LogFont &b)
 {
@@ -70,7 +63,7 @@ PreferenceValues CProfile::PreferencesForDialog() const
         v.comPort = m_wFileComPort;
     }
     v.password = m_strPassword.empty() ? std::string()
-                                       : trimmedRight(crypt::PasswordScrambler().UnscramblePassword(m_strPassword));
+                                       : crypt::PasswordScrambler().UnscramblePassword(m_strPassword);
     v.printerNumber = m_wPrtNum ? decimal(m_wPrtNum) : std::string();
     v.printerClass = decimal(m_wPrtClass);
     v.pageLength = decimal(m_wPageLen);

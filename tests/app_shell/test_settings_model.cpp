@@ -183,8 +183,13 @@ TEST_F(SettingsModel, SaveWithASessionProfile)
 TEST_F(SettingsModel, SaveWithoutAProfileGoesToTheRegistry)
 {
     model.m_ftx.dosWd = "/home/u/pc";
+    model.m_strEncriptationKey = "k3y text";
     model.SaveSettings(false, false);
     EXPECT_EQ(reg("Ftx", "DOSwd"), "/home/u/pc");
+    const auto storedKey = reg("General Cfg", "EncriptationKey");
+    ASSERT_TRUE(storedKey);
+    EXPECT_EQ(storedKey->size(), 8u);
+    EXPECT_EQ(storedKey->find("k3y"), std::string::npos) << "the key text is kept scrambled";
     EXPECT_EQ(reg("General Cfg", "Char Pacing"), "5");
     // "AutoSave CFG INI" is on by default, so the profile sections are written too.
     EXPECT_EQ(reg("MultiMedia Preferences", "Objects Support"), "Complete");
@@ -193,6 +198,7 @@ TEST_F(SettingsModel, SaveWithoutAProfileGoesToTheRegistry)
     CSettingsModel reread(store, options2, nullptr, nullptr);
     reread.LoadAllSettings();
     EXPECT_EQ(reread.m_ftx.dosWd, "/home/u/pc");
+    EXPECT_EQ(reread.m_strEncriptationKey, "k3y text");
     EXPECT_EQ(reread.m_wCharPacing, 5u);
     EXPECT_EQ(reread.m_wClassicPort, 3256);
 }

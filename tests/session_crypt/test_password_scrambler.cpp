@@ -1,4 +1,4 @@
-// The stored-password scrambler: round trips, the 8-byte form, no zero bytes for printable
+// The stored-password scrambler: round trips, the 8-byte form, no control bytes for printable
 // texts under the default table, and a table given as a setting.
 #include "session/crypt/password_scrambler.h"
 
@@ -15,23 +15,23 @@ TEST(PasswordScrambler, StoredFormIsEightBytesAndComesBack)
         const char *text, *plain;
     };
     const Case cases[] = {
-        {"secret", "secret  "},
+        {"secret", "secret"},
         {"EXACTLY8", "EXACTLY8"},
         {"ninechars", "ninechar"},
-        {" ", "        "},
+        {" ", ""},
         {"~!@#$%^&", "~!@#$%^&"},
     };
     for (const auto &c : cases) {
         const std::string stored = s.ScramblePassword(c.text);
         ASSERT_EQ(stored.size(), 8u) << c.text;
-        EXPECT_NE(stored, c.plain);
+        EXPECT_NE(stored, std::string(c.text).substr(0, 8)) << "scrambled, not plain";
         EXPECT_EQ(s.UnscramblePassword(stored), c.plain) << c.text;
     }
     EXPECT_EQ(s.ScramblePassword(""), "");
     EXPECT_EQ(s.UnscramblePassword(""), "");
 }
 
-TEST(PasswordScrambler, PrintableTextsNeverGiveAZeroByte)
+TEST(PasswordScrambler, PrintableTextsNeverGiveAControlByte)
 {
     PasswordScrambler s;
     // Every printable character in every position, beside every other in the mirrored one.
@@ -42,8 +42,9 @@ TEST(PasswordScrambler, PrintableTextsNeverGiveAZeroByte)
                 text[pos] = char(a);
                 text[7 - pos] = char(b);
                 const std::string stored = s.ScramblePassword(text);
-                ASSERT_EQ(stored.find('\0'), std::string::npos) << text;
-                ASSERT_EQ(s.UnscramblePassword(stored), text);
+                for (unsigned char c : stored)
+                    ASSERT_TRUE(c >= 0x20 && c != 0x7f) << text << " gives byte " << int(c);
+                ASSERT_EQ(s.UnscramblePassword(stored), text.substr(0, text.find_last_not_of(' ') + 1));
             }
 }
 

@@ -143,12 +143,7 @@ protected:
         c.account = "alice";
         return c;
     }
-    // The stored form pads with blanks.
-    std::string password() const
-    {
-        std::string p = session::crypt::PasswordScrambler().UnscramblePassword(profile.m_strPassword);
-        return p.erase(p.find_last_not_of(' ') + 1);
-    }
+    std::string password() const { return session::crypt::PasswordScrambler().UnscramblePassword(profile.m_strPassword); }
 
     session::profile::CProfile profile;
     std::unique_ptr<cyc::SessionCycle> cycle;
