@@ -62,8 +62,19 @@ public:
     }
     void stopCloseWait() override { m_frame.StopCloseWait(); }
     void ResetKeepAlive() override { m_app.ResetKeepAlive(); }
-    // The link encryption is the application's: its settings, its mode word and its objects.
+    // The link encryption is the application's: its settings, its mode word and its objects,
+    // the emulation link's object included, bound to the emulation socket the cycle sets.
     bool encryptionConfigured() const override { return m_app.m_model.m_bEncryption; }
+    void setEmulationSocket(int socket) override
+    {
+        CycleShell::setEmulationSocket(socket);
+        m_app.SetEmulationSocket(socket);
+    }
+    void SetEncryptObj(std::unique_ptr<session::crypt::CSimpleEncript> link) override
+    {
+        m_app.SetEncryptObj(std::move(link), emulationSocket());
+    }
+    session::crypt::CSimpleEncript *encryptObj() const override { return m_app.GetEncryptObj(); }
     std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override
     {
         return m_app.NewEncryptObj(socket);
@@ -137,9 +148,16 @@ bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
 void CycleSession::RearmEmulationSocket()
 {
     const int socket = m->shell.emulationSocket();
-    if (socket != -1)
-        session::wsock().WSAAsyncSelect(socket, m->shell.mainWindow(), wm::WM_RECEIVECHAR,
-                                        session::FD_READ | session::FD_CLOSE);
+    if (socket == -1)
+        return;
+    session::wsock().WSAAsyncSelect(socket, m->shell.mainWindow(), wm::WM_RECEIVECHAR,
+                                    session::FD_READ | session::FD_CLOSE);
+    // Decrypted bytes the last read left behind make the socket no more readable: their
+    // notice must come from here.
+    const session::crypt::CSimpleEncript *link = m->shell.encryptObj();
+    bool error = false;
+    if (link && link->waitingBytes() > 0 && FrameSession::EmulationAvailable(error) == 0 && !error)
+        platform::postMessage(m->shell.mainWindow(), wm::WM_RECEIVECHAR, platform::WParam(socket), session::FD_READ);
 }
 
 int CycleSession::EmulationSocket() const { return m->shell.emulationSocket(); }

@@ -15,6 +15,8 @@ void InstallTerminalSession(COrvexwsApp &app)
 {
     // The view's host lives as long as the factories, which outlive the frame and its view.
     auto host = std::make_shared<terminal::ui::SessionKeyboardHost>();
+    // Typed keys take the emulation link's object the application holds at that moment.
+    host->setLinkEncryption([&app] { return app.GetEncryptObj(); });
     auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);
     app.viewFactory = [host, view](COrvexwsApp &a) -> QWidget * {
         auto *widget = new terminal::ui::COrvexwsView(*host);

@@ -125,13 +125,14 @@ public:
     int emulationSocket() const override { return m_emulationSocket; }
     uint32_t ownAddress() const override { return m_ipOwn; }
     void setServiceSocket(int s) { m_serviceSocket = s; }
-    void setEmulationSocket(int s) { m_emulationSocket = s; }
+    virtual void setEmulationSocket(int s) { m_emulationSocket = s; }
     void setOwnAddress(uint32_t a) { m_ipOwn = a; }
     int dwmSocket() const { return m_dwmSocket; }
     void setDwmSocket(int s) { m_dwmSocket = s; }
-    // Over the TCP service connection the emulation keeps that connection's encryption object.
-    void SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> link);
-    crypt::CSimpleEncript *encryptObj() const { return m_link.get(); }
+    // Over the TCP service connection the emulation keeps that connection's encryption object
+    // (an application may keep it itself).
+    virtual void SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> link);
+    virtual crypt::CSimpleEncript *encryptObj() const { return m_link.get(); }
 
     // Link encryption of the application.
     virtual void EnableEncryption(bool on) { m_encryptionOn = on; }

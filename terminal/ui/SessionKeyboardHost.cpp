@@ -9,24 +9,25 @@ namespace terminal::ui {
 
 bool SessionKeyboardHost::isConnected() const { return session::shell().IsConnected(); }
 
-bool SessionKeyboardHost::encrypting() const
+session::crypt::CSimpleEncript *SessionKeyboardHost::encryptingLink() const
 {
-    return m_link && m_link->IsEncrypting() && !serialLine();
+    session::crypt::CSimpleEncript *link = m_linkSource ? m_linkSource() : nullptr;
+    return link && link->IsEncrypting() && !serialLine() ? link : nullptr;
 }
 
 long SessionKeyboardHost::emulationSend(std::span<const uint8_t> bytes, uint16_t pacing)
 {
     // Keys must never pass an encrypted link in the clear.
-    if (encrypting())
-        return m_link->Send(bytes);
+    if (session::crypt::CSimpleEncript *link = encryptingLink())
+        return link->Send(bytes);
     return session::EmuSend(bytes.data(), bytes.size(), 0, pacing);
 }
 
 void SessionKeyboardHost::queuePendingSend(std::span<const uint8_t> bytes)
 {
     // The encryption object keeps what its socket does not take yet, in order.
-    if (encrypting()) {
-        m_link->Send(bytes);
+    if (session::crypt::CSimpleEncript *link = encryptingLink()) {
+        link->Send(bytes);
         return;
     }
     session::QueuePendingSend(session::shell().emulationSocket(), bytes.data(), bytes.size(), 0, 0);

@@ -5,6 +5,8 @@
 
 #include "terminal/ui/ViewHost.h"
 
+#include <functional>
+
 namespace session::crypt {
 class CSimpleEncript;
 }
@@ -19,14 +21,18 @@ public:
     long emulationSend(std::span<const uint8_t> bytes, uint16_t pacing) override;
     void queuePendingSend(std::span<const uint8_t> bytes) override;
     void delayMs(uint32_t ms) override;
-    // The emulation link's encryption object (not owned); none for a plain link.
-    void setLinkEncryption(session::crypt::CSimpleEncript *link) { m_link = link; }
+    // Where the emulation link's encryption object is found at each send: the link changes
+    // with every connection, so its owner is asked rather than a pointer kept. Null answers
+    // (or no source) mean a plain link.
+    using LinkSource = std::function<session::crypt::CSimpleEncript *()>;
+    void setLinkEncryption(LinkSource source) { m_linkSource = std::move(source); }
 
 private:
-    bool encrypting() const;
+    // The link's object when it encrypts, else null.
+    session::crypt::CSimpleEncript *encryptingLink() const;
 
     bool m_pasting = false;
-    session::crypt::CSimpleEncript *m_link = nullptr;
+    LinkSource m_linkSource;
 };
 
 } // namespace terminal::ui

@@ -1,0 +1,163 @@
+// The whole program headless over an encrypted link to the cycle test host, whose ciphers are
+// OpenSSL's, for each link algorithm: typed keys reach the host decrypted as scan codes, the
+// host's encrypted answer is on the screen, and the link object the application holds goes
+// with a disconnect and comes anew with the next connection.
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameBackground.h"
+#include "app/ui/TerminalSession.h"
+
+#include "CycleTestHost.h"
+#include "StringTables.h"
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/password_scrambler.h"
+#include "terminal/ui/COrvexwsView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Algorithm {
+    const char *setting; // "Encryption Algorithm"
+    uint16_t id;
+};
+constexpr Algorithm kAlgorithms[] = {{"QWS_XE", 1}, {"DES", 2}, {"3DES", 3}, {"AES-256", 4}};
+void PrintTo(const Algorithm &a, std::ostream *os) { *os << a.setting; }
+
+class EncryptedProgram : public ::testing::TestWithParam<Algorithm> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string clash = stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        sessiontest::CycleTestHost::Options options;
+        options.encryption.algorithms = {1, 2, 3, 4};
+        host = std::make_unique<sessiontest::CycleTestHost>(options);
+        ASSERT_TRUE(host->started()) << host->startError();
+        host->addAccount("ALICE", "secret");
+        // Cases run at once: each has a profile of its own.
+        const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_app_frame" /
+                                              ("ENCR_" + std::to_string(GetParam().id) + ".QPF");
+        std::filesystem::create_directories(profile.parent_path());
+        std::ofstream(profile) << "[Host]\r\nSERVER=CYCLEHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host->port()
+                               << "\r\n[Preferences]\r\nACCOUNT=ALICE\r\nPASSWORD="
+                               << session::crypt::PasswordScrambler().ScramblePassword("secret")
+                               << "\r\nNewTimeOut=2\r\n";
+        app.m_settings.WriteProfileIntEx("IP Ports", "NDWM_QWS_Port", host->port());
+        app.m_settings.WriteProfileStringEx("General Cfg", "Encriptation", "Yes", "");
+        app.m_settings.WriteProfileStringEx("General Cfg", "Encryption Algorithm", GetParam().setting, "");
+        InstallTerminalSession(app);
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
+        frame = app.mainFrame();
+        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
+        ASSERT_NE(view, nullptr);
+    }
+
+    // Pumps as the application's loop does, re-arming the emulation socket between rounds.
+    bool pumpFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
+    {
+        return platform::pumpUntil(
+                   [&] {
+                       if (app.rearmEmulationSocket)
+                           app.rearmEmulationSocket();
+                       return done();
+                   },
+                   timeout) == platform::WaitResult::Done;
+    }
+
+    size_t onScreen(const std::string &word) const
+    {
+        std::string text;
+        const auto &buffer = view->buffer();
+        for (uint16_t row = 0; row < buffer.rows(); ++row) {
+            for (uint16_t col = 0; col < buffer.cols(); ++col)
+                text += char(buffer.GetCell(col, row) & 0xFF);
+            text += '\n';
+        }
+        size_t count = 0;
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            ++count;
+        return count;
+    }
+
+    std::string received() const
+    {
+        const auto sessions = host->sessions();
+        return sessions.empty() ? std::string() : sessions.front().received;
+    }
+
+    void typeD()
+    {
+        view->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, 0x28, 0x64, 0, "d");
+        QApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, 0x28, 0x64, 0, "d");
+        QApplication::sendEvent(view, &release);
+    }
+
+    // One encrypted round: the link runs the configured algorithm, a typed 'd' reaches the
+    // host as its make code 0x20, and the host's echo is on the screen.
+    void typeAndSeeTheEcho()
+    {
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); }, 8s)) << "not connected";
+        const session::crypt::CSimpleEncript *link = app.GetEncryptObj();
+        ASSERT_NE(link, nullptr) << "the application holds the emulation link's object";
+        EXPECT_TRUE(link->IsEncrypting());
+        EXPECT_EQ(link->algorithm(), GetParam().id);
+        ASSERT_EQ(host->sessions().size(), 1u);
+        EXPECT_EQ(host->sessions()[0].encryption, GetParam().id);
+        const size_t echoes = onScreen("ECHO:");
+        typeD();
+        EXPECT_TRUE(pumpFor([&] { return received().find('\x20') != std::string::npos; }, 3s))
+            << "the host received: " << ::testing::PrintToString(received());
+        EXPECT_TRUE(pumpFor([&] { return onScreen("ECHO:") > echoes; }, 3s)) << "no echo on the screen";
+        EXPECT_TRUE(host->linkErrors().empty()) << host->linkErrors().front();
+    }
+
+    void disconnect()
+    {
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kDisconnect);
+        ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
+        EXPECT_EQ(app.GetEncryptObj(), nullptr) << "the link's object goes with its connection";
+    }
+
+    std::unique_ptr<sessiontest::CycleTestHost> host;
+    COrvexwsApp app;
+    CMainFrame *frame = nullptr;
+    terminal::ui::COrvexwsView *view = nullptr;
+};
+
+TEST_P(EncryptedProgram, KeysAndAnswersCrossTheLinkAcrossTwoConnections)
+{
+    ASSERT_TRUE(pumpFor([&] { return onScreen("READY") > 0; }, 8s)) << "no greeting on the screen";
+    typeAndSeeTheEcho();
+    disconnect();
+
+    // The next connection negotiates a link object of its own; keys never reach the old one.
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kConnect);
+    typeAndSeeTheEcho();
+    disconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, EncryptedProgram, ::testing::ValuesIn(kAlgorithms),
+                         [](const ::testing::TestParamInfo<Algorithm> &param) {
+                             std::string name = param.param.setting;
+                             name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalnum(c); }),
+                                        name.end());
+                             return name;
+                         });
+
+} // namespace
+} // namespace app::ui
