@@ -50,6 +50,7 @@ public:
     bool FilterWhileBusy(uint32_t message, bool ask);
 
     bool IsWndState(uint16_t mask) const { return (m_wWndState & mask) != 0; }
+    uint16_t GetWndState() const { return m_wWndState; }
     void SetWndState(uint16_t mask, bool on) { m_wWndState = on ? m_wWndState | mask : m_wWndState & ~mask; }
     void ResetWndState();
 

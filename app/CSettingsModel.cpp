@@ -219,7 +219,7 @@ void CSettingsModel::SaveSettings(bool withPrinterExtras, bool asked)
     SettingsIo frame(m_store, std::string(kFrameInfo), writeName);
     frame.writeNumber("DfltSlvPrt", m_wDefSlavePrinter);
     frame.write("HTML_Browser", m_strHtmlBrowser);
-    frame.write("Reconnect", m_byReconnect == 1 ? "PROMPT" : m_byReconnect == 2 ? "SKIP" : "AUTO");
+    frame.write("Reconnect", ReconnectText());
     SaveIPPorts(writeName);
     SaveClientSerial(m_ClientSerial);
 }

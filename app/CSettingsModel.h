@@ -91,6 +91,8 @@ public:
     uint16_t m_wDefSlavePrinter = 1;
     std::string m_strHtmlBrowser = "PAGEVIEW";
     uint8_t m_byReconnect = 0;  // 1 ask, 2 never, other: reconnect without asking
+    // The "Reconnect" setting's word for m_byReconnect.
+    const char *ReconnectText() const { return m_byReconnect == 1 ? "PROMPT" : m_byReconnect == 2 ? "SKIP" : "AUTO"; }
     bool m_bBinaryPrtDriver = true;
     // Full screen.
     bool m_bFullScreen = false, m_bViewFull = false;

@@ -52,6 +52,30 @@ public:
     uint16_t classicPort() const override { return m_app.m_model.m_wClassicPort; }
     uint16_t ndwmPort() const override { return m_app.m_model.m_wNdwmPort; }
     int16_t instanceNumber() const override { return int16_t(m_app.m_nwin); }
+    unsigned maxSessions() const override { return m_app.m_model.m_byMaxSessions; }
+    std::string reconnectSetting() const override { return m_app.m_model.ReconnectText(); }
+    bool dwmSupport() const override { return m_app.m_model.m_bDwmSupport; }
+
+    // The other instances, as the shared instance table knows them (outside terminal
+    // services, so the client id is 0).
+    unsigned CountServerSessions(const std::string &address) const override
+    {
+        return unsigned(m_app.m_instances.CountServerSessions(address, 0));
+    }
+    bool FindLocalSession(int process, int instance, const std::string &address) const override
+    {
+        return m_app.m_instances.FindLocalSession(uint16_t(process), uint16_t(instance), address);
+    }
+    unsigned GetQpfUseCount(const std::string &file) const override { return m_app.m_instances.GetQpfUseCount(file); }
+    void SetQpfUseCount(const std::string &file, unsigned count) override
+    {
+        m_app.m_instances.SetQpfUseCount(file, uint16_t(count));
+    }
+    void StartNewInstances(unsigned count) override { m_frame.StartNewInstances(count); }
+
+    uint16_t windowState() const override { return m_app.m_activity.GetWndState(); }
+    void ResetWndState() override { m_app.m_activity.ResetWndState(); }
+    void EnableOtherInstances() override { m_frame.EnableOtherInstances(); }
     void changeState(bool connected) override
     {
         platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, connected ? 1 : 0);
