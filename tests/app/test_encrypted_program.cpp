@@ -1,7 +1,7 @@
 // The whole program headless over an encrypted link to the cycle test host, whose ciphers are
 // OpenSSL's, for each link algorithm: typed keys reach the host decrypted as scan codes, the
 // host's encrypted answer is on the screen, and the link object the application holds goes
-// with a disconnect and comes anew with the next connection.
+// with a disconnect and comes anew with the next connection or a link taken up again.
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameBackground.h"
@@ -36,6 +36,8 @@ struct Algorithm {
 constexpr Algorithm kAlgorithms[] = {{"QWS_XE", 1}, {"DES", 2}, {"3DES", 3}, {"AES-256", 4}};
 void PrintTo(const Algorithm &a, std::ostream *os) { *os << a.setting; }
 
+constexpr size_t kLongAnswer = 25000;
+
 class EncryptedProgram : public ::testing::TestWithParam<Algorithm> {
 protected:
     void SetUp() override
@@ -44,6 +46,11 @@ protected:
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
         sessiontest::CycleTestHost::Options options;
         options.encryption.algorithms = {1, 2, 3, 4};
+        // 'b' (make code 0x30) asks for an answer longer than one read of the frame takes.
+        options.reply = [](int16_t, const std::string &got) {
+            return got.find('\x30') != std::string::npos ? std::string(kLongAnswer, 'x') + "\r\nTAIL!"
+                                                          : "ECHO:" + got;
+        };
         host = std::make_unique<sessiontest::CycleTestHost>(options);
         ASSERT_TRUE(host->started()) << host->startError();
         host->addAccount("ALICE", "secret");
@@ -98,12 +105,13 @@ protected:
         return sessions.empty() ? std::string() : sessions.front().received;
     }
 
-    void typeD()
+    // A letter key as the X server reports it: its key code and key symbol.
+    void typeKey(Qt::Key key, quint32 keyCode, quint32 keySym, const QString &text)
     {
         view->setFocus();
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, 0x28, 0x64, 0, "d");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyCode, keySym, 0, text);
         QApplication::sendEvent(view, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_D, Qt::NoModifier, 0x28, 0x64, 0, "d");
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, keyCode, keySym, 0, text);
         QApplication::sendEvent(view, &release);
     }
 
@@ -119,7 +127,7 @@ protected:
         ASSERT_EQ(host->sessions().size(), 1u);
         EXPECT_EQ(host->sessions()[0].encryption, GetParam().id);
         const size_t echoes = onScreen("ECHO:");
-        typeD();
+        typeKey(Qt::Key_D, 0x28, 0x64, "d");
         EXPECT_TRUE(pumpFor([&] { return received().find('\x20') != std::string::npos; }, 3s))
             << "the host received: " << ::testing::PrintToString(received());
         EXPECT_TRUE(pumpFor([&] { return onScreen("ECHO:") > echoes; }, 3s)) << "no echo on the screen";
@@ -148,6 +156,36 @@ TEST_P(EncryptedProgram, KeysAndAnswersCrossTheLinkAcrossTwoConnections)
     // The next connection negotiates a link object of its own; keys never reach the old one.
     platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kConnect);
     typeAndSeeTheEcho();
+    disconnect();
+}
+
+// A link the host drops is taken up again over a newly negotiated link object, which then
+// carries the same host session's keys.
+TEST_P(EncryptedProgram, ALinkTheHostDropsIsTakenUpEncrypted)
+{
+    ASSERT_TRUE(pumpFor([&] { return onScreen("READY") > 0; }, 8s)) << "no greeting on the screen";
+    typeAndSeeTheEcho();
+    const int16_t process = host->sessions().at(0).process;
+    const std::string before = received();
+    host->resetLinks();
+    ASSERT_TRUE(pumpFor([&] {
+        const auto sessions = host->sessions();
+        return sessions.size() == 1 && sessions[0].attached && frame->IsConnected();
+    }, 8s)) << "the program did not take the link up again";
+    EXPECT_EQ(host->sessions().at(0).process, process);
+    typeAndSeeTheEcho();
+    EXPECT_GT(received().size(), before.size());
+    disconnect();
+}
+
+// The frame's read takes less than the host's answer decrypts to: what the link object keeps
+// must reach the screen although the socket has nothing more to read.
+TEST_P(EncryptedProgram, AnAnswerLongerThanOneReadReachesTheScreenWhole)
+{
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && onScreen("READY") > 0; }, 8s)) << "not connected";
+    typeKey(Qt::Key_B, 0x38, 0x62, "b");
+    EXPECT_TRUE(pumpFor([&] { return onScreen("TAIL!") > 0; }, 5s)) << "the answer's end is not on the screen";
+    EXPECT_TRUE(host->linkErrors().empty()) << host->linkErrors().front();
     disconnect();
 }
 
