@@ -18,7 +18,6 @@
 #include "session/SendPath.h"
 #include "session/SessionShell.h"
 #include "session/crypt/CSimpleEncript.h"
-#include "session/cycle/CycleShell.h"
 #include "session/SessionStrings.h"
 #include "support/AppLogo.h"
 #include "support/AuxFormat.h"
@@ -208,10 +207,8 @@ bool COrvexwsApp::PeekAndPump() { return platform::peekAndPump(); }
 
 long COrvexwsApp::EmulationSend(const uint8_t *bytes, size_t length, uint16_t pacing)
 {
-    // A serial line never carries the link encryption. The running session's link object is
-    // the session cycle's while the application holds none of its own.
-    session::crypt::CSimpleEncript *link = GetEncryptObj() ? GetEncryptObj() : session::cycle::cycleShell().encryptObj();
-    if (link && !session::shell().serialLine())
+    // A serial line never carries the link encryption.
+    if (session::crypt::CSimpleEncript *link = GetEncryptObj(); link && !session::shell().serialLine())
         return link->Send(std::span<const uint8_t>(bytes, length));
     return session::EmuSend(bytes, length, 0, pacing);
 }

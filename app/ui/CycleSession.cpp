@@ -176,11 +176,16 @@ void CycleSession::RearmEmulationSocket()
         return;
     session::wsock().WSAAsyncSelect(socket, m->shell.mainWindow(), wm::WM_RECEIVECHAR,
                                     session::FD_READ | session::FD_CLOSE);
+    session::crypt::CSimpleEncript *link = m->shell.encryptObj();
+    if (!link)
+        return;
+    // What a full socket left queued in the link object goes on without waiting for the next key.
+    if (link->hasPendingOutput())
+        (void)link->flushPending();
     // Decrypted bytes the last read left behind make the socket no more readable: their
     // notice must come from here.
-    const session::crypt::CSimpleEncript *link = m->shell.encryptObj();
     bool error = false;
-    if (link && link->waitingBytes() > 0 && FrameSession::EmulationAvailable(error) == 0 && !error)
+    if (link->waitingBytes() > 0 && FrameSession::EmulationAvailable(error) == 0 && !error)
         platform::postMessage(m->shell.mainWindow(), wm::WM_RECEIVECHAR, platform::WParam(socket), session::FD_READ);
 }
 
