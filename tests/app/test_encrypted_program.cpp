@@ -56,7 +56,7 @@ protected:
         host->addAccount("ALICE", "secret");
         // Cases run at once: each has a profile of its own.
         const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_app_frame" /
-                                              ("ENCR_" + std::to_string(GetParam().id) + ".QPF");
+                                              ("ENCR_" + std::to_string(host->port()) + ".QPF");
         std::filesystem::create_directories(profile.parent_path());
         std::ofstream(profile) << "[Host]\r\nSERVER=CYCLEHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host->port()
                                << "\r\n[Preferences]\r\nACCOUNT=ALICE\r\nPASSWORD="
