@@ -2,18 +2,10 @@
 // OpenSSL's, for each link algorithm: typed keys reach the host decrypted as scan codes, the
 // host's encrypted answer is on the screen, and the link object the application holds goes
 // with a disconnect and comes anew with the next connection or a link taken up again.
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameBackground.h"
-#include "app/ui/TerminalSession.h"
+#include "ProgramSession.h"
 
-#include "CycleTestHost.h"
-#include "StringTables.h"
-#include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "session/crypt/CSimpleEncript.h"
-#include "session/crypt/password_scrambler.h"
-#include "terminal/ui/COrvexwsView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace app::ui {
 namespace {
@@ -38,12 +28,10 @@ void PrintTo(const Algorithm &a, std::ostream *os) { *os << a.setting; }
 
 constexpr size_t kLongAnswer = 25000;
 
-class EncryptedProgram : public ::testing::TestWithParam<Algorithm> {
+class EncryptedProgram : public ::testing::TestWithParam<Algorithm>, protected programtest::ProgramSession {
 protected:
     void SetUp() override
     {
-        if (const std::string clash = stringTableClash(); !clash.empty())
-            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
         sessiontest::CycleTestHost::Options options;
         options.encryption.algorithms = {1, 2, 3, 4};
         // 'b' (make code 0x30) asks for an answer longer than one read of the frame takes.
@@ -51,48 +39,17 @@ protected:
             return got.find('\x30') != std::string::npos ? std::string(kLongAnswer, 'x') + "\r\nTAIL!"
                                                           : "ECHO:" + got;
         };
-        host = std::make_unique<sessiontest::CycleTestHost>(options);
-        ASSERT_TRUE(host->started()) << host->startError();
-        host->addAccount("ALICE", "secret");
-        // Cases run at once: each has a profile of its own.
-        const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_app_frame" /
-                                              ("ENCR_" + std::to_string(host->port()) + ".QPF");
-        std::filesystem::create_directories(profile.parent_path());
-        std::ofstream(profile) << "[Host]\r\nSERVER=CYCLEHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host->port()
-                               << "\r\n[Preferences]\r\nACCOUNT=ALICE\r\nPASSWORD="
-                               << session::crypt::PasswordScrambler().ScramblePassword("secret")
-                               << "\r\nNewTimeOut=2\r\n";
-        app.m_settings.WriteProfileIntEx("IP Ports", "NDWM_QWS_Port", host->port());
+        startHost(options);
+        if (HasFatalFailure())
+            return;
         app.m_settings.WriteProfileStringEx("General Cfg", "Encriptation", "Yes", "");
         app.m_settings.WriteProfileStringEx("General Cfg", "Encryption Algorithm", GetParam().setting, "");
-        InstallTerminalSession(app);
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
-        frame = app.mainFrame();
-        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
-        ASSERT_NE(view, nullptr);
-    }
-
-    // Pumps as the application's loop does, re-arming the emulation socket between rounds.
-    bool pumpFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
-    {
-        return platform::pumpUntil(
-                   [&] {
-                       if (app.rearmEmulationSocket)
-                           app.rearmEmulationSocket();
-                       return done();
-                   },
-                   timeout) == platform::WaitResult::Done;
+        startProgram(writeProfile("test_app_frame", "ENCR_" + std::to_string(host->port())));
     }
 
     size_t onScreen(const std::string &word) const
     {
-        std::string text;
-        const auto &buffer = view->buffer();
-        for (uint16_t row = 0; row < buffer.rows(); ++row) {
-            for (uint16_t col = 0; col < buffer.cols(); ++col)
-                text += char(buffer.GetCell(col, row) & 0xFF);
-            text += '\n';
-        }
+        const std::string text = screenText();
         size_t count = 0;
         for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
             ++count;
@@ -140,11 +97,6 @@ protected:
         ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
         EXPECT_EQ(app.GetEncryptObj(), nullptr) << "the link's object goes with its connection";
     }
-
-    std::unique_ptr<sessiontest::CycleTestHost> host;
-    COrvexwsApp app;
-    CMainFrame *frame = nullptr;
-    terminal::ui::COrvexwsView *view = nullptr;
 };
 
 TEST_P(EncryptedProgram, KeysAndAnswersCrossTheLinkAcrossTwoConnections)
@@ -185,6 +137,18 @@ TEST_P(EncryptedProgram, AnAnswerLongerThanOneReadReachesTheScreenWhole)
     ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && onScreen("READY") > 0; }, 8s)) << "not connected";
     typeKey(Qt::Key_B, 0x38, 0x62, "b");
     EXPECT_TRUE(pumpFor([&] { return onScreen("TAIL!") > 0; }, 5s)) << "the answer's end is not on the screen";
+    EXPECT_TRUE(host->linkErrors().empty()) << host->linkErrors().front();
+    disconnect();
+}
+
+// What the other subsystems send through the application goes over the same link.
+TEST_P(EncryptedProgram, WhatTheApplicationSendsForOthersCrossesTheLink)
+{
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && onScreen("READY") > 0; }, 8s)) << "not connected";
+    const std::string typed = "dir\r";
+    EXPECT_EQ(app.EmulationSend(reinterpret_cast<const uint8_t *>(typed.data()), typed.size()), long(typed.size()));
+    EXPECT_TRUE(pumpFor([&] { return received().find(typed) != std::string::npos; }, 3s))
+        << "the host received: " << ::testing::PrintToString(received());
     EXPECT_TRUE(host->linkErrors().empty()) << host->linkErrors().front();
     disconnect();
 }

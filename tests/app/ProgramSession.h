@@ -1,0 +1,95 @@
+// The whole program headless against the cycle test host: the host with account ALICE, a
+// profile of the case's own for it, the application started on that profile, a pump that
+// re-arms the emulation socket as the application's loop does, and the screen read back.
+#pragma once
+
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameBackground.h"
+#include "app/ui/TerminalSession.h"
+
+#include "CycleTestHost.h"
+#include "StringTables.h"
+#include "platform/messagepump.h"
+#include "session/crypt/password_scrambler.h"
+#include "terminal/ui/COrvexwsView.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace app::ui::programtest {
+
+class ProgramSession {
+public:
+    void startHost(const sessiontest::CycleTestHost::Options &options = {})
+    {
+        host = std::make_unique<sessiontest::CycleTestHost>(options);
+        ASSERT_TRUE(host->started()) << host->startError();
+        host->addAccount("ALICE", "secret");
+    }
+
+    // Writes the profile <test root>/<target>/<name>.QPF for the host; cases run at once, so
+    // each names its own.
+    std::filesystem::path writeProfile(const std::string &target, const std::string &name) const
+    {
+        const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / target / (name + ".QPF");
+        std::filesystem::create_directories(profile.parent_path());
+        std::ofstream(profile) << "[Host]\r\nSERVER=CYCLEHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host->port()
+                               << "\r\n[Preferences]\r\nACCOUNT=ALICE\r\nPASSWORD="
+                               << session::crypt::PasswordScrambler().ScramblePassword("secret")
+                               << "\r\nNewTimeOut=2\r\n";
+        return profile;
+    }
+
+    // The application started on the profile with the host as its Q-Windows server; a clash
+    // of the string tables, which stops the program's start, skips the case.
+    void startProgram(const std::filesystem::path &profile)
+    {
+        app.m_settings.WriteProfileIntEx("IP Ports", "NDWM_QWS_Port", host->port());
+        InstallTerminalSession(app);
+        if (const std::string clash = stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
+        frame = app.mainFrame();
+        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
+        ASSERT_NE(view, nullptr);
+    }
+
+    // Pumps as the application's loop does, re-arming the emulation socket between rounds.
+    bool pumpFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        return platform::pumpUntil(
+                   [&] {
+                       if (app.rearmEmulationSocket)
+                           app.rearmEmulationSocket();
+                       return done();
+                   },
+                   timeout) == platform::WaitResult::Done;
+    }
+
+    // The screen's characters, a line per row.
+    std::string screenText() const
+    {
+        const auto &buffer = view->buffer();
+        std::string text;
+        for (uint16_t row = 0; row < buffer.rows(); ++row) {
+            for (uint16_t col = 0; col < buffer.cols(); ++col)
+                text += char(buffer.GetCell(col, row) & 0xFF);
+            text += '\n';
+        }
+        return text;
+    }
+
+    std::unique_ptr<sessiontest::CycleTestHost> host;
+    COrvexwsApp app;
+    CMainFrame *frame = nullptr;
+    terminal::ui::COrvexwsView *view = nullptr;
+};
+
+} // namespace app::ui::programtest
