@@ -7,7 +7,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/ClipboardText.h"
 #include "app/ui/CompactText.h"
-#include "app/ui/HostSpec.h"
+#include "app/ui/HostTarget.h"
 
 #include "platform/messagequeue.h"
 #include "session/CQWSWSock.h"
@@ -147,12 +147,12 @@ TEST(ShellValues, ValidateTimeStampReplacesTimesBefore1980)
 namespace app::ui {
 namespace {
 
-TEST(HostSpec, ParsesAccountHostPortAndSerialNames)
+TEST(HostTarget, ParsesAccountHostPortAndSerialNames)
 {
     const struct {
         const char *text;
         bool ok;
-        CHostSpec expected;
+        CHostTarget expected;
     } kCases[] = {
         {"  joe:secret@10.1.2.3:4000  ", true, {"joe", "secret", "10.1.2.3", "10.1.2.3", 4000, 0}},
         {"joe:@hostname", true, {"joe", "", "hostname", "", 3299, 0}},
@@ -167,19 +167,19 @@ TEST(HostSpec, ParsesAccountHostPortAndSerialNames)
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.text);
-        CHostSpec spec;
-        spec.host = "left over";
-        EXPECT_EQ(ParseHostSpec(c.text, spec, false, 3299), c.ok);
-        EXPECT_EQ(spec.user, c.expected.user);
-        EXPECT_EQ(spec.password, c.expected.password);
-        EXPECT_EQ(spec.host, c.expected.host);
-        EXPECT_EQ(spec.address, c.expected.address);
-        EXPECT_EQ(spec.port, c.expected.port);
-        EXPECT_EQ(spec.comPort, c.expected.comPort);
+        CHostTarget target;
+        target.host = "left over";
+        EXPECT_EQ(ParseHostSpec(c.text, target, false, 3299), c.ok);
+        EXPECT_EQ(target.user, c.expected.user);
+        EXPECT_EQ(target.password, c.expected.password);
+        EXPECT_EQ(target.host, c.expected.host);
+        EXPECT_EQ(target.address, c.expected.address);
+        EXPECT_EQ(target.port, c.expected.port);
+        EXPECT_EQ(target.comPort, c.expected.comPort);
     }
 }
 
-TEST(HostSpec, ResolvesNamesOnlyWhenAsked)
+TEST(HostTarget, ResolvesNamesOnlyWhenAsked)
 {
     int asked = 0;
     HostNameResolver resolver = [&](const std::string &name) -> std::optional<std::string> {
@@ -188,17 +188,17 @@ TEST(HostSpec, ResolvesNamesOnlyWhenAsked)
             return "192.0.2.7";
         return std::nullopt;
     };
-    CHostSpec spec;
-    EXPECT_TRUE(ParseHostSpec("u@known:23", spec, true, 3299, resolver));
-    EXPECT_EQ(spec.address, "192.0.2.7");
-    EXPECT_EQ(spec.port, 23);
-    EXPECT_FALSE(ParseHostSpec("unknown", spec, true, 3299, resolver));
-    EXPECT_TRUE(ParseHostSpec("10.0.0.9", spec, true, 3299, resolver)) << "an address is not looked up";
-    EXPECT_TRUE(ParseHostSpec("com1", spec, true, 3299, resolver)) << "nor a serial port";
+    CHostTarget target;
+    EXPECT_TRUE(ParseHostSpec("u@known:23", target, true, 3299, resolver));
+    EXPECT_EQ(target.address, "192.0.2.7");
+    EXPECT_EQ(target.port, 23);
+    EXPECT_FALSE(ParseHostSpec("unknown", target, true, 3299, resolver));
+    EXPECT_TRUE(ParseHostSpec("10.0.0.9", target, true, 3299, resolver)) << "an address is not looked up";
+    EXPECT_TRUE(ParseHostSpec("com1", target, true, 3299, resolver)) << "nor a serial port";
     EXPECT_EQ(asked, 2);
 }
 
-TEST(HostSpec, ParseIPAddressTakesOnlyDottedAddresses)
+TEST(HostTarget, ParseIPAddressTakesOnlyDottedAddresses)
 {
     EXPECT_EQ(ParseIPAddress("10.0.0.1"), inet_addr("10.0.0.1"));
     for (const char *bad : {"10.0.0.x", "", "host.example", "10.0.0", "10.0.0.256", " 10.0.0.1", "1.2.3.4:80"})

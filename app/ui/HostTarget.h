@@ -11,7 +11,7 @@
 
 namespace app::ui {
 
-struct CHostSpec {
+struct CHostTarget {
     std::string user, password, host, address;
     uint16_t port = 0;
     uint16_t comPort = 0; // nonzero for a serial port name
@@ -28,10 +28,10 @@ using HostNameResolver = std::function<std::optional<std::string>(const std::str
 // False for an empty text, an empty host part, or a name that should be resolved and cannot.
 // Without a port in the text the port is defaultPort; with resolve set a host name is resolved
 // (by default through the program's resolver, which keeps the program responsive).
-bool ParseHostSpec(std::string_view text, CHostSpec &out, bool resolve, uint16_t defaultPort,
+bool ParseHostSpec(std::string_view text, CHostTarget &out, bool resolve, uint16_t defaultPort,
                    const HostNameResolver &resolver = {});
 // The same with the program's default: the connected session's port, else the configured
 // default server's port.
-bool ParseHostSpec(std::string_view text, CHostSpec &out, bool resolve);
+bool ParseHostSpec(std::string_view text, CHostTarget &out, bool resolve);
 
 } // namespace app::ui

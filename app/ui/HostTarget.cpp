@@ -1,5 +1,5 @@
-// Connection texts and dotted addresses; see HostSpec.h.
-#include "app/ui/HostSpec.h"
+// Connection texts and dotted addresses; see HostTarget.h.
+#include "app/ui/HostTarget.h"
 
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
@@ -55,10 +55,10 @@ uint32_t ParseIPAddress(std::string_view text)
     return session::cycle::parseAddress(std::string(text)).value_or(kNoAddress);
 }
 
-bool ParseHostSpec(std::string_view text, CHostSpec &out, bool resolve, uint16_t defaultPort,
+bool ParseHostSpec(std::string_view text, CHostTarget &out, bool resolve, uint16_t defaultPort,
                    const HostNameResolver &resolver)
 {
-    out = CHostSpec{};
+    out = CHostTarget{};
     std::string_view rest = trimBlanks(text);
     if (rest.empty())
         return false;
@@ -97,7 +97,7 @@ bool ParseHostSpec(std::string_view text, CHostSpec &out, bool resolve, uint16_t
     return true;
 }
 
-bool ParseHostSpec(std::string_view text, CHostSpec &out, bool resolve)
+bool ParseHostSpec(std::string_view text, CHostTarget &out, bool resolve)
 {
     uint16_t port = 3299;
     if (COrvexwsApp *app = theApp()) {
