@@ -66,6 +66,15 @@ std::optional<std::vector<long long>> scanNumbers(std::string_view text, size_t 
     return out;
 }
 
+// The four header numbers both stored forms begin with.
+void storeHead(DevMode &mode, const std::vector<long long> &numbers)
+{
+    mode.dmSpecVersion = uint16_t(numbers[0]);
+    mode.dmDriverVersion = uint16_t(numbers[1]);
+    mode.dmSize = uint16_t(numbers[2]);
+    mode.dmDriverExtra = uint16_t(numbers[3]);
+}
+
 void storeTail(DevMode &mode, const std::vector<long long> &numbers, size_t first)
 {
     for (size_t i = 0; i < std::size(kStoredShorts); ++i)
@@ -108,10 +117,7 @@ bool ParseNewPrtDM(std::string_view text, DevMode &mode)
     const auto n = scanNumbers(text, 17);
     if (!n)
         return false;
-    mode.dmSpecVersion = uint16_t((*n)[0]);
-    mode.dmDriverVersion = uint16_t((*n)[1]);
-    mode.dmSize = uint16_t((*n)[2]);
-    mode.dmDriverExtra = uint16_t((*n)[3]);
+    storeHead(mode, *n);
     mode.dmFields = uint32_t((*n)[4]);
     storeTail(mode, *n, 5);
     return true;
@@ -122,10 +128,7 @@ bool ParseOldPrtDM(std::string_view text, DevMode &mode)
     const auto n = scanNumbers(text, 18);
     if (!n)
         return false;
-    mode.dmSpecVersion = uint16_t((*n)[0]);
-    mode.dmDriverVersion = uint16_t((*n)[1]);
-    mode.dmSize = uint16_t((*n)[2]);
-    mode.dmDriverExtra = uint16_t((*n)[3]);
+    storeHead(mode, *n);
     storeTail(mode, *n, 6);
     mode.dmFields = 0xFFFFFFFF;
     return true;

@@ -16,6 +16,19 @@ std::string decimal(unsigned value) { return std::to_string(value); }
 // A dialog's number field: its leading decimal number, 0 when it holds none.
 uint16_t fieldNumber(const std::string &text) { return uint16_t(std::strtoul(text.c_str(), nullptr, 10)); }
 
+// take(differs, code, apply): applies an edited value that differs from what the dialog
+// showed, marks the profile changed with the value's code and records that something changed.
+template <class Mark> auto changeTaker(bool &changed, Mark mark)
+{
+    return [&changed, mark](bool differs, unsigned code, auto &&apply) {
+        if (!differs)
+            return;
+        apply();
+        mark(code);
+        changed = true;
+    };
+}
+
 // Two fonts differ for the terminal when their size, character set or face differs.
 bool fontDiffers(const LogFont &a, const LogFont &b)
 {
@@ -88,13 +101,7 @@ void CProfile::ApplyPreferences(const PreferenceValues &shown, const PreferenceV
     AppValues &app = shell().app;
     m_bPrefsEdited = 1;
     bool changed = false;
-    auto take = [&](bool differs, unsigned code, auto &&apply) {
-        if (!differs)
-            return;
-        apply();
-        markChanged(code);
-        changed = true;
-    };
+    auto take = changeTaker(changed, [this](unsigned code) { markChanged(code); });
     take(v.modem != shown.modem, change::kConnection, [&] { m_bModem = v.modem; });
     take(v.dialEntry != shown.dialEntry, change::kConnection, [&] {
         m_pDialEntry = v.dialEntry ? std::make_unique<DialEntry>(*v.dialEntry) : nullptr;
@@ -188,13 +195,7 @@ void CProfile::ApplyDisplay(const DisplayValues &shown, const DisplayValues &v)
         sh.fullScreenResize();
 
     bool changed = false;
-    auto take = [&](bool differs, unsigned code, auto &&apply) {
-        if (!differs)
-            return;
-        apply();
-        markChanged(code);
-        changed = true;
-    };
+    auto take = changeTaker(changed, [this](unsigned code) { markChanged(code); });
     take(v.blockMode != shown.blockMode, change::kBlockMode, [&] { m_bBlockMode = v.blockMode; });
     take(v.titleMode != shown.titleMode || v.fixedTitle != shown.fixedTitle, change::kTitle, [&] {
         m_nTitleMode = v.titleMode;
