@@ -4,7 +4,10 @@ ASAN_DIR := build/asan
 RELEASE_DIR := build/release
 RUN_DIR := build/run
 
-.PHONY: deps test bench run clean
+PREFIX ?= /usr/local
+INSTALL_DIR := build/install
+
+.PHONY: deps test bench run install clean
 
 deps:
 	@./scripts/install-deps
@@ -25,6 +28,13 @@ run: deps
 	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEXWS_TESTS=ON -DORVEXWS_BENCH=OFF >/dev/null
 	@cmake --build $(RUN_DIR) -j $(JOBS) --target orvexws orvexws_demo_host
 	@./scripts/run-demo $(RUN_DIR)
+
+# Release build installed under PREFIX; DESTDIR stages it elsewhere (for packaging).
+install: deps
+	@cmake -S . -B $(INSTALL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVEXWS_TESTS=OFF \
+	  -DORVEXWS_BENCH=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(INSTALL_DIR) -j $(JOBS)
+	@cmake --install $(INSTALL_DIR)
 
 clean:
 	rm -rf build

@@ -1,0 +1,53 @@
+# What `cmake --install` puts where. The program finds its data as <bin>/../share/orvexws
+# (platform/paths), so the data folder's place is fixed relative to the program; the libraries
+# are found through a RUNPATH relative to the program too, so an installation under any prefix
+# (or DESTDIR) runs without the build tree.
+include(GNUInstallDirs)
+
+set(ORVEXWS_INSTALL_DATADIR share/orvexws)
+set(ORVEXWS_INSTALL_RUNPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+
+# Before 1.0 every minor version may change the libraries' interfaces, so the SONAME names both.
+set(ORVEXWS_SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+set(orvexws_shared_libraries platform picvert QSC_Inet qdb_api)
+foreach(lib IN LISTS orvexws_shared_libraries)
+  set_target_properties(${lib} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${ORVEXWS_SOVERSION}
+    INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}")
+endforeach()
+set_target_properties(orvexws PROPERTIES INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}")
+
+install(TARGETS orvexws RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${orvexws_shared_libraries}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+# The unversioned names are for linking against picvert and qdb_api only.
+install(TARGETS picvert qdb_api LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_ONLY)
+
+# Public headers and pkg-config files of the two libraries other programs link.
+install(FILES ${PROJECT_SOURCE_DIR}/picvert/picvert.h ${PROJECT_SOURCE_DIR}/dbclient/qdb_api.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvexws)
+foreach(lib picvert qdb_api)
+  set(PC_NAME ${lib})
+  if(lib STREQUAL picvert)
+    set(PC_DESCRIPTION "BMP files and BMP/JPEG conversion")
+  else()
+    set(PC_DESCRIPTION "Client of the ORVEX host's database server")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/data/desktop/library.pc.in
+    ${CMAKE_BINARY_DIR}/pkgconfig/${lib}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${lib}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+# The data folder as the build tree holds it (the compiled emulation table and the rest).
+install(DIRECTORY ${CMAKE_BINARY_DIR}/share/orvexws/ DESTINATION ${ORVEXWS_INSTALL_DATADIR})
+
+# The desktop: the program's entry, the profile file type and the icon in the theme's sizes.
+install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/orvexws.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/data/desktop/orvexws-mime.xml
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME orvexws.xml)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/data/icons/orvexws.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
