@@ -220,7 +220,7 @@ bool CProfile::SaveToFile(bool force, const std::string &name)
         try {
             IniProfileStore store(file);
             writeAll(store);
-            store.commit();
+            store.save();
         } catch (const std::exception &) {
             // A profile that could not be written is not reported as saved.
             return false;
