@@ -79,6 +79,18 @@ std::string unquote(std::string_view v)
     return std::string(v);
 }
 
+// Reading drops the blanks around a value and one pair of quotes around it, as the Windows
+// profile functions do, so a value that starts or ends with a blank, or is itself quoted, is
+// written inside quotes to read back whole (a scrambled password can start with a blank).
+std::string storedForm(std::string_view value)
+{
+    const bool edgeBlank = !value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
+                                              kBlanks.find(value.back()) != std::string_view::npos);
+    if (edgeBlank || unquote(value).size() != value.size())
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
+}
+
 void refuseLineBreaks(std::string_view what, std::string_view s)
 {
     if (s.find_first_of("\r\n") != std::string_view::npos)
@@ -182,7 +194,7 @@ std::string IniFile::text() const
     return out;
 }
 
-void IniFile::save(const fs::path &file) const
+void IniFile::save(const fs::path &file, Access access) const
 {
     // Through a symbolic link the file it points at is replaced, not the link.
     std::error_code ec;
@@ -200,7 +212,8 @@ void IniFile::save(const fs::path &file) const
         // The rename would replace a file its owner made read-only; writing to it must fail.
         if (::access(target.c_str(), W_OK) != 0)
             fail("cannot save INI file", file, errno);
-        mode = st.st_mode & 07777;
+        if (access == Access::KeepMode)
+            mode = st.st_mode & 07777;
     }
 
     std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -364,10 +377,10 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
         span = appendSection(section);
     if (auto at = findKey(*span, key)) {
         std::string written(keyLine(m_lines[*at].text)->key);
-        m_lines[*at].text = written + "=" + std::string(value);
+        m_lines[*at].text = written + "=" + storedForm(value);
         return;
     }
-    insertLine(appendPoint(*span), std::string(key) + "=" + std::string(value));
+    insertLine(appendPoint(*span), std::string(key) + "=" + storedForm(value));
 }
 
 bool IniFile::deleteKey(std::string_view section, std::string_view key)

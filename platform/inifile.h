@@ -33,11 +33,13 @@ public:
     // A missing file reads as an empty one.
     static IniFile load(const std::filesystem::path &file);
 
+    // Who may read the saved file: a file that holds a password is the owner's alone.
+    enum class Access { KeepMode, OwnerOnly };
     // Writes to a temporary file in the same folder, syncs it and renames it over the file, so
-    // the file is always either the old or the new one. An existing file keeps its mode (and a
-    // symbolic link stays one) and is refused when this user may not write it; a new file is
-    // made 0600.
-    void save(const std::filesystem::path &file) const;
+    // the file is always either the old or the new one. An existing file keeps its mode unless
+    // OwnerOnly is asked (a symbolic link stays one) and is refused when this user may not write
+    // it; a new file is made 0600.
+    void save(const std::filesystem::path &file, Access access = Access::KeepMode) const;
     std::string text() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
@@ -51,7 +53,8 @@ public:
     // Names and values that would break the file's layout (line ends; '=' in a key; ']' in a
     // section name; empty names) are refused with std::invalid_argument.
     // Replaces the first key of the name in place, keeping its spelling, or adds the key after
-    // the section's last line, or the section at the end of the file.
+    // the section's last line, or the section at the end of the file. A value that reading would
+    // change (blanks at its ends, quotes around it) is written in quotes, so it reads back whole.
     void setValue(std::string_view section, std::string_view key, std::string_view value);
     // Every key of the name in the section; false when there was none.
     bool deleteKey(std::string_view section, std::string_view key);

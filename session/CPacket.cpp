@@ -99,7 +99,13 @@ CPacket::CPacket(const CPacket &other, int16_t command)
         fillServerAddress(&port, &tcp);
 }
 
-CPacket::~CPacket() = default;
+// Requests carry passwords and key blocks: nothing of them stays behind in freed memory.
+CPacket::~CPacket()
+{
+    crypt::wipe(m_request);
+    crypt::wipe(m_sendBuffer);
+    crypt::wipe(m_answer);
+}
 
 void CPacket::fillServerAddress(const uint16_t *port, const bool *useTcp)
 {

@@ -138,7 +138,7 @@ bool AppEncryption::EncryptBuf(std::span<const uint8_t> in, std::vector<uint8_t>
     return !out.empty();
 }
 
-std::vector<uint8_t> AppEncryption::BuildEncryptStartBlock()
+crypt::SecretBytes AppEncryption::BuildEncryptStartBlock()
 {
     MakeRandomKey();
     crypt::LinkKeySettings keys;

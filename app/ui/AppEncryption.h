@@ -4,6 +4,8 @@
 // session; the application only keeps one object for the link and the settings it starts from.
 #pragma once
 
+#include "session/crypt/secret_memory.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -54,7 +56,7 @@ public:
     bool EncryptBuf(std::span<const uint8_t> in, std::vector<uint8_t> &out);
     // The 18 bytes that start encryption with the host: 4 random bytes, the client identifier
     // and the first 8 bytes of a new key text.
-    std::vector<uint8_t> BuildEncryptStartBlock();
+    session::crypt::SecretBytes BuildEncryptStartBlock();
     // A new key text of eight letters from the system's random source.
     void MakeRandomKey();
 

@@ -7,34 +7,24 @@
 #include <algorithm>
 #include <string>
 
-#include <string.h>
 
 namespace session::crypt {
-namespace {
 
-void wipe(std::vector<uint8_t> &v)
+CSimpleEncript::CSimpleEncript(LinkKeySettings settings) : m_settings(std::move(settings))
 {
-    if (!v.empty())
-        ::explicit_bzero(v.data(), v.size());
-    v.clear();
+    keepKeysOutOfCoreDumps();
 }
-
-} // namespace
-
-CSimpleEncript::CSimpleEncript(LinkKeySettings settings) : m_settings(std::move(settings)) {}
 
 CSimpleEncript::~CSimpleEncript()
 {
-    wipe(m_key);
-    wipe(m_mask);
     wipe(m_waiting);
     wipe(m_pendingOut);
 }
 
 void CSimpleEncript::dropKey()
 {
-    wipe(m_key);
-    wipe(m_mask);
+    m_key.clear();
+    m_mask.clear();
     m_keyLength = 0;
     m_keyFileName.clear();
     m_keyOffset = 0;

@@ -7,6 +7,7 @@
 #include "session/crypt/frame_cipher.h"
 #include "session/crypt/key_file.h"
 #include "session/crypt/raw_sink.h"
+#include "session/crypt/secret_memory.h"
 #include "session/crypt/status.h"
 
 #include <array>
@@ -39,7 +40,7 @@ struct LinkKeySettings {
 
 // Algorithm 1's start key: 4 random bytes, the client identifier and the first 8 bytes of
 // the key text (zero-filled when shorter), 18 bytes in all.
-std::vector<uint8_t> BuildEncryptStartBlock(const LinkKeySettings &settings);
+SecretBytes BuildEncryptStartBlock(const LinkKeySettings &settings);
 
 class CSimpleEncript {
 public:
@@ -125,14 +126,14 @@ private:
     uint16_t m_algorithm = 0;
     std::unique_ptr<FrameCipher> m_cipher;
 
-    std::vector<uint8_t> m_key; // the key material; block ciphers read it at fixed positions
+    SecretBytes m_key; // the key material; block ciphers read it at fixed positions
     size_t m_keyLength = 0;     // how much of it is in use (algorithm 1 and the key block)
     bool m_generatedKey = true; // made here, so replaced at the next change of algorithm
     std::string m_keyFileName;
     uint32_t m_keyOffset = 0;
     KeyFileFacts m_keyFile;
     bool m_keyFileSuppressed = false;
-    std::vector<uint8_t> m_mask;
+    SecretBytes m_mask;
 
     std::vector<uint8_t> m_waiting;    // decrypted bytes for the next read
     std::vector<uint8_t> m_pendingOut; // bytes of sends a blocked write has not taken yet

@@ -29,9 +29,9 @@ constexpr size_t kStartBlockKeyText = 8;
 
 } // namespace
 
-std::vector<uint8_t> BuildEncryptStartBlock(const LinkKeySettings &settings)
+SecretBytes BuildEncryptStartBlock(const LinkKeySettings &settings)
 {
-    std::vector<uint8_t> block(kStartBlockRandom);
+    SecretBytes block(kStartBlockRandom);
     fillRandom(block);
     block.insert(block.end(), settings.clientId.begin(), settings.clientId.end());
     const size_t n = std::min(settings.keyText.size(), kStartBlockKeyText);
@@ -83,14 +83,14 @@ Status CSimpleEncript::LoadKeysFile(const std::filesystem::path &path)
 
 Status CSimpleEncript::LoadKeyFromFile(const std::filesystem::path &path, uint32_t offset)
 {
-    std::vector<uint8_t> key(kKeyFileKeyLength);
+    SecretBytes key(kKeyFileKeyLength);
     KeyFileFacts facts;
     if (Status s = ReadKeyFile(path, offset, key, facts); !s)
         return s;
     if (facts.size > std::numeric_limits<uint32_t>::max())
         return Status::error("key file '" + path.string() + "' of " + std::to_string(facts.size) +
                              " bytes is larger than the key block can describe (4 GiB)");
-    std::vector<uint8_t> mask(kMaskLength);
+    SecretBytes mask(kMaskLength);
     fillRandom(mask);
     for (size_t i = 0; i < key.size(); ++i)
         key[i] ^= mask[i];

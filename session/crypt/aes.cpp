@@ -3,6 +3,7 @@
 #include "session/crypt/aes.h"
 
 #include "session/crypt/aes_ni.h"
+#include "session/crypt/secret_memory.h"
 
 #include "platform/bytes.h"
 
@@ -11,6 +12,12 @@
 #include <string>
 
 namespace session::crypt {
+
+AesContext::~AesContext()
+{
+    wipeObject(encKeys);
+    wipeObject(decKeys);
+}
 namespace {
 
 constexpr uint8_t xtime(uint8_t a) { return uint8_t(a << 1 ^ (a & 0x80 ? 0x1b : 0)); }

@@ -20,6 +20,11 @@ inline constexpr int kAesErrorBadKeyLength = -22;
 // use them as they lie in memory. The decryption keys are those of the equivalent inverse
 // cipher (InvMixColumns applied to the inner ones).
 struct AesContext {
+    AesContext() = default;
+    AesContext(const AesContext &) = default;
+    AesContext &operator=(const AesContext &) = default;
+    ~AesContext();
+
     uint32_t flags = 0;
     std::array<uint32_t, 60> encKeys{};
     std::array<uint32_t, 60> decKeys{};

@@ -3,6 +3,8 @@
 // bit swaps, and triple DES skips the inner FP/IP pairs, which cancel.
 #include "session/crypt/des.h"
 
+#include "session/crypt/secret_memory.h"
+
 #include "platform/bytes.h"
 
 #include <bit>
@@ -10,6 +12,8 @@
 #include <string>
 
 namespace session::crypt {
+
+DesKeySchedule::~DesKeySchedule() { wipeObject(words); }
 namespace {
 
 // FIPS 46-3 tables, 1-based bit numbers as printed in the standard.

@@ -11,6 +11,11 @@ namespace session::crypt {
 
 // 16 round keys in round order, each as eight 6-bit groups in eight bytes (two words).
 struct DesKeySchedule {
+    DesKeySchedule() = default;
+    DesKeySchedule(const DesKeySchedule &) = default;
+    DesKeySchedule &operator=(const DesKeySchedule &) = default;
+    ~DesKeySchedule();
+
     std::array<uint32_t, 32> words{};
 };
 

@@ -4,6 +4,7 @@
 #include "session/crypt/encrypt_negotiation.h"
 
 #include "session/crypt/link_algorithm.h"
+#include "session/crypt/secret_memory.h"
 #include "session/crypt/system_random.h"
 
 #include "platform/bytes.h"
@@ -77,6 +78,9 @@ EncryptNegotiation::EncryptNegotiation(CSimpleEncript &link, uint16_t algorithm)
     : m_link(link), m_word(algorithm & kAlgorithmIdMask)
 {
 }
+
+// The request carries the key block, scrambled only.
+EncryptNegotiation::~EncryptNegotiation() { wipe(m_request); }
 
 EncryptNegotiation::Action EncryptNegotiation::start()
 {

@@ -75,6 +75,9 @@ public:
 
     // algorithm: the offered algorithm word (bit 0x8000 is ignored).
     EncryptNegotiation(CSimpleEncript &link, uint16_t algorithm);
+    EncryptNegotiation(const EncryptNegotiation &) = delete;
+    EncryptNegotiation &operator=(const EncryptNegotiation &) = delete;
+    ~EncryptNegotiation();
 
     Action start();
     Action onAnswer(std::span<const uint8_t> answer);

@@ -6,6 +6,7 @@
 #include "session/crypt/block_frame_cipher.h"
 #include "session/crypt/des.h"
 #include "session/crypt/link_algorithm.h"
+#include "session/crypt/secret_memory.h"
 #include "session/crypt/stream_frame_cipher.h"
 
 #include "platform/bytes.h"
@@ -72,7 +73,7 @@ public:
             std::copy_n(&m[kAesKeyPieces[i]], 8, key + 8 * i);
         // A 32-byte key is always accepted.
         (void)aesSetKey(m_ctx, key);
-        std::fill(std::begin(key), std::end(key), uint8_t(0));
+        wipeObject(key);
     }
     size_t blockSize() const override { return 16; }
     void encrypt(std::span<uint8_t> d) const override { aesEncryptBuffer(m_ctx, d, d); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/crypt/frame_cipher.h"
+#include "session/crypt/secret_memory.h"
 
 namespace session::crypt {
 
@@ -22,7 +23,7 @@ private:
     // The key stream at frame offset 1 + j.
     uint8_t keyByte(uint8_t seed, size_t j) const { return uint8_t(m_key[(seed % m_key.size() + j) % m_key.size()] ^ (seed + j)); }
 
-    std::vector<uint8_t> m_key;
+    SecretBytes m_key;
     // Receive state: header bytes seen (0-3), the frame's seed and length, data bytes done.
     size_t m_headerCount = 0;
     uint8_t m_header[3] = {};

@@ -4,8 +4,8 @@
 #include "session/cycle/SessionCycle.h"
 
 #include "session/SessionShell.h"
-#include "session/crypt/password_scrambler.h"
 #include "session/cycle/CycleShell.h"
+#include "session/profile/ProfilePassword.h"
 #include "session/profile/ProfileShell.h"
 #include "session/profile/ProfileStore.h"
 
@@ -103,7 +103,7 @@ void SessionCycle::ApplyConnectChoice(const ConnectChoice &c)
         m_p.m_wFileIPPort = m_p.m_wIPPort;
         m_p.m_wFileComPort = m_p.m_nCom;
     }
-    m_p.m_strPassword = c.password.empty() ? std::string() : crypt::PasswordScrambler().ScramblePassword(c.password);
+    m_p.m_strPassword = profile::StoredPassword(c.password);
     if (m_p.m_profileserver.empty() && m_p.m_profileip.empty()) {
         m_p.m_bModified = 1;
         profile::shell().notify(profile::change::kConnection);

@@ -86,7 +86,8 @@ inline constexpr std::array kTexts{
     Text{519, "The server {} [{}:{}] refused the link encryption (code {}; offered {}, answered {}). "
               "Go on without encryption?"},
     Text{633, "The server {} [{}:{}] does not support {} ({}) but accepts {} ({}). Use it?"},
-    Text{646, "The server {} [{}:{}] does not hold the key file {} for {} ({}). Send the key itself instead?"},
+    Text{646, "The server {} [{}:{}] does not hold the key file {} for {} ({}). Sending the key itself "
+              "instead shows 64 bytes of that key file to anyone who records this connection. Send it anyway?"},
     Text{652, "The server {} [{}:{}] does not support the link encryption asked for (it answered {}: {})."},
     Text{653, "The server {} [{}:{}] does not support a key from a key file (it answered {}: {})."},
 };

@@ -24,7 +24,7 @@ struct ConnectChoice {
     bool picked = false;
     bool modem = false;
     std::string server, address, account;
-    std::string password; // plain, as typed
+    std::string password; // plain, as typed (UTF-8; see session/profile/ProfilePassword.h)
     uint16_t port = 0, comPort = 0;
     uint8_t serverKind = 3, serverMode = 0;
     // A modem choice: the phone book and the dial entry's name and number.

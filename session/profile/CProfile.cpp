@@ -3,7 +3,7 @@
 
 #include "session/profile/ProfileShell.h"
 
-#include "session/crypt/password_scrambler.h"
+#include "session/profile/ProfilePassword.h"
 #include "support/RegStore.h"
 
 #include <arpa/inet.h>
@@ -220,7 +220,7 @@ bool CProfile::SaveToFile(bool force, const std::string &name)
         try {
             IniProfileStore store(file);
             writeAll(store);
-            store.commit();
+            store.save();
         } catch (const std::exception &) {
             // A profile that could not be written is not reported as saved.
             return false;
@@ -312,7 +312,7 @@ void CProfile::SetHostAndAccount(const CommandLineHost &host)
 {
     m_bAccountFixed = 1;
     m_strAccount = host.account;
-    m_strPassword = crypt::PasswordScrambler().ScramblePassword(host.password);
+    m_strPassword = StoredPassword(host.password);
     m_bModem = 0;
     if (!host.address.empty()) {
         m_server = host.hostName;

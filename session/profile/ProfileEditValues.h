@@ -22,7 +22,7 @@ struct PreferenceValues {
     std::string account;
     std::string server, address;
     uint16_t port = 0, comPort = 0;
-    std::string password; // plain, as typed
+    std::string password; // plain, as typed (UTF-8; see ProfilePassword.h)
     // Decimal texts, as the dialog's fields hold them; an empty printer number is 0.
     std::string printerNumber, printerClass, pageLength, lineLength, winOnlyPrinterClass;
     bool winOnly = false;

@@ -3,7 +3,7 @@
 #include "session/profile/CProfile.h"
 #include "session/profile/ProfileShell.h"
 
-#include "session/crypt/password_scrambler.h"
+#include "session/profile/ProfilePassword.h"
 
 #include <cstdlib>
 
@@ -75,8 +75,7 @@ PreferenceValues CProfile::PreferencesForDialog() const
         v.port = m_wFileIPPort;
         v.comPort = m_wFileComPort;
     }
-    v.password = m_strPassword.empty() ? std::string()
-                                       : crypt::PasswordScrambler().UnscramblePassword(m_strPassword);
+    v.password = TypedPassword(m_strPassword);
     v.printerNumber = m_wPrtNum ? decimal(m_wPrtNum) : std::string();
     v.printerClass = decimal(m_wPrtClass);
     v.pageLength = decimal(m_wPageLen);
@@ -147,7 +146,7 @@ void CProfile::ApplyPreferences(const PreferenceValues &shown, const PreferenceV
         }
     });
     take(v.password != shown.password, change::kPassword,
-         [&] { m_strPassword = crypt::PasswordScrambler().ScramblePassword(v.password); });
+         [&] { m_strPassword = StoredPassword(v.password); });
     take(v.printerNumber != shown.printerNumber, change::kPrinter, [&] { m_wPrtNum = fieldNumber(v.printerNumber); });
     take(v.printerClass != shown.printerClass, change::kPrinter, [&] { m_wPrtClass = fieldNumber(v.printerClass); });
     take(v.pageLength != shown.pageLength, change::kPrinter, [&] { m_wPageLen = fieldNumber(v.pageLength); });

@@ -1,7 +1,11 @@
 // The ".QPF" file store over the platform INI module.
 #include "session/profile/ProfileStore.h"
 
+#include "session/profile/ProfileKeys.h"
+
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace session::profile {
 
@@ -42,12 +46,31 @@ void IniProfileStore::write(std::string_view section, std::string_view key, std:
     }
 }
 
+bool IniProfileStore::holdsPassword() const
+{
+    const auto password = m_ini.value(keys::kPreferences, "PASSWORD");
+    return password && !password->empty();
+}
+
+void IniProfileStore::write()
+{
+    using Access = platform::IniFile::Access;
+    m_ini.save(m_file, holdsPassword() ? Access::OwnerOnly : Access::KeepMode);
+    m_changed = false;
+}
+
 void IniProfileStore::commit()
 {
-    if (!m_changed)
-        return;
-    m_ini.save(m_file);
-    m_changed = false;
+    if (m_changed)
+        write();
+}
+
+void IniProfileStore::save()
+{
+    struct stat st {};
+    const bool othersMayRead = ::stat(m_file.c_str(), &st) == 0 && (st.st_mode & 077) != 0;
+    if (m_changed || (othersMayRead && holdsPassword()))
+        write();
 }
 
 } // namespace session::profile

@@ -36,12 +36,19 @@ public:
     std::optional<std::string> text(std::string_view section, std::string_view key) const override;
     void write(std::string_view section, std::string_view key, std::optional<std::string_view> value) override;
 
-    // Saves when something changed (atomic, see platform::IniFile::save); throws IniError.
+    // Saves when something changed (atomic, see platform::IniFile::save); throws IniError. A
+    // file that holds a password is saved readable by its owner only.
     void commit();
+    // The user's save: as commit(), and a file holding a password that others may read is made
+    // private even when no value changed.
+    void save();
     bool changed() const { return m_changed; }
     const platform::IniFile &ini() const { return m_ini; }
 
 private:
+    bool holdsPassword() const;
+    void write();
+
     std::filesystem::path m_file;
     platform::IniFile m_ini;
     bool m_changed = false;

@@ -132,9 +132,9 @@ TEST_F(AppEncryptionTest, NothingIsEncryptedWithoutAnEncryptingObject)
 
 TEST_F(AppEncryptionTest, EveryStartBlockCarriesTheClientIdAndANewKey)
 {
-    const std::vector<uint8_t> first = encryption.BuildEncryptStartBlock();
+    const auto first = encryption.BuildEncryptStartBlock();
     const std::string firstKey = core.m_model.m_strEncriptationKey;
-    const std::vector<uint8_t> second = encryption.BuildEncryptStartBlock();
+    const auto second = encryption.BuildEncryptStartBlock();
     const std::string secondKey = core.m_model.m_strEncriptationKey;
     for (const auto *block : {&first, &second}) {
         ASSERT_EQ(block->size(), 18u);

@@ -132,8 +132,10 @@ TEST(IniWrite, ChangesOnlyItsOwnLines)
          "[A]\r\na=1\r\nb=2\r\n"},
         {"first duplicate replaced", "[A]\na=1\na=2\n", [](IniFile &f) { f.setValue("A", "a", "9"); },
          "[A]\na=9\na=2\n"},
-        {"value written as given", "", [](IniFile &f) { f.setValue("S", "k", " 'q' "); },
-         "[S]\r\nk= 'q' \r\n"},
+        {"plain value written as given", "", [](IniFile &f) { f.setValue("S", "k", "a 'q' b"); },
+         "[S]\r\nk=a 'q' b\r\n"},
+        {"value that reading would change goes in quotes", "",
+         [](IniFile &f) { f.setValue("S", "k", " 'q' "); }, "[S]\r\nk=\" 'q' \"\r\n"},
         {"delete every duplicate of a key", "[A]\na=1\nb=2\nA=3\n[B]\na=4\n",
          [](IniFile &f) { f.deleteKey("A", "a"); }, "[A]\nb=2\n[B]\na=4\n"},
         {"delete every copy of a section", "[A]\na=1\n[B]\nb=1\n[a]\nc=1\n",
@@ -149,6 +151,21 @@ TEST(IniWrite, ChangesOnlyItsOwnLines)
         c.edit(f);
         EXPECT_EQ(f.text(), c.after);
     }
+}
+
+// Whatever a value holds at its ends (a scrambled password can start or end with a blank) comes
+// back from the file as it was written.
+TEST_F(IniFileTest, EveryValueReadsBackAsWritten)
+{
+    const std::string values[] = {" lead", "trail ", " both ", "\tTab", "\"quoted\"", "'single'",
+                                  "\"", "'", "a\"b", " \"q\" ", "\"x", "x'", "", "plain text",
+                                  std::string("\x20\xa4\x59\x62\x6f\xd2\xfd\xf6", 8)};
+    const fs::path file = m_dir / "values.ini";
+    for (size_t i = 0; i < std::size(values); ++i)
+        ini::writeString(file, "S", "k" + std::to_string(i), values[i]);
+    const IniFile back = IniFile::load(file);
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(back.value("S", "k" + std::to_string(i)), values[i]) << "value " << i;
 }
 
 TEST(IniWrite, RefusesWhatWouldBreakTheLayout)

@@ -4,6 +4,7 @@
 
 #include "session/profile/CProfile.h"
 #include "session/profile/AcceleratorKeyLists.h"
+#include "session/crypt/password_scrambler.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,30 @@ TEST_F(Edits, PasswordOnlyPreferenceEdit)
         return false;
     }));
     EXPECT_TRUE(sh.notifications.empty());
+}
+
+// A typed password reaches the host in its character set, one byte a character: its first eight
+// characters, never a half of one.
+TEST_F(Edits, TypedPasswordsKeepWholeCharacters)
+{
+    const struct {
+        const char *typed, *shown, *stored;
+    } cases[] = {
+        {"p\xC3\xA4ssw\xC3\xB6rd", "p\xC3\xA4ssw\xC3\xB6rd", "p\xE4ssw\xF6rd"}, // pässwörd
+        {"abcdefg\xC3\xA4xyz", "abcdefg\xC3\xA4", "abcdefg\xE4"},                    // cut after the ä
+        {"\xE2\x82\xAC" "uro", "\xE2\x82\xAC" "uro", "\x80uro"},               // € is 0x80
+        {"plain", "plain", "plain"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(p.EditPreferences([&](PreferenceValues &v) {
+            v.password = c.typed;
+            return true;
+        }));
+        EXPECT_EQ(p.PreferencesForDialog().password, c.shown);
+        EXPECT_EQ(crypt::PasswordScrambler().UnscramblePassword(p.m_strPassword), c.stored);
+    }
+    p.DeleteTempProfile();
 }
 
 TEST_F(Edits, ConnectionEditsWaitForTheSessionToEnd)

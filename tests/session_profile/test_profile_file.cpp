@@ -4,6 +4,8 @@
 
 #include "session/profile/CProfile.h"
 
+#include "session/crypt/password_scrambler.h"
+
 #include "platform/inifile.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +236,69 @@ struct LegacyCase {
     const char *newKey;
     const char *newValue; // null: not checked
 };
+
+// The stored form of some passwords starts or ends with a blank ("Mustang1" starts with one),
+// which a plain INI line would lose; each comes back whole from the file.
+TEST_F(ProfileFile, EveryPasswordSurvivesASaveAndAReload)
+{
+    const std::string passwords[] = {"Mustang1", "Dragon7s", "demo", "a", "pass word", "\"quoted\"",
+                                     "'x'", " lead", "12345678", "~!@#$%^&"};
+    const crypt::PasswordScrambler scrambler;
+    bool someStartOrEndWithABlank = false;
+    for (const std::string &password : passwords) {
+        SCOPED_TRACE(password);
+        const std::string stored = scrambler.ScramblePassword(password);
+        someStartOrEndWithABlank |= stored.front() == ' ' || stored.back() == ' ';
+        const std::string file = (dir / "pw.QPF").string();
+        {
+            CProfile p;
+            p.SetDefaults();
+            p.m_strPassword = stored;
+            ASSERT_TRUE(p.SaveToFile(true, file));
+        }
+        CProfile q;
+        q.SetDefaults();
+        std::string path;
+        ASSERT_TRUE(q.LoadFromFile(file, path));
+        EXPECT_EQ(q.m_strPassword, stored);
+        EXPECT_EQ(scrambler.UnscramblePassword(q.m_strPassword), password.substr(0, 8));
+    }
+    EXPECT_TRUE(someStartOrEndWithABlank) << "the table no longer holds the case it is for";
+}
+
+// An existing profile that others could read is the owner's alone once a password is saved in
+// it, even when the save changes nothing else.
+TEST_F(ProfileFile, SavingAPasswordMakesTheFilePrivate)
+{
+    const std::string file = writeFile("shared.QPF", "[Host]\r\nSERVER=HOSTA\r\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    CProfile p;
+    p.SetDefaults();
+    std::string path;
+    ASSERT_TRUE(p.LoadFromFile(file, path));
+    p.m_strPassword = crypt::PasswordScrambler().ScramblePassword("Dragon7s");
+    ASSERT_TRUE(p.SaveToFile(true, file));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Saved again unchanged after someone opened it up: private again.
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_TRUE(p.SaveToFile(true, file));
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Without a password the owner's choice of mode stands.
+    const std::string open = writeFile("open.QPF", "[Host]\r\nSERVER=HOSTA\r\n");
+    ASSERT_EQ(::chmod(open.c_str(), 0644), 0);
+    CProfile o;
+    o.SetDefaults();
+    ASSERT_TRUE(o.LoadFromFile(open, path));
+    o.m_strAccount = "GUEST";
+    ASSERT_TRUE(o.SaveToFile(true, open));
+    ASSERT_EQ(::stat(open.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
 
 TEST_F(ProfileFile, LegacyKeysMigrate)
 {
