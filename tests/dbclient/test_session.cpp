@@ -40,12 +40,37 @@ TEST_F(Session, LoginSendsConvertedNamesAndChecksTheVersion)
     EXPECT_EQ(all[0].lengths[1], 7);
     EXPECT_EQ(all[1].funId, 2);
     EXPECT_GT(all[1].userId, 0);
-    // Logged in already: no traffic.
-    EXPECT_EQ(QDB_Init("demo", "secret"), QDB_OK);
-    EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(QDB_Connection(1), QDB_FAILURE);
     ASSERT_EQ(QDB_Finish(), QDB_OK);
     EXPECT_EQ(last().funId, 1);
+}
+
+// The server judges every login: an open session is ended first, a wrong password is refused
+// even then, and a session lost with the server is not taken for a live one.
+TEST_F(Session, EveryLoginAsksTheServer)
+{
+    ASSERT_EQ(QDB_Init("demo", "secret"), QDB_OK);
+    server.clearRequests();
+    EXPECT_EQ(QDB_Init("demo", "wrong"), kBadLogin);
+    auto all = server.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].funId, 1);
+    EXPECT_EQ(all[1].funId, 0);
+    server.clearRequests();
+    EXPECT_EQ(QDB_Commit(), QDB_FAILURE);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    ASSERT_EQ(QDB_Init("demo", "secret"), QDB_OK);
+    server.setHook([](const ReceivedRequest &r, Reply &reply) {
+        if (r.funId == 1)
+            reply.cutAfter = 0; // the server is gone before the logout is answered
+    });
+    EXPECT_EQ(QDB_Finish(), QDB_FAILURE);
+    server.setHook(nullptr);
+    server.clearRequests();
+    EXPECT_EQ(QDB_Init("demo", "wrong"), kBadLogin);
+    EXPECT_EQ(last().funId, 0);
+    EXPECT_EQ(QDB_Init("demo", "secret"), QDB_OK);
 }
 
 TEST_F(Session, RefusedLoginLeavesTheClientLoggedOut)
