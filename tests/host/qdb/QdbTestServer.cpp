@@ -762,6 +762,12 @@ int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut
         }
         return kOk;
     }
+    case 116: // accounts: the sessions' user names, as many as asked for
+        if (a.size() == 2 && a[1].size() == 4 && r.word(1) > 0 && a[0].size() >= 12) {
+            putText(a[0], 0, "demo", 12);
+            storeLe32(a[1].data(), 1);
+        }
+        return kOk;
     case 120:
         putText(a[1], 0, "Error " + std::to_string(r.word(0)) + " \xC0", a[1].size());
         return kOk;
