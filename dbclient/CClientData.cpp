@@ -132,14 +132,17 @@ int32_t CClientData::fail(int32_t result, int error)
 int32_t CClientData::connectServer()
 {
     closeSocket();
-    cli_sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    cli_sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (cli_sock < 0) {
         trace::line("SendPkt Error creando socket %d.. \n", errno);
         return fail(QDB_FAILURE, errno);
     }
-    if (::connect(cli_sock, reinterpret_cast<const sockaddr *>(&server), sizeof server) != 0) {
-        trace::line("SendPkt Error conectando socket %d... \n", errno);
-        return fail(QDB_CONNECT_FAILED, errno);
+    IoResult connected = connectWithin(cli_sock, &server, sizeof server);
+    if (connected.status != IoStatus::Ok) {
+        trace::line("SendPkt Error conectando socket %d... \n", connected.error);
+        // A server that cannot be reached is 2016; one that holds the connect is a wait
+        // that ran out, as in every other step of the exchange.
+        return fail(connected.error == ETIMEDOUT ? QDB_FAILURE : QDB_CONNECT_FAILED, connected.error);
     }
     return QDB_OK;
 }

@@ -11,36 +11,13 @@ namespace {
 
 constexpr int32_t kFunInfoFields = 63;
 
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> splitNames(std::string_view list)
-{
-    std::vector<std::string_view> names;
-    while (true) {
-        size_t comma = list.find(',');
-        std::string_view name = trimBlanks(list.substr(0, comma));
-        if (!name.empty())
-            names.push_back(name);
-        if (comma == list.npos)
-            return names;
-        list.remove_prefix(comma + 1);
-    }
-}
-
 int32_t fromCache(const TableBlock &table, std::string_view names, uint8_t *list)
 {
     if (!names.empty() && names.front() == '*') {
         std::memcpy(list, table.fields.data(), kFieldListSize);
         return QDB_OK;
     }
-    std::vector<std::string_view> wanted = splitNames(names);
+    std::vector<std::string_view> wanted = fieldNames(names);
     if (wanted.size() > kMaxFields)
         return QDB_INVALID_ARGUMENT;
     size_t copied = 0;
@@ -60,6 +37,29 @@ int32_t fromCache(const TableBlock &table, std::string_view names, uint8_t *list
 }
 
 } // namespace
+
+std::string_view trimBlanks(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> fieldNames(std::string_view list)
+{
+    std::vector<std::string_view> names;
+    while (true) {
+        size_t comma = list.find(',');
+        std::string_view name = trimBlanks(list.substr(0, comma));
+        if (!name.empty())
+            names.push_back(name);
+        if (comma == list.npos)
+            return names;
+        list.remove_prefix(comma + 1);
+    }
+}
 
 int32_t infoFields(CClientData &c, const char *names, uint8_t *list)
 {

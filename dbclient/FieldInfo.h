@@ -4,10 +4,16 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "dbclient/CClientData.h"
 
 namespace qdb {
+
+// s without the blanks at either end.
+std::string_view trimBlanks(std::string_view s);
+// The names of a comma-separated field list, blanks trimmed, empty names dropped.
+std::vector<std::string_view> fieldNames(std::string_view list);
 
 // Q_InfoFields: fills list (12900 bytes) with the descriptors of the named fields.
 int32_t infoFields(CClientData &c, const char *names, uint8_t *list);

@@ -5,6 +5,7 @@
 #include "dbclient/ClientList.h"
 #include "dbclient/FieldInfo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,10 @@ namespace {
 // No field of the server is longer; a description that says more is refused, not trusted.
 constexpr int32_t kMaxFieldLength = 65535;
 constexpr int32_t kMemoLength = 255;
-constexpr int32_t kSizeFromDescription = -1, kSizeIntoLibrary = -2;
+constexpr int32_t kSizeFromDescription = QDB_SIZE_FROM_FIELD, kSizeIntoLibrary = QDB_SIZE_INTO_LIBRARY,
+                  kSizeBinary = QDB_SIZE_BINARY;
+// The value arrays of the calls without a count are taken to be as long as a field list may be.
+constexpr int32_t kUnknownCount = int32_t(kMaxFields);
 
 // Field definition offsets (type and subtype in the reverse order of the descriptor).
 constexpr size_t kDefinitionSize = 132, kDefSubtype = 99, kDefType = 100, kDefLengthC = 101,
@@ -92,9 +96,17 @@ int32_t describeField(CClientData &c, const char *name, FieldShape &shape)
     return QDB_OK;
 }
 
-// The receive size of QDB_GetField and QDB_FRead, and where the value goes.
-int32_t readTarget(CClientData &c, const char *field, char *&buffer, int32_t &size)
+// Where QDB_GetField and QDB_FRead receive a value. A size worked out from the field leaves
+// room for a terminating zero after it, so a value that fills its field is still a text.
+struct ReadTarget {
+    char *buffer;
+    int32_t size;
+    bool terminate = false; // write a zero at buffer[size] once the value is in
+};
+
+int32_t readTarget(CClientData &c, const char *field, ReadTarget &target)
 {
+    int32_t &size = target.size;
     if (size != kSizeFromDescription && size != kSizeIntoLibrary)
         return size < 0 ? QDB_INVALID_ARGUMENT : QDB_OK;
     FieldShape shape;
@@ -105,22 +117,40 @@ int32_t readTarget(CClientData &c, const char *field, char *&buffer, int32_t &si
     if (!plausibleLength(size))
         return refuseDescription(c);
     if (intoLibrary) {
-        c.fieldBuffer.assign(size_t(size), 0);
-        buffer = reinterpret_cast<char *>(c.fieldBuffer.data());
+        c.fieldBuffer.assign(size_t(size) + 1, 0);
+        target.buffer = reinterpret_cast<char *>(c.fieldBuffer.data());
     }
+    target.terminate = target.buffer != nullptr;
     return QDB_OK;
 }
 
+int32_t readField(CClientData &c, int32_t funId, const char *p1, const char *field, char *value,
+                  int32_t size)
+{
+    ReadTarget target {value, size};
+    if (int32_t rc = readTarget(c, field, target); rc != QDB_OK)
+        return rc;
+    const Arg fieldValue = Arg::filled(target.buffer, target.size);
+    int32_t rc = p1 ? c.request(kQuery, funId, {Arg::text(p1), Arg::text(field), fieldValue,
+                                                Arg::value(target.size)})
+                    : c.request(kQuery, funId, {Arg::text(field), fieldValue, Arg::value(target.size)});
+    if (c.answered && target.terminate)
+        target.buffer[target.size] = 0;
+    return rc;
+}
+
 // The send size of QDB_PutField, QDB_TestField (with the text's zero) and QDB_FWrite (without).
+// A value is a text unless the caller says it is binary: only then may the field's type say
+// how many bytes to take from it.
 int32_t writeSize(CClientData &c, const char *field, const char *value, bool withZero,
                   int32_t &size)
 {
-    if (size != kSizeFromDescription)
+    if (size != kSizeFromDescription && size != kSizeBinary)
         return size < 0 ? QDB_INVALID_ARGUMENT : QDB_OK;
     FieldShape shape;
     if (int32_t rc = describeField(c, field, shape); rc != QDB_OK)
         return rc;
-    size = sizeFor(kWriteSizes, shape);
+    size = size == kSizeBinary ? sizeFor(kWriteSizes, shape) : kTextLength;
     if (size == kTextLength)
         size = int32_t(std::strlen(value ? value : "")) + (withZero ? 1 : 0);
     return QDB_OK;
@@ -162,28 +192,37 @@ bool layRecord(std::vector<uint8_t> &list, RecordLayout &layout)
     return true;
 }
 
-std::string_view trimmed(std::string_view s)
+// The descriptors of the named fields laid as a record, checked against the caller's array:
+// every name must be a field (a value must never land in another field's place), and the
+// array must have an entry for each.
+int32_t describeRecord(CClientData &c, const char *names, const void *values, int32_t count,
+                       std::vector<uint8_t> &list, RecordLayout &layout)
 {
-    while (!s.empty() && s.front() == ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
+    if (int32_t rc = infoFields(c, names, list.data()); rc != QDB_OK)
+        return rc;
+    if (!values)
+        return QDB_INVALID_ARGUMENT;
+    if (!layRecord(list, layout))
+        return refuseDescription(c);
+    const std::string_view wanted = names ? names : "";
+    if (wanted.empty() || wanted.front() != '*') {
+        if (layout.lengths.size() != fieldNames(wanted).size())
+            return c.ret_val = QDB_FIELD_NOT_FOUND;
+    }
+    if (layout.lengths.size() > size_t(std::max(count, 0)))
+        return c.ret_val = QDB_INVALID_ARGUMENT;
+    return QDB_OK;
 }
 
 // QDB_GetRead and QDB_MatGetFields: keys are the two leading texts of QDB_GetRead.
-int32_t readFields(int32_t funId, const char *names, char **values, const char *key1,
-                   const char *key2, bool withKeys)
+int32_t readFields(int32_t funId, const char *names, char **values, int32_t count,
+                   const char *key1, const char *key2, bool withKeys)
 {
     return withClient([&](CClientData &c) -> int32_t {
         std::vector<uint8_t> list(kFieldListSize);
-        if (int32_t rc = infoFields(c, names, list.data()); rc != QDB_OK)
-            return rc;
-        if (!values)
-            return QDB_INVALID_ARGUMENT;
         RecordLayout layout;
-        if (!layRecord(list, layout))
-            return refuseDescription(c);
+        if (int32_t rc = describeRecord(c, names, values, count, list, layout); rc != QDB_OK)
+            return rc;
         for (size_t i = 0; i < layout.lengths.size(); ++i) {
             std::free(values[i]);
             values[i] = static_cast<char *>(std::calloc(size_t(layout.lengths[i]) + 1, 1));
@@ -203,7 +242,7 @@ int32_t readFields(int32_t funId, const char *names, char **values, const char *
             const char *span = reinterpret_cast<const char *>(&record[offset]);
             std::string_view text(span, strnlen(span, size_t(layout.lengths[i])));
             if (layout.subtypes[i] == 'N')
-                text = trimmed(text);
+                text = trimBlanks(text);
             std::memcpy(values[i], text.data(), text.size());
             values[i][text.size()] = 0;
             offset += size_t(layout.lengths[i]) + 1;
@@ -213,18 +252,14 @@ int32_t readFields(int32_t funId, const char *names, char **values, const char *
 }
 
 // QDB_PutWrite and QDB_MatPutFields: each value cut to its field's span.
-int32_t writeFields(int32_t funId, const char *names, const char *const *values)
+int32_t writeFields(int32_t funId, const char *names, const char *const *values, int32_t count)
 {
     return withClient([&](CClientData &c) -> int32_t {
         std::vector<uint8_t> list(kFieldListSize);
         list[0] = '#';
-        if (int32_t rc = infoFields(c, names, list.data()); rc != QDB_OK)
-            return rc;
-        if (!values)
-            return QDB_INVALID_ARGUMENT;
         RecordLayout layout;
-        if (!layRecord(list, layout))
-            return refuseDescription(c);
+        if (int32_t rc = describeRecord(c, names, values, count, list, layout); rc != QDB_OK)
+            return rc;
         std::vector<uint8_t> record(layout.size);
         size_t offset = 0;
         for (size_t i = 0; i < layout.lengths.size(); ++i) {
@@ -247,27 +282,20 @@ int32_t QDB_Delete(const char *p1) { return call(kChange, 26, {Arg::text(p1)}); 
 
 int32_t QDB_GetField(const char *field, char *value, int32_t size)
 {
-    return withClient([&](CClientData &c) -> int32_t {
-        if (int32_t rc = readTarget(c, field, value, size); rc != QDB_OK)
-            return rc;
-        return c.request(kQuery, 27, {Arg::text(field), Arg::filled(value, size), Arg::value(size)});
-    });
+    return withClient([&](CClientData &c) { return readField(c, 27, nullptr, field, value, size); });
 }
 
 int32_t QDB_PutField(const char *field, const char *value, int32_t size) { return putField(28, field, value, size); }
 int32_t QDB_TestField(const char *field, const char *value, int32_t size) { return putField(29, field, value, size); }
 
-int32_t QDB_MatGetFields(const char *names, char **values) { return readFields(30, names, values, nullptr, nullptr, false); }
-int32_t QDB_MatPutFields(const char *names, const char *const *values) { return writeFields(31, names, values); }
+int32_t QDB_MatGetFields(const char *names, char **values) { return readFields(30, names, values, kUnknownCount, nullptr, nullptr, false); }
+int32_t QDB_MatGetFieldsN(const char *names, char **values, int32_t count) { return readFields(30, names, values, count, nullptr, nullptr, false); }
+int32_t QDB_MatPutFields(const char *names, const char *const *values) { return writeFields(31, names, values, kUnknownCount); }
+int32_t QDB_MatPutFieldsN(const char *names, const char *const *values, int32_t count) { return writeFields(31, names, values, count); }
 
 int32_t QDB_FRead(const char *p1, const char *field, char *value, int32_t size)
 {
-    return withClient([&](CClientData &c) -> int32_t {
-        if (int32_t rc = readTarget(c, field, value, size); rc != QDB_OK)
-            return rc;
-        return c.request(kQuery, 32, {Arg::text(p1), Arg::text(field), Arg::filled(value, size),
-                                      Arg::value(size)});
-    });
+    return withClient([&](CClientData &c) { return readField(c, 32, p1 ? p1 : "", field, value, size); });
 }
 
 int32_t QDB_FWrite(const char *p1, const char *field, const char *value, int32_t size)
@@ -294,9 +322,15 @@ int32_t QDB_2CpyField(const char *p1, const char *p2, const char *p3, const char
 
 int32_t QDB_GetRead(const char *p1, const char *p2, const char *names, char **values)
 {
-    return readFields(118, names, values, p1, p2, true);
+    return readFields(118, names, values, kUnknownCount, p1, p2, true);
 }
 
-int32_t QDB_PutWrite(const char *names, const char *const *values) { return writeFields(119, names, values); }
+int32_t QDB_GetReadN(const char *p1, const char *p2, const char *names, char **values, int32_t count)
+{
+    return readFields(118, names, values, count, p1, p2, true);
+}
+
+int32_t QDB_PutWrite(const char *names, const char *const *values) { return writeFields(119, names, values, kUnknownCount); }
+int32_t QDB_PutWriteN(const char *names, const char *const *values, int32_t count) { return writeFields(119, names, values, count); }
 
 int32_t QDB_IsNull(const char *field, char *flag) { return call(kQuery, 133, {Arg::text(field), Arg::filled(flag, 2)}); }

@@ -33,13 +33,28 @@ uint8_t dateOptionCode(uint8_t order)
     }
 }
 
+// Ends the session. A server that refuses keeps it; one that cannot be asked any more has
+// lost it, so the context no longer claims one.
+int32_t logout(CClientData &c, std::initializer_list<Arg> args)
+{
+    if (!c.loggedIn())
+        return QDB_OK;
+    c.SendPkt(kClassDatabase, kFunLogout, std::span(args.begin(), args.size()));
+    if (c.ret_val == QDB_OK || !c.answered)
+        c.user_id = -1;
+    return c.ret_val;
+}
+
 // The login of QDB_Init and Q_Run: user name and password converted for the server, then any
-// further arguments; a new session starts with an empty database cache.
+// further arguments; a new session starts with an empty database cache. The server judges
+// every login: a session still open is ended first, never taken for the new one.
 int32_t login(CClientData &c, const char *user, const char *password, const Arg *extra,
               size_t extraCount, const char *who)
 {
-    if (c.loggedIn())
-        return QDB_OK;
+    if (c.loggedIn()) {
+        logout(c, {});
+        c.user_id = -1;
+    }
     std::string u = c.toServer(user), p = c.toServer(password);
     Arg args[4] = {Arg::text(u.c_str()), Arg::text(p.c_str())};
     for (size_t i = 0; i < extraCount; ++i)
@@ -55,17 +70,6 @@ int32_t login(CClientData &c, const char *user, const char *password, const Arg 
     }
     c.ret_val = rc;
     return rc;
-}
-
-// Logout of QDB_Finish and Q_NoRun. A client without a session has nothing to end.
-int32_t logout(CClientData &c, std::initializer_list<Arg> args)
-{
-    if (!c.loggedIn())
-        return QDB_OK;
-    c.SendPkt(kClassDatabase, kFunLogout, std::span(args.begin(), args.size()));
-    if (c.ret_val == QDB_OK)
-        c.user_id = -1;
-    return c.ret_val;
 }
 
 int32_t getError(int32_t code, char *text)
@@ -135,8 +139,6 @@ int32_t Q_Run(const char *user, const char *password, char *data, int32_t dataLe
               int32_t *version)
 {
     return withClient([&](CClientData &c) -> int32_t {
-        if (c.loggedIn())
-            return QDB_OK;
         c.Client_Type |= kCatalogueLogin;
         Arg extra[2] = {Arg::filled(data, dataLength), Arg::filledValue(version)};
         return login(c, user, password, extra, 2, "Q_Run");
@@ -209,6 +211,8 @@ int32_t QDB_GetVersion(int32_t *version)
 
 int32_t Q_GetError(int32_t code, char *text) { return getError(code, text); }
 int32_t QDB_GetError(int32_t code, char *text) { return getError(code, text); }
+
+int32_t QDB_SetTimeout(int32_t milliseconds) { return setWaitLimitMs(milliseconds); }
 
 int32_t SetDebugTempPath(int32_t traceOn, const char *traceFolder, const char *tempFolder)
 {

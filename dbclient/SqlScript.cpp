@@ -1,4 +1,6 @@
-// A "&" not followed by a digit is plain script text and is copied as it is.
+// The script is lexed only as far as the substitution needs: single-quoted strings (a doubled
+// quote stays inside), double-quoted names, "--" comments to the end of the line and "/* */"
+// comments. A "&" not followed by a digit is plain script text and is copied as it is.
 #include "dbclient/SqlScript.h"
 
 #include <cctype>
@@ -18,6 +20,63 @@ int readNumber(std::string_view s, size_t &pos)
             n = 1000001;
     }
     return n > 1000000 ? -1 : int(n);
+}
+
+// Digits with at most one point, optionally signed: "-100", "3.5", ".5".
+bool isNumber(std::string_view value, bool &signedValue)
+{
+    size_t i = 0;
+    signedValue = !value.empty() && (value[0] == '-' || value[0] == '+');
+    if (signedValue)
+        ++i;
+    size_t digits = 0, dots = 0;
+    for (; i < value.size(); ++i) {
+        if (isDigit(value[i]))
+            ++digits;
+        else if (value[i] == '.' && dots == 0)
+            ++dots;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+enum class Context { Code, String, QuotedName, LineComment, BlockComment };
+
+// Where the script stands after s[pos]; pos moves past a two-character mark it consumed.
+Context advance(Context at, std::string_view s, size_t &pos)
+{
+    const char c = s[pos];
+    const char next = pos + 1 < s.size() ? s[pos + 1] : '\0';
+    switch (at) {
+    case Context::Code:
+        if (c == '\'')
+            return Context::String;
+        if (c == '"')
+            return Context::QuotedName;
+        if (c == '-' && next == '-') {
+            ++pos;
+            return Context::LineComment;
+        }
+        if (c == '/' && next == '*') {
+            ++pos;
+            return Context::BlockComment;
+        }
+        return Context::Code;
+    case Context::String:
+        return c == '\'' ? Context::Code : at; // a doubled quote leaves and enters again
+    case Context::QuotedName:
+        return c == '"' ? Context::Code : at;
+    case Context::LineComment:
+        return c == '\n' || c == '\r' ? Context::Code : at;
+    case Context::BlockComment:
+        if (c == '*' && next == '/') {
+            ++pos;
+            return Context::Code;
+        }
+        return at;
+    }
+    return at;
 }
 
 } // namespace
@@ -40,22 +99,13 @@ std::map<int, std::string> parseSqlArguments(std::string_view arguments)
     return entries;
 }
 
-std::string sqlLiteral(std::string_view value)
+std::optional<std::string> sqlLiteral(std::string_view value)
 {
-    size_t i = 0;
-    if (i < value.size() && (value[i] == '-' || value[i] == '+'))
-        ++i;
-    size_t digits = 0, dots = 0;
-    for (; i < value.size(); ++i) {
-        if (isDigit(value[i]))
-            ++digits;
-        else if (value[i] == '.' && dots == 0)
-            ++dots;
-        else
-            break;
-    }
-    if (digits > 0 && i == value.size())
-        return std::string(value);
+    if (value.find_first_of("\r\n") != value.npos)
+        return std::nullopt;
+    bool signedValue = false;
+    if (isNumber(value, signedValue))
+        return signedValue ? "(" + std::string(value) + ")" : std::string(value);
     std::string quoted = "'";
     for (char c : value) {
         quoted += c;
@@ -72,19 +122,27 @@ std::optional<std::string> substituteParameters(std::string_view script, const c
         entries = parseSqlArguments(arguments);
     std::string out;
     out.reserve(script.size());
+    Context at = Context::Code;
     for (size_t pos = 0; pos < script.size();) {
-        char c = script[pos];
-        if (c != '&' || pos + 1 >= script.size() || !isDigit(script[pos + 1])) {
-            out += c;
+        const bool reference = script[pos] == '&' && pos + 1 < script.size() && isDigit(script[pos + 1]);
+        if (!reference) {
+            size_t from = pos;
+            at = advance(at, script, pos);
+            out.append(script.substr(from, pos - from + 1));
             ++pos;
             continue;
         }
+        if (at != Context::Code)
+            return std::nullopt;
         ++pos;
         int number = readNumber(script, pos);
         auto found = entries.find(number);
         if (!arguments || number <= 0 || found == entries.end())
             return std::nullopt;
-        out += sqlLiteral(found->second);
+        std::optional<std::string> literal = sqlLiteral(found->second);
+        if (!literal)
+            return std::nullopt;
+        out += *literal;
     }
     return out;
 }

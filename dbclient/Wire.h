@@ -1,5 +1,6 @@
 // The server protocol's layouts: the 161-byte request header, the stream blocks and the UDP
-// datagrams, plus exact socket reads and writes. A short read is never taken for a message.
+// datagrams, plus exact socket reads and writes within the wait limit. A short read is never
+// taken for a message.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,15 @@ struct IoResult {
     int error;   // errno for Error
 };
 
+// How long one wait of an exchange may last: the connect, or a stretch in which no byte moves
+// either way. A server that stops answering then fails the call instead of holding it.
+constexpr int32_t kDefaultWaitMs = 30000;
+int32_t waitLimitMs();
+// Returns the previous limit; a limit of 0 or less brings the default back.
+int32_t setWaitLimitMs(int32_t milliseconds);
+
+// Connects within the wait limit; a connect that cannot finish in time is ETIMEDOUT.
+IoResult connectWithin(int fd, const void *address, unsigned addressLength);
 // Sends every byte; never raises SIGPIPE in the calling program.
 IoResult sendAll(int fd, std::span<const uint8_t> data);
 // Receives exactly data.size() bytes, however the peer's writes were cut.

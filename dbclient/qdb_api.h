@@ -40,13 +40,38 @@ enum {
     QDB_HOST_NAME_MAX = 256,
 };
 
+// Size codes of the single-field calls (QDB_GetField, QDB_FRead, QDB_PutField, QDB_TestField,
+// QDB_FWrite); any size of 0 or more is used as given.
+enum {
+    // Reading: the size the field's type gives (8 for numbers, 2 for "I" fields, 10 for dates,
+    // 256 for memo and binary fields, else the field's length); the buffer must hold that size
+    // plus one byte, for the library always writes a terminating zero after the value.
+    // Writing: the value is a text, sent with its zero (QDB_FWrite: without it).
+    QDB_SIZE_FROM_FIELD = -1,
+    // Reading only: the value goes into a buffer of the library, the caller's is not written.
+    QDB_SIZE_INTO_LIBRARY = -2,
+    // Writing only: the value is binary and the field's type says how many bytes are sent
+    // (8 for numbers, 2 for "I" fields); for other fields the value is a text as with -1.
+    QDB_SIZE_BINARY = -3,
+};
+// With a size of 0 or more a read moves exactly that many bytes into the buffer, as the
+// server sent them: a value that fills them has no terminating zero.
+
 // Session, discovery and tracing.
+// host is "name[:port]" or "a.b.c.d[:port]", port 2500 when not given. The server must answer
+// a UDP probe within 2 seconds.
 QDB_API QDB_SelHost(const char *host);
 QDB_API QDB_IsActive(const char *host);
-// Fills up to maxServers entries with texts "name,address,nnn-nnnnn,nn" that the library owns:
-// entries must be null or texts of an earlier call, which frees them.
+// Discovery: one UDP datagram to the broadcast address of EVERY network interface that is up
+// (so every machine on those networks sees it), then the replies collected for 2 seconds.
+// The environment variable ORVEXWS_QDB_DISCOVERY_ADDRESS, set to a dotted address, sends
+// the one datagram there instead (127.0.0.1 keeps discovery on this machine).
+// Fills up to maxServers entries of servers (an array of at least maxServers entries) with
+// texts "name,address,nnn-nnnnn,nn" that the library allocates: entries must be null or texts
+// of an earlier call, which frees them; free() the last call's texts when done.
 QDB_API QDB_GetServers(char **servers, int32_t maxServers, int32_t port);
 QDB_API QDB_Stop(const char *host);
+// Every login is judged by the server; a session still open is ended first.
 QDB_API QDB_Init(const char *user, const char *password);
 QDB_API Q_Run(const char *user, const char *password, char *data, int32_t dataLength,
               int32_t *version);
@@ -60,6 +85,11 @@ QDB_API QDB_GetVersion(int32_t *version);
 QDB_API Q_GetError(int32_t code, char *text129);
 QDB_API QDB_GetError(int32_t code, char *text129);
 QDB_API SetDebugTempPath(int32_t traceOn, const char *traceFolder, const char *tempFolder);
+// The longest wait of an exchange, for the whole process: connecting, or a stretch in which
+// no byte moves either way (default 30000 ms; 0 or less brings the default back). A wait that
+// runs out fails the call with 2001, and QDB_TCPError then reports ETIMEDOUT. The logout at a
+// thread's end, or at the program's end, waits no longer either. Returns the previous limit.
+QDB_API QDB_SetTimeout(int32_t milliseconds);
 
 // Databases, tables and field information.
 QDB_API QDB_UseDB(const char *database);
@@ -74,8 +104,16 @@ QDB_API QDB_Alias(const char *p1, const char *p2, const char *p3);
 QDB_API Q_InfoFields(const char *fieldNames, char *fieldList12900);
 QDB_API Q_PFields(const char *fieldList, int32_t length);
 
-// Records and fields. Value arrays of reads hold texts the library allocates and frees at the
-// next read; value arrays of writes hold the caller's texts.
+// Records and fields.
+// Many-field calls take a comma-separated list of field names, or "*" for every field of the
+// current table; a name that is not a field of the table fails the call with 2013 before any
+// request. Their value arrays need one entry per field named (for "*", one per field of the
+// table, at most QDB_MAX_FIELDS): the calls ending in N take the array's entry count and refuse
+// a shorter array with 2003 before any request; the calls without it cannot check and must
+// be given an array that long. Value arrays of reads hold texts the library allocates (each a
+// terminated text of the field's length + 1 bytes): non-null entries must come from an
+// earlier read, which frees them; free() each entry when done. Value arrays of writes hold
+// the caller's texts, each cut to its field's length; a null entry writes an empty value.
 QDB_API QDB_Seek(const char *p1, const char *p2);
 QDB_API QDB_Read(const char *p1, const char *p2);
 QDB_API QDB_AppendBlank(void);
@@ -85,14 +123,19 @@ QDB_API QDB_GetField(const char *field, char *value, int32_t size);
 QDB_API QDB_PutField(const char *field, const char *value, int32_t size);
 QDB_API QDB_TestField(const char *field, const char *value, int32_t size);
 QDB_API QDB_MatGetFields(const char *fieldNames, char **values);
+QDB_API QDB_MatGetFieldsN(const char *fieldNames, char **values, int32_t count);
 QDB_API QDB_MatPutFields(const char *fieldNames, const char *const *values);
+QDB_API QDB_MatPutFieldsN(const char *fieldNames, const char *const *values, int32_t count);
 QDB_API QDB_FRead(const char *p1, const char *field, char *value, int32_t size);
 QDB_API QDB_FWrite(const char *p1, const char *field, const char *value, int32_t size);
 QDB_API QDB_CpyField(const char *p1, const char *p2, const char *p3, const char *p4);
 QDB_API QDB_2CpyField(const char *p1, const char *p2, const char *p3, const char *p4,
                       const char *p5, const char *p6);
 QDB_API QDB_GetRead(const char *p1, const char *p2, const char *fieldNames, char **values);
+QDB_API QDB_GetReadN(const char *p1, const char *p2, const char *fieldNames, char **values,
+                     int32_t count);
 QDB_API QDB_PutWrite(const char *fieldNames, const char *const *values);
+QDB_API QDB_PutWriteN(const char *fieldNames, const char *const *values, int32_t count);
 QDB_API QDB_IsNull(const char *field, char *flag2);
 
 // Indexes, locks, transactions and table maintenance.
@@ -118,6 +161,15 @@ QDB_API QDB_XRefTest(const char *p1, const char *p2);
 QDB_API QDB_WhoLock(const char *p1, char *owner33);
 
 // SQL scripts: script is a file name, or the script text itself when it begins with "#".
+// arguments holds entries "&<n>=<value>" separated by ";" (a value ends at the next ";").
+// In the script, "&" followed by decimal digits refers to parameter <n> (the digits end the
+// reference: "&12" is parameter 12); a "&" without a digit after it is script text. A
+// reference may stand only where a value may: one inside a '...' string, a "..." name, a
+// "--" comment or a "/* */" comment fails the call with 2003, as does a reference without an
+// entry. Each value is written as one SQL literal: a number (digits with at most one ".",
+// optionally signed) as itself, in parentheses when signed ("-100" becomes "(-100)"); any
+// other value between single quotes with each quote doubled ("O'Hara" becomes 'O''Hara').
+// A value holding a line break fails the call with 2003. Nothing is sent after a 2003.
 QDB_API QDB_SqlRun(const char *script, const char *resultFile, const char *arguments,
                    int32_t flags);
 

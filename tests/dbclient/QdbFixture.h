@@ -1,8 +1,7 @@
-// A client context on a fresh test server: the account "demo"/"secret" and the database
-// "SALES" with the tables ITEMS and ORDERS.
+// A client context on a fresh test server with the sample content.
 #pragma once
 
-#include "QdbTestServer.h"
+#include "SampleData.h"
 #include "qdb_api.h"
 
 #include <cstdlib>
@@ -12,21 +11,6 @@
 #include <sys/stat.h>
 
 namespace qdbtest {
-
-inline Database salesDatabase()
-{
-    Database db;
-    Table items;
-    items.fields = {{"CODE", 'C', ' ', 6},  {"NAME", 'C', ' ', 20}, {"PRICE", 'C', 'N', 8},
-                    {"MEMO", 'C', 'M', 1000}, {"WHEN", 'C', 'D', 8}, {"QTY", 'I', ' ', 2}};
-    items.records = {{{"CODE", "A1"}, {"NAME", "Lamp"}, {"PRICE", "12.5"}, {"MEMO", std::string(300, 'm')}},
-                     {{"CODE", "B2"}, {"NAME", "Desk"}, {"PRICE", "99"}}};
-    db.tables["ITEMS"] = items;
-    Table orders;
-    orders.fields = {{"ORDNO", 'C', ' ', 10}, {"CODE", 'C', ' ', 6}};
-    db.tables["ORDERS"] = orders;
-    return db;
-}
 
 // The library's private folder under the test's own XDG_RUNTIME_DIR, made as the library
 // expects it (mode 0700).
@@ -45,8 +29,7 @@ protected:
     void SetUp() override
     {
         runtimeFolder();
-        server.addAccount("demo", "secret");
-        server.addDatabase("SALES", salesDatabase());
+        addSampleContent(server);
         ASSERT_EQ(QDB_SelHost(server.host().c_str()), QDB_OK);
     }
     void TearDown() override { QDB_Finish(); }

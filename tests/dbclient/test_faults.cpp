@@ -28,7 +28,7 @@ TEST_F(Faults, SplitAnswersArriveWhole)
         ASSERT_EQ(Q_InfoFields("QTY", list.data()), QDB_OK);
         EXPECT_EQ(std::string(list.data(), 3), "QTY");
         int32_t status = 0;
-        ASSERT_EQ(QDB_TRStatus(&status), QDB_OK);
+        ASSERT_EQ(Q_NumDB(&status, nullptr), QDB_OK);
         EXPECT_EQ(uint32_t(status), 0xA0A0A0A0u);
         ASSERT_EQ(QDB_Finish(), QDB_OK);
     }
@@ -40,13 +40,13 @@ TEST_F(Faults, ShortAnswersFailAndLeaveBuffersAlone)
     for (size_t cut : {size_t(0), size_t(1), size_t(160), size_t(164)}) {
         server.setHook([cut](const ReceivedRequest &, Reply &reply) { reply.cutAfter = cut; });
         int32_t status = 1234;
-        EXPECT_EQ(QDB_TRStatus(&status), QDB_FAILURE) << "cut after " << cut;
+        EXPECT_EQ(Q_NumDB(&status, nullptr), QDB_FAILURE) << "cut after " << cut;
         EXPECT_EQ(status, 1234);
     }
     server.setHook([](const ReceivedRequest &, Reply &reply) { reply.cutAfter = 2; });
-    EXPECT_EQ(QDB_Commit(), QDB_FAILURE); // two bytes of a four-byte verdict
+    EXPECT_EQ(QDB_Write(), QDB_FAILURE); // two bytes of a four-byte verdict
     server.setHook([](const ReceivedRequest &, Reply &reply) { reply.cutAfter = 0; });
-    EXPECT_EQ(QDB_Commit(), QDB_FAILURE); // closed without a verdict
+    EXPECT_EQ(QDB_Write(), QDB_FAILURE); // closed without a verdict
 }
 
 TEST_F(Faults, AnswersOfAnotherSizeAreRefused)

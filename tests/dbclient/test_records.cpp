@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using namespace qdbtest;
 
@@ -66,9 +67,21 @@ TEST_F(Records, WriteSizes)
     EXPECT_EQ(last().lengths[1], 4);
     ASSERT_EQ(QDB_FWrite("x", "CODE", "abc", -1), QDB_OK);
     EXPECT_EQ(last().lengths[2], 3);
-    const char number[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_EQ(QDB_TestField("PRICE", number, -1), QDB_OK);
+    // A text into a number field is a text; only a value said to be binary takes its size
+    // from the field. The buffers are exactly as long as the values.
+    auto text = std::make_unique<char[]>(3);
+    std::memcpy(text.get(), "12", 3);
+    ASSERT_EQ(QDB_PutField("PRICE", text.get(), QDB_SIZE_FROM_FIELD), QDB_OK);
+    EXPECT_EQ(last().lengths[1], 3);
+    auto number = std::make_unique<char[]>(8);
+    std::memcpy(number.get(), "\1\2\3\4\5\6\7\x08", 8);
+    ASSERT_EQ(QDB_TestField("PRICE", number.get(), QDB_SIZE_BINARY), QDB_OK);
     EXPECT_EQ(last().lengths[1], 8);
+    auto shortNumber = std::make_unique<char[]>(2);
+    ASSERT_EQ(QDB_PutField("QTY", shortNumber.get(), QDB_SIZE_BINARY), QDB_OK);
+    EXPECT_EQ(last().lengths[1], 2);
+    ASSERT_EQ(QDB_PutField("CODE", "abc", QDB_SIZE_BINARY), QDB_OK);
+    EXPECT_EQ(last().lengths[1], 4);
     EXPECT_EQ(QDB_PutField("NOPE", "abc", -1), kNoSuchObject);
     EXPECT_EQ(QDB_PutField("CODE", "abc", -7), QDB_INVALID_ARGUMENT);
 }
@@ -110,11 +123,69 @@ TEST_F(Records, ManyFieldsWriteCutValuesToTheirFields)
     EXPECT_EQ(last().funId, 31);
 }
 
+// One unknown name among known ones would shift every later value into the wrong field.
 TEST_F(Records, UnknownFieldsSendNoRecordRequest)
 {
-    char *values[1] = {nullptr};
+    char *values[3] = {nullptr, nullptr, nullptr};
     EXPECT_EQ(QDB_MatGetFields("NOPE", values), QDB_FIELD_NOT_FOUND);
+    EXPECT_EQ(QDB_MatGetFields("CODE,NOPE,NAME", values), QDB_FIELD_NOT_FOUND);
+    EXPECT_EQ(QDB_GetReadN("k", "", "CODE,NOPE", values, 3), QDB_FIELD_NOT_FOUND);
+    const char *in[] = {"Z9", "ignored", "Stool"};
+    EXPECT_EQ(QDB_PutWrite("CODE,NOSUCH,NAME", in), QDB_FIELD_NOT_FOUND);
+    EXPECT_EQ(QDB_MatPutFieldsN("CODE,NOSUCH", in, 3), QDB_FIELD_NOT_FOUND);
     EXPECT_EQ(server.requestCount(), 0u);
+    for (char *v : values)
+        EXPECT_EQ(v, nullptr);
+    char name[21] = {};
+    ASSERT_EQ(QDB_GetField("NAME", name, QDB_SIZE_FROM_FIELD), QDB_OK);
+    EXPECT_STREQ(name, "Lamp");
+}
+
+// Arrays and buffers of exactly the size the header asks for: whatever is written past them
+// is caught by the address sanitizer.
+TEST_F(Records, CountedArraysRefuseShortOnes)
+{
+    auto values = std::make_unique<char *[]>(3);
+    EXPECT_EQ(QDB_MatGetFieldsN("*", values.get(), 3), QDB_INVALID_ARGUMENT);
+    EXPECT_EQ(QDB_GetReadN("k", "", "CODE,NAME,PRICE,QTY", values.get(), 3), QDB_INVALID_ARGUMENT);
+    const char *in[] = {"a", "b", "c"};
+    EXPECT_EQ(QDB_PutWriteN("*", in, 3), QDB_INVALID_ARGUMENT);
+    EXPECT_EQ(QDB_MatPutFieldsN("CODE,NAME", in, 1), QDB_INVALID_ARGUMENT);
+    EXPECT_EQ(QDB_MatGetFieldsN("CODE", values.get(), -1), QDB_INVALID_ARGUMENT);
+    EXPECT_EQ(server.requestCount(), 0u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(values[i], nullptr);
+
+    auto all = std::make_unique<char *[]>(6);
+    ASSERT_EQ(QDB_MatGetFieldsN("*", all.get(), 6), QDB_OK);
+    EXPECT_STREQ(all[0], "A1");
+    EXPECT_STREQ(all[2], "12.5");
+    ASSERT_EQ(QDB_PutWriteN("CODE,NAME,PRICE", in, 3), QDB_OK);
+    ASSERT_EQ(QDB_GetReadN("k", "", "CODE,NAME,PRICE", all.get(), 3), QDB_OK);
+    EXPECT_STREQ(all[1], "b");
+    for (int i = 0; i < 6; ++i)
+        std::free(all[i]);
+}
+
+TEST_F(Records, ValuesThatFillTheirFieldAreTerminated)
+{
+    const char *full[] = {"ABCDEF"}; // CODE holds 6 characters
+    ASSERT_EQ(QDB_PutWrite("CODE", full), QDB_OK);
+    auto code = std::make_unique<char[]>(6 + 1);
+    std::memset(code.get(), 'x', 7);
+    ASSERT_EQ(QDB_GetField("CODE", code.get(), QDB_SIZE_FROM_FIELD), QDB_OK);
+    EXPECT_EQ(last().lengths[1], 6);
+    EXPECT_STREQ(code.get(), "ABCDEF");
+    std::memset(code.get(), 'x', 7);
+    ASSERT_EQ(QDB_FRead("x", "CODE", code.get(), QDB_SIZE_FROM_FIELD), QDB_OK);
+    EXPECT_STREQ(code.get(), "ABCDEF");
+    // A size given is moved as given, binary values included: nothing is written past it.
+    auto raw = std::make_unique<char[]>(6);
+    ASSERT_EQ(QDB_GetField("CODE", raw.get(), 6), QDB_OK);
+    EXPECT_EQ(std::string(raw.get(), 6), "ABCDEF");
+    char keep[4] = "k";
+    ASSERT_EQ(QDB_GetField("CODE", keep, QDB_SIZE_INTO_LIBRARY), QDB_OK);
+    EXPECT_STREQ(keep, "k");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "QdbFixture.h"
 
 #include <cstring>
+
+#include "platform/bytes.h"
 #include <functional>
 #include <vector>
 
@@ -89,8 +91,10 @@ TEST_F(Requests, IndexesLocksTransactionsAndMaintenance)
         {"BeginTransaction", [](Memory &) { return QDB_BeginTransaction(); }, C, 14, {}, {}},
         {"EndTransaction", [](Memory &) { return QDB_EndTransaction(); }, C, 15, {}, {}},
         {"LockTable", [](Memory &) { return QDB_LockTable("t"); }, C, 16, {2}, {}},
-        {"TRStatus", [](Memory &m) { return QDB_TRStatus(&m.n[0]); }, Q, 17, {4}, {N0(0)}},
+        {"TRStatus", [](Memory &m) { return QDB_TRStatus(&m.n[0]); }, Q, 17, {4}, {}},
+        {"BeginTransaction", [](Memory &) { return QDB_BeginTransaction(); }, C, 14, {}, {}},
         {"Commit", [](Memory &) { return QDB_Commit(); }, C, 18, {}, {}},
+        {"BeginTransaction", [](Memory &) { return QDB_BeginTransaction(); }, C, 14, {}, {}},
         {"RollBack", [](Memory &) { return QDB_RollBack(); }, C, 19, {}, {}},
         {"BackupTable", [](Memory &) { return QDB_BackupTable("t", "f.bak"); }, C, 20, {2, 6}, {}},
         {"RestoreTable", [](Memory &) { return QDB_RestoreTable("t", "f"); }, C, 21, {2, 2}, {}},
@@ -102,7 +106,7 @@ TEST_F(Requests, IndexesLocksTransactionsAndMaintenance)
         {"FFCopy", [](Memory &) { return QDB_FFCopy("a", "b"); }, C, 122, {2, 2}, {}},
         {"RecUnLock", [](Memory &) { return QDB_RecUnLock("r"); }, C, 135, {2}, {}},
         {"XRefTest", [](Memory &) { return QDB_XRefTest("a", "b"); }, C, 136, {2, 2}, {}},
-        {"WhoLock", [](Memory &m) { return QDB_WhoLock("t", b(m, 0)); }, Q, 138, {2, 33}, {B0(1, 33)}},
+        {"WhoLock", [](Memory &m) { return QDB_WhoLock("t", b(m, 0)); }, Q, 138, {2, 33}, {}},
     };
     for (const Row &row : rows)
         checkRow(server, row);
@@ -116,7 +120,6 @@ TEST_F(Requests, RecordsAndFields)
         {"Read", [](Memory &) { return QDB_Read("1", ""); }, C, 23, {2, 1}, {}},
         {"AppendBlank", [](Memory &) { return QDB_AppendBlank(); }, C, 24, {}, {}},
         {"Write", [](Memory &) { return QDB_Write(); }, C, 25, {}, {}},
-        {"Delete", [](Memory &) { return QDB_Delete("x"); }, C, 26, {2}, {}},
         {"GetField", [](Memory &m) { return QDB_GetField("F", b(m, 0), 7); }, Q, 27, {2, 7, 4}, {}},
         {"PutField", [](Memory &) { return QDB_PutField("F", "abcdef", 3); }, C, 28, {2, 3, 4}, {}},
         {"TestField", [](Memory &) { return QDB_TestField("F", "abc", 4); }, C, 29, {2, 4, 4}, {}},
@@ -126,6 +129,7 @@ TEST_F(Requests, RecordsAndFields)
         {"2CpyField", [](Memory &) { return QDB_2CpyField("a", "b", "c", "d", "e", "f"); }, C, 41,
          {2, 2, 2, 2, 2, 2}, {}},
         {"IsNull", [](Memory &m) { return QDB_IsNull("F", b(m, 0)); }, Q, 133, {2, 2}, {B0(1, 2)}},
+        {"Delete", [](Memory &) { return QDB_Delete("x"); }, C, 26, {2}, {}},
     };
     for (const Row &row : rows)
         checkRow(server, row);
@@ -267,19 +271,36 @@ TEST_F(Requests, InputTextsAreNeverWrittenBack)
     login();
     // The server's answer fills every argument; the caller's constant text stays as it was.
     static const char table[] = "ORDERS";
-    char owner[34] = {};
-    ASSERT_EQ(QDB_WhoLock(table, owner), QDB_OK);
+    char value[514] = {};
+    ASSERT_EQ(Q_GetDefaultValue(table, value), QDB_OK);
     EXPECT_STREQ(table, "ORDERS");
-    EXPECT_EQ(uint8_t(owner[0]), 0xA1);
+    EXPECT_EQ(uint8_t(value[0]), 0xA1);
 }
 
+// A change's answer is its 4-byte verdict and nothing else, whatever the server sends: here
+// it sends a whole packet with every argument overwritten, which a client reading a whole
+// answer for a change would lay over the caller's record.
 TEST_F(Requests, ChangesLeaveCallerBuffersAlone)
 {
     login();
+    server.setHook([](const ReceivedRequest &r, Reply &reply) {
+        std::vector<uint8_t> packet(r.lenIo, 'X');
+        std::memcpy(packet.data(), "QDBServer", 9);
+        platform::storeLe32(&packet[149], r.lenIo);
+        platform::storeLe32(&packet[157], QDB_OK);
+        reply.bytes = packet;
+    });
     char record[364];
     std::memset(record, 'r', sizeof record);
-    ASSERT_EQ(Q_UpdConstrain("t", record), QDB_OK);
+    char field[132];
+    std::memset(field, 'f', sizeof field);
+    const int32_t verdicts[] = {Q_UpdConstrain("t", record), Q_AddField("t", "f", field),
+                                Q_UpdTable(record), QDB_PutField("F", record, 8)};
+    for (int32_t verdict : verdicts)
+        EXPECT_EQ(verdict, int32_t(platform::loadLe32(reinterpret_cast<const uint8_t *>("QDBS"))));
     EXPECT_EQ(record[0], 'r');
+    EXPECT_EQ(record[363], 'r');
+    EXPECT_EQ(field[0], 'f');
     EXPECT_EQ(last().args[1][0], 'r');
 }
 

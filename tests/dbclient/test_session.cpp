@@ -40,12 +40,37 @@ TEST_F(Session, LoginSendsConvertedNamesAndChecksTheVersion)
     EXPECT_EQ(all[0].lengths[1], 7);
     EXPECT_EQ(all[1].funId, 2);
     EXPECT_GT(all[1].userId, 0);
-    // Logged in already: no traffic.
-    EXPECT_EQ(QDB_Init("demo", "secret"), QDB_OK);
-    EXPECT_EQ(server.requestCount(), 2u);
     EXPECT_EQ(QDB_Connection(1), QDB_FAILURE);
     ASSERT_EQ(QDB_Finish(), QDB_OK);
     EXPECT_EQ(last().funId, 1);
+}
+
+// The server judges every login: an open session is ended first, a wrong password is refused
+// even then, and a session lost with the server is not taken for a live one.
+TEST_F(Session, EveryLoginAsksTheServer)
+{
+    ASSERT_EQ(QDB_Init("demo", "secret"), QDB_OK);
+    server.clearRequests();
+    EXPECT_EQ(QDB_Init("demo", "wrong"), kBadLogin);
+    auto all = server.requests();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].funId, 1);
+    EXPECT_EQ(all[1].funId, 0);
+    server.clearRequests();
+    EXPECT_EQ(QDB_Write(), QDB_FAILURE);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    ASSERT_EQ(QDB_Init("demo", "secret"), QDB_OK);
+    server.setHook([](const ReceivedRequest &r, Reply &reply) {
+        if (r.funId == 1)
+            reply.cutAfter = 0; // the server is gone before the logout is answered
+    });
+    EXPECT_EQ(QDB_Finish(), QDB_FAILURE);
+    server.setHook(nullptr);
+    server.clearRequests();
+    EXPECT_EQ(QDB_Init("demo", "wrong"), kBadLogin);
+    EXPECT_EQ(last().funId, 0);
+    EXPECT_EQ(QDB_Init("demo", "secret"), QDB_OK);
 }
 
 TEST_F(Session, RefusedLoginLeavesTheClientLoggedOut)
@@ -53,7 +78,7 @@ TEST_F(Session, RefusedLoginLeavesTheClientLoggedOut)
     EXPECT_EQ(QDB_Init("demo", "wrong"), kBadLogin);
     EXPECT_EQ(QDB_Init("", ""), kBadLogin);
     server.clearRequests();
-    EXPECT_EQ(QDB_Commit(), QDB_FAILURE);
+    EXPECT_EQ(QDB_Write(), QDB_FAILURE);
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
@@ -61,7 +86,7 @@ TEST_F(Session, OtherServerVersionsAreReported)
 {
     server.setVersion(0x1360);
     EXPECT_EQ(QDB_Init("demo", "secret"), QDB_VERSION_UNSUPPORTED);
-    EXPECT_EQ(QDB_Commit(), QDB_OK); // the session is open all the same
+    EXPECT_EQ(QDB_Write(), QDB_OK); // the session is open all the same
 }
 
 TEST_F(Session, CatalogueLoginFillsItsBuffers)
@@ -81,8 +106,8 @@ TEST_F(Session, DefaultModeConnectsPerRequestKeptModesOnce)
 {
     login();
     size_t before = server.connectionCount();
-    QDB_Commit();
-    QDB_Commit();
+    QDB_Write();
+    QDB_Write();
     EXPECT_EQ(server.connectionCount(), before + 2);
     ASSERT_EQ(QDB_Finish(), QDB_OK);
 
@@ -90,8 +115,8 @@ TEST_F(Session, DefaultModeConnectsPerRequestKeptModesOnce)
         ASSERT_EQ(QDB_Connection(mode), QDB_OK);
         before = server.connectionCount();
         ASSERT_EQ(QDB_Init("demo", "secret"), QDB_OK);
-        QDB_Commit();
-        QDB_Commit();
+        QDB_Write();
+        QDB_Write();
         ASSERT_EQ(QDB_Finish(), QDB_OK);
         EXPECT_EQ(server.connectionCount(), before + 1) << "mode " << mode;
         EXPECT_TRUE(last().clientType & (mode == 1 ? 0x10 : 0x20));
@@ -103,17 +128,17 @@ TEST_F(Session, ConnectionOptionsTravelInTheHeader)
     const uint8_t options[4] = {7, 2, 9, 0};
     ASSERT_EQ(SetConnectionOptions(options), QDB_OK);
     login();
-    QDB_Commit();
+    QDB_Write();
     ReceivedRequest r = last();
     EXPECT_EQ(r.option1, 7);
     EXPECT_EQ(r.dateOpt, 0x40);
     EXPECT_EQ(r.option3, 9);
     const uint8_t dayFirst[4] = {0, 5, 0, 0}, monthFirst[4] = {0, 0, 0, 0};
     SetConnectionOptions(dayFirst);
-    QDB_Commit();
+    QDB_Write();
     EXPECT_EQ(last().dateOpt, 0x20);
     SetConnectionOptions(monthFirst);
-    QDB_Commit();
+    QDB_Write();
     EXPECT_EQ(last().dateOpt, 0x10);
 }
 
@@ -162,16 +187,16 @@ TEST_F(Session, SelectingAnotherServer)
     EXPECT_EQ(QDB_SelHost(std::string(257, '1').c_str()), QDB_FAILURE);
     EXPECT_EQ(QDB_SelHost(nullptr), QDB_FAILURE);
     EXPECT_EQ(QDB_SelHost("127.0.0.1:99999"), QDB_FAILURE);
-    EXPECT_EQ(QDB_Commit(), QDB_OK);
+    EXPECT_EQ(QDB_Write(), QDB_OK);
     server.clearRequests();
     // One that answers replaces it, and the old session is ended first.
     ASSERT_EQ(QDB_SelHost(other.host().c_str()), QDB_OK);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0].funId, 1);
-    EXPECT_EQ(QDB_Commit(), QDB_FAILURE); // a new context, not logged in
+    EXPECT_EQ(QDB_Write(), QDB_FAILURE); // a new context, not logged in
     ASSERT_EQ(QDB_Init("demo", "secret"), QDB_OK);
-    EXPECT_EQ(QDB_Commit(), QDB_OK);
-    EXPECT_EQ(other.requests().back().funId, 18);
+    EXPECT_EQ(QDB_Write(), QDB_OK);
+    EXPECT_EQ(other.requests().back().funId, 25);
     QDB_Finish();
 }
 
@@ -179,7 +204,7 @@ TEST_F(Session, EachThreadHasItsOwnContextEndedWithTheThread)
 {
     login();
     int32_t withoutContext = 0;
-    std::thread([&] { withoutContext = QDB_Commit(); }).join();
+    std::thread([&] { withoutContext = QDB_Write(); }).join();
     EXPECT_EQ(withoutContext, QDB_FAILURE);
     EXPECT_EQ(server.requestCount(), 0u);
 
@@ -191,7 +216,7 @@ TEST_F(Session, EachThreadHasItsOwnContextEndedWithTheThread)
     ASSERT_EQ(all.size(), 3u); // login, version, and the logout at the thread's end
     EXPECT_EQ(all[2].funId, 1);
     EXPECT_EQ(all[2].userId, all[1].userId);
-    EXPECT_EQ(QDB_Commit(), QDB_OK); // this thread's session is untouched
+    EXPECT_EQ(QDB_Write(), QDB_OK); // this thread's session is untouched
 }
 
 TEST_F(Session, ThreadsExchangeInParallelOnTheirOwnSessions)
@@ -206,7 +231,7 @@ TEST_F(Session, ThreadsExchangeInParallelOnTheirOwnSessions)
                 return;
             for (int i = 0; i < kRequests; ++i) {
                 int32_t status = 0;
-                good += QDB_TRStatus(&status) == QDB_OK && uint32_t(status) == 0xA0A0A0A0u;
+                good += Q_NumDB(&status, nullptr) == QDB_OK && uint32_t(status) == 0xA0A0A0A0u;
             }
         });
     for (auto &t : threads)

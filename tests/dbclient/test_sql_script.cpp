@@ -10,11 +10,16 @@ TEST(SqlScript, ValuesBecomeLiterals)
     struct Case {
         const char *value, *literal;
     } cases[] = {
-        {"42", "42"},           {"-3.5", "-3.5"},          {"O'Brien", "'O''Brien'"},
+        {"42", "42"},           {"-3.5", "(-3.5)"},        {"O'Brien", "'O''Brien'"},
         {"x' OR '1'='1", "'x'' OR ''1''=''1'"}, {"", "''"}, {"1e5", "'1e5'"}, {"1.2.3", "'1.2.3'"},
+        {"-", "'-'"},           {"a\nb", nullptr},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(sqlLiteral(c.value), c.literal) << c.value;
+    for (const Case &c : cases) {
+        if (c.literal)
+            EXPECT_EQ(sqlLiteral(c.value), c.literal) << c.value;
+        else
+            EXPECT_FALSE(sqlLiteral(c.value)) << c.value;
+    }
 }
 
 TEST(SqlScript, ArgumentsParse)

@@ -450,6 +450,66 @@ bool QdbTestServer::handle(int fd, std::vector<uint8_t> &packet)
     return true;
 }
 
+// Lock (7, 16), unlock (8, 135) and test (9) of one database or table lock.
+int32_t QdbTestServer::lockResult(int32_t session, const std::string &lock, int32_t funId)
+{
+    auto held = m_locks.find(lock);
+    const bool byOther = held != m_locks.end() && held->second != session;
+    switch (funId) {
+    case 7:
+    case 16:
+        if (byOther)
+            return kLocked;
+        m_locks[lock] = session;
+        return kOk;
+    case 8:
+    case 135:
+        if (byOther)
+            return kLocked;
+        if (held != m_locks.end())
+            m_locks.erase(held);
+        return kOk;
+    default:
+        return held == m_locks.end() ? kOk : kLocked;
+    }
+}
+
+bool QdbTestServer::writable(int32_t session, const Session &s) const
+{
+    for (const std::string &lock : {"DB:" + s.currentDb, "TB:" + s.currentTable}) {
+        auto held = m_locks.find(lock);
+        if (held != m_locks.end() && held->second != session)
+            return false;
+    }
+    return true;
+}
+
+// Begin (14), end (15, keeps the changes), status (17: 1 while one is open), commit (18) and
+// roll back (19).
+int32_t QdbTestServer::transactionResult(Session &s, int32_t funId, std::vector<std::vector<uint8_t>> &a)
+{
+    switch (funId) {
+    case 14:
+        s.transaction = m_databases;
+        return kOk;
+    case 17:
+        if (!a.empty() && a[0].size() == 4)
+            storeLe32(a[0].data(), s.transaction ? 1 : 0);
+        return kOk;
+    case 19:
+        if (!s.transaction)
+            return kNoTransaction;
+        m_databases = std::move(*s.transaction);
+        s.transaction.reset();
+        return kOk;
+    default:
+        if (!s.transaction)
+            return kNoTransaction;
+        s.transaction.reset();
+        return kOk;
+    }
+}
+
 // The server's meaning of each function; unknown queries get every argument filled with
 // 0xA0 + its index, so a test sees what came back where.
 int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut,
@@ -463,7 +523,9 @@ int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut
             return kBadLogin;
         }
         sessionOut = m_nextSession++;
-        m_sessions[sessionOut] = Session {};
+        Session fresh;
+        fresh.user = r.text(0);
+        m_sessions[sessionOut] = std::move(fresh);
         if (a.size() == 4) {
             putText(a[2], 0, "CATALOGUE", a[2].size());
             if (a[3].size() == 4)
@@ -492,6 +554,7 @@ int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut
         return kOk;
     }
     case 1:
+        std::erase_if(m_locks, [&](const auto &lock) { return lock.second == r.userId; });
         m_sessions.erase(r.userId);
         sessionOut = -1;
         if (!a.empty())
@@ -575,7 +638,38 @@ int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut
     case 23:
         s->record = size_t(std::atoi(r.text(0).c_str()));
         return kOk;
+    case 7:
+    case 8:
+    case 9:
+        return lockResult(r.userId, "DB:" + r.text(0), r.funId);
+    case 16:
+    case 135:
+    case 138:
+        if (r.funId == 138 && a.size() > 1) {
+            auto held = m_locks.find("TB:" + r.text(0));
+            auto owner = held == m_locks.end() ? m_sessions.end() : m_sessions.find(held->second);
+            putText(a[1], 0, owner == m_sessions.end() ? "" : owner->second.user, a[1].size());
+            return kOk;
+        }
+        return lockResult(r.userId, "TB:" + r.text(0), r.funId);
+    case 14:
+    case 15:
+    case 17:
+    case 18:
+    case 19:
+        return transactionResult(*s, r.funId, a);
+    case 26: {
+        Table *t = currentTable(*s);
+        if (!t || s->record >= t->records.size())
+            return kNoSuchObject;
+        if (!writable(r.userId, *s))
+            return kLocked;
+        t->records.erase(t->records.begin() + long(s->record));
+        return kOk;
+    }
     case 24:
+        if (!writable(r.userId, *s))
+            return kLocked;
         if (Table *t = currentTable(*s)) {
             t->records.emplace_back();
             s->record = t->records.size() - 1;
@@ -597,6 +691,8 @@ int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut
         Table *t = currentTable(*s);
         if (!t || s->record >= t->records.size())
             return kNoSuchObject;
+        if (!writable(r.userId, *s))
+            return kLocked;
         t->records[s->record][r.text(nameAt)] = r.text(nameAt + 1);
         return kOk;
     }
@@ -608,6 +704,9 @@ int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut
         Table *t = currentTable(*s);
         if (!t || s->record >= t->records.size() || a.size() < listAt + 2)
             return kNoSuchObject;
+        const bool writes = r.funId == 31 || r.funId == 119;
+        if (writes && !writable(r.userId, *s))
+            return kLocked;
         auto &record = t->records[s->record];
         const auto &list = a[listAt];
         auto &data = a[listAt + 1];
@@ -663,6 +762,12 @@ int32_t QdbTestServer::apply(ReceivedRequest &r, Session *s, int32_t &sessionOut
         }
         return kOk;
     }
+    case 116: // accounts: the sessions' user names, as many as asked for
+        if (a.size() == 2 && a[1].size() == 4 && r.word(1) > 0 && a[0].size() >= 12) {
+            putText(a[0], 0, "demo", 12);
+            storeLe32(a[1].data(), 1);
+        }
+        return kOk;
     case 120:
         putText(a[1], 0, "Error " + std::to_string(r.word(0)) + " \xC0", a[1].size());
         return kOk;

@@ -1,6 +1,9 @@
 // A database server for the client's tests and benchmark, written from the protocol alone:
 // request packets with their file and SQL streams over TCP, probe, discovery and stop
-// datagrams over UDP on the same port. It keeps databases in memory, records every request
+// datagrams over UDP on the same port. It keeps databases in memory with locks of databases
+// and tables (held by a session until it unlocks or logs out; writes of other sessions are
+// refused while they are held) and one transaction per session (a copy of every database
+// taken at its start and put back by a roll back), records every request
 // it receives, can cut its answers into single bytes or odd pieces, and can be told to lie.
 // It listens on 127.0.0.1 only and stops by itself after an idle time.
 #pragma once
@@ -25,6 +28,8 @@ constexpr int32_t kRefused = 2001;
 constexpr int32_t kNoSession = 2110;   // this server's code for a request without login
 constexpr int32_t kBadLogin = 2111;
 constexpr int32_t kNoSuchObject = 2201;
+constexpr int32_t kLocked = 2301;        // another session holds the lock
+constexpr int32_t kNoTransaction = 2302; // commit or roll back without a transaction
 constexpr uint16_t kFlagUpload = 0x4000, kFlagDownload = 0x2000, kFlagSql = 0x1000,
                    kFlagReturnOnly = 0x8000;
 
@@ -94,6 +99,7 @@ public:
     size_t connectionCount() const { return m_accepted; }
     void clearRequests();
     bool stoppedByRequest() const { return m_udpStopped; }
+    bool stopped() const { return m_stop; } // idle for too long
 
     // An SQL result block with its count.
     static void appendBlock(std::vector<uint8_t> &stream, std::string_view data);
@@ -101,9 +107,11 @@ public:
 
 private:
     struct Session {
+        std::string user;
         std::string currentDb, currentTable;
         std::vector<std::string> usedDbs;
         size_t record = 0;
+        std::optional<std::map<std::string, Database>> transaction; // the state at its start
     };
 
     void acceptLoop();
@@ -114,6 +122,9 @@ private:
     bool sendSplit(int fd, const uint8_t *data, size_t size);
     bool readExact(int fd, uint8_t *data, size_t size);
     Table *currentTable(Session &s);
+    int32_t lockResult(int32_t session, const std::string &lock, int32_t funId);
+    bool writable(int32_t session, const Session &s) const; // no other session's lock
+    int32_t transactionResult(Session &s, int32_t funId, std::vector<std::vector<uint8_t>> &args);
     void touch();
 
     int m_listen = -1, m_udp = -1;
@@ -135,6 +146,7 @@ private:
     std::map<std::string, std::string> m_accounts;
     std::map<std::string, Database> m_databases;
     std::map<int32_t, Session> m_sessions;
+    std::map<std::string, int32_t> m_locks; // "DB:name" or "TB:name" -> session
     int32_t m_nextSession = 1;
     int32_t m_version = 0x1260;
     Split m_split = Split::Whole;
