@@ -25,6 +25,7 @@ install(TARGETS picvert qdb_api LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAME
 
 # Public headers and pkg-config files of the two libraries other programs link.
 install(FILES ${PROJECT_SOURCE_DIR}/picvert/picvert.h ${PROJECT_SOURCE_DIR}/dbclient/qdb_api.h
+  ${PROJECT_SOURCE_DIR}/dbclient/qdb_array.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvexws)
 foreach(lib picvert qdb_api)
   set(PC_NAME ${lib})
