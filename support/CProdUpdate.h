@@ -29,7 +29,7 @@ public:
     QListWidget *list() const { return m_list; }
     QLabel *info() const { return m_info; }
 
-protected:
+    // OK: the ticks become the products' choice and the check box flag 1.
     void accept() override;
 
 private:

@@ -4,6 +4,8 @@
 // machine (no disk serial, network address or host accounts).
 #pragma once
 
+#include "support/QscInetExport.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,9 +19,9 @@ struct ContactData {
 
 // Every byte but letters, digits and "-._~" as %XX, so '&', '=', '+' and blanks in a value
 // never split or change a field.
-std::string FormEscape(std::string_view text);
+QSC_INET_API std::string FormEscape(std::string_view text);
 
-class FormBody {
+class QSC_INET_API FormBody {
 public:
     // Nothing for an empty name or value; the value followed by " (second)" when a second value
     // is given and differs from it whatever the case.

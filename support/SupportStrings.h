@@ -2,6 +2,8 @@
 // tables under the support module; the table is added on first use.
 #pragma once
 
+#include "support/QscInetExport.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -33,6 +35,6 @@ inline constexpr uint32_t kLabelProduct = 8000;        // 8000-8005: the product
 
 // The text of the number with each conversion ("%s", "%u", "%02u", ...) replaced by the next
 // argument, which the caller has formatted already; the text itself is never a printf format.
-std::string text(uint32_t id, std::initializer_list<std::string_view> args = {});
+QSC_INET_API std::string text(uint32_t id, std::initializer_list<std::string_view> args = {});
 
 } // namespace support::strings

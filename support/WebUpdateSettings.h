@@ -2,6 +2,8 @@
 // each with a built-in default. Read once when the web-update object is made.
 #pragma once
 
+#include "support/QscInetExport.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,7 +12,7 @@ namespace support::web {
 inline constexpr std::string_view kDefaultBaseUrl = "https://update.qsc-orvex.com/orvexws/";
 inline constexpr std::string_view kDefaultReportUrl = "https://update.qsc-orvex.com/cgi-bin/report";
 
-struct WebUpdateSettings {
+struct QSC_INET_API WebUpdateSettings {
     // Folder URL of "update.txt" and its signature, with its final '/'.
     std::string baseUrl;
     // PEM file of the certificate authorities to trust; empty: the system's set.
@@ -27,7 +29,7 @@ struct WebUpdateSettings {
 };
 
 // A text value of the application's "Updates" key; empty when missing.
-std::string ReadUpdatesText(std::string_view app, std::string_view name);
-void WriteUpdatesText(std::string_view app, std::string_view name, std::string_view text);
+QSC_INET_API std::string ReadUpdatesText(std::string_view app, std::string_view name);
+QSC_INET_API void WriteUpdatesText(std::string_view app, std::string_view name, std::string_view text);
 
 } // namespace support::web
