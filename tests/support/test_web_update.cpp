@@ -4,15 +4,21 @@
 #include "WebUpdateServer.h"
 
 #include "platform/namedlock.h"
+#include "support/CProdUpdate.h"
 #include "support/CQWSInetObj.h"
 #include "support/LibraryBoxes.h"
 #include "support/RegStore.h"
 #include "support/SupportStrings.h"
 #include "support/UpdateArchive.h"
 #include "support/WebTransfer.h"
+#include "support/WebUpdateDialogs.h"
 #include "support/WebUpdateSettings.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace web = support::web;
@@ -153,7 +159,9 @@ protected:
             loop.exec();
         obj.onIdle = nullptr;
         ASSERT_TRUE(guard.isActive()) << "the web update did not end";
-        EXPECT_FALSE(m_ui->searching);
+        if (m_ui) {
+            EXPECT_FALSE(m_ui->searching);
+        }
     }
 
     fs::path dataRoot() const { return fs::path(std::getenv("XDG_DATA_HOME")) / "orvexws"; }
@@ -441,6 +449,48 @@ TEST_F(WebUpdate, APackagedInstallationKeepsTheVerifiedFile)
     EXPECT_EQ(WebUpdateServer::Sha256(dataRoot() / "downloads" / fs::path(obj->products()[0]->m_localFile).filename()),
               WebUpdateServer::Sha256(m_good));
     EXPECT_FALSE(fs::exists(dataRoot() / "versions"));
+}
+
+// The library's own windows, answered as a user would: the product dialog with its first
+// product ticked, Yes to the install question, OK to the notices.
+TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
+{
+    m_server->Publish("update.txt", list());
+    m_ui = nullptr;
+    CQWSInetObj obj(kApp, 320, false, "", MakeWebUpdateDialogs());
+    obj.m_bPackageManaged = false;
+    std::vector<std::string> seen;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = dynamic_cast<CProdUpdate *>(modal)) {
+            seen.push_back("products");
+            EXPECT_EQ(dialog->list()->count(), 1);
+            EXPECT_EQ(dialog->list()->item(0)->checkState(), Qt::Checked);
+            dialog->grab().save(grabPath("web_update_flow_products.png"));
+            dialog->accept();
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            seen.push_back(box->text().toStdString());
+            box->grab().save(grabPath(("web_update_flow_box" + std::to_string(seen.size()) + ".png").c_str()));
+            QAbstractButton *yes = box->button(QMessageBox::Yes);
+            // Keep no copy of the download; install it; acknowledge the rest.
+            if (yes && box->text().startsWith("WARNING"))
+                box->button(QMessageBox::No)->click();
+            else if (yes)
+                yes->click();
+            else
+                box->button(QMessageBox::Ok)->click();
+        }
+    });
+    user.start(50);
+    runQuery(obj);
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], "products");
+    EXPECT_EQ(seen[1].rfind("WARNING: The downloaded file", 0), 0u) << seen[1];
+    EXPECT_EQ(seen[2].rfind("Upgrade version 3.21.00 of OrvexWS has been succesfully downloaded", 0), 0u) << seen[2];
+    EXPECT_EQ(seen[3], "Version 3.21.00 of OrvexWS is installed. It runs from the next start of WebUpdTest.");
+    EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
+    EXPECT_EQ(productText("Upgrade Status"), "Installing");
 }
 
 } // namespace
