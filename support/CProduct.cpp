@@ -215,7 +215,8 @@ bool CProduct::SetupLocalName(std::string_view url)
     if (file.empty())
         return false;
     std::string temp;
-    CWork4WTS::GetTempPathA(4096, temp);
+    if (CWork4WTS::GetTempPathA(4096, temp) == 0 || temp.empty())
+        return false;
     m_localFile = temp + safeName(m_name) + "-" + safeName(file);
     return true;
 }

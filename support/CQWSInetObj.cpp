@@ -78,7 +78,9 @@ CQWSInetObj::CQWSInetObj(std::string_view app, uint16_t version, bool debug, std
       m_sema(std::make_unique<platform::NamedLock>(semaphoreName(m_app)))
 {
     m_bDebug = debug;
-    m_bPackageManaged = platform::paths::programDir().string().rfind("/usr/", 0) == 0;
+    // /usr/local is the administrator's own, not the package tool's.
+    const std::string program = platform::paths::programDir().string();
+    m_bPackageManaged = program.rfind("/usr/", 0) == 0 && program.rfind("/usr/local/", 0) != 0;
 }
 
 CQWSInetObj::~CQWSInetObj()
@@ -152,7 +154,25 @@ bool CQWSInetObj::Need2QueryUpdate(const std::string &url)
     if (!GetUpdatesTime(url, last, m_app))
         return true;
     const long long hours = (long long)(time(nullptr) - last) / 3600;
-    return hours >= 24;
+    if (hours >= 24)
+        return true;
+    return m_bDebug && m_ui->Ask(strings::text(strings::kLastWebQuery, {std::to_string(hours)}),
+                                 msgbox::kYesNo | msgbox::kDefButton2) == msgbox::kIdYes;
+}
+
+void CQWSInetObj::debugQuestions(CProduct &p)
+{
+    if (p.m_version != 0 && !p.IsNewer() &&
+        m_ui->Ask(StrPrintf("%s- (Last=%u, Curr=%u)\nSimulate CurrVer=0 ?", p.m_name.c_str(), p.m_version,
+                            p.m_installed),
+                  msgbox::kYesNo | msgbox::kDefButton2) == msgbox::kIdYes)
+        p.m_installed = 0;
+    if (p.m_status != CProduct::kPrompt &&
+        m_ui->Ask(StrPrintf("%s- UpgrStatus=%s-> prompt user again anyway ?", p.m_name.c_str(),
+                            CProduct::kStatusNames[p.m_status]),
+                  msgbox::kYesNo | msgbox::kDefButton2) == msgbox::kIdYes)
+        p.m_status = CProduct::kPrompt;
+    p.m_bSelected = p.m_status != CProduct::kRefused;
 }
 
 void CQWSInetObj::GetUpdateFile()
@@ -261,6 +281,8 @@ void CQWSInetObj::ProdFromUpdateFile(const web::UpdateList *list)
     m_products.clear();
     for (const std::string &name : names) {
         auto product = std::make_unique<CProduct>(m_app, name, list);
+        if (m_bDebug)
+            debugQuestions(*product);
         // Two products may name files of one name: each gets a file of its own.
         for (int n = 2; !product->m_localFile.empty(); ++n) {
             bool taken = false;

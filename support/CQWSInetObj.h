@@ -91,6 +91,8 @@ private:
     void fetchList(const std::string &url, std::function<void(int code, std::string text)> done);
     void listFetched(int code, std::string text);
     void ProdFromUpdateFile(const support::web::UpdateList *list);
+    // With the debug switch: offer a product again whatever is installed or its state.
+    void debugQuestions(CProduct &product);
     void OnWebQueryEnd();
     void DoProdUpdate();
     void _DoProdUpdate();

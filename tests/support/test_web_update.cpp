@@ -207,6 +207,21 @@ TEST_F(WebUpdate, TheLongInstalledFormMeetsTheShortOfferedOne)
     EXPECT_TRUE(m_ui->saw(strings::kNoNewVersions));
 }
 
+TEST_F(WebUpdate, TheDebugSwitchOffersAnInstalledVersionAgain)
+{
+    SaveZAVProductVersion(kProduct, 32200, "Windows");
+    m_server->Publish("update.txt", list());
+    auto obj = makeObject();
+    m_ui->chooseAnswer = msgbox::kIdCancel;
+    runQuery(*obj);
+    EXPECT_TRUE(m_ui->offered.empty());
+    CQWSInetObj::SetDebug(true);
+    runQuery(*obj);
+    CQWSInetObj::SetDebug(false);
+    EXPECT_EQ(m_ui->asked.at(1), "OrvexWS- (Last=321, Curr=32200)\nSimulate CurrVer=0 ?");
+    EXPECT_EQ(m_ui->offered, std::vector<std::string>{kProduct});
+}
+
 struct BadDownload {
     const char *name;
     std::string download;
