@@ -10,6 +10,7 @@
 CUpdForm::CUpdForm(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle("Update Form");
+    setMinimumWidth(380);
     auto *form = new QFormLayout;
     const char *labels[] = {"Name", "Company Name", "Email Address:", "City", "Country"};
     for (int i = 0; i < 5; ++i) {
