@@ -258,9 +258,16 @@ bool COrvexwsApp::DoWebQuery(bool background)
         return false;
     }
     CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-3\n\tDoWebQuery()-Step-4");
-    if (!m_pQWSInet)
-        m_pQWSInet = std::make_unique<CQWSInetObj>(m_settings.appName(), uint16_t(m_wVersion / 100), debug, "",
-                                                   MakeWebUpdateDialogs());
+    if (!m_pQWSInet) {
+        try {
+            m_pQWSInet = std::make_unique<CQWSInetObj>(m_settings.appName(), uint16_t(m_wVersion / 100), debug, "",
+                                                       MakeWebUpdateDialogs());
+        } catch (const std::exception &e) {
+            // No lock file for the query semaphore: the program runs on without a web update.
+            CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-4- no web update: %s", e.what());
+            return false;
+        }
+    }
     CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-5- m_pQWSInet=%p", static_cast<void *>(m_pQWSInet.get()));
     bool rc;
     if (background) {
