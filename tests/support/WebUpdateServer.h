@@ -43,21 +43,25 @@ inline void WriteAll(const fs::path &file, const std::string &text)
 
 class WebUpdateServer {
 public:
-    // dir: a folder of the test's own.
-    explicit WebUpdateServer(const fs::path &dir) : m_dir(dir), m_site(dir / "site")
+    // dir: a folder of the test's own. The authority and keys are made once per folder; a
+    // second server there shares them. certificate: "srv" names 127.0.0.1, "wrong" another host.
+    explicit WebUpdateServer(const fs::path &dir, std::string certificate = "srv")
+        : m_dir(dir), m_site(dir / "site"), m_name(std::move(certificate))
     {
         fs::create_directories(m_site);
         const std::string d = dir.string();
-        Sh("cd '" + d + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-           "-keyout ca.key -out ca.pem -days 2 -subj /CN=WebUpdateTestCA 2>/dev/null && "
-           "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout srv.key -out srv.csr "
-           "-subj /CN=127.0.0.1 2>/dev/null && printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext && "
-           "openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out srv.pem -days 2 "
-           "-extfile san.ext 2>/dev/null && "
-           "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout other.key "
-           "-out other-ca.pem -days 2 -subj /CN=SomeOtherCA 2>/dev/null && "
-           "openssl genpkey -algorithm ed25519 -out sign.pem && openssl genpkey -algorithm ed25519 -out other.pem && "
-           "openssl pkey -in sign.pem -pubout -outform DER | tail -c 32 | base64 > sign.pub");
+        if (!fs::exists(dir / "ca.pem"))
+            Sh("cd '" + d + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
+               "-keyout ca.key -out ca.pem -days 2 -subj /CN=WebUpdateTestCA 2>/dev/null && "
+               "for c in srv:IP:127.0.0.1 wrong:DNS:elsewhere.test; do n=${c%%:*}; "
+               "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout $n.key -out $n.csr "
+               "-subj /CN=$n 2>/dev/null && printf 'subjectAltName=%s\\n' ${c#*:} > $n.ext && "
+               "openssl x509 -req -in $n.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out $n.pem -days 2 "
+               "-extfile $n.ext 2>/dev/null || exit 1; done && "
+               "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout other.key "
+               "-out other-ca.pem -days 2 -subj /CN=SomeOtherCA 2>/dev/null && "
+               "openssl genpkey -algorithm ed25519 -out sign.pem && openssl genpkey -algorithm ed25519 -out other.pem && "
+               "openssl pkey -in sign.pem -pubout -outform DER | tail -c 32 | base64 > sign.pub");
         m_publicKey = ReadAll(dir / "sign.pub");
         while (!m_publicKey.empty() && std::isspace(static_cast<unsigned char>(m_publicKey.back())))
             m_publicKey.pop_back();
@@ -77,7 +81,7 @@ public:
     fs::path otherCaFile() const { return m_dir / "other-ca.pem"; }
     const std::string &publicKey() const { return m_publicKey; }
     // The recorded posts, one "<content type>\t<body>" line each.
-    std::string posts() const { return ReadAll(m_dir / "posts.txt"); }
+    std::string posts() const { return ReadAll(m_dir / (m_name + "-posts.txt")); }
 
     // Publishes a file in the site and its detached Ed25519 signature (by the test's key, or
     // by another one) beside it.
@@ -101,12 +105,12 @@ public:
 private:
     void start()
     {
-        const fs::path portFile = m_dir / "port";
+        const fs::path portFile = m_dir / (m_name + ".port");
         std::vector<std::string> args = {"python3",
                                          ORVEXWS_SOURCE_DIR "/tests/host/webupdate/web_update_server.py",
-                                         "--root", m_site.string(), "--cert", (m_dir / "srv.pem").string(),
-                                         "--key", (m_dir / "srv.key").string(), "--port-file", portFile.string(),
-                                         "--posts", (m_dir / "posts.txt").string(), "--lifetime", "60"};
+                                         "--root", m_site.string(), "--cert", (m_dir / (m_name + ".pem")).string(),
+                                         "--key", (m_dir / (m_name + ".key")).string(), "--port-file", portFile.string(),
+                                         "--posts", (m_dir / (m_name + "-posts.txt")).string(), "--lifetime", "60"};
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
@@ -122,6 +126,7 @@ private:
 
     fs::path m_dir;
     fs::path m_site;
+    std::string m_name;
     std::string m_publicKey;
     pid_t m_pid = -1;
     int m_port = 0;

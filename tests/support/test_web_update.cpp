@@ -308,6 +308,18 @@ TEST_F(WebUpdate, AServerOfAnotherAuthorityIsNotTrusted)
     EXPECT_TRUE(m_ui->offered.empty());
 }
 
+TEST_F(WebUpdate, AServerNamedOtherwiseIsNotTrusted)
+{
+    // Same authority, but the certificate names another host than the address asked for.
+    WebUpdateServer wrong(m_dir, "wrong");
+    wrong.Publish("update.txt", list());
+    web::WriteUpdatesText(kApp, "Base URL", wrong.url());
+    auto obj = makeObject();
+    runQuery(*obj);
+    EXPECT_EQ(obj->queryResult(), web::kNetworkError);
+    EXPECT_TRUE(m_ui->offered.empty());
+}
+
 TEST_F(WebUpdate, AnAdditionalListCountsOnlySigned)
 {
     const std::string extra = std::string("[WebUpdTest_QSC]\nProduct1=Extra\n\n[Extra]\nversion=100\nsize=10\nsha256=") +
