@@ -478,6 +478,8 @@ void CQWSInetObj::startDownloads(const std::vector<CProduct *> &downloads)
 
 void CQWSInetObj::Download_Product(CProduct &p, int offset)
 {
+    // A download that an earlier run left unfinished goes on from where it stopped.
+    const bool resume = p.m_status == CProduct::kDownloading;
     p.ChangeStatus(CProduct::kDownloading);
     p.m_bDownloading = true;
     p.m_message.clear();
@@ -487,7 +489,7 @@ void CQWSInetObj::Download_Product(CProduct &p, int offset)
     });
     const std::string file = p.m_localFile.empty() ? std::string("-") : p.m_localFile;
     m_downloads[&p] = web::WebTransfer::GetToFile(
-        *m_session, p.m_localFile.empty() ? std::string() : p.m_download, file, p.m_size, p.m_sha256,
+        *m_session, p.m_localFile.empty() ? std::string() : p.m_download, file, p.m_size, p.m_sha256, resume,
         [this, &p](uint64_t done, uint64_t total) {
             if (auto it = m_boxes.find(&p); it != m_boxes.end() && it->second)
                 it->second->Progress(done, total);

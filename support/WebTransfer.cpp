@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace support::web {
@@ -83,7 +84,8 @@ std::unique_ptr<WebTransfer> WebTransfer::GetToMemory(WebSession &session, const
 
 std::unique_ptr<WebTransfer> WebTransfer::GetToFile(WebSession &session, const std::string &url,
                                                     const std::string &file, uint64_t size,
-                                                    const std::string &sha256, Progress progress, Done done)
+                                                    const std::string &sha256, bool resume, Progress progress,
+                                                    Done done)
 {
     std::unique_ptr<WebTransfer> t(new WebTransfer(session, url, std::move(done)));
     t->m_toFile = true;
@@ -97,7 +99,7 @@ std::unique_ptr<WebTransfer> WebTransfer::GetToFile(WebSession &session, const s
         return t;
     }
     t->m_file = file;
-    t->m_fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    t->m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (t->m_fd < 0) {
         const int err = errno;
         t->m_file.clear(); // not ours to remove
@@ -105,7 +107,12 @@ std::unique_ptr<WebTransfer> WebTransfer::GetToFile(WebSession &session, const s
                                       std::strerror(err)));
         return t;
     }
-    t->start(session.manager().get(session.MakeRequest(u)));
+    QNetworkRequest request = session.MakeRequest(u);
+    if (!resume || !t->continueFile())
+        t->restartFile();
+    if (t->m_resumeFrom)
+        request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(qulonglong(t->m_resumeFrom)) + "-");
+    t->start(session.manager().get(request));
     return t;
 }
 
@@ -166,11 +173,47 @@ void WebTransfer::Cancel()
     fail(kTransferCanceled, "User Canceled");
 }
 
+bool WebTransfer::continueFile()
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0 || st.st_size <= 0 || uint64_t(st.st_size) >= m_limit)
+        return false;
+    // What is there already counts towards the hash.
+    char block[64 * 1024];
+    ssize_t n;
+    while ((n = ::read(m_fd, block, sizeof block)) > 0)
+        m_hash->addData(QByteArrayView(block, qsizetype(n)));
+    if (n < 0 || ::lseek(m_fd, 0, SEEK_END) != st.st_size)
+        return false;
+    m_received = m_resumeFrom = uint64_t(st.st_size);
+    return true;
+}
+
+void WebTransfer::restartFile()
+{
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+        fail(kFileError, StrPrintf("(szURL:%s)->Error: cannot write '%s': %s", m_url.c_str(), m_file.c_str(),
+                                   std::strerror(errno)));
+    m_hash->reset();
+    m_received = m_resumeFrom = 0;
+}
+
 bool WebTransfer::statusAccepted()
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_isPost ? (status >= 200 && status < 300) : status == 200)
+    if (m_isPost ? (status >= 200 && status < 300) : status == 200) {
+        // A server that does not continue sends the whole file again.
+        if (m_toFile && m_resumeFrom && !m_statusSeen)
+            restartFile();
+        m_statusSeen = true;
         return true;
+    }
+    // The rest of a file, from exactly where it stopped.
+    const QByteArray from = "bytes " + QByteArray::number(qulonglong(m_resumeFrom)) + "-";
+    if (m_toFile && m_resumeFrom && status == 206 && m_reply->rawHeader("Content-Range").startsWith(from)) {
+        m_statusSeen = true;
+        return true;
+    }
     fail(kHttpStatus, StrPrintf("(szURL:%s)->Error: the server answered HTTP %d", m_url.c_str(), status));
     return false;
 }

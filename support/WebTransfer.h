@@ -74,11 +74,12 @@ public:
     // GET into memory, at most maxBytes; the body is body() once Done reports success.
     static std::unique_ptr<WebTransfer> GetToMemory(WebSession &session, const std::string &url, uint64_t maxBytes,
                                                     Done done);
-    // GET into file (created 0600, truncated): only a 200 answer of exactly size bytes whose
-    // SHA-256 is sha256 (lower-case hex) counts; otherwise the file is removed.
+    // GET into file (created 0600): only a 200 answer of exactly size bytes whose SHA-256 is
+    // sha256 (lower-case hex) counts; otherwise the file is removed. With resume, a shorter
+    // file there is continued: the server's 206 from its end counts too, a 200 starts over.
     static std::unique_ptr<WebTransfer> GetToFile(WebSession &session, const std::string &url,
                                                   const std::string &file, uint64_t size, const std::string &sha256,
-                                                  Progress progress, Done done);
+                                                  bool resume, Progress progress, Done done);
     // POST of a form-encoded body; delivered when the server answers 2xx.
     static std::unique_ptr<WebTransfer> PostForm(WebSession &session, const std::string &url,
                                                  const std::string &body, Done done);
@@ -100,6 +101,8 @@ private:
     void onFinished();
     void finish(TransferResult result);
     bool statusAccepted();
+    bool continueFile();
+    void restartFile();
     void removeFile();
 
     WebSession &m_session;
@@ -114,6 +117,8 @@ private:
     int m_fd = -1;
     std::unique_ptr<QCryptographicHash> m_hash;
     uint64_t m_limit = 0;
+    uint64_t m_resumeFrom = 0;
+    bool m_statusSeen = false;
     uint64_t m_received = 0;
     bool m_toFile = false;
     bool m_isPost = false;

@@ -82,6 +82,8 @@ public:
     const std::string &publicKey() const { return m_publicKey; }
     // The recorded posts, one "<content type>\t<body>" line each.
     std::string posts() const { return ReadAll(m_dir / (m_name + "-posts.txt")); }
+    // The recorded Range requests, one "<path>\t<range>" line each.
+    std::string ranges() const { return ReadAll(m_dir / (m_name + "-ranges.txt")); }
 
     // Publishes a file in the site and its detached Ed25519 signature (by the test's key, or
     // by another one) beside it.
@@ -110,7 +112,8 @@ private:
                                          ORVEXWS_SOURCE_DIR "/tests/host/webupdate/web_update_server.py",
                                          "--root", m_site.string(), "--cert", (m_dir / (m_name + ".pem")).string(),
                                          "--key", (m_dir / (m_name + ".key")).string(), "--port-file", portFile.string(),
-                                         "--posts", (m_dir / (m_name + "-posts.txt")).string(), "--lifetime", "60"};
+                                         "--posts", (m_dir / (m_name + "-posts.txt")).string(),
+                                         "--ranges", (m_dir / (m_name + "-ranges.txt")).string(), "--lifetime", "60"};
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());

@@ -6,6 +6,7 @@
 #include "platform/namedlock.h"
 #include "support/CProdUpdate.h"
 #include "support/CQWSInetObj.h"
+#include "support/CWork4WTS.h"
 #include "support/LibraryBoxes.h"
 #include "support/RegStore.h"
 #include "support/SupportStrings.h"
@@ -221,6 +222,47 @@ TEST_F(WebUpdate, TheDebugSwitchOffersAnInstalledVersionAgain)
     EXPECT_EQ(m_ui->asked.at(1), "OrvexWS- (Last=321, Curr=32200)\nSimulate CurrVer=0 ?");
     EXPECT_EQ(m_ui->offered, std::vector<std::string>{kProduct});
 }
+
+struct Resume {
+    const char *name;
+    const char *path;
+    bool tampered;
+    bool staged;
+};
+
+class WebUpdateResume : public WebUpdate, public ::testing::WithParamInterface<Resume> {};
+
+// An earlier run ended during the download: its first part waits in the temporary folder.
+TEST_P(WebUpdateResume, AnInterruptedDownloadGoesOnFromWhereItStopped)
+{
+    const Resume &c = GetParam();
+    m_server->Publish("update.txt", list(c.path));
+    std::string temp;
+    CWork4WTS::GetTempPathA(4096, temp);
+    std::string part = ReadAll(m_good).substr(0, size_t(fs::file_size(m_good) / 2));
+    if (c.tampered)
+        part[10] = char(part[10] ^ 0x55);
+    const std::string file = temp + "OrvexWS-orvexws-3.21.tar.gz";
+    WriteAll(file, part);
+    CProduct p(kApp);
+    p.m_name = kProduct;
+    p.m_version = 321;
+    p.m_status = CProduct::kDownloading;
+    p.SaveProduct();
+    auto obj = makeObject();
+    runQuery(*obj);
+    ASSERT_EQ(obj->products()[0]->m_localFile, file);
+    EXPECT_EQ(fs::exists(dataRoot() / "versions/3.21.00/bin/orvexws"), c.staged) << obj->products()[0]->m_message;
+    EXPECT_EQ(m_server->ranges(), "/" + std::string(c.path) + "\tbytes=" + std::to_string(part.size()) + "-\n");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(productText("Upgrade Status"), c.staged ? "Installing" : "Prompt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WebUpdateResume,
+                         ::testing::Values(Resume{"Continues", "orvexws-3.21.tar.gz", false, true},
+                                           Resume{"StartsOverOnAWholeAnswer", "norange/orvexws-3.21.tar.gz", true, true},
+                                           Resume{"ATamperedFirstPartFailsTheHash", "orvexws-3.21.tar.gz", true, false}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 struct BadDownload {
     const char *name;

@@ -8,6 +8,9 @@ once it listens) with the given certificate, and stops by itself after --lifetim
   GET /short/<path>    the file's first half, announced with the whole length
   GET /slow/<path>     the file in 1 KiB pieces, 0.2 s apart (for Cancel)
   GET /redirect/<path> 302 to http://127.0.0.1:<port>/<path> (a plain-HTTP address)
+  GET /norange/<path>  the whole file with 200, whatever Range asks
+  a "Range: bytes=N-" request of a plain GET gets 206 with the rest from N, and is recorded as
+  one "<path>\t<range>" line in --ranges
   POST /report         records the body as one line in --posts, answers 200 "OK"
   POST /report-fail    records nothing, answers 500
 
@@ -28,6 +31,7 @@ def main():
     ap.add_argument("--key", required=True)
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--posts", required=True)
+    ap.add_argument("--ranges", required=True)
     ap.add_argument("--lifetime", type=float, default=60)
     args = ap.parse_args()
     root = os.path.realpath(args.root)
@@ -55,7 +59,7 @@ def main():
 
         def do_GET(self):
             mode, _, rel = self.path.lstrip("/").partition("/")
-            if mode not in ("short", "slow", "redirect"):
+            if mode not in ("short", "slow", "redirect", "norange"):
                 mode, rel = "", self.path
             if mode == "redirect":
                 self.send_response(302)
@@ -70,6 +74,21 @@ def main():
             if mode == "short":
                 self.wfile.write(self._send(200, data[: len(data) // 2], len(data)))
                 self.close_connection = True
+                return
+            wanted = self.headers.get("Range")
+            if wanted:
+                with lock, open(args.ranges, "a") as f:
+                    f.write("%s\t%s\n" % (self.path, wanted))
+            if wanted and mode == "" and wanted.startswith("bytes=") and wanted.endswith("-"):
+                start = int(wanted[6:-1])
+                if start >= len(data):
+                    self.wfile.write(self._send(416, b""))
+                    return
+                self.send_response(206)
+                self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
+                self.send_header("Content-Length", str(len(data) - start))
+                self.end_headers()
+                self.wfile.write(data[start:])
                 return
             if mode == "slow":
                 self._send(200, b"", len(data))
