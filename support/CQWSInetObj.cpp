@@ -553,7 +553,12 @@ bool CQWSInetObj::Install_WINDOWS_Product(CProduct &p)
     std::error_code ec;
     if (m_bPackageManaged) {
         const std::filesystem::path kept = m_installRoot / "downloads" / std::filesystem::path(p.m_localFile).filename();
-        std::filesystem::create_directories(kept.parent_path(), ec);
+        try {
+            platform::paths::ensurePrivateDir(m_installRoot);
+            platform::paths::ensurePrivateDir(kept.parent_path());
+        } catch (const std::exception &e) {
+            return refuse(e.what());
+        }
         std::filesystem::copy_file(p.m_localFile, kept, std::filesystem::copy_options::overwrite_existing, ec);
         if (ec)
             return refuse("cannot keep it as '" + kept.string() + "': " + ec.message());

@@ -1,6 +1,8 @@
 // Unpacking and staging of product archives; see UpdateArchive.h.
 #include "support/UpdateArchive.h"
 
+#include "platform/paths.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -187,7 +189,13 @@ bool StageVersion(const std::filesystem::path &archive, const std::filesystem::p
     }
     std::error_code ec;
     const fs::path versions = root / "versions";
-    fs::create_directories(versions, ec);
+    try {
+        platform::paths::ensurePrivateDir(root);
+        platform::paths::ensurePrivateDir(versions);
+    } catch (const std::exception &e) {
+        why = e.what();
+        return false;
+    }
     const fs::path partial = versions / ("." + version + ".partial");
     fs::remove_all(partial, ec);
     if (!UnpackArchive(archive, partial, why))

@@ -188,6 +188,8 @@ TEST_F(WebUpdate, FindsVerifiesAndStagesAnUpdate)
     EXPECT_EQ(ReadAll(dataRoot() / "versions/3.21.00/bin/orvexws"), "#!/bin/sh\necho new\n");
     EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
     EXPECT_EQ(ReadAll(dataRoot() / "current/share/orvexws/README"), "version 3.21\n");
+    for (const fs::path &dir : {dataRoot(), dataRoot() / "versions", dataRoot() / "versions/3.21.00"})
+        EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
     EXPECT_FALSE(fs::exists(obj->products()[0]->m_localFile)) << "the download stays in the temporary folder";
     EXPECT_EQ(m_server->posts(), "") << "posts went without the user's consent";
 }
