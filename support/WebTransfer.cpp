@@ -224,7 +224,7 @@ void WebTransfer::onReadyRead()
         return;
     const QByteArray chunk = m_reply->readAll();
     if (m_received + uint64_t(chunk.size()) > m_limit) {
-        fail(m_toFile ? kWrongSize : kNetworkError,
+        fail(kWrongSize,
              StrPrintf("(szURL:%s)->Error: more than the %llu bytes expected", m_url.c_str(),
                        (unsigned long long)m_limit));
         return;
