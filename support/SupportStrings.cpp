@@ -11,7 +11,7 @@ namespace {
 
 using platform::resources::StringEntry;
 
-constexpr std::array<StringEntry, 3> kStrings = {{
+constexpr std::array<StringEntry, 24> kStrings = {{
     {kWindowsFileMissing,
      "Error. The specified Windows file '%s' containing the image to display or print was not found."},
     {kRelativePathConverted,
@@ -19,6 +19,32 @@ constexpr std::array<StringEntry, 3> kStrings = {{
      "files is completely DISCOUREGED because it fully depends on the current working directory in Windows, "
      "that is variable."},
     {kViewReleaseNotes, "Welcome to '%s' version %u.%02u.\n\nDo you want to view the release notes for this version ?"},
+    {kLastWebQuery, "Last Web Query for Version Updating was %u hours ago.\nDo you want to query web now again ?"},
+    {kResumeDownload, "Ok to continue downloading the upgrade version %s of %s ?"},
+    {kResumeInstall, "Ok to continue installing the upgrade version %s of %s ?"},
+    {kInstallNow,
+     "Upgrade version %s of %s has been succesfully downloaded. To install it now you will be prompted to exit all "
+     "the instances of %s currently running.\nOk to install the upgrade version %s of %s  right now ?"},
+    {kDownloadingTitle, "Downloading (%s)"},
+    {kNotInstalled, "Unknown/Not Installed"},
+    {kExitCancelsDownloads, "WARNING: Exiting now will cancel the next download processes currently in progress:\n%s"
+                            "\n\nOK to exit now and cancel those downloads ?"},
+    {kKeepDownloadCopy, "WARNING: The downloaded file '%s'  is located in a temporary files folder and it will "
+                        "deleted.\nDo you want to save it  to a different folder for future reference (recommended) ?"},
+    {kNoNewVersions, "No new versions have been found.  Your version is current."},
+    {kWebQueryFailed, "A failure happened trying to query for update versions throughout Internet."},
+    {kInstallFileMissing, "Error, file '%s' required for the installation was not found."},
+    {kVersionStaged, "Version %s of %s is installed. It runs from the next start of %s."},
+    {kPackageManaged, "The verified upgrade version %s of %s was kept as '%s'.\nThis installation is managed by "
+                      "the system's package tool: install the new version with it, or ask your administrator."},
+    {kInstallFailed, "The upgrade version %s of %s could not be installed:\n%s"},
+    {kDownloadFailed, "The download of %s did not complete:\n%s"},
+    {kLabelProduct, "Product"},
+    {kLabelProduct + 1, "Update Version"},
+    {kLabelProduct + 2, "Size"},
+    {kLabelProduct + 3, "Date"},
+    {kLabelProduct + 4, "Installed Version"},
+    {kLabelProduct + 5, "Platform"},
 }};
 static_assert(platform::resources::idsAreUnique(kStrings));
 

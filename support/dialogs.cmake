@@ -10,6 +10,8 @@ target_sources(QSC_Inet PRIVATE
   CAuxImgWnd.h CAuxImgWnd.cpp
   CMsgContext.h
   CMsgDlg.h CMsgDlg.cpp
+  CProdUpdate.h CProdUpdate.cpp
+  CUpdForm.h CUpdForm.cpp
   CurrentResources.h CurrentResources.cpp
   DialogStrings.h DialogStrings.cpp
   ExecuteApp.h ExecuteApp.cpp
@@ -20,5 +22,6 @@ target_sources(QSC_Inet PRIVATE
   ProcessList.h ProcessList.cpp
   ProgressTexts.h ProgressTexts.cpp
   TickSource.h TickSource.cpp
+  WebUpdateDialogs.h WebUpdateDialogs.cpp
 )
 target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert)

@@ -17,6 +17,7 @@
 #include "app/ui/StatusTexts.h"
 
 #include "platform/messagepump.h"
+#include "support/CQWSInetObj.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
 #include "session/cycle/RemoteGuiSink.h"
@@ -661,7 +662,11 @@ bool CMainFrame::IsExitAllowed(bool prompt)
 bool CMainFrame::DoClose()
 {
     CActivity &act = m_app.m_activity;
-    if (!IsExitAllowed(false) || !act.FilterWhileBusy(platform::WM_QUIT, true))
+    if (!IsExitAllowed(false))
+        return false;
+    if (COrvexwsApp *app = theApp(); app && app->webUpdate() && !app->webUpdate()->Check_B4_Exit())
+        return false;
+    if (!act.FilterWhileBusy(platform::WM_QUIT, true))
         return false;
     if (act.IsActivity(activity::kBusy, true) || act.IsActivity(activity::kSession | activity::kDisconnecting))
         return false;

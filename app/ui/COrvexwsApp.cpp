@@ -8,7 +8,6 @@
 #include "app/ui/FrameIds.h"
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/QtPrinterList.h"
-#include "app/ui/NotAvailable.h"
 #include "app/CDebug.h"
 
 #include "platform/instancechannel.h"
@@ -22,8 +21,10 @@
 #include "support/AppLogo.h"
 #include "support/AuxFormat.h"
 #include "support/CAuxImgWnd.h"
+#include "support/CQWSInetObj.h"
 #include "support/FirstInstance.h"
 #include "support/TickSource.h"
+#include "support/WebUpdateDialogs.h"
 #include "support/KbdLayout.h"
 #include "terminal/EmuClass.h"
 #include "terminal/EmuView.h"
@@ -244,17 +245,46 @@ void COrvexwsApp::ShowLogo()
 
 bool COrvexwsApp::DoWebQuery(bool background)
 {
+    constexpr uint32_t kOptWebUpgradeDbg = 0x8000;
     CDebug::TrzPrintf(theDebug, "\n<<<<<<< DoWebQuery(START) >>>>>>>>>>>>>\n\tDoWebQuery()-Step-1");
     if (background && !IsFirstInstance({}, true, nullptr)) {
         CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-1-: exit");
         return false;
     }
-    // The web update is not part of this version: the start stays quiet, a request says so.
-    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery(): the web update is not available in this version");
-    if (!background)
-        NotAvailableYet(Feature::WebUpdate);
-    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-11- bRc=FALSE\n<<<<<<< DoWebQuery(END) >>>>>>>>>>>>>");
-    return false;
+    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-2");
+    const bool debug = IsOptionOn(kOptWebUpgradeDbg) != 0;
+    if (background && debug && QWSMessageBox("Abort the Web procedure ?", msgbox::kYesNo) == msgbox::kIdYes) {
+        CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-2: aborted");
+        return false;
+    }
+    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-3\n\tDoWebQuery()-Step-4");
+    if (!m_pQWSInet) {
+        try {
+            m_pQWSInet = std::make_unique<CQWSInetObj>(m_settings.appName(), uint16_t(m_wVersion / 100), debug, "",
+                                                       MakeWebUpdateDialogs());
+        } catch (const std::exception &e) {
+            // No lock file for the query semaphore: the program runs on without a web update.
+            CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-4- no web update: %s", e.what());
+            return false;
+        }
+    }
+    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-5- m_pQWSInet=%p", static_cast<void *>(m_pQWSInet.get()));
+    bool rc;
+    if (background) {
+        CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-6");
+        m_pQWSInet->SetBackGround(true);
+        CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-7 (prior to WebQuery())");
+        m_pQWSInet->WebQuery();
+        CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-8 (after WebQuery())");
+        rc = true;
+    } else {
+        CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-9 (prior to QueryWeb4Update())");
+        rc = m_pQWSInet->QueryWeb4Update();
+        CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-10 (after QueryWeb4Update())");
+    }
+    CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-11- bRc=%s\n<<<<<<< DoWebQuery(END) >>>>>>>>>>>>>",
+                      rc ? "TRUE" : "FALSE");
+    return rc;
 }
 
 void COrvexwsApp::ResetKeepAlive() { m_keepAlive.Reset(support::TickCount()); }
@@ -302,6 +332,8 @@ int COrvexwsApp::Run()
 int COrvexwsApp::ExitInstance()
 {
     App_Logo({}, {}, 0, true);
+    // Downloads still running end here and remove what they had written.
+    m_pQWSInet.reset();
     // The engine stays until the destructor has closed the frame: the view still points at it.
     if (!m_bInitOK)
         return m_failureCode;

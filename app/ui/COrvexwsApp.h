@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CQWSInetObj;
 class QWidget;
 
 namespace platform {
@@ -71,9 +72,11 @@ public:
     void ResetKeepAlive();
     void CheckKeepAlive();
     const KeepAlive &keepAlive() const { return m_keepAlive; }
-    // The web update's query; not in this version: it says so when asked for (traced only
-    // in the background, so the start shows nothing). False: no query ran.
+    // The web update's query: in the background at start (first instance only), or
+    // interactive for the About box's update button. True when a query was started.
     bool DoWebQuery(bool background);
+    // The web-update object, made by the first query; none before.
+    CQWSInetObj *webUpdate() const { return m_pQWSInet.get(); }
     // The version the program reports as installed (3.20.01).
     static constexpr uint16_t m_wVersion = 32001;
 
@@ -114,6 +117,7 @@ private:
     std::unique_ptr<PrinterSelection> m_printers;
     KeepAlive m_keepAlive;
     std::unique_ptr<platform::InstanceChannel> m_channel;
+    std::unique_ptr<CQWSInetObj> m_pQWSInet;
     int m_failureCode = 0;
     bool m_bRunning = false;
 };

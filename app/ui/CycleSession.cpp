@@ -55,6 +55,8 @@ public:
     unsigned maxSessions() const override { return m_app.m_model.m_byMaxSessions; }
     std::string reconnectSetting() const override { return m_app.m_model.ReconnectText(); }
     bool dwmSupport() const override { return m_app.m_model.m_bDwmSupport; }
+    // A server that finds this work station too old offers the update.
+    void DoWebQuery() override { m_app.DoWebQuery(false); }
 
     // The other instances, as the shared instance table knows them (outside terminal
     // services, so the client id is 0).

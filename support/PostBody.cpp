@@ -1,0 +1,47 @@
+// Form-encoded post bodies; see PostBody.h.
+#include "support/PostBody.h"
+
+#include <strings.h>
+
+namespace support::web {
+
+std::string FormEscape(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    return out;
+}
+
+void FormBody::AddField(std::string_view name, std::string_view value, std::string_view second)
+{
+    if (name.empty() || value.empty())
+        return;
+    std::string full(value);
+    if (!second.empty() && (second.size() != value.size() || strncasecmp(second.data(), value.data(), value.size()) != 0))
+        full += " (" + std::string(second) + ")";
+    if (!m_text.empty())
+        m_text += '&';
+    m_text += FormEscape(name) + "=" + FormEscape(full);
+}
+
+void FormBody::AddContact(const ContactData &contact, std::string_view keyboard)
+{
+    AddField("Na", contact.name);
+    AddField("Co", contact.company);
+    AddField("Em", contact.email);
+    AddField("Ci", contact.city);
+    AddField("CC", contact.country, keyboard);
+}
+
+} // namespace support::web

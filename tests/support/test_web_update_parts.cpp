@@ -1,0 +1,194 @@
+// The web update's pieces on their own: archives that must not unpack, the form escaping,
+// the version comparison, the product dialog and the update form (with grabs to look at).
+#include "QtTestApp.h"
+#include "WebUpdateServer.h"
+
+#include "support/CProdUpdate.h"
+#include "support/CProduct.h"
+#include "support/CUpdForm.h"
+#include "support/PostBody.h"
+#include "support/UpdateArchive.h"
+#include "support/UpdateSignature.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace web = support::web;
+
+namespace {
+
+fs::path caseDir()
+{
+    return fs::path(std::getenv("XDG_CACHE_HOME")) / "parts";
+}
+
+struct Hostile {
+    const char *name;
+    // Python tarfile lines that add the hostile entry to the archive "t" (file "f" exists).
+    const char *entry;
+};
+
+class HostileArchives : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileArchives, AreRefusedWhole)
+{
+    const fs::path dir = caseDir();
+    fs::create_directories(dir / "victim");
+    WriteAll(dir / "f", "payload\n");
+    const std::string script = "import tarfile,io\n"
+                               "t=tarfile.open('" + (dir / "a.tar.gz").string() + "','w:gz')\n"
+                               "t.add('" + (dir / "f").string() + "',arcname='ok/first')\n" +
+                               GetParam().entry + "\nt.close()\n";
+    WriteAll(dir / "make.py", script);
+    Sh("python3 '" + (dir / "make.py").string() + "'");
+    std::string why;
+    EXPECT_FALSE(web::StageVersion(dir / "a.tar.gz", dir / "root", "9.99.00", why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(fs::exists(dir / "root/versions/9.99.00")) << why;
+    EXPECT_FALSE(fs::exists(dir / "root/versions/.9.99.00.partial")) << why;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "root/current")));
+    EXPECT_TRUE(fs::is_empty(dir / "victim"));
+    EXPECT_FALSE(fs::exists("/tmp/orvexws-web-update-evil"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileArchives,
+    ::testing::Values(
+        Hostile{"AbsoluteName", "i=tarfile.TarInfo('/tmp/orvexws-web-update-evil');i.size=1;t.addfile(i,io.BytesIO(b'x'))"},
+        Hostile{"DotDot", "i=tarfile.TarInfo('ok/../../victim/x');i.size=1;t.addfile(i,io.BytesIO(b'x'))"},
+        Hostile{"SymbolicLink", "i=tarfile.TarInfo('ok/link');i.type=tarfile.SYMTYPE;i.linkname='../../victim';t.addfile(i)"},
+        Hostile{"HardLink", "i=tarfile.TarInfo('ok/hard');i.type=tarfile.LNKTYPE;i.linkname='ok/first';t.addfile(i)"},
+        Hostile{"CharDevice", "i=tarfile.TarInfo('ok/null');i.type=tarfile.CHRTYPE;i.devmajor=1;i.devminor=3;t.addfile(i)"},
+        Hostile{"Fifo", "i=tarfile.TarInfo('ok/pipe');i.type=tarfile.FIFOTYPE;t.addfile(i)"},
+        Hostile{"NotAnArchive", "t.close();open(t.name,'wb').write(b'MZ not a tar at all')"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST(WebUpdateArchive, AGoodArchiveOfDebiansTarIsStagedAndMadeCurrent)
+{
+    const fs::path dir = caseDir();
+    WriteAll(dir / "tree/bin/orvexws", "new\n");
+    fs::permissions(dir / "tree/bin/orvexws", fs::perms::owner_all);
+    Sh("tar cJf '" + (dir / "a.tar.xz").string() + "' -C '" + (dir / "tree").string() + "' .");
+    std::string why;
+    ASSERT_TRUE(web::StageVersion(dir / "a.tar.xz", dir / "root", "3.21.00", why)) << why;
+    EXPECT_EQ(ReadAll(dir / "root/current/bin/orvexws"), "new\n");
+    EXPECT_NE(fs::status(dir / "root/current/bin/orvexws").permissions() & fs::perms::owner_exec, fs::perms::none);
+    // Staging another version moves the link; the first stays for the running program.
+    WriteAll(dir / "tree/bin/orvexws", "newer\n");
+    Sh("tar czf '" + (dir / "b.tar.gz").string() + "' -C '" + (dir / "tree").string() + "' .");
+    ASSERT_TRUE(web::StageVersion(dir / "b.tar.gz", dir / "root", "3.22.00", why)) << why;
+    EXPECT_EQ(ReadAll(dir / "root/current/bin/orvexws"), "newer\n");
+    EXPECT_EQ(ReadAll(dir / "root/versions/3.21.00/bin/orvexws"), "new\n");
+    EXPECT_FALSE(web::StageVersion(dir / "b.tar.gz", dir / "root", "../x", why));
+}
+
+TEST(WebUpdateSignature, AcceptsWhatOpensslSignsAndNothingElse)
+{
+    const fs::path dir = caseDir();
+    fs::create_directories(dir);
+    WriteAll(dir / "list", "[x]\nversion=1\n");
+    Sh("cd '" + dir.string() + "' && openssl genpkey -algorithm ed25519 -out k.pem && "
+       "openssl pkeyutl -sign -rawin -inkey k.pem -in list -out list.sig && "
+       "openssl pkey -in k.pem -pubout -outform DER | tail -c 32 | base64 > k.pub");
+    std::string key = ReadAll(dir / "k.pub");
+    key.erase(key.find_last_not_of("\n") + 1);
+    const std::string sig = ReadAll(dir / "list.sig");
+    std::string why;
+    EXPECT_TRUE(web::VerifyEd25519("[x]\nversion=1\n", sig, key, why)) << why;
+    EXPECT_FALSE(web::VerifyEd25519("[x]\nversion=2\n", sig, key, why));
+    EXPECT_FALSE(web::VerifyEd25519("[x]\nversion=1\n", sig, web::kBuiltInPublicKey, why));
+    EXPECT_FALSE(web::VerifyEd25519("[x]\nversion=1\n", sig.substr(1), key, why));
+    EXPECT_FALSE(web::VerifyEd25519("[x]\nversion=1\n", sig, "not base64!", why));
+    EXPECT_EQ(web::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(WebUpdatePost, FieldsAreFormEncoded)
+{
+    web::FormBody body;
+    body.AddField("Na", "Ann & Bob=1+1", "ann & bob=1+1");
+    body.AddField("Empty", "");
+    body.AddField("Co", "Firm", "Other");
+    body.AddField("Ci", "Zürich");
+    EXPECT_EQ(body.text(), "Na=Ann%20%26%20Bob%3D1%2B1&Co=Firm%20%28Other%29&Ci=Z%C3%BCrich");
+}
+
+struct Versions {
+    uint32_t installed, offered;
+    bool newer;
+};
+
+class WebUpdateVersions : public ::testing::TestWithParam<Versions> {};
+
+TEST_P(WebUpdateVersions, OnlyTheShortFormIsScaled)
+{
+    CProduct p("WebUpdTest");
+    p.m_installed = GetParam().installed;
+    p.m_version = GetParam().offered;
+    EXPECT_EQ(p.IsNewer(), GetParam().newer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WebUpdateVersions,
+                         ::testing::Values(Versions{32001, 321, true}, Versions{32001, 320, false},
+                                           Versions{320, 32001, true}, Versions{321, 32001, false},
+                                           Versions{32001, 32002, true}, Versions{320, 321, true},
+                                           Versions{0, 321, true}, Versions{0, 32001, true},
+                                           Versions{321, 321, false}));
+
+std::unique_ptr<CProduct> product(const char *name, uint32_t version, uint32_t installed, uint32_t size)
+{
+    auto p = std::make_unique<CProduct>("WebUpdTest");
+    p->m_name = name;
+    p->m_version = version;
+    p->m_installed = installed;
+    p->m_size = size;
+    p->m_date = "01/02/2027";
+    p->m_description = "The work station, with the new printing.";
+    p->m_relNotes = "file:///etc/passwd";
+    p->m_bSelected = true;
+    return p;
+}
+
+TEST(WebUpdateDialogs, TheProductDialogListsTicksAndHandsBackTheChoice)
+{
+    auto a = product("OrvexWS", 32100, 32001, 5 * 1024 * 1024);
+    auto b = product("A product name that is longer than forty columns", 101, 0, 2048);
+    b->m_bSelected = false;
+    CProdUpdate dialog({a.get(), b.get()}, 0x2);
+    dialog.show();
+    ASSERT_EQ(dialog.list()->count(), 2);
+    EXPECT_EQ(dialog.list()->item(0)->text().toStdString(), "OrvexWS                                     5120 KB");
+    EXPECT_EQ(dialog.list()->item(1)->checkState(), Qt::Unchecked);
+    const std::string info = dialog.info()->text().toStdString();
+    EXPECT_NE(info.find("Update Version:     3.21.00"), std::string::npos) << info;
+    EXPECT_NE(info.find("Installed Version:  3.20.01"), std::string::npos) << info;
+    EXPECT_FALSE(dialog.OnMoreInfo()) << "release notes that are no https address were opened";
+    dialog.grab().save(grabPath("web_update_products.png"));
+    dialog.list()->setCurrentRow(1);
+    EXPECT_NE(dialog.info()->text().toStdString().find("Unknown/Not Installed"), std::string::npos);
+    dialog.list()->item(0)->setCheckState(Qt::Unchecked);
+    dialog.list()->item(1)->setCheckState(Qt::Checked);
+    dialog.accept();
+    EXPECT_FALSE(a->m_bSelected);
+    EXPECT_TRUE(b->m_bSelected);
+    EXPECT_EQ(dialog.configuration(), 0x2u);
+}
+
+TEST(WebUpdateDialogs, SubmitNeedsEverythingButTheEmail)
+{
+    CUpdForm form;
+    form.SetData({"", "Ann", "Firm", "Town", "Land"});
+    form.show();
+    EXPECT_TRUE(form.submit()->isEnabled());
+    form.grab().save(grabPath("web_update_form.png"));
+    form.edit(3)->clear();
+    EXPECT_FALSE(form.submit()->isEnabled());
+    form.edit(3)->setText("Town");
+    form.edit(2)->setText("ann@example.org");
+    form.edit(2)->clear();
+    EXPECT_TRUE(form.submit()->isEnabled());
+    EXPECT_EQ(form.GetData().name, "Ann");
+}
+
+} // namespace
