@@ -30,6 +30,7 @@ class EmuHost;
 
 namespace app::ui {
 
+class AppDialogHost;
 class CMainFrame;
 class FrameSession;
 
@@ -106,6 +107,9 @@ private:
     bool OnIdle(int count);
     void ShowLogo();
     void fail(int code);
+    // The shell's dialogs see the application, and the unsupported-function warning shows its
+    // report.
+    void InstallDialogs();
 
     std::unique_ptr<terminal::EmuHost> m_emuHost;
     std::unique_ptr<terminal::EmuClass> m_emulator;
@@ -114,6 +118,7 @@ private:
     std::unique_ptr<PrinterSelection> m_printers;
     KeepAlive m_keepAlive;
     std::unique_ptr<platform::InstanceChannel> m_channel;
+    std::unique_ptr<AppDialogHost> m_dialogHost;
     int m_failureCode = 0;
     bool m_bRunning = false;
 };

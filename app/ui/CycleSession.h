@@ -40,6 +40,7 @@ public:
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;
     std::string ProfileFile() const override;
+    bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
     std::string HostAddress() const override;
     uint16_t Port() const override;

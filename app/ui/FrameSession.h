@@ -50,6 +50,9 @@ public:
     virtual void SendKeepAliveReport() {}
 
     virtual std::string ProfileFile() const = 0;
+    // Saves the profile into the file, which becomes the session's profile; false when it
+    // could not be written.
+    virtual bool SaveProfileAs(const std::string &path) = 0;
     virtual std::string HostName() const = 0;
     virtual std::string HostAddress() const { return {}; }
     virtual uint16_t Port() const { return 0; }

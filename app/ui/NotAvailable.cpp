@@ -14,7 +14,7 @@ namespace app::ui {
 
 namespace {
 
-constexpr std::array<std::pair<Feature, std::string_view>, 9> kFeatureNames = {{
+constexpr std::array<std::pair<Feature, std::string_view>, 8> kFeatureNames = {{
     {Feature::RemoteGui, "The remote GUI"},
     {Feature::FileTransfer, "File transfer"},
     {Feature::Serial, "Serial and modem connection"},
@@ -22,7 +22,6 @@ constexpr std::array<std::pair<Feature, std::string_view>, 9> kFeatureNames = {{
     {Feature::Designer, "The form designer"},
     {Feature::SessionDialogs, "This session dialog"},
     {Feature::Preferences, "The preferences dialog"},
-    {Feature::Help, "Help"},
     {Feature::WebUpdate, "The web update"},
 }};
 
