@@ -72,7 +72,7 @@ QRect CTemplateDlg::dialogUnitsToPixels(int x, int y, int cx, int cy) const
 void CTemplateDlg::build(const DlgTemplate &t)
 {
     setWindowTitle(resourceText(t.captionId));
-    setFixedSize(dialogUnitsToPixels(0, 0, t.cx, t.cy).size());
+    resize(dialogUnitsToPixels(0, 0, t.cx, t.cy).size());
     for (const DlgItem &item : t.items)
         addControl(item);
 }
@@ -224,6 +224,8 @@ void CTemplateDlg::showEvent(QShowEvent *event)
     if (!m_initialised) {
         m_initialised = true;
         OnInitDialog();
+        // The opening may have grown the dialog (a side banner); from now on its size stays.
+        setFixedSize(size());
     }
     QDialog::showEvent(event);
 }
