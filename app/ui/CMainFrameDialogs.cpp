@@ -11,6 +11,7 @@
 #include "app/ui/DialogStrings.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/NotAvailable.h"
+#include "app/ui/StatusTexts.h"
 
 #include "platform/resources.h"
 
@@ -41,6 +42,7 @@ void CMainFrame::OnProfileSaveAs()
     }
     m_app.m_instances.UpdateInstance(path, std::nullopt, std::nullopt, 0, std::nullopt, m_app.m_nwin, 0, 0, 0,
                                      m_bConnected ? 1 : 0);
+    setPane(pane::kProfile, ProfilePaneText(path));
     UpdateTitle();
 }
 

@@ -149,6 +149,7 @@ TEST_F(FrameDialogs, SaveProfileAsWritesTheProfileUnderTheNewName)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("IPPORT=" + std::to_string(host->port())), std::string::npos) << text;
     EXPECT_EQ(app.m_instances.FindInstanceByProfile(target.string()), app.m_nwin) << "the instance entry follows";
+    EXPECT_EQ(app.m_instances.FindInstanceByProfile(profile.string()), 0u);
 }
 
 TEST_F(FrameDialogs, SaveProfileAsRefusesANameAnotherInstanceHolds)
