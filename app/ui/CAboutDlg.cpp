@@ -1,6 +1,7 @@
 // The About boxes; see CAboutDlg.h.
 #include "app/ui/CAboutDlg.h"
 
+#include "app/ProgramUtils.h"
 #include "app/QWSMessageBox.h"
 #include "app/ShellStrings.h"
 #include "app/ui/CJXSideBannerWnd.h"
@@ -50,12 +51,12 @@ FrameSession *connectedSession()
     return frame && frame->IsConnected() ? frame->session() : nullptr;
 }
 
-std::string hms(int64_t seconds)
+// The link is a setting, which a host's settings import can change: only a web address is
+// opened, never a program or a file.
+bool isWebAddress(const std::string &link)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", (long long)(seconds / 3600), (long long)(seconds / 60 % 60),
-                  (long long)(seconds % 60));
-    return text;
+    const bool web = link.rfind("https://", 0) == 0 || link.rfind("http://", 0) == 0;
+    return web && link.find_first_of(" \t\r\n\"'") == std::string::npos;
 }
 
 } // namespace
@@ -94,6 +95,10 @@ unsigned OpenWebLink(const std::string &link)
     COrvexwsApp *app = theApp();
     if (link.empty() || !app || !app->mainFrame())
         return 0;
+    if (!isWebAddress(link)) {
+        QWSMessageBox(fillText(platform::resources::text(ids::kCannotOpenLink), {link}), msgbox::kOk);
+        return 0;
+    }
     const unsigned code = ExecuteApp(link, nullptr, false, 1, "open", app->m_settings.m_strWorkPath.c_str(), nullptr,
                                      false, nullptr);
     if (code < 32)
@@ -183,7 +188,7 @@ void CAboutDlg::OnTimer()
     CMainFrame *frame = theApp() ? theApp()->mainFrame() : nullptr;
     if (!GetDlgItem(kConnectedTime) || !frame || !frame->session())
         return;
-    SetDlgItemText(kConnectedTime, hms(frame->ConnectedSeconds()));
+    SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));
     m_nIcon = (m_nIcon + 1) % 4;
     if (auto *icon = item<QLabel>(kIcon))
         icon->setPixmap(m_icons[size_t(m_nIcon)].pixmap(icon->size()));
@@ -225,13 +230,14 @@ bool CAboutDlgConnect::OnInitDialog()
     SetDlgItemText(kLinkText, link);
     SetDlgItemText(kAddressText, session->HostAddress() + ":" + std::to_string(session->Port()));
     SetDlgItemText(kAccount, session->HostLogin());
+    SetDlgItemText(kHostProgram, session->HostProgram());
     SetDlgItemText(kSession, std::to_string(session->SessionNumber()));
     const unsigned server = session->ServerVersion();
     SetDlgItemText(kServerVersion, fillText(platform::resources::text(ids::kHostServerVersion),
                                             {std::to_string(server / 100), (server % 100 < 10 ? "0" : "") +
                                                                                std::to_string(server % 100)}));
     if (CMainFrame *frame = theApp()->mainFrame())
-        SetDlgItemText(kConnectedTime, hms(frame->ConnectedSeconds()));
+        SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));
     return true;
 }
 

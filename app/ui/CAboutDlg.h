@@ -27,8 +27,8 @@ struct LocalHostEntry {
 LocalHostEntry LookUpLocalHost();
 std::string GetLocalAddresses(std::string &text, LocalHostEntry *entry = nullptr);
 
-// Opens the link in the desktop's browser; an empty link does nothing. The launcher's code
-// (below 32 after the failure was reported).
+// Opens the link in the desktop's browser; an empty link does nothing, and anything but an
+// http(s) address is refused. The launcher's code (below 32 after the failure was reported).
 unsigned OpenWebLink(const std::string &link);
 
 class CAboutDlg : public CGeneralDlg {

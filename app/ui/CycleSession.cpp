@@ -256,6 +256,7 @@ unsigned CycleSession::ServerVersion() const
 bool CycleSession::IsChanged() const { return m->profile.m_bModified != 0; }
 void CycleSession::MarkChanged() { m->profile.m_bModified = 1; }
 std::string CycleSession::HostLogin() const { return m->profile.m_strHostAccount; }
+std::string CycleSession::HostProgram() const { return m->profile.m_strHostProgram; }
 uint16_t CycleSession::ComPort() const { return m->profile.m_nCom; }
 
 } // namespace app::ui

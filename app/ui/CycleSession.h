@@ -49,6 +49,7 @@ public:
     bool IsChanged() const override;
     void MarkChanged() override;
     std::string HostLogin() const override;
+    std::string HostProgram() const override;
     uint16_t ComPort() const override;
 
     // Read notifications of the emulation socket again (the application's idle pass).

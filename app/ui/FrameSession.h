@@ -64,6 +64,8 @@ public:
     virtual void MarkChanged() {}
     // The host login name and the COM port (0 on a network link), for the transfer choices.
     virtual std::string HostLogin() const { return {}; }
+    // The host program the session runs (empty when the host named none).
+    virtual std::string HostProgram() const { return {}; }
     virtual uint16_t ComPort() const { return 0; }
     // Either transfer permission of the session; a session without a QCOM server has both.
     virtual bool MayTransferFiles() const { return true; }

@@ -14,12 +14,14 @@
 #include "support/LibraryBoxes.h"
 
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QHostInfo>
 #include <QNetworkInterface>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 
 namespace app::ui {
 namespace {
@@ -131,6 +133,30 @@ TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)
     EXPECT_TRUE(shown);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("web update is not available"), std::string::npos) << g_boxes[0];
+}
+
+TEST_F(FrameDialogs, TheWebLinkOpensOnlyAWebAddress)
+{
+    // A host's settings import can change the setting; a program there is never started.
+    const std::filesystem::path marker = profile.parent_path() / ("ran_" + profile.stem().string());
+    const std::filesystem::path program = profile.parent_path() / ("link_" + profile.stem().string() + ".sh");
+    std::ofstream(program) << "#!/bin/sh\ntouch " << marker.string() << "\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    app.m_settings.WriteProfileStringEx("Frame Info", "Web Site", program.string(), {});
+    whenDialogOpens<CAboutDlgConnect>([&](CAboutDlgConnect &d) {
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kWebLink), program.string());
+        QWidget *link = d.GetDlgItem(CAboutDlg::kWebLink);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(link, &release);
+        d.ClickButton(CAboutDlg::kReleaseNotes);
+        d.ClickButton(IDOK);
+    });
+    command(cmd::kAbout);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "The link " + program.string() + " could not be opened.");
+    platform::pumpUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(std::filesystem::exists(marker));
 }
 
 TEST_F(FrameDialogs, SaveProfileAsWritesTheProfileUnderTheNewName)
