@@ -370,6 +370,14 @@ TEST_F(Dialogs, TheUnsupportedReportNamesTheVersionsOnlyWhenTheHostIsBelow)
     EXPECT_EQ(host.queries, 1u);
 }
 
+TEST_F(Dialogs, AnUnattendedRunIsNotHeldUpByTheReport)
+{
+    host.timeout = 1;
+    CUnsuppDlg dialog("t", "d", false, 0, 0);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(dialog.m_bDontShow);
+}
+
 TEST_F(Dialogs, TheWebUpdateButtonFollowsTheWebUpdateObject)
 {
     host.webAvailable = false;

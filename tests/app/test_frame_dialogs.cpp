@@ -3,6 +3,7 @@
 // while another instance holds that name), help without a help file, and the report of an
 // unsupported function.
 #include "app/ui/CAboutDlg.h"
+#include "app/ui/CCaptureDialog.h"
 #include "app/ui/CSaveAsDialog.h"
 #include "app/ui/CUnsuppDlg.h"
 #include "app/ui/FrameSession.h"
@@ -13,6 +14,7 @@
 #include "platform/messagequeue.h"
 #include "support/LibraryBoxes.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QHostInfo>
@@ -140,6 +142,7 @@ TEST_F(FrameDialogs, TheWebLinkOpensOnlyAWebAddress)
     // A host's settings import can change the setting; a program there is never started.
     const std::filesystem::path marker = profile.parent_path() / ("ran_" + profile.stem().string());
     const std::filesystem::path program = profile.parent_path() / ("link_" + profile.stem().string() + ".sh");
+    std::filesystem::remove(marker);
     std::ofstream(program) << "#!/bin/sh\ntouch " << marker.string() << "\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     app.m_settings.WriteProfileStringEx("Frame Info", "Web Site", program.string(), {});
@@ -214,6 +217,26 @@ TEST_F(FrameDialogs, SaveProfileAsAsksBeforeReplacingAndNoKeepsTheDialogOpen)
     ASSERT_EQ(g_boxes.size(), 2u);
     EXPECT_EQ(g_boxes[0], profile.string() + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(frame->session()->ProfileFile(), profile.string());
+}
+
+TEST_F(FrameDialogs, TheCaptureFileDialogHasItsHelpAndWritesTheChosenFile)
+{
+    const std::filesystem::path target = profile.parent_path() / ("shot_" + profile.stem().string() + ".bmp");
+    std::filesystem::remove(target);
+    whenDialogOpens<CCaptureDialog>([&](CCaptureDialog &d) {
+        auto *help = d.findChild<QAbstractButton *>("ctl9");
+        ASSERT_NE(help, nullptr);
+        help->click();
+        saveGrab(d, "capture_file");
+        d.AcceptName(target.string());
+    });
+    command(cmd::kCapture);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "No help file is installed with this version of the program.");
+    std::ifstream bitmap(target, std::ios::binary);
+    char magic[2] = {};
+    bitmap.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "BM");
 }
 
 TEST_F(FrameDialogs, HelpSaysOnceThatThereIsNoHelpFile)
