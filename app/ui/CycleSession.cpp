@@ -257,6 +257,8 @@ bool CycleSession::IsChanged() const { return m->profile.m_bModified != 0; }
 void CycleSession::MarkChanged() { m->profile.m_bModified = 1; }
 std::string CycleSession::HostLogin() const { return m->profile.m_strHostAccount; }
 std::string CycleSession::HostProgram() const { return m->profile.m_strHostProgram; }
+uint8_t CycleSession::ServerKind() const { return m->profile.m_bySrvKind; }
+uint8_t CycleSession::ServerMode() const { return m->profile.m_bySrvFlags; }
 uint16_t CycleSession::ComPort() const { return m->profile.m_nCom; }
 
 } // namespace app::ui

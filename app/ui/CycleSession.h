@@ -50,6 +50,8 @@ public:
     void MarkChanged() override;
     std::string HostLogin() const override;
     std::string HostProgram() const override;
+    uint8_t ServerKind() const override;
+    uint8_t ServerMode() const override;
     uint16_t ComPort() const override;
 
     // Read notifications of the emulation socket again (the application's idle pass).

@@ -22,7 +22,7 @@ enum : unsigned {
     tTextToType, tAddReturn, tTypeText, tCharTable, tClose, tBmpTest, tFile, tBrowse, tLeft, tTop, tWidth, tHeight,
     tValue, tNoParent, tDesktopOwner, tFlag100, tFlag400, tSwitch1, tSwitch2, tFlag200, tFlag800, tFlag1000,
     tAboutCaption, tHostName, tAddresses, tSockets, tNoSockets, tWebSite, tLink, tAddress, tHostAccount,
-    tHostProgram, tHostSession, tConnectedFor, tLinkKind, tHostServer, tSessionNumber, tLast
+    tHostProgram, tHostSession, tConnectedFor, tLinkKind, tServerMode, tSessionNumber, tServer, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -56,6 +56,11 @@ constexpr StringEntry kStrings[] = {
     {ids::kProfileNotSaved, "The profile could not be saved as %1."},
     {ids::kParseIntRange, "Please enter an integer between %1 and %2."},
     {ids::kParseUnsigned, "Please enter a positive integer."},
+    {ids::kQWindowsServer, "Q-Windows server"},
+    {ids::kHostgateServer, "Hostgate server"},
+    {ids::kRemoteGuiMode, "remote GUI"},
+    {ids::kAnyPortMode, "any listening port"},
+    {ids::kTcpLevelMode, "TCP level %1"},
     {tProduct, "ORVEX WorkStation"},
     {tShowAgain, "Show this message again"},
     {tOk, "OK"},
@@ -111,11 +116,12 @@ constexpr StringEntry kStrings[] = {
     {tHostSession, "Host session:"},
     {tConnectedFor, "Connected for:"},
     {tLinkKind, "Link kind:"},
-    {tHostServer, "Host server:"},
+    {tServerMode, "Server mode:"},
     {tSessionNumber, "Session number:"},
+    {tServer, "Server:"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
-static_assert(std::size(kStrings) == 30 + (tLast - tProduct));
+static_assert(std::size(kStrings) == 35 + (tLast - tProduct));
 
 constexpr DlgItem kTipOfDay[] = {
     {1123, K::Label, 7, 7, 226, 70, 0},
@@ -225,11 +231,12 @@ constexpr DlgItem kAboutConnected[] = {
     {IDC_STATIC, K::Label, 145, 164, 65, 10, tSessionNumber}, {20325, K::Label, 213, 164, 60, 10, 0},
     {20313, K::Label, 7, 176, 70, 10, tConnectedFor}, {20314, K::Label, 80, 176, 193, 10, 0},
     {20331, K::Label, 7, 188, 70, 10, tLinkKind},     {20332, K::Label, 80, 188, 193, 10, 0},
-    {20333, K::Label, 7, 200, 70, 10, tHostServer},   {20328, K::Label, 80, 200, 193, 10, 0},
-    {20305, K::Label, 7, 214, 266, 10, 0},
-    {20306, K::Button, 7, 229, 80, 14, tWebUpdate},
-    {31000, K::Button, 91, 229, 80, 14, tWebSite},
-    {1, K::DefButton, 223, 229, 50, 14, tOk},
+    {20326, K::Label, 7, 200, 70, 10, tServer},       {20327, K::Label, 80, 200, 193, 10, 0},
+    {20333, K::Label, 7, 212, 70, 10, tServerMode},   {20328, K::Label, 80, 212, 193, 10, 0},
+    {20305, K::Label, 7, 226, 266, 10, 0},
+    {20306, K::Button, 7, 241, 80, 14, tWebUpdate},
+    {31000, K::Button, 91, 241, 80, 14, tWebSite},
+    {1, K::DefButton, 223, 241, 50, 14, tOk},
 };
 #undef ORVEX_ABOUT_COMMON
 
@@ -247,7 +254,7 @@ constexpr std::array<DlgTemplate, 12> kTemplates = {{
     {260, tPasteTest, 240, 85, kPasteTest},
     {238, tBmpTest, 260, 170, kBmpTest},
     {122, tAboutCaption, 280, 160, kAbout},
-    {100, tAboutCaption, 280, 250, kAboutConnected},
+    {100, tAboutCaption, 280, 262, kAboutConnected},
 }};
 
 } // namespace

@@ -98,6 +98,12 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kAddressText), "127.0.0.1:" + std::to_string(host->port()));
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kSession), std::to_string(frame->session()->SessionNumber()));
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kLinkKind), "TCP");
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kMode),
+                  frame->session()->ServerKind() == 3 ? "Q-Windows server (3)" : "Hostgate server (" +
+                                                                                    std::to_string(frame->session()->ServerKind()) + ")");
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "[0x%02x]", unsigned(frame->session()->ServerMode()));
+        EXPECT_NE(d.GetDlgItemText(CAboutDlgConnect::kServerMode).find(mode), std::string::npos);
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kConnectedTime).size(), 8u);
         const std::string addresses = d.GetDlgItemText(CAboutDlg::kAddresses);
         EXPECT_NE(addresses.find(":" + std::to_string(host->port())), std::string::npos) << addresses;
