@@ -23,8 +23,10 @@ void fill(QComboBox *combo, std::span<const KeyName> table)
 {
     if (!combo)
         return;
-    for (const KeyName &key : table)
-        combo->addItem(QString::fromUtf8(platform::resources::text(key.stringId).data()));
+    for (const KeyName &key : table) {
+        const std::string_view name = platform::resources::text(key.stringId);
+        combo->addItem(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    }
 }
 
 } // namespace

@@ -30,7 +30,8 @@ void CMainFrame::OnProfileSaveAs()
         "qpf", std::string(platform::resources::text(ids::kProfileFilter)),
         [this](const std::string &profile) { return m_app.m_instances.FindInstanceByProfile(profile); }, m_app.m_nwin,
         this);
-    dialog.setWindowTitle(QString::fromUtf8(platform::resources::text(ids::kProfileSaveAsTitle).data()));
+    const std::string_view title = platform::resources::text(ids::kProfileSaveAsTitle);
+    dialog.setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
     if (!m_app.m_settings.m_strQpfPath.empty())
         dialog.setDirectory(QString::fromStdString(m_app.m_settings.m_strQpfPath));
     if (dialog.exec() != QDialog::Accepted)

@@ -1,10 +1,10 @@
 // The paste test; see CPasteTestDlg.h.
 #include "app/ui/CPasteTestDlg.h"
 
+#include "platform/messagepump.h"
 #include "support/CMsgDlg.h"
 #include "terminal/ScanCodeKeyboard.h"
 
-#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -61,7 +61,7 @@ void CPasteTestDlg::TypeCharTable()
         std::snprintf(line, sizeof line, "TestPaste[%d/%d]", code, 256);
         m_progress->DispMsg(line, 0);
         // The box's Cancel is served between characters.
-        QCoreApplication::processEvents();
+        platform::peekAndPump();
     }
     m_keys->SimulateKbdStr("\n-----------------------------\n");
     m_progress.reset();
