@@ -32,11 +32,12 @@ namespace {
 
 // The labels have the help of the control after them.
 constexpr HelpPair kAboutHelp[] = {
-    {20305, 0x50000 + 20305}, {20307, 0x50000 + 20308}, {20309, 0x50000 + 20310}, {20308, 0x50000 + 20308},
-    {20310, 0x50000 + 20310}, {20313, 0x50000 + 20314}, {20315, 0x50000 + 20316}, {20319, 0x50000 + 20320},
-    {20321, 0x50000 + 20322}, {20317, 0x50000 + 20318}, {20323, 0x50000 + 20324}, {20314, 0x50000 + 20314},
-    {20316, 0x50000 + 20316}, {20318, 0x50000 + 20318}, {20320, 0x50000 + 20320}, {20322, 0x50000 + 20322},
-    {20324, 0x50000 + 20324}, {0, 0},
+    {20305, 0x50000 + 20305}, {20307, 0x50000 + 20308}, {20309, 0x50000 + 20310},
+    {20308, 0x50000 + 20308}, {20310, 0x50000 + 20310}, {20313, 0x50000 + 20314},
+    {20315, 0x50000 + 20316}, {20319, 0x50000 + 20320}, {20321, 0x50000 + 20322},
+    {20317, 0x50000 + 20318}, {20323, 0x50000 + 20324}, {20314, 0x50000 + 20314},
+    {20316, 0x50000 + 20316}, {20318, 0x50000 + 20318}, {20320, 0x50000 + 20320},
+    {20322, 0x50000 + 20322}, {20324, 0x50000 + 20324}, {0, 0},
 };
 
 constexpr const char *kProductName = "ORVEX WorkStation";
@@ -113,8 +114,8 @@ unsigned OpenWebLink(const std::string &link)
         QWSMessageBox(fillText(platform::resources::text(ids::kCannotOpenLink), {link}), msgbox::kOk);
         return 0;
     }
-    const unsigned code = ExecuteApp(link, nullptr, false, 1, "open", app->m_settings.m_strWorkPath.c_str(), nullptr,
-                                     false, nullptr);
+    const unsigned code =
+        ExecuteApp(link, nullptr, false, 1, "open", app->m_settings.m_strWorkPath.c_str(), nullptr, false, nullptr);
     if (code < 32)
         QWSMessageBox(fillText(platform::resources::text(ids::kCannotOpenLink), {link}), msgbox::kOk);
     return code;
@@ -247,8 +248,9 @@ bool CAboutDlgConnect::OnInitDialog()
     SetDlgItemText(kHostProgram, session->HostProgram());
     SetDlgItemText(kSession, std::to_string(session->SessionNumber()));
     const unsigned kind = session->ServerKind();
-    SetDlgItemText(kMode, std::string(platform::resources::text(kind == 3 ? ids::kQWindowsServer : ids::kHostgateServer)) +
-                              " (" + std::to_string(kind) + ")");
+    SetDlgItemText(kMode,
+                   std::string(platform::resources::text(kind == 3 ? ids::kQWindowsServer : ids::kHostgateServer)) +
+                       " (" + std::to_string(kind) + ")");
     SetDlgItemText(kServerMode, ServerModeText(session->ServerMode()));
     if (CMainFrame *frame = theApp()->mainFrame())
         SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));

@@ -66,8 +66,7 @@ class CAboutDlgConnect : public CAboutDlg {
 public:
     static constexpr unsigned kTemplate = 100;
     static constexpr int kLinkText = 20316, kAddressText = 20318, kAccount = 20320, kHostProgram = 20322,
-                         kSession = 20324, kMode = 20327, kServerMode = 20328, kLinkLabel = 1242,
-                         kAddressLabel = 20317;
+                         kSession = 20324, kMode = 20327, kServerMode = 20328, kLinkLabel = 1242, kAddressLabel = 20317;
 
     explicit CAboutDlgConnect(QWidget *parent = nullptr);
 

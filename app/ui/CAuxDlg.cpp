@@ -79,8 +79,8 @@ void CAuxDlg::FillTree()
     for (size_t i = 0; i < m_items.size(); ++i) {
         CItemInfo &info = *m_items[i];
         // Only a parent inserted before the child takes it; any other goes to the root.
-        const CItemInfo *parent = info.m_nParent >= 0 && size_t(info.m_nParent) < i ? m_items[size_t(info.m_nParent)].get()
-                                                                                     : nullptr;
+        const CItemInfo *parent =
+            info.m_nParent >= 0 && size_t(info.m_nParent) < i ? m_items[size_t(info.m_nParent)].get() : nullptr;
         const QStringList text{QString::fromStdString(info.m_strName)};
         info.m_hItem = parent ? new QTreeWidgetItem(parent->m_hItem, text) : new QTreeWidgetItem(tree, text);
     }

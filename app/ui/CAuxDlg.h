@@ -18,8 +18,7 @@ class CItemInfo {
 public:
     CItemInfo(std::string name, int value, int parentIndex)
         : m_strName(std::move(name)), m_nValue(value), m_nParent(parentIndex)
-    {
-    }
+    {}
     std::string m_strName;
     int m_nValue;
     int m_nParent; // -1: top level

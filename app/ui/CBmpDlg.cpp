@@ -10,7 +10,8 @@ namespace {
 
 std::optional<std::string> askBmpFile(QWidget *parent, const std::string &file, const std::string &folder)
 {
-    QFileDialog dialog(parent, QString(), QString::fromStdString(folder), QStringLiteral("Bitmaps (*.bmp);;All files (*)"));
+    QFileDialog dialog(parent, QString(), QString::fromStdString(folder),
+                       QStringLiteral("Bitmaps (*.bmp);;All files (*)"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

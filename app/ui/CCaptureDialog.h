@@ -13,8 +13,7 @@ public:
     CCaptureDialog(bool open, const std::string &defaultExtension, const std::string &fileName,
                    const std::string &filter, QWidget *parent)
         : CFileDlg(open, defaultExtension, fileName, filter, kHelpId, parent)
-    {
-    }
+    {}
 };
 
 } // namespace app::ui

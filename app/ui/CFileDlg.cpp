@@ -29,7 +29,8 @@ CFileDlg::CFileDlg(bool open, const std::string &defaultExtension, const std::st
     if (auto *buttons = findChild<QDialogButtonBox *>()) {
         QPushButton *help = buttons->addButton(QDialogButtonBox::Help);
         help->setObjectName(QStringLiteral("ctl%1").arg(IDHELP));
-        connect(help, &QPushButton::clicked, this, [helpId] { WinHelp(HelpCommand::Context, kDialogHelpBase + helpId); });
+        connect(help, &QPushButton::clicked, this,
+                [helpId] { WinHelp(HelpCommand::Context, kDialogHelpBase + helpId); });
     }
 }
 

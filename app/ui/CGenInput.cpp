@@ -7,15 +7,13 @@ CGenInput::CGenInput(int16_t value, std::string caption, std::string prompt, std
                      QWidget *parent)
     : CTemplateDlg(templateId, parent), m_nValue(value), m_strCaption(std::move(caption)),
       m_strPrompt(std::move(prompt)), m_strLabel(std::move(label))
-{
-}
+{}
 
-CGenInput::CGenInput(std::string text, std::string caption, std::string prompt, std::string label,
-                     unsigned templateId, QWidget *parent)
+CGenInput::CGenInput(std::string text, std::string caption, std::string prompt, std::string label, unsigned templateId,
+                     QWidget *parent)
     : CTemplateDlg(templateId, parent), m_strText(std::move(text)), m_strCaption(std::move(caption)),
       m_strPrompt(std::move(prompt)), m_strLabel(std::move(label))
-{
-}
+{}
 
 void CGenInput::DoDataExchange(DataExchange &dx)
 {

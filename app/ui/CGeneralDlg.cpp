@@ -23,8 +23,7 @@ int controlIdOf(const QWidget *w, const QWidget *dialog)
 
 CGeneralDlg::CGeneralDlg(unsigned templateId, std::span<const HelpPair> helpIds, QWidget *parent)
     : CTemplateDlg(templateId, parent), m_helpIds(helpIds)
-{
-}
+{}
 
 const HelpPair *CGeneralDlg::find(int controlId) const
 {

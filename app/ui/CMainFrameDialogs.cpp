@@ -47,16 +47,14 @@ void CMainFrame::OnProfileSaveAs()
     UpdateTitle();
 }
 
-void CMainFrame::OnHelp(int id)
-{
-    WinHelp(id == cmd::kHelpIndex ? HelpCommand::Index : HelpCommand::Context, 0);
-}
+void CMainFrame::OnHelp(int id) { WinHelp(id == cmd::kHelpIndex ? HelpCommand::Index : HelpCommand::Context, 0); }
 
 int64_t CMainFrame::ConnectedSeconds() const
 {
     if (!m_bConnected)
         return 0;
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_connectedSince).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_connectedSince)
+        .count();
 }
 
 } // namespace app::ui

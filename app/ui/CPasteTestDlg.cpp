@@ -5,7 +5,6 @@
 #include "support/CMsgDlg.h"
 #include "terminal/ScanCodeKeyboard.h"
 
-
 #include <cstdio>
 
 namespace app::ui {
@@ -17,8 +16,7 @@ constexpr const char *kTitle = "TestPaste";
 
 CPasteTestDlg::CPasteTestDlg(terminal::ScanCodeKeyboard *keys, uint16_t charPacing, QWidget *parent)
     : CTemplateDlg(kTemplate, parent), m_keys(keys), m_charPacing(charPacing)
-{
-}
+{}
 
 CPasteTestDlg::~CPasteTestDlg() = default;
 
@@ -50,8 +48,8 @@ void CPasteTestDlg::TypeCharTable()
         return;
     m_cancel = 0;
     const char *const texts[] = {kTitle, nullptr};
-    m_progress = std::make_unique<CMsgDlg>(kProgressTemplate, kTitle, texts, true, false, 0, &m_cancel, nullptr,
-                                           this, nullptr, true, false, platform::TargetId{}, 0);
+    m_progress = std::make_unique<CMsgDlg>(kProgressTemplate, kTitle, texts, true, false, 0, &m_cancel, nullptr, this,
+                                           nullptr, true, false, platform::TargetId{}, 0);
     m_progress->DispMsg(kTitle, 0);
     char line[96];
     std::snprintf(line, sizeof line, "\nASCII Windows Table: [0..255]- Char Pacing=%u msec\n", unsigned(m_charPacing));

@@ -11,12 +11,11 @@
 
 namespace app::ui {
 
-CSaveAsDialog::CSaveAsDialog(const std::string &defaultExtension, const std::string &filter,
-                             FindInstance findInstance, uint32_t ownWindow, QWidget *parent)
+CSaveAsDialog::CSaveAsDialog(const std::string &defaultExtension, const std::string &filter, FindInstance findInstance,
+                             uint32_t ownWindow, QWidget *parent)
     : CFileDlg(false, defaultExtension, {}, filter, kHelpId, parent), m_findInstance(std::move(findInstance)),
       m_ownWindow(ownWindow)
-{
-}
+{}
 
 bool CSaveAsDialog::OnFileNameOK()
 {

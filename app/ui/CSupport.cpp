@@ -5,8 +5,7 @@ namespace app::ui {
 
 CSupport::CSupport(bool network, bool serial, int inUse, QWidget *parent)
     : CTemplateDlg(kTemplate, parent), m_bNetwork(network), m_bSerial(serial), m_inUse(inUse)
-{
-}
+{}
 
 bool CSupport::OnInitDialog()
 {

@@ -57,7 +57,8 @@ CTemplateDlg::CTemplateDlg(unsigned templateId, QWidget *parent) : QDialog(paren
     RegisterDialogStrings();
     const QFontMetrics metrics(font());
     // The dialog base units: the average width of the Latin letters and the line height.
-    m_baseX = std::max(1, (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
+    m_baseX =
+        std::max(1, (metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2);
     m_baseY = std::max(1, metrics.height());
     setObjectName(QStringLiteral("dialog%1").arg(templateId));
     if (const DlgTemplate *t = FindDialogTemplate(templateId))

@@ -10,8 +10,7 @@ namespace app::ui {
 CTipOfDay::CTipOfDay(std::string message, uint32_t *flags, uint32_t bitMask, bool forced, std::string checkText,
                      bool inverted, std::string caption, unsigned templateId, QWidget *parent)
     : CTemplateDlg(templateId, parent), m_strMessage(std::move(message)), m_strCaption(std::move(caption)),
-      m_strCheckText(std::move(checkText)), m_pFlags(flags), m_dwMask(bitMask), m_bForced(forced),
-      m_bInverted(inverted)
+      m_strCheckText(std::move(checkText)), m_pFlags(flags), m_dwMask(bitMask), m_bForced(forced), m_bInverted(inverted)
 {
     if (m_pFlags) {
         const bool bitSet = (*m_pFlags & m_dwMask) != 0;

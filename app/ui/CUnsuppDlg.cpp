@@ -18,8 +18,7 @@ CUnsuppDlg::CUnsuppDlg(std::string text, std::string detail, bool dontShow, uint
                        uint16_t hostVersion, QWidget *parent)
     : CTemplateDlg(kTemplate, parent), m_bDontShow(dontShow), m_strText(std::move(text)),
       m_strDetail(std::move(detail)), m_wRequired(requiredVersion), m_wHost(hostVersion)
-{
-}
+{}
 
 std::string CUnsuppDlg::ReportText() const
 {

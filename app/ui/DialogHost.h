@@ -11,8 +11,8 @@
 namespace app::ui {
 
 struct ConnectedHost {
-    unsigned serverVersion = 0;      // major x 100 + minor
-    unsigned encryptAlgorithm = 0;   // 0: the link is plain
+    unsigned serverVersion = 0;    // major x 100 + minor
+    unsigned encryptAlgorithm = 0; // 0: the link is plain
     std::string algorithmName;
 };
 

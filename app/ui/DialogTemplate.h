@@ -9,9 +9,9 @@
 namespace app::ui {
 
 enum class DlgCtl {
-    Label,     // static text, wrapped when taller than one line
-    Edit,      // one-line edit
-    TextBox,   // read-only text of several lines
+    Label,   // static text, wrapped when taller than one line
+    Edit,    // one-line edit
+    TextBox, // read-only text of several lines
     Check,
     Button,
     DefButton, // the button Enter presses

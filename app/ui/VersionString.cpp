@@ -48,8 +48,9 @@ std::string GetVersionString(std::string &text, bool details)
     if (!details || !host)
         return text;
     if (const std::optional<ConnectedHost> connected = host->connectedHost()) {
-        text += "\n" + fillText(platform::resources::text(ids::kHostServerVersion),
-                                {std::to_string(connected->serverVersion / 100), twoDigits(connected->serverVersion % 100)});
+        text += "\n" +
+                fillText(platform::resources::text(ids::kHostServerVersion),
+                         {std::to_string(connected->serverVersion / 100), twoDigits(connected->serverVersion % 100)});
         if (connected->encryptAlgorithm != 0)
             text += " [" +
                     fillText(platform::resources::text(ids::kEncryptedWith),

@@ -205,7 +205,7 @@ TEST_F(Dialogs, TheNumberFieldTakesOnlySixteenBitNumbers)
         bool taken;
         int16_t value;
     } kCases[] = {
-        {"32768", false, 0}, {"-32769", false, 0}, {"12x", false, 0}, {"", false, 0},
+        {"32768", false, 0},    {"-32769", false, 0},     {"12x", false, 0},  {"", false, 0},
         {"32767", true, 32767}, {"-32768", true, -32768}, {" 42 ", true, 42}, {"+7", true, 7},
     };
     for (const auto &c : kCases) {
@@ -335,15 +335,18 @@ TEST_F(Dialogs, TheUnsupportedReportNamesTheVersionsOnlyWhenTheHostIsBelow)
         bool versionLine;
     } kCases[] = {{0, 100, false}, {305, 305, false}, {310, 305, true}, {310, 400, false}};
     for (const auto &c : kCases) {
-        const std::string report = CUnsuppDlg("Extended function 7", "detail text", false, c.required, c.present).ReportText();
+        const std::string report =
+            CUnsuppDlg("Extended function 7", "detail text", false, c.required, c.present).ReportText();
         EXPECT_EQ(report.find("Extended function 7"), std::string::npos) << "the text needs option 0x40";
         EXPECT_NE(report.find("] \n\ndetail text"), std::string::npos);
         EXPECT_EQ(report.find("needs host version") != std::string::npos, c.versionLine) << c.required;
     }
     host.options = 0x40;
-    EXPECT_NE(CUnsuppDlg("Extended function 7", "d", false, 310, 305).ReportText().find(
-                  "] \n\nExtended function 7\nd\n\nThis needs host version 3.10 or later; the host runs version 3.05."),
-              std::string::npos);
+    EXPECT_NE(
+        CUnsuppDlg("Extended function 7", "d", false, 310, 305)
+            .ReportText()
+            .find("] \n\nExtended function 7\nd\n\nThis needs host version 3.10 or later; the host runs version 3.05."),
+        std::string::npos);
 
     // The version line of a connected, encrypted host and of a reported version the user chose.
     host.connected = ConnectedHost{412, 4, "AES-256"};
@@ -351,8 +354,9 @@ TEST_F(Dialogs, TheUnsupportedReportNamesTheVersionsOnlyWhenTheHostIsBelow)
     host.reported = 260;
     std::string version;
     GetVersionString(version, true);
-    EXPECT_NE(version.find("] \nHost server version 4.12 [encrypted with AES-256 (4)]\nVersion reported to the host: 2.60"),
-              std::string::npos)
+    EXPECT_NE(
+        version.find("] \nHost server version 4.12 [encrypted with AES-256 (4)]\nVersion reported to the host: 2.60"),
+        std::string::npos)
         << version;
     host.reported = 320;
     EXPECT_EQ(GetVersionString(version, true).find("reported"), std::string::npos);
@@ -445,7 +449,10 @@ public:
             onSend();
         return long(bytes.size());
     }
-    void queuePendingSend(std::span<const uint8_t> bytes) override { sent.insert(sent.end(), bytes.begin(), bytes.end()); }
+    void queuePendingSend(std::span<const uint8_t> bytes) override
+    {
+        sent.insert(sent.end(), bytes.begin(), bytes.end());
+    }
 
     std::vector<uint8_t> sent;
     std::function<void()> onSend;

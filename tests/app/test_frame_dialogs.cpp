@@ -52,8 +52,8 @@ protected:
         startHost();
         if (HasFatalFailure())
             return;
-        profile = writeProfile("test_app_dialogs", std::string("DLG_") +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        profile = writeProfile("test_app_dialogs",
+                               std::string("DLG_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         startProgram(profile);
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -99,8 +99,9 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kSession), std::to_string(frame->session()->SessionNumber()));
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kLinkKind), "TCP");
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kMode),
-                  frame->session()->ServerKind() == 3 ? "Q-Windows server (3)" : "Hostgate server (" +
-                                                                                    std::to_string(frame->session()->ServerKind()) + ")");
+                  frame->session()->ServerKind() == 3
+                      ? "Q-Windows server (3)"
+                      : "Hostgate server (" + std::to_string(frame->session()->ServerKind()) + ")");
         char mode[16];
         std::snprintf(mode, sizeof mode, "[0x%02x]", unsigned(frame->session()->ServerMode()));
         EXPECT_NE(d.GetDlgItemText(CAboutDlgConnect::kServerMode).find(mode), std::string::npos);
@@ -202,7 +203,8 @@ TEST_F(FrameDialogs, SaveProfileAsRefusesANameAnotherInstanceHolds)
     app.m_instances.RemoveInstance(otherWindow);
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_EQ(g_boxes[0], "The profile " + taken.string() + " is open in another window of the program.\nChoose another name.");
+    EXPECT_EQ(g_boxes[0],
+              "The profile " + taken.string() + " is open in another window of the program.\nChoose another name.");
     EXPECT_FALSE(std::filesystem::exists(taken));
     EXPECT_EQ(frame->session()->ProfileFile(), profile.string());
 }
