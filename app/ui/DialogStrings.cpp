@@ -206,23 +206,27 @@ constexpr DlgItem kBmpTest[] = {
     {1, K::DefButton, 150, 150, 50, 14, tOk},      {2, K::Button, 204, 150, 50, 14, tCancel},
 };
 
-// The About box's common part; the connected form adds the session below it.
-#define ORVEX_ABOUT_COMMON                                                                                 \
-    {1092, K::Icon, 7, 7, 20, 20, 0}, {1078, K::Label, 35, 7, 238, 10, 0}, {1079, K::Label, 35, 19, 238, 30, 0}, \
-        {20307, K::Label, 7, 55, 70, 10, tHostName}, {20308, K::Label, 80, 55, 193, 10, 0},                \
-        {20309, K::Label, 7, 68, 70, 10, tAddresses}, {20310, K::Label, 80, 68, 193, 30, 0},              \
-        {20329, K::Label, 7, 101, 70, 10, tSockets}, {20330, K::Label, 80, 101, 193, 10, tNoSockets}
+// The About box's common part; each form adds its own controls below it.
+constexpr DlgItem kAboutCommon[] = {
+    {1092, K::Icon, 7, 7, 20, 20, 0},
+    {1078, K::Label, 35, 7, 238, 10, 0},
+    {1079, K::Label, 35, 19, 238, 30, 0},
+    {20307, K::Label, 7, 55, 70, 10, tHostName},
+    {20308, K::Label, 80, 55, 193, 10, 0},
+    {20309, K::Label, 7, 68, 70, 10, tAddresses},
+    {20310, K::Label, 80, 68, 193, 30, 0},
+    {20329, K::Label, 7, 101, 70, 10, tSockets},
+    {20330, K::Label, 80, 101, 193, 10, tNoSockets},
+};
 
-constexpr DlgItem kAbout[] = {
-    ORVEX_ABOUT_COMMON,
+constexpr DlgItem kAboutOwn[] = {
     {20305, K::Label, 7, 118, 266, 10, 0},
     {20306, K::Button, 7, 139, 80, 14, tWebUpdate},
     {31000, K::Button, 91, 139, 80, 14, tWebSite},
     {1, K::DefButton, 223, 139, 50, 14, tOk},
 };
 
-constexpr DlgItem kAboutConnected[] = {
-    ORVEX_ABOUT_COMMON,
+constexpr DlgItem kAboutConnectedOwn[] = {
     {1242, K::Label, 7, 116, 70, 10, tLink},          {20316, K::Label, 80, 116, 193, 10, 0},
     {20317, K::Label, 7, 128, 70, 10, tAddress},      {20318, K::Label, 80, 128, 193, 10, 0},
     {20319, K::Label, 7, 140, 70, 10, tHostAccount},  {20320, K::Label, 80, 140, 193, 10, 0},
@@ -238,9 +242,22 @@ constexpr DlgItem kAboutConnected[] = {
     {31000, K::Button, 91, 241, 80, 14, tWebSite},
     {1, K::DefButton, 223, 241, 50, 14, tOk},
 };
-#undef ORVEX_ABOUT_COMMON
 
-static_assert(controlIdsAreUnique(kAboutConnected) && controlIdsAreUnique(kBmpTest) && controlIdsAreUnique(kKeys));
+template <size_t A, size_t B> constexpr std::array<DlgItem, A + B> join(const DlgItem (&a)[A], const DlgItem (&b)[B])
+{
+    std::array<DlgItem, A + B> out{};
+    for (size_t i = 0; i < A; ++i)
+        out[i] = a[i];
+    for (size_t i = 0; i < B; ++i)
+        out[A + i] = b[i];
+    return out;
+}
+
+constexpr auto kAbout = join(kAboutCommon, kAboutOwn);
+constexpr auto kAboutConnected = join(kAboutCommon, kAboutConnectedOwn);
+
+static_assert(controlIdsAreUnique(kAbout) && controlIdsAreUnique(kAboutConnected) && controlIdsAreUnique(kBmpTest) &&
+              controlIdsAreUnique(kKeys));
 
 constexpr std::array<DlgTemplate, 12> kTemplates = {{
     {30740, tProduct, 240, 120, kTipOfDay},

@@ -91,7 +91,7 @@ private:
 
 TEST_F(Dialogs, EveryTemplateBuildsItsControlsByIdInsideTheDialog)
 {
-    for (const unsigned id : {30740u, 243u, 30751u, 208u, 209u, 242u, 119u, 188u, 260u, 238u}) {
+    for (const unsigned id : {30740u, 243u, 30751u, 208u, 209u, 242u, 119u, 188u, 260u, 238u, 122u, 100u}) {
         const DlgTemplate *t = FindDialogTemplate(id);
         ASSERT_NE(t, nullptr) << id;
         CTemplateDlg dialog(id, nullptr);
