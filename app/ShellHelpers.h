@@ -30,8 +30,10 @@ inline bool IsStrDifferent(std::string_view a, std::string_view b) { return a !=
 // calling thread's last error (errno) in a message box.
 void ReportLastError(std::string_view action, std::string_view name = {});
 
-// A list of texts that travels as a 32-bit count followed by each text as a 32-bit length and
-// its bytes, all little-endian.
+// A list of texts in the archive form of its class: a 32-bit little-endian count, then each
+// text with the archive's length prefix (one byte below 0xFF; else 0xFF and 16 bits below
+// 0xFFFE; else 0xFF, 0xFFFF and 32 bits) and its bytes. A stored wide text (the prefix
+// 0xFF 0xFFFE, then the length in characters) is read as UTF-16 and kept in Windows-1252.
 class CStrList {
 public:
     // A list read from outside is refused beyond these.

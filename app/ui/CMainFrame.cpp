@@ -473,7 +473,13 @@ LResult CMainFrame::OnCommand(const Message &m)
         break;
     case cmd::kHelpIndex:
     case cmd::kContextHelp:
-        NotAvailableYet(Feature::Help);
+        OnHelp(id);
+        break;
+    case cmd::kAbout:
+        OnAppAbout();
+        break;
+    case cmd::kProfileSaveAs:
+        OnProfileSaveAs();
         break;
     case cmd::kCopy:
     case cmd::kSelectAll:
@@ -525,8 +531,10 @@ LResult CMainFrame::OnChangeState(const Message &m)
     const bool wasConnected = m_bConnected;
     m_bConnected = m.wParam == 1;
     m_app.m_activity.SetActivity(activity::kStateChange, false);
-    if (m_bConnected && !wasConnected)
+    if (m_bConnected && !wasConnected) {
         m_bStopped = false;
+        m_connectedSince = std::chrono::steady_clock::now();
+    }
     ReloadMenu();
     if (m_bConnected)
         setToolBarButtons(kToolBarConnectedButtons.data(), kToolBarConnectedButtons.size());

@@ -94,6 +94,14 @@ public:
     AskCaptureName askCaptureName;
     void ZmodemReceive();
 
+    // The shell's small dialogs (CMainFrameDialogs.cpp): the About box, the profile saved under
+    // a new name, and help.
+    void OnAppAbout();
+    void OnProfileSaveAs();
+    void OnHelp(int id);
+    // Seconds since the session connected (0 while not connected).
+    int64_t ConnectedSeconds() const;
+
     // Layout, background, bars and full screen (CMainFrameLayout.cpp).
     void RecalcLayout();
     bool IsViewFitted() const;
@@ -196,6 +204,7 @@ private:
     COrvexwsAppCore &m_app;
     std::unique_ptr<FrameSession> m_session;
     bool m_bConnected = false;
+    std::chrono::steady_clock::time_point m_connectedSince{};
     bool m_bStopped = false;
     // A session stop is under way (the close wait has begun).
     bool m_bStopQWS = false;

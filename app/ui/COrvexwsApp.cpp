@@ -2,6 +2,9 @@
 #include "app/ui/COrvexwsApp.h"
 
 #include "app/QWSMessageBox.h"
+#include "app/ui/AppDialogHost.h"
+#include "app/ui/CUnsuppDlg.h"
+#include "app/ui/DialogStrings.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
@@ -109,6 +112,8 @@ COrvexwsApp::~COrvexwsApp()
     m_channel.reset();
     m_frame.reset();
     m_emulator.reset();
+    if (m_dialogHost && dialogHost() == m_dialogHost.get())
+        SetDialogHost(nullptr);
     if (g_theApp == this)
         g_theApp = nullptr;
 }
@@ -134,6 +139,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     ShowLogo();
     if (!registerResources())
         return false;
+    InstallDialogs();
     m_bSocketsReady = true;
     if (!createEmulator())
         return false;
@@ -165,11 +171,24 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     return true;
 }
 
+void COrvexwsApp::InstallDialogs()
+{
+    m_dialogHost = std::make_unique<AppDialogHost>(*this);
+    SetDialogHost(m_dialogHost.get());
+    m_activity.unsupportedDialog = [this](const std::string &text, const std::string &detail, int required,
+                                          int present) {
+        CUnsuppDlg report(text, detail, false, uint16_t(required), uint16_t(present), m_frame.get());
+        report.DoModal();
+        return report.m_bDontShow;
+    };
+}
+
 bool COrvexwsApp::registerResources()
 {
     try {
         // Every table is added before the first text is needed, so a clash shows at start.
         session::registerSessionStrings();
+        RegisterDialogStrings();
         RegisterCaptureStrings();
         RegisterPrinterStrings();
         return true;

@@ -31,6 +31,7 @@ class EmuHost;
 
 namespace app::ui {
 
+class AppDialogHost;
 class CMainFrame;
 class FrameSession;
 
@@ -109,6 +110,9 @@ private:
     bool OnIdle(int count);
     void ShowLogo();
     void fail(int code);
+    // The shell's dialogs see the application, and the unsupported-function warning shows its
+    // report.
+    void InstallDialogs();
 
     std::unique_ptr<terminal::EmuHost> m_emuHost;
     std::unique_ptr<terminal::EmuClass> m_emulator;
@@ -118,6 +122,7 @@ private:
     KeepAlive m_keepAlive;
     std::unique_ptr<platform::InstanceChannel> m_channel;
     std::unique_ptr<CQWSInetObj> m_pQWSInet;
+    std::unique_ptr<AppDialogHost> m_dialogHost;
     int m_failureCode = 0;
     bool m_bRunning = false;
 };

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr unsigned kIconExclamation = 0x30;
 // The names the dialog is given are cut as its 256-character buffer cuts them.
 constexpr size_t kMaxInitialName = 256;
 // The append-or-overwrite question of a text capture; Yes appends, No overwrites.
@@ -74,7 +73,7 @@ bool ChooseCaptureFile(CaptureFile &capture, std::string_view captureFolder, con
         } else if (equalsNoCase(extension, "txt")) {
             filterIndex = capture::kTextFilter;
         } else {
-            QWSMessageBox(fillText(text(ids::kCaptureBadExtension), {extension}), msgbox::kOk | kIconExclamation);
+            QWSMessageBox(fillText(text(ids::kCaptureBadExtension), {extension}), msgbox::kOk | msgbox::kIconExclamation);
             return false;
         }
     }

@@ -1,11 +1,12 @@
 // The screen capture on the desktop; see CaptureScreen.h.
 #include "app/ui/CaptureScreen.h"
 
+#include "app/ui/CCaptureDialog.h"
+
 #include "platform/codepage.h"
 #include "terminal/CWSWnd.h"
 #include "terminal/ScreenSelection.h"
 
-#include <QFileDialog>
 #include <QImage>
 #include <QImageWriter>
 
@@ -19,16 +20,15 @@ QString qs(const std::string &text) { return QString::fromStdString(text); }
 
 std::optional<CaptureDialogAnswer> AskCaptureNameDialog(QWidget *parent, const CaptureDialogRequest &request)
 {
-    QFileDialog dialog(parent, qs(request.title), qs(request.initialFolder), qs(request.filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // The choice asks about an existing file itself (replace, or append to a text capture).
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // The capture choice judges the name's extension itself, so none is added here.
+    CCaptureDialog dialog(false, {}, {}, request.filter, parent);
+    dialog.setWindowTitle(qs(request.title));
+    dialog.setDirectory(qs(request.initialFolder));
+    if (!request.initialName.empty())
+        dialog.selectFile(qs(request.initialName));
     const QStringList filters = dialog.nameFilters();
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
-    if (!request.initialName.empty())
-        dialog.selectFile(qs(request.initialName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return CaptureDialogAnswer{dialog.selectedFiles().front().toStdString(),

@@ -44,6 +44,11 @@ public:
     {
         return QWSMessageBox(q.text, boxType(q.buttons));
     }
+    // The host's error answers; their reports can be switched off as ORVEX-unsupported commands.
+    void WarnUnsupported(const std::string &text) override
+    {
+        m_app.m_activity.WarnUnsupported(text, "", 0, 0, gen::kIgnoreOrvexUnsupported, nullptr);
+    }
     uint32_t options() const override { return m_app.m_dwOptions; }
     uint32_t genFlags() const override { return m_app.m_dwGenOptions; }
     uint32_t extOptions() const override { return m_app.m_dwExtOptions; }
@@ -241,6 +246,7 @@ bool CycleSession::IsDisconnecting() const
 void CycleSession::ShowCloseWait(unsigned secondsLeft) { m->shell.showCountDown(std::to_string(secondsLeft)); }
 
 std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFile; }
+bool CycleSession::SaveProfileAs(const std::string &path) { return m->profile.SaveToFile(true, path); }
 std::string CycleSession::HostName() const { return m->profile.m_server; }
 std::string CycleSession::HostAddress() const { return m->profile.m_ip; }
 uint16_t CycleSession::Port() const { return m->profile.m_wIPPort; }
@@ -252,6 +258,9 @@ unsigned CycleSession::ServerVersion() const
 bool CycleSession::IsChanged() const { return m->profile.m_bModified != 0; }
 void CycleSession::MarkChanged() { m->profile.m_bModified = 1; }
 std::string CycleSession::HostLogin() const { return m->profile.m_strHostAccount; }
+std::string CycleSession::HostProgram() const { return m->profile.m_strHostProgram; }
+uint8_t CycleSession::ServerKind() const { return m->profile.m_bySrvKind; }
+uint8_t CycleSession::ServerMode() const { return m->profile.m_bySrvFlags; }
 uint16_t CycleSession::ComPort() const { return m->profile.m_nCom; }
 
 } // namespace app::ui

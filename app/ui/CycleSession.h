@@ -40,6 +40,7 @@ public:
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;
     std::string ProfileFile() const override;
+    bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
     std::string HostAddress() const override;
     uint16_t Port() const override;
@@ -48,6 +49,9 @@ public:
     bool IsChanged() const override;
     void MarkChanged() override;
     std::string HostLogin() const override;
+    std::string HostProgram() const override;
+    uint8_t ServerKind() const override;
+    uint8_t ServerMode() const override;
     uint16_t ComPort() const override;
 
     // Read notifications of the emulation socket again (the application's idle pass).

@@ -50,6 +50,9 @@ public:
     virtual void SendKeepAliveReport() {}
 
     virtual std::string ProfileFile() const = 0;
+    // Saves the profile into the file, which becomes the session's profile; false when it
+    // could not be written.
+    virtual bool SaveProfileAs(const std::string &path) = 0;
     virtual std::string HostName() const = 0;
     virtual std::string HostAddress() const { return {}; }
     virtual uint16_t Port() const { return 0; }
@@ -61,6 +64,12 @@ public:
     virtual void MarkChanged() {}
     // The host login name and the COM port (0 on a network link), for the transfer choices.
     virtual std::string HostLogin() const { return {}; }
+    // The server's kind (3: Q-Windows) and mode byte (0x40 remote GUI, 0x80 any listening port,
+    // low nibble its TCP level) as its WHO answer gave them.
+    virtual uint8_t ServerKind() const { return 3; }
+    virtual uint8_t ServerMode() const { return 0; }
+    // The host program the session runs (empty when the host named none).
+    virtual std::string HostProgram() const { return {}; }
     virtual uint16_t ComPort() const { return 0; }
     // Either transfer permission of the session; a session without a QCOM server has both.
     virtual bool MayTransferFiles() const { return true; }

@@ -22,7 +22,6 @@ constexpr std::array<std::pair<Feature, std::string_view>, 8> kFeatureNames = {{
     {Feature::Designer, "The form designer"},
     {Feature::SessionDialogs, "This session dialog"},
     {Feature::Preferences, "The preferences dialog"},
-    {Feature::Help, "Help"},
 }};
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "app/ShellStrings.h"
 #include "app/ui/CaptureStrings.h"
+#include "app/ui/DialogStrings.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/PrinterSelection.h"
 #include "session/SessionStrings.h"
@@ -21,6 +22,7 @@ inline std::string stringTableClash()
         RegisterFrameStrings();
         session::registerSessionStrings();
         RegisterCaptureStrings();
+        RegisterDialogStrings();
         RegisterPrinterStrings();
         return {};
     } catch (const std::logic_error &e) {

@@ -45,6 +45,7 @@ public:
         return true;
     }
     std::string ProfileFile() const override { return "/tmp/profiles/DEMO.QPF"; }
+    bool SaveProfileAs(const std::string &) override { return false; }
     std::string HostName() const override { return "demohost"; }
     // The host has told its login, so transfers are possible.
     std::string HostLogin() const override { return "demo"; }

@@ -73,6 +73,7 @@ public:
     void ShowCloseWait(unsigned secondsLeft) override { shown.push_back(secondsLeft); }
     void SendKeepAliveReport() override { ++keepAliveReports; }
     std::string ProfileFile() const override { return {}; }
+    bool SaveProfileAs(const std::string &) override { return false; }
     std::string HostName() const override { return "pairhost"; }
 
     // The host's side.

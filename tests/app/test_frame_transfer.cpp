@@ -40,6 +40,7 @@ public:
         return true;
     }
     std::string ProfileFile() const override { return {}; }
+    bool SaveProfileAs(const std::string &) override { return false; }
     std::string HostName() const override { return "alpha"; }
     std::string HostAddress() const override { return address; }
     uint16_t Port() const override { return 3256; }

@@ -87,15 +87,50 @@ TEST(ShellBoxes, ReportLastErrorNamesTheActionTheObjectAndTheSystemText)
     SetMsgBoxTimer(0);
 }
 
+TEST(ShellStrList, StoresTheArchiveLengthPrefixes)
+{
+    // Lengths at each edge of the three prefix forms.
+    const struct {
+        size_t length;
+        std::vector<uint8_t> prefix;
+    } kCases[] = {
+        {0, {0x00}},
+        {5, {0x05}},
+        {254, {0xFE}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {0xFFFD, {0xFF, 0xFD, 0xFF}},
+        // 0xFFFE would read as the wide-text marker.
+        {0xFFFE, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {0x12345, {0xFF, 0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00}},
+    };
+    for (const auto &c : kCases) {
+        CStrList list;
+        list.AddString(std::string(c.length, 'a'));
+        const std::vector<uint8_t> bytes = list.Store();
+        ASSERT_EQ(bytes.size(), 4 + c.prefix.size() + c.length) << c.length;
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 4 + long(c.prefix.size())), c.prefix)
+            << c.length;
+        CStrList back;
+        back.Load(bytes);
+        EXPECT_TRUE(back.strings() == list.strings()) << c.length;
+    }
+}
+
 TEST(ShellStrList, StoresAndLoadsItsArchiveForm)
 {
+    CStrList empty;
+    EXPECT_EQ(empty.Store(), (std::vector<uint8_t>{0, 0, 0, 0}));
     CStrList list;
+    list.Load(std::vector<uint8_t>{0, 0, 0, 0});
+    EXPECT_EQ(list.GetCount(), 0u);
+
     list.AddString("first");
     list.AddString("");
     list.AddString(std::string("with\0zero", 9));
     const std::vector<uint8_t> bytes = list.Store();
-    EXPECT_EQ(bytes.size(), 4u + 3 * 4 + 5 + 0 + 9);
-    EXPECT_EQ(bytes[0], 3);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0, 0, 0, 5, 'f', 'i', 'r', 's', 't', 0, 9, 'w', 'i', 't', 'h', 0, 'z',
+                                           'e', 'r', 'o'}));
     CStrList back;
     back.Load(bytes);
     EXPECT_EQ(back.strings(), list.strings());
@@ -103,15 +138,31 @@ TEST(ShellStrList, StoresAndLoadsItsArchiveForm)
     EXPECT_EQ(back.GetCount(), 0u);
 }
 
+TEST(ShellStrList, LoadsTheArchiveWideFormAsWindows1252)
+{
+    // A wide text: marker 0xFF 0xFFFE, then its length in characters, then UTF-16LE ("Caf\u00e9 \u20ac").
+    const std::vector<uint8_t> bytes = {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 6,   'C', 0, 'a', 0,
+                                        'f', 0, 0xE9, 0,   ' ',  0,    0xAC, 0x20};
+    CStrList list;
+    list.Load(bytes);
+    EXPECT_EQ(list.strings(), std::vector<std::string>{"Caf\xE9 \x80"});
+}
+
 TEST(ShellStrList, RefusesCountsAndLengthsBeyondWhatArrived)
 {
     CStrList list;
     list.AddString("kept");
     const std::vector<std::vector<uint8_t>> bad = {
-        {},                                       // no count
-        {2, 0, 0, 0, 1, 0, 0, 0, 'a'},            // second text missing
-        {0xFF, 0xFF, 0xFF, 0xFF},                 // a count nothing could hold
-        {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 'x'}, // a length past the end
+        {},                                          // no count
+        {2, 0, 0, 0, 1, 'a'},                        // second text missing
+        {0xFF, 0xFF, 0xFF, 0xFF},                    // a count nothing could hold
+        {1, 0, 0, 0, 5, 'x'},                        // a short length past the end
+        {1, 0, 0, 0, 0xFF, 0x00, 0x01, 'x'},         // a 16-bit length past the end
+        {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x7F}, // a 32-bit length past the cap
+        {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // a 64-bit length
+        {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 2, 'a', 0},   // a wide text cut short
+        {1, 0, 0, 0, 0xFF, 0xFF},                    // a prefix cut short
+        {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0}, // two wide markers
     };
     for (const auto &bytes : bad) {
         EXPECT_THROW(list.Load(bytes), std::runtime_error);

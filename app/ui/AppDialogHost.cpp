@@ -1,0 +1,44 @@
+// The application behind the shell's dialogs; see AppDialogHost.h.
+#include "app/ui/AppDialogHost.h"
+
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameSession.h"
+
+#include "session/crypt/link_algorithm.h"
+#include "support/CQWSInetObj.h"
+
+namespace app::ui {
+
+std::optional<ConnectedHost> AppDialogHost::connectedHost() const
+{
+    const CMainFrame *frame = m_app.mainFrame();
+    if (!frame || !frame->IsConnected() || !frame->session())
+        return std::nullopt;
+    ConnectedHost host;
+    host.serverVersion = frame->session()->ServerVersion();
+    if (m_app.IsEncryptionOn()) {
+        const uint16_t algorithm = m_app.GetEncryptMode() & ~AppEncryption::kModeOn;
+        host.encryptAlgorithm = algorithm;
+        host.algorithmName = session::crypt::GetEncrAlgorithmName(algorithm);
+    }
+    return host;
+}
+
+bool AppDialogHost::isOptionOn(uint32_t mask) const { return m_app.IsOptionOn(mask) != 0; }
+
+unsigned AppDialogHost::reportedVersion() const { return m_app.m_version.GetQWSVersion(m_app); }
+
+unsigned AppDialogHost::dialogTimeoutSeconds() const { return m_app.m_commandLine.dwAutoTimer; }
+
+std::optional<bool> AppDialogHost::webUpdateAvailable() const
+{
+    const CQWSInetObj *web = m_app.webUpdate();
+    if (!web)
+        return std::nullopt;
+    return web->IsWebAvailable();
+}
+
+bool AppDialogHost::queryWebUpdate() { return m_app.DoWebQuery(false); }
+
+} // namespace app::ui

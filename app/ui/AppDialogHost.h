@@ -1,0 +1,28 @@
+// The application as the shell's dialogs see it (DialogHost): its connected session, options,
+// reported version, dialog time-out and web update.
+#pragma once
+
+#include "app/ui/DialogHost.h"
+
+namespace app::ui {
+
+class COrvexwsApp;
+
+class AppDialogHost : public DialogHost {
+public:
+    explicit AppDialogHost(COrvexwsApp &app) : m_app(app) {}
+
+    std::optional<ConnectedHost> connectedHost() const override;
+    bool isOptionOn(uint32_t mask) const override;
+    unsigned reportedVersion() const override;
+    unsigned dialogTimeoutSeconds() const override;
+    // The program has no web-update object yet: the buttons keep their template state, and a
+    // press says the web update is not available in this version.
+    std::optional<bool> webUpdateAvailable() const override;
+    bool queryWebUpdate() override;
+
+private:
+    COrvexwsApp &m_app;
+};
+
+} // namespace app::ui

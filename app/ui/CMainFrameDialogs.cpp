@@ -1,0 +1,60 @@
+// The main frame's commands that open the shell's small dialogs: the About box, the profile
+// saved under a new name, and help.
+#include "app/ui/CMainFrame.h"
+
+#include "app/COrvexwsAppCore.h"
+#include "app/QWSMessageBox.h"
+#include "app/ShellStrings.h"
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CSaveAsDialog.h"
+#include "app/ui/ContextHelp.h"
+#include "app/ui/DialogStrings.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/NotAvailable.h"
+#include "app/ui/StatusTexts.h"
+
+#include "platform/resources.h"
+
+namespace app::ui {
+
+void CMainFrame::OnAppAbout() { app::ui::OnAppAbout(this); }
+
+void CMainFrame::OnProfileSaveAs()
+{
+    if (!m_session) {
+        NotAvailableYet(Feature::SessionDialogs);
+        return;
+    }
+    RegisterDialogStrings();
+    CSaveAsDialog dialog(
+        "qpf", std::string(platform::resources::text(ids::kProfileFilter)),
+        [this](const std::string &profile) { return m_app.m_instances.FindInstanceByProfile(profile); }, m_app.m_nwin,
+        this);
+    const std::string_view title = platform::resources::text(ids::kProfileSaveAsTitle);
+    dialog.setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
+    if (!m_app.m_settings.m_strQpfPath.empty())
+        dialog.setDirectory(QString::fromStdString(m_app.m_settings.m_strQpfPath));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::string path = dialog.GetPathName();
+    if (!m_session->SaveProfileAs(path)) {
+        QWSMessageBox(fillText(platform::resources::text(ids::kProfileNotSaved), {path}), msgbox::kOk);
+        return;
+    }
+    m_app.m_instances.UpdateInstance(path, std::nullopt, std::nullopt, 0, std::nullopt, m_app.m_nwin, 0, 0, 0,
+                                     m_bConnected ? 1 : 0);
+    setPane(pane::kProfile, ProfilePaneText(path));
+    UpdateTitle();
+}
+
+void CMainFrame::OnHelp(int id) { WinHelp(id == cmd::kHelpIndex ? HelpCommand::Index : HelpCommand::Context, 0); }
+
+int64_t CMainFrame::ConnectedSeconds() const
+{
+    if (!m_bConnected)
+        return 0;
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_connectedSince)
+        .count();
+}
+
+} // namespace app::ui

@@ -1,0 +1,279 @@
+// The shell's dialogs opened from the program's menu commands, headless against the cycle
+// test host: the About box connected and not, the profile saved under a new name (and refused
+// while another instance holds that name), help without a help file, and the report of an
+// unsupported function.
+#include "app/ui/CAboutDlg.h"
+#include "app/ui/CCaptureDialog.h"
+#include "app/ui/CSaveAsDialog.h"
+#include "app/ui/CUnsuppDlg.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/WebUpdateButton.h"
+
+#include "DialogDriver.h"
+#include "ProgramSession.h"
+#include "platform/messagequeue.h"
+#include "support/LibraryBoxes.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QHostInfo>
+#include <QNetworkInterface>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using dialogtest::saveGrab;
+using dialogtest::whenDialogOpens;
+
+std::vector<std::string> g_boxes;
+std::deque<int> g_answers;
+
+int scriptedBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    if (g_answers.empty())
+        return msgbox::kIdOk;
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
+
+class FrameDialogs : public ::testing::Test, protected programtest::ProgramSession {
+protected:
+    void SetUp() override
+    {
+        startHost();
+        if (HasFatalFailure())
+            return;
+        profile = writeProfile("test_app_dialogs",
+                               std::string("DLG_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        startProgram(profile);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+        g_boxes.clear();
+        g_answers.clear();
+        m_oldBox = SetLibraryBoxHandler(scriptedBox);
+    }
+    void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+
+    void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, id); }
+
+    std::filesystem::path profile;
+
+private:
+    LibraryBoxHandler m_oldBox = nullptr;
+};
+
+// The machine's IPv4 addresses as the system lists them.
+std::vector<std::string> machineAddresses()
+{
+    std::vector<std::string> out;
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            out.push_back(a.toString().toStdString());
+    return out;
+}
+
+TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
+{
+    bool shown = false;
+    whenDialogOpens<CAboutDlgConnect>([&](CAboutDlgConnect &d) {
+        shown = true;
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kProduct), "ORVEX WorkStation");
+        const std::string version = d.GetDlgItemText(CAboutDlg::kVersion);
+        EXPECT_EQ(version.rfind("Beta 3.20.01 [", 0), 0u) << version;
+        const unsigned server = frame->session()->ServerVersion();
+        char hostVersion[64];
+        std::snprintf(hostVersion, sizeof hostVersion, "Host server version %u.%02u", server / 100, server % 100);
+        EXPECT_NE(version.find(hostVersion), std::string::npos) << version;
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kHostName), QHostInfo::localHostName().toStdString());
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kAddressText), "127.0.0.1:" + std::to_string(host->port()));
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kSession), std::to_string(frame->session()->SessionNumber()));
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kLinkKind), "TCP");
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kMode),
+                  frame->session()->ServerKind() == 3
+                      ? "Q-Windows server (3)"
+                      : "Hostgate server (" + std::to_string(frame->session()->ServerKind()) + ")");
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "[0x%02x]", unsigned(frame->session()->ServerMode()));
+        EXPECT_NE(d.GetDlgItemText(CAboutDlgConnect::kServerMode).find(mode), std::string::npos);
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kConnectedTime).size(), 8u);
+        const std::string addresses = d.GetDlgItemText(CAboutDlg::kAddresses);
+        EXPECT_NE(addresses.find(":" + std::to_string(host->port())), std::string::npos) << addresses;
+        saveGrab(d, "about_connected");
+        d.ClickButton(IDOK);
+    });
+    command(cmd::kAbout);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)
+{
+    command(cmd::kDisconnect);
+    ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
+    g_boxes.clear();
+    bool shown = false;
+    whenDialogOpens<CAboutDlg>([&](CAboutDlg &d) {
+        shown = true;
+        EXPECT_EQ(dynamic_cast<CAboutDlgConnect *>(&d), nullptr);
+        const std::string addresses = d.GetDlgItemText(CAboutDlg::kAddresses);
+        const std::vector<std::string> machine = machineAddresses();
+        for (size_t i = 0; i < std::min<size_t>(3, machine.size()); ++i)
+            EXPECT_NE(addresses.find(machine[i]), std::string::npos) << addresses;
+        if (machine.size() < 3)
+            EXPECT_EQ(addresses.front(), '\n') << "fewer than three addresses start with an empty line";
+        EXPECT_EQ(d.GetDlgItem(CAboutDlg::kConnectedTime), nullptr);
+        saveGrab(d, "about");
+        // This version has no web update: the press says so and the button is disabled.
+        d.ClickButton(kWebUpdateButton);
+        EXPECT_FALSE(d.GetDlgItem(kWebUpdateButton)->isEnabled());
+        d.ClickButton(IDOK);
+    });
+    command(cmd::kAbout);
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("web update is not available"), std::string::npos) << g_boxes[0];
+}
+
+TEST_F(FrameDialogs, TheWebLinkOpensOnlyAWebAddress)
+{
+    // A host's settings import can change the setting; a program there is never started.
+    const std::filesystem::path marker = profile.parent_path() / ("ran_" + profile.stem().string());
+    const std::filesystem::path program = profile.parent_path() / ("link_" + profile.stem().string() + ".sh");
+    std::filesystem::remove(marker);
+    std::ofstream(program) << "#!/bin/sh\ntouch " << marker.string() << "\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    app.m_settings.WriteProfileStringEx("Frame Info", "Web Site", program.string(), {});
+    whenDialogOpens<CAboutDlgConnect>([&](CAboutDlgConnect &d) {
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kWebLink), program.string());
+        QWidget *link = d.GetDlgItem(CAboutDlg::kWebLink);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(link, &release);
+        d.ClickButton(CAboutDlg::kReleaseNotes);
+        d.ClickButton(IDOK);
+    });
+    command(cmd::kAbout);
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], "The link " + program.string() + " could not be opened.");
+    platform::pumpUntil([] { return false; }, 200ms);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST_F(FrameDialogs, SaveProfileAsWritesTheProfileUnderTheNewName)
+{
+    const std::filesystem::path target = profile.parent_path() / ("NEW_" + profile.stem().string() + ".qpf");
+    std::filesystem::remove(target);
+    whenDialogOpens<CSaveAsDialog>([&](CSaveAsDialog &d) {
+        saveGrab(d, "save_as");
+        d.AcceptName(target.string());
+    });
+    command(cmd::kProfileSaveAs);
+    EXPECT_TRUE(g_boxes.empty()) << "a new name is taken without a question";
+    ASSERT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(frame->session()->ProfileFile(), target.string());
+    std::ifstream in(target);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("IPPORT=" + std::to_string(host->port())), std::string::npos) << text;
+    EXPECT_EQ(app.m_instances.FindInstanceByProfile(target.string()), app.m_nwin) << "the instance entry follows";
+    EXPECT_EQ(app.m_instances.FindInstanceByProfile(profile.string()), 0u);
+}
+
+TEST_F(FrameDialogs, SaveProfileAsRefusesANameAnotherInstanceHolds)
+{
+    const std::filesystem::path taken = profile.parent_path() / ("OFFICE_" + profile.stem().string() + ".qpf");
+    const uint32_t otherWindow = app.m_nwin + 1000;
+    ASSERT_TRUE(app.m_instances.RegisterInstance(taken.string(), "", "", 0, "US", otherWindow, 0, 0, 0));
+    bool stayedOpen = false;
+    whenDialogOpens<CSaveAsDialog>([&](CSaveAsDialog &d) {
+        d.AcceptName(taken.string());
+        stayedOpen = d.isVisible();
+        d.reject();
+    });
+    command(cmd::kProfileSaveAs);
+    app.m_instances.RemoveInstance(otherWindow);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0],
+              "The profile " + taken.string() + " is open in another window of the program.\nChoose another name.");
+    EXPECT_FALSE(std::filesystem::exists(taken));
+    EXPECT_EQ(frame->session()->ProfileFile(), profile.string());
+}
+
+TEST_F(FrameDialogs, SaveProfileAsAsksBeforeReplacingAndNoKeepsTheDialogOpen)
+{
+    // The profile this instance has open may be chosen; the file exists, so it asks first.
+    g_answers = {msgbox::kIdNo, msgbox::kIdYes};
+    std::vector<bool> openAfter;
+    whenDialogOpens<CSaveAsDialog>([&](CSaveAsDialog &d) {
+        d.AcceptName(profile.string());
+        openAfter.push_back(d.isVisible());
+        d.AcceptName(profile.string());
+        openAfter.push_back(d.isVisible());
+    });
+    command(cmd::kProfileSaveAs);
+    EXPECT_EQ(openAfter, (std::vector<bool>{true, false}));
+    ASSERT_EQ(g_boxes.size(), 2u);
+    EXPECT_EQ(g_boxes[0], profile.string() + " already exists.\nDo you want to replace it?");
+    EXPECT_EQ(frame->session()->ProfileFile(), profile.string());
+}
+
+TEST_F(FrameDialogs, TheCaptureFileDialogHasItsHelpAndWritesTheChosenFile)
+{
+    const std::filesystem::path target = profile.parent_path() / ("shot_" + profile.stem().string() + ".bmp");
+    std::filesystem::remove(target);
+    whenDialogOpens<CCaptureDialog>([&](CCaptureDialog &d) {
+        auto *help = d.findChild<QAbstractButton *>("ctl9");
+        ASSERT_NE(help, nullptr);
+        help->click();
+        saveGrab(d, "capture_file");
+        d.AcceptName(target.string());
+    });
+    command(cmd::kCapture);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "No help file is installed with this version of the program.");
+    std::ifstream bitmap(target, std::ios::binary);
+    char magic[2] = {};
+    bitmap.read(magic, 2);
+    EXPECT_EQ(std::string(magic, 2), "BM");
+}
+
+TEST_F(FrameDialogs, HelpSaysOnceThatThereIsNoHelpFile)
+{
+    command(cmd::kHelpIndex);
+    command(cmd::kContextHelp);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "No help file is installed with this version of the program.");
+}
+
+TEST_F(FrameDialogs, AnUnsupportedFunctionShowsItsReportUntilTheUserStopsIt)
+{
+    int shown = 0;
+    const auto tickAndClose = [&](CUnsuppDlg &d) {
+        ++shown;
+        EXPECT_NE(d.GetDlgItemText(CUnsuppDlg::kReport).find("Host server version"), std::string::npos);
+        EXPECT_NE(d.GetDlgItemText(CUnsuppDlg::kReport).find("the host runs version"), std::string::npos);
+        saveGrab(d, "unsupported_program");
+        d.item<QCheckBox>(CUnsuppDlg::kDontShow)->setChecked(true);
+        d.ClickButton(IDOK);
+    };
+    whenDialogOpens<CUnsuppDlg>(tickAndClose);
+    app.m_activity.WarnUnsupported("CWinPrt::ExecCmd()", "command 9", 9999, 100, gen::kIgnoreUnsupported, nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(app.m_dwGenOptions & gen::kIgnoreUnsupported);
+    // Switched off: the next one shows nothing.
+    app.m_activity.WarnUnsupported("CWinPrt::ExecCmd()", "command 9", 9999, 100, gen::kIgnoreUnsupported, nullptr);
+    EXPECT_EQ(shown, 1);
+}
+
+} // namespace
+} // namespace app::ui
