@@ -60,10 +60,15 @@ bool PainterDevice::isPrinterDevice(const QPaintDevice *device)
 }
 
 PainterDevice::PainterDevice(QPainter &painter)
-    : m_painter(painter), m_width(painter.device()->width()), m_height(painter.device()->height()),
-      m_dpiX(painter.device()->logicalDpiX()), m_dpiY(painter.device()->logicalDpiY()),
-      m_printer(isPrinterDevice(painter.device()))
+    : m_painter(painter), m_width(0), m_height(0), m_dpiX(96), m_dpiY(96), m_printer(isPrinterDevice(painter.device()))
 {
+    // A painter not yet begun has no device: a page of no size.
+    if (const QPaintDevice *d = painter.device()) {
+        m_width = d->width();
+        m_height = d->height();
+        m_dpiX = d->logicalDpiX();
+        m_dpiY = d->logicalDpiY();
+    }
 }
 
 const PainterDevice::DeviceFont &PainterDevice::deviceFont(const LogFont &lf)
