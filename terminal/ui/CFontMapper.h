@@ -71,6 +71,7 @@ public:
 
     // Installs lf for a character cell; the same font, cell and options again change nothing.
     void SetCellFont(int cellWidth, int cellHeight, const LogFont &lf);
+    // The current font; under a formatter the one its runs take (it hands each one over).
     const LogFont &GetLogFont() const { return m_logFont; }
     uint16_t fontKind() const { return m_fontKind; }
     int cellWidth() const { return m_charWidth; }
@@ -116,7 +117,6 @@ public:
     // spec: unit word, rows, columns, area unit word, area width, area height.
     bool SetFontSpec(const LogFont &lf, QPainter *dc, const std::array<int32_t, 6> &spec, uint16_t style);
     void StyleToLogFont(uint16_t style, LogFont &lf);
-    const LogFont &CurrentLogFont();
     uint16_t GetStyle() const;
 
     // ---- Text.
@@ -215,7 +215,6 @@ private:
     std::unique_ptr<LogFont> m_baseLogFont;
     uint32_t m_textAlign = TA_BASELINE;
     int m_bkMode = OPAQUE;
-    int m_pageMode = 0;
     uint32_t m_unitWord = kDefaultUnitWord;
     bool m_pendingOutput = false;
     bool m_rawGlyphs = false;

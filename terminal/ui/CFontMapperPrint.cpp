@@ -24,8 +24,7 @@ void CFontMapper::FreeResources()
     m_slotFonts.clear();
     m_slots.fill(nullptr);
     m_slotWidth = m_slotHeight = 0;
-    m_device.reset();
-    m_dc = nullptr;
+    m_device.reset(); // its fonts; the next SetDC makes it again
 }
 
 UnitDevice CFontMapper::unitDevice() const
@@ -179,13 +178,6 @@ void CFontMapper::StyleToLogFont(uint16_t style, LogFont &lf)
     lf.weight = (style & kStyleBold) ? 800 : 400;
     lf.underline = style & kStyleUnderline;
     lf.strikeOut = style & kStyleStrikeOut;
-}
-
-const LogFont &CFontMapper::CurrentLogFont()
-{
-    if (m_formatter && !m_formatter->GetCurrFont().face.empty())
-        m_logFont = m_formatter->GetCurrFont();
-    return m_logFont;
 }
 
 uint16_t CFontMapper::GetStyle() const { return m_formatter ? m_formatter->GetStyle() : m_style; }
@@ -383,7 +375,7 @@ void CFontMapper::OutText(std::span<const uint8_t> text, QPainter *dc)
     m_pendingOutput = false;
     if (text.empty())
         return;
-    const bool asIs = m_rawGlyphs || IsOemFont(CurrentLogFont());
+    const bool asIs = m_rawGlyphs || IsOemFont(m_logFont);
     if (m_formatter) {
         // Under a formatter every byte is text of the current font: box characters print as
         // the font's own glyphs (an OEM font has them), never drawn into cells.
@@ -472,7 +464,6 @@ void CFontMapper::SetFormatterStyle(uint16_t style)
 void CFontMapper::SetPageMode(int mode, QPainter *dc)
 {
     SetDC(dc);
-    m_pageMode = mode;
     if (m_formatter)
         m_formatter->SetPageMode(mode, device());
 }

@@ -88,10 +88,11 @@ TEST(PrintPdf, LeftCentredRightAndJustifiedEdges)
                 break;
             default:
                 EXPECT_NEAR(start, left, kHalfPoint) << l.text();
-                if (last)
+                if (last) {
                     EXPECT_LT(end, right - 20) << "the last line is not stretched: " << l.text();
-                else
+                } else {
                     EXPECT_NEAR(end, right, kHalfPoint) << l.text();
+                }
             }
         }
     }
@@ -111,7 +112,7 @@ TEST(PrintPdf, MonospaceWrapEqualsFold)
         PdfJob job(pdf);
         job.start();
         job.font("Courier New", 100);
-        LogFont lf = job.mapper.CurrentLogFont();
+        LogFont lf = job.mapper.GetLogFont();
         PainterDevice device(job.painter);
         const int width = device.textExtent(lf, std::string(kColumns, 'm')).width;
         ASSERT_TRUE(job.mapper.AddPrintRect(&job.painter, {200, 200, 200 + width, 3400}, 1, 1, 1, 0));
@@ -152,7 +153,7 @@ TEST(PrintPdf, RotatedTextRunsUpThePage)
         job.start();
         job.font("Courier New", 200);
         PainterDevice device(job.painter);
-        flatWidth = device.textExtent(job.mapper.CurrentLogFont(), "Upwards").width;
+        flatWidth = device.textExtent(job.mapper.GetLogFont(), "Upwards").width;
         job.mapper.SetTextPos(600, 1500, 0xFFFF);
         job.mapper.SetTextAngle(90);
         job.text("Upwards");
@@ -216,10 +217,11 @@ TEST(PrintPdf, PagesBreakAndOddAndEvenRectanglesTakeTheirPages)
         ASSERT_EQ(header.size(), 1u) << "page " << page;
         EXPECT_EQ(header[0].text(), (page % 2 ? "odd header " : "even header ") + std::to_string(page));
         const auto body = linesWithin(lines, page, toPoints(300), toPoints(3300));
-        if (page == 1)
+        if (page == 1) {
             perPage = int(body.size());
-        else if (page < pages)
+        } else if (page < pages) {
             EXPECT_EQ(int(body.size()), perPage) << "page " << page;
+        }
         for (const PdfLine &l : body)
             EXPECT_EQ(l.text(), "body line " + std::to_string(next++));
     }
