@@ -375,3 +375,78 @@ TEST(PrintPicture, FormattedRectangleToLookAt)
 }
 
 } // namespace
+
+namespace {
+
+// A 300 dpi picture to draw on, as a page would be.
+QImage page300()
+{
+    QImage image(2480, 3508, QImage::Format_RGB32);
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    image.fill(Qt::white);
+    return image;
+}
+
+std::span<const uint8_t> bytes(std::string_view s) { return {reinterpret_cast<const uint8_t *>(s.data()), s.size()}; }
+
+TEST(PrintMapper, UnitsClipAndTheFlagsOfThePrintRenderer)
+{
+    ensureGuiApplication();
+    QImage image = page300();
+    QPainter painter(&image);
+    CFontMapper mapper(nullptr, true, false, false);
+    mapper.SetClipRect(0, 0, 0, 0, &painter);
+    int x = 720, y = 254, width = 254;
+    mapper.ConvertUnits(kUnitTenthPoints, &x, nullptr, nullptr, nullptr);
+    mapper.ConvertUnits(0, nullptr, &y, &width, nullptr); // the renderer's default: millimetres
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 3000);
+    EXPECT_EQ(width, 2480);
+
+    LogFont lf;
+    lf.face = "Courier New";
+    lf.height = 100;
+    mapper.SelFont(lf, &painter, true, kUnitTenthPoints, 0, 1);
+    EXPECT_EQ(mapper.GetLogFont().height, -41); // 10 points at 300 dpi
+    mapper.SetPendingOutput(true);
+    mapper.OutText(bytes("\x9F"), &painter);
+    EXPECT_FALSE(mapper.HasPendingOutput());
+    EXPECT_EQ(mapper.GetTextFormatter()->line().currLine, "\x80"); // the OEM byte in ANSI
+    mapper.SetRawGlyphs(true);
+    mapper.OutText(bytes("\x9F"), &painter);
+    EXPECT_EQ(mapper.GetTextFormatter()->line().currLine, "\x80\x9F");
+
+    // A screen renderer has no formatter: a clip of no size clears clipping.
+    CFontMapper screen;
+    screen.SetClipRect(5, 7, 0, 0, &painter);
+    EXPECT_EQ(screen.GetPrintRect(), PixelRect{});
+    screen.SetClipRect(5, 7, 10, 20, &painter);
+    EXPECT_EQ(screen.GetPrintRect(), (PixelRect{5, 7, 15, 27}));
+    EXPECT_EQ(screen.GetFormatterState(), 0);
+}
+
+TEST(PrintMapper, AttributeFontsFollowTheGrid)
+{
+    ensureGuiApplication();
+    QImage image = page300();
+    QPainter painter(&image);
+    CFontMapper mapper(nullptr, true, false, false);
+    mapper.SetClipRect(0, 0, 0, 0, &painter);
+    mapper.SetAttrFont(0, &painter, 80, 66, 1);
+    const int normal = mapper.cellDx();
+    EXPECT_LE(normal, 2480 / 80);
+    EXPECT_GE(normal, 2480 / 80 - 3);
+    mapper.ChangeAttrFont(kStyleCompressed, &painter, 1);
+    EXPECT_LE(mapper.cellDx(), normal * 5 / 8);
+    mapper.ChangeAttrFont(kStyleDoubleWidth | kStyleBold, &painter, 1);
+    EXPECT_GT(mapper.cellDx(), normal * 3 / 2);
+    EXPECT_EQ(mapper.GetLogFont().weight, 800);
+    // Compressed wins over double width.
+    mapper.ChangeAttrFont(kStyleCompressed | kStyleDoubleWidth, &painter, 1);
+    EXPECT_LE(mapper.cellDx(), normal * 5 / 8);
+    mapper.ResetFontSize(&painter, 80, 66);
+    EXPECT_EQ(mapper.cellDx(), normal);
+}
+
+} // namespace
