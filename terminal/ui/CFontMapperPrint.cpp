@@ -357,15 +357,19 @@ void CFontMapper::AdoptFont(const LogFont &font) { m_logFont = font; }
 
 std::string CFontMapper::OemToAnsiAppend(std::string out, std::span<const uint8_t> text)
 {
+    static const std::array<char, 256> kAnsi = [] {
+        std::array<char, 256> table{};
+        for (unsigned c = 0; c < 256; ++c)
+            table[c] = platform::codepage::oemToAnsi(std::string(1, char(c)))[0];
+        // As the screen shows them: 0x9F as 0x80, the shades and the full block as blanks.
+        table[0x9F] = char(0x80);
+        for (uint8_t blank : {0xB0, 0xB1, 0xB2, 0xDB})
+            table[blank] = ' ';
+        return table;
+    }();
     out.reserve(out.size() + text.size());
-    for (uint8_t c : text) {
-        if (c == 0x9F)
-            out.push_back(char(0x80));
-        else if (c == 0xB0 || c == 0xB1 || c == 0xB2 || c == 0xDB)
-            out.push_back(' ');
-        else
-            out += platform::codepage::oemToAnsi(std::string(1, char(c)));
-    }
+    for (uint8_t c : text)
+        out.push_back(kAnsi[c]);
     return out;
 }
 
