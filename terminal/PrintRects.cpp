@@ -277,7 +277,7 @@ bool CTextFormatter::continueIn(FormatDevice *dc, int fromIndex, int page)
     bool found = false;
     for (size_t i = size_t(std::max(fromIndex, 0)); i < m_pDocRects.size(); ++i) {
         CPrtRect *rect = m_pDocRects[i].get();
-        if (!rect || rect == m_pClipRect || !rect->AppliesTo(page, asContinuation))
+        if (!rect || !rect->AppliesTo(page, asContinuation))
             continue;
         if (dc)
             writePendingLine(dc, *rect);

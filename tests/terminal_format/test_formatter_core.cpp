@@ -218,6 +218,23 @@ TEST(FormatterPages, FullPageRectangleFlowsOntoNewPages)
     EXPECT_EQ(page.f.GetPageNumber(), 3);
 }
 
+TEST(FormatterPages, NewPageGoesToTheFirstRectangleThatApplies)
+{
+    Page page({0, 0, 500, 500});
+    page.f.AddPrintRect(&page.dc, {0, 600, 500, 900}, 2, 1, 0, kDefaultRectFlags);
+    page.f.AddPrintRect(&page.dc, {0, 1000, 500, 1300}, 3, 1, 0, kRectTakesFlow); // page 1 only
+    ASSERT_EQ(page.f.GetCurrRect()->index, 1);
+    page.window.newPage();
+    EXPECT_EQ(page.f.GetCurrRect()->index, 1);
+    page.f.GoToPrintRect(2, &page.dc, 0);
+    page.window.newPage();
+    EXPECT_EQ(page.f.GetCurrRect()->index, 1);
+    // Chosen for the page by the caller: it stays.
+    page.f.GoToPrintRect(2, &page.dc, 1);
+    page.f.AdvancePage(&page.dc, 0);
+    EXPECT_EQ(page.f.GetCurrRect()->index, 2);
+}
+
 TEST(FormatterPages, FullRectangleContinuesInTheNextThatTakesText)
 {
     Page page({0, 0, 500, 2 * kLineHeight}, kAlignLeft, kRectFlowsOn);
