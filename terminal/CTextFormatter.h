@@ -85,7 +85,10 @@ public:
 
     // The line being built, for the renderer and tests.
     const LineState &line() const { return m_line; }
-    const std::string &wrappedText() const { return m_line.wrapped; }
+    // The two texts waiting for a line (what the forward wrap has not placed yet, and what was
+    // carried to the next line), which the print renderer reads and empties.
+    std::string &pendingText() { return m_line.pending; }
+    std::string &wrappedText() { return m_line.wrapped; }
 
 private:
     // A line in overflow parked while rectangles are written out of order.
