@@ -297,6 +297,10 @@ bool CTextFormatter::NextLine(FormatDevice *dc, int minHeight, int &y)
         setPageClip(dc);
     if (!m_pClipRect)
         return false;
+    // The line is written before the step is measured, so the separator under a table row
+    // (which makes the line taller) pushes the next row down instead of running through it.
+    if (dc)
+        OutputLine(dc, true);
     if (m_line.lineHeight == 0)
         computeOffsets(dc);
     int lineHeight = m_line.lineHeight;

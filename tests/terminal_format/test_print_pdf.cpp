@@ -235,10 +235,12 @@ TEST(PrintPdf, TableFieldsLandInTheirCellsRowByRow)
     ensureGuiApplication();
     const std::string pdf = outputPath("table.pdf");
     const int cellLeft[3] = {200, 1000, 1800};
+    int lineHeight = 0;
     {
         PdfJob job(pdf);
         job.start();
         job.font("Courier New", 100);
+        lineHeight = PainterDevice(job.painter).textExtent(job.mapper.GetLogFont(), "x").height;
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(job.mapper.AddPrintRect(&job.painter, {cellLeft[i], 400, cellLeft[i] + 700, 3000}, 10 + i, 1, 0,
                                                 kDefaultRectFlags | kRectTableCell | kRectRowSeparator));
@@ -261,6 +263,16 @@ TEST(PrintPdf, TableFieldsLandInTheirCellsRowByRow)
         }
     for (auto &row : got)
         std::sort(row.begin(), row.end());
+    // Rows step by their height and the separator line under them (20 pixels under a row of 40
+    // or more, and 5 pixels).
+    ASSERT_GE(lineHeight, 40);
+    std::vector<double> rowTops;
+    for (const PdfLine &l : rows)
+        if (rowTops.empty() || l.yMin - rowTops.back() > 1)
+            rowTops.push_back(l.yMin);
+    ASSERT_EQ(rowTops.size(), 3u);
+    for (size_t r = 1; r < rowTops.size(); ++r)
+        EXPECT_NEAR(rowTops[r] - rowTops[r - 1], toPoints(lineHeight + 20 + 5), kHalfPoint);
     const std::vector<std::vector<std::string>> expected{{"Item", "Count", "Price"}, {"apples", "12", "3.40"}, {"pears", "7"}};
     ASSERT_EQ(got.size(), expected.size());
     for (size_t r = 0; r < got.size(); ++r) {
