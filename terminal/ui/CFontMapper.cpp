@@ -46,13 +46,27 @@ CFontMapper::~CFontMapper() = default;
 
 QPainter *CFontMapper::SetDC(QPainter *dc)
 {
-    if (dc)
+    if (dc && (dc != m_dc || !m_device)) {
         m_dc = dc;
+        m_device = std::make_unique<PainterDevice>(*dc);
+        m_device->setTextAlign(m_textAlign);
+    }
     return m_dc;
 }
 
-void CFontMapper::SetTextColor(COLORREF colour) { m_textColor = m_monochrome ? 0 : colour; }
-void CFontMapper::SetBkColor(COLORREF colour) { m_bkColor = m_monochrome ? 0xFFFFFF : colour; }
+void CFontMapper::SetTextColor(COLORREF colour)
+{
+    m_textColor = m_monochrome ? 0 : colour;
+    if (m_formatter)
+        m_formatter->SetTextColor(device(), m_textColor, true);
+}
+
+void CFontMapper::SetBkColor(COLORREF colour)
+{
+    m_bkColor = m_monochrome ? 0xFFFFFF : colour;
+    if (m_formatter)
+        m_formatter->SetBkColor(device(), m_bkColor, true);
+}
 
 bool CFontMapper::IsOemFont(const LogFont &lf)
 {
