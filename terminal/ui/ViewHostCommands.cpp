@@ -419,12 +419,8 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     req.server = m_frame ? m_frame->serverName() : std::string();
     req.verb = verb && *verb ? verb : (a & 0x04) ? "print" : "open";
     req.folder = folder ? folder : "";
-    if (!commandLine.empty()) {
-        std::string program, params;
-        SplitCmdLine(commandLine, program, params);
-        req.argv = ParametersToArgv(params);
-        req.argv.insert(req.argv.begin(), program);
-    }
+    // Blanks separate the arguments and double quotes group them; nothing else is special.
+    req.argv = ParametersToArgv(commandLine);
 
     // What would run: a program file itself, or a cached document through its handler.
     std::vector<std::string> run;
