@@ -16,6 +16,7 @@
 #include "terminal/ScanCodes.h"
 #include "terminal/ScreenSelection.h"
 #include "terminal/ui/QtKeys.h"
+#include "terminal/ui/TerminalStrings.h"
 #include "terminal/ui/ViewClock.h"
 
 namespace terminal::ui {
@@ -44,6 +45,7 @@ COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    RegisterTerminalStrings();
     installCommandHandlers();
     m_mapper.SetDisplayFlags(m_host.genFlags());
     LogFont initial;

@@ -19,7 +19,6 @@ constexpr StringEntry kStrings[] = {
     {kColorNameFirst + 5, "Magenta"},
     {kColorNameFirst + 6, "Brown"},
     {kColorNameFirst + 7, "Grey"},
-    {kScreenFileErrorText, "The screen file %s cannot be opened."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 

@@ -79,7 +79,7 @@ public:
     virtual HostFolders folders() const = 0;
 
     virtual std::optional<ScreenFile> screenFile() const = 0;
-    // A message of the string table with one argument, shown to the user.
+    // A message of the string table about a file that cannot be opened, shown to the user.
     virtual void showMessage(unsigned id, std::string_view argument) = 0;
 
     // Host text to the PC's character set.

@@ -12,7 +12,7 @@ namespace terminal::ui {
 
 namespace {
 
-// Message "cannot open the screen file %s".
+// The program's message that the screen file cannot be written (its text names the file).
 constexpr unsigned kScreenFileError = 6001;
 constexpr uint32_t kGenSoftedHCopy = 0x800, kGenOldSoftHCopy = 0x200000;
 
