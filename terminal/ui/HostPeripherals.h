@@ -21,6 +21,7 @@ namespace terminal::ui {
 struct TransferJob {
     std::string source, target;
     int direction = 0;
+    bool callerFlag = false; // started by the stream: the runner reports to the host itself
     FtxRequest flags;
 };
 

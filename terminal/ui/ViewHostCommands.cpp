@@ -314,13 +314,16 @@ bool COrvexwsView::RunFtx(const EmuData &block, int direction, bool callerFlag, 
     // The engine holds its output for every transfer command it passes on; whatever the
     // transfer does, the hold ends with it.
     struct EngineHold {
-        EmuClass *engine;
+        COrvexwsView &view;
         ~EngineHold()
         {
-            if (engine)
-                engine->ChangeHold(-1);
+            if (view.m_pEmu)
+                view.m_pEmu->ChangeHold(-1);
+            // What the engine queued meanwhile runs now, unless the view itself still holds.
+            if (view.m_nHold == 0)
+                view.HoldEmulation(0);
         }
-    } release{m_pEmu};
+    } release{*this};
     return DoFtx(block, direction, callerFlag, resultOut, convertNames);
 }
 
@@ -353,7 +356,8 @@ bool COrvexwsView::DoFtx(const EmuData &block, int direction, bool callerFlag, u
         job.source = m_frame->textFromHost(job.source);
         job.target = m_frame->textFromHost(job.target);
     }
-    (void)callerFlag; // the runner's own flag: the dialog-less runner has none to take yet
+    // The view answers a host that asked for a result code; the runner's caller flag is off then.
+    job.callerFlag = callerFlag && flags.answerKind == 0;
     bool ok = false;
     if (flags.interactive) {
         if (m_frame->isItemAllowed(kTransferItem) && m_peripherals->RunTransferDialog(job)) {

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/CWSColorDialog.h"
+#include "terminal/ui/HostRequestDialogs.h"
 
 using namespace terminal;
 using namespace terminal::ui;
@@ -470,4 +473,24 @@ TEST_F(HostCommands, WindowMouseEventsBecomeReports)
     play("\x1b-;");
     EXPECT_FALSE(view.mouse().on());
     EXPECT_EQ(view.mouse().mask(MAIN_BUTTON), 0);
+}
+
+TEST(HostRequestDialogs, EnterRefuses)
+{
+    uitest::ensureApplication();
+    // Whoever just presses Enter (or Escape) at the question refuses.
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTimer::singleShot(0, [key] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+        });
+        EXPECT_FALSE(AskHostRun(nullptr, ExecRequest{"DEMOHOST", {"/usr/bin/report", "x"}, "", "open"}));
+        QTimer::singleShot(0, [key] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::activeModalWidget(), &press);
+        });
+        EXPECT_FALSE(AskSettingsExchange(nullptr, true, "/tmp/x.reg", false));
+    }
 }
