@@ -22,6 +22,7 @@ void InstallTerminalSession(COrvexwsApp &app)
     app.viewFactory = [host, view](COrvexwsApp &a) -> QWidget * {
         auto *widget = new terminal::ui::COrvexwsView(*host);
         widget->SetEmulator(a.emulator());
+        widget->SetMouseSupport(a.m_model.m_bMouse);
         *view = widget;
         return widget;
     };

@@ -19,7 +19,11 @@ using terminal::ui::WindowShow;
 
 uint32_t ViewFrameServices::activity() const { return m_app.IsActivity(0xFFFFFFFF); }
 
-void ViewFrameServices::setActivity(uint32_t bits, bool on, std::string_view) { m_app.SetActivity(bits, on); }
+void ViewFrameServices::setActivity(uint32_t bits, bool on, std::string_view status, int *cancelFlag)
+{
+    const std::string text(status);
+    m_app.m_activity.SetActivity(bits, on, text.empty() ? nullptr : text.c_str(), cancelFlag);
+}
 
 void ViewFrameServices::setWndState(uint32_t bits, bool on) { m_app.SetWndState(uint16_t(bits), on); }
 

@@ -16,7 +16,7 @@ public:
     ViewFrameServices(COrvexwsApp &app, CMainFrame &frame) : m_app(app), m_frame(frame) {}
 
     uint32_t activity() const override;
-    void setActivity(uint32_t bits, bool on, std::string_view status) override;
+    void setActivity(uint32_t bits, bool on, std::string_view status, int *cancelFlag) override;
     void setWndState(uint32_t bits, bool on) override;
     void setTopmost(bool on) override;
     void showWindow(terminal::ui::WindowShow how) override;

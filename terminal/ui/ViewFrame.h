@@ -49,7 +49,8 @@ public:
     virtual ~ViewFrame() = default;
 
     virtual uint32_t activity() const = 0;
-    virtual void setActivity(uint32_t bits, bool on, std::string_view status) = 0;
+    // With a status text, and for a host program the flag its cancel sets.
+    virtual void setActivity(uint32_t bits, bool on, std::string_view status, int *cancelFlag) = 0;
     virtual void setWndState(uint32_t bits, bool on) = 0;
 
     virtual void setTopmost(bool on) = 0;

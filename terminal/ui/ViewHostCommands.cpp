@@ -237,7 +237,7 @@ void COrvexwsView::disconnect(bool serialOnly)
     if (!m_frame || (serialOnly && !m_host.serialLine()))
         return;
     m_frame->setWndState(kWndStateDiscon, false);
-    m_frame->setActivity(kActivityStateChange, true, {});
+    m_frame->setActivity(kActivityStateChange, true, {}, nullptr);
     m_frame->postDisconnect();
 }
 
@@ -449,18 +449,19 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
                 const bool minimise = (a & 0x02) && m_frame;
                 if (minimise)
                     m_frame->showWindow(WindowShow::Minimise);
+                // The user can cancel the wait (closing the program does).
+                int cancel = 0;
                 if (m_frame)
-                    m_frame->setActivity(kActivityHostProgram, true, commandLine);
+                    m_frame->setActivity(kActivityHostProgram, true, commandLine, &cancel);
                 // The host's further output waits behind the program.
                 HoldEmulation(1);
                 int exitStatus = -1;
-                int cancel = 0;
                 const bool ended = WaitWithMessageLoop(process, &cancel, nullptr, false, nullptr, &exitStatus);
                 if (ended && exitStatus >= 0)
                     result = uint16_t(exitStatus);
                 HoldEmulation(-1);
                 if (m_frame)
-                    m_frame->setActivity(kActivityHostProgram, false, {});
+                    m_frame->setActivity(kActivityHostProgram, false, {}, nullptr);
                 if (minimise)
                     m_frame->showWindow(WindowShow::Restore);
             }

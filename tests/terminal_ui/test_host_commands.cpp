@@ -70,7 +70,7 @@ public:
     std::vector<std::filesystem::path> exported;
 
     uint32_t activity() const override { return activityBits; }
-    void setActivity(uint32_t bits, bool on, std::string_view) override
+    void setActivity(uint32_t bits, bool on, std::string_view, int *) override
     {
         activityBits = on ? activityBits | bits : activityBits & ~bits;
     }
