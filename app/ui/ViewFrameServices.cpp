@@ -76,6 +76,8 @@ bool ViewFrameServices::menuBarHidden() const { return *m_frame.GetBarFlagPtrs()
 
 void ViewFrameServices::postDisconnect() { platform::postMessage(m_frame.id(), wm::WM_COMMAND, cmd::kDisconnect, 0); }
 
+void ViewFrameServices::setHostTitle(std::string_view title) { m_frame.SetHostTitle(title); }
+
 void ViewFrameServices::setHostAccount(std::string_view, std::string_view, uint16_t) { m_frame.UpdateTitle(); }
 
 std::string ViewFrameServices::serverName() const

@@ -66,6 +66,8 @@ public:
     virtual bool menuBarHidden() const = 0;
     // The disconnect command of the main frame, posted.
     virtual void postDisconnect() = 0;
+    // SETTITLE: the host's part of the main window's title.
+    virtual void setHostTitle(std::string_view title) = 0;
     // ACCANDPRG: the title shows the account, and the temporary profile is rewritten.
     virtual void setHostAccount(std::string_view account, std::string_view program, uint16_t number) = 0;
 

@@ -220,7 +220,11 @@ void COrvexwsView::onQwsWindow(EmuData &d)
         m_frame->showWindow(WindowShow(d[0]));
 }
 
-void COrvexwsView::onSetTitle(EmuData &d) { m_host.setHostTitle(d.textAt(0)); }
+void COrvexwsView::onSetTitle(EmuData &d)
+{
+    if (m_frame)
+        m_frame->setHostTitle(d.textAt(0));
+}
 
 void COrvexwsView::onAccAndPrg(EmuData &d)
 {

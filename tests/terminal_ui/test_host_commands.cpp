@@ -51,9 +51,7 @@ Bytes typed(std::string_view text)
 
 class AnsweringHost : public uitest::RecordingHost {
 public:
-    std::string title;
     bool serial = false;
-    void setHostTitle(std::string_view t) override { title = std::string(t); }
     bool serialLine() const override { return serial; }
 };
 
@@ -65,7 +63,7 @@ public:
     int disconnects = 0, fronts = 0, warnings = 0, asked = 0;
     std::optional<ExecRequest> lastAsk;
     HostFolders dirs;
-    std::string server = "DEMOHOST", account, program;
+    std::string server = "DEMOHOST", account, program, title;
     std::optional<ScreenFile> screen;
     std::vector<std::filesystem::path> exported;
 
@@ -84,6 +82,7 @@ public:
     void trackContextMenu(int, int) override {}
     bool menuBarHidden() const override { return menuHidden; }
     void postDisconnect() override { ++disconnects; }
+    void setHostTitle(std::string_view t) override { title = std::string(t); }
     void setHostAccount(std::string_view a, std::string_view p, uint16_t) override
     {
         account = std::string(a);
@@ -218,7 +217,7 @@ TEST_F(HostCommands, DemoHostTitleMouseAndRun)
     ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP_LOG", log.c_str(), 1), 0);
 
     play(*demohost::DemoHostCommand("title", "DEMO"));
-    EXPECT_EQ(host.title, demohost::kDemoTitle);
+    EXPECT_EQ(frame.title, demohost::kDemoTitle);
 
     // The pointer over cell (5, 3): the report says so even though the host asked for no moves.
     const QSize cell = view.cellSize();
