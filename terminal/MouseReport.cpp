@@ -32,14 +32,6 @@ void MouseReporter::SetEvents(const std::array<uint8_t, 3> &masks, uint8_t mode,
     m_ButtonEvents = masks;
 }
 
-void MouseReporter::Off()
-{
-    m_bMouseChkError = false;
-    m_ButtonEvents = {};
-    m_MouseFlags = 0;
-    m_bMouseOn = false;
-}
-
 MouseReporter::Outcome MouseReporter::Event(uint32_t mkFlags, int x, int y, int button, int event,
                                             const Context &ctx, bool forced)
 {

@@ -49,8 +49,6 @@ public:
     // result. A failed check keeps the old masks and marks every later report.
     void SetEvents(const std::array<uint8_t, 3> &masks, uint8_t mode, uint32_t check);
     void SetCheckError(bool failed) { m_bMouseChkError = failed; }
-    // MOUSEOFF without the pointer shape (the window applies that).
-    void Off();
     void SetOn(bool on) { m_bMouseOn = on; }
     bool on() const { return m_bMouseOn; }
     uint8_t mode() const { return m_MouseFlags; }

@@ -244,6 +244,7 @@ private:
     void receiveBatch(int protocol);
     void typeAnswer(std::string_view text);
     void applyPointerShape();
+    void reportPointer(bool forced);
     MouseReporter::Context mouseContext() const;
     void runMouseOutcome(const MouseReporter::Outcome &outcome, QPoint at);
     int mouseButton(Qt::MouseButton button) const;

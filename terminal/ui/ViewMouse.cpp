@@ -36,7 +36,7 @@ void COrvexwsView::SetMouseEvents(const EmuData *block)
     const uint32_t check = block ? block->u32(5) : 0;
     m_mouse.SetCheckError(check != 0);
     // The host learns where the pointer is under the settings still in force.
-    RequestMouseReport();
+    reportPointer(false);
     m_mouse.SetEvents(masks, mode, check);
 }
 
@@ -49,8 +49,10 @@ void COrvexwsView::MouseOn()
 void COrvexwsView::MouseOff()
 {
     m_byCursor = 0;
-    m_mouse.Off();
+    m_mouse.SetCheckError(false);
+    SetMouseEvents(nullptr);
     SetMouseCursorCmd(nullptr);
+    m_mouse.SetOn(false);
 }
 
 void COrvexwsView::SetMouseCursorCmd(const EmuData *block)
@@ -69,12 +71,14 @@ void COrvexwsView::SetMouseCursorCmd(const EmuData *block)
 
 void COrvexwsView::applyPointerShape() { setCursor(kShapeCursors[m_byCursor % kPointerShapes]); }
 
-void COrvexwsView::RequestMouseReport()
+void COrvexwsView::reportPointer(bool forced)
 {
-    // The host waits for this answer, so it goes out whatever the mode and the last report.
     const QPoint at = mapFromGlobal(QCursor::pos());
-    runMouseOutcome(m_mouse.Event(0, at.x(), at.y(), NO_BUTTON, NO_BUTTON_EVENT, mouseContext(), true), at);
+    runMouseOutcome(m_mouse.Event(0, at.x(), at.y(), NO_BUTTON, NO_BUTTON_EVENT, mouseContext(), forced), at);
 }
+
+// The host waits for this answer, so it goes out whatever the mode and the last report.
+void COrvexwsView::RequestMouseReport() { reportPointer(true); }
 
 void COrvexwsView::ReportMousePos()
 {
