@@ -275,6 +275,14 @@ TEST_F(HostCommands, IdentificationVersionAndPrinterAnswers)
     EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1110\r"));
     view.SetMouseSupport(false);
     EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1100\r"));
+    // Prt_Name: the frame's printer answer "*Office" and CR; '*' and 'O' with Shift.
+    EXPECT_EQ(play("\x1b-Q"), (Bytes{0x2A, 0x09, 0xAA, 0x2A, 0x18, 0xAA, 0x21, 0x21, 0x17, 0x2E, 0x12, 0x1D, 0x32, 0x9D}));
+    // A ZMODEM batch without a receiver: the sender hears the abort (eight CAN, eight BS).
+    host.sent.clear();
+    EmuData none;
+    view.commandTable()[ZMODEM_BATCH].withData(view, none);
+    EXPECT_EQ(host.sent, (Bytes{0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
+                                0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}));
 }
 
 TEST_F(HostCommands, WindowStatesAccountAndDisconnect)
