@@ -407,6 +407,16 @@ TEST_F(HostCommands, TextCopyOfTheScreenHasEveryRowWithCrLf)
     view.PrintScreen(false, nullptr, nullptr, nullptr);
     view.PrintScreen(false, nullptr, nullptr, nullptr);
     EXPECT_EQ(readFile(dir / "screen.txt").size(), 2 * 2132u);
+
+    // The bitmap copy as ImageMagick reads it: a Windows 3 BMP of the whole screen's pixels.
+    frame.screen = ScreenFile{dir / "screen.bmp", true, false};
+    view.PrintScreen(false, nullptr, nullptr, nullptr);
+    const std::string command = "identify -format '%m %w %h' '" + (dir / "screen.bmp").string() + "' > '" +
+                                (dir / "identify.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const QSize cell = view.cellSize();
+    EXPECT_EQ(readFile(dir / "identify.txt"),
+              "BMP3 " + std::to_string(80 * cell.width()) + " " + std::to_string(26 * cell.height()));
 }
 
 TEST_F(HostCommands, ColourDialogCancelRestoresTablesAndMode)
