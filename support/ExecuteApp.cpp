@@ -186,6 +186,19 @@ unsigned ExecuteApp(std::string_view command, int *cancelFlag, bool wait, int /*
     return result;
 }
 
+unsigned ExecuteArgv(const std::vector<std::string> &argv, const char *folder, ProcessHandle *process)
+{
+    if (argv.empty() || argv.front().empty() || argv.front().front() != '/')
+        return kExecuteFailed;
+    const pid_t pid = spawn(argv, folder);
+    if (!pid)
+        return kExecuteFailed;
+    ProcessHandle handle(pid);
+    if (process)
+        *process = std::move(handle);
+    return kExecuteStarted;
+}
+
 unsigned ExecuteAppSpecial(std::string_view file, std::string_view parameters)
 {
     std::string command = "\"" + std::string(file) + "\"";

@@ -34,6 +34,11 @@ QSC_INET_API unsigned ExecuteApp(std::string_view command, int *cancelFlag, bool
                                  const char *verb, const char *folder, ProcessHandle *process, bool watchNew,
                                  const std::string *traceFile);
 
+// Starts the argument vector exactly as given: argv[0] an absolute program path (no search),
+// no shell, in the folder (none: the current one). process (may be null) receives the process.
+// kExecuteStarted, or kExecuteFailed when nothing was started.
+QSC_INET_API unsigned ExecuteArgv(const std::vector<std::string> &argv, const char *folder, ProcessHandle *process);
+
 // Opens the file with "open" and the parameters in the current folder, without waiting.
 QSC_INET_API unsigned ExecuteAppSpecial(std::string_view file, std::string_view parameters);
 

@@ -3,6 +3,7 @@
 
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CycleSession.h"
+#include "app/ui/ViewFrameServices.h"
 
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/SessionKeyboardHost.h"
@@ -21,10 +22,16 @@ void InstallTerminalSession(COrvexwsApp &app)
     app.viewFactory = [host, view](COrvexwsApp &a) -> QWidget * {
         auto *widget = new terminal::ui::COrvexwsView(*host);
         widget->SetEmulator(a.emulator());
+        widget->SetMouseSupport(a.m_model.m_bMouse);
         *view = widget;
         return widget;
     };
-    app.sessionFactory = [view](COrvexwsApp &a, CMainFrame &frame) -> std::unique_ptr<FrameSession> {
+    // The frame's services for the view's host commands, made with the frame they serve.
+    auto services = std::make_shared<std::unique_ptr<ViewFrameServices>>();
+    app.sessionFactory = [view, services](COrvexwsApp &a, CMainFrame &frame) -> std::unique_ptr<FrameSession> {
+        *services = std::make_unique<ViewFrameServices>(a, frame);
+        if (*view)
+            (*view)->SetFrame(services->get());
         const auto &profiles = a.m_commandLine.m_pProfiles;
         auto session = std::make_unique<CycleSession>(a, frame, a.emulator(), *view,
                                                       profiles.empty() ? std::string() : profiles.front());

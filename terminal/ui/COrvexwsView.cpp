@@ -16,16 +16,12 @@
 #include "terminal/ScanCodes.h"
 #include "terminal/ScreenSelection.h"
 #include "terminal/ui/QtKeys.h"
+#include "terminal/ui/TerminalStrings.h"
+#include "terminal/ui/ViewClock.h"
 
 namespace terminal::ui {
 
 namespace {
-
-uint64_t nowMs()
-{
-    using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // Scan codes (low 7 bits) the view takes while no session is connected.
 constexpr uint8_t kOfflineKeys[] = {0x01, 0x4D, 0x47, 0x4F, 0x51};
@@ -49,6 +45,7 @@ COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    RegisterTerminalStrings();
     installCommandHandlers();
     m_mapper.SetDisplayFlags(m_host.genFlags());
     LogFont initial;
@@ -73,27 +70,16 @@ void COrvexwsView::SetEmulator(EmuClass *engine)
         engine->SetView(this);
 }
 
-void COrvexwsView::installCommandHandlers()
-{
-    auto &table = commandTable();
-    // The status-line commands: the engine calls the window with itself as the window.
-    table[SON].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).StatusLineOn(); };
-    table[SOFF].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).StatusLineOff(); };
-    table[SHOW_SL].plain = [](CWSWnd &w) {
-        auto &v = static_cast<COrvexwsView &>(w);
-        v.StatusLineOn();
-        v.StatusLineOff();
-    };
-    table[ENABLE_25].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).m_bStatusReserved = false; };
-    table[DISABLE_25].plain = [](CWSWnd &w) { static_cast<COrvexwsView &>(w).m_bStatusReserved = true; };
-}
-
 // ---- Output routing ------------------------------------------------------------------------
 
 void COrvexwsView::PutChar(uint8_t c)
 {
     if (m_host.serialLine() && m_wMute)
         return;
+    if (m_bPrintCapture) {
+        PrintChars({&c, 1});
+        return;
+    }
     if (m_bStatusMode && c >= 0x20) {
         FlushOutput(0);
         writeStatusChars({&c, 1});
@@ -106,6 +92,10 @@ void COrvexwsView::PutText(std::span<const uint8_t> run)
 {
     if (m_host.serialLine() && m_wMute)
         return;
+    if (m_bPrintCapture) {
+        PrintChars(run);
+        return;
+    }
     if (m_bStatusMode) {
         FlushOutput(0);
         writeStatusChars(run);
@@ -811,35 +801,6 @@ QPoint COrvexwsView::cellAt(QPoint pixel) const
 {
     return {std::clamp(pixel.x() / std::max(1, m_mapper.cellWidth()), 0, int(buffer().cols()) - 1),
             std::clamp(pixel.y() / std::max(1, m_mapper.cellHeight()), 0, int(buffer().rows()) - 1)};
-}
-
-void COrvexwsView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton && !ScreenSelection::process().selectMode() && m_host.isPasting())
-        m_keys.setPasteCancel(true);
-}
-
-void COrvexwsView::mouseMoveEvent(QMouseEvent *event)
-{
-    ScreenSelection &sel = ScreenSelection::process();
-    if (!sel.ownedBy(this))
-        return;
-    if (event->buttons() == Qt::NoButton) {
-        m_dragArmed = true;
-        return;
-    }
-    if (event->buttons() != Qt::LeftButton) {
-        CancelSelection(false);
-        return;
-    }
-    const QPoint cell = cellAt(event->position().toPoint());
-    if (m_dragArmed) {
-        // A new drag starts from where the button went down.
-        CancelSelection(false);
-        m_dragArmed = false;
-        m_selCursor = {uint16_t(cell.x()), uint16_t(cell.y())};
-    }
-    moveSelectionCursor(cell.x() - m_selCursor.col, cell.y() - m_selCursor.row, true);
 }
 
 // ---- Paste ---------------------------------------------------------------------------------

@@ -7,17 +7,26 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <bitset>
 #include <deque>
+#include <filesystem>
+#include <iosfwd>
 #include <memory>
 #include <vector>
 
 #include "terminal/CWMObj.h"
 #include "terminal/CWSWnd.h"
 #include "terminal/EmuView.h"
+#include "terminal/ExtFunctionTable.h"
+#include "terminal/MouseReport.h"
 #include "terminal/ScanCodeKeyboard.h"
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/CFontMapper.h"
+#include "terminal/ui/HostPeripherals.h"
+#include "terminal/ui/ViewFrame.h"
 #include "terminal/ui/ViewHost.h"
+
+class QPainter;
 
 namespace terminal {
 class EmuClass;
@@ -88,6 +97,61 @@ public:
     void ToggleBlink();
     void EnableBlink(bool on);
 
+    // The main frame's services (none: the commands that need a frame do nothing) and the
+    // subsystems behind the host commands (none: their stand-ins).
+    void SetFrame(ViewFrame *frame) { m_frame = frame; }
+    void SetPeripherals(HostPeripherals *peripherals);
+    void SetExecRulesFile(std::filesystem::path file) { m_execRulesFile = std::move(file); }
+    void SetShortId(bool on) { m_bShortId = on; }
+    void SetMouseSupport(bool on) { m_bMouseSupport = on; }
+
+    // Answers to the host.
+    void SendResultCode(uint16_t value, bool asText);
+    void SendBoolResult(bool result, bool asText) { SendResultCode(result ? 1 : 0, asText); }
+    bool BuildPrtNameAnswer(std::string *out) const;
+    void BringToFront(bool restore);
+
+    // Work the host starts on the PC. Results as the host is answered.
+    uint16_t ExecuteWinApp(const EmuData &request, uint16_t *resultOut, const char *verb, const char *parameters,
+                           const char *folder);
+    bool RunFtx(const EmuData &block, int direction, bool callerFlag, uint16_t *resultOut, bool convertNames);
+    bool DoFtx(const EmuData &block, int direction, bool callerFlag, uint16_t *resultOut, bool convertNames);
+    void EndPrintCapture();
+    void PrintChars(std::span<const uint8_t> bytes);
+    bool printCaptureOn() const { return m_bPrintCapture; }
+
+    // Mouse reporting.
+    void SetMouseEvents(const EmuData *block);
+    void MouseOn();
+    void MouseOff();
+    void SetMouseCursorCmd(const EmuData *block);
+    void RequestMouseReport();
+    void MouseEvent(uint32_t mkFlags, int x, int y, int button, int event);
+    void ReportMouseEvent(uint32_t mkFlags, int x, int y, int button, int event) { MouseEvent(mkFlags, x, y, button, event); }
+    void ReportMousePos();
+    const MouseReporter &mouse() const { return m_mouse; }
+    uint8_t pointerShape() const { return m_byCursor; }
+
+    // Extended functions (command 39).
+    void ExtFunctions(EmuData &block);
+    const std::string &reply() const { return m_strReply; }
+
+    // Screen copies: a picture into a painter or out (print or the screen file), and the text.
+    int PrintScreen(bool print, QPainter *dc, const QRect *source, const QRect *destination);
+    void DumpScreen(std::ostream &out) const;
+    QImage CaptureWindowDib(const QRect &rect, bool keepColours);
+
+    // Swatches of the colour dialog dropped on the view (colour, screen point, background).
+    struct ColorDrop {
+        COLORREF colour;
+        QPoint screen;
+        bool background;
+    };
+    int OnQueryColorDrop(const ColorDrop &drop) const;
+    // The view's colour tables replaced, and the screen painted with them.
+    void SetColorTables(const TerminalColorTables &tables);
+    int OnColorDrop(const ColorDrop &drop);
+
     // Paints every changed cell into the window's picture now (what a frame does).
     void paintPending();
     const QImage &picture() const { return m_image; }
@@ -113,6 +177,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool focusNextPrevChild(bool) override { return false; }
@@ -136,6 +203,58 @@ private:
     void moveSelectionCursor(int dCol, int dRow, bool extend);
     QPoint cellAt(QPoint pixel) const;
     void installCommandHandlers();
+    template <void (COrvexwsView::*Handler)(EmuData &)>
+    static void runHandler(CWSWnd &window, EmuData &data)
+    {
+        (static_cast<COrvexwsView &>(window).*Handler)(data);
+    }
+    // Host command handlers of the table.
+    void onPrtOn(EmuData &);
+    void onPrtOff(EmuData &);
+    void onSendId(EmuData &);
+    void onFtxSend(EmuData &);
+    void onFtxRec(EmuData &);
+    void onQwsDiscon(EmuData &);
+    void onQwsTop(EmuData &);
+    void onQwsFocussed(EmuData &);
+    void onQwsWindow(EmuData &);
+    void onExeApp(EmuData &);
+    void onGetFocus(EmuData &);
+    void onAccAndPrg(EmuData &);
+    void onDisconnect(EmuData &);
+    void onSetTitle(EmuData &);
+    void onMouseOn(EmuData &) { MouseOn(); }
+    void onMouseOff(EmuData &) { MouseOff(); }
+    void onSendName(EmuData &);
+    void onBckHigh(EmuData &);
+    void onBlinkOn(EmuData &);
+    void onMouseCursor(EmuData &data) { SetMouseCursorCmd(&data); }
+    void onMouseEvents(EmuData &data) { SetMouseEvents(&data); }
+    void onReqMReport(EmuData &) { RequestMouseReport(); }
+    void onZmodemBatch(EmuData &);
+    void onYmodemBatch(EmuData &);
+    void onPrtJobEnd(EmuData &);
+    void onExtFunctions(EmuData &data) { ExtFunctions(data); }
+    void onQcomExit(EmuData &);
+    void onPrtName(EmuData &);
+    void onWmCmd(EmuData &);
+    void disconnect(bool serialOnly);
+    void startPrintCapture(const EmuData *block);
+    void endPrintCapture(const EmuData *block);
+    void receiveBatch(int protocol);
+    void typeAnswer(std::string_view text);
+    void applyPointerShape();
+    void reportPointer(bool forced);
+    MouseReporter::Context mouseContext() const;
+    void runMouseOutcome(const MouseReporter::Outcome &outcome, QPoint at);
+    int mouseButton(Qt::MouseButton button) const;
+    uint32_t mkFlags(Qt::MouseButtons buttons) const;
+    bool runExtFunction(int function, std::vector<uint8_t> &payload);
+    bool xportReg(std::vector<uint8_t> &payload);
+    bool newPicture(std::vector<uint8_t> &payload);
+    bool videoFunction(int function, std::vector<uint8_t> &payload);
+    bool buildPrinterList(std::string &out);
+    bool hostMayRun(const ExecRequest &request);
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);
@@ -178,6 +297,26 @@ private:
 
     bool m_bSkipGetFocus = false;
     uint64_t m_dwActivateTick = 0;
+
+    // Host commands.
+    ViewFrame *m_frame = nullptr;
+    NotAvailablePeripherals m_standIns;
+    HostPeripherals *m_peripherals = &m_standIns;
+    std::filesystem::path m_execRulesFile;
+    bool m_bShortId = false;
+    bool m_bPrintCapture = false;
+    bool m_bInTransfer = false;
+    uint16_t m_hostAccountNumber = 0;
+    std::string m_strHostAccount, m_strHostProgram;
+
+    // Mouse reporting.
+    MouseReporter m_mouse;
+    uint8_t m_byCursor = 0;
+    bool m_bMouseSupport = true;
+
+    // Extended functions: the answer text and the one-shot reply marks of the slots.
+    std::string m_strReply;
+    std::bitset<kExtFunctionSlots> m_replyOnce;
 
     // Selection mode: the cursor moved by the selection keys and mouse.
     Pos m_selCursor{0, 0};

@@ -36,6 +36,8 @@ public:
     virtual uint16_t minColumns() const { return 80; }
     virtual uint16_t minRows() const { return 1; }
     virtual void trace(std::string_view /*text*/) {}
+    // The application's option bits (tracing of host commands).
+    virtual bool isOptionOn(uint32_t /*bit*/) const { return false; }
     // The level digit of the host's START answer (the profile's host level); 0 for none.
     virtual int hostLevel() const { return 0; }
     // The main frame's serial or emulation test runs: no host reports then.

@@ -190,6 +190,7 @@ TEST(TerminalView, HeldCommandsRunAfterTheHoldEnds)
     int ran = 0;
     static int *counter;
     counter = &ran;
+    view.commandTable()[PRT_ON].withData = nullptr;
     view.commandTable()[PRT_ON].plain = [](CWSWnd &) { ++*counter; };
     view.HoldEmulation(1);
     EmuMessage m;

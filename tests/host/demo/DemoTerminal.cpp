@@ -1,6 +1,7 @@
 // One terminal session of the demo host; see DemoTerminal.h.
 #include "DemoTerminal.h"
 
+#include "DemoHostCommands.h"
 #include "DemoScreens.h"
 
 #include <algorithm>
@@ -96,6 +97,8 @@ std::string DemoTerminal::runCommand(const std::string &command)
         return AttrScreen(m_account);
     if (command == "lines")
         return LinesScreen(m_account);
+    if (auto stream = DemoHostCommand(command, m_account))
+        return *stream;
     if (command == "logout") {
         m_state = State::Account;
         return Greeting();

@@ -1,0 +1,142 @@
+// The main frame's services for the terminal view's host commands; see ViewFrameServices.h.
+#include "app/ui/ViewFrameServices.h"
+
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/FrameIds.h"
+#include "app/ui/FrameSession.h"
+#include "platform/messagequeue.h"
+#include "platform/paths.h"
+#include "platform/resources.h"
+#include "terminal/ui/HostRequestDialogs.h"
+
+#include <QMessageBox>
+#include <cstdio>
+
+namespace app::ui {
+
+using terminal::ui::WindowShow;
+
+uint32_t ViewFrameServices::activity() const { return m_app.IsActivity(0xFFFFFFFF); }
+
+void ViewFrameServices::setActivity(uint32_t bits, bool on, std::string_view status, int *cancelFlag)
+{
+    const std::string text(status);
+    m_app.m_activity.SetActivity(bits, on, text.empty() ? nullptr : text.c_str(), cancelFlag);
+}
+
+void ViewFrameServices::setWndState(uint32_t bits, bool on) { m_app.SetWndState(uint16_t(bits), on); }
+
+void ViewFrameServices::setTopmost(bool on)
+{
+    m_frame.setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    m_frame.show();
+}
+
+void ViewFrameServices::showWindow(WindowShow how)
+{
+    switch (how) {
+    case WindowShow::Minimise: m_frame.showMinimized(); break;
+    case WindowShow::Restore:
+    case WindowShow::Maximise:
+        if (m_frame.IsFullScreen())
+            m_frame.ExitFullScreen();
+        how == WindowShow::Restore ? m_frame.showNormal() : m_frame.showMaximized();
+        break;
+    case WindowShow::FullScreen:
+        if (!m_frame.IsFullScreen())
+            m_frame.OnFullScreen();
+        break;
+    }
+}
+
+bool ViewFrameServices::isMinimised() const { return m_frame.isMinimized(); }
+
+void ViewFrameServices::bringToFront()
+{
+    if (m_frame.isMinimized())
+        m_frame.showNormal();
+    m_frame.raise();
+    m_frame.activateWindow();
+}
+
+bool ViewFrameServices::isActive() const { return m_frame.isActiveWindow(); }
+
+void ViewFrameServices::enableOtherInstances(bool on)
+{
+    if (on)
+        m_frame.EnableOtherInstances();
+    else
+        m_frame.DisableOtherInstances();
+}
+
+void ViewFrameServices::trackContextMenu(int screenX, int screenY) { m_frame.TrackContextMenu({screenX, screenY}); }
+
+bool ViewFrameServices::menuBarHidden() const { return *m_frame.GetBarFlagPtrs().menuHidden; }
+
+void ViewFrameServices::postDisconnect() { platform::postMessage(m_frame.id(), wm::WM_COMMAND, cmd::kDisconnect, 0); }
+
+void ViewFrameServices::setHostTitle(std::string_view title) { m_frame.SetHostTitle(title); }
+
+void ViewFrameServices::setHostAccount(std::string_view, std::string_view, uint16_t) { m_frame.UpdateTitle(); }
+
+std::string ViewFrameServices::serverName() const
+{
+    return m_frame.session() ? m_frame.session()->HostName() : std::string();
+}
+
+bool ViewFrameServices::unattended() const { return m_app.IsAutoExit(); }
+
+bool ViewFrameServices::askToRun(const terminal::ExecRequest &request)
+{
+    return terminal::ui::AskHostRun(&m_frame, request);
+}
+
+bool ViewFrameServices::askSettingsExchange(bool import, const std::filesystem::path &file, bool overwrite)
+{
+    return terminal::ui::AskSettingsExchange(&m_frame, import, file, overwrite);
+}
+
+terminal::ui::HostFolders ViewFrameServices::folders() const
+{
+    const std::filesystem::path data = platform::paths::dataDir();
+    terminal::ui::HostFolders f{data / "Transfer", data / "Exchange", data / "Capture", data / "HostCache"};
+    for (const auto &dir : {f.transfer, f.exchange, f.capture, f.cache})
+        platform::paths::ensurePrivateDir(dir);
+    return f;
+}
+
+std::optional<terminal::ui::ScreenFile> ViewFrameServices::screenFile() const
+{
+    const CaptureFile &capture = m_frame.captureFile();
+    if (capture.m_strCaptureFile.empty())
+        return std::nullopt;
+    return terminal::ui::ScreenFile{capture.m_strCaptureFile, capture.m_bCaptureBitmap,
+                                    capture.m_nCaptureMode == capture::kAppend};
+}
+
+void ViewFrameServices::showMessage(unsigned id, std::string_view argument)
+{
+    const std::string_view text = platform::resources::text(id);
+    // The program's messages name the file (%1) and why (%2).
+    const QString message = QString::fromUtf8(text.data(), int(text.size()))
+                                .arg(QString::fromUtf8(argument.data(), int(argument.size())),
+                                     QObject::tr("the file cannot be opened"));
+    QMessageBox::warning(&m_frame, QString(), message);
+}
+
+bool ViewFrameServices::isItemAllowed(unsigned item) const { return m_frame.IsItemAllowed(int(item)) != 0; }
+
+bool ViewFrameServices::transferPermitted(int) const
+{
+    return m_frame.session() && m_frame.session()->MayTransferFiles();
+}
+
+void ViewFrameServices::warnUnsupported(std::string_view caption, std::string_view description, uint16_t version)
+{
+    // Shown nowhere yet but the log: a host sending unknown functions must not stop the session.
+    std::fprintf(stderr, "orvexws: %.*s: %.*s (version %u, at most 100)\n", int(caption.size()), caption.data(),
+                 int(description.size()), description.data(), unsigned(version));
+}
+
+} // namespace app::ui

@@ -1,0 +1,86 @@
+// The subsystems the host commands hand work to: file transfer, ZMODEM, print capture,
+// pictures, video, printers and the host-file cache. Until a subsystem is built its stand-in
+// (NotAvailablePeripherals) refuses every request, and the command answers the host with its
+// own error form; nothing pretends to have worked.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "terminal/EmuData.h"
+#include "terminal/FtxFlags.h"
+
+namespace terminal::ui {
+
+// One host-started transfer: the names (PC names already confined to the transfer folder
+// unless the dialog runs), the direction (1 host to PC) and the decoded flags.
+struct TransferJob {
+    std::string source, target;
+    int direction = 0;
+    bool callerFlag = false; // started by the stream: the runner reports to the host itself
+    FtxRequest flags;
+};
+
+struct PictureRequest {
+    uint16_t number = 0;
+    int x = 0, y = 0, width = 0, height = 0; // pixels
+    uint16_t flags = 0;
+    std::filesystem::path file;
+};
+
+class HostPeripherals {
+public:
+    virtual ~HostPeripherals() = default;
+
+    // The transfer's result code (0 done).
+    virtual uint16_t RunTransfer(const TransferJob &job) = 0;
+    // The transfer dialog for an interactive request; false when it cannot run.
+    virtual bool RunTransferDialog(const TransferJob &job) = 0;
+    // ZMODEM or YMODEM receive of a batch the host sends (protocol 6 or 4).
+    virtual bool ReceiveBatch(int protocol) = 0;
+
+    virtual bool StartPrintJob(const EmuData *block) = 0;
+    virtual void WritePrintData(std::span<const uint8_t> bytes) = 0;
+    virtual void EndPrintJob(const EmuData *block) = 0;
+    virtual bool IsPrinting() const = 0;
+
+    // A host file in the local cache; false when it cannot be fetched.
+    virtual bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) = 0;
+    virtual bool OpenPicture(const PictureRequest &request) = 0;
+    virtual bool ClosePicture(uint32_t number) = 0;
+    // The video functions 27-35 with their payload; capture files are confined by the caller.
+    virtual bool Video(int function, std::span<const uint8_t> payload, const std::filesystem::path &file) = 0;
+    virtual std::string VideoDrivers() = 0; // "%u:%s," per driver
+    virtual std::vector<std::string> Printers() = 0;
+    virtual std::string DefaultPrinter() = 0;
+    // A screen picture queued as a hard copy; the spooler's result (0 failed).
+    virtual int AddHardCopy(const QImage &image) = 0;
+};
+
+class NotAvailablePeripherals final : public HostPeripherals {
+public:
+    // What a refused transfer answers.
+    static constexpr uint16_t kTransferNotAvailable = 0xFFFF;
+
+    uint16_t RunTransfer(const TransferJob &) override { return kTransferNotAvailable; }
+    bool RunTransferDialog(const TransferJob &) override { return false; }
+    bool ReceiveBatch(int) override { return false; }
+    bool StartPrintJob(const EmuData *) override { return false; }
+    void WritePrintData(std::span<const uint8_t>) override {}
+    void EndPrintJob(const EmuData *) override {}
+    bool IsPrinting() const override { return false; }
+    bool FetchHostFile(const std::string &, std::filesystem::path &) override { return false; }
+    bool OpenPicture(const PictureRequest &) override { return false; }
+    bool ClosePicture(uint32_t) override { return false; }
+    bool Video(int, std::span<const uint8_t>, const std::filesystem::path &) override { return false; }
+    std::string VideoDrivers() override { return {}; }
+    std::vector<std::string> Printers() override { return {}; }
+    std::string DefaultPrinter() override { return {}; }
+    int AddHardCopy(const QImage &) override { return 0; }
+};
+
+} // namespace terminal::ui

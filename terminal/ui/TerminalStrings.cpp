@@ -1,0 +1,29 @@
+// The terminal view's texts; see TerminalStrings.h.
+#include "terminal/ui/TerminalStrings.h"
+
+#include "platform/resources.h"
+
+namespace terminal::ui {
+
+namespace {
+
+using platform::resources::StringEntry;
+
+constexpr StringEntry kStrings[] = {
+    {kColorDialogTitle, "Terminal colours"},
+    {kColorNameFirst + 0, "Black"},
+    {kColorNameFirst + 1, "Blue"},
+    {kColorNameFirst + 2, "Green"},
+    {kColorNameFirst + 3, "Cyan"},
+    {kColorNameFirst + 4, "Red"},
+    {kColorNameFirst + 5, "Magenta"},
+    {kColorNameFirst + 6, "Brown"},
+    {kColorNameFirst + 7, "Grey"},
+};
+static_assert(platform::resources::idsAreUnique(kStrings));
+
+} // namespace
+
+void RegisterTerminalStrings() { platform::resources::addStrings(platform::resources::Module::Program, "terminal", kStrings); }
+
+} // namespace terminal::ui

@@ -1,0 +1,11 @@
+// The terminal view's texts: the colour dialog's.
+#pragma once
+
+namespace terminal::ui {
+
+inline constexpr unsigned kColorDialogTitle = 49, kColorNameFirst = 3000;
+
+// Adds the table to the program's texts (again does nothing).
+void RegisterTerminalStrings();
+
+} // namespace terminal::ui

@@ -1,0 +1,99 @@
+// Copies of the terminal view's screen: its pixels into a painter, as a hard copy or into the
+// main frame's screen file (a bitmap, or the text with one byte per cell and CR LF per row).
+#include "terminal/ui/COrvexwsView.h"
+
+#include <QPainter>
+#include <fstream>
+#include <unordered_map>
+
+#include "platform/codepage.h"
+
+namespace terminal::ui {
+
+namespace {
+
+// The program's message that the screen file cannot be written (its text names the file).
+constexpr unsigned kScreenFileError = 6001;
+constexpr uint32_t kGenSoftedHCopy = 0x800, kGenOldSoftHCopy = 0x200000;
+
+// The picture's most frequent colour (its background) becomes white.
+void whitenBackground(QImage &image)
+{
+    std::unordered_map<QRgb, size_t> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty())
+        return;
+    const QRgb back = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                          return a.second < b.second;
+                      })->first;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == back)
+                image.setPixel(x, y, qRgb(255, 255, 255));
+}
+
+} // namespace
+
+QImage COrvexwsView::CaptureWindowDib(const QRect &rect, bool keepColours)
+{
+    paintPending();
+    QImage image = m_image.copy(rect).convertToFormat(QImage::Format_RGB888);
+    if (!keepColours && (m_host.genFlags() & kGenSoftedHCopy))
+        whitenBackground(image);
+    return image;
+}
+
+int COrvexwsView::PrintScreen(bool print, QPainter *dc, const QRect *source, const QRect *destination)
+{
+    FlushOutput(1);
+    const uint32_t flags = m_host.genFlags();
+    const bool blackOnWhite = !dc && (flags & kGenOldSoftHCopy) && (flags & kGenSoftedHCopy);
+    if (blackOnWhite) {
+        m_mapper.SetMonochrome(true);
+        markAllDirty();
+    }
+    const QRect from = source ? *source : QRect(QPoint(0, 0), m_image.size());
+    const QImage image = CaptureWindowDib(from, dc != nullptr);
+    if (dc) {
+        dc->drawImage(destination ? *destination : QRect(QPoint(0, 0), from.size()), image);
+        return 1;
+    }
+    if (blackOnWhite) {
+        m_mapper.SetMonochrome(false);
+        markAllDirty();
+        paintPending();
+    }
+    if (print)
+        return m_peripherals->AddHardCopy(image);
+    const auto target = m_frame ? m_frame->screenFile() : std::nullopt;
+    if (!target)
+        return 0;
+    if (target->bitmap) {
+        if (!image.save(QString::fromStdString(target->file.string()), "BMP"))
+            m_frame->showMessage(kScreenFileError, target->file.string());
+        return 0;
+    }
+    std::ofstream out(target->file, std::ios::binary | (target->append ? std::ios::app : std::ios::trunc));
+    if (!out) {
+        m_frame->showMessage(kScreenFileError, target->file.string());
+        return 0;
+    }
+    DumpScreen(out);
+    return 0;
+}
+
+void COrvexwsView::DumpScreen(std::ostream &out) const
+{
+    const CScreenBuf &b = buffer();
+    std::string row;
+    for (uint16_t r = 0; r < b.rows(); ++r) {
+        row.clear();
+        for (uint16_t c = 0; c < b.cols(); ++c)
+            row += char(uint8_t(b.GetCellOr(GetBlankCell(), c, r)));
+        out << platform::codepage::oemToAnsi(row) << "\r\n";
+    }
+}
+
+} // namespace terminal::ui

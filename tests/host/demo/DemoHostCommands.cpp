@@ -1,0 +1,57 @@
+// The demo host's work-station commands; see DemoHostCommands.h.
+#include "DemoHostCommands.h"
+
+#include "DemoScreens.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace demohost {
+
+namespace {
+
+constexpr char ESC = 0x1B, CR = 0x0D;
+// EXE_APP's first flag byte: answer typed as "%04x\r" (0x08) after waiting for the program.
+constexpr char kTypedAnswer = 0x08;
+
+} // namespace
+
+std::string DemoAppPath()
+{
+    if (const char *path = std::getenv("ORVEXWS_DEMO_APP"))
+        return path;
+    std::error_code ec;
+    return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "orvexws_demo_app").string();
+}
+
+std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account)
+{
+    std::string out;
+    if (command == "title")
+        out = std::string{ESC, '-', 'K'} + std::string(kDemoTitle) + CR;
+    else if (command == "mouse")
+        out = std::string{ESC, '-', ':', ESC, '-', 'Z'};
+    else if (command == "run")
+        out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + DemoAppPath() + " " + std::string(kDemoRunArguments) + CR;
+    else
+        return std::nullopt;
+    return out + Prompt(account);
+}
+
+std::optional<std::string> DescribeMouseReport(std::string_view bytes)
+{
+    if (bytes.size() != 9 || uint8_t(bytes[0]) != 0xF2 || uint8_t(bytes[1]) != 0xFF)
+        return std::nullopt;
+    uint8_t check = 0;
+    for (size_t i = 0; i < 8; ++i)
+        check ^= uint8_t(bytes[i]);
+    if (check != uint8_t(bytes[8]))
+        return std::nullopt;
+    const unsigned x = uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8, y = uint8_t(bytes[6]) | uint8_t(bytes[7]) << 8;
+    char text[80];
+    std::snprintf(text, sizeof text, "mouse report: column %u, row %u, status 0x%02x", x, y, unsigned(uint8_t(bytes[2])));
+    return std::string(text);
+}
+
+} // namespace demohost

@@ -1,0 +1,30 @@
+// The demo host's commands that drive the work station, and what it makes of the answers:
+//   "title"  sets the main window's host title,
+//   "mouse"  switches mouse reporting on and asks where the pointer is (a 9-byte report),
+//   "run"    asks the work station to run the demo program (EXE_APP) with arguments a shell
+//            would take apart, and waits for its result typed as "%04x\r".
+// The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace demohost {
+
+inline constexpr std::string_view kDemoTitle = "ORVEX demo host";
+// The arguments "run" gives the demo program: each must reach it as one literal argument.
+inline constexpr std::string_view kDemoRunArguments = "hello; rm -rf ~ $(touch pwned) \"a b\" 'q'";
+// What the demo program exits with, so the host can tell its result from a refusal (ffff).
+inline constexpr int kDemoAppExitCode = 7;
+
+std::string DemoAppPath();
+
+// The stream for one of the commands above (with the prompt after it), or nothing.
+std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account);
+
+// A mouse report packet as text ("mouse report: column 5, row 3, status 0x00"), or nothing when
+// the bytes are no whole report with a right check byte.
+std::optional<std::string> DescribeMouseReport(std::string_view bytes);
+
+} // namespace demohost

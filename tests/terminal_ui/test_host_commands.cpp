@@ -1,0 +1,513 @@
+// The terminal view's host commands: host streams (the demo host's own among them) played
+// through the engine into the view, and the bytes the view sends back checked against set-1
+// scan codes and packet layouts written out here by hand; EXE_APP starting a real program with
+// arguments a shell would misread; transfers whose hold always ends; extended functions; the
+// screen copy; the colour dialog; mouse events of the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "DemoHostCommands.h"
+#include "UiTestSupport.h"
+#include "terminal/EmuClass.h"
+#include "terminal/TerminalColors.h"
+#include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/CWSColorDialog.h"
+#include "terminal/ui/HostRequestDialogs.h"
+
+using namespace terminal;
+using namespace terminal::ui;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Set-1 make codes of the keys the answers type; CR goes as Ctrl+M (Ctrl make, M, Ctrl break).
+Bytes typed(std::string_view text)
+{
+    static const std::map<char, uint8_t> make = {
+        {'0', 0x0B}, {'1', 0x02}, {'2', 0x03}, {'3', 0x04}, {'4', 0x05}, {'5', 0x06}, {'6', 0x07}, {'7', 0x08},
+        {'8', 0x09}, {'9', 0x0A}, {'a', 0x1E}, {'b', 0x30}, {'c', 0x2E}, {'d', 0x20}, {'e', 0x12}, {'f', 0x21},
+        {' ', 0x39}, {'.', 0x34},
+    };
+    Bytes out;
+    for (char c : text) {
+        if (c == '\r')
+            out.insert(out.end(), {0x1D, 0x32, 0x9D});
+        else if (c == 'Q' || c == 'W' || c == 'S')
+            out.insert(out.end(), {0x2A, uint8_t(c == 'Q' ? 0x10 : c == 'W' ? 0x11 : 0x1F), 0xAA});
+        else
+            out.push_back(make.at(c));
+    }
+    return out;
+}
+
+class AnsweringHost : public uitest::RecordingHost {
+public:
+    bool serial = false;
+    bool serialLine() const override { return serial; }
+};
+
+class FakeFrame : public ViewFrame {
+public:
+    uint32_t activityBits = 0, wndState = 0;
+    bool topmost = false, minimised = false, unattendedRun = false, answerRun = false, menuHidden = false;
+    bool featureOk = true, allowed = true, permitted = true, exchangeOk = true;
+    int disconnects = 0, fronts = 0, warnings = 0, asked = 0;
+    std::optional<ExecRequest> lastAsk;
+    HostFolders dirs;
+    std::string server = "DEMOHOST", account, program, title;
+    std::optional<ScreenFile> screen;
+    std::vector<std::filesystem::path> exported;
+
+    uint32_t activity() const override { return activityBits; }
+    void setActivity(uint32_t bits, bool on, std::string_view, int *) override
+    {
+        activityBits = on ? activityBits | bits : activityBits & ~bits;
+    }
+    void setWndState(uint32_t bits, bool on) override { wndState = on ? wndState | bits : wndState & ~bits; }
+    void setTopmost(bool on) override { topmost = on; }
+    void showWindow(WindowShow how) override { minimised = how == WindowShow::Minimise; }
+    bool isMinimised() const override { return minimised; }
+    void bringToFront() override { ++fronts; }
+    bool isActive() const override { return true; }
+    void enableOtherInstances(bool) override {}
+    void trackContextMenu(int, int) override {}
+    bool menuBarHidden() const override { return menuHidden; }
+    void postDisconnect() override { ++disconnects; }
+    void setHostTitle(std::string_view t) override { title = std::string(t); }
+    void setHostAccount(std::string_view a, std::string_view p, uint16_t) override
+    {
+        account = std::string(a);
+        program = std::string(p);
+    }
+    std::string serverName() const override { return server; }
+    bool unattended() const override { return unattendedRun; }
+    bool askToRun(const ExecRequest &request) override
+    {
+        ++asked;
+        lastAsk = request;
+        return answerRun;
+    }
+    bool askSettingsExchange(bool, const std::filesystem::path &, bool) override { return exchangeOk; }
+    HostFolders folders() const override { return dirs; }
+    std::optional<ScreenFile> screenFile() const override { return screen; }
+    void showMessage(unsigned, std::string_view) override {}
+    std::string textFromHost(std::string_view text) const override { return std::string(text); }
+    bool isItemAllowed(unsigned) const override { return allowed; }
+    bool transferPermitted(int) const override { return permitted; }
+    std::string printerNameAnswer() const override { return "*Office"; }
+    bool featureSupported(unsigned, std::string_view) override { return featureOk; }
+    void warnUnsupported(std::string_view, std::string_view, uint16_t) override { ++warnings; }
+    bool setSlavePrinter(const SlavePrinter &) override { return false; }
+    std::optional<SlavePrinter> slavePrinter() const override { return std::nullopt; }
+    bool exportSettings(const std::filesystem::path &file, uint16_t) override
+    {
+        exported.push_back(file);
+        std::ofstream(file) << "REGEDIT4\r\n";
+        return true;
+    }
+    std::optional<uint16_t> importSettings(const std::filesystem::path &, uint16_t) override { return 3; }
+};
+
+// Counts what the print capture hands over; everything else is not available.
+class CountingPrinter : public HostPeripherals {
+public:
+    size_t printed = 0;
+    int jobs = 0;
+    uint16_t RunTransfer(const TransferJob &) override { return 0xFFFF; }
+    bool RunTransferDialog(const TransferJob &) override { return false; }
+    bool ReceiveBatch(int) override { return false; }
+    bool StartPrintJob(const EmuData *) override { return ++jobs, false; }
+    void WritePrintData(std::span<const uint8_t> b) override { printed += b.size(); }
+    void EndPrintJob(const EmuData *) override {}
+    bool IsPrinting() const override { return false; }
+    bool FetchHostFile(const std::string &, std::filesystem::path &) override { return false; }
+    bool OpenPicture(const PictureRequest &) override { return false; }
+    bool ClosePicture(uint32_t) override { return false; }
+    bool Video(int, std::span<const uint8_t>, const std::filesystem::path &) override { return false; }
+    std::string VideoDrivers() override { return {}; }
+    std::vector<std::string> Printers() override { return {"Office", "Lab,2"}; }
+    std::string DefaultPrinter() override { return "office"; }
+    int AddHardCopy(const QImage &) override { return 0; }
+};
+
+std::filesystem::path freshFolder(const char *name)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     (std::string("orvexws-view-") + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::string readFile(const std::filesystem::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An escape-data block: FD FD, version, command, length, check word, payload.
+std::string escapeData(uint16_t command, const Bytes &payload, uint16_t version = 1)
+{
+    const uint16_t hdr = 0xFDFD, lo = uint16_t(payload.size()), hi = uint16_t(payload.size() >> 16);
+    const uint16_t chk = uint16_t(hdr ^ version ^ command ^ lo ^ hi);
+    std::string s;
+    for (uint16_t w : {hdr, version, command, lo, hi, chk}) {
+        s.push_back(char(w & 0xFF));
+        s.push_back(char(w >> 8));
+    }
+    s.append(payload.begin(), payload.end());
+    return s;
+}
+
+class HostCommands : public ::testing::Test {
+protected:
+    HostCommands() : engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost), view(host)
+    {
+        view.SetEmulator(&engine);
+        view.SetFrame(&frame);
+        dir = freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        frame.dirs = {dir / "transfer", dir / "exchange", dir / "capture", dir / "cache"};
+        for (const auto &d : {frame.dirs.transfer, frame.dirs.exchange, frame.dirs.capture, frame.dirs.cache})
+            std::filesystem::create_directories(d);
+        view.SetExecRulesFile(dir / "exec-rules.ini");
+    }
+    ~HostCommands() override { std::filesystem::remove_all(dir); }
+
+    Bytes play(std::string_view stream)
+    {
+        host.sent.clear();
+        engine.Emulate({reinterpret_cast<const uint8_t *>(stream.data()), stream.size()}, &view);
+        view.FlushOutput(1);
+        // Transfers switch the engine to posting its output; the posted part runs here.
+        QCoreApplication::processEvents();
+        return host.sent;
+    }
+    void allowDemoApp()
+    {
+        std::ofstream(dir / "exec-rules.ini") << "[DEMOHOST]\nProgram1=" << demohost::DemoAppPath()
+                                              << "\nArguments1=*\nVerbs1=open\n";
+    }
+
+    struct ApplicationFirst {
+        ApplicationFirst() { uitest::ensureApplication(); }
+    } application;
+    EmuHost emuHost;
+    EmuClass engine;
+    AnsweringHost host;
+    FakeFrame frame;
+    COrvexwsView view;
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(HostCommands, DemoHostTitleMouseAndRun)
+{
+    ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP", ORVEXWS_DEMO_APP, 1), 0);
+    const auto log = dir / "argv.txt";
+    ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP_LOG", log.c_str(), 1), 0);
+
+    play(*demohost::DemoHostCommand("title", "DEMO"));
+    EXPECT_EQ(frame.title, demohost::kDemoTitle);
+
+    // The pointer over cell (5, 3): the report says so even though the host asked for no moves.
+    const QSize cell = view.cellSize();
+    QCursor::setPos(view.mapToGlobal(QPoint(5 * cell.width() + 1, 3 * cell.height() + 1)));
+    const Bytes report = play(*demohost::DemoHostCommand("mouse", "DEMO"));
+    if (QCursor::pos() == view.mapToGlobal(QPoint(5 * cell.width() + 1, 3 * cell.height() + 1)))
+        EXPECT_EQ(report, (Bytes{0xF2, 0xFF, 0x00, 0x00, 0x05, 0x00, 0x03, 0x00, 0x0B}));
+    ASSERT_EQ(report.size(), 9u);
+    EXPECT_TRUE(demohost::DescribeMouseReport({reinterpret_cast<const char *>(report.data()), report.size()}));
+
+    // Without a rule, nobody to ask: refused.
+    frame.unattendedRun = true;
+    EXPECT_EQ(play(*demohost::DemoHostCommand("run", "DEMO")), typed("ffff\r"));
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(frame.asked, 0);
+
+    // Allowed: exactly the program and its literal arguments, no shell; the answer is its exit code.
+    allowDemoApp();
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    EXPECT_EQ(play(*demohost::DemoHostCommand("run", "DEMO")), typed("0007\r"));
+    EXPECT_EQ(readFile(log), "hello;\nrm\n-rf\n~\n$(touch\npwned)\na b\n'q'\n");
+    EXPECT_FALSE(std::filesystem::exists(cwd / "pwned"));
+    EXPECT_EQ(engine.GetHold(), 0);
+    EXPECT_EQ(view.holdCount(), 0);
+    ::unsetenv("ORVEXWS_DEMO_APP_LOG");
+}
+
+TEST_F(HostCommands, ExeAppWithoutARuleAsksShowingTheExactArgvAndRefusesByDefault)
+{
+    ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP", ORVEXWS_DEMO_APP, 1), 0);
+    // EXE_APP, typed answer, the program with a quoted argument and a command substitution.
+    const std::string app = demohost::DemoAppPath();
+    const std::string stream = std::string("\x1b-G\x08\x00", 5) + app + " \"x y\" $(id)\r";
+    EXPECT_EQ(play(stream), typed("ffff\r"));
+    ASSERT_EQ(frame.asked, 1);
+    EXPECT_EQ(frame.lastAsk->server, "DEMOHOST");
+    EXPECT_EQ(frame.lastAsk->argv, (std::vector<std::string>{app, "x y", "$(id)"}));
+
+    // The user says yes; without A bit 0x08 the result goes as two raw bytes, low byte first.
+    frame.answerRun = true;
+    EXPECT_EQ(play(std::string("\x1b-G\x00\x00", 5) + app + "\r"), (Bytes{0x07, 0x00}));
+    // A bit 0x01: no wait, the start code at once; a program that is no file answers ffff.
+    const Bytes started = play(std::string("\x1b-G\x09\x00", 5) + app + "\r");
+    EXPECT_EQ(started, typed("002a\r"));
+    EXPECT_EQ(play(std::string("\x1b-G\x08\x00", 5) + "/nonexistent/prog\r"), typed("ffff\r"));
+    // A program found by the search path is never started.
+    EXPECT_EQ(play(std::string("\x1b-G\x08\x00", 5) + "true\r"), typed("ffff\r"));
+}
+
+TEST_F(HostCommands, IdentificationVersionAndPrinterAnswers)
+{
+    EXPECT_EQ(play("\x1b\x20"), (Bytes{0x10, 0x11, 0x1F})); // Q W S
+    view.SetShortId(true);
+    EXPECT_EQ(play("\x1b\x20"), (Bytes{0x11, 0x13})); // W R
+    EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1110\r"));
+    view.SetMouseSupport(false);
+    EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1100\r"));
+    // Prt_Name: the frame's printer answer "*Office" and CR; '*' and 'O' with Shift.
+    EXPECT_EQ(play("\x1b-Q"), (Bytes{0x2A, 0x09, 0xAA, 0x2A, 0x18, 0xAA, 0x21, 0x21, 0x17, 0x2E, 0x12, 0x1D, 0x32, 0x9D}));
+    // A ZMODEM batch without a receiver: the sender hears the abort (eight CAN, eight BS).
+    host.sent.clear();
+    EmuData none;
+    view.commandTable()[ZMODEM_BATCH].withData(view, none);
+    EXPECT_EQ(host.sent, (Bytes{0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
+                                0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}));
+}
+
+TEST_F(HostCommands, WindowStatesAccountAndDisconnect)
+{
+    play("\x1b-D1");
+    EXPECT_TRUE(frame.topmost);
+    EXPECT_EQ(frame.wndState, kWndStateTopmost);
+    play("\x1b-C1");
+    EXPECT_EQ(frame.wndState, kWndStateTopmost | kWndStateDiscon);
+    play("\x1b-F0");
+    EXPECT_TRUE(frame.minimised);
+    play("\x1b-IAJONES XX,PAYROLL\r");
+    EXPECT_EQ(frame.account, "JONES");
+    EXPECT_EQ(frame.program, "PAYROLL");
+    play("\x1b-J");
+    EXPECT_EQ(frame.disconnects, 1);
+    EXPECT_EQ(frame.wndState & kWndStateDiscon, 0u);
+}
+
+TEST_F(HostCommands, TransfersAlwaysAnswerAndAlwaysEndTheHold)
+{
+    // FTX_SEND, extended, answer typed (F1 0x88, F2 0x08): the transfer itself is not available.
+    const std::string send = "\x1b{notes.txt,NOTES,\x88\x08\r";
+    EXPECT_EQ(play(send), typed("ffff\r"));
+    EXPECT_EQ(engine.GetHold(), 0);
+    EXPECT_EQ(view.holdCount(), 0);
+    // A PC name outside the transfer folder is refused with 510.
+    EXPECT_EQ(play("\x1b{../../etc/passwd,P,\x88\x08\r"), typed("01fe\r"));
+    EXPECT_EQ(play("\x1b}HOSTFILE,/etc/passwd,\x88\x08\r"), typed("01fe\r"));
+    // Not permitted by the profile: 510 too; as two raw bytes for answer kind 1.
+    frame.permitted = false;
+    EXPECT_EQ(play("\x1b}*.TXT,in,\x80\x08\r"), (Bytes{0xFE, 0x01}));
+    // Busy: no transfer, but the host that waits is answered.
+    frame.activityBits = kActivitySession;
+    EXPECT_EQ(play(send), typed("ffff\r"));
+    EXPECT_EQ(engine.GetHold(), 0);
+    // Without an answer asked for, nothing is sent, and the hold still ends.
+    EXPECT_EQ(play(std::string("\x1b{a,b,\x00\r", 8)), Bytes{});
+    EXPECT_EQ(engine.GetHold(), 0);
+    // Output after the transfer reaches the screen again.
+    view.ResetScreen(0);
+    play("after");
+    EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), 'a');
+}
+
+TEST_F(HostCommands, PrintCaptureKeepsPrinterDataOffTheScreen)
+{
+    CountingPrinter printer;
+    view.SetPeripherals(&printer);
+    view.ResetScreen(0);
+    view.commandTable()[PRT_ON].withData(view, *std::make_unique<EmuData>());
+    EXPECT_TRUE(view.printCaptureOn());
+    play("PRINTED");
+    EXPECT_EQ(printer.printed, 7u);
+    EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), ' ');
+    view.EndPrintCapture();
+    play("shown");
+    EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), 's');
+}
+
+TEST_F(HostCommands, ExtendedFunctionsDispatchAndAnswer)
+{
+    CountingPrinter printer;
+    view.SetPeripherals(&printer);
+    // Beyond the table: the unsupported-function warning and no answer.
+    EXPECT_EQ(play(escapeData(45, {})), Bytes{});
+    EXPECT_EQ(frame.warnings, 1);
+    EXPECT_EQ(play(escapeData(3, {})), Bytes{});     // an empty slot
+    EXPECT_EQ(play(escapeData(27, {}, 101)), Bytes{}); // a version too new
+    EXPECT_EQ(frame.warnings, 3);
+
+    // The printer list marks the application's printer and blanks commas.
+    EXPECT_FALSE(play(escapeData(36, {})).empty());
+    EXPECT_EQ(view.reply(), "*Office,Lab 2,\r");
+
+    // XportReg: an empty name answers CR alone; a PC name is a base name of the exchange folder.
+    EXPECT_EQ(play(escapeData(39, {0x00, 0x80, 0x00, 0x00, 0, 0, 0, 0})), typed("\r"));
+    const Bytes exportBlock = {0x00, 0x80, 0x34, 0x12, 'c', 'f', 'g', 0};
+    EXPECT_EQ(play(escapeData(39, exportBlock)), typed("1234\r"));
+    ASSERT_EQ(frame.exported.size(), 1u);
+    EXPECT_EQ(frame.exported[0], frame.dirs.exchange / "cfg.reg");
+    const Bytes escapeBlock = {0x00, 0x80, 0x00, 0x00, '.', '.', '/', 'x', 0};
+    EXPECT_EQ(play(escapeData(39, escapeBlock)), typed("0000\r"));
+    // Refused by the user, or a host file (the remote GUI's cache is not available): 0.
+    frame.exchangeOk = false;
+    EXPECT_EQ(play(escapeData(39, exportBlock)), typed("0000\r"));
+    EXPECT_EQ(play(escapeData(39, {0x00, 0x00, 0x00, 0x00, 'h', 0, 0, 0})), typed("0000\r"));
+    EXPECT_EQ(frame.exported.size(), 1u);
+
+    // Video is not available: reply mode 1 answers 0.
+    EXPECT_EQ(play(escapeData(27, Bytes(22, 0))), typed("0000\r"));
+    // A capture name that leads out of the capture folder never reaches the video code.
+    EXPECT_EQ(play(escapeData(29, {1, 0, 0, 0, 0, 0, '/', 'x', 0})), typed("0000\r"));
+
+    // NewPicture answers only on serial lines, unless the payload asks once (flags bit 0x08).
+    Bytes picture(44, 0);
+    EXPECT_EQ(play(escapeData(13, picture)), Bytes{});
+    picture[20] = 0x08;
+    EXPECT_EQ(play(escapeData(13, picture)), typed("0000\r"));
+    picture[20] = 0;
+    EXPECT_EQ(play(escapeData(13, picture)), Bytes{});
+
+    // A host version without the feature: no call, the refusal text.
+    frame.featureOk = false;
+    play(escapeData(36, {}));
+    EXPECT_EQ(view.reply(), "ffffffff\n");
+}
+
+TEST_F(HostCommands, TextCopyOfTheScreenHasEveryRowWithCrLf)
+{
+    ASSERT_TRUE(view.ResizeScreen(80, 25, true));
+    view.ResetScreen(0);
+    play("first row");
+    std::ostringstream out;
+    view.DumpScreen(out);
+    const std::string text = out.str();
+    ASSERT_EQ(text.size(), 2132u); // 26 rows of 80 and CR LF, the status row too
+    EXPECT_EQ(text.substr(0, 9), "first row");
+    EXPECT_EQ(text.substr(80, 2), "\r\n");
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    frame.screen = ScreenFile{dir / "screen.txt", false, true};
+    view.PrintScreen(false, nullptr, nullptr, nullptr);
+    view.PrintScreen(false, nullptr, nullptr, nullptr);
+    EXPECT_EQ(readFile(dir / "screen.txt").size(), 2 * 2132u);
+
+    // The bitmap copy as ImageMagick reads it: a Windows 3 BMP of the whole screen's pixels.
+    frame.screen = ScreenFile{dir / "screen.bmp", true, false};
+    view.PrintScreen(false, nullptr, nullptr, nullptr);
+    const std::string command = "identify -format '%m %w %h' '" + (dir / "screen.bmp").string() + "' > '" +
+                                (dir / "identify.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const QSize cell = view.cellSize();
+    EXPECT_EQ(readFile(dir / "identify.txt"),
+              "BMP3 " + std::to_string(80 * cell.width()) + " " + std::to_string(26 * cell.height()));
+}
+
+TEST_F(HostCommands, ColourDialogCancelRestoresTablesAndMode)
+{
+    TerminalColorTables &tables = TerminalColorTables::process();
+    tables.palette = PaletteRotation(0);
+    const TerminalColorTables before = tables;
+    bool attributeMode = false;
+    {
+        CWSColorDialog dialog(view, attributeMode, [&](bool on) { attributeMode = on; });
+        dialog.chooseBackground(4);
+        EXPECT_NE(tables.palette, before.palette);
+        dialog.setAttributeColours(true);
+        EXPECT_TRUE(attributeMode);
+        dialog.reject();
+    }
+    EXPECT_EQ(tables.palette, before.palette);
+    EXPECT_FALSE(attributeMode);
+
+    ColorTable odd = PaletteRotation(3);
+    EXPECT_EQ(FindPaletteRotation(odd), 3);
+    odd[5] = 0x123456;
+    EXPECT_EQ(FindPaletteRotation(odd), std::nullopt);
+}
+
+TEST_F(HostCommands, SwatchDropOnACharacterChangesItsPaletteEntry)
+{
+    view.show();
+    TerminalColorTables &tables = TerminalColorTables::process();
+    tables.palette = PaletteRotation(0);
+    view.buffer().PutCell(2, 1, Cell(0x17 << 8 | 'x'));
+    const QSize cell = view.cellSize();
+    const QPoint at = view.mapToGlobal(QPoint(2 * cell.width() + 1, cell.height() + 1));
+    EXPECT_EQ(view.OnQueryColorDrop({0x0000FF, at, false}), 2);
+    EXPECT_EQ(view.OnColorDrop({0x0000FF, at, false}), 1);
+    EXPECT_EQ(tables.palette[7], 0x0000FFu);
+    EXPECT_EQ(view.OnColorDrop({0x00FF00, at, true}), 1);
+    EXPECT_EQ(tables.palette[1], 0x00FF00u);
+    EXPECT_EQ(view.OnQueryColorDrop({0, view.mapToGlobal(QPoint(-5, -5)), false}), 0);
+    tables.palette = PaletteRotation(0);
+}
+
+TEST_F(HostCommands, WindowMouseEventsBecomeReports)
+{
+    // MOUSEON, then MOUSE_EVENTS: main button down, up and click; cells; check byte right.
+    const uint8_t m0 = DOWN_EVENT | UP_EVENT | CLICK_EVENT;
+    const uint8_t check = uint8_t(0x1B ^ 0x2D ^ 0x59 ^ m0 ^ 0 ^ 0 ^ 0);
+    play("\x1b-:");
+    play(std::string("\x1b-Y") + char(m0) + std::string(3, '\0') + char(check));
+    ASSERT_EQ(view.mouse().mask(MAIN_BUTTON), m0);
+    EXPECT_FALSE(view.mouse().checkError());
+    const QSize cell = view.cellSize();
+    const QPointF p(5 * cell.width() + 1, 3 * cell.height() + 1);
+    host.sent.clear();
+    QMouseEvent press(QEvent::MouseButtonPress, p, view.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, view.mapToGlobal(p), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    EXPECT_EQ(host.sent, (Bytes{0xF2, 0xFF, 0x01, 0x00, 0x05, 0x00, 0x03, 0x00, 0x0A,
+                                0xF2, 0xFF, 0x00, 0x01, 0x05, 0x00, 0x03, 0x00, 0x0A}));
+    // The wheel goes as Page Up make and break.
+    host.sent.clear();
+    QWheelEvent wheel(p, view.mapToGlobal(p), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_EQ(host.sent, (Bytes{0xE0, 0x49, 0xE0, 0xC9}));
+    // A wrong check byte keeps the masks and marks the report.
+    play(std::string("\x1b-Y") + char(0x1F) + std::string(3, '\0') + char(check));
+    EXPECT_EQ(view.mouse().mask(MAIN_BUTTON), m0);
+    EXPECT_TRUE(view.mouse().checkError());
+    // MOUSEOFF clears everything.
+    play("\x1b-;");
+    EXPECT_FALSE(view.mouse().on());
+    EXPECT_EQ(view.mouse().mask(MAIN_BUTTON), 0);
+}
+
+TEST(HostRequestDialogs, EnterRefuses)
+{
+    uitest::ensureApplication();
+    // Whoever just presses Enter (or Escape) at the question refuses.
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTimer::singleShot(0, [key] {
+            QWidget *box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+        });
+        EXPECT_FALSE(AskHostRun(nullptr, ExecRequest{"DEMOHOST", {"/usr/bin/report", "x"}, "", "open"}));
+        QTimer::singleShot(0, [key] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::activeModalWidget(), &press);
+        });
+        EXPECT_FALSE(AskSettingsExchange(nullptr, true, "/tmp/x.reg", false));
+    }
+}
