@@ -180,17 +180,19 @@ void CPacket::flushInput()
 {
     trace("\n...Flush (IN)..>\n");
     SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
-    uint8_t scrap[kFlushPiece];
-    while (s != INVALID_SOCKET) {
+    std::vector<uint8_t> scrap(m_istcp ? kFlushPiece : kMaxDatagram);
+    // Readiness, not a byte count, decides: an empty datagram shows no bytes but waits all the
+    // same, and the datagrams behind it with it.
+    while (s != INVALID_SOCKET && wsock().pollOne(s, POLLIN)) {
         bool error = false;
-        const size_t available = SocketAvailable(s, error);
+        const size_t available = m_istcp ? SocketAvailable(s, error) : scrap.size();
         if (error || available == 0)
             break;
-        const long n = SocketRecvFrom(s, scrap, std::min(available, kFlushPiece), 0, nullptr);
-        if (n <= 0)
+        const long n = SocketRecvFrom(s, scrap.data(), std::min(available, scrap.size()), 0, nullptr);
+        if (n < 0 || (n == 0 && m_istcp))
             break;
         trace("\nFlush %u cars:\n--------------------\n", unsigned(n));
-        traceHexDump("", scrap, size_t(n));
+        traceHexDump("", scrap.data(), size_t(n));
         shell().PeekAndPump();
         s = m_istcp ? serviceSocket() : shell().serviceSocket();
     }
@@ -371,8 +373,69 @@ size_t CPacket::bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const
     return end > held.size() ? end - held.size() : 1;
 }
 
-// Every pass keeps what arrived and looks again, so a whole answer is found however it was
-// cut; bOnlyLen also stops each read at the answer's end.
+void CPacket::idleOn(SOCKET s, uint64_t waitStart)
+{
+    const uint64_t left = m_plan.perTryWaitMs - std::min<uint64_t>(now() - waitStart, m_plan.perTryWaitMs);
+    shell().clock().idle(std::chrono::milliseconds(std::min<uint64_t>(left, 10)), s);
+}
+
+void CPacket::reportReadError(SOCKET s)
+{
+    if (linkOutOfStep())
+        trace("\nRecvNetResponse(%s): %s", m_caption.c_str(), GetEncrSocket(s)->linkError().message().c_str());
+    else
+        ReportSocketError("RecvNetResponse(): SocketRecvFrom()", false, 0);
+}
+
+// Looks for the answer in what is held; several answers may have come at once, so it looks
+// again while a look drops bytes. What cannot be the answer's start is dropped from `held`.
+bool CPacket::takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held)
+{
+    for (;;) {
+        const size_t looked = held.size();
+        size_t remaining = 0;
+        if (ExtractAnswer(answer, held, remaining))
+            return true;
+        held.resize(std::min(remaining, held.size()));
+        if (held.size() >= looked || held.size() < kHeaderSize)
+            return false;
+    }
+}
+
+// A UDP answer is one datagram: it is read whatever its size (an empty datagram counts as
+// read, so the ones behind it are reached) and looked at alone, so that a datagram whose
+// header announces more than it carries is dropped rather than completed by the next one.
+CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answer)
+{
+    if (!wsock().pollOne(s, POLLIN))
+        return DatagramResult::None;
+    std::vector<uint8_t> datagram(kMaxDatagram);
+    sockaddr_in from{};
+    const long n = SocketRecvFrom(s, datagram.data(), datagram.size(), 0, &from);
+    if (n < 0) {
+        if (wsock().WSAGetLastError() == WSAEWOULDBLOCK)
+            return DatagramResult::None;
+        reportReadError(s);
+        return DatagramResult::Failed;
+    }
+    datagram.resize(size_t(n));
+    if (!fromServer(from)) {
+        char sender[INET_ADDRSTRLEN] = "?";
+        ::inet_ntop(AF_INET, &from.sin_addr, sender, sizeof sender);
+        trace("\n%s: datagram of %ld bytes from %s:%u is not the server's: dropped", m_caption.c_str(), n, sender,
+              unsigned(::ntohs(from.sin_port)));
+        return DatagramResult::Dropped;
+    }
+    if (takeAnswer(answer, datagram))
+        return DatagramResult::Answer;
+    if (n > 0)
+        trace("\n%s: datagram of %ld bytes from the server holds no whole answer: dropped", m_caption.c_str(), n);
+    return DatagramResult::Dropped;
+}
+
+// Over TCP every pass keeps what arrived and looks again, so a whole answer is found however
+// it was cut; bOnlyLen also stops each read at the answer's end. Over UDP each datagram
+// stands alone.
 bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
 {
     SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
@@ -400,53 +463,42 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
         s = m_istcp ? serviceSocket() : shell().serviceSocket();
         if (s == INVALID_SOCKET)
             break;
+        if (!m_istcp) {
+            const DatagramResult r = takeDatagram(s, answer);
+            if (r == DatagramResult::Failed)
+                break;
+            if (r == DatagramResult::Answer) {
+                found = true;
+                break;
+            }
+            if (r == DatagramResult::None)
+                idleOn(s, start);
+            continue;
+        }
         bool error = false;
         const size_t available = SocketAvailable(s, error);
         if (error)
             break;
         if (available == 0) {
-            const uint64_t left = m_plan.perTryWaitMs - std::min<uint64_t>(now() - start, m_plan.perTryWaitMs);
-            shell().clock().idle(std::chrono::milliseconds(std::min<uint64_t>(left, 10)), s);
+            idleOn(s, start);
             continue;
         }
         const size_t before = held.size();
         size_t want = std::min(available, kReadPiece);
-        if (m_istcp && bOnlyLen)
+        if (bOnlyLen)
             want = std::min(want, bytesUpToAnswerEnd(held));
         held.resize(before + want);
-        sockaddr_in from{};
-        const long n = SocketRecvFrom(s, held.data() + before, want, 0, m_istcp ? nullptr : &from);
+        const long n = SocketRecvFrom(s, held.data() + before, want, 0, nullptr);
         if (n < 0) {
             held.resize(before);
-            if (linkOutOfStep())
-                trace("\nRecvNetResponse(%s): %s", m_caption.c_str(), GetEncrSocket(s)->linkError().message().c_str());
-            else
-                ReportSocketError("RecvNetResponse(): SocketRecvFrom()", false, 0);
+            reportReadError(s);
             break;
         }
         held.resize(before + size_t(n));
-        if (!m_istcp && n > 0 && !fromServer(from)) {
-            char sender[INET_ADDRSTRLEN] = "?";
-            ::inet_ntop(AF_INET, &from.sin_addr, sender, sizeof sender);
-            trace("\n%s: datagram of %ld bytes from %s:%u is not the server's: dropped", m_caption.c_str(), n,
-                  sender, unsigned(::ntohs(from.sin_port)));
-            held.resize(before);
-            continue;
-        }
-        // Several answers may have come at once: look again while a look drops bytes.
-        for (;;) {
-            const size_t looked = held.size();
-            size_t remaining = 0;
-            if (ExtractAnswer(answer, held, remaining)) {
-                found = true;
-                break;
-            }
-            held.resize(std::min(remaining, held.size()));
-            if (held.size() >= looked || held.size() < kHeaderSize)
-                break;
-        }
-        if (found)
+        if (takeAnswer(answer, held)) {
+            found = true;
             break;
+        }
     }
     if (!shell().statusMessagesSuppressed())
         shell().restoreIdleStatus();

@@ -41,6 +41,8 @@ public:
     static constexpr size_t kHeaderSize = 6;
     // The largest first read of a TCP answer wait; more comes in later passes.
     static constexpr size_t kReadPiece = 65536;
+    // The largest UDP datagram.
+    static constexpr size_t kMaxDatagram = 65536;
 
     // The address, port and TCP choice are the given ones when present, else the profile's.
     CPacket(const PacketProfile *profile, int16_t command, const std::string *addressText = nullptr,
@@ -142,6 +144,11 @@ private:
     void ShowErrorAnswer();
     bool fromServer(const sockaddr_in &from) const;
     size_t bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const;
+    enum class DatagramResult { None, Dropped, Answer, Failed };
+    DatagramResult takeDatagram(SOCKET s, std::span<uint8_t> answer);
+    bool takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held);
+    void idleOn(SOCKET s, uint64_t waitStart);
+    void reportReadError(SOCKET s);
     void waitRestOfSecond(uint64_t tryStart);
 
     const PacketProfile *m_profile = nullptr;

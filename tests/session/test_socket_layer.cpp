@@ -2,6 +2,8 @@
 // and the notices WSAAsyncSelect posts.
 #include "session_test_support.h"
 
+#include "HighDescriptor.h"
+
 #include "session/CQWSWSock.h"
 #include "session/SessionTrace.h"
 #include "session/WsaErrors.h"
@@ -88,7 +90,7 @@ TEST_F(SocketLayer, LastErrorIsRememberedAcrossReads)
     EXPECT_EQ(ws.WSAGetLastError(), 10061);
 }
 
-TEST_F(SocketLayer, NonBlockingConnectWouldBlockAndSelectRefusesLargeSets)
+TEST_F(SocketLayer, NonBlockingConnectWouldBlockAndPollTakesAnySocketNumber)
 {
     CQWSWSock &ws = wsock();
     const SOCKET s = ws.socket(AF_INET, SOCK_STREAM, 6);
@@ -102,8 +104,11 @@ TEST_F(SocketLayer, NonBlockingConnectWouldBlockAndSelectRefusesLargeSets)
     if (rc == SOCKET_ERROR) {
         EXPECT_EQ(ws.WSAGetLastError(), WSAEWOULDBLOCK);
     }
-    EXPECT_EQ(ws.select(FD_SETSIZE + 1, nullptr, nullptr, nullptr, nullptr), SOCKET_ERROR);
-    EXPECT_EQ(ws.WSAGetLastError(), WSAEINVAL);
+    // A socket numbered past what an fd_set holds is watched like any other.
+    const int high = sessiontest::HighDescriptor(s);
+    ASSERT_GE(high, 0) << "no descriptor above FD_SETSIZE may be opened here";
+    EXPECT_TRUE(ws.pollOne(high, POLLOUT, 2000)) << "the connection to the test host opens";
+    ::close(high);
     int value = 0, len = sizeof value;
     EXPECT_EQ(ws.getsockopt(s, WS_SOL_SOCKET, 0x7777, &value, &len), SOCKET_ERROR);
     EXPECT_EQ(ws.WSAGetLastError(), WSAENOPROTOOPT);
