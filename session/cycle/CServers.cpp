@@ -5,6 +5,7 @@
 #include "session/SendPath.h"
 #include "session/SessionRequests.h"
 #include "session/SessionTrace.h"
+#include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/HostResolver.h"
 #include "session/cycle/PacketValues.h"
@@ -267,16 +268,20 @@ std::optional<FoundServer> CServers::BCastFindServer(uint16_t port, const std::s
 std::optional<FoundServer> CServers::FindServerAt(const std::string &address, uint16_t port, const std::string &name,
                                                   const std::string &hostName)
 {
-    std::optional<FoundServer> found;
-    if (!hostName.empty())
-        found = DNSFindServer(port, name, hostName);
-    const bool foundByName = found.has_value();
-    if (!found && !packetcanceled)
-        found = SearchServerAt(address, port, name);
-    if (!found && !packetcanceled)
-        found = BCastFindServer(port, name);
     CycleShell &app = cycleShell();
-    if (found && !hostName.empty() && !foundByName && (app.extOptions() & ext::kUseDnsProtocol) &&
+    std::optional<FoundServer> found;
+    m_foundBy = FoundBy::None;
+    if (!hostName.empty() && (found = DNSFindServer(port, name, hostName)))
+        m_foundBy = FoundBy::HostName;
+    if (!found && !packetcanceled && (found = SearchServerAt(address, port, name)))
+        m_foundBy = FoundBy::Address;
+    if (!found && !packetcanceled &&
+        (address.empty() || app.ask({msg::kSearchLocalNetworks,
+                                     msg::format(msg::kSearchLocalNetworks, name, address, std::to_string(port)),
+                                     Buttons::YesNo}) == IDYES) &&
+        (found = BCastFindServer(port, name)))
+        m_foundBy = FoundBy::Broadcast;
+    if (found && !hostName.empty() && m_foundBy != FoundBy::HostName && (app.extOptions() & ext::kUseDnsProtocol) &&
         app.ask({515, "The host name could not be resolved, but the server was found. Stop using DNS?",
                  Buttons::YesNo}) == IDYES)
         app.setExtOptions(app.extOptions() & ~ext::kUseDnsProtocol);

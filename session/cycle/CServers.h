@@ -19,6 +19,9 @@ namespace session::cycle {
 // The machine's interfaces that are up and can broadcast.
 std::vector<LocalInterface> systemBroadcastInterfaces();
 
+// How FindServer found its server.
+enum class FoundBy { None, HostName, Address, Broadcast };
+
 class CServers {
 public:
     static constexpr size_t kReceiveBuffer = 5120;
@@ -41,8 +44,11 @@ public:
     // Handles one readable socket's datagram; true when it was a WHO answer.
     bool ReadAnswer(int socket, bool keepAvailability, std::optional<WhoAnswer> *answer = nullptr);
 
+    // A profile that gives an address broadcasts only when the user agrees; any machine on the
+    // local networks may answer a broadcast, so its answer is for the caller to confirm.
     std::optional<FoundServer> FindServer(const std::string &address, uint16_t port, const std::string &name,
                                           bool bPreferQWindows, const std::string &hostName);
+    FoundBy foundBy() const { return m_foundBy; }
     std::optional<FoundServer> SearchServerAt(const std::string &address, uint16_t port, const std::string &name);
     std::optional<FoundServer> DNSFindServer(uint16_t port, const std::string &name, const std::string &hostName);
     std::optional<FoundServer> BCastFindServer(uint16_t port, const std::string &name);
@@ -65,6 +71,7 @@ private:
     std::vector<FoundServer> m_found;
     std::vector<uint8_t> m_buffer;
     std::string m_localName;
+    FoundBy m_foundBy = FoundBy::None;
 };
 
 } // namespace session::cycle

@@ -58,6 +58,7 @@ bool SetServiceSocket(profile::CProfile &p)
             break;
         }
     app.setOwnAddress(own);
+    app.setLocalHostName(local->name);
     CQWSWSock &ws = wsock();
     const int s = ws.socket(AF_INET, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET)

@@ -225,7 +225,9 @@ bool SessionCycle::DoStartRequest(int &error, uint16_t clientPort, uint16_t dwmP
         return false;
     }
     const StartAnswer a = start->startAnswer();
-    const uint16_t v = a.info;
+    // A refusal names the algorithm (codes 4 and 5) or the version it needs (code 6) in the
+    // word that otherwise carries the process id.
+    const uint16_t v = uint16_t(a.process);
     switch (a.rc) {
     case 0:
         serverPort = uint16_t(a.hostPort);

@@ -5,12 +5,19 @@
 
 #include "session/CPacket.h"
 #include "session/crypt/encrypt_negotiation.h"
+#include "session/SessionRequests.h"
 #include "session/cycle/CycleMessages.h"
+#include "session/cycle/HostResolver.h"
+#include "session/cycle/PacketValues.h"
 #include "session/cycle/SessionSockets.h"
+
+#include "platform/bytes.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace cycletest {
 namespace {
@@ -402,6 +409,38 @@ TEST_F(CycleTest, AcceptRefusesStrangersAndTimesOut)
     char c;
     EXPECT_EQ(::recv(stranger, &c, 1, 0), 0) << "the stranger's connection was closed";
     ::close(stranger);
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+TEST_F(CycleTest, RequestsCarryTheLocalHostNameAndTheWindowsOnlyPrinterClass)
+{
+    ASSERT_TRUE(session::cycle::SetServiceSocket(profile));
+    const std::optional<session::cycle::HostEntry> local = session::cycle::HostResolver::GetLocalHostEntry();
+    ASSERT_TRUE(local);
+    const std::string clientName = local->name.substr(0, 29);
+    ASSERT_NE(clientName, "orvexws") << "the host's name must differ from the program's for this test";
+    profile.m_wPrtClass = 145;
+    profile.m_wWinOnlyPrtClass = 241;
+    auto nameIn = [](const session::CPacket &p) {
+        const auto bytes = p.requestBytes();
+        return std::string(reinterpret_cast<const char *>(bytes.data()), strnlen(reinterpret_cast<const char *>(bytes.data()), 30));
+    };
+    auto printerClassIn = [](const session::CPacket &p) { return platform::loadLe16(p.requestBytes().data() + 29); };
+
+    const session::PacketProfile values = session::cycle::packetValues(profile);
+    EXPECT_EQ(nameIn(session::CPacketWho(&values, false)), clientName);
+    EXPECT_EQ(nameIn(session::CPacketSessionList(&values)), clientName);
+    EXPECT_EQ(printerClassIn(session::CPacketStart(&values, 3001, 0xFFFF)), 145);
+
+    profile.m_bWinOnly = 1;
+    const session::PacketProfile windowsOnly = session::cycle::packetValues(profile);
+    EXPECT_EQ(printerClassIn(session::CPacketStart(&windowsOnly, 3001, 0xFFFF)), 241);
+    EXPECT_EQ(printerClassIn(session::CPacketNewStart(&windowsOnly, 3001, 0xFFFF)), 241);
 }
 
 } // namespace
