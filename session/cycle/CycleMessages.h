@@ -25,7 +25,7 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kSessionInUseText = 53334, kRetryServer = 2112, kStoreNewServerName = 2113,
                      kEncryptionRefusedWithAlgorithm = 655, kEncryptionModeRefused = 656,
                      kEncryptionModeRefusedWithAlgorithm = 657, kStoreFoundLocation = 593,
-                     kSearchLocalNetworks = 681, kConfirmFoundLocation = 682;
+                     kSearchLocalNetworks = 681, kConfirmFoundLocation = 682, kProfileNotWritten = 683;
 
 struct Text {
     int id;
@@ -88,6 +88,7 @@ inline constexpr std::array kTexts{
     Text{kConfirmFoundLocation,
          "A machine at {}:{} answers as the server {}, which {} expects at {}:{}. Connect to it and send the "
          "account there?"},
+    Text{kProfileNotWritten, "The server's place was not stored in {}: {}"},
     // The ENCRYPT exchange's questions (numbers of session/crypt/encrypt_negotiation.h).
     Text{519, "The server {} [{}:{}] refused the link encryption (code {}; offered {}, answered {}). "
               "Go on without encryption?"},

@@ -323,11 +323,19 @@ bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &k
             if (store) {
                 m_p.m_profileip = m_p.m_ip;
                 m_p.m_wFileIPPort = m_p.m_wIPPort;
-                m_p.WriteHost(m_p.m_strProfileFile);
+                storeHost();
             }
         }
     }
     return !packetcanceled;
+}
+
+void SessionCycle::storeHost()
+{
+    const std::string error = m_p.WriteHost(m_p.m_strProfileFile);
+    if (!error.empty())
+        cycleShell().ask({msg::kProfileNotWritten, msg::format(msg::kProfileNotWritten, m_p.m_strProfileFile, error),
+                          Buttons::Ok});
 }
 
 // A broadcast answer may come from any machine of the local networks: before the account
@@ -400,7 +408,7 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
                     m_p.m_profileserver = a.name;
                     m_p.m_profileip = m_p.m_ip;
                     m_p.m_wFileIPPort = m_p.m_wIPPort;
-                    m_p.WriteHost(m_p.m_strProfileFile);
+                    storeHost();
                 }
             }
             m_p.m_server = a.name;

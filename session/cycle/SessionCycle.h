@@ -73,6 +73,8 @@ private:
     bool _CheckAndEstablishConnection(bool bForceUDP, bool bFindServer, bool bSerialStart, bool bNoPreferredPrompt);
     bool searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &known, bool &restart);
     bool confirmFoundLocation(const FoundServer &found);
+    // Writes the profile's Host section; a failure is reported.
+    void storeHost();
     bool WhoLoop(bool bForceUDP, bool known, bool &restart, bool &result);
     bool DecideEncryption(bool &restart, bool &result);
     bool NegotiateEncryption(uint16_t mode);

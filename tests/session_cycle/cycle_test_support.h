@@ -56,6 +56,18 @@ public:
     void EnableOtherInstances() override { ++otherInstancesEnabled; }
     bool hasQcomSession() const override { return qcom; }
     bool SendExit() override { return view && ++exitsTyped; }
+    bool PeekAndPump() override
+    {
+        const bool pumped = CycleShell::PeekAndPump();
+        if (onPump)
+            onPump();
+        return pumped;
+    }
+    void showCountDown(const std::string &text) override
+    {
+        if (onCountDown)
+            onCountDown(text);
+    }
     bool startCloseWait(uint32_t stepMs, uint8_t ticks) override
     {
         closeWaits.push_back({stepMs, ticks});
@@ -67,6 +79,9 @@ public:
     std::vector<session::cycle::Question> asked;
     // Runs on every question before it is answered.
     std::function<void(const session::cycle::Question &)> onAsk;
+    // Run at every message pump of a wait and at every count-down a packet shows.
+    std::function<void()> onPump;
+    std::function<void(const std::string &)> onCountDown;
     bool wasAsked(int message) const;
 
     uint32_t optionWord = 0, generalFlags = 0;
