@@ -66,6 +66,8 @@ std::string addressAndPort(const std::string &address, uint16_t port)
 
 } // namespace
 
+bool CPacket::exchangeRunning() { return g_exchangesRunning > 0; }
+
 const platform::MessageHandler CPacket::kHandlers[] = {
     platform::handler<&CPacket::onPacketSignal>(WM_PACKETSIGNAL),
 };

@@ -108,6 +108,8 @@ public:
     static size_t SocketAvailable(SOCKET s, bool &error);
 
     static SOCKET serviceSocket();
+    // An exchange is waiting for its answer (a handler runs inside its wait).
+    static bool exchangeRunning();
     static bool tcpConnected();
     // The service connection's link object met a frame it cannot decrypt: nothing more can
     // be read from that connection.

@@ -147,6 +147,9 @@ bool SessionCycle::_Start(int &error)
         closeDwmSocket();
         return false;
     }
+    // Over UDP the host may end the session by a STOP of its own on the service socket.
+    if (app.serviceSocket() >= 0)
+        ws.WSAAsyncSelect(app.serviceSocket(), app.mainWindow(), WM_RECEIVECHAR, FD_READ);
     RemoteGuiSink &gui = app.remoteGui();
     if (app.dwmSocket() >= 0 && gui.IsEncrypting())
         gui.AsyncSelect(app.dwmSocket(), app.mainWindow(), WM_DWMSOCKET, FD_READ);

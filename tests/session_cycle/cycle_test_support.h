@@ -23,10 +23,14 @@
 
 namespace cycletest {
 
+// The main frame's socket notices. On the UDP service socket it reads the host's packets as
+// the main frame does (only the server's count) and keeps the STOPs it took.
 class FrameStandIn : public platform::MessageTarget {
 public:
     FrameStandIn();
     int readEvents = 0;
+    const session::profile::CProfile *profile = nullptr;
+    std::vector<uint16_t> stopsTaken;
 
 private:
     platform::LResult onReceiveChar(const platform::Message &m);

@@ -3,6 +3,8 @@
 // peer check, orphan sessions, and a link reset that reconnects.
 #include "cycle_test_support.h"
 
+#include "HostileUdpPeer.h"
+
 #include "session/CPacket.h"
 #include "session/crypt/encrypt_negotiation.h"
 #include "session/SessionRequests.h"
@@ -320,20 +322,30 @@ TEST_F(CycleTest, UnsolicitedStopFromAnotherSenderLeavesTheSession)
     startHost();
     ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
     ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    ASSERT_GE(shell.serviceSocket(), 0);
     sockaddr_in service{};
     socklen_t len = sizeof service;
     ASSERT_EQ(::getsockname(shell.serviceSocket(), reinterpret_cast<sockaddr *>(&service), &len), 0);
     service.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int stranger = ::socket(AF_INET, SOCK_DGRAM, 0);
-    // A STOP answer that says the host ended the session (flag bit 0).
-    const uint8_t stop[] = {102, 0, 0xCB, 0x07, 4, 0, 0, 0, 1, 0};
-    ASSERT_EQ(::sendto(stranger, stop, sizeof stop, 0, reinterpret_cast<sockaddr *>(&service), sizeof service),
-              ssize_t(sizeof stop));
-    ::close(stranger);
+    sessiontest::HostileUdpPeer peer;
+    // The host's STOP naming message 777: whole, from strangers; cut and empty from the
+    // server's own address but another port.
+    const std::vector<uint8_t> stop = {102, 0, 0xCB, 0x07, 2, 0, 0x09, 0x03};
+    const uint16_t servicePort = ntohs(service.sin_port);
+    peer.sendTo(servicePort, stop, 0);
+    peer.sendTo(servicePort, {}, 1);
+    peer.sendTo(servicePort, {102, 0, 0x09, 0x03}, 2);
     settle(100);
+    EXPECT_GE(shell.frame.readEvents, 1) << "the service socket was read";
+    EXPECT_TRUE(shell.frame.stopsTaken.empty()) << "a stranger's STOP was taken";
     EXPECT_EQ(profile.m_process, 200);
     sendEmulation("still");
     EXPECT_NE(readEmulation("ECHO:still").find("ECHO:still"), std::string::npos);
+
+    // The same STOP from the server's address and port is the host's.
+    host->sendStop(servicePort, 777);
+    settle(100);
+    EXPECT_EQ(shell.frame.stopsTaken, std::vector<uint16_t>{777});
     ASSERT_TRUE(cycle->FinishConnection());
     EXPECT_EQ(host->count(STOP), 1u);
 }

@@ -192,6 +192,20 @@ void CycleTestHost::setAvailability(uint16_t availability)
     m_options.availability = availability;
 }
 
+void CycleTestHost::sendStop(uint16_t toPort, uint16_t message)
+{
+    std::vector<uint8_t> stop(kHeader + 2);
+    put16(stop, 0, uint16_t(cSTOP));
+    put16(stop, 2, uint16_t(kMarkWord));
+    put16(stop, 4, 2);
+    put16(stop, kHeader, message);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(toPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(m_udp, stop.data(), stop.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+}
+
 void CycleTestHost::setSilent(bool silent)
 {
     std::lock_guard lock(m_mutex);
