@@ -4,6 +4,7 @@
 #include "cycle_test_support.h"
 
 #include "HostileUdpPeer.h"
+#include "LowDescriptors.h"
 
 #include "session/CPacket.h"
 #include "session/crypt/encrypt_negotiation.h"
@@ -19,7 +20,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace cycletest {
 namespace {
@@ -453,6 +456,45 @@ TEST_F(CycleTest, RequestsCarryTheLocalHostNameAndTheWindowsOnlyPrinterClass)
     const session::PacketProfile windowsOnly = session::cycle::packetValues(profile);
     EXPECT_EQ(printerClassIn(session::CPacketStart(&windowsOnly, 3001, 0xFFFF)), 241);
     EXPECT_EQ(printerClassIn(session::CPacketNewStart(&windowsOnly, 3001, 0xFFFF)), 241);
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+TEST_F(CycleTest, AWholeSessionRunsOnSocketsNumberedPastFdSetSize)
+{
+    sessiontest::LowDescriptorsTaken low;
+    ASSERT_TRUE(low.ok()) << "this process may not hold FD_SETSIZE descriptors";
+    startHost();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_GE(shell.serviceSocket(), FD_SETSIZE);
+    EXPECT_GE(shell.emulationSocket(), FD_SETSIZE);
+    EXPECT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    ASSERT_TRUE(cycle->FinishConnection());
+}
+
+TEST_F(CycleTest, ANewServerNameTheProfileFileCannotHoldIsReported)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("orvx-name-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    profile.m_strProfileFile = (dir / "p.QPF").string();
+    sessiontest::CycleTestHost::Options options;
+    options.name = "NEW\r\nNAME";
+    startHost(options);
+    profile.m_profileserver = profile.m_server;
+    profile.m_profileip = profile.m_ip;
+    shell.answers[msg::kRetryServer] = {IDYES};
+    shell.answers[msg::kStoreNewServerName] = {IDYES};
+    cycle->CheckAndEstablishConnection(false, true, false, true);
+    const auto q = std::find_if(shell.asked.begin(), shell.asked.end(),
+                                [](const auto &a) { return a.message == msg::kProfileNotWritten; });
+    ASSERT_NE(q, shell.asked.end()) << "the failed write was not reported";
+    EXPECT_NE(q->text.find("line break"), std::string::npos) << q->text;
+    EXPECT_NE(q->text.find(profile.m_strProfileFile), std::string::npos) << q->text;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
