@@ -404,34 +404,51 @@ bool CPacket::takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held)
     }
 }
 
-// A UDP answer is one datagram: it is read whatever its size (an empty datagram counts as
-// read, so the ones behind it are reached) and looked at alone, so that a datagram whose
-// header announces more than it carries is dropped rather than completed by the next one.
+std::optional<CPacket::Datagram> CPacket::ReadDatagram(SOCKET s, bool &failed)
+{
+    failed = false;
+    if (!wsock().pollOne(s, POLLIN))
+        return std::nullopt;
+    Datagram d;
+    d.bytes.resize(kMaxDatagram);
+    const long n = SocketRecvFrom(s, d.bytes.data(), d.bytes.size(), 0, &d.from);
+    if (n < 0) {
+        failed = wsock().WSAGetLastError() != WSAEWOULDBLOCK;
+        return std::nullopt;
+    }
+    d.bytes.resize(size_t(n));
+    return d;
+}
+
+std::string CPacket::senderText(const sockaddr_in &from)
+{
+    char address[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+    return addressAndPort(address, ::ntohs(from.sin_port));
+}
+
+// A UDP answer is one datagram, looked at alone: one whose header announces more than it
+// carries is dropped rather than completed by the next.
 CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answer)
 {
-    if (!wsock().pollOne(s, POLLIN))
-        return DatagramResult::None;
-    std::vector<uint8_t> datagram(kMaxDatagram);
-    sockaddr_in from{};
-    const long n = SocketRecvFrom(s, datagram.data(), datagram.size(), 0, &from);
-    if (n < 0) {
-        if (wsock().WSAGetLastError() == WSAEWOULDBLOCK)
-            return DatagramResult::None;
+    bool failed = false;
+    std::optional<Datagram> d = ReadDatagram(s, failed);
+    if (failed) {
         reportReadError(s);
         return DatagramResult::Failed;
     }
-    datagram.resize(size_t(n));
-    if (!fromServer(from)) {
-        char sender[INET_ADDRSTRLEN] = "?";
-        ::inet_ntop(AF_INET, &from.sin_addr, sender, sizeof sender);
-        trace("\n%s: datagram of %ld bytes from %s:%u is not the server's: dropped", m_caption.c_str(), n, sender,
-              unsigned(::ntohs(from.sin_port)));
+    if (!d)
+        return DatagramResult::None;
+    if (!fromServer(d->from)) {
+        trace("\n%s: datagram of %zu bytes from %s is not the server's: dropped", m_caption.c_str(), d->bytes.size(),
+              senderText(d->from).c_str());
         return DatagramResult::Dropped;
     }
-    if (takeAnswer(answer, datagram))
+    const size_t n = d->bytes.size();
+    if (takeAnswer(answer, d->bytes))
         return DatagramResult::Answer;
     if (n > 0)
-        trace("\n%s: datagram of %ld bytes from the server holds no whole answer: dropped", m_caption.c_str(), n);
+        trace("\n%s: datagram of %zu bytes from the server holds no whole answer: dropped", m_caption.c_str(), n);
     return DatagramResult::Dropped;
 }
 

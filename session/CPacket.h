@@ -106,6 +106,15 @@ public:
     // from (may be null) receives the sender's address.
     static long SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from);
     static size_t SocketAvailable(SOCKET s, bool &error);
+    // One datagram of a UDP socket, read whatever its size (an empty one too, so that it cannot
+    // hide the ones behind it). Nothing when none waits; `failed` tells a read error apart.
+    struct Datagram {
+        std::vector<uint8_t> bytes;
+        sockaddr_in from{};
+    };
+    static std::optional<Datagram> ReadDatagram(SOCKET s, bool &failed);
+    // "a.b.c.d:port" of a sender, for traces.
+    static std::string senderText(const sockaddr_in &from);
 
     static SOCKET serviceSocket();
     // An exchange is waiting for its answer (a handler runs inside its wait).

@@ -8,7 +8,6 @@
 
 #include <arpa/inet.h>
 
-#include <vector>
 
 namespace session {
 
@@ -24,32 +23,26 @@ ServicePacket ReadServicePacket(std::span<const uint8_t> bytes)
 
 std::optional<ServicePacket> ReceiveServiceDatagram(SOCKET s, const std::string &serverAddress, uint16_t serverPort)
 {
-    if (!wsock().pollOne(s, POLLIN))
+    bool failed = false;
+    const std::optional<CPacket::Datagram> d = CPacket::ReadDatagram(s, failed);
+    if (!d)
         return std::nullopt;
-    std::vector<uint8_t> datagram(CPacket::kMaxDatagram);
-    sockaddr_in from{};
-    const long n = CPacket::SocketRecvFrom(s, datagram.data(), datagram.size(), 0, &from);
-    if (n < 0)
-        return std::nullopt;
-    datagram.resize(size_t(n));
     in_addr server{};
-    const bool fromServer = ::inet_pton(AF_INET, serverAddress.c_str(), &server) == 1 && from.sin_family == AF_INET &&
-                            from.sin_addr.s_addr == server.s_addr && ::ntohs(from.sin_port) == serverPort;
+    const bool fromServer = ::inet_pton(AF_INET, serverAddress.c_str(), &server) == 1 && d->from.sin_family == AF_INET &&
+                            d->from.sin_addr.s_addr == server.s_addr && ::ntohs(d->from.sin_port) == serverPort;
     if (!fromServer) {
-        char sender[INET_ADDRSTRLEN] = "?";
-        ::inet_ntop(AF_INET, &from.sin_addr, sender, sizeof sender);
-        trace("\nService datagram of %ld bytes from %s:%u is not the server's (%s:%u): dropped", n, sender,
-              unsigned(::ntohs(from.sin_port)), serverAddress.c_str(), unsigned(serverPort));
+        trace("\nService datagram of %zu bytes from %s is not the server's (%s:%u): dropped", d->bytes.size(),
+              CPacket::senderText(d->from).c_str(), serverAddress.c_str(), unsigned(serverPort));
         return std::nullopt;
     }
-    const bool whole = datagram.size() >= CPacket::kHeaderSize &&
-                       platform::loadLe16(&datagram[2]) == uint16_t(CPacket::kMark) &&
-                       CPacket::kHeaderSize + platform::loadLe16(&datagram[4]) <= datagram.size();
+    const std::vector<uint8_t> &b = d->bytes;
+    const bool whole = b.size() >= CPacket::kHeaderSize && platform::loadLe16(&b[2]) == uint16_t(CPacket::kMark) &&
+                       CPacket::kHeaderSize + platform::loadLe16(&b[4]) <= b.size();
     if (!whole) {
-        trace("\nService datagram of %ld bytes from the server is no whole packet: dropped", n);
+        trace("\nService datagram of %zu bytes from the server is no whole packet: dropped", b.size());
         return std::nullopt;
     }
-    return ReadServicePacket(datagram);
+    return ReadServicePacket(b);
 }
 
 } // namespace session

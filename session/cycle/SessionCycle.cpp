@@ -304,21 +304,23 @@ bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &k
         const uint16_t storedPort = reconnecting() ? m_p.m_lastport : m_p.m_wFileIPPort;
         const bool portChanged = m_p.m_wIPPort != storedPort;
         if (!m_p.m_profileip.empty() && !m_p.m_strProfileFile.empty() && (portChanged || m_p.m_ip != m_p.m_profileip)) {
+            const std::string place = m_p.m_server + " [" + m_p.m_ip + "]";
+            auto askStore = [&] {
+                return app.ask({msg::kStoreFoundLocation,
+                                msg::format(msg::kStoreFoundLocation, place, m_p.m_strProfileFile),
+                                Buttons::YesNo}) == IDYES;
+            };
+            // A place found by broadcast is stored only when the user says so.
             bool store = true;
             if (portChanged && m_p.m_wIPPort == app.ndwmPort()) {
-                const std::string text = m_p.m_server + " [" + m_p.m_ip + "] " + m_p.m_strProfileFile;
-                if (app.ask({676, text, Buttons::YesNo}) != IDYES) {
+                if (app.ask({676, place + " " + m_p.m_strProfileFile, Buttons::YesNo}) != IDYES) {
                     m_p.m_wIPPort = oldPort;
                     restart = true;
                     return true;
                 }
-                store = app.ask({msg::kStoreFoundLocation, text, Buttons::YesNo}) == IDYES;
+                store = askStore();
             } else if (byBroadcast) {
-                store = app.ask({msg::kStoreFoundLocation,
-                                 msg::format(msg::kStoreFoundLocation, m_p.m_server + " [" + m_p.m_ip + ":" +
-                                                                           std::to_string(m_p.m_wIPPort) + "]",
-                                             m_p.m_strProfileFile),
-                                 Buttons::YesNo}) == IDYES;
+                store = askStore();
             }
             if (store) {
                 m_p.m_profileip = m_p.m_ip;

@@ -2,6 +2,8 @@
 // planned datagrams when they fall due.
 #include "HostileUdpPeer.h"
 
+#include "Loopback.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,15 +20,6 @@ namespace {
 constexpr size_t kHeader = 6;
 constexpr size_t kWhoName = 29;
 constexpr size_t kWhoAnswer = 35;
-
-sockaddr_in loopback(uint16_t port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
 
 int boundUdp(uint16_t &port)
 {
