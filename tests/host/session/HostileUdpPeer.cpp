@@ -118,19 +118,7 @@ void HostileUdpPeer::sendTo(uint16_t port, const std::vector<uint8_t> &bytes, in
 std::vector<int16_t> HostileUdpPeer::commands() const
 {
     std::lock_guard lock(m_mutex);
-    std::vector<int16_t> out;
-    for (const auto &r : m_received)
-        out.push_back(r.first);
-    return out;
-}
-
-std::vector<uint8_t> HostileUdpPeer::lastRequest(int16_t command) const
-{
-    std::lock_guard lock(m_mutex);
-    for (auto it = m_received.rbegin(); it != m_received.rend(); ++it)
-        if (it->first == command)
-            return it->second;
-    return {};
+    return m_received;
 }
 
 void HostileUdpPeer::run()
@@ -144,8 +132,6 @@ void HostileUdpPeer::run()
             const Job job = m_jobs.front();
             m_jobs.erase(m_jobs.begin());
             sendTo(job.toPort, job.bytes, job.sender);
-            if (job.lastOfPlan)
-                --m_pending;
         }
         int waitMs = 50;
         if (!m_jobs.empty())
@@ -166,21 +152,16 @@ void HostileUdpPeer::run()
         std::vector<Datagram> datagrams;
         {
             std::lock_guard lock(m_mutex);
-            m_received.emplace_back(command, std::vector<uint8_t>(buffer.begin() + kHeader, buffer.begin() + n));
+            m_received.push_back(command);
             if (auto it = m_plans.find(command); it != m_plans.end())
                 datagrams = it->second;
         }
-        if (datagrams.empty())
-            continue;
-        ++m_pending;
         auto at = std::chrono::steady_clock::now();
-        for (size_t d = 0; d < datagrams.size(); ++d) {
-            const Datagram &g = datagrams[d];
+        for (const Datagram &g : datagrams) {
             for (int copy = 0; copy < g.copies; ++copy) {
                 if (copy > 0)
                     at += g.gap;
-                const bool last = d + 1 == datagrams.size() && copy + 1 == g.copies;
-                m_jobs.push_back({at, g.sender, ntohs(from.sin_port), g.bytes, last});
+                m_jobs.push_back({at, g.sender, ntohs(from.sin_port), g.bytes});
             }
         }
     }

@@ -46,11 +46,8 @@ public:
     // Sends one datagram to a port of 127.0.0.1 now.
     void sendTo(uint16_t port, const std::vector<uint8_t> &bytes, int sender = -1);
 
-    // Commands received on the server port, in order, and the data of the last of a command.
+    // Commands received on the server port, in order.
     std::vector<int16_t> commands() const;
-    std::vector<uint8_t> lastRequest(int16_t command) const;
-    // True once the plan of every request received so far has been sent in full.
-    bool idle() const { return m_pending == 0; }
 
     // --- datagrams from the wire description
     static std::vector<uint8_t> header(int16_t command, uint16_t length, uint16_t mark = kMark);
@@ -67,7 +64,6 @@ private:
         int sender;
         uint16_t toPort;
         std::vector<uint8_t> bytes;
-        bool lastOfPlan;
     };
     void run();
     int socketOf(int sender) const;
@@ -79,10 +75,9 @@ private:
     uint16_t m_port = 0;
     std::chrono::steady_clock::time_point m_deadline;
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_pending{0};
     mutable std::mutex m_mutex;
     std::map<int16_t, std::vector<Datagram>> m_plans;
-    std::vector<std::pair<int16_t, std::vector<uint8_t>>> m_received;
+    std::vector<int16_t> m_received;
     std::vector<Job> m_jobs;
     std::thread m_thread;
 };
