@@ -183,9 +183,10 @@ void CPacket::flushInput()
     trace("\n...Flush (IN)..>\n");
     SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
     std::vector<uint8_t> scrap(m_istcp ? kFlushPiece : kMaxDatagram);
-    // Readiness, not a byte count, decides: an empty datagram shows no bytes but waits all the
-    // same, and the datagrams behind it with it.
-    while (s != INVALID_SOCKET && wsock().pollOne(s, POLLIN)) {
+    // Over UDP readiness, not a byte count, decides: an empty datagram shows no bytes but waits
+    // all the same, and the datagrams behind it with it. Over TCP the count also holds what the
+    // link object decrypted already.
+    while (s != INVALID_SOCKET && (m_istcp || wsock().pollOne(s, POLLIN))) {
         bool error = false;
         const size_t available = m_istcp ? SocketAvailable(s, error) : scrap.size();
         if (error || available == 0)
