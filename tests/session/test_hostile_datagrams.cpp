@@ -73,8 +73,9 @@ TEST_F(HostileDatagrams, TheGenuineAnswerIsTakenWhateverComesBeforeIt)
         {"three bytes", {{{100, 0, 0xCB}, kFromServer}}},
         {"an impostor's answer from another port",
          {{HostileUdpPeer::packet(kWho, HostileUdpPeer::whoAnswer("IMPOSTOR")), kStranger}}},
+        // Spread out, so that the socket's receive buffer is not what drops the answer.
         {"a flood of answers from strangers",
-         {{HostileUdpPeer::packet(kWho, HostileUdpPeer::whoAnswer("FLOOD")), kStranger, 300}}},
+         {{HostileUdpPeer::packet(kWho, HostileUdpPeer::whoAnswer("FLOOD")), kStranger, 150, std::chrono::milliseconds(1)}}},
         {"an empty datagram and a cut header", {{{}, kFromServer}, {{100, 0, 0xCB, 0x07, 35}, kFromServer}}},
     };
     for (const Case &c : cases) {
