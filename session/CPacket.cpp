@@ -66,6 +66,8 @@ std::string addressAndPort(const std::string &address, uint16_t port)
 
 } // namespace
 
+bool CPacket::exchangeRunning() { return g_exchangesRunning > 0; }
+
 const platform::MessageHandler CPacket::kHandlers[] = {
     platform::handler<&CPacket::onPacketSignal>(WM_PACKETSIGNAL),
 };
@@ -186,17 +188,20 @@ void CPacket::flushInput()
 {
     trace("\n...Flush (IN)..>\n");
     SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
-    uint8_t scrap[kFlushPiece];
-    while (s != INVALID_SOCKET) {
+    std::vector<uint8_t> scrap(m_istcp ? kFlushPiece : kMaxDatagram);
+    // Over UDP readiness, not a byte count, decides: an empty datagram shows no bytes but waits
+    // all the same, and the datagrams behind it with it. Over TCP the count also holds what the
+    // link object decrypted already.
+    while (s != INVALID_SOCKET && (m_istcp || wsock().pollOne(s, POLLIN))) {
         bool error = false;
-        const size_t available = SocketAvailable(s, error);
+        const size_t available = m_istcp ? SocketAvailable(s, error) : scrap.size();
         if (error || available == 0)
             break;
-        const long n = SocketRecvFrom(s, scrap, std::min(available, kFlushPiece), 0, nullptr);
-        if (n <= 0)
+        const long n = SocketRecvFrom(s, scrap.data(), std::min(available, scrap.size()), 0, nullptr);
+        if (n < 0 || (n == 0 && m_istcp))
             break;
         trace("\nFlush %u cars:\n--------------------\n", unsigned(n));
-        traceHexDump("", scrap, size_t(n));
+        traceHexDump("", scrap.data(), size_t(n));
         shell().PeekAndPump();
         s = m_istcp ? serviceSocket() : shell().serviceSocket();
     }
@@ -377,8 +382,86 @@ size_t CPacket::bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const
     return end > held.size() ? end - held.size() : 1;
 }
 
-// Every pass keeps what arrived and looks again, so a whole answer is found however it was
-// cut; bOnlyLen also stops each read at the answer's end.
+void CPacket::idleOn(SOCKET s, uint64_t waitStart)
+{
+    const uint64_t left = m_plan.perTryWaitMs - std::min<uint64_t>(now() - waitStart, m_plan.perTryWaitMs);
+    shell().clock().idle(std::chrono::milliseconds(std::min<uint64_t>(left, 10)), s);
+}
+
+void CPacket::reportReadError(SOCKET s)
+{
+    if (linkOutOfStep())
+        trace("\nRecvNetResponse(%s): %s", m_caption.c_str(), GetEncrSocket(s)->linkError().message().c_str());
+    else
+        ReportSocketError("RecvNetResponse(): SocketRecvFrom()", false, 0);
+}
+
+// Looks for the answer in what is held; several answers may have come at once, so it looks
+// again while a look drops bytes. What cannot be the answer's start is dropped from `held`.
+bool CPacket::takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held)
+{
+    for (;;) {
+        const size_t looked = held.size();
+        size_t remaining = 0;
+        if (ExtractAnswer(answer, held, remaining))
+            return true;
+        held.resize(std::min(remaining, held.size()));
+        if (held.size() >= looked || held.size() < kHeaderSize)
+            return false;
+    }
+}
+
+std::optional<CPacket::Datagram> CPacket::ReadDatagram(SOCKET s, bool &failed)
+{
+    failed = false;
+    if (!wsock().pollOne(s, POLLIN))
+        return std::nullopt;
+    Datagram d;
+    d.bytes.resize(kMaxDatagram);
+    const long n = SocketRecvFrom(s, d.bytes.data(), d.bytes.size(), 0, &d.from);
+    if (n < 0) {
+        failed = wsock().WSAGetLastError() != WSAEWOULDBLOCK;
+        return std::nullopt;
+    }
+    d.bytes.resize(size_t(n));
+    return d;
+}
+
+std::string CPacket::senderText(const sockaddr_in &from)
+{
+    char address[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+    return addressAndPort(address, ::ntohs(from.sin_port));
+}
+
+// A UDP answer is one datagram, looked at alone: one whose header announces more than it
+// carries is dropped rather than completed by the next.
+CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answer)
+{
+    bool failed = false;
+    std::optional<Datagram> d = ReadDatagram(s, failed);
+    if (failed) {
+        reportReadError(s);
+        return DatagramResult::Failed;
+    }
+    if (!d)
+        return DatagramResult::None;
+    if (!fromServer(d->from)) {
+        trace("\n%s: datagram of %zu bytes from %s is not the server's: dropped", m_caption.c_str(), d->bytes.size(),
+              senderText(d->from).c_str());
+        return DatagramResult::Dropped;
+    }
+    const size_t n = d->bytes.size();
+    if (takeAnswer(answer, d->bytes))
+        return DatagramResult::Answer;
+    if (n > 0)
+        trace("\n%s: datagram of %zu bytes from the server holds no whole answer: dropped", m_caption.c_str(), n);
+    return DatagramResult::Dropped;
+}
+
+// Over TCP every pass keeps what arrived and looks again, so a whole answer is found however
+// it was cut; bOnlyLen also stops each read at the answer's end. Over UDP each datagram
+// stands alone.
 bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
 {
     SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
@@ -406,53 +489,42 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
         s = m_istcp ? serviceSocket() : shell().serviceSocket();
         if (s == INVALID_SOCKET)
             break;
+        if (!m_istcp) {
+            const DatagramResult r = takeDatagram(s, answer);
+            if (r == DatagramResult::Failed)
+                break;
+            if (r == DatagramResult::Answer) {
+                found = true;
+                break;
+            }
+            if (r == DatagramResult::None)
+                idleOn(s, start);
+            continue;
+        }
         bool error = false;
         const size_t available = SocketAvailable(s, error);
         if (error)
             break;
         if (available == 0) {
-            const uint64_t left = m_plan.perTryWaitMs - std::min<uint64_t>(now() - start, m_plan.perTryWaitMs);
-            shell().clock().idle(std::chrono::milliseconds(std::min<uint64_t>(left, 10)), s);
+            idleOn(s, start);
             continue;
         }
         const size_t before = held.size();
         size_t want = std::min(available, kReadPiece);
-        if (m_istcp && bOnlyLen)
+        if (bOnlyLen)
             want = std::min(want, bytesUpToAnswerEnd(held));
         held.resize(before + want);
-        sockaddr_in from{};
-        const long n = SocketRecvFrom(s, held.data() + before, want, 0, m_istcp ? nullptr : &from);
+        const long n = SocketRecvFrom(s, held.data() + before, want, 0, nullptr);
         if (n < 0) {
             held.resize(before);
-            if (linkOutOfStep())
-                trace("\nRecvNetResponse(%s): %s", m_caption.c_str(), GetEncrSocket(s)->linkError().message().c_str());
-            else
-                ReportSocketError("RecvNetResponse(): SocketRecvFrom()", false, 0);
+            reportReadError(s);
             break;
         }
         held.resize(before + size_t(n));
-        if (!m_istcp && n > 0 && !fromServer(from)) {
-            char sender[INET_ADDRSTRLEN] = "?";
-            ::inet_ntop(AF_INET, &from.sin_addr, sender, sizeof sender);
-            trace("\n%s: datagram of %ld bytes from %s:%u is not the server's: dropped", m_caption.c_str(), n,
-                  sender, unsigned(::ntohs(from.sin_port)));
-            held.resize(before);
-            continue;
-        }
-        // Several answers may have come at once: look again while a look drops bytes.
-        for (;;) {
-            const size_t looked = held.size();
-            size_t remaining = 0;
-            if (ExtractAnswer(answer, held, remaining)) {
-                found = true;
-                break;
-            }
-            held.resize(std::min(remaining, held.size()));
-            if (held.size() >= looked || held.size() < kHeaderSize)
-                break;
-        }
-        if (found)
+        if (takeAnswer(answer, held)) {
+            found = true;
             break;
+        }
     }
     if (!shell().statusMessagesSuppressed())
         shell().restoreIdleStatus();

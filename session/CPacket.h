@@ -41,6 +41,8 @@ public:
     static constexpr size_t kHeaderSize = 6;
     // The largest first read of a TCP answer wait; more comes in later passes.
     static constexpr size_t kReadPiece = 65536;
+    // The largest UDP datagram.
+    static constexpr size_t kMaxDatagram = 65536;
 
     // The address, port and TCP choice are the given ones when present, else the profile's.
     CPacket(const PacketProfile *profile, int16_t command, const std::string *addressText = nullptr,
@@ -104,8 +106,19 @@ public:
     // from (may be null) receives the sender's address.
     static long SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from);
     static size_t SocketAvailable(SOCKET s, bool &error);
+    // One datagram of a UDP socket, read whatever its size (an empty one too, so that it cannot
+    // hide the ones behind it). Nothing when none waits; `failed` tells a read error apart.
+    struct Datagram {
+        std::vector<uint8_t> bytes;
+        sockaddr_in from{};
+    };
+    static std::optional<Datagram> ReadDatagram(SOCKET s, bool &failed);
+    // "a.b.c.d:port" of a sender, for traces.
+    static std::string senderText(const sockaddr_in &from);
 
     static SOCKET serviceSocket();
+    // An exchange is waiting for its answer (a handler runs inside its wait).
+    static bool exchangeRunning();
     static bool tcpConnected();
     // The service connection's link object met a frame it cannot decrypt: nothing more can
     // be read from that connection.
@@ -142,6 +155,11 @@ private:
     void ShowErrorAnswer();
     bool fromServer(const sockaddr_in &from) const;
     size_t bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const;
+    enum class DatagramResult { None, Dropped, Answer, Failed };
+    DatagramResult takeDatagram(SOCKET s, std::span<uint8_t> answer);
+    bool takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held);
+    void idleOn(SOCKET s, uint64_t waitStart);
+    void reportReadError(SOCKET s);
     void waitRestOfSecond(uint64_t tryStart);
 
     const PacketProfile *m_profile = nullptr;

@@ -25,9 +25,9 @@ namespace {
 constexpr std::array<std::string_view, CQWSWSock::kFunctionCount> kNames = {
     "WSAStartup", "accept", "bind", "closesocket", "connect", "gethostbyaddr", "gethostbyname",
     "gethostname", "getsockname", "htons", "inet_addr", "inet_ntoa", "ioctlsocket", "listen",
-    "ntohl", "ntohs", "recv", "recvfrom", "select", "send", "sendto", "setsockopt", "getsockopt",
+    "ntohl", "ntohs", "recv", "recvfrom", "WSAPoll", "send", "sendto", "setsockopt", "getsockopt",
     "shutdown", "socket", "WSAAsyncSelect", "WSACancelBlockingCall", "WSACleanup",
-    "WSAGetLastError", "WSASetLastError", "WSAIsBlocking", "__WSAFDIsSet",
+    "WSAGetLastError", "WSASetLastError", "WSAIsBlocking",
     "WSAAsyncGetHostByName", "WSAIoctl",
 };
 
@@ -481,19 +481,21 @@ int CQWSWSock::recvfrom(SOCKET s, void *buffer, int length, int flags, sockaddr 
                 });
 }
 
-int CQWSWSock::select(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds, const timeval *timeout)
+int CQWSWSock::poll(std::span<pollfd> sockets, int timeoutMs)
 {
-    return wrap(fnSelect, -1, [](int rc) { return std::pair(std::string("select()"), signedResult(rc)); },
+    return wrap(fnPoll, -1, [](int rc) { return std::pair(std::string("WSAPoll()"), signedResult(rc)); },
                 [&]() {
-                    // fd_set holds FD_SETSIZE sockets; a larger number would write past it.
-                    if (nfds < 0 || nfds > FD_SETSIZE)
-                        return failWsa(WSAEINVAL);
-                    timeval copy{};
-                    if (timeout)
-                        copy = *timeout;
-                    const int rc = ::select(nfds, readfds, writefds, exceptfds, timeout ? &copy : nullptr);
+                    const int rc = ::poll(sockets.data(), nfds_t(sockets.size()), timeoutMs);
                     return rc < 0 ? fail(errno) : rc;
                 });
+}
+
+bool CQWSWSock::pollOne(SOCKET s, short events, int timeoutMs)
+{
+    if (s < 0)
+        return false;
+    pollfd one{s, events, 0};
+    return poll({&one, 1}, timeoutMs) > 0 && (one.revents & (events | POLLERR | POLLHUP)) != 0;
 }
 
 int CQWSWSock::send(SOCKET s, const void *buffer, int length, int flags)
@@ -605,16 +607,6 @@ bool CQWSWSock::WSAIsBlocking()
     return wrap(fnWSAIsBlocking, false,
                 [](bool rc) { return std::pair(std::string("WSAIsBlocking()"), fmt("rc=%s", rc ? "TRUE" : "FALSE")); },
                 [] { return false; });
-}
-
-int CQWSWSock::__WSAFDIsSet(SOCKET s, fd_set *set)
-{
-    return wrap(fnWSAFDIsSet, -1, [&](int rc) { return std::pair(fmt("__WSAFDIsSet(%u)", unsigned(s)), signedResult(rc)); },
-                [&]() {
-                    if (!set || s < 0 || s >= FD_SETSIZE)
-                        return 0;
-                    return FD_ISSET(s, set) ? 1 : 0;
-                });
 }
 
 int CQWSWSock::WSAGetLastError()

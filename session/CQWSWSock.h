@@ -10,12 +10,13 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -65,12 +66,12 @@ public:
     enum Fn : uint8_t {
         fnWSAStartup, fnAccept, fnBind, fnClosesocket, fnConnect, fnGethostbyaddr,
         fnGethostbyname, fnGethostname, fnGetsockname, fnHtons, fnInetAddr, fnInetNtoa,
-        fnIoctlsocket, fnListen, fnNtohl, fnNtohs, fnRecv, fnRecvfrom, fnSelect, fnSend,
+        fnIoctlsocket, fnListen, fnNtohl, fnNtohs, fnRecv, fnRecvfrom, fnPoll, fnSend,
         fnSendto, fnSetsockopt, fnGetsockopt, fnShutdown, fnSocket, fnWSAAsyncSelect,
         fnWSACancelBlockingCall, fnWSACleanup, fnWSAGetLastError, fnWSASetLastError,
-        fnWSAIsBlocking, fnWSAFDIsSet, fnWSAAsyncGetHostByName, fnWSAIoctl, kFunctionCount
+        fnWSAIsBlocking, fnWSAAsyncGetHostByName, fnWSAIoctl, kFunctionCount
     };
-    static constexpr int kRequiredFunctions = 32;
+    static constexpr int kRequiredFunctions = 31;
     static std::string_view functionName(Fn fn);
 
     CQWSWSock();
@@ -114,7 +115,11 @@ public:
     uint16_t ntohs(uint16_t v);
     int recv(SOCKET s, void *buffer, int length, int flags);
     int recvfrom(SOCKET s, void *buffer, int length, int flags, sockaddr *from, socklen_t *fromlen);
-    int select(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds, const timeval *timeout);
+    // Waits up to timeoutMs (0: only looks) for the events asked in each entry; any socket
+    // number is fine, unlike an fd_set, which holds only the first FD_SETSIZE.
+    int poll(std::span<pollfd> sockets, int timeoutMs);
+    // One socket: true when it has one of the events now (timeoutMs 0) or within the wait.
+    bool pollOne(SOCKET s, short events, int timeoutMs = 0);
     int send(SOCKET s, const void *buffer, int length, int flags);
     int sendto(SOCKET s, const void *buffer, int length, int flags, const sockaddr *to, socklen_t tolen);
     int setsockopt(SOCKET s, int level, int option, const void *value, int length);
@@ -128,7 +133,6 @@ public:
     int WSAGetLastError();
     void WSASetLastError(int error);
     bool WSAIsBlocking();
-    int __WSAFDIsSet(SOCKET s, fd_set *set);
 
     int _WSAIoctl(SOCKET s, unsigned long code, void *in, unsigned long inLength, void *out,
                   unsigned long outLength, unsigned long *returned, void *overlapped, void *completion);

@@ -6,7 +6,7 @@
 #include "session/SessionTrace.h"
 #include "session/WsaErrors.h"
 
-#include <sys/select.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -97,16 +97,7 @@ long SocketSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, u
     return long(length);
 }
 
-bool IsSocketWritable(SOCKET s)
-{
-    if (s < 0 || s >= FD_SETSIZE)
-        return false;
-    fd_set writable;
-    FD_ZERO(&writable);
-    FD_SET(s, &writable);
-    timeval zero{0, 0};
-    return wsock().select(s + 1, nullptr, &writable, nullptr, &zero) > 0 && FD_ISSET(s, &writable);
-}
+bool IsSocketWritable(SOCKET s) { return wsock().pollOne(s, POLLOUT); }
 
 size_t SerialSend(const uint8_t *bytes, size_t length, uint16_t pacing)
 {

@@ -49,6 +49,8 @@ ServiceState &state()
 
 constexpr uint32_t kCloseDelayMs = 1000;
 constexpr size_t kScrapSize = 1024;
+// The connection wait looks at the socket this often between messages.
+constexpr int kConnectSliceMs = 100;
 
 } // namespace
 
@@ -98,16 +100,11 @@ bool CPacket::OpenAndConnect()
                     shell().PeekAndPump();
                     if (!LoopCounter(false) || packetcanceled)
                         break;
-                    fd_set writable, failed;
-                    FD_ZERO(&writable);
-                    FD_ZERO(&failed);
-                    FD_SET(s, &writable);
-                    FD_SET(s, &failed);
-                    timeval slice{0, 100 * 1000};
-                    const int rc = ws.select(s + 1, nullptr, &writable, &failed, &slice);
+                    pollfd connecting{s, POLLOUT, 0};
+                    const int rc = ws.poll({&connecting, 1}, kConnectSliceMs);
                     if (rc == SOCKET_ERROR) {
                         error = ws.WSAGetLastError();
-                        trace("\nOpenAndConnect(): ->select()");
+                        trace("\nOpenAndConnect(): ->WSAPoll()");
                         break;
                     }
                     if (rc > 0) {

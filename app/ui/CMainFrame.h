@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+namespace session {
+struct ServicePacket;
+}
+
 class QLabel;
 class QToolBar;
 
@@ -170,6 +174,9 @@ private:
     // Socket events (CMainFrameSockets.cpp).
     void AsyncEmulation(int socket, long event);
     void AsyncService(int socket, long event);
+    void AsyncServiceDatagram(int socket);
+    // A STOP ends the session (false: reads stop); anything else is marked in the terminal.
+    bool TakeServicePacket(const session::ServicePacket &packet);
     // Drops the frame's queued messages of this number (only those with like's parameters).
     void removeQueued(platform::MessageId message, std::optional<platform::Message> like = std::nullopt);
     // Timer 2 (CMainFrameSockets.cpp).

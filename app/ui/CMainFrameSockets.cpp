@@ -8,12 +8,12 @@
 #include "app/COrvexwsAppCore.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/ServicePacket.h"
 
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
+#include "session/ServicePacket.h"
 #include "session/SessionShell.h"
 
 #include <array>
@@ -79,7 +79,8 @@ LResult CMainFrame::OnReceiveChar(const Message &m)
     }
     act.SetActivity(activity::kReceiving, true);
     const int socket = int(m.wParam);
-    const bool service = socket != -1 && socket == m_session->ServiceSocket();
+    const bool service =
+        socket != -1 && (socket == m_session->ServiceSocket() || socket == m_session->UdpServiceSocket());
     CDebug::TrzPrintf(theDebug, "\n%s\nSockets: emula=%d, Service=%d", service ? "Service Socket" : "Emulation",
                       m_session->EmulationSocket(), m_session->ServiceSocket());
     if (service)
@@ -162,6 +163,10 @@ void CMainFrame::AsyncService(int socket, long lParam)
     trace("\nAsyncService-..(Entra)");
     if (!(eventOf(lParam) & session::FD_READ) || !socketsReady())
         return;
+    if (socket == m_session->UdpServiceSocket()) {
+        AsyncServiceDatagram(socket);
+        return;
+    }
     session::CQWSWSock &ws = session::wsock();
     ws.WSAAsyncSelect(socket, id(), wm::WM_RECEIVECHAR, 0);
     bool error = false;
@@ -172,19 +177,37 @@ void CMainFrame::AsyncService(int socket, long lParam)
     CDebug::TrzPrintf(theDebug, "\nbytes=%lu (%ld)", static_cast<unsigned long>(available), n);
     if (n <= 0)
         return; // a failed read leaves notifications off, like no bytes
-    const ServicePacket packet = ReadServicePacket(std::span<const uint8_t>(m_rxBuffer.data(), size_t(n)));
+    if (TakeServicePacket(session::ReadServicePacket(std::span<const uint8_t>(m_rxBuffer.data(), size_t(n)))))
+        ws.WSAAsyncSelect(socket, id(), wm::WM_RECEIVECHAR, session::FD_READ);
+    trace("\nAsyncService-..(Sale)");
+}
+
+// Over UDP any machine can send to the service socket: only the server's whole packets count,
+// and every datagram is read, an empty one too, so that it cannot hide the ones behind it.
+void CMainFrame::AsyncServiceDatagram(int socket)
+{
+    session::CQWSWSock &ws = session::wsock();
+    // An exchange waiting for its answer reads the socket itself.
+    if (!session::CPacket::exchangeRunning())
+        if (const auto packet = session::ReceiveServiceDatagram(socket, m_session->HostAddress(), m_session->Port()))
+            if (!TakeServicePacket(*packet))
+                return;
+    ws.WSAAsyncSelect(socket, id(), wm::WM_RECEIVECHAR, session::FD_READ);
+}
+
+bool CMainFrame::TakeServicePacket(const session::ServicePacket &packet)
+{
     if (packet.isStop()) {
         // The host stopped the session; without a message the emulation socket's end
         // finishes it.
         m_bStopped = true;
         if (packet.stopMessage != 0)
             FinishSession(packet.stopMessage);
-    } else {
-        m_session->Emulate(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(kServicePacketMark.data()),
-                                                    kServicePacketMark.size()));
-        ws.WSAAsyncSelect(socket, id(), wm::WM_RECEIVECHAR, session::FD_READ);
+        return false;
     }
-    trace("\nAsyncService-..(Sale)");
+    m_session->Emulate(std::span<const uint8_t>(reinterpret_cast<const uint8_t *>(kServicePacketMark.data()),
+                                                kServicePacketMark.size()));
+    return true;
 }
 
 LResult CMainFrame::OnTCPSvrSocket(const Message &m)

@@ -198,6 +198,7 @@ void CycleSession::RearmEmulationSocket()
 
 int CycleSession::EmulationSocket() const { return m->shell.emulationSocket(); }
 int CycleSession::ServiceSocket() const { return session::CPacket::serviceSocket(); }
+int CycleSession::UdpServiceSocket() const { return m->shell.serviceSocket(); }
 size_t CycleSession::EmulationAvailable(bool &error) const
 {
     const size_t readable = FrameSession::EmulationAvailable(error);

@@ -32,6 +32,7 @@ public:
     size_t EmulationAvailable(bool &error) const override;
     long EmulationRecv(std::span<uint8_t> out) override;
     int ServiceSocket() const override;
+    int UdpServiceSocket() const override;
     bool EmulationAllowsOutput() const override;
     void Emulate(std::span<const uint8_t> bytes) override;
     void ResetSession() override;

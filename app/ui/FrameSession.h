@@ -24,6 +24,8 @@ public:
     // the emulation stream and the packet layer's TCP service connection.
     virtual int EmulationSocket() const { return -1; }
     virtual int ServiceSocket() const { return -1; }
+    // The UDP service socket of a UDP session, on which the host may send its STOP.
+    virtual int UdpServiceSocket() const { return -1; }
     // Reads of the emulation stream: what waits (bytes the link holds back included), and up
     // to out.size() bytes of it, decrypted when the link is; -1 for a failed read. Plain reads
     // of EmulationSocket() unless the session's link says otherwise.

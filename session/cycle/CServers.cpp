@@ -5,6 +5,7 @@
 #include "session/SendPath.h"
 #include "session/SessionRequests.h"
 #include "session/SessionTrace.h"
+#include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/HostResolver.h"
 #include "session/cycle/PacketValues.h"
@@ -143,15 +144,14 @@ bool CServers::SendBroadCast(uint16_t port)
 bool CServers::ReadAnswer(int socket, bool keepAvailability, std::optional<WhoAnswer> *answer)
 {
     CQWSWSock &ws = wsock();
-    unsigned long waiting = 0;
-    if (ws.ioctlsocket(socket, WS_FIONREAD, &waiting) != 0 || waiting < 6)
-        return false;
+    // Every readable datagram is read, whatever its size: one left in the socket (an empty or
+    // a short one) would keep it readable and hide the answers behind it.
     std::fill(m_buffer.begin(), m_buffer.end(), 0);
     sockaddr_in from{};
     socklen_t len = sizeof from;
     const int n = ws.recvfrom(socket, m_buffer.data(), int(m_buffer.size()), 0, reinterpret_cast<sockaddr *>(&from),
                               &len);
-    if (n <= 0)
+    if (n < 0)
         return false;
     std::optional<WhoAnswer> who = ParseWhoDatagram({m_buffer.data(), size_t(n)});
     if (!who)
@@ -164,37 +164,41 @@ bool CServers::ReadAnswer(int socket, bool keepAvailability, std::optional<WhoAn
     return true;
 }
 
+uint32_t CServers::searchLimitSeconds() const
+{
+    const int timeOut = m_profile ? m_profile->m_nTimeOut : 0;
+    return timeOut > 0 ? uint32_t(timeOut) : kDefaultSearchLimitSeconds;
+}
+
 bool CServers::WaitForServer(const std::string &name, uint32_t seconds)
 {
     CycleShell &app = cycleShell();
+    std::vector<pollfd> sockets;
+    for (const ServSocket &s : m_sockets)
+        if (std::none_of(sockets.begin(), sockets.end(), [&](const pollfd &p) { return p.fd == s.socket; }))
+            sockets.push_back({s.socket, POLLIN, 0});
+    if (sockets.empty())
+        return false;
+    // The wait ends the given seconds after the last datagram, and in any case once the
+    // search limit has passed: a stream of answers from other servers cannot hold it.
+    const uint64_t last = app.clock().nowMs() + uint64_t(searchLimitSeconds()) * 1000;
     for (;;) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        int highest = -1;
-        for (const ServSocket &s : m_sockets) {
-            FD_SET(s.socket, &readable);
-            highest = std::max(highest, s.socket);
-        }
-        if (highest < 0)
-            return false;
-        // Waits in short slices so messages keep flowing; the time-out counts from the last
-        // datagram.
-        const uint64_t end = app.clock().nowMs() + uint64_t(seconds) * 1000;
+        const uint64_t quietEnd = std::min(app.clock().nowMs() + uint64_t(seconds) * 1000, last);
         int ready = 0;
-        fd_set seen;
-        while (ready == 0 && app.clock().nowMs() < end && !packetcanceled) {
+        // Short slices keep messages flowing.
+        while (ready == 0 && app.clock().nowMs() < quietEnd && !packetcanceled) {
             app.PeekAndPump();
-            seen = readable;
-            const timeval slice{0, 10000};
-            ready = wsock().select(highest + 1, &seen, nullptr, nullptr, &slice);
+            ready = wsock().poll(sockets, 0);
+            if (ready == 0)
+                app.clock().idle(std::chrono::milliseconds(10), -1);
         }
         if (ready <= 0)
             return false;
-        for (const ServSocket &s : m_sockets) {
-            if (!FD_ISSET(s.socket, &seen))
+        for (const pollfd &p : sockets) {
+            if (!(p.revents & (POLLIN | POLLERR)))
                 continue;
             std::optional<WhoAnswer> who;
-            if (ReadAnswer(s.socket, true, &who) && !name.empty() && sameText(who->name, name)) {
+            if (ReadAnswer(p.fd, true, &who) && !name.empty() && sameText(who->name, name)) {
                 const FoundServer wanted = m_found.back();
                 m_found = {wanted};
                 return true;
@@ -224,11 +228,10 @@ std::optional<FoundServer> CServers::SearchServerAt(const std::string &address, 
     const bool tcp = m_profile->m_bTcpService != 0;
     CPacketWho who(&values, false, &address, &port, &tcp);
     who.SetAskUser(false);
-    // The packet layer takes answers from the asked address and port only; its silent
-    // failure is not the user's cancel.
-    const bool canceledBefore = packetcanceled;
+    // One try of a few seconds: a silent address leaves the broadcast its turn. Its silent
+    // failure sets no cancel, so a cancel seen afterwards is the user's and ends the search.
+    who.SetQuickProbe(true);
     const bool answered = who.Do();
-    packetcanceled = canceledBefore;
     if (answered && sameText(who.name(), name)) {
         const WhoAnswer a = ParseWhoAnswer(who.answerBytes());
         m_found.push_back(recordOf(address, port, a));
@@ -265,16 +268,20 @@ std::optional<FoundServer> CServers::BCastFindServer(uint16_t port, const std::s
 std::optional<FoundServer> CServers::FindServerAt(const std::string &address, uint16_t port, const std::string &name,
                                                   const std::string &hostName)
 {
-    std::optional<FoundServer> found;
-    if (!hostName.empty())
-        found = DNSFindServer(port, name, hostName);
-    const bool foundByName = found.has_value();
-    if (!found && !packetcanceled)
-        found = SearchServerAt(address, port, name);
-    if (!found && !packetcanceled)
-        found = BCastFindServer(port, name);
     CycleShell &app = cycleShell();
-    if (found && !hostName.empty() && !foundByName && (app.extOptions() & ext::kUseDnsProtocol) &&
+    std::optional<FoundServer> found;
+    m_foundBy = FoundBy::None;
+    if (!hostName.empty() && (found = DNSFindServer(port, name, hostName)))
+        m_foundBy = FoundBy::HostName;
+    if (!found && !packetcanceled && (found = SearchServerAt(address, port, name)))
+        m_foundBy = FoundBy::Address;
+    if (!found && !packetcanceled &&
+        (address.empty() || app.ask({msg::kSearchLocalNetworks,
+                                     msg::format(msg::kSearchLocalNetworks, name, address, std::to_string(port)),
+                                     Buttons::YesNo}) == IDYES) &&
+        (found = BCastFindServer(port, name)))
+        m_foundBy = FoundBy::Broadcast;
+    if (found && !hostName.empty() && m_foundBy != FoundBy::HostName && (app.extOptions() & ext::kUseDnsProtocol) &&
         app.ask({515, "The host name could not be resolved, but the server was found. Stop using DNS?",
                  Buttons::YesNo}) == IDYES)
         app.setExtOptions(app.extOptions() & ~ext::kUseDnsProtocol);

@@ -19,11 +19,16 @@ namespace session::cycle {
 // The machine's interfaces that are up and can broadcast.
 std::vector<LocalInterface> systemBroadcastInterfaces();
 
+// How FindServer found its server.
+enum class FoundBy { None, HostName, Address, Broadcast };
+
 class CServers {
 public:
     static constexpr size_t kReceiveBuffer = 5120;
     static constexpr int kReceiveBufferSize = 16384;
     static constexpr uint32_t kBroadcastWaitSeconds = 3;
+    // The longest a broadcast search waits without a profile's time-out.
+    static constexpr uint32_t kDefaultSearchLimitSeconds = 32;
 
     // One socket for each interface given; profile may be null (no direct search).
     CServers(profile::CProfile *profile, std::vector<LocalInterface> interfaces);
@@ -33,14 +38,17 @@ public:
 
     // One broadcast pass (port 0: the default ports); false when nothing could be sent.
     bool SendBroadCast(uint16_t port);
-    // Reads answers until the wanted server answers (the found list then holds it alone) or
-    // no datagram came for the given seconds.
+    // Reads answers until the wanted server answers (the found list then holds it alone), no
+    // datagram came for the given seconds, or the profile's time-out has passed in all.
     bool WaitForServer(const std::string &name, uint32_t seconds);
     // Handles one readable socket's datagram; true when it was a WHO answer.
     bool ReadAnswer(int socket, bool keepAvailability, std::optional<WhoAnswer> *answer = nullptr);
 
+    // A profile that gives an address broadcasts only when the user agrees; any machine on the
+    // local networks may answer a broadcast, so its answer is for the caller to confirm.
     std::optional<FoundServer> FindServer(const std::string &address, uint16_t port, const std::string &name,
                                           bool bPreferQWindows, const std::string &hostName);
+    FoundBy foundBy() const { return m_foundBy; }
     std::optional<FoundServer> SearchServerAt(const std::string &address, uint16_t port, const std::string &name);
     std::optional<FoundServer> DNSFindServer(uint16_t port, const std::string &name, const std::string &hostName);
     std::optional<FoundServer> BCastFindServer(uint16_t port, const std::string &name);
@@ -56,12 +64,14 @@ private:
     std::optional<FoundServer> FindServerAt(const std::string &address, uint16_t port, const std::string &name,
                                             const std::string &hostName);
     bool sendTo(const ServSocket &s, uint16_t port);
+    uint32_t searchLimitSeconds() const;
 
     profile::CProfile *m_profile;
     std::vector<ServSocket> m_sockets;
     std::vector<FoundServer> m_found;
     std::vector<uint8_t> m_buffer;
     std::string m_localName;
+    FoundBy m_foundBy = FoundBy::None;
 };
 
 } // namespace session::cycle

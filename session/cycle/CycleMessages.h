@@ -24,7 +24,8 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kStartRefusedCode = 51008, kStartFailedCode = 2013, kSessionInUse = 53333,
                      kSessionInUseText = 53334, kRetryServer = 2112, kStoreNewServerName = 2113,
                      kEncryptionRefusedWithAlgorithm = 655, kEncryptionModeRefused = 656,
-                     kEncryptionModeRefusedWithAlgorithm = 657;
+                     kEncryptionModeRefusedWithAlgorithm = 657, kStoreFoundLocation = 593,
+                     kSearchLocalNetworks = 681, kConfirmFoundLocation = 682, kProfileNotWritten = 683;
 
 struct Text {
     int id;
@@ -82,6 +83,12 @@ inline constexpr std::array kTexts{
     Text{kEncryptionRefusedWithAlgorithm, "The server {} [{}:{}] refuses algorithm {} ({})."},
     Text{kEncryptionModeRefused, "The server {} [{}:{}] needs another encryption mode ({}: {})."},
     Text{kEncryptionModeRefusedWithAlgorithm, "The server {} [{}:{}] needs encryption with {} ({})."},
+    Text{kStoreFoundLocation, "Store {} as the server of {}?"},
+    Text{kSearchLocalNetworks, "The server {} did not answer at {}:{}. Search the local networks for it?"},
+    Text{kConfirmFoundLocation,
+         "A machine at {}:{} answers as the server {}, which {} expects at {}:{}. Connect to it and send the "
+         "account there?"},
+    Text{kProfileNotWritten, "The server's place was not stored in {}: {}"},
     // The ENCRYPT exchange's questions (numbers of session/crypt/encrypt_negotiation.h).
     Text{519, "The server {} [{}:{}] refused the link encryption (code {}; offered {}, answered {}). "
               "Go on without encryption?"},

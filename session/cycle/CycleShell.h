@@ -127,6 +127,10 @@ public:
     void setServiceSocket(int s) { m_serviceSocket = s; }
     virtual void setEmulationSocket(int s) { m_emulationSocket = s; }
     void setOwnAddress(uint32_t a) { m_ipOwn = a; }
+    // The local host entry's name, kept when the service socket is made: the client name the
+    // requests carry (empty: none kept, the requests carry the program's name).
+    const std::string &localHostName() const { return m_localHostName; }
+    void setLocalHostName(std::string name) { m_localHostName = std::move(name); }
     int dwmSocket() const { return m_dwmSocket; }
     void setDwmSocket(int s) { m_dwmSocket = s; }
     // Over the TCP service connection the emulation keeps that connection's encryption object
@@ -198,6 +202,7 @@ private:
     int m_serviceSocket = -1;
     int m_emulationSocket = -1;
     uint32_t m_ipOwn = 0;
+    std::string m_localHostName;
     int m_dwmSocket = -1;
     bool m_hostgateDefault = false;
     RemoteGuiSink *m_remoteGui = nullptr;

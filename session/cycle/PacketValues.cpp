@@ -2,6 +2,7 @@
 #include "session/cycle/PacketValues.h"
 
 #include "session/crypt/password_scrambler.h"
+#include "session/cycle/CycleShell.h"
 #include "session/cycle/HostIdentity.h"
 
 namespace session::cycle {
@@ -17,34 +18,38 @@ std::string trimBlanks(std::string s)
 
 } // namespace
 
+// Every field is named here, in the order PacketProfile declares them, so none is left at a
+// default by oversight.
 PacketProfile packetValues(const profile::CProfile &p)
 {
-    PacketProfile v;
-    v.addressText = p.m_ip;
-    v.serverName = p.m_server;
-    v.port = p.m_wIPPort;
-    v.lastUsedPort = p.m_lastport;
-    v.useTcp = p.m_bTcpService != 0;
-    v.timeOut = p.m_nTimeOut;
-    v.hostgateMode = p.m_bHostgateMode != 0;
-    v.process = uint16_t(p.m_process);
-    v.instance = uint16_t(p.m_instance);
-    v.oldInstance = uint16_t(p.m_oldinstance);
-    v.ipOwn = p.m_IPOwn;
-    v.terminalClass = uint16_t(p.m_nTermClass);
-    v.rows = uint8_t(p.m_nRows);
-    v.cols = uint8_t(p.m_nCols);
-    v.account = p.m_strAccount;
-    if (!p.m_strPassword.empty())
-        v.password = trimBlanks(crypt::PasswordScrambler().UnscramblePassword(p.m_strPassword));
-    v.printerClass = p.m_wPrtClass;
-    v.keyboardCode = p.m_strKeyboard;
-    v.printerNumber = uint8_t(p.m_wPrtNum);
-    v.pageLength = uint8_t(p.m_wPageLen);
-    v.lineLength = uint8_t(p.m_wLineLen);
-    v.connectionMode = ComputeServerMode(p.m_bDwmWanted && p.m_bDwmAllowed, applicationDwmSettings());
-    v.lights = p.m_byLights == 0xFF ? 0 : p.m_byLights;
-    return v;
+    return PacketProfile{
+        .addressText = p.m_ip,
+        .serverName = p.m_server,
+        .port = p.m_wIPPort,
+        .lastUsedPort = p.m_lastport,
+        .useTcp = p.m_bTcpService != 0,
+        .timeOut = p.m_nTimeOut,
+        .hostgateMode = p.m_bHostgateMode != 0,
+        .process = uint16_t(p.m_process),
+        .instance = uint16_t(p.m_instance),
+        .oldInstance = uint16_t(p.m_oldinstance),
+        .ipOwn = p.m_IPOwn,
+        .clientName = cycleShell().localHostName(),
+        .terminalClass = uint16_t(p.m_nTermClass),
+        .rows = uint8_t(p.m_nRows),
+        .cols = uint8_t(p.m_nCols),
+        .account = p.m_strAccount,
+        .password = p.m_strPassword.empty()
+                        ? std::string()
+                        : trimBlanks(crypt::PasswordScrambler().UnscramblePassword(p.m_strPassword)),
+        .printerClass = p.m_bWinOnly ? p.m_wWinOnlyPrtClass : p.m_wPrtClass,
+        .keyboardCode = p.m_strKeyboard,
+        .printerNumber = uint8_t(p.m_wPrtNum),
+        .pageLength = uint8_t(p.m_wPageLen),
+        .lineLength = uint8_t(p.m_wLineLen),
+        .connectionMode = ComputeServerMode(p.m_bDwmWanted && p.m_bDwmAllowed, applicationDwmSettings()),
+        .lights = uint8_t(p.m_byLights == 0xFF ? 0 : p.m_byLights),
+    };
 }
 
 } // namespace session::cycle

@@ -278,6 +278,9 @@ bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &k
     CServers servers(&m_p, app.broadcastInterfaces());
     const std::string hostName = app.extOptions() & ext::kUseDnsProtocol ? m_p.m_szHostURL : std::string();
     const std::optional<FoundServer> found = servers.FindServer(m_p.m_ip, m_p.m_wIPPort, m_p.m_server, prefer, hostName);
+    const bool byBroadcast = found && servers.foundBy() == FoundBy::Broadcast;
+    if (byBroadcast && !confirmFoundLocation(*found))
+        return false;
     if (found) {
         known = true;
         // The own address was chosen for the address known before the search; a server found
@@ -301,24 +304,56 @@ bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &k
         const uint16_t storedPort = reconnecting() ? m_p.m_lastport : m_p.m_wFileIPPort;
         const bool portChanged = m_p.m_wIPPort != storedPort;
         if (!m_p.m_profileip.empty() && !m_p.m_strProfileFile.empty() && (portChanged || m_p.m_ip != m_p.m_profileip)) {
+            const std::string place = m_p.m_server + " [" + m_p.m_ip + "]";
+            auto askStore = [&] {
+                return app.ask({msg::kStoreFoundLocation,
+                                msg::format(msg::kStoreFoundLocation, place, m_p.m_strProfileFile),
+                                Buttons::YesNo}) == IDYES;
+            };
+            // A place found by broadcast is stored only when the user says so.
             bool store = true;
             if (portChanged && m_p.m_wIPPort == app.ndwmPort()) {
-                const std::string text = m_p.m_server + " [" + m_p.m_ip + "] " + m_p.m_strProfileFile;
-                if (app.ask({676, text, Buttons::YesNo}) != IDYES) {
+                if (app.ask({676, place + " " + m_p.m_strProfileFile, Buttons::YesNo}) != IDYES) {
                     m_p.m_wIPPort = oldPort;
                     restart = true;
                     return true;
                 }
-                store = app.ask({593, text, Buttons::YesNo}) == IDYES;
+                store = askStore();
+            } else if (byBroadcast) {
+                store = askStore();
             }
             if (store) {
                 m_p.m_profileip = m_p.m_ip;
                 m_p.m_wFileIPPort = m_p.m_wIPPort;
-                m_p.WriteHost(m_p.m_strProfileFile);
+                storeHost();
             }
         }
     }
     return !packetcanceled;
+}
+
+void SessionCycle::storeHost()
+{
+    const std::string error = m_p.WriteHost(m_p.m_strProfileFile);
+    if (!error.empty())
+        cycleShell().ask({msg::kProfileNotWritten, msg::format(msg::kProfileNotWritten, m_p.m_strProfileFile, error),
+                          Buttons::Ok});
+}
+
+// A broadcast answer may come from any machine of the local networks: before the account
+// goes there, a place other than the one the profile knows is shown to the user.
+bool SessionCycle::confirmFoundLocation(const FoundServer &found)
+{
+    const bool stored = !m_p.m_profileip.empty();
+    const std::string knownAddress = stored ? m_p.m_profileip : m_p.m_ip;
+    const uint16_t knownPort = stored ? (reconnecting() ? m_p.m_lastport : m_p.m_wFileIPPort) : m_p.m_wIPPort;
+    if (knownAddress.empty() || (found.address == knownAddress && found.port == knownPort))
+        return true;
+    const std::string owner = m_p.m_strProfileFile.empty() ? std::string("the connection") : m_p.m_strProfileFile;
+    return cycleShell().ask({msg::kConfirmFoundLocation,
+                             msg::format(msg::kConfirmFoundLocation, found.address, std::to_string(found.port),
+                                         found.name, owner, knownAddress, std::to_string(knownPort)),
+                             Buttons::YesNoDefaultNo}) == IDYES;
 }
 
 bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &result)
@@ -375,7 +410,7 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
                     m_p.m_profileserver = a.name;
                     m_p.m_profileip = m_p.m_ip;
                     m_p.m_wFileIPPort = m_p.m_wIPPort;
-                    m_p.WriteHost(m_p.m_strProfileFile);
+                    storeHost();
                 }
             }
             m_p.m_server = a.name;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "session/SessionRequests.h"
+#include "session/cycle/FoundServer.h"
 #include "session/cycle/HostIdentity.h"
 #include "session/profile/CProfile.h"
 
@@ -71,6 +72,9 @@ public:
 private:
     bool _CheckAndEstablishConnection(bool bForceUDP, bool bFindServer, bool bSerialStart, bool bNoPreferredPrompt);
     bool searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &known, bool &restart);
+    bool confirmFoundLocation(const FoundServer &found);
+    // Writes the profile's Host section; a failure is reported.
+    void storeHost();
     bool WhoLoop(bool bForceUDP, bool known, bool &restart, bool &result);
     bool DecideEncryption(bool &restart, bool &result);
     bool NegotiateEncryption(uint16_t mode);

@@ -58,6 +58,7 @@ bool SetServiceSocket(profile::CProfile &p)
             break;
         }
     app.setOwnAddress(own);
+    app.setLocalHostName(local->name);
     CQWSWSock &ws = wsock();
     const int s = ws.socket(AF_INET, SOCK_DGRAM, 0);
     if (s == INVALID_SOCKET)
@@ -155,11 +156,8 @@ bool DoTCPAccept(profile::CProfile &p, int &error, int &socket, uint32_t expecte
             app.setStatusText(msg::format(msg::kWaitingForHost, p.m_server, p.m_ip) + " " + std::to_string(left));
             app.showCountDown(std::to_string(left));
         }
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(socket, &readable);
-        const timeval zero{0, 0};
-        const int ready = ws.select(socket + 1, &readable, nullptr, nullptr, &zero);
+        pollfd listening{socket, POLLIN, 0};
+        const int ready = ws.poll({&listening, 1}, 0);
         if (ready < 0) {
             error = HandleTcpError("Start(select)", true, 0);
             closeListener();

@@ -147,6 +147,9 @@ bool SessionCycle::_Start(int &error)
         closeDwmSocket();
         return false;
     }
+    // Over UDP the host may end the session by a STOP of its own on the service socket.
+    if (app.serviceSocket() >= 0)
+        ws.WSAAsyncSelect(app.serviceSocket(), app.mainWindow(), WM_RECEIVECHAR, FD_READ);
     RemoteGuiSink &gui = app.remoteGui();
     if (app.dwmSocket() >= 0 && gui.IsEncrypting())
         gui.AsyncSelect(app.dwmSocket(), app.mainWindow(), WM_DWMSOCKET, FD_READ);
@@ -225,7 +228,9 @@ bool SessionCycle::DoStartRequest(int &error, uint16_t clientPort, uint16_t dwmP
         return false;
     }
     const StartAnswer a = start->startAnswer();
-    const uint16_t v = a.info;
+    // A refusal names the algorithm (codes 4 and 5) or the version it needs (code 6) in the
+    // word that otherwise carries the process id.
+    const uint16_t v = uint16_t(a.process);
     switch (a.rc) {
     case 0:
         serverPort = uint16_t(a.hostPort);

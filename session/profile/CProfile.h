@@ -75,7 +75,8 @@ public:
     void ReadDisplay(const std::string &file);
     void WriteDisplay(const std::string &file);
     void ReadHost(const std::string &file);
-    void WriteHost(const std::string &file);
+    // Empty when written; else why the file was left as it was.
+    std::string WriteHost(const std::string &file);
     void ReadModem(const std::string &file, bool force);
     void WriteModem(const std::string &file);
     void ReadColors(const std::string &file);

@@ -108,20 +108,24 @@ void setBits(uint32_t &word, uint32_t bits, bool on) { word = on ? word | bits :
 bool isTensIn(int value, int tens) { return value / 10 == tens; }
 
 // Runs the body on the store a file name stands for: the settings store for the program's own
-// names, else the ".QPF" file, saved once afterwards. Failures of the file are not reported,
-// as the profile functions never reported them.
-void onStore(const std::string &file, const std::function<void(ProfileStore &, bool isSettings)> &body)
+// names, else the ".QPF" file, saved once afterwards. The result says why the file was left
+// as it was (empty: it was written); a value the file cannot hold, such as a text with a line
+// break, leaves the whole file unchanged.
+std::string onStore(const std::string &file, const std::function<void(ProfileStore &, bool isSettings)> &body)
 {
     ProfileShell &sh = shell();
     if (sh.isSettingsName(file)) {
         body(sh.settingsStore(), true);
-        return;
+        return {};
     }
     try {
         IniProfileStore store(file);
         body(store, false);
         store.commit();
-    } catch (const std::exception &) {
+        return {};
+    } catch (const std::exception &e) {
+        sh.trace("\nprofile " + file + " not written: " + e.what());
+        return e.what();
     }
 }
 
@@ -509,9 +513,9 @@ void CProfile::ReadHost(const std::string &file)
 {
     onStore(file, [&](ProfileStore &s, bool) { ReadHost(s, endsWithNoCase(file, ".QPF")); });
 }
-void CProfile::WriteHost(const std::string &file)
+std::string CProfile::WriteHost(const std::string &file)
 {
-    onStore(file, [&](ProfileStore &s, bool) { WriteHost(s); });
+    return onStore(file, [&](ProfileStore &s, bool) { WriteHost(s); });
 }
 void CProfile::ReadModem(const std::string &file, bool force)
 {

@@ -3,7 +3,8 @@
 // keep-alive clock.
 #include "app/ui/FrameLayout.h"
 #include "app/ui/KeepAlive.h"
-#include "app/ui/ServicePacket.h"
+
+#include "session/ServicePacket.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST(ServicePacket, TheHostsStopNamesItsMessageAfterTheHeader)
         {{}, 0, 0, false},
     };
     for (const Case &c : cases) {
-        const ServicePacket p = ReadServicePacket(c.bytes);
+        const session::ServicePacket p = session::ReadServicePacket(c.bytes);
         EXPECT_EQ(p.command, c.command) << ::testing::PrintToString(c.bytes);
         EXPECT_EQ(p.stopMessage, c.message) << ::testing::PrintToString(c.bytes);
         EXPECT_EQ(p.isStop(), c.stop) << ::testing::PrintToString(c.bytes);

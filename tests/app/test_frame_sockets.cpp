@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,9 +43,36 @@ public:
     }
     ~PairSession() override
     {
-        for (int fd : {emulation[0], emulation[1], service[0], service[1]})
+        for (int fd : {emulation[0], emulation[1], service[0], service[1], udp, udpServer, udpStranger})
             if (fd >= 0)
                 ::close(fd);
+    }
+    // The UDP service socket of a UDP session, the server's socket and a stranger's.
+    void openUdp()
+    {
+        for (int *fd : {&udp, &udpServer, &udpStranger}) {
+            *fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(::bind(*fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        }
+    }
+    static uint16_t portOf(int fd)
+    {
+        sockaddr_in a{};
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+        return ntohs(a.sin_port);
+    }
+    void datagram(int from, const std::vector<uint8_t> &bytes) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(portOf(udp));
+        ASSERT_EQ(::sendto(from, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to),
+                  ssize_t(bytes.size()));
     }
     bool Connect() override
     {
@@ -58,6 +87,9 @@ public:
     }
     int EmulationSocket() const override { return emulation[0]; }
     int ServiceSocket() const override { return service[0]; }
+    int UdpServiceSocket() const override { return udp; }
+    std::string HostAddress() const override { return "127.0.0.1"; }
+    uint16_t Port() const override { return udpServer >= 0 ? portOf(udpServer) : 0; }
     void Emulate(std::span<const uint8_t> bytes) override
     {
         deepest = std::max(deepest, ++depth);
@@ -94,6 +126,7 @@ public:
     }
 
     int emulation[2] = {-1, -1}, service[2] = {-1, -1};
+    int udp = -1, udpServer = -1, udpStranger = -1;
     uint8_t closeWaitSeconds = 2;
     bool disconnecting = false;
     std::vector<unsigned> finished, shown;
@@ -249,6 +282,23 @@ TEST_F(FrameSocketTest, AnyOtherServicePacketIsMarkedInTheTerminalAndReadsGoOn)
     session->hostSends(session->service[1], stopPacket(9));
     ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
     EXPECT_EQ(session->finished, std::vector<unsigned>{9});
+}
+
+TEST_F(FrameSocketTest, OverUdpOnlyTheServersWholeStopEndsTheSession)
+{
+    session->openUdp();
+    session::wsock().WSAAsyncSelect(session->udp, frame->id(), wm::WM_RECEIVECHAR, session::FD_READ);
+    session->datagram(session->udpStranger, stopPacket(777));
+    session->datagram(session->udpServer, {});
+    std::vector<uint8_t> cut = stopPacket(778);
+    cut.resize(6);
+    session->datagram(session->udpServer, cut);
+    platform::pumpUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(session->finished.empty()) << "a stranger's or a cut STOP ended the session";
+    EXPECT_FALSE(frame->isStopped());
+    session->datagram(session->udpServer, stopPacket(888));
+    ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); })) << "the server's STOP was not read";
+    EXPECT_EQ(session->finished, std::vector<unsigned>{888});
 }
 
 TEST_F(FrameSocketTest, TheCloseWaitDrainsWhatTheHostSendsAndGivesUpWhenItRunsOut)

@@ -49,21 +49,60 @@ protected:
     }
 };
 
+// A fake clock that looks at the peer end at every wait slice, so each byte's arrival gets a
+// time on the wire's own clock, whatever the machine's load.
+class ArrivalClock final : public session::Clock {
+public:
+    explicit ArrivalClock(int peer) : m_peer(peer) {}
+    uint64_t nowMs() override { return m_now; }
+    void idle(std::chrono::milliseconds slice, int socket) override
+    {
+        (void)socket;
+        look();
+        m_now += uint64_t(std::max<int64_t>(slice.count(), 1));
+    }
+    void look()
+    {
+        char c;
+        while (::recv(m_peer, &c, 1, MSG_DONTWAIT) == 1)
+            arrivals.push_back({c, m_now});
+    }
+    std::vector<std::pair<char, uint64_t>> arrivals;
+
+private:
+    int m_peer;
+    uint64_t m_now = 5000;
+};
+
+class ArrivalShell final : public TestShell {
+public:
+    explicit ArrivalShell(ArrivalClock &c) : m_clock(c) {}
+    session::Clock &clock() override { return m_clock; }
+
+private:
+    ArrivalClock &m_clock;
+};
+
 TEST_F(SendPath, PacedBytesGoOneByOne)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const uint8_t two[] = {'a', 'b'};
-    EXPECT_EQ(EmuSend(two, 2, 0, 20), 2);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(40));
-    std::string all;
-    for (const auto &p : pieces(pair[1]))
-        all += p;
-    EXPECT_EQ(all, "ab");
+    ArrivalClock clock(pair[1]);
+    ArrivalShell paced(clock);
+    paced.emulation = pair[0];
+    setSessionShell(&paced);
+    const uint8_t three[] = {'a', 'b', 'c'};
+    EXPECT_EQ(EmuSend(three, 3, 0, 20), 3);
+    clock.look();
+    const std::vector<std::pair<char, uint64_t>> expected = {{'a', 5000}, {'b', 5020}, {'c', 5040}};
+    EXPECT_EQ(clock.arrivals, expected) << "each byte goes out alone, 20 ms after the one before";
+    EXPECT_EQ(clock.nowMs(), 5060u) << "the last byte waits its pace too";
 
     // A single byte is never paced.
-    const auto once = std::chrono::steady_clock::now();
-    EXPECT_EQ(EmuSend(two, 1, 0, 500), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - once, std::chrono::milliseconds(400));
+    clock.arrivals.clear();
+    EXPECT_EQ(EmuSend(three, 1, 0, 500), 1);
+    clock.look();
+    EXPECT_EQ(clock.arrivals, (std::vector<std::pair<char, uint64_t>>{{'a', 5060}}));
+    EXPECT_EQ(clock.nowMs(), 5060u);
+    setSessionShell(&shell);
 }
 
 // Sends from inside a paced send: the handler runs while the send pumps messages.

@@ -88,7 +88,7 @@ TEST_F(SocketLayer, LastErrorIsRememberedAcrossReads)
     EXPECT_EQ(ws.WSAGetLastError(), 10061);
 }
 
-TEST_F(SocketLayer, NonBlockingConnectWouldBlockAndSelectRefusesLargeSets)
+TEST_F(SocketLayer, NonBlockingConnectWouldBlockThenOpens)
 {
     CQWSWSock &ws = wsock();
     const SOCKET s = ws.socket(AF_INET, SOCK_STREAM, 6);
@@ -102,8 +102,7 @@ TEST_F(SocketLayer, NonBlockingConnectWouldBlockAndSelectRefusesLargeSets)
     if (rc == SOCKET_ERROR) {
         EXPECT_EQ(ws.WSAGetLastError(), WSAEWOULDBLOCK);
     }
-    EXPECT_EQ(ws.select(FD_SETSIZE + 1, nullptr, nullptr, nullptr, nullptr), SOCKET_ERROR);
-    EXPECT_EQ(ws.WSAGetLastError(), WSAEINVAL);
+    EXPECT_TRUE(ws.pollOne(s, POLLOUT, 2000)) << "the connection to the test host opens";
     int value = 0, len = sizeof value;
     EXPECT_EQ(ws.getsockopt(s, WS_SOL_SOCKET, 0x7777, &value, &len), SOCKET_ERROR);
     EXPECT_EQ(ws.WSAGetLastError(), WSAENOPROTOOPT);

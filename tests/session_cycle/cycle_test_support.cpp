@@ -3,6 +3,7 @@
 
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
+#include "session/ServicePacket.h"
 #include "session/SessionTrace.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/crypt/password_scrambler.h"
@@ -28,9 +29,17 @@ const platform::MessageHandler FrameStandIn::kHandlers[] = {
 
 FrameStandIn::FrameStandIn() : MessageTarget(kHandlers) {}
 
-platform::LResult FrameStandIn::onReceiveChar(const platform::Message &)
+platform::LResult FrameStandIn::onReceiveChar(const platform::Message &m)
 {
     ++readEvents;
+    const int socket = int(m.wParam);
+    if (!profile || socket != session::cycle::cycleShell().serviceSocket())
+        return 0;
+    if (!session::CPacket::exchangeRunning())
+        if (const auto packet = session::ReceiveServiceDatagram(socket, profile->m_ip, profile->m_wIPPort);
+            packet && packet->isStop())
+            stopsTaken.push_back(packet->stopMessage);
+    session::wsock().WSAAsyncSelect(socket, id(), session::cycle::WM_RECEIVECHAR, session::FD_READ);
     return 0;
 }
 
@@ -84,6 +93,7 @@ void CycleTest::SetUp()
     profile.m_strPassword = session::crypt::PasswordScrambler().ScramblePassword("secret");
     profile.m_instance = profile.m_oldinstance = 5;
     cycle = std::make_unique<session::cycle::SessionCycle>(profile);
+    shell.frame.profile = &profile;
 }
 
 void CycleTest::TearDown()

@@ -23,10 +23,14 @@
 
 namespace cycletest {
 
+// The main frame's socket notices. On the UDP service socket it reads the host's packets as
+// the main frame does (only the server's count) and keeps the STOPs it took.
 class FrameStandIn : public platform::MessageTarget {
 public:
     FrameStandIn();
     int readEvents = 0;
+    const session::profile::CProfile *profile = nullptr;
+    std::vector<uint16_t> stopsTaken;
 
 private:
     platform::LResult onReceiveChar(const platform::Message &m);
@@ -56,6 +60,18 @@ public:
     void EnableOtherInstances() override { ++otherInstancesEnabled; }
     bool hasQcomSession() const override { return qcom; }
     bool SendExit() override { return view && ++exitsTyped; }
+    bool PeekAndPump() override
+    {
+        const bool pumped = CycleShell::PeekAndPump();
+        if (onPump)
+            onPump();
+        return pumped;
+    }
+    void showCountDown(const std::string &text) override
+    {
+        if (onCountDown)
+            onCountDown(text);
+    }
     bool startCloseWait(uint32_t stepMs, uint8_t ticks) override
     {
         closeWaits.push_back({stepMs, ticks});
@@ -67,6 +83,9 @@ public:
     std::vector<session::cycle::Question> asked;
     // Runs on every question before it is answered.
     std::function<void(const session::cycle::Question &)> onAsk;
+    // Run at every message pump of a wait and at every count-down a packet shows.
+    std::function<void()> onPump;
+    std::function<void(const std::string &)> onCountDown;
     bool wasAsked(int message) const;
 
     uint32_t optionWord = 0, generalFlags = 0;

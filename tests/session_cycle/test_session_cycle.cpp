@@ -3,14 +3,26 @@
 // peer check, orphan sessions, and a link reset that reconnects.
 #include "cycle_test_support.h"
 
+#include "HostileUdpPeer.h"
+#include "LowDescriptors.h"
+
 #include "session/CPacket.h"
 #include "session/crypt/encrypt_negotiation.h"
+#include "session/SessionRequests.h"
 #include "session/cycle/CycleMessages.h"
+#include "session/cycle/HostResolver.h"
+#include "session/cycle/PacketValues.h"
 #include "session/cycle/SessionSockets.h"
+
+#include "platform/bytes.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 namespace cycletest {
 namespace {
@@ -313,20 +325,30 @@ TEST_F(CycleTest, UnsolicitedStopFromAnotherSenderLeavesTheSession)
     startHost();
     ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
     ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    ASSERT_GE(shell.serviceSocket(), 0);
     sockaddr_in service{};
     socklen_t len = sizeof service;
     ASSERT_EQ(::getsockname(shell.serviceSocket(), reinterpret_cast<sockaddr *>(&service), &len), 0);
     service.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int stranger = ::socket(AF_INET, SOCK_DGRAM, 0);
-    // A STOP answer that says the host ended the session (flag bit 0).
-    const uint8_t stop[] = {102, 0, 0xCB, 0x07, 4, 0, 0, 0, 1, 0};
-    ASSERT_EQ(::sendto(stranger, stop, sizeof stop, 0, reinterpret_cast<sockaddr *>(&service), sizeof service),
-              ssize_t(sizeof stop));
-    ::close(stranger);
+    sessiontest::HostileUdpPeer peer;
+    // The host's STOP naming message 777: whole, from strangers; cut and empty from the
+    // server's own address but another port.
+    const std::vector<uint8_t> stop = {102, 0, 0xCB, 0x07, 2, 0, 0x09, 0x03};
+    const uint16_t servicePort = ntohs(service.sin_port);
+    peer.sendTo(servicePort, stop, 0);
+    peer.sendTo(servicePort, {}, 1);
+    peer.sendTo(servicePort, {102, 0, 0x09, 0x03}, 2);
     settle(100);
+    EXPECT_GE(shell.frame.readEvents, 1) << "the service socket was read";
+    EXPECT_TRUE(shell.frame.stopsTaken.empty()) << "a stranger's STOP was taken";
     EXPECT_EQ(profile.m_process, 200);
     sendEmulation("still");
     EXPECT_NE(readEmulation("ECHO:still").find("ECHO:still"), std::string::npos);
+
+    // The same STOP from the server's address and port is the host's.
+    host->sendStop(servicePort, 777);
+    settle(100);
+    EXPECT_EQ(shell.frame.stopsTaken, std::vector<uint16_t>{777});
     ASSERT_TRUE(cycle->FinishConnection());
     EXPECT_EQ(host->count(STOP), 1u);
 }
@@ -402,6 +424,77 @@ TEST_F(CycleTest, AcceptRefusesStrangersAndTimesOut)
     char c;
     EXPECT_EQ(::recv(stranger, &c, 1, 0), 0) << "the stranger's connection was closed";
     ::close(stranger);
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+TEST_F(CycleTest, RequestsCarryTheLocalHostNameAndTheWindowsOnlyPrinterClass)
+{
+    ASSERT_TRUE(session::cycle::SetServiceSocket(profile));
+    const std::optional<session::cycle::HostEntry> local = session::cycle::HostResolver::GetLocalHostEntry();
+    ASSERT_TRUE(local);
+    const std::string clientName = local->name.substr(0, 29);
+    ASSERT_NE(clientName, "orvexws") << "the host's name must differ from the program's for this test";
+    profile.m_wPrtClass = 145;
+    profile.m_wWinOnlyPrtClass = 241;
+    auto nameIn = [](const session::CPacket &p) {
+        const auto bytes = p.requestBytes();
+        return std::string(reinterpret_cast<const char *>(bytes.data()), strnlen(reinterpret_cast<const char *>(bytes.data()), 30));
+    };
+    auto printerClassIn = [](const session::CPacket &p) { return platform::loadLe16(p.requestBytes().data() + 29); };
+
+    const session::PacketProfile values = session::cycle::packetValues(profile);
+    EXPECT_EQ(nameIn(session::CPacketWho(&values, false)), clientName);
+    EXPECT_EQ(nameIn(session::CPacketSessionList(&values)), clientName);
+    EXPECT_EQ(printerClassIn(session::CPacketStart(&values, 3001, 0xFFFF)), 145);
+
+    profile.m_bWinOnly = 1;
+    const session::PacketProfile windowsOnly = session::cycle::packetValues(profile);
+    EXPECT_EQ(printerClassIn(session::CPacketStart(&windowsOnly, 3001, 0xFFFF)), 241);
+    EXPECT_EQ(printerClassIn(session::CPacketNewStart(&windowsOnly, 3001, 0xFFFF)), 241);
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+TEST_F(CycleTest, AWholeSessionRunsOnSocketsNumberedPastFdSetSize)
+{
+    sessiontest::LowDescriptorsTaken low;
+    ASSERT_TRUE(low.ok()) << "this process may not hold FD_SETSIZE descriptors";
+    startHost();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_GE(shell.serviceSocket(), FD_SETSIZE);
+    EXPECT_GE(shell.emulationSocket(), FD_SETSIZE);
+    EXPECT_NE(readEmulation("READY").find("READY"), std::string::npos);
+    ASSERT_TRUE(cycle->FinishConnection());
+}
+
+TEST_F(CycleTest, ANewServerNameTheProfileFileCannotHoldIsReported)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("orvx-name-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    profile.m_strProfileFile = (dir / "p.QPF").string();
+    sessiontest::CycleTestHost::Options options;
+    options.name = "NEW\r\nNAME";
+    startHost(options);
+    profile.m_profileserver = profile.m_server;
+    profile.m_profileip = profile.m_ip;
+    shell.answers[msg::kRetryServer] = {IDYES};
+    shell.answers[msg::kStoreNewServerName] = {IDYES};
+    cycle->CheckAndEstablishConnection(false, true, false, true);
+    const auto q = std::find_if(shell.asked.begin(), shell.asked.end(),
+                                [](const auto &a) { return a.message == msg::kProfileNotWritten; });
+    ASSERT_NE(q, shell.asked.end()) << "the failed write was not reported";
+    EXPECT_NE(q->text.find("line break"), std::string::npos) << q->text;
+    EXPECT_NE(q->text.find(profile.m_strProfileFile), std::string::npos) << q->text;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // clear refusal of a serial start in this build.
 #include "cycle_test_support.h"
 
+#include "session/crypt/link_algorithm.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/HostIdentity.h"
 
@@ -105,15 +106,37 @@ TEST_F(CycleTest, StartErrorsNameTheirCodeAndServer)
     }
 }
 
-TEST_F(CycleTest, EncryptionRefusalIsReportedOnTheSpot)
+TEST_F(CycleTest, StartRefusalsAreReportedOnTheSpotWithTheValueTheyCarry)
 {
-    startHost();
-    host->refuseNextStart(5);
-    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
-    ASSERT_TRUE(shell.wasAsked(msg::kEncryptionModeRefused));
-    EXPECT_NE(shell.asked.back().text.find("NO_ENCR"), std::string::npos) << shell.asked.back().text;
-    EXPECT_EQ(cycle->lastError(), 0) << "reported here, so no start error follows";
-    EXPECT_EQ(shell.asked.size(), 1u);
+    // The host fills the answer's information word as well, so a value read from the wrong
+    // word shows.
+    struct Case {
+        int16_t rc;
+        uint16_t value;
+        int message;
+        std::vector<std::string> shown;
+    };
+    const std::string two = session::crypt::GetEncrAlgorithmName(2);
+    const std::string three = session::crypt::GetEncrAlgorithmName(3);
+    const Case cases[] = {
+        {5, 2, msg::kEncryptionModeRefused, {"(2: " + two + ")"}},
+        {5, 0x8003, msg::kEncryptionModeRefusedWithAlgorithm, {"32771 (" + three + ")"}},
+        {4, 3, msg::kEncryptionRefusedByHost, {"(3: " + three + ")"}},
+        {6, 30201, msg::kWorkStationTooOld, {"needs version 3.2.1 ", "(this is 3.20.1)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        startHost();
+        host->refuseNextStart(c.rc, c.value);
+        shell.asked.clear();
+        EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        ASSERT_EQ(shell.asked.size(), 1u) << "reported here, so no start error follows";
+        EXPECT_EQ(shell.asked[0].message, c.message);
+        for (const std::string &part : c.shown)
+            EXPECT_NE(shell.asked[0].text.find(part), std::string::npos) << shell.asked[0].text;
+        EXPECT_EQ(cycle->lastError(), 0);
+        host.reset();
+    }
 }
 
 TEST_F(CycleTest, TheHostsSerialIsKeptForTheSupportTools)

@@ -516,6 +516,23 @@ TEST_F(ProfileFile, WriteHostFillsStoredValuesAndHostUrl)
     EXPECT_EQ(valueOf(file, "Host", "SERVER"), "");
 }
 
+TEST_F(ProfileFile, AHostTextWithALineBreakIsReportedAndLeavesTheFileAsItWas)
+{
+    const std::string file = (dir / "n.QPF").string();
+    CProfile p;
+    p.SetDefaults();
+    p.m_server = "S";
+    p.m_ip = "10.1.2.3";
+    p.m_wIPPort = 3299;
+    ASSERT_EQ(p.WriteHost(file), "");
+    p.m_profileserver = "EVIL\r\nIPPORT=1";
+    p.m_wFileIPPort = 4000;
+    const std::string error = p.WriteHost(file);
+    EXPECT_NE(error.find("line break"), std::string::npos) << error;
+    EXPECT_EQ(valueOf(file, "Host", "SERVER"), "S");
+    EXPECT_EQ(valueOf(file, "Host", "IPPORT"), "3299");
+}
+
 TEST_F(ProfileFile, FailedSaveIsNotReportedAsSaved)
 {
     // A folder that is a plain file: no user, root included, can save below it.

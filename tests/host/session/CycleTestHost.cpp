@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kHeader = 6;
 constexpr int16_t kMarkWord = 1995;
+// The information word of every START answer (its bits mean nothing to these tests).
+constexpr uint16_t kStartInformationWord = 0x0101;
 enum : int16_t {
     cWHO = 100, cSTART = 101, cSTOP = 102, cWHERE = 103, cCONNECT = 104, cLIGHT = 105, cSESSIONLIST = 413,
     cNEWSTART = 500, cRECONNECT = 506, cENCRYPT = 507, cSTART_DWM = 508,
@@ -178,16 +180,30 @@ int16_t CycleTestHost::addOrphan(int16_t instance, const std::string &account, c
     return process;
 }
 
-void CycleTestHost::refuseNextStart(int16_t rc)
+void CycleTestHost::refuseNextStart(int16_t rc, uint16_t value)
 {
     std::lock_guard lock(m_mutex);
-    m_refuse = rc;
+    m_refuse = std::pair(rc, value);
 }
 
 void CycleTestHost::setAvailability(uint16_t availability)
 {
     std::lock_guard lock(m_mutex);
     m_options.availability = availability;
+}
+
+void CycleTestHost::sendStop(uint16_t toPort, uint16_t message)
+{
+    std::vector<uint8_t> stop(kHeader + 2);
+    put16(stop, 0, uint16_t(cSTOP));
+    put16(stop, 2, uint16_t(kMarkWord));
+    put16(stop, 4, 2);
+    put16(stop, kHeader, message);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(toPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(m_udp, stop.data(), stop.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
 }
 
 void CycleTestHost::setSilent(bool silent)
@@ -410,9 +426,12 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         const int16_t instance = int16_t(get16(q, 15));
         const std::string password = getText(q, 17, 9);
         a.resize(61);
+        // The information word is filled in every answer, refusals too.
+        put16(a, 55, kStartInformationWord);
         int16_t rc = 0;
         if (m_refuse) {
-            rc = *m_refuse;
+            rc = m_refuse->first;
+            put16(a, 4, m_refuse->second);
             m_refuse.reset();
         } else if (!m_accounts.empty()) {
             auto it = m_accounts.find(account);

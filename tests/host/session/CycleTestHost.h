@@ -79,9 +79,13 @@ public:
     void addAccount(const std::string &account, const std::string &password);
     // A session the host keeps for this instance number with no work station attached.
     int16_t addOrphan(int16_t instance, const std::string &account, const std::string &program);
-    // The next START/NEWSTART is refused with this code.
-    void refuseNextStart(int16_t rc);
+    // The next START/NEWSTART is refused with this code; the value goes in the answer's word at
+    // offset 4 (the algorithm of codes 4 and 5, the version of code 6).
+    void refuseNextStart(int16_t rc, uint16_t value = 0);
     void setAvailability(uint16_t availability);
+    // The host ends a UDP session by a STOP of its own naming this message, sent from the
+    // server's port to the work station's service socket.
+    void sendStop(uint16_t toPort, uint16_t message);
     // WHO gets no answer while set.
     void setSilent(bool silent);
     // The next UDP session is connected back first from another port of the host, which the
@@ -134,7 +138,7 @@ private:
     std::vector<Link> m_links;          // TCP service connections
     std::vector<int> m_dwm;             // connections handed to the remote GUI
     std::vector<int16_t> m_commands;
-    std::optional<int16_t> m_refuse;
+    std::optional<std::pair<int16_t, uint16_t>> m_refuse;
     bool m_silent = false;
     bool m_wrongPortFirst = false;
     bool m_reset = false;

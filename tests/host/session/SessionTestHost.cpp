@@ -1,6 +1,8 @@
 // The session test host: one thread serving UDP and TCP on one loopback port.
 #include "SessionTestHost.h"
 
+#include "Loopback.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,15 +20,6 @@ namespace {
 constexpr size_t kHeader = 6;
 
 uint16_t le16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
-
-sockaddr_in loopback(uint16_t port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
 
 void sendAll(int fd, const uint8_t *p, size_t n)
 {
