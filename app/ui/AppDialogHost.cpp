@@ -33,10 +33,9 @@ unsigned AppDialogHost::dialogTimeoutSeconds() const { return m_app.m_commandLin
 
 std::optional<bool> AppDialogHost::webUpdateAvailable() const
 {
+    // Off until the features page allows internet use (the object's configuration starts at 0).
     const CQWSInetObj *web = m_app.webUpdate();
-    if (!web)
-        return std::nullopt;
-    return web->IsWebAvailable();
+    return web && web->IsWebAvailable();
 }
 
 bool AppDialogHost::queryWebUpdate() { return m_app.DoWebQuery(false); }

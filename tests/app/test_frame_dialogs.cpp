@@ -133,15 +133,13 @@ TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)
             EXPECT_EQ(addresses.front(), '\n') << "fewer than three addresses start with an empty line";
         EXPECT_EQ(d.GetDlgItem(CAboutDlg::kConnectedTime), nullptr);
         saveGrab(d, "about");
-        // This version has no web update: the press says so and the button is disabled.
-        d.ClickButton(kWebUpdateButton);
+        // The web update stays off until its choice on the features page is made.
         EXPECT_FALSE(d.GetDlgItem(kWebUpdateButton)->isEnabled());
         d.ClickButton(IDOK);
     });
     command(cmd::kAbout);
     EXPECT_TRUE(shown);
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].find("web update is not available"), std::string::npos) << g_boxes[0];
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST_F(FrameDialogs, TheWebLinkOpensOnlyAWebAddress)
