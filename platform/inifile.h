@@ -50,8 +50,10 @@ public:
     // without '=' as they stand; comments and blank lines left out. Empty when missing.
     std::vector<std::string> sectionLines(std::string_view section) const;
 
-    // Names and values that would break the file's layout (line ends; '=' in a key; ']' in a
-    // section name; empty names) are refused with std::invalid_argument.
+    // Names and values that would break the file's layout (line ends, a LF in a value; '=' in a
+    // key; ']' in a section name; empty names; names with blanks at an end, which reading would
+    // never find again; lines of a section that would be a header) are refused with
+    // std::invalid_argument. A CR inside a value is text, as reading takes it.
     // Replaces the first key of the name in place, keeping its spelling, or adds the key after
     // the section's last line, or the section at the end of the file. A value that reading would
     // change (blanks at its ends, quotes around it) is written in quotes, so it reads back whole.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -168,9 +169,47 @@ TEST_F(IniFileTest, EveryValueReadsBackAsWritten)
         EXPECT_EQ(back.value("S", "k" + std::to_string(i)), values[i]) << "value " << i;
 }
 
+// What reading gives back, writing takes: a CR inside a value (older files hold some) and a CR
+// that ends the file's last line survive any later edit.
+TEST(IniWrite, LoneCarriageReturnsStayText)
+{
+    IniFile f = IniFile::parse("[A]\na=1\r");
+    f.setValue("B", "b", "2");
+    IniFile back = IniFile::parse(f.text());
+    EXPECT_EQ(back.value("A", "a"), "1\r");
+    EXPECT_EQ(back.value("B", "b"), "2");
+
+    for (const std::string v : {"x\ry", "ends\r", "\r"}) {
+        SCOPED_TRACE(v);
+        IniFile g = IniFile::parse("[S]\n");
+        g.setValue("S", "k", v);
+        EXPECT_EQ(IniFile::parse(g.text()).value("S", "k"), v);
+    }
+}
+
+// Thousands of copies of a key (a legacy key taken and deleted on reading) or of a section cost
+// one pass, not one pass each.
+TEST(IniWrite, ManyDuplicatesAreDeletedInOnePass)
+{
+    constexpr int kCopies = 50000;
+    std::string text = "[Preferences]\n";
+    for (int i = 0; i < kCopies; ++i)
+        text += "TimeOut=" + std::to_string(i) + "\n[Dup]\nx=1\n[preferences]\n";
+    IniFile f = IniFile::parse(text);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(f.deleteKey("Preferences", "timeout"));
+    EXPECT_TRUE(f.deleteSection("dup"));
+    EXPECT_EQ(f.sectionNames(), std::vector<std::string>{"Preferences"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(f.value("Preferences", "TimeOut"), std::nullopt);
+}
+
 TEST(IniWrite, RefusesWhatWouldBreakTheLayout)
 {
     IniFile f = IniFile::parse("[S]\nk=v\n");
+    EXPECT_THROW(f.setValue("S ", "k", "v"), std::invalid_argument);
+    EXPECT_THROW(f.setValue("S", " k", "v"), std::invalid_argument);
+    EXPECT_THROW(f.replaceSection("S", {"x=1", "[Evil]"}), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "k", "two\r\n[Evil]\nx=1"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "a=b", "v"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "", "v"), std::invalid_argument);
