@@ -231,66 +231,12 @@ std::string IniFile::text() const
     return out;
 }
 
-void IniFile::save(const fs::path &file, Access access) const
+void IniFile::save(const fs::path &file, SavedMode mode) const
 {
-    // Through a symbolic link the file it points at is replaced, not the link.
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(fs::symlink_status(file, ec))) {
-        target = fs::weakly_canonical(file, ec);
-        if (ec)
-            throw IniError("cannot follow the link " + file.string() + ": " + ec.message());
-    }
-    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    mode_t mode = 0600;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        // The rename would replace a file its owner made read-only; writing to it must fail.
-        if (::access(target.c_str(), W_OK) != 0)
-            fail("cannot save INI file", file, errno);
-        if (access == Access::KeepMode)
-            mode = st.st_mode & 07777;
-    }
-
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        fail("cannot save INI file " + file.string() + ": no temporary file in", dir, errno);
-    auto abandon = [&](const char *what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        fail(std::string("cannot save INI file: ") + what, file, err);
-    };
-    if (::fchmod(fd, mode) != 0)
-        abandon("cannot set the mode of");
-    std::string data = text();
-    for (size_t done = 0; done < data.size();) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            abandon("cannot write");
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0)
-        abandon("cannot sync");
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        fail("cannot save INI file: cannot close", file, err);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        fail("cannot save INI file: cannot rename over", file, err);
-    }
-    // The rename itself lasts only once the folder is on disk too.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    try {
+        saveFileAtomically(file, text(), mode);
+    } catch (const FileSaveError &e) {
+        throw IniError(std::string("INI file: ") + e.what());
     }
 }
 

@@ -4,6 +4,8 @@
 // lines that were changed.
 #pragma once
 
+#include "platform/atomicfile.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -33,13 +35,9 @@ public:
     // A missing file reads as an empty one.
     static IniFile load(const std::filesystem::path &file);
 
-    // Who may read the saved file: a file that holds a password is the owner's alone.
-    enum class Access { KeepMode, OwnerOnly };
-    // Writes to a temporary file in the same folder, syncs it and renames it over the file, so
-    // the file is always either the old or the new one. An existing file keeps its mode unless
-    // OwnerOnly is asked (a symbolic link stays one) and is refused when this user may not write
-    // it; a new file is made 0600.
-    void save(const std::filesystem::path &file, Access access = Access::KeepMode) const;
+    // Replaces the file whole (platform/atomicfile): an existing file keeps its mode unless
+    // OwnerOnly is asked (a file that holds a password is the owner's alone).
+    void save(const std::filesystem::path &file, SavedMode mode = SavedMode::KeepMode) const;
     std::string text() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;

@@ -145,6 +145,20 @@ bool SetRegistryEntry(std::string_view key, const char *name, const void *data, 
     }
 }
 
+bool CreateRegistryKey(std::string_view key, HKEY root)
+{
+    if (key.empty())
+        return false;
+    const std::string k = targetKey(key, root);
+    try {
+        registry().createKey(root, k);
+        return true;
+    } catch (const std::exception &e) {
+        traceFailure("key create", k, e);
+        return false;
+    }
+}
+
 void RemoveRegistryValue(std::string_view key, const char *name, HKEY root)
 {
     if (key.empty() || !name)

@@ -41,6 +41,8 @@ QSC_INET_API bool GetRegistryEntry(std::string_view key, std::string_view name, 
 // not be written (the failure is traced too).
 QSC_INET_API bool SetRegistryEntry(std::string_view key, const char *name, const void *data, uint32_t length,
                                    uint32_t type, HKEY root = HKEY_USERS);
+// Creates the key (and the keys above it) without values; false when the store refused it.
+QSC_INET_API bool CreateRegistryKey(std::string_view key, HKEY root = HKEY_USERS);
 QSC_INET_API void RemoveRegistryValue(std::string_view key, const char *name, HKEY root = HKEY_USERS);
 // Deletes the key when it has no subkeys.
 QSC_INET_API void RemoveRegistrySection(std::string_view key, HKEY root = HKEY_USERS);

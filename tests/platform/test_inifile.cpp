@@ -4,7 +4,7 @@
 #include "platform/inifile.h"
 #include "platform/privateprofile.h"
 
-#include "childprocess.h"
+#include "tests/common/childprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -384,6 +384,22 @@ TEST_F(IniFileTest, SaveIsAtomicAndKeepsTheMode)
     for (const auto &e : fs::directory_iterator(m_dir))
         entries += e.path().filename().string().rfind(".profile.qpf.", 0) == 0 ? 100 : 1;
     EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
+}
+
+// A save that was killed leaves its temporary file; the next save of the file removes it once
+// no save can still be writing it, and leaves a fresh one alone.
+TEST_F(IniFileTest, SaveRemovesTheTemporariesOfKilledSaves)
+{
+    const fs::path file = m_dir / "t.ini";
+    const fs::path stale = m_dir / ".t.ini.a1b2c3", fresh = m_dir / ".t.ini.d4e5f6", other = m_dir / ".u.ini.a1b2c3";
+    for (const fs::path &p : {stale, fresh, other})
+        spit(p, "half");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::last_write_time(other, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    ini::writeString(file, "S", "k", "v");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other)) << "another file's";
 }
 
 TEST_F(IniFileTest, ReportsFilesThatCannotBeSavedOrRead)

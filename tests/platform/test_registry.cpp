@@ -2,7 +2,7 @@
 // reported errors, and several processes writing one database at once.
 #include "platform/registry.h"
 
-#include "childprocess.h"
+#include "tests/common/childprocess.h"
 
 #include <gtest/gtest.h>
 
