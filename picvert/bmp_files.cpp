@@ -7,6 +7,7 @@
 #include "picvert/file_io.h"
 #include "platform/bytes.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace picvert;
@@ -87,6 +88,11 @@ extern "C" int32_t SaveBmp(const char *bmpFile, const uint8_t *greyDib, int32_t 
             throw Error("grey DIB: " + std::to_string(rowsSize) + " bytes of rows are too many");
         uint8_t fileHeader[kFileHeaderSize];
         storeFileHeader(fileHeader, uint32_t(kGreyBmpRowsOffset + rowsSize), kGreyBmpRowsOffset);
+        // Only a file the readers take again is written (planes, colour counts and the rest).
+        uint8_t headers[kHeadersSize];
+        std::copy_n(fileHeader, kFileHeaderSize, headers);
+        std::copy_n(dib.data(), kHeadersSize - kFileHeaderSize, headers + kFileHeaderSize);
+        parseBmpHeaders(headers, kGreyBmpRowsOffset + rowsSize, "grey DIB");
         writeWholeFile(bmpFile, {fileHeader, dib.first(size_t(kGreyDibHeaderSize + rowsSize))});
         return 0;
     });

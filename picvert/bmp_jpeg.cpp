@@ -131,12 +131,25 @@ void checkBitsPerPixel(int32_t bitsPerPixel)
                     ": a JPEG decodes to 24 or 8");
 }
 
+// Huffman coding spends at least one bit on every 8 x 8 block of the first component, so a
+// stream with fewer bits than blocks cannot hold its picture: refused before anything is
+// written. (Arithmetic coding can spend less, and is left to the damage check.)
+void checkDataFitsThePicture(const JpegHeader &header, size_t streamBytes)
+{
+    const uint64_t blocks = (uint64_t(header.size.width) + 7) / 8 * ((uint64_t(header.size.height) + 7) / 8);
+    if (!header.arithmetic && blocks > uint64_t(streamBytes) * 8)
+        throw Error("a " + str(header.size.width) + " x " + str(header.size.height) + " JPEG of " + str(streamBytes) +
+                    " bytes: too little data for its " + str(blocks) + " blocks");
+}
+
 void decodeToBmp(std::span<const uint8_t> jpeg, int32_t bitsPerPixel, const Outputs &out)
 {
-    JpegDimensions picture = readJpegDimensions(jpeg);
+    const JpegHeader header = readJpegHeader(jpeg);
+    const JpegDimensions picture = header.size;
     DecodedBmpLayout layout = decodedBmpLayout(picture, bitsPerPixel);
     if (out.size)
         *out.size = int32_t(layout.size);
+    checkDataFitsThePicture(header, jpeg.size());
 
     std::vector<uint8_t> headers(layout.rowsOffset);
     storeFileHeader(headers.data(), layout.size, layout.rowsOffset);
@@ -214,6 +227,6 @@ extern "C" int32_t BmpSize(const uint8_t *jpegBytes, int32_t bitsPerPixel, int32
         checkBitsPerPixel(bitsPerPixel);
         std::span<const uint8_t> jpeg(required(jpegBytes, "JPEG bytes"),
                                       checkedSize(jpegCount, "JPEG byte count"));
-        return int32_t(decodedBmpLayout(readJpegDimensions(jpeg), bitsPerPixel).size);
+        return int32_t(decodedBmpLayout(readJpegHeader(jpeg).size, bitsPerPixel).size);
     });
 }

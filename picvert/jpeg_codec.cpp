@@ -88,7 +88,7 @@ private:
 // Between setjmp and the end of these functions no object with a destructor is made: the
 // coder's longjmp would skip it.
 
-JpegDimensions readJpegDimensions(std::span<const uint8_t> jpeg)
+JpegHeader readJpegHeader(std::span<const uint8_t> jpeg)
 {
     jpeg_decompress_struct coder{};
     CoderErrors errors{};
@@ -99,7 +99,7 @@ JpegDimensions readJpegDimensions(std::span<const uint8_t> jpeg)
     jpeg_create_decompress(&coder);
     jpeg_mem_src(&coder, jpeg.data(), jpeg.size());
     jpeg_read_header(&coder, TRUE);
-    return {coder.image_width, coder.image_height};
+    return {{coder.image_width, coder.image_height}, coder.arith_code != FALSE};
 }
 
 void decodeJpeg(std::span<const uint8_t> jpeg, JpegPixels pixels, JpegDimensions expected,
@@ -122,6 +122,8 @@ void decodeJpeg(std::span<const uint8_t> jpeg, JpegPixels pixels, JpegDimensions
     while (coder.output_scanline < coder.output_height) {
         JSAMPROW row = rowAt(coder.output_scanline);
         jpeg_read_scanlines(&coder, &row, 1);
+        if (errors.damage[0] != '\0')
+            failCoder("JPEG data damaged", errors.damage);
     }
     jpeg_finish_decompress(&coder);
     if (errors.damage[0] != '\0')

@@ -21,14 +21,19 @@ enum class JpegPixels {
     Grey, // 1 byte a pixel
 };
 
-// The picture size a JPEG stream announces in its header.
-JpegDimensions readJpegDimensions(std::span<const uint8_t> jpeg);
+struct JpegHeader {
+    JpegDimensions size;   // the picture size the stream announces
+    bool arithmetic = false; // arithmetic coding (else Huffman)
+};
+
+JpegHeader readJpegHeader(std::span<const uint8_t> jpeg);
 
 // Where the picture's row y, counted from the top, is to be decoded. Asked for each row in
 // turn, just before it is decoded, so a row earlier asked for is complete.
 using RowTarget = std::function<uint8_t *(uint32_t y)>;
 
-// Decodes the whole picture, whose size must be `expected`.
+// Decodes the whole picture, whose size must be `expected`. The first warning of damaged data
+// stops it, so a cut stream never fills the rest of a big picture.
 void decodeJpeg(std::span<const uint8_t> jpeg, JpegPixels pixels, JpegDimensions expected,
                 const RowTarget &rowAt);
 

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -27,6 +30,29 @@ std::string_view trim(std::string_view s)
 }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string lowerName(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+// Names in first-seen order, each once whatever the case of its ASCII letters.
+class NameList {
+public:
+    void add(std::string_view name)
+    {
+        if (m_seen.insert(lowerName(name)).second)
+            m_names.emplace_back(name);
+    }
+    std::vector<std::string> take() { return std::move(m_names); }
+
+private:
+    std::unordered_set<std::string> m_seen;
+    std::vector<std::string> m_names;
+};
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -84,23 +110,33 @@ std::string unquote(std::string_view v)
 // written inside quotes to read back whole (a scrambled password can start with a blank).
 std::string storedForm(std::string_view value)
 {
+    // A CR at the end would join the line end and read as CRLF.
     const bool edgeBlank = !value.empty() && (kBlanks.find(value.front()) != std::string_view::npos ||
-                                              kBlanks.find(value.back()) != std::string_view::npos);
+                                              kBlanks.find(value.back()) != std::string_view::npos ||
+                                              value.back() == '\r');
     if (edgeBlank || unquote(value).size() != value.size())
         return "\"" + std::string(value) + "\"";
     return std::string(value);
 }
 
-void refuseLineBreaks(std::string_view what, std::string_view s)
+void refuseLineBreaks(std::string_view what, std::string_view s, std::string_view breaks = "\r\n")
 {
-    if (s.find_first_of("\r\n") != std::string_view::npos)
+    if (s.find_first_of(breaks) != std::string_view::npos)
         throw std::invalid_argument(std::string(what) + " \"" + std::string(s) +
                                     "\" holds a line break");
+}
+
+// A name that reading would not find again: lookups compare the trimmed name.
+void refuseEdgeBlanks(std::string_view what, std::string_view name)
+{
+    if (trim(name).size() != name.size())
+        throw std::invalid_argument(std::string(what) + " \"" + std::string(name) + "\" starts or ends with a blank");
 }
 
 void checkSectionName(std::string_view section)
 {
     refuseLineBreaks("INI section name", section);
+    refuseEdgeBlanks("INI section name", section);
     if (trim(section).empty() || section.find(']') != std::string_view::npos)
         throw std::invalid_argument("INI section name \"" + std::string(section) +
                                     "\" is empty or holds ']'");
@@ -109,6 +145,7 @@ void checkSectionName(std::string_view section)
 void checkKeyName(std::string_view key)
 {
     refuseLineBreaks("INI key", key);
+    refuseEdgeBlanks("INI key", key);
     std::string_view t = trim(key);
     if (t.empty() || key.find('=') != std::string_view::npos || t.front() == ';' || t.front() == '[')
         throw std::invalid_argument("INI key \"" + std::string(key) +
@@ -194,66 +231,12 @@ std::string IniFile::text() const
     return out;
 }
 
-void IniFile::save(const fs::path &file, Access access) const
+void IniFile::save(const fs::path &file, SavedMode mode) const
 {
-    // Through a symbolic link the file it points at is replaced, not the link.
-    std::error_code ec;
-    fs::path target = file;
-    if (fs::is_symlink(fs::symlink_status(file, ec))) {
-        target = fs::weakly_canonical(file, ec);
-        if (ec)
-            throw IniError("cannot follow the link " + file.string() + ": " + ec.message());
-    }
-    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-
-    mode_t mode = 0600;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        // The rename would replace a file its owner made read-only; writing to it must fail.
-        if (::access(target.c_str(), W_OK) != 0)
-            fail("cannot save INI file", file, errno);
-        if (access == Access::KeepMode)
-            mode = st.st_mode & 07777;
-    }
-
-    std::string tmp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        fail("cannot save INI file " + file.string() + ": no temporary file in", dir, errno);
-    auto abandon = [&](const char *what) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        fail(std::string("cannot save INI file: ") + what, file, err);
-    };
-    if (::fchmod(fd, mode) != 0)
-        abandon("cannot set the mode of");
-    std::string data = text();
-    for (size_t done = 0; done < data.size();) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            abandon("cannot write");
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0)
-        abandon("cannot sync");
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        fail("cannot save INI file: cannot close", file, err);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        fail("cannot save INI file: cannot rename over", file, err);
-    }
-    // The rename itself lasts only once the folder is on disk too.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    try {
+        saveFileAtomically(file, text(), mode);
+    } catch (const FileSaveError &e) {
+        throw IniError(std::string("INI file: ") + e.what());
     }
 }
 
@@ -291,9 +274,12 @@ size_t IniFile::appendPoint(const Span &span) const
 
 void IniFile::insertLine(size_t at, std::string text)
 {
-    // A last line without a line end gets one before anything follows it.
-    if (at > 0 && m_lines[at - 1].eol.empty())
-        m_lines[at - 1].eol = m_eol;
+    // A last line without a line end gets one before anything follows it; after a CR that
+    // ends its text only CRLF keeps the CR text when the file is read again.
+    if (at > 0 && m_lines[at - 1].eol.empty()) {
+        const std::string &before = m_lines[at - 1].text;
+        m_lines[at - 1].eol = !before.empty() && before.back() == '\r' ? "\r\n" : m_eol;
+    }
     m_lines.insert(m_lines.begin() + std::ptrdiff_t(at), Line{std::move(text), m_eol});
 }
 
@@ -318,38 +304,26 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
 
 std::vector<std::string> IniFile::sectionNames() const
 {
-    std::vector<std::string> names;
+    NameList names;
     for (const Line &line : m_lines) {
         // An empty "[]" header still ends the section above it, but names nothing to list.
         auto h = headerName(line.text);
-        if (!h || h->empty())
-            continue;
-        bool known = false;
-        for (const std::string &n : names)
-            known = known || sameName(n, *h);
-        if (!known)
-            names.emplace_back(*h);
+        if (h && !h->empty())
+            names.add(*h);
     }
-    return names;
+    return names.take();
 }
 
 std::vector<std::string> IniFile::keyNames(std::string_view section) const
 {
-    std::vector<std::string> keys;
+    NameList keys;
     auto span = findSection(section);
     if (!span)
-        return keys;
-    for (size_t i = span->header + 1; i < span->end; ++i) {
-        auto k = keyLine(m_lines[i].text);
-        if (!k)
-            continue;
-        bool known = false;
-        for (const std::string &n : keys)
-            known = known || sameName(n, k->key);
-        if (!known)
-            keys.emplace_back(k->key);
-    }
-    return keys;
+        return keys.take();
+    for (size_t i = span->header + 1; i < span->end; ++i)
+        if (auto k = keyLine(m_lines[i].text))
+            keys.add(k->key);
+    return keys.take();
 }
 
 std::vector<std::string> IniFile::sectionLines(std::string_view section) const
@@ -371,7 +345,8 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
 {
     checkSectionName(section);
     checkKeyName(key);
-    refuseLineBreaks("INI value", value);
+    // Reading splits lines at LF only, so a CR inside a value is text (older files hold some).
+    refuseLineBreaks("INI value", value, "\n");
     auto span = findSection(section);
     if (!span)
         span = appendSection(section);
@@ -388,40 +363,48 @@ bool IniFile::deleteKey(std::string_view section, std::string_view key)
     auto span = findSection(section);
     if (!span)
         return false;
-    bool deleted = false;
-    while (auto at = findKey(*span, key)) {
-        m_lines.erase(m_lines.begin() + std::ptrdiff_t(*at));
-        --span->end;
-        deleted = true;
-    }
+    // One pass over the section: a file may hold thousands of copies of a key.
+    const auto first = m_lines.begin() + std::ptrdiff_t(span->header + 1);
+    const auto last = m_lines.begin() + std::ptrdiff_t(span->end);
+    const auto kept = std::remove_if(first, last, [&](const Line &line) {
+        auto k = keyLine(line.text);
+        return k && sameName(k->key, key);
+    });
+    const bool deleted = kept != last;
+    m_lines.erase(kept, last);
     return deleted;
 }
 
 bool IniFile::deleteSection(std::string_view section)
 {
-    bool deleted = false;
-    while (auto span = findSection(section)) {
-        m_lines.erase(m_lines.begin() + std::ptrdiff_t(span->header),
-                      m_lines.begin() + std::ptrdiff_t(span->end));
-        deleted = true;
-    }
+    // One pass: every line from a header of the name up to the next header goes.
+    bool inside = false, deleted = false;
+    std::erase_if(m_lines, [&](const Line &line) {
+        if (auto h = headerName(line.text))
+            inside = sameName(*h, section);
+        deleted = deleted || inside;
+        return inside;
+    });
     return deleted;
 }
 
 void IniFile::replaceSection(std::string_view section, const std::vector<std::string> &lines)
 {
     checkSectionName(section);
-    for (const std::string &line : lines)
+    for (const std::string &line : lines) {
         refuseLineBreaks("INI line", line);
+        if (headerName(line))
+            throw std::invalid_argument("INI line \"" + line + "\" would start a section of its own");
+    }
     auto span = findSection(section);
     if (!span)
         span = appendSection(section);
-    for (size_t i = span->end; i-- > span->header + 1;) {
-        if (keyLine(m_lines[i].text) || isBareLine(m_lines[i].text)) {
-            m_lines.erase(m_lines.begin() + std::ptrdiff_t(i));
-            --span->end;
-        }
-    }
+    const auto first = m_lines.begin() + std::ptrdiff_t(span->header + 1);
+    const auto last = m_lines.begin() + std::ptrdiff_t(span->end);
+    const auto kept = std::remove_if(
+        first, last, [](const Line &line) { return keyLine(line.text) || isBareLine(line.text); });
+    span->end -= size_t(last - kept);
+    m_lines.erase(kept, last);
     size_t at = appendPoint(*span);
     for (const std::string &line : lines)
         insertLine(at++, line);

@@ -4,6 +4,8 @@
 // lines that were changed.
 #pragma once
 
+#include "platform/atomicfile.h"
+
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -33,13 +35,9 @@ public:
     // A missing file reads as an empty one.
     static IniFile load(const std::filesystem::path &file);
 
-    // Who may read the saved file: a file that holds a password is the owner's alone.
-    enum class Access { KeepMode, OwnerOnly };
-    // Writes to a temporary file in the same folder, syncs it and renames it over the file, so
-    // the file is always either the old or the new one. An existing file keeps its mode unless
-    // OwnerOnly is asked (a symbolic link stays one) and is refused when this user may not write
-    // it; a new file is made 0600.
-    void save(const std::filesystem::path &file, Access access = Access::KeepMode) const;
+    // Replaces the file whole (platform/atomicfile): an existing file keeps its mode unless
+    // OwnerOnly is asked (a file that holds a password is the owner's alone).
+    void save(const std::filesystem::path &file, SavedMode mode = SavedMode::KeepMode) const;
     std::string text() const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
@@ -50,8 +48,10 @@ public:
     // without '=' as they stand; comments and blank lines left out. Empty when missing.
     std::vector<std::string> sectionLines(std::string_view section) const;
 
-    // Names and values that would break the file's layout (line ends; '=' in a key; ']' in a
-    // section name; empty names) are refused with std::invalid_argument.
+    // Names and values that would break the file's layout (line ends, a LF in a value; '=' in a
+    // key; ']' in a section name; empty names; names with blanks at an end, which reading would
+    // never find again; lines of a section that would be a header) are refused with
+    // std::invalid_argument. A CR inside a value is text, as reading takes it.
     // Replaces the first key of the name in place, keeping its spelling, or adds the key after
     // the section's last line, or the section at the end of the file. A value that reading would
     // change (blanks at its ends, quotes around it) is written in quotes, so it reads back whole.

@@ -8,7 +8,9 @@
 #include "platform/sqlitedb.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -332,7 +334,7 @@ private:
     void prepareForWriting(SqliteDb &db)
     {
         if (m_kind == Kind::User) {
-            db.exec("PRAGMA journal_mode = WAL");
+            switchToWal(db);
             // WAL commits stay consistent after a crash; a power failure may lose the last
             // few, which settings can afford for commits that need no fsync each.
             db.exec("PRAGMA synchronous = NORMAL");
@@ -347,6 +349,23 @@ private:
         } catch (...) {
             rollbackQuietly(db);
             throw;
+        }
+    }
+
+    // Switching a database to WAL needs it alone for a moment, and SQLite answers "locked" at
+    // once instead of calling the busy handler: wait here as a write would.
+    static void switchToWal(SqliteDb &db)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (;;) {
+            try {
+                db.exec("PRAGMA journal_mode = WAL");
+                return;
+            } catch (const SqliteError &e) {
+                if (e.code() != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUp)
+                    throw;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
 

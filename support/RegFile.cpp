@@ -4,6 +4,7 @@
 
 #include "support/StrPrintf.h"
 
+#include "platform/atomicfile.h"
 #include "platform/bytes.h"
 
 #include <algorithm>
@@ -178,7 +179,9 @@ bool parseHexList(std::string_view list, std::vector<uint8_t> &out)
     return true;
 }
 
-enum class LineResult { Written, Refused, BadTag };
+enum class LineResult { Written, Refused, NotWritten, BadTag };
+
+LineResult written(bool stored) { return stored ? LineResult::Written : LineResult::NotWritten; }
 
 LineResult importLine(const std::string &line, const std::string &key, HKEY root)
 {
@@ -198,8 +201,7 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
     if (!value.empty() && value.front() == '"') {
         size_t close = closingQuote(value, 0);
         std::string text = unescape(value.substr(1, close == std::string_view::npos ? value.npos : close - 1));
-        SetRegistryEntry(key, name.c_str(), text.c_str(), uint32_t(text.size() + 1), REG_SZ, root);
-        return LineResult::Written;
+        return written(SetRegistryEntry(key, name.c_str(), text.c_str(), uint32_t(text.size() + 1), REG_SZ, root));
     }
     const size_t colon = value.find(':');
     if (colon == std::string_view::npos)
@@ -211,8 +213,7 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
             return LineResult::Refused;
         uint8_t le[4];
         platform::storeLe32(le, uint32_t(std::stoul(digits, nullptr, 16)));
-        SetRegistryEntry(key, name.c_str(), le, 4, REG_DWORD, root);
-        return LineResult::Written;
+        return written(SetRegistryEntry(key, name.c_str(), le, 4, REG_DWORD, root));
     }
     uint32_t type = REG_BINARY;
     if (startsWithNoCase(tag, "hex(") && tag.back() == ')' && tag.size() > 5) {
@@ -226,8 +227,7 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
     std::vector<uint8_t> bytes;
     if (!parseHexList(rest, bytes))
         return LineResult::Refused;
-    SetRegistryEntry(key, name.c_str(), bytes.data(), uint32_t(bytes.size()), type, root);
-    return LineResult::Written;
+    return written(SetRegistryEntry(key, name.c_str(), bytes.data(), uint32_t(bytes.size()), type, root));
 }
 
 // Root and key of a section name; the older brand's tree loads into the current one.
@@ -269,6 +269,12 @@ bool importSection(const Section &s, std::string *details)
             *details += StrPrintf("\n[%s]: refused, not a key of this program", s.name.c_str());
         return false;
     }
+    // A key exported without values (only subkeys, or nothing) comes back as a key.
+    if (s.lines.empty() && !CreateRegistryKey(key, root)) {
+        if (details)
+            *details += StrPrintf("\n[%s]: cannot be written", s.name.c_str());
+        return false;
+    }
     bool ok = true;
     for (const std::string &line : s.lines) {
         switch (importLine(line, key, root)) {
@@ -277,6 +283,11 @@ bool importSection(const Section &s, std::string *details)
         case LineResult::Refused:
             if (details)
                 *details += StrPrintf("\n[%s]: line refused: %s", s.name.c_str(), line.c_str());
+            ok = false;
+            break;
+        case LineResult::NotWritten:
+            if (details)
+                *details += StrPrintf("\n[%s]: cannot be written: %s", s.name.c_str(), line.c_str());
             ok = false;
             break;
         case LineResult::BadTag:
@@ -344,12 +355,12 @@ bool SaveRegKey(std::string_view key, const std::string &file, const RegPatterns
             *details += StrPrintf("\n%s: %s", sectionBase.c_str(), e.what());
         return false;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
+    // Replaced whole, so a full disk or a crash keeps the previous export.
+    try {
+        platform::saveFileAtomically(file, text);
+    } catch (const platform::FileSaveError &e) {
         if (details)
-            *details += StrPrintf("\n%s: cannot be written", file.c_str());
+            *details += StrPrintf("\n%s", e.what());
         return false;
     }
     return true;

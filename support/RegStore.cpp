@@ -120,14 +120,14 @@ bool GetRegistryEntry(std::string_view key, std::string_view name, void *buffer,
     }
 }
 
-void SetRegistryEntry(std::string_view key, const char *name, const void *data, uint32_t length, uint32_t type,
+bool SetRegistryEntry(std::string_view key, const char *name, const void *data, uint32_t length, uint32_t type,
                       HKEY root)
 {
     if (key.empty())
-        return;
+        return true;
     if (!name) {
         RemoveRegistrySection(key, root);
-        return;
+        return true;
     }
     const std::string k = targetKey(key, root);
     if (type == REG_SZ && length == 0 && data)
@@ -138,8 +138,24 @@ void SetRegistryEntry(std::string_view key, const char *name, const void *data, 
         value.data.assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + length);
     try {
         registry().setValue(root, k, name, value);
+        return true;
     } catch (const std::exception &e) {
         traceFailure("write", k, e);
+        return false;
+    }
+}
+
+bool CreateRegistryKey(std::string_view key, HKEY root)
+{
+    if (key.empty())
+        return false;
+    const std::string k = targetKey(key, root);
+    try {
+        registry().createKey(root, k);
+        return true;
+    } catch (const std::exception &e) {
+        traceFailure("key create", k, e);
+        return false;
     }
 }
 

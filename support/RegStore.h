@@ -37,10 +37,12 @@ QSC_INET_API std::string &FormProductKey(std::string &out, std::string_view plat
 QSC_INET_API bool GetRegistryEntry(std::string_view key, std::string_view name, void *buffer,
                                    uint32_t &length, HKEY root = HKEY_USERS);
 // Creates the key and writes the value; REG_SZ with length 0 writes the text and its zero.
-// A null name deletes the key instead. An empty key does nothing. A store that cannot be
-// written is traced, not reported.
-QSC_INET_API void SetRegistryEntry(std::string_view key, const char *name, const void *data, uint32_t length,
+// A null name deletes the key instead. An empty key does nothing. False when the store could
+// not be written (the failure is traced too).
+QSC_INET_API bool SetRegistryEntry(std::string_view key, const char *name, const void *data, uint32_t length,
                                    uint32_t type, HKEY root = HKEY_USERS);
+// Creates the key (and the keys above it) without values; false when the store refused it.
+QSC_INET_API bool CreateRegistryKey(std::string_view key, HKEY root = HKEY_USERS);
 QSC_INET_API void RemoveRegistryValue(std::string_view key, const char *name, HKEY root = HKEY_USERS);
 // Deletes the key when it has no subkeys.
 QSC_INET_API void RemoveRegistrySection(std::string_view key, HKEY root = HKEY_USERS);

@@ -37,11 +37,11 @@ constexpr SBoxes makeSBoxes()
 {
     SBoxes s;
     for (int x = 0; x < 256; ++x) {
-        uint8_t invx = 0; // multiplicative inverse, 0 for 0
-        for (int y = 1; y < 256 && x; ++y)
-            if (gmul(uint8_t(x), uint8_t(y)) == 1)
-                invx = uint8_t(y);
-        uint8_t b = invx;
+        // The multiplicative inverse is x^254 in GF(2^8) (0 for 0), by square and multiply.
+        uint8_t b = 1;
+        for (uint8_t base = uint8_t(x), e = 254; e; e >>= 1, base = gmul(base, base))
+            if (e & 1)
+                b = gmul(b, base);
         uint8_t v = uint8_t(b ^ std::rotl(b, 1) ^ std::rotl(b, 2) ^ std::rotl(b, 3) ^ std::rotl(b, 4) ^ 0x63);
         s.fwd[size_t(x)] = v;
         s.inv[v] = uint8_t(x);

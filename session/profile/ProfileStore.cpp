@@ -54,8 +54,8 @@ bool IniProfileStore::holdsPassword() const
 
 void IniProfileStore::write()
 {
-    using Access = platform::IniFile::Access;
-    m_ini.save(m_file, holdsPassword() ? Access::OwnerOnly : Access::KeepMode);
+    using platform::SavedMode;
+    m_ini.save(m_file, holdsPassword() ? SavedMode::OwnerOnly : SavedMode::KeepMode);
     m_changed = false;
 }
 

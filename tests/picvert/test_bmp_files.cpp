@@ -195,6 +195,32 @@ TEST_F(BmpFiles, SaveBmpRefusesADibThatLiesAboutItsSize)
     EXPECT_NE(std::string(PicvertLastError()).find("image-size field 0"), std::string::npos);
 }
 
+// A header the library's own readers would refuse is never written.
+TEST_F(BmpFiles, SaveBmpWritesOnlyWhatItsReadersTake)
+{
+    std::vector<uint8_t> rows(24), dib(1064 + 24);
+    ASSERT_EQ(Img2Bmp(rows.data(), dib.data(), 10, 2), 0);
+    const std::string file = folder.file("grey.bmp").string();
+    const struct {
+        size_t offset;
+        bool word; // 16 bits, else 32
+        uint32_t value;
+        const char *named;
+    } lies[] = {{12, true, 17, "plane count 17"}, {32, false, 1000, "colours-used field 1000"}};
+    for (const auto &lie : lies) {
+        SCOPED_TRACE(lie.named);
+        std::vector<uint8_t> bad = dib;
+        if (lie.word)
+            platform::storeLe16(&bad[lie.offset], uint16_t(lie.value));
+        else
+            storeLe32(&bad[lie.offset], lie.value);
+        std::filesystem::remove(file);
+        EXPECT_EQ(SaveBmp(file.c_str(), bad.data(), int32_t(bad.size())), -1);
+        EXPECT_NE(std::string(PicvertLastError()).find(lie.named), std::string::npos) << PicvertLastError();
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
 TEST_F(BmpFiles, SaveBmp24WritesAsManyBytesAsTheFileSizeFieldSays)
 {
     auto bmp = makeBmp24(makePicture(3, 3, 3));

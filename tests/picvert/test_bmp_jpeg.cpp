@@ -313,6 +313,44 @@ TEST(Jpg2Bmp, RefusesDamagedImageData)
     }
 }
 
+// Decoding stops at the first damage: rows after the cut are never made up (the BMP's first
+// rows in memory are the picture's last and keep what the buffer held).
+TEST(Jpg2Bmp, StopsAtTheFirstDamage)
+{
+    auto jpeg = toJpeg(makeBmp24(makePicture(64, 48, 3)), 90);
+    const uint8_t startOfScan[] = {0xFF, 0xDA};
+    const size_t scan = size_t(std::search(jpeg.begin(), jpeg.end(), startOfScan, startOfScan + 2) - jpeg.begin());
+    auto cut = std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(scan + (jpeg.size() - scan) / 2));
+    std::vector<uint8_t> bmp(54 + 48 * 192, 0xEE);
+    int32_t size = 0;
+    EXPECT_EQ(Jpg2Bmp(nullptr, cut.data(), 24, int32_t(cut.size()), nullptr, bmp.data(), int32_t(bmp.size()), &size),
+              -1);
+    EXPECT_EQ(PicvertLastError(), std::string("JPEG data damaged: Premature end of JPEG file"));
+    EXPECT_TRUE(std::all_of(bmp.begin() + 54, bmp.begin() + 54 + 8 * 192, [](uint8_t b) { return b == 0xEE; }))
+        << "the bottom rows were decoded past the damage";
+}
+
+// A header that announces a picture its few bytes cannot hold is refused before any row is
+// written, so a small file never fills the disk.
+TEST(Jpg2Bmp, RefusesAPictureTooBigForItsData)
+{
+    TempFolder folder;
+    auto jpeg = toJpeg(makeBmp24(makePicture(16, 16, 3)), 75);
+    const uint8_t startOfFrame[] = {0xFF, 0xC0};
+    const auto sof = std::search(jpeg.begin(), jpeg.end(), startOfFrame, startOfFrame + 2);
+    ASSERT_NE(sof, jpeg.end());
+    // Height and width, big-endian, after the marker, the length and the precision.
+    for (size_t field : {5u, 7u}) {
+        *(sof + long(field)) = uint8_t(40000 >> 8);
+        *(sof + long(field) + 1) = uint8_t(40000 & 0xFF);
+    }
+    const std::string bmpFile = folder.file("big.bmp").string();
+    int32_t size = 0;
+    EXPECT_EQ(Jpg2Bmp(nullptr, jpeg.data(), 8, int32_t(jpeg.size()), bmpFile.c_str(), nullptr, 0, &size), -1);
+    EXPECT_NE(std::string(PicvertLastError()).find("too little data"), std::string::npos) << PicvertLastError();
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
 // A conversion that fails half-way keeps the file it would have replaced, and leaves no
 // pieces of the new one beside it.
 TEST(Jpg2Bmp, AFailedFileConversionKeepsTheOldTarget)

@@ -5,7 +5,7 @@
 //     platform_messages_peer post <instance> <message> <wParam>
 //     platform_messages_peer send <instance> <message> <text>     prints the answer
 //     platform_messages_peer foreign <instance>                   exit 0: refused, 1: answered
-#include "childprocess.h"
+#include "tests/common/childprocess.h"
 #include "platform/instancechannel.h"
 #include "platform/instanceframe.h"
 

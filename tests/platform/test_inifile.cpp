@@ -4,10 +4,11 @@
 #include "platform/inifile.h"
 #include "platform/privateprofile.h"
 
-#include "childprocess.h"
+#include "tests/common/childprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -168,9 +169,47 @@ TEST_F(IniFileTest, EveryValueReadsBackAsWritten)
         EXPECT_EQ(back.value("S", "k" + std::to_string(i)), values[i]) << "value " << i;
 }
 
+// What reading gives back, writing takes: a CR inside a value (older files hold some) and a CR
+// that ends the file's last line survive any later edit.
+TEST(IniWrite, LoneCarriageReturnsStayText)
+{
+    IniFile f = IniFile::parse("[A]\na=1\r");
+    f.setValue("B", "b", "2");
+    IniFile back = IniFile::parse(f.text());
+    EXPECT_EQ(back.value("A", "a"), "1\r");
+    EXPECT_EQ(back.value("B", "b"), "2");
+
+    for (const std::string v : {"x\ry", "ends\r", "\r"}) {
+        SCOPED_TRACE(v);
+        IniFile g = IniFile::parse("[S]\n");
+        g.setValue("S", "k", v);
+        EXPECT_EQ(IniFile::parse(g.text()).value("S", "k"), v);
+    }
+}
+
+// Thousands of copies of a key (a legacy key taken and deleted on reading) or of a section cost
+// one pass, not one pass each.
+TEST(IniWrite, ManyDuplicatesAreDeletedInOnePass)
+{
+    constexpr int kCopies = 50000;
+    std::string text = "[Preferences]\n";
+    for (int i = 0; i < kCopies; ++i)
+        text += "TimeOut=" + std::to_string(i) + "\n[Dup]\nx=1\n[preferences]\n";
+    IniFile f = IniFile::parse(text);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(f.deleteKey("Preferences", "timeout"));
+    EXPECT_TRUE(f.deleteSection("dup"));
+    EXPECT_EQ(f.sectionNames(), std::vector<std::string>{"Preferences"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(f.value("Preferences", "TimeOut"), std::nullopt);
+}
+
 TEST(IniWrite, RefusesWhatWouldBreakTheLayout)
 {
     IniFile f = IniFile::parse("[S]\nk=v\n");
+    EXPECT_THROW(f.setValue("S ", "k", "v"), std::invalid_argument);
+    EXPECT_THROW(f.setValue("S", " k", "v"), std::invalid_argument);
+    EXPECT_THROW(f.replaceSection("S", {"x=1", "[Evil]"}), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "k", "two\r\n[Evil]\nx=1"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "a=b", "v"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "", "v"), std::invalid_argument);
@@ -345,6 +384,22 @@ TEST_F(IniFileTest, SaveIsAtomicAndKeepsTheMode)
     for (const auto &e : fs::directory_iterator(m_dir))
         entries += e.path().filename().string().rfind(".profile.qpf.", 0) == 0 ? 100 : 1;
     EXPECT_EQ(entries, 2u) << "a temporary file was left behind";
+}
+
+// A save that was killed leaves its temporary file; the next save of the file removes it once
+// no save can still be writing it, and leaves a fresh one alone.
+TEST_F(IniFileTest, SaveRemovesTheTemporariesOfKilledSaves)
+{
+    const fs::path file = m_dir / "t.ini";
+    const fs::path stale = m_dir / ".t.ini.a1b2c3", fresh = m_dir / ".t.ini.d4e5f6", other = m_dir / ".u.ini.a1b2c3";
+    for (const fs::path &p : {stale, fresh, other})
+        spit(p, "half");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::last_write_time(other, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    ini::writeString(file, "S", "k", "v");
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other)) << "another file's";
 }
 
 TEST_F(IniFileTest, ReportsFilesThatCannotBeSavedOrRead)

@@ -1,6 +1,6 @@
 // The instance channel: frames checked field by field, a second process posting and sending
 // to this one, broken and foreign peers refused, gone and hung instances reported in time.
-#include "childprocess.h"
+#include "tests/common/childprocess.h"
 #include "platform/bytes.h"
 #include "platform/instancechannel.h"
 #include "platform/instanceframe.h"

@@ -2,7 +2,7 @@
 // reported errors, and several processes writing one database at once.
 #include "platform/registry.h"
 
-#include "childprocess.h"
+#include "tests/common/childprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -358,6 +358,48 @@ TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite)
             EXPECT_EQ(reg->value(HKCU, key, "hWnd" + std::to_string(p) + "_" + std::to_string(i)),
                       RegValue::dword(uint32_t(p * 1000 + i)))
                 << p << " " << i;
+}
+
+// Processes that meet a database nobody has made yet all wait for its making, however their
+// first writes interleave (switching a new database to WAL needs it alone for a moment).
+TEST_F(RegistryTest, ProcessesOpeningANewDatabaseAtOnceLoseNoWrite)
+{
+    constexpr int kRounds = 50;
+    constexpr int kProcesses = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path user = m_dir / ("round" + std::to_string(round)) / "registry.db";
+        fs::create_directories(user.parent_path());
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(gate[1]);
+                char go;
+                int rc = ::read(gate[0], &go, 1) == 0 ? 0 : 97;
+                try {
+                    Registry reg(user, machineDb());
+                    reg.setValue(HKCU, "App", "p" + std::to_string(p), RegValue::dword(uint32_t(p)));
+                } catch (const std::exception &e) {
+                    std::fprintf(stderr, "round %d, child %d: %s\n", round, p, e.what());
+                    rc = 1;
+                }
+                ::_exit(rc);
+            }
+            children.push_back(pid);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+        }
+        Registry reg(user, machineDb());
+        EXPECT_EQ(reg.values(HKCU, "App").size(), size_t(kProcesses)) << "round " << round;
+    }
 }
 
 TEST(SharedRegistry, LivesPrivatelyInTheConfigFolder)

@@ -300,6 +300,29 @@ TEST_F(ProfileFile, SavingAPasswordMakesTheFilePrivate)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// What a profile reads, it writes: a legacy FONT face holding a lone CR, and a fixed title cut
+// to its length in front of a blank, survive a load and two saves unchanged.
+TEST_F(ProfileFile, WhatIsReadIsWrittenTheSameTwice)
+{
+    const std::string title(72, 't'); // "FIXED " and these: the 79 characters kept end in the blank
+    const std::string source = writeFile("legacy.QPF", "[Display]\r\nFONT=16 8 0 Cour\rier\r\n[Preferences]\r\nTITLE=FIXED " +
+                                                             title + " and more\r\n");
+    CProfile p;
+    p.SetDefaults();
+    std::string path;
+    ASSERT_TRUE(p.LoadFromFile(source, path));
+    EXPECT_EQ(p.m_lfFont.faceName, "Cour\rier");
+    const std::string first = (dir / "first.QPF").string(), second = (dir / "second.QPF").string();
+    ASSERT_TRUE(p.SaveToFile(true, first));
+    CProfile q;
+    q.SetDefaults();
+    ASSERT_TRUE(q.LoadFromFile(first, path));
+    EXPECT_EQ(q.m_strFixedTitle, p.m_strFixedTitle);
+    ASSERT_TRUE(q.SaveToFile(true, second));
+    std::ifstream a(first, std::ios::binary), b(second, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
 TEST_F(ProfileFile, LegacyKeysMigrate)
 {
     const LegacyCase cases[] = {

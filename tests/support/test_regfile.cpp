@@ -3,6 +3,7 @@
 #include "support/RegFile.h"
 
 #include "platform/paths.h"
+#include "tests/common/childprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -131,6 +133,52 @@ TEST(RegFile, ExportReadsBackByTheFormatRulesAndImportsWhole)
     ASSERT_TRUE(LoadRegKey(file, nullptr, nullptr, &details)) << details;
     for (const Value &v : values)
         EXPECT_EQ(reg().value(HKEY_CURRENT_USER, general, v.name), v.value) << v.name;
+    EXPECT_TRUE(reg().keyExists(HKEY_CURRENT_USER, base + "\\Empty")) << "a key without values comes back";
+}
+
+// The export replaces its file whole: what held the old export (another name for the same
+// file, here a hard link) keeps it, and a save that fails leaves it as it was.
+TEST(RegFile, ExportReplacesTheFileWhole)
+{
+    reg().setValue(HKEY_CURRENT_USER, "Software\\QSC\\Whole\\S", "v", platform::RegValue::dword(1));
+    const std::string file = tempFile("whole"), other = tempFile("whole-link");
+    writeAll(file, "old export");
+    std::filesystem::remove(other);
+    std::filesystem::create_hard_link(file, other);
+    ASSERT_TRUE(SaveRegKey("Software\\QSC\\Whole", file, nullptr, nullptr, nullptr, HKEY_CURRENT_USER));
+    EXPECT_EQ(readAll(other), "old export");
+    EXPECT_NE(readAll(file).find("\"v\"=dword:00000001"), std::string::npos);
+}
+
+// An import whose values the store cannot take says so, line by line, and fails.
+TEST(RegFile, ImportReportsWhatCouldNotBeWritten)
+{
+    // In the runtime folder, which the launcher leaves searchable for the user a root test becomes.
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    const std::string file = (std::filesystem::path(runtime) / "unwritable.reg").string();
+    writeAll(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QSC\\Locked]\r\n\"a\"=dword:00000001\r\n"
+                   "\r\n[HKEY_CURRENT_USER\\Software\\QSC\\Locked\\Bare]\r\n");
+    std::filesystem::permissions(file, std::filesystem::perms(0644));
+    if (!orvextest::canActAsOrdinaryUser(runtime))
+        GTEST_SKIP() << "no ordinary user can reach " << file;
+    // A store nobody may write: read-only for its owner, unreachable for the user a root test
+    // becomes. Nothing here has opened it yet.
+    const std::filesystem::path store = platform::paths::configDir() / "registry.db";
+    std::filesystem::create_directories(store.parent_path());
+    writeAll(store.string(), "");
+    std::filesystem::permissions(store, std::filesystem::perms(0400));
+    const int rc = orvextest::inChild([&] {
+        if (!orvextest::becomeOrdinaryUser())
+            return 90;
+        std::string details;
+        if (LoadRegKey(file, nullptr, nullptr, &details))
+            return 1;
+        const bool named = details.find("cannot be written: \"a\"=dword:00000001") != std::string::npos &&
+                           details.find("Locked\\Bare]: cannot be written") != std::string::npos;
+        return named ? 0 : 2;
+    });
+    EXPECT_EQ(rc, 0);
 }
 
 TEST(RegFile, NamePatterns)

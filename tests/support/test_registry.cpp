@@ -55,7 +55,9 @@ TEST(RegStore, ReadsWritesAndDeletes)
 {
     const std::string key = ".DEFAULT\\Software\\QSC\\StoreApp\\Sect";
     const uint8_t dword[4] = {0x78, 0x56, 0x34, 0x12};
-    SetRegistryEntry(key, "N", dword, 4, REG_DWORD);
+    EXPECT_TRUE(SetRegistryEntry(key, "N", dword, 4, REG_DWORD));
+    // A write the store refuses is reported to the caller.
+    EXPECT_FALSE(SetRegistryEntry(key + "\\\\Empty", "N", dword, 4, REG_DWORD));
     uint8_t buf[8] = {0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee, 0xee};
     uint32_t len = sizeof buf;
     ASSERT_TRUE(GetRegistryEntry(key + "\\", "N", buf, len)); // one trailing backslash is dropped

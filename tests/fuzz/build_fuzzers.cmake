@@ -1,0 +1,14 @@
+# Configures the project with clang and libFuzzer in its own folder and builds the fuzz
+# executables. Arguments: SOURCE, BUILD, CXX, CC, TARGETS (a list).
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+          -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_C_COMPILER=${CC}
+          -DORVEXWS_FUZZ=ON -DORVEXWS_TESTS=OFF -DORVEXWS_BENCH=OFF
+  RESULT_VARIABLE rc OUTPUT_QUIET)
+if(rc)
+  message(FATAL_ERROR "configuring the fuzz build in ${BUILD} failed (${rc})")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${TARGETS} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "building the fuzzers failed (${rc})")
+endif()
