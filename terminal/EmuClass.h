@@ -1,6 +1,9 @@
 // The emulation engine: turns the host's byte stream into characters, control functions and
 // numbered emulation commands for the window that receives output. It consumes any span of
-// bytes and keeps its state between calls, so a sequence cut between two blocks continues.
+// bytes and keeps its state between calls, so a sequence cut between two blocks continues --
+// except one that begins with a printable byte (only custom tables have such slots): as the
+// host expects, the end of a block flushes it as text, so such a sequence matches only inside
+// one block and the screen can depend on where the link cut the stream.
 #pragma once
 
 #include <array>

@@ -57,11 +57,12 @@ TEST_F(Timeouts, AStoppedServerFailsTheRequest)
     EXPECT_EQ(QDB_Finish(), QDB_OK);
 }
 
-// A server that answers the probe but never accepts: its one-place accept queue is filled
-// first, so the kernel leaves further connects unanswered.
-class FullServer {
+// A server that answers the probe and then fails its clients: with a full accept queue (filled
+// first, so the kernel leaves further connects unanswered), or by accepting and saying nothing.
+class MuteServer {
 public:
-    FullServer()
+    enum class Behaviour { FullQueue, Silent };
+    explicit MuteServer(Behaviour behaviour) : m_behaviour(behaviour)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a {};
@@ -76,9 +77,10 @@ public:
         if (::bind(m_udp, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0)
             return;
         m_prober = std::thread([this] { answerProbes(); });
-        fillQueue(a);
+        if (m_behaviour == Behaviour::FullQueue)
+            fillQueue(a);
     }
-    ~FullServer()
+    ~MuteServer()
     {
         m_stop = true;
         if (m_prober.joinable())
@@ -95,9 +97,14 @@ private:
     void answerProbes()
     {
         while (!m_stop) {
-            pollfd p {m_udp, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
+            pollfd p[2] = {{m_udp, POLLIN, 0}, {m_listen, POLLIN, 0}};
+            if (::poll(p, m_behaviour == Behaviour::Silent ? 2 : 1, 50) <= 0)
                 continue;
+            if (p[1].revents & POLLIN) {
+                // Taken, and never answered.
+                m_queued.push_back(::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC));
+                continue;
+            }
             uint8_t in[64];
             sockaddr_in from {};
             socklen_t len = sizeof from;
@@ -119,6 +126,7 @@ private:
         }
     }
 
+    Behaviour m_behaviour;
     int m_listen = -1, m_udp = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop {false};
@@ -129,8 +137,15 @@ private:
 
 TEST_F(Timeouts, AFullAcceptQueueFailsTheLogin)
 {
-    FullServer server;
+    MuteServer server(MuteServer::Behaviour::FullQueue);
     ASSERT_TRUE(server.full());
+    ASSERT_EQ(QDB_SelHost(server.host().c_str()), QDB_OK);
+    timedFailure([] { return QDB_Init("demo", "secret"); });
+}
+
+TEST_F(Timeouts, AServerThatAcceptsAndSaysNothingFailsTheLogin)
+{
+    MuteServer server(MuteServer::Behaviour::Silent);
     ASSERT_EQ(QDB_SelHost(server.host().c_str()), QDB_OK);
     timedFailure([] { return QDB_Init("demo", "secret"); });
 }
