@@ -1,0 +1,106 @@
+// Fuzz entry of the INI files. The input up to the first zero byte is a file; the rest is a
+// list of edits. What parsing keeps must be the file byte for byte, every edit must do what it
+// says or be refused without a trace, and what was written must read back the same from disk.
+#include "FuzzFiles.h"
+
+#include "platform/inifile.h"
+#include "platform/privateprofile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using platform::IniFile;
+
+void mustHold(bool condition, const char *what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "fuzz_inifile: %s does not hold\n", what);
+    std::abort();
+}
+
+// Names and values of the edits: a few fixed names (so edits meet each other and the file's own
+// keys) and values cut from the input.
+class EditReader {
+public:
+    explicit EditReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    bool more() const { return m_at < m_bytes.size(); }
+    uint8_t byte() { return more() ? m_bytes[m_at++] : 0; }
+    std::string name()
+    {
+        static const char *const kNames[] = {"S", "s", "Host", "Preferences", "TimeOut", "k", " x", "a=b", "[q]", ""};
+        return kNames[byte() % (sizeof kNames / sizeof *kNames)];
+    }
+    std::string value()
+    {
+        const size_t n = byte() % 24;
+        std::string v;
+        for (size_t i = 0; i < n && more(); ++i)
+            v += char(byte());
+        return v;
+    }
+
+private:
+    std::span<const uint8_t> m_bytes;
+    size_t m_at = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const uint8_t *zero = static_cast<const uint8_t *>(std::memchr(data, 0, size));
+    const size_t fileSize = zero ? size_t(zero - data) : size;
+    const std::string text(reinterpret_cast<const char *>(data), fileSize);
+    IniFile ini = IniFile::parse(text);
+    mustHold(ini.text() == text, "a parsed file gives back its bytes");
+
+    EditReader edits(std::span(data, size).subspan(zero ? fileSize + 1 : size));
+    for (int n = 0; edits.more() && n < 64; ++n) {
+        const std::string before = ini.text();
+        const uint8_t op = edits.byte() % 4;
+        const std::string section = edits.name(), key = edits.name();
+        try {
+            switch (op) {
+            case 0: {
+                const std::string value = edits.value();
+                ini.setValue(section, key, value);
+                mustHold(ini.value(section, key) == value, "a value set reads back");
+                mustHold(IniFile::parse(ini.text()).value(section, key) == value, "a value set reads back from text");
+                break;
+            }
+            case 1:
+                ini.deleteKey(section, key);
+                mustHold(!ini.value(section, key), "a deleted key is gone");
+                break;
+            case 2:
+                ini.deleteSection(section);
+                mustHold(ini.keyNames(section).empty(), "a deleted section is gone");
+                break;
+            default:
+                ini.replaceSection(section, {key + "=" + edits.value(), edits.value()});
+                break;
+            }
+        } catch (const std::invalid_argument &) {
+            mustHold(ini.text() == before, "a refused edit changes nothing");
+        }
+        ini.sectionNames();
+    }
+
+    // Through the disk and the profile-string calls.
+    const auto file = fuzz::scratchFile("fuzz.ini");
+    ini.save(file);
+    mustHold(IniFile::load(file).text() == ini.text(), "a saved file loads the same");
+    for (const std::string &section : ini.sectionNames())
+        for (const std::string &key : ini.keyNames(section))
+            mustHold(platform::ini::readString(file, section, key) == ini.value(section, key),
+                     "the profile-string call reads what the file holds");
+    return 0;
+}
