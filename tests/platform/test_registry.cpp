@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 #include <ostream>
 #include <sys/stat.h>
@@ -60,6 +62,40 @@ protected:
 
     fs::path m_dir;
 };
+
+// Runs body(p) for p = 0 .. processes - 1 in forked children that all start at the same moment
+// (a pipe's end of file opens the gate for all at once); each child's exit code is 0 when its
+// body returned without throwing.
+void allAtOnce(int processes, const std::function<void(int)> &body)
+{
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(gate[1]);
+            char go;
+            int rc = ::read(gate[0], &go, 1) == 0 ? 0 : 97;
+            try {
+                body(p);
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "child %d: %s\n", p, e.what());
+                rc = 1;
+            }
+            ::_exit(rc);
+        }
+        children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
 
 TEST_F(RegistryTest, TypedValuesSurviveReopeningInBothRoots)
 {
@@ -312,42 +348,18 @@ TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite)
     const std::string key = "Software\\QSC\\OrvexWS\\Running";
 
     // Every child opens the fresh database at the same moment, so creating it races too.
-    int gate[2];
-    ASSERT_EQ(::pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(gate[1]);
-            char go;
-            int rc = ::read(gate[0], &go, 1) == 0 ? 0 : 97;
-            try {
-                Registry reg(userDb(), machineDb());
-                for (int i = 0; i < kValuesEach; ++i) {
-                    reg.setValue(HKCU, key, "hWnd" + std::to_string(p) + "_" + std::to_string(i),
-                                 RegValue::dword(uint32_t(p * 1000 + i)));
-                    reg.atomically(HKCU, [&] {
-                        auto count = reg.value(HKCU, key, "Count");
-                        uint32_t n = count ? count->asDword().value_or(0) : 0;
-                        reg.setValue(HKCU, key, "Count", RegValue::dword(n + 1));
-                    });
-                }
-            } catch (const std::exception &e) {
-                std::fprintf(stderr, "child %d: %s\n", p, e.what());
-                rc = 1;
-            }
-            ::_exit(rc);
+    allAtOnce(kProcesses, [&](int p) {
+        Registry reg(userDb(), machineDb());
+        for (int i = 0; i < kValuesEach; ++i) {
+            reg.setValue(HKCU, key, "hWnd" + std::to_string(p) + "_" + std::to_string(i),
+                         RegValue::dword(uint32_t(p * 1000 + i)));
+            reg.atomically(HKCU, [&] {
+                auto count = reg.value(HKCU, key, "Count");
+                uint32_t n = count ? count->asDword().value_or(0) : 0;
+                reg.setValue(HKCU, key, "Count", RegValue::dword(n + 1));
+            });
         }
-        children.push_back(pid);
-    }
-    ::close(gate[0]);
-    ::close(gate[1]);  // end of file opens the gate for all children at once
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+    });
 
     auto reg = open();
     EXPECT_EQ(reg->value(HKCU, key, "Count"), RegValue::dword(kProcesses * kValuesEach));
@@ -369,34 +381,10 @@ TEST_F(RegistryTest, ProcessesOpeningANewDatabaseAtOnceLoseNoWrite)
     for (int round = 0; round < kRounds; ++round) {
         const fs::path user = m_dir / ("round" + std::to_string(round)) / "registry.db";
         fs::create_directories(user.parent_path());
-        int gate[2];
-        ASSERT_EQ(::pipe(gate), 0);
-        std::vector<pid_t> children;
-        for (int p = 0; p < kProcesses; ++p) {
-            pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                ::close(gate[1]);
-                char go;
-                int rc = ::read(gate[0], &go, 1) == 0 ? 0 : 97;
-                try {
-                    Registry reg(user, machineDb());
-                    reg.setValue(HKCU, "App", "p" + std::to_string(p), RegValue::dword(uint32_t(p)));
-                } catch (const std::exception &e) {
-                    std::fprintf(stderr, "round %d, child %d: %s\n", round, p, e.what());
-                    rc = 1;
-                }
-                ::_exit(rc);
-            }
-            children.push_back(pid);
-        }
-        ::close(gate[0]);
-        ::close(gate[1]);
-        for (pid_t pid : children) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-        }
+        allAtOnce(kProcesses, [&](int p) {
+            Registry reg(user, machineDb());
+            reg.setValue(HKCU, "App", "p" + std::to_string(p), RegValue::dword(uint32_t(p)));
+        });
         Registry reg(user, machineDb());
         EXPECT_EQ(reg.values(HKCU, "App").size(), size_t(kProcesses)) << "round " << round;
     }
