@@ -300,9 +300,10 @@ bool CQhRes::ParseDialog(std::optional<std::string_view> wanted)
         m_file.cursor = int(i);
     } else {
         // The body ran out before its END: the block reaches to the end of the file, so a
-        // copy on saving keeps every line that was read for it.
+        // copy on saving keeps every line that was read for it, and the next search starts
+        // after it instead of finding it again.
         lastLine = int(lines.size()) - 1;
-        m_file.cursor = 0;
+        m_file.cursor = int(lines.size());
     }
     return true;
 }
