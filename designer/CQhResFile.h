@@ -20,6 +20,7 @@ namespace designer {
 inline constexpr int kResourceSlots = 20;
 // A script larger than this is refused rather than read into memory.
 inline constexpr size_t kMaxScriptBytes = 32u << 20;
+inline constexpr size_t kMaxProblems = 100;
 
 class CQhResFile {
 public:
@@ -71,6 +72,15 @@ public:
     const std::string &path() const { return m_path; }
     const std::string &mode() const { return m_mode; }
     const std::string &lastError() const { return m_error; }
+    // Parts of the script that the readers found but could not read (a menu that fails, a
+    // DEFINE line that ends the search for menus): they are not in the model, so a save would
+    // lose them.
+    const std::vector<std::string> &problems() const { return m_problems; }
+    void ReportProblem(std::string text)
+    {
+        if (m_problems.size() < kMaxProblems) // a host may ask for a broken menu again and again
+            m_problems.push_back(std::move(text));
+    }
     const std::vector<std::string> &lines() const { return m_lines; }
     int cursor = 0;
 
@@ -94,6 +104,7 @@ private:
     std::vector<ScriptSymbol> m_symbols;
     UndoLists m_undo;
     std::string m_error;
+    std::vector<std::string> m_problems;
 };
 
 } // namespace designer

@@ -419,8 +419,11 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
                 return notFound();
             --depth;
         } else if (t == Token::Define) {
-            if (m_file.ParseDefine(tokens.rest()) != 0)
+            if (int result = m_file.ParseDefine(tokens.rest()); result != 0) {
+                m_file.ReportProblem("line " + std::to_string(i + 1) + ": DEFINE with a bad " +
+                                     (result == 7 ? "name" : "value") + " ends the search for menus");
                 return notFound();
+            }
         } else if (t == Token::Menu && depth == 0) {
             if (tokens.next() == Token::String && (!wanted || equalsNoCase(tokens.text(), *wanted))) {
                 record.name = tokens.text();
@@ -428,6 +431,13 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
             }
         }
     }
+    // A menu that fails is not stored; the file says where, for it would be gone after a save.
+    size_t start = i;
+    auto failed = [&](size_t line, const char *why) {
+        m_file.ReportProblem("menu " + quoted(record.name) + " of line " + std::to_string(start + 1) +
+                             ": " + why + " in line " + std::to_string(line + 1));
+        return std::nullopt;
+    };
     bool expectBegin = true;
     uint32_t number = 0;
     for (++i; i < lines.size(); ++i) {
@@ -441,7 +451,7 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
             continue;
         }
         if (expectBegin)
-            return std::nullopt;
+            return failed(i, "BEGIN expected");
         if (t == Token::End) {
             if (--depth == 0) {
                 m_file.cursor = int(i + 1);
@@ -452,19 +462,19 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
             item.number = number++;
             item.level = depth - 1;
             if (!ParseMenuItem(tokens, item))
-                return std::nullopt;
+                return failed(i, "an item that cannot be read");
             record.items.push_back(std::move(item));
             expectBegin = t == Token::Popup;
         } else if (t == Token::Define) {
-            m_file.ParseDefine(tokens.rest()); // inside a menu the line ends the menu
-            return std::nullopt;
+            m_file.ParseDefine(tokens.rest());
+            return failed(i, "a DEFINE");
         } else {
-            return std::nullopt;
+            return failed(i, "an unknown statement");
         }
     }
     if (depth == 0 && !expectBegin)
         return record;
-    return std::nullopt;
+    return failed(lines.size() - 1, "the end of the file");
 }
 
 } // namespace designer

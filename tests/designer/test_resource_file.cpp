@@ -130,7 +130,12 @@ TEST(ResourceScript, MenuReaderEdges)
     for (const auto &c : cases) {
         auto file = parse(std::string("MENU \"M\"\n") + c.body + "\n");
         EXPECT_EQ(file->GetRes(0) != nullptr, c.ok) << c.body;
+        EXPECT_EQ(file->problems().empty(), c.ok) << c.body; // what a save would lose is told
     }
+    auto badDefine = parse("DEFINE END 1\nMENU \"M\"\nBEGIN\nEND\n");
+    EXPECT_EQ(badDefine->GetRes(0), nullptr);
+    ASSERT_EQ(badDefine->problems().size(), 1u);
+    EXPECT_NE(badDefine->problems()[0].find("line 1"), std::string::npos) << badDefine->problems()[0];
     auto file = parse("DEFINE open 100\nDEFINE OPEN 200\nMENU \"m\"\nBEGIN\n"
                       "MENUITEM \"o\", open, CTRL+O\nMENUITEM SEPARATOR, CHECKED\nEND\n");
     const auto &items = file->GetRes(0)->menu->items;

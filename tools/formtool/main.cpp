@@ -1,10 +1,12 @@
 // formtool COMMAND SCRIPT: works on a form resource script as the designer reads it.
 //
 //   dump SCRIPT               prints every resource, item, event, menu item and symbol
-//   resave SCRIPT [OUT]       loads and saves the script (to OUT, default SCRIPT itself)
+//   resave SCRIPT [OUT]       loads and saves the script (to OUT, default SCRIPT itself);
+//                             refused when a part of it cannot be read, as it would be lost
 //        --rewrite            writes every dialog from its parsed items instead of copying it
 //   check SCRIPT              loads the script, saves it in memory twice and reports whether
-//                             the two saves agree; exit 1 when they do not
+//                             the two saves agree; exit 1 when they do not or a part of the
+//                             script cannot be read
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +32,8 @@ bool open(CQhResFile &file)
         return false;
     }
     file.ParseForEditing();
+    for (const auto &problem : file.problems())
+        std::fprintf(stderr, "formtool: %s: %s\n", file.path().c_str(), problem.c_str());
     return true;
 }
 
@@ -104,6 +108,10 @@ int resave(const std::vector<std::string> &args)
     CQhResFile file(paths[0]);
     if (!open(file))
         return 1;
+    if (!file.problems().empty()) {
+        std::fprintf(stderr, "formtool: not saved: the parts above would be lost\n");
+        return 1;
+    }
     if (rewrite)
         file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
     if (!file.Save(paths.size() == 2 ? paths[1] : paths[0])) {
@@ -129,7 +137,7 @@ int check(const char *path)
     bool stable = file.Serialize() == again.Serialize();
     std::printf("%s: %d dialogs, %d menus, %zu symbols; %s\n", path, dialogs, menus,
                 file.symbols().size(), stable ? "reads back unchanged" : "DOES NOT read back unchanged");
-    return stable ? 0 : 1;
+    return stable && file.problems().empty() ? 0 : 1;
 }
 
 } // namespace
