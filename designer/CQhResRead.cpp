@@ -247,6 +247,8 @@ bool CQhRes::ParseDialog(std::optional<std::string_view> wanted)
             skipping = head.second != "END";
             continue;
         }
+        if (head.first == "DEFINE")
+            continue; // a symbol line, even when its name is DIALOG or BEGIN
         if (head.second == "BEGIN") {
             skipping = true;
             continue;
@@ -314,7 +316,7 @@ void CQhRes::ParseEvents()
     size_t i = 0;
     for (; i < lines.size(); ++i) {
         LineHead head = headOf(lines[i]);
-        if (head.second == "EVENTS" && equalsNoCase(head.firstAsWritten, name))
+        if (head.second == "EVENTS" && head.first != "DEFINE" && equalsNoCase(head.firstAsWritten, name))
             break;
     }
     if (i >= lines.size())

@@ -154,7 +154,10 @@ void CQhRes::WriteDialog(std::string &out) const
                       banner.colour2);
         out += "\nBANNER " + quoted(banner.caption) + "," + quoted(banner.status) + ", " +
                banner.name + ", " + colours + ", " + banner.bannerIcon + ", " +
-               quoted(banner.bannerPicture) + " , " + joinFlags(kBannerFlags, banner.flags);
+               quoted(banner.bannerPicture);
+        // Without flags the line would end in a comma, which joins the next line to it.
+        if (std::string flags = joinFlags(kBannerFlags, banner.flags); !flags.empty())
+            out += " , " + flags;
     }
     if (faceName)
         out += "\nFONT " + num(fontSize) + " " + quoted(*faceName);

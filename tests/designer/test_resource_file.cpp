@@ -192,6 +192,23 @@ TEST(ResourceScript, WriterKeepsWhatTheReaderReads)
     EXPECT_EQ(m.image2, -1);
 }
 
+TEST(ResourceScript, WrittenLinesNeverJoinOrTurnIntoOtherBlocks)
+{
+    // A banner without flags must not end its line in a comma, which would join the next line;
+    // a symbol named DIALOG must not read back as a dialog.
+    auto file = parse("F DIALOG 1, 2, 3, 4\nBANNER \"t\",\"c\", w, 1, 2 , ICN_OK, \"p\"\nFONT 9 \"Face\"\nBEGIN\nEND\n"
+                      "DEFINE DIALOG 7\nMENU \"M\"\nBEGIN\nMENUITEM \"x\", DIALOG\nEND\n");
+    std::string once = rewrite(*file);
+    auto again = parse(once);
+    EXPECT_EQ(rewrite(*again), once);
+    ASSERT_TRUE(again->GetRes(0));
+    EXPECT_EQ(again->GetRes(0)->faceName, "Face");
+    EXPECT_EQ(again->GetRes(0)->banner.flags, 0u);
+    EXPECT_EQ(again->GetRes(1)->kind, ResKind::Menu);
+    EXPECT_EQ(again->GetRes(2), nullptr);
+    EXPECT_EQ(again->GetRes(1)->menu->items[0].id, 7);
+}
+
 TEST(ResourceScript, MenuIdsWithDotsSurviveSaveAndLoad)
 {
     auto file = parse("");

@@ -1,6 +1,8 @@
 // Fuzz entry of the designer core: the first byte chooses the target. Even: the bytes are a
-// resource script, read as the designer reads it, written back, read again and written again,
-// which must give the same text, and every dialog is run against a creator that does nothing.
+// resource script, read as the designer reads it and run against creators that do nothing;
+// written from its model and read back, it must settle: from the second save on, every save
+// gives the same text. (The first may differ: a control line without a name, for one, takes
+// its next word as the name, and the save writes that.)
 // Odd: the bytes are "DIALOG" clipboard data. Built with libFuzzer under clang, and replayed by
 // the g++ tests.
 #include <cstddef>
@@ -84,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         r.FindItemId("x");
     });
     (void)file.Serialize();
-    (void)rewritten(text);
+    std::string settled = rewritten(rewritten(text));
+    if (rewritten(settled) != settled)
+        std::abort();
     return 0;
 }
