@@ -4,6 +4,8 @@
 #include <cctype>
 #include <strings.h>
 
+#include "designer/EditorUtils.h"
+
 namespace designer {
 
 namespace {
@@ -25,19 +27,13 @@ void align(std::vector<uint8_t> &out)
         out.push_back(0);
 }
 
-void writeText(LeWriter &w, const std::string &s)
-{
-    w.bytes({reinterpret_cast<const uint8_t *>(s.data()), s.size()});
-    w.u8(0);
-}
-
 void writeName(LeWriter &w, const NameOrOrdinal &n)
 {
     if (n.isOrdinal) {
         w.u16(0xFFFF);
         w.u16(n.ordinal);
     } else {
-        writeText(w, n.text);
+        WriteZeroText(w, n.text);
     }
 }
 
@@ -46,7 +42,7 @@ void writeEvents(LeWriter &w, const std::vector<TemplateEvent> &events)
     w.u32(uint32_t(events.size()));
     for (const auto &e : events) {
         w.u32(e.code);
-        writeText(w, e.handler);
+        WriteZeroText(w, e.handler);
     }
 }
 
@@ -80,16 +76,9 @@ public:
     std::string text(const char *what)
     {
         std::string s;
-        for (;;) {
-            if (m_in.remaining() == 0) {
-                fail(std::string(what) + " has no terminating zero");
-                return s;
-            }
-            uint8_t c = m_in.u8();
-            if (c == 0)
-                return s;
-            s += char(c);
-        }
+        if (!ReadZeroText(m_in, s))
+            fail(std::string(what) + " has no terminating zero");
+        return s;
     }
     NameOrOrdinal name(const char *what)
     {
@@ -147,36 +136,10 @@ size_t NameSize(const NameOrOrdinal &name) { return name.isOrdinal ? 4 : name.te
 
 NameOrOrdinal TextToOrdinal(std::string_view text, bool digitsOnly)
 {
-    auto allOf = [](std::string_view s, int (*pred)(int)) {
-        if (s.empty())
-            return false;
-        for (char c : s)
-            if (!pred(static_cast<unsigned char>(c)))
-                return false;
-        return true;
-    };
-    uint32_t value = 0;
-    if (digitsOnly) {
-        if (!allOf(text, ::isdigit))
-            return NameOrOrdinal::Text(std::string(text));
-        for (char c : text)
-            value = value * 10 + uint32_t(c - '0');
-    } else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
-               allOf(text.substr(2), ::isxdigit)) {
-        for (char c : text.substr(2))
-            value = value << 4 | uint32_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                          : std::toupper(static_cast<unsigned char>(c)) - 'A' + 10);
-    } else {
-        bool negative = !text.empty() && text[0] == '-';
-        std::string_view digits = negative ? text.substr(1) : text;
-        if (!allOf(digits, ::isdigit))
-            return NameOrOrdinal::Text(std::string(text));
-        for (char c : digits)
-            value = value * 10 + uint32_t(c - '0');
-        if (negative)
-            value = 0u - value;
-    }
-    return NameOrOrdinal::Ordinal(uint16_t(value));
+    bool plainDigits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digitsOnly ? !plainDigits : text.empty() || text == "-" || !IsNumberText(text))
+        return NameOrOrdinal::Text(std::string(text));
+    return NameOrOrdinal::Ordinal(uint16_t(ParseNumber(text)));
 }
 
 uint16_t ClassOrdinalOf(uint32_t type)
@@ -270,13 +233,13 @@ std::vector<uint8_t> BuildTemplate(const DialogTemplate &t)
     w.u16(uint16_t(t.height));
     writeName(w, t.menu);
     writeName(w, t.windowClass);
-    writeText(w, t.caption);
-    writeText(w, t.name);
-    writeText(w, t.secondName);
+    WriteZeroText(w, t.caption);
+    WriteZeroText(w, t.name);
+    WriteZeroText(w, t.secondName);
     writeExtra(w, kTypeForm, t.extra);
     if (t.style & kDsSetFont) {
         w.u16(t.fontSize);
-        writeText(w, t.faceName);
+        WriteZeroText(w, t.faceName);
     }
     writeEvents(w, t.events);
     align(out);
@@ -290,8 +253,8 @@ std::vector<uint8_t> BuildTemplate(const DialogTemplate &t)
         w.u16(c.id);
         writeName(w, NameOrOrdinal::Ordinal(ClassOrdinalOf(c.type)));
         writeName(w, c.text);
-        writeText(w, c.name);
-        writeText(w, c.secondName);
+        WriteZeroText(w, c.name);
+        WriteZeroText(w, c.secondName);
         writeEvents(w, c.events);
         writeExtra(w, c.type, c.extra);
         w.u16(0); // no creation data

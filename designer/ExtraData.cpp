@@ -8,14 +8,15 @@ namespace {
 constexpr uint32_t kHeaderSize = 12;
 constexpr uint32_t kSpinHeaderSize = 20;
 
-void writeText(platform::LeWriter &out, const std::string &s)
+} // namespace
+
+void WriteZeroText(platform::LeWriter &out, const std::string &s)
 {
     out.bytes({reinterpret_cast<const uint8_t *>(s.data()), s.size()});
     out.u8(0);
 }
 
-// A zero-terminated text that must end inside the data.
-bool readText(platform::LeReader &in, std::string &s)
+bool ReadZeroText(platform::LeReader &in, std::string &s)
 {
     std::string text;
     for (;;) {
@@ -29,8 +30,6 @@ bool readText(platform::LeReader &in, std::string &s)
     s = std::move(text);
     return true;
 }
-
-} // namespace
 
 ExtraBlock extraBlockOf(uint32_t type)
 {
@@ -76,7 +75,7 @@ void WriteExtra(uint32_t type, const ExtraData &e, platform::LeWriter &out)
     out.u32(uint32_t(e.value1));
     out.u32(uint32_t(e.value2));
     out.u32(uint32_t(e.value3));
-    writeText(out, e.status);
+    WriteZeroText(out, e.status);
     switch (extraBlockOf(type)) {
     case ExtraBlock::Spin:
         out.u32(kSpinHeaderSize);
@@ -89,14 +88,14 @@ void WriteExtra(uint32_t type, const ExtraData &e, platform::LeWriter &out)
         out.u32(kHeaderSize);
         out.u32(e.pictureWord);
         out.u32(e.pictureOptions);
-        writeText(out, e.pictureFile);
+        WriteZeroText(out, e.pictureFile);
         break;
     case ExtraBlock::ImageList:
         out.u32(kHeaderSize);
         out.u32(uint32_t(e.imageNames.size()));
         out.u32(uint32_t(NameListLength(e)));
         for (const auto &name : e.imageNames)
-            writeText(out, name);
+            WriteZeroText(out, name);
         break;
     case ExtraBlock::List:
         out.u32(kHeaderSize);
@@ -113,10 +112,10 @@ void WriteExtra(uint32_t type, const ExtraData &e, platform::LeWriter &out)
             out.u32(item.flags);
             out.u32(uint32_t(item.id));
             out.u32(item.spare);
-            writeText(out, item.text);
-            writeText(out, item.status);
-            writeText(out, item.spareText);
-            writeText(out, item.idName);
+            WriteZeroText(out, item.text);
+            WriteZeroText(out, item.status);
+            WriteZeroText(out, item.spareText);
+            WriteZeroText(out, item.idName);
         }
         break;
     default:
@@ -130,7 +129,7 @@ bool ReadExtra(uint32_t type, std::span<const uint8_t> data, ExtraData &e, std::
     e.value1 = in.i32();
     e.value2 = in.i32();
     e.value3 = in.i32();
-    if (!in.ok() || !readText(in, e.status)) {
+    if (!in.ok() || !ReadZeroText(in, e.status)) {
         error = "extra data: the status text runs past the " + std::to_string(data.size()) + " bytes";
         return false;
     }
@@ -154,7 +153,7 @@ bool ReadExtra(uint32_t type, std::span<const uint8_t> data, ExtraData &e, std::
     case ExtraBlock::Picture:
         e.pictureWord = in.u32();
         e.pictureOptions = in.u32();
-        if (!in.ok() || !readText(in, e.pictureFile)) {
+        if (!in.ok() || !ReadZeroText(in, e.pictureFile)) {
             error = "extra data: the picture file name has no end";
             return false;
         }
@@ -170,7 +169,7 @@ bool ReadExtra(uint32_t type, std::span<const uint8_t> data, ExtraData &e, std::
         e.imageNames.clear();
         while (names.remaining() > 0) {
             std::string name;
-            if (!readText(names, name)) {
+            if (!ReadZeroText(names, name)) {
                 error = "extra data: the last image name has no end";
                 return false;
             }
@@ -210,8 +209,8 @@ bool ReadExtra(uint32_t type, std::span<const uint8_t> data, ExtraData &e, std::
             item.flags = in.u32();
             item.id = in.i32();
             item.spare = in.u32();
-            if (!in.ok() || !readText(in, item.text) || !readText(in, item.status) ||
-                !readText(in, item.spareText) || !readText(in, item.idName)) {
+            if (!in.ok() || !ReadZeroText(in, item.text) || !ReadZeroText(in, item.status) ||
+                !ReadZeroText(in, item.spareText) || !ReadZeroText(in, item.idName)) {
                 error = "extra data: list item " + std::to_string(i) + " runs past the data";
                 return false;
             }

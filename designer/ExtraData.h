@@ -51,6 +51,10 @@ struct ExtraData {
 // and DTS_CHECKED.
 inline constexpr uint32_t kNewDateTimeFlags = 0x5252;
 
+// Zero-terminated ANSI texts of templates; a text without its zero inside the data fails.
+void WriteZeroText(platform::LeWriter &out, const std::string &s);
+bool ReadZeroText(platform::LeReader &in, std::string &s);
+
 size_t ExtraSize(uint32_t type, const ExtraData &extra);
 void WriteExtra(uint32_t type, const ExtraData &extra, platform::LeWriter &out);
 // Reads the serialised form of a control of that type from exactly `data`; false with a

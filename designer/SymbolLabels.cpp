@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "designer/AtomicFile.h"
+#include "designer/EditorUtils.h"
 
 namespace designer {
 
@@ -202,29 +203,19 @@ std::string readToken(SymbolChars &in, int &last, size_t &start)
     return token;
 }
 
+// "0x" and hexadecimal digits only, or a digit, '+' or '-' and decimal digits only.
 bool parseValue(const std::string &text, int32_t &value)
 {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        uint32_t v = 0;
-        for (size_t i = 2; i < text.size(); ++i) {
-            if (!std::isxdigit(static_cast<unsigned char>(text[i])))
-                return false;
-            v = v << 4 | uint32_t(std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
-                                  : std::toupper(static_cast<unsigned char>(text[i])) - 'A' + 10);
-        }
-        value = int32_t(v);
-        return true;
-    }
-    size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
-    if (i == text.size())
-        return false;
-    int64_t v = 0;
-    for (size_t k = i; k < text.size(); ++k) {
-        if (!std::isdigit(static_cast<unsigned char>(text[k])))
+    std::string_view number = text;
+    if (number[0] == '+') {
+        number.remove_prefix(1);
+        if (number.empty() || !std::isdigit(static_cast<unsigned char>(number[0])) ||
+            number.find_first_not_of("0123456789") != std::string_view::npos)
             return false;
-        v = std::min<int64_t>(v * 10 + (text[k] - '0'), int64_t(1) << 32);
     }
-    value = int32_t(uint32_t(text[0] == '-' ? -v : v));
+    if (number == "-" || !IsNumberText(number))
+        return false;
+    value = ParseNumber(number);
     return true;
 }
 
@@ -271,14 +262,17 @@ SymbolFileResult SymbolLabels::ReadSymbolText(std::string_view text)
     return result;
 }
 
-SymbolFileResult SymbolLabels::ReadSymbolFile(const std::string &path)
+SymbolFileResult SymbolLabels::ReadSymbolFile(const std::string &path, const std::string &resourceFile)
 {
+    std::string full = path;
+    if (path.find('/') == std::string::npos && resourceFile.find('/') != std::string::npos)
+        full = resourceFile.substr(0, resourceFile.rfind('/') + 1) + path;
     std::string bytes;
     SymbolFileResult result;
-    if (!readWholeFile(path, kMaxSymbolFile, bytes, result.error))
+    if (!readWholeFile(full, kMaxSymbolFile, bytes, result.error))
         return result; // the labels stay as they were
     result = ReadSymbolText(bytes);
-    m_path = path;
+    m_path = full;
     return result;
 }
 

@@ -48,9 +48,10 @@ public:
     bool NameToId(std::string_view name, int32_t &id) const;
     void ClearLabels();
 
-    // Reads a symbol file into the labels. The labels are replaced only once the file opens;
-    // a file that cannot be opened leaves them as they were.
-    SymbolFileResult ReadSymbolFile(const std::string &path);
+    // Reads a symbol file into the labels; a path without a folder is taken from the folder of
+    // the open resource file. The labels are replaced only once the file opens; a file that
+    // cannot be opened leaves them as they were.
+    SymbolFileResult ReadSymbolFile(const std::string &path, const std::string &resourceFile = {});
     SymbolFileResult ReadSymbolText(std::string_view text);
     // Writes the labels as definition lines that ReadSymbolFile reads back.
     std::string SymbolFileText() const;

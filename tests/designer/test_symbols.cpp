@@ -149,6 +149,8 @@ TEST(SymbolFile, TheWrittenFileCompilesAndReadsBack)
     writeFile(dir / "check.c", check);
     run("gcc -std=c11 -fsyntax-only -Werror -I" + dir.string() + " " + (dir / "check.c").string());
     SymbolLabels back;
-    ASSERT_TRUE(back.ReadSymbolFile((dir / "labels.h").string()).ok);
+    // A name without a folder is looked for beside the open resource file.
+    ASSERT_TRUE(back.ReadSymbolFile("labels.h", (dir / "forms.rc").string()).ok);
+    EXPECT_EQ(back.path(), (dir / "labels.h").string());
     EXPECT_EQ(labelMap(back), labelMap(labels));
 }
