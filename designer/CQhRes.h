@@ -17,6 +17,8 @@
 namespace designer {
 
 class CQhResFile;
+class MenuTokenizer;
+class OperandReader;
 
 enum class ResKind { Dialog = 0, Menu = 1 };
 enum class MenuKind : uint32_t { Bar = 1, Context = 2 };
@@ -76,11 +78,10 @@ public:
     UndoLists undo;
 
 private:
-    friend class CQhResFile;
-    void ReadHeaderStatement(const std::string &keyword, class OperandReader &in, CQhDlg &form);
-    void ReadGroupBox(class OperandReader &in, CQhDlg &form);
-    bool ReadControl(const std::string &keyword, class OperandReader &in, CQhDlg &form);
-    bool ParseMenuItem(class MenuTokenizer &tokens, ListItem &item) const;
+    void ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form);
+    void ReadGroupBox(OperandReader &in, CQhDlg &form);
+    bool ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form);
+    bool ParseMenuItem(MenuTokenizer &tokens, ListItem &item) const;
     void WriteControl(std::string &out, const CQhDlg &item) const;
 
     CQhResFile &m_file;

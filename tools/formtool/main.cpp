@@ -25,7 +25,7 @@ int usage()
     return 2;
 }
 
-bool open(CQhResFile &file)
+bool load(CQhResFile &file)
 {
     if (!file.Load()) {
         std::fprintf(stderr, "formtool: %s\n", file.lastError().c_str());
@@ -60,7 +60,7 @@ void dumpItem(const CQhDlg &d)
 int dump(const char *path)
 {
     CQhResFile file(path);
-    if (!open(file))
+    if (!load(file))
         return 1;
     for (int slot = 0; slot < kResourceSlots; ++slot) {
         const CQhRes *res = file.GetRes(slot);
@@ -106,7 +106,7 @@ int resave(const std::vector<std::string> &args)
     if (paths.empty() || paths.size() > 2)
         return usage();
     CQhResFile file(paths[0]);
-    if (!open(file))
+    if (!load(file))
         return 1;
     if (!file.problems().empty()) {
         std::fprintf(stderr, "formtool: not saved: the parts above would be lost\n");
@@ -124,7 +124,7 @@ int resave(const std::vector<std::string> &args)
 int check(const char *path)
 {
     CQhResFile file(path);
-    if (!open(file))
+    if (!load(file))
         return 1;
     int dialogs = 0, menus = 0;
     file.ForEachRes([&](CQhRes &r) { ++(r.kind == ResKind::Dialog ? dialogs : menus); });
