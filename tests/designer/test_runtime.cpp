@@ -4,6 +4,7 @@
 
 #include "DesignerTestSupport.h"
 #include "designer/CQhResFile.h"
+#include "designer/HostForms.h"
 #include "designer/ScriptTables.h"
 
 using namespace designer;
@@ -200,4 +201,47 @@ TEST(RunForm, FindItemIdAndMenus)
     while (file.LoadMenus("Ctx") >= 0) {
     }
     EXPECT_EQ(file.LoadDialogs("MAIN"), -1);
+}
+
+TEST(HostForms, RequestsOfAHostProgram)
+{
+    auto dir = scratchDir();
+    writeFile(dir / "forms.rc", readFile(goldenDir() / "forms.rc"));
+    // The cache knows the host's file under its host name; any other name is not available.
+    class OneFileCache : public HostFileCache {
+    public:
+        explicit OneFileCache(std::string path) : m_path(std::move(path)) {}
+        std::optional<std::string> GetCachedFile(std::string_view host) override
+        {
+            if (host == "/host/forms.rc")
+                return m_path;
+            return std::nullopt;
+        }
+
+    private:
+        std::string m_path;
+    } cache((dir / "forms.rc").string());
+    RecordingGui gui;
+    HostForms forms(gui, cache);
+    EXPECT_EQ(forms.LoadFile("/etc/passwd"), -1); // never a path the host spells out
+    int file = forms.LoadFile("/host/forms.rc");
+    ASSERT_EQ(file, 0);
+    int form = forms.RunForm(file, "main", true);
+    ASSERT_GE(form, 0);
+    EXPECT_EQ(gui.calls.back(), "focus 16");
+    EXPECT_EQ(forms.FindItem(file, form, "btnOk"), 16);
+    EXPECT_EQ(forms.FindItem(file, form + 1, "btnOk"), -1);
+    EXPECT_EQ(forms.RunForm(file, "", false), -1);
+    EXPECT_EQ(forms.RunForm(file, "NOTHERE", false), -1);
+    EXPECT_EQ(forms.RunForm(file + 1, "MAIN", false), -1);
+    gui.calls.clear();
+    EXPECT_GE(forms.AttachMenu(file, "Ctx", 1, true), 0);
+    EXPECT_EQ(gui.calls.size(), 2u);
+    EXPECT_EQ(forms.AttachMenu(file, "Nope", 1, true), -1);
+    for (int i = 1; i < kHostFileSlots; ++i)
+        EXPECT_EQ(forms.LoadFile("/host/forms.rc"), i);
+    EXPECT_EQ(forms.LoadFile("/host/forms.rc"), kNoFreeSlot);
+    forms.FreeFile(3);
+    EXPECT_EQ(forms.File(3), nullptr);
+    EXPECT_EQ(forms.LoadFile("/host/forms.rc"), 3);
 }
