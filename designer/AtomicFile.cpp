@@ -24,9 +24,11 @@ bool writeFileAtomically(const std::string &path, std::string_view bytes, std::s
         error = failure("cannot create a temporary file for", path, errno);
         return false;
     }
-    // Keep the permissions of the file being replaced.
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
     struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0666 & ~mask);
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
