@@ -197,8 +197,13 @@ bool CQhRes::ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &
         bool dateTime = equalsNoCase(cls, "SysDateTimePick32");
         bool progress = equalsNoCase(cls, "msctls_progress32");
         std::string w;
-        for (w = in.styleWord(); !w.empty() && !std::isdigit(static_cast<unsigned char>(w[0]));
-             w = in.styleWord()) {
+        // The style list ends at the first number, which is x; a sign counts, since a control
+        // may lie left of the form's edge.
+        auto isNumber = [](const std::string &word) {
+            size_t d = word[0] == '-' || word[0] == '+' ? 1 : 0;
+            return d < word.size() && std::isdigit(static_cast<unsigned char>(word[d]));
+        };
+        for (w = in.styleWord(); !w.empty() && !isNumber(w); w = in.styleWord()) {
             std::string u = upper(w);
             if (dateTime)
                 flags |= flagOf(kDateFlags, u);

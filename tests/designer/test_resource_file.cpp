@@ -207,6 +207,10 @@ TEST(ResourceScript, WrittenLinesNeverJoinOrTurnIntoOtherBlocks)
     EXPECT_EQ(again->GetRes(1)->kind, ResKind::Menu);
     EXPECT_EQ(again->GetRes(2), nullptr);
     EXPECT_EQ(again->GetRes(1)->menu->items[0].id, 7);
+    // A control left of the form's edge keeps its place.
+    auto left = parse("F DIALOG 1, 2, 3, 4\nBEGIN\n\tCONTROL \"\", p, \"msctls_progress32\",  ,-5, 6, 7, 8\nEND\n");
+    EXPECT_EQ(left->GetRes(0)->Item(1)->x, -5);
+    EXPECT_EQ(left->GetRes(0)->Item(1)->height, 8);
 }
 
 TEST(ResourceScript, MenuIdsWithDotsSurviveSaveAndLoad)
