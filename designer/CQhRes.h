@@ -1,0 +1,93 @@
+// One loaded resource of a script: a dialog with its parsed items and banner, or a menu with
+// its record; its reader and writer, and what a host program's form does with it at run time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "designer/CQhDlg.h"
+#include "designer/ListItem.h"
+#include "designer/LocalCreators.h"
+#include "designer/UndoLists.h"
+
+namespace designer {
+
+class CQhResFile;
+class MenuTokenizer;
+class OperandReader;
+
+enum class ResKind { Dialog = 0, Menu = 1 };
+enum class MenuKind : uint32_t { Bar = 1, Context = 2 };
+
+struct MenuRecord {
+    std::string name;
+    MenuKind kind = MenuKind::Bar;
+    std::vector<ListItem> items;
+};
+
+enum class NameCheck { Ok, Empty, Duplicate };
+
+class CQhRes {
+public:
+    CQhRes(CQhResFile &file, bool cellMode);
+    virtual ~CQhRes();
+    CQhRes(const CQhRes &) = delete;
+    CQhRes &operator=(const CQhRes &) = delete;
+
+    CQhDlg *NewItem();
+    size_t ItemCount() const { return m_items.size(); }
+    CQhDlg *Item(size_t index) const { return m_items[index].get(); }
+    CQhDlg *Form() const { return m_items.empty() ? nullptr : m_items.front().get(); }
+
+    bool ParseDialog(std::optional<std::string_view> name);
+    std::optional<MenuRecord> ParseMenu(MenuKind kind, std::optional<std::string_view> name);
+    void ParseEvents();
+
+    void WriteDialog(std::string &out) const;
+    void WriteEvents(std::string &out) const;
+    void WriteMenu(std::string &out) const;
+
+    // Gives an item another name; empty names and names another item has are refused.
+    NameCheck RenameItem(CQhDlg &item, std::string_view name);
+
+    // Run time: creates the form and its controls through the remote GUI.
+    void RunForm(LocalCreators &gui, HostFileCache &cache);
+    int SetInitialFocus(LocalCreators &gui) const;
+    int FindItemId(std::string_view name) const;
+    void AttachMenu(LocalCreators &gui, int window, bool context) const;
+
+    // The model was changed: from now on the dialog is written from its items, not copied
+    // from the lines read for it.
+    void MarkChanged();
+    bool modified() const { return m_modified; }
+    void ClearModified() { m_modified = false; }
+
+    ResKind kind = ResKind::Dialog;
+    std::string name;
+    int32_t fontSize;
+    std::optional<std::string> faceName; // present when the script has a FONT statement
+    bool cellMode;
+    int firstLine = 0, lastLine = 0, firstEventsLine = -1, lastEventsLine = -1;
+    CQhDlg banner;
+    bool bannerPresent = false;
+    std::optional<MenuRecord> menu; // a menu resource's record
+    UndoLists undo;
+
+private:
+    void ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form);
+    void ReadGroupBox(OperandReader &in, CQhDlg &form);
+    bool ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form);
+    bool ParseMenuItem(MenuTokenizer &tokens, ListItem &item) const;
+    void WriteControl(std::string &out, const CQhDlg &item) const;
+
+    CQhResFile &m_file;
+    std::vector<std::unique_ptr<CQhDlg>> m_items;
+    bool m_modified = false;
+    bool m_writeFromItems = false;
+};
+
+} // namespace designer

@@ -1,0 +1,110 @@
+// One form resource script: its logical lines, the symbols of its DEFINE lines, up to 20
+// loaded resources by slot, and the file-level undo lists. The designer's open file and the
+// remote GUI's run-time files are independent objects; none of them touches another's state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "designer/CQhRes.h"
+#include "designer/MenuTokenizer.h"
+#include "designer/UndoLists.h"
+
+namespace designer {
+
+inline constexpr int kResourceSlots = 20;
+// A script larger than this is refused rather than read into memory.
+inline constexpr size_t kMaxScriptBytes = 32u << 20;
+inline constexpr size_t kMaxProblems = 100;
+
+class CQhResFile {
+public:
+    explicit CQhResFile(std::string path, std::string mode = "rt");
+    virtual ~CQhResFile();
+    CQhResFile(const CQhResFile &) = delete;
+    CQhResFile &operator=(const CQhResFile &) = delete;
+
+    bool Load();
+    void LoadFromBytes(std::string_view bytes);
+    // The named resource's slot, else the number stored; -1 when none.
+    int LoadDialogs(std::optional<std::string_view> name = std::nullopt);
+    int LoadMenus(std::optional<std::string_view> name = std::nullopt);
+    void ParseEventsAll();
+    // What the designer reads of a file: every dialog, every menu, then the events blocks.
+    void ParseForEditing();
+
+    CQhRes *GetRes(int slot) const;
+    bool AddRes(std::unique_ptr<CQhRes> res);
+    // Takes a resource out of its slot and hands it back, or deletes it.
+    std::unique_ptr<CQhRes> RemoveRes(CQhRes *res, bool deleteIt);
+    CQhRes *NewDialogRes(bool cellMode);
+    CQhRes *NewMenuRes();
+    void SetCurrentRes(CQhRes *res) { m_current = res; }
+    CQhRes *GetCurrentRes() const { return m_current; }
+    // Renames a resource; an empty name or one that another resource of the file has (without
+    // regard to case, as the readers compare them) is refused.
+    NameCheck RenameRes(CQhRes &res, std::string_view name);
+
+    bool AddSymbol(int32_t value, std::string_view name);
+    const char *FindSymbolName(int32_t value) const;
+    void FreeSymbols() { m_symbols.clear(); }
+    const std::vector<ScriptSymbol> &symbols() const { return m_symbols; }
+    // 0 success, 7 bad name, 8 bad value.
+    int ParseDefine(std::string_view rest);
+
+    // Writes the script through a temporary file that replaces the old one only when every
+    // byte reached the disk; the modified flags are cleared only then.
+    bool Save(const std::string &path);
+    std::string Serialize();
+
+    bool IsModified() const;
+    bool CanUndo() const { return m_undo.CanUndo(); }
+    bool CanRedo() const { return m_undo.CanRedo(); }
+    bool Undo() { return m_undo.Undo(); }
+    bool Redo() { return m_undo.Redo(); }
+    void ClearUndo(bool all);
+
+    const std::string &path() const { return m_path; }
+    const std::string &mode() const { return m_mode; }
+    const std::string &lastError() const { return m_error; }
+    // Parts of the script that the readers found but could not read (a menu that fails, a
+    // DEFINE line that ends the search for menus): they are not in the model, so a save would
+    // lose them.
+    const std::vector<std::string> &problems() const { return m_problems; }
+    void ReportProblem(std::string text)
+    {
+        if (m_problems.size() < kMaxProblems) // a host may ask for a broken menu again and again
+            m_problems.push_back(std::move(text));
+    }
+    const std::vector<std::string> &lines() const { return m_lines; }
+    int cursor = 0;
+
+    // Every resource in slot order, which is the order the file holds them in.
+    template <class F> void ForEachRes(F f) const
+    {
+        for (const auto &r : m_slots)
+            if (r)
+                f(*r);
+    }
+
+private:
+    int FirstFreeSlot() const;
+    int StoreParsed(ResKind kind, std::optional<std::string_view> name);
+    void WriteDefines(std::string &out);
+
+    std::array<std::unique_ptr<CQhRes>, kResourceSlots> m_slots;
+    CQhRes *m_current = nullptr;
+    std::string m_path, m_mode;
+    std::vector<std::string> m_lines;
+    std::vector<ScriptSymbol> m_symbols;
+    UndoLists m_undo;
+    std::string m_error;
+    std::vector<std::string> m_problems;
+};
+
+} // namespace designer

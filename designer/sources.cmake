@@ -1,0 +1,20 @@
+# The designer core's sources; they need nothing beyond the C++ library, so the fuzz build (a
+# separate clang build) compiles exactly these.
+set(DESIGNER_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.h ${CMAKE_CURRENT_LIST_DIR}/AtomicFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptTables.h ${CMAKE_CURRENT_LIST_DIR}/ScriptTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptText.h ${CMAKE_CURRENT_LIST_DIR}/ScriptText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuTokenizer.h ${CMAKE_CURRENT_LIST_DIR}/MenuTokenizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListItem.h ${CMAKE_CURRENT_LIST_DIR}/CQhDlg.h
+  ${CMAKE_CURRENT_LIST_DIR}/UndoLists.h ${CMAKE_CURRENT_LIST_DIR}/UndoLists.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LocalCreators.h
+  ${CMAKE_CURRENT_LIST_DIR}/CQhRes.h ${CMAKE_CURRENT_LIST_DIR}/CQhRes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CQhResRead.cpp ${CMAKE_CURRENT_LIST_DIR}/CQhResWrite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CQhResRun.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CQhResFile.h ${CMAKE_CURRENT_LIST_DIR}/CQhResFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HostForms.h ${CMAKE_CURRENT_LIST_DIR}/HostForms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SymbolLabels.h ${CMAKE_CURRENT_LIST_DIR}/SymbolLabels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExtraData.h ${CMAKE_CURRENT_LIST_DIR}/ExtraData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DialogTemplate.h ${CMAKE_CURRENT_LIST_DIR}/DialogTemplate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EditorUtils.h ${CMAKE_CURRENT_LIST_DIR}/EditorUtils.cpp
+)

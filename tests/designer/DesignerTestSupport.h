@@ -1,0 +1,27 @@
+// Helpers of the designer tests: files in a private folder and scripts loaded as the designer
+// loads them.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "designer/CQhResFile.h"
+
+namespace designer_test {
+
+std::string readFile(const std::filesystem::path &path);
+void writeFile(const std::filesystem::path &path, const std::string &bytes);
+// A fresh folder for one test case.
+std::filesystem::path scratchDir();
+std::filesystem::path goldenDir();
+
+// A script's lines as the designer writes them (each line ends with CR LF, a leading one).
+std::string crlf(const std::string &text);
+
+// Loads script text and parses everything, as opening it in the designer does.
+std::unique_ptr<designer::CQhResFile> parse(const std::string &text);
+// Saves in memory with every resource written from its parsed model.
+std::string rewrite(designer::CQhResFile &file);
+
+} // namespace designer_test

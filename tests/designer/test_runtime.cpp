@@ -1,0 +1,247 @@
+// Forms and menus of host programs at run time, built through a fake of the remote GUI's local
+// creators that records every call.
+#include <gtest/gtest.h>
+
+#include "DesignerTestSupport.h"
+#include "designer/CQhResFile.h"
+#include "designer/HostForms.h"
+#include "designer/ScriptTables.h"
+
+using namespace designer;
+using namespace designer_test;
+
+namespace {
+
+class RecordingGui : public LocalCreators {
+public:
+    std::vector<std::string> calls;
+    CoordinateMode mode{8, 16};
+    int next = 1;
+    int failing = -1; // the call number whose creator fails
+
+    CoordinateMode GetCoordinateMode() const override { return mode; }
+    void SetCoordinateMode(CoordinateMode m) override
+    {
+        mode = m;
+        log("mode " + std::to_string(m.x) + "," + std::to_string(m.y));
+    }
+    int create(const std::string &what)
+    {
+        int n = next++ == failing ? -1 : next - 1;
+        log(what + " -> " + std::to_string(n));
+        return n;
+    }
+    static std::string r(int p, int x, int y, int w, int h)
+    {
+        return std::to_string(p) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+               std::to_string(w) + "x" + std::to_string(h);
+    }
+    int LocalCreateForm(int p, int x, int y, int w, int h, const std::string &c) override { return create("form " + r(p, x, y, w, h) + " " + c); }
+    int LocalCreateLabel(int p, int x, int y, int w, int h, const std::string &c) override { return create("label " + r(p, x, y, w, h) + " " + c); }
+    int LocalCreateFrame(int p, int x, int y, int w, int h, const std::string &c) override { return create("frame " + r(p, x, y, w, h) + " " + c); }
+    int LocalCreateButton(int p, int x, int y, int w, int h, const std::string &c, const std::string &s) override { return create("button " + r(p, x, y, w, h) + " " + c + " [" + s + "]"); }
+    int LocalCreateCheck(int p, int x, int y, int w, int h, const std::string &c, const std::string &s, bool k) override { return create("check " + r(p, x, y, w, h) + " " + c + " [" + s + "] " + std::to_string(k)); }
+    int LocalCreateOption(int p, int x, int y, int w, int h, const std::string &c, const std::string &s, bool k) override { return create("option " + r(p, x, y, w, h) + " " + c + " [" + s + "] " + std::to_string(k)); }
+    int LocalCreateTextBox(int p, int x, int y, int w, int h, int, const std::string &, const std::string &s, const std::string &t, uint32_t f, int32_t v) override { return create("text " + r(p, x, y, w, h) + " [" + s + "] " + t + " " + std::to_string(f) + " " + std::to_string(v)); }
+    int LocalCreateComboBox(int p, int x, int y, int w, int h, int, const std::string &, const std::string &s) override { return create("combo " + r(p, x, y, w, h) + " [" + s + "]"); }
+    int LocalCreateListBox(int p, int x, int y, int w, int h, const std::string &, const std::string &s) override { return create("list " + r(p, x, y, w, h) + " [" + s + "]"); }
+    int LocalCreateSpinButton(int p, int x, int y, int w, int h, int, const std::string &, const std::string &s, const std::array<int32_t, 5> &) override { return create("spin " + r(p, x, y, w, h) + " [" + s + "]"); }
+    int LocalCreatePicture(int p, int x, int y, int w, int h, int, int, int, const std::string &f) override { return create("picture " + r(p, x, y, w, h) + " " + f); }
+    int LocalCreateImage(int p, int x, int y, int w, int h) override { return create("image " + r(p, x, y, w, h)); }
+    int LocalCreateProgress(int p, int x, int y, int w, int h, int, const std::string &, const std::string &, int lo, int hi) override { return create("progress " + r(p, x, y, w, h) + " " + std::to_string(lo) + "-" + std::to_string(hi)); }
+    int LocalCreateDateTime(int p, int x, int y, int w, int h, uint32_t f, const std::string &) override { return create("date " + r(p, x, y, w, h) + " " + std::to_string(f)); }
+    int LocalEnable(int w, uint32_t v) override { return log("enable " + std::to_string(w) + " " + std::to_string(v)); }
+    int LocalFocus(int w) override { return log("focus " + std::to_string(w)); }
+    int LocalRefresh(int w) override { return log("refresh " + std::to_string(w)); }
+    int LocalLoadPicture(int w, const std::string &f, int a, int b) override { return log("load " + std::to_string(w) + " " + f + " " + std::to_string(a) + "," + std::to_string(b)); }
+    int LocalSetCaption(int w, int p, const std::string &t) override { return log("caption " + std::to_string(w) + " " + std::to_string(p) + " " + t); }
+    int LocalSetProperty(int w, int p, int32_t v) override { return log("property " + std::to_string(w) + " " + std::to_string(p) + " " + std::to_string(v)); }
+    int SetWindowFont(int w, const std::string &f, int h) override { return log("font " + std::to_string(w) + " " + f + " " + std::to_string(h)); }
+    int LocalSetMenu(int w, const MenuEntry &e) override { return log("menu " + entry(w, e)); }
+    int LocalSetContext(int w, const MenuEntry &e) override { return log("context " + entry(w, e)); }
+
+private:
+    static std::string entry(int w, const MenuEntry &e)
+    {
+        return std::to_string(w) + " #" + std::to_string(e.number) + " L" + std::to_string(e.level) + " id" +
+               std::to_string(e.id) + " " + e.text;
+    }
+    int log(const std::string &s)
+    {
+        calls.push_back(s);
+        return 0;
+    }
+};
+
+class MapCache : public HostFileCache {
+public:
+    std::optional<std::string> GetCachedFile(std::string_view host) override
+    {
+        asked.emplace_back(host);
+        if (host == "photo.bmp")
+            return "/cache/photo.bmp";
+        return std::nullopt;
+    }
+    std::vector<std::string> asked;
+};
+
+std::vector<std::string> run(const std::string &script, const std::string &name, RecordingGui &gui,
+                             HostFileCache &cache, bool focus = true)
+{
+    CQhResFile file("host.rc");
+    file.LoadFromBytes(script);
+    int slot = file.LoadDialogs(name);
+    EXPECT_GE(slot, 0);
+    CQhRes *res = file.GetRes(slot);
+    if (!res)
+        return {};
+    res->RunForm(gui, cache);
+    if (focus)
+        res->SetInitialFocus(gui);
+    return gui.calls;
+}
+
+} // namespace
+
+TEST(RunForm, GoldenFormThroughTheLocalCreators)
+{
+    RecordingGui gui;
+    MapCache cache;
+    auto calls = run(readFile(goldenDir() / "forms.rc"), "MAIN", gui, cache);
+    std::vector<std::string> expected = {
+        "mode 1,1",
+        "form 0 -1,-1 320x200 Customer \"record\" -> 1", // DS_CENTER: centred
+        "font 1 Arial -16",
+        "enable 1 512",
+        "frame 1 9,41 149x79 Kind -> 2",
+        "label 1 8,8 60x16 Name: -> 3",
+        "property 3 19 1",
+        "text 1 70,8 200x20 [] Smith 1152 40 -> 4",
+        "option 1 16,56 100x16 Private [A private customer] 0 -> 5",
+        "check 1 16,80 100x16 Active [] 0 -> 6",
+        "label 1 170,40 80x16 Centred -> 7",
+        "property 7 19 0",
+        "label 1 170,60 80x16 Right -> 8",
+        "property 8 19 2",
+        "list 1 8,130 150x60 [Orders] -> 9",
+        "combo 1 170,130 100x60 [] -> 10",
+        "spin 1 170,90 40x20 [] -> 11",
+        "image 1 280,8 32x32 -> 12",
+        "picture 1 280,50 32x32 /cache/photo.bmp -> 13",
+        "progress 1 8,196 150x10 0-100 -> 14",
+        "date 1 170,196 100x20 21074 -> 15",
+        "button 1 200,220 50x20 OK [Save it] -> 16",
+        "property 16 19 2",
+        "property 16 65 275",
+        "property 16 66 1",
+        "caption 16 67 Saves \"all\"",
+        "button 1 260,220 50x20 Cancel [] -> 17",
+        "property 17 19 1",
+        "property 1 85 290",
+        "caption 1 90 Customers",
+        "caption 1 89 Edit one",
+        "property 1 86 16579836",
+        "property 1 87 1056816",
+        "property 1 91 " + std::to_string(iconIndex("ICN_USER")),
+        "mode 8,16",
+        "focus 16", // the default push button
+    };
+    EXPECT_EQ(calls, expected);
+    // The banner's picture is not in the cache: it is not loaded, and no other path is tried.
+    EXPECT_EQ(cache.asked, (std::vector<std::string>{"photo.bmp", "logo.bmp"}));
+}
+
+TEST(RunForm, StateFocusAndFailures)
+{
+    std::string both = "F DIALOG 5, 6, 7, 8\nSTYLE WS_MAXIMIZE | WS_MINIMIZE | QH_USECELL\nBEGIN\n"
+                       "\tPUSHBUTTON \"b\" ,b, 1, 1, 1, 1,\"\", PB_IRIGHT\n\tLTEXT \"l\", l, 1,1,1,1\nEND\n";
+    RecordingGui gui;
+    NoHostFileCache none;
+    auto calls = run(both, "F", gui, none);
+    EXPECT_EQ(calls, (std::vector<std::string>{"form 0 5,6 7x8  -> 1", "enable 1 1536",
+                                               "button 1 1,1 1x1 b [] -> 2", "label 1 1,1 1x1 l -> 3",
+                                               "property 3 19 1", "focus 2"}));
+    // A form without focusable controls is refreshed; DS_CENTER alone changes no state.
+    RecordingGui g2;
+    calls = run("G DIALOG 1,1,1,1\nSTYLE DS_CENTER\nBEGIN\n\tLTEXT \"l\", l, 1,1,1,1\nEND\n", "G", g2, none);
+    EXPECT_EQ(calls.back(), "refresh 1");
+    EXPECT_EQ(calls[1], "form 0 -1,-1 1x1  -> 1");
+    // A failing form creator skips the form's own calls; the controls are still made.
+    RecordingGui g3;
+    g3.failing = 1;
+    calls = run("H DIALOG 1,1,1,1\nSTYLE WS_MAXIMIZE\nFONT 9 \"F\"\nBEGIN\n\tLTEXT \"l\", l, 1,1,1,1\nEND\n", "H", g3, none, false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"mode 1,1", "form 0 1,1 1x1  -> -1", "label -1 1,1 1x1 l -> 2",
+                                               "property 2 19 1", "mode 8,16"}));
+}
+
+TEST(RunForm, FindItemIdAndMenus)
+{
+    CQhResFile file("host.rc");
+    file.LoadFromBytes(readFile(goldenDir() / "forms.rc"));
+    RecordingGui gui;
+    NoHostFileCache none;
+    CQhRes *form = file.GetRes(file.LoadDialogs("MAIN"));
+    form->RunForm(gui, none);
+    EXPECT_EQ(form->FindItemId(""), 1);
+    EXPECT_EQ(form->FindItemId("btnOk"), 16);
+    EXPECT_EQ(form->FindItemId("BTNOK"), -1);
+    int slot = file.LoadMenus("mainmenu");
+    ASSERT_GE(slot, 0);
+    gui.calls.clear();
+    file.GetRes(slot)->AttachMenu(gui, 1, false);
+    ASSERT_EQ(gui.calls.size(), 12u);
+    EXPECT_EQ(gui.calls[0], "menu 1 #0 L0 id0 &File");
+    EXPECT_EQ(gui.calls[1], "menu 1 #1 L1 id100 &Open");
+    EXPECT_EQ(gui.calls[9], "menu 1 #9 L2 id120 Next");
+    gui.calls.clear();
+    file.GetRes(file.LoadMenus("Ctx"))->AttachMenu(gui, 4, true);
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"context 4 #0 L0 id200 Copy", "context 4 #1 L0 id201 Mark"}));
+    EXPECT_EQ(file.LoadMenus("nothere"), -1);
+    // Each request parses into a further slot, until all twenty are used.
+    while (file.LoadMenus("Ctx") >= 0) {
+    }
+    EXPECT_EQ(file.LoadDialogs("MAIN"), -1);
+}
+
+TEST(HostForms, RequestsOfAHostProgram)
+{
+    auto dir = scratchDir();
+    writeFile(dir / "forms.rc", readFile(goldenDir() / "forms.rc"));
+    // The cache knows the host's file under its host name; any other name is not available.
+    class OneFileCache : public HostFileCache {
+    public:
+        explicit OneFileCache(std::string path) : m_path(std::move(path)) {}
+        std::optional<std::string> GetCachedFile(std::string_view host) override
+        {
+            if (host == "/host/forms.rc")
+                return m_path;
+            return std::nullopt;
+        }
+
+    private:
+        std::string m_path;
+    } cache((dir / "forms.rc").string());
+    RecordingGui gui;
+    HostForms forms(gui, cache);
+    EXPECT_EQ(forms.LoadFile("/etc/passwd"), -1); // never a path the host spells out
+    int file = forms.LoadFile("/host/forms.rc");
+    ASSERT_EQ(file, 0);
+    int form = forms.RunForm(file, "main", true);
+    ASSERT_GE(form, 0);
+    EXPECT_EQ(gui.calls.back(), "focus 16");
+    EXPECT_EQ(forms.FindItem(file, form, "btnOk"), 16);
+    EXPECT_EQ(forms.FindItem(file, form + 1, "btnOk"), -1);
+    EXPECT_EQ(forms.RunForm(file, "", false), -1);
+    EXPECT_EQ(forms.RunForm(file, "NOTHERE", false), -1);
+    EXPECT_EQ(forms.RunForm(file + 1, "MAIN", false), -1);
+    gui.calls.clear();
+    EXPECT_GE(forms.AttachMenu(file, "Ctx", 1, true), 0);
+    EXPECT_EQ(gui.calls.size(), 2u);
+    EXPECT_EQ(forms.AttachMenu(file, "Nope", 1, true), -1);
+    for (int i = 1; i < kHostFileSlots; ++i)
+        EXPECT_EQ(forms.LoadFile("/host/forms.rc"), i);
+    EXPECT_EQ(forms.LoadFile("/host/forms.rc"), kNoFreeSlot);
+    forms.FreeFile(3);
+    EXPECT_EQ(forms.File(3), nullptr);
+    EXPECT_EQ(forms.LoadFile("/host/forms.rc"), 3);
+}

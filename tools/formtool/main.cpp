@@ -1,0 +1,157 @@
+// formtool COMMAND SCRIPT: works on a form resource script as the designer reads it.
+//
+//   dump SCRIPT               prints every resource, item, event, menu item and symbol
+//   resave SCRIPT [OUT]       loads and saves the script (to OUT, default SCRIPT itself);
+//                             refused when a part of it cannot be read, as it would be lost
+//        --rewrite            writes every dialog from its parsed items instead of copying it
+//   check SCRIPT              loads the script, saves it in memory twice and reports whether
+//                             the two saves agree; exit 1 when they do not or a part of the
+//                             script cannot be read
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "designer/CQhResFile.h"
+#include "designer/ScriptTables.h"
+
+using namespace designer;
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: formtool dump SCRIPT | resave [--rewrite] SCRIPT [OUT] | check SCRIPT\n");
+    return 2;
+}
+
+bool load(CQhResFile &file)
+{
+    if (!file.Load()) {
+        std::fprintf(stderr, "formtool: %s\n", file.lastError().c_str());
+        return false;
+    }
+    file.ParseForEditing();
+    for (const auto &problem : file.problems())
+        std::fprintf(stderr, "formtool: %s: %s\n", file.path().c_str(), problem.c_str());
+    return true;
+}
+
+void dumpItem(const CQhDlg &d)
+{
+    std::printf("  item kind=%u name=\"%s\" rect=%d,%d,%d,%d flags=0x%x value=%d icon=%d\n",
+                unsigned(d.kind), d.name.c_str(), d.x, d.y, d.width, d.height, unsigned(d.flags),
+                int(d.value), int(d.iconIndex));
+    auto text = [](const char *label, const std::string &s) {
+        if (!s.empty())
+            std::printf("    %s=\"%s\"\n", label, s.c_str());
+    };
+    text("caption", d.caption);
+    text("status", d.status);
+    text("tooltip", d.tooltip);
+    text("picture", d.picture);
+    text("menu", d.menuName);
+    text("context", d.contextMenuName);
+    for (const auto &e : d.events)
+        if (e.code)
+            std::printf("    event %s -> %s\n", std::string(eventName(e.code)).c_str(), e.handler.c_str());
+}
+
+int dump(const char *path)
+{
+    CQhResFile file(path);
+    if (!load(file))
+        return 1;
+    for (int slot = 0; slot < kResourceSlots; ++slot) {
+        const CQhRes *res = file.GetRes(slot);
+        if (!res)
+            continue;
+        if (res->kind == ResKind::Dialog) {
+            std::printf("slot %d dialog \"%s\" cell=%d font=%d face=\"%s\" lines=%d-%d events=%d-%d\n",
+                        slot, res->name.c_str(), int(res->cellMode), int(res->fontSize),
+                        res->faceName.value_or("").c_str(), res->firstLine, res->lastLine,
+                        res->firstEventsLine, res->lastEventsLine);
+            if (res->bannerPresent)
+                std::printf("  banner title=\"%s\" caption=\"%s\" word=%s colours=%06x,%06x icon=%s "
+                            "picture=\"%s\" flags=0x%x\n",
+                            res->banner.caption.c_str(), res->banner.status.c_str(),
+                            res->banner.name.c_str(), unsigned(res->banner.colour1),
+                            unsigned(res->banner.colour2), res->banner.bannerIcon.c_str(),
+                            res->banner.bannerPicture.c_str(), unsigned(res->banner.flags));
+            for (size_t i = 0; i < res->ItemCount(); ++i)
+                dumpItem(*res->Item(i));
+        } else {
+            std::printf("slot %d menu \"%s\"\n", slot, res->name.c_str());
+            for (const auto &m : res->menu->items)
+                std::printf("  item %u level=%d id=%d%s%s text=\"%s\" status=\"%s\" flags=0x%x images=%d,%d\n",
+                            unsigned(m.number), int(m.level), int(m.id), m.idName.empty() ? "" : " name=",
+                            m.idName.c_str(), m.text.c_str(), m.status.c_str(), unsigned(m.flags),
+                            int(m.image1), int(m.image2));
+        }
+    }
+    for (const auto &s : file.symbols())
+        std::printf("symbol %s = %d\n", s.name.c_str(), int(s.value));
+    return 0;
+}
+
+int resave(const std::vector<std::string> &args)
+{
+    bool rewrite = false;
+    std::vector<std::string> paths;
+    for (const auto &a : args)
+        if (a == "--rewrite")
+            rewrite = true;
+        else
+            paths.push_back(a);
+    if (paths.empty() || paths.size() > 2)
+        return usage();
+    CQhResFile file(paths[0]);
+    if (!load(file))
+        return 1;
+    if (!file.problems().empty()) {
+        std::fprintf(stderr, "formtool: not saved: the parts above would be lost\n");
+        return 1;
+    }
+    if (rewrite)
+        file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
+    if (!file.Save(paths.size() == 2 ? paths[1] : paths[0])) {
+        std::fprintf(stderr, "formtool: %s\n", file.lastError().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int check(const char *path)
+{
+    CQhResFile file(path);
+    if (!load(file))
+        return 1;
+    int dialogs = 0, menus = 0;
+    file.ForEachRes([&](CQhRes &r) { ++(r.kind == ResKind::Dialog ? dialogs : menus); });
+    std::string first = file.Serialize();
+    CQhResFile again(path);
+    again.LoadFromBytes(first);
+    again.ParseForEditing();
+    again.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
+    file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
+    bool stable = file.Serialize() == again.Serialize();
+    std::printf("%s: %d dialogs, %d menus, %zu symbols; %s\n", path, dialogs, menus,
+                file.symbols().size(), stable ? "reads back unchanged" : "DOES NOT read back unchanged");
+    return stable && file.problems().empty() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return usage();
+    std::string command = argv[1];
+    if (command == "dump" && argc == 3)
+        return dump(argv[2]);
+    if (command == "check" && argc == 3)
+        return check(argv[2]);
+    if (command == "resave")
+        return resave(std::vector<std::string>(argv + 2, argv + argc));
+    return usage();
+}
