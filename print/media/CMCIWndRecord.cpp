@@ -83,8 +83,10 @@ bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, u
     platform::storeLe32(&request[16], number);
     if (itemNumber)
         *itemNumber = number;
+    // The wait lasts the recording's length and a tick more: the tick saves what was taken
+    // when the recording does not end by itself.
     if (mode & kModeWait)
-        waitForItem(number, kRecordTick, true);
+        waitForItem(number, std::chrono::milliseconds(length) + kRecordTick, true);
     return true;
 }
 
