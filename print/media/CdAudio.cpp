@@ -41,7 +41,7 @@ bool GetCDTOC(CdDrive &drive, std::array<uint8_t, kCdTocSize> &toc)
     const auto tracks = drive.tracks();
     if (!tracks)
         return false;
-    const size_t count = std::min(tracks->size(), kMaxCdTracks);
+    const size_t count = std::min(tracks->size(), kMaxCdTocTracks);
     if (count == 0)
         return true;
     for (size_t k = 0; k < count; ++k) {

@@ -53,6 +53,8 @@ public:
 std::unique_ptr<CdDrives> systemCdDrives();
 
 inline constexpr size_t kCdTocSize = 804;
+// The 804 bytes hold 100 entries, the lead-out among them.
+inline constexpr size_t kMaxCdTocTracks = 99;
 inline constexpr size_t kMaxCdTracks = 100;
 
 // The Windows layout of a CD table of contents: big-endian length, first and last track, and

@@ -454,9 +454,8 @@ protected:
         const CdTrack *last = to ? trackOf(number(*to).value_or(0)) : &tracks->back();
         if (!first || !last)
             return err(kMciErrOutOfRange);
-        // "to n" ends where track n starts; the last track plays to the end of the disc.
-        const uint32_t end = to && last != &tracks->back() ? last->start.totalFrames()
-                                                          : last->start.totalFrames() + last->length.totalFrames();
+        // "to n" ends where track n starts; without it the disc plays to its end.
+        const uint32_t end = to ? last->start.totalFrames() : last->start.totalFrames() + last->length.totalFrames();
         if (!m_drive->playMsf(first->start, Msf::fromFrames(end)))
             return err(kMciErrHardware);
         m_poll.start();
