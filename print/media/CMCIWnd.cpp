@@ -20,7 +20,10 @@ uint32_t readNumber(const std::string &text)
 
 } // namespace
 
-CMCIWnd::CMCIWnd(MciChannel &channel, MediaShell &shell) : m_channel(channel), m_shell(shell) {}
+CMCIWnd::CMCIWnd(MciChannel &channel, MediaShell &shell, MediaMixer *mixer)
+    : m_channel(channel), m_shell(shell), m_mixer(mixer)
+{
+}
 
 CMCIWnd::~CMCIWnd()
 {

@@ -16,6 +16,7 @@
 
 namespace media {
 
+class MediaMixer;
 class MediaShell;
 
 struct PlayRequest {
@@ -30,7 +31,8 @@ inline constexpr uint8_t kTrackState = 0x04;
 
 class CMCIWnd : private MciNotifySink {
 public:
-    CMCIWnd(MciChannel &channel, MediaShell &shell);
+    // Without a mixer a recording cannot choose its source.
+    CMCIWnd(MciChannel &channel, MediaShell &shell, MediaMixer *mixer = nullptr);
     ~CMCIWnd() override;
     CMCIWnd(const CMCIWnd &) = delete;
     CMCIWnd &operator=(const CMCIWnd &) = delete;
@@ -62,7 +64,8 @@ public:
 
     // Recording. `request` is the first 46 bytes of the host's cwRecord packet (or a zeroed
     // record from the sound dialog); the new item number is written at 16. With a cache the
-    // file is the host's name and the recording needs the user's consent.
+    // file is the host's name and the recording needs the user's consent. The source word at
+    // 42 names the sources in bits 8-27 and the mixer device in bits 28-31.
     bool RecordMedia(const std::string &file, std::span<uint8_t> request, uint32_t *itemNumber,
                      MciNotifySink *notify, HostFileCache *cache);
 
@@ -125,6 +128,7 @@ private:
 
     MciChannel &m_channel;
     MediaShell &m_shell;
+    MediaMixer *m_mixer;
     Request m_request;
     std::vector<std::unique_ptr<CMCIObj>> m_items;
     uint16_t m_aliasCounter = 0;

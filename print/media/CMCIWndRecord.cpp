@@ -3,6 +3,7 @@
 #include "print/media/CMCIWnd.h"
 
 #include "print/media/MediaCodes.h"
+#include "print/media/MediaMixer.h"
 #include "print/media/MediaShell.h"
 #include "print/media/MediaText.h"
 
@@ -35,6 +36,10 @@ bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, u
     // asking the user unless it says otherwise.
     if (cache && !m_shell.mayRecordForHost(file))
         return ReportMCIError(kMciErrDeviceNotReady, "recording for the host refused: " + file);
+    const uint32_t sourceWord = platform::loadLe32(&request[42]);
+    const uint32_t sources = sourceWord & 0x0FFFFF00u;
+    if (sources && !(m_mixer && m_mixer->SetRecordSource(sourceWord >> 28, sources)))
+        return false;
     m_request.start = start > 0 ? uint32_t(start) : 0;
     m_request.end = start > 0 ? uint32_t(start) + length : 0;
     if (!SelectDevice(kDeviceWave, {}))
