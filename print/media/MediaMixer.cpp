@@ -68,6 +68,28 @@ private:
 
 std::span<const LineName> lineNames() { return kLines; }
 
+Channels balanceToChannels(uint32_t position, uint32_t level)
+{
+    const uint32_t a = position * level / 10;
+    if (a > level / 2)
+        return {2 * (level - a), level};
+    return {level, 2 * a};
+}
+
+uint32_t channelsToBalance(uint32_t left, uint32_t right, uint32_t level)
+{
+    if (level == 0)
+        return 5;
+    uint32_t at;
+    if (left == right)
+        at = level / 2;
+    else if (right < left)
+        at = right / 2;
+    else
+        at = level - left / 2;
+    return std::min<uint32_t>(at * 10 / level, 10);
+}
+
 MediaMixer::MediaMixer(MixerBackend &backend, MediaShell &shell) : m_backend(backend), m_shell(shell) {}
 
 bool MediaMixer::ReportMixerError(uint32_t code, const std::string &call)

@@ -29,6 +29,14 @@ struct LineName {
 // The 11 line codes in table order, with the names the sound dialog shows.
 std::span<const LineName> lineNames();
 
+// The sound dialog's balance slider (0 to 10) and the two channel values it stands for at a
+// volume level: the centre gives the level on both, each end silences the other side.
+struct Channels {
+    uint32_t left, right;
+};
+Channels balanceToChannels(uint32_t position, uint32_t level);
+uint32_t channelsToBalance(uint32_t left, uint32_t right, uint32_t level);
+
 struct ControlRequest {
     uint32_t device = 0, lineCode = 0, controlCode = 0;
     uint32_t count = 0;           // out: the number of values the control has

@@ -2,6 +2,7 @@
 #include "print/media/MciCommandText.h"
 #include "print/media/MciTime.h"
 #include "print/media/MediaCodes.h"
+#include "print/media/MediaMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +76,17 @@ TEST(MciCommandText, TypedFileNamesBecomeTheElement)
     ASSERT_TRUE(c);
     EXPECT_EQ(c->element, "");
     EXPECT_FALSE(parseTypedCommand("   "));
+}
+
+TEST(MixerBalance, SliderAndChannels)
+{
+    struct Case {
+        uint32_t position, left, right;
+    };
+    for (const Case c : {Case{5, 40000, 40000}, Case{10, 0, 40000}, Case{0, 40000, 0}, Case{8, 16000, 40000}}) {
+        const Channels ch = balanceToChannels(c.position, 40000);
+        EXPECT_EQ(ch.left, c.left) << c.position;
+        EXPECT_EQ(ch.right, c.right) << c.position;
+        EXPECT_EQ(channelsToBalance(ch.left, ch.right, 40000), c.position);
+    }
 }
