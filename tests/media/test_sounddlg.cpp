@@ -2,8 +2,7 @@
 // what the server has, the command box answers, a played file ends with its notification.
 #include "MediaPeers.h"
 
-#include "print/media/PulseMixer.h"
-#include "print/media/QtMciChannel.h"
+#include "print/media/MediaEngine.h"
 #include "print/media/ui/CSoundDlg.h"
 
 #include "platform/messagepump.h"
@@ -35,12 +34,11 @@ class SoundDialog : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(pulse.running()); }
 
+    SoundDlgServices services() { return {engine.channel(), shell, engine.mixer(), engine.drives(), nullptr}; }
+
     PulseServer pulse;
-    NoDrives drives;
     PumpingShell shell;
-    QtMciChannel channel{drives};
-    PulseMixer backend;
-    MediaMixer mixer{backend, shell};
+    MediaEngine engine{shell};
 };
 
 QString statusOf(CSoundDlg &dlg) { return static_cast<QLineEdit *>(dlg.control(1037))->text(); }
@@ -49,7 +47,7 @@ QString statusOf(CSoundDlg &dlg) { return static_cast<QLineEdit *>(dlg.control(1
 
 TEST_F(SoundDialog, ShowsTheMixerAsItIsAndIsGrabbed)
 {
-    CSoundDlg dlg({channel, shell, mixer, drives, nullptr});
+    CSoundDlg dlg(services());
     dlg.show();
     auto *lines = static_cast<QComboBox *>(dlg.control(1182));
     ASSERT_EQ(lines->count(), 3);
@@ -72,7 +70,7 @@ TEST_F(SoundDialog, CommandBoxAndAPlayedFile)
 {
     const std::string file = tempPath("Dialog Tone.wav");
     makeWave(file, 300);
-    CSoundDlg dlg({channel, shell, mixer, drives, nullptr});
+    CSoundDlg dlg(services());
     auto *command = static_cast<QLineEdit *>(dlg.control(1035));
     command->setText(QString::fromStdString("open \"" + file + "\" type waveaudio alias box"));
     EXPECT_TRUE(dlg.control(5061)->isEnabled());
