@@ -4,6 +4,7 @@
 
 #include "print/media/CMCIWnd.h"
 #include "print/media/MediaCodes.h"
+#include "print/media/MediaMixer.h"
 
 #include "platform/bytes.h"
 
@@ -287,4 +288,53 @@ TEST_F(MciWnd, ListingAndCloseAll)
     EXPECT_NE(text.find("\nstatus=playing"), std::string::npos);
     wnd.CloseAll();
     EXPECT_TRUE(wnd.items().empty());
+}
+
+namespace {
+
+// A mixer whose recording line offers MICROPHONE and LINEIN, one at a time, or no selector.
+class SelectorBackend : public MixerBackend {
+public:
+    uint32_t deviceCount() override { return 1; }
+    std::optional<std::vector<MixerLine>> lines(uint32_t) override { return std::vector<MixerLine>{}; }
+    std::optional<std::vector<uint32_t>> volume(uint32_t, uint32_t) override { return std::nullopt; }
+    bool setVolume(uint32_t, uint32_t, const std::vector<uint32_t> &) override { return false; }
+    std::optional<bool> mute(uint32_t, uint32_t) override { return std::nullopt; }
+    bool setMute(uint32_t, uint32_t, bool) override { return false; }
+    std::optional<RecordChoice> recordChoice(uint32_t) override
+    {
+        if (!selector)
+            return std::nullopt;
+        return RecordChoice{0x800 | 0x1000, selected, true};
+    }
+    bool selectRecordSource(uint32_t, uint32_t code) override
+    {
+        selected = code;
+        return true;
+    }
+    bool selector = true;
+    uint32_t selected = 0x800;
+};
+
+} // namespace
+
+TEST_F(MciWnd, ARecordingSetsItsSourceFirst)
+{
+    SelectorBackend backend;
+    MediaMixer mixer(backend, mci);
+    CMCIWnd withMixer(mci, mci, &mixer);
+    std::array<uint8_t, 46> request{};
+    platform::storeLe32(&request[42], 0x1000); // LINEIN on device 0
+    ASSERT_TRUE(withMixer.RecordMedia("r.wav", request, nullptr, &host, nullptr));
+    EXPECT_EQ(backend.selected, 0x1000u);
+
+    mci.log.clear();
+    platform::storeLe32(&request[42], 0x800 | 0x1000);
+    EXPECT_FALSE(withMixer.RecordMedia("r.wav", request, nullptr, &host, nullptr)) << "two sources on a one-source line";
+    platform::storeLe32(&request[42], 0x10000);
+    EXPECT_FALSE(withMixer.RecordMedia("r.wav", request, nullptr, &host, nullptr)) << "a source not offered";
+    backend.selector = false;
+    platform::storeLe32(&request[42], 0x800);
+    EXPECT_FALSE(withMixer.RecordMedia("r.wav", request, nullptr, &host, nullptr)) << "no selector";
+    EXPECT_TRUE(mci.log.empty()) << "nothing opened for a refused source";
 }
