@@ -148,4 +148,13 @@ TEST(MediaWithoutAudio, PlayingSoundAnswersTheMciErrorInsteadOfCrashing)
     EXPECT_FALSE(wnd.PlayRange(file, {0, 0}, &n, nullptr, 0, 0, 0));
     EXPECT_EQ(wnd.lastErrorCode(), kMciErrNoDevice);
     EXPECT_TRUE(wnd.items().empty());
+
+    // A video needs no sound device: it plays to its end without one.
+    const std::string video = tempPath("silent.avi");
+    ASSERT_TRUE(makeVideo(video));
+    Requester host;
+    ASSERT_TRUE(wnd.PlayRange(video, {0, 0}, &n, &host, 0, 0, 0)) << wnd.lastError();
+    platform::pumpUntil([&] { return !host.seen.empty(); }, 5000ms);
+    ASSERT_EQ(host.seen.size(), 1u);
+    EXPECT_EQ(host.seen[0].first, kNotifySuccessful);
 }
