@@ -1,0 +1,173 @@
+// Recording into a wave file, for the sound dialog and, with the user's consent, for the host;
+// and the CD drive's door and tracks through MCI.
+#include "print/media/CMCIWnd.h"
+
+#include "print/media/MediaCodes.h"
+#include "print/media/MediaMixer.h"
+#include "print/media/MediaShell.h"
+#include "print/media/MediaText.h"
+
+#include "platform/bytes.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace media {
+
+namespace {
+using namespace std::chrono_literals;
+constexpr auto kRecordTick = 1000ms;
+} // namespace
+
+bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, uint32_t *itemNumber,
+                          MciNotifySink *notify, HostFileCache *cache)
+{
+    if (request.size() < kRecordRequestSize)
+        return ReportMCIError(kMciErrMissingParameter, "record request of " + std::to_string(request.size()) + " bytes");
+    const uint32_t mode = platform::loadLe32(&request[26]);
+    const uint32_t length = platform::loadLe32(&request[34]);
+    const int32_t start = int32_t(platform::loadLe32(&request[38]));
+    m_request.mode = mode;
+    m_request.synch = mode & kModeWait;
+    m_request.loop = mode & kModeLoop;
+    if (m_request.synch && length == 0)
+        return false;
+    // The host may not switch a microphone on by itself: the profile's permission decides,
+    // asking the user unless it says otherwise.
+    if (cache && !m_shell.mayRecordForHost(file))
+        return ReportMCIError(kMciErrDeviceNotReady, "recording for the host refused: " + file);
+    const uint32_t sourceWord = platform::loadLe32(&request[42]);
+    const uint32_t sources = sourceWord & 0x0FFFFF00u;
+    if (sources && !(m_mixer && m_mixer->SetRecordSource(sourceWord >> 28, sources)))
+        return false;
+    m_request.start = start > 0 ? uint32_t(start) : 0;
+    m_request.end = start > 0 ? uint32_t(start) + length : 0;
+    if (!SelectDevice(kDeviceWave, {}))
+        return false;
+    m_request.notify = notify;
+    m_request.recording = true;
+    m_request.file = !file.empty() ? (cache ? cache->cacheFileName(file) : file) : m_request.devName;
+
+    ForcedErrorBoxes forced(*this);
+    CMCIObj *item = nullptr;
+    const bool fresh = mode & kModeNewRecording;
+    const MciCommand open{format("open %stype waveaudio alias %s", fresh ? "new " : "", m_request.alias.c_str()),
+                          fresh ? std::string() : m_request.file};
+    if (!IssueMCI_Cmd(open, true, &item) || !item) {
+        m_request.recording = false;
+        return false;
+    }
+    std::copy_n(request.begin(), kRecordRequestSize, item->RecordRequest.begin());
+    item->pDwmCache = cache;
+    item->ORVEXFile = file;
+    if (!send(format("set %s time format milliseconds", item->Alias.c_str())))
+        return false;
+    std::string command = format("record %s notify %s %s", item->Alias.c_str(), item->Synch ? "wait" : "",
+                                 mode & kModeOverwrite ? "overwrite" : "insert");
+    uint64_t end = length;
+    if (start < 0) {
+        if (!send(format("seek %s to end", item->Alias.c_str()))) {
+            removeItem(item);
+            return false;
+        }
+        if (send(format("status %s position", item->Alias.c_str())))
+            end += std::strtoul(m_lastReturn.c_str(), nullptr, 10);
+    } else {
+        command += format(" from %u", unsigned(start));
+        end += uint32_t(start);
+    }
+    if (length)
+        command += format(" to %u", unsigned(std::min<uint64_t>(end, UINT32_MAX)));
+    if (!send(command)) {
+        removeItem(item);
+        return false;
+    }
+    const uint32_t number = item->DevID;
+    if (cache)
+        m_shell.recordingIndicator(true);
+    platform::storeLe32(&request[16], number);
+    if (itemNumber)
+        *itemNumber = number;
+    // The wait lasts the recording's length and a tick more: the tick saves what was taken
+    // when the recording does not end by itself.
+    if (mode & kModeWait)
+        waitForItem(number, std::chrono::milliseconds(length) + kRecordTick, true);
+    return true;
+}
+
+bool CMCIWnd::saveRecording(CMCIObj &item, uint32_t code, bool clearOnFailure)
+{
+    if (item.WinFile.empty())
+        return false;
+    const bool saved = send(format("save %s wait", item.Alias.c_str()), item.WinFile);
+    const bool closed = send(format("close %s", item.Alias.c_str()));
+    if (item.pDwmCache)
+        m_shell.recordingIndicator(false);
+    if (!saved || !closed) {
+        if (clearOnFailure)
+            item.Recording = false;
+        return false;
+    }
+    item.Recording = false;
+    bool ok = true;
+    if (item.pDwmCache && !item.ORVEXFile.empty())
+        ok = item.pDwmCache->transferToHost(item.WinFile, item.ORVEXFile);
+    if (ok && item.WndMM)
+        item.WndMM->mciNotify(code, item.MCI_DevID);
+    return ok;
+}
+
+bool CMCIWnd::rerecord(CMCIObj &item)
+{
+    std::array<uint8_t, kRecordRequestSize> request = item.RecordRequest;
+    uint32_t newNumber = 0;
+    // The consent given for the first take covers the takes of its loop.
+    if (!RecordMedia(item.ORVEXFile, request, &newNumber, item.WndMM, nullptr))
+        return false;
+    CMCIObj *fresh = byNumber(newNumber);
+    if (!fresh)
+        return false;
+    CMCIObj copy = *fresh;
+    copy.DevID = item.DevID;
+    copy.pDwmCache = item.pDwmCache;
+    copy.ORVEXFile = item.ORVEXFile;
+    removeItem(fresh);
+    item = copy;
+    return true;
+}
+
+bool CMCIWnd::SetCDDoor(char driveLetter, bool open, uint32_t deviceCode)
+{
+    if (!SelectDevice(deviceCode, {}))
+        return false;
+    const std::string typeClause = m_request.devName.empty() ? "" : "type " + m_request.devName;
+    if (!send(format("open %s alias %s", typeClause.c_str(), m_request.alias.c_str()), std::string{driveLetter, ':'}))
+        return false;
+    const bool ok = send(format("set %s door %s", m_request.alias.c_str(), open ? "open" : "closed"));
+    send(format("close %s", m_request.alias.c_str()));
+    return ok;
+}
+
+bool CMCIWnd::PlayCDTrack(uint32_t *itemNumber, char driveLetter, MciNotifySink *notify, uint32_t firstTrack,
+                          uint32_t lastTrack)
+{
+    m_request.start = firstTrack;
+    m_request.end = lastTrack;
+    CMCIObj *item = nullptr;
+    if (!Open(std::string(1, driveLetter), 0, kDeviceCdAudio, notify, 0, &item, "shareable"))
+        return false;
+    m_request.playCmd = format("play %s %s notify", item->Alias.c_str(), item->Synch ? "wait" : "");
+    item->PlayCmd = m_request.playCmd;
+    std::string command = item->PlayCmd + format(" from %u", firstTrack);
+    if (lastTrack)
+        command += format(" to %u", lastTrack);
+    if (!send(command)) {
+        removeItem(item);
+        return false;
+    }
+    if (itemNumber)
+        *itemNumber = item->DevID;
+    return true;
+}
+
+} // namespace media

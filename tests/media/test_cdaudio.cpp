@@ -1,0 +1,130 @@
+// The CD table of contents and disc information through a fake drive, and CD commands of the
+// MCI channel on it.
+#include "print/media/CdAudio.h"
+#include "print/media/CMCIWnd.h"
+#include "print/media/QtMciChannel.h"
+
+#include "MediaPeers.h"
+
+#include "platform/messagepump.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace media;
+
+namespace {
+
+class FakeDrive : public CdDrive {
+public:
+    explicit FakeDrive(std::optional<std::vector<CdTrack>> t, bool disc = true) : m_tracks(std::move(t)), m_disc(disc) {}
+    bool mediaPresent() override { return m_disc; }
+    std::optional<std::vector<CdTrack>> tracks() override { return m_tracks; }
+    bool setDoor(bool open) override { doors.push_back(open); return true; }
+    bool playMsf(Msf from, Msf to) override { played = {from.totalFrames(), to.totalFrames()}; return true; }
+    bool pause() override { return true; }
+    bool resume() override { return true; }
+    bool stop() override { return true; }
+    std::optional<Msf> position() override { return Msf{}; }
+    bool playing() override { return false; }
+    std::string product() override { return "A drive with a rather long product name"; }
+    std::string upc() override { return "0123456789012"; }
+
+    static inline std::vector<bool> doors;
+    static inline std::pair<uint32_t, uint32_t> played;
+
+private:
+    std::optional<std::vector<CdTrack>> m_tracks;
+    bool m_disc;
+};
+
+std::vector<CdTrack> threeTracks()
+{
+    return {{1, true, {0, 2, 0}, {3, 0, 10}}, {2, true, {3, 2, 10}, {47, 8, 64}}, {3, false, {50, 10, 74}, {0, 5, 0}}};
+}
+
+class Drives : public CdDrives {
+public:
+    std::string letters() override { return "E"; }
+    std::unique_ptr<CdDrive> open(char letter) override
+    {
+        return letter == 'E' ? std::make_unique<FakeDrive>(threeTracks()) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST(CdAudio, TableOfContentsBytes)
+{
+    FakeDrive drive(threeTracks());
+    std::array<uint8_t, kCdTocSize> toc;
+    ASSERT_TRUE(GetCDTOC(drive, toc));
+    const std::vector<uint8_t> want = {
+        0x00, 34, 1, 3,                               // length 34, tracks 1 to 3
+        0, 0x10, 1, 0, 0, 0, 2, 0,                    // audio track 1 at 00:02:00
+        0, 0x10, 2, 0, 0, 3, 2, 10,                   // audio track 2
+        0, 0x14, 3, 0, 0, 50, 10, 74,                 // data track 3 at 50:10:74
+        0, 0x14, 0xAA, 0, 0, 50, 16, 0,               // lead-out: + 0:05:00 + one frame
+    };
+    ASSERT_EQ(cdTocBytesForHost(toc), 36u);
+    EXPECT_EQ(std::vector<uint8_t>(toc.begin(), toc.begin() + 36), want);
+    EXPECT_TRUE(std::all_of(toc.begin() + 36, toc.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(CdAudio, NoDiscManyTracksAndTheDriveList)
+{
+    std::array<uint8_t, kCdTocSize> toc;
+    FakeDrive empty(threeTracks(), false);
+    EXPECT_FALSE(GetCDTOC(empty, toc));
+    EXPECT_EQ(GetCDInfo(empty, 100).tracks, 0u);
+
+    std::vector<CdTrack> many;
+    for (int i = 0; i < 120; ++i)
+        many.push_back({uint8_t(i + 1), true, Msf::fromFrames(150 + uint32_t(i) * 750), {0, 10, 0}});
+    FakeDrive full(many);
+    ASSERT_TRUE(GetCDTOC(full, toc));
+    // 804 bytes hold 100 entries: 99 tracks and the lead-out.
+    EXPECT_EQ(toc[3], 99);
+    EXPECT_EQ(cdTocBytesForHost(toc), kCdTocSize);
+    EXPECT_EQ(toc[4 + 8 * 99 + 2], 0xAA);
+
+    Drives drives;
+    EXPECT_EQ(cdDriveList(drives), (std::vector<uint8_t>{1, 0, 'E'}));
+}
+
+TEST(CdAudio, DiscInformation)
+{
+    FakeDrive drive(threeTracks());
+    const CdInfo info = GetCDInfo(drive, 100);
+    EXPECT_EQ(info.tracks, 3u);
+    EXPECT_EQ(info.product.size(), 19u);
+    EXPECT_EQ(info.upc, "0123456789012");
+    ASSERT_EQ(info.lengths.size(), 2u) << "audio tracks only";
+    EXPECT_EQ(info.lengths[1], 2u | 47u << 8 | 8u << 16 | 64u << 24);
+    EXPECT_EQ(GetCDInfo(drive, 1).lengths.size(), 1u);
+}
+
+TEST(CdAudio, DoorAndTracksThroughTheMciChannel)
+{
+    Drives drives;
+    mediatest::PumpingShell shell;
+    QtMciChannel channel(drives);
+    CMCIWnd wnd(channel, shell);
+    ASSERT_TRUE(wnd.SetCDDoor('E', true, 3)) << wnd.lastError();
+    ASSERT_TRUE(wnd.SetCDDoor('E', false, 3));
+    EXPECT_EQ(FakeDrive::doors, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(wnd.SetCDDoor('F', true, 3));
+    EXPECT_EQ(wnd.lastErrorCode(), kMciErrInvalidDeviceName);
+
+    uint32_t n = 0;
+    ASSERT_TRUE(wnd.PlayCDTrack(&n, 'E', nullptr, 2, 3)) << wnd.lastError();
+    const std::pair<uint32_t, uint32_t> track2{Msf{3, 2, 10}.totalFrames(), Msf{50, 10, 74}.totalFrames()};
+    EXPECT_EQ(FakeDrive::played, track2);
+    EXPECT_FALSE(wnd.PlayCDTrack(&n, 'E', nullptr, 3, 0)) << "the drive plays already";
+    ASSERT_TRUE(wnd.CloseMedia(n));
+    // The item goes with the stop's notification.
+    platform::pumpUntil([&] { return wnd.items().empty(); }, std::chrono::milliseconds(2000));
+    ASSERT_TRUE(wnd.PlayCDTrack(&n, 'E', nullptr, 3, 0)) << wnd.lastError();
+    EXPECT_EQ(FakeDrive::played.second, (Msf{50, 15, 74}.totalFrames())) << "the last track plays to the end";
+}
