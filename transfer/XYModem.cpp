@@ -5,6 +5,9 @@
 #include "transfer/SourceFile.h"
 #include "transfer/ZmodemCrc.h"
 
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 
 namespace transfer {
@@ -24,6 +27,10 @@ constexpr size_t kLongBlock = 1024;
 // The last bytes of a file go in 128-byte blocks once no more than this is left beyond a long
 // block: less padding on the line.
 constexpr uint64_t kShortTail = 896;
+// lrzsz empties its input right after it asks for a block: a block sent at once is lost.
+constexpr auto kSettle = std::chrono::milliseconds(20);
+
+void settle() { std::this_thread::sleep_for(kSettle); }
 
 uint8_t checksum(std::span<const uint8_t> data)
 {
@@ -212,12 +219,19 @@ int CZmodem::waitNameRequest()
     for (;;) {
         int c = m_wire.readByte(m_settings.startWaitMs);
         switch (c) {
-        case NAK: m_crc = false; return NAK;
-        case 'C': m_crc = true; return 'C';
+        case NAK:
+            m_crc = false;
+            settle();
+            return NAK;
+        case 'C':
+            m_crc = true;
+            settle();
+            return 'C';
         case 'G':
             m_crc = true;
             m_noWait = true;
             m_blockSize = kLongBlock;
+            settle();
             return 'G';
         case ZPAD:
             m_wire.unread();
@@ -332,11 +346,13 @@ int CZmodem::sendXyData(SourceFile &src, bool waitStart)
             int c = m_wire.readByte(m_settings.sendTimeoutMs);
             if (c == NAK || c == kTimeout) {
                 m_crc = false;
+                settle();
                 break;
             }
             if (c == 'C' || c == 'G') {
                 m_crc = true;
                 m_noWait = c == 'G';
+                settle();
                 break;
             }
             if (c == CAN) {

@@ -5,6 +5,7 @@
 #include "transfer/ZmodemProgress.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -58,8 +59,12 @@ private:
     void trace(std::string_view what, std::string_view text)
     {
         static const bool on = std::getenv("ZMODEM_TEST_TRACE") != nullptr;
+        static const auto start = std::chrono::steady_clock::now();
         if (on)
-            std::fprintf(stderr, "%.*s%.*s\n", int(what.size()), what.data(), int(text.size()), text.data());
+            std::fprintf(stderr, "%6lld %.*s%.*s\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start).count()),
+                         int(what.size()), what.data(), int(text.size()), text.data());
     }
     std::mutex m_mutex;
 };

@@ -125,9 +125,11 @@ TEST_P(LrzszMatrix, MovesTheFilesOrFailsInTime)
     ZmodemSettings settings;
     settings.protocol = p.protocol;
     settings.pcFolder = target;
-    settings.receiveTimeoutMs = 1000;
-    settings.sendTimeoutMs = 2500;
-    settings.startWaitMs = 2500;
+    // Short waits keep the runs bounded; a line that only spoils must fail fast.
+    const bool heavy = c.line == Line::Heavy;
+    settings.receiveTimeoutMs = heavy ? 500 : 1000;
+    settings.sendTimeoutMs = heavy ? 800 : 2500;
+    settings.startWaitMs = heavy ? 800 : 2500;
     RecordingProgress progress;
     AcceptingHost host;
     TtyLine line(relay.ourSide());
