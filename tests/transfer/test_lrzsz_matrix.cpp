@@ -1,10 +1,6 @@
 // Every protocol in both directions against lrzsz over a pty relay, clean and under noise,
 // with one file and with a batch holding an empty file and a name with a blank.
-#include "LineFixture.h"
-#include "RecordingProgress.h"
-
-#include "transfer/CZmodem.h"
-#include "transfer/TtyLine.h"
+#include "PeerRun.h"
 
 #include <gtest/gtest.h>
 
@@ -119,8 +115,6 @@ TEST_P(LrzszMatrix, MovesTheFilesOrFailsInTime)
             peerArgs.push_back(source + "/" + n);
     else if (!p.batch)
         peerArgs.push_back(files.names[0]);
-    const std::string peerLog = target + "/../peer.log";
-    PeerProcess peer(peerArgs, relay.peerSide(), p.weSend ? target : source, peerLog);
 
     ZmodemSettings settings;
     settings.protocol = p.protocol;
@@ -130,28 +124,24 @@ TEST_P(LrzszMatrix, MovesTheFilesOrFailsInTime)
     settings.receiveTimeoutMs = heavy ? 500 : 1000;
     settings.sendTimeoutMs = heavy ? 800 : 2500;
     settings.startWaitMs = heavy ? 800 : 2500;
-    RecordingProgress progress;
-    AcceptingHost host;
-    TtyLine line(relay.ourSide());
-    CZmodem engine(line, host, progress, settings);
 
-    const auto started = std::chrono::steady_clock::now();
-    int result;
-    if (p.weSend) {
-        std::vector<std::string> paths;
-        for (const std::string &n : files.names)
-            paths.push_back(source + "/" + n);
-        result = engine.send(paths);
-    } else {
-        result = engine.receive(p.batch ? std::string() : files.names[0]);
-    }
-    const auto took = std::chrono::steady_clock::now() - started;
-    const int peerStatus = peer.wait(c.line == Line::Heavy ? 1s : 10s);
-    const std::string why = relay.describe() + progress.all() + readFile(peerLog);
+    const PeerRun run = runAgainstPeer(
+        relay, peerArgs, p.weSend ? target : source, settings,
+        [&](CZmodem &engine) {
+            if (!p.weSend)
+                return engine.receive(p.batch ? std::string() : files.names[0]);
+            std::vector<std::string> paths;
+            for (const std::string &n : files.names)
+                paths.push_back(source + "/" + n);
+            return engine.send(paths);
+        },
+        heavy ? 1s : 10s);
+    const int result = run.ours;
+    const std::string &why = run.log;
 
     if (c.line == Line::Heavy) {
         EXPECT_NE(result, 0) << why;
-        EXPECT_LT(took, 25s) << why;
+        EXPECT_LT(run.took, 25s) << why;
         EXPECT_GT(relay.towardPeer().mutations() + relay.towardUs().mutations(), 10u) << why;
         // Nothing half-received stays behind under the file's name or a temporary one.
         if (!p.weSend)
@@ -161,7 +151,7 @@ TEST_P(LrzszMatrix, MovesTheFilesOrFailsInTime)
     }
 
     ASSERT_EQ(result, 0) << why;
-    EXPECT_EQ(peerStatus, 0) << why;
+    EXPECT_EQ(run.peer, 0) << why;
     for (size_t i = 0; i < files.names.size(); ++i) {
         const std::string path = target + "/" + files.names[i];
         ASSERT_TRUE(fs::exists(path)) << path << "\n" << why;
@@ -181,13 +171,13 @@ TEST_P(LrzszMatrix, MovesTheFilesOrFailsInTime)
         }
     }
     if (!p.weSend) {
-        EXPECT_EQ(engine.receivedFiles().size(), files.names.size());
+        EXPECT_EQ(run.received.size(), files.names.size());
         // Offers were asked for, in order, with the names the files got.
-        ASSERT_EQ(host.offers.size(), files.names.size());
+        ASSERT_EQ(run.offers.size(), files.names.size());
         for (size_t i = 0; i < files.names.size(); ++i)
-            EXPECT_EQ(host.offers[i].name, files.names[i]);
+            EXPECT_EQ(run.offers[i].name, files.names[i]);
     } else {
-        EXPECT_EQ(engine.filesSent(), files.names.size());
+        EXPECT_EQ(run.sent, files.names.size());
     }
     if (c.line == Line::Light) {
         const DirectionLog data = p.weSend ? relay.towardPeer() : relay.towardUs();
