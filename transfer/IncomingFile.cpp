@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,36 +48,51 @@ void IncomingFile::abandon()
     }
 }
 
+namespace {
+constexpr size_t kWriteChunk = 1 << 16;
+} // namespace
+
+bool IncomingFile::flushBuffer()
+{
+    const uint8_t *p = m_buffer.data();
+    size_t n = m_buffer.size();
+    while (n > 0 && !m_writeFailed) {
+        ssize_t w = ::write(m_fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            m_writeFailed = true;
+        else {
+            p += w;
+            n -= size_t(w);
+        }
+    }
+    m_buffer.clear();
+    return !m_writeFailed;
+}
+
+bool IncomingFile::writeOut(const uint8_t *p, size_t n)
+{
+    m_buffer.insert(m_buffer.end(), p, p + n);
+    return m_buffer.size() < kWriteChunk || flushBuffer();
+}
+
 bool IncomingFile::write(std::span<const uint8_t> data)
 {
     m_received += data.size();
     if (m_fd < 0 || m_ended)
         return true;
-    auto writeAll = [this](const uint8_t *p, size_t n) {
-        while (n > 0) {
-            ssize_t w = ::write(m_fd, p, n);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return false;
-            p += w;
-            n -= size_t(w);
-        }
-        return true;
-    };
     if (!m_text)
-        return writeAll(data.data(), data.size());
-    std::vector<uint8_t> out;
-    out.reserve(data.size());
+        return writeOut(data.data(), data.size());
     for (uint8_t c : data) {
         if (c == 0x1A) {
             m_ended = true;
             break;
         }
-        if (c != '\r')
-            out.push_back(c);
+        if (c != '\r' && !writeOut(&c, 1))
+            return false;
     }
-    return writeAll(out.data(), out.size());
+    return true;
 }
 
 bool IncomingFile::commit(std::optional<uint64_t> expectedLength, int64_t mtime, bool replace,
@@ -89,6 +103,11 @@ bool IncomingFile::commit(std::optional<uint64_t> expectedLength, int64_t mtime,
     if (expectedLength && *expectedLength != m_received) {
         error = m_finalPath + ": " + std::to_string(m_received) + " bytes arrived of " +
                 std::to_string(*expectedLength);
+        abandon();
+        return false;
+    }
+    if (!flushBuffer()) {
+        error = m_finalPath + ": " + std::strerror(errno);
         abandon();
         return false;
     }

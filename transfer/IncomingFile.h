@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace transfer {
 
@@ -36,6 +37,8 @@ public:
 private:
     IncomingFile() = default;
     void abandon();
+    bool writeOut(const uint8_t *p, size_t n);
+    bool flushBuffer();
 
     int m_fd = -1;
     std::string m_tempPath;
@@ -43,6 +46,9 @@ private:
     bool m_text = false;
     bool m_ended = false; // text mode saw SUB
     uint64_t m_received = 0;
+    // Writes go out in large pieces: subpackets are only 1 KiB.
+    std::vector<uint8_t> m_buffer;
+    bool m_writeFailed = false;
 };
 
 } // namespace transfer

@@ -182,13 +182,27 @@ void ZmodemWire::sendBinaryHeader(int type, const Header &h)
         flush();
 }
 
+void ZmodemWire::putDataByte(uint8_t b)
+{
+    if (m_escape[b] || (b & 0x7F) == 0x0D) {
+        putEscaped(b);
+        return;
+    }
+    if (m_outLen == m_out.size())
+        flush();
+    m_out[m_outLen++] = b;
+    m_lastSent = b;
+}
+
 void ZmodemWire::sendData(std::span<const uint8_t> data, uint8_t end)
 {
+    if (m_escapeTableFor != escapeAll)
+        rebuildEscapeTable();
     if (m_txCrc32Data) {
         uint32_t crc = 0xFFFFFFFFu;
         for (uint8_t b : data) {
             crc = crc32Update(crc, b);
-            putEscaped(b);
+            putDataByte(b);
         }
         crc = ~crc32Update(crc, end);
         put(ZDLE);
@@ -199,7 +213,7 @@ void ZmodemWire::sendData(std::span<const uint8_t> data, uint8_t end)
         uint16_t crc = 0;
         for (uint8_t b : data) {
             crc = crc16Update(crc, b);
-            putEscaped(b);
+            putDataByte(b);
         }
         crc = crc16Update(crc, end);
         put(ZDLE);
@@ -209,7 +223,9 @@ void ZmodemWire::sendData(std::span<const uint8_t> data, uint8_t end)
     }
     if (end == ZCRCW)
         put(XON);
-    flush();
+    // Streamed subpackets share the output buffer; any other end waits for an answer.
+    if (end != ZCRCG)
+        flush();
 }
 
 void ZmodemWire::sendCancel()
@@ -509,6 +525,15 @@ int ZmodemWire::readData(uint8_t *buf, size_t max, size_t &len, int timeoutMs)
     uint32_t c32 = 0xFFFFFFFFu;
     uint16_t c16 = 0;
     for (;;) {
+        // Plain bytes waiting in the buffer go straight through: most of a subpacket.
+        while (m_inPos < m_inLen && len < max && (m_in[m_inPos] & 0x60)) {
+            uint8_t b = m_in[m_inPos++];
+            buf[len++] = b;
+            if (crc32)
+                c32 = crc32Update(c32, b);
+            else
+                c16 = crc16Update(c16, b);
+        }
         int c = zdlRead(timeoutMs);
         if (c == GOTCAN) {
             m_progress.message(MessageKind::Error, "Sender Canceled");

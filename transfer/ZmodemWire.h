@@ -31,7 +31,8 @@ public:
     void sendHexHeader(int type, const zm::Header &h);
     // CRC-32 when txCrc32 is set (the receiver offered it), else CRC-16.
     void sendBinaryHeader(int type, const zm::Header &h);
-    // Data subpackets carry the CRC of the last header sent.
+    // Data subpackets carry the CRC of the last header sent. ZCRCG subpackets stay in the
+    // output buffer until it fills or another frame follows.
     void sendData(std::span<const uint8_t> data, uint8_t end);
     // Ten CAN and ten backspaces.
     void sendCancel();
@@ -70,6 +71,7 @@ public:
 private:
     int refill(int timeoutMs);
     void putEscaped(uint8_t c);
+    void putDataByte(uint8_t c);
     int readStripped(int timeoutMs); // bit 7 off, XON and XOFF skipped
     int readHexByte(int timeoutMs);
     int zdlRead(int timeoutMs);
