@@ -16,9 +16,9 @@ constexpr int kDataRetries = 20;
 constexpr int kCommandHeaderErrors = 20;
 constexpr int kEndTries = 4;
 constexpr size_t kInfoMax = 1024;
-// Subpackets above this fail their CRC step and are asked for again; senders shrink their
-// length after a few repeats at one position.
-constexpr size_t kSubpacketMax = 1024;
+// The published length is at most 1024, but lrzsz's sz -8 sends up to 8 KiB: taken as well.
+// Longer ones are asked for again, and senders shrink after a few repeats at one position.
+constexpr size_t kSubpacketMax = 8192;
 constexpr size_t kAttentionMax = 32;
 
 enum FileResult { kFileDone = 0, kFileSkipped = 1, kFileFailed = -1 };

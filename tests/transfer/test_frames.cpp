@@ -159,6 +159,7 @@ TEST_F(WireFixture, SubpacketsRoundTripEveryByteValue)
             wire.escapeAll = escapeAll;
             wire.sendBinaryHeader(ZDATA, positionHeader(77));
             wire.sendData(bytesOf(all), ZCRCG);
+            wire.flush();
             const std::string sent = line.text();
             if (escapeAll) {
                 for (unsigned char c : sent.substr(4))

@@ -39,7 +39,7 @@ TEST(LrzszPeer, SenderResumesWhereTheReceiverAsks)
     EXPECT_LT(relay.towardPeer().bytes, 30000u - 12288u + 4000u) << run.log;
 }
 
-TEST(LrzszPeer, LongSubpacketsMakeTheSenderShrink)
+TEST(LrzszPeer, EightKilobyteSubpacketsAreTaken)
 {
     const std::string source = freshFolder("source"), target = freshFolder("target");
     const std::string data = randomBytes(40000, 12);
@@ -50,7 +50,7 @@ TEST(LrzszPeer, LongSubpacketsMakeTheSenderShrink)
     ASSERT_EQ(run.ours, 0) << run.log;
     EXPECT_EQ(run.peer, 0) << run.log;
     EXPECT_TRUE(readFile(target + "/big.bin") == data);
-    EXPECT_GT(relay.towardPeer().zrpos, 1u) << run.log;
+    EXPECT_EQ(relay.towardPeer().zrpos, 1u) << run.log; // none asked again
 }
 
 TEST(LrzszPeer, YmodemNameBeyond128BytesGoesInALongBlock)

@@ -185,6 +185,27 @@ TEST_F(ScriptedSession, ShortFileAtTheEndIsNotKept)
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
+TEST_F(ScriptedSession, AnOverlongSubpacketIsAskedForAgain)
+{
+    const std::string data = randomBytes(1024, 6);
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("long.bin\0" "1024 0 0 0 1 1024", 26));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(randomBytes(9000, 7), 'i', true);
+    PeerHeader again = peer.readHeader(kWait);
+    EXPECT_EQ(again.type, ZRPOS);
+    EXPECT_EQ(again.position(), 0u);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(data, 'h', true);
+    peer.binHeader32(ZEOF, {0x00, 0x04, 0, 0});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_TRUE(readFile(folder + "/long.bin") == data);
+}
+
 TEST_F(ScriptedSession, AnAckToTheTenthEotIsSuccess)
 {
     settings.protocol = kXmodemChecksum;
