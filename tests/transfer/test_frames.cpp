@@ -7,6 +7,7 @@
 
 #include "transfer/AdaptiveBlockLength.h"
 #include "transfer/FileInfo.h"
+#include "transfer/TransferFigures.h"
 #include "transfer/ZmodemCrc.h"
 #include "transfer/ZmodemWire.h"
 
@@ -308,6 +309,20 @@ TEST(AdaptiveLength, GuardsItsDivisions)
     EXPECT_EQ(a.efficiency(0), 0u);
     a.start(9600, 0, 0);
     EXPECT_GT(a.expectedRate(3), 0u);
+}
+
+TEST(TransferFigures, GuardTheirDivisions)
+{
+    EXPECT_EQ(bitsPerSecond(1000, 0), 0u);
+    EXPECT_EQ(bitsPerSecond(1000, 2), 5000u);
+    EXPECT_EQ(secondsLeft(10, 0, 100), 0u);
+    EXPECT_EQ(secondsLeft(0, 50, 100), 0u);
+    EXPECT_EQ(secondsLeft(10, 50, 100), 10u);
+    EXPECT_EQ(secondsLeft(10, 150, 100), 0u);
+    EXPECT_EQ(percentDone(50, 0), 0);
+    EXPECT_EQ(percentDone(50, ZmodemProgress::kUnknownLength), 0);
+    EXPECT_EQ(percentDone(150, 100), 100);
+    EXPECT_EQ(clockText(3725), "01:02:05");
 }
 
 } // namespace
