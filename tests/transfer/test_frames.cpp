@@ -7,6 +7,7 @@
 
 #include "transfer/AdaptiveBlockLength.h"
 #include "transfer/FileInfo.h"
+#include "transfer/HostCommand.h"
 #include "transfer/TransferFigures.h"
 #include "transfer/ZmodemCrc.h"
 #include "transfer/ZmodemWire.h"
@@ -323,6 +324,15 @@ TEST(TransferFigures, GuardTheirDivisions)
     EXPECT_EQ(percentDone(50, ZmodemProgress::kUnknownLength), 0);
     EXPECT_EQ(percentDone(150, 100), 100);
     EXPECT_EQ(clockText(3725), "01:02:05");
+}
+
+TEST(HostCommand, QuotesNamesIntoTheHostFolder)
+{
+    EXPECT_EQ(quoteHostNames("NAME", "/USR/DATA:B"), "\"/USR/DATA/NAME:B\" ");
+    EXPECT_EQ(quoteHostNames("A /X/B C:D", "/USR/"), "\"/USR/A\" \"/X/B\" \"C:D\" ");
+    EXPECT_EQ(receiveCommand("ZMODEM", quoteHostNames("F", "/H"), false, 1), "ZMODEM SEND \"/H/F\"  (SKIP DOS\r");
+    EXPECT_EQ(sendCommand("ZMODEM", "", true, 0), "ZMODEM REC (REPLACE \r");
+    EXPECT_EQ(sendCommand("ZMODEM", "/H/T", false, 2), "ZMODEM REC /H/T(SKIP WINDOWS\r");
 }
 
 } // namespace
