@@ -17,9 +17,10 @@ bool CZmodem::keepGoing() { return !aborted() && m_host.pump(); }
 
 void CZmodem::Abort(int code)
 {
-    if (m_abort.exchange(true))
-        return;
-    m_abortCode = code;
+    // Only the first one counts; the code is in place before any wait can see the flag.
+    int expected = kNoAbort;
+    if (m_abortCode.compare_exchange_strong(expected, code == kNoAbort ? 0 : code))
+        m_abort = true;
 }
 
 void CZmodem::fail()
@@ -29,7 +30,7 @@ void CZmodem::fail()
         m_wire.sendCancel();
         if (m_abortCode >= 0)
             m_progress.message(MessageKind::Error,
-                               "Transfer cancelled (" + std::to_string(m_abortCode) + ")");
+                               "Transfer cancelled (" + std::to_string(m_abortCode.load()) + ")");
         return;
     }
     m_wire.sendCancel();

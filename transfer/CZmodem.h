@@ -116,8 +116,9 @@ private:
     ZmodemProgress &m_progress;
     ZmodemSettings m_settings;
     ZmodemWire m_wire;
+    static constexpr int kNoAbort = -1000;
     std::atomic<bool> m_abort{false};
-    int m_abortCode = 0;
+    std::atomic<int> m_abortCode{kNoAbort};
 
     // The protocol chosen on the line: zmodem, batch (YMODEM), or plain XMODEM.
     bool m_zmodem = false;

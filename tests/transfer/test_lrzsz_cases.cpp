@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace transfer::test {
 namespace {
 
@@ -65,6 +67,21 @@ TEST(LrzszPeer, YmodemNameBeyond128BytesGoesInALongBlock)
     ASSERT_EQ(run.ours, 0) << run.log;
     EXPECT_EQ(run.peer, 0) << run.log;
     EXPECT_TRUE(readFile(target + "/" + name) == data) << run.log;
+}
+
+TEST(ZmodemTool, ReceivesFromSzOverANamedTty)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    const std::string data = randomBytes(5000, 14);
+    writeFile(source + "/tool.bin", data);
+    NoiseRelay relay(4, {}, {});
+    PeerProcess sz({"sz", source + "/tool.bin"}, relay.peerSide(), source, source + "/../sz.log");
+    PeerProcess tool({ORVEXWS_ZMODEM_TOOL, "receive", "--yes", "--dir", target, "--timeout", "2000", "--tty",
+                      ttyname(relay.ourSide())},
+                     relay.ourSide(), target, source + "/../tool.log");
+    EXPECT_EQ(tool.wait(15s), 0) << readFile(source + "/../tool.log");
+    EXPECT_EQ(sz.wait(5s), 0);
+    EXPECT_TRUE(readFile(target + "/tool.bin") == data);
 }
 
 } // namespace
