@@ -190,6 +190,14 @@ TEST_P(LrzszMatrix, MovesTheFilesOrFailsInTime)
     }
 }
 
+std::string caseText(const Case &c)
+{
+    return std::string(infoOf(c.proto).name) + "_" + lineName(c.line) + (c.files == Files::One ? "_OneFile" : "_Batch");
+}
+
+// Short parameter texts keep the test names readable in ctest.
+void PrintTo(const Case &c, std::ostream *os) { *os << caseText(c); }
+
 std::vector<Case> allCases()
 {
     std::vector<Case> cases;
@@ -203,11 +211,7 @@ std::vector<Case> allCases()
     return cases;
 }
 
-std::string caseName(const ::testing::TestParamInfo<Case> &info)
-{
-    return std::string(infoOf(info.param.proto).name) + "_" + lineName(info.param.line) +
-           (info.param.files == Files::One ? "_OneFile" : "_Batch");
-}
+std::string caseName(const ::testing::TestParamInfo<Case> &info) { return caseText(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Lrzsz, LrzszMatrix, ::testing::ValuesIn(allCases()), caseName);
 
