@@ -17,6 +17,7 @@ constexpr int kSliceMs = 100;
 // Characters of noise accepted before a header, beyond the line's speed in bits per second.
 constexpr uint32_t kGarbageAllowance = 1400;
 constexpr int kCansToCancel = 5;
+constexpr int kShortWaitMs = 100;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
@@ -399,8 +400,18 @@ int ZmodemWire::readHeader(Header &h, int timeoutMs)
                 return reportHeader(ZCAN, h);
             continue;
         }
-        if (cans > 0 && c == ZCRCW)
-            return reportHeader(kError, h);
+        if (cans > 0 && c == ZCRCW) {
+            // ZDLE "k" ends every ZCRCW subpacket: only when nothing follows is it a cut-off
+            // frame; otherwise it is the tail of data we skip, and the search goes on.
+            int next = readByte(kShortWaitMs);
+            if (next == kTimeout)
+                return reportHeader(kError, h);
+            if (next < 0)
+                return reportHeader(next, h);
+            unread();
+            cans = 0;
+            continue;
+        }
         cans = 0;
         if ((c & 0x7F) != ZPAD) {
             if ((c & 0x7F) != XON && (c & 0x7F) != XOFF && noise())

@@ -57,13 +57,15 @@ struct NoisePair {
     Noise data, answers;
 };
 
-NoisePair noiseFor(Line l)
+NoisePair noiseFor(Line l, bool zmodem)
 {
     switch (l) {
     case Line::Clean: return {};
     case Line::Light:
         // One flip that always lands inside the data, a few random faults, and a short stall.
-        return {Noise{60, 15, 15, 15, 3000, 6000, 300}, Noise{0, 0, 0, 0, -1, -1, 0}};
+        // ZMODEM's answers get one spoiled byte early as well; a spoiled XMODEM ACK costs a
+        // time-out that races lrzsz's own and proves nothing more.
+        return {Noise{60, 15, 15, 15, 3000, 6000, 300}, Noise{0, 0, 0, 0, zmodem ? 30 : -1, -1, 0}};
     case Line::Heavy: return {Noise{30000, 10000, 5000, 5000, 100, -1, 0}, Noise{30000, 10000, 0, 5000, -1, -1, 0}};
     }
     return {};
@@ -105,7 +107,7 @@ TEST_P(LrzszMatrix, MovesTheFilesOrFailsInTime)
     const std::string target = freshFolder("target");
     const SourceSet files = makeSources(source, c.files);
 
-    const NoisePair noise = noiseFor(c.line);
+    const NoisePair noise = noiseFor(c.line, p.zmodem);
     NoiseRelay relay(0x5EED + uint64_t(c.proto) * 7 + uint64_t(c.files),
                      p.weSend ? noise.data : noise.answers, p.weSend ? noise.answers : noise.data);
 

@@ -206,6 +206,32 @@ TEST_F(ScriptedSession, AnOverlongSubpacketIsAskedForAgain)
     EXPECT_TRUE(readFile(folder + "/long.bin") == data);
 }
 
+TEST_F(ScriptedSession, AStaleSubpacketIsAskedAboutOnce)
+{
+    // A sender repeating data we have gets one ZRPOS; the ZDLE "k" ending the stale subpacket
+    // is no frame of its own, or every repeat would breed a second one.
+    const std::string data = randomBytes(300, 8);
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("stale.bin\0" "300 0 0 0 1 300", 25));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(data.substr(0, 100), 'k', true);
+    EXPECT_EQ(peer.readHeader(kWait).type, ZACK);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(data.substr(0, 100), 'k', true);
+    PeerHeader again = peer.readHeader(kWait);
+    EXPECT_EQ(again.type, ZRPOS);
+    EXPECT_EQ(again.position(), 100u);
+    peer.binHeader32(ZDATA, {100, 0, 0, 0});
+    peer.subpacket(data.substr(100), 'h', true);
+    peer.binHeader32(ZEOF, {0x2C, 0x01, 0, 0});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_TRUE(readFile(folder + "/stale.bin") == data);
+}
+
 TEST_F(ScriptedSession, AnAckToTheTenthEotIsSuccess)
 {
     settings.protocol = kXmodemChecksum;
