@@ -43,6 +43,8 @@ TtyLine::TtyLine(const std::string &path)
 
 TtyLine::~TtyLine()
 {
+    if (m_savedFlags >= 0)
+        fcntl(m_fd, F_SETFL, m_savedFlags);
     if (m_restore)
         tcsetattr(m_fd, TCSADRAIN, &m_saved);
     if (m_owned)
@@ -51,6 +53,9 @@ TtyLine::~TtyLine()
 
 void TtyLine::makeRaw()
 {
+    m_savedFlags = fcntl(m_fd, F_GETFL);
+    if (m_savedFlags >= 0)
+        fcntl(m_fd, F_SETFL, m_savedFlags | O_NONBLOCK);
     termios t{};
     if (tcgetattr(m_fd, &t) != 0)
         return; // not a tty (a pipe or a socket pair): nothing to switch
@@ -68,8 +73,20 @@ void TtyLine::makeRaw()
 
 int TtyLine::read(uint8_t *buf, size_t max, int timeoutMs)
 {
-    pollfd p{m_fd, POLLIN, 0};
-    for (;;) {
+    // Read first and wait only when nothing is there: while data flows, one call per block.
+    for (bool waited = false;;) {
+        ssize_t n = ::read(m_fd, buf, max);
+        if (n > 0)
+            return int(n);
+        if (n == 0)
+            return -1; // end of file: the other end hung up
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            return -1; // EIO: the other end hung up
+        if (waited || timeoutMs == 0)
+            return 0;
+        pollfd p{m_fd, POLLIN, 0};
         int r = ::poll(&p, 1, timeoutMs);
         if (r < 0 && errno == EINTR)
             continue;
@@ -77,12 +94,7 @@ int TtyLine::read(uint8_t *buf, size_t max, int timeoutMs)
             return -1;
         if (r == 0)
             return 0;
-        ssize_t n = ::read(m_fd, buf, max);
-        if (n > 0)
-            return int(n);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        return -1; // end of file or EIO: the other end hung up
+        waited = true;
     }
 }
 

@@ -1,4 +1,5 @@
-// A SerialLine over a tty file descriptor (a serial device or a pty), switched to raw mode.
+// A SerialLine over a tty file descriptor (a serial device or a pty), switched to raw mode and
+// to non-blocking reads for the time it is used.
 #pragma once
 
 #include "transfer/SerialLine.h"
@@ -31,6 +32,7 @@ private:
     int m_fd = -1;
     bool m_owned = false;
     bool m_restore = false;
+    int m_savedFlags = -1;
     termios m_saved{};
     uint32_t m_speed = 0;
 };

@@ -1,5 +1,6 @@
 // 64 MiB over a pty pair with ZMODEM: our send to rz and our receive from sz, each measured
 // against sz -> rz in the same run, and printed as a ratio of throughputs (>= 1.0 is as fast).
+// Our engine takes the master end; rz and sz the slave end as the peers do on a host.
 #include "transfer/CZmodem.h"
 #include "transfer/TtyLine.h"
 
@@ -144,11 +145,15 @@ int main()
     settings.pcFolder = dst;
 
     std::printf("ZMODEM, 64 MiB over a pty pair\n");
-    auto peerToPeer = [&] {
-        Pty pty;
-        pid_t rz = spawn({"rz", "-y"}, pty.master, dst);
-        pid_t sz = spawn({"sz", source}, pty.slave, src);
-        return reap(sz) == 0 && reap(rz) == 0;
+    // Each of our runs is measured against lrzsz with every program at the same end of the pair
+    // (the two directions of a pty are not equally fast).
+    auto peers = [&](bool rzOnSlave) {
+        return [&, rzOnSlave] {
+            Pty pty;
+            pid_t rz = spawn({"rz", "-y"}, rzOnSlave ? pty.slave : pty.master, dst);
+            pid_t sz = spawn({"sz", source}, rzOnSlave ? pty.master : pty.slave, src);
+            return reap(sz) == 0 && reap(rz) == 0;
+        };
     };
     auto oursToRz = [&] {
         Pty pty;
@@ -167,14 +172,15 @@ int main()
         return reap(sz) == 0 && r == 0;
     };
     // Best of three for each, interleaved, so a busy moment of the machine hits all alike.
-    double peer = 1e9, send = 1e9, receive = 1e9;
+    double peerSend = 1e9, send = 1e9, peerReceive = 1e9, receive = 1e9;
     for (int round = 0; round < 3; ++round) {
-        peer = std::min(peer, measure("sz -> rz", received, source, peerToPeer));
+        peerSend = std::min(peerSend, measure("sz (master) -> rz", received, source, peers(true)));
         send = std::min(send, measure("our send -> rz", received, source, oursToRz));
+        peerReceive = std::min(peerReceive, measure("sz -> rz (master)", received, source, peers(false)));
         receive = std::min(receive, measure("sz -> our receive", received, source, szToOurs));
     }
-    std::printf("send    vs sz -> rz: %.2fx\n", peer / send);
-    std::printf("receive vs sz -> rz: %.2fx\n", peer / receive);
+    std::printf("send    vs sz -> rz: %.2fx\n", peerSend / send);
+    std::printf("receive vs sz -> rz: %.2fx\n", peerReceive / receive);
     fs::remove_all(dir);
     return 0;
 }
