@@ -109,6 +109,7 @@ private:
     int zmodemSendFile(SourceFile &src, std::span<const uint8_t> info);
     int zmodemSendData(SourceFile &src, uint32_t pos);
     int zmodemRepositioned(SourceFile &src, uint32_t pos, uint32_t &txpos);
+    int readAnswer(zm::Header &h, int timeoutMs);
     void zmodemGoodbye();
 
     SerialLine &m_line;

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kYmodemFallback = 2;
 constexpr int kHeaderTries = 10;
+constexpr int kStaleAnswers = 3;
 enum FileResult { kSent = 0, kSkipped = 1, kFailed = -1 };
 
 using Clock = std::chrono::steady_clock;
@@ -189,11 +190,7 @@ int CZmodem::zmodemSendFile(SourceFile &src, std::span<const uint8_t> info)
         m_wire.sendBinaryHeader(ZFILE, flagsHeader(conversion, management));
         m_wire.sendData(info, ZCRCW);
         Header h{};
-        int t = m_wire.readHeader(h, m_settings.sendTimeoutMs);
-        // A ZRINIT may be the receiver's answer to our ZRQINIT, sent before it saw the offer:
-        // its answer to the offer may follow.
-        if (t == ZRINIT)
-            t = m_wire.readHeader(h, m_settings.startWaitMs);
+        int t = readAnswer(h, m_settings.sendTimeoutMs);
         switch (t) {
         case ZRPOS: return zmodemSendData(src, headerPosition(h));
         case ZSKIP: return kSkipped;
@@ -325,12 +322,31 @@ int CZmodem::zmodemSendData(SourceFile &src, uint32_t pos)
     }
 }
 
+int CZmodem::readAnswer(Header &h, int timeoutMs)
+{
+    // A ZRINIT may be an older one, sent before the receiver saw what we sent last: its real
+    // answer may still follow. Saying it all again at once would breed a second answer to
+    // everything, so a few ZRINITs are passed over as long as the line does not fall quiet.
+    int t = m_wire.readHeader(h, timeoutMs);
+    for (int stale = 0; t == ZRINIT && stale < kStaleAnswers; ++stale) {
+        int c;
+        do
+            c = m_wire.readByte(m_settings.startWaitMs);
+        while (c >= 0 && c != ZPAD);
+        if (c < 0)
+            return c == kTimeout ? ZRINIT : c;
+        m_wire.unread();
+        t = m_wire.readHeader(h, timeoutMs);
+    }
+    return t;
+}
+
 void CZmodem::zmodemGoodbye()
 {
     for (int attempt = 0; attempt < kHeaderTries; ++attempt) {
         m_wire.sendHexHeader(ZFIN, positionHeader(0));
         Header h{};
-        int t = m_wire.readHeader(h, std::min(m_settings.sendTimeoutMs, 10000));
+        int t = readAnswer(h, std::min(m_settings.sendTimeoutMs, 10000));
         if (t == ZFIN) {
             static constexpr uint8_t over[] = {'O', 'O'};
             m_wire.put(over);
