@@ -8,8 +8,6 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/stat.h>
-
 namespace transfer {
 
 using namespace zm;

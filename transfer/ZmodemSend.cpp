@@ -6,9 +6,9 @@
 #include "transfer/SourceFile.h"
 
 #include <chrono>
-#include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace transfer {
 
