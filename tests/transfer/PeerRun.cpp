@@ -1,0 +1,33 @@
+#include "PeerRun.h"
+
+#include "RecordingProgress.h"
+
+#include "transfer/TtyLine.h"
+
+namespace transfer::test {
+
+PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerArgs,
+                       const std::string &peerFolder, const ZmodemSettings &settings,
+                       const std::function<int(CZmodem &)> &ourSide,
+                       std::chrono::milliseconds peerBound)
+{
+    const std::string peerLog = peerFolder + "/../peer.log";
+    PeerProcess peer(peerArgs, relay.peerSide(), peerFolder, peerLog);
+    RecordingProgress progress;
+    AcceptingHost host;
+    TtyLine line(relay.ourSide());
+    CZmodem engine(line, host, progress, settings);
+
+    PeerRun run;
+    const auto started = std::chrono::steady_clock::now();
+    run.ours = ourSide(engine);
+    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    run.peer = peer.wait(peerBound);
+    run.log = relay.describe() + progress.all() + readFile(peerLog);
+    run.offers = host.offers;
+    run.received = engine.receivedFiles();
+    run.sent = engine.filesSent();
+    return run;
+}
+
+} // namespace transfer::test

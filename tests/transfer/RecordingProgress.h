@@ -1,0 +1,84 @@
+// A progress sink and a host for tests: records what the engine reported and answers offers.
+#pragma once
+
+#include "transfer/ZmodemHost.h"
+#include "transfer/ZmodemProgress.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace transfer::test {
+
+class RecordingProgress final : public ZmodemProgress {
+public:
+    void message(MessageKind kind, std::string_view text) override
+    {
+        std::lock_guard lock(m_mutex);
+        if (kind == MessageKind::Error)
+            ++errors;
+        messages.emplace_back(text);
+    }
+    void txLine(std::string_view text) override { trace("> ", text); }
+    void rxLine(std::string_view text) override { trace("< ", text); }
+    void protocol(std::string_view text) override { lastProtocol = text; }
+    void blockLength(unsigned) override {}
+    void newFile(std::string_view name, uint64_t, int64_t, unsigned, unsigned) override
+    {
+        std::lock_guard lock(m_mutex);
+        files.emplace_back(name);
+    }
+    void position(uint64_t) override {}
+    void fileDone(uint64_t) override {}
+    void skipped(std::string_view name) override
+    {
+        std::lock_guard lock(m_mutex);
+        skippedFiles.emplace_back(name);
+    }
+    void finished(uint64_t, bool ok) override { success = ok; }
+
+    std::string all() const
+    {
+        std::string s;
+        for (const std::string &m : messages)
+            s += m + "\n";
+        return s;
+    }
+
+    std::vector<std::string> messages, files, skippedFiles;
+    std::string lastProtocol;
+    int errors = 0;
+    bool success = false;
+
+private:
+    // ZMODEM_TEST_TRACE=1 shows every frame while a case runs.
+    void trace(std::string_view what, std::string_view text)
+    {
+        static const bool on = std::getenv("ZMODEM_TEST_TRACE") != nullptr;
+        static const auto start = std::chrono::steady_clock::now();
+        if (on)
+            std::fprintf(stderr, "%6lld %.*s%.*s\n",
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start).count()),
+                         int(what.size()), what.data(), int(text.size()), text.data());
+    }
+    std::mutex m_mutex;
+};
+
+class AcceptingHost final : public ZmodemHost {
+public:
+    bool pump() override { return true; }
+    OfferAnswer approve(const IncomingOffer &offer) override
+    {
+        offers.push_back(offer);
+        return answer;
+    }
+    std::vector<IncomingOffer> offers;
+    OfferAnswer answer = OfferAnswer::Accept;
+};
+
+} // namespace transfer::test

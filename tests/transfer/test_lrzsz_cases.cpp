@@ -1,0 +1,88 @@
+// lrzsz peers for the cases around the matrix: a receiver resuming a partial file, a sender
+// with 8 KiB subpackets, and a YMODEM name that needs a long block 0.
+#include "PeerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace transfer::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+ZmodemSettings quickSettings(int protocol, const std::string &folder)
+{
+    ZmodemSettings s;
+    s.protocol = protocol;
+    s.pcFolder = folder;
+    s.receiveTimeoutMs = 1000;
+    s.sendTimeoutMs = 2500;
+    s.startWaitMs = 2500;
+    return s;
+}
+
+TEST(LrzszPeer, SenderResumesWhereTheReceiverAsks)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    const std::string data = randomBytes(30000, 11);
+    writeFile(source + "/resumed.bin", data);
+    // rz -r finds the first 12 KiB already there and asks for the rest.
+    writeFile(target + "/resumed.bin", data.substr(0, 12288));
+    NoiseRelay relay(1, {}, {});
+    PeerRun run = runAgainstPeer(relay, {"rz", "-r", "-t", "10"}, target, quickSettings(kZmodem, target),
+                                 [&](CZmodem &e) { return e.send({source + "/resumed.bin"}); }, 10s);
+    ASSERT_EQ(run.ours, 0) << run.log;
+    EXPECT_EQ(run.peer, 0) << run.log;
+    EXPECT_TRUE(readFile(target + "/resumed.bin") == data) << run.log;
+    // Only the missing part crossed the line.
+    EXPECT_LT(relay.towardPeer().bytes, 30000u - 12288u + 4000u) << run.log;
+}
+
+TEST(LrzszPeer, EightKilobyteSubpacketsAreTaken)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    const std::string data = randomBytes(40000, 12);
+    writeFile(source + "/big.bin", data);
+    NoiseRelay relay(2, {}, {});
+    PeerRun run = runAgainstPeer(relay, {"sz", "-8", source + "/big.bin"}, source,
+                                 quickSettings(kZmodem, target), [](CZmodem &e) { return e.receive(); }, 10s);
+    ASSERT_EQ(run.ours, 0) << run.log;
+    EXPECT_EQ(run.peer, 0) << run.log;
+    EXPECT_TRUE(readFile(target + "/big.bin") == data);
+    EXPECT_EQ(relay.towardPeer().zrpos, 1u) << run.log; // none asked again
+}
+
+TEST(LrzszPeer, YmodemNameBeyond128BytesGoesInALongBlock)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    const std::string name = std::string(140, 'n') + ".bin";
+    const std::string data = randomBytes(3000, 13);
+    writeFile(source + "/" + name, data);
+    NoiseRelay relay(3, {}, {});
+    PeerRun run = runAgainstPeer(relay, {"rb", "-y", "-t", "10"}, target, quickSettings(kYmodemBatch, target),
+                                 [&](CZmodem &e) { return e.send({source + "/" + name}); }, 10s);
+    ASSERT_EQ(run.ours, 0) << run.log;
+    EXPECT_EQ(run.peer, 0) << run.log;
+    EXPECT_TRUE(readFile(target + "/" + name) == data) << run.log;
+}
+
+TEST(ZmodemTool, ReceivesFromSzOverANamedTty)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    const std::string data = randomBytes(5000, 14);
+    writeFile(source + "/tool.bin", data);
+    NoiseRelay relay(4, {}, {});
+    PeerProcess sz({"sz", source + "/tool.bin"}, relay.peerSide(), source, source + "/../sz.log");
+    PeerProcess tool({ORVEXWS_ZMODEM_TOOL, "receive", "--yes", "--dir", target, "--timeout", "2000", "--tty",
+                      ttyname(relay.ourSide())},
+                     relay.ourSide(), target, source + "/../tool.log");
+    EXPECT_EQ(tool.wait(15s), 0) << readFile(source + "/../tool.log");
+    EXPECT_EQ(sz.wait(5s), 0);
+    EXPECT_TRUE(readFile(target + "/tool.bin") == data);
+}
+
+} // namespace
+} // namespace transfer::test

@@ -1,0 +1,255 @@
+// Peers played from the protocol's description for what lrzsz never sends: a challenge, a
+// remote command, a free-space question, line-end conversion, refused and broken files, and an
+// XMODEM receiver slow to acknowledge the end.
+#include "LineFixture.h"
+#include "RecordingProgress.h"
+#include "ScriptedPeer.h"
+
+#include "transfer/CZmodem.h"
+#include "transfer/TtyLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+
+namespace transfer::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zm;
+
+constexpr int kWait = 3000;
+
+class ScriptedSession : public ::testing::Test {
+protected:
+    ScriptedSession() : folder(freshFolder("received")), peer(pty.master) {}
+
+    void SetUp() override
+    {
+        settings.pcFolder = folder;
+        settings.receiveTimeoutMs = 1000;
+        settings.sendTimeoutMs = 1000;
+        settings.startWaitMs = 1000;
+    }
+
+    std::future<int> receiving()
+    {
+        return std::async(std::launch::async, [this] {
+            TtyLine line(pty.slave);
+            CZmodem engine(line, host, progress, settings);
+            return engine.receive();
+        });
+    }
+    std::future<int> sending(std::vector<std::string> paths)
+    {
+        return std::async(std::launch::async, [this, paths] {
+            TtyLine line(pty.slave);
+            CZmodem engine(line, host, progress, settings);
+            return engine.send(paths);
+        });
+    }
+
+    // The sender's end of a batch: ZFIN answered by ZFIN, then "OO".
+    void finishAsSender()
+    {
+        peer.hexHeader(ZFIN, 0u);
+        EXPECT_EQ(peer.readHeader(kWait).type, ZFIN);
+        peer.raw("OO");
+    }
+    // A ZFILE offer with CRC-32 and its information subpacket.
+    void offer(const std::string &info, uint8_t conversion = ZCBIN)
+    {
+        peer.binHeader32(ZFILE, {0, 0, 0, conversion});
+        peer.subpacket(info, 'k', true);
+    }
+
+    PtyPair pty;
+    std::string folder;
+    ScriptedPeer peer;
+    ZmodemSettings settings;
+    RecordingProgress progress;
+    AcceptingHost host;
+};
+
+TEST_F(ScriptedSession, ChallengeIsAnsweredWithItsOwnValue)
+{
+    const std::string file = folder + "/../challenge.bin";
+    writeFile(file, "payload");
+    auto result = sending({file});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRQINIT);
+    peer.hexHeader(ZCHALLENGE, {0x12, 0x34, 0x56, 0x78});
+    PeerHeader ack = peer.readHeader(kWait);
+    EXPECT_EQ(ack.type, ZACK);
+    EXPECT_EQ(ack.position(), 0x78563412u);
+    peer.hexHeader(ZRINIT, {0, 0, 0, CANFC32 | CANFDX | CANOVIO});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZFILE);
+    EXPECT_EQ(peer.readSubpacket(kWait, true).substr(0, 14), std::string("challenge.bin\0", 14));
+    peer.hexHeader(ZSKIP, 0u);
+    EXPECT_EQ(peer.readHeader(kWait).type, ZFIN);
+    peer.hexHeader(ZFIN, 0u);
+    const std::string rest = peer.drain(300); // the line end of our header, then "OO"
+    EXPECT_EQ(rest.substr(rest.size() - std::min<size_t>(2, rest.size())), "OO");
+    EXPECT_EQ(result.get(), 1); // one file skipped
+}
+
+TEST_F(ScriptedSession, RemoteCommandIsNeverRun)
+{
+    const std::string marker = folder + "/ran";
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    peer.hexHeader(ZCOMMAND, {0, 0, 0, 0});
+    peer.subpacket("touch " + marker + std::string(1, '\0'), 'k', false);
+    PeerHeader answer = peer.readHeader(kWait);
+    EXPECT_EQ(answer.type, ZCOMPL);
+    EXPECT_EQ(answer.position(), 0xFFFFFFFFu); // failed
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(ScriptedSession, FreeSpaceQuestionGetsAllBits)
+{
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    peer.hexHeader(ZFREECNT, 0u);
+    PeerHeader answer = peer.readHeader(kWait);
+    EXPECT_EQ(answer.type, ZACK);
+    EXPECT_EQ(answer.position(), 0xFFFFFFFFu);
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+}
+
+TEST_F(ScriptedSession, LineEndConversionDropsCrAndEndsAtSub)
+{
+    settings.conversion = 1;
+    const std::string data = "one\r\ntwo\r\n\x1aignored";
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("notes.txt\0", 10) + std::to_string(data.size()) + " 0 0 0 1 " + std::to_string(data.size()), ZCNL);
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(data, 'h', true);
+    peer.binHeader32(ZEOF, {uint8_t(data.size()), 0, 0, 0});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_EQ(readFile(folder + "/notes.txt"), "one\ntwo\n");
+    ASSERT_EQ(host.offers.size(), 1u);
+    EXPECT_EQ(host.offers[0].name, "notes.txt");
+    EXPECT_EQ(host.offers[0].folder, folder);
+}
+
+TEST_F(ScriptedSession, RefusedNamesDeclinedOffersAndExistingFilesAreSkipped)
+{
+    writeFile(folder + "/keep.txt", "mine");
+    host.answer = OfferAnswer::Skip;
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    for (const char *name : {".profile", "keep.txt", "declined.txt"}) {
+        offer(std::string(name) + std::string("\0" "4 0 0 0", 8));
+        EXPECT_EQ(peer.readHeader(kWait).type, ZSKIP) << name;
+    }
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+    // Only the last one was asked about; nothing was written or replaced.
+    ASSERT_EQ(host.offers.size(), 1u);
+    EXPECT_EQ(host.offers[0].name, "declined.txt");
+    EXPECT_EQ(readFile(folder + "/keep.txt"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(ScriptedSession, ABrokenReceiveLeavesNoFile)
+{
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("part.bin\0" "5000 0 0 0 1 5000", 26));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(randomBytes(1000, 5), 'i', true);
+    peer.raw(std::string(10, '\x18') + std::string(10, '\b'));
+    EXPECT_EQ(result.get(), -1);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(ScriptedSession, ShortFileAtTheEndIsNotKept)
+{
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("short.bin\0" "5000 0 0 0 1 5000", 27));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(randomBytes(1000, 5), 'h', true);
+    peer.binHeader32(ZEOF, {0xE8, 0x03, 0, 0}); // 1000 of the 5000 announced
+    EXPECT_EQ(result.get(), -1);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(ScriptedSession, AnOverlongSubpacketIsAskedForAgain)
+{
+    const std::string data = randomBytes(1024, 6);
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("long.bin\0" "1024 0 0 0 1 1024", 26));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(randomBytes(9000, 7), 'i', true);
+    PeerHeader again = peer.readHeader(kWait);
+    EXPECT_EQ(again.type, ZRPOS);
+    EXPECT_EQ(again.position(), 0u);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(data, 'h', true);
+    peer.binHeader32(ZEOF, {0x00, 0x04, 0, 0});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_TRUE(readFile(folder + "/long.bin") == data);
+}
+
+TEST_F(ScriptedSession, AStaleSubpacketIsAskedAboutOnce)
+{
+    // A sender repeating data we have gets one ZRPOS; the ZDLE "k" ending the stale subpacket
+    // is no frame of its own, or every repeat would breed a second one.
+    const std::string data = randomBytes(300, 8);
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("stale.bin\0" "300 0 0 0 1 300", 25));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(data.substr(0, 100), 'k', true);
+    EXPECT_EQ(peer.readHeader(kWait).type, ZACK);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket(data.substr(0, 100), 'k', true);
+    PeerHeader again = peer.readHeader(kWait);
+    EXPECT_EQ(again.type, ZRPOS);
+    EXPECT_EQ(again.position(), 100u);
+    peer.binHeader32(ZDATA, {100, 0, 0, 0});
+    peer.subpacket(data.substr(100), 'h', true);
+    peer.binHeader32(ZEOF, {0x2C, 0x01, 0, 0});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0);
+    EXPECT_TRUE(readFile(folder + "/stale.bin") == data);
+}
+
+TEST_F(ScriptedSession, AnAckToTheTenthEotIsSuccess)
+{
+    settings.protocol = kXmodemChecksum;
+    const std::string file = folder + "/../x.bin";
+    writeFile(file, randomBytes(100, 9));
+    auto result = sending({file});
+    peer.raw("\x15"); // NAK: checksums
+    std::string block;
+    for (int i = 0; i < 132; ++i)
+        block += char(peer.readByte(kWait));
+    EXPECT_EQ(block[0], '\x01');
+    peer.raw("\x06");
+    for (int eot = 1; eot <= 10; ++eot) {
+        EXPECT_EQ(peer.readByte(kWait), 0x04) << eot;
+        peer.raw(eot < 10 ? "\x15" : "\x06");
+    }
+    EXPECT_EQ(result.get(), 0);
+}
+
+} // namespace
+} // namespace transfer::test

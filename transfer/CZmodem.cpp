@@ -1,0 +1,76 @@
+#include "transfer/CZmodem.h"
+
+namespace transfer {
+
+using namespace zm;
+
+CZmodem::CZmodem(SerialLine &line, ZmodemHost &host, ZmodemProgress &progress,
+                 ZmodemSettings settings)
+    : m_line(line), m_host(host), m_progress(progress), m_settings(std::move(settings)),
+      m_wire(line, progress, [this] { return keepGoing(); })
+{
+}
+
+CZmodem::~CZmodem() = default;
+
+bool CZmodem::keepGoing() { return !aborted() && m_host.pump(); }
+
+void CZmodem::Abort(int code)
+{
+    // Only the first one counts; the code is in place before any wait can see the flag.
+    int expected = kNoAbort;
+    if (m_abortCode.compare_exchange_strong(expected, code == kNoAbort ? 0 : code))
+        m_abort = true;
+}
+
+void CZmodem::fail()
+{
+    if (aborted()) {
+        // The user stopped: the other side still has to hear it, or it waits for ever.
+        m_wire.sendCancel();
+        if (m_abortCode >= 0)
+            m_progress.message(MessageKind::Error,
+                               "Transfer cancelled (" + std::to_string(m_abortCode.load()) + ")");
+        return;
+    }
+    m_wire.sendCancel();
+}
+
+int CZmodem::receive(const std::string &xmodemName)
+{
+    const int p = m_settings.protocol;
+    m_retries = 5;
+    m_progress.message(MessageKind::Status, "Receiving");
+    int result;
+    if (p == kYmodemBatch || p == kZmodem || xmodemName.empty()) {
+        m_crc = true;
+        ZReceive z = ZReceive::NotZmodem;
+        if (p == kZmodem)
+            z = zmodemReceive();
+        if (z == ZReceive::NotZmodem) {
+            m_batch = true;
+            result = ymodemReceive();
+        } else {
+            result = z == ZReceive::Done ? 0 : -1;
+        }
+    } else {
+        m_crc = p == kXmodemCrc;
+        result = xmodemReceive(xmodemName);
+    }
+    if (result != 0)
+        fail();
+    m_progress.finished(m_wire.bytesRead, result == 0);
+    return result;
+}
+
+int CZmodem::send(const std::vector<std::string> &paths)
+{
+    m_retries = 10;
+    m_progress.message(MessageKind::Status, "Sending");
+    int result = sendSession(paths);
+    m_settings.lineLevel = m_adaptive.level();
+    m_progress.finished(m_wire.bytesWritten, result == 0);
+    return result;
+}
+
+} // namespace transfer

@@ -1,0 +1,149 @@
+// The ZMODEM engine: moves files over a serial line with ZMODEM, YMODEM or XMODEM in one
+// direction, reports to a progress sink, and asks its host before any received file is created.
+#pragma once
+
+#include "transfer/AdaptiveBlockLength.h"
+#include "transfer/FileInfo.h"
+#include "transfer/IncomingFile.h"
+#include "transfer/SerialLine.h"
+#include "transfer/ZmodemHost.h"
+#include "transfer/ZmodemProgress.h"
+#include "transfer/ZmodemWire.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace transfer {
+
+struct SourceFile;
+
+// Protocol codes as the settings and the selection dialog keep them.
+enum ZmodemProtocol : int {
+    kXmodemChecksum = 0, // receive: single file, checksum; send: 128-byte blocks
+    kXmodemChecksumForced = 1,
+    kXmodemCrc = 2,
+    kXmodem1K = 3, // receive: as 0; send: 1024-byte blocks
+    kYmodemBatch = 4,
+    kYmodemBatch1K = 5, // send only
+    kZmodem = 6,
+};
+
+struct ZmodemSettings {
+    int protocol = kZmodem;
+    bool replace = false; // existing files are replaced (else skipped)
+    int conversion = 0;   // 0 none, 1 "DOS", 2 "WINDOWS": text files get their line ends converted
+    std::string pcFolder; // received files go here
+    int lineLevel = 0;    // carried from one engine to the next by the caller
+    // Waits in milliseconds.
+    int receiveTimeoutMs = 10000;
+    int sendTimeoutMs = 60000;
+    int startWaitMs = 5000; // each wait for the receiver's start character
+};
+
+class CZmodem {
+public:
+    static constexpr int kSendNoneOpened = 253;
+    static constexpr int kSendFailed = 254;
+    static constexpr int kMaxSendFailures = 127;
+
+    CZmodem(SerialLine &line, ZmodemHost &host, ZmodemProgress &progress, ZmodemSettings settings);
+    ~CZmodem();
+    CZmodem(const CZmodem &) = delete;
+    CZmodem &operator=(const CZmodem &) = delete;
+
+    // The PC receives. xmodemName names the file of a single-file XMODEM receive (protocols
+    // 0-3); without it every protocol receives a batch. 0 on success, -1 on failure.
+    int receive(const std::string &xmodemName = {});
+    // The PC sends these files. 0 when all went, else the count skipped or failed (at most
+    // 127), 253 when none could be opened, 254 when the session failed or was cancelled.
+    int send(const std::vector<std::string> &paths);
+    // User cancel: safe from another thread; every wait ends soon after.
+    void Abort(int code);
+
+    const ZmodemSettings &settings() const { return m_settings; }
+    // Paths of the files received whole.
+    const std::vector<std::string> &receivedFiles() const { return m_received; }
+    unsigned filesSent() const { return m_filesSent; }
+    unsigned filesFailed() const { return m_filesFailed; }
+    uint64_t bytesRead() const { return m_wire.bytesRead; }
+    uint64_t bytesWritten() const { return m_wire.bytesWritten; }
+
+private:
+    bool keepGoing();
+    bool aborted() const { return m_abort.load(); }
+    void fail();
+
+    // Receive side (ZmodemReceive.cpp).
+    enum class ZReceive { Done, Failed, NotZmodem };
+    ZReceive zmodemReceive();
+    int zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t management);
+    int zmodemFileData(IncomingFile &file);
+    int zmodemCommand();
+    void acknowledgeEnd();
+    std::unique_ptr<IncomingFile> openIncoming(const FileInfo &info, bool zmodem, bool text,
+                                               int &refused);
+    bool commitIncoming(IncomingFile &file, const FileInfo &info);
+
+    // XMODEM and YMODEM (XYModem.cpp).
+    int ymodemReceive();
+    int xmodemReceive(const std::string &name);
+    int receiveBlocks(IncomingFile &file, std::optional<uint64_t> length);
+    int readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first);
+    void recoverBlock(bool first, int &errors);
+    int waitNameRequest();
+    int sendYmodemBlock0(std::span<const uint8_t> info);
+    int sendXyData(SourceFile &src, bool waitStart);
+    int sendBlock(uint8_t number, std::span<const uint8_t> data, bool firstBlock, uint8_t pad,
+                  bool batchEnd);
+    int sendEot();
+    int receiverLeft();
+
+    // Send side (ZmodemSend.cpp).
+    int sendSession(const std::vector<std::string> &paths);
+    int zmodemStart();
+    int zmodemReceiverInit();
+    int zmodemSendFile(SourceFile &src, std::span<const uint8_t> info);
+    int zmodemSendData(SourceFile &src, uint32_t pos);
+    int zmodemRepositioned(SourceFile &src, uint32_t pos, uint32_t &txpos);
+    int readAnswer(zm::Header &h, int timeoutMs);
+    void zmodemGoodbye();
+
+    SerialLine &m_line;
+    ZmodemHost &m_host;
+    ZmodemProgress &m_progress;
+    ZmodemSettings m_settings;
+    ZmodemWire m_wire;
+    static constexpr int kNoAbort = -1000;
+    std::atomic<bool> m_abort{false};
+    std::atomic<int> m_abortCode{kNoAbort};
+
+    // The protocol chosen on the line: zmodem, batch (YMODEM), or plain XMODEM.
+    bool m_zmodem = false;
+    bool m_batch = false;
+    bool m_crc = true;          // XMODEM and YMODEM: CRC-16 rather than the checksum
+    bool m_noWait = false;      // "G": blocks go without waiting for ACK
+    unsigned m_blockSize = 128; // XMODEM and YMODEM data blocks
+    int m_retries = 5;
+
+    // Receive state.
+    std::vector<uint8_t> m_attention;
+    uint8_t m_nextInvite = 1; // ZRINIT, ZSKIP or ZFERR
+    std::vector<uint8_t> m_buffer;
+    std::vector<std::string> m_received;
+    unsigned m_filesReceived = 0;
+
+    // Send state.
+    uint8_t m_receiverFlags = 0;
+    unsigned m_receiverBuffer = 0; // 0: the receiver takes a stream
+    AdaptiveBlockLength m_adaptive;
+    int m_filesLeft = 0;
+    uint64_t m_bytesLeft = 0;
+    unsigned m_filesOpened = 0;
+    unsigned m_filesSent = 0;
+    unsigned m_filesFailed = 0;
+};
+
+} // namespace transfer

@@ -1,0 +1,324 @@
+// The receiver's side of ZMODEM: invitations, the session's headers, file data with its
+// retry budget, and the end of the batch.
+#include "transfer/CZmodem.h"
+
+#include <sys/stat.h>
+
+namespace transfer {
+
+using namespace zm;
+
+namespace {
+
+constexpr int kInvitations = 5;
+constexpr int kInvitationsAfterHeader = 15;
+constexpr int kDataRetries = 20;
+constexpr int kCommandHeaderErrors = 20;
+constexpr int kEndTries = 4;
+constexpr size_t kInfoMax = 1024;
+// The published length is at most 1024, but lrzsz's sz -8 sends up to 8 KiB: taken as well.
+// Longer ones are asked for again, and senders shrink after a few repeats at one position.
+constexpr size_t kSubpacketMax = 8192;
+constexpr size_t kAttentionMax = 32;
+
+enum FileResult { kFileDone = 0, kFileSkipped = 1, kFileFailed = -1 };
+
+bool isEndOfData(int e) { return e == GOTCRCE || e == GOTCRCG || e == GOTCRCQ || e == GOTCRCW; }
+
+} // namespace
+
+CZmodem::ZReceive CZmodem::zmodemReceive()
+{
+    m_buffer.resize(std::max(kInfoMax, kSubpacketMax));
+    m_nextInvite = ZRINIT;
+    for (;;) {
+        const int tries = m_wire.headerSeen ? kInvitationsAfterHeader : kInvitations;
+        bool gotFile = false;
+        for (int attempt = 0; attempt < tries && !gotFile; ++attempt) {
+            if (m_nextInvite == ZRINIT) {
+                uint8_t caps = CANFC32 | CANFDX | CANOVIO | (m_wire.escapeAll ? ESCCTL : 0);
+                // Buffer length 0: the sender may stream without waiting for acknowledgements.
+                m_wire.sendHexHeader(ZRINIT, flagsHeader(caps));
+            } else {
+                m_wire.sendHexHeader(m_nextInvite, positionHeader(0));
+                m_nextInvite = ZRINIT;
+            }
+            for (bool again = true; again && !gotFile;) {
+                again = false;
+                Header h{};
+                size_t len = 0;
+                int t = m_wire.readHeader(h, m_settings.receiveTimeoutMs);
+                if (m_wire.headerSeen)
+                    m_progress.protocol(m_wire.rxCrc32 ? "ZMODEM/CRC32" : "ZMODEM/CRC16");
+                switch (t) {
+                case ZSINIT: {
+                    m_wire.escapeAll = (h[ZF0] & TESCCTL) != 0;
+                    int e = m_wire.readData(m_buffer.data(), kInfoMax, len, m_settings.receiveTimeoutMs);
+                    if (e == GOTCRCW) {
+                        m_attention.assign(m_buffer.begin(),
+                                           m_buffer.begin() + long(std::min(len, kAttentionMax)));
+                        while (!m_attention.empty() && m_attention.back() == 0)
+                            m_attention.pop_back();
+                        m_wire.sendHexHeader(ZACK, positionHeader(1));
+                    } else {
+                        m_wire.sendHexHeader(ZNAK, positionHeader(0));
+                    }
+                    again = true;
+                    break;
+                }
+                case ZFREECNT:
+                    m_wire.sendHexHeader(ZACK, positionHeader(0xFFFFFFFFu));
+                    again = true;
+                    break;
+                case ZCOMMAND:
+                    return zmodemCommand() == 0 ? ZReceive::Done : ZReceive::Failed;
+                case ZFILE: {
+                    uint8_t conversion = h[ZF0], management = h[ZF1];
+                    int e = m_wire.readData(m_buffer.data(), kInfoMax, len, m_settings.receiveTimeoutMs);
+                    if (e != GOTCRCW) {
+                        m_wire.sendHexHeader(ZNAK, positionHeader(0));
+                        again = true;
+                        break;
+                    }
+                    FileInfo info = parseFileInfo({m_buffer.data(), len});
+                    int r = zmodemFile(info, conversion, management);
+                    if (r == kFileFailed)
+                        return ZReceive::Failed;
+                    gotFile = true;
+                    break;
+                }
+                case ZFIN:
+                    acknowledgeEnd();
+                    return ZReceive::Done;
+                case ZCAN:
+                case kStopped:
+                case kCarrierLost: return ZReceive::Failed;
+                case ZCOMPL: again = true; break;
+                default: break; // time-out, noise, ZRQINIT and the rest: invite again
+                }
+            }
+        }
+        if (!gotFile)
+            return m_wire.headerSeen ? ZReceive::Failed : ZReceive::NotZmodem;
+    }
+}
+
+int CZmodem::zmodemCommand()
+{
+    // Commands from the other side are never run: read it, answer "failed", and see the
+    // session to its end.
+    size_t len = 0;
+    m_wire.readData(m_buffer.data(), kInfoMax, len, m_settings.receiveTimeoutMs);
+    m_progress.message(MessageKind::Error, "Remote command refused");
+    for (int errors = 0; errors < kCommandHeaderErrors;) {
+        m_wire.sendHexHeader(ZCOMPL, positionHeader(0xFFFFFFFFu));
+        Header h{};
+        int t = m_wire.readHeader(h, m_settings.receiveTimeoutMs);
+        if (t == ZFIN)
+            break;
+        if (t == kStopped || t == kCarrierLost || t == ZCAN)
+            return -1;
+        ++errors;
+    }
+    acknowledgeEnd();
+    return 0;
+}
+
+std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool zmodem, bool text,
+                                                    int &refused)
+{
+    refused = 0;
+    std::string why;
+    std::optional<std::string> name = localFileName(info, !zmodem, why);
+    if (!name) {
+        m_progress.message(MessageKind::Error, "File \"" + info.name + "\" refused: " + why);
+        refused = 1;
+        return nullptr;
+    }
+    std::string folder = m_settings.pcFolder.empty() ? std::string(".") : m_settings.pcFolder;
+    std::string path = folder + (folder.back() == '/' ? "" : "/") + *name;
+    struct stat st{};
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !m_settings.replace) {
+        m_progress.message(MessageKind::Status, *name + ": exists, skipped");
+        refused = 1;
+        return nullptr;
+    }
+    IncomingOffer offer{*name, folder, info.length.value_or(ZmodemProgress::kUnknownLength),
+                        info.mtime, exists};
+    switch (m_host.approve(offer)) {
+    case OfferAnswer::Accept: break;
+    case OfferAnswer::Skip:
+        m_progress.skipped(*name);
+        refused = 1;
+        return nullptr;
+    case OfferAnswer::Cancel:
+        Abort(-1);
+        refused = -1;
+        return nullptr;
+    }
+    std::string error;
+    auto file = IncomingFile::create(folder, *name, text, error);
+    if (!file) {
+        m_progress.message(MessageKind::Error, error);
+        refused = -1;
+        return nullptr;
+    }
+    ++m_filesReceived;
+    unsigned expected = info.filesLeft ? m_filesReceived + unsigned(std::max(0, *info.filesLeft - 1)) : 0;
+    m_progress.newFile(*name, info.length.value_or(ZmodemProgress::kUnknownLength), info.mtime,
+                       m_filesReceived, expected);
+    return file;
+}
+
+bool CZmodem::commitIncoming(IncomingFile &file, const FileInfo &info)
+{
+    std::string error;
+    if (!file.commit(info.length, info.mtime, m_settings.replace, error)) {
+        m_progress.message(MessageKind::Error, error);
+        return false;
+    }
+    if (!file.finalPath().empty())
+        m_received.push_back(file.finalPath());
+    m_progress.fileDone(file.received());
+    return true;
+}
+
+int CZmodem::zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t management)
+{
+    if ((management & ZMMASK) == ZMNEW && info.hasNumbers) {
+        std::string why;
+        if (auto name = localFileName(info, false, why)) {
+            struct stat st{};
+            std::string path = m_settings.pcFolder + "/" + *name;
+            if (::stat(path.c_str(), &st) == 0 && st.st_mtime >= info.mtime) {
+                m_progress.message(MessageKind::Status, *name + ": not newer, skipped");
+                m_progress.skipped(*name);
+                m_nextInvite = ZSKIP;
+                return kFileSkipped;
+            }
+        }
+    }
+    bool text = conversion == ZCNL && m_settings.conversion != 0 && !modeHasFileType(info.mode);
+    int refused = 0;
+    auto file = openIncoming(info, true, text, refused);
+    if (!file) {
+        if (refused < 0)
+            return kFileFailed;
+        m_nextInvite = ZSKIP;
+        return kFileSkipped;
+    }
+    int r = zmodemFileData(*file);
+    if (r == kFileDone && !commitIncoming(*file, info)) {
+        m_nextInvite = ZFERR;
+        return kFileFailed;
+    }
+    if (r == kFileSkipped)
+        m_progress.skipped(info.name);
+    return r;
+}
+
+int CZmodem::zmodemFileData(IncomingFile &file)
+{
+    int budget = kDataRetries;
+    bool askPosition = true;
+    auto retry = [&](bool attention) {
+        if (attention)
+            m_wire.sendAttention(m_attention);
+        return --budget >= 0;
+    };
+    for (;;) {
+        if (askPosition)
+            m_wire.sendHexHeader(ZRPOS, positionHeader(uint32_t(file.received())));
+        askPosition = true;
+        Header h{};
+        int t = m_wire.readHeader(h, m_settings.receiveTimeoutMs);
+        switch (t) {
+        case ZDATA: {
+            if (headerPosition(h) != uint32_t(file.received())) {
+                if (!retry(true))
+                    return kFileFailed;
+                break;
+            }
+            for (;;) {
+                size_t len = 0;
+                int e = m_wire.readData(m_buffer.data(), kSubpacketMax, len, m_settings.receiveTimeoutMs);
+                if (!isEndOfData(e)) {
+                    if (e == ZCAN || e == kStopped || e == kCarrierLost)
+                        return kFileFailed;
+                    if (!retry(true))
+                        return kFileFailed;
+                    break; // ask for the position again
+                }
+                budget = kDataRetries;
+                if (!file.write({m_buffer.data(), len})) {
+                    m_progress.message(MessageKind::Error, file.finalPath() + ": write failed");
+                    return kFileFailed;
+                }
+                m_progress.position(file.received());
+                const Header at = positionHeader(uint32_t(file.received()));
+                if (e == GOTCRCW) {
+                    m_wire.sendHexHeader(ZACK, at);
+                    m_wire.put(XON);
+                    m_wire.flush();
+                } else if (e == GOTCRCQ) {
+                    m_wire.sendHexHeader(ZACK, at);
+                }
+                if (e == GOTCRCW || e == GOTCRCE) {
+                    askPosition = false;
+                    break;
+                }
+            }
+            break;
+        }
+        case ZEOF:
+            if (headerPosition(h) != uint32_t(file.received())) {
+                // Data is still missing: the sender hears our ZRPOS or times out and asks again.
+                budget = kDataRetries;
+                askPosition = false;
+                break;
+            }
+            return kFileDone;
+        case ZSKIP: return kFileSkipped;
+        case ZFILE: {
+            // The sender missed our ZRPOS and offers the file again.
+            size_t len = 0;
+            m_wire.readData(m_buffer.data(), kInfoMax, len, m_settings.receiveTimeoutMs);
+            if (!retry(false))
+                return kFileFailed;
+            break;
+        }
+        case ZCAN:
+        case ZABORT:
+        case ZFIN:
+        case kStopped:
+        case kCarrierLost:
+            m_progress.message(MessageKind::Error, std::string("Receive failed: ") + std::string(frameName(t)));
+            return kFileFailed;
+        default: // a time-out, a garbled header, ZNAK and the like
+            if (!retry(t == kError))
+                return kFileFailed;
+            break;
+        }
+    }
+}
+
+void CZmodem::acknowledgeEnd()
+{
+    for (int i = 0; i < kEndTries; ++i) {
+        m_wire.purge();
+        m_wire.sendHexHeader(ZFIN, positionHeader(0));
+        for (;;) {
+            int c = m_wire.readByte(std::min(m_settings.receiveTimeoutMs, 2000));
+            if (c == 'O') {
+                m_wire.readByte(100);
+                return;
+            }
+            // Silence: the sender has left (its "OO" may be flushed away as it exits).
+            if (c < 0)
+                return;
+        }
+    }
+}
+
+} // namespace transfer

@@ -1,0 +1,599 @@
+#include "transfer/ZmodemWire.h"
+
+#include "transfer/ZmodemCrc.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace transfer {
+
+using namespace zm;
+
+namespace {
+
+// A wait is cut into slices so that a Cancel reaches it quickly.
+constexpr int kSliceMs = 100;
+// Characters of noise accepted before a header, beyond the line's speed in bits per second.
+constexpr uint32_t kGarbageAllowance = 1400;
+constexpr int kCansToCancel = 5;
+constexpr int kShortWaitMs = 100;
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+std::string headerText(std::string_view what, int type, const Header &h)
+{
+    std::string s(what);
+    s += ' ';
+    s += frameName(type);
+    s += ' ';
+    s += std::to_string(headerPosition(h));
+    return s;
+}
+
+} // namespace
+
+std::string_view zm::frameName(int type)
+{
+    static constexpr std::string_view names[] = {
+        "ZRQINIT", "ZRINIT", "ZSINIT", "ZACK ", "ZFILE", "ZSKIP", "ZNAK ", "ZABORT", "ZFIN ",
+        "ZRPOS", "ZDATA", "ZEOF ", "ZFERR", "ZCRC ", "ZCHALLENGE", "ZCOMPL", "ZCAN ",
+        "ZFREECNT", "ZCOMMAND", "ZSTDERR"};
+    if (type >= 0 && type < int(std::size(names)))
+        return names[type];
+    switch (type) {
+    case kCarrierLost: return "Carrier Lost";
+    case kTimeout: return "TIMEOUT";
+    case kError: return "ERROR";
+    case kStopped: return "STOPPED";
+    default: return "?";
+    }
+}
+
+std::string_view zm::endName(int end)
+{
+    switch (end) {
+    case GOTCRCE: return "ZCRCE";
+    case GOTCRCG: return "ZCRCG";
+    case GOTCRCQ: return "ZCRCQ";
+    case GOTCRCW: return "ZCRCW";
+    default: return frameName(end);
+    }
+}
+
+ZmodemWire::ZmodemWire(SerialLine &line, ZmodemProgress &progress, std::function<bool()> keepGoing)
+    : m_line(line), m_progress(progress), m_keepGoing(std::move(keepGoing))
+{
+    rebuildEscapeTable();
+}
+
+void ZmodemWire::rebuildEscapeTable()
+{
+    m_escapeTableFor = escapeAll;
+    for (int c = 0; c < 256; ++c) {
+        bool e = false;
+        switch (c & 0x7F) {
+        case ZDLE:
+        case 0x10:
+        case XON:
+        case XOFF: e = true; break;
+        default: e = escapeAll && (c & 0x60) == 0;
+        }
+        m_escape[size_t(c)] = e;
+    }
+}
+
+// --- output
+
+void ZmodemWire::put(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() > m_out.size() - m_outLen)
+        flush();
+    if (bytes.size() > m_out.size()) {
+        bytesWritten += bytes.size();
+        m_line.write(bytes);
+        return;
+    }
+    std::copy(bytes.begin(), bytes.end(), m_out.begin() + long(m_outLen));
+    m_outLen += bytes.size();
+}
+
+bool ZmodemWire::flush()
+{
+    if (m_outLen == 0)
+        return true;
+    bool ok = m_line.write({m_out.data(), m_outLen});
+    bytesWritten += m_outLen;
+    m_outLen = 0;
+    return ok;
+}
+
+void ZmodemWire::putEscaped(uint8_t c)
+{
+    if (m_escapeTableFor != escapeAll)
+        rebuildEscapeTable();
+    // A CR after '@' would spell the "@ CR" that some Telenet gear takes as a command.
+    bool cr = (c & 0x7F) == 0x0D && (escapeAll || (m_lastSent & 0x7F) == '@');
+    if (m_escape[c] || cr) {
+        put(ZDLE);
+        c ^= 0x40;
+    }
+    put(c);
+    m_lastSent = c;
+}
+
+void ZmodemWire::sendHexHeader(int type, const Header &h)
+{
+    auto hex = [this](uint8_t b) {
+        put(uint8_t(kHexDigits[b >> 4]));
+        put(uint8_t(kHexDigits[b & 0x0F]));
+    };
+    put(ZPAD);
+    put(ZPAD);
+    put(ZDLE);
+    put(ZHEX);
+    uint16_t crc = crc16Update(0, uint8_t(type));
+    hex(uint8_t(type));
+    for (uint8_t b : h) {
+        hex(b);
+        crc = crc16Update(crc, b);
+    }
+    hex(uint8_t(crc >> 8));
+    hex(uint8_t(crc));
+    // LF with bit 7 set, as the published form has it: it survives lines that strip parity
+    // and is no line end for a shell reading this by mistake.
+    put(0x0D);
+    put(0x8A);
+    if (type != ZFIN && type != ZACK)
+        put(XON);
+    m_txCrc32Data = false;
+    m_progress.txLine(headerText("hdr", type, h));
+    flush();
+}
+
+void ZmodemWire::sendBinaryHeader(int type, const Header &h)
+{
+    put(ZPAD);
+    put(ZDLE);
+    if (txCrc32) {
+        put(ZBIN32);
+        uint32_t crc = crc32Update(0xFFFFFFFFu, uint8_t(type));
+        putEscaped(uint8_t(type));
+        for (uint8_t b : h) {
+            crc = crc32Update(crc, b);
+            putEscaped(b);
+        }
+        crc = ~crc;
+        for (int i = 0; i < 4; ++i)
+            putEscaped(uint8_t(crc >> (8 * i)));
+    } else {
+        put(ZBIN);
+        uint16_t crc = crc16Update(0, uint8_t(type));
+        putEscaped(uint8_t(type));
+        for (uint8_t b : h) {
+            crc = crc16Update(crc, b);
+            putEscaped(b);
+        }
+        putEscaped(uint8_t(crc >> 8));
+        putEscaped(uint8_t(crc));
+    }
+    m_txCrc32Data = txCrc32;
+    m_progress.txLine(headerText("hdr", type, h));
+    if (type != ZDATA)
+        flush();
+}
+
+void ZmodemWire::putDataByte(uint8_t b)
+{
+    if (m_escape[b] || (b & 0x7F) == 0x0D) {
+        putEscaped(b);
+        return;
+    }
+    if (m_outLen == m_out.size())
+        flush();
+    m_out[m_outLen++] = b;
+    m_lastSent = b;
+}
+
+void ZmodemWire::sendData(std::span<const uint8_t> data, uint8_t end)
+{
+    if (m_escapeTableFor != escapeAll)
+        rebuildEscapeTable();
+    if (m_txCrc32Data) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (uint8_t b : data) {
+            crc = crc32Update(crc, b);
+            putDataByte(b);
+        }
+        crc = ~crc32Update(crc, end);
+        put(ZDLE);
+        put(end);
+        for (int i = 0; i < 4; ++i)
+            putEscaped(uint8_t(crc >> (8 * i)));
+    } else {
+        uint16_t crc = 0;
+        for (uint8_t b : data) {
+            crc = crc16Update(crc, b);
+            putDataByte(b);
+        }
+        crc = crc16Update(crc, end);
+        put(ZDLE);
+        put(end);
+        putEscaped(uint8_t(crc >> 8));
+        putEscaped(uint8_t(crc));
+    }
+    if (end == ZCRCW)
+        put(XON);
+    // Streamed subpackets share the output buffer; any other end waits for an answer.
+    if (end != ZCRCG)
+        flush();
+}
+
+void ZmodemWire::sendCancel()
+{
+    m_outLen = 0;
+    static constexpr uint8_t seq[] = {CAN, CAN, CAN, CAN, CAN, CAN, CAN, CAN, CAN, CAN,
+                                      8,   8,   8,   8,   8,   8,   8,   8,   8,   8};
+    put(seq);
+    flush();
+    m_progress.txLine("^X CAN");
+    m_inPos = m_inLen = 0;
+}
+
+void ZmodemWire::sendAttention(std::span<const uint8_t> attention)
+{
+    for (uint8_t c : attention) {
+        if (c == 0xDD)
+            continue;
+        if (c == 0xDE) {
+            flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        put(c);
+    }
+    flush();
+}
+
+void ZmodemWire::purge()
+{
+    m_inPos = m_inLen = 0;
+    m_line.purge();
+}
+
+// --- input
+
+int ZmodemWire::refill(int timeoutMs)
+{
+    flush();
+    m_inPos = m_inLen = 0;
+    for (int waited = 0;;) {
+        int slice = std::min(kSliceMs, std::max(0, timeoutMs - waited));
+        int n = m_line.read(m_in.data(), m_in.size(), slice);
+        if (n < 0)
+            return kCarrierLost;
+        if (n > 0) {
+            bytesRead += unsigned(n);
+            m_inLen = size_t(n);
+            m_inPos = 1;
+            return m_in[0];
+        }
+        waited += slice;
+        if (!m_keepGoing())
+            return kStopped;
+        if (waited >= timeoutMs)
+            return kTimeout;
+    }
+}
+
+bool ZmodemWire::inputPending()
+{
+    if (m_inPos < m_inLen)
+        return true;
+    int n = m_line.read(m_in.data(), m_in.size(), 0);
+    if (n <= 0)
+        return n < 0; // a lost line is "something to read": the read reports it
+    bytesRead += unsigned(n);
+    m_inPos = 0;
+    m_inLen = size_t(n);
+    return true;
+}
+
+int ZmodemWire::readStripped(int timeoutMs)
+{
+    for (;;) {
+        int c = readByte(timeoutMs);
+        if (c < 0)
+            return c;
+        c &= 0x7F;
+        if (c != XON && c != XOFF)
+            return c;
+    }
+}
+
+int ZmodemWire::readHexByte(int timeoutMs)
+{
+    int v = 0;
+    for (int i = 0; i < 2; ++i) {
+        int c = readStripped(timeoutMs);
+        if (c < 0)
+            return c;
+        // Only lower-case digits: upper case belongs to no ZMODEM sender and marks noise.
+        if (c >= '0' && c <= '9')
+            v = v << 4 | (c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v = v << 4 | (c - 'a' + 10);
+        else
+            return kError;
+    }
+    return v;
+}
+
+int ZmodemWire::zdlRead(int timeoutMs)
+{
+    for (;;) {
+        int c = readByte(timeoutMs);
+        if (c < 0)
+            return c;
+        if (c & 0x60)
+            return c;
+        if (c == ZDLE)
+            break;
+        int low = c & 0x7F;
+        if (low == XON || low == XOFF || escapeAll)
+            continue; // pacing characters, or control characters a line slipped in
+        return c;
+    }
+    int cans = 1;
+    for (;;) {
+        int c = readByte(timeoutMs);
+        if (c < 0)
+            return c;
+        if (c == CAN) {
+            if (++cans >= kCansToCancel)
+                return GOTCAN;
+            continue;
+        }
+        switch (c) {
+        case ZCRCE:
+        case ZCRCG:
+        case ZCRCQ:
+        case ZCRCW: return c | kFrameEnd;
+        case ZRUB0: return 0x7F;
+        case ZRUB1: return 0xFF;
+        default: break;
+        }
+        int low = c & 0x7F;
+        if (low == XON || low == XOFF || (escapeAll && (c & 0x60) == 0))
+            continue;
+        if ((c & 0x60) == 0x40)
+            return c ^ 0x40;
+        m_progress.message(MessageKind::Error, "Bad escape sequence " + std::to_string(c));
+        return kError;
+    }
+}
+
+int ZmodemWire::readHeader(Header &h, int timeoutMs)
+{
+    uint32_t speed = m_line.speed() ? m_line.speed() : 9600;
+    uint32_t garbage = speed + kGarbageAllowance;
+    int cans = 0;
+    auto noise = [&]() {
+        if (--garbage == 0) {
+            m_progress.message(MessageKind::Error, "Garbage count exceeded");
+            m_progress.rxLine("Noise");
+            return true;
+        }
+        return false;
+    };
+    for (;;) {
+        int c = readByte(timeoutMs);
+        if (c == kTimeout && cans > 0) {
+            if (++cans >= kCansToCancel)
+                return reportHeader(ZCAN, h);
+            continue;
+        }
+        if (c < 0)
+            return reportHeader(c, h);
+        if (c == CAN) {
+            if (++cans >= kCansToCancel)
+                return reportHeader(ZCAN, h);
+            continue;
+        }
+        if (cans > 0 && c == ZCRCW) {
+            // ZDLE "k" ends every ZCRCW subpacket: only when nothing follows is it a cut-off
+            // frame; otherwise it is the tail of data we skip, and the search goes on.
+            int next = readByte(kShortWaitMs);
+            if (next == kTimeout)
+                return reportHeader(kError, h);
+            if (next < 0)
+                return reportHeader(next, h);
+            unread();
+            cans = 0;
+            continue;
+        }
+        cans = 0;
+        if ((c & 0x7F) != ZPAD) {
+            if ((c & 0x7F) != XON && (c & 0x7F) != XOFF && noise())
+                return reportHeader(kError, h);
+            continue;
+        }
+        // "*" seen: more pads may follow, then ZDLE and the header's kind.
+        do
+            c = readStripped(timeoutMs);
+        while (c == ZPAD);
+        if (c < 0)
+            return reportHeader(c, h);
+        if (c != ZDLE) {
+            if (noise())
+                return reportHeader(kError, h);
+            continue;
+        }
+        c = readStripped(timeoutMs);
+        if (c < 0)
+            return reportHeader(c, h);
+        int result;
+        switch (c) {
+        case ZBIN: result = readBinaryHeader(h, false, timeoutMs); break;
+        case ZBIN32: result = readBinaryHeader(h, true, timeoutMs); break;
+        case ZHEX: result = readHexHeader(h, timeoutMs); break;
+        case CAN:
+            cans = 2; // the ZDLE was one
+            continue;
+        default:
+            if (noise())
+                return reportHeader(kError, h);
+            continue;
+        }
+        if (result >= 0)
+            headerSeen = true;
+        return reportHeader(result, h);
+    }
+}
+
+int ZmodemWire::readHexHeader(Header &h, int timeoutMs)
+{
+    int type = readHexByte(timeoutMs);
+    if (type < 0)
+        return type;
+    uint16_t crc = crc16Update(0, uint8_t(type));
+    for (uint8_t &b : h) {
+        int c = readHexByte(timeoutMs);
+        if (c < 0)
+            return c;
+        b = uint8_t(c);
+        crc = crc16Update(crc, b);
+    }
+    for (int i = 0; i < 2; ++i) {
+        int c = readHexByte(timeoutMs);
+        if (c < 0)
+            return c;
+        crc = crc16Update(crc, uint8_t(c));
+    }
+    if (crc != 0) {
+        m_progress.message(MessageKind::Error, "Bad CRC");
+        return kError;
+    }
+    // CR and LF follow; a short read here is harmless.
+    int c = readByte(timeoutMs);
+    if (c >= 0 && (c & 0x7F) == 0x0D)
+        readByte(timeoutMs);
+    else if (c >= 0)
+        --m_inPos; // not a line end: the next header search sees it
+    rxCrc32 = false;
+    return type;
+}
+
+int ZmodemWire::readBinaryHeader(Header &h, bool crc32, int timeoutMs)
+{
+    uint8_t raw[9];
+    size_t need = crc32 ? 9 : 7;
+    for (size_t i = 0; i < need; ++i) {
+        int c = zdlRead(timeoutMs);
+        if (c == GOTCAN)
+            return ZCAN;
+        if (c < 0)
+            return c;
+        if (c & kFrameEnd) {
+            m_progress.message(MessageKind::Error, "Bad header");
+            return kError;
+        }
+        raw[i] = uint8_t(c);
+    }
+    bool good;
+    if (crc32) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < 9; ++i)
+            crc = crc32Update(crc, raw[i]);
+        good = crc == kCrc32Residue;
+    } else {
+        good = crc16({raw, 7}) == 0;
+    }
+    if (!good) {
+        m_progress.message(MessageKind::Error, "Bad CRC");
+        return kError;
+    }
+    std::copy(raw + 1, raw + 5, h.begin());
+    rxCrc32 = crc32;
+    return raw[0];
+}
+
+int ZmodemWire::reportHeader(int result, const Header &h)
+{
+    if (result >= 0 && result <= ZSTDERR)
+        m_progress.rxLine(headerText("hdr", result, h));
+    else if (result >= 0)
+        m_progress.rxLine("hdr " + std::to_string(result) + "? " + std::to_string(headerPosition(h)));
+    if (result == ZNAK || result == ZCAN || (result < 0 && result != kStopped))
+        m_progress.message(MessageKind::ErrorUncounted, std::string("Got ") + std::string(frameName(result)));
+    return result;
+}
+
+int ZmodemWire::readData(uint8_t *buf, size_t max, size_t &len, int timeoutMs)
+{
+    len = 0;
+    bool crc32 = rxCrc32;
+    uint32_t c32 = 0xFFFFFFFFu;
+    uint16_t c16 = 0;
+    for (;;) {
+        // Plain bytes waiting in the buffer go straight through: most of a subpacket.
+        while (m_inPos < m_inLen && len < max && (m_in[m_inPos] & 0x60)) {
+            uint8_t b = m_in[m_inPos++];
+            buf[len++] = b;
+            if (crc32)
+                c32 = crc32Update(c32, b);
+            else
+                c16 = crc16Update(c16, b);
+        }
+        int c = zdlRead(timeoutMs);
+        if (c == GOTCAN) {
+            m_progress.message(MessageKind::Error, "Sender Canceled");
+            return ZCAN;
+        }
+        if (c < 0) {
+            if (c == kTimeout)
+                m_progress.message(MessageKind::ErrorUncounted, "TIMEOUT");
+            return c;
+        }
+        if (c & kFrameEnd) {
+            uint8_t end = uint8_t(c);
+            if (crc32) {
+                c32 = crc32Update(c32, end);
+                for (int i = 0; i < 4; ++i) {
+                    int b = zdlRead(timeoutMs);
+                    if (b < 0 || (b & kFrameEnd))
+                        return b < 0 ? b : kError;
+                    c32 = crc32Update(c32, uint8_t(b));
+                }
+                if (c32 != kCrc32Residue) {
+                    m_progress.rxLine("Bad CRC");
+                    return kError;
+                }
+            } else {
+                c16 = crc16Update(c16, end);
+                for (int i = 0; i < 2; ++i) {
+                    int b = zdlRead(timeoutMs);
+                    if (b < 0 || (b & kFrameEnd))
+                        return b < 0 ? b : kError;
+                    c16 = crc16Update(c16, uint8_t(b));
+                }
+                if (c16 != 0) {
+                    m_progress.rxLine("Bad CRC");
+                    return kError;
+                }
+            }
+            return c;
+        }
+        if (len >= max) {
+            m_progress.message(MessageKind::Error, "Data subpacket too long");
+            return kError;
+        }
+        buf[len++] = uint8_t(c);
+        if (crc32)
+            c32 = crc32Update(c32, uint8_t(c));
+        else
+            c16 = crc16Update(c16, uint8_t(c));
+    }
+}
+
+} // namespace transfer

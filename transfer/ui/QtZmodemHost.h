@@ -1,0 +1,22 @@
+// The engine's host inside the program: events keep flowing during every wait, and each
+// received file is offered to the user first.
+#pragma once
+
+#include "transfer/ZmodemHost.h"
+
+class QWidget;
+
+namespace transfer {
+
+class QtZmodemHost final : public ZmodemHost {
+public:
+    explicit QtZmodemHost(QWidget *parent) : m_parent(parent) {}
+    bool pump() override;
+    OfferAnswer approve(const IncomingOffer &offer) override;
+
+private:
+    QWidget *m_parent;
+    bool m_acceptAll = false;
+};
+
+} // namespace transfer
