@@ -1,5 +1,6 @@
 // The application object; see COrvexwsApp.h.
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/WebUpdateConfig.h"
 
 #include "app/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
@@ -281,6 +282,7 @@ bool COrvexwsApp::DoWebQuery(bool background)
         try {
             m_pQWSInet = std::make_unique<CQWSInetObj>(m_settings.appName(), uint16_t(m_wVersion / 100), debug, "",
                                                        MakeWebUpdateDialogs());
+            m_pQWSInet->SetConfiguration(StoredWebUpdateConfiguration(m_settings));
         } catch (const std::exception &e) {
             // No lock file for the query semaphore: the program runs on without a web update.
             CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-4- no web update: %s", e.what());

@@ -12,20 +12,16 @@
 
 namespace app::ui {
 
-namespace {
-
-QString resourceText(unsigned id)
-{
-    const std::string_view text = id ? platform::resources::text(id) : std::string_view();
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
-
 CPropertyPage::CPropertyPage(unsigned templateId) : CTemplateDlg(templateId, nullptr)
 {
     setWindowFlags(Qt::Widget);
     setMinimumSize(size());
+}
+
+std::string CPropertyPage::pageCaption() const
+{
+    const DlgTemplate *t = FindDialogTemplate(templateId());
+    return std::string(t && t->captionId ? platform::resources::text(t->captionId) : std::string_view());
 }
 
 bool CPropertyPage::OnInitDialog()
@@ -58,8 +54,7 @@ void CPropertySheet::AddPage(CPropertyPage *page)
 {
     page->m_sheet = this;
     m_pages.push_back(page);
-    const DlgTemplate *t = FindDialogTemplate(page->templateId());
-    m_tabs->addTab(page, resourceText(t ? t->captionId : 0));
+    m_tabs->addTab(page, QString::fromStdString(page->pageCaption()));
     if (m_current < 0)
         m_current = 0;
 }

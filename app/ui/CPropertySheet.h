@@ -25,6 +25,8 @@ public:
     explicit CPropertyPage(unsigned templateId);
 
     CPropertySheet *sheet() const { return m_sheet; }
+    // The tab's title: the template's caption unless the page has its own.
+    virtual std::string pageCaption() const;
     // True once the page was shown (its controls hold its values).
     bool isOpened() const { return m_opened; }
 

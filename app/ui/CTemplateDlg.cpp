@@ -187,6 +187,8 @@ void CTemplateDlg::SetDlgItemText(int id, const std::string &text)
         button->setText(value);
     else if (auto *group = qobject_cast<QGroupBox *>(w))
         group->setTitle(value);
+    else if (auto *combo = qobject_cast<QComboBox *>(w))
+        combo->setCurrentText(value);
 }
 
 std::string CTemplateDlg::GetDlgItemText(int id) const
