@@ -79,14 +79,11 @@ void CAdvFeatures::buildTablePage(int table)
 {
     TablePage &t = m_tables[table - 1];
     std::vector<ToggleItem> items;
-    for (const OptionRow &row : OptionTable(table)) {
-        // A row without its label is left out; the others keep their own rows.
-        const std::optional<std::string_view> label = platform::resources::findText(row.label);
-        if (!row.shown || !label)
-            continue;
-        items.push_back({std::string(*label), -1});
-        t.states.push_back(OptionRowIsOn(row, word(row.word)) ? 1 : 0);
-        t.rows.push_back(&row);
+    // A row without its label is left out; the others keep their own rows.
+    t.rows = OfferedRows(OptionTable(table), [](unsigned label) { return platform::resources::findText(label); });
+    for (const OptionRow *row : t.rows) {
+        items.push_back({std::string(platform::resources::text(row->label)), -1});
+        t.states.push_back(OptionRowIsOn(*row, word(row->word)) ? 1 : 0);
     }
     if (items.empty())
         return;

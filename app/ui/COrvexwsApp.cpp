@@ -1,6 +1,7 @@
 // The application object; see COrvexwsApp.h.
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/WebUpdateConfig.h"
+#include "session/HostCharset.h"
 
 #include "app/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
@@ -158,6 +159,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     }
     std::string keyboard;
     GetKbd(&keyboard);
+    session::AdjustCharTablesForKeyboard(keyboard);
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
     m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, 0, 0, 0);
     m_frame->UpdateTitle();

@@ -18,6 +18,12 @@ CPropertyPage::CPropertyPage(unsigned templateId) : CTemplateDlg(templateId, nul
     setMinimumSize(size());
 }
 
+CPropertyPage::~CPropertyPage()
+{
+    if (m_sheet)
+        m_sheet->removePage(this);
+}
+
 std::string CPropertyPage::pageCaption() const
 {
     const DlgTemplate *t = FindDialogTemplate(templateId());
@@ -57,6 +63,15 @@ void CPropertySheet::AddPage(CPropertyPage *page)
     m_tabs->addTab(page, QString::fromStdString(page->pageCaption()));
     if (m_current < 0)
         m_current = 0;
+}
+
+void CPropertySheet::removePage(CPropertyPage *page)
+{
+    const QSignalBlocker block(m_tabs);
+    m_tabs->removeTab(m_tabs->indexOf(page));
+    page->setParent(nullptr);
+    std::erase(m_pages, page);
+    m_current = m_tabs->currentIndex();
 }
 
 void CPropertySheet::SetActivePage(int index)

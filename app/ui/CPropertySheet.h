@@ -23,6 +23,7 @@ class CPropertyPage : public CTemplateDlg {
 public:
     // The tab shows the template's caption.
     explicit CPropertyPage(unsigned templateId);
+    ~CPropertyPage() override;
 
     CPropertySheet *sheet() const { return m_sheet; }
     // The tab's title: the template's caption unless the page has its own.
@@ -69,8 +70,11 @@ protected:
     QVBoxLayout *layout() const { return m_layout; }
 
 private:
+    friend class CPropertyPage;
     void onOK();
     void onTabChanging(int index);
+    // A page going away leaves the sheet quietly.
+    void removePage(CPropertyPage *page);
 
     QVBoxLayout *m_layout;
     QTabWidget *m_tabs;

@@ -70,6 +70,15 @@ std::span<const OptionRow> OptionTable(int table)
     }
 }
 
+std::vector<const OptionRow *> OfferedRows(std::span<const OptionRow> rows, const LabelLookup &label)
+{
+    std::vector<const OptionRow *> offered;
+    for (const OptionRow &row : rows)
+        if (row.shown && label(row.label))
+            offered.push_back(&row);
+    return offered;
+}
+
 bool OptionRowIsOn(const OptionRow &row, uint32_t word) { return row.useMask ? (word & row.mask) != 0 : word != 0; }
 
 uint32_t WithOptionRow(const OptionRow &row, uint32_t word, bool on)

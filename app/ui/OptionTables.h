@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace app::ui {
 
@@ -22,6 +26,10 @@ struct OptionRow {
 
 // Table 1 (features), 2 (traces), 3 (compatibility).
 std::span<const OptionRow> OptionTable(int table);
+
+// The rows a page offers, in table order: shown rows whose label the lookup finds.
+using LabelLookup = std::function<std::optional<std::string_view>(unsigned label)>;
+std::vector<const OptionRow *> OfferedRows(std::span<const OptionRow> rows, const LabelLookup &label);
 
 // The row's state in its word, and the word after the row is set to a state.
 bool OptionRowIsOn(const OptionRow &row, uint32_t word);
