@@ -2,9 +2,13 @@
 #include "app/ui/CMiscelaneous.h"
 
 #include "app/COrvexwsAppCore.h"
+#include "app/ui/CJXSideBannerWnd.h"
+#include "app/ui/DialogBanner.h"
 #include "app/ui/SettingsStrings.h"
 
 #include "platform/resources.h"
+
+#include <QVBoxLayout>
 
 #include <sstream>
 
@@ -51,6 +55,19 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
     AddPage(&m_folders);
     AddPage(&m_advanced);
     SetActivePage(presentPage(firstPage));
+}
+
+void CMiscelaneous::showEvent(QShowEvent *event)
+{
+    if (!m_bannered) {
+        m_bannered = true;
+        // The banner takes the top edge; the pages and buttons move below it.
+        AttachTopBanner(this, ids::kPreferencesTitle, QStyle::SP_FileDialogDetailedView);
+        QMargins margins = layout()->contentsMargins();
+        margins.setTop(margins.top() + banner::kExtent);
+        layout()->setContentsMargins(margins);
+    }
+    CPropertySheet::showEvent(event);
 }
 
 void CMiscelaneous::OnSheetOK() { m_bChanged = snapshotOf(m_app) != m_snapshot; }

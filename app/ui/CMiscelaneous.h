@@ -37,6 +37,7 @@ public:
 
 protected:
     void OnSheetOK() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
 
@@ -45,6 +46,7 @@ private:
     CPathsDlg m_folders;
     CMiscAdvVal m_advanced;
     std::string m_snapshot;
+    bool m_bannered = false;
 };
 
 } // namespace app::ui

@@ -1,10 +1,9 @@
 // The application object; see COrvexwsApp.h.
 #include "app/ui/COrvexwsApp.h"
-#include "app/ui/WebUpdateConfig.h"
-#include "session/HostCharset.h"
 
 #include "app/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
+#include "app/ui/WebUpdateConfig.h"
 #include "app/ui/CUnsuppDlg.h"
 #include "app/ui/DialogStrings.h"
 #include "app/ui/CMainFrame.h"
@@ -19,6 +18,7 @@
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "session/HostCharset.h"
 #include "session/SendPath.h"
 #include "session/SessionShell.h"
 #include "session/crypt/CSimpleEncript.h"
