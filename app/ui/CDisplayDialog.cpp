@@ -29,7 +29,8 @@ constexpr uint32_t kDefaultFontSize = 16;
 CDisplayDialog::CDisplayDialog(COrvexwsAppCore &app, const session::profile::DisplayValues &values, QWidget *parent)
     : CGeneralDlg((RegisterSettingsStrings(), tpl::kDisplay), kHelpIds, parent), m_app(app), m_values(values),
       m_face(values.font.faceName), m_cols(values.cols), m_rows(values.rows),
-      m_fontSize(values.font.height ? uint32_t(std::abs(values.font.height)) : kDefaultFontSize), m_modeChoice(values.modeDisplay ? 0 : 1),
+      m_fontSize(values.font.height ? uint32_t(std::abs(values.font.height)) : kDefaultFontSize),
+      m_modeChoice(values.modeDisplay ? 0 : 1),
       m_blockChoice(values.blockMode ? 1 : 0), m_titleChoice(std::clamp(values.titleMode, 0, 3))
 {
     m_values.semiGraphicsMapping = app.IsGenOptionOn(0x100);

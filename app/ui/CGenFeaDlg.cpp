@@ -49,8 +49,9 @@ void CGenFeaDlg::OnOK()
     model.m_bMouse = m_bMouse;
     model.m_wCharPacing = m_nPacing;
     // The socket layer starts with the first connection; unchecking never stops a running one.
-    m_app.m_wLinkTypes = uint16_t(m_bNetwork ? m_app.m_wLinkTypes | link::kNetwork : m_app.m_wLinkTypes & ~link::kNetwork);
-    m_app.m_wLinkTypes = uint16_t(m_bSerial ? m_app.m_wLinkTypes | link::kSerial : m_app.m_wLinkTypes & ~link::kSerial);
+    uint16_t &links = m_app.m_wLinkTypes;
+    links = uint16_t(m_bNetwork ? links | link::kNetwork : links & ~link::kNetwork);
+    links = uint16_t(m_bSerial ? links | link::kSerial : links & ~link::kSerial);
 }
 
 } // namespace app::ui

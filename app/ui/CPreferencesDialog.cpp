@@ -106,7 +106,8 @@ bool CPreferencesDialog::OnInitDialog()
         caps->setChecked(v.capsOn);
     if (auto *num = item<QCheckBox>(kNum))
         num->setChecked(v.numOn);
-    for (auto [id, flag] : {std::pair{kAutoDisconnect, v.autoDisconnect}, std::pair{kExitOnDisconnect, v.exitOnDisconnect},
+    for (auto [id, flag] : {std::pair{kAutoDisconnect, v.autoDisconnect},
+                            std::pair{kExitOnDisconnect, v.exitOnDisconnect},
                             std::pair{kExitWithout, v.exitWithoutDisconnect},
                             std::pair{kSafeDisconnection, v.safeDisconnection}})
         if (auto *box = item<QCheckBox>(id))

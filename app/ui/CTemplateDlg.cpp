@@ -362,7 +362,8 @@ void CTemplateDlg::DDV_MinMax(DataExchange &dx, int id, long long value, long lo
 {
     if (dx.failed || !dx.m_bSaveAndValidate || !GetDlgItem(id) || (value >= min && value <= max))
         return;
-    failAt(dx, id, fillText(platform::resources::text(ids::kParseIntRange), {std::to_string(min), std::to_string(max)}));
+    const std::string low = std::to_string(min), high = std::to_string(max);
+    failAt(dx, id, fillText(platform::resources::text(ids::kParseIntRange), {low, high}));
 }
 
 void CTemplateDlg::DDX_CBIndex(DataExchange &dx, int id, int &value)
