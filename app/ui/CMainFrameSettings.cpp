@@ -14,12 +14,17 @@
 #include "app/ui/RegistrySettingsFile.h"
 #include "app/ui/SettingsStrings.h"
 
+#include "platform/messagequeue.h"
+
 namespace app::ui {
 
 namespace {
 
 // The registry file of the last export or import of this run.
 std::string g_regFileName;
+
+// What WM_PROFILECHANGE tells after the preferences sheet and after a settings import.
+constexpr platform::WParam kPreferencesChanged = 14, kSettingsImported = 13;
 
 } // namespace
 
@@ -66,6 +71,7 @@ void CMainFrame::OnPreferences(int page)
     if (sheet.DoModal() != IDOK || !sheet.m_bChanged || !m_session)
         return;
     m_session->MarkChanged();
+    platform::postMessage(id(), wm::WM_PROFILECHANGE, kPreferencesChanged);
 }
 
 void CMainFrame::RunRegistryDialog(int direction)
@@ -85,6 +91,8 @@ void CMainFrame::RunRegistryDialog(int direction)
             m_app.m_model.LoadGeneralSettings(m_app.m_settings.m_strCfgIniPath);
             if ((parts & regparts::kDevices) && m_app.m_model.hooks.loadPrinterSettings)
                 m_app.m_model.hooks.loadPrinterSettings(m_app.m_settings.m_strCfgIniPath);
+            // The view takes the imported settings.
+            platform::postMessage(id(), wm::WM_PROFILECHANGE, kSettingsImported);
         });
     } else {
         done = ExportRegFile(g_regFileName, flags, false, m_app.m_settings.appName());

@@ -5,6 +5,7 @@
 #include "app/COrvexwsAppCore.h"
 #include "app/ui/CAdvFeatures.h"
 #include "app/ui/CDisplayDialog.h"
+#include "app/ui/CIERegDlg.h"
 #include "app/ui/CMiscelaneous.h"
 #include "app/ui/CPreferencesDialog.h"
 #include "app/ui/RegistrySettingsFile.h"
@@ -491,6 +492,26 @@ TEST_F(SettingsDialogs, ExportMatchesTheGoldenFileAndImportTakesOnlyTheChosenPar
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("other.reg"), std::string::npos);
     EXPECT_EQ(registryValue("Menu", "File.E&xit"), "ON");
+}
+
+TEST_F(SettingsDialogs, TheImportDialogOffersOnlyThePartsTheFileHolds)
+{
+    ASSERT_TRUE(core.m_settings.WriteProfileStringEx("Frame Info", "Messages", "No", ""));
+    ASSERT_TRUE(core.m_settings.WriteProfileStringEx("Menu", "File.E&xit", "ON", ""));
+    std::string name = (dir / "parts").string();
+    ASSERT_TRUE(ExportRegFile(name, regparts::kSettings, true, "OrvexWS"));
+    CIERegDlg dialog((dir / "parts").string(), CIERegDlg::kImport, nullptr);
+    whenDialogOpens<CIERegDlg>([&](CIERegDlg &d) {
+        EXPECT_EQ(d.GetDlgItemText(1035), name); // the name got its ".reg"
+        EXPECT_FALSE(d.GetDlgItem(1039)->isEnabled()); // no hosts, COM ports or printers in it
+        EXPECT_TRUE(d.GetDlgItem(1040)->isEnabled());
+        EXPECT_TRUE(d.item<QRadioButton>(1040)->isChecked());
+        saveGrab(d, "registry_import");
+        d.ClickButton(IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.flags(), regparts::kSettings);
+    EXPECT_EQ(dialog.GetFileName(), name);
 }
 
 TEST(RegFileName, OnlyTheLastPathElementDecidesTheExtension)
