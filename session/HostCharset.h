@@ -9,8 +9,13 @@
 
 namespace session {
 
-extern const std::array<uint8_t, 256> kPcToHost;
-extern const std::array<uint8_t, 256> kHostToPc;
+// Changeable: six entries follow the keyboard layout (AdjustCharTablesForKeyboard).
+extern std::array<uint8_t, 256> kPcToHost;
+extern std::array<uint8_t, 256> kHostToPc;
+
+// Sets the entries that depend on the PC keyboard: the Spanish values for a code that
+// contains "SP", the others for any other code. Run once at start-up.
+void AdjustCharTablesForKeyboard(std::string_view keyboardCode);
 
 // ANSI text -> OEM -> host bytes.
 std::string ansiToHost(std::string_view ansi);

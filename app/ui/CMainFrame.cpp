@@ -467,7 +467,19 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kDesigner:
         NotAvailableYet(Feature::Designer);
         break;
+    case cmd::kDisplay:
+        OnDisplay();
+        break;
+    case cmd::kProfilePrefs:
+        OnProfilePreferences();
+        break;
     case cmd::kPreferences:
+        OnPreferences(0);
+        break;
+    case cmd::kRegExport:
+    case cmd::kRegImport:
+        RunRegistryDialog(id == cmd::kRegImport ? 1 : 0);
+        break;
     case cmd::kResetDefaults:
         NotAvailableYet(Feature::Preferences);
         break;

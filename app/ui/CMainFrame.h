@@ -102,6 +102,12 @@ public:
     // a new name, and help.
     void OnAppAbout();
     void OnProfileSaveAs();
+    // The settings dialogs (CMainFrameSettings.cpp): the profile's display and connection
+    // preferences, the preferences sheet on a page of its whole layout, the registry file.
+    void OnDisplay();
+    void OnProfilePreferences();
+    void OnPreferences(int page);
+    void RunRegistryDialog(int direction);
     void OnHelp(int id);
     // Seconds since the session connected (0 while not connected).
     int64_t ConnectedSeconds() const;

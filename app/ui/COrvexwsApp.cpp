@@ -3,6 +3,7 @@
 
 #include "app/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
+#include "app/ui/WebUpdateConfig.h"
 #include "app/ui/CUnsuppDlg.h"
 #include "app/ui/DialogStrings.h"
 #include "app/ui/CMainFrame.h"
@@ -17,6 +18,7 @@
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "session/HostCharset.h"
 #include "session/SendPath.h"
 #include "session/SessionShell.h"
 #include "session/crypt/CSimpleEncript.h"
@@ -157,6 +159,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     }
     std::string keyboard;
     GetKbd(&keyboard);
+    session::AdjustCharTablesForKeyboard(keyboard);
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
     m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, 0, 0, 0);
     m_frame->UpdateTitle();
@@ -281,6 +284,7 @@ bool COrvexwsApp::DoWebQuery(bool background)
         try {
             m_pQWSInet = std::make_unique<CQWSInetObj>(m_settings.appName(), uint16_t(m_wVersion / 100), debug, "",
                                                        MakeWebUpdateDialogs());
+            m_pQWSInet->SetConfiguration(StoredWebUpdateConfiguration(m_settings));
         } catch (const std::exception &e) {
             // No lock file for the query semaphore: the program runs on without a web update.
             CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-4- no web update: %s", e.what());

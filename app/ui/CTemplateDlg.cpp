@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QButtonGroup>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -91,8 +93,13 @@ void CTemplateDlg::addControl(const DlgItem &item)
         break;
     }
     case DlgCtl::Edit:
-        w = new QLineEdit(text, this);
+    case DlgCtl::Password: {
+        auto *edit = new QLineEdit(text, this);
+        if (item.kind == DlgCtl::Password)
+            edit->setEchoMode(QLineEdit::Password);
+        w = edit;
         break;
+    }
     case DlgCtl::TextBox: {
         auto *box = new QPlainTextEdit(text, this);
         box->setReadOnly(true);
@@ -102,6 +109,17 @@ void CTemplateDlg::addControl(const DlgItem &item)
     case DlgCtl::Check:
         w = new QCheckBox(text, this);
         break;
+    case DlgCtl::RadioFirst:
+    case DlgCtl::Radio: {
+        auto *radio = new QRadioButton(text, this);
+        if (item.kind == DlgCtl::RadioFirst || !m_radioGroup)
+            m_radioGroup = new QButtonGroup(this);
+        m_radioGroup->addButton(radio, int(m_radioGroup->buttons().size()));
+        const int id = item.id;
+        connect(radio, &QRadioButton::clicked, this, [this, id] { OnCommand(id); });
+        w = radio;
+        break;
+    }
     case DlgCtl::Button:
     case DlgCtl::DefButton: {
         auto *button = new QPushButton(text, this);
@@ -169,6 +187,8 @@ void CTemplateDlg::SetDlgItemText(int id, const std::string &text)
         button->setText(value);
     else if (auto *group = qobject_cast<QGroupBox *>(w))
         group->setTitle(value);
+    else if (auto *combo = qobject_cast<QComboBox *>(w))
+        combo->setCurrentText(value);
 }
 
 std::string CTemplateDlg::GetDlgItemText(int id) const
@@ -317,6 +337,33 @@ void CTemplateDlg::DDX_Check(DataExchange &dx, int id, bool &value)
     int state = value ? 1 : 0;
     DDX_Check(dx, id, state);
     value = state != 0;
+}
+
+void CTemplateDlg::DDX_Radio(DataExchange &dx, int firstId, int &value)
+{
+    auto *first = item<QRadioButton>(firstId);
+    if (dx.failed || !first || !first->group())
+        return;
+    QButtonGroup *group = first->group();
+    if (dx.m_bSaveAndValidate) {
+        value = group->checkedId();
+        return;
+    }
+    if (QAbstractButton *chosen = group->button(value)) {
+        chosen->setChecked(true);
+    } else if (QAbstractButton *checked = group->checkedButton()) {
+        group->setExclusive(false);
+        checked->setChecked(false);
+        group->setExclusive(true);
+    }
+}
+
+void CTemplateDlg::DDV_MinMax(DataExchange &dx, int id, long long value, long long min, long long max)
+{
+    if (dx.failed || !dx.m_bSaveAndValidate || !GetDlgItem(id) || (value >= min && value <= max))
+        return;
+    const std::string low = std::to_string(min), high = std::to_string(max);
+    failAt(dx, id, fillText(platform::resources::text(ids::kParseIntRange), {low, high}));
 }
 
 void CTemplateDlg::DDX_CBIndex(DataExchange &dx, int id, int &value)

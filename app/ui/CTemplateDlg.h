@@ -12,6 +12,7 @@
 #include <string>
 
 class QAbstractButton;
+class QButtonGroup;
 class QTimer;
 
 namespace app::ui {
@@ -68,6 +69,10 @@ protected:
     void DDX_Check(DataExchange &dx, int id, int &value);
     void DDX_Check(DataExchange &dx, int id, bool &value);
     void DDX_CBIndex(DataExchange &dx, int id, int &value);
+    // The checked choice of the radio group that begins with firstId (-1: none).
+    void DDX_Radio(DataExchange &dx, int firstId, int &value);
+    // After taking a number: refuses it outside min..max.
+    void DDV_MinMax(DataExchange &dx, int id, long long value, long long min, long long max);
 
     void showEvent(QShowEvent *event) override;
 
@@ -83,6 +88,7 @@ private:
     unsigned m_templateId;
     std::map<int, QWidget *> m_controls;
     QTimer *m_timeout = nullptr;
+    QButtonGroup *m_radioGroup = nullptr; // the group the next Radio joins
     bool m_initialised = false;
     int m_baseX = 6, m_baseY = 13;
 };

@@ -263,5 +263,13 @@ std::string CycleSession::HostProgram() const { return m->profile.m_strHostProgr
 uint8_t CycleSession::ServerKind() const { return m->profile.m_bySrvKind; }
 uint8_t CycleSession::ServerMode() const { return m->profile.m_bySrvFlags; }
 uint16_t CycleSession::ComPort() const { return m->profile.m_nCom; }
+bool CycleSession::EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog)
+{
+    return m->profile.EditDisplay(dialog);
+}
+bool CycleSession::EditPreferences(const session::profile::EditDialog<session::profile::PreferenceValues> &dialog)
+{
+    return m->profile.EditPreferences(dialog);
+}
 
 } // namespace app::ui

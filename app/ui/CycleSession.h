@@ -54,6 +54,8 @@ public:
     uint8_t ServerKind() const override;
     uint8_t ServerMode() const override;
     uint16_t ComPort() const override;
+    bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog) override;
+    bool EditPreferences(const session::profile::EditDialog<session::profile::PreferenceValues> &dialog) override;
 
     // Read notifications of the emulation socket again (the application's idle pass).
     void RearmEmulationSocket();

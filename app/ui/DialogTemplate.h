@@ -13,6 +13,9 @@ enum class DlgCtl {
     Edit,    // one-line edit
     TextBox, // read-only text of several lines
     Check,
+    RadioFirst, // radio button that starts a group of choices
+    Radio,      // radio button of the group begun above it
+    Password,   // one-line edit that echoes dots
     Button,
     DefButton, // the button Enter presses
     DropList,  // combo box that only picks

@@ -73,6 +73,8 @@ inline constexpr MenuLine kMenu10000[] = {
     {1, cmd::kFontDown, "S&maller Font"},
     {1, 0, ""},
     {1, cmd::kPreferences, "&Preferences..."},
+    {1, cmd::kRegExport, "E&xport Settings..."},
+    {1, cmd::kRegImport, "&Import Settings..."},
     {1, cmd::kResetDefaults, "&Reset to Defaults"},
     {0, -1, "&Window"},
     {1, 0, kWindowListPlaceholder},

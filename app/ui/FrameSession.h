@@ -3,6 +3,8 @@
 // profile in here; without one the frame has no session and its session commands say so.
 #pragma once
 
+#include "session/profile/ProfileEditValues.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -75,6 +77,18 @@ public:
     virtual uint16_t ComPort() const { return 0; }
     // Either transfer permission of the session; a session without a QCOM server has both.
     virtual bool MayTransferFiles() const { return true; }
+    // The profile's display settings and connection preferences through a dialog, the changes
+    // applied by the profile; false when the dialog did not end with OK.
+    virtual bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog)
+    {
+        (void)dialog;
+        return false;
+    }
+    virtual bool EditPreferences(const session::profile::EditDialog<session::profile::PreferenceValues> &dialog)
+    {
+        (void)dialog;
+        return false;
+    }
 };
 
 } // namespace app::ui

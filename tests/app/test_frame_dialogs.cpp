@@ -4,6 +4,9 @@
 // unsupported function.
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CCaptureDialog.h"
+#include "app/ui/CDisplayDialog.h"
+#include "app/ui/CMiscelaneous.h"
+#include "app/ui/COrvexwsApp.h"
 #include "app/ui/CSaveAsDialog.h"
 #include "app/ui/CUnsuppDlg.h"
 #include "app/ui/FrameSession.h"
@@ -16,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -271,6 +275,32 @@ TEST_F(FrameDialogs, AnUnsupportedFunctionShowsItsReportUntilTheUserStopsIt)
     // Switched off: the next one shows nothing.
     app.m_activity.WarnUnsupported("CWinPrt::ExecCmd()", "command 9", 9999, 100, gen::kIgnoreUnsupported, nullptr);
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(FrameDialogs, DisplayAndPreferencesOpenFromTheMenuAndChangeWhatTheySay)
+{
+    bool displayShown = false;
+    whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
+        displayShown = true;
+        d.item<QLineEdit>(1001)->setText("30");
+        d.ClickButton(IDOK);
+    });
+    command(cmd::kDisplay);
+    EXPECT_TRUE(displayShown);
+    EXPECT_TRUE(frame->session()->IsChanged());
+
+    bool sheetShown = false;
+    whenDialogOpens<CMiscelaneous>([&](CMiscelaneous &s) {
+        sheetShown = true;
+        s.SetActivePage(2);
+        s.advanced().item<QLineEdit>(1037)->setText("4");
+        s.ClickButton(IDOK);
+    });
+    command(cmd::kPreferences);
+    EXPECT_TRUE(sheetShown);
+    ASSERT_NE(theApp(), nullptr);
+    EXPECT_EQ(theApp()->m_model.m_byMaxSessions, 4);
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 } // namespace

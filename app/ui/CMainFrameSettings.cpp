@@ -1,0 +1,104 @@
+// The main frame's commands that open the settings dialogs: the session profile's display and
+// connection preferences, the preferences sheet, and the registry settings file.
+#include "app/ui/CMainFrame.h"
+
+#include "app/COrvexwsAppCore.h"
+#include "app/ui/CDisplayDialog.h"
+#include "app/ui/CIERegDlg.h"
+#include "app/ui/CMiscelaneous.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/CPreferencesDialog.h"
+#include "app/ui/FrameIds.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/NotAvailable.h"
+#include "app/ui/RegistrySettingsFile.h"
+#include "app/ui/SettingsStrings.h"
+
+#include "platform/messagequeue.h"
+
+namespace app::ui {
+
+namespace {
+
+// The registry file of the last export or import of this run.
+std::string g_regFileName;
+
+// What WM_PROFILECHANGE tells after the preferences sheet and after a settings import.
+constexpr platform::WParam kPreferencesChanged = 14, kSettingsImported = 13;
+
+} // namespace
+
+void CMainFrame::OnDisplay()
+{
+    if (!m_session) {
+        NotAvailableYet(Feature::SessionDialogs);
+        return;
+    }
+    m_session->EditDisplay([this](session::profile::DisplayValues &values) {
+        CDisplayDialog dialog(m_app, values, this);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        values = dialog.values();
+        return true;
+    });
+    UpdateTitle();
+}
+
+void CMainFrame::OnProfilePreferences()
+{
+    if (!m_session) {
+        NotAvailableYet(Feature::SessionDialogs);
+        return;
+    }
+    COrvexwsApp *program = theApp();
+    const std::string printer = program ? program->printers().GetPrinterName() : std::string();
+    m_session->EditPreferences([this, &printer](session::profile::PreferenceValues &values) {
+        std::function<void()> preferences;
+        if (IsItemAllowed(cmd::kPreferences))
+            preferences = [this] { OnPreferences(CMiscelaneous::kAdvanced); };
+        CPreferencesDialog dialog(values, printer, preferences, this);
+        if (dialog.DoModal() != IDOK)
+            return false;
+        values = dialog.values();
+        return true;
+    });
+    UpdateTitle();
+}
+
+void CMainFrame::OnPreferences(int page)
+{
+    CMiscelaneous sheet(ids::kPreferencesCaption, m_app, this, page);
+    if (sheet.DoModal() != IDOK || !sheet.m_bChanged || !m_session)
+        return;
+    m_session->MarkChanged();
+    platform::postMessage(id(), wm::WM_PROFILECHANGE, kPreferencesChanged);
+}
+
+void CMainFrame::RunRegistryDialog(int direction)
+{
+    CIERegDlg dialog(g_regFileName, direction == 1 ? CIERegDlg::kImport : CIERegDlg::kExport, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    g_regFileName = dialog.GetFileName();
+    const uint16_t flags = dialog.flags();
+    bool done = false;
+    if (direction == 1) {
+        done = ImportRegFile(g_regFileName, flags, nullptr, [this](uint16_t parts) {
+            if (parts & regparts::kMenu)
+                ReloadMenu();
+            if (parts == regparts::kMenu)
+                return;
+            m_app.m_model.LoadGeneralSettings(m_app.m_settings.m_strCfgIniPath);
+            if ((parts & regparts::kDevices) && m_app.m_model.hooks.loadPrinterSettings)
+                m_app.m_model.hooks.loadPrinterSettings(m_app.m_settings.m_strCfgIniPath);
+            // The view takes the imported settings.
+            platform::postMessage(id(), wm::WM_PROFILECHANGE, kSettingsImported);
+        });
+    } else {
+        done = ExportRegFile(g_regFileName, flags, false, m_app.m_settings.appName());
+    }
+    if (done)
+        ReportRegFileResult(g_regFileName, direction, flags);
+}
+
+} // namespace app::ui

@@ -1,0 +1,53 @@
+// The connection preferences of a session profile: the server, the account and password, the
+// keyboard lights, the disconnection behaviour and the host's printer. The profile fills the
+// values, and applies what changed after OK (it stores the password only scrambled); the
+// password stays in the dialog's field, which never shows it.
+#pragma once
+
+#include "app/ui/CGeneralDlg.h"
+
+#include "session/profile/ProfileEditValues.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace app::ui {
+
+class CPreferencesDialog : public CGeneralDlg {
+public:
+    // openPreferences: the preferences sheet on its advanced values page (none: button off).
+    CPreferencesDialog(const session::profile::PreferenceValues &values, std::string printerName,
+                       std::function<void()> openPreferences, QWidget *parent);
+
+    const session::profile::PreferenceValues &values() const { return m_values; }
+
+    // A field's number: blanks around it allowed, nothing else; empty texts are none.
+    static std::optional<long> FieldNumber(const std::string &text);
+    // Empty or a number within min..max.
+    static bool FieldInRange(const std::string &text, long min, long max);
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCommand(int id) override;
+    uint32_t helpId() const override { return 0x66; }
+
+private:
+    bool validatePrinterFields();
+    void applyAccountRule();
+    void applyLightsRule();
+    void applyPrinterRule();
+    void applyConnectionKindRule();
+    void enable(std::initializer_list<int> controls, bool on);
+    bool checked(int id) const;
+
+    session::profile::PreferenceValues m_values;
+    std::string m_printerName;
+    std::function<void()> m_openPreferences;
+    // Texts brought back when the account or printer number comes back.
+    std::string m_rememberedPassword, m_savedClass, m_savedPageLength, m_savedLineLength;
+    bool m_rememberedCaps = false, m_rememberedNum = false;
+};
+
+} // namespace app::ui

@@ -1,0 +1,547 @@
+// The settings dialogs by control id: the preferences sheet's pages round-trip through the
+// registry (read back with the sqlite3 tool) and a profile file, Cancel changes nothing, the
+// option tables keep hidden bits and the web-update choice, the display and connection
+// preferences dialogs, the registry export read by hivex's parser, and the character tables.
+#include "app/COrvexwsAppCore.h"
+#include "app/ui/CAdvFeatures.h"
+#include "app/ui/CDisplayDialog.h"
+#include "app/ui/CIERegDlg.h"
+#include "app/ui/CMiscelaneous.h"
+#include "app/ui/CPreferencesDialog.h"
+#include "app/ui/RegistrySettingsFile.h"
+#include "app/ui/SettingsStrings.h"
+#include "app/ui/WebUpdateConfig.h"
+
+#include "DialogDriver.h"
+#include "TestFolder.h"
+#include "platform/paths.h"
+#include "platform/resources.h"
+#include "session/HostCharset.h"
+#include "support/LibraryBoxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace app::ui {
+namespace {
+
+using dialogtest::saveGrab;
+using dialogtest::whenDialogOpens;
+
+std::vector<std::string> g_boxes;
+int g_answer = msgbox::kIdOk;
+
+int recordBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    return g_answer;
+}
+
+std::string run(const std::string &command)
+{
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, pipe))
+            out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A value of the program's registry key as the sqlite3 tool reads it from the database file:
+// texts without their zero, numbers in decimal; empty when the value is missing.
+std::string registryValue(const std::string &section, const std::string &name)
+{
+    const std::string db = (platform::paths::configDir() / "registry.db").string();
+    const std::string query =
+        "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM keys WHERE parent = 0 UNION ALL "
+        "SELECT k.id, p.path || '\\' || k.name FROM keys k JOIN p ON k.parent = p.id) "
+        "SELECT v.type || ' ' || hex(v.data) FROM vals v JOIN p ON v.key = p.id WHERE p.path = "
+        "'Software\\QSC\\OrvexWS\\" + section + "' AND v.name = '" + name + "';";
+    std::istringstream row(run("sqlite3 -readonly '" + db + "' \"" + query + "\""));
+    int type = 0;
+    std::string hex;
+    if (!(row >> type >> hex))
+        return {};
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (type == 4 && bytes.size() == 4)
+        return std::to_string(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8 | uint8_t(bytes[2]) << 16 |
+                              uint32_t(uint8_t(bytes[3])) << 24);
+    if (!bytes.empty() && bytes.back() == '\0')
+        bytes.pop_back();
+    return bytes;
+}
+
+// A key of an INI section in a profile file, read as text.
+std::string iniValue(const std::filesystem::path &file, const std::string &section, const std::string &key)
+{
+    std::ifstream in(file);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > 2 && line.front() == '[')
+            current = line.substr(1, line.size() - 2);
+        else if (current == section && line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return {};
+}
+
+void setText(CTemplateDlg &dialog, int id, const std::string &text)
+{
+    auto *edit = dialog.item<QLineEdit>(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setText(QString::fromStdString(text));
+}
+
+class SettingsDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterSettingsStrings();
+        g_boxes.clear();
+        g_answer = msgbox::kIdOk;
+        m_oldBox = SetLibraryBoxHandler(recordBox);
+        dir = testFolder();
+    }
+    void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+
+    // Runs the sheet; act fills it once it has opened.
+    template <class Sheet> int runSheet(Sheet &sheet, std::function<void(Sheet &)> act)
+    {
+        whenDialogOpens<Sheet>(std::move(act));
+        return sheet.DoModal();
+    }
+
+    COrvexwsAppCore core;
+    std::filesystem::path dir;
+
+private:
+    LibraryBoxHandler m_oldBox = nullptr;
+};
+
+TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFile)
+{
+    const std::filesystem::path profiles = dir / "profiles", pcFolder = dir / "pc";
+    std::filesystem::create_directories(profiles);
+    std::filesystem::create_directories(pcFolder);
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kGeneral);
+    const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        CGenFeaDlg &general = s.general();
+        general.item<QCheckBox>(20001)->setChecked(false);
+        setText(general, 20012, "40");
+        general.ClickButton(1041);
+        saveGrab(s, "preferences_general");
+        s.SetActivePage(1);
+        CPathsDlg &folders = s.folders();
+        setText(folders, 20015, profiles.string() + "*old");
+        folders.ClickButton(20020);
+        setText(folders, 20022, pcFolder.string());
+        setText(folders, 20024, "/USR/WORK");
+        EXPECT_TRUE(folders.GetDlgItem(20022)->isEnabled());
+        saveGrab(s, "preferences_folders");
+        s.SetActivePage(2);
+        CMiscAdvVal &advanced = s.advanced();
+        setText(advanced, 1037, "3");
+        setText(advanced, 1044, "7");
+        advanced.ClickButton(1040);
+        EXPECT_FALSE(advanced.GetDlgItem(1043)->isEnabled()); // the identifier is read-only here
+        saveGrab(s, "preferences_advanced");
+        s.ClickButton(IDOK);
+    });
+    ASSERT_EQ(rc, IDOK);
+    EXPECT_TRUE(sheet.m_bChanged);
+    EXPECT_TRUE(g_boxes.empty());
+
+    core.m_model.SaveSettings(false, false);
+    EXPECT_EQ(registryValue("Frame Info", "Messages"), "No");
+    EXPECT_EQ(registryValue("Frame Info", "MaxSessions"), "3");
+    EXPECT_EQ(registryValue("Frame Info", "Reconnect"), "PROMPT");
+    EXPECT_EQ(registryValue("General Cfg", "Char Pacing"), "40");
+    EXPECT_EQ(registryValue("General Cfg", "KeepAlive"), "7");
+    EXPECT_EQ(registryValue("General Cfg", "QPF_PATH"), profiles.string());
+    EXPECT_EQ(registryValue("Ftx", "DOSwd"), pcFolder.string());
+    EXPECT_EQ(registryValue("Ftx", "ORVEXwd"), "/USR/WORK");
+    EXPECT_EQ(registryValue("Ftx", "Fixed Xfer Paths"), "Yes");
+    EXPECT_TRUE(core.IsGenOptionOn(gen::kHCopySofted | gen::kOldSoftHCopy));
+
+    const std::filesystem::path qpf = dir / "user.QPF";
+    core.m_model.SaveGeneralSettings(qpf.string(), true);
+    core.m_model.SaveGeneralCfg(qpf.string());
+    EXPECT_EQ(iniValue(qpf, "Frame Info", "Messages"), "No");
+    EXPECT_EQ(iniValue(qpf, "Frame Info", "MaxSessions"), "3");
+    EXPECT_EQ(iniValue(qpf, "General Cfg", "Char Pacing"), "40");
+    EXPECT_EQ(iniValue(qpf, "Ftx", "ORVEXwd"), "/USR/WORK");
+
+    // Loaded back, the pages show the same values.
+    COrvexwsAppCore again;
+    again.m_model.LoadGeneralSettings(qpf.string());
+    again.m_model.LoadGeneralCfg(qpf.string());
+    CGenFeaDlg general(again);
+    EXPECT_FALSE(general.m_bMessages);
+    EXPECT_EQ(general.m_nPacing, 40u);
+    EXPECT_EQ(general.m_nHardCopy, 2);
+}
+
+TEST_F(SettingsDialogs, CancelChangesNothingAndAnUntouchedOkKeepsTheKeepAlive)
+{
+    core.m_model.m_dwKeepAliveMs = 90000;
+    const uint32_t genBefore = core.m_dwGenOptions, extBefore = core.m_dwExtOptions;
+    for (int button : {IDCANCEL, IDOK}) {
+        CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kAdvanced);
+        runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+            if (button == IDCANCEL) {
+                setText(s.advanced(), 1044, "9");
+                s.advanced().item<QCheckBox>(1258)->setChecked(true);
+                s.SetActivePage(0);
+                s.general().item<QCheckBox>(20002)->setChecked(false);
+            }
+            s.ClickButton(button);
+        });
+        EXPECT_FALSE(sheet.m_bChanged);
+        EXPECT_EQ(core.m_model.m_dwKeepAliveMs, 90000u);
+        EXPECT_TRUE(core.m_model.m_bMouse);
+        EXPECT_EQ(core.m_dwGenOptions, genBefore);
+        EXPECT_EQ(core.m_dwExtOptions, extBefore);
+    }
+    EXPECT_EQ(registryValue("Frame Info", "Q-Windows Preferred Prompted"), "");
+}
+
+TEST_F(SettingsDialogs, AdvancedValuesRefuseOutOfRangeNumbersAndForceSkipWhenReconnectionIsDisabled)
+{
+    core.SetExtOption(ext::kReconnectionDisabled, true);
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kAdvanced);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        CMiscAdvVal &page = s.advanced();
+        EXPECT_TRUE(page.item<QRadioButton>(1041)->isChecked());
+        for (int id : {1039, 1040, 1041})
+            EXPECT_FALSE(page.GetDlgItem(id)->isEnabled()) << id;
+        // Without Hostgate support the ports and channels are hidden.
+        EXPECT_FALSE(page.GetDlgItem(7004)->isVisible());
+        setText(page, 1037, "9");
+        s.ClickButton(IDOK);
+        EXPECT_EQ(g_boxes.size(), 1u);
+        EXPECT_TRUE(s.isVisible()); // the sheet stays open on the refused number
+        setText(page, 1037, "8");
+        s.ClickButton(IDOK);
+    });
+    EXPECT_EQ(core.m_model.m_byReconnect, 2);
+    EXPECT_EQ(core.m_model.m_byMaxSessions, 8);
+}
+
+TEST(ClientSerial, TypedIdentifiersArePaddedAndReadAsHexPairs)
+{
+    const struct {
+        const char *typed, *shown;
+        ClientSerial bytes;
+    } cases[] = {
+        {"0xABC", "0x000000000ABC", {0, 0, 0, 0, 0x0a, 0xbc}},
+        {"123456789abc", "0x123456789abc", {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}},
+        {"0X12zz56789abc", "0x12zz56789abc", {0x12, 0, 0x56, 0x78, 0x9a, 0xbc}},
+        {"4g", "0x00000000004g", {0, 0, 0, 0, 0, 4}},
+    };
+    for (const auto &c : cases) {
+        ClientSerial bytes{};
+        EXPECT_EQ(CMiscAdvVal::ParseClientSerial(c.typed, bytes), c.shown) << c.typed;
+        EXPECT_EQ(bytes, c.bytes) << c.typed;
+    }
+    EXPECT_EQ(CMiscAdvVal::FormatClientSerial({0, 0x1a, 2, 3, 4, 0xff}), "0x001a020304ff");
+}
+
+} // namespace
+} // namespace app::ui
+
+namespace app::ui {
+namespace {
+
+// The tree item of a page whose label is the text.
+QTreeWidgetItem *findItem(CGenTogOpt &page, unsigned label)
+{
+    auto *tree = page.item<QTreeWidget>(1199);
+    const std::string_view text = platform::resources::text(label);
+    const QList<QTreeWidgetItem *> found =
+        tree->findItems(QString::fromUtf8(text.data(), qsizetype(text.size())), Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+TEST_F(SettingsDialogs, OptionPagesKeepHiddenBitsSortTheirItemsAndKeepTheWebUpdateChoice)
+{
+    core.SetGenOption(gen::kTcpServiceChannel, true); // row 1100 is never offered
+    core.SetGenOption(gen::kZmBatch, true);
+    core.m_dwMMOptions = 0x40000006;                  // row 1121 neither
+    CAdvFeatures sheet(ids::kAdvFeaturesCaption, core, {}, nullptr, 0);
+    ASSERT_NE(sheet.tablePage(1), nullptr);
+    ASSERT_NE(sheet.tablePage(3), nullptr);
+    runSheet<CAdvFeatures>(sheet, [&](CAdvFeatures &s) {
+        CGenTogOpt &features = *s.tablePage(1);
+        auto *tree = features.item<QTreeWidget>(1199);
+        EXPECT_EQ(findItem(features, 1100), nullptr);
+        EXPECT_EQ(tree->topLevelItemCount(), 20);
+        for (int i = 1; i < tree->topLevelItemCount(); ++i)
+            EXPECT_LT(tree->topLevelItem(i - 1)->text(0), tree->topLevelItem(i)->text(0));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        saveGrab(s, "advanced_features");
+        s.SetActivePage(2);
+        QTreeWidgetItem *internet = findItem(*s.tablePage(3), 1261);
+        EXPECT_NE(internet, nullptr); // the web-update rows are offered
+        if (internet)
+            internet->setCheckState(0, Qt::Checked);
+        saveGrab(s, "advanced_compatibility");
+        s.ClickButton(IDOK);
+    });
+    EXPECT_TRUE(core.IsGenOptionOn(gen::kTcpServiceChannel));
+    EXPECT_FALSE(core.IsGenOptionOn(gen::kZmBatch));
+    EXPECT_EQ(core.m_dwMMOptions, 0x40000006u);
+    EXPECT_EQ(core.m_model.m_ftx.ftxCmd, "UDP"); // the ZMODEM row was cleared with the rest
+    EXPECT_EQ(StoredWebUpdateConfiguration(core.m_settings), 0x2u);
+    EXPECT_EQ(registryValue("Frame Info", "Web Update Configuration"), "2");
+}
+
+TEST(OptionTables, ARowWithoutItsLabelLeavesTheOthersOnTheirOwnBits)
+{
+    RegisterSettingsStrings();
+    const auto rows = OfferedRows(OptionTable(1), [](unsigned label) -> std::optional<std::string_view> {
+        if (label == 1103)
+            return std::nullopt;
+        return platform::resources::findText(label);
+    });
+    ASSERT_EQ(rows.size(), 19u); // 22 rows, two never offered, one without its label
+    // The item after the missing one switches its own bit, not the missing row's.
+    EXPECT_EQ(rows[2]->label, 1104u);
+    EXPECT_EQ(WithOptionRow(*rows[2], 0, true), 0x100u);
+    const OptionRow whole{1121, OptionWord::M, 0x40000000, false, false};
+    EXPECT_EQ(WithOptionRow(whole, 5, true), 0xFFFFFFFFu);
+    EXPECT_TRUE(OptionRowIsOn(whole, 5));
+    EXPECT_EQ(WithOptionRow(whole, 5, false), 0u);
+}
+
+TEST_F(SettingsDialogs, ChoosingUdpClearsNeverUdpWithQWindows)
+{
+    core.SetExtOption(0x80000 | 0x8, true); // Hostgate support shows the channel; UDP forbidden
+    core.SetGenOption(gen::kTcpServiceChannel, true);
+    CAdvFeatures sheet(ids::kAdvFeaturesCaption, core, {}, nullptr, 4);
+    runSheet<CAdvFeatures>(sheet, [&](CAdvFeatures &s) {
+        CMiscAdvVal &page = s.advanced();
+        EXPECT_TRUE(page.GetDlgItem(1043)->isEnabled()); // editable in this sheet
+        EXPECT_TRUE(page.item<QRadioButton>(7005)->isChecked());
+        page.ClickButton(7004);
+        setText(page, 1043, "0xABC");
+        s.ClickButton(IDOK);
+    });
+    EXPECT_FALSE(core.IsGenOptionOn(gen::kTcpServiceChannel));
+    EXPECT_FALSE(core.IsExtOptionOn(0x8));
+    EXPECT_EQ(core.m_model.m_ClientSerial, (ClientSerial{0, 0, 0, 0, 0x0a, 0xbc}));
+}
+
+TEST_F(SettingsDialogs, DisplayDialogTakesTheThirdClassForAnyOtherValueAndChecksTheSize)
+{
+    session::profile::DisplayValues values;
+    values.terminalClass = 999;
+    values.cols = 80;
+    values.rows = 25;
+    CDisplayDialog dialog(core, values, nullptr);
+    whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
+        EXPECT_TRUE(d.item<QRadioButton>(2002)->isChecked());
+        d.activateWindow();
+        d.GetDlgItem(1014)->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(d.item<QRadioButton>(1013)->isChecked()); // typing a title chooses it
+        setText(d, 1000, "257");
+        d.ClickButton(IDOK);
+        EXPECT_EQ(g_boxes.size(), 1u);
+        setText(d, 1000, "256");
+        saveGrab(d, "display");
+        d.ClickButton(IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.values().terminalClass, 210);
+    EXPECT_EQ(dialog.values().cols, 256);
+    EXPECT_EQ(dialog.values().titleMode, 3);
+
+    core.SetGenOption(gen::kMonochromeMode | gen::kAttrMappingMode, false);
+    CDisplayDialog mono(core, dialog.values(), nullptr);
+    whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
+        d.ClickButton(2000);
+        d.ClickButton(IDOK);
+    });
+    ASSERT_EQ(mono.DoModal(), IDOK);
+    EXPECT_EQ(mono.values().terminalClass, 90);
+    EXPECT_TRUE(core.IsGenOptionOn(gen::kMonochromeMode | gen::kAttrMappingMode));
+}
+
+TEST(PreferencesFields, PrinterNumbersAreEmptyOrWholeNumbersInRange)
+{
+    const struct {
+        const char *text;
+        long min, max;
+        bool ok;
+    } cases[] = {{"", 1, 64, true},     {"64", 1, 64, true}, {"65", 1, 64, false}, {" 12 ", 1, 256, true},
+                 {"12a", 1, 256, false}, {"0", 0, 255, true}, {"0", 1, 256, false}, {"-1", 0, 255, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CPreferencesDialog::FieldInRange(c.text, c.min, c.max), c.ok) << '"' << c.text << '"';
+}
+
+TEST_F(SettingsDialogs, ConnectionPreferencesHideThePasswordAndReplaceItWhole)
+{
+    session::profile::PreferenceValues values;
+    values.server = "orvex1";
+    values.account = "JOE";
+    values.password = "secret";
+    values.printerNumber = "2";
+    values.printerClass = "7";
+    values.pageLength = "66";
+    values.lineLength = "132";
+    CPreferencesDialog dialog(values, "Office", {}, nullptr);
+    whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+        auto *password = d.item<QLineEdit>(1006);
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        saveGrab(d, "connection_preferences");
+        // Emptying the account empties the password; the account back brings it back.
+        auto *account = d.item<QLineEdit>(1004);
+        account->setText("");
+        emit account->textEdited("");
+        EXPECT_TRUE(password->text().isEmpty());
+        EXPECT_FALSE(password->isEnabled());
+        account->setText("JOE");
+        emit account->textEdited("JOE");
+        EXPECT_EQ(password->text(), "secret");
+        // The first key after the focus replaces the whole password.
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(password, &in);
+        QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QApplication::sendEvent(password, &x);
+        EXPECT_EQ(password->text(), "x");
+        // A printer number of 65 is refused.
+        setText(d, 1081, "65");
+        d.ClickButton(IDOK);
+        EXPECT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes.empty() ? "" : g_boxes[0], platform::resources::text(ids::kBadPrinter));
+        // No printer: the class and lengths go, and OK keeps their saved values.
+        setText(d, 1081, "");
+        emit d.item<QLineEdit>(1081)->textEdited("");
+        EXPECT_FALSE(d.GetDlgItem(1035)->isEnabled());
+        d.ClickButton(IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.values().password, "x");
+    EXPECT_EQ(dialog.values().printerNumber, "");
+    EXPECT_EQ(dialog.values().pageLength, "66");
+    EXPECT_EQ(dialog.values().printerClass, "7");
+}
+
+// The settings as hivex's registry-file parser reads a file.
+std::string regListing(const std::filesystem::path &file)
+{
+    return run("perl '" ORVEXWS_SOURCE_DIR "/tests/app/reg_listing.pl' '" + file.string() + "'");
+}
+
+TEST_F(SettingsDialogs, ExportMatchesTheGoldenFileAndImportTakesOnlyTheChosenParts)
+{
+    CSettingsStore &store = core.m_settings;
+    ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", "Messages", "No", ""));
+    ASSERT_TRUE(store.WriteProfileIntEx("Frame Info", "MaxSessions", 3));
+    ASSERT_TRUE(store.WriteProfileStringEx("Menu", "File.E&xit", "ON", ""));
+    ASSERT_TRUE(store.WriteProfileStringEx("Host", "Last", "orvex1", ""));
+    ASSERT_TRUE(store.WriteProfileStringEx("Printer", "Name", "Office", ""));
+
+    std::string name = (dir / "mine").string();
+    ASSERT_TRUE(ExportRegFile(name, regparts::kSettings, true, "OrvexWS"));
+    EXPECT_EQ(name, (dir / "mine.reg").string());
+    const std::string listing = regListing(name);
+    ASSERT_FALSE(listing.empty());
+    EXPECT_EQ(listing, regListing(ORVEXWS_SOURCE_DIR "/tests/app/data/settings_export.reg"));
+
+    // An existing non-empty file is replaced only on Yes.
+    g_answer = msgbox::kIdNo;
+    std::string again = name;
+    EXPECT_FALSE(ExportRegFile(again, regparts::kAll, false, "OrvexWS"));
+    EXPECT_EQ(regListing(name), listing);
+
+    // A menu-only import leaves the other sections alone.
+    ASSERT_TRUE(store.WriteProfileStringEx("Menu", "File.E&xit", "OFF", ""));
+    ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", "Messages", "Yes", ""));
+    uint16_t found = 0, reloaded = 0;
+    ASSERT_TRUE(ImportRegFile(name, regparts::kMenu, &found, [&](uint16_t parts) { reloaded = parts; }));
+    EXPECT_EQ(found, regparts::kMenu);
+    EXPECT_EQ(reloaded, regparts::kMenu);
+    EXPECT_EQ(registryValue("Menu", "File.E&xit"), "ON");
+    EXPECT_EQ(registryValue("Frame Info", "Messages"), "Yes");
+
+    // A file of something else is refused before anything is written.
+    const std::filesystem::path foreign = dir / "other.reg";
+    std::ofstream(foreign) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other\\Menu]\n\"File.E&xit\"=\"OFF\"\n";
+    std::string foreignName = foreign.string();
+    g_boxes.clear();
+    EXPECT_FALSE(ImportRegFile(foreignName, regparts::kAll, nullptr, {}));
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("other.reg"), std::string::npos);
+    EXPECT_EQ(registryValue("Menu", "File.E&xit"), "ON");
+}
+
+TEST_F(SettingsDialogs, TheImportDialogOffersOnlyThePartsTheFileHolds)
+{
+    ASSERT_TRUE(core.m_settings.WriteProfileStringEx("Frame Info", "Messages", "No", ""));
+    ASSERT_TRUE(core.m_settings.WriteProfileStringEx("Menu", "File.E&xit", "ON", ""));
+    std::string name = (dir / "parts").string();
+    ASSERT_TRUE(ExportRegFile(name, regparts::kSettings, true, "OrvexWS"));
+    CIERegDlg dialog((dir / "parts").string(), CIERegDlg::kImport, nullptr);
+    whenDialogOpens<CIERegDlg>([&](CIERegDlg &d) {
+        EXPECT_EQ(d.GetDlgItemText(1035), name); // the name got its ".reg"
+        EXPECT_FALSE(d.GetDlgItem(1039)->isEnabled()); // no hosts, COM ports or printers in it
+        EXPECT_TRUE(d.GetDlgItem(1040)->isEnabled());
+        EXPECT_TRUE(d.item<QRadioButton>(1040)->isChecked());
+        saveGrab(d, "registry_import");
+        d.ClickButton(IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.flags(), regparts::kSettings);
+    EXPECT_EQ(dialog.GetFileName(), name);
+}
+
+TEST(RegFileName, OnlyTheLastPathElementDecidesTheExtension)
+{
+    for (auto [in, out] : {std::pair{"/cfg/mine", "/cfg/mine.reg"}, std::pair{"/cfg.d/mine", "/cfg.d/mine.reg"},
+                           std::pair{"/cfg/mine.txt", "/cfg/mine.txt"}}) {
+        std::string name = in;
+        ASSERT_TRUE(CheckRegFileName(name, false, false));
+        EXPECT_EQ(name, out);
+    }
+    std::string empty;
+    EXPECT_FALSE(CheckRegFileName(empty, false, false));
+}
+
+TEST(CharTables, TheKeyboardLayoutSetsItsSixEntries)
+{
+    session::AdjustCharTablesForKeyboard("FR");
+    EXPECT_EQ(session::kPcToHost[152], 0xEA);
+    EXPECT_EQ(session::kPcToHost[225], 0xE0);
+    EXPECT_EQ(session::kHostToPc[224], 0xE1);
+    EXPECT_EQ(session::kHostToPc[234], 0x98);
+    session::AdjustCharTablesForKeyboard("USSP");
+    EXPECT_EQ(session::kPcToHost[152], 0x79);
+    EXPECT_EQ(session::kPcToHost[166], 0xE0);
+    EXPECT_EQ(session::kPcToHost[167], 0xEA);
+    EXPECT_EQ(session::kPcToHost[225], 0x42);
+    EXPECT_EQ(session::kHostToPc[224], 0xA6);
+    EXPECT_EQ(session::kHostToPc[234], 0xA7);
+    session::AdjustCharTablesForKeyboard("US");
+}
+
+} // namespace
+} // namespace app::ui
