@@ -217,7 +217,7 @@ TEST_F(Dialogs, TheNumberFieldTakesOnlySixteenBitNumbers)
             EXPECT_EQ(d.GetDlgItemText(CGenInput::kPrompt), "Which port?");
             EXPECT_EQ(d.GetDlgItemText(CGenInput::kLabel), "Number:");
             EXPECT_EQ(d.windowTitle(), "Port");
-            EXPECT_EQ(QApplication::focusWidget(), d.GetDlgItem(CGenInput::kValue));
+            EXPECT_EQ(d.focusWidget(), d.GetDlgItem(CGenInput::kValue));
             d.item<QLineEdit>(CGenInput::kValue)->setText(c.typed);
             d.ClickButton(IDOK);
             stayedOpen = d.isVisible();
@@ -239,7 +239,7 @@ TEST_F(Dialogs, TheTextFormTakesALineAndCancelKeepsWhatWasGiven)
 {
     CGenInput text(std::string("old"), "", "Key text", "Text:");
     whenDialogOpens<CGenInput>([](CGenInput &d) {
-        EXPECT_EQ(QApplication::focusWidget(), d.GetDlgItem(CGenInput::kText));
+        EXPECT_EQ(d.focusWidget(), d.GetDlgItem(CGenInput::kText)); // the window's own: the application's follows a window activation that may come later
         EXPECT_TRUE(d.windowTitle().isEmpty());
         saveGrab(d, "gen_input_text");
         d.item<QLineEdit>(CGenInput::kText)->setText("new line");
