@@ -1,18 +1,23 @@
 // orvexws_demo_host: serves one demo session on 127.0.0.1 for `make run`.
 //
-//     orvexws_demo_host PROFILE.QPF [seconds [link-reset-after-seconds]]
+//     orvexws_demo_host [--report] PROFILE.QPF [seconds [link-reset-after-seconds]]
 //
 // Writes the demo profile (host, port, account and its scrambled password), then serves until
 // the seconds are up. Each session runs the demo host program: a login, a prompt and the
-// commands "help", "attr", "lines" and "logout". With a reset time the host drops the
-// session's link then, so a program started with /AUTOEXIT ends by itself (the headless run).
+// commands "help", "attr", "lines" and "logout", typed as PC scan codes. With a reset time the
+// host drops the session's link then, so a program started with /AUTOEXIT ends by itself (the
+// headless run). With --report, standard output gets a line for each key read ("typed" and
+// the characters it decoded, C-escaped) and for each screen a line entered brings ("screen"
+// and its name), so the road tests see what the host understood.
 #include "CycleTestHost.h"
 #include "DemoTerminal.h"
+#include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
@@ -28,12 +33,47 @@ unsigned argSeconds(int argc, char **argv, int index, unsigned def)
     return argc > index ? unsigned(std::strtoul(argv[index], nullptr, 10)) : def;
 }
 
+// The host program of one host process: the keyboard it reads and the terminal it serves.
+struct DemoSession {
+    demohost::ScanCodeDecoder keyboard;
+    demohost::DemoTerminal terminal;
+};
+
+std::string cEscaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += {'\\', c};
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+void report(const std::string &line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool reporting = argc > 1 && std::strcmp(argv[1], "--report") == 0;
+    if (reporting) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROFILE.QPF [seconds [link-reset-after-seconds]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--report] PROFILE.QPF [seconds [link-reset-after-seconds]]\n", argv[0]);
         return 2;
     }
     const unsigned lifetime = argSeconds(argc, argv, 2, 600);
@@ -44,17 +84,28 @@ int main(int argc, char **argv)
     options.name = "DEMOHOST";
     options.lifetime = std::chrono::seconds(lifetime);
     // One host program per host process; the test host calls these on its own thread only.
-    std::map<int16_t, demohost::DemoTerminal> terminals;
-    auto terminalOf = [&terminals, name = options.name](int16_t process) -> demohost::DemoTerminal & {
-        return terminals.try_emplace(process, name, kAccount, kPassword).first->second;
+    std::map<int16_t, DemoSession> sessions;
+    auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
+        return sessions
+            .try_emplace(process, DemoSession{{}, demohost::DemoTerminal(name, kAccount, kPassword)})
+            .first->second;
     };
-    options.greeting = [&terminals, terminalOf](int16_t process) {
+    options.greeting = [&sessions, sessionOf](int16_t process) {
         // A link that comes back finds a new login, as a host's terminal line would.
-        terminals.erase(process);
-        return terminalOf(process).Greeting();
+        sessions.erase(process);
+        return sessionOf(process).terminal.Greeting();
     };
-    options.reply = [terminalOf](int16_t process, const std::string &typed) {
-        return terminalOf(process).Receive(typed);
+    options.reply = [sessionOf, reporting](int16_t process, const std::string &received) {
+        DemoSession &session = sessionOf(process);
+        const std::string typed = session.keyboard.Decode(received);
+        const unsigned lines = session.terminal.linesEntered();
+        std::string written = session.terminal.Receive(typed);
+        if (reporting) {
+            report("typed \"" + cEscaped(typed) + "\"");
+            if (session.terminal.linesEntered() != lines)
+                report("screen " + session.terminal.lastScreen());
+        }
+        return written;
     };
     sessiontest::CycleTestHost host(options);
     if (!host.started()) {
