@@ -12,6 +12,13 @@ function(orvex_add_gtest area target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  set(qt)
+  foreach(lib IN LISTS T_LIBS)
+    if(lib IN_LIST ORVEXWS_PCH_QT_LIBS)
+      set(qt QT)
+    endif()
+  endforeach()
+  orvex_precompile_headers(${target} GTEST ${qt})
   target_compile_definitions(${target} PRIVATE
     ORVEXWS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEXWS_TEST_ROOT="${ORVEXWS_TEST_ROOT}")
