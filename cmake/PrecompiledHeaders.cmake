@@ -11,10 +11,9 @@ set(ORVEXWS_PCH_STD
   <algorithm> <array> <chrono> <cstdint> <cstring> <filesystem> <functional> <map> <memory>
   <optional> <span> <string> <string_view> <unordered_map> <utility> <vector>)
 # The Qt headers our widget code includes most; the whole modules would make each target's
-# precompiled header several times larger for little more.
+# precompiled header several times larger for little more. Only for targets whose files are
+# Qt code anyway: the headers bring Qt's keyword macros ("slots", "signals", "emit") along.
 set(ORVEXWS_PCH_QT <QApplication> <QImage> <QPainter> <QString> <QTimer> <QWidget>)
-# Targets that link these get the Qt headers too (see orvex_add_gtest).
-set(ORVEXWS_PCH_QT_LIBS QSC_Inet app_ui terminal_ui Qt6::Widgets)
 set(ORVEXWS_PCH_GTEST <gmock/gmock.h> <gtest/gtest.h>)
 
 # ccache caches a file compiled against a precompiled header only when told that the header's

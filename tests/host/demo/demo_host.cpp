@@ -1,14 +1,16 @@
 // orvexws_demo_host: serves one demo session on 127.0.0.1 for `make run`.
 //
-//     orvexws_demo_host [--report] PROFILE.QPF [seconds [link-reset-after-seconds]]
+//     orvexws_demo_host [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]
 //
 // Writes the demo profile (host, port, account and its scrambled password), then serves until
 // the seconds are up. Each session runs the demo host program: a login, a prompt and the
 // commands "help", "attr", "lines" and "logout", typed as PC scan codes. With a reset time the
 // host drops the session's link then, so a program started with /AUTOEXIT ends by itself (the
-// headless run). With --report, standard output gets a line for each key read ("typed" and
-// the characters it decoded, C-escaped) and for each screen a line entered brings ("screen"
-// and its name), so the road tests see what the host understood.
+// headless run). With --report, standard output gets a line for each read of keys ("typed",
+// the characters decoded, C-escaped and quoted, "from" and the scan codes) and for each screen a line entered brings ("screen"
+// and its name, "banner" for a new login), so the road tests see what the host understood.
+// With --any-port the host listens on a free port instead of the program's default one, so
+// several runs go on at once.
 #include "CycleTestHost.h"
 #include "DemoTerminal.h"
 #include "ScanCodeDecoder.h"
@@ -17,10 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -57,6 +59,17 @@ std::string cEscaped(std::string_view text)
     return out;
 }
 
+std::string hexBytes(std::string_view bytes)
+{
+    std::string out;
+    for (const char c : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c));
+        out += hex;
+    }
+    return out;
+}
+
 void report(const std::string &line)
 {
     std::printf("%s\n", line.c_str());
@@ -67,20 +80,26 @@ void report(const std::string &line)
 
 int main(int argc, char **argv)
 {
-    const bool reporting = argc > 1 && std::strcmp(argv[1], "--report") == 0;
-    if (reporting) {
-        --argc;
-        ++argv;
+    bool reporting = false, anyPort = false, badFlag = false;
+    int flags = 0;
+    for (; flags + 1 < argc && std::string_view(argv[flags + 1]).starts_with("--"); ++flags) {
+        const std::string_view flag = argv[flags + 1];
+        reporting |= flag == "--report";
+        anyPort |= flag == "--any-port";
+        badFlag |= flag != "--report" && flag != "--any-port";
     }
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s [--report] PROFILE.QPF [seconds [link-reset-after-seconds]]\n", argv[0]);
+    if (badFlag || argc - flags < 2) {
+        std::fprintf(stderr, "usage: %s [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]\n",
+                     argv[0]);
         return 2;
     }
+    argc -= flags;
+    argv += flags;
     const unsigned lifetime = argSeconds(argc, argv, 2, 600);
     const unsigned resetAfter = argSeconds(argc, argv, 3, 0);
 
     sessiontest::CycleTestHost::Options options;
-    options.port = kDemoPort;
+    options.port = anyPort ? 0 : kDemoPort;
     options.name = "DEMOHOST";
     options.lifetime = std::chrono::seconds(lifetime);
     // One host program per host process; the test host calls these on its own thread only.
@@ -90,9 +109,11 @@ int main(int argc, char **argv)
             .try_emplace(process, DemoSession{{}, demohost::DemoTerminal(name, kAccount, kPassword)})
             .first->second;
     };
-    options.greeting = [&sessions, sessionOf](int16_t process) {
+    options.greeting = [&sessions, sessionOf, reporting](int16_t process) {
         // A link that comes back finds a new login, as a host's terminal line would.
         sessions.erase(process);
+        if (reporting)
+            report("screen banner");
         return sessionOf(process).terminal.Greeting();
     };
     options.reply = [sessionOf, reporting](int16_t process, const std::string &received) {
@@ -101,7 +122,7 @@ int main(int argc, char **argv)
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
         if (reporting) {
-            report("typed \"" + cEscaped(typed) + "\"");
+            report("typed \"" + cEscaped(typed) + "\" from" + hexBytes(received));
             if (session.terminal.linesEntered() != lines)
                 report("screen " + session.terminal.lastScreen());
         }
