@@ -60,7 +60,7 @@ class Road:
             self._start_demo_host()
             self._start_program()
         except BaseException:
-            self.__exit__(None, None, None)
+            self.__exit__(*sys.exc_info())
             raise
         return self
 
@@ -223,28 +223,25 @@ class Road:
     def _read_until(self, fd, done, what):
         text, deadline = "", time.monotonic() + STEP_TIMEOUT
         while not done(text):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([fd], [], [], left)[0]:
-                raise RoadFailure(f"timed out waiting for {what}")
-            chunk = os.read(fd, 256)
-            if not chunk:
-                raise RoadFailure(f"{what}: the process ended")
-            text += chunk.decode()
+            text += self._read_some(fd, deadline, what).decode()
         return text
 
     def _read_host_line(self, deadline, what):
-        fd = self._host.stdout.fileno()
         while b"\n" not in self._host_buffer:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([fd], [], [], left)[0]:
-                raise RoadFailure(f"timed out waiting for {what}")
-            chunk = os.read(fd, 4096)
-            if not chunk:
-                raise RoadFailure(f"the demo host ended while waiting for {what}")
-            self._host_buffer += chunk
+            self._host_buffer += self._read_some(self._host.stdout.fileno(), deadline, what)
         line, self._host_buffer = self._host_buffer.split(b"\n", 1)
         self._host_lines.append(line.decode(errors="replace"))
         self._host_log.append(self._host_lines[-1])
+
+    @staticmethod
+    def _read_some(fd, deadline, what):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise RoadFailure(f"timed out waiting for {what}")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise RoadFailure(f"the process ended while waiting for {what}")
+        return chunk
 
     def _wait(self, done, what):
         # For what no process reports (a file written, the clipboard taken): look again shortly.

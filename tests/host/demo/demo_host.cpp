@@ -7,10 +7,10 @@
 // commands "help", "attr", "lines" and "logout", typed as PC scan codes. With a reset time the
 // host drops the session's link then, so a program started with /AUTOEXIT ends by itself (the
 // headless run). With --report, standard output gets a line for each read of keys ("typed",
-// the characters decoded, C-escaped and quoted, "from" and the scan codes) and for each screen a line entered brings ("screen"
-// and its name, "banner" for a new login), so the road tests see what the host understood.
-// With --any-port the host listens on a free port instead of the program's default one, so
-// several runs go on at once.
+// the characters decoded, C-escaped and quoted, "from" and the scan codes) and one for each
+// screen a line entered brings ("screen" and its name, "banner" for a new login), so the road
+// tests see what the host understood. With --any-port the host listens on a free port instead
+// of the program's default one, so several runs go on at once.
 #include "CycleTestHost.h"
 #include "DemoTerminal.h"
 #include "ScanCodeDecoder.h"
