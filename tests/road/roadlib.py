@@ -129,11 +129,11 @@ class Road:
 
     def type(self, text):
         """Types text as key presses, one character at a time."""
-        self.xdotool("type", "--delay", "40", text)
+        self.xdotool("type", "--delay", "20", text)
 
     def key(self, *names):
         """Presses keys by their X names ("Return", "BackSpace", "shift+Insert")."""
-        self.xdotool("key", "--delay", "40", *names)
+        self.xdotool("key", "--delay", "20", *names)
 
     def type_line(self, text):
         self.type(text)
@@ -190,7 +190,8 @@ class Road:
     def screen_text(self):
         """The program's screen as text, through its own screen capture (File > Capture File)."""
         self._captures += 1
-        path = os.path.join(self.folder, f"capture-{self._captures}.txt")
+        # A short path to type; the capture is kept in the road's folder afterwards.
+        path = os.path.join(self._runtime, f"c{self._captures}.txt")
         self.key("alt+f", "f")
         dialog = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Capture File$").split()[0]
         self.xdotool("windowfocus", "--sync", dialog)
@@ -199,7 +200,8 @@ class Road:
         self.key("Return")
         self._wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the capture file")
         self.xdotool("windowfocus", "--sync", self.window)
-        with open(path, encoding="utf-8") as capture:
+        kept = shutil.move(path, os.path.join(self.folder, f"capture-{self._captures}.txt"))
+        with open(kept, encoding="utf-8") as capture:
             return capture.read()
 
     def expect_on_screen(self, text):
