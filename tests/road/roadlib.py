@@ -217,7 +217,10 @@ class Road:
     # --- helpers ------------------------------------------------------------------------
 
     def _run(self, argv, check=True):
-        result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        try:
+            result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise RoadFailure(f"{' '.join(argv)} did not finish within {STEP_TIMEOUT:g} s") from None
         if check and result.returncode != 0:
             raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
