@@ -12,7 +12,6 @@ function(orvex_add_gtest area target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
-  orvex_precompile_headers(${target} GTEST)
   target_compile_definitions(${target} PRIVATE
     ORVEXWS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEXWS_TEST_ROOT="${ORVEXWS_TEST_ROOT}")
