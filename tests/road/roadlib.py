@@ -116,7 +116,7 @@ class Road:
 
     def _start_program(self):
         self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
-        self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "DEMOHOST").split()[0]
+        self.window = self.wait_window("DEMOHOST")
         self.expect_screen("banner")
         # No window manager gives the focus: the program's window takes it, the pointer rests on it.
         self.xdotool("windowfocus", "--sync", self.window)
@@ -126,6 +126,10 @@ class Road:
 
     def xdotool(self, *args):
         return self._run(["xdotool", *args])
+
+    def wait_window(self, title):
+        """Waits for a shown window whose title matches the regular expression; its id."""
+        return self.xdotool("search", "--sync", "--onlyvisible", "--name", title).split()[0]
 
     def type(self, text):
         """Types text as key presses, one character at a time."""
@@ -193,7 +197,7 @@ class Road:
         # A short path to type; the capture is kept in the road's folder afterwards.
         path = os.path.join(self._runtime, f"c{self._captures}.txt")
         self.key("alt+f", "f")
-        dialog = self.xdotool("search", "--sync", "--onlyvisible", "--name", "^Capture File$").split()[0]
+        dialog = self.wait_window("^Capture File$")
         self.xdotool("windowfocus", "--sync", dialog)
         self.key("ctrl+a")
         self.type(path)
