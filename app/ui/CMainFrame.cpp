@@ -110,6 +110,8 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
         view->setPalette(palette);
     }
     m_view = view;
+    // The frame's focus goes on to the view: after a dialog the user types at the host again.
+    setFocusProxy(view);
     m_background = new FrameBackground(view, std::move(viewPixels));
     setCentralWidget(m_background);
     createMenuBar();
@@ -457,6 +459,9 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kCapture:
         OnCapture();
         break;
+    case cmd::kPaste:
+        OnEditPasteCmd();
+        break;
     case cmd::kModem:
     case cmd::kDialEntry:
         NotAvailableYet(Feature::Serial);
@@ -735,6 +740,13 @@ void CMainFrame::OnDisconnect()
     MessageTarget::killTimer(timer::kEmulationTest);
     if (m_session && AskEndSession(false))
         m_session->FinishConnection();
+}
+
+void CMainFrame::OnEditPasteCmd()
+{
+    // The view types the clipboard one character per step; the first step starts it.
+    if (m_terminalView && m_app.m_activity.FilterWhileBusy(wm::WM_EDITPASTE, true))
+        m_terminalView->EditPaste(0);
 }
 
 void CMainFrame::FinishSession(unsigned code)

@@ -212,6 +212,7 @@ private:
     bool AskEndSession(bool withText2006);
     void FinishSession(unsigned code);
     void OnDisconnect();
+    void OnEditPasteCmd();
     void closeFrame();
 
     COrvexwsAppCore &m_app;

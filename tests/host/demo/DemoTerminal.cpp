@@ -69,17 +69,21 @@ std::string DemoTerminal::lineEntered()
 {
     std::string line;
     line.swap(m_line);
+    ++m_linesEntered;
     switch (m_state) {
     case State::Account:
         m_typedAccount = lowerTrimmed(line);
         m_state = State::Password;
+        m_screen = "password";
         return PasswordPrompt();
     case State::Password:
         if (equalsNoCase(m_typedAccount, m_account) && line == m_password) {
             m_state = State::Command;
+            m_screen = "welcome";
             return WelcomeScreen(m_hostName, m_account);
         }
         m_state = State::Account;
+        m_screen = "refused";
         return LoginRefused() + LoginPrompt();
     case State::Command:
         return runCommand(lowerTrimmed(line));
@@ -89,6 +93,7 @@ std::string DemoTerminal::lineEntered()
 
 std::string DemoTerminal::runCommand(const std::string &command)
 {
+    m_screen = command.empty() ? "prompt" : command;
     if (command.empty())
         return Prompt(m_account);
     if (command == "help")
@@ -101,8 +106,10 @@ std::string DemoTerminal::runCommand(const std::string &command)
         return *stream;
     if (command == "logout") {
         m_state = State::Account;
+        m_screen = "banner";
         return Greeting();
     }
+    m_screen = "unknown";
     return UnknownCommand(command, m_account);
 }
 

@@ -20,6 +20,10 @@ public:
     // What the host writes for the typed bytes.
     std::string Receive(std::string_view typed);
     bool loggedIn() const { return m_state == State::Command; }
+    // The screen written for the last line entered: "password", "welcome", "refused", "prompt",
+    // the command's name, "banner" after a logout or "unknown".
+    const std::string &lastScreen() const { return m_screen; }
+    unsigned linesEntered() const { return m_linesEntered; }
 
 private:
     enum class State { Account, Password, Command };
@@ -28,8 +32,9 @@ private:
 
     std::string m_hostName, m_account, m_password;
     State m_state = State::Account;
-    std::string m_line, m_typedAccount;
+    std::string m_line, m_typedAccount, m_screen;
     bool m_lastWasCr = false;
+    unsigned m_linesEntered = 0;
 };
 
 } // namespace demohost

@@ -1,13 +1,19 @@
 // orvexws_demo_host: serves one demo session on 127.0.0.1 for `make run`.
 //
-//     orvexws_demo_host PROFILE.QPF [seconds [link-reset-after-seconds]]
+//     orvexws_demo_host [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]
 //
 // Writes the demo profile (host, port, account and its scrambled password), then serves until
 // the seconds are up. Each session runs the demo host program: a login, a prompt and the
-// commands "help", "attr", "lines" and "logout". With a reset time the host drops the
-// session's link then, so a program started with /AUTOEXIT ends by itself (the headless run).
+// commands "help", "attr", "lines" and "logout", typed as PC scan codes. With a reset time the
+// host drops the session's link then, so a program started with /AUTOEXIT ends by itself (the
+// headless run). With --report, standard output gets a line for each read of keys ("typed",
+// the characters decoded, C-escaped and quoted, "from" and the scan codes) and one for each
+// screen a line entered brings ("screen" and its name, "banner" for a new login), so the road
+// tests see what the host understood. With --any-port the host listens on a free port instead
+// of the program's default one, so several runs go on at once.
 #include "CycleTestHost.h"
 #include "DemoTerminal.h"
+#include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
 
 #include <chrono>
@@ -16,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -28,33 +35,98 @@ unsigned argSeconds(int argc, char **argv, int index, unsigned def)
     return argc > index ? unsigned(std::strtoul(argv[index], nullptr, 10)) : def;
 }
 
+// The host program of one host process: the keyboard it reads and the terminal it serves.
+struct DemoSession {
+    demohost::ScanCodeDecoder keyboard;
+    demohost::DemoTerminal terminal;
+};
+
+std::string cEscaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += {'\\', c};
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string hexBytes(std::string_view bytes)
+{
+    std::string out;
+    for (const char c : bytes) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c));
+        out += hex;
+    }
+    return out;
+}
+
+void report(const std::string &line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROFILE.QPF [seconds [link-reset-after-seconds]]\n", argv[0]);
+    bool reporting = false, anyPort = false, badFlag = false;
+    int flags = 0;
+    for (; flags + 1 < argc && std::string_view(argv[flags + 1]).starts_with("--"); ++flags) {
+        const std::string_view flag = argv[flags + 1];
+        reporting |= flag == "--report";
+        anyPort |= flag == "--any-port";
+        badFlag |= flag != "--report" && flag != "--any-port";
+    }
+    if (badFlag || argc - flags < 2) {
+        std::fprintf(stderr, "usage: %s [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]\n",
+                     argv[0]);
         return 2;
     }
+    argc -= flags;
+    argv += flags;
     const unsigned lifetime = argSeconds(argc, argv, 2, 600);
     const unsigned resetAfter = argSeconds(argc, argv, 3, 0);
 
     sessiontest::CycleTestHost::Options options;
-    options.port = kDemoPort;
+    options.port = anyPort ? 0 : kDemoPort;
     options.name = "DEMOHOST";
     options.lifetime = std::chrono::seconds(lifetime);
     // One host program per host process; the test host calls these on its own thread only.
-    std::map<int16_t, demohost::DemoTerminal> terminals;
-    auto terminalOf = [&terminals, name = options.name](int16_t process) -> demohost::DemoTerminal & {
-        return terminals.try_emplace(process, name, kAccount, kPassword).first->second;
+    std::map<int16_t, DemoSession> sessions;
+    auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
+        return sessions
+            .try_emplace(process, DemoSession{{}, demohost::DemoTerminal(name, kAccount, kPassword)})
+            .first->second;
     };
-    options.greeting = [&terminals, terminalOf](int16_t process) {
+    options.greeting = [&sessions, sessionOf, reporting](int16_t process) {
         // A link that comes back finds a new login, as a host's terminal line would.
-        terminals.erase(process);
-        return terminalOf(process).Greeting();
+        sessions.erase(process);
+        if (reporting)
+            report("screen banner");
+        return sessionOf(process).terminal.Greeting();
     };
-    options.reply = [terminalOf](int16_t process, const std::string &typed) {
-        return terminalOf(process).Receive(typed);
+    options.reply = [sessionOf, reporting](int16_t process, const std::string &received) {
+        DemoSession &session = sessionOf(process);
+        const std::string typed = session.keyboard.Decode(received);
+        const unsigned lines = session.terminal.linesEntered();
+        std::string written = session.terminal.Receive(typed);
+        if (reporting) {
+            report("typed \"" + cEscaped(typed) + "\" from" + hexBytes(received));
+            if (session.terminal.linesEntered() != lines)
+                report("screen " + session.terminal.lastScreen());
+        }
+        return written;
     };
     sessiontest::CycleTestHost host(options);
     if (!host.started()) {

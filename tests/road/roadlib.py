@@ -1,0 +1,272 @@
+"""The road tests' harness: the real orvexws against the demo host on a virtual X display.
+
+A road is a short script that opens a Road and acts as a user would:
+
+    with Road("login") as road:
+        road.type_line("DEMO")
+        road.expect_screen("password")
+
+Keys go through xdotool as real X11 key events, so they take Qt's xcb keyboard path like a
+user's. What happened is read back without OCR: the demo host reports each key it decoded and
+each screen it sent (orvexws_demo_host --report), and the program's screen is read through its
+own screen capture (File > Capture File, as text). Every Road starts its own Xvfb, demo host
+and program, and ends them all, whatever the road's outcome.
+"""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+# What a step may wait for under a loaded two-core CI machine before the road fails.
+STEP_TIMEOUT = 30.0
+# The exit code CTest reads as "skipped" (SKIP_RETURN_CODE): no virtual display here.
+SKIP = 77
+TOOLS = ("Xvfb", "xdotool", "xclip", "import")
+
+
+class RoadFailure(Exception):
+    pass
+
+
+class Road:
+    def __init__(self, name, build_dir=None):
+        self.name = name
+        self.build_dir = os.path.abspath(build_dir or os.environ["ORVEXWS_BINARY_DIR"])
+        self.bin = os.path.join(self.build_dir, "bin")
+        # Screenshots and captures stay in the build folder for a person to look at.
+        self.folder = os.path.join(self.build_dir, "road", name)
+        self._processes = []
+        self._host_lines = []  # read, not yet looked at
+        self._host_log = []  # all of them, for a failure's report
+        self._host_buffer = b""
+        self._captures = 0
+
+    # --- starting and ending ------------------------------------------------------------
+
+    def __enter__(self):
+        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        if missing:
+            print(f"road {self.name}: skipped, missing {' '.join(missing)}", file=sys.stderr)
+            sys.exit(SKIP)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+        try:
+            self._start_display()
+            self._start_demo_host()
+            self._start_program()
+        except BaseException:
+            self.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def __exit__(self, kind, value, trace):
+        # Last started, first ended: the program before the host, the display last.
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self._processes.clear()
+        if value is not None and not isinstance(value, SystemExit):
+            print(f"road {self.name}: {value}", file=sys.stderr)
+            print("demo host said:\n  " + "\n  ".join(self._host_log), file=sys.stderr)
+        shutil.rmtree(getattr(self, "_runtime", ""), ignore_errors=True)
+        return False
+
+    def _spawn(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, **kwargs)
+        self._processes.append(process)
+        return process
+
+    def _start_display(self):
+        self._runtime = tempfile.mkdtemp(prefix="orvexws-road.")
+        folder = self.folder
+        self.env = dict(
+            os.environ,
+            QT_QPA_PLATFORM="xcb",
+            XDG_CONFIG_HOME=os.path.join(folder, "config"),
+            XDG_DATA_HOME=os.path.join(folder, "data"),
+            XDG_CACHE_HOME=os.path.join(folder, "cache"),
+            XDG_RUNTIME_DIR=self._runtime,
+            ORVEXWS_MACHINE_DIR=os.path.join(folder, "machine"),
+        )
+        # Xvfb picks a free display number itself and writes it to the pipe when it is ready.
+        read_end, write_end = os.pipe()
+        self.env.pop("DISPLAY", None)
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                    pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = self._read_until(read_end, lambda text: text.endswith("\n"), "Xvfb to start")
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.strip()
+
+    def _start_demo_host(self):
+        self.profile = os.path.join(self.folder, "DEMO.QPF")
+        self._host = self._spawn([os.path.join(self.bin, "orvexws_demo_host"), "--report", "--any-port",
+                                  self.profile, "300"], stdout=subprocess.PIPE)
+        self.expect_host(lambda line: line.startswith("demo host: DEMOHOST"), "the demo host to start")
+
+    def _start_program(self):
+        self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
+        self.window = self.wait_window("DEMOHOST")
+        self.expect_screen("banner")
+        # No window manager gives the focus: the program's window takes it, the pointer rests on it.
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("mousemove", "--window", self.window, "200", "200")
+
+    # --- what a user does ---------------------------------------------------------------
+
+    def xdotool(self, *args):
+        return self._run(["xdotool", *args])
+
+    def wait_window(self, title):
+        """Waits for a shown window whose title matches the regular expression; its id."""
+        return self.xdotool("search", "--sync", "--onlyvisible", "--name", title).split()[0]
+
+    def type(self, text):
+        """Types text as key presses, one character at a time."""
+        self.xdotool("type", "--delay", "20", text)
+
+    def key(self, *names):
+        """Presses keys by their X names ("Return", "BackSpace", "shift+Insert")."""
+        self.xdotool("key", "--delay", "20", *names)
+
+    def type_line(self, text):
+        self.type(text)
+        self.key("Return")
+
+    def paste(self, text):
+        """Puts text on the clipboard and pastes it through the program's Edit > Paste."""
+        # -quiet keeps xclip in the foreground, serving the clipboard until the road ends.
+        clip = self._spawn(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        clip.stdin.write(text.encode())
+        clip.stdin.close()
+        self._wait(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
+                                          capture_output=True).stdout == text.encode(),
+                   "the clipboard to hold the text")
+        self.key("alt+e", "p")
+
+    def screenshot(self, name):
+        path = os.path.join(self.folder, name + ".png")
+        self._run(["import", "-window", "root", path])
+        return path
+
+    # --- what the road checks -----------------------------------------------------------
+
+    def expect_host(self, matches, what):
+        """Waits for a report line of the demo host that matches; returns it."""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            while self._host_lines:
+                line = self._host_lines.pop(0)
+                if matches(line):
+                    return line
+            self._read_host_line(deadline, what)
+
+    def expect_screen(self, name):
+        """Waits for the demo host to send the named screen; the keys it decoded on the way
+        are returned as one text."""
+        typed = []
+
+        def screen_or_typed(line):
+            if line.startswith("typed "):
+                typed.append(line[len('typed "'):line.rindex('"')])
+                return False
+            if line.startswith("screen "):
+                if line != "screen " + name:
+                    raise RoadFailure(f"the demo host sent screen {line[7:]!r}, not {name!r}; "
+                                      f"it read {''.join(typed)!r}")
+                return True
+            return False
+
+        self.expect_host(screen_or_typed, f"screen {name!r}")
+        return "".join(typed)
+
+    def screen_text(self):
+        """The program's screen as text, through its own screen capture (File > Capture File)."""
+        self._captures += 1
+        # A short path to type; the capture is kept in the road's folder afterwards.
+        path = os.path.join(self._runtime, f"c{self._captures}.txt")
+        self.key("alt+f", "f")
+        dialog = self.wait_window("^Capture File$")
+        self.xdotool("windowfocus", "--sync", dialog)
+        self.key("ctrl+a")
+        self.type(path)
+        self.key("Return")
+        self._wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the capture file")
+        self.xdotool("windowfocus", "--sync", self.window)
+        kept = shutil.move(path, os.path.join(self.folder, f"capture-{self._captures}.txt"))
+        with open(kept, encoding="utf-8") as capture:
+            return capture.read()
+
+    def expect_on_screen(self, text):
+        """Captures the screen until it shows text (the program may still be drawing)."""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            screen = self.screen_text()
+            if text in screen:
+                return screen
+            if time.monotonic() > deadline:
+                raise RoadFailure(f"the screen never showed {text!r}; it shows:\n{screen}")
+
+    # --- helpers ------------------------------------------------------------------------
+
+    def _run(self, argv, check=True):
+        try:
+            result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise RoadFailure(f"{' '.join(argv)} did not finish within {STEP_TIMEOUT:g} s") from None
+        if check and result.returncode != 0:
+            raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+        return result.stdout
+
+    def _read_until(self, fd, done, what):
+        text, deadline = "", time.monotonic() + STEP_TIMEOUT
+        while not done(text):
+            text += self._read_some(fd, deadline, what).decode()
+        return text
+
+    def _read_host_line(self, deadline, what):
+        while b"\n" not in self._host_buffer:
+            self._host_buffer += self._read_some(self._host.stdout.fileno(), deadline, what)
+        line, self._host_buffer = self._host_buffer.split(b"\n", 1)
+        self._host_lines.append(line.decode(errors="replace"))
+        self._host_log.append(self._host_lines[-1])
+
+    @staticmethod
+    def _read_some(fd, deadline, what):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            raise RoadFailure(f"timed out waiting for {what}")
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise RoadFailure(f"the process ended while waiting for {what}")
+        return chunk
+
+    def _wait(self, done, what):
+        # For what no process reports (a file written, the clipboard taken): look again shortly.
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while not done():
+            if time.monotonic() > deadline:
+                raise RoadFailure(f"timed out waiting for {what}")
+            time.sleep(0.05)
+
+
+def main(road):
+    """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    try:
+        with Road(name) as r:
+            road(r)
+    except RoadFailure:
+        sys.exit(1)
+    print(f"road {name}: passed")
