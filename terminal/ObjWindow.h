@@ -1,0 +1,86 @@
+// What a window object asks of the window that shows it, of the desktop around it and of the
+// remote GUI that registers its windows. The widget layer and the remote GUI implement these;
+// without a remote GUI the object delivers no events and finds no ancestors.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "terminal/CScreenBuf.h"
+#include "terminal/WMEvents.h"
+
+namespace terminal {
+
+class CWMObj;
+class CWSWnd;
+
+enum class WindowKind : uint8_t {
+    Other, TerminalWindow, TerminalView, FormView, Frame, Dialog, PushButton, CheckBox,
+    RadioButton, GroupBox, Static, Edit, ListView, ListBox, Tree, ComboBox, DateTime,
+    SpinButton, MessageBox, PictureBox, ImageList, Menu,
+};
+
+inline bool IsButtonKind(WindowKind k)
+{
+    return k == WindowKind::PushButton || k == WindowKind::CheckBox || k == WindowKind::RadioButton ||
+           k == WindowKind::GroupBox;
+}
+
+class ObjWindow {
+public:
+    virtual ~ObjWindow() = default;
+    virtual WindowKind kind() const = 0;
+    virtual bool isEnabled() const = 0;
+    virtual void setEnabled(bool on) = 0;
+    virtual void show(bool shown) = 0;
+    virtual void raise() {}
+    // True when the window holds the focus afterwards.
+    virtual bool setFocus() = 0;
+    virtual bool hasFocus() const = 0;
+    virtual std::string text() const = 0;
+    virtual std::optional<CellRect> screenRect() const = 0;
+    virtual void move(int x, int y) = 0;
+    // Buttons.
+    virtual int checkState() const { return 0; }
+    virtual void setChecked(bool) {}
+    virtual void postClick() {}
+    // Dialogs: the default push button's window number, none when there is none.
+    virtual std::optional<int> defaultButton() const { return std::nullopt; }
+    virtual void setDefaultButton(int /*wnr*/) {}
+    // The terminal window the window shows (itself, or the one inside a frame).
+    virtual CWSWnd *terminalWindow() { return nullptr; }
+    virtual void applyStyle(uint16_t /*flags*/) {}
+    // Whether the object's destruction destroys this window (terminal windows and frames go
+    // by themselves).
+    virtual bool ownedByObject() const { return true; }
+};
+
+class ObjDesktop {
+public:
+    virtual ~ObjDesktop() = default;
+    virtual ObjWindow *focusWindow() const { return nullptr; }
+    virtual void giveFocusBack(ObjWindow *window) { if (window) window->setFocus(); }
+    virtual void beep() {}
+    virtual KeyState keyState() const { return {}; }
+    // The mouse cursor in screen pixels.
+    virtual std::optional<std::pair<int, int>> cursorPos() const { return std::nullopt; }
+};
+
+// The remote GUI's side: its window registry, tab-stop search, event delivery and reports.
+class DwmServices {
+public:
+    virtual ~DwmServices() = default;
+    virtual CWMObj *LookupWindow(int32_t wnr) = 0;
+    // The tab stop with number tab in the form; may adjust tab (past the highest: 1).
+    virtual CWMObj *FindTabStopObj(CWMObj &form, int32_t &tab) = 0;
+    // Sends the record at once or queues it for the host; false when it was not taken.
+    virtual bool PostEvent(CWMObj &from, const DWMMSG &record) = 0;
+    virtual void ReportCmdError(std::string_view text) = 0;
+    // Shows the object's context menu at a screen point; the tracking's result.
+    virtual int TrackContextMenu(CWMObj & /*obj*/, int /*x*/, int /*y*/) { return 0; }
+};
+
+} // namespace terminal
