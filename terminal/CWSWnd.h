@@ -90,6 +90,7 @@ public:
     Cell CellAt(uint16_t col, uint16_t row) const { return m_buffer.GetCellOr(GetBlankCell(), col, row); }
     void CopyCellsFrom(const CWSWnd &other, CellRect cells, uint16_t col, uint16_t row);
     void EnableUpdate(bool live);
+    void RepaintAll() { repaint({0, 0, m_cols - 1, m_rows - 1}); }
     bool IsShowEnabled() const { return m_live; }
     void SetTitle(std::string_view title);
 

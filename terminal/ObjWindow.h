@@ -53,6 +53,11 @@ public:
     // The terminal window the window shows (itself, or the one inside a frame).
     virtual CWSWnd *terminalWindow() { return nullptr; }
     virtual void applyStyle(uint16_t /*flags*/) {}
+    // A host terminal window's frame: 0 none, 1 border, 2 border and sizing frame.
+    virtual void setFrameStyle(int /*code*/) {}
+    // A child terminal's scroll bars from the host's positions and totals; false when the
+    // window is no child terminal.
+    virtual bool setScrollState(uint16_t, uint16_t, uint16_t, uint16_t) { return false; }
     // Whether the object's destruction destroys this window (terminal windows and frames go
     // by themselves).
     virtual bool ownedByObject() const { return true; }
