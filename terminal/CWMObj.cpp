@@ -62,8 +62,6 @@ CWMObj::~CWMObj()
     m_bDying = true;
     for (CWMObj *child : m_sons)
         child->m_bDying = true;
-    if (m_ownedWnd && !m_ownedWnd->ownedByObject())
-        (void)m_ownedWnd.release(); // a frame or terminal window destroys itself
     // Leave the option ring so the siblings' links stay sound.
     m_pGroupPrev->m_pGroupNext = m_pGroupNext;
     m_pGroupNext->m_pGroupPrev = m_pGroupPrev;

@@ -58,9 +58,6 @@ public:
     // A child terminal's scroll bars from the host's positions and totals; false when the
     // window is no child terminal.
     virtual bool setScrollState(uint16_t, uint16_t, uint16_t, uint16_t) { return false; }
-    // Whether the object's destruction destroys this window (terminal windows and frames go
-    // by themselves).
-    virtual bool ownedByObject() const { return true; }
 };
 
 class ObjDesktop {
