@@ -59,6 +59,7 @@ int CWSWndEx::WriteText(std::string_view text)
     m_pMapper->SetWrapMode(true);
     m_pMapper->SetAlignWord(kJustified);
     m_pMapper->SetTextColor(kTextGreen);
+    m_pMapper->SetBkColor(0); // the window's own black
     m_pMapper->OutText({reinterpret_cast<const uint8_t *>(text.data()), text.size()}, &painter);
     m_pMapper->FlushLine(false);
     m_pMapper->SetDC(nullptr);
