@@ -229,6 +229,49 @@ CWMObj *CWMObj::FindChildAt(int x, int y) const
     return nullptr;
 }
 
+namespace {
+CellRect toHostUnits(const CellRect &pixels)
+{
+    if (DwmServices *dwm = CWMObj::remoteGui())
+        if (std::optional<CellRect> scaled = dwm->ScaleRect(pixels))
+            return *scaled;
+    return {pixels.left / kObjCellWidth, pixels.top / kObjCellHeight, pixels.right / kObjCellWidth,
+            pixels.bottom / kObjCellHeight};
+}
+} // namespace
+
+int CWMObj::GetPosPart(int part) const
+{
+    const std::optional<CellRect> window = windowScreenRect();
+    if (!window || part < 1 || part > 4)
+        return -1;
+    const CellRect *cells = GetCellRectPtr();
+    const CellRect r = m_nType != wCLASS_FORM && cells ? *cells : toHostUnits(*window);
+    switch (part) {
+    case 1: return r.top;
+    case 2: return r.left;
+    case 3: return r.right - r.left;
+    default: return r.bottom - r.top;
+    }
+}
+
+int CWMObj::SetPosPart(int part, int value)
+{
+    CellRect &c = m_rcCells;
+    const int width = c.right - c.left, height = c.bottom - c.top;
+    switch (part) {
+    case 1: c.top = value, c.bottom = value + height; break;
+    case 2: c.left = value, c.right = value + width; break;
+    case 3: c.right = c.left + value; break;
+    case 4: c.bottom = c.top + value; break;
+    default: return 0;
+    }
+    if (m_pWnd && g_remoteGui)
+        if (std::optional<CellRect> pixels = g_remoteGui->CalcChildRect(m_nFatherWnr, m_nType, c))
+            m_pWnd->place(*pixels);
+    return 0;
+}
+
 std::string CWMObj::Describe(bool longForm, std::string_view prefix) const
 {
     char text[400];

@@ -108,6 +108,11 @@ public:
     };
     // The cell placement, corrected by how far the user moved or sized the window since.
     CellPlacement GetCellRect() const;
+    // Part 1 top, 2 left, 3 width, 4 height of the rectangle in host units; -1 without a window
+    // or for another part.
+    int GetPosPart(int part) const;
+    // Changes the cell rectangle (top and left keep the size) and places the window there.
+    int SetPosPart(int part, int value);
 
     std::string Describe(bool longForm, std::string_view prefix = {}) const;
 

@@ -43,6 +43,8 @@ public:
     virtual std::string text() const = 0;
     virtual std::optional<CellRect> screenRect() const = 0;
     virtual void move(int x, int y) = 0;
+    // The window's normal placement in its parent's client pixels.
+    virtual void place(const CellRect & /*pixels*/) {}
     // Buttons.
     virtual int checkState() const { return 0; }
     virtual void setChecked(bool) {}
@@ -81,6 +83,14 @@ public:
     // Sends the record at once or queues it for the host; false when it was not taken.
     virtual bool PostEvent(CWMObj &from, const DWMMSG &record) = 0;
     virtual void ReportCmdError(std::string_view text) = 0;
+    // A screen rectangle in host units; none: one cell is 8 by 16 pixels.
+    virtual std::optional<CellRect> ScaleRect(const CellRect & /*screenPixels*/) { return std::nullopt; }
+    // The window rectangle, in its parent's client pixels, of an object of the type placed at
+    // the cells under the parent.
+    virtual std::optional<CellRect> CalcChildRect(int32_t /*parentNumber*/, int32_t /*type*/, const CellRect & /*cells*/)
+    {
+        return std::nullopt;
+    }
     // Shows the object's context menu at a screen point; the tracking's result.
     virtual int TrackContextMenu(CWMObj & /*obj*/, int /*x*/, int /*y*/) { return 0; }
 };

@@ -81,6 +81,12 @@ void QtObjWindow::move(int x, int y)
         m_widget->move(x, y);
 }
 
+void QtObjWindow::place(const CellRect &p)
+{
+    if (m_widget)
+        m_widget->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+}
+
 int QtObjWindow::checkState() const
 {
     auto *button = qobject_cast<QAbstractButton *>(m_widget.data());

@@ -32,6 +32,7 @@ public:
     std::string text() const override;
     std::optional<CellRect> screenRect() const override;
     void move(int x, int y) override;
+    void place(const CellRect &pixels) override;
     int checkState() const override;
     void setChecked(bool on) override;
     void postClick() override;

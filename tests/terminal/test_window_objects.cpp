@@ -46,6 +46,7 @@ struct FakeWindow : ObjWindow {
     std::string text() const override { return caption; }
     std::optional<CellRect> screenRect() const override { return rect; }
     void move(int, int) override {}
+    void place(const CellRect &pixels) override { rect = pixels; }
     int checkState() const override { return checked; }
     void setChecked(bool on) override { checked = on; }
     void postClick() override { ++clicks; }
@@ -78,6 +79,10 @@ struct FakeDwm : DwmServices {
         return true;
     }
     void ReportCmdError(std::string_view text) override { reports.emplace_back(text); }
+    std::optional<CellRect> CalcChildRect(int32_t, int32_t, const CellRect &c) override
+    {
+        return CellRect{c.left * 8, c.top * 16, c.right * 8, c.bottom * 16};
+    }
 };
 
 // A callback command for an event of a window, with the golden command's other fields.
@@ -202,6 +207,31 @@ TEST_F(WindowObjectTest, RecordsMatchTheHostLayout)
     button.SetEventsOn(true);
     button.MarkDying();
     EXPECT_EQ(button.FireEvent(wEVENT_Click, nullptr), 0);
+}
+
+TEST_F(WindowObjectTest, PositionPartsInHostUnits)
+{
+    CWMObj &form = makeForm(1);
+    const CellRect cells{5, 3, 15, 5}; // column 5, row 3, width 10, height 2
+    CWMObj edit(3, wCLASS_TEXT_BOX, &cells, 0);
+    EXPECT_EQ(edit.GetPosPart(4), -1); // no window yet
+    FakeWindow window(desk, WindowKind::Edit);
+    edit.SetWnd(&window);
+    form.AddChild(&edit);
+    EXPECT_EQ(edit.SetPosPart(4, 4), 0);
+    EXPECT_EQ(edit.GetPosPart(1), 3);
+    EXPECT_EQ(edit.GetPosPart(2), 5);
+    EXPECT_EQ(edit.GetPosPart(3), 10);
+    EXPECT_EQ(edit.GetPosPart(4), 4);
+    EXPECT_EQ(edit.GetPosPart(5), -1);
+    // Placed at once.
+    EXPECT_EQ(window.rect.left, 40);
+    EXPECT_EQ(window.rect.top, 48);
+    EXPECT_EQ(window.rect.right, 120);
+    EXPECT_EQ(window.rect.bottom, 112);
+    EXPECT_EQ(edit.SetPosPart(2, 7), 0);
+    EXPECT_EQ(edit.GetPosPart(3), 10); // moving keeps the size
+    form.RemoveChild(&edit);
 }
 
 TEST_F(WindowObjectTest, InputEventsLeaveNavigationKeysToTheControl)
