@@ -60,8 +60,13 @@ CWMObj::CWMObj(int32_t wnr, int32_t type, const CellRect *cells, uint32_t create
 CWMObj::~CWMObj()
 {
     m_bDying = true;
-    for (CWMObj *child : m_sons)
+    // Neither the parent nor the children keep a pointer to this object.
+    if (m_pFather)
+        std::erase(m_pFather->m_sons, this);
+    for (CWMObj *child : m_sons) {
         child->m_bDying = true;
+        child->m_pFather = nullptr;
+    }
     // Leave the option ring so the siblings' links stay sound.
     m_pGroupPrev->m_pGroupNext = m_pGroupNext;
     m_pGroupNext->m_pGroupPrev = m_pGroupPrev;
@@ -71,6 +76,9 @@ int CWMObj::AddChild(CWMObj *child)
 {
     if (std::find(m_sons.begin(), m_sons.end(), child) == m_sons.end())
         m_sons.push_back(child);
+    if (child->m_pFather && child->m_pFather != this)
+        std::erase(child->m_pFather->m_sons, child);
+    child->m_pFather = this;
     child->m_nFatherWnr = m_nWnr;
     return 1;
 }
@@ -78,6 +86,8 @@ int CWMObj::AddChild(CWMObj *child)
 int CWMObj::RemoveChild(CWMObj *child)
 {
     std::erase(m_sons, child);
+    if (child->m_pFather == this)
+        child->m_pFather = nullptr;
     child->m_nFatherWnr = 0;
     return 1;
 }

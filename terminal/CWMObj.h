@@ -204,6 +204,7 @@ private:
     void collectMnemonics(char ch, std::vector<CWMObj *> &matches) const;
 
     CWMObj *m_pOwner = this;
+    CWMObj *m_pFather = nullptr; // whose children list holds this object
     ObjWindow *m_pWnd = nullptr;
     std::unique_ptr<ObjWindow> m_ownedWnd;
     bool m_bDying = false;

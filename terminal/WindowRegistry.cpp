@@ -103,10 +103,10 @@ CWMObj *WindowRegistry::FindChild(int32_t number, FindMode mode)
     case FindMode::Select:
     case FindMode::SelectInPlace: {
         m_bSelectingChild = true;
+        SetOutWnd(*obj);
         if (mode == FindMode::Select && number == 0) {
             HideAllChildren();
         } else {
-            SetOutWnd(*obj);
             if (ObjWindow *w = obj->GetWnd()) {
                 w->setFocus();
                 if (mode == FindMode::Select)
@@ -197,15 +197,17 @@ int32_t WindowRegistry::OpenChild(const OpenParams &p)
         ResizeChild(number, cells);
         return number;
     }
-    auto obj = std::make_unique<CWMObj>(number, wCLASS_GENERIC, &cells, 0);
     if (!opensWindow(p.type)) {
         char text[80];
         std::snprintf(text, sizeof text, "Unsupported class=%d (0x%04x)", int(p.type), unsigned(p.type));
         m_host.ShowWndError(text);
         return -1;
     }
+    auto obj = std::make_unique<CWMObj>(number, wCLASS_GENERIC, &cells, 0);
+    OpenParams numbered = p;
+    numbered.number = number;
     ObjWindow *parentWindow = isView(*parent) ? nullptr : parent->GetWnd();
-    std::unique_ptr<ObjWindow> window = m_host.CreateChildWindow(p, cells, parentWindow);
+    std::unique_ptr<ObjWindow> window = m_host.CreateChildWindow(numbered, cells, parentWindow);
     if (!window) {
         ReportWndError(kWndErrCreate, number);
         return -1;

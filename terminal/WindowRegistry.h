@@ -52,8 +52,8 @@ public:
     virtual CWMObj &viewObject() = 0;
     virtual CWSWnd &viewTerminal() = 0;
     virtual bool mainFrameExists() const { return true; }
-    // The window of a new entry by its type code, inside the parent's window (none: the
-    // view); null when it could not be made.
+    // The window of a new entry by its type code (the number resolved), inside the parent's
+    // window (none: the view); null when it could not be made.
     virtual std::unique_ptr<ObjWindow> CreateChildWindow(const OpenParams &params, CellRect cells,
                                                          ObjWindow *parentWindow) = 0;
     // A cell position of the view in its client pixels.
@@ -111,6 +111,8 @@ public:
     void KillChildren(bool thisToo);
     void SetOutWnd(CWMObj &obj);
     CWSWnd *outputWindow() const { return m_active; }
+    // While a selection runs, the focus it moves is no user's choice of output window.
+    bool selectingChild() const { return m_bSelectingChild; }
     void RemoveFromRegistry(CWMObj &obj);
     bool IsChildWnd(const ObjWindow *window) const;
     size_t size() const { return m_children.size(); }

@@ -193,7 +193,7 @@ std::unique_ptr<ObjWindow> ViewWindows::createFrame(const OpenParams &params, Ce
     if (params.type == wCLASS_FORM)
         frame->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     auto *son = new CSonWnd(m_view, uint16_t(cells.right - cells.left), uint16_t(cells.bottom - cells.top),
-                            uint32_t(params.number < 0 ? 0 : params.number), frame);
+                            uint32_t(params.number), frame);
     son->Setup(m_view.renderer().GetLogFont());
     frame->setFixedSize(son->size());
     frame->move(m_view.mapToGlobal(pixelsOf(cells).topLeft()));

@@ -16,11 +16,11 @@ struct HostWindow : ObjWindow {
     bool shown = true, focused = false;
     int frame = -1, moves = 0;
     int *destroyed;
-    HostWindow(WindowKind kind, CellRect cells, int *counter) : k(kind), destroyed(counter)
+    HostWindow(WindowKind kind, CellRect cells, int32_t number, int *counter) : k(kind), destroyed(counter)
     {
         if (kind == WindowKind::TerminalWindow)
             terminal = std::make_unique<CWSWnd>(uint16_t(cells.right - cells.left),
-                                                uint16_t(cells.bottom - cells.top), 0);
+                                                uint16_t(cells.bottom - cells.top), uint32_t(number));
     }
     ~HostWindow() override { ++*destroyed; }
     WindowKind kind() const override { return k; }
@@ -57,7 +57,7 @@ struct FakeHost : RegistryHost {
         const WindowKind kind = p.type == wCLASS_GENERIC ? WindowKind::TerminalWindow
                                 : p.type == wCLASS_LABEL ? WindowKind::Static
                                                          : WindowKind::PushButton;
-        return std::make_unique<HostWindow>(kind, cells, &destroyed);
+        return std::make_unique<HostWindow>(kind, cells, p.number, &destroyed);
     }
     std::pair<int, int> CellToPixels(int col, int row) const override { return {col * 8, row * 16}; }
     bool ResizeScreenKeepFrame(uint16_t cols, uint16_t rows) override
@@ -115,6 +115,7 @@ TEST_F(RegistryTest, OpenByNumber)
     EXPECT_EQ(registry.OpenChild(open(2, 0, 0, 10, 5)), 2);
     EXPECT_EQ(registry.OpenChild(open(4, 0, 0, 10, 5)), 4);
     EXPECT_EQ(registry.OpenChild(open(-1, 0, 0, 10, 5)), 3); // the first free number
+    EXPECT_EQ(registry.GetChildTermWnd(3)->windowNumber(), 3u);
     EXPECT_EQ(registry.size(), 5u);
 
     // An open number is resized, not opened again.
