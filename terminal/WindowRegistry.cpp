@@ -557,8 +557,14 @@ int32_t WindowRegistry::RunWindowCommand(uint16_t command, std::span<uint8_t> pa
         m_host.SetMousePos(std::clamp(*col - 1, 0, int(s.cols) - 1), std::clamp(*row - 1, 0, int(s.rows) - 1));
         return 0;
     }
-    case cwEnable:
-        return terminalOf() ? 0 : -1;
+    case cwEnable: {
+        CWSWnd *t = terminalOf();
+        const auto request = arg16(packet, 18);
+        if (!t || !request)
+            return -1;
+        t->SetFrameOptions(uint16_t(*request));
+        return 0;
+    }
     case cwScreen: {
         const auto [cols, rows] = m_host.displayCells();
         if (!answer16(packet, 18, rows) || !answer16(packet, 16, cols))

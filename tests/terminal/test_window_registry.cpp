@@ -228,6 +228,11 @@ TEST_F(RegistryTest, CopyFrameAndAnswers)
     EXPECT_EQ(frame->frame, 1);
     EXPECT_EQ(src.attrMap()[0], 5 << 4 | 0x08 | 2); // background 5, intense foreground 2
 
+    EXPECT_EQ(run(cwEnable, {1, 0x0300 | 0x01}), 0); // bits 0 and 1: on, off
+    EXPECT_EQ(src.frameOptions(), 0x0D);
+    EXPECT_EQ(run(cwEnable, {1, 0x0020}), 0); // all eight
+    EXPECT_EQ(src.frameOptions(), 0x20);
+
     EXPECT_EQ(run(cwDevice, {}), 37);
     EXPECT_EQ(run(cwChild, {}), 0);
     EXPECT_EQ(run(cwSetList, {1}), -1);
