@@ -1,5 +1,7 @@
 #include "terminal/ui/CSonWnd.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <array>
@@ -146,6 +148,9 @@ void CSonWnd::resizeEvent(QResizeEvent *)
 }
 
 void CSonWnd::moveEvent(QMoveEvent *) { m_rcPos = geometry(); }
+
+void CSonWnd::keyPressEvent(QKeyEvent *event) { QCoreApplication::sendEvent(&m_view, event); }
+void CSonWnd::keyReleaseEvent(QKeyEvent *event) { QCoreApplication::sendEvent(&m_view, event); }
 
 void CSonWnd::paintEvent(QPaintEvent *)
 {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStyle>
 
 #include "UiTestSupport.h"
@@ -93,6 +94,16 @@ TEST_F(ChildWindows, ChildTerminalDrivenByAStream)
         for (int x = 0; x < 14 * view.cellSize().width(); ++x)
             dark += qGray(grab.pixel(x, y)) < 80;
     EXPECT_GT(dark, 40); // the first row's text
+
+    // Keys typed in the child reach the host as the view's would.
+    host.sent.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 30 + 8, 'a', 0, "a");
+    QCoreApplication::sendEvent(&view, &press);
+    const std::vector<uint8_t> fromView = host.sent;
+    host.sent.clear();
+    QCoreApplication::sendEvent(child, &press);
+    EXPECT_FALSE(fromView.empty());
+    EXPECT_EQ(host.sent, fromView);
 
     // The host's size: buffer and window follow it.
     auto packet = command({1, 0, 0, 40, 8});
