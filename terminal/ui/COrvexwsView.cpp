@@ -97,6 +97,10 @@ void COrvexwsView::PutChar(uint8_t c)
         PrintChars({&c, 1});
         return;
     }
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.PutChar(c);
+        return;
+    }
     if (m_bStatusMode && c >= 0x20) {
         FlushOutput(0);
         writeStatusChars({&c, 1});
@@ -113,6 +117,10 @@ void COrvexwsView::PutText(std::span<const uint8_t> run)
         PrintChars(run);
         return;
     }
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.PutText(run);
+        return;
+    }
     if (m_bStatusMode) {
         FlushOutput(0);
         writeStatusChars(run);
@@ -123,15 +131,29 @@ void COrvexwsView::PutText(std::span<const uint8_t> run)
 
 void COrvexwsView::ExecCommand(int command, EmuData &block)
 {
-    // Only the view is an output window until the host opens children.
     if (m_host.serialLine() && m_wMute && command > 0 && command < kCommandCount &&
         (runsOnOutputWindow(command) || commandTable()[size_t(command)].muted))
         return;
+    CWSWnd &out = outputWindow();
+    if (&out != this && command > 0 && command < kCommandCount && runsOnOutputWindow(command)) {
+        out.ExecCommand(command, block);
+        return;
+    }
     CWSWnd::ExecCommand(command, block);
+}
+
+CWSWnd &COrvexwsView::outputWindow()
+{
+    CWSWnd *out = m_windows ? m_windows->registry().outputWindow() : nullptr;
+    return out ? *out : *this;
 }
 
 void COrvexwsView::FlushOutput(int flag)
 {
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.FlushOutput(flag);
+        return;
+    }
     CWSWnd::FlushOutput(flag);
     if (flag == 1)
         paintPending();

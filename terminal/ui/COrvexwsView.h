@@ -155,6 +155,8 @@ public:
 
     // The windows the host opens on the view by number, and the window commands they run.
     WindowRegistry &windows() { return m_windows->registry(); }
+    // The window the host's output goes to: the view, or the child the host selected.
+    CWSWnd &outputWindow();
     int32_t RunWindowCommand(uint16_t command, std::span<uint8_t> packet)
     {
         return windows().RunWindowCommand(command, packet);

@@ -117,6 +117,33 @@ TEST_F(ChildWindows, ChildTerminalDrivenByAStream)
     EXPECT_EQ(view.windows().size(), 1u);
 }
 
+TEST_F(ChildWindows, TheSelectedChildTakesTheHostsOutput)
+{
+    CSonWnd *child = openChild(3, 20, 3);
+    ASSERT_NE(child, nullptr);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    auto play = [&](std::string_view bytes) {
+        engine.Emulate({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, &view);
+        view.FlushOutput(1);
+    };
+    play("to the view");
+    auto packet = command({3, 1});
+    EXPECT_EQ(view.RunWindowCommand(cwSelect, packet), 0);
+    EXPECT_EQ(&view.outputWindow(), child);
+    EXPECT_EQ(view.RunWindowCommand(cwGetWindow, packet), 4);
+    play("\x1B=\x21\x22to the child"); // cursor to row 1, column 2
+    EXPECT_EQ(rowText(child->buffer(), 1, 2, 12), "to the child");
+    EXPECT_EQ(rowText(view.buffer(), 0, 0, 11), "to the view");
+    EXPECT_EQ(rowText(view.buffer(), 1, 0, 6), "      ");
+
+    packet = command({0, 1});
+    EXPECT_EQ(view.RunWindowCommand(cwSelect, packet), 0);
+    EXPECT_EQ(&view.outputWindow(), static_cast<CWSWnd *>(&view));
+    play(" again");
+    EXPECT_EQ(rowText(view.buffer(), 0, 0, 17), "to the view again");
+}
+
 TEST_F(ChildWindows, ScrollBarsTalkToTheHost)
 {
     CSonWnd *child = openChild(2, 20, 4);
