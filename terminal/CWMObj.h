@@ -108,8 +108,8 @@ public:
     };
     // The cell placement, corrected by how far the user moved or sized the window since.
     CellPlacement GetCellRect() const;
-    // Part 1 top, 2 left, 3 width, 4 height of the rectangle in host units; -1 without a window
-    // or for another part.
+    // The rectangle's top (1), left (2), width (3) or height (4) in host units; -1 without a
+    // window or for another number.
     int GetPosPart(int part) const;
     // Changes the cell rectangle (top and left keep the size) and places the window there.
     int SetPosPart(int part, int value);

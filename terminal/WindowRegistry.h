@@ -113,6 +113,7 @@ public:
     CWSWnd *outputWindow() const { return m_active; }
     // While a selection runs, the focus it moves is no user's choice of output window.
     bool selectingChild() const { return m_bSelectingChild; }
+    bool showWndErrors() const { return m_bShowWndErrors; }
     void RemoveFromRegistry(CWMObj &obj);
     bool IsChildWnd(const ObjWindow *window) const;
     size_t size() const { return m_children.size(); }
@@ -136,7 +137,7 @@ private:
     std::map<int32_t, Entry> m_children;
     CWSWnd *m_active;
     bool m_bSelectingChild = false;
-    bool m_bShowWndErrors = false;
+    bool m_bShowWndErrors = false; // the host's choice; every error is shown whatever it is
 };
 
 } // namespace terminal
