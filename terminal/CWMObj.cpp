@@ -1,8 +1,11 @@
-// The window object record: tree, option rings, pointer, styles and cell placement.
+// The window object record: tree, option rings, pointer, styles, cell placement and the
+// window behind it. Events, callbacks and keyboard navigation are in WMObjEvents.cpp.
 #include "terminal/CWMObj.h"
 
 #include <algorithm>
 #include <cstdio>
+
+#include "terminal/CWSWnd.h"
 
 namespace terminal {
 
@@ -28,7 +31,15 @@ constexpr ClassName kClassNames[] = {
     {wCLASS_PANEL, "wCLASS_PANEL"},       {wCLASS_DATE_TIME, "wCLASS_DATE_TIME"},
     {wCLASS_IP_ADDRESS, "wCLASS_IP_ADDRESS"}, {wCLASS_TOOL_BAR, "wCLASS_TOOL_BAR"},
 };
+DwmServices *g_remoteGui = nullptr;
+ObjDesktop g_noDesktop;
+ObjDesktop *g_desktop = &g_noDesktop;
 } // namespace
+
+void CWMObj::SetRemoteGui(DwmServices *dwm) { g_remoteGui = dwm; }
+DwmServices *CWMObj::remoteGui() { return g_remoteGui; }
+void CWMObj::SetDesktop(ObjDesktop *desktop) { g_desktop = desktop ? desktop : &g_noDesktop; }
+ObjDesktop &CWMObj::desktop() { return *g_desktop; }
 
 std::string_view GetWClassName(int32_t type)
 {
@@ -43,10 +54,19 @@ CWMObj::CWMObj(int32_t wnr, int32_t type, const CellRect *cells, uint32_t create
 {
     if (cells)
         m_rcCells = *cells;
+    SetupEvents();
 }
 
 CWMObj::~CWMObj()
 {
+    m_bDying = true;
+    // Neither the parent nor the children keep a pointer to this object.
+    if (m_pFather)
+        std::erase(m_pFather->m_sons, this);
+    for (CWMObj *child : m_sons) {
+        child->m_bDying = true;
+        child->m_pFather = nullptr;
+    }
     // Leave the option ring so the siblings' links stay sound.
     m_pGroupPrev->m_pGroupNext = m_pGroupNext;
     m_pGroupNext->m_pGroupPrev = m_pGroupPrev;
@@ -56,6 +76,9 @@ int CWMObj::AddChild(CWMObj *child)
 {
     if (std::find(m_sons.begin(), m_sons.end(), child) == m_sons.end())
         m_sons.push_back(child);
+    if (child->m_pFather && child->m_pFather != this)
+        std::erase(child->m_pFather->m_sons, child);
+    child->m_pFather = this;
     child->m_nFatherWnr = m_nWnr;
     return 1;
 }
@@ -63,6 +86,8 @@ int CWMObj::AddChild(CWMObj *child)
 int CWMObj::RemoveChild(CWMObj *child)
 {
     std::erase(m_sons, child);
+    if (child->m_pFather == this)
+        child->m_pFather = nullptr;
     child->m_nFatherWnr = 0;
     return 1;
 }
@@ -114,9 +139,10 @@ int CWMObj::SetStyleFlags(uint16_t request)
     if (flags == m_wStyle)
         return 0;
     m_wStyle = flags;
-    if (!hasWindow())
+    if (!m_pWnd)
         return 1;
-    applyStyle(flags);
+    m_pWnd->applyStyle(flags);
+    m_pWnd->setEnabled(!(flags & kStyleDisabled));
     return 0;
 }
 
@@ -146,10 +172,120 @@ CWMObj::CellPlacement CWMObj::GetCellRect() const
     return {window->right - window->left, window->bottom - window->top, window->left, window->top};
 }
 
+std::optional<CellRect> CWMObj::windowScreenRect() const
+{
+    return m_pWnd ? m_pWnd->screenRect() : std::nullopt;
+}
+
+void CWMObj::SetWnd(ObjWindow *window)
+{
+    m_ownedWnd.reset();
+    m_pWnd = window;
+}
+
+void CWMObj::SetWnd(std::unique_ptr<ObjWindow> window)
+{
+    m_ownedWnd = std::move(window);
+    m_pWnd = m_ownedWnd.get();
+}
+
+CWSWnd *CWMObj::GetWSWnd()
+{
+    if (CWSWnd *own = ownTerminal())
+        return own;
+    return m_pWnd ? m_pWnd->terminalWindow() : nullptr;
+}
+
+namespace {
+bool isFormWindow(const CWMObj &o)
+{
+    return o.HasWnd() && (o.windowKind() == WindowKind::Frame || o.windowKind() == WindowKind::Dialog);
+}
+} // namespace
+
+CWMObj *CWMObj::GetFormObj(bool formsOnly) const
+{
+    // The walk is bounded: a parent chain that loops back ends it.
+    int32_t parent = m_nFatherWnr;
+    for (int steps = 0; g_remoteGui && parent != 0 && steps < 4096; ++steps) {
+        CWMObj *ancestor = g_remoteGui->LookupWindow(parent);
+        if (!ancestor || ancestor->m_nWnr == 0)
+            break;
+        if (ancestor->HasWnd() && (!formsOnly || isFormWindow(*ancestor)))
+            return ancestor;
+        parent = ancestor->m_nFatherWnr;
+    }
+    return isFormWindow(*this) ? const_cast<CWMObj *>(this) : nullptr;
+}
+
+int32_t CWMObj::GetFormNumber() const
+{
+    const CWMObj *form = GetFormObj(true);
+    return form ? form->m_nWnr : 0;
+}
+
+CWMObj *CWMObj::FindChildAt(int x, int y) const
+{
+    for (CWMObj *child : m_sons) {
+        const int32_t t = child->m_nType;
+        if (t == wCLASS_IMAGE_LIST || t == wCLASS_DIP || t == wCLASS_MENU || t == wCLASS_CONTEXT_MENU)
+            continue;
+        const std::optional<CellRect> r = child->windowScreenRect();
+        if (!r || x < r->left || x >= r->right || y < r->top || y >= r->bottom)
+            continue;
+        CWMObj *deeper = child->FindChildAt(x, y);
+        return deeper ? deeper : child;
+    }
+    return nullptr;
+}
+
+namespace {
+CellRect toHostUnits(const CellRect &pixels)
+{
+    if (DwmServices *dwm = CWMObj::remoteGui())
+        if (std::optional<CellRect> scaled = dwm->ScaleRect(pixels))
+            return *scaled;
+    return {pixels.left / kObjCellWidth, pixels.top / kObjCellHeight, pixels.right / kObjCellWidth,
+            pixels.bottom / kObjCellHeight};
+}
+} // namespace
+
+int CWMObj::GetPosPart(int part) const
+{
+    const std::optional<CellRect> window = windowScreenRect();
+    if (!window || part < 1 || part > 4)
+        return -1;
+    const CellRect *cells = GetCellRectPtr();
+    const CellRect r = m_nType != wCLASS_FORM && cells ? *cells : toHostUnits(*window);
+    switch (part) {
+    case 1: return r.top;
+    case 2: return r.left;
+    case 3: return r.right - r.left;
+    default: return r.bottom - r.top;
+    }
+}
+
+int CWMObj::SetPosPart(int part, int value)
+{
+    CellRect &c = m_rcCells;
+    const int width = c.right - c.left, height = c.bottom - c.top;
+    switch (part) {
+    case 1: c.top = value, c.bottom = value + height; break;
+    case 2: c.left = value, c.right = value + width; break;
+    case 3: c.right = c.left + value; break;
+    case 4: c.bottom = c.top + value; break;
+    default: return 0;
+    }
+    if (m_pWnd && g_remoteGui)
+        if (std::optional<CellRect> pixels = g_remoteGui->CalcChildRect(m_nFatherWnr, m_nType, c))
+            m_pWnd->place(*pixels);
+    return 0;
+}
+
 std::string CWMObj::Describe(bool longForm, std::string_view prefix) const
 {
     char text[400];
-    const std::string title = windowText();
+    const std::string title = m_pWnd ? m_pWnd->text() : std::string();
     const std::string cls(GetWClassName(m_nType));
     if (longForm)
         std::snprintf(text, sizeof text, "wnr=%u tab=%u (%s)\ntype=%s - %s", unsigned(m_nWnr),

@@ -1,16 +1,22 @@
 // The record the host knows a window by: window number, tab number, type code, parent and
-// children, option-group ring, style flags, mouse pointer, status-line text and cell placement.
+// children, option-group ring, style flags, mouse pointer, status-line text and cell placement,
+// the events it offers with the host's callbacks, and the keyboard navigation of forms (tab
+// order, option groups, accelerator characters, default buttons).
 // The terminal view is window 0; the remote GUI's forms and controls build on the same record.
-// No widgets: the window that shows the object answers the few questions of geometry.
+// No widgets: the window that shows the object (ObjWindow) answers what the object asks.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "terminal/CScreenBuf.h"
+#include "terminal/ObjWindow.h"
+#include "terminal/WMEvents.h"
 
 namespace terminal {
 
@@ -65,6 +71,7 @@ public:
     int32_t tabNumber() const { return m_nTab; }
     int32_t typeCode() const { return m_nType; }
     int32_t GetParentNumber() const { return m_nFatherWnr; }
+    void SetTabNumber(int32_t tab) { m_nTab = tab; }
     uint32_t GetCreationTick() const { return m_dwCreated; }
     const std::vector<CWMObj *> &children() const { return m_sons; }
 
@@ -73,6 +80,9 @@ public:
     // The new child joins the ring of the first sibling of its type; 1 when it starts a ring.
     int JoinGroupRing(CWMObj *newChild, int32_t type);
     CWMObj *groupNext() const { return m_pGroupNext; }
+    CWMObj *groupPrev() const { return m_pGroupPrev; }
+    // The object a menu object belongs to; the object itself otherwise.
+    void SetOwner(CWMObj *owner) { m_pOwner = owner ? owner : this; }
 
     // 1 for a known id, 0 (and the default pointer) for an unknown one; -1 clears it.
     int SetMousePointer(int32_t id);
@@ -98,17 +108,112 @@ public:
     };
     // The cell placement, corrected by how far the user moved or sized the window since.
     CellPlacement GetCellRect() const;
+    // The rectangle's top (1), left (2), width (3) or height (4) in host units; -1 without a
+    // window or for another number.
+    int GetPosPart(int part) const;
+    // Changes the cell rectangle (top and left keep the size) and places the window there.
+    int SetPosPart(int part, int value);
 
     std::string Describe(bool longForm, std::string_view prefix = {}) const;
 
+    // The remote GUI and the desktop every object talks to; none: no events are delivered,
+    // no ancestor is found, no key is held.
+    static void SetRemoteGui(DwmServices *dwm);
+    static DwmServices *remoteGui();
+    static void SetDesktop(ObjDesktop *desktop);
+    static ObjDesktop &desktop();
+
+    // The window that shows the object: borrowed, or owned and destroyed with the object.
+    void SetWnd(ObjWindow *window);
+    void SetWnd(std::unique_ptr<ObjWindow> window);
+    bool HasWnd() const { return m_pWnd != nullptr; }
+    ObjWindow *GetWnd() const { return m_pWnd; }
+    WindowKind windowKind() const { return m_pWnd ? m_pWnd->kind() : WindowKind::Other; }
+    // The terminal window: the object itself when it is one, else the one its window shows.
+    CWSWnd *GetWSWnd();
+    // The nearest ancestor with a window (with formsOnly, a frame or dialog), by the remote
+    // GUI's registry up to the terminal view; else the object itself when it is a form.
+    CWMObj *GetFormObj(bool formsOnly) const;
+    int32_t GetFormNumber() const;
+    CWMObj *GetActiveChild() const { return m_pActiveChild; }
+    void SetActiveChild(CWMObj *child) { m_pActiveChild = child; }
+    // The deepest child whose window holds the screen point.
+    CWMObj *FindChildAt(int x, int y) const;
+    void MarkDying() { m_bDying = true; }
+    bool isDying() const { return m_bDying; }
+
+    // Events and callbacks.
+    bool SetupEvents();
+    // 0 for a code outside the event list.
+    int EnableEvent(uint16_t eventCode, uint16_t value);
+    // -2 for an unknown code or a missing table (reported), or while dying (quietly).
+    int GetEventIndex(uint16_t eventCode, std::string_view *nameOut = nullptr) const;
+    uint16_t eventEntry(uint16_t eventCode) const;
+    const CCallBack *GetEventCallback(uint16_t eventCode, std::string *traceOut = nullptr) const;
+    bool HasEventCallback(uint16_t eventCode) const;
+    // The host's callback command; 1 when registered.
+    int SetCallBack(std::span<const uint8_t> commandPacket);
+    size_t callbackCount() const { return m_nCallBacks; }
+    int FireEvent(uint16_t eventCode, const EventData *data);
+    int FireInputEvent(uint16_t eventCode, uint32_t key, uint32_t repeatCount, uint32_t messageFlags);
+    int FireCursorEvent(uint16_t eventCode, uint32_t value);
+    int PostEventRecord(const CCallBack *callback, const EventData &data);
+    std::string ListEvents(bool verbose) const;
+    void SetEventsOn(bool on);
+    bool GetEventsOn() const { return m_bEvents; }
+
+    // Keyboard of the controls: kind 256 key-down, 257 key-up; nonzero when consumed.
+    static constexpr int kKeyDown = 256, kKeyUp = 257;
+    int OnControlChar(int kind, uint32_t key);
+    bool lastKeyWasDown() const { return m_bKeyDown; }
+    int HandleDialogKey(uint32_t key);
+    int NextTabStop() { return MoveFocus(true); }
+    int PrevTabStop() { return MoveFocus(false); }
+    CWMObj *FindNextTabObj(int32_t tab, bool forward) const;
+    bool CanTakeFocus() const;
+    bool TakeFocus();
+
+    // Option groups: the ring of siblings of one type.
+    int MoveInGroup(bool forward);
+    static bool IsInGroup(const CWMObj *a, const CWMObj *b);
+    static CWMObj *GetCheckedInGroup(CWMObj *o);
+    int SelectOptionInGroup();
+    std::string GetGroupText() const;
+
+    // Accelerator characters ('&' in the captions of labels and buttons).
+    int HandleMnemonic(uint32_t ch);
+    CWMObj *FindMnemonicObj(char ch, int32_t currentTab, bool *uniqueOut) const;
+    int ClickMnemonic(char ch, int32_t currentTab);
+
+    // Default push button of a form whose window is a dialog.
+    CWMObj *GetDefButton() const;
+    bool SetDefButton(int32_t wnr);
+
+    // Right button: routed to the child under the point, else the context menu.
+    int RouteMouseEvent(uint32_t flags, int x, int y, bool fromEdit);
+    int ShowContextMenu(uint32_t flags, int screenX, int screenY, bool fromEdit);
+
 protected:
-    // The screen rectangle of the showing window, none without one.
-    virtual std::optional<CellRect> windowScreenRect() const { return std::nullopt; }
-    virtual bool hasWindow() const { return false; }
-    virtual void applyStyle(uint16_t /*flags*/) {}
-    virtual std::string windowText() const { return {}; }
+    // A terminal window that is its own window object answers itself.
+    virtual CWSWnd *ownTerminal() { return nullptr; }
+    std::optional<CellRect> windowScreenRect() const;
 
 private:
+    int MoveFocus(bool forward);
+    void ReportEventError(uint16_t eventCode, std::string_view text, std::string_view eventName) const;
+    void collectMnemonics(char ch, std::vector<CWMObj *> &matches) const;
+
+    CWMObj *m_pOwner = this;
+    CWMObj *m_pFather = nullptr; // whose children list holds this object
+    ObjWindow *m_pWnd = nullptr;
+    std::unique_ptr<ObjWindow> m_ownedWnd;
+    bool m_bDying = false;
+    bool m_bKeyDown = false;
+    CWMObj *m_pActiveChild = nullptr;
+    uint16_t m_nCallBacks = 0;
+    std::vector<std::unique_ptr<CCallBack>> m_pCallBacks;
+    std::vector<uint16_t> m_pEvents;
+
     int32_t m_nWnr;
     int32_t m_nTab;
     std::vector<CWMObj *> m_sons;

@@ -90,6 +90,7 @@ public:
     Cell CellAt(uint16_t col, uint16_t row) const { return m_buffer.GetCellOr(GetBlankCell(), col, row); }
     void CopyCellsFrom(const CWSWnd &other, CellRect cells, uint16_t col, uint16_t row);
     void EnableUpdate(bool live);
+    void RepaintAll() { repaint({0, 0, m_cols - 1, m_rows - 1}); }
     bool IsShowEnabled() const { return m_live; }
     void SetTitle(std::string_view title);
 
@@ -110,6 +111,14 @@ public:
     virtual Size GetViewSize() const;
     void setVisibleSize(uint16_t cols, uint16_t rows);
     void SetBufferWidthMode(bool on) { m_bufferWidth = on; }
+    // Frame option bits of a host window: low byte the values, high byte the bits to change
+    // (0: all eight).
+    void SetFrameOptions(uint16_t request)
+    {
+        const uint8_t mask = uint8_t(request >> 8) ? uint8_t(request >> 8) : uint8_t(0xFF);
+        m_frameOptions = uint8_t((m_frameOptions & ~mask) | (request & mask));
+    }
+    uint8_t frameOptions() const { return m_frameOptions; }
     void setFollowCursor(bool horizontal, bool vertical);
     Pos scrollOrigin() const { return {m_originCol, m_originRow}; }
     void setCellHeight(int pixels) { m_cellHeight = pixels; }
@@ -162,6 +171,7 @@ private:
     int m_cellHeight = 16;
     int m_caretHeight = 16;
     bool m_bufferWidth = false;
+    uint8_t m_frameOptions = 15;
     bool m_live = true;
     bool m_followH = false, m_followV = true;
     uint16_t m_originCol = 0, m_originRow = 0;

@@ -15,6 +15,7 @@
 #include "terminal/EmuClass.h"
 #include "terminal/ScanCodes.h"
 #include "terminal/ScreenSelection.h"
+#include "terminal/ui/CellPainting.h"
 #include "terminal/ui/QtKeys.h"
 #include "terminal/ui/TerminalStrings.h"
 #include "terminal/ui/ViewClock.h"
@@ -32,8 +33,6 @@ constexpr bool runsOnOutputWindow(int n)
     return n == MON || n == MOFF || n == DCA || n == ALFA_COLOR || n == ORVEX_ATTR ||
            n == CURSOR_SHAPE || n == c90_COLOR;
 }
-
-QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 } // namespace
 
@@ -53,14 +52,32 @@ COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
     initial.height = -14;
     ApplyFont(initial, false);
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] { ToggleBlink(); });
+    m_windows = std::make_unique<ViewWindows>(*this);
+    CWMObj::SetDesktop(&m_desktop);
 }
 
 COrvexwsView::~COrvexwsView()
 {
+    m_windows.reset();
+    CWMObj::SetDesktop(nullptr);
     if (ScreenSelection::process().owner() == this)
         ScreenSelection::process().end();
     if (m_pEmu)
         m_pEmu->SetView(nullptr);
+}
+
+void COrvexwsView::SendCtrlKey(uint8_t letterMakeCode)
+{
+    const uint8_t bytes[] = {keys::kCtrl, letterMakeCode, uint8_t(letterMakeCode | keys::kBreak),
+                             uint8_t(keys::kCtrl | keys::kBreak)};
+    m_host.emulationSend(bytes, m_host.charPacing());
+}
+
+void COrvexwsView::traceWindows(std::string_view text)
+{
+    constexpr uint32_t kTraceWindowCommands = 128;
+    if (m_host.isOptionOn(kTraceWindowCommands))
+        m_host.trace(text);
 }
 
 void COrvexwsView::SetEmulator(EmuClass *engine)
@@ -80,6 +97,10 @@ void COrvexwsView::PutChar(uint8_t c)
         PrintChars({&c, 1});
         return;
     }
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.PutChar(c);
+        return;
+    }
     if (m_bStatusMode && c >= 0x20) {
         FlushOutput(0);
         writeStatusChars({&c, 1});
@@ -96,6 +117,10 @@ void COrvexwsView::PutText(std::span<const uint8_t> run)
         PrintChars(run);
         return;
     }
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.PutText(run);
+        return;
+    }
     if (m_bStatusMode) {
         FlushOutput(0);
         writeStatusChars(run);
@@ -106,15 +131,29 @@ void COrvexwsView::PutText(std::span<const uint8_t> run)
 
 void COrvexwsView::ExecCommand(int command, EmuData &block)
 {
-    // Only the view is an output window until the host opens children.
     if (m_host.serialLine() && m_wMute && command > 0 && command < kCommandCount &&
         (runsOnOutputWindow(command) || commandTable()[size_t(command)].muted))
         return;
+    CWSWnd &out = outputWindow();
+    if (&out != this && command > 0 && command < kCommandCount && runsOnOutputWindow(command)) {
+        out.ExecCommand(command, block);
+        return;
+    }
     CWSWnd::ExecCommand(command, block);
+}
+
+CWSWnd &COrvexwsView::outputWindow()
+{
+    CWSWnd *out = m_windows ? m_windows->registry().outputWindow() : nullptr;
+    return out ? *out : *this;
 }
 
 void COrvexwsView::FlushOutput(int flag)
 {
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.FlushOutput(flag);
+        return;
+    }
     CWSWnd::FlushOutput(flag);
     if (flag == 1)
         paintPending();
@@ -609,28 +648,12 @@ void COrvexwsView::applyCellColors(uint8_t attr)
 
 void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
 {
-    const CScreenBuf &shown = shownBuffer();
     const ScreenSelection &sel = ScreenSelection::process();
     const bool selecting = sel.owner() == this && sel.exists();
-    const Cell blank = GetBlankCell();
-    const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
-    std::array<uint8_t, 512> chars;
-    int col = firstCol;
-    while (col <= lastCol) {
-        auto attrOf = [&](int c) {
-            const uint8_t a = uint8_t(shown.GetCellOr(blank, uint16_t(c), uint16_t(row)) >> 8);
-            return selecting && sel.contains(c, row) ? uint8_t(a ^ 0xFF) : a;
-        };
-        const uint8_t attr = attrOf(col);
-        size_t n = 0;
-        const int start = col;
-        while (col <= lastCol && attrOf(col) == attr && n < chars.size()) {
-            chars[n++] = uint8_t(shown.GetCellOr(blank, uint16_t(col), uint16_t(row)));
-            ++col;
-        }
-        applyCellColors(attr);
-        m_mapper.TextOutAt(start * cw, row * ch, {chars.data(), n});
-    }
+    PaintCellRow(
+        m_mapper, shownBuffer(), GetBlankCell(), row, firstCol, lastCol,
+        [&](int col, uint8_t attr) { return selecting && sel.contains(col, row) ? uint8_t(attr ^ 0xFF) : attr; },
+        [&](uint8_t attr) { applyCellColors(attr); });
 }
 
 void COrvexwsView::paintPending()

@@ -25,6 +25,7 @@
 #include "terminal/ui/HostPeripherals.h"
 #include "terminal/ui/ViewFrame.h"
 #include "terminal/ui/ViewHost.h"
+#include "terminal/ui/ViewWindows.h"
 
 class QPainter;
 
@@ -152,6 +153,19 @@ public:
     void SetColorTables(const TerminalColorTables &tables);
     int OnColorDrop(const ColorDrop &drop);
 
+    // The windows the host opens on the view by number, and the window commands they run.
+    WindowRegistry &windows() { return m_windows->registry(); }
+    // The window the host's output goes to: the view, or the child the host selected.
+    CWSWnd &outputWindow();
+    int32_t RunWindowCommand(uint16_t command, std::span<uint8_t> packet)
+    {
+        return windows().RunWindowCommand(command, packet);
+    }
+    // Ctrl+letter to the host as raw scan codes (a child terminal's scroll bars).
+    void SendCtrlKey(uint8_t letterMakeCode);
+    // Traces of the window commands (option 128).
+    void traceWindows(std::string_view text);
+
     // Paints every changed cell into the window's picture now (what a frame does).
     void paintPending();
     const QImage &picture() const { return m_image; }
@@ -171,6 +185,7 @@ public:
     void AdvanceCursor(unsigned count) override;
 
 protected:
+    CWSWnd *ownTerminal() override { return this; }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -321,6 +336,10 @@ private:
     // Selection mode: the cursor moved by the selection keys and mouse.
     Pos m_selCursor{0, 0};
     bool m_dragArmed = true;
+
+    // The host's windows on the view; they go before the view's own widgets.
+    QtObjDesktop m_desktop;
+    std::unique_ptr<ViewWindows> m_windows;
 };
 
 } // namespace terminal::ui

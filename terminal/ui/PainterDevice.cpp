@@ -13,8 +13,6 @@ namespace terminal::ui {
 
 namespace {
 
-QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 struct ByteReadings {
     std::array<char16_t, 256> ansi{}, oem{};
     ByteReadings()

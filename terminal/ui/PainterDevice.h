@@ -13,6 +13,8 @@
 
 namespace terminal::ui {
 
+inline QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
 class PainterDevice : public FormatDevice {
 public:
     explicit PainterDevice(QPainter &painter);

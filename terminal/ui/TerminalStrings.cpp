@@ -19,6 +19,11 @@ constexpr StringEntry kStrings[] = {
     {kColorNameFirst + 5, "Magenta"},
     {kColorNameFirst + 6, "Brown"},
     {kColorNameFirst + 7, "Grey"},
+    {kWindowErrorFirst + 1, "The window does not exist."},
+    {kWindowErrorFirst + 4, "The window's rectangle is not valid."},
+    {kWindowErrorFirst + 10, "The window could not be created."},
+    {kWindowErrorFirst + 11, "The window object could not be created."},
+    {kWindowErrorFirst + 0x1111, "The parent window does not exist."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 

@@ -1,0 +1,228 @@
+// Windows the host opens on the view: a child terminal driven by a stream (its picture saved as
+// <build>/grabs/child_terminal.png), its scroll bars answering with control keys, the window
+// commands on real widgets, and a host text window that keeps its text across a repaint and a
+// resize (<build>/grabs/text_window.png).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include "UiTestSupport.h"
+#include "platform/bytes.h"
+#include "terminal/EmuClass.h"
+#include "terminal/ScreenTarget.h"
+#include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/CSonWnd.h"
+#include "terminal/ui/CWSWndEx.h"
+
+using namespace terminal;
+using namespace terminal::ui;
+
+namespace {
+
+std::string rowText(const CScreenBuf &b, int row, int from, int count)
+{
+    std::string s;
+    for (int c = from; c < from + count; ++c)
+        s.push_back(char(b.GetCellOr(kBlankCell, uint16_t(c), uint16_t(row))));
+    return s;
+}
+
+// Pixels of the text windows' green text (antialiased edges count when mostly green).
+int countGreen(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qGreen(p) > 96 && qGreen(p) > qRed(p) + 64 && qGreen(p) > qBlue(p) + 64;
+        }
+    return n;
+}
+
+std::vector<uint8_t> command(std::initializer_list<int> params)
+{
+    std::vector<uint8_t> p(40, 0);
+    size_t at = 16;
+    for (int v : params) {
+        platform::storeLe16(p.data() + at, uint16_t(v));
+        at += 2;
+    }
+    return p;
+}
+
+class ChildWindows : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { uitest::ensureApplication(); }
+    CSonWnd *openChild(int32_t number, int16_t cols, int16_t rows)
+    {
+        const int32_t opened = view.windows().OpenChild({number, 4, 2, cols, rows, wCLASS_GENERIC, 0, -1});
+        EXPECT_EQ(opened, number);
+        return dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(number));
+    }
+    uitest::RecordingHost host;
+    COrvexwsView view{host};
+};
+
+TEST_F(ChildWindows, ChildTerminalDrivenByAStream)
+{
+    CSonWnd *child = openChild(1, 30, 6);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->size(), QSize(30 * view.cellSize().width(), 6 * view.cellSize().height()));
+
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    ScreenTarget target(*child);
+    const std::string_view stream = "Child window 1\r\n\xC9\xCD\xCD\xCD\xCD\xBB\r\n\xBA ok \xBA\r\n"
+                                    "\xC8\xCD\xCD\xCD\xCD\xBC\r\nrow 5";
+    engine.Emulate({reinterpret_cast<const uint8_t *>(stream.data()), stream.size()}, &target);
+    child->FlushOutput(1);
+    EXPECT_EQ(rowText(child->buffer(), 0, 0, 14), "Child window 1");
+    EXPECT_EQ(rowText(child->buffer(), 2, 0, 6), "\xBA ok \xBA");
+    EXPECT_EQ(rowText(child->buffer(), 4, 0, 5), "row 5");
+    // The view's own screen is left alone.
+    EXPECT_EQ(rowText(view.buffer(), 0, 0, 5), "     ");
+
+    const QImage grab = child->grab().toImage();
+    uitest::saveGrab(grab, "child_terminal");
+    // A child terminal shows black text on the light background of colour 7.
+    const QRgb background = grab.pixel(grab.width() - 2, grab.height() - 2);
+    EXPECT_GT(qGray(background), 150);
+    int dark = 0;
+    for (int y = 0; y < view.cellSize().height(); ++y)
+        for (int x = 0; x < 14 * view.cellSize().width(); ++x)
+            dark += qGray(grab.pixel(x, y)) < 80;
+    EXPECT_GT(dark, 40); // the first row's text
+
+    // Keys typed in the child reach the host as the view's would.
+    host.sent.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 30 + 8, 'a', 0, "a");
+    QCoreApplication::sendEvent(&view, &press);
+    const std::vector<uint8_t> fromView = host.sent;
+    host.sent.clear();
+    QCoreApplication::sendEvent(child, &press);
+    EXPECT_FALSE(fromView.empty());
+    EXPECT_EQ(host.sent, fromView);
+
+    // The host's size: buffer and window follow it.
+    auto packet = command({1, 0, 0, 40, 8});
+    EXPECT_EQ(view.RunWindowCommand(cwSize, packet), 0);
+    EXPECT_EQ(child->buffer().cols(), 40);
+    EXPECT_EQ(child->buffer().rows(), 8);
+    EXPECT_EQ(child->size(), QSize(40 * view.cellSize().width(), 8 * view.cellSize().height()));
+
+    packet = command({1});
+    EXPECT_EQ(view.RunWindowCommand(cwClose, packet), 0);
+    EXPECT_EQ(view.windows().size(), 1u);
+}
+
+TEST_F(ChildWindows, TheSelectedChildTakesTheHostsOutput)
+{
+    CSonWnd *child = openChild(3, 20, 3);
+    ASSERT_NE(child, nullptr);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    auto play = [&](std::string_view bytes) {
+        engine.Emulate({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, &view);
+        view.FlushOutput(1);
+    };
+    play("to the view");
+    auto packet = command({3, 1});
+    EXPECT_EQ(view.RunWindowCommand(cwSelect, packet), 0);
+    EXPECT_EQ(&view.outputWindow(), child);
+    EXPECT_EQ(view.RunWindowCommand(cwGetWindow, packet), 4);
+    play("\x1B=\x21\x22to the child"); // cursor to row 1, column 2
+    EXPECT_EQ(rowText(child->buffer(), 1, 2, 12), "to the child");
+    EXPECT_EQ(rowText(view.buffer(), 0, 0, 11), "to the view");
+    EXPECT_EQ(rowText(view.buffer(), 1, 0, 6), "      ");
+
+    packet = command({0, 1});
+    EXPECT_EQ(view.RunWindowCommand(cwSelect, packet), 0);
+    EXPECT_EQ(&view.outputWindow(), static_cast<CWSWnd *>(&view));
+    play(" again");
+    EXPECT_EQ(rowText(view.buffer(), 0, 0, 17), "to the view again");
+}
+
+TEST_F(ChildWindows, ScrollBarsTalkToTheHost)
+{
+    CSonWnd *child = openChild(2, 20, 4);
+    ASSERT_NE(child, nullptr);
+    const QSize before = child->size();
+    const int extent = child->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+
+    auto packet = command({2, 10, 0, 100, 0, 0, 50}); // 18 h position, 22 h total, 24 v position, 28 v total
+    EXPECT_EQ(view.RunWindowCommand(cwScroll, packet), 0);
+    EXPECT_TRUE(child->hasHScroll());
+    EXPECT_TRUE(child->hasVScroll());
+    EXPECT_EQ(child->size(), before + QSize(extent, extent));
+    EXPECT_EQ(child->hScrollBar().value(), 10 * child->hScrollBar().maximum() / 100);
+
+    host.sent.clear();
+    const_cast<QScrollBar &>(child->vScrollBar()).triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x1D, 0x19, 0x99, 0x9D})); // Ctrl+P
+    host.sent.clear();
+    const_cast<QScrollBar &>(child->hScrollBar()).triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x1D, 0x23, 0xA3, 0x9D})); // Ctrl+H
+
+    // Both totals 0: the bars go and the window is as tall as before.
+    packet = command({2, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(view.RunWindowCommand(cwScroll, packet), 0);
+    EXPECT_FALSE(child->hasHScroll());
+    EXPECT_EQ(child->size(), before);
+}
+
+TEST_F(ChildWindows, ControlsOpenInsideTheirParent)
+{
+    ASSERT_NE(openChild(1, 40, 10), nullptr);
+    EXPECT_EQ(view.windows().OpenChild({5, 2, 2, 10, 1, wCLASS_BUTTON, 0, 1}), 5);
+    CWMObj *button = view.windows().FindChild(5, WindowRegistry::FindMode::Quiet);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->windowKind(), WindowKind::PushButton);
+    EXPECT_EQ(button->GetParentNumber(), 1);
+    auto *frame = static_cast<QtObjWindow *>(view.windows().FindChild(1, WindowRegistry::FindMode::Quiet)->GetWnd());
+    auto *widget = static_cast<QtObjWindow *>(button->GetWnd())->widget();
+    EXPECT_EQ(widget->window(), frame->widget());
+    // Closing everything takes the button with its frame.
+    view.windows().KillChildren(false);
+    EXPECT_EQ(view.windows().size(), 1u);
+}
+
+TEST(TextWindow, KeepsItsTextAcrossRepaintAndResize)
+{
+    uitest::ensureApplication();
+    CWSWndEx window(QRect(0, 0, 360, 160), nullptr);
+    const std::string text = "The host writes this text into its window, wrapped and justified "
+                             "across the lines of the window's width.";
+    EXPECT_EQ(window.WriteText(text), 1);
+    const int written = countGreen(window.grab().toImage());
+    EXPECT_GT(written, 200);
+
+    window.repaint();
+    EXPECT_EQ(countGreen(window.grab().toImage()), written);
+
+    window.resize(480, 240);
+    QApplication::processEvents();
+    const QImage larger = window.grab().toImage();
+    EXPECT_EQ(larger.size(), QSize(480, 240));
+    EXPECT_EQ(countGreen(larger), written);
+
+    // Smaller and back: what was cut off shows again.
+    window.resize(120, 60);
+    QApplication::processEvents();
+    window.resize(360, 160);
+    QApplication::processEvents();
+    const QImage back = window.grab().toImage();
+    EXPECT_EQ(countGreen(back), written);
+    uitest::saveGrab(back, "text_window");
+
+    // Closing asks the owner to remove it.
+    bool removed = false;
+    window.SetClosedHandler([&](CWSWndEx *w) { removed = w == &window; });
+    window.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.closing());
+    EXPECT_TRUE(removed);
+}
+
+} // namespace
