@@ -74,6 +74,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnChangeState>(wm::WM_CHANGESTATE),
     platform::handler<&CMainFrame::OnCloseRequest>(wm::WM_CLOSEREQUEST),
     platform::handler<&CMainFrame::OnSafeExit>(wm::WM_SAFEEXIT),
+    platform::handler<&CMainFrame::OnEnableWindow>(CInstanceBlock::WM_ENABLE),
     platform::handler<&CMainFrame::OnOpenProfile>(wm::WM_OPENPROFILE),
     platform::handler<&CMainFrame::OnDisconnectSession>(wm::WM_DISCONNECTSESSION),
     platform::handler<&CMainFrame::OnDWM>(session::cycle::WM_DWMSOCKET),
@@ -552,9 +553,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
     m_background->setConnected(m_bConnected);
     RecalcLayout();
     if (m_session)
-        m_app.m_instances.UpdateInstance(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
-                                         m_session->HostAddress(), m_session->Port(), std::nullopt, m_app.m_nwin,
-                                         0, 0, 0, m_bConnected ? 1 : 0);
+        UpdateInstanceEntry(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
+                            m_session->HostAddress(), m_session->Port(), std::nullopt);
     if (wasConnected && !m_bConnected) {
         if (m_mustdisconnect) {
             // The close waited for the session's end; it goes on from the message loop.
@@ -628,6 +628,21 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         DoClose();
     else
         platform::postMessage(id(), wm::WM_SAFEEXIT);
+}
+
+void CMainFrame::UpdateInstanceEntry(std::optional<std::string> profile, std::optional<std::string> server,
+                                     std::optional<std::string> address, uint16_t port,
+                                     std::optional<std::string> keyboard)
+{
+    const uint16_t hostProcess = m_session && m_bConnected ? m_session->HostProcess() : 0;
+    m_app.m_instances.UpdateInstance(profile, server, address, port, keyboard, m_app.m_nwin,
+                                     uint16_t(m_app.HostInstanceNumber()), hostProcess, 0, m_bConnected ? 1 : 0);
+}
+
+LResult CMainFrame::OnEnableWindow(const Message &m)
+{
+    setEnabled(m.wParam != 0);
+    return 0;
 }
 
 LResult CMainFrame::OnSafeExit(const Message &)

@@ -89,17 +89,34 @@ COrvexwsApp::COrvexwsApp() : AppEncryption(m_model), m_emuHost(std::make_unique<
             return false;
         }
     };
-    m_instances.setSender([](uint32_t window, uint32_t message, bool wait) {
+    m_instances.setSender([](uint32_t window, uint32_t message, uintptr_t wParam, bool wait) {
         try {
             platform::InstanceLink link(window);
             if (wait)
-                link.send(message);
+                link.send(message, wParam);
             else
-                link.post(message);
+                link.post(message, wParam);
             return true;
         } catch (const platform::InstanceChannelError &) {
             return false;
         }
+    });
+    // Only this instance's own window can be seen from here.
+    m_instances.setWindowTitle([this](uint32_t window) {
+        return m_frame && window == m_nwin ? m_frame->windowTitle().toStdString() : std::string();
+    });
+    m_instances.setWindowPlacement([this](uint32_t window) -> std::optional<InstancePlacement> {
+        if (!m_frame || window != m_nwin)
+            return std::nullopt;
+        const QRect r = m_frame->normalGeometry();
+        InstancePlacement p;
+        p.showCmd = m_frame->isMinimized() ? 2 : m_frame->isMaximized() ? 3 : 1;
+        p.left = r.left(), p.top = r.top(), p.right = r.right() + 1, p.bottom = r.bottom() + 1;
+        return p;
+    });
+    m_instances.setPurgeReport([this](const std::string &text) {
+        if (IsOptionOn(opt::kGenericDbg))
+            QWSMessageBox(text, msgbox::kOk);
     });
 }
 
@@ -149,10 +166,14 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         // Without its channel the instance runs on; others cannot reach it.
         std::fprintf(stderr, "orvexws: %s\n", e.what());
     }
+    // Listed as running before it registers, so that no other instance takes its entry for
+    // one left by a dead instance.
+    SetAppMainWindow(m_nwin);
+    AppInstanceRunning(m_settings.appName());
     std::string keyboard;
     GetKbd(&keyboard);
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
-    m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, 0, 0, 0);
+    m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, uint16_t(HostInstanceNumber()), 0, 0);
     m_frame->UpdateTitle();
     RestoreWindowPlacement();
     if (m_model.m_bFullScreen)
@@ -315,8 +336,6 @@ bool COrvexwsApp::OnIdle(int count)
 int COrvexwsApp::Run()
 {
     m_bRunning = true;
-    SetAppMainWindow(m_nwin);
-    AppInstanceRunning(m_settings.appName());
     platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return FilterMessage(m); });
     App_Logo({}, {}, 2000, true);
     DoWebQuery(true);
@@ -334,6 +353,7 @@ int COrvexwsApp::ExitInstance()
     App_Logo({}, {}, 0, true);
     // Downloads still running end here and remove what they had written.
     m_pQWSInet.reset();
+    FreeInstanceSlot();
     // The engine stays until the destructor has closed the frame: the view still points at it.
     if (!m_bInitOK)
         return m_failureCode;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -149,6 +151,30 @@ TEST(InstanceTable, SlotOfAnInstanceKilledMidUpdateIsReclaimed)
     EXPECT_EQ(mine.CountInstances(), 1);
     EXPECT_EQ(mine.InstanceToIndex(43), 1);
     EXPECT_TRUE(mine.IsHigherInstance(1));
+}
+
+TEST(InstanceTable, AFreedSlotStillHeldByItsOwnerIsPassedOverAndTheTableGrows)
+{
+    const std::string block = "InstTblHeld";
+    CMapInstance mine(block, 2048);
+    PeerProcess owner({"table", block, "501"});
+    ASSERT_GE(std::stoi(owner.readLine()), 0);
+    owner.sendLine("hold");
+    const int held = std::stoi(owner.readLine());
+    ASSERT_EQ(held, 0);
+    // A stale record naming the slot does not take it from its running owner...
+    EXPECT_FALSE(mine.ResetIndexOfEndedInstance(held));
+    EXPECT_TRUE(mine.SearchInstance(501));
+    // ...but a plain free does, while the owner runs on and keeps the slot's lock.
+    ASSERT_TRUE(mine.ResetIndexOfInstance(held));
+    auto index = std::async(std::launch::async, [&] { return mine.InstanceToIndex(77); });
+    if (index.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "InstanceToIndex does not return while a free slot is held";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(index.get(), 1);
+    EXPECT_EQ(blockText(mine, 6), "2 0 77");
+    EXPECT_EQ(owner.stop(), 0);
 }
 
 TEST(FirstInstance, OneFirstInstancePerNameUntilItEnds)
