@@ -8,10 +8,14 @@
 #include "support/FirstInstance.h"
 #include "support/RegStore.h"
 
+#include "FileHolder.h"
 #include "ShellTestFolder.h"
+
+#include "support/CWork4WTS.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -31,9 +35,10 @@ using namespace std::chrono_literals;
 
 class Program {
 public:
-    explicit Program(const std::string &profile)
+    explicit Program(const std::string &profile, const std::vector<std::string> &switches = {})
     {
         std::vector<std::string> args{ORVEXWS_PROGRAM, "/TIMEOUT=1", profile};
+        args.insert(args.end(), switches.begin(), switches.end());
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());
@@ -127,6 +132,30 @@ protected:
         return GetRegistryEntry(key, "Count", b, length, HKEY_USERS) ? b[0] : 0;
     }
 
+    // A temporary session file, as a session that ended abnormally leaves it.
+    static fs::path orphan(const char *name)
+    {
+        std::string folder;
+        EXPECT_NE(CWork4WTS::GetTempPathA(4096, folder), 0u);
+        const fs::path file = fs::path(folder) / name;
+        shelltest::writeFile(file, "left by a session that ended abnormally");
+        return file;
+    }
+
+    // The processes that hold slots of the instance table, but these.
+    std::vector<pid_t> othersInTable(std::initializer_list<pid_t> known)
+    {
+        std::string trace;
+        table.CountInstances(&trace);
+        std::vector<pid_t> others;
+        for (size_t at = trace.find("]="); at != std::string::npos; at = trace.find("]=", at + 2)) {
+            const pid_t pid = pid_t(std::stoul(trace.substr(at + 2)));
+            if (std::find(known.begin(), known.end(), pid) == known.end())
+                others.push_back(pid);
+        }
+        return others;
+    }
+
     fs::path dir;
     app::CInstanceBlock block; // holds the block while the instances come and go
     CMapInstance table{"InstancesShrMem", 2048};
@@ -192,6 +221,45 @@ TEST_F(ProgramInstances, SigtermAndSigintCloseTheInstanceAsItsCloseBoxDoes)
     ASSERT_TRUE(block.LoadInstanceBlock());
     EXPECT_TRUE(block.copy().instances.empty());
     EXPECT_EQ(runningCount(), 0u);
+}
+
+TEST_F(ProgramInstances, AnOrphanedSessionIsResumedInAProcessOfItsOwnAndThisOneEnds)
+{
+    const fs::path file = orphan("qhp1A2B.TMP");
+    // "Reconnect" is PROMPT: the question closes after its time-out with its default, Yes.
+    Program a(profile("A.QPF"));
+    const int status = a.waitForExit(20s);
+    ASSERT_NE(status, -1) << "the instance went on beside the resumed session";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(block.FindInstanceByProfile(profile("A.QPF")), 0u);
+    // The resumed session runs in a new process started with the file as its argument.
+    std::vector<pid_t> resumed;
+    EXPECT_TRUE(waitUntil([&] { return !(resumed = othersInTable({})).empty(); }));
+    ASSERT_EQ(resumed.size(), 1u);
+    EXPECT_EQ(shelltest::readFile("/proc/" + std::to_string(resumed[0]) + "/cmdline"),
+              std::string(ORVEXWS_PROGRAM) + '\0' + file.string() + '\0');
+    for (pid_t pid : resumed)
+        ::kill(pid, SIGKILL);
+}
+
+TEST_F(ProgramInstances, AnOrphanWithReconnectionDisabledIsDeletedAndTheInstanceRuns)
+{
+    const fs::path file = orphan("qhp3C4D.TMP");
+    Program a(profile("A.QPF"), {"/SET_REC_OFF"});
+    ASSERT_TRUE(windowOf(profile("A.QPF"), a));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(othersInTable({a.pid()}).empty());
+}
+
+TEST_F(ProgramInstances, ALiveSessionsTemporaryProfileIsNoOrphan)
+{
+    const fs::path file = orphan("qhp5E6F.TMP");
+    shelltest::FileHolder session(file);
+    ASSERT_TRUE(session.held());
+    Program a(profile("A.QPF"));
+    ASSERT_TRUE(windowOf(profile("A.QPF"), a));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(othersInTable({a.pid()}).empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/SessionRecovery.h"
 #include "app/ShellStrings.h"
 
+#include "FileHolder.h"
 #include "ShellTestFolder.h"
 
 #include "platform/registry.h"
@@ -13,12 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -98,39 +94,9 @@ TEST_F(Recovery, ModesWithoutAQuestion)
     EXPECT_FALSE(std::filesystem::exists(dir / "qhp1.tmp"));
 }
 
-// Holds a file as a running session holds its temporary profile, from another process: the
-// util-linux flock tool takes the whole file and keeps it while its command runs.
-class FileHolder {
-public:
-    explicit FileHolder(const std::filesystem::path &file)
-    {
-        const std::string ready = file.string() + ".held";
-        const std::string script = "touch '" + ready + "'; exec sleep 30";
-        std::vector<const char *> argv{"flock", "--no-fork", "-x", "-n", file.c_str(), "sh", "-c", script.c_str(), nullptr};
-        if (posix_spawnp(&m_pid, "flock", nullptr, nullptr, const_cast<char **>(argv.data()), environ) != 0)
-            m_pid = -1;
-        for (int i = 0; i < 500 && m_pid > 0 && !std::filesystem::exists(ready); ++i)
-            ::usleep(10000);
-        m_held = std::filesystem::exists(ready);
-        std::filesystem::remove(ready);
-    }
-    ~FileHolder()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool held() const { return m_held; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_held = false;
-};
-
 TEST_F(Recovery, FilesInUseLinksAndFoldersAreNotOffered)
 {
-    FileHolder hold(dir / "qhp1.tmp");
+    shelltest::FileHolder hold(dir / "qhp1.tmp");
     ASSERT_TRUE(hold.held());
     std::filesystem::create_symlink(dir / "other.tmp", dir / "qhp3.tmp");
     std::filesystem::create_directory(dir / "qhp4.tmp");
