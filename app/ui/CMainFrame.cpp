@@ -1,6 +1,8 @@
 // The main frame; see CMainFrame.h.
 #include "app/ui/CMainFrame.h"
 
+#include "support/FirstInstance.h"
+
 #include "app/CDebug.h"
 #include "app/COrvexwsAppCore.h"
 #include "app/ProgramLaunch.h"
@@ -75,6 +77,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnCloseRequest>(wm::WM_CLOSEREQUEST),
     platform::handler<&CMainFrame::OnSafeExit>(wm::WM_SAFEEXIT),
     platform::handler<&CMainFrame::OnEnableWindow>(CInstanceBlock::WM_ENABLE),
+    platform::handler<&CMainFrame::OnTitleContains>(WM_TITLECONTAINS),
     platform::handler<&CMainFrame::OnOpenProfile>(wm::WM_OPENPROFILE),
     platform::handler<&CMainFrame::OnDisconnectSession>(wm::WM_DISCONNECTSESSION),
     platform::handler<&CMainFrame::OnDWM>(session::cycle::WM_DWMSOCKET),
@@ -643,6 +646,11 @@ LResult CMainFrame::OnEnableWindow(const Message &m)
 {
     setEnabled(m.wParam != 0);
     return 0;
+}
+
+LResult CMainFrame::OnTitleContains(const Message &m)
+{
+    return TitleContains(windowTitle().toStdString(), std::string(m.data.begin(), m.data.end())) ? 1 : 0;
 }
 
 LResult CMainFrame::OnSafeExit(const Message &)

@@ -248,3 +248,24 @@ TEST(FirstInstance, CloseAnyRunningAsksTheOthersToClose)
     AppInstanceHalted(app);
     SetAppMainWindow(0);
 }
+
+TEST(FirstInstance, CloseAnyRunningClosesOnlyTheWindowsWhoseTitleHoldsTheFilter)
+{
+    const std::string app = "TITLEAPP";
+    PeerProcess a({"closable", app, "301", "Session 1 - Orvex WS"}), b({"closable", app, "302", "Editor"});
+    ASSERT_EQ(a.readLine(), "ok");
+    ASSERT_EQ(b.readLine(), "ok");
+    EXPECT_TRUE(WindowTitleContains(app, 301, "session 1"));
+    EXPECT_FALSE(WindowTitleContains(app, 302, "session 1"));
+    EXPECT_TRUE(WindowTitleContains(app, 302, ""));
+    EXPECT_FALSE(WindowTitleContains(app, 399, "")); // no such instance
+    std::string key;
+    FormSection(key, "Running", app);
+    SetRegistryEntry(key, "Title", "ORVEX WS", 0, REG_SZ, HKEY_USERS);
+    EXPECT_TRUE(CloseAnyRunning(app.c_str(), platform::WM_CLOSEREQUEST, 0, 0));
+    EXPECT_EQ(a.stop(), 0);
+    // The other instance still runs and is still listed.
+    EXPECT_EQ(runningDword(app, "Count"), 1u);
+    EXPECT_EQ(runningDword(app, "hWnd0"), 302u);
+    b.kill();
+}
