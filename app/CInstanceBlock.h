@@ -8,6 +8,8 @@
 
 #include "app/InstanceBlockText.h"
 
+#include "platform/message.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -57,7 +59,7 @@ public:
     // holder is stuck.
     static constexpr std::chrono::milliseconds kLockTimeout{10000};
     static constexpr uint32_t WM_CLOSEREQUEST = 0x400 + 2568;
-    static constexpr uint32_t WM_ENABLE = 0x000A;
+    static constexpr uint32_t WM_ENABLE = platform::WM_ENABLE;
 
     // Opens (or creates and initialises) the block and its locks. Without the block every
     // operation finds nothing; lastError() tells why.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/CActivity.h"
+#include "app/CDebug.h"
 #include "app/CCommandLine.h"
 #include "app/CInstanceBlock.h"
 #include "app/COptionWords.h"
@@ -35,6 +36,9 @@ public:
 
     bool IsAutoExit() const { return m_commandLine.IsAutoExit(); }
 
+    // A debug switch on the command line ("/DEBUG" and the trace switches) or the diagnostic
+    // bit of the debug level: the program runs with its diagnostics.
+    bool IsDiagnosticMode() const { return app::IsDiagnosticMode(m_commandLine.m_bDebug, m_model.m_wDebug); }
     // True when no instance above this one holds a slot of the instance table.
     bool IsHigherInstance() { return m_instanceTable.IsHigherInstance(m_indexOfInstance); }
     // The number by which the host knows this instance's sessions: its slot of the instance

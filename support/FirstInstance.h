@@ -13,6 +13,8 @@
 
 #include "support/QscInetExport.h"
 
+#include "platform/message.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,7 +38,7 @@ QSC_INET_API void AppInstanceHalted(std::string_view app);
 // Asked of an instance's main window over its channel: whether its title (its first 199
 // characters) holds the text the message carries, ignoring case; the answer is 1 or 0. Every
 // main window that can be listed as running answers it (with TitleContains).
-inline constexpr uint32_t WM_TITLECONTAINS = 0x0400 + 2650;
+inline constexpr uint32_t WM_TITLECONTAINS = platform::WM_TITLECONTAINS;
 QSC_INET_API bool TitleContains(std::string_view title, std::string_view text);
 // False when the instance no longer runs; true for an empty text.
 QSC_INET_API bool WindowTitleContains(std::string_view app, uint32_t handle, std::string_view text);

@@ -414,6 +414,11 @@ LResult CMainFrame::OnCommand(const Message &m)
         return 1;
     CheckKbdLayout();
     const int id = int(m.wParam);
+    if (id == cmd::kSerialTest) {
+        // Asked for by "/SERIAL_TEST"; the test runs on a serial line.
+        NotAvailableYet(Feature::Serial);
+        return 1;
+    }
     if (!action(id) || !action(id)->isEnabled()) {
         if (id < cmd::kWindowFirst || id > cmd::kWindowLast)
             return 0;
@@ -558,6 +563,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
     if (m_session)
         UpdateInstanceEntry(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
                             m_session->HostAddress(), m_session->Port(), std::nullopt);
+    if (COrvexwsApp *program = theApp(); program && m_bConnected && !wasConnected)
+        program->OnSessionConnected();
     if (wasConnected && !m_bConnected) {
         if (m_mustdisconnect) {
             // The close waited for the session's end; it goes on from the message loop.

@@ -6,6 +6,7 @@
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/FrameIds.h"
+#include "app/ui/NotAvailable.h"
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/QtPrinterList.h"
 #include "app/CDebug.h"
@@ -59,6 +60,27 @@ private:
     COrvexwsApp &m_app;
 };
 
+// Until the serial, modem and script parts are built, the command line's requests of them
+// reach this stand-in: the serial test goes to the frame as its menu command would.
+class LinkFeaturesStandIn : public LinkFeatures {
+public:
+    explicit LinkFeaturesStandIn(COrvexwsApp &app) : m_app(app) {}
+    bool SetModemConnection(const std::string &, const std::string &, const std::string &) override
+    {
+        NotAvailableYet(Feature::Serial);
+        return false;
+    }
+    void RunSerialTest() override
+    {
+        if (CMainFrame *frame = m_app.mainFrame())
+            platform::postMessage(frame->id(), wm::WM_COMMAND, cmd::kSerialTest);
+    }
+    void PlayScript(const std::string &) override { NotAvailableYet(Feature::Scripts); }
+
+private:
+    COrvexwsApp &m_app;
+};
+
 bool isCloseRequest(platform::MessageId id)
 {
     constexpr platform::MessageId kClose = 0x0010, kQueryEndSession = 0x0011;
@@ -70,7 +92,9 @@ bool isCloseRequest(platform::MessageId id)
 
 COrvexwsApp *theApp() { return g_theApp; }
 
-COrvexwsApp::COrvexwsApp() : AppEncryption(m_model), m_emuHost(std::make_unique<ProgramEmuHost>(*this))
+COrvexwsApp::COrvexwsApp()
+    : AppEncryption(m_model), linkFeatures(std::make_unique<LinkFeaturesStandIn>(*this)),
+      m_emuHost(std::make_unique<ProgramEmuHost>(*this))
 {
     g_theApp = this;
     RegisterFrameStrings();
@@ -152,6 +176,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     if (!registerResources())
         return false;
     m_bSocketsReady = true;
+    CDebug::TrzPrintf(theDebug, "\nStep 17: diagnostic mode %s", IsDiagnosticMode() ? "on" : "off");
     if (!createEmulator())
         return false;
 
@@ -181,9 +206,15 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     platform::sendMessage(m_frame->id(), wm::WM_SETMESSAGESTRING, kIdleMessage);
     if (m_model.m_wAutoExit != 0)
         m_frame->setTimer(timer::kAutoExit, std::chrono::seconds(m_model.m_wAutoExit));
-    if (FrameSession *session = m_frame->session())
-        session->StartUp();
+    if (ApplyStartUpLinks(m_commandLine, *linkFeatures))
+        if (FrameSession *session = m_frame->session())
+            session->StartUp();
     return true;
+}
+
+void COrvexwsApp::OnSessionConnected()
+{
+    PlayStartUpScript(m_commandLine, *linkFeatures, m_bScriptPlayed);
 }
 
 bool COrvexwsApp::registerResources()

@@ -5,6 +5,7 @@
 #include "app/COptionWords.h"
 #include "app/CSettingsStore.h"
 #include "app/QWSMessageBox.h"
+#include "app/StartUpLinks.h"
 
 #include "ShellTestFolder.h"
 
@@ -215,6 +216,49 @@ TEST_F(CommandLine, AProfileOfAKilledInstanceOpensHere)
     EXPECT_TRUE(line.DecideInstances());
     EXPECT_TRUE(posted.empty());
     EXPECT_EQ(block.FindInstanceByProfile(profile), 0u); // the dead entry is purged
+}
+
+// What the modem, serial-test and script switches reach.
+class RecordedLinks : public app::LinkFeatures {
+public:
+    bool SetModemConnection(const std::string &call, const std::string &dial, const std::string &book) override
+    {
+        calls.push_back("modem " + call + "|" + dial + "|" + book);
+        return modemAvailable;
+    }
+    void RunSerialTest() override { calls.push_back("serial test"); }
+    void PlayScript(const std::string &script) override { calls.push_back("script " + script); }
+    std::vector<std::string> calls;
+    bool modemAvailable = false;
+};
+
+TEST_F(CommandLine, ModemSerialTestAndScriptSwitchesReachTheirFeatures)
+{
+    struct Case { std::vector<std::string> args; bool modem; std::vector<std::string> calls; bool connects; };
+    const Case cases[] = {
+        {{}, false, {}, true},
+        {{"/USERDIAL"}, false, {"modem ||"}, false},
+        {{"/PHONEBOOK=/p/Book.txt", "/CALL=Office"}, true, {"modem Office||/p/Book.txt"}, true},
+        {{"/DIAL=555 1234"}, false, {"modem |555 1234|"}, false},
+        {{"/SERIAL_TEST"}, false, {"serial test"}, false},
+        {{"/DIAL=1", "/SERIAL_TEST"}, true, {"modem |1|", "serial test"}, false},
+    };
+    for (const Case &c : cases) {
+        CCommandLine cl(settings, options, nullptr);
+        cl.ParseCommandLine(c.args);
+        RecordedLinks links;
+        links.modemAvailable = c.modem;
+        EXPECT_EQ(app::ApplyStartUpLinks(cl, links), c.connects) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(links.calls, c.calls) << ::testing::PrintToString(c.args);
+    }
+
+    CCommandLine cl(settings, options, nullptr);
+    cl.ParseCommandLine({"/SCRIPT=/s/Login.scr"});
+    RecordedLinks links;
+    bool played = false;
+    app::PlayStartUpScript(cl, links, played);
+    app::PlayStartUpScript(cl, links, played); // a later connection of the run plays nothing
+    EXPECT_EQ(links.calls, std::vector<std::string>{"script /s/Login.scr"});
 }
 
 TEST_F(CommandLine, EncryptionKeyFileMustHoldSixtyFourBytes)

@@ -18,6 +18,7 @@
 #include "platform/messagetarget.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,9 @@ int main(int argc, char **argv)
         AppInstanceRunning(argv[2]);
         std::printf("ok\n");
         std::fflush(stdout);
+        // A parent that gives up closes stdin: the peer ends then too.
+        QSocketNotifier parentGone(0, QSocketNotifier::Read);
+        QObject::connect(&parentGone, &QSocketNotifier::activated, [] { platform::postQuitMessage(1); });
         const int code = platform::runMessageLoop();
         AppInstanceHalted(argv[2]);
         return code;
