@@ -49,7 +49,7 @@ public:
     // The title of an instance's main window; empty when it has none or it cannot be seen.
     using WindowTitle = std::function<std::string(uint32_t window)>;
     // The placement of an instance's main window, when it can be had.
-    using WindowPlacementOf = std::function<std::optional<struct InstancePlacement>(uint32_t window)>;
+    using WindowPlacementOf = std::function<std::optional<InstancePlacement>(uint32_t window)>;
 
     static constexpr std::string_view kBlockName = "chkqpfdllmemfilemap";
     static constexpr std::string_view kBlockLock = "SHMEM_SMPHR";
