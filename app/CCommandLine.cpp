@@ -10,6 +10,7 @@
 
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -296,7 +297,8 @@ std::string CCommandLine::profilePath(std::string_view token) const
 void CCommandLine::fileArgument(std::string_view token, bool first)
 {
     const std::string path = profilePath(token);
-    if (std::find(m_pProfiles.begin(), m_pProfiles.end(), path) == m_pProfiles.end())
+    if (std::none_of(m_pProfiles.begin(), m_pProfiles.end(),
+                     [&](const std::string &p) { return equalsNoCase(p, path); }))
         m_pProfiles.push_back(path);
     if (IsTempSessionFile(path))
         return;
@@ -324,14 +326,21 @@ bool CCommandLine::DecideInstances()
     if (m_pProfiles.empty() || !m_instances)
         return true;
     const std::string path = profilePath(m_pProfiles.front());
-    const uint32_t window = m_instances->FindInstanceByProfile(path);
+    uint32_t window = m_instances->FindInstanceByProfile(path);
+    // An entry left by an instance that was killed must not keep the profile from opening.
+    if (window && !m_instances->IsInstanceAlive(window)) {
+        m_instances->PurgeDeadInstances();
+        window = m_instances->FindInstanceByProfile(path);
+    }
     if (!window)
         return true;
     const uint16_t count = m_instances->GetQpfUseCount(path);
     m_instances->SetQpfUseCount(path, 0);
-    if (m_post)
-        m_post(window, WM_OPENPROFILE, count, 0);
-    return false;
+    if (m_post && m_post(window, WM_OPENPROFILE, count, 0))
+        return false;
+    // The instance did not take the profile: it opens here.
+    m_instances->SetQpfUseCount(path, count);
+    return true;
 }
 
 } // namespace app

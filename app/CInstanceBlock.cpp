@@ -1,6 +1,9 @@
 // The shared instance block and its operations; see CInstanceBlock.h.
 #include "app/CInstanceBlock.h"
 
+#include "app/CSettingsStore.h"
+#include "support/StrPrintf.h"
+
 #include "platform/namedlock.h"
 #include "platform/sharedmem.h"
 #include "support/CMapInstance.h"
@@ -11,6 +14,30 @@
 #include <cstring>
 
 namespace app {
+
+namespace {
+
+// A profile's path without what follows the first dot of its file name.
+std::string_view profileStem(std::string_view path)
+{
+    const size_t name = path.rfind('/');
+    const size_t dot = path.find('.', name == std::string_view::npos ? 0 : name + 1);
+    return path.substr(0, dot);
+}
+
+// Profile files of the use counts are one when their paths agree ignoring case.
+bool sameProfileFile(std::string_view stored, std::string_view given)
+{
+    return equalsNoCase(stored, blockText(given));
+}
+
+} // namespace
+
+bool CInstanceBlock::SameProfile(std::string_view a, std::string_view b)
+{
+    const std::string x = blockText(a), y = blockText(b);
+    return equalsNoCase(profileStem(x), profileStem(y));
+}
 
 CInstanceBlock::CInstanceBlock(std::string appName) : m_appName(std::move(appName))
 {
@@ -127,7 +154,7 @@ uint32_t CInstanceBlock::FindInstanceByProfile(std::string_view profile)
     if (!LoadInstanceBlock())
         return 0;
     for (const CInstance &e : m_copy.instances)
-        if (e.m_strProfile == profile)
+        if (SameProfile(e.m_strProfile, profile))
             return e.m_hWnd;
     return 0;
 }
@@ -177,9 +204,50 @@ uint16_t CInstanceBlock::GetQpfUseCount(std::string_view profile)
     if (!outer || !LoadInstanceBlock())
         return 0;
     for (const CQpfSess &p : m_copy.profiles)
-        if (p.m_strName == profile)
+        if (sameProfileFile(p.m_strName, profile))
             return p.m_wCount;
     return 0;
+}
+
+size_t CInstanceBlock::GetInstanceTitles(std::string &buffer, size_t maxEntries, size_t maxLength)
+{
+    if (!m_title || !LoadInstanceBlock())
+        return 0;
+    constexpr size_t kTitleRead = 100;
+    size_t copied = 0;
+    for (const CInstance &e : m_copy.instances) {
+        if (copied >= maxEntries)
+            break;
+        std::string title = m_title(e.m_hWnd).substr(0, kTitleRead);
+        if (title.empty())
+            continue;
+        for (int cut = 0; cut < 2; ++cut)
+            if (const size_t dash = title.rfind('-'); dash != std::string::npos)
+                title.resize(dash);
+        title.resize(std::min(title.size(), maxLength));
+        buffer += title;
+        buffer += '\0';
+        ++copied;
+    }
+    return copied;
+}
+
+InstancePlacement CInstanceBlock::GetCascadePlacement(uint32_t window)
+{
+    InstancePlacement none;
+    if (!LoadInstanceBlock() || m_copy.instances.empty() || !m_placement)
+        return none;
+    if (window) {
+        const CInstance *entry = FindInstanceByWnd(window);
+        return m_placement(entry ? entry->m_hWnd : m_copy.instances.back().m_hWnd).value_or(none);
+    }
+    std::optional<InstancePlacement> first = m_placement(m_copy.instances.front().m_hWnd);
+    if (!first)
+        return none;
+    first->left += m_cascadeRight, first->right += m_cascadeRight;
+    first->top += m_cascadeDown, first->bottom += m_cascadeDown;
+    first->showCmd = 0;
+    return *first;
 }
 
 uint8_t CInstanceBlock::FindFreeInstanceNumber(InstanceBlockContents &c)
@@ -213,9 +281,9 @@ bool CInstanceBlock::RegisterInstance(std::string_view profile, std::string_view
 {
     return modify([&](InstanceBlockContents &c) {
         const uint8_t slot = FindFreeInstanceNumber(c);
-        CInstance entry{window,         std::string(profile), std::string(server), std::string(keyboard),
-                        std::string(address), port,           slot,                0,
-                        windowInstance, hostPid,              clientId};
+        CInstance entry{window,         blockText(profile), blockText(server), blockText(keyboard),
+                        blockText(address), port,         slot,              0,
+                        windowInstance, hostPid,            clientId};
         for (CInstance &e : c.instances)
             if (e.m_hWnd == window) {
                 entry.m_nColorSlot = e.m_nColorSlot;
@@ -237,13 +305,13 @@ bool CInstanceBlock::UpdateInstance(std::optional<std::string_view> profile, std
         for (CInstance &e : c.instances)
             if (e.m_hWnd == window) {
                 if (profile)
-                    e.m_strProfile = *profile;
+                    e.m_strProfile = blockText(*profile);
                 if (server)
-                    e.m_strServer = *server;
+                    e.m_strServer = blockText(*server);
                 if (address)
-                    e.m_strAddress = *address;
+                    e.m_strAddress = blockText(*address);
                 if (keyboard)
-                    e.m_strKeyboard = *keyboard;
+                    e.m_strKeyboard = blockText(*keyboard);
                 if (port)
                     e.m_wPort = port;
                 e.m_wInstance = windowInstance;
@@ -276,6 +344,9 @@ int CInstanceBlock::PurgeDeadInstances()
         std::erase_if(c.instances, [&](const CInstance &e) {
             if (isAlive(e.m_hWnd))
                 return false;
+            if (m_purgeReport)
+                m_purgeReport(StrPrintf("Deleting instance with hWnd=%lu: LockHwnd=%lu", (unsigned long)e.m_hWnd,
+                                        (unsigned long)c.m_hLockWnd));
             freedSlots.push_back(e.m_wInstance);
             if (c.m_hLockWnd == e.m_hWnd)
                 c.m_hLockWnd = 0;
@@ -285,7 +356,7 @@ int CInstanceBlock::PurgeDeadInstances()
     });
     if (m_table)
         for (uint16_t slot : freedSlots)
-            m_table->ResetIndexOfInstance(slot);
+            m_table->ResetIndexOfEndedInstance(slot);
     if (!ok && freedSlots.empty() && !LoadInstanceBlock())
         return -1;
     return int(m_copy.instances.size());
@@ -332,11 +403,11 @@ bool CInstanceBlock::AddQpfUse(std::string_view profile, int delta)
         return false;
     return modify([&](InstanceBlockContents &c) {
         for (CQpfSess &p : c.profiles)
-            if (p.m_strName == profile) {
+            if (sameProfileFile(p.m_strName, profile)) {
                 p.m_wCount = uint16_t(std::clamp(int(p.m_wCount) + delta, 0, 0xFFFF));
                 return true;
             }
-        c.profiles.push_back({std::string(profile), uint16_t(std::clamp(delta, 0, 0xFFFF))});
+        c.profiles.push_back({blockText(profile), uint16_t(std::clamp(delta, 0, 0xFFFF))});
         return true;
     });
 }
@@ -350,11 +421,11 @@ bool CInstanceBlock::SetQpfUseCount(std::string_view profile, uint16_t count)
         return false;
     return modify([&](InstanceBlockContents &c) {
         auto it = std::find_if(c.profiles.begin(), c.profiles.end(),
-                               [&](const CQpfSess &p) { return p.m_strName == profile; });
+                               [&](const CQpfSess &p) { return sameProfileFile(p.m_strName, profile); });
         if (it == c.profiles.end()) {
             if (count == 0)
                 return false;
-            c.profiles.push_back({std::string(profile), count});
+            c.profiles.push_back({blockText(profile), count});
         } else if (count == 0) {
             c.profiles.erase(it);
         } else {
@@ -373,7 +444,17 @@ void CInstanceBlock::BroadcastCloseRequest(uint32_t except)
     const std::vector<CInstance> listed = m_copy.instances;
     for (const CInstance &e : listed)
         if (!except || e.m_hWnd != except)
-            m_send(e.m_hWnd, WM_CLOSEREQUEST, except != 0);
+            m_send(e.m_hWnd, WM_CLOSEREQUEST, 0, except != 0);
+}
+
+void CInstanceBlock::EnableInstanceWindows(uint32_t except, bool enable)
+{
+    if (!m_send || !LoadInstanceBlock())
+        return;
+    const std::vector<CInstance> listed = m_copy.instances;
+    for (const CInstance &e : listed)
+        if (e.m_hWnd != except)
+            m_send(e.m_hWnd, WM_ENABLE, enable ? 1 : 0, false);
 }
 
 } // namespace app

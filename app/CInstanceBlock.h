@@ -8,6 +8,8 @@
 
 #include "app/InstanceBlockText.h"
 
+#include "platform/message.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,12 +27,29 @@ class SharedMemory;
 
 namespace app {
 
+// Where a main window lies, in the layout of a window placement record (44 bytes on the
+// original system): its show command, its minimised and maximised positions and its normal
+// rectangle.
+struct InstancePlacement {
+    uint32_t length = 44;
+    uint32_t flags = 0;
+    uint32_t showCmd = 0;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+
+    bool operator==(const InstancePlacement &) const = default;
+};
+
 class CInstanceBlock {
 public:
     // Whether the instance whose main window is this handle still runs.
     using WindowAlive = std::function<bool(uint32_t window)>;
     // Sends (wait) or posts a message to another instance's main window; false when it failed.
-    using SendToWindow = std::function<bool(uint32_t window, uint32_t message, bool wait)>;
+    using SendToWindow = std::function<bool(uint32_t window, uint32_t message, uintptr_t wParam, bool wait)>;
+    // The title of an instance's main window; empty when it has none or it cannot be seen.
+    using WindowTitle = std::function<std::string(uint32_t window)>;
+    // The placement of an instance's main window, when it can be had.
+    using WindowPlacementOf = std::function<std::optional<InstancePlacement>(uint32_t window)>;
 
     static constexpr std::string_view kBlockName = "chkqpfdllmemfilemap";
     static constexpr std::string_view kBlockLock = "SHMEM_SMPHR";
@@ -40,6 +59,7 @@ public:
     // holder is stuck.
     static constexpr std::chrono::milliseconds kLockTimeout{10000};
     static constexpr uint32_t WM_CLOSEREQUEST = 0x400 + 2568;
+    static constexpr uint32_t WM_ENABLE = platform::WM_ENABLE;
 
     // Opens (or creates and initialises) the block and its locks. Without the block every
     // operation finds nothing; lastError() tells why.
@@ -53,6 +73,12 @@ public:
 
     void setWindowAlive(WindowAlive alive) { m_alive = std::move(alive); }
     void setSender(SendToWindow send) { m_send = std::move(send); }
+    void setWindowTitle(WindowTitle title) { m_title = std::move(title); }
+    void setWindowPlacement(WindowPlacementOf placement) { m_placement = std::move(placement); }
+    // How far each new window is moved from the first one: a caption button's width, a caption's height.
+    void setCascadeStep(int right, int down) { m_cascadeRight = right, m_cascadeDown = down; }
+    // Shown for every entry that purging removes (the generic debug option), when set.
+    void setPurgeReport(std::function<void(const std::string &)> report) { m_purgeReport = std::move(report); }
     // The instance table whose slots purging frees.
     void setInstanceTable(CMapInstance *table) { m_table = table; }
 
@@ -62,13 +88,27 @@ public:
     bool LoadInstanceBlock();
     bool SaveInstanceBlock();
 
+    // Whether the instance of this main window still runs (it holds its running lock).
+    bool IsInstanceAlive(uint32_t window) const { return isAlive(window); }
+
     const CInstance *FindInstanceByWnd(uint32_t window) const;
+    // Profiles are the same when their paths agree, ignoring case, up to the first dot of the
+    // file name ("A.QPF" and "a.tmp" of one folder are one profile). A dot in a folder name
+    // does not cut: folders such as "~/.config" are common here.
     uint32_t FindInstanceByProfile(std::string_view profile);
+    static bool SameProfile(std::string_view a, std::string_view b);
     std::optional<std::string> GetInstanceProfile(size_t index);
     int CountServerSessions(std::string_view address, uint16_t clientId);
     bool FindLocalSession(uint16_t hostPid, uint16_t windowInstance, std::string_view address);
     uint32_t GetLockHwnd();
     uint16_t GetQpfUseCount(std::string_view profile);
+    // The titles of the listed windows that have one, each cut before its last two "-" and to
+    // maxLength, appended to buffer as consecutive zero-terminated texts; the number copied.
+    size_t GetInstanceTitles(std::string &buffer, size_t maxEntries, size_t maxLength);
+    // With a window: the placement of its entry's window (of the last entry's when it has
+    // none); without: the first entry's window moved by one cascade step, show command 0.
+    // All zero but the length when the list is empty or the placement cannot be had.
+    InstancePlacement GetCascadePlacement(uint32_t window);
 
     bool RegisterInstance(std::string_view profile, std::string_view server, std::string_view address,
                           uint16_t port, std::string_view keyboard, uint32_t window, uint16_t windowInstance,
@@ -92,6 +132,9 @@ public:
     // WM_CLOSEREQUEST to every listed window but except: sent and waited for when except is
     // given, else posted.
     void BroadcastCloseRequest(uint32_t except);
+    // Enables or disables every listed window but except (while a modal dialog must block all
+    // instances).
+    void EnableInstanceWindows(uint32_t except, bool enable);
 
     // Lowest colour slot no entry has (the copy's slot moves on modulo 16 when all are taken).
     static uint8_t FindFreeInstanceNumber(InstanceBlockContents &contents);
@@ -113,6 +156,10 @@ private:
     InstanceBlockContents m_copy;
     WindowAlive m_alive;
     SendToWindow m_send;
+    WindowTitle m_title;
+    WindowPlacementOf m_placement;
+    std::function<void(const std::string &)> m_purgeReport;
+    int m_cascadeRight = 24, m_cascadeDown = 24;
     CMapInstance *m_table = nullptr;
     std::string m_lastError;
 };

@@ -8,6 +8,8 @@
 #include "support/KbdLayout.h"
 #include "support/RegStore.h"
 
+#include <unistd.h>
+
 namespace app {
 
 COrvexwsAppCore::COrvexwsAppCore()
@@ -20,6 +22,7 @@ COrvexwsAppCore::COrvexwsAppCore()
     m_model.hooks.instanceColor = [this] { return m_instances.GetInstanceColor(); };
     m_activity.genOptions = &m_dwGenOptions;
     m_activity.instances = &m_instances;
+    m_instances.setInstanceTable(&m_instanceTable);
     m_commandLine.m_countOldSessions = [this] {
         return m_recovery.Look4Tmp(m_commandLine.m_programFile, false, &m_model.m_strOldSessionsLog);
     };
@@ -30,11 +33,22 @@ COrvexwsAppCore::COrvexwsAppCore()
 
 COrvexwsAppCore::~COrvexwsAppCore()
 {
+    FreeInstanceSlot();
     theDebug.Attach(nullptr);
+}
+
+void COrvexwsAppCore::FreeInstanceSlot()
+{
+    if (m_indexOfInstance >= 0)
+        m_instanceTable.ResetIndexOfInstance(m_indexOfInstance);
+    m_indexOfInstance = -1;
 }
 
 bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
 {
+    // The process id is unique among the running instances; the slot's lock dies with it.
+    if (m_indexOfInstance < 0)
+        m_indexOfInstance = m_instanceTable.InstanceToIndex(uint32_t(::getpid()));
     try {
         m_settings.WriteMachineFrameInfo("Path", platform::paths::programDir().string());
     } catch (const std::exception &) {
@@ -54,6 +68,18 @@ bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
     SetRegChangeUserByCurrentUser(!IsOptionOn(opt::kOldRegistryKey));
     m_recovery.policy = {m_model.m_byReconnect, IsExtOptionOn(ext::kReconnectionDisabled),
                          theDebug.m_bUdpDbg != 0};
+    // Sessions left by instances that ended abnormally: when they are resumed, each in a
+    // process of its own, this one is not needed.
+    if (m_commandLine.m_nOldSessions != 0) {
+        std::string log;
+        const unsigned resumed = m_recovery.Look4Tmp(m_commandLine.m_programFile, true, &log);
+        CDebug::TrzPrintf(theDebug, "%s", log.c_str());
+        if (resumed != 0) {
+            CDebug::TrzPrintf(theDebug, "\nStep 15 failed: <<<<<<<<<<<<<<<<<<<");
+            theDebug.CloseFiles(false);
+            return false;
+        }
+    }
     return true;
 }
 

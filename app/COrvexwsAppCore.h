@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/CActivity.h"
+#include "app/CDebug.h"
 #include "app/CCommandLine.h"
 #include "app/CInstanceBlock.h"
 #include "app/COptionWords.h"
@@ -13,6 +14,8 @@
 #include "app/CSettingsStore.h"
 #include "app/ProgramUtils.h"
 #include "app/SessionRecovery.h"
+
+#include "support/CMapInstance.h"
 
 #include <string>
 #include <vector>
@@ -33,8 +36,25 @@ public:
 
     bool IsAutoExit() const { return m_commandLine.IsAutoExit(); }
 
+    // A debug switch on the command line ("/DEBUG" and the trace switches) or the diagnostic
+    // bit of the debug level: the program runs with its diagnostics.
+    bool IsDiagnosticMode() const { return app::IsDiagnosticMode(m_commandLine.m_bDebug, m_model.m_wDebug); }
+    // True when no instance above this one holds a slot of the instance table.
+    bool IsHigherInstance() { return m_instanceTable.IsHigherInstance(m_indexOfInstance); }
+    // The number by which the host knows this instance's sessions: its slot of the instance
+    // table (the instance number while it has none).
+    int16_t HostInstanceNumber() const
+    {
+        return int16_t(m_indexOfInstance >= 0 ? m_indexOfInstance : int(m_nwin));
+    }
+    // Frees this instance's slot of the instance table (at exit).
+    void FreeInstanceSlot();
+
     CSettingsStore m_settings;
     CInstanceBlock m_instances;
+    // "InstancesShrMem": the slot of every running instance.
+    CMapInstance m_instanceTable{"InstancesShrMem", 2048};
+    int m_indexOfInstance = -1;
     CCommandLine m_commandLine;
     CSettingsModel m_model;
     CActivity m_activity;

@@ -2,6 +2,8 @@
 // and compatibility keys are in DebugSettings.cpp.
 #include "app/CSettingsModel.h"
 
+#include "support/CMsgDlg.h"
+
 #include "app/CCommandLine.h"
 #include "app/CSettingsStore.h"
 #include "app/SettingsIo.h"
@@ -130,11 +132,12 @@ void CSettingsModel::LoadGeneralSettings(const std::string &file)
     m_bToolBar = f.yes("ToolBar", true);
     m_bStatusBar = f.yes("StatusBar", true);
     m_bViewFrame = f.notNo("ViewFrame");
-    if (auto save = f.text("Save Setting On Exit"))
-        for (const auto &s : kSaveOnExit)
-            if (*save == s.text)
-                m_wSaveOnExit = s.value;
+    const std::string save = f.text("Save Setting On Exit").value_or("ASK_ON_EXIT");
+    for (const auto &s : kSaveOnExit)
+        if (save == s.text)
+            m_wSaveOnExit = s.value;
     m_bMessages = f.yes("Messages", true);
+    CMsgDlg::EnableMsgs(m_bMessages);
     m_bMouse = f.yes("Mouse", true);
     m_bDwmSupport = f.yes("DWM Support", false);
     if (!f.has("IgnorePrtJobEnd"))
@@ -364,7 +367,10 @@ void CSettingsModel::LoadGeneralCfg(const std::string &file)
         m_store.m_strQpfPath = *qpf;
     if (auto scr = f.text("SCR_PATH"))
         m_store.m_strScrPath = *scr;
-    m_dwKeepAliveMs = f.number("KeepAlive").value_or(0) * 60000u;
+    // Kept in milliseconds: a number of minutes too large for that is the largest that fits.
+    constexpr uint64_t kMsPerMinute = 60000;
+    m_dwKeepAliveMs = uint32_t(std::min<uint64_t>(uint64_t(f.number("KeepAlive").value_or(0)) * kMsPerMinute,
+                                                  UINT32_MAX / kMsPerMinute * kMsPerMinute));
     COptionWords::setBits(m_dwConnectFlags, 0x10, equalsNoCase(f.text("Use DNS_Protocol", "no"), "yes"));
 }
 

@@ -95,6 +95,15 @@ constexpr uint64_t k32 = std::numeric_limits<uint32_t>::max();
 
 } // namespace
 
+std::string blockText(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
+    return std::string(text.substr(start, kBlockTextMax));
+}
+
 bool fitsBlockText(std::string_view text)
 {
     return text.size() <= kBlockTextMax && text.find('\0') == std::string_view::npos

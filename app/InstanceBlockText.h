@@ -34,6 +34,11 @@ inline constexpr size_t kBlockTextMax = 255;
 // (the reader skips white space after the number before it).
 bool fitsBlockText(std::string_view text);
 
+// The form in which a text is kept in the block: up to its first zero byte, without leading
+// white space and cut to kBlockTextMax bytes. A profile path longer than the block holds is
+// still listed; questions about it compare the same cut form.
+std::string blockText(std::string_view text);
+
 // The text form, or nothing (with the reason in error) when a text cannot be stored or the
 // whole does not fit into capacity bytes. Never writes a partial block.
 std::optional<std::string> formatInstanceBlock(const InstanceBlockContents &contents, size_t capacity,

@@ -6,6 +6,7 @@
 #include "app/QWSMessageBox.h"
 #include "app/ShellStrings.h"
 
+#include "platform/filehold.h"
 #include "platform/resources.h"
 #include "support/AuxPaths.h"
 #include "support/CWork4WTS.h"
@@ -24,15 +25,6 @@ namespace {
 
 constexpr size_t kTempPathMax = 4096;
 
-// Takes the whole file's lock for this open file description; false when another holds it.
-bool lockWhole(int fd)
-{
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
 // An orphaned session file: a regular file of this user, not a link, whose lock is free.
 bool isOrphan(const std::string &path)
 {
@@ -40,27 +32,12 @@ bool isOrphan(const std::string &path)
     if (fd < 0)
         return false;
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && lockWhole(fd);
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && platform::holdWholeFile(fd);
     ::close(fd);
     return ok;
 }
 
 } // namespace
-
-SessionFileHold::SessionFileHold(const std::string &path)
-{
-    m_fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (m_fd >= 0 && !lockWhole(m_fd)) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
-SessionFileHold::~SessionFileHold()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
 
 SessionRecovery::SessionRecovery()
 {

@@ -1,6 +1,6 @@
 // Recovery of sessions that ended abnormally: a running session keeps its temporary profile
-// "qhp*.tmp" in the session's private temporary folder, held by a lock; a file whose lock is
-// free was left behind. At the next start such files (only regular files of this user) are
+// "qhp*.tmp" in the session's private temporary folder, held (platform/filehold.h); a file
+// nobody holds was left behind. At the next start such files (only regular files of this user) are
 // relaunched, one new process each, or deleted, as the reconnection mode says.
 #pragma once
 
@@ -38,20 +38,6 @@ public:
     Launch launch;
     // The folder searched; empty: this session's temporary folder.
     std::string folder;
-};
-
-// Held by a running session for its temporary profile: the file's lock, so that no recovery
-// takes the file while its session runs. Released when the object goes, or with the process.
-class SessionFileHold {
-public:
-    explicit SessionFileHold(const std::string &path);
-    ~SessionFileHold();
-    SessionFileHold(const SessionFileHold &) = delete;
-    SessionFileHold &operator=(const SessionFileHold &) = delete;
-    bool held() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
 };
 
 } // namespace app

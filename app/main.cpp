@@ -1,7 +1,12 @@
 // orvexws: the work station program. Start-up, message loop and exit are the application
 // object's; a start that fails ends with its code and a message on the error output.
+#include "app/TerminationSignals.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/FrameIds.h"
 #include "app/ui/TerminalSession.h"
+
+#include "platform/messagequeue.h"
 
 #include <QApplication>
 
@@ -18,6 +23,13 @@ int main(int argc, char **argv)
     try {
         app::ui::COrvexwsApp app;
         app::ui::InstallTerminalSession(app);
+        // Asked to end by the system or a terminal: the main frame closes as by its close box.
+        app::TerminationSignals termination([&app] {
+            if (app::ui::CMainFrame *frame = app.mainFrame())
+                platform::postMessage(frame->id(), app::ui::wm::WM_SAFEEXIT);
+            else
+                platform::postQuitMessage(0);
+        });
         if (!app.InitInstance(args))
             return app.ExitInstance();
         return app.Run();

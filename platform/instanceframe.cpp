@@ -20,7 +20,8 @@ std::string hex(uint64_t v)
 
 bool carriedBetweenInstances(MessageId id)
 {
-    return id == WM_CLOSEREQUEST || id == WM_OPENPROFILE || id == WM_COPYDATA;
+    return id == WM_CLOSEREQUEST || id == WM_OPENPROFILE || id == WM_COPYDATA || id == WM_ENABLE
+           || id == WM_TITLECONTAINS;
 }
 
 std::vector<uint8_t> encodeRequest(const Request &r)

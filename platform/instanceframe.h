@@ -33,7 +33,8 @@ enum class Status : uint8_t {
     NoTarget = 2,  // the receiving window is gone
 };
 
-// Only these travel between instances: close requests, a profile to open, the editor's texts.
+// Only these travel between instances: close requests, a profile to open, the editor's texts,
+// the enabling of main windows and the question about a window's title.
 bool carriedBetweenInstances(MessageId id);
 
 struct Request {

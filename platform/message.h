@@ -27,9 +27,14 @@ struct Message {
 
 inline constexpr MessageId WM_QUIT = 0x0012;
 inline constexpr MessageId WM_COPYDATA = 0x004A;
+// Enables (wParam 1) or disables (0) a main window, while a modal dialog blocks every instance.
+inline constexpr MessageId WM_ENABLE = 0x000A;
+
 inline constexpr MessageId WM_COMMNOTIFY = 0x0044;
 inline constexpr MessageId WM_TIMER = 0x0113;
 inline constexpr MessageId WM_USER = 0x0400;
+// Sent to a main window: 1 when its title holds the text the message carries (ignoring case).
+inline constexpr MessageId WM_TITLECONTAINS = WM_USER + 2650;
 
 // Private numbers of the main frame that the queue's order rule and the instance channel rely on.
 // Every other private number belongs to the class that receives it.

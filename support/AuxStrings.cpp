@@ -65,7 +65,9 @@ std::string &ConvertLF_To_CRLF(std::string &text)
     return text;
 }
 
-uint32_t ReadStoredNumber(std::string_view text)
+namespace {
+
+uint32_t readNumber(std::string_view text, bool octalAfterZero)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -75,6 +77,8 @@ uint32_t ReadStoredNumber(std::string_view text)
     if (prefix == "0x" || prefix == "0X") {
         base = 16;
         i += 2;
+    } else if (octalAfterZero && prefix.starts_with('0')) {
+        base = 8;
     }
     uint64_t value = 0;
     for (int d; i < text.size() && (d = digitValue(text[i], base)) >= 0; ++i) {
@@ -83,4 +87,16 @@ uint32_t ReadStoredNumber(std::string_view text)
             return UINT32_MAX;
     }
     return uint32_t(value);
+}
+
+} // namespace
+
+uint32_t ReadStoredNumber(std::string_view text)
+{
+    return readNumber(text, false);
+}
+
+uint32_t ReadAutoBaseNumber(std::string_view text)
+{
+    return readNumber(text, true);
 }

@@ -25,3 +25,6 @@ QSC_INET_API std::string &ConvertLF_To_CRLF(std::string &text);
 // decimal, leading zeros included ("010" is ten). Blanks before it are skipped; stops at the
 // first character that is not a digit; 0 when there is none; saturates at UINT32_MAX.
 QSC_INET_API uint32_t ReadStoredNumber(std::string_view text);
+// As ReadStoredNumber, but a leading zero makes the number octal ("010" is eight), as the
+// runtime's automatic base reads it.
+QSC_INET_API uint32_t ReadAutoBaseNumber(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include "support/QscInetExport.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -30,6 +31,8 @@ public:
     bool IsHigherInstance(uint16_t index) const;
 
     size_t GetSize() const { return m_slots.size(); }
+    // Grows the table with free slots (it never shrinks).
+    void SetSize(size_t size) { m_slots.resize(std::max(size, m_slots.size()), 0); }
     uint32_t GetAt(size_t index) const { return m_slots.at(index); }
     void SetAt(size_t index, uint32_t id) { m_slots.at(index) = id; }
     const std::vector<uint32_t> &Slots() const { return m_slots; }

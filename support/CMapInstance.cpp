@@ -87,7 +87,7 @@ int CMapInstance::InstanceToIndex(uint32_t id)
     if (!GetMemPtr() || id == 0)
         return -1;
     int index = -1;
-    withTable(Write::Yes, [&](CInstanceTbl &table) {
+    const bool stored = withTable(Write::Yes, [&](CInstanceTbl &table) {
         // The first free slot whose lock can be had; a slot freed by another instance while
         // its owner still runs keeps that owner's lock and is passed over.
         const size_t maxSlots = size_t(m_nSize) / 2;
@@ -96,14 +96,18 @@ int CMapInstance::InstanceToIndex(uint32_t id)
                 continue;
             if (!holdSlot(i))
                 continue;
-            while (table.GetSize() <= i)
-                table.AssignIndex(0);
+            table.SetSize(i + 1);
             table.SetAt(i, id);
             index = int(i);
             return true;
         }
         return false;
     });
+    if (!stored && index >= 0) {
+        // The table could not be written: the slot is not ours after all.
+        releaseSlot(size_t(index));
+        index = -1;
+    }
     return index;
 }
 
@@ -121,6 +125,19 @@ bool CMapInstance::ResetIndexOfInstance(int index)
         return true;
     });
     return done;
+}
+
+bool CMapInstance::ResetIndexOfEndedInstance(int index)
+{
+    if (!GetMemPtr() || index < 0)
+        return false;
+    bool free = false;
+    // Every pass over the table frees the slots nobody holds; what is left is held.
+    withTable(Write::No, [&](CInstanceTbl &table) {
+        free = size_t(index) >= table.GetSize() || table.GetAt(size_t(index)) == 0;
+        return true;
+    });
+    return free;
 }
 
 bool CMapInstance::IsHigherInstance(int index)

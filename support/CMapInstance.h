@@ -23,6 +23,10 @@ public:
     int InstanceToIndex(uint32_t id);
     // Frees the slot; false when there is no memory, the index is negative or past the table.
     bool ResetIndexOfInstance(int index);
+    // Frees the slot of an instance that ended, unless a running instance (this one included)
+    // holds it: a slot named by a stale record may have been given out again meanwhile. True
+    // when the slot is free now.
+    bool ResetIndexOfEndedInstance(int index);
     // True when the slot is in use and no slot above it is.
     bool IsHigherInstance(int index);
     bool SearchInstance(uint32_t id);

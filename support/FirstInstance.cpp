@@ -3,6 +3,7 @@
 #include "support/Ascii.h"
 
 #include "support/AppName.h"
+#include "support/CloseRunningBox.h"
 #include "support/RegStore.h"
 #include "support/DbgTrace.h"
 #include "support/StrPrintf.h"
@@ -210,13 +211,53 @@ void AppInstanceHalted(std::string_view app)
         drop(runningLockName(name, window));
 }
 
+bool TitleContains(std::string_view title, std::string_view text)
+{
+    constexpr size_t kTitleRead = 199;
+    std::string t(title.substr(0, kTitleRead)), x(text);
+    std::transform(t.begin(), t.end(), t.begin(), support::ascii::toLower);
+    std::transform(x.begin(), x.end(), x.begin(), support::ascii::toLower);
+    return t.find(x) != std::string::npos;
+}
+
+bool WindowTitleContains(std::string_view app, uint32_t handle, std::string_view text)
+{
+    if (!InstanceWindowExists(app, handle))
+        return false;
+    if (text.empty())
+        return true;
+    try {
+        const auto *bytes = reinterpret_cast<const uint8_t *>(text.data());
+        return platform::InstanceLink(handle).send(WM_TITLECONTAINS, 0, 0, {bytes, text.size()}) != 0;
+    } catch (const std::exception &e) {
+        DbgTracer("WindowTitleContains: instance %u: %s", handle, e.what());
+        return false;
+    }
+}
+
 int CloseAnyRunning(const char *app, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     using namespace std::chrono;
     uint32_t own = 0;
     const std::string name = NormalizeAppName(app ? app : "", &own);
-    std::vector<uint32_t> list;
-    withRunningList(name, [&] { list = ReadRunningList(name, own); });
+    char title[260] = {};
+    uint32_t length = sizeof title - 1;
+    GetRegistryEntry(runningKey(name), "Title", title, length, HKEY_USERS);
+    const std::string filter(title);
+    // The other listed instances whose window title holds the filter.
+    const auto matching = [&] {
+        std::vector<uint32_t> list;
+        withRunningList(name, [&] { list = ReadRunningList(name, own); });
+        std::erase_if(list, [&](uint32_t w) { return !WindowTitleContains(name, w, filter); });
+        return list;
+    };
+    std::vector<uint32_t> list = matching();
+    const auto rewrite = [&] { withRunningList(name, [&] { WriteRunningList(name, ReadRunningList(name, 0)); }); };
+    if (list.empty()) {
+        rewrite();
+        return true;
+    }
+    const CloseRunningBox box(name);
     for (uint32_t instance : list) {
         try {
             platform::InstanceLink(instance).post(message, wParam, lParam);
@@ -224,14 +265,17 @@ int CloseAnyRunning(const char *app, uint32_t message, uintptr_t wParam, intptr_
             DbgTracer("CloseAnyRunning: instance %u of '%s': %s", instance, name.c_str(), e.what());
         }
     }
+    // The user decides while the box is up; without one the wait has its limit.
     const auto deadline = steady_clock::now() + milliseconds(kCloseAnyRunningWaitMs);
-    while (!list.empty() && steady_clock::now() < deadline) {
+    while (!list.empty() && !box.cancelled() && !box.continued()
+           && (box.shown() || steady_clock::now() < deadline)) {
         // Keep this program's own messages flowing meanwhile, when it has a loop to pump.
         if (!QCoreApplication::instance()
             || platform::pumpUntil([] { return false; }, milliseconds(100)) == platform::WaitResult::Quit)
             std::this_thread::sleep_for(milliseconds(100));
-        withRunningList(name, [&] { list = ReadRunningList(name, own); });
+        list = matching();
     }
-    withRunningList(name, [&] { WriteRunningList(name, ReadRunningList(name, 0)); });
-    return list.empty();
+    const bool continued = box.continued();
+    rewrite();
+    return continued || list.empty();
 }

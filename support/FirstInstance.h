@@ -13,6 +13,8 @@
 
 #include "support/QscInetExport.h"
 
+#include "platform/message.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,10 +35,19 @@ QSC_INET_API bool IsFirstInstance(std::string_view app, bool record = false, std
 QSC_INET_API void AppInstanceRunning(std::string_view app);
 QSC_INET_API void AppInstanceHalted(std::string_view app);
 
-// Asks every other listed instance of the application to close: posts the message (normally
-// WM_CLOSEREQUEST) to each through its instance channel, then waits until none is listed, at
-// most kCloseAnyRunningWait. True when none is left. Exported under its plain C name, for
-// installers that look it up by name. The title filter ("Title" of the running key) is not
-// applied: the titles of other instances' windows are not visible from here.
+// Asked of an instance's main window over its channel: whether its title (its first 199
+// characters) holds the text the message carries, ignoring case; the answer is 1 or 0. Every
+// main window that can be listed as running answers it (with TitleContains).
+inline constexpr uint32_t WM_TITLECONTAINS = platform::WM_TITLECONTAINS;
+QSC_INET_API bool TitleContains(std::string_view title, std::string_view text);
+// False when the instance no longer runs; true for an empty text.
+QSC_INET_API bool WindowTitleContains(std::string_view app, uint32_t handle, std::string_view text);
+
+// Asks every other listed instance of the application whose title holds the "Title" value of
+// the running key (all of them without one) to close: posts the message (normally
+// WM_CLOSEREQUEST) to each through its instance channel, shows the installer's box (Cancel,
+// Continue) and waits until none is left, the user cancels or continues. Without a display
+// the wait ends after kCloseAnyRunningWaitMs. True when none is left or the user continued.
+// Exported under its plain C name, for installers that look it up by name.
 inline constexpr unsigned kCloseAnyRunningWaitMs = 30000;
 extern "C" QSC_INET_API int CloseAnyRunning(const char *app, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -75,6 +75,13 @@ unsigned defaultButtonNumber(unsigned type)
 // Process-wide, used on the main thread. Whether a box timed out is its own business, so
 // a box shown while another is up cannot mix their answers.
 std::atomic<unsigned> g_boxSeconds{0};
+
+// The box time-out in milliseconds; one too long to count (about 49 days) is the longest
+// that can be counted, never a short one that the product wrapped to.
+unsigned boxTimeoutMs()
+{
+    return unsigned(std::min<uint64_t>(uint64_t(g_boxSeconds.load()) * 1000, UINT32_MAX));
+}
 std::string g_trace;
 std::string g_lastBoxText;
 
@@ -144,7 +151,7 @@ public:
 int coreBox(const std::string &text, unsigned type, unsigned timeoutMs)
 {
     const LogoOutOfTheWay logo;
-    return ZAV_TimedMsgBox(text, type, 0, timeoutMs ? timeoutMs : g_boxSeconds * 1000);
+    return ZAV_TimedMsgBox(text, type, 0, timeoutMs ? timeoutMs : boxTimeoutMs());
 }
 
 const bool g_coreBoxesInstalled = (SetLibraryBoxHandler(&coreBox), true);
@@ -227,7 +234,7 @@ int ZAV_TimedMsgBox(uint32_t stringId, unsigned type, unsigned helpId, bool form
 int ZAV_MessageBox(std::string_view text, unsigned type, unsigned helpId)
 {
     const LogoOutOfTheWay logo;
-    return ZAV_TimedMsgBox(text, type, helpId, g_boxSeconds * 1000);
+    return ZAV_TimedMsgBox(text, type, helpId, boxTimeoutMs());
 }
 
 int ZAV_MessageBox(uint32_t stringId, unsigned type, unsigned helpId, bool format)

@@ -134,6 +134,11 @@ bool readSections(const std::string &file, std::vector<Section> &sections, std::
             const size_t start = next.find_first_not_of(" \t");
             line += start == std::string::npos ? std::string() : next.substr(start);
         }
+        // Blanks around a line are layout, as the INI functions take them, never part of a name.
+        const size_t first = line.find_first_not_of(" \t");
+        line.erase(0, first == std::string::npos ? line.size() : first);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
             sections.push_back({line.substr(1, line.size() - 2), {}});
         else if (!sections.empty() && !line.empty() && line.front() != ';')
@@ -168,6 +173,8 @@ size_t closingQuote(std::string_view s, size_t open)
 
 bool parseHexList(std::string_view list, std::vector<uint8_t> &out)
 {
+    if (std::all_of(list.begin(), list.end(), support::ascii::isSpace))
+        return true;
     std::string item;
     std::istringstream in{std::string(list)};
     while (std::getline(in, item, ',')) {
@@ -227,6 +234,8 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
     std::vector<uint8_t> bytes;
     if (!parseHexList(rest, bytes))
         return LineResult::Refused;
+    if (bytes.empty())
+        return LineResult::Written; // an empty list writes nothing
     return written(SetRegistryEntry(key, name.c_str(), bytes.data(), uint32_t(bytes.size()), type, root));
 }
 
@@ -334,6 +343,7 @@ bool SaveRegKey(std::string_view key, const std::string &file, const RegPatterns
         k.pop_back();
     const std::string sectionBase = std::string(root == HKEY_USERS ? kUsers : kCurrentUser) + "\\" + k;
     std::string text(kHeader);
+    bool complete = true;
     try {
         platform::Registry &reg = platform::Registry::shared();
         if (!reg.keyExists(root, k)) {
@@ -346,8 +356,18 @@ bool SaveRegKey(std::string_view key, const std::string &file, const RegPatterns
             if (!selected(sub, exclude, include))
                 continue;
             std::vector<std::string> lines;
-            for (const platform::RegNamedValue &v : reg.values(root, k + "\\" + sub))
+            for (const platform::RegNamedValue &v : reg.values(root, k + "\\" + sub)) {
+                // A line break in a name would split its line: the format has no form for it.
+                if (v.name.find_first_of("\r\n") != std::string::npos) {
+                    if (details)
+                        *details += StrPrintf("\n%s\\%s: a value whose name holds a line break cannot be "
+                                              "written and was left out",
+                                              sectionBase.c_str(), sub.c_str());
+                    complete = false;
+                    continue;
+                }
                 lines.push_back(valueLine(v));
+            }
             text += section(sectionBase + "\\" + sub, lines);
         }
     } catch (const std::exception &e) {
@@ -363,7 +383,7 @@ bool SaveRegKey(std::string_view key, const std::string &file, const RegPatterns
             *details += StrPrintf("\n%s", e.what());
         return false;
     }
-    return true;
+    return complete;
 }
 
 bool LoadRegKey(const std::string &file, const RegPatterns *exclude, const RegPatterns *include,
@@ -372,11 +392,10 @@ bool LoadRegKey(const std::string &file, const RegPatterns *exclude, const RegPa
     std::vector<Section> sections;
     if (!readSections(file, sections, details))
         return false;
-    bool ok = true;
     for (const Section &s : sections)
-        if (selected(s.name, exclude, include))
-            ok = importSection(s, details) && ok;
-    return ok;
+        if (selected(s.name, exclude, include) && !importSection(s, details))
+            return false;
+    return true;
 }
 
 bool FindOneSection(const std::string &file, const RegPatterns *patterns, bool wanted)

@@ -244,7 +244,7 @@ void SaveZAVProductVersion(std::string_view product, uint32_t version, std::stri
 uint32_t LoadZAVProductVersion(std::string_view product, std::string_view platform)
 {
     std::string text;
-    return ReadStoredNumber(LoadZAVProductEntry("Version", text, product, platform));
+    return ReadAutoBaseNumber(LoadZAVProductEntry("Version", text, product, platform));
 }
 
 bool GetUpdatesTime(std::string_view name, time_t &time, std::string_view app)
@@ -276,7 +276,8 @@ bool GetUpdatesTime(std::string_view name, time_t &time, std::string_view app)
     t.tm_min = int(minute);
     t.tm_isdst = -1;
     const time_t result = std::mktime(&t);
-    if (result == time_t(-1))
+    // mktime moves a day past the month's end into the next month: such a date is no date.
+    if (result == time_t(-1) || t.tm_mday != int(day) || t.tm_mon != int(month) - 1)
         return false;
     time = result;
     return true;
@@ -322,7 +323,9 @@ bool ChangeZAV4QSC(std::string_view app, std::string_view)
             for (const platform::RegNamedValue &v : reg.values(HKEY_CURRENT_USER, oldKey + "\\" + sub))
                 reg.setValue(HKEY_CURRENT_USER, newKey + "\\" + sub, v.name, v.value);
     } catch (const std::exception &e) {
+        // A copy that could not be made whole is no success.
         traceFailure("brand copy", oldKey, e);
+        return false;
     }
     return true;
 }

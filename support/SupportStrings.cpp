@@ -11,7 +11,7 @@ namespace {
 
 using platform::resources::StringEntry;
 
-constexpr std::array<StringEntry, 24> kStrings = {{
+constexpr std::array<StringEntry, 26> kStrings = {{
     {kWindowsFileMissing,
      "Error. The specified Windows file '%s' containing the image to display or print was not found."},
     {kRelativePathConverted,
@@ -33,6 +33,10 @@ constexpr std::array<StringEntry, 24> kStrings = {{
                         "deleted.\nDo you want to save it  to a different folder for future reference (recommended) ?"},
     {kNoNewVersions, "No new versions have been found.  Your version is current."},
     {kWebQueryFailed, "A failure happened trying to query for update versions throughout Internet."},
+    {kCloseRunning, "'%s' is currently running. \nPrior to continue, this setup will try to close all of these "
+                    "instances of '%s' currently running.\nIf any of them remain unclosed, please do manually exit "
+                    "it and then retry."},
+    {kInstallerTitle, "Installer"},
     {kInstallFileMissing, "Error, file '%s' required for the installation was not found."},
     {kVersionStaged, "Version %s of %s is installed. It runs from the next start of %s."},
     {kPackageManaged, "The verified upgrade version %s of %s was kept as '%s'.\nThis installation is managed by "

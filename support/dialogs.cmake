@@ -10,6 +10,7 @@ target_sources(QSC_Inet PRIVATE
   CAuxImgWnd.h CAuxImgWnd.cpp
   CMsgContext.h
   CMsgDlg.h CMsgDlg.cpp
+  CloseRunningBox.h CloseRunningBox.cpp
   CProdUpdate.h CProdUpdate.cpp
   CUpdForm.h CUpdForm.cpp
   CurrentResources.h CurrentResources.cpp

@@ -1,6 +1,8 @@
 // The main frame; see CMainFrame.h.
 #include "app/ui/CMainFrame.h"
 
+#include "support/FirstInstance.h"
+
 #include "app/CDebug.h"
 #include "app/COrvexwsAppCore.h"
 #include "app/ProgramLaunch.h"
@@ -74,6 +76,8 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnChangeState>(wm::WM_CHANGESTATE),
     platform::handler<&CMainFrame::OnCloseRequest>(wm::WM_CLOSEREQUEST),
     platform::handler<&CMainFrame::OnSafeExit>(wm::WM_SAFEEXIT),
+    platform::handler<&CMainFrame::OnEnableWindow>(CInstanceBlock::WM_ENABLE),
+    platform::handler<&CMainFrame::OnTitleContains>(WM_TITLECONTAINS),
     platform::handler<&CMainFrame::OnOpenProfile>(wm::WM_OPENPROFILE),
     platform::handler<&CMainFrame::OnDisconnectSession>(wm::WM_DISCONNECTSESSION),
     platform::handler<&CMainFrame::OnDWM>(session::cycle::WM_DWMSOCKET),
@@ -412,6 +416,11 @@ LResult CMainFrame::OnCommand(const Message &m)
         return 1;
     CheckKbdLayout();
     const int id = int(m.wParam);
+    if (id == cmd::kSerialTest) {
+        // Asked for by "/SERIAL_TEST"; the test runs on a serial line.
+        NotAvailableYet(Feature::Serial);
+        return 1;
+    }
     if (!action(id) || !action(id)->isEnabled()) {
         if (id < cmd::kWindowFirst || id > cmd::kWindowLast)
             return 0;
@@ -577,9 +586,10 @@ LResult CMainFrame::OnChangeState(const Message &m)
     m_background->setConnected(m_bConnected);
     RecalcLayout();
     if (m_session)
-        m_app.m_instances.UpdateInstance(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
-                                         m_session->HostAddress(), m_session->Port(), std::nullopt, m_app.m_nwin,
-                                         0, 0, 0, m_bConnected ? 1 : 0);
+        UpdateInstanceEntry(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
+                            m_session->HostAddress(), m_session->Port(), std::nullopt);
+    if (COrvexwsApp *program = theApp(); program && m_bConnected && !wasConnected)
+        program->OnSessionConnected();
     if (wasConnected && !m_bConnected) {
         if (m_mustdisconnect) {
             // The close waited for the session's end; it goes on from the message loop.
@@ -653,6 +663,26 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         DoClose();
     else
         platform::postMessage(id(), wm::WM_SAFEEXIT);
+}
+
+void CMainFrame::UpdateInstanceEntry(std::optional<std::string> profile, std::optional<std::string> server,
+                                     std::optional<std::string> address, uint16_t port,
+                                     std::optional<std::string> keyboard)
+{
+    const uint16_t hostProcess = m_session && m_bConnected ? m_session->HostProcess() : 0;
+    m_app.m_instances.UpdateInstance(profile, server, address, port, keyboard, m_app.m_nwin,
+                                     uint16_t(m_app.HostInstanceNumber()), hostProcess, 0, m_bConnected ? 1 : 0);
+}
+
+LResult CMainFrame::OnEnableWindow(const Message &m)
+{
+    setEnabled(m.wParam != 0);
+    return 0;
+}
+
+LResult CMainFrame::OnTitleContains(const Message &m)
+{
+    return TitleContains(windowTitle().toStdString(), std::string(m.data.begin(), m.data.end())) ? 1 : 0;
 }
 
 LResult CMainFrame::OnSafeExit(const Message &)

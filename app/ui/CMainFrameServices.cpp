@@ -73,8 +73,7 @@ void CMainFrame::CheckKbdLayout()
     std::string layout;
     GetKbd(&layout);
     if (layout != m_kbdLayout && layout.find("SP") != std::string::npos)
-        m_app.m_instances.UpdateInstance(std::nullopt, std::nullopt, std::nullopt, 0, layout, m_app.m_nwin, 0, 0, 0,
-                                         m_bConnected ? 1 : 0);
+        UpdateInstanceEntry(std::nullopt, std::nullopt, std::nullopt, 0, layout);
     m_kbdLayout = layout;
     m_kbdCheckBusy = false;
 }

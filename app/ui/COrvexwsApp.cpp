@@ -10,6 +10,7 @@
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/FrameIds.h"
+#include "app/ui/NotAvailable.h"
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/QtPrinterList.h"
 #include "app/CDebug.h"
@@ -64,6 +65,27 @@ private:
     COrvexwsApp &m_app;
 };
 
+// Until the serial, modem and script parts are built, the command line's requests of them
+// reach this stand-in: the serial test goes to the frame as its menu command would.
+class LinkFeaturesStandIn : public LinkFeatures {
+public:
+    explicit LinkFeaturesStandIn(COrvexwsApp &app) : m_app(app) {}
+    bool SetModemConnection(const std::string &, const std::string &, const std::string &) override
+    {
+        NotAvailableYet(Feature::Serial);
+        return false;
+    }
+    void RunSerialTest() override
+    {
+        if (CMainFrame *frame = m_app.mainFrame())
+            platform::postMessage(frame->id(), wm::WM_COMMAND, cmd::kSerialTest);
+    }
+    void PlayScript(const std::string &) override { NotAvailableYet(Feature::Scripts); }
+
+private:
+    COrvexwsApp &m_app;
+};
+
 bool isCloseRequest(platform::MessageId id)
 {
     constexpr platform::MessageId kClose = 0x0010, kQueryEndSession = 0x0011;
@@ -75,7 +97,9 @@ bool isCloseRequest(platform::MessageId id)
 
 COrvexwsApp *theApp() { return g_theApp; }
 
-COrvexwsApp::COrvexwsApp() : AppEncryption(m_model), m_emuHost(std::make_unique<ProgramEmuHost>(*this))
+COrvexwsApp::COrvexwsApp()
+    : AppEncryption(m_model), linkFeatures(std::make_unique<LinkFeaturesStandIn>(*this)),
+      m_emuHost(std::make_unique<ProgramEmuHost>(*this))
 {
     g_theApp = this;
     RegisterFrameStrings();
@@ -94,17 +118,34 @@ COrvexwsApp::COrvexwsApp() : AppEncryption(m_model), m_emuHost(std::make_unique<
             return false;
         }
     };
-    m_instances.setSender([](uint32_t window, uint32_t message, bool wait) {
+    m_instances.setSender([](uint32_t window, uint32_t message, uintptr_t wParam, bool wait) {
         try {
             platform::InstanceLink link(window);
             if (wait)
-                link.send(message);
+                link.send(message, wParam);
             else
-                link.post(message);
+                link.post(message, wParam);
             return true;
         } catch (const platform::InstanceChannelError &) {
             return false;
         }
+    });
+    // Only this instance's own window can be seen from here.
+    m_instances.setWindowTitle([this](uint32_t window) {
+        return m_frame && window == m_nwin ? m_frame->windowTitle().toStdString() : std::string();
+    });
+    m_instances.setWindowPlacement([this](uint32_t window) -> std::optional<InstancePlacement> {
+        if (!m_frame || window != m_nwin)
+            return std::nullopt;
+        const QRect r = m_frame->normalGeometry();
+        InstancePlacement p;
+        p.showCmd = m_frame->isMinimized() ? 2 : m_frame->isMaximized() ? 3 : 1;
+        p.left = r.left(), p.top = r.top(), p.right = r.right() + 1, p.bottom = r.bottom() + 1;
+        return p;
+    });
+    m_instances.setPurgeReport([this](const std::string &text) {
+        if (IsOptionOn(opt::kGenericDbg))
+            QWSMessageBox(text, msgbox::kOk);
     });
 }
 
@@ -143,6 +184,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         return false;
     InstallDialogs();
     m_bSocketsReady = true;
+    CDebug::TrzPrintf(theDebug, "\nStep 17: diagnostic mode %s", IsDiagnosticMode() ? "on" : "off");
     if (!createEmulator())
         return false;
 
@@ -157,11 +199,15 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         // Without its channel the instance runs on; others cannot reach it.
         std::fprintf(stderr, "orvexws: %s\n", e.what());
     }
+    // Listed as running before it registers, so that no other instance takes its entry for
+    // one left by a dead instance.
+    SetAppMainWindow(m_nwin);
+    AppInstanceRunning(m_settings.appName());
     std::string keyboard;
     GetKbd(&keyboard);
     session::AdjustCharTablesForKeyboard(keyboard);
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
-    m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, 0, 0, 0);
+    m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, uint16_t(HostInstanceNumber()), 0, 0);
     m_frame->UpdateTitle();
     RestoreWindowPlacement();
     if (m_model.m_bFullScreen)
@@ -169,8 +215,9 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     platform::sendMessage(m_frame->id(), wm::WM_SETMESSAGESTRING, kIdleMessage);
     if (m_model.m_wAutoExit != 0)
         m_frame->setTimer(timer::kAutoExit, std::chrono::seconds(m_model.m_wAutoExit));
-    if (FrameSession *session = m_frame->session())
-        session->StartUp();
+    if (ApplyStartUpLinks(m_commandLine, *linkFeatures))
+        if (FrameSession *session = m_frame->session())
+            session->StartUp();
     return true;
 }
 
@@ -184,6 +231,11 @@ void COrvexwsApp::InstallDialogs()
         report.DoModal();
         return report.m_bDontShow;
     };
+}
+
+void COrvexwsApp::OnSessionConnected()
+{
+    PlayStartUpScript(m_commandLine, *linkFeatures, m_bScriptPlayed);
 }
 
 bool COrvexwsApp::registerResources()
@@ -338,8 +390,6 @@ bool COrvexwsApp::OnIdle(int count)
 int COrvexwsApp::Run()
 {
     m_bRunning = true;
-    SetAppMainWindow(m_nwin);
-    AppInstanceRunning(m_settings.appName());
     platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return FilterMessage(m); });
     App_Logo({}, {}, 2000, true);
     DoWebQuery(true);
@@ -357,6 +407,7 @@ int COrvexwsApp::ExitInstance()
     App_Logo({}, {}, 0, true);
     // Downloads still running end here and remove what they had written.
     m_pQWSInet.reset();
+    FreeInstanceSlot();
     // The engine stays until the destructor has closed the frame: the view still points at it.
     if (!m_bInitOK)
         return m_failureCode;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/COrvexwsAppCore.h"
+#include "app/StartUpLinks.h"
 #include "app/ui/PrinterList.h"
 #include "app/ui/PrinterSelection.h"
 #include "app/ui/AppEncryption.h"
@@ -97,6 +98,11 @@ public:
 
     ViewFactory viewFactory;
     SessionFactory sessionFactory;
+    // The modem, serial-test and script features the command line asks for (a stand-in that
+    // says they are not available until those parts are there).
+    std::unique_ptr<LinkFeatures> linkFeatures;
+    // A session of this instance has just connected.
+    void OnSessionConnected();
     bool m_bInitOK = true;
     bool m_bSocketsReady = false;
     bool m_mustabort = false;
@@ -125,6 +131,7 @@ private:
     std::unique_ptr<AppDialogHost> m_dialogHost;
     int m_failureCode = 0;
     bool m_bRunning = false;
+    bool m_bScriptPlayed = false;
 };
 
 // The one application object of the process, while it exists.

@@ -56,7 +56,7 @@ public:
     bool IsConnected() const override { return m_frame.IsConnected(); }
     uint16_t classicPort() const override { return m_app.m_model.m_wClassicPort; }
     uint16_t ndwmPort() const override { return m_app.m_model.m_wNdwmPort; }
-    int16_t instanceNumber() const override { return int16_t(m_app.m_nwin); }
+    int16_t instanceNumber() const override { return m_app.HostInstanceNumber(); }
     unsigned maxSessions() const override { return m_app.m_model.m_byMaxSessions; }
     std::string reconnectSetting() const override { return m_app.m_model.ReconnectText(); }
     bool dwmSupport() const override { return m_app.m_model.m_bDwmSupport; }
@@ -153,7 +153,7 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
         std::string path;
         m->profile.LoadFromFile(profileFile, path);
     }
-    m->profile.m_instance = m->profile.m_oldinstance = int16_t(app.m_nwin);
+    m->profile.m_instance = m->profile.m_oldinstance = app.HostInstanceNumber();
 }
 
 CycleSession::~CycleSession()
@@ -252,6 +252,7 @@ std::string CycleSession::HostName() const { return m->profile.m_server; }
 std::string CycleSession::HostAddress() const { return m->profile.m_ip; }
 uint16_t CycleSession::Port() const { return m->profile.m_wIPPort; }
 unsigned CycleSession::SessionNumber() const { return unsigned(m->cycle.sessionCount()); }
+uint16_t CycleSession::HostProcess() const { return uint16_t(m->profile.m_process); }
 unsigned CycleSession::ServerVersion() const
 {
     return m->profile.m_wServerVersion ? m->profile.m_wServerVersion : 320;

@@ -46,6 +46,7 @@ public:
     std::string HostAddress() const override;
     uint16_t Port() const override;
     unsigned SessionNumber() const override;
+    uint16_t HostProcess() const override;
     unsigned ServerVersion() const override;
     bool IsChanged() const override;
     void MarkChanged() override;

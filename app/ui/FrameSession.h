@@ -61,6 +61,8 @@ public:
     virtual std::string HostAddress() const { return {}; }
     virtual uint16_t Port() const { return 0; }
     virtual unsigned SessionNumber() const { return 0; }
+    // The process of this session's program on the host (0 while there is none).
+    virtual uint16_t HostProcess() const { return 0; }
     // The connected server's version (major x 100 + minor); 320 when not connected.
     virtual unsigned ServerVersion() const { return 320; }
     virtual bool IsChanged() const { return false; }

@@ -7,6 +7,7 @@
 #include "session/profile/ProfileShell.h"
 
 #include "platform/bytes.h"
+#include "platform/filehold.h"
 #include "session/crypt/system_random.h"
 #include "support/CWork4WTS.h"
 
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +31,7 @@ int openPrivate(const std::string &path, int extraFlags)
         return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-        || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        || !platform::holdWholeFile(fd)) {
         ::close(fd);
         return -1;
     }

@@ -5,8 +5,12 @@
 #include "app/COptionWords.h"
 #include "app/CSettingsStore.h"
 #include "app/QWSMessageBox.h"
+#include "app/StartUpLinks.h"
 
 #include "ShellTestFolder.h"
+
+#define INSTANCE_PEER SHELL_INSTANCE_PEER
+#include "../support/PeerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +32,7 @@ protected:
         };
         line.m_post = [this](uint32_t window, uint32_t message, uintptr_t wParam, intptr_t) {
             posted.push_back({window, message, uint32_t(wParam)});
-            return true;
+            return postAnswer;
         };
     }
 
@@ -45,6 +49,7 @@ protected:
     CCommandLine line{settings, options, &block};
     std::vector<std::vector<std::string>> launched;
     std::vector<Posted> posted;
+    bool postAnswer = true;
 };
 
 TEST(CommandLineTokens, QuotesAndBlanks)
@@ -173,23 +178,87 @@ TEST_F(CommandLine, SeveralProfilesStartOneProcessEach)
 TEST_F(CommandLine, ProfileOpenElsewhereIsPassedOn)
 {
     const std::string profile = qpf("Open.QPF");
-    ASSERT_TRUE(block.RegisterInstance(profile, "SRV", "10.0.0.5", 2000, "SP", 4242, 3, 0, 1));
+    PeerProcess holder({"live", profile, "CmdLineTable"});
+    ASSERT_GE(std::stoi(holder.readLine()), 0);
+    const uint32_t window = uint32_t(holder.pid());
     ASSERT_TRUE(block.AddQpfUse(profile, 1));
-    line.ParseCommandLine({"Open.QPF"});
+    line.ParseCommandLine({"open.qpf"});
     // Already in use and the first file: this run adds nothing.
     EXPECT_EQ(block.GetQpfUseCount(profile), 1);
     EXPECT_FALSE(line.DecideInstances());
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].window, 4242u);
+    EXPECT_EQ(posted[0].window, window);
     EXPECT_EQ(posted[0].message, CCommandLine::WM_OPENPROFILE);
     EXPECT_EQ(posted[0].wParam, 1u);
     EXPECT_EQ(block.GetQpfUseCount(profile), 0);
-    EXPECT_TRUE(block.RemoveInstance(4242));
+
+    // An instance that does not take the profile leaves it to this run, with its count.
+    ASSERT_TRUE(block.SetQpfUseCount(profile, 1));
+    postAnswer = false;
+    EXPECT_TRUE(line.DecideInstances());
+    EXPECT_EQ(block.GetQpfUseCount(profile), 1);
+    EXPECT_EQ(holder.stop(), 0);
 
     // A profile nobody has open keeps this process running.
     CCommandLine other(settings, options, &block);
     other.ParseCommandLine({"Fresh.QPF"});
     EXPECT_TRUE(other.DecideInstances());
+}
+
+TEST_F(CommandLine, AProfileOfAKilledInstanceOpensHere)
+{
+    const std::string profile = qpf("Killed.QPF");
+    PeerProcess holder({"live", profile, "CmdLineTable"});
+    ASSERT_GE(std::stoi(holder.readLine()), 0);
+    ASSERT_TRUE(block.AddQpfUse(profile, 1));
+    holder.kill();
+    line.ParseCommandLine({"Killed.QPF"});
+    EXPECT_TRUE(line.DecideInstances());
+    EXPECT_TRUE(posted.empty());
+    EXPECT_EQ(block.FindInstanceByProfile(profile), 0u); // the dead entry is purged
+}
+
+// What the modem, serial-test and script switches reach.
+class RecordedLinks : public app::LinkFeatures {
+public:
+    bool SetModemConnection(const std::string &call, const std::string &dial, const std::string &book) override
+    {
+        calls.push_back("modem " + call + "|" + dial + "|" + book);
+        return modemAvailable;
+    }
+    void RunSerialTest() override { calls.push_back("serial test"); }
+    void PlayScript(const std::string &script) override { calls.push_back("script " + script); }
+    std::vector<std::string> calls;
+    bool modemAvailable = false;
+};
+
+TEST_F(CommandLine, ModemSerialTestAndScriptSwitchesReachTheirFeatures)
+{
+    struct Case { std::vector<std::string> args; bool modem; std::vector<std::string> calls; bool connects; };
+    const Case cases[] = {
+        {{}, false, {}, true},
+        {{"/USERDIAL"}, false, {"modem ||"}, false},
+        {{"/PHONEBOOK=/p/Book.txt", "/CALL=Office"}, true, {"modem Office||/p/Book.txt"}, true},
+        {{"/DIAL=555 1234"}, false, {"modem |555 1234|"}, false},
+        {{"/SERIAL_TEST"}, false, {"serial test"}, false},
+        {{"/DIAL=1", "/SERIAL_TEST"}, true, {"modem |1|", "serial test"}, false},
+    };
+    for (const Case &c : cases) {
+        CCommandLine cl(settings, options, nullptr);
+        cl.ParseCommandLine(c.args);
+        RecordedLinks links;
+        links.modemAvailable = c.modem;
+        EXPECT_EQ(app::ApplyStartUpLinks(cl, links), c.connects) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(links.calls, c.calls) << ::testing::PrintToString(c.args);
+    }
+
+    CCommandLine cl(settings, options, nullptr);
+    cl.ParseCommandLine({"/SCRIPT=/s/Login.scr"});
+    RecordedLinks links;
+    bool played = false;
+    app::PlayStartUpScript(cl, links, played);
+    app::PlayStartUpScript(cl, links, played); // a later connection of the run plays nothing
+    EXPECT_EQ(links.calls, std::vector<std::string>{"script /s/Login.scr"});
 }
 
 TEST_F(CommandLine, EncryptionKeyFileMustHoldSixtyFourBytes)

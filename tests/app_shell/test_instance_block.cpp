@@ -5,9 +5,15 @@
 
 #include "ShellTestFolder.h"
 
+#define INSTANCE_PEER SHELL_INSTANCE_PEER
+#include "../support/PeerProcess.h"
+
+#include "support/CMapInstance.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <fcntl.h>
 #include <spawn.h>
@@ -19,6 +25,7 @@ namespace {
 
 using app::CInstanceBlock;
 using app::InstanceBlockContents;
+using app::InstancePlacement;
 
 std::span<const uint8_t> bytesOf(const std::string &s)
 {
@@ -144,9 +151,13 @@ TEST_F(InstanceBlock, RegisterUpdateFindRemove)
     ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "SRV", "10.0.0.5", 2000, "SP", 11, 1, 0, 7));
     ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "SRV", "10.0.0.5", 2000, "SP", 12, 2, 0, 7));
     EXPECT_EQ(block.FindInstanceByProfile("/p/A.QPF"), 11u);
-    // Names compare whole: a profile of the same stem is another profile.
-    EXPECT_EQ(block.FindInstanceByProfile("/p/A.tmp"), 0u);
-    EXPECT_EQ(block.FindInstanceByProfile("/p/a.qpf"), 0u);
+    // One profile whatever the case and what follows the first dot of the file name; a dot
+    // in a folder name does not cut.
+    EXPECT_EQ(block.FindInstanceByProfile("/p/A.tmp"), 11u);
+    EXPECT_EQ(block.FindInstanceByProfile("/P/a.qpf"), 11u);
+    EXPECT_EQ(block.FindInstanceByProfile("/p/AB.QPF"), 0u);
+    EXPECT_EQ(block.FindInstanceByProfile("/q/A.QPF"), 0u);
+    EXPECT_FALSE(CInstanceBlock::SameProfile("/p/.cfg/A.QPF", "/p/.cfg/B.QPF"));
     EXPECT_EQ(block.GetInstanceProfile(1), "/p/B.QPF");
     EXPECT_FALSE(block.GetInstanceProfile(2));
 
@@ -177,6 +188,10 @@ TEST_F(InstanceBlock, ProfileUseCounts)
     ASSERT_TRUE(block.AddQpfUse("/p/A.QPF", 2));
     ASSERT_TRUE(block.AddQpfUse("/p/A.QPF", 1));
     EXPECT_EQ(block.GetQpfUseCount("/p/A.QPF"), 3);
+    // The count of a profile file is found ignoring case, and kept once.
+    ASSERT_TRUE(block.AddQpfUse("/P/a.qpf", 1));
+    EXPECT_EQ(block.GetQpfUseCount("/p/a.QPF"), 4);
+    ASSERT_TRUE(block.SetQpfUseCount("/p/A.qpf", 3));
     EXPECT_FALSE(block.SetQpfUseCount("/p/Unknown.QPF", 0));
     EXPECT_EQ(block.copy().profiles.size(), 1u);
     ASSERT_TRUE(block.SetQpfUseCount("/p/A.QPF", 0));
@@ -184,18 +199,89 @@ TEST_F(InstanceBlock, ProfileUseCounts)
     EXPECT_TRUE(block.copy().profiles.empty());
 }
 
-TEST_F(InstanceBlock, PurgeRemovesDeadInstancesAndTheirLock)
+TEST(InstanceBlockPurge, EntriesAndSlotsOfKilledInstancesGoLiveOnesStay)
 {
-    ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "", "", 0, "", 21, 1, 0, 0));
-    ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "", "", 0, "", 22, 2, 0, 0));
-    ASSERT_TRUE(block.SetLockHwnd(22));
-    alive = {21};
+    const std::string tableName = "PurgeTable";
+    CMapInstance table(tableName);
+    CInstanceBlock block; // the real liveness test: the instances' running locks
+    block.setInstanceTable(&table);
+    std::vector<std::string> shown;
+    block.setPurgeReport([&](const std::string &text) { shown.push_back(text); });
+    PeerProcess a({"live", "/p/A.QPF", tableName}), b({"live", "/p/B.QPF", tableName});
+    const int slotA = std::stoi(a.readLine()), slotB = std::stoi(b.readLine());
+    ASSERT_NE(slotA, slotB);
+    const uint32_t windowB = uint32_t(b.pid());
+    ASSERT_TRUE(block.SetLockHwnd(windowB));
+    EXPECT_EQ(block.PurgeDeadInstances(), 2);
+    EXPECT_TRUE(shown.empty());
+
+    b.kill();
     EXPECT_EQ(block.PurgeDeadInstances(), 1);
+    EXPECT_EQ(block.FindInstanceByProfile("/p/B.QPF"), 0u);
+    EXPECT_EQ(block.FindInstanceByProfile("/p/A.QPF"), uint32_t(a.pid()));
     EXPECT_EQ(block.GetLockHwnd(), 0u);
-    EXPECT_EQ(block.FindInstanceByProfile("/p/A.QPF"), 21u);
-    ASSERT_TRUE(block.SetLockHwnd(21));
+    EXPECT_EQ(shown, std::vector<std::string>{"Deleting instance with hWnd=" + std::to_string(windowB)
+                                              + ": LockHwnd=" + std::to_string(windowB)});
+    // The killed instance's slot is free for the next one; the live one keeps its own.
+    EXPECT_FALSE(table.SearchInstance(windowB));
+    EXPECT_TRUE(table.SearchInstance(uint32_t(a.pid())));
+    EXPECT_EQ(table.InstanceToIndex(99), slotB);
+    // A later purge of a stale entry naming that slot leaves its new holder alone.
+    ASSERT_TRUE(block.RegisterInstance("/p/Stale.QPF", "", "", 0, "", 77777, uint16_t(slotB), 0, 0));
     EXPECT_EQ(block.PurgeDeadInstances(), 1);
-    EXPECT_EQ(block.GetLockHwnd(), 21u);
+    EXPECT_TRUE(table.SearchInstance(99));
+    EXPECT_EQ(a.stop(), 0);
+}
+
+TEST_F(InstanceBlock, AProfilePathLongerThanTheBlockTakesIsStillListed)
+{
+    const std::string longPath = "/p/" + std::string(300, 'd') + "/A.QPF";
+    ASSERT_TRUE(block.RegisterInstance(longPath, "SRV", "10.0.0.1", 1, "US", 41, 0, 0, 0)) << block.lastError();
+    ASSERT_TRUE(block.AddQpfUse(longPath, 1)) << block.lastError();
+    EXPECT_EQ(block.FindInstanceByProfile(longPath), 41u);
+    EXPECT_EQ(block.GetQpfUseCount(longPath), 1);
+    ASSERT_TRUE(block.UpdateInstance(longPath, "SRV", "10.0.0.1", 1, "US", 41, 0, 0, 0, 1));
+    EXPECT_EQ(block.CountServerSessions("10.0.0.1", 0), 1);
+}
+
+TEST_F(InstanceBlock, TitlesPlacementsAndEnabling)
+{
+    ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "", "", 0, "", 51, 0, 0, 0));
+    ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "", "", 0, "", 52, 1, 0, 0));
+    ASSERT_TRUE(block.RegisterInstance("/p/C.QPF", "", "", 0, "", 53, 2, 0, 0));
+    const std::map<uint32_t, std::string> titles{{51, "Session 1 - Orvex WS - x"}, {53, "SRV[2] - WS"}};
+    block.setWindowTitle([&](uint32_t w) { return titles.count(w) ? titles.at(w) : std::string(); });
+    std::string buffer;
+    EXPECT_EQ(block.GetInstanceTitles(buffer, 5, 8), 2u);
+    EXPECT_EQ(buffer, std::string("Session \0SRV[2] \0", 17));
+    buffer.clear();
+    EXPECT_EQ(block.GetInstanceTitles(buffer, 1, 80), 1u);
+    EXPECT_EQ(buffer, std::string("Session 1 \0", 11));
+
+    InstancePlacement first;
+    first.showCmd = 1, first.left = 10, first.top = 20, first.right = 110, first.bottom = 220;
+    block.setWindowPlacement([&](uint32_t w) -> std::optional<InstancePlacement> {
+        if (w == 51)
+            return first;
+        return std::nullopt;
+    });
+    block.setCascadeStep(18, 22);
+    const InstancePlacement next = block.GetCascadePlacement(0);
+    EXPECT_EQ(next.length, 44u);
+    EXPECT_EQ(next.showCmd, 0u);
+    EXPECT_EQ(std::vector<int>({next.left, next.top, next.right, next.bottom}), std::vector<int>({28, 42, 128, 242}));
+    EXPECT_EQ(block.GetCascadePlacement(51), first);
+    EXPECT_EQ(block.GetCascadePlacement(52), InstancePlacement{}); // its window cannot be seen
+
+    std::vector<std::pair<uint32_t, uintptr_t>> sent;
+    block.setSender([&](uint32_t w, uint32_t m, uintptr_t wParam, bool wait) {
+        EXPECT_EQ(m, CInstanceBlock::WM_ENABLE);
+        EXPECT_FALSE(wait);
+        sent.push_back({w, wParam});
+        return true;
+    });
+    block.EnableInstanceWindows(52, false);
+    EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, uintptr_t>>{{51, 0}, {53, 0}}));
 }
 
 TEST_F(InstanceBlock, FullBlockRefusesTheChangeAndStaysReadable)
@@ -218,7 +304,7 @@ TEST_F(InstanceBlock, CloseRequestsGoToEveryOtherInstance)
     ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "", "", 0, "", 31, 1, 0, 0));
     ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "", "", 0, "", 32, 2, 0, 0));
     std::vector<std::pair<uint32_t, bool>> sent;
-    block.setSender([&](uint32_t w, uint32_t m, bool wait) {
+    block.setSender([&](uint32_t w, uint32_t m, uintptr_t, bool wait) {
         EXPECT_EQ(m, CInstanceBlock::WM_CLOSEREQUEST);
         // The block is free while the others close.
         CInstanceBlock probe;

@@ -5,6 +5,7 @@
 #include "app/SessionRecovery.h"
 #include "app/ShellStrings.h"
 
+#include "FileHolder.h"
 #include "ShellTestFolder.h"
 
 #include "platform/registry.h"
@@ -95,13 +96,18 @@ TEST_F(Recovery, ModesWithoutAQuestion)
 
 TEST_F(Recovery, FilesInUseLinksAndFoldersAreNotOffered)
 {
-    app::SessionFileHold hold((dir / "qhp1.tmp").string());
+    shelltest::FileHolder hold(dir / "qhp1.tmp");
     ASSERT_TRUE(hold.held());
     std::filesystem::create_symlink(dir / "other.tmp", dir / "qhp3.tmp");
     std::filesystem::create_directory(dir / "qhp4.tmp");
     EXPECT_EQ(recovery.Look4Tmp("/p", true, nullptr), 1u);
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0][1], (dir / "QHP2.TMP").string());
+    // With reconnection disabled the orphan goes and the live session keeps its file.
+    recovery.policy.reconnectionDisabled = true;
+    EXPECT_EQ(recovery.Look4Tmp("/p", true, nullptr), 0u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "qhp1.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "QHP2.TMP"));
 }
 
 TEST_F(Recovery, FilesOfAnotherUserAreNotOffered)

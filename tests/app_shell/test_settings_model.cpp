@@ -7,6 +7,8 @@
 
 #include "ConfigParserPeer.h"
 
+#include "support/CMsgDlg.h"
+
 #include "platform/privateprofile.h"
 #include "platform/registry.h"
 
@@ -148,6 +150,34 @@ TEST_F(SettingsModel, GeneralSettingsLimitsAndMovedKeys)
     model.LoadGeneralSettings(profile);
     EXPECT_EQ(model.m_byMaxSessions, 8);
     EXPECT_EQ(model.m_wSaveOnExit, CSettingsModel::kAlwaysSave);
+
+    // A missing choice is the default one, ASK_ON_EXIT, not the one last read.
+    platform::ini::writeString(profile, "Frame Info", "Save Setting On Exit", std::nullopt);
+    model.LoadGeneralSettings(profile);
+    EXPECT_EQ(model.m_wSaveOnExit, CSettingsModel::kAskOnExit);
+}
+
+TEST_F(SettingsModel, MessagesSwitchTheLibrarysMessageDialogs)
+{
+    const std::string profile = (dir / "M.QPF").string();
+    shelltest::writeFile(profile, "[Frame Info]\r\nMessages=No\r\n");
+    model.LoadGeneralSettings(profile);
+    EXPECT_FALSE(model.m_bMessages);
+    EXPECT_FALSE(CMsgDlg::AreMsgsEnabled());
+    platform::ini::writeString(profile, "Frame Info", "Messages", "Yes");
+    model.LoadGeneralSettings(profile);
+    EXPECT_TRUE(CMsgDlg::AreMsgsEnabled());
+}
+
+TEST_F(SettingsModel, KeepAliveMinutesTooManyForMillisecondsGiveTheLongestInterval)
+{
+    struct Case { const char *minutes; uint32_t ms; };
+    for (const Case &c : {Case{"0", 0}, Case{"2", 120000}, Case{"71582", 4294920000u}, Case{"71583", 4294920000u},
+                          Case{"4294967295", 4294920000u}}) {
+        setReg("General Cfg", "KeepAlive", c.minutes);
+        model.LoadGeneralCfg(store.m_strCfgIniPath);
+        EXPECT_EQ(model.m_dwKeepAliveMs, c.ms) << c.minutes;
+    }
 }
 
 TEST_F(SettingsModel, SaveWithASessionProfile)

@@ -2,8 +2,10 @@
 // reports on stdout, then waits until its parent closes stdin (or kills it).
 //   instance_peer first <app>          prints 1 or 0 from IsFirstInstance
 //   instance_peer running <app> <n>    lists its main window (instance n) as running, prints "ok"
-//   instance_peer closable <app> <n>   lists itself as instance n with an instance channel, prints
-//                                      "ok" and runs until a close request arrives
+//   instance_peer closable <app> <n> [title]
+//                                      lists itself as instance n with an instance channel and a
+//                                      window of that title, prints "ok" and runs until a close
+//                                      request arrives
 //   instance_peer table <block> <id>   takes a slot, prints it, then frees and retakes it in a
 //                                      tight loop so that a kill lands in the middle of an update,
 //                                      until a line on stdin asks it to hold its slot and print it
@@ -16,6 +18,7 @@
 #include "platform/messagetarget.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +44,7 @@ void waitForParent()
 // The main window of a closable instance: a close request ends its message loop.
 class MainWindow : public platform::MessageTarget {
 public:
-    MainWindow() : MessageTarget(kHandlers) {}
+    explicit MainWindow(std::string title) : MessageTarget(kHandlers), m_title(std::move(title)) {}
 
 private:
     platform::LResult onCloseRequest(const platform::Message &)
@@ -49,11 +52,17 @@ private:
         platform::postQuitMessage(0);
         return 1;
     }
-    static const platform::MessageHandler kHandlers[1];
+    platform::LResult onTitleContains(const platform::Message &m)
+    {
+        return TitleContains(m_title, std::string(m.data.begin(), m.data.end())) ? 1 : 0;
+    }
+    static const platform::MessageHandler kHandlers[2];
+    std::string m_title;
 };
 
-const platform::MessageHandler MainWindow::kHandlers[1] = {
+const platform::MessageHandler MainWindow::kHandlers[2] = {
     platform::handler<&MainWindow::onCloseRequest>(platform::WM_CLOSEREQUEST),
+    platform::handler<&MainWindow::onTitleContains>(WM_TITLECONTAINS),
 };
 
 } // namespace
@@ -80,12 +89,15 @@ int main(int argc, char **argv)
     if (role == "closable" && argc >= 4) {
         QCoreApplication qt(argc, argv);
         const uint32_t instance = uint32_t(std::strtoul(argv[3], nullptr, 10));
-        MainWindow window;
+        MainWindow window(argc >= 5 ? argv[4] : "");
         platform::InstanceChannel channel(instance, window.id());
         SetAppMainWindow(instance);
         AppInstanceRunning(argv[2]);
         std::printf("ok\n");
         std::fflush(stdout);
+        // A parent that gives up closes stdin: the peer ends then too.
+        QSocketNotifier parentGone(0, QSocketNotifier::Read);
+        QObject::connect(&parentGone, &QSocketNotifier::activated, [] { platform::postQuitMessage(1); });
         const int code = platform::runMessageLoop();
         AppInstanceHalted(argv[2]);
         return code;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -151,6 +153,30 @@ TEST(InstanceTable, SlotOfAnInstanceKilledMidUpdateIsReclaimed)
     EXPECT_TRUE(mine.IsHigherInstance(1));
 }
 
+TEST(InstanceTable, AFreedSlotStillHeldByItsOwnerIsPassedOverAndTheTableGrows)
+{
+    const std::string block = "InstTblHeld";
+    CMapInstance mine(block, 2048);
+    PeerProcess owner({"table", block, "501"});
+    ASSERT_GE(std::stoi(owner.readLine()), 0);
+    owner.sendLine("hold");
+    const int held = std::stoi(owner.readLine());
+    ASSERT_EQ(held, 0);
+    // A stale record naming the slot does not take it from its running owner...
+    EXPECT_FALSE(mine.ResetIndexOfEndedInstance(held));
+    EXPECT_TRUE(mine.SearchInstance(501));
+    // ...but a plain free does, while the owner runs on and keeps the slot's lock.
+    ASSERT_TRUE(mine.ResetIndexOfInstance(held));
+    auto index = std::async(std::launch::async, [&] { return mine.InstanceToIndex(77); });
+    if (index.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "InstanceToIndex does not return while a free slot is held";
+        std::_Exit(1);
+    }
+    EXPECT_EQ(index.get(), 1);
+    EXPECT_EQ(blockText(mine, 6), "2 0 77");
+    EXPECT_EQ(owner.stop(), 0);
+}
+
 TEST(FirstInstance, OneFirstInstancePerNameUntilItEnds)
 {
     EXPECT_TRUE(IsFirstInstance("FirstApp"));
@@ -221,4 +247,25 @@ TEST(FirstInstance, CloseAnyRunningAsksTheOthersToClose)
     EXPECT_EQ(runningDword(app, "hWnd0"), 200u);
     AppInstanceHalted(app);
     SetAppMainWindow(0);
+}
+
+TEST(FirstInstance, CloseAnyRunningClosesOnlyTheWindowsWhoseTitleHoldsTheFilter)
+{
+    const std::string app = "TITLEAPP";
+    PeerProcess a({"closable", app, "301", "Session 1 - Orvex WS"}), b({"closable", app, "302", "Editor"});
+    ASSERT_EQ(a.readLine(), "ok");
+    ASSERT_EQ(b.readLine(), "ok");
+    EXPECT_TRUE(WindowTitleContains(app, 301, "session 1"));
+    EXPECT_FALSE(WindowTitleContains(app, 302, "session 1"));
+    EXPECT_TRUE(WindowTitleContains(app, 302, ""));
+    EXPECT_FALSE(WindowTitleContains(app, 399, "")); // no such instance
+    std::string key;
+    FormSection(key, "Running", app);
+    SetRegistryEntry(key, "Title", "ORVEX WS", 0, REG_SZ, HKEY_USERS);
+    EXPECT_TRUE(CloseAnyRunning(app.c_str(), platform::WM_CLOSEREQUEST, 0, 0));
+    EXPECT_EQ(a.stop(), 0);
+    // The other instance still runs and is still listed.
+    EXPECT_EQ(runningDword(app, "Count"), 1u);
+    EXPECT_EQ(runningDword(app, "hWnd0"), 302u);
+    b.kill();
 }

@@ -84,6 +84,23 @@ TEST(MsgBoxes, TimesOutWithTheDefaultAnswer)
     SetMsgBoxTimer(0);
 }
 
+TEST(MsgBoxes, ATimeOutTooLongToCountNeverEndsTheBoxEarly)
+{
+    FakeTicks clock;
+    // 4294968 seconds are 4294968000 ms: wrapped to 32 bits that would be 704 ms.
+    SetMsgBoxTimer(4294968);
+    whenBoxIsUp([&](QMessageBox &box) {
+        clock.advance(3'600'000);
+        QTimer::singleShot(120, [&box] {
+            EXPECT_TRUE(box.isVisible()) << "closed before its time";
+            box.button(QMessageBox::No)->click();
+        });
+    });
+    EXPECT_EQ(ZAV_MessageBox("Keep it?", kYesNo), kIdNo);
+    EXPECT_FALSE(contains(GetMsgBox_Traces(), "TIMEOUTED"));
+    SetMsgBoxTimer(0);
+}
+
 TEST(MsgBoxes, WithoutTimeOutTheUserAnswers)
 {
     FakeTicks clock;

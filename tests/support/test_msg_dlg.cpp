@@ -2,6 +2,9 @@
 // flag, back pointer and notify window, throttled progress on a fake clock, levels and
 // saved states, the clock, the system-menu commands, and pictures of the boxes.
 #include "support/CMsgDlg.h"
+#include "support/FirstInstance.h"
+
+#include "PeerProcess.h"
 
 #include "platform/messagepump.h"
 #include "platform/messagetarget.h"
@@ -334,4 +337,31 @@ TEST(MsgDlg, Pictures)
     generic->GenericDispMsg("Another instance is connecting.\nOne moment, please");
     QCoreApplication::processEvents(); // the layout follows the new texts
     EXPECT_TRUE(generic->grab().save(grabPath("msgdlg_158_generic.png")));
+}
+
+// The installer's wait while other instances close: box 158 with the library's texts, given
+// up by Cancel, gone on from by Continue.
+TEST(CloseAnyRunningBox, CancelGivesUpAndContinueGoesOn)
+{
+    const std::string app = "BOXAPP";
+    PeerProcess stuck({"running", app, "401"}); // listed, but it never closes
+    ASSERT_EQ(stuck.readLine(), "ok");
+    for (const int button : {CMsgDlg::kCancelButton, CMsgDlg::kContinueButton}) {
+        std::string title, text;
+        QTimer::singleShot(200, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = dynamic_cast<CMsgDlg *>(w); box && box->isVisible()) {
+                    title = box->windowTitle().toStdString();
+                    for (QLabel *label : box->findChildren<QLabel *>())
+                        text += label->text().toStdString();
+                    if (auto *b = qobject_cast<QAbstractButton *>(box->Control(button)))
+                        b->click();
+                }
+        });
+        EXPECT_EQ(CloseAnyRunning(app.c_str(), platform::WM_CLOSEREQUEST, 0, 0) != 0,
+                  button == CMsgDlg::kContinueButton);
+        EXPECT_TRUE(title.ends_with("Installer")) << title; // after the caller's name, as every box's caption
+        EXPECT_NE(text.find("'BOXAPP' is currently running."), std::string::npos) << text;
+        EXPECT_NE(text.find("instances of 'BOXAPP' currently running"), std::string::npos) << text;
+    }
 }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -131,8 +132,13 @@ TEST(RegFile, ExportReadsBackByTheFormatRulesAndImportsWhole)
     reg().deleteTree(HKEY_CURRENT_USER, base);
     std::string details;
     ASSERT_TRUE(LoadRegKey(file, nullptr, nullptr, &details)) << details;
-    for (const Value &v : values)
-        EXPECT_EQ(reg().value(HKEY_CURRENT_USER, general, v.name), v.value) << v.name;
+    for (const Value &v : values) {
+        // "hex:" without bytes writes nothing.
+        if (std::string_view(v.name) == "Empty")
+            EXPECT_FALSE(reg().value(HKEY_CURRENT_USER, general, v.name));
+        else
+            EXPECT_EQ(reg().value(HKEY_CURRENT_USER, general, v.name), v.value) << v.name;
+    }
     EXPECT_TRUE(reg().keyExists(HKEY_CURRENT_USER, base + "\\Empty")) << "a key without values comes back";
 }
 
@@ -181,6 +187,24 @@ TEST(RegFile, ImportReportsWhatCouldNotBeWritten)
     EXPECT_EQ(rc, 0);
 }
 
+
+TEST(RegFile, AValueNameWithALineBreakIsLeftOutAndTheExportSaysSo)
+{
+    const std::string general = "Software\\QSC\\BreakApp\\General";
+    reg().setValue(HKEY_CURRENT_USER, general, "Before", platform::RegValue::text("1"));
+    reg().setValue(HKEY_CURRENT_USER, general, "Two\nLines", platform::RegValue::text("2"));
+    reg().setValue(HKEY_CURRENT_USER, general, "Carriage\rReturn", platform::RegValue::text("3"));
+    reg().setValue(HKEY_CURRENT_USER, general, "After", platform::RegValue::text("4"));
+    const std::string file = tempFile("brk");
+    std::string details;
+    EXPECT_FALSE(SaveRegKey("Software\\QSC\\BreakApp", file, nullptr, nullptr, &details, HKEY_CURRENT_USER));
+    EXPECT_NE(details.find("line break"), std::string::npos) << details;
+    // Every line of the file is whole: the other values read back, the broken names are not there.
+    const QJsonObject section = parsedByRegedit4Rules(file).value("HKEY_CURRENT_USER\\Software\\QSC\\BreakApp\\General").toObject();
+    EXPECT_EQ(section.keys(), (QStringList{"After", "Before"}));
+    EXPECT_EQ(readAll(file).find("Lines"), std::string::npos);
+}
+
 TEST(RegFile, NamePatterns)
 {
     struct Case { const char *name; RegPatterns patterns; bool match; };
@@ -220,31 +244,52 @@ TEST(RegFile, SectionSelection)
 
 TEST(RegFile, ImportRefusesForeignKeysAndBadLines)
 {
+    const std::string foreign = tempFile("imp");
+    writeAll(foreign,
+             "REGEDIT4\n\n"
+             "[HKEY_CURRENT_USER\\Software\\Other\\Evil]\n\"x\"=\"1\"\n\n"
+             "[HKEY_CURRENT_USER\\Software\\QSC\\NotReached]\n\"x\"=\"1\"\n");
+    std::string details;
+    EXPECT_FALSE(LoadRegKey(foreign, nullptr, nullptr, &details));
+    EXPECT_NE(details.find("Software\\Other\\Evil]: refused"), std::string::npos) << details;
+    EXPECT_FALSE(reg().keyExists(HKEY_CURRENT_USER, "Software\\Other\\Evil"));
+    // The import stops at the first section that fails.
+    EXPECT_FALSE(reg().keyExists(HKEY_CURRENT_USER, "Software\\QSC\\NotReached"));
+
+    const std::string system = tempFile("imp");
+    writeAll(system, "REGEDIT4\n\n[HKEY_USERS\\S-1-5-18\\Software\\QSC\\App]\n\"x\"=\"1\"\n");
+    details.clear();
+    EXPECT_FALSE(LoadRegKey(system, nullptr, nullptr, &details));
+    EXPECT_NE(details.find("S-1-5-18"), std::string::npos) << details;
+    EXPECT_FALSE(reg().keyExists(HKEY_USERS, "S-1-5-18\\Software\\QSC\\App"));
+
     const std::string file = tempFile("imp");
     writeAll(file,
              "REGEDIT4\n\n"
-             "[HKEY_CURRENT_USER\\Software\\Other\\Evil]\n\"x\"=\"1\"\n\n"
-             "[HKEY_USERS\\S-1-5-18\\Software\\QSC\\App]\n\"x\"=\"1\"\n\n"
              "[HKEY_USERS\\.DEFAULT\\Software\\ZAV\\OldApp\\General]\n@=\"literal\"\n\"n\"=dword:0000002a\n"
-             "\"long\"=hex:01,02,\\\n  03,04\n\n"
-             "[HKEY_CURRENT_USER\\Software\\QSC\\ImpApp]\n\"before\"=\"1\"\n\"odd\"=qword:01\n\"after\"=\"2\"\n");
-    std::string details;
+             "\"long\"=hex:01,02,\\\n  03,04\n   \"indented\"=\"i\"\n\t\"tabbed\"=dword:00000001 \n\"nothing\"=hex:\n\n"
+             "[HKEY_CURRENT_USER\\Software\\QSC\\ImpApp]\n\"before\"=\"1\"\n\"odd\"=qword:01\n\"after\"=\"2\"\n\n"
+             "[HKEY_CURRENT_USER\\Software\\QSC\\ImpApp\\Later]\n\"x\"=\"1\"\n");
+    details.clear();
     EXPECT_FALSE(LoadRegKey(file, nullptr, nullptr, &details));
-    EXPECT_NE(details.find("Software\\Other\\Evil]: refused"), std::string::npos) << details;
-    EXPECT_NE(details.find("S-1-5-18"), std::string::npos) << details;
-    EXPECT_FALSE(reg().keyExists(HKEY_CURRENT_USER, "Software\\Other\\Evil"));
-    EXPECT_FALSE(reg().keyExists(HKEY_USERS, "S-1-5-18\\Software\\QSC\\App"));
+    EXPECT_EQ(details.find("line refused"), std::string::npos) << details;
 
     // The older brand's tree loads into the current one, through the ".Default" mapping; an
-    // unquoted @ is a value of that name.
+    // unquoted @ is a value of that name; an indented line's blanks are no part of its name;
+    // "hex:" without bytes writes nothing.
     const std::string old = "Software\\QSC\\OldApp\\General";
     EXPECT_EQ(reg().value(HKEY_CURRENT_USER, old, "@"), platform::RegValue::text("literal"));
     EXPECT_EQ(reg().value(HKEY_CURRENT_USER, old, "n"), platform::RegValue::dword(42));
     EXPECT_EQ(reg().value(HKEY_CURRENT_USER, old, "long"), platform::RegValue::binary(bytes("\x01\x02\x03\x04")));
+    EXPECT_EQ(reg().value(HKEY_CURRENT_USER, old, "indented"), platform::RegValue::text("i"));
+    EXPECT_EQ(reg().value(HKEY_CURRENT_USER, old, "tabbed"), platform::RegValue::dword(1));
+    EXPECT_FALSE(reg().value(HKEY_CURRENT_USER, old, "nothing"));
 
-    // An unknown type ends its section: the values before it are written, the rest is not.
+    // An unknown type ends its section: the values before it are written, the rest is not,
+    // and no later section is imported.
     EXPECT_TRUE(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\ImpApp", "before"));
     EXPECT_FALSE(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\ImpApp", "after"));
+    EXPECT_FALSE(reg().keyExists(HKEY_CURRENT_USER, "Software\\QSC\\ImpApp\\Later"));
     EXPECT_NE(details.find("unknown value type"), std::string::npos);
 
     EXPECT_FALSE(LoadRegKey("/nonexistent/file.reg", nullptr, nullptr, nullptr));

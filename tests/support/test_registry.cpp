@@ -94,13 +94,13 @@ TEST(RegStore, KeyNames)
     EXPECT_EQ(FormProductKey(out, "ORVEX\\", "Q"), ".DEFAULT\\Software\\QSC\\Products\\ORVEX\\Q");
 }
 
-TEST(RegStore, ProductVersionsAreDecimalUnlessMarkedHexadecimal)
+TEST(RegStore, ProductVersionsAreReadInTheAutomaticBase)
 {
     EXPECT_EQ(LoadZAVProductVersion("Missing", "ORVEX"), 0u);
     SaveZAVProductVersion("P1", 30512, "ORVEX");
     EXPECT_EQ(LoadZAVProductVersion("P1", "ORVEX"), 30512u);
     struct Case { const char *stored; uint32_t version; };
-    for (const Case &c : {Case{"0x1F6", 502}, Case{"010", 10}, Case{"305", 305}}) {
+    for (const Case &c : {Case{"0x1F6", 502}, Case{"010", 8}, Case{"305", 305}, Case{"09", 0}}) {
         SaveZAVProductEntry("Version", c.stored, "P2", "ORVEX");
         EXPECT_EQ(LoadZAVProductVersion("P2", "ORVEX"), c.version) << c.stored;
     }
@@ -119,6 +119,8 @@ TEST(RegStore, UpdateTimesAndDownloadFolder)
         {"5-3-2021", true, 2021, 3, 5, 0, 0},
         {"2021", false, 0, 0, 0, 0, 0},
         {"40-3-2021 10:00", false, 0, 0, 0, 0, 0},
+        {"31-2-2021 10:00", false, 0, 0, 0, 0, 0}, // no such day, not 3 March
+        {"29-2-2024 08:30", true, 2024, 2, 29, 8, 30},
     };
     for (const Case &c : cases) {
         SetRegistryEntry(key, "Last", c.stored, 0, REG_SZ);
@@ -154,7 +156,15 @@ TEST(RegStore, OlderBrandTreeIsCopied)
     reg().setValue(HKEY_CURRENT_USER, "Software\\ZAV\\Brand\\General", "N", platform::RegValue::dword(7));
     EXPECT_TRUE(ChangeZAV4QSC("Brand"));
     EXPECT_EQ(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\Brand\\General", "N"), platform::RegValue::dword(7));
+    // A value longer than the first program's 1024-byte buffers is copied whole: ending the
+    // copy of its subkey there would lose that value and every one after it.
     EXPECT_EQ(text(reg().value(HKEY_CURRENT_USER, "Software\\QSC\\Brand\\General", "Long")).size(), 3000u);
+}
+
+TEST(RegStore, ABrandCopyThatCannotBeMadeIsNoSuccess)
+{
+    // A name the store refuses (an empty key name inside the path) fails the copy.
+    EXPECT_FALSE(ChangeZAV4QSC("Brand\\\\General"));
 }
 
 TEST(RegStore, FirstStartOfANewVersion)
