@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,6 +122,16 @@ void CTemplateDlg::addControl(const DlgItem &item)
     }
     case DlgCtl::DropList:
         w = new QComboBox(this);
+        break;
+    case DlgCtl::ComboEdit: {
+        auto *combo = new QComboBox(this);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        w = combo;
+        break;
+    }
+    case DlgCtl::Radio:
+        w = new QRadioButton(text, this);
         break;
     case DlgCtl::List:
         w = new QListWidget(this);
@@ -317,6 +328,21 @@ void CTemplateDlg::DDX_Check(DataExchange &dx, int id, bool &value)
     int state = value ? 1 : 0;
     DDX_Check(dx, id, state);
     value = state != 0;
+}
+
+void CTemplateDlg::DDX_Radio(DataExchange &dx, int firstId, int count, int &index)
+{
+    if (dx.failed || !item<QRadioButton>(firstId))
+        return;
+    for (int i = 0; i < count; ++i) {
+        auto *radio = item<QRadioButton>(firstId + i);
+        if (!radio)
+            continue;
+        if (!dx.m_bSaveAndValidate)
+            radio->setChecked(i == index);
+        else if (radio->isChecked())
+            index = i;
+    }
 }
 
 void CTemplateDlg::DDX_CBIndex(DataExchange &dx, int id, int &value)

@@ -68,6 +68,9 @@ protected:
     void DDX_Check(DataExchange &dx, int id, int &value);
     void DDX_Check(DataExchange &dx, int id, bool &value);
     void DDX_CBIndex(DataExchange &dx, int id, int &value);
+    // The radios firstId .. firstId + count - 1: the index of the checked one (unchanged when
+    // none is checked).
+    void DDX_Radio(DataExchange &dx, int firstId, int count, int &index);
 
     void showEvent(QShowEvent *event) override;
 

@@ -16,6 +16,8 @@ enum class DlgCtl {
     Button,
     DefButton, // the button Enter presses
     DropList,  // combo box that only picks
+    ComboEdit, // combo box with an edit field
+    Radio,     // radio button; the radios of one dialog form one group
     List,
     Tree,
     Group,

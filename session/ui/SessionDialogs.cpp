@@ -1,0 +1,120 @@
+// The session dialogs' texts and template tables; see SessionDialogs.h.
+#include "session/ui/SessionDialogs.h"
+
+#include "app/ui/DialogTemplate.h"
+
+#include "platform/resources.h"
+
+#include <array>
+#include <mutex>
+
+namespace session::ui {
+
+namespace {
+
+using app::ui::DlgItem;
+using app::ui::DlgTemplate;
+using app::ui::IDC_STATIC;
+using platform::resources::StringEntry;
+using K = app::ui::DlgCtl;
+
+// Texts of the controls and captions, numbered from 63410.
+enum : unsigned {
+    tResolveCaption = 63410, tCancel, tOk, tHelp, tRetry, tServer, tRefresh, tAutoBrowse, tShowRecent, tRecent,
+    tComSettings, tSpecHelp, tDwmOrUdpCaption, tDwmOrUdpText, tUdpChoice, tTcpChoice, tServerFailedCaption,
+    tTryAgainOn, tDefaultPort
+};
+
+constexpr StringEntry kStrings[] = {
+    {ids::kConnectTitle, "Connect to a host"},
+    {ids::kResolving, "Looking up the host name"},
+    {ids::kResolveFailed, "The name could not be resolved (error %1)."},
+    {ids::kServerNotFound, "No host server was found for \"%1\"."},
+    {ids::kServerFailedText, "The host server %1 [%2] did not answer on port %3."},
+    {ids::kClassicPortChoice, "the Hostgate server port %1"},
+    {ids::kQWindowsPortChoice, "the Q-Windows server port %1"},
+    {tResolveCaption, "Host Name"},
+    {tCancel, "Cancel"},
+    {tOk, "OK"},
+    {tHelp, "&Help"},
+    {tRetry, "&Retry"},
+    {tServer, "&Host server:"},
+    {tRefresh, "Re&fresh"},
+    {tAutoBrowse, "&Browse the local networks automatically"},
+    {tShowRecent, "Show recent &connections when this opens"},
+    {tRecent, "Rec&ent..."},
+    {tComSettings, "C&OM Settings..."},
+    {tSpecHelp, "Choose a server, or type [account[:password]@]host[:port] or COMn. A password given on a "
+                "command line can be read by every user of this computer: give only the account there."},
+    {tDwmOrUdpCaption, "Remote GUI"},
+    {tDwmOrUdpText, "The profile's link is UDP, but the remote GUI needs a TCP link."},
+    {tUdpChoice, "&UDP, without the remote GUI"},
+    {tTcpChoice, "&TCP, with the remote GUI"},
+    {tServerFailedCaption, "Host Server Not Found"},
+    {tTryAgainOn, "Try again on:"},
+    {tDefaultPort, "Default server port"},
+};
+static_assert(platform::resources::idsAreUnique(kStrings));
+
+constexpr DlgItem kResolve[] = {
+    {1117, K::Label, 7, 7, 200, 10, 0},
+    {1118, K::Label, 7, 20, 200, 10, 0},
+    {1036, K::Label, 7, 36, 200, 10, 0},
+    {app::ui::IDCANCEL, K::DefButton, 82, 52, 50, 14, tCancel},
+};
+
+constexpr DlgItem kDwmOrUdp[] = {
+    {IDC_STATIC, K::Label, 7, 7, 206, 20, tDwmOrUdpText},
+    {1039, K::Radio, 14, 32, 199, 10, tUdpChoice},
+    {1040, K::Radio, 14, 45, 199, 10, tTcpChoice},
+    {app::ui::IDOK, K::DefButton, 109, 64, 50, 14, tOk},
+    {app::ui::IDCANCEL, K::Button, 163, 64, 50, 14, tCancel},
+};
+
+constexpr DlgItem kServerFailed[] = {
+    {1236, K::Label, 7, 7, 226, 20, ids::kServerFailedText},
+    {1264, K::Label, 7, 32, 226, 10, tTryAgainOn},
+    {1039, K::Radio, 14, 45, 219, 10, ids::kClassicPortChoice},
+    {1040, K::Radio, 14, 58, 219, 10, ids::kQWindowsPortChoice},
+    {4, K::DefButton, 129, 77, 50, 14, tRetry},
+    {app::ui::IDCANCEL, K::Button, 183, 77, 50, 14, tCancel},
+};
+
+constexpr DlgItem kConnect[] = {
+    {IDC_STATIC, K::Label, 7, 9, 60, 10, tServer},
+    {1026, K::ComboEdit, 70, 7, 170, 14, 0},
+    {6, K::Button, 244, 7, 50, 14, tRefresh},
+    {IDC_STATIC, K::Label, 70, 25, 224, 28, tSpecHelp},
+    {1241, K::Check, 7, 57, 287, 10, tAutoBrowse},
+    {1242, K::Check, 7, 70, 287, 10, tShowRecent},
+    {IDC_STATIC, K::Group, 7, 84, 287, 40, tDefaultPort},
+    {1039, K::Radio, 14, 96, 270, 10, ids::kClassicPortChoice},
+    {1040, K::Radio, 14, 109, 270, 10, ids::kQWindowsPortChoice},
+    {5059, K::Button, 7, 132, 60, 14, tRecent},
+    {5058, K::Button, 71, 132, 70, 14, tComSettings},
+    {app::ui::IDOK, K::DefButton, 154, 132, 44, 14, tOk},
+    {app::ui::IDCANCEL, K::Button, 202, 132, 44, 14, tCancel},
+    {app::ui::IDHELP, K::Button, 250, 132, 44, 14, tHelp},
+};
+
+static_assert(app::ui::controlIdsAreUnique(kConnect));
+
+constexpr std::array<DlgTemplate, 4> kTemplates = {{
+    {227, tResolveCaption, 214, 72, kResolve},
+    {248, tDwmOrUdpCaption, 220, 84, kDwmOrUdp},
+    {245, tServerFailedCaption, 240, 97, kServerFailed},
+    {104, ids::kConnectTitle, 301, 152, kConnect},
+}};
+
+} // namespace
+
+void RegisterSessionDialogs()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::resources::addStrings(platform::resources::Module::Program, "session dialogs", kStrings);
+        app::ui::AddDialogTemplates(kTemplates);
+    });
+}
+
+} // namespace session::ui
