@@ -22,7 +22,8 @@ using K = app::ui::DlgCtl;
 enum : unsigned {
     tResolveCaption = 63410, tCancel, tOk, tHelp, tRetry, tServer, tRefresh, tAutoBrowse, tShowRecent, tRecent,
     tComSettings, tSpecHelp, tDwmOrUdpCaption, tDwmOrUdpText, tUdpChoice, tTcpChoice, tServerFailedCaption,
-    tTryAgainOn, tDefaultPort
+    tTryAgainOn, tDefaultPort, tEncrCaption, tEnable, tAlgorithm, tQwsXe, tDes, tTripleDes, tAes, tUseKeyFile,
+    tLocalKeyFile, tHostKeyPath, tHostFileName, tBrowse, tNew, tDefault
 };
 
 constexpr StringEntry kStrings[] = {
@@ -33,12 +34,33 @@ constexpr StringEntry kStrings[] = {
     {ids::kServerFailedText, "The host server %1 [%2] did not answer on port %3."},
     {ids::kClassicPortChoice, "the Hostgate server port %1"},
     {ids::kQWindowsPortChoice, "the Q-Windows server port %1"},
+    {ids::kAcceptKeyFile, "Use the key file %1 from now on?\nThe host must find the same file as %2; copy %3 "
+                          "there yourself over a safe way."},
+    {ids::kCopyKeyFile, "Copy the key file %1 to the host as %2 over this encrypted link, and use %3 from now on?"},
+    {ids::kKeyFileMissing, "The key file %1 does not exist.\nMake a new key file %2?"},
+    {ids::kNoKeyFileNamed, "No key file is named.\nMake a new key file?"},
+    {ids::kKeyFileFilter, "Key files (*.qef *.QEF);;All Files (*)"},
+    {ids::kChooseAlgorithm, "Choose the encryption algorithm."},
+    {tEncrCaption, "Encryption"},
+    {tEnable, "&Encrypt the links to the host"},
+    {tAlgorithm, "Algorithm"},
+    {tQwsXe, "QWS_XE (the program's own)"},
+    {tDes, "DES"},
+    {tTripleDes, "Triple DES"},
+    {tAes, "AES-256"},
+    {tUseKeyFile, "Take the key from a key &file"},
+    {tLocalKeyFile, "Key file on this computer:"},
+    {tHostKeyPath, "Host folder of the key file:"},
+    {tHostFileName, "The host finds it as:"},
+    {tBrowse, "&Browse..."},
+    {tNew, "&New..."},
+    {tDefault, "&Default"},
     {tResolveCaption, "Host Name"},
     {tCancel, "Cancel"},
     {tOk, "OK"},
     {tHelp, "&Help"},
     {tRetry, "&Retry"},
-    {tServer, "&Host server:"},
+    {tServer, "Host server:"},
     {tRefresh, "Re&fresh"},
     {tAutoBrowse, "&Browse the local networks automatically"},
     {tShowRecent, "Show recent &connections when this opens"},
@@ -97,9 +119,31 @@ constexpr DlgItem kConnect[] = {
     {app::ui::IDHELP, K::Button, 250, 132, 44, 14, tHelp},
 };
 
-static_assert(app::ui::controlIdsAreUnique(kConnect));
+constexpr DlgItem kEncryption[] = {
+    {1239, K::Check, 7, 7, 266, 10, tEnable},
+    {1039, K::Group, 7, 21, 266, 36, tAlgorithm},
+    {1254, K::Radio, 14, 32, 120, 10, tQwsXe},
+    {1255, K::Radio, 140, 32, 120, 10, tDes},
+    {1256, K::Radio, 14, 44, 120, 10, tTripleDes},
+    {1257, K::Radio, 140, 44, 120, 10, tAes},
+    {1240, K::Check, 7, 63, 266, 10, tUseKeyFile},
+    {IDC_STATIC, K::Label, 14, 79, 100, 10, tLocalKeyFile},
+    {1035, K::Edit, 116, 77, 157, 12, 0},
+    {1000, K::Button, 116, 92, 50, 14, tBrowse},
+    {1002, K::Button, 170, 92, 50, 14, tNew},
+    {IDC_STATIC, K::Label, 14, 113, 100, 10, tHostKeyPath},
+    {1036, K::Edit, 116, 111, 103, 12, 0},
+    {1001, K::Button, 223, 110, 50, 14, tDefault},
+    {IDC_STATIC, K::Label, 14, 129, 100, 10, tHostFileName},
+    {1037, K::Label, 116, 129, 157, 10, 0},
+    {app::ui::IDOK, K::DefButton, 169, 147, 50, 14, tOk},
+    {app::ui::IDCANCEL, K::Button, 223, 147, 50, 14, tCancel},
+};
 
-constexpr std::array<DlgTemplate, 4> kTemplates = {{
+static_assert(app::ui::controlIdsAreUnique(kConnect) && app::ui::controlIdsAreUnique(kEncryption));
+
+constexpr std::array<DlgTemplate, 5> kTemplates = {{
+    {254, tEncrCaption, 280, 168, kEncryption},
     {227, tResolveCaption, 214, 72, kResolve},
     {248, tDwmOrUdpCaption, 220, 84, kDwmOrUdp},
     {245, tServerFailedCaption, 240, 97, kServerFailed},
