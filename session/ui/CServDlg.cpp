@@ -153,10 +153,9 @@ bool CServDlg::ParseTyped(const std::string &text, bool bSearch)
     cycle::CHostTarget t;
     if (!cycle::ParseHostSpec(text, t, bSearch, defaultPort(), CSockDlg::Resolver()))
         return false;
-    if (!t.user.empty())
-        m_account = t.user;
-    if (!t.password.empty())
-        m_password = t.password;
+    // The typed text is the whole choice: its account (none when it names none) and password.
+    m_account = t.user;
+    m_password = t.password;
     m_server.name = (t.host.empty() ? text : t.host).substr(0, cycle::FoundServer::kTextChars);
     m_server.port = t.port;
     m_server.comPort = t.comPort;
@@ -308,7 +307,9 @@ cycle::ConnectChoice CConnectDialog::choice() const
     c.picked = !m_bTyped;
     c.server = m_server.name;
     c.address = m_server.address;
-    c.account = m_account;
+    // Only an account the user typed goes with the choice; a listed server takes the profile's
+    // account only when it is the profile's own server.
+    c.account = m_bTyped ? m_account : std::string();
     c.password = m_password;
     c.port = m_server.port;
     c.comPort = m_server.comPort;
