@@ -153,10 +153,14 @@ bool CServDlg::ParseTyped(const std::string &text, bool bSearch)
     cycle::CHostTarget t;
     if (!cycle::ParseHostSpec(text, t, bSearch, defaultPort(), CSockDlg::Resolver()))
         return false;
+    // The text names the current server by its place (as the dialog wrote it): it keeps its name.
+    const bool sameServer = !m_server.name.empty() && !t.address.empty() && t.address == m_server.address &&
+                            t.port == m_server.port && t.comPort == m_server.comPort;
     // The typed text is the whole choice: its account (none when it names none) and password.
     m_account = t.user;
     m_password = t.password;
-    m_server.name = (t.host.empty() ? text : t.host).substr(0, cycle::FoundServer::kTextChars);
+    if (!sameServer)
+        m_server.name = (t.host.empty() ? text : t.host).substr(0, cycle::FoundServer::kTextChars);
     m_server.port = t.port;
     m_server.comPort = t.comPort;
     m_server.address = t.address.substr(0, cycle::FoundServer::kTextChars);

@@ -63,7 +63,7 @@ protected:
 class CConnectDialog : public CServDlg {
 public:
     static constexpr unsigned kTemplate = 104;
-    static constexpr int kServerCombo = 1026, kRecent = 5059, kShowRecent = 1242, kHelpContext = 0x20068;
+    static constexpr int kServerCombo = 1026, kRecent = 5059, kShowRecent = 1242;
 
     CConnectDialog(const profile::CProfile &profile, QWidget *parent = nullptr);
 
