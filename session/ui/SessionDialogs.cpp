@@ -23,7 +23,9 @@ enum : unsigned {
     tResolveCaption = 63410, tCancel, tOk, tHelp, tRetry, tServer, tRefresh, tAutoBrowse, tShowRecent, tRecent,
     tComSettings, tSpecHelp, tDwmOrUdpCaption, tDwmOrUdpText, tUdpChoice, tTcpChoice, tServerFailedCaption,
     tTryAgainOn, tDefaultPort, tEncrCaption, tEnable, tAlgorithm, tQwsXe, tDes, tTripleDes, tAes, tUseKeyFile,
-    tLocalKeyFile, tHostKeyPath, tHostFileName, tBrowse, tNew, tDefault
+    tLocalKeyFile, tHostKeyPath, tHostFileName, tBrowse, tNew, tDefault, tDwmCaption, tDwmSupport, tObjects,
+    tObjectsComplete, tObjectsMsgBox, tNewSound, tImages, tErrorPrompt, tWarningPrompt, tAutoColumns, tCacheFolder,
+    tCacheOff
 };
 
 constexpr StringEntry kStrings[] = {
@@ -55,6 +57,23 @@ constexpr StringEntry kStrings[] = {
     {tBrowse, "&Browse..."},
     {tNew, "&New..."},
     {tDefault, "&Default"},
+    {428, "The change takes effect at the next connection."},
+    {441, "The remote GUI needs the Q-Windows server: the port changes to %1 (it was %2).\nStore the new port in "
+          "the profile?"},
+    {442, "Without the remote GUI the port changes to the Hostgate server's %1 (it was %2).\nStore the new port in "
+          "the profile %3?"},
+    {tDwmCaption, "Remote GUI"},
+    {tDwmSupport, "&Remote GUI support"},
+    {tObjects, "Host forms may use"},
+    {tObjectsComplete, "&all window objects"},
+    {tObjectsMsgBox, "&message boxes only"},
+    {tNewSound, "&Sound"},
+    {tImages, "&Images"},
+    {tErrorPrompt, "Ask on remote-GUI &errors"},
+    {tWarningPrompt, "Ask on remote-GUI &warnings"},
+    {tAutoColumns, "Detect the &columns of host forms"},
+    {tCacheFolder, "Cache folder of host files:"},
+    {tCacheOff, "&No cache"},
     {tResolveCaption, "Host Name"},
     {tCancel, "Cancel"},
     {tOk, "OK"},
@@ -140,9 +159,29 @@ constexpr DlgItem kEncryption[] = {
     {app::ui::IDCANCEL, K::Button, 223, 147, 50, 14, tCancel},
 };
 
-static_assert(app::ui::controlIdsAreUnique(kConnect) && app::ui::controlIdsAreUnique(kEncryption));
+constexpr DlgItem kRemoteGui[] = {
+    {1159, K::Check, 7, 7, 266, 10, tDwmSupport},
+    {IDC_STATIC, K::Group, 7, 21, 266, 36, tObjects},
+    {1038, K::Radio, 14, 32, 250, 10, tObjectsComplete},
+    {1039, K::Radio, 14, 44, 250, 10, tObjectsMsgBox},
+    {1205, K::Check, 7, 62, 130, 10, tNewSound},
+    {1207, K::Check, 140, 62, 133, 10, tImages},
+    {1160, K::Check, 7, 76, 266, 10, tErrorPrompt},
+    {1161, K::Check, 7, 89, 266, 10, tWarningPrompt},
+    {1258, K::Check, 7, 102, 266, 10, tAutoColumns},
+    {IDC_STATIC, K::Label, 7, 120, 266, 10, tCacheFolder},
+    {1203, K::Edit, 7, 132, 212, 12, 0},
+    {5059, K::Button, 223, 131, 50, 14, tDefault},
+    {1237, K::Check, 7, 149, 266, 10, tCacheOff},
+    {app::ui::IDOK, K::DefButton, 169, 166, 50, 14, tOk},
+    {app::ui::IDCANCEL, K::Button, 223, 166, 50, 14, tCancel},
+};
 
-constexpr std::array<DlgTemplate, 5> kTemplates = {{
+static_assert(app::ui::controlIdsAreUnique(kConnect) && app::ui::controlIdsAreUnique(kEncryption) &&
+              app::ui::controlIdsAreUnique(kRemoteGui));
+
+constexpr std::array<DlgTemplate, 6> kTemplates = {{
+    {216, tDwmCaption, 280, 187, kRemoteGui},
     {254, tEncrCaption, 280, 168, kEncryption},
     {227, tResolveCaption, 214, 72, kResolve},
     {248, tDwmOrUdpCaption, 220, 84, kDwmOrUdp},

@@ -4,11 +4,14 @@
 #include "DialogDriver.h"
 
 #include "session/cycle/HostResolver.h"
+#include "session/ui/CDWMDlg.h"
 #include "session/ui/CSockDlg.h"
+#include "support/LibraryBoxes.h"
 #include "session/ui/LinkChoiceDlgs.h"
 
 #include "platform/messagepump.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTimer>
@@ -16,6 +19,7 @@
 #include <arpa/inet.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 namespace cycletest {
@@ -126,6 +130,48 @@ TEST_F(CycleTest, TheServerFailedRetryTakesThePortChosen)
     EXPECT_EQ(dialog.m_wPort, shell.qwindowsPort);
     EXPECT_NE(text.find("CYCLEHOST [127.0.0.1]"), std::string::npos) << text;
     EXPECT_NE(text.find("3256"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+using session::ui::CDWMDlg;
+
+// The remote GUI page without a sound mixer: the sound option stays off, and turning remote-GUI
+// use on moves the profile to the Q-Windows port, stored only after Yes.
+TEST_F(CycleTest, TheRemoteGuiPageMovesThePortAndStoresItOnlyOnYes)
+{
+    const std::filesystem::path file = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_session_ui" / "dwm.qpf";
+    std::filesystem::create_directories(file.parent_path());
+    profile.m_strProfileFile = file.string();
+    profile.m_wIPPort = profile.m_wFileIPPort = 3256;
+    for (const int answer : {msgbox::kIdNo, msgbox::kIdYes}) {
+        SCOPED_TRACE(answer);
+        session::ui::RemoteGuiSettings settings;
+        settings.multimedia = CDWMDlg::kNewSoundBit; // stored, but there is no mixer
+        profile.m_wIPPort = profile.m_wFileIPPort = 3256;
+        CDWMDlg page(settings, {false, false, &profile, 3256, 3299});
+        static int s_answer;
+        s_answer = answer;
+        const LibraryBoxHandler old = SetLibraryBoxHandler([](const std::string &, unsigned, unsigned) { return s_answer; });
+        app::ui::dialogtest::whenDialogOpens<CDWMDlg>([](CDWMDlg &d) {
+            EXPECT_FALSE(d.GetDlgItem(CDWMDlg::kNewSound)->isEnabled());
+            EXPECT_FALSE(d.GetDlgItem(CDWMDlg::kObjectsFirst)->isEnabled()) << "support is off";
+            d.item<QCheckBox>(CDWMDlg::kDwmSupport)->setChecked(true);
+            EXPECT_TRUE(d.GetDlgItem(CDWMDlg::kObjectsFirst)->isEnabled());
+            app::ui::dialogtest::saveGrab(d, "remote_gui_page");
+            d.ClickButton(app::ui::IDOK);
+        });
+        EXPECT_EQ(page.DoModal(), app::ui::IDOK);
+        SetLibraryBoxHandler(old);
+        EXPECT_TRUE(settings.dwmSupport);
+        EXPECT_EQ(settings.multimedia & CDWMDlg::kNewSoundBit, 0u) << "no mixer: the sound bit is cleared";
+        EXPECT_EQ(profile.m_wIPPort, 3299) << "the port in use follows whatever the answer";
+        EXPECT_EQ(profile.m_wFileIPPort, answer == msgbox::kIdYes ? 3299 : 3256);
+    }
 }
 
 } // namespace
