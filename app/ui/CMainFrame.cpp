@@ -450,7 +450,7 @@ LResult CMainFrame::OnCommand(const Message &m)
         break;
     case cmd::kConnect:
         if (m_session)
-            m_session->Connect();
+            m_session->DoConnectDialog();
         else
             NotAvailableYet(Feature::SessionDialogs);
         break;

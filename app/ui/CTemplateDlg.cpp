@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,6 +141,13 @@ void CTemplateDlg::addControl(const DlgItem &item)
     case DlgCtl::DropList:
         w = new QComboBox(this);
         break;
+    case DlgCtl::ComboEdit: {
+        auto *combo = new QComboBox(this);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        w = combo;
+        break;
+    }
     case DlgCtl::List:
         w = new QListWidget(this);
         break;
@@ -364,6 +372,21 @@ void CTemplateDlg::DDV_MinMax(DataExchange &dx, int id, long long value, long lo
         return;
     const std::string low = std::to_string(min), high = std::to_string(max);
     failAt(dx, id, fillText(platform::resources::text(ids::kParseIntRange), {low, high}));
+}
+
+void CTemplateDlg::DDX_Radio(DataExchange &dx, int firstId, int count, int &index)
+{
+    if (dx.failed || !item<QRadioButton>(firstId))
+        return;
+    for (int i = 0; i < count; ++i) {
+        auto *radio = item<QRadioButton>(firstId + i);
+        if (!radio)
+            continue;
+        if (!dx.m_bSaveAndValidate)
+            radio->setChecked(i == index);
+        else if (radio->isChecked())
+            index = i;
+    }
 }
 
 void CTemplateDlg::DDX_CBIndex(DataExchange &dx, int id, int &value)

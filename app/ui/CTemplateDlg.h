@@ -73,6 +73,9 @@ protected:
     void DDX_Radio(DataExchange &dx, int firstId, int &value);
     // After taking a number: refuses it outside min..max.
     void DDV_MinMax(DataExchange &dx, int id, long long value, long long min, long long max);
+    // The radios firstId .. firstId + count - 1: the index of the checked one (unchanged when
+    // none is checked).
+    void DDX_Radio(DataExchange &dx, int firstId, int count, int &index);
 
     void showEvent(QShowEvent *event) override;
 

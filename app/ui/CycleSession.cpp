@@ -9,12 +9,17 @@
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
 #include "session/WsaErrors.h"
+#include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/SessionCycle.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/SessionSockets.h"
 #include "session/profile/CProfile.h"
+#include "session/ui/CServDlg.h"
+#include "session/ui/LinkChoiceDlgs.h"
 #include "terminal/EmuClass.h"
+
+#include <QApplication>
 
 #include <array>
 
@@ -38,10 +43,23 @@ unsigned boxType(session::cycle::Buttons buttons)
 // The application's answers to the session cycle and the session wire.
 class ProgramCycleShell : public session::cycle::CycleShell {
 public:
-    ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame) : m_app(app), m_frame(frame) {}
+    ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame, const session::profile::CProfile &profile)
+        : m_app(app), m_frame(frame), m_profile(profile)
+    {}
 
+    // The link choices have dialogs of their own; the rest are message boxes.
     int ask(const session::cycle::Question &q) override
     {
+        namespace msg = session::cycle::msg;
+        if (q.message == msg::kTcpForRemoteGui) {
+            session::ui::CDwmOrUdp dialog(0, QApplication::activeWindow());
+            return dialog.DoModal() == IDOK && dialog.m_nChoice != 0 ? session::IDYES : session::IDNO;
+        }
+        if (q.message == msg::kNoAnswer && q.buttons == session::cycle::Buttons::PortOrCancel) {
+            session::ui::CServerFailed dialog(m_profile.m_server, m_profile.m_ip, m_profile.m_wIPPort,
+                                              QApplication::activeWindow());
+            return dialog.DoModal() == session::ui::CServerFailed::kRetry ? dialog.m_wPort : 0;
+        }
         return QWSMessageBox(q.text, boxType(q.buttons));
     }
     // The host's error answers; their reports can be switched off as ORVEX-unsupported commands.
@@ -126,14 +144,15 @@ public:
 private:
     COrvexwsApp &m_app;
     CMainFrame &m_frame;
+    const session::profile::CProfile &m_profile;
 };
 
 } // namespace
 
 struct CycleSession::Parts {
-    Parts(COrvexwsApp &app, CMainFrame &frame) : shell(app, frame), cycle(profile) {}
-    ProgramCycleShell shell;
+    Parts(COrvexwsApp &app, CMainFrame &frame) : shell(app, frame, profile), cycle(profile) {}
     session::profile::CProfile profile;
+    ProgramCycleShell shell;
     session::cycle::SessionCycle cycle;
     terminal::EmuClass *engine = nullptr;
     terminal::EmuView *view = nullptr;
@@ -172,6 +191,15 @@ void CycleSession::StartUp()
 bool CycleSession::Connect()
 {
     return m->cycle.CheckAndEstablishConnection(false, true, false, false);
+}
+
+bool CycleSession::DoConnectDialog()
+{
+    session::ui::CConnectDialog dialog(m->profile, QApplication::activeWindow());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    m->cycle.ApplyConnectChoice(dialog.choice());
+    return Connect();
 }
 
 bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }

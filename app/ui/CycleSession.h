@@ -27,6 +27,7 @@ public:
 
     void StartUp() override;
     bool Connect() override;
+    bool DoConnectDialog() override;
     bool FinishConnection() override;
     int EmulationSocket() const override;
     size_t EmulationAvailable(bool &error) const override;

@@ -19,6 +19,7 @@ enum class DlgCtl {
     Button,
     DefButton, // the button Enter presses
     DropList,  // combo box that only picks
+    ComboEdit, // combo box with an edit field
     List,
     Tree,
     Group,

@@ -17,8 +17,10 @@ public:
 
     // The profile's automatic connection at the end of the start-up.
     virtual void StartUp() {}
-    // Command 202 (the profile's connect dialog, or its automatic connection at start).
+    // The profile's connection as it stands (its automatic connection at start).
     virtual bool Connect() = 0;
+    // Command 202: the connect dialog, then the connection to the chosen server.
+    virtual bool DoConnectDialog() { return Connect(); }
     // Ends a connected session without asking; true once it has ended.
     virtual bool FinishConnection() = 0;
 

@@ -15,6 +15,8 @@
 #include <net/if.h>
 #include <strings.h>
 
+#include "platform/messagetarget.h"
+
 #include <algorithm>
 
 namespace session::cycle {
@@ -60,6 +62,35 @@ std::vector<LocalInterface> systemBroadcastInterfaces()
     return out;
 }
 
+// The hidden window of the periodic browsing: the sockets' answers and timer 2, the end of a
+// pass.
+class CServers::Poller : public platform::MessageTarget {
+public:
+    static constexpr platform::TimerId kPassTimer = 2;
+    explicit Poller(CServers &owner) : MessageTarget(kHandlers), m_owner(owner) {}
+
+private:
+    platform::LResult onAnswer(const platform::Message &m)
+    {
+        if ((m.lParam & 0xFFFF) & FD_READ)
+            m_owner.onSocketAnswer(int(m.wParam));
+        return 0;
+    }
+    platform::LResult onTimer(const platform::Message &m)
+    {
+        if (m.wParam == kPassTimer)
+            m_owner.onPassEnded();
+        return 0;
+    }
+    CServers &m_owner;
+    static const platform::MessageHandler kHandlers[2];
+};
+
+const platform::MessageHandler CServers::Poller::kHandlers[2] = {
+    platform::handler<&Poller::onAnswer>(WM_SERVERBROWSE),
+    platform::handler<&Poller::onTimer>(platform::WM_TIMER),
+};
+
 CServers::CServers(profile::CProfile *profile, std::vector<LocalInterface> interfaces)
     : m_profile(profile), m_buffer(kReceiveBuffer)
 {
@@ -91,6 +122,7 @@ CServers::CServers(profile::CProfile *profile, std::vector<LocalInterface> inter
 
 CServers::~CServers()
 {
+    m_poller.reset();
     for (const ServSocket &s : m_sockets)
         wsock().closesocket(s.socket);
 }
@@ -139,6 +171,52 @@ bool CServers::SendBroadCast(uint16_t port)
             return false;
     }
     return true;
+}
+
+bool CServers::PollServers(bool bNotify)
+{
+    m_bNotify = bNotify;
+    m_bPolling = true;
+    if (!m_poller)
+        m_poller = std::make_unique<Poller>(*this);
+    // Answers of the last pass still queued belong to a list that is rebuilt now.
+    m_poller->killTimer(Poller::kPassTimer);
+    for (const ServSocket &s : m_sockets)
+        wsock().WSAAsyncSelect(s.socket, m_poller->id(), WM_SERVERBROWSE, FD_READ);
+    if (!SendBroadCast(0) || !m_poller->setTimer(Poller::kPassTimer, kPassQuiet)) {
+        m_bPolling = false;
+        return false;
+    }
+    return true;
+}
+
+void CServers::StopPolling()
+{
+    if (!m_bPolling)
+        return;
+    m_bPolling = false;
+    if (m_poller)
+        m_poller->killTimer(Poller::kPassTimer);
+}
+
+void CServers::onSocketAnswer(int socket)
+{
+    if (!ReadAnswer(socket, false))
+        return;
+    if (m_bNotify && onBrowse)
+        onBrowse(0);
+    // The pass ends once the answers have stopped for a while.
+    if (m_poller)
+        m_poller->setTimer(Poller::kPassTimer, kPassQuiet);
+}
+
+void CServers::onPassEnded()
+{
+    m_poller->killTimer(Poller::kPassTimer);
+    if (onBrowse)
+        onBrowse(1);
+    if (m_bPolling)
+        PollServers(false);
 }
 
 bool CServers::ReadAnswer(int socket, bool keepAvailability, std::optional<WhoAnswer> *answer)

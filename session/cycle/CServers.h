@@ -9,7 +9,11 @@
 #include "session/cycle/FoundServer.h"
 #include "session/profile/CProfile.h"
 
+#include "platform/message.h"
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +22,9 @@ namespace session::cycle {
 
 // The machine's interfaces that are up and can broadcast.
 std::vector<LocalInterface> systemBroadcastInterfaces();
+
+// The sockets' answers to a broadcast, and a server dialog's news that the found list changed.
+inline constexpr platform::MessageId WM_SERVERBROWSE = platform::WM_USER + 2567;
 
 // How FindServer found its server.
 enum class FoundBy { None, HostName, Address, Broadcast };
@@ -38,6 +45,16 @@ public:
 
     // One broadcast pass (port 0: the default ports); false when nothing could be sent.
     bool SendBroadCast(uint16_t port);
+
+    // Periodic browsing for a server dialog: a pass now, answers read as they arrive, and the
+    // next pass 5 seconds after the last answer, each pass rebuilding the found list. onBrowse
+    // hears of each answer (0, with bNotify) and of the end of each pass (1). False when the
+    // pass could not be sent; polling then stops.
+    static constexpr std::chrono::milliseconds kPassQuiet{5000};
+    bool PollServers(bool bNotify);
+    void StopPolling();
+    bool polling() const { return m_bPolling; }
+    std::function<void(int wParam)> onBrowse;
     // Reads answers until the wanted server answers (the found list then holds it alone), no
     // datagram came for the given seconds, or the profile's time-out has passed in all.
     bool WaitForServer(const std::string &name, uint32_t seconds);
@@ -65,6 +82,10 @@ private:
                                             const std::string &hostName);
     bool sendTo(const ServSocket &s, uint16_t port);
     uint32_t searchLimitSeconds() const;
+    class Poller;
+    friend class Poller;
+    void onSocketAnswer(int socket);
+    void onPassEnded();
 
     profile::CProfile *m_profile;
     std::vector<ServSocket> m_sockets;
@@ -72,6 +93,8 @@ private:
     std::vector<uint8_t> m_buffer;
     std::string m_localName;
     FoundBy m_foundBy = FoundBy::None;
+    bool m_bPolling = false, m_bNotify = false;
+    std::unique_ptr<Poller> m_poller; // the hidden window of the answers and the pass timer
 };
 
 } // namespace session::cycle

@@ -91,8 +91,8 @@ void SessionCycle::ApplyConnectChoice(const ConnectChoice &c)
     }
     if (serverDiffers) {
         m_p.m_server = c.server;
-        // The account of one server is no login on another.
-        if (!accountDiffers) {
+        // The account of one server is no login on another, unless the user named it for this one.
+        if (c.account.empty()) {
             m_p.m_strAccount.clear();
             m_p.m_strPassword.clear();
         }
@@ -103,7 +103,9 @@ void SessionCycle::ApplyConnectChoice(const ConnectChoice &c)
         m_p.m_wFileIPPort = m_p.m_wIPPort;
         m_p.m_wFileComPort = m_p.m_nCom;
     }
-    m_p.m_strPassword = profile::StoredPassword(c.password);
+    // A choice without a password keeps the stored one (or what the server change left).
+    if (!c.password.empty())
+        m_p.m_strPassword = profile::StoredPassword(c.password);
     if (m_p.m_profileserver.empty() && m_p.m_profileip.empty()) {
         m_p.m_bModified = 1;
         profile::shell().notify(profile::change::kConnection);

@@ -19,7 +19,7 @@
 namespace session::cycle {
 namespace {
 
-struct Lookup {
+struct PendingLookup {
     std::mutex mutex;
     bool done = false;
     std::vector<uint32_t> addresses;
@@ -43,7 +43,15 @@ std::vector<uint32_t> resolveNow(const std::string &name)
     return out;
 }
 
+HostResolver::Lookup &installedLookup()
+{
+    static HostResolver::Lookup lookup;
+    return lookup;
+}
+
 } // namespace
+
+void HostResolver::setLookup(Lookup lookup) { installedLookup() = std::move(lookup); }
 
 std::string addressText(uint32_t networkOrder)
 {
@@ -69,9 +77,9 @@ std::optional<HostEntry> HostResolver::ResolveHostName(const std::string &name, 
         return std::nullopt;
     if (const std::optional<uint32_t> a = parseAddress(name))
         return HostEntry{name, {*a}};
-    auto lookup = std::make_shared<Lookup>();
-    std::thread([lookup, name] {
-        std::vector<uint32_t> found = resolveNow(name);
+    auto lookup = std::make_shared<PendingLookup>();
+    std::thread([lookup, name, run = installedLookup()] {
+        std::vector<uint32_t> found = run ? run(name) : resolveNow(name);
         std::lock_guard lock(lookup->mutex);
         lookup->addresses = std::move(found);
         lookup->done = true;

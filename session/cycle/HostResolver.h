@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ public:
     // The local host's name with the IPv4 addresses of its interfaces that are up: the others
     // first, loopback last. None when the name or the addresses cannot be had.
     static std::optional<HostEntry> GetLocalHostEntry();
+
+    // The look-up the worker runs (the system's by default; a test gives one that waits as a
+    // slow name server would). None restores the system's.
+    using Lookup = std::function<std::vector<uint32_t>(const std::string &name)>;
+    static void setLookup(Lookup lookup);
 };
 
 // The dotted text of an address in network order, and back (none for a text that is not one).

@@ -2,10 +2,12 @@
 // OpenSSL's, for each link algorithm: typed keys reach the host decrypted as scan codes, the
 // host's encrypted answer is on the screen, and the link object the application holds goes
 // with a disconnect and comes anew with the next connection or a link taken up again.
+#include "DialogDriver.h"
 #include "ProgramSession.h"
 
 #include "platform/messagequeue.h"
 #include "session/crypt/CSimpleEncript.h"
+#include "session/ui/CServDlg.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -106,6 +108,9 @@ TEST_P(EncryptedProgram, KeysAndAnswersCrossTheLinkAcrossTwoConnections)
     disconnect();
 
     // The next connection negotiates a link object of its own; keys never reach the old one.
+    // The connect dialog offers the profile's server; OK takes it.
+    app::ui::dialogtest::whenDialogOpens<session::ui::CConnectDialog>(
+        [](session::ui::CConnectDialog &d) { d.ClickButton(app::ui::IDOK); });
     platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kConnect);
     typeAndSeeTheEcho();
     disconnect();

@@ -193,6 +193,25 @@ TEST_F(ConnectChoiceTest, AnotherServerWithItsOwnAccountKeepsThatLogin)
     EXPECT_EQ(profile.m_bySrvFlags, 0x40);
 }
 
+TEST_F(ConnectChoiceTest, AnotherServerWithTheSameAccountTypedKeepsTheLoginAndItsNewPassword)
+{
+    cyc::ConnectChoice c = same();
+    c.server = "BETA";
+    c.password = "betas";
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_strAccount, "ALICE");
+    EXPECT_EQ(password(), "betas");
+}
+
+TEST_F(ConnectChoiceTest, AChoiceWithoutAPasswordKeepsTheStoredOne)
+{
+    cyc::ConnectChoice c = same();
+    c.port = 3256;
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_wIPPort, 3256);
+    EXPECT_EQ(password(), "old");
+}
+
 TEST_F(ConnectChoiceTest, APickedModemRecordRedials)
 {
     cyc::ConnectChoice c;

@@ -1,0 +1,82 @@
+// Choosing a host server: the server list kept fresh by browsing the local networks, or a
+// typed connection text; and the connect dialog built on it, whose choice the session cycle
+// takes into the profile.
+#pragma once
+
+#include "app/ui/CGeneralDlg.h"
+#include "session/cycle/CServers.h"
+#include "session/cycle/FoundServer.h"
+#include "session/cycle/SessionCycle.h"
+#include "session/profile/CProfile.h"
+
+#include <memory>
+#include <string>
+
+namespace session::ui {
+
+class CServerComboBox;
+
+class CServDlg : public app::ui::CGeneralDlg {
+public:
+    static constexpr int kRefresh = 6, kAutoBrowse = 1241, kComSettings = 5058, kClassicPort = 1039,
+                         kQWindowsPort = 1040;
+    // Option bits: the list shows addresses, versions; the second word keeps the browsing.
+    static constexpr uint32_t kShowAddressOption = 16, kShowVersionOption = 0x2000000, kAutoBrowseExt = 0x10;
+
+    // The current server is the profile's.
+    CServDlg(unsigned templateId, int comboId, const profile::CProfile &profile, QWidget *parent);
+    ~CServDlg() override;
+
+    bool SelectCurrentServer(bool bSelectFirst, bool bSearch, bool bWithAccount);
+    bool GetSelectedServer(bool bUseText, bool bSearch);
+    bool ParseTyped(const std::string &text, bool bSearch);
+    void RefreshList(bool bAll);
+    void OnRefresh();
+    void OnServerBrowse(int wParam);
+
+    CServerComboBox &list() const { return *m_list; }
+    cycle::CServers &poller() const { return *m_poller; }
+    const cycle::FoundServer &selected() const { return m_server; }
+    const std::string &account() const { return m_account; }
+    bool typed() const { return m_bTyped; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnCommand(int id) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The focus came to the server list (true) or left it.
+    virtual void OnServerFocus(bool in) { (void)in; }
+    uint16_t defaultPort() const;
+    bool itemSelected() const;
+
+    int m_comboId;
+    cycle::FoundServer m_server;
+    std::string m_account;
+    std::string m_password; // as typed; only the profile stores it, in its stored form
+    bool m_bTyped = false;
+    bool m_bAutoBrowse = false;
+    std::string m_typedText;
+    std::unique_ptr<cycle::CServers> m_poller;
+    CServerComboBox *m_list = nullptr;
+};
+
+class CConnectDialog : public CServDlg {
+public:
+    static constexpr unsigned kTemplate = 104;
+    static constexpr int kServerCombo = 1026, kRecent = 5059, kShowRecent = 1242;
+
+    CConnectDialog(const profile::CProfile &profile, QWidget *parent = nullptr);
+
+    // What the cycle takes into the profile after IDOK.
+    cycle::ConnectChoice choice() const;
+    bool Validate();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCommand(int id) override;
+    void OnServerFocus(bool in) override;
+    uint32_t helpId() const override { return 104; }
+};
+
+} // namespace session::ui
