@@ -131,6 +131,11 @@ class Road:
         """Waits for a shown window whose title matches the regular expression; its id."""
         return self.xdotool("search", "--sync", "--onlyvisible", "--name", title).split()[0]
 
+    def wait_window_gone(self, title):
+        """Waits until no shown window's title matches the regular expression."""
+        self._wait(lambda: not self._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).strip(),
+                   f"the window {title!r} to close")
+
     def type(self, text):
         """Types text as key presses, one character at a time."""
         self.xdotool("type", "--delay", "20", text)

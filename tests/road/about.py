@@ -1,0 +1,19 @@
+"""The About box opened from the Help menu while connected: the host's server and the address."""
+from roadlib import main
+
+
+def road(r):
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+
+    r.key("alt+h", "a")
+    about = r.wait_window("About")
+    r.screenshot("about")
+    r.xdotool("windowfocus", "--sync", about)
+    r.key("Return")
+    r.wait_window_gone("About")
+
+
+main(road)
