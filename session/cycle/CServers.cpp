@@ -18,6 +18,9 @@
 #include "platform/messagetarget.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace session::cycle {
 namespace {
@@ -47,8 +50,31 @@ FoundServer recordOf(const std::string &address, uint16_t port, const WhoAnswer 
 
 } // namespace
 
+namespace {
+
+// "a.b.c.d/bits" of ORVEXWS_DISCOVERY_INTERFACE, which tests set (to 127.0.0.1/32) so that no
+// search leaves the machine.
+std::optional<LocalInterface> fixedInterface()
+{
+    const char *fixed = std::getenv("ORVEXWS_DISCOVERY_INTERFACE");
+    if (!fixed || !*fixed)
+        return std::nullopt;
+    const std::string text(fixed);
+    const size_t slash = text.find('/');
+    in_addr address{};
+    if (::inet_pton(AF_INET, text.substr(0, slash).c_str(), &address) != 1)
+        return std::nullopt;
+    const int bits = slash == std::string::npos ? 32 : std::atoi(text.c_str() + slash + 1);
+    const uint32_t mask = bits <= 0 ? 0 : bits >= 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> bits);
+    return LocalInterface{address.s_addr, htonl(mask)};
+}
+
+} // namespace
+
 std::vector<LocalInterface> systemBroadcastInterfaces()
 {
+    if (const auto fixed = fixedInterface())
+        return {*fixed};
     std::vector<LocalInterface> out;
     ifaddrs *list = nullptr;
     if (::getifaddrs(&list) != 0)

@@ -20,7 +20,8 @@
 
 namespace session::cycle {
 
-// The machine's interfaces that are up and can broadcast.
+// The machine's interfaces that are up and can broadcast, or only the one that
+// ORVEXWS_DISCOVERY_INTERFACE names ("127.0.0.1/32" in tests).
 std::vector<LocalInterface> systemBroadcastInterfaces();
 
 // The sockets' answers to a broadcast, and a server dialog's news that the found list changed.

@@ -34,8 +34,10 @@ class RoadFailure(Exception):
 
 
 class Road:
-    def __init__(self, name, build_dir=None):
+    def __init__(self, name, build_dir=None, with_profile=True):
         self.name = name
+        # Without the profile the program starts unconnected and the road connects it itself.
+        self.with_profile = with_profile
         self.build_dir = os.path.abspath(build_dir or os.environ["ORVEXWS_BINARY_DIR"])
         self.bin = os.path.join(self.build_dir, "bin")
         # Screenshots and captures stay in the build folder for a person to look at.
@@ -97,6 +99,8 @@ class Road:
             XDG_CACHE_HOME=os.path.join(folder, "cache"),
             XDG_RUNTIME_DIR=self._runtime,
             ORVEXWS_MACHINE_DIR=os.path.join(folder, "machine"),
+            # Server searches stay on this machine.
+            ORVEXWS_DISCOVERY_INTERFACE="127.0.0.1/32",
         )
         # Xvfb picks a free display number itself and writes it to the pipe when it is ready.
         read_end, write_end = os.pipe()
@@ -112,12 +116,21 @@ class Road:
         self.profile = os.path.join(self.folder, "DEMO.QPF")
         self._host = self._spawn([os.path.join(self.bin, "orvexws_demo_host"), "--report", "--any-port",
                                   self.profile, "300"], stdout=subprocess.PIPE)
-        self.expect_host(lambda line: line.startswith("demo host: DEMOHOST"), "the demo host to start")
+        started = self.expect_host(lambda line: line.startswith("demo host: DEMOHOST"), "the demo host to start")
+        self.host_port = started.split("127.0.0.1:")[1].split(",")[0]
 
     def _start_program(self):
+        if not self.with_profile:
+            self._spawn([os.path.join(self.bin, "orvexws")])
+            self.window = self.wait_window("ORVEX Work Station")
+            self.focus()
+            return
         self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
         self.window = self.wait_window("DEMOHOST")
         self.expect_screen("banner")
+        self.focus()
+
+    def focus(self):
         # No window manager gives the focus: the program's window takes it, the pointer rests on it.
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", "--window", self.window, "200", "200")
@@ -266,11 +279,11 @@ class Road:
             time.sleep(0.05)
 
 
-def main(road):
+def main(road, with_profile=True):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Road(name) as r:
+        with Road(name, with_profile=with_profile) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QButtonGroup>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -96,7 +97,9 @@ TEST_F(EncryptionDialogs, EncryptionWithoutAnAlgorithmIsRefused)
         p.m_nAlgorithm = -1;
         for (int i = 0; i < CEncrCfg::kAlgorithms; ++i) {
             auto *radio = p.item<QRadioButton>(CEncrCfg::kFirstAlgorithm + i);
-            radio->setAutoExclusive(false);
+            // The template's radios form one exclusive group; the test lifts that to clear them all.
+            if (QButtonGroup *group = radio->group())
+                group->setExclusive(false);
             radio->setChecked(false);
         }
         p.ClickButton(app::ui::IDOK);

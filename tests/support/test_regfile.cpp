@@ -163,8 +163,11 @@ TEST(RegFile, ImportReportsWhatCouldNotBeWritten)
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_NE(runtime, nullptr);
     const std::string file = (std::filesystem::path(runtime) / "unwritable.reg").string();
-    writeAll(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QSC\\Locked]\r\n\"a\"=dword:00000001\r\n"
-                   "\r\n[HKEY_CURRENT_USER\\Software\\QSC\\Locked\\Bare]\r\n");
+    writeAll(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QSC\\Locked]\r\n\"a\"=dword:00000001\r\n");
+    // A key without values, alone in its file (an import stops at the first section that fails).
+    const std::string bare = (std::filesystem::path(runtime) / "bare.reg").string();
+    writeAll(bare, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\QSC\\Locked\\Bare]\r\n");
+    std::filesystem::permissions(bare, std::filesystem::perms(0644));
     std::filesystem::permissions(file, std::filesystem::perms(0644));
     if (!orvextest::canActAsOrdinaryUser(runtime))
         GTEST_SKIP() << "no ordinary user can reach " << file;
@@ -177,11 +180,11 @@ TEST(RegFile, ImportReportsWhatCouldNotBeWritten)
     const int rc = orvextest::inChild([&] {
         if (!orvextest::becomeOrdinaryUser())
             return 90;
-        std::string details;
-        if (LoadRegKey(file, nullptr, nullptr, &details))
+        std::string details, bareDetails;
+        if (LoadRegKey(file, nullptr, nullptr, &details) || LoadRegKey(bare, nullptr, nullptr, &bareDetails))
             return 1;
         const bool named = details.find("cannot be written: \"a\"=dword:00000001") != std::string::npos &&
-                           details.find("Locked\\Bare]: cannot be written") != std::string::npos;
+                           bareDetails.find("Locked\\Bare]: cannot be written") != std::string::npos;
         return named ? 0 : 2;
     });
     EXPECT_EQ(rc, 0);
