@@ -90,6 +90,12 @@ private:
     bool WriteBlockLoop();
     bool TcpReadLoop(uint32_t start);
     bool TcpWriteLoop(uint32_t start);
+    // The final answer of a sent stream, or the host's notice in its place (m_wError takes
+    // the code); true for an answer without error.
+    bool ReadStreamEnd(session::CPacket &stream);
+    // Drops what the stream still brings until the host closes the connection (or the wait
+    // ends); an end of stream counts as closed.
+    void waitForHostClose(session::CPacket &stream);
 
     // Conflicts.
     bool CheckTarget();

@@ -41,6 +41,18 @@ void waitForSocket(short events)
 
 } // namespace
 
+void CTransferFile::waitForHostClose(session::CPacket &stream)
+{
+    const uint64_t end = nowMs() + m_link.closeWaitMs;
+    std::vector<uint8_t> scrap(kBufSize);
+    while (!serviceClosed() && nowMs() < end && !session::packetcanceled) {
+        if (stream.TcpRecv(scrap.data(), scrap.size()) > 0)
+            continue;
+        session::shell().PeekAndPump();
+        waitForSocket(POLLIN);
+    }
+}
+
 bool CTransferFile::CheckHostTarget(uint16_t mask)
 {
     const bool receiving = m_nDirection == kReceive;
@@ -259,8 +271,8 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
     } else {
         session::CPacketTCPXFerNotify notice(&m_link.packet);
         notice.Send(int16_t(m_wError));
-        if (!read.WaitForTcpClose(m_link.closeWaitMs))
-            session::CPacket::CloseSocket();
+        waitForHostClose(read);
+        session::CPacket::CloseSocket();
     }
     if (m_wError == ftxerr::kHostNotice)
         m_bEraseOnError = false;
@@ -322,6 +334,48 @@ bool CTransferFile::NewSend()
         std::filesystem::remove(m_strSrcName);
     m_owner.SetStatusText(txt::kDone);
     return true;
+}
+
+bool CTransferFile::ReadStreamEnd(session::CPacket &stream)
+{
+    // After the last byte the host sends the request's final answer, or a notice if it
+    // stopped the stream: whichever comes is read whole, and nothing behind it.
+    constexpr size_t kHeader = session::CPacket::kHeaderSize;
+    const uint64_t end = nowMs() + uint64_t(std::max(m_link.packet.timeOut, 1)) * 1000;
+    std::vector<uint8_t> packet;
+    size_t wanted = kHeader;
+    while (packet.size() < wanted) {
+        uint8_t piece[64];
+        const long n = stream.TcpRecv(piece, std::min(sizeof piece, wanted - packet.size()));
+        if (n > 0) {
+            packet.insert(packet.end(), piece, piece + n);
+            if (packet.size() == kHeader) {
+                const size_t length = size_t(packet[4] | packet[5] << 8);
+                if (int16_t(packet[2] | packet[3] << 8) != session::CPacket::kMark || length < 2 || length > 64)
+                    break;
+                wanted = kHeader + length;
+            }
+            continue;
+        }
+        if (serviceClosed() || nowMs() > end || canceledNow())
+            break;
+        session::shell().PeekAndPump();
+        waitForSocket(POLLIN);
+    }
+    if (packet.size() < wanted || wanted == kHeader) {
+        m_wError = ftxerr::kExchange;
+        return false;
+    }
+    const int16_t command = int16_t(packet[0] | packet[1] << 8);
+    const int16_t word = int16_t(packet[kHeader] | packet[kHeader + 1] << 8);
+    if (command == stream.command()) {
+        m_wError = uint16_t(word);
+    } else if (command == session::cmd::TCP_XFER_NOTIFY) {
+        m_wError = word != 0 ? uint16_t(word) : ftxerr::kExchange;
+    } else {
+        m_wError = ftxerr::kExchange;
+    }
+    return m_wError == 0;
 }
 
 bool CTransferFile::TcpWriteLoop(uint32_t start)
@@ -390,16 +444,15 @@ bool CTransferFile::TcpWriteLoop(uint32_t start)
     if (!m_bCanceled)
         ReportProgress(position);
     if (position == m_srcsize && m_wError == 0) {
-        if (!write.RecvTcpAnswer()) {
-            m_wError = ftxerr::kExchange;
-            return false;
-        }
-        if (write.rc() != 0) {
-            m_wError = uint16_t(write.rc());
-            return false;
-        }
-        return true;
+        if (ReadStreamEnd(write))
+            return true;
+        write.CloseIfTcp(true);
+        if (m_wError == ftxerr::kHostNotice)
+            m_bEraseOnError = false;
+        return false;
     }
+    if (m_wError == 0 && !m_bCanceled)
+        m_wError = ftxerr::kExchange;
     write.CloseIfTcp(true);
     if (m_wError == ftxerr::kHostNotice)
         m_bEraseOnError = false;

@@ -537,6 +537,13 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         if (!m_options.files)
             return {}; // LIGHT and the rest go unanswered
         HostFileStore::Reply r = m_options.files->answer(command, q);
+        if (tcp && command == 503) {
+            // The work station stopped a stream: the host ends the connection.
+            after = [tcp] {
+                ::close(tcp->fd);
+                tcp->fd = -1;
+            };
+        }
         if (r.handled && tcp && tcp->cipher)
             ++m_encryptedFileRequests;
         if (tcp && r.stream)
