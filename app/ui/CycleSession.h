@@ -5,7 +5,10 @@
 
 #include "app/ui/FrameSession.h"
 
+#include "transfer/CTransferFile.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace terminal {
@@ -54,6 +57,9 @@ public:
     uint8_t ServerKind() const override;
     uint8_t ServerMode() const override;
     uint16_t ComPort() const override;
+
+    // The link a file transfer of this session runs on; none while not connected.
+    std::optional<transfer::FtxLink> FtxLinkValues() const;
 
     // Read notifications of the emulation socket again (the application's idle pass).
     void RearmEmulationSocket();
