@@ -7,12 +7,14 @@
 // commands "help", "attr", "lines" and "logout". With a reset time the host drops the
 // session's link then, so a program started with /AUTOEXIT ends by itself (the headless run).
 #include "CycleTestHost.h"
+#include "DemoHostCommands.h"
 #include "DemoTerminal.h"
 #include "session/crypt/password_scrambler.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -56,6 +58,16 @@ int main(int argc, char **argv)
     options.reply = [terminalOf](int16_t process, const std::string &typed) {
         return terminalOf(process).Receive(typed);
     };
+    // The host's files live in a private folder of their own for this run.
+    std::string filesRoot = (std::filesystem::temp_directory_path() / "orvexws-demo-filesXXXXXX").string();
+    if (!::mkdtemp(filesRoot.data())) {
+        std::fprintf(stderr, "demo host: cannot make a folder for its files\n");
+        return 1;
+    }
+    options.files = std::make_shared<sessiontest::HostFileStore>(filesRoot);
+    const std::filesystem::path welcome = options.files->pathOf(std::string(demohost::kDemoHostFile));
+    std::filesystem::create_directories(welcome.parent_path());
+    std::ofstream(welcome, std::ios::binary) << demohost::kDemoWelcomeText;
     sessiontest::CycleTestHost host(options);
     if (!host.started()) {
         std::fprintf(stderr, "demo host: cannot listen on 127.0.0.1:%u: %s\n", unsigned(kDemoPort),
@@ -86,5 +98,7 @@ int main(int argc, char **argv)
             reset = true;
         }
     }
+    std::error_code ec;
+    std::filesystem::remove_all(filesRoot, ec);
     return 0;
 }
