@@ -6,7 +6,6 @@
 
 #include "transfer/CTransferFile.h"
 
-#include "session/CPacket.h"
 #include "session/CQWSWSock.h"
 #include "session/SessionShell.h"
 
@@ -72,7 +71,6 @@ void ftxReceive(benchmark::State &state)
             state.SkipWithError("the transfer failed");
             break;
         }
-        session::CPacket::CloseSocket();
     }
     state.SetBytesProcessed(int64_t(state.iterations() * kFileSize));
 }
