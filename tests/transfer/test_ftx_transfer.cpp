@@ -216,3 +216,30 @@ TEST_F(FtxTest, FilesOf4GiBOrMoreAreRefusedBeforeAnythingIsSent)
 
 } // namespace
 } // namespace ftxtest
+
+namespace ftxtest {
+namespace {
+
+TEST_F(FtxTest, ALinkAtTheTargetIsReplacedNeverFollowed)
+{
+    connect(Transport::Tcp);
+    writeFile(hostFile("L.TXT"), "from the host");
+    const std::filesystem::path outside = root / "outside.txt";
+    writeFile(outside, "not yours");
+    std::filesystem::create_symlink(outside, local("link.txt"));
+    ASSERT_TRUE(receive("L.TXT", local("link.txt")).ok);
+    EXPECT_FALSE(std::filesystem::is_symlink(local("link.txt")));
+    EXPECT_EQ(readFile(local("link.txt")), "from the host");
+    EXPECT_EQ(readFile(outside), "not yours");
+
+    // Nor is one continued or sent from.
+    std::filesystem::remove(local("link.txt"));
+    std::filesystem::create_symlink(outside, local("link.txt"));
+    EXPECT_FALSE(receive("L.TXT", local("link.txt"), transfer::opt::kResume).ok);
+    EXPECT_FALSE(send(local("link.txt"), "L.TXT").ok);
+    EXPECT_EQ(readFile(outside), "not yours");
+    EXPECT_EQ(readFile(hostFile("L.TXT")), "from the host");
+}
+
+} // namespace
+} // namespace ftxtest
