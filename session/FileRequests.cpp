@@ -20,7 +20,6 @@ bool (*g_tcpFilePathUsable)() = nullptr;
 
 uint16_t processOf(const PacketProfile *profile) { return profile ? profile->process : 0; }
 
-constexpr size_t kFileExistNameField = 260;
 constexpr size_t kReadAnswerSize = 1286;
 constexpr size_t kBlockHeadSize = 52;
 constexpr size_t kReadBlockDataAt = 56;
@@ -156,20 +155,22 @@ CPacketFileExist::CPacketFileExist(const PacketProfile *profile, int32_t handle)
     std::vector<uint8_t> r;
     LeWriter w(r);
     w.u16(processOf(profile));
-    w.zeros(kFileExistNameField);
-    w.u8(0);
+    w.zeros(kNameFieldSize);
+    w.u32(0); // byte count
+    w.u8(0);  // flags
     w.u32(uint32_t(handle));
     setRequest(std::move(r));
     setAnswerSize(19);
 }
 
-bool CPacketFileExist::setName(const std::string &name, uint8_t flags)
+bool CPacketFileExist::setName(const std::string &name, uint8_t flags, uint32_t byteCount)
 {
     std::vector<uint8_t> field;
     LeWriter w(field);
-    if (!putName(w, name, kFileExistNameField))
+    if (!putName(w, name, kNameFieldSize))
         return false;
     std::copy(field.begin(), field.end(), request().begin() + 2);
+    platform::storeLe32(&request()[258], byteCount);
     request()[262] = flags;
     return true;
 }

@@ -88,8 +88,9 @@ public:
 class CPacketFileExist : public CFilePacket {
 public:
     CPacketFileExist(const PacketProfile *profile, int32_t handle);
-    // The name goes into the request (at most 259 characters); bit 0 of flags asks for a checksum.
-    bool setName(const std::string &name, uint8_t flags);
+    // The name goes into the request (at most 255 characters); bit 0 of flags asks for the
+    // checksum of the file's first byteCount bytes.
+    bool setName(const std::string &name, uint8_t flags, uint32_t byteCount = 0);
 };
 
 struct BlockAnswer {

@@ -1,6 +1,8 @@
 // The frame's session over the session cycle; see CycleSession.h.
 #include "app/ui/CycleSession.h"
 
+#include "session/cycle/PacketValues.h"
+
 #include "app/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
@@ -203,6 +205,19 @@ bool CycleSession::DoConnectDialog()
 }
 
 bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
+
+std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
+{
+    if (!m->shell.IsConnected())
+        return std::nullopt;
+    transfer::FtxLink link;
+    link.packet = session::cycle::packetValues(m->profile);
+    link.sessionLevel = m->profile.m_nHostLevel;
+    // The raw stream needs the session's packets on the TCP service connection.
+    link.tcpFilePath = link.packet.useTcp;
+    link.serverVersion = m->profile.m_wServerVersion;
+    return link;
+}
 
 void CycleSession::RearmEmulationSocket()
 {

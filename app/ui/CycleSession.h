@@ -5,7 +5,10 @@
 
 #include "app/ui/FrameSession.h"
 
+#include "transfer/CTransferFile.h"
+
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace terminal {
@@ -58,6 +61,9 @@ public:
     uint16_t ComPort() const override;
     bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog) override;
     bool EditPreferences(const session::profile::EditDialog<session::profile::PreferenceValues> &dialog) override;
+
+    // The link a file transfer of this session runs on; none while not connected.
+    std::optional<transfer::FtxLink> FtxLinkValues() const;
 
     // Read notifications of the emulation socket again (the application's idle pass).
     void RearmEmulationSocket();

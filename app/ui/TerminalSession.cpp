@@ -1,8 +1,10 @@
 // The terminal view and the cycle session of the program; see TerminalSession.h.
 #include "app/ui/TerminalSession.h"
 
+#include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CycleSession.h"
+#include "app/ui/FtxPeripherals.h"
 #include "app/ui/ViewFrameServices.h"
 
 #include "terminal/ui/COrvexwsView.h"
@@ -26,16 +28,26 @@ void InstallTerminalSession(COrvexwsApp &app)
         *view = widget;
         return widget;
     };
-    // The frame's services for the view's host commands, made with the frame they serve.
+    // The frame's services for the view's host commands, made with the frame they serve, and
+    // the peripherals behind them, which transfer over the frame's session.
     auto services = std::make_shared<std::unique_ptr<ViewFrameServices>>();
-    app.sessionFactory = [view, services](COrvexwsApp &a, CMainFrame &frame) -> std::unique_ptr<FrameSession> {
+    auto peripherals = std::make_shared<std::unique_ptr<FtxPeripherals>>();
+    app.sessionFactory = [view, services, peripherals](COrvexwsApp &a,
+                                                       CMainFrame &frame) -> std::unique_ptr<FrameSession> {
         *services = std::make_unique<ViewFrameServices>(a, frame);
-        if (*view)
-            (*view)->SetFrame(services->get());
         const auto &profiles = a.m_commandLine.m_pProfiles;
         auto session = std::make_unique<CycleSession>(a, frame, a.emulator(), *view,
                                                       profiles.empty() ? std::string() : profiles.front());
         CycleSession *raw = session.get();
+        // The frame owns the view that asks, and whichever session it has at the time serves.
+        *peripherals = std::make_unique<FtxPeripherals>([&frame]() -> std::optional<transfer::FtxLink> {
+            const auto *current = dynamic_cast<const CycleSession *>(frame.session());
+            return current ? current->FtxLinkValues() : std::nullopt;
+        });
+        if (*view) {
+            (*view)->SetFrame(services->get());
+            (*view)->SetPeripherals(peripherals->get());
+        }
         a.rearmEmulationSocket = [raw] { raw->RearmEmulationSocket(); };
         return session;
     };

@@ -109,11 +109,12 @@ TEST_F(FileRequests, OpenCreateCloseAppendEraseExist)
     EXPECT_EQ(erase.rc(), 0);
 
     CPacketFileExist exist(&p, 12);
-    ASSERT_TRUE(exist.setName(std::string(259, 'x'), 0x01));
+    ASSERT_TRUE(exist.setName(std::string(255, 'x'), 0x01, 70000));
     ASSERT_TRUE(exist.Do());
     q = last(FILEEXIST);
     ASSERT_EQ(q.length, 267);
-    EXPECT_EQ(q.text(2, 260).size(), 259u);
+    EXPECT_EQ(q.text(2, 256).size(), 255u);
+    EXPECT_EQ(q.u32(258), 70000u) << "the byte count the checksum covers";
     EXPECT_EQ(q.u8(262), 1);
     EXPECT_EQ(q.u32(263), 12u);
     EXPECT_EQ(exist.fileAnswer().checksum, 0xBEEF);
@@ -132,7 +133,7 @@ TEST_F(FileRequests, NamesMustFitTheirField)
     EXPECT_NE(tooLong.answerError().find("256 characters"), std::string::npos);
 
     CPacketFileExist exist(&p, 0);
-    EXPECT_FALSE(exist.setName(std::string(260, 'b'), 0));
+    EXPECT_FALSE(exist.setName(std::string(256, 'b'), 0));
 }
 
 TEST_F(FileRequests, ReadTakesAtMostTheBlockArea)

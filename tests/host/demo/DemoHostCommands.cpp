@@ -14,6 +14,14 @@ namespace {
 constexpr char ESC = 0x1B, CR = 0x0D;
 // EXE_APP's first flag byte: answer typed as "%04x\r" (0x08) after waiting for the program.
 constexpr char kTypedAnswer = 0x08;
+// FTX_SEND and FTX_REC: extended flags (F1 0x88), no dialog, the result typed (F2 0x08).
+constexpr char kFtxTyped[] = {char(0x88), 0x08};
+
+std::string ftx(char command, std::string_view source, std::string_view target)
+{
+    return std::string{ESC, command} + std::string(source) + "," + std::string(target) + "," +
+           std::string(kFtxTyped, sizeof kFtxTyped) + CR;
+}
 
 } // namespace
 
@@ -34,6 +42,10 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = std::string{ESC, '-', ':', ESC, '-', 'Z'};
     else if (command == "run")
         out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + DemoAppPath() + " " + std::string(kDemoRunArguments) + CR;
+    else if (command == "putfile")
+        out = ftx('}', kDemoHostFile, kDemoPcFile);
+    else if (command == "getfile")
+        out = ftx('{', kDemoPcFile, kDemoReturnedFile);
     else
         return std::nullopt;
     return out + Prompt(account);

@@ -2,7 +2,10 @@
 //   "title"  sets the main window's host title,
 //   "mouse"  switches mouse reporting on and asks where the pointer is (a 9-byte report),
 //   "run"    asks the work station to run the demo program (EXE_APP) with arguments a shell
-//            would take apart, and waits for its result typed as "%04x\r".
+//            would take apart, and waits for its result typed as "%04x\r",
+//   "putfile" sends the host's welcome file to the PC's transfer folder (FTX_REC),
+//   "getfile" fetches it back from there under another host name (FTX_SEND); both wait for
+//            the result typed as "%04x\r".
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
 #pragma once
 
@@ -19,6 +22,11 @@ inline constexpr std::string_view kDemoRunArguments = "hello; rm -rf ~ $(touch p
 inline constexpr int kDemoAppExitCode = 7;
 
 std::string DemoAppPath();
+
+// The files of "putfile" and "getfile": host names, and the PC name inside the transfer folder.
+inline constexpr std::string_view kDemoHostFile = "DEMO/WELCOME.TXT", kDemoReturnedFile = "DEMO/RETURNED.TXT",
+                                  kDemoPcFile = "welcome.txt";
+inline constexpr std::string_view kDemoWelcomeText = "Welcome to the ORVEX demo host.\r\nThis file came by FTX.\r\n";
 
 // The stream for one of the commands above (with the prompt after it), or nothing.
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account);

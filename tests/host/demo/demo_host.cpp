@@ -12,6 +12,7 @@
 // tests see what the host understood. With --any-port the host listens on a free port instead
 // of the program's default one, so several runs go on at once.
 #include "CycleTestHost.h"
+#include "DemoHostCommands.h"
 #include "DemoTerminal.h"
 #include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -128,6 +130,16 @@ int main(int argc, char **argv)
         }
         return written;
     };
+    // The host's files live in a private folder of their own for this run.
+    std::string filesRoot = (std::filesystem::temp_directory_path() / "orvexws-demo-filesXXXXXX").string();
+    if (!::mkdtemp(filesRoot.data())) {
+        std::fprintf(stderr, "demo host: cannot make a folder for its files\n");
+        return 1;
+    }
+    options.files = std::make_shared<sessiontest::HostFileStore>(filesRoot);
+    const std::filesystem::path welcome = options.files->pathOf(std::string(demohost::kDemoHostFile));
+    std::filesystem::create_directories(welcome.parent_path());
+    std::ofstream(welcome, std::ios::binary) << demohost::kDemoWelcomeText;
     sessiontest::CycleTestHost host(options);
     if (!host.started()) {
         std::fprintf(stderr, "demo host: cannot listen on 127.0.0.1:%u: %s\n", unsigned(kDemoPort),
@@ -158,5 +170,7 @@ int main(int argc, char **argv)
             reset = true;
         }
     }
+    std::error_code ec;
+    std::filesystem::remove_all(filesRoot, ec);
     return 0;
 }

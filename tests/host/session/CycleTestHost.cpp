@@ -95,6 +95,10 @@ struct CycleTestHost::Link {
     uint32_t peer = 0;
     std::vector<uint8_t> pending; // plain bytes not yet a whole request
     std::shared_ptr<HostLinkCipher> cipher; // from the ENCRYPT start on
+    // A TCP_WRITE stream in progress: bytes still owed, where they go, the final answer.
+    uint32_t rawLeft = 0, rawTaken = 0;
+    HostFileStore::Reply raw;
+    bool dropping = false; // the host stopped the stream and drops the rest
 };
 
 struct CycleTestHost::Emulation {
@@ -529,8 +533,29 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         return a;
     case cENCRYPT:
         return answerEncrypt(q, tcp);
-    default:
-        return {}; // LIGHT and the rest go unanswered
+    default: {
+        if (!m_options.files)
+            return {}; // LIGHT and the rest go unanswered
+        HostFileStore::Reply r = m_options.files->answer(command, q);
+        if (tcp && command == 503) {
+            // The work station stopped a stream: the host ends the connection.
+            after = [tcp] {
+                ::close(tcp->fd);
+                tcp->fd = -1;
+            };
+        }
+        if (r.handled && tcp && tcp->cipher)
+            ++m_encryptedFileRequests;
+        if (tcp && r.stream)
+            after = [this, tcp, stream = r.stream] { streamOut(*tcp, stream); };
+        if (tcp && r.rawSink && r.answer) {
+            tcp->rawLeft = r.rawExpected;
+            tcp->rawTaken = 0;
+            tcp->raw = std::move(r);
+            return *tcp->raw.answer;
+        }
+        return r.answer.value_or(std::vector<uint8_t>{});
+    }
     }
 }
 
@@ -594,7 +619,7 @@ void CycleTestHost::serveTcp(Link &link)
     }
     if (!takeIn(link, {buf, size_t(n)}))
         return;
-    while (link.fd >= 0 && link.pending.size() >= kHeader) {
+    while (link.fd >= 0 && takeRaw(link) && link.pending.size() >= kHeader) {
         const size_t length = get16(link.pending, 4);
         if (link.pending.size() < kHeader + length)
             return;
@@ -624,6 +649,96 @@ void CycleTestHost::serveTcp(Link &link)
             after();
         }
     }
+}
+
+size_t CycleTestHost::encryptedFileRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_encryptedFileRequests;
+}
+
+bool CycleTestHost::takeRaw(Link &link)
+{
+    if (link.dropping) {
+        link.pending.clear();
+        return false;
+    }
+    if (link.rawLeft == 0)
+        return true;
+    uint32_t take = uint32_t(std::min<size_t>(link.rawLeft, link.pending.size()));
+    const auto &notice = link.raw.noticeAfter;
+    if (notice && link.rawTaken < notice->first)
+        take = std::min(take, notice->first - link.rawTaken);
+    link.raw.rawSink({link.pending.data(), take});
+    link.pending.erase(link.pending.begin(), link.pending.begin() + take);
+    link.rawLeft -= take;
+    link.rawTaken += take;
+    if (notice && link.rawTaken >= notice->first) {
+        // The host stops the stream with a notice and takes nothing more from this link.
+        std::vector<uint8_t> n(6, 0);
+        put16(n, 0, uint16_t(notice->second));
+        const std::vector<uint8_t> f = frame(503, n);
+        sendAll(link.fd, link.cipher ? sealLocked(*link.cipher, f) : f);
+        link.dropping = true;
+        link.pending.clear();
+        return false;
+    }
+    if (link.rawLeft == 0) {
+        const std::vector<uint8_t> f = frame(502, link.raw.rawDone());
+        sendAll(link.fd, link.cipher ? sealLocked(*link.cipher, f) : f);
+        link.raw = {};
+        return true;
+    }
+    return false;
+}
+
+// Runs under the host's lock, as every `after` does.
+void CycleTestHost::streamOut(Link &link, const std::function<void(HostFileStore::Link &)> &stream)
+{
+    HostFileStore::Link io;
+    io.send = [&](std::span<const uint8_t> bytes) {
+        if (link.fd < 0)
+            return false;
+        const std::vector<uint8_t> out = link.cipher ? seal(*link.cipher, bytes) : std::vector<uint8_t>(bytes.begin(), bytes.end());
+        size_t at = 0;
+        while (at < out.size()) {
+            const ssize_t n = ::send(link.fd, out.data() + at, out.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += size_t(n);
+        }
+        return true;
+    };
+    io.notice = [&](int ms, bool &closed) -> std::optional<int16_t> {
+        closed = false;
+        pollfd p{link.fd, POLLIN, 0};
+        if (link.fd < 0 || ::poll(&p, 1, ms) <= 0)
+            return std::nullopt;
+        uint8_t buf[4096];
+        const ssize_t n = ::recv(link.fd, buf, sizeof buf, 0);
+        if (n <= 0) {
+            closed = true;
+            return std::nullopt;
+        }
+        std::string error;
+        if (!link.cipher)
+            link.pending.insert(link.pending.end(), buf, buf + n);
+        else if (!link.cipher->open({buf, size_t(n)}, link.pending, error))
+            return closed = true, std::nullopt;
+        if (link.pending.size() >= kHeader + 6 && get16(link.pending, 0) == 503) {
+            const int16_t code = int16_t(get16(link.pending, kHeader));
+            m_commands.push_back(503);
+            link.pending.erase(link.pending.begin(), link.pending.begin() + long(kHeader + 6));
+            return code;
+        }
+        return std::nullopt;
+    };
+    io.close = [&] {
+        if (link.fd >= 0)
+            ::close(link.fd);
+        link.fd = -1;
+    };
+    stream(io);
 }
 
 void CycleTestHost::run()
@@ -661,7 +776,10 @@ void CycleTestHost::run()
             const int c = ::accept4(m_listen, reinterpret_cast<sockaddr *>(&peer), &len, SOCK_CLOEXEC);
             if (c >= 0) {
                 std::lock_guard lock(m_mutex);
-                m_links.push_back(Link{c, peer.sin_addr.s_addr, {}, nullptr});
+                Link link;
+                link.fd = c;
+                link.peer = peer.sin_addr.s_addr;
+                m_links.push_back(std::move(link));
             }
         }
         const size_t links = fds.size() - 2 - emulationOf.size();

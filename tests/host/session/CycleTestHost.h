@@ -11,6 +11,7 @@
 #pragma once
 
 #include "HostEncryptNegotiation.h"
+#include "HostFileStore.h"
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,8 @@ public:
         // and "ECHO:<bytes>").
         std::function<std::string(int16_t process)> greeting;
         std::function<std::string(int16_t process, const std::string &received)> reply;
+        // The host's file service; none: file requests go unanswered.
+        std::shared_ptr<HostFileStore> files;
     };
 
     struct Session {
@@ -99,6 +102,8 @@ public:
     // Why the host closed links it could not decrypt (or whose ENCRYPT start it refused).
     std::vector<std::string> linkErrors() const;
 
+    // File requests that arrived on an encrypted service connection.
+    size_t encryptedFileRequests() const;
     std::vector<Session> sessions() const;
     std::vector<int16_t> commands() const;
     size_t count(int16_t command) const;
@@ -111,6 +116,10 @@ private:
     void run();
     void serveUdp();
     void serveTcp(Link &link);
+    // Raw bytes of a TCP_WRITE stream at the front of the link's input; false when the
+    // stream waits for more.
+    bool takeRaw(Link &link);
+    void streamOut(Link &link, const std::function<void(HostFileStore::Link &)> &stream);
     // Adds received bytes to the link's requests, decrypted once it encrypts; false when they
     // could not be (the link is closed).
     bool takeIn(Link &link, std::span<const uint8_t> raw);
@@ -145,6 +154,7 @@ private:
     std::optional<unsigned> m_damageAfter; // frames to encrypt before the damaged one
     std::vector<std::string> m_linkErrors;
     int16_t m_nextProcess = 200;
+    size_t m_encryptedFileRequests = 0;
     std::thread m_thread;
 };
 

@@ -1,0 +1,47 @@
+// The view's peripherals with the FTX engine behind the host-started transfers; the
+// subsystems not built yet still answer "not available".
+#pragma once
+
+#include "terminal/ui/HostPeripherals.h"
+
+#include "transfer/CTransferFile.h"
+
+#include <functional>
+#include <optional>
+
+namespace app::ui {
+
+class FtxPeripherals final : public terminal::ui::HostPeripherals {
+public:
+    // linkOf: the session's transfer link, none while no session is connected.
+    explicit FtxPeripherals(std::function<std::optional<transfer::FtxLink>()> linkOf) : m_linkOf(std::move(linkOf)) {}
+
+    uint16_t RunTransfer(const terminal::ui::TransferJob &job) override;
+    // The transfer dialog comes with the transfer lists; until then it does not run.
+    bool RunTransferDialog(const terminal::ui::TransferJob &job) override { return m_rest.RunTransferDialog(job); }
+    bool ReceiveBatch(int protocol) override { return m_rest.ReceiveBatch(protocol); }
+    bool StartPrintJob(const terminal::EmuData *block) override { return m_rest.StartPrintJob(block); }
+    void WritePrintData(std::span<const uint8_t> bytes) override { m_rest.WritePrintData(bytes); }
+    void EndPrintJob(const terminal::EmuData *block) override { m_rest.EndPrintJob(block); }
+    bool IsPrinting() const override { return m_rest.IsPrinting(); }
+    bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) override
+    {
+        return m_rest.FetchHostFile(hostName, local);
+    }
+    bool OpenPicture(const terminal::ui::PictureRequest &request) override { return m_rest.OpenPicture(request); }
+    bool ClosePicture(uint32_t number) override { return m_rest.ClosePicture(number); }
+    bool Video(int function, std::span<const uint8_t> payload, const std::filesystem::path &file) override
+    {
+        return m_rest.Video(function, payload, file);
+    }
+    std::string VideoDrivers() override { return m_rest.VideoDrivers(); }
+    std::vector<std::string> Printers() override { return m_rest.Printers(); }
+    std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
+    int AddHardCopy(const QImage &image) override { return m_rest.AddHardCopy(image); }
+
+private:
+    std::function<std::optional<transfer::FtxLink>()> m_linkOf;
+    terminal::ui::NotAvailablePeripherals m_rest;
+};
+
+} // namespace app::ui

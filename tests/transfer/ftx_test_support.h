@@ -1,0 +1,73 @@
+// Whole FTX transfers against the cycle test host's file service: a session over UDP, TCP or
+// an encrypted TCP link, local and host folders of the test's own, and one call per transfer.
+#pragma once
+
+#include "cycle_test_support.h"
+
+#include "transfer/CTransferFile.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace ftxtest {
+
+enum class Transport { Udp, Tcp, Encrypted };
+std::string transportName(Transport t);
+
+// The quiet owner, with a cancel after a number of progress reports when asked.
+class TestOwner : public transfer::QuietTransferOwner {
+public:
+    using QuietTransferOwner::QuietTransferOwner;
+    void notify(transfer::XferNotice n, uint64_t a, uint64_t b) override;
+    int cancelAfterProgress = -1;
+    bool keepPartial = false;
+    bool AskRemovePartial(const std::string &) override { return !keepPartial; }
+    uint64_t lastPosition = 0;
+};
+
+struct Outcome {
+    bool ok = false;
+    uint16_t error = 0;
+    uint16_t result = 0; // ReportError's, when it failed
+    double seconds = 0;
+};
+
+class FtxTest : public cycletest::CycleTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Starts the host with its file service and a session over the transport.
+    void connect(Transport t);
+
+    Outcome send(const std::filesystem::path &local, const std::string &hostName, uint16_t options = transfer::opt::kReplace,
+                 transfer::TranslateMode mode = transfer::TranslateMode::None);
+    Outcome receive(const std::string &hostName, const std::filesystem::path &local,
+                    uint16_t options = transfer::opt::kReplace,
+                    transfer::TranslateMode mode = transfer::TranslateMode::None);
+    Outcome run(int direction, const std::string &source, const std::string &target, uint16_t options,
+                transfer::TranslateMode mode);
+
+    std::filesystem::path hostFile(const std::string &hostName) const { return files->pathOf(hostName); }
+    std::filesystem::path local(const std::string &name) const { return localDir / name; }
+    // Entries of the local folder (temporary files show here).
+    size_t localEntries() const;
+    bool hostSaw(const std::string &commandPrefix) const;
+
+    std::filesystem::path root, localDir;
+    std::shared_ptr<sessiontest::HostFileStore> files;
+    transfer::FtxLink link;
+    std::unique_ptr<TestOwner> owner;
+    uint16_t ownerOptions = 0;
+    std::function<void(TestOwner &)> prepareOwner;
+};
+
+void writeFile(const std::filesystem::path &file, const std::string &bytes);
+std::string readFile(const std::filesystem::path &file);
+std::string randomBytes(size_t n, unsigned seed = 7);
+// cmp(1) says the files are equal.
+bool sameFiles(const std::filesystem::path &a, const std::filesystem::path &b);
+int64_t mtimeOf(const std::filesystem::path &file);
+void setMtime(const std::filesystem::path &file, int64_t seconds);
+
+} // namespace ftxtest

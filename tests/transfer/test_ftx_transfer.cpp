@@ -1,0 +1,245 @@
+// Whole FTX transfers against the host's file service: files equal by cmp and dates by stat
+// both ways over every transport and both packet loops, text translation, resume after a cut,
+// the skip rules, cancel, the removal of a failed target and the 4 GiB refusal.
+#include "ftx_test_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ftxtest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace transfer;
+
+constexpr int64_t kOldDate = 1600000000; // 2020-09-13
+
+class WholeTransfer : public FtxTest, public ::testing::WithParamInterface<Transport> {};
+
+TEST_P(WholeTransfer, FilesArriveWholeWithTheirDatesBothWays)
+{
+    connect(GetParam());
+    for (size_t size : {size_t(0), size_t(1), size_t(1280), size_t(200001)}) {
+        SCOPED_TRACE(size);
+        const fs::path source = local("out.bin");
+        writeFile(source, randomBytes(size, unsigned(size)));
+        setMtime(source, kOldDate);
+        const Outcome sent = send(source, "IN/DATA.BIN:B");
+        ASSERT_TRUE(sent.ok) << sent.error;
+        EXPECT_TRUE(sameFiles(source, hostFile("IN/DATA.BIN:B")));
+        EXPECT_EQ(mtimeOf(hostFile("IN/DATA.BIN:B")), kOldDate) << "CLOSE carries the source's date";
+
+        setMtime(hostFile("IN/DATA.BIN:B"), kOldDate + 3600);
+        const Outcome got = receive("IN/DATA.BIN:B", local("back.bin"));
+        ASSERT_TRUE(got.ok) << got.error;
+        EXPECT_TRUE(sameFiles(source, local("back.bin")));
+        EXPECT_EQ(mtimeOf(local("back.bin")), kOldDate + 3600) << "the host's date on the PC";
+        EXPECT_EQ(localEntries(), 2u) << "no temporary file stays behind";
+    }
+    EXPECT_EQ(hostSaw("TCP_READ"), GetParam() != Transport::Udp);
+    if (GetParam() == Transport::Encrypted) {
+        EXPECT_GT(host->encryptedFileRequests(), 0u) << "file requests and streams went over the encrypted link";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, WholeTransfer,
+                         ::testing::Values(Transport::Udp, Transport::Tcp, Transport::Encrypted),
+                         [](const auto &param) { return transportName(param.param); });
+
+TEST_F(FtxTest, BothPacketLoopsMoveMultiBlockFiles)
+{
+    connect(Transport::Udp);
+    const std::string bytes = randomBytes(5000);
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        link.sessionLevel = level;
+        writeFile(local("a.bin"), bytes);
+        ASSERT_TRUE(send(local("a.bin"), "A.BIN").ok);
+        EXPECT_EQ(readFile(hostFile("A.BIN")), bytes);
+        const Outcome got = receive("A.BIN", local("b.bin"));
+        ASSERT_TRUE(got.ok) << got.error;
+        EXPECT_EQ(readFile(local("b.bin")), bytes);
+    }
+}
+
+TEST_F(FtxTest, TextTravelsInTheHostsCharacterSetAndLineEnds)
+{
+    connect(Transport::Tcp);
+    for (bool packets : {false, true}) {
+        link.tcpFilePath = !packets;
+        // Windows text: CR LF lines, an euro sign and an 'é'; the host keeps CR alone.
+        writeFile(local("note.txt"), "caf\xE9 \x80 1\r\nline 2\r\n");
+        ASSERT_TRUE(send(local("note.txt"), "NOTE.TXT", opt::kReplace, TranslateMode::Windows).ok);
+        EXPECT_EQ(readFile(hostFile("NOTE.TXT")), "caf\xC9 \xE7 1\rline 2\r");
+        ASSERT_TRUE(receive("NOTE.TXT", local("back.txt"), opt::kReplace, TranslateMode::Windows).ok);
+        EXPECT_EQ(readFile(local("back.txt")), "caf\xE9 \x80 1\r\nline 2\r\n");
+    }
+}
+
+TEST_F(FtxTest, ResumeContinuesACutTransferInBothDirections)
+{
+    connect(Transport::Tcp);
+    const std::string bytes = randomBytes(100000);
+    writeFile(local("whole.bin"), bytes);
+    writeFile(hostFile("PART.BIN"), bytes.substr(0, 40000));
+    const Outcome sent = send(local("whole.bin"), "PART.BIN", opt::kResume);
+    ASSERT_TRUE(sent.ok) << sent.error;
+    EXPECT_TRUE(sameFiles(local("whole.bin"), hostFile("PART.BIN")));
+    EXPECT_TRUE(hostSaw("TCP_WRITE 60000")) << "only the rest travels";
+
+    writeFile(local("part.bin"), bytes.substr(0, 70000));
+    const Outcome got = receive("PART.BIN", local("part.bin"), opt::kResume);
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_TRUE(sameFiles(local("whole.bin"), local("part.bin")));
+    EXPECT_TRUE(hostSaw("TCP_READ 70000 30000"));
+
+    // A part that is not the start of the source is not continued, and stays as it was.
+    std::string other = bytes.substr(0, 500);
+    other[100] ^= 1;
+    writeFile(local("wrong.bin"), other);
+    const Outcome refused = receive("PART.BIN", local("wrong.bin"), opt::kResume);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, ftxerr::kResumeMismatch);
+    EXPECT_EQ(refused.result, 6) << "reported as a failure to write on the PC";
+    EXPECT_EQ(readFile(local("wrong.bin")), other);
+}
+
+TEST_F(FtxTest, ResumeOfATranslatedReceiveCountsHostBytes)
+{
+    connect(Transport::Tcp);
+    writeFile(hostFile("T.TXT"), "one\rtwo\rthree\r");
+    writeFile(local("t.txt"), "one\r\ntwo\r\n");
+    const Outcome got = receive("T.TXT", local("t.txt"), opt::kResume, TranslateMode::Dos);
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(readFile(local("t.txt")), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_TRUE(hostSaw("TCP_READ 8 6"));
+}
+
+TEST_F(FtxTest, ExistingTargetsFollowTheSkipRules)
+{
+    connect(Transport::Tcp);
+    writeFile(local("src.txt"), "new contents");
+    setMtime(local("src.txt"), kOldDate);
+    struct Case {
+        uint16_t options;
+        int64_t targetDate;
+        std::string target;
+        uint16_t code; // 0: transferred
+    };
+    const Case cases[] = {
+        {0, kOldDate - 10, "old", ftxerr::kSkipped},
+        {opt::kNewerOnly, kOldDate, "old", ftxerr::kNotNewer},
+        {opt::kNewerOnly, kOldDate - 10, "old", 0},
+        {opt::kSkipEqual, kOldDate, "new contents", ftxerr::kEqual},
+        {opt::kReplace, kOldDate + 99, "old", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        writeFile(hostFile("T.TXT"), c.target);
+        setMtime(hostFile("T.TXT"), c.targetDate);
+        const Outcome o = send(local("src.txt"), "T.TXT", c.options);
+        EXPECT_EQ(o.ok, c.code == 0);
+        if (c.code != 0) {
+            EXPECT_EQ(o.error, c.code);
+            EXPECT_EQ(o.result, 7) << "every skip reports as skipped";
+            EXPECT_EQ(readFile(hostFile("T.TXT")), c.target);
+        } else {
+            EXPECT_EQ(readFile(hostFile("T.TXT")), "new contents");
+        }
+    }
+    // On the packet path an existing local target without the replace bit is kept.
+    link.tcpFilePath = false;
+    writeFile(local("keep.txt"), "mine");
+    EXPECT_FALSE(receive("T.TXT", local("keep.txt"), 0).ok);
+    EXPECT_EQ(readFile(local("keep.txt")), "mine");
+}
+
+TEST_F(FtxTest, CancelKeepsTheOldTargetAndLeavesNothingBehind)
+{
+    connect(Transport::Tcp);
+    writeFile(hostFile("BIG.BIN"), randomBytes(400000));
+    for (bool packets : {false, true}) {
+        SCOPED_TRACE(packets);
+        link.tcpFilePath = !packets;
+        writeFile(local("big.bin"), "the old file");
+        prepareOwner = [](TestOwner &o) { o.cancelAfterProgress = 2; };
+        const Outcome o = receive("BIG.BIN", local("big.bin"));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.result, kResultCanceled);
+        EXPECT_EQ(readFile(local("big.bin")), "the old file");
+        EXPECT_EQ(localEntries(), 1u);
+        EXPECT_LT(o.seconds, 5.0);
+        prepareOwner = nullptr;
+    }
+}
+
+TEST_F(FtxTest, AFailedSendErasesTheIncompleteHostFile)
+{
+    connect(Transport::Udp);
+    writeFile(local("x.bin"), randomBytes(4000));
+    files->script(410, sessiontest::HostFileStore::Fault::ErrorCode, 28);
+    const Outcome o = send(local("x.bin"), "X.BIN");
+    EXPECT_FALSE(o.ok);
+    EXPECT_FALSE(fs::exists(hostFile("X.BIN")));
+    EXPECT_TRUE(hostSaw("ERASE X.BIN"));
+
+    // The move bit removes the source only after a transfer that succeeded.
+    ASSERT_TRUE(send(local("x.bin"), "X.BIN", opt::kReplace | opt::kMove).ok);
+    EXPECT_FALSE(fs::exists(local("x.bin")));
+    ASSERT_TRUE(receive("X.BIN", local("y.bin"), opt::kReplace | opt::kMove).ok);
+    EXPECT_FALSE(fs::exists(hostFile("X.BIN")));
+}
+
+TEST_F(FtxTest, FilesOf4GiBOrMoreAreRefusedBeforeAnythingIsSent)
+{
+    connect(Transport::Tcp);
+    // A sparse file: the size is real, no 4 GiB are written.
+    const fs::path huge = local("huge.bin");
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(1) << 32), 0);
+    ::close(fd);
+    for (bool packets : {false, true}) {
+        link.tcpFilePath = !packets;
+        const Outcome o = send(huge, "HUGE.BIN");
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(owner->lastError.empty(), true);
+        EXPECT_FALSE(hostSaw("CREATE")) << "nothing reaches the host";
+    }
+    transfer::CTransferFile engine(link, *owner, huge.string(), "HUGE.BIN", 0, TranslateMode::None, true);
+    EXPECT_FALSE(engine.Transfer());
+    EXPECT_EQ(engine.error(), ftxerr::kTooLarge);
+    std::string message;
+    engine.ReportError(false, &message);
+    EXPECT_NE(message.find("4 GiB"), std::string::npos) << message;
+}
+
+} // namespace
+} // namespace ftxtest
+
+namespace ftxtest {
+namespace {
+
+TEST_F(FtxTest, ALinkAtTheTargetIsReplacedNeverFollowed)
+{
+    connect(Transport::Tcp);
+    writeFile(hostFile("L.TXT"), "from the host");
+    const std::filesystem::path outside = root / "outside.txt";
+    writeFile(outside, "not yours");
+    std::filesystem::create_symlink(outside, local("link.txt"));
+    ASSERT_TRUE(receive("L.TXT", local("link.txt")).ok);
+    EXPECT_FALSE(std::filesystem::is_symlink(local("link.txt")));
+    EXPECT_EQ(readFile(local("link.txt")), "from the host");
+    EXPECT_EQ(readFile(outside), "not yours");
+
+    // Nor is one continued or sent from.
+    std::filesystem::remove(local("link.txt"));
+    std::filesystem::create_symlink(outside, local("link.txt"));
+    EXPECT_FALSE(receive("L.TXT", local("link.txt"), transfer::opt::kResume).ok);
+    EXPECT_FALSE(send(local("link.txt"), "L.TXT").ok);
+    EXPECT_EQ(readFile(outside), "not yours");
+    EXPECT_EQ(readFile(hostFile("L.TXT")), "from the host");
+}
+
+} // namespace
+} // namespace ftxtest

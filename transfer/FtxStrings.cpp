@@ -1,0 +1,70 @@
+#include "transfer/FtxStrings.h"
+
+#include "transfer/CTransferFile.h"
+
+#include <map>
+
+namespace transfer {
+
+std::string FtxText(int number)
+{
+    static const std::map<int, std::string> texts = {
+        {txt::kSkipped, "The target exists and was not replaced."},
+        {txt::kErasing, "Please wait..."},
+        {txt::kRemoveTitle, "Removing the incomplete file"},
+        {txt::kKeepPartial, "The transfer was canceled.\nRemove the incomplete target file?"},
+        {txt::kChecking, "Checking the target..."},
+        {txt::kEraseFailed, "The incomplete host file could not be erased (error %d):\n%s"},
+        {txt::kUnknownCode, "Error code %d."},
+        {txt::kNoData, "No data has arrived for %d seconds for\n%s"},
+        {txt::kResendAsk, "The existing target does not match the start of the source."},
+        {txt::kResumeCheck, "Comparing the existing part..."},
+        {txt::kRetry, "The exchange with the host failed while transferring\n%s\nto %s"},
+        {txt::kFileHeader, "Source: %s  %s  %s\nTarget: %s  %s  %s"},
+        {txt::kErrorBase + ftxerr::kResumeMismatch, "The existing target is not the start of the source."},
+        {txt::kErrorBase + ftxerr::kBlockNumber, "The host answered with a wrong block number."},
+        {txt::kErrorBase + 23, "The host stopped the transfer."},
+        {txt::kErrorBase + 101, "The file cannot be opened."},
+        {txt::kErrorBase + 102, "The file does not exist."},
+        {txt::kErrorBase + 103, "The path is not valid."},
+        {txt::kErrorBase + 104, "Too many files are open."},
+        {txt::kErrorBase + 105, "Access to the file is denied."},
+        {txt::kErrorBase + 109, "The file position is not valid."},
+        {txt::kErrorBase + 110, "A read or write error occurred."},
+        {txt::kErrorBase + 111, "The file is in use."},
+        {txt::kErrorBase + 113, "The disk is full."},
+        {txt::kErrorBase + ftxerr::kNotPlainFile, "The host source is not a plain file."},
+        {txt::kErrorBase + ftxerr::kTooLarge, "The file is 4 GiB or larger; the host takes files below 4 GiB only."},
+        {ftxerr::kExchange, "The exchange with the host failed."},
+        {txt::kReceiveHint, "The file could not be written on the PC."},
+        {txt::kSendHint, "The file could not be written on the host."},
+        {txt::kNoticeHint, "The incomplete target was kept."},
+        {txt::kNotNewerHint, "The target is not older than the source."},
+        {txt::kEqualHint, "The target has the size and date of the source."},
+        {txt::kRemoving, "Removing %s"},
+        {txt::kAskReplace, "The target exists."},
+        {txt::kDone, "Transfer complete."},
+        {txt::kSkipping, "Skipped."},
+    };
+    const auto it = texts.find(number);
+    return it == texts.end() ? std::string() : it->second;
+}
+
+std::string FtxFormat(int number, std::initializer_list<std::string> values)
+{
+    const std::string pattern = FtxText(number);
+    std::string out;
+    auto next = values.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == 's' || pattern[i + 1] == 'd')) {
+            if (next != values.end())
+                out += *next++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+} // namespace transfer
