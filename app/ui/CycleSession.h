@@ -8,6 +8,9 @@
 #include <memory>
 #include <string>
 
+namespace session::profile {
+class CProfile;
+}
 namespace terminal {
 class EmuClass;
 class EmuView;
@@ -41,6 +44,7 @@ public:
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;
     std::string ProfileFile() const override;
+    const session::profile::CProfile &Profile() const;
     bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
     std::string HostAddress() const override;

@@ -2,7 +2,9 @@
 #include "app/ui/TerminalSession.h"
 
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/CMainFrame.h"
 #include "app/ui/CycleSession.h"
+#include "app/ui/ProgramPrinting.h"
 #include "app/ui/ViewFrameServices.h"
 
 #include "terminal/ui/COrvexwsView.h"
@@ -19,8 +21,16 @@ void InstallTerminalSession(COrvexwsApp &app)
     // Typed keys take the emulation link's object the application holds at that moment.
     host->setLinkEncryption([&app] { return app.GetEncryptObj(); });
     auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);
-    app.viewFactory = [host, view](COrvexwsApp &a) -> QWidget * {
+    // The peripherals (and with them the spooler) serve the whole run, outliving every view.
+    auto peripherals = std::make_shared<std::unique_ptr<ProgramPeripherals>>();
+    app.viewFactory = [host, view, peripherals](COrvexwsApp &a) -> QWidget * {
+        if (!*peripherals)
+            *peripherals = std::make_unique<ProgramPeripherals>(a, [&a]() -> const session::profile::CProfile * {
+                auto *session = a.mainFrame() ? dynamic_cast<CycleSession *>(a.mainFrame()->session()) : nullptr;
+                return session ? &session->Profile() : nullptr;
+            });
         auto *widget = new terminal::ui::COrvexwsView(*host);
+        widget->SetPeripherals(peripherals->get());
         widget->SetEmulator(a.emulator());
         widget->SetMouseSupport(a.m_model.m_bMouse);
         *view = widget;
