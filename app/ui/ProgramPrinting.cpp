@@ -79,14 +79,10 @@ bool ProgramPrintShell::confirmCancel(unsigned count)
 
 void ProgramPrintShell::showError(const std::string &text) { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); }
 
-ProgramPeripherals::ProgramPeripherals(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
-    : m_shell(app, std::move(profile), [this] { m_spool.Cancel(); }), m_spool(m_shell), m_capture(m_shell, m_spool)
+ProgramPrinting::ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
+    : m_shell(app, std::move(profile), [this] { m_spool.Cancel(); }), m_spool(m_shell), m_capture(m_shell, m_spool),
+      m_peripherals(m_capture)
 {
-}
-
-bool ProgramPeripherals::StartPrintJob(const terminal::EmuData *block)
-{
-    return m_capture.StartPrintJob(block != nullptr, false);
 }
 
 } // namespace app::ui

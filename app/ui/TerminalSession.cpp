@@ -21,16 +21,16 @@ void InstallTerminalSession(COrvexwsApp &app)
     // Typed keys take the emulation link's object the application holds at that moment.
     host->setLinkEncryption([&app] { return app.GetEncryptObj(); });
     auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);
-    // The peripherals (and with them the spooler) serve the whole run, outliving every view.
-    auto peripherals = std::make_shared<std::unique_ptr<ProgramPeripherals>>();
-    app.viewFactory = [host, view, peripherals](COrvexwsApp &a) -> QWidget * {
-        if (!*peripherals)
-            *peripherals = std::make_unique<ProgramPeripherals>(a, [&a]() -> const session::profile::CProfile * {
+    // Printing (the spooler with it) serves the whole run, outliving every view.
+    auto printing = std::make_shared<std::unique_ptr<ProgramPrinting>>();
+    app.viewFactory = [host, view, printing](COrvexwsApp &a) -> QWidget * {
+        if (!*printing)
+            *printing = std::make_unique<ProgramPrinting>(a, [&a]() -> const session::profile::CProfile * {
                 auto *session = a.mainFrame() ? dynamic_cast<CycleSession *>(a.mainFrame()->session()) : nullptr;
                 return session ? &session->Profile() : nullptr;
             });
         auto *widget = new terminal::ui::COrvexwsView(*host);
-        widget->SetPeripherals(peripherals->get());
+        widget->SetPeripherals(&(*printing)->peripherals());
         widget->SetEmulator(a.emulator());
         widget->SetMouseSupport(a.m_model.m_bMouse);
         *view = widget;

@@ -11,7 +11,7 @@ namespace demohost {
 
 namespace {
 
-constexpr char ESC = 0x1B, CR = 0x0D;
+constexpr char ESC = 0x1B, CR = 0x0D, DC4 = 0x14;
 // EXE_APP's first flag byte: answer typed as "%04x\r" (0x08) after waiting for the program.
 constexpr char kTypedAnswer = 0x08;
 
@@ -34,6 +34,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = std::string{ESC, '-', ':', ESC, '-', 'Z'};
     else if (command == "run")
         out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + DemoAppPath() + " " + std::string(kDemoRunArguments) + CR;
+    else if (command == "print")
+        out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + DC4;
     else
         return std::nullopt;
     return out + Prompt(account);

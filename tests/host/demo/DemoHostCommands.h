@@ -2,7 +2,9 @@
 //   "title"  sets the main window's host title,
 //   "mouse"  switches mouse reporting on and asks where the pointer is (a 9-byte report),
 //   "run"    asks the work station to run the demo program (EXE_APP) with arguments a shell
-//            would take apart, and waits for its result typed as "%04x\r".
+//            would take apart, and waits for its result typed as "%04x\r",
+//   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
+//            feed, print-off (mc4, DC4).
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
 #pragma once
 
@@ -17,6 +19,9 @@ inline constexpr std::string_view kDemoTitle = "ORVEX demo host";
 inline constexpr std::string_view kDemoRunArguments = "hello; rm -rf ~ $(touch pwned) \"a b\" 'q'";
 // What the demo program exits with, so the host can tell its result from a refusal (ffff).
 inline constexpr int kDemoAppExitCode = 7;
+
+// The page "print" sends, as the printer receives it.
+inline constexpr std::string_view kDemoPrintPage = "ORVEX demo host\r\nTest page\r\n\f";
 
 std::string DemoAppPath();
 
