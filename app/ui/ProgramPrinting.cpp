@@ -9,15 +9,65 @@
 #include "app/ui/MainWindow.h"
 
 #include "platform/messagequeue.h"
+#include "support/CMsgDlg.h"
+#include "support/TickSource.h"
 
 #include <QApplication>
 
 namespace app::ui {
 
+// The support library's small printing box, and its icon.
+static constexpr unsigned kPrintBoxTemplate = 30737, kPrintBoxIcon = 1;
+static constexpr const char *kPrintBoxTitle = "Printing";
+
 ProgramPrintShell::ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, std::function<void()> cancel)
-    : m_app(app), m_profile(std::move(profile)), m_boxes(std::move(cancel))
+    : m_app(app), m_profile(std::move(profile)), m_cancel(std::move(cancel))
 {
 }
+
+ProgramPrintShell::~ProgramPrintShell() { closeStatusBox(); }
+
+bool ProgramPrintShell::hasStatusBox() const { return m_app.printers().m_pMsgDlg != nullptr; }
+
+void ProgramPrintShell::openStatusBox()
+{
+    auto &printers = m_app.printers();
+    if (printers.m_pMsgDlg)
+        return;
+    // The box clears the selection's pointer to it when it goes.
+    new CMsgDlg(kPrintBoxTemplate, kPrintBoxTitle, nullptr, false, false, kPrintBoxIcon, &m_statusCancel,
+                &printers.m_pMsgDlg, nullptr, nullptr, true, false, 0, 0);
+    printers.SetPrintStatusText(ids::kPrintStatus);
+}
+
+void ProgramPrintShell::showPrintStatus(uint32_t page) { m_app.printers().ShowPrintStatus(int(page)); }
+
+void ProgramPrintShell::closeStatusBox() { delete m_app.printers().m_pMsgDlg; }
+
+void ProgramPrintShell::beginProgress(const std::string &printer)
+{
+    m_progress.reset();
+    if (!CMsgDlg::AreMsgsEnabled())
+        return;
+    const char *texts[] = {printer.c_str(), nullptr};
+    CMsgDlg::SetDLL_Resources(true);
+    m_progress = std::make_unique<CMsgDlg>(kPrintBoxTemplate, kPrintBoxTitle, texts, true, false, kPrintBoxIcon,
+                                           &m_progressCancel, nullptr, nullptr, nullptr, true, false, 0, 0);
+    CMsgDlg::SetDLL_Resources(false);
+    m_progressStart = support::TickCount();
+}
+
+void ProgramPrintShell::reportProgress(uint64_t done, uint64_t size)
+{
+    if (!m_progress)
+        return;
+    m_progress->ReportProgress(done, size);
+    m_progress->Time2Go(m_progressStart, size, done, false);
+    if (m_progressCancel)
+        m_cancel();
+}
+
+void ProgramPrintShell::endProgress() { m_progress.reset(); }
 
 void ProgramPrintShell::reportLastError(const std::string &action, const std::string &printer,
                                         const std::string &error)

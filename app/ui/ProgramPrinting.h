@@ -8,10 +8,12 @@
 #include "print/spool/CQWSPrt.h"
 #include "print/spool/PrintShell.h"
 #include "print/spool/ui/CapturePeripherals.h"
-#include "print/spool/ui/PrintBoxes.h"
 #include "session/profile/CProfile.h"
 
 #include <functional>
+#include <memory>
+
+class CMsgDlg;
 
 namespace app::ui {
 
@@ -22,6 +24,7 @@ public:
     // `profile`: the session's profile, none while there is no session.
     using ProfileSource = std::function<const session::profile::CProfile *()>;
     ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, std::function<void()> cancel);
+    ~ProgramPrintShell() override;
 
     void reportLastError(const std::string &action, const std::string &printer, const std::string &error) override;
     bool ignorePrtJobEnd() const override;
@@ -30,13 +33,13 @@ public:
     std::optional<print::PrintProfile> currentProfile() const override;
     std::string currentPrinterName() const override;
     std::vector<std::filesystem::path> setupFileFolders() const override;
-    bool hasStatusBox() const override { return m_boxes.hasStatusBox(); }
-    void openStatusBox() override { m_boxes.openStatusBox(); }
-    void showPrintStatus(uint32_t page) override { m_boxes.showPrintStatus(page); }
-    void closeStatusBox() override { m_boxes.closeStatusBox(); }
-    void beginProgress(const std::string &printer) override { m_boxes.beginProgress(printer); }
-    void reportProgress(uint64_t done, uint64_t size) override { m_boxes.reportProgress(done, size); }
-    void endProgress() override { m_boxes.endProgress(); }
+    bool hasStatusBox() const override;
+    void openStatusBox() override;
+    void showPrintStatus(uint32_t page) override;
+    void closeStatusBox() override;
+    void beginProgress(const std::string &printer) override;
+    void reportProgress(uint64_t done, uint64_t size) override;
+    void endProgress() override;
     void notifyPrinted(const std::string &printer) override;
     void showIdleStatus() override;
     bool confirmCancel(unsigned count) override;
@@ -45,7 +48,12 @@ public:
 private:
     COrvexwsApp &m_app;
     ProfileSource m_profile;
-    print::ui::PrintBoxes m_boxes;
+    std::function<void()> m_cancel;
+    // The status box is the program-wide one of the printer selection; the progress box and
+    // its cancel flag belong to the running copy.
+    int m_statusCancel = 0, m_progressCancel = 0;
+    std::unique_ptr<CMsgDlg> m_progress;
+    uint64_t m_progressStart = 0;
 };
 
 // The run's printing: the spooler and the view's print capture behind the view's peripherals.
