@@ -25,7 +25,7 @@ ProgramPrintShell::ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, st
 {
 }
 
-ProgramPrintShell::~ProgramPrintShell() { closeStatusBox(); }
+ProgramPrintShell::~ProgramPrintShell() = default;
 
 bool ProgramPrintShell::hasStatusBox() const { return m_app.printers().m_pMsgDlg != nullptr; }
 

@@ -24,6 +24,7 @@ public:
     // `profile`: the session's profile, none while there is no session.
     using ProfileSource = std::function<const session::profile::CProfile *()>;
     ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, std::function<void()> cancel);
+    // Leaves the status box alone: it belongs to the printer selection, which may be gone.
     ~ProgramPrintShell() override;
 
     void reportLastError(const std::string &action, const std::string &printer, const std::string &error) override;
