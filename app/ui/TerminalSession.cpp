@@ -29,6 +29,8 @@ void InstallTerminalSession(COrvexwsApp &app)
                 auto *session = a.mainFrame() ? dynamic_cast<CycleSession *>(a.mainFrame()->session()) : nullptr;
                 return session ? &session->Profile() : nullptr;
             });
+        if (!a.cancelPendingPrintJobs)
+            a.cancelPendingPrintJobs = [printing] { return (*printing)->spooler().CancelPendingJobs(); };
         auto *widget = new terminal::ui::COrvexwsView(*host);
         widget->SetPeripherals(&(*printing)->peripherals());
         widget->SetEmulator(a.emulator());
