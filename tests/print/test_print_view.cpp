@@ -35,7 +35,7 @@ TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
     shell.printer = PrivateCupsd::kQueue;
     print::CPrtSpool spool{shell};
     print::CQWSPrt capture{shell, spool};
-    print::ui::CapturePeripherals peripherals{capture};
+    print::ui::CapturePeripherals peripherals{capture, spool};
 
     terminal::EmuHost emuHost;
     terminal::EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);

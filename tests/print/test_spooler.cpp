@@ -125,6 +125,39 @@ TEST_F(Spooler, RenderedJobSaysNotAvailableAndSendsNothing)
     EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos);
 }
 
+class RecordedHardCopy : public print::CHCopyJob {
+public:
+    explicit RecordedHardCopy(std::string *docName) : m_docName(docName) {}
+    std::string printerLabel() const override { return "Screen - usb://screen"; }
+    bool print(const std::string &docName) override
+    {
+        *m_docName = docName;
+        return true;
+    }
+
+private:
+    std::string *m_docName;
+};
+
+TEST_F(Spooler, HardCopyQueuedBehindWaitingFilesPrintsFirst)
+{
+    for (const char *page : {"one\f", "two\f"}) {
+        capture.StartPrintJob(true, false);
+        capture.WriteData({reinterpret_cast<const uint8_t *>(page), 4});
+        capture.EndPrintJob(true);
+    }
+    std::string hardCopyName;
+    spool.AddHardCopy(std::make_unique<RecordedHardCopy>(&hardCopyName));
+    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+    EXPECT_EQ(hardCopyName, "QWSp0000");
+    ASSERT_TRUE(cupsd.waitIdle());
+    const std::string jobs = cupsd.jobs("completed");
+    EXPECT_NE(jobs.find("= QWSp0001"), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("= QWSp0002"), std::string::npos) << jobs;
+    EXPECT_EQ(shell.printed, (std::vector<std::string>{"Screen - usb://screen", PrivateCupsd::kQueue,
+                                                       PrivateCupsd::kQueue}));
+}
+
 TEST_F(Spooler, CancelPendingJobsAsksOnlyWhenWorkIsPending)
 {
     EXPECT_TRUE(spool.CancelPendingJobs());

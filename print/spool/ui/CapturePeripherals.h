@@ -1,6 +1,7 @@
-// The terminal view's peripherals with print capture: print-on, the printer bytes and
-// print-off go to the capture (and from it to the spooler); everything else answers as not
-// available until its subsystem lands.
+// The terminal view's peripherals with printing: print-on, the printer bytes and print-off go
+// to the capture (and from it to the spooler), a screen picture to the spooler as a hard copy
+// on the printer the user chooses; everything else answers as not available until its
+// subsystem lands.
 #pragma once
 
 #include "print/spool/CQWSPrt.h"
@@ -10,7 +11,7 @@ namespace print::ui {
 
 class CapturePeripherals final : public terminal::ui::HostPeripherals {
 public:
-    explicit CapturePeripherals(CQWSPrt &capture) : m_capture(capture) {}
+    CapturePeripherals(CQWSPrt &capture, CPrtSpool &spool) : m_capture(capture), m_spool(spool) {}
 
     bool StartPrintJob(const terminal::EmuData *block) override
     {
@@ -36,10 +37,12 @@ public:
     std::string VideoDrivers() override { return m_rest.VideoDrivers(); }
     std::vector<std::string> Printers() override { return m_rest.Printers(); }
     std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
-    int AddHardCopy(const QImage &image) override { return m_rest.AddHardCopy(image); }
+    // 1 when queued (the spooler prints it later), 0 when the user chose no printer.
+    int AddHardCopy(const QImage &image) override;
 
 private:
     CQWSPrt &m_capture;
+    CPrtSpool &m_spool;
     terminal::ui::NotAvailablePeripherals m_rest;
 };
 
