@@ -104,8 +104,4 @@ void AbortRawPrt(RawPrinter &printer)
     CancelJob(name, jobId);
 }
 
-int GetVersion(const std::string &) { return kDriverVersion; }
-
-bool IsV4Driver(const std::string &printerName) { return GetVersion(printerName) == 4; }
-
 } // namespace print

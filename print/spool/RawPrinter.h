@@ -33,10 +33,8 @@ bool CloseRawPrt(RawPrinter &printer, PrintErrors &errors);
 // Cancels the job, purging it from the queue, and closes the printer.
 void AbortRawPrt(RawPrinter &printer);
 
-// CUPS drivers have no versions; every queue answers 3, so raw data is never sent as
-// "XPS_PASS".
+// CUPS queues have no driver versions: every one answers 3, whose raw documents need no
+// pass-through type of their own.
 inline constexpr int kDriverVersion = 3;
-int GetVersion(const std::string &printerName);
-bool IsV4Driver(const std::string &printerName);
 
 } // namespace print
