@@ -1,6 +1,7 @@
 #include "PrivateCupsd.h"
 
 #include <arpa/inet.h>
+#include <cups/cups.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -123,6 +124,8 @@ PrivateCupsd::PrivateCupsd() : m_dir(makeFolder()), m_port(freePort())
         ::_exit(127);
     }
     ::setenv("CUPS_SERVER", server().c_str(), 1);
+    // libcups keeps the server it found first; the cases of one process each have their own.
+    cupsSetServer(server().c_str());
     bool running = false;
     for (int i = 0; i < 200 && !running; ++i) {
         running = run("lpstat -r 2>/dev/null").find("is running") != std::string::npos;
@@ -142,6 +145,7 @@ PrivateCupsd::~PrivateCupsd()
         ::waitpid(m_pid, nullptr, 0);
     }
     ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
     std::error_code ec;
     if (!m_dir.empty())
         fs::remove_all(m_dir, ec);

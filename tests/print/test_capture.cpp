@@ -194,6 +194,8 @@ TEST(CaptureFiles, AStartRemovesOnlyTheFilesOfRunsThatEnded)
     EXPECT_TRUE(fs::exists(alive));
     EXPECT_TRUE(fs::exists(ours));
     EXPECT_TRUE(fs::exists(foreign));
+    for (const auto &p : {alive, ours, foreign})
+        fs::remove(p);
 }
 
 } // namespace
