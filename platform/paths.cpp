@@ -95,6 +95,16 @@ fs::path configDir()
     return dir;
 }
 
+fs::path userDataDir()
+{
+    fs::path base = envPath("XDG_DATA_HOME");
+    if (base.empty())
+        base = homeDir() / ".local" / "share";
+    fs::path dir = base / kAppFolder;
+    ensurePrivateDir(dir);
+    return dir;
+}
+
 fs::path machineDir()
 {
     fs::path dir = envPath("ORVEXWS_MACHINE_DIR");

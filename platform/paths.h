@@ -15,6 +15,11 @@ std::filesystem::path runtimeDir();
 // $XDG_CONFIG_HOME/orvexws (default ~/.config/orvexws), mode 0700.
 std::filesystem::path configDir();
 
+// What the program writes of its own (transfers, captures, downloads, statistics):
+// $XDG_DATA_HOME/orvexws (default ~/.local/share/orvexws), mode 0700. The installed data folder
+// stays read-only.
+std::filesystem::path userDataDir();
+
 // Machine-wide defaults: $ORVEXWS_MACHINE_DIR, else /etc/orvexws. Not created.
 std::filesystem::path machineDir();
 

@@ -39,14 +39,7 @@ std::string semaphoreName(std::string_view app)
     return std::string(app) + "_WININET_SEMA";
 }
 
-std::filesystem::path defaultInstallRoot()
-{
-    const char *data = std::getenv("XDG_DATA_HOME");
-    if (data && *data == '/')
-        return std::filesystem::path(data) / "orvexws";
-    const char *home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : "/") / ".local/share/orvexws";
-}
+std::filesystem::path defaultInstallRoot() { return platform::paths::userDataDir(); }
 
 // "%d-%m-%Y - %H:%M" of now, local time: the date of a request.
 std::string requestDate()

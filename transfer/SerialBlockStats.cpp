@@ -1,6 +1,7 @@
 #include "transfer/SerialBlockStats.h"
 
 #include "platform/bytes.h"
+#include "platform/paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -137,11 +138,7 @@ bool SerialBlockStats::SaveStats(const std::filesystem::path &file) const
 std::filesystem::path SerialStatsFile(int port)
 {
     // The user's data folder: what the program writes of its own lives there, not beside it.
-    const char *data = std::getenv("XDG_DATA_HOME");
-    const char *home = std::getenv("HOME");
-    const std::filesystem::path root = data && *data ? std::filesystem::path(data)
-                                                     : std::filesystem::path(home ? home : ".") / ".local/share";
-    return root / "orvexws" / ("QWSCOM" + std::to_string(port) + ".CFG");
+    return platform::paths::userDataDir() / ("QWSCOM" + std::to_string(port) + ".CFG");
 }
 
 } // namespace transfer

@@ -721,6 +721,8 @@ bool CMainFrame::DoClose()
         return false;
     if (COrvexwsApp *app = theApp(); app && app->webUpdate() && !app->webUpdate()->Check_B4_Exit())
         return false;
+    if (COrvexwsApp *app = theApp(); app && app->cancelPendingPrintJobs && !app->cancelPendingPrintJobs())
+        return false;
     if (!act.FilterWhileBusy(platform::WM_QUIT, true))
         return false;
     if (act.IsActivity(activity::kBusy, true) || act.IsActivity(activity::kSession | activity::kDisconnecting))

@@ -109,6 +109,9 @@ public:
     bool m_bClosingSession = false;
     // Called on each idle pass while the emulation socket is to be re-armed.
     std::function<void()> rearmEmulationSocket;
+    // Asked before the program closes: false keeps the print work that is pending, and the
+    // program open.
+    std::function<bool()> cancelPendingPrintJobs;
 
 private:
     bool registerResources();

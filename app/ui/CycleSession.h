@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 
+namespace session::profile {
+class CProfile;
+}
 namespace terminal {
 class EmuClass;
 class EmuView;
@@ -45,6 +48,7 @@ public:
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;
     std::string ProfileFile() const override;
+    const session::profile::CProfile &Profile() const;
     bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
     std::string HostAddress() const override;

@@ -1,5 +1,5 @@
-// The view's peripherals with the FTX engine behind the host-started transfers; the
-// subsystems not built yet still answer "not available".
+// The view's peripherals with the FTX engine behind the host-started transfers; everything
+// else goes on to the peripherals given (printing), or answers "not available" without them.
 #pragma once
 
 #include "terminal/ui/HostPeripherals.h"
@@ -14,7 +14,10 @@ namespace app::ui {
 class FtxPeripherals final : public terminal::ui::HostPeripherals {
 public:
     // linkOf: the session's transfer link, none while no session is connected.
-    explicit FtxPeripherals(std::function<std::optional<transfer::FtxLink>()> linkOf) : m_linkOf(std::move(linkOf)) {}
+    FtxPeripherals(std::function<std::optional<transfer::FtxLink>()> linkOf, terminal::ui::HostPeripherals *rest)
+        : m_linkOf(std::move(linkOf)), m_rest(rest ? *rest : m_notAvailable)
+    {
+    }
 
     uint16_t RunTransfer(const terminal::ui::TransferJob &job) override;
     // The transfer dialog comes with the transfer lists; until then it does not run.
@@ -41,7 +44,8 @@ public:
 
 private:
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;
-    terminal::ui::NotAvailablePeripherals m_rest;
+    terminal::ui::NotAvailablePeripherals m_notAvailable;
+    terminal::ui::HostPeripherals &m_rest;
 };
 
 } // namespace app::ui

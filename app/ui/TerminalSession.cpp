@@ -5,6 +5,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CycleSession.h"
 #include "app/ui/FtxPeripherals.h"
+#include "app/ui/ProgramPrinting.h"
 #include "app/ui/ViewFrameServices.h"
 
 #include "terminal/ui/COrvexwsView.h"
@@ -21,18 +22,29 @@ void InstallTerminalSession(COrvexwsApp &app)
     // Typed keys take the emulation link's object the application holds at that moment.
     host->setLinkEncryption([&app] { return app.GetEncryptObj(); });
     auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);
-    app.viewFactory = [host, view](COrvexwsApp &a) -> QWidget * {
+    // Printing (the spooler with it) serves the whole run, outliving every view.
+    auto printing = std::make_shared<std::unique_ptr<ProgramPrinting>>();
+    app.viewFactory = [host, view, printing](COrvexwsApp &a) -> QWidget * {
+        if (!*printing)
+            *printing = std::make_unique<ProgramPrinting>(a, [&a]() -> const session::profile::CProfile * {
+                auto *session = a.mainFrame() ? dynamic_cast<CycleSession *>(a.mainFrame()->session()) : nullptr;
+                return session ? &session->Profile() : nullptr;
+            });
+        if (!a.cancelPendingPrintJobs)
+            a.cancelPendingPrintJobs = [printing] { return (*printing)->spooler().CancelPendingJobs(); };
         auto *widget = new terminal::ui::COrvexwsView(*host);
+        widget->SetPeripherals(&(*printing)->peripherals());
         widget->SetEmulator(a.emulator());
         widget->SetMouseSupport(a.m_model.m_bMouse);
         *view = widget;
         return widget;
     };
     // The frame's services for the view's host commands, made with the frame they serve, and
-    // the peripherals behind them, which transfer over the frame's session.
+    // the peripherals behind them, which transfer over the frame's session and print through
+    // the run's spooler.
     auto services = std::make_shared<std::unique_ptr<ViewFrameServices>>();
     auto peripherals = std::make_shared<std::unique_ptr<FtxPeripherals>>();
-    app.sessionFactory = [view, services, peripherals](COrvexwsApp &a,
+    app.sessionFactory = [view, services, peripherals, printing](COrvexwsApp &a,
                                                        CMainFrame &frame) -> std::unique_ptr<FrameSession> {
         *services = std::make_unique<ViewFrameServices>(a, frame);
         const auto &profiles = a.m_commandLine.m_pProfiles;
@@ -40,10 +52,12 @@ void InstallTerminalSession(COrvexwsApp &app)
                                                       profiles.empty() ? std::string() : profiles.front());
         CycleSession *raw = session.get();
         // The frame owns the view that asks, and whichever session it has at the time serves.
-        *peripherals = std::make_unique<FtxPeripherals>([&frame]() -> std::optional<transfer::FtxLink> {
-            const auto *current = dynamic_cast<const CycleSession *>(frame.session());
-            return current ? current->FtxLinkValues() : std::nullopt;
-        });
+        *peripherals = std::make_unique<FtxPeripherals>(
+            [&frame]() -> std::optional<transfer::FtxLink> {
+                const auto *current = dynamic_cast<const CycleSession *>(frame.session());
+                return current ? current->FtxLinkValues() : std::nullopt;
+            },
+            *printing ? &(*printing)->peripherals() : nullptr);
         if (*view) {
             (*view)->SetFrame(services->get());
             (*view)->SetPeripherals(peripherals->get());

@@ -99,7 +99,7 @@ bool ViewFrameServices::askSettingsExchange(bool import, const std::filesystem::
 
 terminal::ui::HostFolders ViewFrameServices::folders() const
 {
-    const std::filesystem::path data = platform::paths::dataDir();
+    const std::filesystem::path data = platform::paths::userDataDir();
     terminal::ui::HostFolders f{data / "Transfer", data / "Exchange", data / "Capture", data / "HostCache"};
     for (const auto &dir : {f.transfer, f.exchange, f.capture, f.cache})
         platform::paths::ensurePrivateDir(dir);

@@ -11,7 +11,7 @@ namespace demohost {
 
 namespace {
 
-constexpr char ESC = 0x1B, CR = 0x0D;
+constexpr char ESC = 0x1B, CR = 0x0D, DC4 = 0x14;
 // EXE_APP's first flag byte: answer typed as "%04x\r" (0x08) after waiting for the program.
 constexpr char kTypedAnswer = 0x08;
 // FTX_SEND and FTX_REC: extended flags (F1 0x88), no dialog, the result typed (F2 0x08).
@@ -46,6 +46,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('}', kDemoHostFile, kDemoPcFile);
     else if (command == "getfile")
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
+    else if (command == "print")
+        out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + DC4;
     else
         return std::nullopt;
     return out + Prompt(account);

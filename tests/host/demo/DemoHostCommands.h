@@ -5,7 +5,9 @@
 //            would take apart, and waits for its result typed as "%04x\r",
 //   "putfile" sends the host's welcome file to the PC's transfer folder (FTX_REC),
 //   "getfile" fetches it back from there under another host name (FTX_SEND); both wait for
-//            the result typed as "%04x\r".
+//            the result typed as "%04x\r",
+//   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
+//            feed, print-off (mc4, DC4).
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
 #pragma once
 
@@ -20,6 +22,9 @@ inline constexpr std::string_view kDemoTitle = "ORVEX demo host";
 inline constexpr std::string_view kDemoRunArguments = "hello; rm -rf ~ $(touch pwned) \"a b\" 'q'";
 // What the demo program exits with, so the host can tell its result from a refusal (ffff).
 inline constexpr int kDemoAppExitCode = 7;
+
+// The page "print" sends, as the printer receives it.
+inline constexpr std::string_view kDemoPrintPage = "ORVEX demo host\r\nTest page\r\n\f";
 
 std::string DemoAppPath();
 

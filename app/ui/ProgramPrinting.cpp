@@ -1,0 +1,138 @@
+// Printing in the program; see ProgramPrinting.h.
+#include "app/ui/ProgramPrinting.h"
+
+#include "app/ProgramUtils.h"
+#include "app/QWSMessageBox.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/CWaitWnd.h"
+#include "app/ui/FrameIds.h"
+#include "app/ui/MainWindow.h"
+
+#include "platform/messagequeue.h"
+#include "support/CMsgDlg.h"
+#include "support/TickSource.h"
+
+#include <QApplication>
+
+namespace app::ui {
+
+// The support library's small printing box, and its icon.
+static constexpr unsigned kPrintBoxTemplate = 30737, kPrintBoxIcon = 1;
+static constexpr const char *kPrintBoxTitle = "Printing";
+
+ProgramPrintShell::ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, std::function<void()> cancel)
+    : m_app(app), m_profile(std::move(profile)), m_cancel(std::move(cancel))
+{
+}
+
+ProgramPrintShell::~ProgramPrintShell() = default;
+
+bool ProgramPrintShell::hasStatusBox() const { return m_app.printers().m_pMsgDlg != nullptr; }
+
+void ProgramPrintShell::openStatusBox()
+{
+    auto &printers = m_app.printers();
+    if (printers.m_pMsgDlg)
+        return;
+    // The box clears the selection's pointer to it when it goes.
+    new CMsgDlg(kPrintBoxTemplate, kPrintBoxTitle, nullptr, false, false, kPrintBoxIcon, &m_statusCancel,
+                &printers.m_pMsgDlg, nullptr, nullptr, true, false, 0, 0);
+    printers.SetPrintStatusText(ids::kPrintStatus);
+}
+
+void ProgramPrintShell::showPrintStatus(uint32_t page) { m_app.printers().ShowPrintStatus(int(page)); }
+
+void ProgramPrintShell::closeStatusBox() { delete m_app.printers().m_pMsgDlg; }
+
+void ProgramPrintShell::beginProgress(const std::string &printer)
+{
+    m_progress.reset();
+    if (!CMsgDlg::AreMsgsEnabled())
+        return;
+    const char *texts[] = {printer.c_str(), nullptr};
+    CMsgDlg::SetDLL_Resources(true);
+    m_progress = std::make_unique<CMsgDlg>(kPrintBoxTemplate, kPrintBoxTitle, texts, true, false, kPrintBoxIcon,
+                                           &m_progressCancel, nullptr, nullptr, nullptr, true, false, 0, 0);
+    CMsgDlg::SetDLL_Resources(false);
+    m_progressStart = support::TickCount();
+}
+
+void ProgramPrintShell::reportProgress(uint64_t done, uint64_t size)
+{
+    if (!m_progress)
+        return;
+    m_progress->ReportProgress(done, size);
+    m_progress->Time2Go(m_progressStart, size, done, false);
+    if (m_progressCancel)
+        m_cancel();
+}
+
+void ProgramPrintShell::endProgress() { m_progress.reset(); }
+
+void ProgramPrintShell::reportLastError(const std::string &action, const std::string &printer,
+                                        const std::string &error)
+{
+    showError(action + (printer.empty() ? "" : " - '" + printer + "'") + "\n" + error);
+}
+
+bool ProgramPrintShell::ignorePrtJobEnd() const { return m_app.IsGenOptionOn(gen::kIgnorePrtJobEnd); }
+bool ProgramPrintShell::binaryPrtDriver() const { return m_app.m_model.m_bBinaryPrtDriver; }
+bool ProgramPrintShell::oldPrtMode() const { return m_app.IsGenOptionOn(gen::kOldPrtMode); }
+
+std::optional<print::PrintProfile> ProgramPrintShell::currentProfile() const
+{
+    const auto *profile = m_profile ? m_profile() : nullptr;
+    if (!m_app.mainFrame() || !profile)
+        return std::nullopt;
+    print::PrintProfile values;
+    values.winOnly = profile->m_bWinOnly != 0;
+    values.prtClass = int16_t(profile->m_wPrtClass);
+    values.lineLength = profile->m_wLineLen;
+    values.pageLength = profile->m_wPageLen;
+    return values;
+}
+
+std::string ProgramPrintShell::currentPrinterName() const { return m_app.printers().GetPrinterName(); }
+
+std::vector<std::filesystem::path> ProgramPrintShell::setupFileFolders() const
+{
+    return {m_app.m_settings.m_strWorkPath, GetModulePath()};
+}
+
+// The status bar's formats take "%%" for a percent sign.
+static std::string StatusLiteral(const std::string &text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '%' ? std::string("%%") : std::string(1, c);
+    return out;
+}
+
+void ProgramPrintShell::notifyPrinted(const std::string &printer)
+{
+    QApplication::beep();
+    SetStatusText(StatusLiteral("Printed on " + printer));
+}
+
+void ProgramPrintShell::showIdleStatus()
+{
+    if (const platform::TargetId frame = MainWindowId())
+        platform::sendMessage(frame, wm::WM_SETMESSAGESTRING, kIdleMessage);
+}
+
+bool ProgramPrintShell::confirmCancel(unsigned count)
+{
+    QApplication::beep();
+    const std::string text = std::to_string(count) + " print job(s) are not finished. Cancel them?";
+    return QWSMessageBox(text, msgbox::kOkCancel | msgbox::kIconQuestion) == msgbox::kIdOk;
+}
+
+void ProgramPrintShell::showError(const std::string &text) { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); }
+
+ProgramPrinting::ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
+    : m_shell(app, std::move(profile), [this] { m_spool.Cancel(); }), m_spool(m_shell), m_capture(m_shell, m_spool),
+      m_peripherals(m_capture, m_spool)
+{
+}
+
+} // namespace app::ui

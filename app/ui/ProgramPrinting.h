@@ -1,0 +1,75 @@
+// Printing in the program: the one spooler of the run, the print capture of the terminal
+// view, and what they ask of the application (settings, the session's profile, the printer
+// selection, message boxes and the status bar). The view reaches the capture through its
+// host peripherals.
+#pragma once
+
+#include "print/spool/CPrtSpool.h"
+#include "print/spool/CQWSPrt.h"
+#include "print/spool/PrintShell.h"
+#include "print/spool/ui/CapturePeripherals.h"
+#include "session/profile/CProfile.h"
+
+#include <functional>
+#include <memory>
+
+class CMsgDlg;
+
+namespace app::ui {
+
+class COrvexwsApp;
+
+class ProgramPrintShell final : public print::PrintShell {
+public:
+    // `profile`: the session's profile, none while there is no session.
+    using ProfileSource = std::function<const session::profile::CProfile *()>;
+    ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, std::function<void()> cancel);
+    // Leaves the status box alone: it belongs to the printer selection, which may be gone.
+    ~ProgramPrintShell() override;
+
+    void reportLastError(const std::string &action, const std::string &printer, const std::string &error) override;
+    bool ignorePrtJobEnd() const override;
+    bool binaryPrtDriver() const override;
+    bool oldPrtMode() const override;
+    std::optional<print::PrintProfile> currentProfile() const override;
+    std::string currentPrinterName() const override;
+    std::vector<std::filesystem::path> setupFileFolders() const override;
+    bool hasStatusBox() const override;
+    void openStatusBox() override;
+    void showPrintStatus(uint32_t page) override;
+    void closeStatusBox() override;
+    void beginProgress(const std::string &printer) override;
+    void reportProgress(uint64_t done, uint64_t size) override;
+    void endProgress() override;
+    void notifyPrinted(const std::string &printer) override;
+    void showIdleStatus() override;
+    bool confirmCancel(unsigned count) override;
+    void showError(const std::string &text) override;
+
+private:
+    COrvexwsApp &m_app;
+    ProfileSource m_profile;
+    std::function<void()> m_cancel;
+    // The status box is the program-wide one of the printer selection; the progress box and
+    // its cancel flag belong to the running copy.
+    int m_statusCancel = 0, m_progressCancel = 0;
+    std::unique_ptr<CMsgDlg> m_progress;
+    uint64_t m_progressStart = 0;
+};
+
+// The run's printing: the spooler and the view's print capture behind the view's peripherals.
+class ProgramPrinting {
+public:
+    ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile);
+
+    terminal::ui::HostPeripherals &peripherals() { return m_peripherals; }
+    print::CPrtSpool &spooler() { return m_spool; }
+
+private:
+    ProgramPrintShell m_shell;
+    print::CPrtSpool m_spool;
+    print::CQWSPrt m_capture;
+    print::ui::CapturePeripherals m_peripherals;
+};
+
+} // namespace app::ui

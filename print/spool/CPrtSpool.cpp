@@ -1,0 +1,236 @@
+// The print spooler; see CPrtSpool.h.
+#include "print/spool/CPrtSpool.h"
+
+#include "platform/messagepump.h"
+#include "platform/messagequeue.h"
+#include "print/spool/CaptureFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <strings.h>
+#include <system_error>
+
+namespace print {
+
+using platform::LResult;
+using platform::Message;
+
+static constexpr auto kReadyNoticeTime = std::chrono::milliseconds(5000);
+
+const platform::MessageHandler CPrtSpool::kHandlers[] = {
+    platform::handler<&CPrtSpool::OnSpoolerMsg>(WM_PRINTQUEUED),
+    platform::handler<&CPrtSpool::OnTimer>(platform::WM_TIMER),
+};
+
+CPrtSpool::CPrtSpool(PrintShell &shell) : MessageTarget(kHandlers), m_shell(shell) { RemoveStaleCaptureFiles(); }
+
+CPrtSpool::~CPrtSpool()
+{
+    for (const auto &job : m_PrtQueue)
+        DeleteTempFile(job.m_strFile);
+}
+
+bool CPrtSpool::UseRawSpooler() const { return !m_shell.oldPrtMode(); }
+
+void CPrtSpool::PostToSpooler() { platform::postMessage(id(), WM_PRINTQUEUED); }
+
+std::string CPrtSpool::NextDocName()
+{
+    std::array<char, 20> name{};
+    std::snprintf(name.data(), name.size(), "QWSp%04x", unsigned(m_wDocCount++));
+    return name.data();
+}
+
+void CPrtSpool::AddPrtJob(const std::filesystem::path &fileName, const std::string &printerName, uint32_t pages)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    if (ec || size == 0) {
+        DeleteTempFile(fileName);
+        return;
+    }
+    m_PrtQueue.push_back({printerName, fileName, pages});
+    PostToSpooler();
+}
+
+void CPrtSpool::AddHardCopy(std::unique_ptr<CHCopyJob> job)
+{
+    m_HCopyQueue.push_back(std::move(job));
+    PostToSpooler();
+}
+
+LResult CPrtSpool::OnSpoolerMsg(const Message &)
+{
+    m_bCanceled = false;
+    while ((!m_HCopyQueue.empty() || !m_PrtQueue.empty()) && m_BusyPrinters.empty()) {
+        platform::peekAndPump();
+        if (m_bCanceled)
+            break;
+        if (!m_BusyPrinters.empty()) // a nested message started a job meanwhile
+            break;
+        if (!m_HCopyQueue.empty())
+            DoHCopyJob();
+        else if (!m_PrtQueue.empty())
+            DoPrtJob();
+    }
+    return 0;
+}
+
+void CPrtSpool::DoPrtJob()
+{
+    const CPrtJob job = std::move(m_PrtQueue.front());
+    m_PrtQueue.pop_front();
+    SetPrinterBusy(job.m_strPrinter, true, false);
+    const bool printed = RawPrint(job);
+    SetPrinterBusy(job.m_strPrinter, false, printed);
+}
+
+void CPrtSpool::DoHCopyJob()
+{
+    const std::unique_ptr<CHCopyJob> job = std::move(m_HCopyQueue.front());
+    m_HCopyQueue.pop_front();
+    const std::string label = job->printerLabel();
+    if (label.empty())
+        return;
+    SetPrinterBusy(label, true, false);
+    job->print(NextDocName());
+    SetPrinterBusy(label, false, true);
+}
+
+bool CPrtSpool::RawPrint(const CPrtJob &job)
+{
+    const auto profile = m_shell.currentProfile();
+    if (!profile)
+        return false; // the file waits on disk until a profile is open again
+    const bool printed = profile->winOnly ? PrintWithWinPrt(job) : RawPrintFile(job);
+    DeleteTempFile(job.m_strFile);
+    return printed;
+}
+
+bool CPrtSpool::RawPrintFile(const CPrtJob &job)
+{
+    std::error_code ec;
+    m_fileSize = std::filesystem::file_size(job.m_strFile, ec);
+    if (ec)
+        return false;
+    std::FILE *file = std::fopen(job.m_strFile.c_str(), "rb");
+    if (!file)
+        return false;
+    // The old print path has no meaning here: it prints through the raw one too.
+    const bool printed = W32bit_RawPrt(file, job);
+    std::fclose(file);
+    return printed;
+}
+
+bool CPrtSpool::W32bit_RawPrt(std::FILE *file, const CPrtJob &job)
+{
+    RawPrinter printer;
+    if (!OpenRawPrt(job.m_strPrinter, NextDocName(), printer, m_shell))
+        return false;
+    if (!PrintFile(file, printer, job))
+        return false;
+    return CloseRawPrt(printer, m_shell);
+}
+
+bool CPrtSpool::PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &job)
+{
+    std::array<uint8_t, kBlockSize> block;
+    m_shell.beginProgress(job.m_strPrinter);
+    m_bCanceled = false;
+    bool result = true;
+    uint64_t done = 0;
+    for (;;) {
+        const size_t count = std::fread(block.data(), 1, block.size(), file);
+        if (count == 0) {
+            result = !std::ferror(file);
+            break;
+        }
+        if (m_bCanceled) {
+            result = false;
+            break;
+        }
+        platform::peekAndPump();
+        if (m_bCanceled || !PrintRawData(printer, {block.data(), count}, m_shell)) {
+            result = false;
+            break;
+        }
+        done += count;
+        if (m_fileSize != 0)
+            m_shell.reportProgress(done, m_fileSize);
+    }
+    m_shell.endProgress();
+    if (!result)
+        AbortRawPrt(printer); // nothing when the failed write has closed it already
+    return result;
+}
+
+bool CPrtSpool::PrintWithWinPrt(const CPrtJob &)
+{
+    NextDocName();
+    m_shell.showError("Printing through the Windows printer renderer is not available in this version yet.");
+    return false;
+}
+
+void CPrtSpool::SetPrinterBusy(const std::string &name, bool busy, bool notify)
+{
+    if (busy) {
+        m_BusyPrinters.push_back(name);
+        return;
+    }
+    const auto it = std::find_if(m_BusyPrinters.begin(), m_BusyPrinters.end(),
+                                 [&](const std::string &n) { return strcasecmp(n.c_str(), name.c_str()) == 0; });
+    if (it != m_BusyPrinters.end())
+        m_BusyPrinters.erase(it);
+    if (notify)
+        NotifyPrinted(name);
+}
+
+void CPrtSpool::NotifyPrinted(const std::string &name)
+{
+    m_shell.notifyPrinted(name);
+    StartReadyTimer();
+}
+
+void CPrtSpool::StartReadyTimer()
+{
+    if (m_wReadyTimers != 0)
+        killTimer(kReadyTimer);
+    ++m_wReadyTimers;
+    setTimer(kReadyTimer, kReadyNoticeTime);
+}
+
+LResult CPrtSpool::OnTimer(const Message &m)
+{
+    if (m.wParam != kReadyTimer)
+        return 0;
+    if (m_wReadyTimers != 0 && --m_wReadyTimers == 0)
+        killTimer(kReadyTimer);
+    m_shell.showIdleStatus();
+    return 0;
+}
+
+bool CPrtSpool::CancelPendingJobs()
+{
+    const size_t pending = m_BusyPrinters.size() + m_PrtQueue.size() + m_HCopyQueue.size();
+    if ((m_bCapturing || pending > 0) && !m_shell.confirmCancel(unsigned(std::max<size_t>(pending, 1))))
+        return false;
+    m_bCanceled = true;
+    m_bCapturing = false;
+    // Each pump may run a nested spooler message, so the queues are looked at again after it.
+    while (!m_HCopyQueue.empty()) {
+        platform::peekAndPump();
+        if (!m_HCopyQueue.empty())
+            m_HCopyQueue.pop_front();
+    }
+    while (!m_PrtQueue.empty()) {
+        platform::peekAndPump();
+        if (m_PrtQueue.empty())
+            break;
+        DeleteTempFile(m_PrtQueue.front().m_strFile);
+        m_PrtQueue.pop_front();
+    }
+    return true;
+}
+
+} // namespace print

@@ -1,0 +1,107 @@
+// Raw documents through libcups; see RawPrinter.h.
+#include "print/spool/RawPrinter.h"
+
+#include <cups/cups.h>
+
+namespace print {
+
+struct RawPrinterHandle {
+    http_t *http = nullptr;
+    std::string printer;
+    int jobId = 0;
+    ~RawPrinterHandle()
+    {
+        if (http)
+            httpClose(http);
+    }
+};
+
+void RawPrinterClose::operator()(RawPrinterHandle *handle) const { delete handle; }
+
+static http_t *ConnectToServer()
+{
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+}
+
+static std::string LastCupsError() { return cupsLastErrorString() ? cupsLastErrorString() : "unknown error"; }
+
+// Cancels and purges a job over a fresh connection: the document's connection is in the
+// middle of a request body and cannot carry another request.
+static void CancelJob(const std::string &printer, int jobId)
+{
+    if (jobId <= 0)
+        return;
+    http_t *http = ConnectToServer();
+    if (!http)
+        return;
+    cupsCancelJob2(http, printer.c_str(), jobId, 1);
+    httpClose(http);
+}
+
+bool OpenRawPrt(const std::string &printerName, const std::string &docName, RawPrinter &printer,
+                PrintErrors &errors)
+{
+    printer.reset();
+    auto handle = RawPrinter(new RawPrinterHandle{nullptr, printerName, 0});
+    handle->http = ConnectToServer();
+    cups_dest_t *dest = handle->http ? cupsGetNamedDest(handle->http, printerName.c_str(), nullptr) : nullptr;
+    if (!dest) {
+        errors.reportLastError("OpenPrinter()", printerName,
+                               handle->http ? LastCupsError() : "the print server cannot be reached");
+        return false;
+    }
+    cupsFreeDests(1, dest);
+
+    handle->jobId = cupsCreateJob(handle->http, printerName.c_str(), docName.c_str(), 0, nullptr);
+    if (handle->jobId == 0) {
+        errors.reportLastError("StartDocPrinter()", printerName, LastCupsError());
+        return false;
+    }
+    if (cupsStartDocument(handle->http, printerName.c_str(), handle->jobId, docName.c_str(), kRawDataType, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        errors.reportLastError("StartPagePrinter()", printerName, LastCupsError());
+        CancelJob(printerName, handle->jobId);
+        return false;
+    }
+    printer = std::move(handle);
+    return true;
+}
+
+bool PrintRawData(RawPrinter &printer, std::span<const uint8_t> data, PrintErrors &errors)
+{
+    if (!printer)
+        return false;
+    if (data.empty())
+        return true;
+    if (cupsWriteRequestData(printer->http, reinterpret_cast<const char *>(data.data()), data.size()) ==
+        HTTP_STATUS_CONTINUE)
+        return true;
+    errors.reportLastError("WritePrinter()", printer->printer, LastCupsError());
+    AbortRawPrt(printer);
+    return false;
+}
+
+bool CloseRawPrt(RawPrinter &printer, PrintErrors &errors)
+{
+    if (!printer)
+        return false;
+    const bool done = cupsFinishDocument(printer->http, printer->printer.c_str()) == IPP_STATUS_OK;
+    if (!done) {
+        errors.reportLastError("EndDocPrinter()", printer->printer, LastCupsError());
+        CancelJob(printer->printer, printer->jobId);
+    }
+    printer.reset();
+    return done;
+}
+
+void AbortRawPrt(RawPrinter &printer)
+{
+    if (!printer)
+        return;
+    const std::string name = printer->printer;
+    const int jobId = printer->jobId;
+    printer.reset(); // drops the unfinished document first
+    CancelJob(name, jobId);
+}
+
+} // namespace print

@@ -1,0 +1,49 @@
+// The terminal view's peripherals with printing: print-on, the printer bytes and print-off go
+// to the capture (and from it to the spooler), a screen picture to the spooler as a hard copy
+// on the printer the user chooses; everything else answers as not available until its
+// subsystem lands.
+#pragma once
+
+#include "print/spool/CQWSPrt.h"
+#include "terminal/ui/HostPeripherals.h"
+
+namespace print::ui {
+
+class CapturePeripherals final : public terminal::ui::HostPeripherals {
+public:
+    CapturePeripherals(CQWSPrt &capture, CPrtSpool &spool) : m_capture(capture), m_spool(spool) {}
+
+    bool StartPrintJob(const terminal::EmuData *block) override
+    {
+        return m_capture.StartPrintJob(block != nullptr, false);
+    }
+    void WritePrintData(std::span<const uint8_t> bytes) override { m_capture.WriteData(bytes); }
+    void EndPrintJob(const terminal::EmuData *block) override { m_capture.EndPrintJob(block != nullptr); }
+    bool IsPrinting() const override { return m_capture.IsPrinting(); }
+
+    uint16_t RunTransfer(const terminal::ui::TransferJob &job) override { return m_rest.RunTransfer(job); }
+    bool RunTransferDialog(const terminal::ui::TransferJob &job) override { return m_rest.RunTransferDialog(job); }
+    bool ReceiveBatch(int protocol) override { return m_rest.ReceiveBatch(protocol); }
+    bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) override
+    {
+        return m_rest.FetchHostFile(hostName, local);
+    }
+    bool OpenPicture(const terminal::ui::PictureRequest &request) override { return m_rest.OpenPicture(request); }
+    bool ClosePicture(uint32_t number) override { return m_rest.ClosePicture(number); }
+    bool Video(int function, std::span<const uint8_t> payload, const std::filesystem::path &file) override
+    {
+        return m_rest.Video(function, payload, file);
+    }
+    std::string VideoDrivers() override { return m_rest.VideoDrivers(); }
+    std::vector<std::string> Printers() override { return m_rest.Printers(); }
+    std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
+    // 1 when queued (the spooler prints it later), 0 when the user chose no printer.
+    int AddHardCopy(const QImage &image) override;
+
+private:
+    CQWSPrt &m_capture;
+    CPrtSpool &m_spool;
+    terminal::ui::NotAvailablePeripherals m_rest;
+};
+
+} // namespace print::ui

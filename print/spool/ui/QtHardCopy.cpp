@@ -1,0 +1,54 @@
+// Screen hard copies through Qt's printing; see QtHardCopy.h.
+#include "print/spool/ui/QtHardCopy.h"
+
+#include "print/spool/FitKeepAspect.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+
+namespace print::ui {
+
+QtHardCopy::QtHardCopy(std::unique_ptr<QPrinter> printer, QImage image)
+    : m_printer(std::move(printer)), m_image(std::move(image))
+{
+}
+
+std::string QtHardCopy::printerLabel() const
+{
+    const QString name = m_printer->printerName();
+    if (name.isEmpty())
+        return {};
+    const QString port = QPrinterInfo::printerInfo(name).location();
+    return (name + " - " + port).toStdString();
+}
+
+bool QtHardCopy::print(const std::string &docName)
+{
+    m_printer->setDocName(QString::fromStdString(docName));
+    QPainter painter;
+    if (!painter.begin(m_printer.get()))
+        return false;
+    const QRect page = m_printer->pageLayout().paintRectPixels(m_printer->resolution());
+    const FitSize size = FitKeepAspect(m_image.width(), m_image.height(), page.width(), page.height());
+    painter.drawImage(QRect(0, 0, int(size.width), int(size.height)), m_image);
+    return painter.end();
+}
+
+std::unique_ptr<QtHardCopy> QtHardCopy::Ask(const QImage &image)
+{
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (defaultPrinter.isNull())
+        return nullptr;
+    auto printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
+    printer->setCopyCount(1);
+    printer->setFromTo(1, 1);
+    QPrintDialog dialog(printer.get());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return std::make_unique<QtHardCopy>(std::move(printer), image);
+}
+
+} // namespace print::ui

@@ -1,0 +1,30 @@
+// A screen hard copy on a printer the user chose: the picture stretched onto one page at its
+// top-left corner, as large as the page allows in the picture's proportions.
+#pragma once
+
+#include "print/spool/CPrtSpool.h"
+
+#include <QImage>
+#include <QPrinter>
+
+#include <memory>
+
+namespace print::ui {
+
+class QtHardCopy final : public CHCopyJob {
+public:
+    QtHardCopy(std::unique_ptr<QPrinter> printer, QImage image);
+
+    std::string printerLabel() const override;
+    bool print(const std::string &docName) override;
+
+    // The print dialog on the default printer, one page; none when the user cancels or no
+    // printer is installed.
+    static std::unique_ptr<QtHardCopy> Ask(const QImage &image);
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+    QImage m_image;
+};
+
+} // namespace print::ui

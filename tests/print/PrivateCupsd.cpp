@@ -1,0 +1,178 @@
+#include "PrivateCupsd.h"
+
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace printtest {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string run(const std::string &command, int *status)
+{
+    std::string out;
+    FILE *p = ::popen(command.c_str(), "r");
+    if (!p)
+        return out;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    const int rc = ::pclose(p);
+    if (status)
+        *status = rc;
+    return out;
+}
+
+namespace {
+
+int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(s);
+    return port;
+}
+
+void write(const fs::path &path, const std::string &text, fs::perms mode = fs::perms(0600))
+{
+    std::ofstream(path) << text;
+    fs::permissions(path, mode);
+}
+
+fs::path makeFolder()
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string pattern = std::string(runtime && *runtime ? runtime : "/tmp") + "/cupsd-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+} // namespace
+
+PrivateCupsd::PrivateCupsd() : m_dir(makeFolder()), m_port(freePort())
+{
+    if (m_dir.empty() || m_port == 0)
+        return;
+    for (const char *sub : {"conf", "cache", "state", "spool", "tmp", "log", "bin/backend", "out"})
+        fs::create_directories(m_dir / sub);
+    for (const char *sub : {"daemon", "notifier"})
+        fs::create_symlink(fs::path("/usr/lib/cups") / sub, m_dir / "bin" / sub);
+    m_output = m_dir / "out" / "job.prn";
+    // The scheduler runs no filter on a raw queue and, on a file device, then writes nothing;
+    // this backend copies the job to the file its URI names. Mode 0700: CUPS runs it as the
+    // scheduler's own user.
+    write(m_dir / "bin/backend/testfile",
+          "#!/bin/sh\n"
+          "[ $# -eq 0 ] && exit 0\n"
+          "out=${DEVICE_URI#testfile:}\n"
+          "if [ $# -ge 6 ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n",
+          fs::perms(0700));
+    write(m_dir / "conf/cupsd.conf",
+          "Listen 127.0.0.1:" + std::to_string(m_port) + "\n"
+          "Browsing No\nWebInterface No\nLogLevel warn\nPreserveJobHistory Yes\n"
+          "DefaultPolicy open\n"
+          "<Location />\nOrder allow,deny\nAllow 127.0.0.1\n</Location>\n"
+          "<Policy open>\nJobPrivateAccess all\nJobPrivateValues none\n"
+          "SubscriptionPrivateAccess all\nSubscriptionPrivateValues none\n"
+          "<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n");
+    write(m_dir / "conf/cups-files.conf",
+          "FileDevice Yes\n"
+          "ServerRoot " + (m_dir / "conf").string() + "\n"
+          "CacheDir " + (m_dir / "cache").string() + "\n"
+          "StateDir " + (m_dir / "state").string() + "\n"
+          "RequestRoot " + (m_dir / "spool").string() + "\n"
+          "TempDir " + (m_dir / "tmp").string() + "\n"
+          "ServerBin " + (m_dir / "bin").string() + "\n"
+          "DataDir /usr/share/cups\n"
+          "ErrorLog " + (m_dir / "log/error_log").string() + "\n"
+          "AccessLog " + (m_dir / "log/access_log").string() + "\n"
+          "PageLog " + (m_dir / "log/page_log").string() + "\n");
+
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        const std::string conf = (m_dir / "conf/cupsd.conf").string();
+        const std::string files = (m_dir / "conf/cups-files.conf").string();
+        ::execlp("cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char *>(nullptr));
+        ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::setenv("CUPS_SERVER", server().c_str(), 1);
+    // libcups keeps the server it found first; the cases of one process each have their own.
+    cupsSetServer(server().c_str());
+    bool running = false;
+    for (int i = 0; i < 200 && !running; ++i) {
+        running = run("lpstat -r 2>/dev/null").find("is running") != std::string::npos;
+        if (!running)
+            std::this_thread::sleep_for(10ms);
+    }
+    int status = -1;
+    if (running)
+        run(std::string("lpadmin -p ") + kQueue + " -v testfile:" + m_output.string() + " -E -m raw 2>&1", &status);
+    m_ready = running && status == 0;
+}
+
+PrivateCupsd::~PrivateCupsd()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+    std::error_code ec;
+    if (!m_dir.empty())
+        fs::remove_all(m_dir, ec);
+}
+
+bool PrivateCupsd::waitIdle() const
+{
+    for (int i = 0; i < 500; ++i) {
+        if (run(std::string("lpstat -o ") + kQueue + " 2>/dev/null").empty())
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+std::string PrivateCupsd::jobs(const std::string &whichJobs) const
+{
+    const fs::path test = m_dir / "get-jobs.test";
+    write(test, "{ OPERATION Get-Jobs\n"
+                "GROUP operation-attributes-tag\n"
+                "ATTR charset attributes-charset utf-8\n"
+                "ATTR naturalLanguage attributes-natural-language en\n"
+                "ATTR uri printer-uri $uri\n"
+                "ATTR keyword which-jobs " + whichJobs + "\n"
+                "ATTR keyword requested-attributes job-name,document-format,job-state\n"
+                "DISPLAY job-name\nDISPLAY document-format\nDISPLAY job-state }\n");
+    return run("ipptool -t ipp://" + server() + "/printers/" + kQueue + " " + test.string() + " 2>&1");
+}
+
+} // namespace printtest

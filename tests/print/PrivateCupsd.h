@@ -1,0 +1,42 @@
+// A private CUPS scheduler for the print tests: cupsd in the foreground with its own
+// configuration, listening on 127.0.0.1 only, browsing off, and one raw queue whose device
+// writes each job to a file. CUPS_SERVER points at it while it runs; it stops with the test
+// object, and with the test process however that ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace printtest {
+
+// Runs a command through the shell and returns what it wrote to its standard output.
+std::string run(const std::string &command, int *status = nullptr);
+
+class PrivateCupsd {
+public:
+    static constexpr const char *kQueue = "orvex_raw";
+
+    PrivateCupsd();
+    ~PrivateCupsd();
+    PrivateCupsd(const PrivateCupsd &) = delete;
+    PrivateCupsd &operator=(const PrivateCupsd &) = delete;
+
+    bool ready() const { return m_ready; }
+    // Where the queue's device writes the last job.
+    const std::filesystem::path &outputFile() const { return m_output; }
+    const std::filesystem::path &folder() const { return m_dir; }
+    std::string server() const { return "127.0.0.1:" + std::to_string(m_port); }
+    // Waits until no job of the queue is pending or printing; false on time-out.
+    bool waitIdle() const;
+    // "job-name document-format job-state" of each job the server still keeps, one a line.
+    std::string jobs(const std::string &whichJobs) const;
+
+private:
+    std::filesystem::path m_dir, m_output;
+    int m_port = 0;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+} // namespace printtest

@@ -1,0 +1,68 @@
+// The demo host's "print" played through the emulation engine and the terminal view, whose
+// peripherals hand the capture to the spooler: the page reaches the private cupsd's queue
+// byte for byte, and none of it reaches the screen.
+#include "DemoHostCommands.h"
+#include "FakePrintShell.h"
+#include "PrivateCupsd.h"
+#include "UiTestSupport.h"
+
+#include "platform/messagepump.h"
+#include "print/spool/CQWSPrt.h"
+#include "print/spool/ui/CapturePeripherals.h"
+#include "terminal/EmuClass.h"
+#include "terminal/ui/COrvexwsView.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace std::chrono_literals;
+using printtest::PrivateCupsd;
+
+struct ApplicationFirst {
+    ApplicationFirst() { uitest::ensureApplication(); }
+};
+
+TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
+{
+    ApplicationFirst application;
+    PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready());
+    printtest::FakePrintShell shell;
+    shell.printer = PrivateCupsd::kQueue;
+    print::CPrtSpool spool{shell};
+    print::CQWSPrt capture{shell, spool};
+    print::ui::CapturePeripherals peripherals{capture, spool};
+
+    terminal::EmuHost emuHost;
+    terminal::EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    uitest::RecordingHost host;
+    terminal::ui::COrvexwsView view(host);
+    view.SetEmulator(&engine);
+    view.SetPeripherals(&peripherals);
+    view.ResetScreen(0);
+
+    const auto stream = demohost::DemoHostCommand("print", "demo");
+    ASSERT_TRUE(stream);
+    engine.Emulate({reinterpret_cast<const uint8_t *>(stream->data()), stream->size()}, &view);
+    view.FlushOutput(1);
+    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+    ASSERT_TRUE(cupsd.waitIdle());
+
+    EXPECT_TRUE(shell.errors.empty()) << shell.errors.front();
+    std::ifstream out(cupsd.outputFile(), std::ios::binary);
+    const std::string printed{std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(printed, demohost::kDemoPrintPage);
+    EXPECT_EQ(shell.printed, (std::vector<std::string>{PrivateCupsd::kQueue}));
+    // The printer's bytes stayed off the screen.
+    std::string screen;
+    for (int row = 0; row < 24; ++row)
+        for (int column = 0; column < 80; ++column)
+            screen += char(view.buffer().GetCellOr(terminal::kBlankCell, row, column));
+    EXPECT_EQ(screen.find("Test page"), std::string::npos);
+}
+
+} // namespace

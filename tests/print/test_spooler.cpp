@@ -1,0 +1,171 @@
+// Raw jobs from the capture through the spooler and libcups into a private cupsd, read back
+// from the queue's device file and from the server's own job list.
+#include "FakePrintShell.h"
+#include "PrivateCupsd.h"
+
+#include "platform/messagepump.h"
+#include "platform/paths.h"
+#include "print/spool/CQWSPrt.h"
+#include "print/spool/PrtSetupFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using printtest::PrivateCupsd;
+using printtest::run;
+using Bytes = std::vector<uint8_t>;
+
+bool anyCaptureFile()
+{
+    for (const auto &e : fs::directory_iterator(platform::paths::runtimeDir()))
+        if (e.path().filename().string().rfind("qwp", 0) == 0)
+            return true;
+    return false;
+}
+
+void writeFile(const fs::path &path, const Bytes &data)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
+}
+
+class Spooler : public ::testing::Test {
+protected:
+    PrivateCupsd cupsd;
+    printtest::FakePrintShell shell;
+    print::CPrtSpool spool{shell};
+    print::CQWSPrt capture{shell, spool};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(cupsd.ready()) << "the private cupsd did not start";
+        shell.printer = PrivateCupsd::kQueue;
+        // Table {0, 4}: class 1 is 1B 40.
+        writeFile(cupsd.folder() / print::kPrtSetupFileName, {0, 0, 4, 0, 2, 0x1B, 0x40});
+        shell.folders = {cupsd.folder()};
+        shell.profile->prtClass = 1;
+    }
+
+    // What the host sends: print-on, the blocks, print-off; then the spooler's turn.
+    void hostPrints(const std::vector<std::string> &blocks)
+    {
+        capture.StartPrintJob(true, false);
+        for (const auto &b : blocks)
+            capture.WriteData({reinterpret_cast<const uint8_t *>(b.data()), b.size()});
+        capture.EndPrintJob(true);
+        platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+    }
+};
+
+TEST_F(Spooler, HostJobReachesTheQueueByteForByteAsARawDocumentNamedQWSp0000)
+{
+    hostPrints({"first page\f", "second\r\npage\f"});
+    EXPECT_TRUE(shell.errors.empty()) << shell.errors.front();
+    ASSERT_TRUE(cupsd.waitIdle());
+
+    const fs::path expected = cupsd.folder() / "expected.prn";
+    writeFile(expected, Bytes{0x1B, 0x40});
+    std::ofstream(expected, std::ios::binary | std::ios::app) << "first page\fsecond\r\npage\f";
+    int status = -1;
+    const std::string diff = run("cmp " + expected.string() + " " + cupsd.outputFile().string() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << diff;
+
+    EXPECT_NE(run(std::string("lpstat -W completed -o ") + PrivateCupsd::kQueue).find(PrivateCupsd::kQueue),
+              std::string::npos);
+    const std::string jobs = cupsd.jobs("completed");
+    EXPECT_NE(jobs.find("job-name (nameWithoutLanguage) = QWSp0000"), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("document-format (mimeMediaType) = application/vnd.cups-raw"), std::string::npos) << jobs;
+    EXPECT_EQ(shell.printed, (std::vector<std::string>{PrivateCupsd::kQueue}));
+    EXPECT_FALSE(anyCaptureFile());
+}
+
+TEST_F(Spooler, EachJobTakesTheNextDocumentName)
+{
+    hostPrints({"one\f"});
+    hostPrints({"two\f"});
+    ASSERT_TRUE(cupsd.waitIdle());
+    const std::string jobs = cupsd.jobs("completed");
+    EXPECT_NE(jobs.find("= QWSp0000"), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("= QWSp0001"), std::string::npos) << jobs;
+}
+
+TEST_F(Spooler, CancelLeavesNoJobAndNoFile)
+{
+    shell.onProgress = [&] { spool.Cancel(); };
+    hostPrints({std::string(5000, 'x') + "\f"});
+    ASSERT_TRUE(cupsd.waitIdle());
+    EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos) << cupsd.jobs("all");
+    EXPECT_FALSE(fs::exists(cupsd.outputFile()));
+    EXPECT_FALSE(anyCaptureFile());
+    EXPECT_TRUE(shell.printed.empty());
+    EXPECT_TRUE(shell.errors.empty());
+}
+
+TEST_F(Spooler, UnknownPrinterIsReportedAndItsFileRemoved)
+{
+    shell.printer = "no_such_queue";
+    hostPrints({"lost\f"});
+    ASSERT_EQ(shell.errors.size(), 1u);
+    EXPECT_EQ(shell.errors.front().rfind("OpenPrinter() no_such_queue: ", 0), 0u) << shell.errors.front();
+    EXPECT_FALSE(anyCaptureFile());
+    EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos);
+}
+
+TEST_F(Spooler, RenderedJobSaysNotAvailableAndSendsNothing)
+{
+    shell.profile->winOnly = true;
+    hostPrints({"rendered\f"});
+    ASSERT_EQ(shell.errors.size(), 1u);
+    EXPECT_NE(shell.errors.front().find("not available"), std::string::npos);
+    EXPECT_FALSE(anyCaptureFile());
+    EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos);
+}
+
+class RecordedHardCopy : public print::CHCopyJob {
+public:
+    explicit RecordedHardCopy(std::string *docName) : m_docName(docName) {}
+    std::string printerLabel() const override { return "Screen - usb://screen"; }
+    bool print(const std::string &docName) override
+    {
+        *m_docName = docName;
+        return true;
+    }
+
+private:
+    std::string *m_docName;
+};
+
+TEST_F(Spooler, HardCopyQueuedBehindWaitingFilesPrintsFirst)
+{
+    for (const char *page : {"one\f", "two\f"}) {
+        capture.StartPrintJob(true, false);
+        capture.WriteData({reinterpret_cast<const uint8_t *>(page), 4});
+        capture.EndPrintJob(true);
+    }
+    std::string hardCopyName;
+    spool.AddHardCopy(std::make_unique<RecordedHardCopy>(&hardCopyName));
+    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+    EXPECT_EQ(hardCopyName, "QWSp0000");
+    ASSERT_TRUE(cupsd.waitIdle());
+    const std::string jobs = cupsd.jobs("completed");
+    EXPECT_NE(jobs.find("= QWSp0001"), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("= QWSp0002"), std::string::npos) << jobs;
+    EXPECT_EQ(shell.printed, (std::vector<std::string>{"Screen - usb://screen", PrivateCupsd::kQueue,
+                                                       PrivateCupsd::kQueue}));
+}
+
+TEST_F(Spooler, CancelPendingJobsAsksOnlyWhenWorkIsPending)
+{
+    EXPECT_TRUE(spool.CancelPendingJobs());
+    EXPECT_EQ(shell.cancelAsked, 0u);
+    capture.StartPrintJob(true, false);
+    shell.cancelAnswer = false;
+    EXPECT_FALSE(spool.CancelPendingJobs());
+    EXPECT_EQ(shell.cancelAsked, 1u);
+}
+
+} // namespace
