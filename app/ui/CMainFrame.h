@@ -14,6 +14,8 @@
 
 #include <QMainWindow>
 
+#include <span>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -44,6 +46,8 @@ namespace app::ui {
 
 class FrameBackground;
 class FrameSession;
+class SerialLoopTest;
+struct MenuLine;
 
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
 public:
@@ -109,6 +113,11 @@ public:
     void OnPreferences(int page);
     void RunRegistryDialog(int direction);
     void OnHelp(int id);
+    // The diagnostics menu (CMainFrameDiagnostics.cpp), part of the menu in the diagnostic
+    // mode: false for an id that is not one of its commands.
+    unsigned GetMenuId() const;
+    bool OnDebugCommand(int id);
+    const SerialLoopTest *serialTest() const { return m_serialTest.get(); }
     // Seconds since the session connected (0 while not connected).
     int64_t ConnectedSeconds() const;
 
@@ -197,6 +206,10 @@ private:
     void RestoreViewStyles();
 
     void createMenuBar();
+    void addMenuLines(std::span<const MenuLine> lines);
+    void StartSerialTest();
+    void OpenDiagnosticFile(int command);
+    void RunAdvancedFeatures();
     void createToolBar();
     void createStatusBar();
     void setToolBarButtons(const int *ids, size_t count);
@@ -254,6 +267,7 @@ private:
     SendDlgChoices m_sendChoices;
     std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
     CaptureFile m_capture;
+    std::unique_ptr<SerialLoopTest> m_serialTest;
 };
 
 } // namespace app::ui

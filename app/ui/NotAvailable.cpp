@@ -14,7 +14,7 @@ namespace app::ui {
 
 namespace {
 
-constexpr std::array<std::pair<Feature, std::string_view>, 8> kFeatureNames = {{
+constexpr std::array<std::pair<Feature, std::string_view>, 9> kFeatureNames = {{
     {Feature::RemoteGui, "The remote GUI"},
     {Feature::FileTransfer, "File transfer"},
     {Feature::Serial, "Serial and modem connection"},
@@ -22,6 +22,8 @@ constexpr std::array<std::pair<Feature, std::string_view>, 8> kFeatureNames = {{
     {Feature::Designer, "The form designer"},
     {Feature::SessionDialogs, "This session dialog"},
     {Feature::Preferences, "The preferences dialog"},
+    {Feature::Encryption, "The file encryption tool"},
+    {Feature::Diagnostics, "This diagnostics command"},
 }};
 
 } // namespace
