@@ -86,6 +86,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnSetMessageString>(wm::WM_SETMESSAGESTRING),
     platform::handler<&CMainFrame::OnTimer>(platform::WM_TIMER),
     platform::handler<&CMainFrame::OnCommand>(wm::WM_COMMAND),
+    platform::handler<&CMainFrame::OnCopyData>(platform::WM_COPYDATA),
 };
 
 CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)

@@ -168,6 +168,7 @@ protected:
 
 private:
     platform::LResult OnCommand(const platform::Message &m);
+    platform::LResult OnCopyData(const platform::Message &m);
     platform::LResult OnTimer(const platform::Message &m);
     platform::LResult OnChangeState(const platform::Message &m);
     platform::LResult OnProfileChange(const platform::Message &m);
