@@ -118,6 +118,8 @@ public:
     unsigned GetMenuId() const;
     bool OnDebugCommand(int id);
     const SerialLoopTest *serialTest() const { return m_serialTest.get(); }
+    // A demo recording fed to the session's emulation as if the host sent it, with the report.
+    bool PlayDemoFile(const std::string &file);
     // Seconds since the session connected (0 while not connected).
     int64_t ConnectedSeconds() const;
 
@@ -211,6 +213,7 @@ private:
     void StartSerialTest();
     void OpenDiagnosticFile(int command);
     void RunAdvancedFeatures();
+    void OpenDemo();
     void createToolBar();
     void createStatusBar();
     void setToolBarButtons(const int *ids, size_t count);

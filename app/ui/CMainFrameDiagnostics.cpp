@@ -7,7 +7,10 @@
 #include "app/COrvexwsAppCore.h"
 #include "app/ProgramLaunch.h"
 #include "app/QWSMessageBox.h"
+#include "app/CActivity.h"
+#include "app/DemoRecording.h"
 #include "app/ui/CAdvFeatures.h"
+#include "app/ui/CFileDlg.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CPasteTestDlg.h"
 #include "app/ui/FrameSession.h"
@@ -140,9 +143,13 @@ bool CMainFrame::OnDebugCommand(int id)
     case diag::kAdvFeatures:
         RunAdvancedFeatures();
         break;
-    case diag::kTraceSwitches:
     case diag::kPlayDemo:
+        OpenDemo();
+        break;
     case diag::kPlayDwmDemo:
+        NotAvailableYet(Feature::RemoteGui);
+        break;
+    case diag::kTraceSwitches:
     case diag::kNetworkFolder:
     case diag::kSocketTest:
     case diag::kTextWindowTest:
@@ -197,6 +204,47 @@ void CMainFrame::OpenDiagnosticFile(int command)
     if (QAction *switches = action(diag::kTraceSwitches))
         switches->setChecked(false);
     OpenInTextViewer(file);
+}
+
+void CMainFrame::OpenDemo()
+{
+    theDebug.m_demos.StopDemos(true, theDebug.m_saveDemoAs);
+    theDebug.m_demos.InitDemoFolders();
+    CFileDlg dialog(true, {}, {}, {}, 0, this);
+    dialog.setWindowTitle("Debug: Open Demo Emulation File");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(QString::fromStdString(theDebug.m_demos.folder(DemoRecorder::Emulation).string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    PlayDemoFile(dialog.selectedFiles().front().toStdString());
+}
+
+bool CMainFrame::PlayDemoFile(const std::string &file)
+{
+    if (!m_session)
+        return false;
+    FILE *in = std::fopen(file.c_str(), "rb");
+    if (!in) {
+        QWSMessageBox("Cannot read the emulation file'" + file + "'", msgbox::kOk | msgbox::kIconExclamation);
+        return false;
+    }
+    constexpr size_t kReplayChunk = 2048;
+    const uint64_t start = steadyMs();
+    const std::string busy = "Emulating from '" + file + "'";
+    m_app.m_activity.SetActivity(activity::kDemoReplay, true, busy.c_str());
+    std::vector<uint8_t> block(kReplayChunk);
+    uint64_t count = 0;
+    for (size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+        m_session->Emulate(std::span(block).first(n));
+        count += n;
+        COrvexwsApp::PeekAndPump();
+        if (!m_app.m_activity.IsActivity(activity::kDemoReplay))
+            break; // cancelled
+    }
+    std::fclose(in);
+    m_app.m_activity.SetActivity(activity::kDemoReplay, false);
+    QWSMessageBox(ReplayReport(count, steadyMs() - start), msgbox::kOk | msgbox::kIconExclamation);
+    return true;
 }
 
 void CMainFrame::RunAdvancedFeatures()
