@@ -13,6 +13,7 @@
 #include "app/ui/CFileDlg.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CPasteTestDlg.h"
+#include "app/ui/CWinDirDlg.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/NotAvailable.h"
 #include "app/ui/SerialLoopTest.h"
@@ -149,8 +150,12 @@ bool CMainFrame::OnDebugCommand(int id)
     case diag::kPlayDwmDemo:
         NotAvailableYet(Feature::RemoteGui);
         break;
+    case diag::kNetworkFolder: {
+        std::string path, server;
+        ChooseNetworkFolder(1, path, &server, this);
+        break;
+    }
     case diag::kTraceSwitches:
-    case diag::kNetworkFolder:
     case diag::kSocketTest:
     case diag::kTextWindowTest:
     case diag::kEncryptSplit:
