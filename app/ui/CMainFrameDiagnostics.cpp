@@ -13,6 +13,7 @@
 #include "app/ui/CFileDlg.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CPasteTestDlg.h"
+#include "app/ui/CTraceDlg.h"
 #include "app/ui/CWinDirDlg.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/NotAvailable.h"
@@ -37,6 +38,8 @@ namespace {
 
 using platform::resources::StringEntry;
 
+// The option that appends each trace line to its file.
+constexpr uint32_t kOptAppendTrace = 0x2000;
 // The remote GUI has no window to list.
 constexpr unsigned kNoRemoteGui = 426;
 // The readable dump of the emulation tables, beside the trace files.
@@ -155,7 +158,14 @@ bool CMainFrame::OnDebugCommand(int id)
         ChooseNetworkFolder(1, path, &server, this);
         break;
     }
-    case diag::kTraceSwitches:
+    case diag::kTraceSwitches: {
+        CTraceDlg dialog(theDebug, m_app.IsOptionOn(kOptAppendTrace) != 0, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            theDebug.ApplySwitches(false, false, false, false, false, false, false, false);
+            action(diag::kTraceSwitches)->setChecked(true);
+        }
+        break;
+    }
     case diag::kSocketTest:
     case diag::kTextWindowTest:
     case diag::kEncryptSplit:

@@ -6,6 +6,8 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameResources.h"
 #include "app/ui/SerialLoopTest.h"
+#include "app/ui/CTraceDlg.h"
+#include "app/CDebug.h"
 
 #include "DialogDriver.h"
 #include "StringTables.h"
@@ -13,6 +15,7 @@
 #include "support/LibraryBoxes.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -243,6 +246,22 @@ TEST_F(DiagnosticsMenu, ShownWithDebugAndItsCommandsAnswer)
     // Without a session the loop-back test does not start.
     command(diag::kSerialTest);
     EXPECT_EQ(frame->serialTest(), nullptr);
+
+    // The trace dialog sets the switches it shows, and the menu item gets its check mark.
+    theDebug.m_bUdpDbg = 0;
+    dialogtest::whenModalOpens([](QWidget *w) {
+        auto *dialog = dynamic_cast<CTraceDlg *>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->switchBox(1127)->setChecked(true);
+        dialogtest::saveGrab(*dialog, "trace_switches");
+        dialog->accept();
+    });
+    command(diag::kTraceSwitches);
+    EXPECT_EQ(theDebug.m_bUdpDbg, 1u);
+    for (QAction *a : menu->actions())
+        if (a->data().toInt() == diag::kTraceSwitches)
+            EXPECT_TRUE(a->isChecked());
+    theDebug.m_bUdpDbg = 0;
 
     bool opened = false;
     dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
