@@ -354,6 +354,11 @@ void CDebug::ApplySwitches(bool stop, bool in, bool out, bool cls, bool udp, boo
     if (stop) {
         CloseCharDump(0);
         CloseCharDump(1);
+        // A recording kept under the name the user chose is done: its switch goes off.
+        if (m_demos.StartStopDemo(DemoRecorder::Emulation, true, m_saveDemoAs))
+            m_bBinDbg = 0;
+        if (m_demos.StartStopDemo(DemoRecorder::Dwm, true, m_saveDemoAs))
+            m_bDwmBinDbg = 0;
         return;
     }
     m_bInDbg |= in;
@@ -371,6 +376,10 @@ void CDebug::ApplySwitches(bool stop, bool in, bool out, bool cls, bool udp, boo
         OpenCharDump(0);
     else
         CloseCharDump(0);
+    if (m_bBinDbg)
+        m_demos.StartStopDemo(DemoRecorder::Emulation, false);
+    if (m_bDwmBinDbg)
+        m_demos.StartStopDemo(DemoRecorder::Dwm, false);
 }
 
 void CDebug::SyncTraceSwitch()

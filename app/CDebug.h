@@ -5,6 +5,8 @@
 // section). Callers test a switch before they format anything.
 #pragma once
 
+#include "app/DemoRecording.h"
+
 #include <array>
 #include <cstdarg>
 #include <cstdint>
@@ -111,6 +113,10 @@ public:
     int m_nOutX = 0, m_nOutY = 0;
     // How CloseFiles shows a closed file; none shows nothing.
     std::function<void(const std::string &)> m_showFile;
+    // The demo recordings that the record switches start; saveDemoAs asks where a stopped one
+    // goes (none: it keeps its numbered name).
+    DemoRecorder m_demos;
+    DemoRecorder::SaveAs m_saveDemoAs;
     // The clock in milliseconds; tests set their own.
     std::function<uint64_t()> m_clock;
 

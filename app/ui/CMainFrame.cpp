@@ -16,6 +16,7 @@
 #include "app/ui/FrameStrings.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/NotAvailable.h"
+#include "app/ui/SerialLoopTest.h"
 #include "app/ui/StatusTexts.h"
 
 #include "platform/messagepump.h"
@@ -89,6 +90,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnSetMessageString>(wm::WM_SETMESSAGESTRING),
     platform::handler<&CMainFrame::OnTimer>(platform::WM_TIMER),
     platform::handler<&CMainFrame::OnCommand>(wm::WM_COMMAND),
+    platform::handler<&CMainFrame::OnCopyData>(platform::WM_COPYDATA),
 };
 
 CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
@@ -146,10 +148,10 @@ void CMainFrame::SetSession(std::unique_ptr<FrameSession> session)
 
 // --- bars -------------------------------------------------------------------------------------
 
-void CMainFrame::createMenuBar()
+void CMainFrame::addMenuLines(std::span<const MenuLine> lines)
 {
     QMenu *open[4] = {};
-    for (const MenuLine &line : kMenu10000) {
+    for (const MenuLine &line : lines) {
         const QString text = QString::fromUtf8(line.text.data(), qsizetype(line.text.size()));
         if (line.depth == 0) {
             open[0] = menuBar()->addMenu(text);
@@ -168,6 +170,20 @@ void CMainFrame::createMenuBar()
             connect(item, &QAction::triggered, this,
                     [this, command] { platform::sendMessage(id(), wm::WM_COMMAND, platform::WParam(command)); });
         }
+    }
+}
+
+unsigned CMainFrame::GetMenuId() const
+{
+    return IsDiagnosticMode(m_app.m_commandLine.m_bDebug, m_app.m_model.m_wDebug) ? kDiagnosticMenu : kMainMenu;
+}
+
+void CMainFrame::createMenuBar()
+{
+    addMenuLines(kMenu10000);
+    if (GetMenuId() == kDiagnosticMenu) {
+        addMenuLines(kDiagnosticsMenu);
+        action(diag::kTraceSwitches)->setCheckable(true);
     }
     m_windowMenu = menuBar()->actions().value(kWindowMenuPosition)->menu();
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { BuildWindowList(*m_windowMenu); });
@@ -511,7 +527,8 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kSelectAll:
         break; // the view copies and selects itself
     default:
-        NotAvailableYet(Feature::SessionDialogs);
+        if (!OnDebugCommand(id))
+            NotAvailableYet(Feature::SessionDialogs);
         break;
     }
     return 1;
@@ -546,6 +563,10 @@ LResult CMainFrame::OnTimer(const Message &m)
     case timer::kAutoExit:
         platform::postMessage(id(), wm::WM_CLOSEREQUEST);
         break;
+    case timer::kEmulationTest:
+        if (m_serialTest)
+            m_serialTest->PeriodElapsed();
+        break;
     default:
         break;
     }
@@ -561,6 +582,9 @@ LResult CMainFrame::OnChangeState(const Message &m)
         m_bStopped = false;
         m_connectedSince = std::chrono::steady_clock::now();
     }
+    // The end of the session ends the line tests.
+    if (!m_bConnected && m_serialTest)
+        m_serialTest->Stop();
     ReloadMenu();
     if (m_bConnected)
         setToolBarButtons(kToolBarConnectedButtons.data(), kToolBarConnectedButtons.size());

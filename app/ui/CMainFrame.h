@@ -14,6 +14,8 @@
 
 #include <QMainWindow>
 
+#include <span>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -44,6 +46,8 @@ namespace app::ui {
 
 class FrameBackground;
 class FrameSession;
+class SerialLoopTest;
+struct MenuLine;
 
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
 public:
@@ -109,6 +113,13 @@ public:
     void OnPreferences(int page);
     void RunRegistryDialog(int direction);
     void OnHelp(int id);
+    // The diagnostics menu (CMainFrameDiagnostics.cpp), part of the menu in the diagnostic
+    // mode: false for an id that is not one of its commands.
+    unsigned GetMenuId() const;
+    bool OnDebugCommand(int id);
+    const SerialLoopTest *serialTest() const { return m_serialTest.get(); }
+    // A demo recording fed to the session's emulation as if the host sent it, with the report.
+    bool PlayDemoFile(const std::string &file);
     // Seconds since the session connected (0 while not connected).
     int64_t ConnectedSeconds() const;
 
@@ -159,6 +170,7 @@ protected:
 
 private:
     platform::LResult OnCommand(const platform::Message &m);
+    platform::LResult OnCopyData(const platform::Message &m);
     platform::LResult OnTimer(const platform::Message &m);
     platform::LResult OnChangeState(const platform::Message &m);
     platform::LResult OnProfileChange(const platform::Message &m);
@@ -202,6 +214,11 @@ private:
     void RestoreViewStyles();
 
     void createMenuBar();
+    void addMenuLines(std::span<const MenuLine> lines);
+    void StartSerialTest();
+    void OpenDiagnosticFile(int command);
+    void RunAdvancedFeatures();
+    void OpenDemo();
     void createToolBar();
     void createStatusBar();
     void setToolBarButtons(const int *ids, size_t count);
@@ -260,6 +277,7 @@ private:
     SendDlgChoices m_sendChoices;
     std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
     CaptureFile m_capture;
+    std::unique_ptr<SerialLoopTest> m_serialTest;
 };
 
 } // namespace app::ui

@@ -5,10 +5,13 @@
 
 #include "app/CDebug.h"
 #include "app/COrvexwsAppCore.h"
+#include "app/ui/SerialLoopTest.h"
 
 #include "session/CQWSWSock.h"
 #include "session/cycle/RemoteGuiSink.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 namespace app::ui {
@@ -51,9 +54,20 @@ platform::LResult CMainFrame::OnCommNotify(const platform::Message &m)
 
 void CMainFrame::OnCommRecChar(unsigned count)
 {
-    // No serial line fills the receive buffer in this build.
     if (extraTraces(m_app))
-        CDebug::TrzPrintf(theDebug, "\nOnCommRecChar(%u bytes): no serial line in this version", count);
+        CDebug::TrzPrintf(theDebug, "\nOnCommRecChar(%u bytes)", count);
+    // The loop-back test takes what comes back; no serial line reaches the emulation in this
+    // build.
+    if (m_serialTest && m_serialTest->serialRunning()) {
+        m_serialTest->OnReceive(std::span(m_rxBuffer).first(std::min<size_t>(count, m_rxBuffer.size())));
+        return;
+    }
+    if (m_serialTest && m_serialTest->emulationRunning() &&
+        m_serialTest->emulationElapsed() > SerialLoopTest::kPeriodMs) {
+        CDebug::TrzPrintf(theDebug, "\nSerialTest=FALSE, EmulaTest=TRUE- %llu msec elapsed",
+                          static_cast<unsigned long long>(m_serialTest->emulationElapsed()));
+        m_serialTest->PeriodElapsed();
+    }
 }
 
 platform::LResult CMainFrame::OnModemConnectionLost(const platform::Message &m)

@@ -124,8 +124,12 @@ void CMainFrame::AsyncEmulation(int socket, long lParam)
             removeQueued(wm::WM_RECEIVECHAR, Message{id(), wm::WM_RECEIVECHAR, platform::WParam(socket), lParam, {}});
         if (available > 0 && !error) {
             const long n = m_session->EmulationRecv(m_rxBuffer);
-            if (n > 0)
-                m_session->Emulate(std::span<const uint8_t>(m_rxBuffer.data(), size_t(n)));
+            if (n > 0) {
+                const std::span<const uint8_t> bytes(m_rxBuffer.data(), size_t(n));
+                if (theDebug.m_bBinDbg)
+                    theDebug.m_demos.WriteBinDump(DemoRecorder::Emulation, bytes);
+                m_session->Emulate(bytes);
+            }
             else if (n == 0 && m_bStopped)
                 FinishSession(0);
         } else {

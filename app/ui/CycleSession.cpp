@@ -16,6 +16,7 @@
 #include "session/cycle/SessionCycle.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/SessionSockets.h"
+#include "session/cycle/PacketValues.h"
 #include "session/profile/CProfile.h"
 #include "session/ui/CServDlg.h"
 #include "session/ui/LinkChoiceDlgs.h"
@@ -293,6 +294,10 @@ std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFi
 const session::profile::CProfile &CycleSession::Profile() const { return m->profile; }
 bool CycleSession::SaveProfileAs(const std::string &path) { return m->profile.SaveToFile(true, path); }
 std::string CycleSession::HostName() const { return m->profile.m_server; }
+std::optional<session::PacketProfile> CycleSession::PacketValues() const
+{
+    return session::cycle::packetValues(m->profile);
+}
 std::string CycleSession::HostAddress() const { return m->profile.m_ip; }
 uint16_t CycleSession::Port() const { return m->profile.m_wIPPort; }
 unsigned CycleSession::SessionNumber() const { return unsigned(m->cycle.sessionCount()); }

@@ -63,6 +63,7 @@ public:
     uint8_t ServerKind() const override;
     uint8_t ServerMode() const override;
     uint16_t ComPort() const override;
+    std::optional<session::PacketProfile> PacketValues() const override;
     bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog) override;
     bool EditPreferences(const session::profile::EditDialog<session::profile::PreferenceValues> &dialog) override;
 

@@ -24,6 +24,19 @@ inline constexpr int kEditClear = 57632, kCopy = 57634, kPaste = 57637, kSelectA
 inline constexpr int kToolBar = 59392, kStatusBar = 59393;
 } // namespace cmd
 
+// The diagnostics menu's commands; all of them reach CMainFrame::OnDebugCommand.
+namespace diag {
+inline constexpr int kOpenDebugFile = 32777, kOpenTraceFile = 32778, kTraceSwitches = 32783, kOpenLastFile = 32784,
+                     kDumpTables = 32785, kPlayDemo = 32789, kSerialRead = 32790, kSerialStats = 32791,
+                     kComPortTest = 32797, kPrintCapture = 32801, kPasteTest = 32803, kPlayDwmDemo = 32804,
+                     kSocketTest = 32805, kPictureTest = 32806, kSoundDialog = 32807, kDwmDump = 32808,
+                     kAdvFeatures = 32809, kDwmCommands = 32810, kNothing1 = 32811, kReceiveTest = 32812,
+                     kNetworkFolder = 32826, kPrintFile = 32827, kTextWindowTest = 32828, kHostFolderTest = 32829,
+                     kWtsClients = 32830, kEncryptSplit = 32831, kEncryptTool = 32832, kSendTest = 32835,
+                     kImageSaveTest = 32836, kNothing2 = 32837, kSerialTest = 32838, kVideoTest = 32839,
+                     kWindowDump = 32845, kServerTest = 32846, kNothing3 = 35000, kNothing4 = 35001;
+} // namespace diag
+
 // Status-bar panes by id.
 namespace pane {
 inline constexpr int kMessage = 0, kState = 4006, kVersion = 3999, kPrinting = 4008, kSelection = 4010,

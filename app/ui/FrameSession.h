@@ -3,9 +3,11 @@
 // profile in here; without one the frame has no session and its session commands say so.
 #pragma once
 
+#include "session/PacketProfile.h"
 #include "session/profile/ProfileEditValues.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -79,6 +81,8 @@ public:
     // The host program the session runs (empty when the host named none).
     virtual std::string HostProgram() const { return {}; }
     virtual uint16_t ComPort() const { return 0; }
+    // What the host's packet requests of this session carry; none without a session.
+    virtual std::optional<session::PacketProfile> PacketValues() const { return std::nullopt; }
     // Either transfer permission of the session; a session without a QCOM server has both.
     virtual bool MayTransferFiles() const { return true; }
     // The profile's display settings and connection preferences through a dialog, the changes

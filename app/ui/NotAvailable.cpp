@@ -14,7 +14,7 @@ namespace app::ui {
 
 namespace {
 
-constexpr std::array<std::pair<Feature, std::string_view>, 9> kFeatureNames = {{
+constexpr std::array<std::pair<Feature, std::string_view>, 10> kFeatureNames = {{
     {Feature::RemoteGui, "The remote GUI"},
     {Feature::FileTransfer, "File transfer"},
     {Feature::Serial, "Serial and modem connection"},
@@ -22,7 +22,9 @@ constexpr std::array<std::pair<Feature, std::string_view>, 9> kFeatureNames = {{
     {Feature::Designer, "The form designer"},
     {Feature::SessionDialogs, "This session dialog"},
     {Feature::Preferences, "The preferences dialog"},
-    {Feature::Scripts, "Script play"},
+    {Feature::Encryption, "The file encryption tool"},
+    {Feature::Diagnostics, "This diagnostics command"},
+    {Feature::Scripts, "The session script"},
 }};
 
 } // namespace

@@ -7,7 +7,8 @@
 
 namespace app::ui {
 
-enum class Feature { RemoteGui, FileTransfer, Serial, Printing, Designer, SessionDialogs, Preferences, Scripts };
+enum class Feature { RemoteGui, FileTransfer, Serial, Printing, Designer, SessionDialogs, Preferences, Encryption,
+                     Diagnostics, Scripts };
 
 std::string_view FeatureName(Feature feature);
 // The notice as a program message box (traced; a headless run answers it at once).

@@ -1,0 +1,321 @@
+// The main frame's diagnostics menu: the trace files, the tests of the serial line and the
+// emulation, and shortcuts to the tools of other parts of the program. The menu is there only
+// in the diagnostic mode ("/DEBUG" or the "Debug" setting).
+#include "app/ui/CMainFrame.h"
+
+#include "app/CDebug.h"
+#include "app/COrvexwsAppCore.h"
+#include "app/ProgramLaunch.h"
+#include "app/QWSMessageBox.h"
+#include "app/CActivity.h"
+#include "app/DemoRecording.h"
+#include "app/ui/CAdvFeatures.h"
+#include "app/ui/CFileDlg.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/CPasteTestDlg.h"
+#include "app/ui/CTraceDlg.h"
+#include "app/ui/CWinDirDlg.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/NotAvailable.h"
+#include "app/ui/SerialLoopTest.h"
+#include "app/ui/SettingsStrings.h"
+
+#include "platform/messagequeue.h"
+#include "platform/resources.h"
+#include "support/ProcessList.h"
+#include "terminal/EmuClass.h"
+#include "terminal/ui/COrvexwsView.h"
+
+#include <QAction>
+
+#include <chrono>
+#include <ctime>
+#include <mutex>
+
+namespace app::ui {
+
+namespace {
+
+using platform::resources::StringEntry;
+
+// The option that appends each trace line to its file.
+constexpr uint32_t kOptAppendTrace = 0x2000;
+// The remote GUI has no window to list.
+constexpr unsigned kNoRemoteGui = 426;
+// The readable dump of the emulation tables, beside the trace files.
+constexpr const char *kTablesDumpName = "ORVEXWS.CLS";
+
+constexpr StringEntry kDiagnosticsStrings[] = {
+    {SerialLoopTest::kReport, "Serial loop-back test %s"},
+    {SerialLoopTest::kPeriodOver, "The emulation test time is over: the session will be disconnected."},
+    {SerialLoopTest::kOfferEmulation, "Go on with the emulation test?"},
+    {SerialLoopTest::kOfferDrop, "The emulation test time is over. Drop the line to test the recovery?"},
+    {SerialLoopTest::kConfirmStart,
+     "The serial loop-back test needs the loop-back program running on the host. Start the test?"},
+    {SerialLoopTest::kFlowControl,
+     "The first difference is at a flow-control character: check the flow control of the line."},
+    {kNoRemoteGui, "There is no remote-GUI session."},
+};
+static_assert(platform::resources::idsAreUnique(kDiagnosticsStrings));
+
+void RegisterDiagnosticsStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::resources::addStrings(platform::resources::Module::Program, "diagnostics", kDiagnosticsStrings);
+    });
+}
+
+// The desktop's viewer shows a trace file; an argument vector, so no name can change what runs.
+void OpenInTextViewer(const std::string &file)
+{
+    if (file.empty())
+        return;
+    std::string error;
+    if (LaunchArgv({"xdg-open", file}, &error) < 0)
+        CDebug::TrzPrintf(theDebug, "\nThe text viewer did not start for %s: %s", file.c_str(), error.c_str());
+}
+
+std::string traceFolder()
+{
+    std::string file;
+    theDebug.GetPathName(0, file);
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+uint64_t steadyMs()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+std::string localDateTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    // The C locale's "%c".
+    std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local);
+    return text;
+}
+
+} // namespace
+
+bool CMainFrame::OnDebugCommand(int id)
+{
+    RegisterDiagnosticsStrings();
+    switch (id) {
+    case diag::kOpenDebugFile:
+    case diag::kOpenTraceFile:
+    case diag::kOpenLastFile:
+        OpenDiagnosticFile(id);
+        break;
+    case diag::kDumpTables: {
+        COrvexwsApp *program = theApp();
+        terminal::EmuClass *engine = program ? program->emulator() : nullptr;
+        const std::string file = traceFolder() + kTablesDumpName;
+        if (engine && !traceFolder().empty() && engine->DumpTables(file, true))
+            OpenInTextViewer(file);
+        break;
+    }
+    case diag::kWindowDump: {
+        theDebug.SetSwitches(8);
+        std::string text;
+        DumpAllWindows(0, text);
+        CDebug::DbgPrintf(theDebug, "%s", text.c_str());
+        OpenDiagnosticFile(diag::kOpenLastFile);
+        break;
+    }
+    case diag::kSerialTest:
+        StartSerialTest();
+        break;
+    case diag::kPasteTest:
+        if (m_terminalView) {
+            SetPasting(true);
+            CPasteTestDlg dialog(&m_terminalView->keyboard(), 0, this);
+            dialog.DoModal();
+            SetPasting(false);
+        }
+        break;
+    case diag::kDwmDump:
+        // No remote-GUI session exists in this build.
+        QWSMessageBox(kNoRemoteGui, msgbox::kOk);
+        break;
+    case diag::kAdvFeatures:
+        RunAdvancedFeatures();
+        break;
+    case diag::kPlayDemo:
+        OpenDemo();
+        break;
+    case diag::kPlayDwmDemo:
+        NotAvailableYet(Feature::RemoteGui);
+        break;
+    case diag::kNetworkFolder: {
+        std::string path, server;
+        ChooseNetworkFolder(1, path, &server, this);
+        break;
+    }
+    case diag::kTraceSwitches: {
+        CTraceDlg dialog(theDebug, m_app.IsOptionOn(kOptAppendTrace) != 0, this);
+        if (dialog.exec() == QDialog::Accepted) {
+            theDebug.ApplySwitches(false, false, false, false, false, false, false, false);
+            action(diag::kTraceSwitches)->setChecked(true);
+        }
+        break;
+    }
+    case diag::kSocketTest:
+    case diag::kTextWindowTest:
+    case diag::kEncryptSplit:
+        NotAvailableYet(Feature::Diagnostics);
+        break;
+    case diag::kComPortTest:
+    case diag::kSerialRead:
+    case diag::kSerialStats:
+        NotAvailableYet(Feature::Serial);
+        break;
+    case diag::kSendTest:
+    case diag::kReceiveTest:
+    case diag::kHostFolderTest:
+    case diag::kServerTest:
+        NotAvailableYet(Feature::FileTransfer);
+        break;
+    case diag::kDwmCommands:
+        NotAvailableYet(Feature::RemoteGui);
+        break;
+    case diag::kPrintCapture:
+    case diag::kPrintFile:
+    case diag::kSoundDialog:
+    case diag::kVideoTest:
+    case diag::kPictureTest:
+    case diag::kImageSaveTest:
+        NotAvailableYet(Feature::Printing);
+        break;
+    case diag::kEncryptTool:
+        NotAvailableYet(Feature::Encryption);
+        break;
+    case diag::kWtsClients: // no terminal-services sessions on this system
+    case diag::kNothing1:
+    case diag::kNothing2:
+    case diag::kNothing3:
+    case diag::kNothing4:
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OpenDiagnosticFile(int command)
+{
+    std::string file;
+    if (command == diag::kOpenLastFile)
+        file = theDebug.m_pszLastFile;
+    else
+        theDebug.GetPathName(command == diag::kOpenTraceFile ? 1 : 0, file);
+    theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
+    if (QAction *switches = action(diag::kTraceSwitches))
+        switches->setChecked(false);
+    OpenInTextViewer(file);
+}
+
+void CMainFrame::OpenDemo()
+{
+    theDebug.m_demos.StopDemos(true, theDebug.m_saveDemoAs);
+    theDebug.m_demos.InitDemoFolders();
+    CFileDlg dialog(true, {}, {}, {}, 0, this);
+    dialog.setWindowTitle("Debug: Open Demo Emulation File");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(QString::fromStdString(theDebug.m_demos.folder(DemoRecorder::Emulation).string()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    PlayDemoFile(dialog.selectedFiles().front().toStdString());
+}
+
+bool CMainFrame::PlayDemoFile(const std::string &file)
+{
+    if (!m_session)
+        return false;
+    FILE *in = std::fopen(file.c_str(), "rb");
+    if (!in) {
+        QWSMessageBox("Cannot read the emulation file'" + file + "'", msgbox::kOk | msgbox::kIconExclamation);
+        return false;
+    }
+    constexpr size_t kReplayChunk = 2048;
+    const uint64_t start = steadyMs();
+    const std::string busy = "Emulating from '" + file + "'";
+    m_app.m_activity.SetActivity(activity::kDemoReplay, true, busy.c_str());
+    std::vector<uint8_t> block(kReplayChunk);
+    uint64_t count = 0;
+    for (size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
+        m_session->Emulate(std::span(block).first(n));
+        count += n;
+        COrvexwsApp::PeekAndPump();
+        if (!m_app.m_activity.IsActivity(activity::kDemoReplay))
+            break; // cancelled
+    }
+    std::fclose(in);
+    m_app.m_activity.SetActivity(activity::kDemoReplay, false);
+    QWSMessageBox(ReplayReport(count, steadyMs() - start), msgbox::kOk | msgbox::kIconExclamation);
+    return true;
+}
+
+void CMainFrame::RunAdvancedFeatures()
+{
+    CAdvFeatures::Links links;
+    links.menuItems = m_allowed.records();
+    links.setAllowedValues = [this](const std::vector<int> &allowed) {
+        const std::vector<CItemAllowed> &records = m_allowed.records();
+        for (size_t i = 0; i < records.size() && i < allowed.size(); ++i)
+            m_app.m_settings.SetMenuItemState(records[i].name, allowed[i] != 0);
+        ReloadMenu();
+    };
+    CAdvFeatures sheet(ids::kAdvFeaturesCaption, m_app, std::move(links), nullptr, 0);
+    sheet.DoModal();
+}
+
+void CMainFrame::StartSerialTest()
+{
+    if (!m_session)
+        return;
+    if (QWSMessageBox(SerialLoopTest::kConfirmStart, msgbox::kOkCancel) == msgbox::kIdCancel)
+        return;
+    if (!theDebug.m_bInDbg && !theDebug.m_bOutDbg)
+        theDebug.SetSwitches(8);
+    if (!m_bConnected) {
+        // No modem connection can be made in this build: the trace tells why.
+        platform::postMessage(id(), wm::WM_COMMAND, diag::kOpenLastFile);
+        return;
+    }
+    SerialLoopTest::Hooks hooks;
+    hooks.send = [](std::span<const uint8_t> bytes) {
+        if (COrvexwsApp *program = theApp())
+            program->EmulationSend(bytes.data(), bytes.size(), 0);
+    };
+    hooks.trace = [](const std::string &text) { CDebug::TrzPrintf(theDebug, "%s", text.c_str()); };
+    hooks.traceHex = [](std::string_view title, std::span<const uint8_t> bytes) {
+        theDebug.TraceHexDump(title, bytes, 1);
+    };
+    hooks.box = [](const std::string &text, unsigned type) { return QWSMessageBox(text, type); };
+    hooks.text = [](unsigned id) { return std::string(platform::resources::text(id)); };
+    hooks.setTimer = [this](unsigned ms) { return MessageTarget::setTimer(timer::kEmulationTest, std::chrono::milliseconds(ms)); };
+    hooks.killTimer = [this] { MessageTarget::killTimer(timer::kEmulationTest); };
+    hooks.postCommand = [this](int command) {
+        platform::postMessage(id(), wm::WM_COMMAND, platform::WParam(command));
+    };
+    hooks.viewCells = [this]() -> std::pair<unsigned, unsigned> {
+        if (!m_terminalView)
+            return {80, 24};
+        const terminal::CWSWnd::Size cells = m_terminalView->GetScreenSize();
+        return {unsigned(cells.cols), unsigned(cells.rows)};
+    };
+    hooks.dropLine = [] { return false; }; // no modem line in this build
+    hooks.nowMs = steadyMs;
+    hooks.dateTime = localDateTime;
+    m_serialTest = std::make_unique<SerialLoopTest>(std::move(hooks));
+    m_serialTest->Begin();
+}
+
+} // namespace app::ui

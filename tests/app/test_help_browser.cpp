@@ -1,0 +1,101 @@
+// The help browser: links of host pages turned into cached host files, web links handed to the
+// desktop, files outside the help folders refused, and the window's place kept.
+#include "app/CSettingsStore.h"
+#include "app/ui/CHelpBrowserDlg.h"
+
+#include "DialogDriver.h"
+
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace app::ui {
+namespace {
+
+class HelpCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = std::filesystem::path(ORVEXWS_TEST_ROOT) / "help_browser" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(root);
+        cache.folder = root / "cache";
+        std::filesystem::create_directories(cache.folder);
+        cache.localName = [this](const std::string &host) { return cache.folder / host.substr(1); };
+        cache.fetch = [this](const std::string &host) {
+            fetched.push_back(host);
+            if (!hostFiles.contains(host))
+                return false;
+            const std::filesystem::path local = cache.localName(host);
+            std::filesystem::create_directories(local.parent_path());
+            std::ofstream(local) << hostFiles[host];
+            return true;
+        };
+    }
+    std::filesystem::path root;
+    HelpFileCache cache;
+    std::vector<std::string> fetched;
+    std::map<std::string, std::string> hostFiles{
+        {"/usr/help/page2.htm", "<p>Second page</p>"},
+        {"/usr/help/x.htm", "<p>X</p>"},
+        {"/usr/help/main.htm", "<h1>Form help</h1><p><a href=\"page2.htm\">next</a> "
+                               "<a href=\"https://example.org/\">web</a> <a href=\"file:///etc/passwd\">x</a></p>"},
+    };
+};
+
+TEST_F(HelpCache, TranslatesLinksToCachedHostFilesFetchedOnce)
+{
+    const std::string base = "/usr/help/main.htm";
+    const struct {
+        std::string text;
+        std::optional<std::filesystem::path> local;
+    } cases[] = {
+        {"page2.htm", cache.folder / "usr/help/page2.htm"},
+        {"page2.htm", cache.folder / "usr/help/page2.htm"},
+        {"\\usr\\help\\x.htm", cache.folder / "usr/help/x.htm"},
+        {cache.folder.string() + "/page2.htm", cache.folder / "usr/help/page2.htm"},
+        {"missing.htm", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TranslateUrl(c.text, &cache, base), c.local) << c.text;
+    EXPECT_EQ(fetched, (std::vector<std::string>{"/usr/help/page2.htm", "/usr/help/x.htm", "/usr/help/missing.htm"}));
+    // Without a cache a link is followed as it is.
+    EXPECT_EQ(TranslateUrl("page2.htm", nullptr, base), std::nullopt);
+}
+
+TEST_F(HelpCache, FollowsOnlyLocalPagesAndKeepsItsPlace)
+{
+    ASSERT_TRUE(cache.fetch("/usr/help/main.htm"));
+    const std::filesystem::path first = cache.localName("/usr/help/main.htm");
+    CSettingsStore settings;
+    std::vector<QUrl> external;
+    {
+        CHelpBrowserDlg dialog(first, settings, nullptr, &cache, "/usr/help/main.htm");
+        dialog.openExternal = [&](const QUrl &url) { external.push_back(url); };
+        EXPECT_NE(dialog.browser()->toPlainText().indexOf("Form help"), -1);
+        dialog.show();
+        dialogtest::saveGrab(dialog, "help_browser");
+
+        dialog.followLink(QUrl("https://example.org/"));
+        ASSERT_EQ(external.size(), 1u);
+        EXPECT_EQ(dialog.currentPage(), first);
+        dialog.followLink(QUrl("file:///etc/passwd"));
+        EXPECT_EQ(dialog.currentPage(), first);
+        EXPECT_EQ(dialog.browser()->toPlainText().indexOf("root:"), -1);
+
+        dialog.followLink(QUrl("page2.htm"));
+        EXPECT_EQ(dialog.currentPage(), cache.folder / "usr/help/page2.htm");
+        EXPECT_NE(dialog.browser()->toPlainText().indexOf("Second page"), -1);
+        dialog.setGeometry(120, 90, 500, 300);
+        dialog.reject();
+    }
+    CHelpBrowserDlg again(first, settings, nullptr, &cache, "/usr/help/main.htm");
+    EXPECT_EQ(again.geometry(), QRect(120, 90, 500, 300));
+}
+
+} // namespace
+} // namespace app::ui
