@@ -5,6 +5,9 @@
 
 #include "app/CDebug.h"
 #include "app/COrvexwsAppCore.h"
+#include "app/QWSMessageBox.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameSession.h"
 
 #include "session/CQWSWSock.h"
 #include "session/cycle/RemoteGuiSink.h"
@@ -51,9 +54,25 @@ platform::LResult CMainFrame::OnCommNotify(const platform::Message &m)
 
 void CMainFrame::OnCommRecChar(unsigned count)
 {
-    // No serial line fills the receive buffer in this build.
     if (extraTraces(m_app))
-        CDebug::TrzPrintf(theDebug, "\nOnCommRecChar(%u bytes): no serial line in this version", count);
+        CDebug::TrzPrintf(theDebug, "\nOnCommRecChar(%u bytes)", count);
+    if (m_session && m_session->HasSerialLine()) {
+        if (COrvexwsApp *app = theApp())
+            app->ResetKeepAlive();
+        m_session->EmulateSerial(count);
+    }
+}
+
+platform::LResult CMainFrame::OnSerialLineError(const platform::Message &m)
+{
+    // The reader thread has ended the line; the report is shown here, on the main thread.
+    const std::string report(m.data.begin(), m.data.end());
+    CDebug::TrzPrintf(theDebug, "\nOnSerialLineError(%s)", report.c_str());
+    if (!m_session || !m_session->HasSerialLine())
+        return 0;
+    QWSMessageBox("The serial line was lost: " + report + ".", msgbox::kOk | msgbox::kIconExclamation);
+    FinishSession(0);
+    return 0;
 }
 
 platform::LResult CMainFrame::OnModemConnectionLost(const platform::Message &m)
