@@ -21,6 +21,7 @@ public:
     SocatPair(const SocatPair &) = delete;
     SocatPair &operator=(const SocatPair &) = delete;
     const std::string &ours() const { return m_ours; }
+    const std::string &peerPath() const { return m_peerPath; }
     // The other end, opened raw and non-blocking.
     int peer();
     void peerWrite(std::string_view bytes);
