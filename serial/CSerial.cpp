@@ -240,8 +240,12 @@ void CSerial::HoldReader(bool hold)
         ++m_shared->hold;
         // A pass that began before the hold has finished once the lock is free.
         std::lock_guard pass(m_shared->passMutex);
-    } else if (m_shared->hold.fetch_sub(1) == 1 && m_shared->eventFd >= 0) {
-        wake(m_shared->eventFd);
+    } else {
+        int held = m_shared->hold.load();
+        while (held > 0 && !m_shared->hold.compare_exchange_weak(held, held - 1)) {
+        }
+        if (held == 1 && m_shared->eventFd >= 0)
+            wake(m_shared->eventFd);
     }
 }
 

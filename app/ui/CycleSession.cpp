@@ -256,6 +256,12 @@ void CycleSession::EmulateSerial(size_t count)
 
 bool CycleSession::HasSerialLine() const { return m->shell.comLine() != nullptr; }
 
+void CycleSession::HoldSerialReader(bool hold)
+{
+    if (SerialSessionLine *line = m->shell.comLine())
+        line->line().HoldReader(hold);
+}
+
 void CycleSession::ResetSession() { m->cycle.ResetSession(); }
 bool CycleSession::ReconnectAfterLoss()
 {

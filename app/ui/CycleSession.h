@@ -37,6 +37,7 @@ public:
     void Emulate(std::span<const uint8_t> bytes) override;
     void EmulateSerial(size_t count) override;
     bool HasSerialLine() const override;
+    void HoldSerialReader(bool hold) override;
     void ResetSession() override;
     bool ReconnectAfterLoss() override;
     void FinishSession(unsigned code) override;

@@ -4,6 +4,7 @@
 #include "SerialFixture.h"
 
 #include "serial/DcbTexts.h"
+#include "serial/PortProbe.h"
 #include "serial/WireForm.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,40 @@ TEST_F(PortSettingsTest, RefusedSettingsAreReportedAndTheDefaultsSaved)
         EXPECT_NE(line.GetComDescription().find(",1,"), std::string::npos);
     }
     EXPECT_EQ(store.read(ComSection(1), "Stop"), "1");
+}
+
+
+struct NoticeLog final : ProbeNotice {
+    void show(const std::string &text) override { shown.push_back(text); }
+    void close() override { ++closed; }
+    std::vector<std::string> shown;
+    int closed = 0;
+};
+
+TEST_F(PortSettingsTest, TheProbeAsksOnlyOnceAndSkipsDisabledPorts)
+{
+    struct Case {
+        const char *status;
+        bool available, noticed;
+        const char *statusAfter;
+    };
+    const Case cases[] = {
+        {"", true, true, "Set"},        // first probe: under the notice, then known
+        {"Set", true, false, "Set"},
+        {"Enabled", true, false, "Enabled"},
+        {"disabled", false, false, "disabled"}, // not even opened
+    };
+    for (const Case &c : cases) {
+        frame.app.write(ComSection(1), "Status", c.status);
+        NoticeLog notice;
+        EXPECT_EQ(CheckComAvailable(frame.app, 1, notice), c.available) << c.status;
+        EXPECT_EQ(notice.shown.size(), c.noticed ? 1u : 0u) << c.status;
+        EXPECT_EQ(notice.closed, c.noticed ? 1 : 0);
+        EXPECT_EQ(frame.app.read(ComSection(1), "Status"), c.statusAfter);
+    }
+    frame.app.write(ComSection(4), "Device", "/dev/null");
+    NoticeLog notice;
+    EXPECT_FALSE(CheckComAvailable(frame.app, 4, notice)) << "not a serial line";
 }
 
 } // namespace
