@@ -74,14 +74,16 @@ protected:
                 pair.peerWrite(answer);
         }
     }
+    // The host end is no event of the loop: it is served between short pumps.
     bool pumpFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
     {
-        return platform::pumpUntil(
-                   [&] {
-                       serveHost();
-                       return done();
-                   },
-                   timeout) == platform::WaitResult::Done;
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            serveHost();
+            if (platform::pumpUntil(done, 10ms) == platform::WaitResult::Done)
+                return true;
+        }
+        return done();
     }
     std::string screenText() const
     {
