@@ -197,7 +197,8 @@ void CSerial::CommWatchProc(std::shared_ptr<Shared> s)
         if (ev == 0)
             continue;
         std::lock_guard pass(s->passMutex);
-        if (s->hold > 0 || s->posted)
+        // Once the line is let go the buffer may be gone: nothing more goes into it.
+        if (s->hold > 0 || s->posted || !s->connected)
             continue;
         // Data first: an error or a hang-up that comes with bytes must not keep them back.
         const size_t got = s->readWaiting(s->buffer.data(), s->buffer.size());
