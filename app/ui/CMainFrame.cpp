@@ -2,6 +2,7 @@
 #include "app/ui/CMainFrame.h"
 
 #include "support/FirstInstance.h"
+#include "serial/CSerial.h"
 
 #include "app/CDebug.h"
 #include "app/COrvexwsAppCore.h"
@@ -84,6 +85,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnDWM>(session::cycle::WM_DWMSOCKET),
     platform::handler<&CMainFrame::OnDelDWM>(wm::WM_DELDWM),
     platform::handler<&CMainFrame::OnCommNotify>(wm::WM_COMMNOTIFY),
+    platform::handler<&CMainFrame::OnSerialLineError>(serial::WM_SERIALLINEERROR),
     platform::handler<&CMainFrame::OnModemConnectionLost>(wm::WM_MODEMCONNECTIONLOST),
     platform::handler<&CMainFrame::OnReceiveChar>(wm::WM_RECEIVECHAR),
     platform::handler<&CMainFrame::OnTCPSvrSocket>(wm::WM_TCPSVRSOCKET),

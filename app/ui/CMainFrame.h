@@ -192,6 +192,7 @@ private:
     platform::LResult OnCommNotify(const platform::Message &m);
     void OnCommRecChar(unsigned count);
     platform::LResult OnModemConnectionLost(const platform::Message &m);
+    platform::LResult OnSerialLineError(const platform::Message &m);
     static const platform::MessageHandler kHandlers[];
 
     // Socket events (CMainFrameSockets.cpp).

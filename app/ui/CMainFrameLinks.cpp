@@ -6,6 +6,9 @@
 #include "app/CDebug.h"
 #include "app/COrvexwsAppCore.h"
 #include "app/ui/SerialLoopTest.h"
+#include "app/QWSMessageBox.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameSession.h"
 
 #include "session/CQWSWSock.h"
 #include "session/cycle/RemoteGuiSink.h"
@@ -56,8 +59,7 @@ void CMainFrame::OnCommRecChar(unsigned count)
 {
     if (extraTraces(m_app))
         CDebug::TrzPrintf(theDebug, "\nOnCommRecChar(%u bytes)", count);
-    // The loop-back test takes what comes back; no serial line reaches the emulation in this
-    // build.
+    // The loop-back test takes what comes back; a session's line feeds the emulation.
     if (m_serialTest && m_serialTest->serialRunning()) {
         m_serialTest->OnReceive(std::span(m_rxBuffer).first(std::min<size_t>(count, m_rxBuffer.size())));
         return;
@@ -68,6 +70,23 @@ void CMainFrame::OnCommRecChar(unsigned count)
                           static_cast<unsigned long long>(m_serialTest->emulationElapsed()));
         m_serialTest->PeriodElapsed();
     }
+    if (m_session && m_session->HasSerialLine()) {
+        if (COrvexwsApp *app = theApp())
+            app->ResetKeepAlive();
+        m_session->EmulateSerial(count);
+    }
+}
+
+platform::LResult CMainFrame::OnSerialLineError(const platform::Message &m)
+{
+    // The reader thread has ended the line; the report is shown here, on the main thread.
+    const std::string report(m.data.begin(), m.data.end());
+    CDebug::TrzPrintf(theDebug, "\nOnSerialLineError(%s)", report.c_str());
+    if (!m_session || !m_session->HasSerialLine())
+        return 0;
+    QWSMessageBox("The serial line was lost: " + report + ".", msgbox::kOk | msgbox::kIconExclamation);
+    FinishSession(0);
+    return 0;
 }
 
 platform::LResult CMainFrame::OnModemConnectionLost(const platform::Message &m)

@@ -6,6 +6,7 @@
 #include "app/COrvexwsAppCore.h"
 #include "app/ProgramUtils.h"
 #include "app/ui/FrameResources.h"
+#include "app/ui/FrameSession.h"
 #include "app/ui/NotAvailable.h"
 
 #include "support/KbdLayout.h"
@@ -22,7 +23,14 @@ constexpr int kKbdCheckEvery = 100;
 
 } // namespace
 
-void CMainFrame::CommWatchSleep(bool increment, bool reset) { StepCounter16(m_commWatchSleep, increment, reset); }
+void CMainFrame::CommWatchSleep(bool increment, bool reset)
+{
+    const bool wasHeld = m_commWatchSleep != 0;
+    StepCounter16(m_commWatchSleep, increment, reset);
+    // The serial reader follows the counter: it stays off the port while a transfer reads it.
+    if (const bool held = m_commWatchSleep != 0; m_session && held != wasHeld)
+        m_session->HoldSerialReader(held);
+}
 void CMainFrame::WdogSleep(bool increment, bool reset) { StepCounter16(m_wdogSleep, increment, reset); }
 
 void CMainFrame::SetPasting(bool on)

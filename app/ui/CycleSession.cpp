@@ -6,6 +6,7 @@
 #include "app/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/SerialSessionLine.h"
 
 #include "platform/messagequeue.h"
 #include "session/CPacket.h"
@@ -144,10 +145,23 @@ public:
         m_app.ResetEncryption();
     }
 
+    // The session's COM port.
+    bool CreateSerialLine(unsigned port) override
+    {
+        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), port);
+        return true;
+    }
+    bool IsSerialLineConnected() const override { return m_serial && m_serial->line().IsConnected(); }
+    bool StartSerialWatchThread() override { return m_serial && m_serial->line().StartWatchThread(); }
+    void DeleteSerialLine() override { m_serial.reset(); }
+    session::SerialLine *serialLine() override { return m_serial.get(); }
+    SerialSessionLine *comLine() const { return m_serial.get(); }
+
 private:
     COrvexwsApp &m_app;
     CMainFrame &m_frame;
     const session::profile::CProfile &m_profile;
+    std::unique_ptr<SerialSessionLine> m_serial;
 };
 
 } // namespace
@@ -272,6 +286,24 @@ void CycleSession::Emulate(std::span<const uint8_t> bytes)
 {
     if (m->engine && m->view)
         m->engine->Emulate(bytes, m->view);
+}
+
+void CycleSession::EmulateSerial(size_t count)
+{
+    SerialSessionLine *line = m->shell.comLine();
+    if (!line)
+        return;
+    Emulate(line->received(count));
+    // Taken: the reader may fill the buffer again.
+    line->line().ReleaseReceiveBuffer();
+}
+
+bool CycleSession::HasSerialLine() const { return m->shell.comLine() != nullptr; }
+
+void CycleSession::HoldSerialReader(bool hold)
+{
+    if (SerialSessionLine *line = m->shell.comLine())
+        line->line().HoldReader(hold);
 }
 
 void CycleSession::ResetSession() { m->cycle.ResetSession(); }

@@ -42,6 +42,9 @@ public:
     int UdpServiceSocket() const override;
     bool EmulationAllowsOutput() const override;
     void Emulate(std::span<const uint8_t> bytes) override;
+    void EmulateSerial(size_t count) override;
+    bool HasSerialLine() const override;
+    void HoldSerialReader(bool hold) override;
     void ResetSession() override;
     bool ReconnectAfterLoss() override;
     void FinishSession(unsigned code) override;

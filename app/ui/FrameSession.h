@@ -41,6 +41,11 @@ public:
     virtual bool EmulationAllowsOutput() const { return true; }
     // Host bytes of the emulation stream for the engine and the view.
     virtual void Emulate(std::span<const uint8_t> bytes) { (void)bytes; }
+    // The serial line's reader posted `count` bytes: into the engine, then the buffer is free.
+    virtual void EmulateSerial(size_t count) { (void)count; }
+    virtual bool HasSerialLine() const { return false; }
+    // Holds the serial reader (nested) while the port is read directly.
+    virtual void HoldSerialReader(bool hold) { (void)hold; }
     // Drops the session's link at once (the host or the link went away while finishing).
     virtual void ResetSession() {}
     // The link went away under a running session: connects to the same host session again

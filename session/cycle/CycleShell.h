@@ -144,8 +144,21 @@ public:
     virtual void ResetEncryption() { m_encryptionOn = false; }
     virtual void SetEncryptMode(uint16_t mode) { (void)mode; }
 
+    // The one serial line of a serial link, made on COM port n with the program's settings
+    // and without the settings dialog; false when it could not be made (the line said why).
+    // The stand-in has no serial ports.
+    virtual bool CreateSerialLine(unsigned port)
+    {
+        (void)port;
+        return false;
+    }
+    virtual bool IsSerialLineConnected() const { return false; }
+    virtual bool StartSerialWatchThread() { return false; }
+    virtual void DeleteSerialLine() {}
+
     // Run-time flags of the application.
     bool tcpPreferred = false;
+    bool serialUseConfirmed = false; // the user agreed to a serial link in this run
     bool socketsReloaded = false;
     bool stopping = false;
     uint32_t activityBits = 0;

@@ -14,6 +14,8 @@
 #include "session/cycle/SessionSockets.h"
 #include "session/profile/ProfileShell.h"
 
+#include "platform/messagequeue.h"
+
 #include <strings.h>
 
 namespace session::cycle {
@@ -193,12 +195,16 @@ bool SessionCycle::_CheckAndEstablishConnection(bool bForceUDP, bool bFindServer
     UpdateDwmWanted();
     m_p.m_bDwmAllowed = m_p.m_bDwmWanted;
     if (!m_p.IsNetworkLink()) {
-        // Serial and modem links have their own start; this build has none yet.
-        (void)bSerialStart;
         app.EnableEncryption(false);
-        app.ask({msg::kSerialUnavailable, msg::format(msg::kSerialUnavailable, std::to_string(m_p.m_nCom)),
-                 Buttons::Ok});
-        return false;
+        int error = err::kNone;
+        const bool rc = OpenSioConnection(m_p.m_nCom, error, bSerialStart);
+        if (!rc) {
+            // A message that waits (the line's own report) is shown before the attempt's.
+            if (platform::MessageQueue::instance().peek())
+                MMDelay(100, true);
+            StartError(error);
+        }
+        return rc;
     }
     while (!SetServiceSocket(m_p)) {
         if (app.socketsReloaded) {

@@ -91,6 +91,10 @@ private:
     bool DoDWMRequest(uint16_t &hostDwmPort, uint16_t &localDwmPort);
     bool DoReconnectAfterLoss();
     bool _FinsihConnection();
+    // A session over a COM port.
+    bool OpenSioConnection(unsigned port, int &error, bool bRequest);
+    bool DoSerialStart(int &error, bool bRequest);
+    bool CloseSioConnection();
     bool handOverDwmConnection(uint16_t &localDwmPort);
     void closeDwmSocket();
 

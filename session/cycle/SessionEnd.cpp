@@ -58,6 +58,8 @@ bool SessionCycle::_FinsihConnection()
     CycleShell &app = cycleShell();
     if (!ConfirmDisconnect(m_p))
         return false;
+    if (app.serialLine())
+        return CloseSioConnection();
     // The close wait counts whole steps; the profile's time-out gives their number.
     const uint8_t ticks = uint8_t(m_p.m_nTimeOut & 0xFF);
     const bool quick = app.genFlags() & gen::kQuickClose;

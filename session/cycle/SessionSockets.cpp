@@ -225,6 +225,7 @@ void CloseSessionSockets()
     }
     CloseSocketQuietly(app.serviceSocket());
     app.setServiceSocket(-1);
+    app.DeleteSerialLine();
 }
 
 } // namespace session::cycle

@@ -60,6 +60,16 @@ public:
     void EnableOtherInstances() override { ++otherInstancesEnabled; }
     bool hasQcomSession() const override { return qcom; }
     bool SendExit() override { return view && ++exitsTyped; }
+    // A COM port that opens when serialPortOpens is set; what the cycle did with it is counted.
+    bool CreateSerialLine(unsigned port) override
+    {
+        serialPortsOpened.push_back(port);
+        serialLineOpen = serialPortOpens;
+        return true;
+    }
+    bool IsSerialLineConnected() const override { return serialLineOpen; }
+    bool StartSerialWatchThread() override { return serialLineOpen && ++serialReadersStarted; }
+    void DeleteSerialLine() override { serialLineOpen = false; }
     bool PeekAndPump() override
     {
         const bool pumped = CycleShell::PeekAndPump();
@@ -107,6 +117,9 @@ public:
     // The disconnect check's view of the application.
     uint16_t wndState = 0;
     bool qcom = false, view = true;
+    bool serialPortOpens = true, serialLineOpen = false;
+    std::vector<unsigned> serialPortsOpened;
+    int serialReadersStarted = 0;
     int wndStateResets = 0, otherInstancesEnabled = 0, exitsTyped = 0;
     std::vector<std::pair<uint32_t, uint8_t>> closeWaits; // step and count of each close wait
     FrameStandIn frame;

@@ -147,14 +147,48 @@ TEST_F(CycleTest, TheHostsSerialIsKeptForTheSupportTools)
     EXPECT_EQ(LoadZAVProductEntry("serial", serial, "Q-Windows", "ORVEX"), "SN-42");
 }
 
-TEST_F(CycleTest, SerialStartIsRefusedClearly)
+TEST_F(CycleTest, SerialLinks)
 {
-    startHost();
-    profile.m_nCom = 2;
-    EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
-    ASSERT_TRUE(shell.wasAsked(msg::kSerialUnavailable));
-    EXPECT_NE(shell.asked.back().text.find("COM2"), std::string::npos);
-    EXPECT_TRUE(host->commands().empty());
+    struct Case {
+        const char *what;
+        int useAnswer; // to the question whether the serial line may be used
+        bool portOpens, startRequest;
+        bool connected, reported, lineLeftOpen;
+    };
+    const Case cases[] = {
+        {"declined: nothing opened, nothing reported", session::IDNO, true, false, false, false, false},
+        {"the port does not open: the line said why", session::IDYES, false, false, false, false, false},
+        {"START needs the serial packet exchange", session::IDYES, true, true, false, true, false},
+        {"the session is taken as started without START", session::IDYES, true, false, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startHost();
+        profile.m_nCom = 2;
+        shell.serialUseConfirmed = false;
+        shell.serialPortOpens = c.portOpens;
+        shell.serialPortsOpened.clear();
+        shell.serialReadersStarted = 0;
+        shell.asked.clear();
+        shell.answers[msg::kConfirmSerialUse] = {c.useAnswer};
+        EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, false, c.startRequest), c.connected);
+        ASSERT_TRUE(shell.wasAsked(msg::kConfirmSerialUse));
+        EXPECT_NE(shell.asked[0].text.find("COM2"), std::string::npos) << shell.asked[0].text;
+        EXPECT_EQ(shell.serialPortsOpened, c.useAnswer == session::IDYES ? std::vector<unsigned>{2} : std::vector<unsigned>{});
+        EXPECT_EQ(shell.wasAsked(msg::kSerialUnavailable), c.reported);
+        EXPECT_EQ(shell.asked.size(), c.reported ? 2u : 1u) << "no other report";
+        EXPECT_EQ(shell.serialLineOpen, c.lineLeftOpen);
+        EXPECT_TRUE(host->commands().empty()) << "a serial link sends nothing to the network server";
+        if (c.connected) {
+            EXPECT_EQ(profile.m_wServerVersion, 300);
+            EXPECT_EQ(shell.serialReadersStarted, 1);
+        }
+        host.reset();
+    }
+    // Asked once in a run.
+    shell.asked.clear();
+    EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, false));
+    EXPECT_FALSE(shell.wasAsked(msg::kConfirmSerialUse));
 }
 
 } // namespace

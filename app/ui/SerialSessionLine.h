@@ -1,0 +1,60 @@
+// The session's COM port in the program: the serial line on the program's own settings, its
+// reports as program message boxes, the receive buffer its reader fills, and the send path's
+// view of it.
+#pragma once
+
+#include "serial/CSerial.h"
+#include "session/SessionShell.h"
+
+#include <array>
+#include <memory>
+
+namespace app {
+class CSettingsStore;
+}
+
+namespace app::ui {
+
+// A settings location over the program's settings store (its registry, file name empty).
+class StoreSettingsLocation final : public serial::SettingsLocation {
+public:
+    explicit StoreSettingsLocation(CSettingsStore &store) : m_store(store) {}
+    std::string read(std::string_view section, std::string_view key) override;
+    void write(std::string_view section, std::string_view key, std::string_view value) override;
+
+private:
+    CSettingsStore &m_store;
+};
+
+class SerialSessionLine final : public serial::LineHost, public session::SerialLine {
+public:
+    // Opens COM port `port` with the stored settings and no settings dialog; check line().IsConnected().
+    SerialSessionLine(CSettingsStore &store, platform::TargetId frame, unsigned port);
+
+    serial::CSerial &line() { return *m_line; }
+    // The bytes of the last WM_COMMNOTIFY.
+    std::span<const uint8_t> received(size_t count) const { return std::span(m_buffer).first(std::min(count, m_buffer.size())); }
+
+    // serial::LineHost
+    void showError(const std::string &report) override;
+    bool runSettingsDialog(unsigned port, serial::DCB &dcb, bool &disabled) override;
+    serial::SettingsLocation &appSettings() override { return m_settings; }
+    platform::TargetId mainWindow() const override { return m_frame; }
+    std::span<uint8_t> receiveBuffer() override { return m_buffer; }
+
+    // session::SerialLine
+    size_t WriteComChar(const uint8_t *bytes, size_t length) override { return m_line->WriteComChar(bytes, length); }
+    // A COM port keeps its one handle: there is nothing to take again.
+    bool ReassignComHandle(bool) override { return m_line->IsConnected(); }
+    // The packet carrier of serial links is not built: no answer is ever pending.
+    bool hasPendingAnswer() override { return false; }
+    void markSendTime() override {}
+
+private:
+    StoreSettingsLocation m_settings;
+    platform::TargetId m_frame;
+    std::array<uint8_t, serial::kReceiveBufferSize> m_buffer{};
+    std::unique_ptr<serial::CSerial> m_line;
+};
+
+} // namespace app::ui

@@ -1,0 +1,188 @@
+// The COM port and its reader thread against the other end of a socat pty pair.
+#include "SerialFixture.h"
+
+#include "platform/messagepump.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+namespace serial::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct LineTest : ::testing::Test {
+    SocatPair pair;
+    FrameStub frame;
+    std::unique_ptr<CSerial> line;
+
+    void SetUp() override { mapCom1(frame, pair); }
+    CSerial &open()
+    {
+        line = std::make_unique<CSerial>(1, &frame.app, true, frame);
+        frame.line = line.get();
+        return *line;
+    }
+};
+
+TEST_F(LineTest, BytesKeepTheirOrderWhileTheMainThreadHoldsTheBuffer)
+{
+    ASSERT_TRUE(open().IsConnected()) << line->openError();
+    frame.autoRelease = false;
+    ASSERT_TRUE(line->StartWatchThread());
+    std::mt19937 rng(37);
+    std::string sent;
+    for (int chunk = 0; chunk < 40; ++chunk) {
+        std::string bytes(1 + rng() % 300, '\0');
+        for (char &c : bytes)
+            c = char(rng());
+        sent += bytes;
+        pair.peerWrite(bytes);
+        // The buffer is given back only now and then, so bytes pile up in the driver meanwhile.
+        if (rng() % 3 == 0 && line->IsRxPosted()) {
+            platform::peekAndPump();
+            line->ReleaseReceiveBuffer();
+        }
+    }
+    frame.autoRelease = true;
+    line->ReleaseReceiveBuffer();
+    ASSERT_TRUE(frame.waitFor(sent.size())) << frame.received.size() << " of " << sent.size();
+    EXPECT_EQ(frame.received, sent);
+    EXPECT_LT(frame.notifications, 40); // held bytes came together
+}
+
+TEST_F(LineTest, NothingIsTakenWhileTheBufferIsPosted)
+{
+    ASSERT_TRUE(open().IsConnected());
+    frame.autoRelease = false;
+    line->StartWatchThread();
+    pair.peerWrite("first");
+    ASSERT_TRUE(frame.waitFor(5));
+    pair.peerWrite("second");
+    // The reader leaves the driver's queue alone until the buffer is released.
+    platform::pumpUntil([] { return false; }, 100ms);
+    EXPECT_EQ(frame.received, "first");
+    EXPECT_EQ(line->GetInputBufCount(), 6u);
+    frame.autoRelease = true;
+    line->ReleaseReceiveBuffer();
+    ASSERT_TRUE(frame.waitFor(11));
+    EXPECT_EQ(frame.received, "firstsecond");
+}
+
+TEST_F(LineTest, BytesWaitingWhenTheReaderStartsAreDelivered)
+{
+    ASSERT_TRUE(open().IsConnected());
+    pair.peerWrite("CONNECT 9600\r\n");
+    while (line->GetInputBufCount() < 14)
+        platform::pumpUntil([] { return false; }, 5ms);
+    line->StartWatchThread();
+    ASSERT_TRUE(frame.waitFor(14));
+    EXPECT_EQ(frame.received, "CONNECT 9600\r\n");
+}
+
+TEST_F(LineTest, ReadTakesWhatWaitsUpToTheLowSixteenBitsOfTheLength)
+{
+    ASSERT_TRUE(open().IsConnected());
+    std::vector<uint8_t> buf(70000);
+    EXPECT_EQ(line->ReadComChar(buf.data(), 100), 0u); // nothing waits
+    pair.peerWrite(std::string(4000, 'x'));
+    while (line->GetInputBufCount() < 4000)
+        platform::pumpUntil([] { return false; }, 5ms);
+    EXPECT_EQ(line->ReadComChar(buf.data(), 0), 1000u);
+    EXPECT_EQ(line->ReadComChar(buf.data(), 65536 + 500), 500u);
+    EXPECT_EQ(line->ReadComChar(buf.data(), 70000), 2500u); // 70000 is 4464 here, more than waits
+    EXPECT_EQ(line->GetInputBufCount(), 0u);
+}
+
+TEST_F(LineTest, WritesReachTheOtherEnd)
+{
+    ASSERT_TRUE(open().IsConnected());
+    const std::string text(3000, 'w');
+    EXPECT_EQ(line->WriteComChar(reinterpret_cast<const uint8_t *>(text.data()), text.size()), text.size());
+    EXPECT_EQ(pair.peerRead(text.size(), 3s), text);
+}
+
+TEST_F(LineTest, DeletingTheLineWhileTheReaderWaitsForTheMainThreadEndsPromptly)
+{
+    ASSERT_TRUE(open().IsConnected());
+    frame.autoRelease = false;
+    line->StartWatchThread();
+    pair.peerWrite("held");
+    ASSERT_TRUE(frame.waitFor(4));
+    pair.peerWrite("more");
+    const auto start = std::chrono::steady_clock::now();
+    line.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST_F(LineTest, DeletingAnIdleLineEndsItsReaderPromptly)
+{
+    ASSERT_TRUE(open().IsConnected());
+    line->StartWatchThread();
+    const auto start = std::chrono::steady_clock::now();
+    line.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST_F(LineTest, AHangUpEndsTheLineAfterItsLastBytesAndIsPostedToTheMainThread)
+{
+    ASSERT_TRUE(open().IsConnected());
+    line->StartWatchThread();
+    pair.peerWrite("bye");
+    ASSERT_TRUE(frame.waitFor(3));
+    pair.hangUp();
+    ASSERT_TRUE(frame.waitForLineError());
+    EXPECT_NE(frame.lineError.find("hung up"), std::string::npos) << frame.lineError;
+    EXPECT_FALSE(line->IsConnected());
+    EXPECT_EQ(frame.received, "bye");
+    EXPECT_TRUE(frame.errors.empty()); // no message box from the reader thread
+}
+
+TEST_F(LineTest, ASecondOpenOfTheSamePortIsRefusedInWords)
+{
+    ASSERT_TRUE(open().IsConnected());
+    CSerial second(1, &frame.app, true, frame);
+    EXPECT_FALSE(second.IsConnected());
+    EXPECT_NE(second.openError().find("in use by another program"), std::string::npos) << second.openError();
+    ASSERT_EQ(frame.errors.size(), 1u);
+    EXPECT_NE(frame.errors[0].find("Cannot open the serial port"), std::string::npos);
+}
+
+TEST_F(LineTest, APortThatIsNoSerialLineIsRefused)
+{
+    struct Case {
+        const char *device;
+        const char *words;
+    };
+    for (const Case &c : {Case{"/dev/null", "not a serial line"}, Case{"/tmp", "not a character device"},
+                          Case{"/dev/ttyS-none", "there is no device"}}) {
+        frame.app.write(ComSection(2), "Device", c.device);
+        CSerial port(2, nullptr, true, frame);
+        EXPECT_FALSE(port.IsConnected()) << c.device;
+        EXPECT_NE(port.openError().find(c.words), std::string::npos) << port.openError();
+    }
+}
+
+TEST_F(LineTest, MissingSettingsShowTheDialogUnlessItIsForbidden)
+{
+    line = std::make_unique<CSerial>(1, &frame.app, false, frame);
+    EXPECT_TRUE(line->IsConnected());
+    EXPECT_EQ(frame.dialogs, 1);
+    line.reset();
+    // The line saved what it ran with, so the next open finds every setting.
+    line = std::make_unique<CSerial>(1, &frame.app, false, frame);
+    EXPECT_EQ(frame.dialogs, 1);
+    line.reset();
+    frame.app.values.clear();
+    mapCom1(frame, pair);
+    frame.dialogAnswer = false;
+    line = std::make_unique<CSerial>(1, &frame.app, false, frame);
+    EXPECT_FALSE(line->IsConnected());
+    EXPECT_NE(line->openError().find("cancelled"), std::string::npos);
+}
+
+} // namespace
+} // namespace serial::test

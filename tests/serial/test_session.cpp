@@ -1,0 +1,156 @@
+// The whole program over a COM port: orvexws on a profile whose host is COM1, COM1 mapped to one
+// end of a socat pty pair, the other end playing the demo host's terminal stream. The host's screen reaches the
+// terminal, typed keys reach the host as PC scan codes, and a hang-up ends the session.
+#include "SerialFixture.h"
+
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameBackground.h"
+#include "app/ui/TerminalSession.h"
+#include "terminal/ui/COrvexwsView.h"
+
+#include "DemoTerminal.h"
+#include "StringTables.h"
+#include "platform/messagepump.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace serial::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Make codes of scan code set 1, the PC keyboard's, for what the test types.
+char typedOf(uint8_t scan)
+{
+    static constexpr std::string_view kRow1 = "qwertyuiop", kRow2 = "asdfghjkl", kRow3 = "zxcvbnm";
+    if (scan >= 0x10 && scan < 0x10 + kRow1.size())
+        return kRow1[scan - 0x10];
+    if (scan >= 0x1E && scan < 0x1E + kRow2.size())
+        return kRow2[scan - 0x1E];
+    if (scan >= 0x2C && scan < 0x2C + kRow3.size())
+        return kRow3[scan - 0x2C];
+    if (scan >= 0x02 && scan <= 0x0B)
+        return "1234567890"[scan - 0x02];
+    switch (scan) {
+    case 0x1C: return '\r';
+    case 0x39: return ' ';
+    case 0x0E: return '\b';
+    default: return 0; // breaks and keys the demo does not take
+    }
+}
+
+class SerialSessionTest : public ::testing::Test {
+protected:
+    // What the host end received, as it arrived, and the demo terminal's answers sent back.
+    void serveHost()
+    {
+        if (hungUp)
+            return;
+        char buf[256];
+        pollfd p{pair.peer(), POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+            const ssize_t n = ::read(pair.peer(), buf, sizeof buf);
+            if (n <= 0)
+                return;
+            std::string typed;
+            for (ssize_t i = 0; i < n; ++i) {
+                received += buf[i];
+                if (const char c = typedOf(uint8_t(buf[i])))
+                    typed += c;
+            }
+            if (const std::string answer = demo.Receive(typed); !answer.empty())
+                pair.peerWrite(answer);
+        }
+    }
+    // The host end is no event of the loop: it is served between short pumps.
+    bool pumpFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            serveHost();
+            if (platform::pumpUntil(done, 10ms) == platform::WaitResult::Done)
+                return true;
+        }
+        return done();
+    }
+    std::string screenText() const
+    {
+        const auto &buffer = view->buffer();
+        std::string text;
+        for (uint16_t row = 0; row < buffer.rows(); ++row) {
+            for (uint16_t col = 0; col < buffer.cols(); ++col)
+                text += char(buffer.GetCell(col, row) & 0xFF);
+            text += '\n';
+        }
+        return text;
+    }
+    void type(Qt::Key key, quint32 scan, const QString &text)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, scan, 0, 0, text);
+        QApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, scan, 0, 0, text);
+        QApplication::sendEvent(view, &release);
+    }
+
+    SocatPair pair;
+    demohost::DemoTerminal demo{"SERIALHOST", "alice", "secret"};
+    std::string received;
+    bool hungUp = false;
+    app::ui::COrvexwsApp app;
+    app::ui::CMainFrame *frame = nullptr;
+    terminal::ui::COrvexwsView *view = nullptr;
+};
+
+TEST_F(SerialSessionTest, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
+{
+    app.m_settings.WriteProfileStringEx(ComSection(1), "Device", pair.ours(), {});
+    app.m_settings.WriteProfileStringEx(ComSection(1), "Baud", "57600", {});
+    app::ui::InstallTerminalSession(app);
+    if (const std::string clash = app::ui::stringTableClash(); !clash.empty())
+        GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+    // A profile whose host is COM1, as the connect dialog saves it.
+    const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_serial_session" / "COM1.QPF";
+    std::filesystem::create_directories(profile.parent_path());
+    std::ofstream(profile) << "[Host]\r\nCOM=1\r\n[Preferences]\r\nNewTimeOut=2\r\n";
+    ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
+    frame = app.mainFrame();
+    view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    pair.peerWrite(demo.Greeting());
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
+
+    view->setFocus();
+    // Native scan codes of X11 are the PC's plus 8.
+    type(Qt::Key_A, 0x26, "a");
+    type(Qt::Key_L, 0x2E, "l");
+    type(Qt::Key_Return, 0x24, "\r");
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("Password:") != std::string::npos; }))
+        << "the host received " << ::testing::PrintToString(received) << "\n" << screenText();
+    EXPECT_NE(received.find("\x1e\x26"), std::string::npos) << "a and l as make codes: " << ::testing::PrintToString(received);
+    EXPECT_NE(screenText().find("al"), std::string::npos);
+
+    view->paintPending();
+    const std::filesystem::path grabs = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
+    std::filesystem::create_directories(grabs);
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString((grabs / "orvexws_serial_session.png").string())));
+
+    pair.hangUp();
+    hungUp = true;
+    EXPECT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected after the hang-up";
+}
+
+} // namespace
+} // namespace serial::test
