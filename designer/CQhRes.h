@@ -12,7 +12,7 @@
 #include "designer/CQhDlg.h"
 #include "designer/ListItem.h"
 #include "designer/LocalCreators.h"
-#include "designer/UndoLists.h"
+#include "designer/UndoStack.h"
 
 namespace designer {
 
@@ -75,7 +75,7 @@ public:
     CQhDlg banner;
     bool bannerPresent = false;
     std::optional<MenuRecord> menu; // a menu resource's record
-    UndoLists undo;
+    UndoStack undo;
 
 private:
     void ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form);

@@ -244,10 +244,10 @@ bool CQhResFile::Save(const std::string &path)
 
 bool CQhResFile::IsModified() const
 {
-    if (m_undo.changes() != 0)
+    if (m_undo.counter() != 0)
         return true;
     for (const auto &r : m_slots)
-        if (r && (r->modified() || r->undo.changes() != 0))
+        if (r && (r->modified() || r->undo.counter() != 0))
             return true;
     return false;
 }
@@ -259,6 +259,8 @@ void CQhResFile::ClearUndo(bool all)
             r->undo.Clear();
     if (all)
         m_undo.Clear();
+    else
+        m_undo.MarkSaved();
 }
 
 } // namespace designer

@@ -13,7 +13,7 @@
 
 #include "designer/CQhRes.h"
 #include "designer/MenuTokenizer.h"
-#include "designer/UndoLists.h"
+#include "designer/UndoStack.h"
 
 namespace designer {
 
@@ -102,7 +102,7 @@ private:
     std::string m_path, m_mode;
     std::vector<std::string> m_lines;
     std::vector<ScriptSymbol> m_symbols;
-    UndoLists m_undo;
+    UndoStack m_undo;
     std::string m_error;
     std::vector<std::string> m_problems;
 };

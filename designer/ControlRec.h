@@ -42,15 +42,33 @@ struct ControlRec {
 };
 
 // One open form: its own record and its controls in list order.
+// One open form: its own record, its controls in list order, and the selection: the selected
+// bits of the records and the current item (the anchor of alignments), kept by name.
 struct DesignForm {
     ControlRec form;
     std::vector<ControlRec> controls;
+    std::string current;
 
     ControlRec *Find(std::string_view name);
+    ControlRec *Current() { return current.empty() ? nullptr : Find(current); }
+    size_t SelectedCount() const;
+    void DeselectAll();
+    // Selects the item and makes it current; a control never shares the selection with the form.
+    void Select(ControlRec &item);
+
+    bool IsIdUsed(int32_t id) const;
+    // The first id after the form's that no control has.
+    int32_t NextFreeControlId() const;
+    // Appends a control of a kind with its default style, a free id and its default name,
+    // and makes it the only selection.
+    ControlRec &AddControl(int code, const Rect &rect);
+    bool Remove(std::string_view name);
 };
 
 // The default-name prefix of a kind; "Label" for 25 and 26, "Generic" for unknown codes.
 std::string_view ControlTypeName(int code);
+
+uint32_t DefaultStyle(int code);
 
 // Flags of the kinds: sizable with handles, sized to its text.
 bool IsSizable(int code);

@@ -350,23 +350,3 @@ TEST(ResourceScript, FilesAreIndependentOfEachOther)
     EXPECT_TRUE(designerFile->IsModified());
 }
 
-TEST(ResourceScript, UndoListsHaveALimit)
-{
-    struct Count : UndoCommand {
-        int &n;
-        explicit Count(int &c) : n(c) {}
-        void Undo() override { --n; }
-        void Redo() override { ++n; }
-    };
-    int n = 0;
-    UndoLists lists;
-    for (int i = 0; i < 120; ++i)
-        lists.Record(std::make_unique<Count>(n));
-    int undone = 0;
-    while (lists.Undo())
-        ++undone;
-    EXPECT_EQ(undone, 100);
-    EXPECT_TRUE(lists.CanRedo());
-    lists.Record(std::make_unique<Count>(n));
-    EXPECT_FALSE(lists.CanRedo());
-}
