@@ -1,6 +1,8 @@
 // The resource file: loading, slots, symbols of DEFINE lines, saving.
 #include "designer/CQhResFile.h"
 
+#include "designer/HostNames.h"
+
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -143,6 +145,8 @@ NameCheck CQhResFile::RenameRes(CQhRes &res, std::string_view name)
 {
     if (name.empty())
         return NameCheck::Empty;
+    if (res.kind == ResKind::Dialog && !IsHostIdentifier(name))
+        return NameCheck::NotIdentifier;
     for (const auto &r : m_slots)
         if (r && r.get() != &res && r->kind == res.kind && equalsNoCase(r->name, name))
             return NameCheck::Duplicate;

@@ -36,6 +36,10 @@ struct ControlRec {
     Rect rect;                 // dialog units
     uint32_t state = 0;
     std::array<EventSlot, kEventSlots> events;
+    // While the events of the form are being edited: what each slot became (kSlot*) and the
+    // slots as they were, for Cancel.
+    std::array<uint8_t, kEventSlots> slotEdits{};
+    std::array<EventSlot, kEventSlots> eventBackup;
     std::string name, secondName;
 
     bool selected() const { return state & kStateSelected; }

@@ -41,7 +41,7 @@ std::optional<std::string> FileListCommand(std::string_view localPath)
     std::string_view name = BaseName(localPath);
     if (!IsHostFileName(name))
         return std::nullopt;
-    return "FileList " + std::string(name);
+    return "FileList " + std::string(name) + " ( NOTYPE ";
 }
 
 } // namespace designer

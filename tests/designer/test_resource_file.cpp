@@ -293,6 +293,9 @@ TEST(ResourceScript, RenamesRefuseEmptyAndDuplicateNames)
     EXPECT_EQ(file->RenameRes(a, "b"), NameCheck::Duplicate);
     EXPECT_EQ(a.RenameItem(*a.Item(1), "l2"), NameCheck::Duplicate);
     EXPECT_EQ(a.RenameItem(*a.Item(1), ""), NameCheck::Empty);
+    EXPECT_EQ(a.RenameItem(*a.Item(1), "count%"), NameCheck::NotIdentifier);
+    EXPECT_EQ(a.RenameItem(*a.Item(1), "x\");y(\""), NameCheck::NotIdentifier);
+    EXPECT_EQ(file->RenameRes(a, "Form 2"), NameCheck::NotIdentifier);
     EXPECT_EQ(a.Item(1)->name, "l1");
     EXPECT_EQ(a.RenameItem(*a.Form(), "NEW"), NameCheck::Ok);
     EXPECT_EQ(a.name, "NEW");
