@@ -98,7 +98,7 @@ CQhRes *CQhResFile::GetRes(int slot) const
     return slot >= 0 && slot < kResourceSlots ? m_slots[size_t(slot)].get() : nullptr;
 }
 
-bool CQhResFile::AddRes(std::unique_ptr<CQhRes> res)
+bool CQhResFile::AddRes(std::unique_ptr<CQhRes> &res)
 {
     int slot = FirstFreeSlot();
     if (slot < 0)

@@ -39,7 +39,8 @@ public:
     void ParseForEditing();
 
     CQhRes *GetRes(int slot) const;
-    bool AddRes(std::unique_ptr<CQhRes> res);
+    // Puts a resource into the first free slot; without one it stays with the caller (false).
+    bool AddRes(std::unique_ptr<CQhRes> &res);
     // Takes a resource out of its slot and hands it back, or deletes it.
     std::unique_ptr<CQhRes> RemoveRes(CQhRes *res, bool deleteIt);
     CQhRes *NewDialogRes(bool cellMode);

@@ -165,6 +165,67 @@ void AlignControlsCommand::RenameInRecords(std::string_view oldName, std::string
         renameFirst(k.first, done, oldName, newName);
 }
 
+bool PasteCommand::Do()
+{
+    DesignForm &f = m_ctx.form;
+    for (auto &item : m_items) {
+        item.name.clear();
+        ControlRec c;
+        c.type = item.type;
+        c.text = item.text;
+        c.style = item.style;
+        c.exStyle = item.exStyle;
+        c.id = f.IsIdUsed(item.id) ? f.NextFreeControlId() : item.id;
+        c.rect = item.rect;
+        c.name = std::string(ControlTypeName(c.type)) + "_" + std::to_string(c.id);
+        while (f.Find(c.name)) {
+            c.id = f.NextFreeControlId();
+            c.name = std::string(ControlTypeName(c.type)) + "_" + std::to_string(c.id);
+        }
+        item.name = c.name;
+        f.controls.push_back(std::move(c));
+        f.Select(f.controls.back());
+    }
+    return true;
+}
+
+bool PasteCommand::Undo()
+{
+    for (const auto &item : m_items)
+        m_ctx.form.Remove(item.name);
+    return true;
+}
+
+void PasteCommand::RenameInRecords(std::string_view oldName, std::string_view newName)
+{
+    bool done = false;
+    for (auto &item : m_items)
+        renameFirst(item.name, done, oldName, newName);
+}
+
+bool PropertyCommand::Apply(const std::string &value)
+{
+    DesignForm &f = m_ctx.form;
+    ControlRec *item = f.Find(m_item);
+    if (!item)
+        return false;
+    if (f.current != m_item) {
+        f.DeselectAll();
+        f.Select(*item);
+    }
+    if (!m_apply(f, *item, m_property, value))
+        return false;
+    if (m_property == kNameProperty)
+        m_item = value;
+    return true;
+}
+
+void PropertyCommand::RenameInRecords(std::string_view oldName, std::string_view newName)
+{
+    if (m_item == oldName)
+        m_item = std::string(newName);
+}
+
 SizeToTextCommand::SizeToTextCommand(FormContext &ctx)
     : AlignControlsCommand(ctx, 0, kCmdSizeToText, CanSizeToText)
 {

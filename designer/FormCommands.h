@@ -3,6 +3,7 @@
 // selection from them before it runs again.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,55 @@ protected:
     int m_id;
     std::string m_anchor;
     std::vector<std::pair<std::string, Rect>> m_kept;
+};
+
+// Controls pasted from the clipboard or duplicated; each gets a fresh name when it is made.
+class PasteCommand : public UndoCommand {
+public:
+    struct Item {
+        int type;
+        std::string text;
+        uint32_t style, exStyle;
+        int32_t id;
+        Rect rect;
+        std::string name; // of the control made from it
+    };
+    PasteCommand(FormContext &ctx, std::vector<Item> items)
+        : UndoCommand(kCmdPaste), m_ctx(ctx), m_items(std::move(items)) {}
+    bool Do() override;
+    bool Undo() override;
+    void RenameInRecords(std::string_view oldName, std::string_view newName) override;
+
+private:
+    FormContext &m_ctx;
+    std::vector<Item> m_items;
+};
+
+// The property pane's apply: gives the item the value of a property; false when refused.
+using ApplyProperty = std::function<bool(DesignForm &, ControlRec &item, const std::string &property,
+                                         const std::string &value)>;
+
+// The name of the property that is the item's name.
+inline constexpr std::string_view kNameProperty = "Handle ID";
+
+// A value changed in the property pane.
+class PropertyCommand : public UndoCommand {
+public:
+    PropertyCommand(FormContext &ctx, std::string item, std::string property, std::string newValue,
+                    std::string oldValue, ApplyProperty apply)
+        : UndoCommand(kCmdProperty), m_ctx(ctx), m_item(std::move(item)), m_property(std::move(property)),
+          m_new(std::move(newValue)), m_old(std::move(oldValue)), m_apply(std::move(apply)) {}
+    // The pane records the command only when the value really changed.
+    bool changed() const { return m_new != m_old; }
+    bool Do() override { return Apply(m_new); }
+    bool Undo() override { return Apply(m_old); }
+    void RenameInRecords(std::string_view oldName, std::string_view newName) override;
+
+private:
+    bool Apply(const std::string &value);
+    FormContext &m_ctx;
+    std::string m_item, m_property, m_new, m_old;
+    ApplyProperty m_apply;
 };
 
 class SizeToTextCommand : public AlignControlsCommand {

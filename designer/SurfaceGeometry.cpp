@@ -221,4 +221,122 @@ Rect TrackRect(const DesignForm &f, Rect start, int handle, int px, int py, int 
     return ClampRect(f, SnapRect(r, flags, s), extraHeight, handle, formSelected, s);
 }
 
+ControlRec *ControlAtPoint(DesignForm &f, int x, int y)
+{
+    ControlRec *hit = nullptr;
+    for (auto &c : f.controls) {
+        const Rect &r = c.rect;
+        if (x < r.left || x >= r.right || y < r.top || y >= r.bottom)
+            continue;
+        if (c.type == kCodeFrame && hit && hit->type != kCodeFrame)
+            continue;
+        hit = &c;
+    }
+    return hit;
+}
+
+bool ClickSelect(DesignForm &f, ControlRec &item, bool extend)
+{
+    if (&item == &f.form) {
+        if (f.current != f.form.name || !f.form.selected()) {
+            f.DeselectAll();
+            f.Select(f.form);
+        }
+        return true;
+    }
+    if (item.selected()) {
+        if (extend) {
+            item.state &= ~kStateSelected;
+            if (f.current == item.name) {
+                f.current.clear();
+                for (auto &c : f.controls)
+                    if (c.selected()) {
+                        f.current = c.name;
+                        break;
+                    }
+            }
+            return false;
+        }
+        f.current = item.name;
+        return true;
+    }
+    if (!extend || f.form.selected())
+        f.DeselectAll();
+    f.Select(item);
+    return true;
+}
+
+namespace {
+
+// The place of the current item in the Tab order: 0 the form, 1.. the controls; -1 none.
+int tabPlace(DesignForm &f)
+{
+    ControlRec *c = f.Current();
+    if (!c)
+        return -1;
+    return c == &f.form ? 0 : int(c - f.controls.data()) + 1;
+}
+
+void selectAt(DesignForm &f, int place)
+{
+    f.DeselectAll();
+    f.Select(place == 0 ? f.form : f.controls[size_t(place - 1)]);
+}
+
+} // namespace
+
+void SelectNext(DesignForm &f)
+{
+    if (f.controls.empty())
+        return;
+    const int n = int(f.controls.size()) + 1, at = tabPlace(f);
+    selectAt(f, at < 0 ? 1 : (at + 1) % n);
+}
+
+void SelectPrevious(DesignForm &f)
+{
+    if (f.controls.empty())
+        return;
+    const int n = int(f.controls.size()) + 1, at = tabPlace(f);
+    selectAt(f, at < 0 ? n - 1 : (at + n - 1) % n);
+}
+
+void RubberBandSelect(DesignForm &f, const Rect &band, bool extend)
+{
+    if (band.left == band.right || band.top == band.bottom) {
+        f.DeselectAll();
+        f.Select(f.form);
+        return;
+    }
+    bool first = true;
+    std::string current;
+    for (auto &c : f.controls) {
+        const Rect &r = c.rect;
+        if (r.left >= band.right || band.left >= r.right || r.top >= band.bottom || band.top >= r.bottom)
+            continue;
+        if (first && !extend)
+            f.DeselectAll();
+        if (first)
+            current = c.name;
+        first = false;
+        f.Select(c);
+    }
+    if (!first)
+        f.current = current;
+}
+
+Rect NudgeRect(const Rect &r, int dx, int dy, const LayoutSettings &s)
+{
+    auto step = [](int v, int grid, int dir) {
+        if (dir == 0)
+            return 0;
+        int rem = v - floorGrid(v, grid);
+        if (dir < 0)
+            return -(rem ? rem : grid);
+        return grid - rem;
+    };
+    const int mx = step(r.left, s.gridX, dx), my = step(r.top, s.gridY, dy);
+    return {r.left + mx, r.top + my, r.right + mx, r.bottom + my};
+}
+
 } // namespace designer

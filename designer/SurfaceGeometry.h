@@ -48,4 +48,23 @@ int HitTestHandle(int width, int height, int x, int y, bool hasHandles);
 Rect TrackRect(const DesignForm &f, Rect start, int handle, int px, int py, int extraHeight,
                bool formSelected, const LayoutSettings &s);
 
+// The control at a point of the form (dialog units): the last in list order, except that a
+// group box never wins over another kind; null when none is there.
+ControlRec *ControlAtPoint(DesignForm &f, int x, int y);
+
+// The click rule; extend is Shift held (or a command rebuilding a selection). True when the
+// item is selected afterwards.
+bool ClickSelect(DesignForm &f, ControlRec &item, bool extend);
+
+// Tab and Shift+Tab: form, first control, ..., last control, form.
+void SelectNext(DesignForm &f);
+void SelectPrevious(DesignForm &f);
+
+// Selects the controls that overlap the band; a band without size selects the form, one that
+// touches no control changes nothing.
+void RubberBandSelect(DesignForm &f, const Rect &band, bool extend);
+
+// The selection's rectangle moved by an arrow key to the next grid line (dx, dy: -1, 0, 1).
+Rect NudgeRect(const Rect &r, int dx, int dy, const LayoutSettings &s);
+
 } // namespace designer

@@ -2,7 +2,10 @@
 // geometry of the surface and the layout commands, from the edge cases of each.
 #include <gtest/gtest.h>
 
+#include "DesignerTestSupport.h"
+#include "designer/CQhResFile.h"
 #include "designer/FormCommands.h"
+#include "designer/ResourceCommands.h"
 
 using namespace designer;
 
@@ -175,6 +178,75 @@ TEST(FormCommands, MoveAndAlignUndoAndRedo)
     EXPECT_EQ(f.Find("b")->rect.left, 10);
 }
 
+TEST(FormCommands, PasteMakesFreshNamesAndUndoTakesThemAway)
+{
+    DesignForm f = formOf({control(kCodePush, "Push_2", {0, 0, 40, 12})});
+    f.controls[0].id = 2;
+    FormContext ctx{f, kFine, {}};
+    UndoStack stack;
+    std::vector<PasteCommand::Item> items = {{kCodePush, "OK", 0x50010300, 0, 2, {0, 20, 40, 32}, "Push_2"},
+                                             {kCodeText, "", 0x50810080, 0, 9, {0, 40, 40, 52}, "Text_9"}};
+    stack.Execute(std::make_unique<PasteCommand>(ctx, items));
+    ASSERT_EQ(f.controls.size(), 3u);
+    EXPECT_EQ(f.controls[1].name, "Push_3");
+    EXPECT_EQ(f.controls[2].name, "Text_9");
+    EXPECT_TRUE(f.controls[1].selected() && f.controls[2].selected());
+    stack.Undo();
+    EXPECT_EQ(f.controls.size(), 1u);
+    stack.Redo();
+    EXPECT_EQ(f.controls.size(), 3u);
+}
+
+TEST(FormCommands, PropertyFollowsTheItemsNewName)
+{
+    DesignForm f = formOf({control(kCodePush, "Push_2", {0, 0, 40, 12})});
+    FormContext ctx{f, kFine, {}};
+    ApplyProperty apply = [](DesignForm &, ControlRec &item, const std::string &property, const std::string &value) {
+        if (property == kNameProperty)
+            item.name = value;
+        else if (property == "Caption")
+            item.text = value;
+        else
+            return false;
+        return true;
+    };
+    UndoStack stack;
+    stack.Execute(std::make_unique<PropertyCommand>(ctx, "Push_2", std::string(kNameProperty), "btnOk", "Push_2", apply));
+    stack.Execute(std::make_unique<PropertyCommand>(ctx, "btnOk", "Caption", "OK", "", apply));
+    EXPECT_EQ(f.controls[0].name, "btnOk");
+    stack.Undo();
+    stack.Undo();
+    EXPECT_EQ(f.controls[0].name, "Push_2");
+    EXPECT_EQ(f.controls[0].text, "");
+    stack.Redo();
+    stack.Redo();
+    EXPECT_EQ(f.controls[0].name, "btnOk");
+    EXPECT_EQ(f.controls[0].text, "OK");
+    EXPECT_FALSE(stack.Execute(std::make_unique<PropertyCommand>(ctx, "gone", "Caption", "x", "", apply)));
+}
+
+TEST(ResourceCommands, RemoveAndRenameUndo)
+{
+    auto file = designer_test::parse(designer_test::readFile(designer_test::goldenDir() / "forms.rc"));
+    CQhRes *main = file->GetRes(0);
+    ASSERT_TRUE(main);
+    const std::string name = main->name;
+    UndoStack stack;
+    ASSERT_TRUE(stack.Execute(std::make_unique<RenameCommand>(*file, *main, "Customers")));
+    EXPECT_EQ(main->name, "Customers");
+    EXPECT_FALSE(stack.Execute(std::make_unique<RenameCommand>(*file, *main, "not a name")));
+    ASSERT_TRUE(stack.Execute(std::make_unique<RemoveCommand>(*file, *main)));
+    bool present = false;
+    file->ForEachRes([&](CQhRes &r) { present |= &r == main; });
+    EXPECT_FALSE(present);
+    stack.Undo();
+    stack.Undo();
+    file->ForEachRes([&](CQhRes &r) { present |= &r == main; });
+    EXPECT_TRUE(present);
+    EXPECT_EQ(main->name, name);
+    EXPECT_EQ(stack.counter(), 0);
+}
+
 TEST(Surface, SnapsToTheNearestGridLineAndAHalfRoundsDown)
 {
     struct { int x, want; } cases[] = {{12, 8}, {13, 16}, {4, 0}, {5, 8}, {-3, 0}, {-5, -8}};
@@ -221,6 +293,51 @@ TEST(Surface, TrackedRectangleFollowsTheHandle)
     EXPECT_EQ(TrackRect(f, start, kMove, 27, 20, 0, false, kCells), (Rect{24, 16, 56, 32}));
     EXPECT_EQ(TrackRect(f, start, kBottomRight, 21, 27, 0, false, kCells), (Rect{16, 16, 56, 48}));
     EXPECT_EQ(TrackRect(f, start, kTop, 0, 0, 0, false, kCells), (Rect{16, 0, 48, 32}));
+}
+
+TEST(Surface, SelectionByClickTabAndBand)
+{
+    DesignForm f = formOf({control(kCodeFrame, "grp", {0, 0, 100, 60}), control(kCodePush, "in", {10, 10, 50, 22}),
+                           control(kCodeText, "t", {10, 70, 50, 82})});
+    // A click on a group box selects the control lying inside it.
+    EXPECT_EQ(ControlAtPoint(f, 20, 15)->name, "in");
+    EXPECT_EQ(ControlAtPoint(f, 80, 50)->name, "grp");
+    EXPECT_EQ(ControlAtPoint(f, 150, 90), nullptr);
+
+    ClickSelect(f, *f.Find("in"), false);
+    ClickSelect(f, *f.Find("t"), true);
+    EXPECT_EQ(f.SelectedCount(), 2u);
+    EXPECT_FALSE(ClickSelect(f, *f.Find("in"), true)); // Shift-click on a selected control
+    EXPECT_EQ(f.SelectedCount(), 1u);
+    ClickSelect(f, f.form, false);
+    ClickSelect(f, *f.Find("t"), true); // Shift-click while the form is selected replaces
+    EXPECT_FALSE(f.form.selected());
+    EXPECT_EQ(f.SelectedCount(), 1u);
+
+    SelectNext(f); // from the last control: the form
+    EXPECT_EQ(f.current, "Form_1");
+    SelectPrevious(f); // from the form: the last control
+    EXPECT_EQ(f.current, "t");
+    f.DeselectAll();
+    SelectNext(f);
+    EXPECT_EQ(f.current, "grp");
+
+    RubberBandSelect(f, {200, 200, 210, 210}, false); // touches nothing: unchanged
+    EXPECT_EQ(f.current, "grp");
+    RubberBandSelect(f, {45, 15, 60, 75}, false);
+    EXPECT_EQ(f.SelectedCount(), 3u);
+    EXPECT_EQ(f.current, "grp");
+    RubberBandSelect(f, {5, 5, 5, 5}, false); // a click selects the form
+    EXPECT_TRUE(f.form.selected());
+    EXPECT_EQ(f.SelectedCount(), 1u);
+}
+
+TEST(Surface, NudgeGoesToTheNextGridLine)
+{
+    EXPECT_EQ(NudgeRect({13, 16, 33, 32}, -1, 0, kCells).left, 8);
+    EXPECT_EQ(NudgeRect({16, 16, 36, 32}, -1, 0, kCells).left, 8);
+    EXPECT_EQ(NudgeRect({13, 16, 33, 32}, 1, 0, kCells).left, 16);
+    EXPECT_EQ(NudgeRect({16, 16, 36, 32}, 0, 1, kCells), (Rect{16, 32, 36, 48}));
 }
 
 TEST(Layout, AlignmentAndLineUp)
