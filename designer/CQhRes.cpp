@@ -1,6 +1,8 @@
 // The resource object: its items, names and change state.
 #include "designer/CQhRes.h"
 
+#include "designer/HostNames.h"
+
 #include "designer/CQhResFile.h"
 #include "designer/ScriptTables.h"
 
@@ -45,6 +47,8 @@ NameCheck CQhRes::RenameItem(CQhDlg &item, std::string_view newName)
         return m_file.RenameRes(*this, newName);
     if (newName.empty())
         return NameCheck::Empty;
+    if (!IsHostIdentifier(newName))
+        return NameCheck::NotIdentifier;
     for (const auto &other : m_items)
         if (other.get() != &item && other->name == newName)
             return NameCheck::Duplicate;

@@ -12,7 +12,7 @@
 #include "designer/CQhDlg.h"
 #include "designer/ListItem.h"
 #include "designer/LocalCreators.h"
-#include "designer/UndoLists.h"
+#include "designer/UndoStack.h"
 
 namespace designer {
 
@@ -29,7 +29,8 @@ struct MenuRecord {
     std::vector<ListItem> items;
 };
 
-enum class NameCheck { Ok, Empty, Duplicate };
+// NotIdentifier: the host compiles item and form names into its programs.
+enum class NameCheck { Ok, Empty, Duplicate, NotIdentifier };
 
 class CQhRes {
 public:
@@ -51,7 +52,8 @@ public:
     void WriteEvents(std::string &out) const;
     void WriteMenu(std::string &out) const;
 
-    // Gives an item another name; empty names and names another item has are refused.
+    // Gives an item another name; empty names, names another item has and names that are
+    // no identifiers of the host's languages are refused.
     NameCheck RenameItem(CQhDlg &item, std::string_view name);
 
     // Run time: creates the form and its controls through the remote GUI.
@@ -75,7 +77,7 @@ public:
     CQhDlg banner;
     bool bannerPresent = false;
     std::optional<MenuRecord> menu; // a menu resource's record
-    UndoLists undo;
+    UndoStack undo;
 
 private:
     void ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form);

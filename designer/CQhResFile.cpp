@@ -1,6 +1,8 @@
 // The resource file: loading, slots, symbols of DEFINE lines, saving.
 #include "designer/CQhResFile.h"
 
+#include "designer/HostNames.h"
+
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -96,7 +98,7 @@ CQhRes *CQhResFile::GetRes(int slot) const
     return slot >= 0 && slot < kResourceSlots ? m_slots[size_t(slot)].get() : nullptr;
 }
 
-bool CQhResFile::AddRes(std::unique_ptr<CQhRes> res)
+bool CQhResFile::AddRes(std::unique_ptr<CQhRes> &res)
 {
     int slot = FirstFreeSlot();
     if (slot < 0)
@@ -143,6 +145,8 @@ NameCheck CQhResFile::RenameRes(CQhRes &res, std::string_view name)
 {
     if (name.empty())
         return NameCheck::Empty;
+    if (res.kind == ResKind::Dialog && !IsHostIdentifier(name))
+        return NameCheck::NotIdentifier;
     for (const auto &r : m_slots)
         if (r && r.get() != &res && r->kind == res.kind && equalsNoCase(r->name, name))
             return NameCheck::Duplicate;
@@ -244,10 +248,10 @@ bool CQhResFile::Save(const std::string &path)
 
 bool CQhResFile::IsModified() const
 {
-    if (m_undo.changes() != 0)
+    if (m_undo.counter() != 0)
         return true;
     for (const auto &r : m_slots)
-        if (r && (r->modified() || r->undo.changes() != 0))
+        if (r && (r->modified() || r->undo.counter() != 0))
             return true;
     return false;
 }
@@ -259,6 +263,8 @@ void CQhResFile::ClearUndo(bool all)
             r->undo.Clear();
     if (all)
         m_undo.Clear();
+    else
+        m_undo.MarkSaved();
 }
 
 } // namespace designer

@@ -13,7 +13,7 @@
 
 #include "designer/CQhRes.h"
 #include "designer/MenuTokenizer.h"
-#include "designer/UndoLists.h"
+#include "designer/UndoStack.h"
 
 namespace designer {
 
@@ -39,7 +39,8 @@ public:
     void ParseForEditing();
 
     CQhRes *GetRes(int slot) const;
-    bool AddRes(std::unique_ptr<CQhRes> res);
+    // Puts a resource into the first free slot; without one it stays with the caller (false).
+    bool AddRes(std::unique_ptr<CQhRes> &res);
     // Takes a resource out of its slot and hands it back, or deletes it.
     std::unique_ptr<CQhRes> RemoveRes(CQhRes *res, bool deleteIt);
     CQhRes *NewDialogRes(bool cellMode);
@@ -102,7 +103,7 @@ private:
     std::string m_path, m_mode;
     std::vector<std::string> m_lines;
     std::vector<ScriptSymbol> m_symbols;
-    UndoLists m_undo;
+    UndoStack m_undo;
     std::string m_error;
     std::vector<std::string> m_problems;
 };

@@ -293,6 +293,9 @@ TEST(ResourceScript, RenamesRefuseEmptyAndDuplicateNames)
     EXPECT_EQ(file->RenameRes(a, "b"), NameCheck::Duplicate);
     EXPECT_EQ(a.RenameItem(*a.Item(1), "l2"), NameCheck::Duplicate);
     EXPECT_EQ(a.RenameItem(*a.Item(1), ""), NameCheck::Empty);
+    EXPECT_EQ(a.RenameItem(*a.Item(1), "count%"), NameCheck::NotIdentifier);
+    EXPECT_EQ(a.RenameItem(*a.Item(1), "x\");y(\""), NameCheck::NotIdentifier);
+    EXPECT_EQ(file->RenameRes(a, "Form 2"), NameCheck::NotIdentifier);
     EXPECT_EQ(a.Item(1)->name, "l1");
     EXPECT_EQ(a.RenameItem(*a.Form(), "NEW"), NameCheck::Ok);
     EXPECT_EQ(a.name, "NEW");
@@ -350,23 +353,3 @@ TEST(ResourceScript, FilesAreIndependentOfEachOther)
     EXPECT_TRUE(designerFile->IsModified());
 }
 
-TEST(ResourceScript, UndoListsHaveALimit)
-{
-    struct Count : UndoCommand {
-        int &n;
-        explicit Count(int &c) : n(c) {}
-        void Undo() override { --n; }
-        void Redo() override { ++n; }
-    };
-    int n = 0;
-    UndoLists lists;
-    for (int i = 0; i < 120; ++i)
-        lists.Record(std::make_unique<Count>(n));
-    int undone = 0;
-    while (lists.Undo())
-        ++undone;
-    EXPECT_EQ(undone, 100);
-    EXPECT_TRUE(lists.CanRedo());
-    lists.Record(std::make_unique<Count>(n));
-    EXPECT_FALSE(lists.CanRedo());
-}

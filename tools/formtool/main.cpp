@@ -7,11 +7,16 @@
 //   check SCRIPT              loads the script, saves it in memory twice and reports whether
 //                             the two saves agree; exit 1 when they do not or a part of the
 //                             script cannot be read
+//   gen --lang c|basic SCRIPT [FORM]
+//                             prints the host program of a form (the first dialog unless
+//                             FORM names one) as the designer generates it; exit 1 when a
+//                             name cannot go into host source
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "designer/CCode.h"
 #include "designer/CQhResFile.h"
 #include "designer/ScriptTables.h"
 
@@ -21,7 +26,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: formtool dump SCRIPT | resave [--rewrite] SCRIPT [OUT] | check SCRIPT\n");
+    std::fprintf(stderr, "usage: formtool dump SCRIPT | resave [--rewrite] SCRIPT [OUT] | check SCRIPT\n"
+                         "       formtool gen --lang c|basic SCRIPT [FORM]\n");
     return 2;
 }
 
@@ -140,6 +146,33 @@ int check(const char *path)
     return stable && file.problems().empty() ? 0 : 1;
 }
 
+int generate(const std::vector<std::string> &args)
+{
+    if (args.size() < 3 || args.size() > 4 || args[0] != "--lang" ||
+        (args[1] != "c" && args[1] != "basic"))
+        return usage();
+    CQhResFile file(args[2]);
+    if (!load(file))
+        return 1;
+    const CQhRes *chosen = nullptr;
+    file.ForEachRes([&](CQhRes &r) {
+        if (!chosen && r.kind == ResKind::Dialog && (args.size() == 3 || r.name == args[3]))
+            chosen = &r;
+    });
+    DesignForm form;
+    if (!chosen || !FormFromResource(*chosen, form)) {
+        std::fprintf(stderr, "formtool: %s: no such form\n", args[2].c_str());
+        return 1;
+    }
+    CCode code(&form, file.path(), args[1] == "c" ? kLangC : kLangBasic);
+    if (!code.Generate()) {
+        std::fprintf(stderr, "formtool: %s: %s\n", args[2].c_str(), code.error().c_str());
+        return 1;
+    }
+    std::fwrite(code.text().data(), 1, code.text().size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -153,5 +186,7 @@ int main(int argc, char **argv)
         return check(argv[2]);
     if (command == "resave")
         return resave(std::vector<std::string>(argv + 2, argv + argc));
+    if (command == "gen")
+        return generate(std::vector<std::string>(argv + 2, argv + argc));
     return usage();
 }

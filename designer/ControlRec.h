@@ -1,0 +1,84 @@
+// The designer's record of the form and of each of its controls, without windows: the kind,
+// styles, id, texts, rectangle in dialog units, selection bit and event slots. The design
+// surface gives each record its window; everything the editing commands decide lives here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "designer/CQhDlg.h"
+#include "designer/EditorUtils.h"
+
+namespace designer {
+
+class CQhRes;
+
+// Control kinds by their type code.
+enum ControlCode : int {
+    kCodeLabel = 0, kCodeText = 1, kCodeFrame = 2, kCodePush = 3, kCodeCheck = 4,
+    kCodeOption = 5, kCodeCombo = 6, kCodeList = 7, kCodeHScroll = 8, kCodeVScroll = 9,
+    kCodeBlackFrame = 10, kCodeSpin = 11, kCodeImage = 12, kCodePicture = 13, kCodeTree = 14,
+    kCodeMenu = 15, kCodeImageList = 16, kCodeProgress = 17, kCodeDate = 18,
+    kCodeComboEx = 19, kCodeListView = 20, kCodeForm = 21,
+};
+
+inline constexpr uint32_t kBsDefPushButton = 0x1;
+inline constexpr uint32_t kStateSelected = 0x1;
+
+struct ControlRec {
+    int type = kCodeLabel;
+    uint32_t style = 0, exStyle = 0;
+    int32_t id = 0;
+    std::string text;
+    Rect rect;                 // dialog units
+    uint32_t state = 0;
+    std::array<EventSlot, kEventSlots> events;
+    // While the events of the form are being edited: what each slot became (kSlot*) and the
+    // slots as they were, for Cancel.
+    std::array<uint8_t, kEventSlots> slotEdits{};
+    std::array<EventSlot, kEventSlots> eventBackup;
+    std::string name, secondName;
+
+    bool selected() const { return state & kStateSelected; }
+};
+
+// One open form: its own record and its controls in list order.
+// One open form: its own record, its controls in list order, and the selection: the selected
+// bits of the records and the current item (the anchor of alignments), kept by name.
+struct DesignForm {
+    ControlRec form;
+    std::vector<ControlRec> controls;
+    std::string current;
+
+    ControlRec *Find(std::string_view name);
+    ControlRec *Current() { return current.empty() ? nullptr : Find(current); }
+    size_t SelectedCount() const;
+    void DeselectAll();
+    // Selects the item and makes it current; a control never shares the selection with the form.
+    void Select(ControlRec &item);
+
+    bool IsIdUsed(int32_t id) const;
+    // The first id after the form's that no control has.
+    int32_t NextFreeControlId() const;
+    // Appends a control of a kind with its default style, a free id and its default name,
+    // and makes it the only selection.
+    ControlRec &AddControl(int code, const Rect &rect);
+    bool Remove(std::string_view name);
+};
+
+// The default-name prefix of a kind; "Label" for 25 and 26, "Generic" for unknown codes.
+std::string_view ControlTypeName(int code);
+
+uint32_t DefaultStyle(int code);
+
+// Flags of the kinds: sizable with handles, sized to its text.
+bool IsSizable(int code);
+bool CanSizeToText(int code);
+
+// The records of a parsed dialog resource; false when it has no form.
+bool FormFromResource(const CQhRes &res, DesignForm &out);
+
+} // namespace designer
