@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "RwmHostFrames.h"
 #include "TerminalTestSupport.h"
 #include "platform/bytes.h"
 #include "terminal/CRwmp.h"
@@ -15,50 +16,12 @@
 namespace terminal {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace terminal::test;
 
 Bytes golden(const char *name)
 {
     std::ifstream in(std::string(ORVEXWS_GOLDEN_DIR) + "/" + name, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-// The host's side of the link: a command frame as a host program sends it, F7 57, the check
-// word that makes the XOR of all words 0, number, options, command, total length, data.
-Bytes hostFrame(uint8_t seqnr, uint16_t command, Bytes data = {}, uint8_t options = 0)
-{
-    Bytes f(10 + data.size());
-    f[0] = 0xF7;
-    f[1] = 0x57;
-    f[4] = seqnr;
-    f[5] = options;
-    platform::storeLe16(&f[6], command);
-    platform::storeLe16(&f[8], uint16_t(f.size()));
-    std::copy(data.begin(), data.end(), f.begin() + 10);
-    Bytes padded = f;
-    padded.resize(f.size() + (f.size() & 1));
-    uint16_t sum = 0;
-    for (size_t i = 0; i < padded.size(); i += 2)
-        sum ^= platform::loadLe16(&padded[i]);
-    platform::storeLe16(&f[2], sum);
-    return f;
-}
-
-Bytes le32s(std::initializer_list<uint32_t> values)
-{
-    Bytes out;
-    for (uint32_t v : values)
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> 8 * i));
-    return out;
-}
-
-Bytes le16s(std::initializer_list<uint16_t> values)
-{
-    Bytes out;
-    for (uint16_t v : values)
-        out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8)});
-    return out;
 }
 
 // What the host reads off a serial line: ESC, byte | 0x80 stands for the byte.
@@ -69,13 +32,6 @@ Bytes unstuff(const Bytes &wire)
         out.push_back(wire[i] == 0x1B && i + 1 < wire.size() ? uint8_t(wire[++i] & 0x7F) : wire[i]);
     return out;
 }
-
-// An answer frame read back field by field.
-struct Answer {
-    uint8_t seqnr, code;
-    uint16_t rc;
-    Bytes data;
-};
 
 struct FakeHost : RwmpHost, RwmPacketWaiter {
     Bytes wire;
@@ -146,15 +102,9 @@ struct Link : ::testing::Test {
     }
     static std::vector<Answer> answers(const Bytes &wire)
     {
-        std::vector<Answer> out;
-        for (size_t at = 0; at + kRwmHeader <= wire.size();) {
-            const uint16_t len = platform::loadLe16(&wire[at + 8]);
-            EXPECT_EQ(wire[at], 0xEE);
-            EXPECT_EQ(RwmCheckWord(std::span(wire).subspan(at, len)), 0) << "check word of the answer at " << at;
-            out.push_back({wire[at + 1], wire[at + 4], platform::loadLe16(&wire[at + 6]),
-                           Bytes(wire.begin() + at + 10, wire.begin() + at + len)});
-            at += len;
-        }
+        std::vector<Answer> out = readAnswers(wire);
+        for (const Answer &a : out)
+            EXPECT_EQ(a.check, 0) << "check word of an answer with code " << int(a.code);
         return out;
     }
     Answer one(const Bytes &in)
