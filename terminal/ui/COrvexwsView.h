@@ -167,6 +167,10 @@ public:
     void SendCtrlKey(uint8_t letterMakeCode);
     // The RWM link that runs the host's WM_CMD frames (and carries packets on serial lines).
     CRwmp &rwmp() { return m_rwm->rwmp(); }
+    // The host's current account and program, as its last report gave them.
+    uint16_t hostAccountNumber() const { return m_hostAccountNumber; }
+    const std::string &hostAccount() const { return m_strHostAccount; }
+    const std::string &hostProgram() const { return m_strHostProgram; }
     // Traces of the window commands (option 128).
     void traceWindows(std::string_view text);
 

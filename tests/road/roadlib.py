@@ -34,8 +34,9 @@ class RoadFailure(Exception):
 
 
 class Road:
-    def __init__(self, name, build_dir=None):
+    def __init__(self, name, build_dir=None, program_args=()):
         self.name = name
+        self.program_args = list(program_args)
         self.build_dir = os.path.abspath(build_dir or os.environ["ORVEXWS_BINARY_DIR"])
         self.bin = os.path.join(self.build_dir, "bin")
         # Screenshots and captures stay in the build folder for a person to look at.
@@ -115,7 +116,7 @@ class Road:
         self.expect_host(lambda line: line.startswith("demo host: DEMOHOST"), "the demo host to start")
 
     def _start_program(self):
-        self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
+        self._spawn([os.path.join(self.bin, "orvexws"), self.profile, *self.program_args])
         self.window = self.wait_window("DEMOHOST")
         self.expect_screen("banner")
         # No window manager gives the focus: the program's window takes it, the pointer rests on it.
@@ -261,11 +262,12 @@ class Road:
             time.sleep(0.05)
 
 
-def main(road):
-    """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not."""
+def main(road, program_args=()):
+    """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
+    program_args go to orvexws after the profile."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Road(name) as r:
+        with Road(name, program_args=program_args) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)
