@@ -93,7 +93,6 @@ void CRwmp::run(const RwmCommandFrame &f)
         }
         return;
     }
-    m_command = f.command;
     m_answerLength = 0;
     m_answerResult = 0;
     if (!m_answer) {

@@ -135,7 +135,6 @@ private:
     uint16_t m_answerLength = 0;
     uint16_t m_answerResult = 0;
     bool m_active = false;
-    uint16_t m_command = 0;
     uint8_t m_expected = 0;
     int32_t m_hostError = 0;
     std::optional<RwmScreen> m_reported;
