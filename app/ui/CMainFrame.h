@@ -144,6 +144,7 @@ public:
     bool IsFullScreen() const;
     void OnFullScreen();
     void OnFullScreenResize() {}
+    terminal::ui::COrvexwsView *terminalView() const { return m_terminalView; }
     void FitToView();
     void MaximizeWoutFrame();
     FrameBackground *background() const { return m_background; }

@@ -13,6 +13,7 @@
 #include "app/ui/NotAvailable.h"
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/QtPrinterList.h"
+#include "app/ui/ScriptPlayback.h"
 #include "app/CDebug.h"
 
 #include "platform/instancechannel.h"
@@ -65,11 +66,11 @@ private:
     COrvexwsApp &m_app;
 };
 
-// Until the serial, modem and script parts are built, the command line's requests of them
-// reach this stand-in: the serial test goes to the frame as its menu command would.
+// Until the serial and modem parts are built, the command line's requests of them reach this
+// stand-in: the serial test goes to the frame as its menu command would. Scripts play.
 class LinkFeaturesStandIn : public LinkFeatures {
 public:
-    explicit LinkFeaturesStandIn(COrvexwsApp &app) : m_app(app) {}
+    explicit LinkFeaturesStandIn(COrvexwsApp &app) : m_app(app), m_scripts(app) {}
     bool SetModemConnection(const std::string &, const std::string &, const std::string &) override
     {
         NotAvailableYet(Feature::Serial);
@@ -80,10 +81,11 @@ public:
         if (CMainFrame *frame = m_app.mainFrame())
             platform::postMessage(frame->id(), wm::WM_COMMAND, cmd::kSerialTest);
     }
-    void PlayScript(const std::string &) override { NotAvailableYet(Feature::Scripts); }
+    void PlayScript(const std::string &script) override { m_scripts.Play(script); }
 
 private:
     COrvexwsApp &m_app;
+    ScriptPlayback m_scripts;
 };
 
 bool isCloseRequest(platform::MessageId id)

@@ -25,6 +25,7 @@
 #include "terminal/ui/HostPeripherals.h"
 #include "terminal/ui/ViewFrame.h"
 #include "terminal/ui/ViewHost.h"
+#include "terminal/ui/ViewRwm.h"
 #include "terminal/ui/ViewWindows.h"
 
 class QPainter;
@@ -101,6 +102,7 @@ public:
     // The main frame's services (none: the commands that need a frame do nothing) and the
     // subsystems behind the host commands (none: their stand-ins).
     void SetFrame(ViewFrame *frame) { m_frame = frame; }
+    ViewFrame *frame() const { return m_frame; }
     void SetPeripherals(HostPeripherals *peripherals);
     void SetExecRulesFile(std::filesystem::path file) { m_execRulesFile = std::move(file); }
     void SetShortId(bool on) { m_bShortId = on; }
@@ -163,6 +165,12 @@ public:
     }
     // Ctrl+letter to the host as raw scan codes (a child terminal's scroll bars).
     void SendCtrlKey(uint8_t letterMakeCode);
+    // The RWM link that runs the host's WM_CMD frames (and carries packets on serial lines).
+    CRwmp &rwmp() { return m_rwm->rwmp(); }
+    // The host's current account and program, as its last report gave them.
+    uint16_t hostAccountNumber() const { return m_hostAccountNumber; }
+    const std::string &hostAccount() const { return m_strHostAccount; }
+    const std::string &hostProgram() const { return m_strHostProgram; }
     // Traces of the window commands (option 128).
     void traceWindows(std::string_view text);
 
@@ -340,6 +348,7 @@ private:
     // The host's windows on the view; they go before the view's own widgets.
     QtObjDesktop m_desktop;
     std::unique_ptr<ViewWindows> m_windows;
+    std::unique_ptr<ViewRwm> m_rwm;
 };
 
 } // namespace terminal::ui

@@ -260,10 +260,9 @@ void COrvexwsView::onBlinkOn(EmuData &)
     markAllDirty();
 }
 
-void COrvexwsView::onWmCmd(EmuData &)
+void COrvexwsView::onWmCmd(EmuData &block)
 {
-    // Host text windows have no window protocol here yet; the frame is dropped.
-    m_host.trace("\nWM_CMD: host text windows are not available");
+    rwmp().Execute(std::span(block.bytes()).first(kRwmHeader + block.u16(8)));
 }
 
 // ---- Print capture -------------------------------------------------------------------------

@@ -256,6 +256,10 @@ std::optional<std::string> ViewWindows::ErrorText(int code) const
 
 void ViewWindows::Trace(std::string_view text) { m_view.traceWindows(text); }
 
+void ViewWindows::SetRwmResult(uint8_t code) { m_view.rwmp().SetResult(code); }
+
+void ViewWindows::RwmInactive() { m_view.rwmp().SetInactive(); }
+
 bool ViewWindows::focusInside() const
 {
     // While the user works in another program the host's windows do not pop up.

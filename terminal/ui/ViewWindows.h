@@ -78,6 +78,8 @@ public:
     void ShowWndError(std::string_view text) override;
     std::optional<std::string> ErrorText(int code) const override;
     void Trace(std::string_view text) override;
+    void SetRwmResult(uint8_t code) override;
+    void RwmInactive() override;
     bool focusInside() const override;
     void SetMousePos(int col, int row) override;
     std::pair<uint16_t, uint16_t> displayCells() const override;

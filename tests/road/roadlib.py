@@ -34,10 +34,11 @@ class RoadFailure(Exception):
 
 
 class Road:
-    def __init__(self, name, build_dir=None, with_profile=True):
+    def __init__(self, name, build_dir=None, with_profile=True, program_args=()):
         self.name = name
         # Without the profile the program starts unconnected and the road connects it itself.
         self.with_profile = with_profile
+        self.program_args = list(program_args)
         self.build_dir = os.path.abspath(build_dir or os.environ["ORVEXWS_BINARY_DIR"])
         self.bin = os.path.join(self.build_dir, "bin")
         # Screenshots and captures stay in the build folder for a person to look at.
@@ -125,7 +126,7 @@ class Road:
             self.window = self.wait_window("ORVEX Work Station")
             self.focus()
             return
-        self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
+        self._spawn([os.path.join(self.bin, "orvexws"), self.profile, *self.program_args])
         self.window = self.wait_window("DEMOHOST")
         self.expect_screen("banner")
         self.focus()
@@ -279,11 +280,12 @@ class Road:
             time.sleep(0.05)
 
 
-def main(road, with_profile=True):
-    """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not."""
+def main(road, with_profile=True, program_args=()):
+    """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
+    program_args go to orvexws after the profile."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Road(name, with_profile=with_profile) as r:
+        with Road(name, with_profile=with_profile, program_args=program_args) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)

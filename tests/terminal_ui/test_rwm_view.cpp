@@ -1,0 +1,70 @@
+// The window-manager link on the view: the host's frames in the terminal stream open, select
+// and close child terminals, and the answers go out on the session's send path.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "../terminal/RwmHostFrames.h"
+#include "UiTestSupport.h"
+#include "terminal/CRwmp.h"
+#include "terminal/EmuClass.h"
+#include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/CSonWnd.h"
+
+using namespace terminal;
+using namespace terminal::test;
+using namespace terminal::ui;
+
+namespace {
+
+class RwmView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { uitest::ensureApplication(); }
+    std::vector<Answer> play(const Bytes &bytes)
+    {
+        host.sent.clear();
+        engine.Emulate(bytes, &view);
+        view.FlushOutput(1);
+        return readAnswers(host.sent);
+    }
+    uitest::RecordingHost host;
+    COrvexwsView view{host};
+    EmuHost emuHost;
+    EmuClass engine{std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost};
+};
+
+TEST_F(RwmView, FramesDriveTheHostsWindows)
+{
+    // OPEN window 5 at column 4, row 2, 20 x 3, generic, parent the view.
+    std::vector<Answer> out = play(hostFrame(0, rwmOPEN, le16s({5, 4, 2, 20, 3, wCLASS_GENERIC, 0, 0xFFFF})));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].code, rwmScreenSize) << "the first answer reports the screen";
+    EXPECT_EQ(out[1].code, rwmAck);
+    EXPECT_EQ(out[1].rc, 0);
+    auto *child = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(5));
+    ASSERT_NE(child, nullptr);
+
+    // SELECT makes it the output window: the notice tells the host its size first.
+    out = play(hostFrame(1, rwmSELECT, le16s({5, 1})));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].data, (Bytes{3, 20, 0, 0}));
+    EXPECT_EQ(&view.outputWindow(), static_cast<CWSWnd *>(child));
+    EXPECT_EQ(play(hostFrame(2, rwmGETSTAT, le16s({5}))).at(0).rc, 1);
+
+    // A window the registry does not know: its error code is the result (the error's message
+    // box is closed as it opens).
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer.start(10);
+    EXPECT_EQ(play(hostFrame(3, rwmMOVE, le16s({9, 1, 1}))).back().rc, kWndErrNotFound);
+
+    play(hostFrame(4, rwmFINISH));
+    EXPECT_EQ(view.windows().GetChildTermWnd(5), nullptr);
+    EXPECT_FALSE(view.rwmp().active());
+}
+
+} // namespace
