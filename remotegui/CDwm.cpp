@@ -162,7 +162,7 @@ int32_t CDwm::ExecuteCmd()
     ++m_answers;
     if (code != kCwGetMsg)
         storeLe16(m_cmdBuf.data() + hdr::mode, m_secondAnswer ? CMODE_WAIT_FOR_OTHER : 0);
-    if (answerLen > len)
+    if (loadLe32(m_cmdBuf.data() + hdr::len) != answerLen)
         storeLe32(m_cmdBuf.data() + hdr::len, uint32_t(answerLen));
     SendAnswer(std::span<const uint8_t>(m_cmdBuf.data(), answerLen));
     if (m_secondAnswer) {
