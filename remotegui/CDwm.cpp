@@ -69,7 +69,15 @@ void CDwm::ReadBatch(size_t n, const uint8_t *data)
         }
         m_received += uint32_t(got);
         offset += size_t(got);
-        if (m_received >= kDwmHeaderSize && PacketLength(*m_current) <= m_received)
+        if (m_received < kDwmHeaderSize)
+            continue;
+        // A length is judged as soon as its header is in, before any room is made for it.
+        const uint32_t len = PacketLength(*m_current);
+        if (len > kMaxPacketLength) {
+            BreakStream(len);
+            return;
+        }
+        if (len <= m_received)
             ExecuteCmd();
     }
 }
@@ -79,10 +87,6 @@ size_t CDwm::ReadSize(size_t left)
     if (m_received < kDwmHeaderSize)
         return std::min<size_t>(left, kDwmHeaderSize - m_received);
     const uint32_t len = PacketLength(*m_current);
-    if (len > kMaxPacketLength) {
-        BreakStream(len);
-        return 0;
-    }
     if (!GrowCurrent(len))
         return 0;
     return std::min<size_t>(left, len - m_received);

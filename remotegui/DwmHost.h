@@ -44,6 +44,8 @@ public:
     virtual void Trace(std::string_view line) = 0;
     // The executor has ended its last batch while marked ready to die (WM_DELDWM).
     virtual void PostDelete(CDwm &dwm) = 0;
+    // Posts a read notice of the DWM socket to the main frame (WM_DWMSOCKET, FD_READ).
+    virtual void PostSocketNotice(int socket) = 0;
 };
 
 // Sound, video, capture and printers. The answer is the command's rc; none when the media

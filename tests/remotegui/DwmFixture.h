@@ -67,6 +67,8 @@ struct RecordingHost final : DwmHost {
     bool TraceOn() const override { return true; }
     void Trace(std::string_view line) override { trace += line; }
     void PostDelete(CDwm &) override { ++deletes; }
+    void PostSocketNotice(int) override { ++notices; }
+    int notices = 0;
 };
 
 class DwmTest : public ::testing::Test {
