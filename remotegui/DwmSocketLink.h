@@ -23,6 +23,8 @@ public:
     void Close() override;
 
     int socket() const { return m_socket; }
+    // The session closed the socket itself: it is no longer ours to read, answer on or close.
+    void Detach() { m_socket = -1; }
     bool IsEncrypting() const;
     // Decrypted bytes wait although the socket may have none: the next read must come anyway.
     bool HasWaitingBytes() const;

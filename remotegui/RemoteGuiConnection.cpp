@@ -57,7 +57,12 @@ void RemoteGuiConnection::AsyncSelect(int socket, platform::TargetId window, pla
         m_host.PostSocketNotice(socket);
 }
 
-void RemoteGuiConnection::ConnectionClosed() { Retire(); }
+void RemoteGuiConnection::ConnectionClosed()
+{
+    if (m_liveLink)
+        m_liveLink->Detach();
+    Retire();
+}
 
 void RemoteGuiConnection::OnSocketNotice(int socket, long event, bool busy)
 {

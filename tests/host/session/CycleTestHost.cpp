@@ -166,6 +166,12 @@ CycleTestHost::~CycleTestHost()
             ::close(fd);
 }
 
+int CycleTestHost::dwmConnection() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dwm.empty() ? -1 : m_dwm.back();
+}
+
 void CycleTestHost::addAccount(const std::string &account, const std::string &password)
 {
     std::lock_guard lock(m_mutex);
