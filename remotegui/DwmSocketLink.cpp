@@ -57,12 +57,15 @@ long DwmSocketLink::Send(std::span<const uint8_t> bytes)
     return wsock().send(session::SOCKET(m_socket), bytes.data(), int(bytes.size()), 0);
 }
 
+// The socket number stays the session's, which closes it with its other sockets: ending the
+// connection here only shuts it down, so that number is never closed twice.
 void DwmSocketLink::Close()
 {
     if (m_socket < 0)
         return;
     wsock().WSAAsyncSelect(session::SOCKET(m_socket), 0, 0, 0);
-    wsock().closesocket(session::SOCKET(m_socket));
+    constexpr int kShutBoth = 2;
+    wsock().shutdown(session::SOCKET(m_socket), kShutBoth);
     m_socket = -1;
 }
 

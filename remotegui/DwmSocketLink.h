@@ -1,5 +1,6 @@
 // The DWM connection on the session's handed-over service socket: plain, or through the link
-// object that encrypts it, which the executor owns from the hand-over on.
+// object that encrypts it, which the executor owns from the hand-over on. The socket number
+// itself stays the session's to close.
 #pragma once
 
 #include <memory>

@@ -65,9 +65,25 @@ protected:
         ASSERT_TRUE(session::wsock().Setup());
         ASSERT_TRUE(session::wsock().QWS_WSAStartup());
     }
+    // The work station's socket numbers stay the session's: closed after the executors went.
+    struct SessionSockets {
+        std::vector<int> fds;
+        ~SessionSockets()
+        {
+            for (int fd : fds)
+                ::close(fd);
+        }
+    } m_sessionSockets;
     RecordingHost m_host;
     NoMediaCommands m_media;
     RemoteGuiConnection m_gui{m_host, m_media, 1};
+
+    std::pair<int, int> Pair()
+    {
+        auto p = LoopbackPair();
+        m_sessionSockets.fds.push_back(p.first);
+        return p;
+    }
 
     // The main frame's notice after the host's bytes have arrived.
     void Notice(int ws, int hostFd, const Bytes &bytes)
@@ -81,7 +97,7 @@ protected:
 
 TEST_F(RemoteGuiConnectionTest, CommandsOnTheHandedOverSocketAreAnswered)
 {
-    auto [ws, hostFd] = LoopbackPair();
+    auto [ws, hostFd] = Pair();
     ASSERT_TRUE(m_gui.TakeConnection(ws, nullptr));
     ASSERT_TRUE(m_gui.live());
     int keepAlive = 0;
@@ -104,8 +120,8 @@ TEST_F(RemoteGuiConnectionTest, CommandsOnTheHandedOverSocketAreAnswered)
 
 TEST_F(RemoteGuiConnectionTest, ANewSessionRetiresTheOldExecutor)
 {
-    auto [ws1, host1] = LoopbackPair();
-    auto [ws2, host2] = LoopbackPair();
+    auto [ws1, host1] = Pair();
+    auto [ws2, host2] = Pair();
     ASSERT_TRUE(m_gui.TakeConnection(ws1, nullptr));
     CDwm *old = m_gui.live();
     ASSERT_TRUE(m_gui.TakeConnection(ws2, nullptr));
@@ -129,7 +145,7 @@ TEST_F(RemoteGuiConnectionTest, ANewSessionRetiresTheOldExecutor)
 
 TEST_F(RemoteGuiConnectionTest, AnOversizedPacketEndsTheSession)
 {
-    auto [ws, hostFd] = LoopbackPair();
+    auto [ws, hostFd] = Pair();
     ASSERT_TRUE(m_gui.TakeConnection(ws, nullptr));
     CDwm *dwm = m_gui.live();
     Notice(ws, hostFd, Command(0, {}, 0, 0, 0, 0x7FFFFFFF));
