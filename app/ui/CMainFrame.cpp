@@ -24,6 +24,7 @@
 #include "support/CQWSInetObj.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "app/ui/ProgramRemoteGui.h"
 #include "session/cycle/RemoteGuiSink.h"
 #include "terminal/CWSWnd.h"
 #include "terminal/ui/COrvexwsView.h"

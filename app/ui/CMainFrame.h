@@ -42,12 +42,17 @@ namespace app {
 class COrvexwsAppCore;
 }
 
+namespace remotegui {
+class RemoteGuiConnection;
+}
+
 namespace app::ui {
 
 class FrameBackground;
 class FrameSession;
 class SerialLoopTest;
 struct MenuLine;
+class ProgramRemoteGui;
 
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
 public:
@@ -57,6 +62,8 @@ public:
 
     void SetSession(std::unique_ptr<FrameSession> session);
     FrameSession *session() const { return m_session.get(); }
+    // Takes the DWM connection of the session's START_DWM and runs its executor.
+    remotegui::RemoteGuiConnection &remoteGui();
 
     bool IsConnected() const { return m_bConnected; }
     void UpdateTitle();
@@ -241,6 +248,7 @@ private:
 
     COrvexwsAppCore &m_app;
     std::unique_ptr<FrameSession> m_session;
+    std::unique_ptr<ProgramRemoteGui> m_remoteGui;
     bool m_bConnected = false;
     std::chrono::steady_clock::time_point m_connectedSince{};
     bool m_bStopped = false;

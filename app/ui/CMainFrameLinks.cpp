@@ -1,6 +1,7 @@
 // The main frame's receivers for the remote GUI's socket and executor and for the serial line
-// and modem. This build has neither subsystem: a notice that still arrives (a socket the
-// session handed over, a stray message) is traced and quieted, never taken as an object.
+// and modem. The remote GUI's executor reads its socket only here; a delete message names an
+// executor by address and is honoured only while that executor is still one of ours. The
+// serial line does not exist in this build: its notices are traced and quieted.
 #include "app/ui/CMainFrame.h"
 
 #include "app/CDebug.h"
@@ -11,6 +12,8 @@
 #include "app/ui/FrameSession.h"
 
 #include "session/CQWSWSock.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/ProgramRemoteGui.h"
 #include "session/cycle/RemoteGuiSink.h"
 
 #include <algorithm>
@@ -27,25 +30,25 @@ bool extraTraces(const COrvexwsAppCore &app) { return app.IsOptionOn(kOptExtraIn
 
 } // namespace
 
+remotegui::RemoteGuiConnection &CMainFrame::remoteGui()
+{
+    if (!m_remoteGui)
+        m_remoteGui = std::make_unique<ProgramRemoteGui>(*this, m_terminalView != nullptr);
+    return m_remoteGui->connection();
+}
+
 platform::LResult CMainFrame::OnDWM(const platform::Message &m)
 {
-    const int socket = int(m.wParam);
-    const long event = long(m.lParam & 0xFFFF);
-    if (event & session::FD_READ) {
-        // Nobody reads the socket here, so its notices stay off; the session closes it.
-        session::wsock().WSAAsyncSelect(session::SOCKET(socket), id(), session::cycle::WM_DWMSOCKET, 0);
-        CDebug::TrzPrintf(theDebug, "\nOnDWM(socket=%d): no remote GUI in this version", socket);
-    }
-    if (event & session::FD_CLOSE)
-        CDebug::TrzPrintf(theDebug, "\nFD_CLOSE - DWM Socket (wParam=%d)!!", socket);
+    // The application's busy state 0x2000 keeps the socket's notices off after the batch.
+    constexpr uint32_t kActivityHoldDwm = 0x2000;
+    const bool busy = !IsConnected() || (theApp() && theApp()->IsActivity(kActivityHoldDwm));
+    remoteGui().OnSocketNotice(int(m.wParam), long(m.lParam & 0xFFFF), busy);
     return 0;
 }
 
 platform::LResult CMainFrame::OnDelDWM(const platform::Message &m)
 {
-    // Without a remote GUI no executor or picture box exists that the message could name.
-    CDebug::TrzPrintf(theDebug, "\nOnDelDWM(%#llx, %lld): nothing to delete", static_cast<unsigned long long>(m.wParam),
-                      static_cast<long long>(m.lParam));
+    remoteGui().OnDelete(reinterpret_cast<const void *>(m.wParam));
     return 0;
 }
 

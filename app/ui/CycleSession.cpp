@@ -13,6 +13,7 @@
 #include "session/CQWSWSock.h"
 #include "session/WsaErrors.h"
 #include "session/cycle/CycleMessages.h"
+#include "remotegui/RemoteGuiConnection.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/SessionCycle.h"
 #include "session/crypt/CSimpleEncript.h"
@@ -180,6 +181,7 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
     : m(std::make_unique<Parts>(app, frame))
 {
     session::cycle::setCycleShell(&m->shell);
+    m->shell.setRemoteGui(&frame.remoteGui());
     m->engine = engine;
     m->view = view;
     session::wsock().Setup();

@@ -39,23 +39,6 @@ public:
     bool linkGiven = false;
 };
 
-// Reads what the host sent on the remote-GUI connection.
-std::string readDwm(int s, const std::string &until)
-{
-    std::string got;
-    for (int i = 0; i < 300 && got.find(until) == std::string::npos; ++i) {
-        pollfd p{s, POLLIN, 0};
-        if (::poll(&p, 1, 10) == 1) {
-            char buf[256];
-            const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
-            if (n <= 0)
-                break;
-            got.append(buf, size_t(n));
-        }
-    }
-    return got;
-}
-
 // The host runs the remote GUI (mode bit 0x40); the user wants it and the link is TCP.
 class RemoteGuiTest : public CycleTest {
 protected:
@@ -117,7 +100,9 @@ TEST_F(RemoteGuiTest, TheServiceConnectionBecomesTheRemoteGuis)
     ::getsockopt(gui.socket, SOL_SOCKET, SO_KEEPALIVE, &keepAlive, &len);
     EXPECT_EQ(keepAlive, 1);
 
-    EXPECT_NE(readDwm(gui.socket, "DWM READY").find("DWM READY"), std::string::npos);
+    // A DWM connection carries packets only: nothing arrives before the host's first command.
+    pollfd quiet{gui.socket, POLLIN, 0};
+    EXPECT_EQ(::poll(&quiet, 1, 50), 0);
     EXPECT_NE(readEmulation("READY").find("READY 200"), std::string::npos);
 
     // The end of the session closes the remote GUI's connection too.

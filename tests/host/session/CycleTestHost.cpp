@@ -170,6 +170,12 @@ CycleTestHost::~CycleTestHost()
             ::close(fd);
 }
 
+int CycleTestHost::dwmConnection() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_dwm.empty() ? -1 : m_dwm.back();
+}
+
 void CycleTestHost::addAccount(const std::string &account, const std::string &password)
 {
     std::lock_guard lock(m_mutex);
@@ -525,10 +531,9 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         if (m_options.dwmAnswer == 0 && tcp) {
             const int fd = tcp->fd;
             tcp->fd = -1;
-            after = [this, fd] {
-                m_dwm.push_back(fd);
-                sendAll(fd, "DWM READY\r\n");
-            };
+            // The connection now carries DWM packets only, and the host speaks first never:
+            // it waits for the work station's answers and event notices.
+            after = [this, fd] { m_dwm.push_back(fd); };
         }
         return a;
     case cENCRYPT:

@@ -107,6 +107,9 @@ public:
     std::vector<Session> sessions() const;
     std::vector<int16_t> commands() const;
     size_t count(int16_t command) const;
+    // The host's end of the newest connection handed to the remote GUI (-1: none yet); it stays
+    // the host's and is closed when the host stops.
+    int dwmConnection() const;
     // Waits (real time) until the predicate holds.
     bool waitFor(const std::function<bool()> &done, std::chrono::milliseconds timeout) const;
 

@@ -1,0 +1,36 @@
+// The program's side of the remote GUI: what the DWM executor asks of the application (options,
+// the terminal session, reports, traces, the main frame's messages) and the live connection
+// that the session hands over after START_DWM.
+#pragma once
+
+#include "remotegui/RemoteGuiConnection.h"
+
+namespace app::ui {
+
+class CMainFrame;
+
+class ProgramRemoteGui final : public remotegui::DwmHost {
+public:
+    ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView);
+
+    remotegui::RemoteGuiConnection &connection() { return m_connection; }
+
+    bool IsOptionOn(uint32_t bits) const override;
+    bool HasTerminalView() const override;
+    int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) override;
+    void EmulationSend(std::span<const uint8_t> bytes) override;
+    bool ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    bool TraceOn() const override;
+    void Trace(std::string_view line) override;
+    void PostDelete(remotegui::CDwm &dwm) override;
+    void PostSocketNotice(int socket) override;
+
+private:
+    CMainFrame &m_frame;
+    const bool m_hasTerminalView;
+    // Sound, video and printers are not wired to the remote GUI yet.
+    remotegui::NoMediaCommands m_media;
+    remotegui::RemoteGuiConnection m_connection;
+};
+
+} // namespace app::ui

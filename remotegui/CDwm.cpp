@@ -1,0 +1,367 @@
+#include "remotegui/CDwm.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/bytes.h"
+#include "platform/codepage.h"
+#include "remotegui/CommandTable.h"
+#include "remotegui/DwmStrings.h"
+#include "remotegui/HostText.h"
+
+namespace remotegui {
+
+using platform::loadLe16;
+using platform::loadLe32;
+using platform::storeLe16;
+using platform::storeLe32;
+
+namespace {
+// cwGetMsg carries the event record back in the command's own packet.
+constexpr size_t kTrailerSize = 18;
+} // namespace
+
+CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, bool push)
+    : m_host(host), m_media(media), m_link(std::move(link)), m_push(push), m_reportOn(kCommandCount, true)
+{
+}
+
+CDwm::~CDwm() { Finish(); }
+
+uint32_t CDwm::PacketLength(const Buffer &b) const
+{
+    // A packet shorter than its header is taken as the header alone.
+    return std::max<uint32_t>(loadLe32(b.data() + hdr::len), kDwmHeaderSize);
+}
+
+void CDwm::AssembleCmd(size_t n, const uint8_t *data)
+{
+    m_reading = true;
+    if (m_host.TraceOn())
+        m_host.Trace("\nAssembleCmd(" + std::to_string(n) + " bytes)");
+    ReadBatch(n, data);
+    if (m_host.TraceOn() && m_host.IsOptionOn(kOptTraceSteps))
+        m_host.Trace("\nAssembleCmd(OUT)\n--------------\n");
+    m_reading = false;
+    if (m_readyToDie)
+        m_host.PostDelete(*this);
+}
+
+void CDwm::ReadBatch(size_t n, const uint8_t *data)
+{
+    size_t offset = 0;
+    while (offset < n && !m_broken) {
+        const size_t size = ReadSize(n - offset);
+        if (size == 0)
+            return;
+        uint8_t *into = m_current->data() + m_received;
+        long got = 0;
+        if (data) {
+            std::memcpy(into, data + offset, size);
+            got = long(size);
+        } else {
+            if (!m_link)
+                return;
+            got = m_link->Receive(into, size);
+            if (got <= 0)
+                return;
+        }
+        m_received += uint32_t(got);
+        offset += size_t(got);
+        if (m_received < kDwmHeaderSize)
+            continue;
+        // A length is judged as soon as its header is in, before any room is made for it.
+        const uint32_t len = PacketLength(*m_current);
+        if (len > kMaxPacketLength) {
+            BreakStream(len);
+            return;
+        }
+        if (len <= m_received)
+            ExecuteCmd();
+    }
+}
+
+size_t CDwm::ReadSize(size_t left)
+{
+    if (m_received < kDwmHeaderSize)
+        return std::min<size_t>(left, kDwmHeaderSize - m_received);
+    const uint32_t len = PacketLength(*m_current);
+    if (!GrowCurrent(len))
+        return 0;
+    return std::min<size_t>(left, len - m_received);
+}
+
+bool CDwm::GrowCurrent(uint32_t len)
+{
+    // Room past the packet for the zero a second packet's last string gets.
+    const size_t need = size_t(len) + 10;
+    if (need <= m_current->size())
+        return true;
+    try {
+        m_current->resize(need, 0);
+    } catch (const std::bad_alloc &) {
+        Report(DwmReport::Error, NoMemoryText(need), 0xFFFF);
+        BreakStream(len);
+        return false;
+    }
+    return true;
+}
+
+void CDwm::BreakStream(uint32_t len)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "\nDWM packet of %u bytes (cmd %u) is over the limit of %u bytes: link closed", len,
+                  unsigned(loadLe16(m_current->data())), unsigned(kMaxPacketLength));
+    m_host.Trace(line);
+    m_broken = true;
+    if (m_link)
+        m_link->Close();
+    SetReadyToDie(true);
+}
+
+int32_t CDwm::ExecuteCmd()
+{
+    ++m_commands;
+    Buffer &given = *m_current;
+    TraceHeader("ExecuteCmd:", given);
+    const uint32_t givenLen = PacketLength(given);
+    // A second packet never waits for a third: its WAIT_FOR_OTHER bit is ignored.
+    if ((loadLe16(given.data() + hdr::mode) & CMODE_WAIT_FOR_OTHER) && m_current != &m_secondBuf) {
+        std::fill(m_secondBuf.begin(), m_secondBuf.begin() + std::min(m_secondDirty, m_secondBuf.size()), 0);
+        m_secondDirty = 0;
+        m_received = 0;
+        m_current = &m_secondBuf;
+        return 0;
+    }
+    m_received = 0;
+    m_hasSecond = m_current == &m_secondBuf;
+    if (m_hasSecond)
+        m_secondDirty = std::max<size_t>(m_secondDirty, givenLen + 10);
+    m_current = &m_cmdBuf;
+    const uint16_t pid = loadLe16(given.data() + hdr::pid), version = loadLe16(given.data() + hdr::version);
+
+    m_errorText.clear();
+    m_secondAnswer = false;
+    const uint16_t code = loadLe16(m_cmdBuf.data() + hdr::cmd);
+    const uint32_t len = PacketLength(m_cmdBuf);
+    // The host's bytes end at len: what the previous command left behind is cleared, and an
+    // answer is never shorter than the header, nor a cwGetMsg answer shorter than its record.
+    const size_t answerLen = std::max<size_t>(len, code == kCwGetMsg ? kEventPacketSize : kDwmHeaderSize);
+    const size_t room = std::max(answerLen, kInitialBufferSize);
+    if (m_cmdDirty > len)
+        std::fill(m_cmdBuf.begin() + len, m_cmdBuf.begin() + std::min(m_cmdDirty, m_cmdBuf.size()), 0);
+    m_cmdDirty = room;
+    const std::span<uint8_t> packet(m_cmdBuf.data(), room);
+
+    int32_t result = -1;
+    if (code >= kCommandCount)
+        Report(DwmReport::Error, CodeOutOfRangeText(code, kCommandCount), 0xFFFF);
+    else if (m_host.HasTerminalView())
+        result = RunCommand(code, packet);
+    if (!m_errorText.empty())
+        Report(DwmReport::Error, m_errorText, code);
+
+    storeLe32(m_cmdBuf.data() + hdr::rc, uint32_t(result));
+    ++m_answers;
+    if (code != kCwGetMsg)
+        storeLe16(m_cmdBuf.data() + hdr::mode, m_secondAnswer ? CMODE_WAIT_FOR_OTHER : 0);
+    if (loadLe32(m_cmdBuf.data() + hdr::len) != answerLen)
+        storeLe32(m_cmdBuf.data() + hdr::len, uint32_t(answerLen));
+    SendAnswer(std::span<const uint8_t>(m_cmdBuf.data(), answerLen));
+    if (m_secondAnswer) {
+        uint8_t *out = m_outData.data();
+        storeLe16(out + hdr::mode, 0);
+        // The result, not the second packet's rc: the host reads it from either answer.
+        storeLe32(out + hdr::rc, uint32_t(result));
+        storeLe16(out + hdr::pid, pid);
+        storeLe16(out + hdr::version, version);
+        SendAnswer(std::span<const uint8_t>(out, loadLe32(out + hdr::len)));
+    }
+    if (m_host.TraceOn() && m_host.IsOptionOn(kOptTraceSteps))
+        m_host.Trace("\nExecuteCmd(OUT)");
+    return result;
+}
+
+int32_t CDwm::RunCommand(uint16_t code, std::span<uint8_t> packet)
+{
+    const CommandRow &row = GetCommandRow(code);
+    m_runningCode = code;
+    if ((row.flags & kCmdRouted) && m_host.IsOptionOn(kOptRouteToView)) {
+        const int32_t viewResult = m_host.RunViewCommand(code, packet);
+        return code == kCwFinish ? 0 : int16_t(viewResult);
+    }
+    if (!row.handler) {
+        Report(DwmReport::Error, NoHandlerText(code, row.name), code);
+        return -1;
+    }
+    if (m_host.TraceOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "\nDoDWM_Func(IN): [%d]-'%.*s'", code, int(row.name.size()), row.name.data());
+        m_host.Trace(line);
+    }
+    int32_t result = row.handler(*this, packet);
+    if (row.flags & kCmdLocal16)
+        result = int16_t(result);
+    if (m_host.TraceOn())
+        m_host.Trace("\nDoDWM_Func(OUT)");
+    return result;
+}
+
+int32_t CDwm::ExecuteCmdQWS(std::span<uint8_t> packet)
+{
+    if (packet.size() < kDwmHeaderSize)
+        return -1;
+    TraceHeader("ExecuteCmdQWS:", packet);
+    const uint16_t code = loadLe16(packet.data() + hdr::cmd);
+    if (code >= kCommandCount || !m_host.HasTerminalView())
+        return -1;
+    return RunCommand(code, packet);
+}
+
+void CDwm::Finish()
+{
+    std::array<uint8_t, kDwmHeaderSize> packet{};
+    DwmHeader{kCwFinish, 0, uint32_t(kDwmHeaderSize), 0, 0, 0}.Write(packet);
+    ExecuteCmdQWS(packet);
+}
+
+long CDwm::SendAnswer(std::span<const uint8_t> packet)
+{
+    if (m_host.TraceOn()) {
+        m_host.Trace("\n\t--------\n\tSendAnswer(" + std::to_string(packet.size()) + " bytes)");
+        TraceHeader("", packet);
+    }
+    if (!m_link)
+        return 0;
+    const long sent = m_link->Send(packet);
+    return sent < 0 ? 0 : sent;
+}
+
+long CDwm::GetAvailableBytes(bool &error)
+{
+    error = false;
+    return m_link ? m_link->Available(error) : 0;
+}
+
+std::optional<InStrings> CDwm::GetInStrings(size_t wanted, int conversion)
+{
+    if (!m_hasSecond)
+        return std::nullopt;
+    InStrings in;
+    const size_t end = std::min<size_t>(PacketLength(m_secondBuf), m_secondBuf.size());
+    size_t at = kDwmHeaderSize;
+    for (size_t i = 0; i < wanted && at < end; ++i) {
+        const uint8_t *start = m_secondBuf.data() + at;
+        const auto *zero = static_cast<const uint8_t *>(std::memchr(start, 0, end - at));
+        const size_t n = zero ? size_t(zero - start) : end - at;
+        std::string text(reinterpret_cast<const char *>(start), n);
+        if (m_push) {
+            if (conversion == 1)
+                text = platform::codepage::ansiToOem(text);
+        } else if (conversion != 0) {
+            TextFromHost(text, 0, conversion == 1, true);
+        }
+        in.texts.push_back(std::move(text));
+        at = std::min(end, at + n + 1);
+    }
+    if (end - at > kTrailerSize - 1)
+        std::copy_n(m_secondBuf.begin() + at, kTrailerSize, in.trailer.begin());
+    return in;
+}
+
+void CDwm::SetOutData(std::span<const uint8_t> data)
+{
+    if (data.size() > kMaxDataAnswer) {
+        m_errorText = AnswerCutText(data.size(), kMaxDataAnswer);
+        data = data.first(kMaxDataAnswer);
+    }
+    const size_t len = kDwmHeaderSize + data.size();
+    if (m_outData.size() < len)
+        m_outData.resize(len, 0);
+    DwmHeader{kCwData, 0, uint32_t(len), 0, 0, 0}.Write(m_outData);
+    std::copy(data.begin(), data.end(), m_outData.begin() + kDwmHeaderSize);
+    m_secondAnswer = true;
+}
+
+bool CDwm::PostEvent(terminal::CWMObj &, const terminal::DWMMSG &record)
+{
+    if (m_push)
+        return PushEvent(record) > 0;
+    MakeRequest(record);
+    return true;
+}
+
+int32_t CDwm::MakeRequest(const terminal::DWMMSG &record)
+{
+    const uint8_t notice = kEventNotice;
+    m_host.EmulationSend(std::span<const uint8_t>(&notice, 1));
+    if (m_host.TraceOn()) {
+        m_host.Trace("\n\n------MakeRequest()----------------------------------");
+        if (!m_events.empty())
+            m_host.Trace("\n*********** ATTENTION *************\nThere were " + std::to_string(m_events.size()) +
+                         " messages queued ALREADY available !!!\nAdding new message...");
+    }
+    m_events.push_back(record);
+    return 0;
+}
+
+long CDwm::PushEvent(const terminal::DWMMSG &record)
+{
+    m_events.push_back(record);
+    const terminal::DWMMSG oldest = m_events.front();
+    m_events.pop_front();
+    std::array<uint8_t, kEventPacketSize> packet{};
+    DwmHeader{kCwGetMsg, uint16_t(m_events.empty() ? 0 : CMODE_WAIT_FOR_OTHER), uint32_t(kEventPacketSize), 0, 0, 0}
+        .Write(packet);
+    std::copy(oldest.begin(), oldest.end(), packet.begin() + kDwmHeaderSize);
+    return SendAnswer(packet);
+}
+
+int32_t CDwm::TakeEvent(std::span<uint8_t> packet)
+{
+    if (m_events.empty() || packet.size() < kEventPacketSize) {
+        m_host.Trace("\n------>Error: MsgQueue is empty !!!!!!!!!!!");
+        return 1;
+    }
+    const terminal::DWMMSG record = m_events.front();
+    m_events.pop_front();
+    storeLe16(packet.data() + hdr::mode, m_events.empty() ? 0 : CMODE_WAIT_FOR_OTHER);
+    std::copy(record.begin(), record.end(), packet.begin() + kDwmHeaderSize);
+    return 0;
+}
+
+void CDwm::SetReadyToDie(bool on)
+{
+    m_readyToDie = on;
+    if (on)
+        m_muted = true;
+}
+
+void CDwm::ReportCmdError(std::string_view text) { m_errorText = text; }
+
+void CDwm::Report(DwmReport kind, const std::string &text, uint16_t code)
+{
+    m_host.Trace(std::string(kind == DwmReport::Error ? "\nDWM error: " : "\nDWM warning: ") + text);
+    const bool flagged = code < kCommandCount;
+    if (m_muted || (flagged && !m_reportOn[code]))
+        return;
+    if (!m_host.ShowReport(kind, text) && flagged)
+        m_reportOn[code] = false;
+}
+
+void CDwm::TraceHeader(const char *what, std::span<const uint8_t> packet)
+{
+    if (!m_host.TraceOn() || packet.size() < kDwmHeaderSize)
+        return;
+    const DwmHeader h = DwmHeader::Read(packet);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "\n%s<<<<<<<<<<< DWM Command # %u >>>>>>>>>>>>>>>>> %.*s <<<<<<<<\n cmd=%u, rc=%d, len=%u, pid=%u, "
+                  "version=%u, %s",
+                  what, m_commands, int(GetCommandName(h.cmd).size()), GetCommandName(h.cmd).data(), h.cmd,
+                  int(int16_t(h.rc)), unsigned(uint16_t(h.len)), h.pid, h.version, DescribeMode(h.mode).c_str());
+    m_host.Trace(line);
+}
+
+} // namespace remotegui

@@ -1,0 +1,123 @@
+// The DWM executor: reads the command stream of one remote-GUI session, puts commands of one or
+// two packets together, runs each through the command table and answers with the same packet.
+// Events of the host's windows wait in its queue until the host fetches them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <deque>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "remotegui/DwmHost.h"
+#include "remotegui/DwmPacket.h"
+#include "terminal/ObjWindow.h"
+#include "terminal/WMEvents.h"
+
+namespace remotegui {
+
+// The 115-byte packet that carries one event to the host.
+inline constexpr size_t kEventPacketSize = 16 + terminal::kDwmMsgSize;
+// The notice on the terminal session that an event waits.
+inline constexpr uint8_t kEventNotice = 0xEF;
+
+// The text parameters of a two-packet command.
+struct InStrings {
+    std::vector<std::string> texts; // the strings that were present, in order
+    std::array<uint8_t, 18> trailer{};
+};
+
+class CDwm : public terminal::DwmServices {
+public:
+    // link null: a recorded stream is played; answers go nowhere.
+    CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, bool push);
+    ~CDwm() override;
+    CDwm(const CDwm &) = delete;
+    CDwm &operator=(const CDwm &) = delete;
+
+    // Reads a batch of n bytes (from data, or from the link when data is null) and runs every
+    // packet they complete.
+    void AssembleCmd(size_t n, const uint8_t *data);
+    long GetAvailableBytes(bool &error);
+    // Runs one command given in memory, without reading or answering.
+    int32_t ExecuteCmdQWS(std::span<uint8_t> packet);
+    long SendAnswer(std::span<const uint8_t> packet);
+    // Runs cwFinish locally.
+    void Finish();
+
+    // The running command's text parameters, converted from the host set unless conversion is
+    // 0 (1 keeps the OEM code page); none without a second packet.
+    std::optional<InStrings> GetInStrings(size_t wanted, int conversion);
+    // Makes data the running command's second answer (cwData); texts longer than a 16-bit
+    // answer can carry are cut and reported.
+    void SetOutData(std::span<const uint8_t> data);
+    void SetErrorText(std::string text) { m_errorText = std::move(text); }
+
+    // Events.
+    bool PostEvent(terminal::CWMObj &from, const terminal::DWMMSG &record) override;
+    int32_t MakeRequest(const terminal::DWMMSG &record);
+    long PushEvent(const terminal::DWMMSG &record);
+    // cwGetMsg: the oldest record into the command packet; 1 when none waits.
+    int32_t TakeEvent(std::span<uint8_t> packet);
+    size_t QueuedEvents() const { return m_events.size(); }
+
+    void SetReadyToDie(bool on);
+    bool IsReadyToDie() const { return m_readyToDie && !m_reading; }
+    // The stream broke (a packet over the limit): no further commands are taken.
+    bool IsBroken() const { return m_broken; }
+
+    MediaCommands &media() { return m_media; }
+    DwmHost &host() { return m_host; }
+    uint16_t runningCommand() const { return m_runningCode; }
+    uint32_t commandCount() const { return m_commands; }
+
+    // DwmServices: the window table comes with the window commands.
+    terminal::CWMObj *LookupWindow(int32_t) override { return nullptr; }
+    terminal::CWMObj *FindTabStopObj(terminal::CWMObj &, int32_t &) override { return nullptr; }
+    void ReportCmdError(std::string_view text) override;
+
+private:
+    using Buffer = std::vector<uint8_t>;
+    void ReadBatch(size_t n, const uint8_t *data);
+    // How many bytes the next read takes; 0 stops the batch.
+    size_t ReadSize(size_t left);
+    bool GrowCurrent(uint32_t len);
+    void BreakStream(uint32_t len);
+    int32_t ExecuteCmd();
+    int32_t RunCommand(uint16_t code, std::span<uint8_t> packet);
+    void Report(DwmReport kind, const std::string &text, uint16_t code);
+    void TraceHeader(const char *what, std::span<const uint8_t> packet);
+    uint32_t PacketLength(const Buffer &b) const;
+
+    DwmHost &m_host;
+    MediaCommands &m_media;
+    std::unique_ptr<DwmLink> m_link;
+    const bool m_push;
+
+    Buffer m_cmdBuf = Buffer(kInitialBufferSize, 0);
+    Buffer m_secondBuf = Buffer(kInitialBufferSize, 0);
+    Buffer m_outData = Buffer(kInitialBufferSize, 0);
+    Buffer *m_current = &m_cmdBuf;
+    uint32_t m_received = 0;
+    // How far the previous command's handler may have written into the command buffer.
+    size_t m_cmdDirty = 0;
+    size_t m_secondDirty = 0;
+    bool m_hasSecond = false;
+    bool m_secondAnswer = false;
+    uint16_t m_runningCode = 0;
+    std::string m_errorText;
+    uint32_t m_commands = 0, m_answers = 0;
+    std::vector<bool> m_reportOn;
+
+    std::deque<terminal::DWMMSG> m_events;
+    bool m_reading = false;
+    bool m_readyToDie = false;
+    bool m_muted = false;
+    bool m_broken = false;
+
+};
+
+} // namespace remotegui

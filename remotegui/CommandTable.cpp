@@ -1,0 +1,234 @@
+#include "remotegui/CommandTable.h"
+
+#include <array>
+
+#include "remotegui/CommandHandlers.h"
+
+namespace remotegui {
+
+namespace {
+
+constexpr uint8_t H = kCmdHandled, R = kCmdRouted, L16 = kCmdLocal16;
+
+// Indexed by code. A handled command without a handler here belongs to a later part of the
+// remote GUI and answers -1 with the no-handler report until it lands.
+constexpr std::array<CommandRow, kCommandCount> kCommands{{
+    {"cwInit", DoNothing, H}, // 0
+    {"cwFinish", DoFinish, H | R}, // 1
+    {"cwCreate", nullptr, H}, // 2
+    {"cwClose", nullptr, H | R | L16}, // 3
+    {"cwSize", nullptr, H | R | L16}, // 4
+    {"cwRefresh", nullptr, H | R | L16}, // 5
+    {"cwErase", nullptr, H | R}, // 6
+    {"cwSelect", nullptr, H | R | L16}, // 7
+    {"cwCopy", nullptr, H | R | L16}, // 8
+    {"cwLocate", nullptr, H | R | L16}, // 9
+    {"cwFrame", nullptr, H | R | L16}, // 10
+    {"cwClip", nullptr, H | R | L16}, // 11
+    {"cwGetStr", nullptr, H | R | L16}, // 12
+    {"cwTitle", nullptr, H}, // 13
+    {"cwError", nullptr, H | R | L16}, // 14
+    {"cwGetWindow", nullptr, H | R}, // 15
+    {"cwGetSession", nullptr, H | R}, // 16
+    {"cwGetTerminal", nullptr, H | R}, // 17
+    {"cwStatus", nullptr, H | R}, // 18
+    {"cwSpace", nullptr, H | R | L16}, // 19
+    {"cwScroll", nullptr, H | R | L16}, // 20
+    {"cwGetSize", nullptr, H | R | L16}, // 21
+    {"cwDisplayError", nullptr, H | R}, // 22
+    {"cwInvert", nullptr, H | R | L16}, // 23
+    {"cwGraphic", nullptr, 0}, // 24
+    {"cwDevice", nullptr, H | R}, // 25
+    {"cwHardCopy", nullptr, 0}, // 26
+    {"cwOldHelp", nullptr, H}, // 27
+    {"cwGetChar", nullptr, 0}, // 28
+    {"cwMenu", nullptr, 0}, // 29
+    {"cwMouseAT", nullptr, H | R}, // 30
+    {"cwEnable", nullptr, H | R | L16}, // 31
+    {"cwCount", nullptr, 0}, // 32
+    {"cwColor", nullptr, H | R}, // 33
+    {"cwRemote", nullptr, 0}, // 34
+    {"cwHMenu", nullptr, 0}, // 35
+    {"cwBypass", nullptr, H | R}, // 36
+    {"cwScreen", nullptr, H | R}, // 37
+    {"cwSave", nullptr, 0}, // 38
+    {"cwRestore", nullptr, 0}, // 39
+    {"cwOrder", nullptr, 0}, // 40
+    {"cwOldStyle", nullptr, H | R}, // 41
+    {"cwWinStat", nullptr, H | R}, // 42
+    {"cwVersion", nullptr, H | R}, // 43
+    {"cwConsole", nullptr, H | R}, // 44
+    {"cwIntensity", nullptr, H | R}, // 45
+    {"cwPeekMsg", nullptr, 0}, // 46
+    {"cwQueue", nullptr, 0}, // 47
+    {"cwProcedure", nullptr, H | R}, // 48
+    {"cwOnKey", nullptr, 0}, // 49
+    {"cwMouse", nullptr, H | R}, // 50
+    {"cwQcomStart", nullptr, 0}, // 51
+    {"cwDebug", nullptr, 0}, // 52
+    {"cwLoadPicture", nullptr, H | R}, // 53
+    {"cwSavePicture", nullptr, H | R}, // 54
+    {"cwUser", nullptr, 0}, // 55
+    {"cwPokeMsg", nullptr, 0}, // 56
+    {"cwChild", nullptr, H | R}, // 57
+    {"cwMaximize", nullptr, 0}, // 58
+    {"cwMsgBox", nullptr, H | R}, // 59
+    {"cwMMInit", DoMedia, H}, // 60
+    {"cwsPlay", DoMedia, H | R}, // 61
+    {"cwStop", DoMedia, H}, // 62
+    {"cwRecord", DoMedia, H}, // 63
+    {"cwsReadMixer", DoMedia, H | R}, // 64
+    {"cwsWriteMixer", DoMedia, H | R}, // 65
+    {"cwsPeek", nullptr, 0}, // 66
+    {"cwPoint", nullptr, H | R}, // 67
+    {"cwLine", nullptr, H | R}, // 68
+    {"cwShape", nullptr, H | R}, // 69
+    {"cwFlip", nullptr, H | R}, // 70
+    {"cwMirror", nullptr, H | R}, // 71
+    {"cwRotate", nullptr, H | R}, // 72
+    {"cwInverse", nullptr, H | R}, // 73
+    {"cwGamma", nullptr, 0}, // 74
+    {"cwFilter", nullptr, 0}, // 75
+    {"cwArc", nullptr, H | R}, // 76
+    {"cwOutText", nullptr, 0}, // 77
+    {"cwMarker", nullptr, 0}, // 78
+    {"cwData", DoNothing, H}, // 79
+    {"cwGetMsg", DoGetMsg, H}, // 80
+    {"cwSetList", nullptr, H | R}, // 81
+    {"cwGetList", nullptr, 0}, // 82
+    {"cwSetIndex", nullptr, H | R}, // 83
+    {"cwGetIndex", nullptr, H | R}, // 84
+    {"cwSetItem", nullptr, H | R}, // 85
+    {"cwGetItem", nullptr, H | R}, // 86
+    {"cwImageList", nullptr, H}, // 87
+    {"cwZoom", nullptr, H}, // 88
+    {"cwTextBox", nullptr, H}, // 89
+    {"cwReadText", nullptr, H}, // 90
+    {"cwWriteText", nullptr, H}, // 91
+    {"cwFocus", nullptr, H}, // 92
+    {"cwGetFocus", nullptr, 0}, // 93
+    {"cwMousePointer", nullptr, H}, // 94
+    {"cwDevStatus", nullptr, 0}, // 95
+    {"cwHttp", nullptr, 0}, // 96
+    {"cwPlay", DoMedia, H}, // 97
+    {"cwPause", DoMedia, H}, // 98
+    {"cwResume", DoMedia, H}, // 99
+    {"cwEject", DoMedia, H}, // 100
+    {"cwTracks", nullptr, 0}, // 101
+    {"cwDiscId", nullptr, 0}, // 102
+    {"cwDiscInfo", nullptr, 0}, // 103
+    {"cwHelp", nullptr, H | R}, // 104
+    {"cwGetCd", DoMedia, H}, // 105
+    {"cwProperty", nullptr, H}, // 106
+    {"cwPlayEvent", DoMedia, H}, // 107
+    {"cwGetToc", DoMedia, H}, // 108
+    {"cwShutDown", nullptr, 0}, // 109
+    {"cwWriteDiskInfo", nullptr, 0}, // 110
+    {"cwErrMsg", nullptr, 0}, // 111
+    {"cwPutMsg", nullptr, 0}, // 112
+    {"cwLoadIcon", nullptr, 0}, // 113
+    {"cwSetCaption/cwGetCaption", nullptr, H}, // 114
+    {"cwGetMixers", DoMedia, H}, // 115
+    {"cwGetLines", DoMedia, H}, // 116
+    {"cwGetSources", DoMedia, H}, // 117
+    {"cwGetControls", DoMedia, H}, // 118
+    {"cwReadMixer", DoMedia, H}, // 119
+    {"cwWriteMixer", DoMedia, H}, // 120
+    {"cwMCIStatus", DoMedia, H}, // 121
+    {"cwMixer", nullptr, 0}, // 122
+    {"cwAccess", nullptr, 0}, // 123
+    {"cwMsg", nullptr, 0}, // 124
+    {"cwLoadResources", nullptr, 0}, // 125
+    {"cwShell", nullptr, 0}, // 126
+    {"cwVciOpenSource", nullptr, 0}, // 127
+    {"cwVciCloseSource", nullptr, 0}, // 128
+    {"cwVciCaptureFrame", nullptr, 0}, // 129
+    {"cwSpinButton", nullptr, H}, // 130
+    {"cwNew", nullptr, H}, // 131
+    {"cwInitBuses", nullptr, 0}, // 132
+    {"cwOpenPicture", nullptr, H}, // 133
+    {"cwClosePicture", nullptr, H}, // 134
+    {"cwQwsMiscellaneous", nullptr, H}, // 135
+    {"cwQwsVersion", nullptr, H}, // 136
+    {"cwQwsAccount", nullptr, H}, // 137
+    {"cwQwsFtx", nullptr, H}, // 138
+    {"cwQwsShell", nullptr, H}, // 139
+    {"cwQwsWrite", nullptr, H}, // 140
+    {"cwQwsISR", nullptr, 0}, // 141
+    {"cwClipClopy", nullptr, H}, // 142
+    {"cwClipPaste", nullptr, H}, // 143
+    {"cwClipTest", nullptr, H}, // 144
+    {"cwClipLock", nullptr, H}, // 145
+    {"cwItemContext", nullptr, 0}, // 146
+    {"cwModContext", nullptr, 0}, // 147
+    {"cwItemMenu", nullptr, 0}, // 148
+    {"cwModMenu", nullptr, 0}, // 149
+    {"cwGetAuth", nullptr, 0}, // 150
+    {"cwSocket", nullptr, 0}, // 151
+    {"ctVidCapture", DoMedia, H}, // 152
+    {"ctVidCfg", DoMedia, H}, // 153
+    {"ctVidClose", DoMedia, H}, // 154
+    {"ctVidCompresssion", DoMedia, H}, // 155
+    {"ctVidHide", DoMedia, H}, // 156
+    {"ctVidPreview", DoMedia, H}, // 157
+    {"ctVidRate", DoMedia, H}, // 158
+    {"ctVidSupported", DoNothing, H}, // 159
+    {"ctVidWnd", DoMedia, H}, // 160
+    {"ctVidDrivers", DoMedia, H}, // 161
+    {"ctGetSlavePrt", DoMedia, H}, // 162
+    {"ctSetSlavePrt", DoMedia, H}, // 163
+    {"ctEnumPrts", DoMedia, H}, // 164
+    {"ctXportReg", nullptr, H}, // 165
+    {"ctPrtName", DoMedia, H}, // 166
+    {"cwSetTree", nullptr, H}, // 167
+    {"cwGetTree", nullptr, H}, // 168
+    {"cwSetContext", nullptr, H}, // 169
+    {"cwGetContext", nullptr, H}, // 170
+    {"cwSetMenu", nullptr, H}, // 171
+    {"cwGetMenu", nullptr, H}, // 172
+}};
+
+constexpr size_t countFlag(uint8_t flag)
+{
+    size_t n = 0;
+    for (const CommandRow &r : kCommands)
+        n += (r.flags & flag) ? 1 : 0;
+    return n;
+}
+
+constexpr bool namesWellFormed()
+{
+    for (const CommandRow &r : kCommands)
+        if (r.name.size() < 4 || r.name[0] != 'c' || (r.name[1] != 'w' && r.name[1] != 't'))
+            return false;
+    return true;
+}
+
+constexpr bool local16OnlyWhenRouted()
+{
+    for (const CommandRow &r : kCommands)
+        if ((r.flags & L16) && !(r.flags & R))
+            return false;
+    return true;
+}
+
+static_assert(kCommands.size() == 173 && namesWellFormed(), "every code from 0 to 172 has its name");
+static_assert(kCommands.size() - countFlag(H) == 51, "51 codes have no handler in the protocol");
+static_assert(countFlag(R) == 55, "55 window commands follow application option 512");
+static_assert(countFlag(L16) == 15 && local16OnlyWhenRouted(), "15 routed commands answer 16-bit results");
+static_assert(kCommands[kCwGetMsg].name == "cwGetMsg" && kCommands[kCwData].name == "cwData" &&
+                  kCommands[114].name == "cwSetCaption/cwGetCaption" && kCommands[172].name == "cwGetMenu",
+              "the codes the executor names sit where the protocol puts them");
+
+} // namespace
+
+const CommandRow &GetCommandRow(uint16_t code) { return kCommands.at(code); }
+
+std::string_view GetCommandName(uint16_t code)
+{
+    return code < kCommandCount ? kCommands[code].name : std::string_view("Cmd Out of Range !!");
+}
+
+bool IsImplemented(uint16_t code) { return code < kCommandCount && kCommands[code].handler != nullptr; }
+
+} // namespace remotegui

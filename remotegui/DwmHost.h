@@ -1,0 +1,68 @@
+// What the DWM executor needs of the program around it: the connection it reads and answers
+// on, the terminal session, the option word, the reports and the media services. The program
+// and the tests implement these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace remotegui {
+
+class CDwm;
+
+// The DWM connection: the session's service socket, through its link object when encrypted.
+class DwmLink {
+public:
+    virtual ~DwmLink() = default;
+    // Bytes that wait to be read; error set when the connection failed.
+    virtual long Available(bool &error) = 0;
+    // Up to size bytes; 0 when the peer closed, -1 on failure.
+    virtual long Receive(uint8_t *into, size_t size) = 0;
+    // The count sent, -1 on failure.
+    virtual long Send(std::span<const uint8_t> bytes) = 0;
+    virtual void Close() = 0;
+};
+
+enum class DwmReport { Error, Warning };
+
+class DwmHost {
+public:
+    virtual ~DwmHost() = default;
+    virtual bool IsOptionOn(uint32_t bits) const = 0;
+    // Commands run only while the terminal view exists.
+    virtual bool HasTerminalView() const = 0;
+    // The terminal view's back end of a window command routed by option 512.
+    virtual int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) = 0;
+    // Bytes on the terminal session (the event notice).
+    virtual void EmulationSend(std::span<const uint8_t> bytes) = 0;
+    // Shows a report; the result is false when the user asks not to see it again.
+    virtual bool ShowReport(DwmReport kind, const std::string &text) = 0;
+    virtual bool TraceOn() const = 0;
+    virtual void Trace(std::string_view line) = 0;
+    // The executor has ended its last batch while marked ready to die (WM_DELDWM).
+    virtual void PostDelete(CDwm &dwm) = 0;
+    // Posts a read notice of the DWM socket to the main frame (WM_DWMSOCKET, FD_READ).
+    virtual void PostSocketNotice(int socket) = 0;
+};
+
+// Sound, video, capture and printers. The answer is the command's rc; none when the media
+// services are not available in this build.
+class MediaCommands {
+public:
+    virtual ~MediaCommands() = default;
+    virtual std::optional<int32_t> Run(uint16_t code, std::span<uint8_t> packet) = 0;
+};
+
+// The stand-in while the media services are not wired to the remote GUI.
+class NoMediaCommands final : public MediaCommands {
+public:
+    std::optional<int32_t> Run(uint16_t, std::span<uint8_t>) override { return std::nullopt; }
+};
+
+// Application option bits the executor reads.
+inline constexpr uint32_t kOptTraceBytes = 64, kOptTraceSteps = 128, kOptRouteToView = 512;
+
+} // namespace remotegui

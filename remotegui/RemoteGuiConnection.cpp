@@ -1,0 +1,98 @@
+#include "remotegui/RemoteGuiConnection.h"
+
+#include <algorithm>
+
+#include "remotegui/DwmSocketLink.h"
+#include "session/CQWSWSock.h"
+#include "session/crypt/CSimpleEncript.h"
+
+namespace remotegui {
+
+using session::wsock;
+
+RemoteGuiConnection::RemoteGuiConnection(DwmHost &host, MediaCommands &media, platform::TargetId mainWindow)
+    : m_host(host), m_media(media), m_mainWindow(mainWindow)
+{
+}
+
+RemoteGuiConnection::~RemoteGuiConnection() = default;
+
+bool RemoteGuiConnection::TakeConnection(int socket, std::unique_ptr<session::crypt::CSimpleEncript> link)
+{
+    if (wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, session::cycle::WM_DWMSOCKET,
+                               session::FD_READ) != 0) {
+        m_host.Trace("\nAsyncSelect for DWM failed");
+        return false;
+    }
+    const int on = 1;
+    wsock().setsockopt(session::SOCKET(socket), session::WS_SOL_SOCKET, session::WS_SO_KEEPALIVE, &on, sizeof on);
+    Retire();
+    auto owned = std::make_unique<DwmSocketLink>(socket, std::move(link));
+    m_liveLink = owned.get();
+    m_live = std::make_unique<CDwm>(m_host, m_media, std::move(owned), false);
+    return true;
+}
+
+void RemoteGuiConnection::Retire()
+{
+    if (!m_live)
+        return;
+    m_live->SetReadyToDie(true);
+    CDwm &old = *m_live;
+    m_retired.push_back(std::move(m_live));
+    m_liveLink = nullptr;
+    // Not inside a batch of its own: nothing will end one, so it goes now through the queue.
+    if (old.IsReadyToDie())
+        m_host.PostDelete(old);
+}
+
+bool RemoteGuiConnection::IsEncrypting() const { return m_liveLink && m_liveLink->IsEncrypting(); }
+
+void RemoteGuiConnection::AsyncSelect(int socket, platform::TargetId window, platform::MessageId message, long events)
+{
+    wsock().WSAAsyncSelect(session::SOCKET(socket), window, message, events);
+    // Bytes the link object decrypted ahead would otherwise wait for a socket notice that
+    // never comes.
+    if ((events & session::FD_READ) && m_liveLink && m_liveLink->socket() == socket && m_liveLink->HasWaitingBytes())
+        m_host.PostSocketNotice(socket);
+}
+
+void RemoteGuiConnection::ConnectionClosed()
+{
+    if (m_liveLink)
+        m_liveLink->Detach();
+    Retire();
+}
+
+void RemoteGuiConnection::OnSocketNotice(int socket, long event, bool busy)
+{
+    if (event & session::FD_CLOSE)
+        m_host.Trace("\nFD_CLOSE - DWM Socket (wParam=" + std::to_string(socket) + ")!!");
+    if (!(event & session::FD_READ) || !m_live || !m_liveLink || m_liveLink->socket() != socket)
+        return;
+    wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, session::cycle::WM_DWMSOCKET, 0);
+    CDwm &dwm = *m_live;
+    bool error = false;
+    const long n = dwm.GetAvailableBytes(error);
+    if (!error && n > 0)
+        dwm.AssembleCmd(size_t(n), nullptr);
+    if (busy || !m_live || m_live.get() != &dwm || dwm.IsBroken())
+        return;
+    AsyncSelect(socket, m_mainWindow, session::cycle::WM_DWMSOCKET, session::FD_READ);
+}
+
+void RemoteGuiConnection::OnDelete(const void *dwm)
+{
+    auto it = std::find_if(m_retired.begin(), m_retired.end(), [dwm](const auto &d) { return d.get() == dwm; });
+    if (it != m_retired.end()) {
+        if ((*it)->IsReadyToDie())
+            m_retired.erase(it);
+        return;
+    }
+    if (m_live && m_live.get() == dwm && m_live->IsReadyToDie()) {
+        m_live.reset();
+        m_liveLink = nullptr;
+    }
+}
+
+} // namespace remotegui

@@ -1,0 +1,47 @@
+// The live remote-GUI session: takes the DWM connection the session hands over after START_DWM,
+// makes its executor, feeds it on the main frame's socket notices and deletes retired executors
+// when their last batch has ended.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "remotegui/CDwm.h"
+#include "session/cycle/RemoteGuiSink.h"
+
+namespace remotegui {
+
+class DwmSocketLink;
+
+class RemoteGuiConnection final : public session::cycle::RemoteGuiSink {
+public:
+    RemoteGuiConnection(DwmHost &host, MediaCommands &media, platform::TargetId mainWindow);
+    ~RemoteGuiConnection() override;
+
+    bool available() const override { return true; }
+    bool TakeConnection(int socket, std::unique_ptr<session::crypt::CSimpleEncript> link) override;
+    bool IsEncrypting() const override;
+    void AsyncSelect(int socket, platform::TargetId window, platform::MessageId message, long events) override;
+    void ConnectionClosed() override;
+
+    // WM_DWMSOCKET: a notice of the DWM socket (the event in the low word of lParam). busy
+    // keeps the notices off (the application's busy state).
+    void OnSocketNotice(int socket, long event, bool busy);
+    // WM_DELDWM: deletes the executor the message names when it still is one of ours.
+    void OnDelete(const void *dwm);
+
+    CDwm *live() const { return m_live.get(); }
+
+private:
+    void Retire();
+
+    DwmHost &m_host;
+    MediaCommands &m_media;
+    platform::TargetId m_mainWindow;
+    std::unique_ptr<CDwm> m_live;
+    DwmSocketLink *m_liveLink = nullptr;
+    // Replaced executors wait here until their WM_DELDWM arrives.
+    std::vector<std::unique_ptr<CDwm>> m_retired;
+};
+
+} // namespace remotegui

@@ -1,0 +1,107 @@
+// A DWM executor on an in-memory connection, with the program around it recorded: what the
+// host is answered, what reaches the terminal session, which reports are shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DwmWire.h"
+#include "remotegui/CDwm.h"
+
+namespace remotegui::test {
+
+struct MemoryLink final : DwmLink {
+    std::deque<uint8_t> in;
+    dwmhost::AnswerReader out;
+    bool closed = false;
+    long Available(bool &error) override
+    {
+        error = false;
+        return long(in.size());
+    }
+    long Receive(uint8_t *into, size_t size) override
+    {
+        size_t n = std::min(size, in.size());
+        std::copy_n(in.begin(), n, into);
+        in.erase(in.begin(), in.begin() + long(n));
+        return long(n);
+    }
+    long Send(std::span<const uint8_t> bytes) override
+    {
+        out.Feed(bytes.data(), bytes.size());
+        return long(bytes.size());
+    }
+    void Close() override { closed = true; }
+};
+
+struct RecordingHost final : DwmHost {
+    uint32_t options = 0;
+    bool view = true;
+    std::vector<std::string> reports;
+    std::vector<uint8_t> emulation;
+    std::vector<uint16_t> viewCommands;
+    int32_t viewResult = 0;
+    int deletes = 0;
+    std::string trace;
+    bool IsOptionOn(uint32_t bits) const override { return (options & bits) != 0; }
+    bool HasTerminalView() const override { return view; }
+    int32_t RunViewCommand(uint16_t code, std::span<uint8_t>) override
+    {
+        viewCommands.push_back(code);
+        return viewResult;
+    }
+    void EmulationSend(std::span<const uint8_t> bytes) override
+    {
+        emulation.insert(emulation.end(), bytes.begin(), bytes.end());
+    }
+    bool ShowReport(DwmReport, const std::string &text) override
+    {
+        reports.push_back(text);
+        return true;
+    }
+    bool TraceOn() const override { return true; }
+    void Trace(std::string_view line) override { trace += line; }
+    void PostDelete(CDwm &) override { ++deletes; }
+    void PostSocketNotice(int) override { ++notices; }
+    int notices = 0;
+};
+
+class DwmTest : public ::testing::Test {
+protected:
+    explicit DwmTest(MediaCommands &media, bool push = false)
+    {
+        auto link = std::make_unique<MemoryLink>();
+        m_link = link.get();
+        m_dwm = std::make_unique<CDwm>(m_host, media, std::move(link), push);
+    }
+    DwmTest() : DwmTest(m_noMedia) {}
+
+    // The host sends the bytes in one batch, as the main frame reads them.
+    void HostSends(const dwmhost::Bytes &bytes)
+    {
+        m_link->in.insert(m_link->in.end(), bytes.begin(), bytes.end());
+        bool error = false;
+        m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
+    }
+    std::optional<dwmhost::Packet> Answer() { return m_link->out.Next(); }
+
+    NoMediaCommands m_noMedia;
+    RecordingHost m_host;
+    MemoryLink *m_link = nullptr;
+    std::unique_ptr<CDwm> m_dwm;
+};
+
+inline dwmhost::Bytes Join(std::initializer_list<dwmhost::Bytes> parts)
+{
+    dwmhost::Bytes all;
+    for (const auto &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+} // namespace remotegui::test

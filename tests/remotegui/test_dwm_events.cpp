@@ -1,0 +1,90 @@
+// Events travel to the host: a 0xEF notice on the terminal session, then cwGetMsg fetches the
+// oldest record; with the push flag each record goes at once as a packet of its own.
+#include "DwmFixture.h"
+
+namespace remotegui::test {
+namespace {
+
+using dwmhost::Bytes;
+using dwmhost::Command;
+
+terminal::DWMMSG Click(uint16_t window)
+{
+    terminal::CCallBack c;
+    c.npid = 9;
+    c.win = window;
+    c.event = terminal::wEVENT_Click;
+    return terminal::BuildDwmMsg(c, {1, 1, 1, 0, {}, {}});
+}
+
+
+class DwmEvents : public DwmTest {};
+
+TEST_F(DwmEvents, TwoClicksAreFetchedInOrderThenTheQueueIsEmpty)
+{
+    m_dwm->MakeRequest(Click(4));
+    m_dwm->MakeRequest(Click(5));
+    EXPECT_EQ(m_host.emulation, (std::vector<uint8_t>{0xEF, 0xEF}));
+    const Bytes getMsg = Command(80, Bytes(99, 0), 0, 0x77, 3);
+    HostSends(Join({getMsg, getMsg, getMsg}));
+    struct Expect {
+        uint16_t mode;
+        int32_t rc;
+        uint16_t window;
+    } expects[] = {{1, 0, 4}, {0, 0, 5}, {0, 1, 0}};
+    for (const Expect &e : expects) {
+        auto a = Answer();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->header.cmd, 80);
+        EXPECT_EQ(a->header.mode, e.mode);
+        EXPECT_EQ(a->header.rc, e.rc);
+        EXPECT_EQ(a->header.pid, 0x77);
+        EXPECT_EQ(a->header.len, 115u);
+        auto record = dwmhost::ReadEvent(a->body);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->window, e.window);
+        if (e.rc == 0) {
+            EXPECT_EQ(record->event, terminal::wEVENT_Click);
+            EXPECT_EQ(record->pid, 9);
+            EXPECT_EQ(record->wParam2, 1);
+        }
+    }
+}
+
+TEST_F(DwmEvents, AHeaderOnlyGetMsgStillCarriesTheWholeRecord)
+{
+    m_dwm->MakeRequest(Click(6));
+    HostSends(Command(80));
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, 0);
+    ASSERT_EQ(a->header.len, 115u);
+    auto record = dwmhost::ReadEvent(a->body);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->window, 6);
+    EXPECT_EQ(m_dwm->QueuedEvents(), 0u);
+}
+
+class DwmPushedEvents : public DwmTest {
+protected:
+    DwmPushedEvents() : DwmTest(m_noMedia, true) {}
+};
+
+TEST_F(DwmPushedEvents, EachEventIsSentAtOnceWithoutANotice)
+{
+    EXPECT_GT(m_dwm->PushEvent(Click(1)), 0);
+    EXPECT_GT(m_dwm->PushEvent(Click(2)), 0);
+    EXPECT_TRUE(m_host.emulation.empty());
+    for (uint16_t window : {1, 2}) {
+        auto a = Answer();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->header.cmd, 80);
+        EXPECT_EQ(a->header.len, 115u);
+        EXPECT_EQ(a->header.mode, 0);
+        EXPECT_EQ(dwmhost::ReadEvent(a->body)->window, window);
+    }
+    EXPECT_EQ(m_dwm->QueuedEvents(), 0u);
+}
+
+} // namespace
+} // namespace remotegui::test

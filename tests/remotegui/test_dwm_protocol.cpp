@@ -1,0 +1,172 @@
+// The DWM stream as the host sees it: packets cut and answered, two-packet commands, the
+// command table's answers, the limits held against a broken or hostile stream.
+#include "DwmFixture.h"
+
+#include "remotegui/CommandTable.h"
+#include "remotegui/DwmPacket.h"
+
+namespace remotegui::test {
+namespace {
+
+using dwmhost::Bytes;
+using dwmhost::Command;
+
+TEST(CommandTable, NamesAndHandlersFollowTheProtocol)
+{
+    size_t handlers = 0;
+    for (uint16_t code = 0; code < kCommandCount; ++code) {
+        const CommandRow &row = GetCommandRow(code);
+        EXPECT_FALSE(row.name.empty()) << code;
+        if (row.handler) {
+            ++handlers;
+            EXPECT_TRUE(row.flags & kCmdHandled) << row.name << " has a handler the protocol does not give it";
+        }
+    }
+    EXPECT_GE(handlers, 30u);
+    EXPECT_EQ(GetCommandName(80), "cwGetMsg");
+    EXPECT_EQ(GetCommandName(155), "ctVidCompresssion");
+    EXPECT_EQ(GetCommandName(173), "Cmd Out of Range !!");
+}
+
+class DwmStream : public DwmTest {};
+
+TEST_F(DwmStream, ThreePacketsInOneBatchAreAnsweredInOrder)
+{
+    HostSends(Join({Command(0, {}, 0, 1, 9), Command(79, {1, 2, 3}, 0, 2, 9), Command(0, {}, 0, 3, 9)}));
+    for (uint16_t pid = 1; pid <= 3; ++pid) {
+        auto a = Answer();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->header.pid, pid);
+        EXPECT_EQ(a->header.version, 9);
+        EXPECT_EQ(a->header.rc, 0);
+    }
+    EXPECT_FALSE(Answer());
+}
+
+TEST_F(DwmStream, APacketSplitOverTwoBatchesRunsOnceInTheSecond)
+{
+    const Bytes p = Command(79, Bytes(40, 0x55));
+    HostSends(Bytes(p.begin(), p.begin() + 23));
+    EXPECT_FALSE(Answer());
+    HostSends(Bytes(p.begin() + 23, p.end()));
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.len, 56u);
+    EXPECT_EQ(m_dwm->commandCount(), 1u);
+}
+
+TEST_F(DwmStream, AnswersKeepTheLengthAndClearTheMode)
+{
+    HostSends(Command(0, Bytes(5000 - 16, 0x11), 0x02 | 0x04 | 0x08, 0, 0));
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.len, 5000u);
+    EXPECT_EQ(a->body.size(), 5000u - 16);
+    EXPECT_EQ(a->header.mode, 0);
+}
+
+TEST_F(DwmStream, AShortLengthIsAnsweredWithAWholeHeader)
+{
+    for (uint32_t len : {0u, 1u, 15u}) {
+        HostSends(Command(0, {}, 0, 7, 1, len));
+        auto a = Answer();
+        ASSERT_TRUE(a) << len;
+        EXPECT_EQ(a->header.len, 16u);
+        EXPECT_EQ(a->header.pid, 7);
+        EXPECT_EQ(a->header.rc, 0);
+    }
+}
+
+TEST_F(DwmStream, CommandsWithoutAHandlerAnswerMinusOneAndReport)
+{
+    struct Case {
+        uint16_t code;
+        const char *reportHas;
+    } cases[] = {{173, "173 (0x00ad)"}, {0xFFFF, "65535"}, {24, "cwGraphic"}, {2, "cwCreate"}};
+    for (const Case &c : cases) {
+        m_host.reports.clear();
+        HostSends(Command(c.code));
+        auto a = Answer();
+        ASSERT_TRUE(a) << c.code;
+        EXPECT_EQ(a->header.rc, -1) << c.code;
+        ASSERT_EQ(m_host.reports.size(), 1u) << c.code;
+        EXPECT_NE(m_host.reports[0].find(c.reportHas), std::string::npos) << m_host.reports[0];
+    }
+}
+
+TEST_F(DwmStream, WithoutATerminalViewEveryCommandAnswersMinusOneSilently)
+{
+    m_host.view = false;
+    HostSends(Command(0));
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, -1);
+    EXPECT_TRUE(m_host.reports.empty());
+}
+
+TEST_F(DwmStream, ALengthOverTheLimitClosesTheLinkWithoutAnAllocation)
+{
+    for (uint32_t len : {kMaxPacketLength + 1, 0xFFFFFFFFu, 0xFFFFFFF7u}) {
+        RecordingHost host;
+        auto link = std::make_unique<MemoryLink>();
+        MemoryLink &l = *link;
+        NoMediaCommands media;
+        CDwm dwm(host, media, std::move(link), false);
+        const Bytes p = Command(0, Bytes(64, 0), 0, 0, 0, len);
+        dwm.AssembleCmd(p.size(), p.data());
+        EXPECT_TRUE(l.closed) << len;
+        EXPECT_TRUE(dwm.IsBroken());
+        EXPECT_FALSE(l.out.Next());
+        EXPECT_EQ(host.deletes, 1);
+        EXPECT_NE(host.trace.find("over the limit"), std::string::npos);
+        // Nothing further is taken from the broken stream.
+        const Bytes next = Command(0);
+        dwm.AssembleCmd(next.size(), next.data());
+        EXPECT_FALSE(l.out.Next());
+    }
+}
+
+TEST_F(DwmStream, APacketAtTheLimitIsStillTaken)
+{
+    HostSends(Command(0, Bytes(kMaxPacketLength - 16, 0)));
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.len, kMaxPacketLength);
+}
+
+TEST_F(DwmStream, AShortCommandSeesNothingOfTheCommandBeforeIt)
+{
+    // cwGetMsg answers in its own packet: after a long command full of 0xAA, an empty queue's
+    // answer must carry zeros where the record would be, not the previous command's bytes.
+    HostSends(Join({Command(0, Bytes(300, 0xAA)), Command(80)}));
+    ASSERT_TRUE(Answer());
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, 1);
+    ASSERT_EQ(a->header.len, 115u);
+    EXPECT_EQ(a->body, Bytes(99, 0));
+}
+
+TEST_F(DwmStream, GarbageNeverStallsTheStream)
+{
+    // Random headers with small lengths: every one is answered, the stream stays in step.
+    Bytes all;
+    uint32_t seed = 12345;
+    int packets = 0;
+    while (all.size() < 20000) {
+        seed = seed * 1103515245 + 12345;
+        const uint32_t len = (seed >> 8) % 300;
+        Bytes p = Command(uint16_t(seed >> 16), Bytes(len > 16 ? len - 16 : 0, uint8_t(seed)), uint16_t(seed & 0xFE),
+                          0, 0, len);
+        all.insert(all.end(), p.begin(), p.end());
+        ++packets;
+    }
+    HostSends(all);
+    int answers = 0;
+    while (Answer())
+        ++answers;
+    EXPECT_EQ(answers, packets);
+}
+
+} // namespace
+} // namespace remotegui::test
