@@ -1,8 +1,8 @@
 // Connection texts with the program's default port (the parser itself is the session cycle's,
-// HostSpec.h, so that the connect dialog reads them the same way).
+// TypedHost.h, so that the connect dialog reads them the same way).
 #pragma once
 
-#include "session/cycle/HostSpec.h"
+#include "session/cycle/TypedHost.h"
 
 namespace app::ui {
 

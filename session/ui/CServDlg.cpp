@@ -5,7 +5,7 @@
 #include "session/SessionTrace.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
-#include "session/cycle/HostSpec.h"
+#include "session/cycle/TypedHost.h"
 #include "session/ui/CServerComboBox.h"
 #include "session/ui/CSockDlg.h"
 #include "session/ui/SessionDialogs.h"

@@ -5,7 +5,7 @@
 
 #include "app/ui/CTemplateDlg.h"
 #include "session/cycle/HostResolver.h"
-#include "session/cycle/HostSpec.h"
+#include "session/cycle/TypedHost.h"
 
 #include <optional>
 #include <string>

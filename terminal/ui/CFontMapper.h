@@ -114,8 +114,8 @@ public:
     void SetAttrFont(uint16_t style, QPainter *dc, int columns, int rows, int size);
     void ResetFontSize(QPainter *dc, int columns, int rows);
     void ChangeAttrFont(uint16_t style, QPainter *dc, int size);
-    // spec: unit word, rows, columns, area unit word, area width, area height.
-    bool SetFontSpec(const LogFont &lf, QPainter *dc, const std::array<int32_t, 6> &spec, uint16_t style);
+    // layout: unit word, rows, columns, area unit word, area width, area height.
+    bool SetFontSpec(const LogFont &lf, QPainter *dc, const std::array<int32_t, 6> &layout, uint16_t style);
     void StyleToLogFont(uint16_t style, LogFont &lf);
     uint16_t GetStyle() const;
 

@@ -323,31 +323,31 @@ void CFontMapper::ChangeAttrFont(uint16_t style, QPainter *dc, int size)
     SetAttrFont(style, dc, m_columns, m_rows, size);
 }
 
-bool CFontMapper::SetFontSpec(const LogFont &lf, QPainter *dc, const std::array<int32_t, 6> &spec, uint16_t style)
+bool CFontMapper::SetFontSpec(const LogFont &lf, QPainter *dc, const std::array<int32_t, 6> &layout, uint16_t style)
 {
     SetDC(dc);
-    const uint32_t unit = uint32_t(spec[0]) & kUnitCodeMask;
+    const uint32_t unit = uint32_t(layout[0]) & kUnitCodeMask;
     if (unit == kUnitCells) {
-        const int rows = spec[1], columns = spec[2];
+        const int rows = layout[1], columns = layout[2];
         if (rows < 1 || columns < 1)
             return false;
         m_unitColumns = columns;
         m_unitRows = rows;
-        int width = spec[4], height = spec[5];
+        int width = layout[4], height = layout[5];
         if (m_device) {
             if (width == 0)
                 width = m_device->pageWidth();
             else
-                ConvertUnits(uint32_t(spec[3]), nullptr, nullptr, &width, nullptr);
+                ConvertUnits(uint32_t(layout[3]), nullptr, nullptr, &width, nullptr);
             if (height == 0)
                 height = m_device->pageHeight();
             else
-                ConvertUnits(uint32_t(spec[3]), nullptr, nullptr, nullptr, &height);
+                ConvertUnits(uint32_t(layout[3]), nullptr, nullptr, nullptr, &height);
         }
         m_unitCellWidth = width / columns;
         m_unitCellHeight = height / rows;
     }
-    SelFont(lf, dc, true, uint32_t(spec[0]), style, 1);
+    SelFont(lf, dc, true, uint32_t(layout[0]), style, 1);
     return true;
 }
 

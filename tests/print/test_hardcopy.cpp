@@ -4,7 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "platform/paths.h"
-#include "print/spool/FitKeepAspect.h"
+#include "print/spool/FitToPage.h"
 #include "print/spool/ui/QtHardCopy.h"
 
 #include <gtest/gtest.h>

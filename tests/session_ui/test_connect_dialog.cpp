@@ -6,7 +6,7 @@
 #include "DialogDriver.h"
 
 #include "app/QWSMessageBox.h"
-#include "session/cycle/HostSpec.h"
+#include "session/cycle/TypedHost.h"
 #include "session/ui/CServDlg.h"
 #include "session/ui/CServerComboBox.h"
 

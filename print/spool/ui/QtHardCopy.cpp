@@ -1,7 +1,7 @@
 // Screen hard copies through Qt's printing; see QtHardCopy.h.
 #include "print/spool/ui/QtHardCopy.h"
 
-#include "print/spool/FitKeepAspect.h"
+#include "print/spool/FitToPage.h"
 
 #include <QPainter>
 #include <QPrintDialog>

@@ -1,5 +1,5 @@
-// Connection texts and dotted addresses; see HostSpec.h.
-#include "session/cycle/HostSpec.h"
+// Connection texts and dotted addresses; see TypedHost.h.
+#include "session/cycle/TypedHost.h"
 
 #include "session/cycle/HostResolver.h"
 
