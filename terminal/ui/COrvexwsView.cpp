@@ -865,23 +865,28 @@ bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
     if (down && !m_host.isConnected() &&
         std::find(std::begin(kOfflineKeys), std::end(kOfflineKeys), sc & 0x7F) != std::end(kOfflineKeys))
         return true;
-    // Alt held without Ctrl makes a system key: only F10 reaches the host then.
-    const bool sysKey = event->key() == Qt::Key_F10 ||
-                        ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier));
+    // A press counts with its own key down, a release with its key still down (as the PC
+    // keyboard's messages do): Alt alone, and Alt's release after Alt+F, stay system keys.
+    const bool altGr = event->key() == Qt::Key_AltGr;
+    if (down)
+        m_heldModifiers.update(*key, altGr, true);
+    const bool sysKey = sc == keys::kF10 || m_heldModifiers.systemKeys();
+    if (!down)
+        m_heldModifiers.update(*key, altGr, false);
+    const KeyMessage altGrCtrl{0x11, 1, keys::kCtrl};
     if (down) {
-        if (event->key() == Qt::Key_AltGr) {
-            // The keyboard reports AltGr as left Ctrl then right Alt.
-            m_keys.OnKeyDown({0x11, 1, keys::kCtrl});
-        }
+        if (altGr)
+            m_keys.OnKeyDown(altGrCtrl); // the keyboard reports AltGr as left Ctrl then right Alt
         if (sysKey)
             return m_keys.OnSysKeyDown(*key);
         m_keys.OnKeyDown(*key);
     } else {
         if (sysKey)
             return false;
+        // And releases its Ctrl first.
+        if (altGr)
+            m_keys.OnKeyUp(altGrCtrl);
         m_keys.OnKeyUp(*key);
-        if (event->key() == Qt::Key_AltGr)
-            m_keys.OnKeyUp({0x11, 1, keys::kCtrl});
     }
     return true;
 }
@@ -906,6 +911,7 @@ void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
 
 void COrvexwsView::focusInEvent(QFocusEvent *)
 {
+    m_heldModifiers.clear(); // keys released elsewhere sent us no release
     m_keys.SetLightsPending(true);
     ReportActiveSession();
     update();

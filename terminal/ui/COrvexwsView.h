@@ -23,6 +23,7 @@
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/CFontMapper.h"
 #include "terminal/ui/HostPeripherals.h"
+#include "terminal/ui/QtKeys.h"
 #include "terminal/ui/ViewFrame.h"
 #include "terminal/ui/ViewHost.h"
 #include "terminal/ui/ViewWindows.h"
@@ -277,6 +278,7 @@ private:
 
     ViewHost &m_host;
     ScanCodeKeyboard m_keys;
+    HeldModifiers m_heldModifiers;
     CFontMapper m_mapper;
     EmuClass *m_pEmu = nullptr;
     LogFont m_profileFont; // as the profile gives it

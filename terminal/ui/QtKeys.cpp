@@ -120,6 +120,16 @@ std::optional<QtKeyCode> evdevKeyCode(unsigned evdev)
     return std::nullopt;
 }
 
+void HeldModifiers::update(const KeyMessage &key, bool altGr, bool down)
+{
+    if (altGr)
+        m_altGr = down;
+    else if (key.scanCode() == kCtrl)
+        m_ctrl = down;
+    else if (key.scanCode() == kAlt)
+        m_alt = down;
+}
+
 std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
                                      bool nativeIsEvdev)
 {
@@ -136,8 +146,8 @@ std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, q
     KeyMessage m;
     m.virtualKey = code->vk;
     m.repeat = 1;
-    m.flags = code->scan | (code->extended ? kFlagExtended : 0) |
-              ((modifiers & Qt::AltModifier) || key == Qt::Key_AltGr ? kFlagAltContext : 0);
+    // AltGr's right Alt is told from Ctrl+Alt by its Alt context.
+    m.flags = code->scan | (code->extended ? kFlagExtended : 0) | (key == Qt::Key_AltGr ? kFlagAltContext : 0);
     return m;
 }
 

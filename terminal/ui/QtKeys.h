@@ -27,6 +27,22 @@ std::optional<QtKeyCode> qtKeyCode(int key, Qt::KeyboardModifiers modifiers);
 // evdev key codes (linux/input-event-codes.h) to set 1.
 std::optional<QtKeyCode> evdevKeyCode(unsigned evdev);
 
+// Which of Ctrl and Alt are down, followed from the key events themselves: what a key event's
+// modifiers() say about its own key differs between platforms (before or after the event).
+// AltGr counts as Ctrl and Alt both, as the PC keyboard reports it (left Ctrl, then right Alt).
+class HeldModifiers {
+public:
+    void update(const KeyMessage &key, bool altGr, bool down);
+    void clear() { m_ctrl = m_altGr = m_alt = false; }
+    bool alt() const { return m_alt || m_altGr; }
+    bool ctrl() const { return m_ctrl || m_altGr; }
+    // Alt without Ctrl: a system key, which reaches the host only as F10.
+    bool systemKeys() const { return alt() && !ctrl(); }
+
+private:
+    bool m_ctrl = false, m_altGr = false, m_alt = false;
+};
+
 // The key message of a key event; none for keys the PC keyboard does not have.
 std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
                                      bool nativeIsEvdev);

@@ -164,11 +164,13 @@ TEST_F(Keyboard, AltGrIsRightAltWithoutCtrl)
     keyboard.OnKeyDown(key(0x38, true, 0, 1, true));
     EXPECT_EQ(take(), (Bytes{0xE0, 0x38}));
     EXPECT_EQ(keyboard.keyState(), ScanCodeKeyboard::KeyState::AltGrDown);
+    // The keyboard releases the Ctrl it invented first, then right Alt, which adds nothing.
     keyboard.OnKeyUp(key(0x1D));
-    const Bytes up = take();
-    ASSERT_GE(up.size(), 2u);
-    EXPECT_EQ(up[0], 0xE0);
-    EXPECT_EQ(up[1], 0xB8);
+    EXPECT_EQ(take(), (Bytes{0xE0, 0xB8, 0x9D}));
+    EXPECT_EQ(keyboard.keyState(), ScanCodeKeyboard::KeyState::AltGrReleased);
+    keyboard.OnKeyUp(key(0x38, true, 0, 1, true));
+    EXPECT_EQ(take(), Bytes{});
+    EXPECT_EQ(keyboard.keyState(), ScanCodeKeyboard::KeyState::Idle);
 }
 
 TEST_F(Keyboard, HeldKeyStopsAt512Bytes)
