@@ -857,8 +857,7 @@ void COrvexwsView::EditPaste(unsigned index)
 
 bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
 {
-    const bool evdev = QGuiApplication::platformName() == QLatin1String("xcb");
-    std::optional<KeyMessage> key = keyMessage(event->key(), event->modifiers(), event->nativeScanCode(), evdev);
+    std::optional<KeyMessage> key = keyMessage(event->key(), event->modifiers(), event->nativeScanCode());
     if (!key)
         return false;
     const uint8_t sc = key->scanCode();

@@ -1,6 +1,7 @@
 // Qt key events as the key messages of the PC keyboard: the set-1 scan code, the extended
 // flag and the virtual key the keyboard logic reads. Native scan codes are used where the
-// platform gives them (X11: the evdev code + 8); otherwise the key table answers.
+// platform gives them (on Linux every platform that gives one gives the evdev code + 8: xcb,
+// Wayland, libinput); otherwise the key table answers by the key's meaning.
 #pragma once
 
 #include <Qt>
@@ -44,7 +45,7 @@ private:
 };
 
 // The key message of a key event; none for keys the PC keyboard does not have.
-std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
-                                     bool nativeIsEvdev);
+// nativeScanCode 0: the platform gave none.
+std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode);
 
 } // namespace terminal::ui

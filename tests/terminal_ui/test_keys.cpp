@@ -51,7 +51,7 @@ const KernelKey kKernelKeys[] = {
     {Qt::Key_9, true, KEY_KP9}, {Qt::Key_Minus, true, KEY_KPMINUS}, {Qt::Key_4, true, KEY_KP4},
     {Qt::Key_5, true, KEY_KP5}, {Qt::Key_6, true, KEY_KP6}, {Qt::Key_Plus, true, KEY_KPPLUS},
     {Qt::Key_1, true, KEY_KP1}, {Qt::Key_2, true, KEY_KP2}, {Qt::Key_3, true, KEY_KP3},
-    {Qt::Key_0, true, KEY_KP0}, {Qt::Key_Period, true, KEY_KPDOT}, {Qt::Key_Less, false, KEY_102ND},
+    {Qt::Key_0, true, KEY_KP0}, {Qt::Key_Period, true, KEY_KPDOT},
     {Qt::Key_F11, false, KEY_F11}, {Qt::Key_F12, false, KEY_F12},
 };
 
