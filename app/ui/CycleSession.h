@@ -58,6 +58,7 @@ public:
     uint16_t ComPort() const override;
     bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog) override;
     bool EditPreferences(const session::profile::EditDialog<session::profile::PreferenceValues> &dialog) override;
+    session::profile::CProfile *Profile() override;
 
     // Read notifications of the emulation socket again (the application's idle pass).
     void RearmEmulationSocket();

@@ -9,6 +9,10 @@
 #include <span>
 #include <string>
 
+namespace session::profile {
+class CProfile;
+}
+
 namespace app::ui {
 
 class FrameSession {
@@ -93,6 +97,8 @@ public:
         (void)dialog;
         return false;
     }
+    // The session's connection profile (its lights and their LIGHT road); none without one.
+    virtual session::profile::CProfile *Profile() { return nullptr; }
 };
 
 } // namespace app::ui

@@ -29,6 +29,8 @@ constexpr StringEntry kFrameStrings[] = {
     {4009, "CAPTURE"},
     {pane::kSelection, "SELECT"},
     {pane::kVersion, "Version=0.00-E0"},
+    {ids::kPasting, "Pasting the clipboard text (ESC or a right click stops it)"},
+    {ids::kAskStopPaste, "Stop pasting the clipboard text?"},
     {ids::kEngineMissing, "The terminal emulation could not be started from its table file "},
     {ids::kProgramTitle, "ORVEX Work Station"},
     {ids::kAlwaysOnTop, "Always on &Top"},

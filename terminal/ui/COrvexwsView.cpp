@@ -846,6 +846,8 @@ void COrvexwsView::EditPaste(unsigned index)
             // CR LF types one Enter.
             if (!(c == '\n' && index > 0 && text[index - 1] == '\r'))
                 m_keys.SimulateKbd(c);
+            if (c == '\r' || (index & 0x50))
+                m_host.pasteLineHook();
             QMetaObject::invokeMethod(this, [this, index] { EditPaste(index + 1); }, Qt::QueuedConnection);
         }
     }
