@@ -835,24 +835,32 @@ void COrvexwsView::EditPaste(unsigned index)
     if (m_keys.pasteCancelled() && m_host.isPasting() && m_host.askStopPaste())
         m_host.setPasting(false);
     m_keys.setPasteCancel(false);
-    QClipboard *clipboard = QGuiApplication::clipboard();
     if (m_host.isPasting()) {
-        const std::string text = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
-        if (text.empty() || index >= text.size()) {
+        // The clipboard is read and converted once: the paste types what was copied when it began.
+        if (index == 0) {
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            m_pasteText = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
+        }
+        if (m_pasteText.empty() || index >= m_pasteText.size()) {
             m_host.setPasting(false); // no text, or its terminating zero
         } else {
             m_host.pasteRunning(true);
-            const uint8_t c = uint8_t(text[index]);
-            // CR LF types one Enter.
-            if (!(c == '\n' && index > 0 && text[index - 1] == '\r'))
+            uint8_t c = uint8_t(m_pasteText[index]);
+            const bool afterCr = index > 0 && m_pasteText[index - 1] == '\r';
+            // CR LF types one Enter; a line feed alone (a Linux line end) is an Enter too.
+            if (c == '\n' && !afterCr)
+                c = '\r';
+            if (c != '\n')
                 m_keys.SimulateKbd(c);
             if (c == '\r' || (index & 0x50))
                 m_host.pasteLineHook();
             QMetaObject::invokeMethod(this, [this, index] { EditPaste(index + 1); }, Qt::QueuedConnection);
         }
     }
-    if (!m_host.isPasting())
+    if (!m_host.isPasting()) {
+        m_pasteText.clear();
         m_host.pasteRunning(false);
+    }
 }
 
 // ---- Keyboard ------------------------------------------------------------------------------

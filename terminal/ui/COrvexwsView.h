@@ -279,6 +279,7 @@ private:
     ViewHost &m_host;
     ScanCodeKeyboard m_keys;
     HeldModifiers m_heldModifiers;
+    std::string m_pasteText; // the OEM text of the paste that runs
     CFontMapper m_mapper;
     EmuClass *m_pEmu = nullptr;
     LogFont m_profileFont; // as the profile gives it

@@ -301,6 +301,21 @@ TEST(TerminalView, PasteTypesOneCharacterPerTurnAndSkipsTheLineFeed)
     EXPECT_FALSE(host.pasteShown);
 }
 
+TEST(TerminalView, PastedLinuxLinesTypeEnterAndTheTextCopiedWhenThePasteBegan)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    QGuiApplication::clipboard()->setText("A\nB");
+    view.EditPaste(0);
+    QGuiApplication::clipboard()->setText("xyz"); // copied while the paste runs
+    for (int i = 0; i < 10 && host.pasting; ++i)
+        QCoreApplication::processEvents();
+    const std::vector<uint8_t> typed{0x2A, 0x1E, 0xAA, 0x1D, 0x32, 0x9D, 0x2A, 0x30, 0xAA};
+    EXPECT_EQ(host.sent, typed);
+    EXPECT_EQ(host.pasteLineHooks, 1);
+}
+
 class SerialHost : public uitest::RecordingHost {
 public:
     bool serialLine() const override { return true; }
