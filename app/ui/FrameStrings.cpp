@@ -31,6 +31,7 @@ constexpr StringEntry kFrameStrings[] = {
     {pane::kVersion, "Version=0.00-E0"},
     {ids::kPasting, "Pasting the clipboard text (ESC or a right click stops it)"},
     {ids::kAskStopPaste, "Stop pasting the clipboard text?"},
+    {ids::kTableUnreadable, "The terminal emulation table could not be read: "},
     {ids::kEngineMissing, "The terminal emulation could not be started from its table file "},
     {ids::kProgramTitle, "ORVEX Work Station"},
     {ids::kAlwaysOnTop, "Always on &Top"},
