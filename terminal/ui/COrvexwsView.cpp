@@ -37,7 +37,8 @@ constexpr bool runsOnOutputWindow(int n)
 } // namespace
 
 COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
-    : QWidget(parent), CWSWnd(80, 25, 0), CWMObj(0, wCLASS_GENERIC, nullptr, uint32_t(nowMs())),
+    : QWidget(parent), CWSWnd(80, 25, 0, WSWndShared::process(), owner()),
+      CWMObj(0, wCLASS_GENERIC, nullptr, uint32_t(nowMs())),
       m_host(host), m_keys(host), m_configCols(80), m_configRows(25)
 {
     setDisplay(this);
@@ -78,6 +79,11 @@ void COrvexwsView::traceWindows(std::string_view text)
     constexpr uint32_t kTraceWindowCommands = 128;
     if (m_host.isOptionOn(kTraceWindowCommands))
         m_host.trace(text);
+}
+
+WSWndOwner COrvexwsView::owner()
+{
+    return {[this] { return m_host.genFlags(); }, [this] { return m_pEmu; }};
 }
 
 void COrvexwsView::SetEmulator(EmuClass *engine)

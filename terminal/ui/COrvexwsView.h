@@ -46,6 +46,8 @@ public:
 
     void SetEmulator(EmuClass *engine);
     ScanCodeKeyboard &keyboard() { return m_keys; }
+    // The view's flags and engine, for its windows.
+    WSWndOwner owner();
     CFontMapper &renderer() { return m_mapper; }
 
     // The engine's output.
@@ -274,6 +276,7 @@ private:
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);
+
     void installFont(bool fitToWindow);
 
     ViewHost &m_host;
