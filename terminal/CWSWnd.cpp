@@ -124,8 +124,8 @@ constexpr std::array<CWSWnd::CommandEntry, kCommandCount> kCommandTable = [] {
 
 } // namespace
 
-CWSWnd::CWSWnd(uint16_t cols, uint16_t rows, uint32_t windowNumber, WSWndShared &shared)
-    : m_shared(shared), m_number(windowNumber), m_buffer(cols, rows), m_commands(kCommandTable),
+CWSWnd::CWSWnd(uint16_t cols, uint16_t rows, uint32_t windowNumber, WSWndShared &shared, WSWndOwner owner)
+    : m_shared(shared), m_owner(std::move(owner)), m_number(windowNumber), m_buffer(cols, rows), m_commands(kCommandTable),
       m_cols(m_buffer.cols()), m_rows(m_buffer.rows()), m_configCols(m_cols),
       m_configRows(m_rows), m_visibleCols(m_cols), m_visibleRows(m_rows)
 {
@@ -181,8 +181,8 @@ void CWSWnd::ExecCommand(int command, EmuData &data)
         e.withData(*this, data);
     else if (e.plain)
         e.plain(*this);
-    if (e.backToSync && m_shared.engine)
-        m_shared.engine->RequestAsyncMode(false);
+    if (EmuClass *engine = e.backToSync && m_owner.engine ? m_owner.engine() : nullptr)
+        engine->RequestAsyncMode(false);
     m_display->showCaret(true);
 }
 
@@ -453,7 +453,7 @@ void CWSWnd::SetAttrColors(uint8_t fn, uint8_t bn, uint8_t fa, uint8_t ba)
 
 void CWSWnd::colourSetUp(const EmuData &d)
 {
-    if (m_shared.genFlags & kGenFlagColorByAttrMap) {
+    if (m_owner.genFlags && (m_owner.genFlags() & kGenFlagColorByAttrMap)) {
         uint8_t a = uint8_t((d[1] & 7) << 4 | (d[0] & 0x0F));
         if (!(m_attr & kAttrHalf))
             a |= 0x08;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -27,10 +28,16 @@ struct WSWndShared {
     size_t batchCount = 0;
     bool monitorDisplay = false; // MON: every byte, control bytes too, is shown
     bool deferredRepaint = false; // from the session profile
-    uint32_t genFlags = 0;       // the application's general flags word
-    EmuClass *engine = nullptr;  // for the commands that return it to synchronous mode
 
     static WSWndShared &process();
+};
+
+// What a window reads of its owner at each use: the application's general flags word (the
+// colour dialog changes its colour modes) and the engine that the back-to-synchronous
+// commands return to synchronous mode. Unset: no flags, no engine.
+struct WSWndOwner {
+    std::function<uint32_t()> genFlags;
+    std::function<EmuClass *()> engine;
 };
 
 class CWSWnd {
@@ -53,7 +60,7 @@ public:
     };
 
     CWSWnd(uint16_t cols, uint16_t rows, uint32_t windowNumber = 0,
-           WSWndShared &shared = WSWndShared::process());
+           WSWndShared &shared = WSWndShared::process(), WSWndOwner owner = {});
     virtual ~CWSWnd() = default;
     CWSWnd(const CWSWnd &) = delete;
     CWSWnd &operator=(const CWSWnd &) = delete;
@@ -151,6 +158,7 @@ private:
     void clearScreen();
 
     WSWndShared &m_shared;
+    WSWndOwner m_owner;
     WSWndDisplay m_noDisplay;
     WSWndDisplay *m_display = &m_noDisplay;
     uint32_t m_number;

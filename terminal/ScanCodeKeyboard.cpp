@@ -97,8 +97,11 @@ void ScanCodeKeyboard::OnKeyDown(const KeyMessage &key)
             out.push_back(kExtended);
         if (key.virtualKey == VK_PAUSE)
             out.insert(out.end(), kPauseSequence.begin(), kPauseSequence.end());
-        else if (key.virtualKey == VK_DIVIDE)
+        else if (key.virtualKey == VK_DIVIDE) {
+            SendToHost(out); // a held-back Ctrl goes before the typed key
+            out.clear();
             SimulateKbd('/');
+        }
         else
             out.push_back(sc);
     }

@@ -26,21 +26,22 @@ public:
     // Encrypts when the session is encrypted and appends to the send path's pending queue.
     virtual void queuePendingSend(std::span<const uint8_t> bytes) = 0;
 
-    // Settings of the application (section names as the settings pages show them).
-    virtual uint16_t charPacing() const { return 0; }                // "Char Pacing"
-    virtual bool useAltNumTyping() const { return false; }           // "Use Alt+Num for kbd simlation"
-    virtual bool oddKeyboard() const { return false; }               // "Odd Keyboard"
-    virtual bool numLockFixUpOff() const { return false; }           // option bit 0x80000
+    // Settings of the application (section names as the settings pages show them): the
+    // program must answer each, so none is lost to a default.
+    virtual uint16_t charPacing() const = 0;         // "Char Pacing"
+    virtual bool useAltNumTyping() const = 0;        // "Use Alt+Num for kbd simlation"
+    virtual bool oddKeyboard() const = 0;            // "Odd Keyboard"
+    virtual bool numLockFixUpOff() const { return false; } // option bit 0x80000
 
     // The PC keyboard's Num Lock, and SetToggle for it.
     virtual bool numLockOn() const { return false; }
     virtual void setNumLock(bool /*on*/) {}
     // The profile's lights byte (Caps 0x40, Num 0x20, Scroll 0x10); false without a profile.
-    virtual bool lightsByte(uint8_t & /*lights*/) const { return false; }
+    virtual bool lightsByte(uint8_t &lights) const = 0;
     // CProfile::UpdateLights(TRUE): the lock keys whose light changed, as LIGHT.
-    virtual void updateLights() {}
-    virtual void kbdLayoutTick() {}
-    virtual void delayMs(uint32_t /*ms*/) {}
+    virtual void updateLights() = 0;
+    virtual void kbdLayoutTick() = 0;
+    virtual void delayMs(uint32_t ms) = 0;
 };
 
 // One key message: virtual key, repeat count and the flags word (scan code low byte, 0x100

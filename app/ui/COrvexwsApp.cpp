@@ -34,6 +34,7 @@
 #include "support/WebUpdateDialogs.h"
 #include "support/KbdLayout.h"
 #include "terminal/EmuClass.h"
+#include "terminal/EmuTableFile.h"
 #include "terminal/EmuView.h"
 #include "terminal/TablePath.h"
 
@@ -260,17 +261,24 @@ bool COrvexwsApp::registerResources()
 bool COrvexwsApp::createEmulator()
 {
     const std::filesystem::path table = terminal::defaultTablePath();
+    auto refuse = [&table](unsigned message, const std::exception &e) {
+        const std::string text = std::string(platform::resources::text(message)) + table.string();
+        std::fprintf(stderr, "orvexws: %s (%s)\n", text.c_str(), e.what());
+        QWSMessageBox(text, msgbox::kOk);
+    };
     try {
         m_emulator = std::make_unique<terminal::EmuClass>(table, *m_emuHost);
         return true;
+    } catch (const terminal::TableFileError &e) {
+        // A script may test the code: -1 says the table could not be read.
+        refuse(ids::kTableUnreadable, e);
+        fail(-1);
     } catch (const std::exception &e) {
-        const std::string text = std::string(platform::resources::text(ids::kEngineMissing)) + table.string();
-        std::fprintf(stderr, "orvexws: %s (%s)\n", text.c_str(), e.what());
-        QWSMessageBox(text, msgbox::kOk);
         // Without its engine the program cannot do its work: that is a failed start.
+        refuse(ids::kEngineMissing, e);
         fail(1);
-        return false;
     }
+    return false;
 }
 
 bool COrvexwsApp::FilterMessage(const platform::Message &m)

@@ -194,6 +194,8 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
     m->profile.m_instance = m->profile.m_oldinstance = app.HostInstanceNumber();
 }
 
+session::profile::CProfile *CycleSession::Profile() { return &m->profile; }
+
 CycleSession::~CycleSession()
 {
     session::cycle::CloseSessionSockets();

@@ -69,6 +69,7 @@ public:
     std::optional<session::PacketProfile> PacketValues() const override;
     bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog) override;
     bool EditPreferences(const session::profile::EditDialog<session::profile::PreferenceValues> &dialog) override;
+    session::profile::CProfile *Profile() override;
 
     // The link a file transfer of this session runs on; none while not connected.
     std::optional<transfer::FtxLink> FtxLinkValues() const;

@@ -11,6 +11,10 @@
 #include <span>
 #include <string>
 
+namespace session::profile {
+class CProfile;
+}
+
 namespace app::ui {
 
 class FrameSession {
@@ -102,6 +106,8 @@ public:
         (void)dialog;
         return false;
     }
+    // The session's connection profile (its lights and their LIGHT road); none without one.
+    virtual session::profile::CProfile *Profile() { return nullptr; }
 };
 
 } // namespace app::ui

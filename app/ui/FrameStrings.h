@@ -6,7 +6,8 @@ namespace app::ui {
 namespace ids {
 inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfile = 2000,
                           kAskEndSession = 2006, kNotConnected = 4000, kConnectedTo = 4005,
-                          kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
+                          kPasting = 4011, kAskStopPaste = 4023,
+                          kTableUnreadable = 6002, kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
                           kNotAvailable = 62200, kSessionEnded = 59394;
 }
 

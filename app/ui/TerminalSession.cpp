@@ -1,6 +1,7 @@
 // The terminal view and the cycle session of the program; see TerminalSession.h.
 #include "app/ui/TerminalSession.h"
 
+#include "app/ui/AppKeyboardHost.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CycleSession.h"
@@ -9,7 +10,6 @@
 #include "app/ui/ViewFrameServices.h"
 
 #include "terminal/ui/COrvexwsView.h"
-#include "terminal/ui/SessionKeyboardHost.h"
 
 #include <memory>
 
@@ -18,7 +18,7 @@ namespace app::ui {
 void InstallTerminalSession(COrvexwsApp &app)
 {
     // The view's host lives as long as the factories, which outlive the frame and its view.
-    auto host = std::make_shared<terminal::ui::SessionKeyboardHost>();
+    auto host = std::make_shared<AppKeyboardHost>(app);
     // Typed keys take the emulation link's object the application holds at that moment.
     host->setLinkEncryption([&app] { return app.GetEncryptObj(); });
     auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);
@@ -44,9 +44,10 @@ void InstallTerminalSession(COrvexwsApp &app)
     // the run's spooler.
     auto services = std::make_shared<std::unique_ptr<ViewFrameServices>>();
     auto peripherals = std::make_shared<std::unique_ptr<FtxPeripherals>>();
-    app.sessionFactory = [view, services, peripherals, printing](COrvexwsApp &a,
-                                                       CMainFrame &frame) -> std::unique_ptr<FrameSession> {
+    app.sessionFactory = [host, view, services, peripherals, printing](COrvexwsApp &a,
+                                                             CMainFrame &frame) -> std::unique_ptr<FrameSession> {
         *services = std::make_unique<ViewFrameServices>(a, frame);
+        host->setFrame(&frame);
         const auto &profiles = a.m_commandLine.m_pProfiles;
         auto session = std::make_unique<CycleSession>(a, frame, a.emulator(), *view,
                                                       profiles.empty() ? std::string() : profiles.front());

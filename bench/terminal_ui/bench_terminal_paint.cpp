@@ -24,6 +24,16 @@ public:
     void setPasting(bool) override {}
     long emulationSend(std::span<const uint8_t> b, uint16_t) override { return long(b.size()); }
     void queuePendingSend(std::span<const uint8_t>) override {}
+    uint16_t charPacing() const override { return 0; }
+    bool useAltNumTyping() const override { return false; }
+    bool oddKeyboard() const override { return false; }
+    bool lightsByte(uint8_t &) const override { return false; }
+    void updateLights() override {}
+    void kbdLayoutTick() override {}
+    void delayMs(uint32_t) override {}
+    bool askStopPaste() override { return false; }
+    void pasteRunning(bool) override {}
+    void pasteLineHook() override {}
 };
 
 // One frame's screen: text, box lines and eight attribute stripes that move every frame.

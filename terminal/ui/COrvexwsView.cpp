@@ -37,7 +37,8 @@ constexpr bool runsOnOutputWindow(int n)
 } // namespace
 
 COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
-    : QWidget(parent), CWSWnd(80, 25, 0), CWMObj(0, wCLASS_GENERIC, nullptr, uint32_t(nowMs())),
+    : QWidget(parent), CWSWnd(80, 25, 0, WSWndShared::process(), owner()),
+      CWMObj(0, wCLASS_GENERIC, nullptr, uint32_t(nowMs())),
       m_host(host), m_keys(host), m_configCols(80), m_configRows(25)
 {
     setDisplay(this);
@@ -79,6 +80,11 @@ void COrvexwsView::traceWindows(std::string_view text)
     constexpr uint32_t kTraceWindowCommands = 128;
     if (m_host.isOptionOn(kTraceWindowCommands))
         m_host.trace(text);
+}
+
+WSWndOwner COrvexwsView::owner()
+{
+    return {[this] { return m_host.genFlags(); }, [this] { return m_pEmu; }};
 }
 
 void COrvexwsView::SetEmulator(EmuClass *engine)
@@ -836,53 +842,67 @@ void COrvexwsView::EditPaste(unsigned index)
     if (m_keys.pasteCancelled() && m_host.isPasting() && m_host.askStopPaste())
         m_host.setPasting(false);
     m_keys.setPasteCancel(false);
-    QClipboard *clipboard = QGuiApplication::clipboard();
     if (m_host.isPasting()) {
-        const std::string text = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
-        if (text.empty() || index >= text.size()) {
+        // The clipboard is read and converted once: the paste types what was copied when it began.
+        if (index == 0) {
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            m_pasteText = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
+        }
+        if (m_pasteText.empty() || index >= m_pasteText.size()) {
             m_host.setPasting(false); // no text, or its terminating zero
         } else {
             m_host.pasteRunning(true);
-            const uint8_t c = uint8_t(text[index]);
-            // CR LF types one Enter.
-            if (!(c == '\n' && index > 0 && text[index - 1] == '\r'))
+            uint8_t c = uint8_t(m_pasteText[index]);
+            const bool afterCr = index > 0 && m_pasteText[index - 1] == '\r';
+            // CR LF types one Enter; a line feed alone (a Linux line end) is an Enter too.
+            if (c == '\n' && !afterCr)
+                c = '\r';
+            if (c != '\n')
                 m_keys.SimulateKbd(c);
+            if (c == '\r' || (index & 0x50))
+                m_host.pasteLineHook();
             QMetaObject::invokeMethod(this, [this, index] { EditPaste(index + 1); }, Qt::QueuedConnection);
         }
     }
-    if (!m_host.isPasting())
+    if (!m_host.isPasting()) {
+        m_pasteText.clear();
         m_host.pasteRunning(false);
+    }
 }
 
 // ---- Keyboard ------------------------------------------------------------------------------
 
 bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
 {
-    const bool evdev = QGuiApplication::platformName() == QLatin1String("xcb");
-    std::optional<KeyMessage> key = keyMessage(event->key(), event->modifiers(), event->nativeScanCode(), evdev);
+    std::optional<KeyMessage> key = keyMessage(event->key(), event->modifiers(), event->nativeScanCode());
     if (!key)
         return false;
     const uint8_t sc = key->scanCode();
     if (down && !m_host.isConnected() &&
         std::find(std::begin(kOfflineKeys), std::end(kOfflineKeys), sc & 0x7F) != std::end(kOfflineKeys))
         return true;
-    // Alt held without Ctrl makes a system key: only F10 reaches the host then.
-    const bool sysKey = event->key() == Qt::Key_F10 ||
-                        ((event->modifiers() & Qt::AltModifier) && !(event->modifiers() & Qt::ControlModifier));
+    // A press counts with its own key down, a release with its key still down (as the PC
+    // keyboard's messages do): Alt alone, and Alt's release after Alt+F, stay system keys.
+    const bool altGr = event->key() == Qt::Key_AltGr;
+    if (down)
+        m_heldModifiers.update(*key, altGr, true);
+    const bool sysKey = sc == keys::kF10 || m_heldModifiers.systemKeys();
+    if (!down)
+        m_heldModifiers.update(*key, altGr, false);
+    const KeyMessage altGrCtrl{0x11, 1, keys::kCtrl};
     if (down) {
-        if (event->key() == Qt::Key_AltGr) {
-            // The keyboard reports AltGr as left Ctrl then right Alt.
-            m_keys.OnKeyDown({0x11, 1, keys::kCtrl});
-        }
+        if (altGr)
+            m_keys.OnKeyDown(altGrCtrl); // the keyboard reports AltGr as left Ctrl then right Alt
         if (sysKey)
             return m_keys.OnSysKeyDown(*key);
         m_keys.OnKeyDown(*key);
     } else {
         if (sysKey)
             return false;
+        // And releases its Ctrl first.
+        if (altGr)
+            m_keys.OnKeyUp(altGrCtrl);
         m_keys.OnKeyUp(*key);
-        if (event->key() == Qt::Key_AltGr)
-            m_keys.OnKeyUp({0x11, 1, keys::kCtrl});
     }
     return true;
 }
@@ -907,6 +927,7 @@ void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
 
 void COrvexwsView::focusInEvent(QFocusEvent *)
 {
+    m_heldModifiers.clear(); // keys released elsewhere sent us no release
     m_keys.SetLightsPending(true);
     ReportActiveSession();
     update();

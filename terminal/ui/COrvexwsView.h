@@ -23,6 +23,7 @@
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/CFontMapper.h"
 #include "terminal/ui/HostPeripherals.h"
+#include "terminal/ui/QtKeys.h"
 #include "terminal/ui/ViewFrame.h"
 #include "terminal/ui/ViewHost.h"
 #include "terminal/ui/ViewRwm.h"
@@ -46,6 +47,8 @@ public:
 
     void SetEmulator(EmuClass *engine);
     ScanCodeKeyboard &keyboard() { return m_keys; }
+    // The view's flags and engine, for its windows.
+    WSWndOwner owner();
     CFontMapper &renderer() { return m_mapper; }
 
     // The engine's output.
@@ -281,10 +284,13 @@ private:
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);
+
     void installFont(bool fitToWindow);
 
     ViewHost &m_host;
     ScanCodeKeyboard m_keys;
+    HeldModifiers m_heldModifiers;
+    std::string m_pasteText; // the OEM text of the paste that runs
     CFontMapper m_mapper;
     EmuClass *m_pEmu = nullptr;
     LogFont m_profileFont; // as the profile gives it

@@ -22,7 +22,7 @@ constexpr BarKeys kVerticalKeys{0x25 /*K*/, 0x24 /*J*/, 0x30 /*B*/, 0x19 /*P*/, 
 } // namespace
 
 CSonWnd::CSonWnd(COrvexwsView &view, uint16_t cols, uint16_t rows, uint32_t windowNumber, QWidget *parent)
-    : QWidget(parent), CWSWnd(cols, rows, windowNumber), m_view(view)
+    : QWidget(parent), CWSWnd(cols, rows, windowNumber, WSWndShared::process(), view.owner()), m_view(view)
 {
     setDisplay(this);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -40,7 +40,15 @@ constexpr QtKeyCode kQtKeys[] = {
     {Qt::Key_F5, 0x3F, false, 0}, {Qt::Key_F6, 0x40, false, 0}, {Qt::Key_F7, 0x41, false, 0},
     {Qt::Key_F8, 0x42, false, 0}, {Qt::Key_F9, 0x43, false, 0}, {Qt::Key_F10, 0x44, false, VK_F10},
     {Qt::Key_NumLock, 0x45, false, 0}, {Qt::Key_ScrollLock, 0x46, false, 0},
-    {Qt::Key_F11, 0x57, false, 0}, {Qt::Key_F12, 0x58, false, 0}, {Qt::Key_Less, 0x56, false, 0},
+    {Qt::Key_F11, 0x57, false, 0}, {Qt::Key_F12, 0x58, false, 0},
+    // The shifted symbols, on the keys of the US layout that type them.
+    {Qt::Key_Exclam, 0x02, false, 0}, {Qt::Key_At, 0x03, false, 0}, {Qt::Key_NumberSign, 0x04, false, 0},
+    {Qt::Key_Dollar, 0x05, false, 0}, {Qt::Key_Percent, 0x06, false, 0}, {Qt::Key_AsciiCircum, 0x07, false, 0},
+    {Qt::Key_Ampersand, 0x08, false, 0}, {Qt::Key_Asterisk, 0x09, false, 0}, {Qt::Key_ParenLeft, 0x0A, false, 0},
+    {Qt::Key_ParenRight, 0x0B, false, 0}, {Qt::Key_Underscore, 0x0C, false, 0}, {Qt::Key_Plus, 0x0D, false, 0},
+    {Qt::Key_BraceLeft, 0x1A, false, 0}, {Qt::Key_BraceRight, 0x1B, false, 0}, {Qt::Key_Colon, 0x27, false, 0},
+    {Qt::Key_QuoteDbl, 0x28, false, 0}, {Qt::Key_AsciiTilde, 0x29, false, 0}, {Qt::Key_Bar, 0x2B, false, 0},
+    {Qt::Key_Less, 0x33, false, 0}, {Qt::Key_Greater, 0x34, false, 0}, {Qt::Key_Question, 0x35, false, 0},
     // The grey keys.
     {Qt::Key_Home, 0x47, true, vk::HOME}, {Qt::Key_Up, 0x48, true, vk::UP},
     {Qt::Key_PageUp, 0x49, true, vk::PRIOR}, {Qt::Key_Left, 0x4B, true, vk::LEFT},
@@ -120,12 +128,21 @@ std::optional<QtKeyCode> evdevKeyCode(unsigned evdev)
     return std::nullopt;
 }
 
-std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode,
-                                     bool nativeIsEvdev)
+void HeldModifiers::update(const KeyMessage &key, bool altGr, bool down)
+{
+    if (altGr)
+        m_altGr = down;
+    else if (key.scanCode() == kCtrl)
+        m_ctrl = down;
+    else if (key.scanCode() == kAlt)
+        m_alt = down;
+}
+
+std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode)
 {
     std::optional<QtKeyCode> code;
     const std::optional<QtKeyCode> byKey = qtKeyCode(key, modifiers);
-    if (nativeIsEvdev && nativeScanCode > 8)
+    if (nativeScanCode > 8)
         code = evdevKeyCode(nativeScanCode - 8);
     if (!code)
         code = byKey;
@@ -136,8 +153,8 @@ std::optional<KeyMessage> keyMessage(int key, Qt::KeyboardModifiers modifiers, q
     KeyMessage m;
     m.virtualKey = code->vk;
     m.repeat = 1;
-    m.flags = code->scan | (code->extended ? kFlagExtended : 0) |
-              ((modifiers & Qt::AltModifier) || key == Qt::Key_AltGr ? kFlagAltContext : 0);
+    // AltGr's right Alt is told from Ctrl+Alt by its Alt context.
+    m.flags = code->scan | (code->extended ? kFlagExtended : 0) | (key == Qt::Key_AltGr ? kFlagAltContext : 0);
     return m;
 }
 

@@ -43,10 +43,12 @@ public:
     // The main frame's serial or emulation test runs: no host reports then.
     virtual bool hostTestRunning() const { return false; }
     // Message 4023 (Yes/No): stop the paste that runs? True for Yes.
-    virtual bool askStopPaste() { return true; }
+    virtual bool askStopPaste() = 0;
     // While a paste runs: the status bar shows message 4011 and the session menu is disabled;
     // afterwards the idle text and the menu come back.
-    virtual void pasteRunning(bool /*running*/) {}
+    virtual void pasteRunning(bool running) = 0;
+    // The main frame's hook before a paste posts its next character.
+    virtual void pasteLineHook() = 0;
     // The main frame's session profile; none without one.
     virtual const ViewProfile *profile() const { return nullptr; }
 };

@@ -453,6 +453,13 @@ public:
     {
         sent.insert(sent.end(), bytes.begin(), bytes.end());
     }
+    uint16_t charPacing() const override { return 0; }
+    bool useAltNumTyping() const override { return false; }
+    bool oddKeyboard() const override { return false; }
+    bool lightsByte(uint8_t &) const override { return false; }
+    void updateLights() override {}
+    void kbdLayoutTick() override {}
+    void delayMs(uint32_t) override {}
 
     std::vector<uint8_t> sent;
     std::function<void()> onSend;

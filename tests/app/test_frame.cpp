@@ -1,5 +1,6 @@
 // The main frame inside a whole application object, headless: menus and allowed items, the
 // session state on bars, panes and caption, and the close paths with and without a session.
+#include "app/ui/AppKeyboardHost.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameResources.h"
@@ -9,6 +10,7 @@
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "session/profile/CProfile.h"
 
 #include "StringTables.h"
 #include "app/QWSMessageBox.h"
@@ -51,8 +53,10 @@ public:
     std::string HostLogin() const override { return "demo"; }
     unsigned SessionNumber() const override { return 2; }
     unsigned ServerVersion() const override { return 1205; }
+    session::profile::CProfile *Profile() override { return &profile; }
 
     int connects = 0, finishes = 0;
+    session::profile::CProfile profile;
 
 private:
     CMainFrame &m_frame;
@@ -227,6 +231,34 @@ TEST_F(FrameTest, SleepCountersAndThePasteFlag)
     // Without a session the paste flag does not stay set.
     frame->SetPasting(true);
     EXPECT_FALSE(frame->IsPasting());
+}
+
+TEST_F(FrameTest, TheKeyboardHostAnswersFromTheSettingsTheProfileAndTheFrame)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    AppKeyboardHost host(app);
+    uint8_t lights = 0;
+    EXPECT_FALSE(host.lightsByte(lights)) << "no frame, no profile";
+    host.setFrame(frame);
+    app.m_model.m_wCharPacing = 7;
+    app.SetExtOption(0x40000 | 0x8000, true); // "Use Alt+Num for kbd simlation", "Odd Keyboard"
+    EXPECT_EQ(host.charPacing(), 7);
+    EXPECT_TRUE(host.useAltNumTyping());
+    EXPECT_TRUE(host.oddKeyboard());
+    app.SetExtOption(0x40000 | 0x8000, false);
+    EXPECT_FALSE(host.useAltNumTyping());
+    EXPECT_FALSE(host.oddKeyboard());
+    EXPECT_TRUE(host.lightsByte(lights)) << "the session's profile answers";
+
+    host.pasteRunning(true);
+    EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(ids::kPasting));
+    host.pasteRunning(false);
+    EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(kIdleMessage));
+    // The question before a paste stops (headless: its default button, Yes).
+    EXPECT_TRUE(host.askStopPaste());
+    EXPECT_NE(GetMsgBox_Traces().find(platform::resources::text(ids::kAskStopPaste)), std::string::npos);
 }
 
 TEST_F(FrameTest, GrabOfTheConnectedWindowWithItsStatusBar)

@@ -50,7 +50,7 @@ protected:
     const QString program = QString::fromStdString((fs::path(ORVEXWS_BINARY_DIR) / "bin" / "orvexws").string());
 };
 
-TEST_F(ProgramTest, WithoutItsEmulationTableTheProgramEndsWithAMessageAndCodeOne)
+TEST_F(ProgramTest, WithoutItsEmulationTableTheProgramEndsWithItsMessageAndCodeMinusOne)
 {
     // A copy of the program in a folder with no data beside it.
     const fs::path lonely = fs::path(home.path().toStdString()) / "bin" / "orvexws";
@@ -58,8 +58,10 @@ TEST_F(ProgramTest, WithoutItsEmulationTableTheProgramEndsWithAMessageAndCodeOne
     fs::copy_file(program.toStdString(), lonely);
     auto p = launch(QString::fromStdString(lonely.string()), {"/TIMEOUT=1"});
     ASSERT_TRUE(p->waitForFinished(20000));
-    EXPECT_EQ(p->exitCode(), 1);
-    EXPECT_NE(p->readAllStandardError().toStdString().find("WY99GT.CLS"), std::string::npos);
+    EXPECT_EQ(p->exitCode(), 255); // -1
+    const std::string said = p->readAllStandardError().toStdString();
+    EXPECT_NE(said.find("WY99GT.CLS"), std::string::npos);
+    EXPECT_NE(said.find("emulation table could not be read"), std::string::npos) << said; // message 6002
 }
 
 TEST_F(ProgramTest, ASecondInstanceWithTheSameProfileHandsItToTheFirst)

@@ -193,12 +193,14 @@ class Road:
 
     def expect_screen(self, name):
         """Waits for the demo host to send the named screen; the keys it decoded on the way
-        are returned as one text."""
+        are returned as one text, the scan codes it read are left in self.codes."""
         typed = []
+        self.codes = []  # the scan codes behind it, as the host received them
 
         def screen_or_typed(line):
             if line.startswith("typed "):
                 typed.append(line[len('typed "'):line.rindex('"')])
+                self.codes += [int(code, 16) for code in line[line.rindex('" from') + 6:].split()]
                 return False
             if line.startswith("screen "):
                 if line != "screen " + name:

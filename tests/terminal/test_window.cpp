@@ -15,12 +15,14 @@ namespace {
 struct Screen {
     TestHost host;
     WSWndShared shared;
+    uint32_t genFlags = 0; // the owner's flags, as the window reads them
     CWSWnd window;
     ScreenTarget target{window};
     EmuClass engine;
 
     explicit Screen(uint16_t cols = 80, uint16_t rows = 25)
-        : window(cols, rows, 0, shared), engine(wy99gtTable(), host)
+        : window(cols, rows, 0, shared, {[this] { return genFlags; }, [this] { return &engine; }}),
+          engine(wy99gtTable(), host)
     {
         window.SetBufferWidthMode(true);
     }
@@ -166,7 +168,7 @@ TEST(Window, ColourCommandRebuildsTheAttributeMap)
     EXPECT_EQ(s.window.attrMap()[0], 0x1F);
     EXPECT_EQ(s.window.attrMap()[CWSWnd::kAttrReverse], 0x4F);
 
-    s.shared.genFlags = kGenFlagColorByAttrMap;
+    s.genFlags = kGenFlagColorByAttrMap;
     d[0] = 7, d[1] = 4;
     s.window.ExecCommand(c90_COLOR, d);
     EXPECT_EQ(s.window.attrState(), CWSWnd::kAttrReverse) << "the entry whose colours match";

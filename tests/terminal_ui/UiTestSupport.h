@@ -22,6 +22,15 @@ public:
     std::vector<uint8_t> sent;
     std::vector<uint8_t> queued;
     int lightsUpdates = 0;
+    bool hasProfile = true;
+    uint8_t lights = 0x20;
+    uint16_t pacing = 0;
+    bool altNum = false, oddKeyboardOn = false;
+    std::vector<uint32_t> delays;
+    int stopPasteQuestions = 0;
+    bool stopPasteAnswer = true;
+    bool pasteShown = false;
+    int pasteLineHooks = 0;
     uint32_t flags = 0x100 | 0x200;
 
     bool isConnected() const override { return connected; }
@@ -38,12 +47,25 @@ public:
     }
     bool numLockOn() const override { return numLock; }
     void setNumLock(bool on) override { numLock = on; }
-    bool lightsByte(uint8_t &lights) const override
+    // The session profile's lights; without a profile (hasProfile false) there are none.
+    bool lightsByte(uint8_t &out) const override
     {
-        lights = 0x20;
-        return true;
+        out = lights;
+        return hasProfile;
     }
     void updateLights() override { ++lightsUpdates; }
+    uint16_t charPacing() const override { return pacing; }
+    bool useAltNumTyping() const override { return altNum; }
+    bool oddKeyboard() const override { return oddKeyboardOn; }
+    void kbdLayoutTick() override {}
+    void delayMs(uint32_t ms) override { delays.push_back(ms); }
+    bool askStopPaste() override
+    {
+        ++stopPasteQuestions;
+        return stopPasteAnswer;
+    }
+    void pasteRunning(bool running) override { pasteShown = running; }
+    void pasteLineHook() override { ++pasteLineHooks; }
     uint32_t genFlags() const override { return flags; }
 };
 

@@ -309,6 +309,7 @@ TEST_F(HostCommands, TransfersAlwaysAnswerAndAlwaysEndTheHold)
     EXPECT_EQ(play(send), typed("ffff\r"));
     EXPECT_EQ(engine.GetHold(), 0);
     EXPECT_EQ(view.holdCount(), 0);
+    EXPECT_FALSE(engine.isAsync()) << "the engine is synchronous again";
     // A PC name outside the transfer folder is refused with 510.
     EXPECT_EQ(play("\x1b{../../etc/passwd,P,\x88\x08\r"), typed("01fe\r"));
     EXPECT_EQ(play("\x1b}HOSTFILE,/etc/passwd,\x88\x08\r"), typed("01fe\r"));

@@ -51,7 +51,7 @@ const KernelKey kKernelKeys[] = {
     {Qt::Key_9, true, KEY_KP9}, {Qt::Key_Minus, true, KEY_KPMINUS}, {Qt::Key_4, true, KEY_KP4},
     {Qt::Key_5, true, KEY_KP5}, {Qt::Key_6, true, KEY_KP6}, {Qt::Key_Plus, true, KEY_KPPLUS},
     {Qt::Key_1, true, KEY_KP1}, {Qt::Key_2, true, KEY_KP2}, {Qt::Key_3, true, KEY_KP3},
-    {Qt::Key_0, true, KEY_KP0}, {Qt::Key_Period, true, KEY_KPDOT}, {Qt::Key_Less, false, KEY_102ND},
+    {Qt::Key_0, true, KEY_KP0}, {Qt::Key_Period, true, KEY_KPDOT},
     {Qt::Key_F11, false, KEY_F11}, {Qt::Key_F12, false, KEY_F12},
 };
 
@@ -164,11 +164,13 @@ TEST_F(Keyboard, AltGrIsRightAltWithoutCtrl)
     keyboard.OnKeyDown(key(0x38, true, 0, 1, true));
     EXPECT_EQ(take(), (Bytes{0xE0, 0x38}));
     EXPECT_EQ(keyboard.keyState(), ScanCodeKeyboard::KeyState::AltGrDown);
+    // The keyboard releases the Ctrl it invented first, then right Alt, which adds nothing.
     keyboard.OnKeyUp(key(0x1D));
-    const Bytes up = take();
-    ASSERT_GE(up.size(), 2u);
-    EXPECT_EQ(up[0], 0xE0);
-    EXPECT_EQ(up[1], 0xB8);
+    EXPECT_EQ(take(), (Bytes{0xE0, 0xB8, 0x9D}));
+    EXPECT_EQ(keyboard.keyState(), ScanCodeKeyboard::KeyState::AltGrReleased);
+    keyboard.OnKeyUp(key(0x38, true, 0, 1, true));
+    EXPECT_EQ(take(), Bytes{});
+    EXPECT_EQ(keyboard.keyState(), ScanCodeKeyboard::KeyState::Idle);
 }
 
 TEST_F(Keyboard, HeldKeyStopsAt512Bytes)

@@ -95,6 +95,20 @@ void sendKey(QWidget &w, QEvent::Type type, int key, Qt::KeyboardModifiers mods 
     QApplication::sendEvent(&w, &event);
 }
 
+// The session wire's host with the program's other answers left plain.
+class WireHost : public SessionKeyboardHost {
+public:
+    uint16_t charPacing() const override { return 0; }
+    bool useAltNumTyping() const override { return false; }
+    bool oddKeyboard() const override { return false; }
+    bool lightsByte(uint8_t &) const override { return false; }
+    void updateLights() override {}
+    void kbdLayoutTick() override {}
+    bool askStopPaste() override { return false; }
+    void pasteRunning(bool) override {}
+    void pasteLineHook() override {}
+};
+
 TEST(TerminalView, StreamInKeyboardOutOverTheHostSocket)
 {
     uitest::ensureApplication();
@@ -104,7 +118,7 @@ TEST(TerminalView, StreamInKeyboardOutOverTheHostSocket)
     ASSERT_TRUE(session::wsock().Setup());
     ASSERT_TRUE(session::wsock().QWS_WSAStartup());
 
-    SessionKeyboardHost host;
+    WireHost host;
     COrvexwsView view(host);
     EmuHost emuHost;
     EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
@@ -282,6 +296,24 @@ TEST(TerminalView, PasteTypesOneCharacterPerTurnAndSkipsTheLineFeed)
     const std::vector<uint8_t> typed{0x2A, 0x1E, 0xAA, 0x1D, 0x32, 0x9D, 0x2A, 0x30, 0xAA};
     EXPECT_EQ(host.sent, typed);
     EXPECT_FALSE(host.pasting);
+    EXPECT_EQ(host.delays, (std::vector<uint32_t>{10})); // after the carriage return
+    EXPECT_EQ(host.pasteLineHooks, 1);                  // and its line's hook
+    EXPECT_FALSE(host.pasteShown);
+}
+
+TEST(TerminalView, PastedLinuxLinesTypeEnterAndTheTextCopiedWhenThePasteBegan)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    QGuiApplication::clipboard()->setText("A\nB");
+    view.EditPaste(0);
+    QGuiApplication::clipboard()->setText("xyz"); // copied while the paste runs
+    for (int i = 0; i < 10 && host.pasting; ++i)
+        QCoreApplication::processEvents();
+    const std::vector<uint8_t> typed{0x2A, 0x1E, 0xAA, 0x1D, 0x32, 0x9D, 0x2A, 0x30, 0xAA};
+    EXPECT_EQ(host.sent, typed);
+    EXPECT_EQ(host.pasteLineHooks, 1);
 }
 
 class SerialHost : public uitest::RecordingHost {

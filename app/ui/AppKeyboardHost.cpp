@@ -1,0 +1,77 @@
+// The keyboard's answers from the application, the main frame and its session profile.
+#include "app/ui/AppKeyboardHost.h"
+
+#include "app/COptionWords.h"
+#include "app/QWSMessageBox.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CWaitWnd.h"
+#include "app/ui/FrameIds.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
+#include "session/profile/CProfile.h"
+
+namespace app::ui {
+
+namespace {
+constexpr uint32_t kAltNumTyping = 0x40000, kOddKeyboard = 0x8000; // extended options
+constexpr uint32_t kOldKbdToggles = 0x80000;                       // option word
+
+session::profile::CProfile *sessionProfile(const CMainFrame *frame)
+{
+    FrameSession *session = frame ? frame->session() : nullptr;
+    return session ? session->Profile() : nullptr;
+}
+} // namespace
+
+uint16_t AppKeyboardHost::charPacing() const { return m_app.m_model.m_wCharPacing; }
+bool AppKeyboardHost::useAltNumTyping() const { return m_app.IsExtOptionOn(kAltNumTyping); }
+bool AppKeyboardHost::oddKeyboard() const { return m_app.IsExtOptionOn(kOddKeyboard); }
+bool AppKeyboardHost::numLockFixUpOff() const { return m_app.IsOptionOn(kOldKbdToggles) != 0; }
+
+bool AppKeyboardHost::lightsByte(uint8_t &lights) const
+{
+    session::profile::CProfile *profile = sessionProfile(m_frame);
+    if (!profile)
+        return false;
+    lights = profile->GetScanSt(true, false);
+    return true;
+}
+
+void AppKeyboardHost::updateLights()
+{
+    if (session::profile::CProfile *profile = sessionProfile(m_frame))
+        profile->UpdateLights(true);
+}
+
+void AppKeyboardHost::kbdLayoutTick()
+{
+    if (m_frame)
+        m_frame->KbdLayoutTick();
+}
+
+bool AppKeyboardHost::askStopPaste()
+{
+    return QWSMessageBox(ids::kAskStopPaste, msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+}
+
+void AppKeyboardHost::pasteRunning(bool running)
+{
+    if (!m_frame)
+        return;
+    if (running) {
+        m_frame->EnableSessionMenu(false, false);
+        SetStatusTextId(ids::kPasting);
+    } else {
+        SetStatusTextId(kIdleMessage);
+        m_frame->UpdateSessionMenu();
+    }
+}
+
+void AppKeyboardHost::pasteLineHook()
+{
+    if (m_frame)
+        m_frame->PasteLineHook();
+}
+
+} // namespace app::ui

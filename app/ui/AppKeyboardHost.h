@@ -1,0 +1,36 @@
+// The program's answers to the terminal view's keyboard: the settings ("Char Pacing", "Use
+// Alt+Num for kbd simlation", "Odd Keyboard"), the session profile's lights, the paste's
+// question, status text and line hook, and the main frame's keyboard-layout watch. Bytes go
+// out over the session wire as SessionKeyboardHost sends them.
+#pragma once
+
+#include "terminal/ui/SessionKeyboardHost.h"
+
+namespace app::ui {
+
+class COrvexwsApp;
+class CMainFrame;
+
+class AppKeyboardHost : public terminal::ui::SessionKeyboardHost {
+public:
+    explicit AppKeyboardHost(COrvexwsApp &app) : m_app(app) {}
+    // The frame is made after the view; until then the frame's answers are "none".
+    void setFrame(CMainFrame *frame) { m_frame = frame; }
+
+    uint16_t charPacing() const override;
+    bool useAltNumTyping() const override;
+    bool oddKeyboard() const override;
+    bool numLockFixUpOff() const override;
+    bool lightsByte(uint8_t &lights) const override;
+    void updateLights() override;
+    void kbdLayoutTick() override;
+    bool askStopPaste() override;
+    void pasteRunning(bool running) override;
+    void pasteLineHook() override;
+
+private:
+    COrvexwsApp &m_app;
+    CMainFrame *m_frame = nullptr;
+};
+
+} // namespace app::ui
