@@ -327,7 +327,6 @@ bool CycleSession::IsDisconnecting() const
 void CycleSession::ShowCloseWait(unsigned secondsLeft) { m->shell.showCountDown(std::to_string(secondsLeft)); }
 
 std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFile; }
-const session::profile::CProfile &CycleSession::Profile() const { return m->profile; }
 bool CycleSession::SaveProfileAs(const std::string &path) { return m->profile.SaveToFile(true, path); }
 std::string CycleSession::HostName() const { return m->profile.m_server; }
 std::optional<session::PacketProfile> CycleSession::PacketValues() const

@@ -51,7 +51,6 @@ public:
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;
     std::string ProfileFile() const override;
-    const session::profile::CProfile &Profile() const;
     bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
     std::string HostAddress() const override;

@@ -27,8 +27,8 @@ void InstallTerminalSession(COrvexwsApp &app)
     app.viewFactory = [host, view, printing](COrvexwsApp &a) -> QWidget * {
         if (!*printing)
             *printing = std::make_unique<ProgramPrinting>(a, [&a]() -> const session::profile::CProfile * {
-                auto *session = a.mainFrame() ? dynamic_cast<CycleSession *>(a.mainFrame()->session()) : nullptr;
-                return session ? &session->Profile() : nullptr;
+                FrameSession *session = a.mainFrame() ? a.mainFrame()->session() : nullptr;
+                return session ? session->Profile() : nullptr;
             });
         if (!a.cancelPendingPrintJobs)
             a.cancelPendingPrintJobs = [printing] { return (*printing)->spooler().CancelPendingJobs(); };
