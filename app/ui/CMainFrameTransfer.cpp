@@ -116,7 +116,8 @@ void CMainFrame::OnCapture()
         error = WriteCaptureBitmap(m_capture.m_strCaptureFile, widget ? widget->grab().toImage() : QImage());
     else
         error = WriteCaptureText(m_capture, screen ? ScreenText(*screen) : std::string());
-    EndWaitWnd(0);
+    // The status bar says "Ready" again, not what was being waited for.
+    EndWaitWndIdle();
     if (error)
         QWSMessageBox(fillText(platform::resources::text(ids::kCaptureCannotWrite), {m_capture.m_strCaptureFile, *error}),
                       msgbox::kOk);
