@@ -108,6 +108,7 @@ private:
     bool OpenLocalSource();
     bool OpenLocalTarget(bool resume);
     bool CloseLocal();
+    bool FinishSend(bool looped);
     bool OpenHostFile(int mode);
     bool CloseHost(int64_t date);
     bool EraseHost(const std::string &name);

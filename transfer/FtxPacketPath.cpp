@@ -183,25 +183,7 @@ bool CTransferFile::Send()
     }
     notify(XferNotice::TotalSize, m_srcsize, 0);
     m_bEraseOnError = true;
-    const bool looped = m_link.sessionLevel == 0 ? WriteLoop() : WriteBlockLoop();
-    canceledNow();
-    if (!looped) {
-        if (m_wError == 0 && !m_bCanceled)
-            m_wError = ftxerr::kExchange;
-        CloseHost(m_srcdate);
-        CloseLocal();
-        return false;
-    }
-    if (!CloseHost(m_srcdate)) {
-        CloseLocal();
-        return false;
-    }
-    if (!CloseLocal())
-        return false;
-    if (m_owner.optionsWord() & opt::kMove)
-        std::filesystem::remove(m_strSrcName);
-    m_owner.SetStatusText(txt::kDone);
-    return true;
+    return FinishSend(m_link.sessionLevel == 0 ? WriteLoop() : WriteBlockLoop());
 }
 
 bool CTransferFile::WriteLoop()
@@ -277,6 +259,30 @@ long CTransferFile::readForHost(uint8_t *out, size_t room)
         if (const size_t n = translateToHost({raw.data(), size_t(got)}, out, room))
             return long(n);
     }
+}
+
+// After a send's loop, either way: the host file closed with the source's date, the local one
+// closed, and a move removes the source.
+bool CTransferFile::FinishSend(bool looped)
+{
+    canceledNow();
+    if (!looped) {
+        if (m_wError == 0 && !m_bCanceled)
+            m_wError = ftxerr::kExchange;
+        CloseHost(m_srcdate);
+        CloseLocal();
+        return false;
+    }
+    if (!CloseHost(m_srcdate)) {
+        CloseLocal();
+        return false;
+    }
+    if (!CloseLocal())
+        return false;
+    if (m_owner.optionsWord() & opt::kMove)
+        std::filesystem::remove(m_strSrcName);
+    m_owner.SetStatusText(txt::kDone);
+    return true;
 }
 
 } // namespace transfer

@@ -315,25 +315,7 @@ bool CTransferFile::NewSend()
     }
     m_bEraseOnError = true;
     notify(XferNotice::TotalSize, m_srcsize, 0);
-    const bool looped = TcpWriteLoop(start);
-    canceledNow();
-    if (!looped) {
-        if (m_wError == 0 && !m_bCanceled)
-            m_wError = ftxerr::kExchange;
-        CloseHost(m_srcdate);
-        CloseLocal();
-        return false;
-    }
-    if (!CloseHost(m_srcdate)) {
-        CloseLocal();
-        return false;
-    }
-    if (!CloseLocal())
-        return false;
-    if (m_owner.optionsWord() & opt::kMove)
-        std::filesystem::remove(m_strSrcName);
-    m_owner.SetStatusText(txt::kDone);
-    return true;
+    return FinishSend(TcpWriteLoop(start));
 }
 
 bool CTransferFile::ReadStreamEnd(session::CPacket &stream)
