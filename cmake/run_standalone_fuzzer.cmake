@@ -2,10 +2,12 @@
 # clang in its own folder and runs it for a bounded time on a copy of the seed corpus.
 # Arguments: ORVEXWS_SOURCE_DIR, FUZZ_SOURCE, FUZZER (the executable's name), FUZZ_BINARY_DIR,
 # CLANGXX, SECONDS.
+include(${CMAKE_CURRENT_LIST_DIR}/FuzzOptFlags.cmake)
 set(fuzz_source ${FUZZ_SOURCE})
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${fuzz_source} -B ${FUZZ_BINARY_DIR} -G Ninja
           -DCMAKE_CXX_COMPILER=${CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=${ORVEXWS_FUZZ_OPT_FLAGS}"
           -DORVEXWS_SOURCE_DIR=${ORVEXWS_SOURCE_DIR}
   RESULT_VARIABLE rc OUTPUT_QUIET)
 if(rc)
