@@ -3,11 +3,12 @@
 #include "session/crypt/aes.h"
 #include "session/crypt/des.h"
 
+#include "FigureReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,16 +85,6 @@ void openssl(benchmark::State &state, const EVP_CIPHER *cipher, const uint8_t *i
 }
 
 // Keeps each benchmark's throughput so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> bytesPerSecond;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs)
-            bytesPerSecond[run.benchmark_name()] = run.counters.at("bytes_per_second");
-    }
-};
 
 } // namespace
 
@@ -107,17 +98,15 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("openssl/3des-cbc/" + dir).c_str(), openssl, EVP_des_ede3_cbc(), kIv.data(), decrypt);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::FigureReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\nthroughput ratio ours / OpenSSL EVP (%s AES instructions):\n",
                 aesHardwareAvailable() ? "with" : "without");
     for (const char *what : {"aes256-ecb/encrypt", "aes256-ecb/decrypt", "3des-cbc/encrypt", "3des-cbc/decrypt"}) {
-        auto ours = reporter.bytesPerSecond.find(std::string("ours/") + what);
-        auto peer = reporter.bytesPerSecond.find(std::string("openssl/") + what);
-        if (ours != reporter.bytesPerSecond.end() && peer != reporter.bytesPerSecond.end())
-            std::printf("  %-20s %.2fx\n", what, ours->second / peer->second);
+        if (const auto ratio = reporter.ratio(std::string("ours/") + what, std::string("openssl/") + what))
+            std::printf("  %-20s %.2fx\n", what, *ratio);
     }
     return 0;
 }

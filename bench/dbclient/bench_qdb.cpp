@@ -6,11 +6,12 @@
 
 #include "platform/bytes.h"
 
+#include "FigureReporter.h"
+
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -140,30 +141,19 @@ BENCHMARK(BM_RawKeptConnection);
 BENCHMARK(BM_LibraryConnectionPerRequest);
 BENCHMARK(BM_RawConnectionPerRequest);
 
-// Keeps each run's time per request so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    // The figure is each run's time per request.
+    bench::FigureReporter reporter(
+        [](const benchmark::BenchmarkReporter::Run &run) { return run.GetAdjustedRealTime(); });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto &t = reporter.seconds;
     auto ratio = [&](const char *lib, const char *raw, const char *what) {
-        if (t.count(lib) && t.count(raw) && t[raw] > 0)
+        if (const auto timeRatio = reporter.ratio(lib, raw))
             std::printf("qdb_api %s: %.0f requests/s, %.2f x the time of a raw loopback exchange\n",
-                        what, 1e9 / t[lib], t[lib] / t[raw]);
+                        what, 1e9 / *reporter.figure(lib), *timeRatio);
     };
     ratio("BM_LibraryKeptConnection", "BM_RawKeptConnection", "kept connection");
     ratio("BM_LibraryConnectionPerRequest", "BM_RawConnectionPerRequest", "connection per request");

@@ -9,6 +9,8 @@
 #include "session/CQWSWSock.h"
 #include "session/SessionShell.h"
 
+#include "FigureReporter.h"
+
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
@@ -20,7 +22,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <thread>
 
@@ -113,17 +114,6 @@ void rawCopy(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations() * kFileSize));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rate;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs)
-            rate[run.run_name.function_name] = run.counters.at("bytes_per_second");
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -149,14 +139,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("ftx/tcp-receive-256MiB", ftxReceive)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("raw/tcp-copy-256MiB", rawCopy)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::FigureReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto ours = reporter.rate.find("ftx/tcp-receive-256MiB");
-    const auto peer = reporter.rate.find("raw/tcp-copy-256MiB");
-    if (ours != reporter.rate.end() && peer != reporter.rate.end())
+    if (const auto ratio = reporter.ratio("ftx/tcp-receive-256MiB", "raw/tcp-copy-256MiB"))
         std::printf("\nthroughput, FTX TCP file path / raw TCP copy: %.2fx (%.0f / %.0f MiB/s, target >= 0.80x)\n",
-                    ours->second / peer->second, ours->second / (1 << 20), peer->second / (1 << 20));
+                    *ratio, *reporter.figure("ftx/tcp-receive-256MiB") / (1 << 20),
+                    *reporter.figure("raw/tcp-copy-256MiB") / (1 << 20));
     g_setup = nullptr;
     setup.host.reset();
     fs::remove_all(setup.root);

@@ -7,6 +7,8 @@
 #include "session/SessionRequests.h"
 #include "session/SessionShell.h"
 
+#include "FigureReporter.h"
+
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
@@ -15,7 +17,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -80,17 +81,6 @@ void rawRoundTrips(benchmark::State &state)
     ::close(s);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rate;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs)
-            rate[run.run_name.function_name] = run.counters.at("round_trips");
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -107,15 +97,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("packet/who-udp", packetRoundTrips)->UseRealTime();
     benchmark::RegisterBenchmark("raw/udp-ping-pong", rawRoundTrips)->UseRealTime();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::FigureReporter reporter("round_trips");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto ours = reporter.rate.find("packet/who-udp");
-    const auto peer = reporter.rate.find("raw/udp-ping-pong");
-    if (ours != reporter.rate.end() && peer != reporter.rate.end())
+    if (const auto ratio = reporter.ratio("packet/who-udp", "raw/udp-ping-pong"))
         std::printf("\nround trips per second, packet layer / raw UDP ping-pong: %.2fx (%.0f / %.0f)\n",
-                    ours->second / peer->second, ours->second, peer->second);
+                    *ratio, *reporter.figure("packet/who-udp"), *reporter.figure("raw/udp-ping-pong"));
     g_host = nullptr;
     return 0;
 }

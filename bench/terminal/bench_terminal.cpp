@@ -1,11 +1,12 @@
 // Megabytes per second of host output through our engine and screen buffer, against libvterm
 // with its screen layer fed the equivalent stream in the same run: (a) plain text lines,
 // (b) cursor addressing and attribute changes (Wyse sequences for us, ANSI for libvterm).
+#include "FigureReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -84,18 +85,6 @@ void libvterm(benchmark::State &state, const std::string &stream)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(stream.size()));
 }
 
-// Keeps each benchmark's throughput so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> bytesPerSecond;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto &run : runs)
-            bytesPerSecond[run.benchmark_name()] = run.counters.at("bytes_per_second");
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,17 +97,16 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("ours/addressing", ours, wyse)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("libvterm/addressing", libvterm, ansi)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::FigureReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\nthroughput ratio ours / libvterm (MB/s of each stream):\n");
     for (const char *what : {"plain-text", "addressing"}) {
-        auto o = reporter.bytesPerSecond.find(std::string("ours/") + what);
-        auto p = reporter.bytesPerSecond.find(std::string("libvterm/") + what);
-        if (o != reporter.bytesPerSecond.end() && p != reporter.bytesPerSecond.end())
-            std::printf("  %-12s %6.1f MB/s vs %6.1f MB/s  %.2fx\n", what, o->second / 1e6,
-                        p->second / 1e6, o->second / p->second);
+        const auto o = reporter.figure(std::string("ours/") + what);
+        const auto p = reporter.figure(std::string("libvterm/") + what);
+        if (const auto ratio = reporter.ratio(std::string("ours/") + what, std::string("libvterm/") + what))
+            std::printf("  %-12s %6.1f MB/s vs %6.1f MB/s  %.2fx\n", what, *o / 1e6, *p / 1e6, *ratio);
     }
     return 0;
 }

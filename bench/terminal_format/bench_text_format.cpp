@@ -1,6 +1,8 @@
 // Pages per second printed to PDF: a dense 80 x 66 text page and a 4 x 60 table page, laid
 // out by the text formatter through the renderer as the print renderer drives it, against
 // QTextDocument::print of the same text (plain text, and an HTML table) in the same run.
+#include "FigureReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -10,7 +12,6 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -208,25 +209,12 @@ BENCHMARK(BM_QTextDocumentTextPage)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_FormatterTablePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QTextDocumentTablePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-std::map<std::string, double> g_rates;
 
-// Keeps each benchmark's page rate so the ratios are printed from the same run.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.counters.count("pages/s"))
-                g_rates[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] = double(r.counters.at("pages/s"));
-    }
-};
-
-void printRatio(const char *what, const char *ours, const char *peer)
+void printRatio(const bench::FigureReporter &reporter, const char *what, const char *ours, const char *peer)
 {
-    const double a = g_rates[ours], b = g_rates[peer];
-    if (b > 0)
-        std::printf("%s to PDF: %.1f pages/s, %.2fx QTextDocument::print (%.1f pages/s)\n", what, a, a / b, b);
+    if (const auto ratio = reporter.ratio(ours, peer))
+        std::printf("%s to PDF: %.1f pages/s, %.2fx QTextDocument::print (%.1f pages/s)\n", what,
+                    *reporter.figure(ours), *ratio, *reporter.figure(peer));
 }
 
 } // namespace
@@ -236,10 +224,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    bench::FigureReporter reporter("pages/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printRatio("dense 80x66 text page", "BM_FormatterTextPage", "BM_QTextDocumentTextPage");
-    printRatio("4x60 table page", "BM_FormatterTablePage", "BM_QTextDocumentTablePage");
+    printRatio(reporter, "dense 80x66 text page", "BM_FormatterTextPage", "BM_QTextDocumentTextPage");
+    printRatio(reporter, "4x60 table page", "BM_FormatterTablePage", "BM_QTextDocumentTablePage");
     return 0;
 }

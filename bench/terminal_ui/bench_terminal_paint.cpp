@@ -1,6 +1,8 @@
 // Frames per second: the terminal view paints a 132 x 50 screen whose every cell changed since
 // the last frame; the peer draws the same cells with one QPainter::drawText per run of equal
 // attributes into a picture of the same size.
+#include "FigureReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -47,7 +49,6 @@ std::vector<uint8_t> frameText(unsigned frame)
     return text;
 }
 
-double g_viewFps = 0, g_peerFps = 0;
 
 void BM_ViewRepaint(benchmark::State &state)
 {
@@ -100,22 +101,6 @@ void BM_PlainDrawText(benchmark::State &state)
 BENCHMARK(BM_ViewRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainDrawText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's frame rate so the ratio is printed from the same run.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs) {
-            const double fps = r.counters.count("fps") ? double(r.counters.at("fps")) : 0;
-            if (r.benchmark_name().find("ViewRepaint") != std::string::npos)
-                g_viewFps = fps;
-            else if (r.benchmark_name().find("PlainDrawText") != std::string::npos)
-                g_peerFps = fps;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,11 +108,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RateReporter reporter;
+    bench::FigureReporter reporter("fps");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (g_peerFps > 0)
+    if (const auto ratio = reporter.ratio("BM_ViewRepaint", "BM_PlainDrawText"))
         std::printf("terminal view repaint of %ux%u changed cells: %.1f fps, %.2fx plain QPainter::drawText (%.1f fps)\n",
-                    unsigned(kCols), unsigned(kRows), g_viewFps, g_viewFps / g_peerFps, g_peerFps);
+                    unsigned(kCols), unsigned(kRows), *reporter.figure("BM_ViewRepaint"), *ratio,
+                    *reporter.figure("BM_PlainDrawText"));
     return 0;
 }
