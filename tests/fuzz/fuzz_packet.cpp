@@ -11,6 +11,7 @@
 // Whatever comes back, the exchange ends within its tries, takes an answer only from the
 // server and only under its own command, and its answer accessors stay inside what arrived.
 #include "HostileUdpPeer.h"
+#include "Loopback.h"
 #include "TestShell.h"
 
 #include "session/CQWSWSock.h"
@@ -23,7 +24,6 @@
 #include <QCoreApplication>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,7 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -66,9 +66,7 @@ public:
     TcpHost()
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in a = sessiontest::loopback(0);
         socklen_t len = sizeof a;
         if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 4) != 0 ||
             ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0)
@@ -140,9 +138,7 @@ struct World {
         if (!wsock().Setup() || !wsock().QWS_WSAStartup())
             std::abort();
         shell.udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sockaddr_in local = sessiontest::loopback(0);
         if (::bind(shell.udpSocket, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0)
             std::abort();
     }
@@ -247,8 +243,7 @@ bool doIt(P &packet, bool sendOnly = false, size_t rewritten = SIZE_MAX)
 
 void readFileAnswer(const CFilePacket &p)
 {
-    const HostFileAnswer a = p.fileAnswer();
-    (void)a;
+    (void)p.fileAnswer();
     (void)p.rc();
 }
 
