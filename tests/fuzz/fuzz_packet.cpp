@@ -5,8 +5,8 @@
 //
 // Input: byte 0 picks the request, byte 1 the settings (bits 0-1 the profile's time-out, bit 2
 // TCP, bit 3 the user answers Retry once, bit 4 a session is connected); the rest are the
-// pieces every request gets, cut at "~~", each led by its sender byte (UDP: 0 the server,
-// 1-3 a stranger; TCP: ignored).
+// pieces every request gets, cut at "~~", each led by its sender byte (UDP: its value modulo
+// 4, 0 the server, 1-3 a stranger; TCP: bit 7 closes the connection after the piece).
 //
 // Whatever comes back, the exchange ends within its tries, takes an answer only from the
 // server and only under its own command, and its answer accessors stay inside what arrived.
@@ -54,12 +54,13 @@ constexpr int kTimeOuts[] = {2, 5, 10, kUseTableTimeOut};
 constexpr uint64_t kIdleStepMs = 240;
 
 struct Piece {
-    int sender = -1; // -1 the server, 0.. a stranger
+    int sender = -1;         // UDP: -1 the server, 0.. a stranger
+    bool closeAfter = false; // TCP: the host closes the connection after this piece
     std::vector<uint8_t> bytes;
 };
 
 // The TCP side of the host: takes one connection at a time and answers each whole request
-// with the pieces, one write each. It runs on the wire's thread, from the fake clock's idle,
+// with the pieces, one write each, up to one that closes the connection. It runs on the wire's thread, from the fake clock's idle,
 // so a run is the same every time.
 class TcpHost {
 public:
@@ -101,8 +102,13 @@ public:
             if (m_request.size() < whole)
                 break;
             m_request.erase(m_request.begin(), m_request.begin() + long(whole));
-            for (const Piece &p : m_pieces)
+            for (const Piece &p : m_pieces) {
                 (void)::send(m_client, p.bytes.data(), p.bytes.size(), MSG_NOSIGNAL);
+                if (p.closeAfter) {
+                    drop();
+                    return;
+                }
+            }
         }
     }
 
@@ -165,8 +171,8 @@ std::vector<Piece> piecesOf(std::string_view input)
             end = input.size();
         const std::string_view piece = input.substr(at, end - at);
         if (!piece.empty()) {
-            const int sender = uint8_t(piece[0]) % (HostileUdpPeer::kStrangers + 1) - 1;
-            out.push_back({sender, {piece.begin() + 1, piece.end()}});
+            const uint8_t lead = uint8_t(piece[0]);
+            out.push_back({lead % (HostileUdpPeer::kStrangers + 1) - 1, (lead & 0x80) != 0, {piece.begin() + 1, piece.end()}});
         }
         at = end + 2;
     }
@@ -203,10 +209,14 @@ bool doIt(P &packet, bool sendOnly = false, size_t rewritten = SIZE_MAX)
     World &w = world();
     const Exchange &x = *g_exchange;
     std::vector<HostileUdpPeer::Datagram> datagrams;
+    // What one TCP connection carries: the pieces up to the one after which the host closes it.
     std::vector<uint8_t> stream;
+    bool closed = false;
     for (const Piece &p : x.pieces) {
         datagrams.push_back({p.bytes, p.sender});
-        stream.insert(stream.end(), p.bytes.begin(), p.bytes.end());
+        if (!closed)
+            stream.insert(stream.end(), p.bytes.begin(), p.bytes.end());
+        closed |= p.closeAfter;
     }
     w.peer.plan(packet.command(), std::move(datagrams));
     w.tcp.answerWith(x.pieces);
@@ -236,7 +246,7 @@ bool doIt(P &packet, bool sendOnly = false, size_t rewritten = SIZE_MAX)
         bool whole = x.tcp && holdsWhole(stream, h, kept, rewritten);
         for (const Piece &p : x.pieces)
             whole |= !x.tcp && p.sender < 0 && holdsWhole(p.bytes, h, kept, rewritten);
-        mustHold(whole, "an answer lies whole in one datagram of the server (or in the TCP stream)");
+        mustHold(whole, "an answer lies whole in one datagram of the server (or in what one connection carries)");
     }
     return done;
 }
