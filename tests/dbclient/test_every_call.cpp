@@ -1,5 +1,5 @@
 // The C program that makes every call of the library once, against the test server.
-#include "ChildProcess.h"
+#include "HostProcess.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +16,7 @@ TEST(CProgram, EveryCallAgainstTheTestServer)
     ASSERT_NE(runtime, nullptr);
     const std::string folder = std::string(runtime) + "/every_call";
     std::filesystem::create_directories(folder);
-    ChildProcess program({QDB_EVERY_CALL, host.host(), folder});
+    TestProcess program({QDB_EVERY_CALL, host.host(), folder});
     std::string output;
     while (auto line = program.readLine(std::chrono::seconds(20)))
         output += *line + "\n";

@@ -89,6 +89,39 @@ TEST_F(Faults, ArrayCountsBeyondTheRequestAreErrors)
     }
 }
 
+// A server that describes eight fields where the caller named one: the many-field calls touch
+// no entry past the caller's (exactly sized arrays) and send no record.
+TEST_F(Faults, MoreDescriptorsThanNamesAreRefused)
+{
+    login();
+    ASSERT_EQ(QDB_UseDB("SALES"), QDB_OK);
+    ASSERT_EQ(QDB_SelDB("SALES"), QDB_OK);
+    // The table's field list is refused, so nothing is cached and every call asks the server.
+    server.setHook([](const ReceivedRequest &r, Reply &reply) {
+        if (r.funId == 63)
+            platform::storeLe32(&reply.bytes[157], uint32_t(QDB_FAILURE));
+    });
+    ASSERT_NE(QDB_SelTable("ITEMS", ""), QDB_OK);
+    server.setHook([](const ReceivedRequest &r, Reply &reply) {
+        if (r.funId != 63)
+            return;
+        uint8_t *list = &reply.bytes[161 + size_t(r.offsets[1])];
+        for (size_t i = 1; i < 8; ++i)
+            std::memcpy(list + i * QDB_FIELD_DESCRIPTOR_SIZE, list, QDB_FIELD_DESCRIPTOR_SIZE);
+    });
+    server.clearRequests();
+    auto values = std::make_unique<char *[]>(1);
+    values[0] = nullptr;
+    EXPECT_EQ(QDB_MatGetFields("CODE", values.get()), QDB_FIELD_NOT_FOUND);
+    EXPECT_EQ(QDB_GetRead("k", "", "CODE", values.get()), QDB_FIELD_NOT_FOUND);
+    EXPECT_EQ(values[0], nullptr);
+    auto in = std::make_unique<const char *[]>(1);
+    in[0] = "A1";
+    EXPECT_EQ(QDB_PutWrite("CODE", in.get()), QDB_FIELD_NOT_FOUND);
+    for (const ReceivedRequest &r : server.requests())
+        EXPECT_EQ(r.funId, 63) << "only field lists were asked for";
+}
+
 TEST_F(Faults, ImplausibleFieldLengthsAreRefused)
 {
     login();

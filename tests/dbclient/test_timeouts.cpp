@@ -1,7 +1,7 @@
 // Every wait of an exchange ends within the limit set by QDB_SetTimeout: against a server that
 // stopped (SIGSTOP) while a session was open, one whose accept queue is full, and at the end of
 // a program that returns from main with its session open.
-#include "ChildProcess.h"
+#include "HostProcess.h"
 #include "platform/bytes.h"
 #include "qdb_api.h"
 
@@ -155,7 +155,7 @@ TEST_F(Timeouts, AProgramEndsWithItsSessionOpenOnAStoppedServer)
 {
     HostProcess host;
     ASSERT_GT(host.port(), 0);
-    ChildProcess program({QDB_EVERY_CALL, "--exit-live", host.host()});
+    TestProcess program({QDB_EVERY_CALL, "--exit-live", host.host()});
     ASSERT_EQ(program.readLine(seconds(10)), "ready");
     host.signal(SIGSTOP);
     const auto start = steady_clock::now();

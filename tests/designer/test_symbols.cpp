@@ -1,12 +1,12 @@
 // Symbol labels and the symbol file, against the C preprocessor and compiler on the subset of
 // definitions both read.
-#include <cstdio>
 #include <map>
 
 #include <gtest/gtest.h>
 
 #include "DesignerTestSupport.h"
 #include "designer/SymbolLabels.h"
+#include "tests/common/testprocess.h"
 
 using namespace designer;
 using namespace designer_test;
@@ -15,15 +15,9 @@ namespace {
 
 std::string run(const std::string &command)
 {
-    std::string out;
-    FILE *p = ::popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << command;
+    int status = -1;
+    std::string out = orvextest::run(command, &status);
+    EXPECT_EQ(status, 0) << command;
     return out;
 }
 

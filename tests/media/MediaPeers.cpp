@@ -5,13 +5,8 @@
 #include <QStandardPaths>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace mediatest {
 
@@ -27,22 +22,6 @@ std::string runtimeDir()
 
 } // namespace
 
-std::string run(const std::string &command, int *status)
-{
-    std::string out;
-    FILE *p = ::popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = ::pclose(p);
-    if (status)
-        *status = rc;
-    return out;
-}
-
 std::string tempPath(const std::string &name) { return runtimeDir() + "/" + name; }
 
 PulseServer::PulseServer()
@@ -53,20 +32,11 @@ PulseServer::PulseServer()
     const std::string sink = "module-null-sink sink_name=orvex_null";
     // Qt lists no monitor among its inputs: the monitor is recorded through a plain source.
     const std::string input = "module-remap-source source_name=orvex_in master=orvex_null.monitor";
-    const pid_t parent = ::getpid();
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        // The server goes with the test, however the test ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                 "--use-pid-file=no", "-L", protocol.c_str(), "-L", sink.c_str(), "-L", input.c_str(), static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
+    // The server goes with the test, however the test ends.
+    m_process = std::make_unique<orvextest::TestProcess>(
+        std::vector<std::string>{"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
+                                 "--use-pid-file=no", "-L", protocol, "-L", sink, "-L", input},
+        orvextest::TestProcess::Output::Discarded, SIGTERM);
     ::setenv("PULSE_SERVER", m_server.c_str(), 1);
     for (int i = 0; i < 100 && !m_ready; ++i) {
         int status = -1;
@@ -74,14 +44,6 @@ PulseServer::PulseServer()
         m_ready = status == 0 && run("pactl --server=" + m_server + " set-default-source orvex_in 2>&1").empty();
         if (!m_ready)
             std::this_thread::sleep_for(50ms);
-    }
-}
-
-PulseServer::~PulseServer()
-{
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
     }
 }
 

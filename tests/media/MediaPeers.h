@@ -4,8 +4,10 @@
 
 #include "print/media/MediaShell.h"
 
+#include "tests/common/testprocess.h"
+
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace mediatest {
 
@@ -14,7 +16,6 @@ namespace mediatest {
 class PulseServer {
 public:
     PulseServer();
-    ~PulseServer();
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
 
@@ -24,13 +25,12 @@ public:
     std::string pactl(const std::string &arguments) const;
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<orvextest::TestProcess> m_process;
     std::string m_server;
     bool m_ready = false;
 };
 
-// Runs a command through /bin/sh (the tests' own fixed commands only); its standard output.
-std::string run(const std::string &command, int *status = nullptr);
+using orvextest::run;
 std::string tempPath(const std::string &name);
 // A mono 16-bit wave of `ms` milliseconds at `rate` Hz whose samples count up from `first`.
 void makeWave(const std::string &path, int ms, int rate = 8000, int first = 0);

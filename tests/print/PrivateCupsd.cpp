@@ -6,13 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <netinet/in.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,22 +17,6 @@ namespace printtest {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string run(const std::string &command, int *status)
-{
-    std::string out;
-    FILE *p = ::popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    const int rc = ::pclose(p);
-    if (status)
-        *status = rc;
-    return out;
-}
 
 namespace {
 
@@ -108,21 +89,12 @@ PrivateCupsd::PrivateCupsd() : m_dir(makeFolder()), m_port(freePort())
           "AccessLog " + (m_dir / "log/access_log").string() + "\n"
           "PageLog " + (m_dir / "log/page_log").string() + "\n");
 
-    const pid_t parent = ::getpid();
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent)
-            ::_exit(1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        const std::string conf = (m_dir / "conf/cupsd.conf").string();
-        const std::string files = (m_dir / "conf/cups-files.conf").string();
-        ::execlp("cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char *>(nullptr));
-        ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char *>(nullptr));
-        ::_exit(127);
-    }
+    const std::string conf = (m_dir / "conf/cupsd.conf").string();
+    const std::string files = (m_dir / "conf/cups-files.conf").string();
+    // An ordinary user's PATH may lack the administrator's folder.
+    const std::string cupsd = fs::exists("/usr/sbin/cupsd") ? "/usr/sbin/cupsd" : "cupsd";
+    m_cupsd = std::make_unique<orvextest::TestProcess>(std::vector<std::string>{cupsd, "-f", "-c", conf, "-s", files},
+                                                       orvextest::TestProcess::Output::Discarded, SIGTERM);
     ::setenv("CUPS_SERVER", server().c_str(), 1);
     // libcups keeps the server it found first; the cases of one process each have their own.
     cupsSetServer(server().c_str());
@@ -140,10 +112,7 @@ PrivateCupsd::PrivateCupsd() : m_dir(makeFolder()), m_port(freePort())
 
 PrivateCupsd::~PrivateCupsd()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
+    m_cupsd.reset();
     ::unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
     std::error_code ec;

@@ -4,14 +4,15 @@
 // object, and with the test process however that ends.
 #pragma once
 
+#include "tests/common/testprocess.h"
+
 #include <filesystem>
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace printtest {
 
-// Runs a command through the shell and returns what it wrote to its standard output.
-std::string run(const std::string &command, int *status = nullptr);
+using orvextest::run;
 
 class PrivateCupsd {
 public:
@@ -35,7 +36,7 @@ public:
 private:
     std::filesystem::path m_dir, m_output;
     int m_port = 0;
-    pid_t m_pid = -1;
+    std::unique_ptr<orvextest::TestProcess> m_cupsd;
     bool m_ready = false;
 };
 

@@ -5,6 +5,8 @@
 #include "session/PacketCommands.h"
 #include "session/SessionRequests.h"
 
+#include "platform/messagequeue.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 

@@ -132,6 +132,7 @@ void HostileUdpPeer::run()
             const Job job = m_jobs.front();
             m_jobs.erase(m_jobs.begin());
             sendTo(job.toPort, job.bytes, job.sender);
+            --m_unsent;
         }
         int waitMs = 50;
         if (!m_jobs.empty())
@@ -140,30 +141,53 @@ void HostileUdpPeer::run()
         pollfd fds[2] = {{m_server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (::poll(fds, 2, waitMs) <= 0 || !(fds[0].revents & POLLIN))
             continue;
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const ssize_t n = ::recvfrom(m_server, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
-        if (n < ssize_t(kHeader))
-            continue;
-        const int16_t command = int16_t(buffer[0] | buffer[1] << 8);
-        const uint16_t mark = uint16_t(buffer[2] | buffer[3] << 8);
-        if (mark != kMark)
-            continue;
-        std::vector<Datagram> datagrams;
-        {
-            std::lock_guard lock(m_mutex);
-            m_received.push_back(command);
-            if (auto it = m_plans.find(command); it != m_plans.end())
-                datagrams = it->second;
+        m_reading = true;
+        planAnswer(buffer);
+        m_reading = false;
+    }
+}
+
+void HostileUdpPeer::planAnswer(std::vector<uint8_t> &buffer)
+{
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n = ::recvfrom(m_server, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
+    if (n < ssize_t(kHeader))
+        return;
+    const int16_t command = int16_t(buffer[0] | buffer[1] << 8);
+    const uint16_t mark = uint16_t(buffer[2] | buffer[3] << 8);
+    if (mark != kMark)
+        return;
+    std::vector<Datagram> datagrams;
+    {
+        std::lock_guard lock(m_mutex);
+        m_received.push_back(command);
+        if (auto it = m_plans.find(command); it != m_plans.end())
+            datagrams = it->second;
+    }
+    auto at = std::chrono::steady_clock::now();
+    for (const Datagram &g : datagrams) {
+        for (int copy = 0; copy < g.copies; ++copy) {
+            if (copy > 0)
+                at += g.gap;
+            m_jobs.push_back({at, g.sender, ntohs(from.sin_port), g.bytes});
+            ++m_unsent;
         }
-        auto at = std::chrono::steady_clock::now();
-        for (const Datagram &g : datagrams) {
-            for (int copy = 0; copy < g.copies; ++copy) {
-                if (copy > 0)
-                    at += g.gap;
-                m_jobs.push_back({at, g.sender, ntohs(from.sin_port), g.bytes});
-            }
-        }
+    }
+}
+
+bool HostileUdpPeer::waitAnswered(std::chrono::milliseconds bound) const
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        // The socket first: a request read after this look has set m_reading before the read.
+        pollfd p{m_server, POLLIN, 0};
+        const bool waiting = ::poll(&p, 1, 0) > 0;
+        if (!waiting && !m_reading && m_unsent == 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
 }
 

@@ -48,6 +48,9 @@ public:
 
     // Commands received on the server port, in order.
     std::vector<int16_t> commands() const;
+    // Waits until every request that reached the server port has been read and every datagram
+    // planned for it sent, or the bound passed; true when nothing is left to do.
+    bool waitAnswered(std::chrono::milliseconds bound) const;
 
     // --- datagrams from the wire description
     static std::vector<uint8_t> header(int16_t command, uint16_t length, uint16_t mark = kMark);
@@ -66,6 +69,8 @@ private:
         std::vector<uint8_t> bytes;
     };
     void run();
+    // Reads one request on the server port and plans the datagrams of its command.
+    void planAnswer(std::vector<uint8_t> &buffer);
     int socketOf(int sender) const;
 
     int m_server = -1;
@@ -75,6 +80,9 @@ private:
     uint16_t m_port = 0;
     std::chrono::steady_clock::time_point m_deadline;
     std::atomic<bool> m_stop{false};
+    // A request is being read and planned; planned datagrams not sent yet.
+    std::atomic<bool> m_reading{false};
+    std::atomic<int> m_unsent{0};
     mutable std::mutex m_mutex;
     std::map<int16_t, std::vector<Datagram>> m_plans;
     std::vector<int16_t> m_received;
