@@ -73,6 +73,14 @@ void CWinPrt::PaintBars(const std::vector<uint8_t> &widths, int modulesPerCell)
     m_mapper.FlushLine(true);
     int x = 0, y = 0;
     formatter->GetCurrPos(x, y);
+    // The barcode takes its cells in the line as a barcode font's glyphs would, so the line is
+    // as tall as the bars and what follows stands beside and below them.
+    int modules = 0;
+    for (const uint8_t w : widths)
+        modules += w;
+    const std::vector<uint8_t> cells(size_t((modules + modulesPerCell - 1) / modulesPerCell), ' ');
+    PrintChars(cells);
+    m_mapper.FlushLine(true);
     const double module = double(m_mapper.cellDx()) / modulesPerCell;
     const double height = m_mapper.cellDy();
     const QColor ink = terminal::ui::toQColor(m_mapper.textColor());
@@ -84,8 +92,6 @@ void CWinPrt::PaintBars(const std::vector<uint8_t> &widths, int modulesPerCell)
         at += w * module;
         bar = !bar;
     }
-    CountOutput();
-    formatter->AdvanceX(nullptr, int(at - x + 0.5));
 }
 
 } // namespace print::winprt

@@ -62,12 +62,13 @@ public:
     std::string keepAs;
     std::vector<std::string> delivered; // document names
     std::vector<std::filesystem::path> seen; // the temporary files handed over
+    QPageLayout layout = DefaultA4Layout();
 
     std::optional<print::winprt::PrinterPage> pageOf(const std::string &printer) override
     {
         if (printer == "missing")
             return std::nullopt;
-        return print::winprt::PrinterPage{DefaultA4Layout(), 300};
+        return print::winprt::PrinterPage{layout, 300};
     }
     bool deliver(const std::filesystem::path &pdf, const std::string &, const std::string &docName,
                  std::string &) override
@@ -79,6 +80,25 @@ public:
     }
 };
 
+// Argument blocks, little-endian.
+struct Args {
+    std::vector<uint8_t> bytes;
+    Args &u16(uint16_t v)
+    {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+        return *this;
+    }
+    Args &u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
+    Args &text(std::string_view s, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back(i < s.size() ? uint8_t(s[i]) : 0);
+        return *this;
+    }
+    std::string block(uint16_t command) const { return print::winprt::MakeEscDataBlock(command, bytes); }
+};
+
 inline std::span<const uint8_t> bytesOf(std::string_view s)
 {
     return std::span(reinterpret_cast<const uint8_t *>(s.data()), s.size());
@@ -86,6 +106,10 @@ inline std::span<const uint8_t> bytesOf(std::string_view s)
 
 // A job over the stream from start to stop; the PDF it printed, or none.
 struct WinPrtJob {
+    // Qt's printing needs the application before the output's page is made.
+    struct GuiFirst {
+        GuiFirst() { fmttest::ensureGuiApplication(); }
+    } gui;
     FakeWinPrtShell shell;
     KeptOutput output;
     print::winprt::PrinterConfig config;
@@ -93,7 +117,6 @@ struct WinPrtJob {
 
     explicit WinPrtJob(const std::string &name)
     {
-        fmttest::ensureGuiApplication();
         output.keepAs = fmttest::outputPath(name);
         std::filesystem::remove(output.keepAs);
     }
