@@ -112,7 +112,7 @@ void CWinPrt::HandBack(size_t count)
 
 std::string CWinPrt::CommandDescription(uint16_t command) const
 {
-    const int formatterPage = const_cast<terminal::ui::CFontMapper &>(m_mapper).GetFormatterState();
+    const int formatterPage = m_mapper.GetFormatterState();
     const bool known = command < kCommands.size() && kCommands[command].name;
     const std::string name = known ? kCommands[command].name : WinPrtText(ids::kNotValidCommand);
     char text[160];
