@@ -131,6 +131,8 @@ TEST(WinPrt, BoldAndItalicByCodeAndByBlock)
         {"winprt_italic_code.pdf", "plain \x1D" "italic\x1E plain", "Italic"},
         {"winprt_bold_block.pdf", "plain " + kBoldBlock + "bold", "Bold"},
         {"winprt_plain.pdf", "plain \x1B\x0E text", nullptr},
+        // A block without data runs at once, every field 0: the style word clears bold.
+        {"winprt_block_no_data.pdf", "\x0E" + print::winprt::MakeEscDataBlock(8, {}) + "plain", nullptr},
     };
     for (const Case &c : cases) {
         WinPrtJob job(c.name);
