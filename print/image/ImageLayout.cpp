@@ -1,20 +1,11 @@
 // The image window's layout rules; see ImageLayout.h.
 #include "print/image/ImageLayout.h"
 
-#include <cstdlib>
+#include "print/winprt/MulDiv.h"
 
 namespace print {
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t product = int64_t(a) * b;
-    const int64_t half = std::llabs(int64_t(c)) / 2;
-    const bool negative = (product < 0) != (c < 0);
-    const int64_t magnitude = (std::llabs(product) + half) / std::llabs(int64_t(c));
-    return int(negative ? -magnitude : magnitude);
-}
+using winprt::MulDiv;
 
 ImgOptions ImgOptions::Decode(uint32_t word)
 {

@@ -11,9 +11,6 @@
 
 namespace print {
 
-// Windows' MulDiv: a * b / c rounded half away from zero, in 64 bits; -1 when c is 0.
-int MulDiv(int a, int b, int c);
-
 struct ImgOptions {
     // The option word's bits.
     static constexpr uint32_t kTypeMask = 0xFF, kVideoNoWait = 0x10, kVideoLoop = 0x20, kVideoFull = 0x40,

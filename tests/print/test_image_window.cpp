@@ -89,9 +89,6 @@ TEST(ImageLayout, RescalingFollowsTheCellSize)
               QRect(QPoint(100, 200), QPoint(199, 399)));
     EXPECT_EQ(print::RescaleRect(QRect(80, 160, 320, 320), {8, 16}, {16, 32}), QRect(160, 320, 640, 640));
     EXPECT_EQ(print::RescaleRect(QRect(1, 2, 3, 4), {0, 16}, {10, 20}), QRect(1, 2, 3, 4));
-    EXPECT_EQ(print::MulDiv(7, 3, 2), 11);
-    EXPECT_EQ(print::MulDiv(-7, 3, 2), -11);
-    EXPECT_EQ(print::MulDiv(1, 1, 0), -1);
 }
 
 std::vector<uint8_t> record(uint32_t options, QRect rect, std::span<const uint8_t> body, uint32_t length)
