@@ -145,7 +145,7 @@ public:
     // Screen copies: a picture into a painter or out (print or the screen file), and the text.
     int PrintScreen(bool print, QPainter *dc, const QRect *source, const QRect *destination);
     void DumpScreen(std::ostream &out) const;
-    QImage CaptureWindowDib(const QRect &rect, bool keepColours);
+    print::CDib CaptureWindowDib(const QRect &rect, bool keepColours);
 
     // Swatches of the colour dialog dropped on the view (colour, screen point, background).
     struct ColorDrop {

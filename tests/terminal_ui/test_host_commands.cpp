@@ -136,7 +136,7 @@ public:
     std::string VideoDrivers() override { return {}; }
     std::vector<std::string> Printers() override { return {"Office", "Lab,2"}; }
     std::string DefaultPrinter() override { return "office"; }
-    int AddHardCopy(const QImage &) override { return 0; }
+    int AddHardCopy(print::CDib) override { return 0; }
 };
 
 std::filesystem::path freshFolder(const char *name)
