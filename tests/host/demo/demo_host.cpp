@@ -1,28 +1,33 @@
 // orvexws_demo_host: serves one demo session on 127.0.0.1 for `make run`.
 //
-//     orvexws_demo_host [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]
+//     orvexws_demo_host [--report] [--any-port] [--remote-gui] PROFILE.QPF [seconds [link-reset-after-seconds]]
 //
 // Writes the demo profile (host, port, account and its scrambled password), then serves until
 // the seconds are up. Each session runs the demo host program: a login, a prompt and the
 // commands "help", "attr", "lines" and "logout", typed as PC scan codes. With a reset time the
 // host drops the session's link then, so a program started with /AUTOEXIT ends by itself (the
-// headless run). With --report, standard output gets a line for each read of keys ("typed",
+// headless run). With --remote-gui the server offers the remote GUI, and "form" opens a form on
+// the work station over it (when the work station started one) and reports what the host
+// learns of it (DemoForm.h). With --report, standard output gets a line for each read of keys ("typed",
 // the characters decoded, C-escaped and quoted, "from" and the scan codes) and one for each
 // screen a line entered brings ("screen" and its name, "banner" for a new login), so the road
 // tests see what the host understood. With --any-port the host listens on a free port instead
 // of the program's default one, so several runs go on at once.
 #include "CycleTestHost.h"
+#include "DemoForm.h"
 #include "DemoHostCommands.h"
 #include "DemoTerminal.h"
 #include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -82,16 +87,17 @@ void report(const std::string &line)
 
 int main(int argc, char **argv)
 {
-    bool reporting = false, anyPort = false, badFlag = false;
+    bool reporting = false, anyPort = false, remoteGui = false, badFlag = false;
     int flags = 0;
     for (; flags + 1 < argc && std::string_view(argv[flags + 1]).starts_with("--"); ++flags) {
         const std::string_view flag = argv[flags + 1];
         reporting |= flag == "--report";
         anyPort |= flag == "--any-port";
-        badFlag |= flag != "--report" && flag != "--any-port";
+        remoteGui |= flag == "--remote-gui";
+        badFlag |= flag != "--report" && flag != "--any-port" && flag != "--remote-gui";
     }
     if (badFlag || argc - flags < 2) {
-        std::fprintf(stderr, "usage: %s [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]\n",
+        std::fprintf(stderr, "usage: %s [--report] [--any-port] [--remote-gui] PROFILE.QPF [seconds [link-reset-after-seconds]]\n",
                      argv[0]);
         return 2;
     }
@@ -104,6 +110,10 @@ int main(int argc, char **argv)
     options.port = anyPort ? 0 : kDemoPort;
     options.name = "DEMOHOST";
     options.lifetime = std::chrono::seconds(lifetime);
+    if (remoteGui)
+        options.mode = 0x42; // a server that offers the remote GUI over TCP
+    // The form is served from the main loop: the host's thread hands it the requests.
+    std::atomic<int> formRequests{0}, notices{0};
     // One host program per host process; the test host calls these on its own thread only.
     std::map<int16_t, DemoSession> sessions;
     auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
@@ -118,8 +128,18 @@ int main(int argc, char **argv)
             report("screen banner");
         return sessionOf(process).terminal.Greeting();
     };
-    options.reply = [sessionOf, reporting](int16_t process, const std::string &received) {
+    options.reply = [sessionOf, reporting, &formRequests, &notices](int16_t process, const std::string &bytes) {
         DemoSession &session = sessionOf(process);
+        // The remote GUI's event notices are no keys.
+        std::string received;
+        for (const char c : bytes) {
+            if (uint8_t(c) == 0xEF)
+                ++notices;
+            else
+                received += c;
+        }
+        if (received.empty())
+            return std::string();
         const std::string typed = session.keyboard.Decode(received);
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
@@ -128,6 +148,8 @@ int main(int argc, char **argv)
             if (session.terminal.linesEntered() != lines)
                 report("screen " + session.terminal.lastScreen());
         }
+        if (session.terminal.linesEntered() != lines && session.terminal.lastScreen() == "form")
+            ++formRequests;
         return written;
     };
     // The host's files live in a private folder of their own for this run.
@@ -163,8 +185,26 @@ int main(int argc, char **argv)
 
     const auto start = std::chrono::steady_clock::now();
     bool reset = false;
+    std::optional<demohost::DemoForm> form;
+    auto reportAll = [reporting](const std::vector<std::string> &lines) {
+        for (const std::string &line : lines)
+            if (reporting)
+                report(line);
+    };
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (; formRequests > 0; --formRequests) {
+            const int fd = host.dwmConnection();
+            if (fd < 0) {
+                reportAll({"form error: the work station started no remote GUI"});
+                continue;
+            }
+            form.emplace(fd);
+            reportAll(form->Open());
+        }
+        for (; notices > 0; --notices)
+            if (form)
+                reportAll(form->FetchEvents());
         if (resetAfter && !reset && std::chrono::steady_clock::now() - start >= std::chrono::seconds(resetAfter)) {
             host.resetLinks();
             reset = true;
