@@ -23,11 +23,20 @@ constexpr size_t kTrailerSize = 18;
 } // namespace
 
 CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, bool push)
-    : m_host(host), m_media(media), m_link(std::move(link)), m_push(push), m_reportOn(kCommandCount, true)
+    : m_host(host), m_media(media), m_widgets(host.Windows()), m_windows(m_widgets.TerminalView()),
+      m_link(std::move(link)), m_push(push), m_reportOn(kCommandCount, true)
 {
+    m_active = m_windows.view();
+    // The window objects deliver their events to the live executor.
+    terminal::CWMObj::SetRemoteGui(this);
 }
 
-CDwm::~CDwm() { Finish(); }
+CDwm::~CDwm()
+{
+    Finish();
+    if (terminal::CWMObj::remoteGui() == this)
+        terminal::CWMObj::SetRemoteGui(nullptr);
+}
 
 uint32_t CDwm::PacketLength(const Buffer &b) const
 {
@@ -123,6 +132,7 @@ void CDwm::BreakStream(uint32_t len)
 int32_t CDwm::ExecuteCmd()
 {
     ++m_commands;
+    m_currentObj = nullptr;
     Buffer &given = *m_current;
     TraceHeader("ExecuteCmd:", given);
     const uint32_t givenLen = PacketLength(given);
@@ -362,6 +372,38 @@ void CDwm::TraceHeader(const char *what, std::span<const uint8_t> packet)
                   what, m_commands, int(GetCommandName(h.cmd).size()), GetCommandName(h.cmd).data(), h.cmd,
                   int(int16_t(h.rc)), unsigned(uint16_t(h.len)), h.pid, h.version, DescribeMode(h.mode).c_str());
     m_host.Trace(line);
+}
+
+namespace {
+
+// The cache's messages and traces go where the executor's go.
+class HostCacheNotices final : public CacheNotices {
+public:
+    explicit HostCacheNotices(DwmHost &host) : m_host(host) {}
+    void ShowMessage(const std::string &text) override { m_host.ShowReport(DwmReport::Warning, text); }
+    bool TraceOn() const override { return m_host.TraceOn(); }
+    void Trace(std::string_view text) override { m_host.Trace(text); }
+
+private:
+    DwmHost &m_host;
+};
+
+} // namespace
+
+CDwmCache &CDwm::cache()
+{
+    if (!m_cache) {
+        m_cacheNotices = std::make_unique<HostCacheNotices>(m_host);
+        // The executor's cache: owner -1, transfer mode 0.
+        m_cache = std::make_unique<CDwmCache>(*m_transfer, *m_cacheNotices, -1, 0, m_host.IsOptionOn(kOptTraceBytes));
+    }
+    return *m_cache;
+}
+
+void CDwm::SetFileTransfer(HostFileTransfer &transfer)
+{
+    m_transfer = &transfer;
+    m_cache.reset();
 }
 
 } // namespace remotegui

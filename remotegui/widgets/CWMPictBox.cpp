@@ -79,6 +79,13 @@ uint16_t CWMPictBox::Zoom(int xl, int yl, uint16_t flags, std::string &error)
     return result;
 }
 
+void CWMPictBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_surface.size() != size())
+        m_surface.Recreate(size().expandedTo(QSize(1, 1)), m_surface.committed(), false);
+}
+
 void CWMPictBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -41,6 +41,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // The memory pictures follow the client size, keeping what they show.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     terminal::CWMObj *m_owner = nullptr;

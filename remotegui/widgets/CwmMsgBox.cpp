@@ -129,6 +129,9 @@ void CwmMsgBox::showEvent(QShowEvent *event)
     if (!m_soundPlayed && playSound)
         playSound(m_content.icon);
     m_soundPlayed = true;
+    // Help needs a topic and someone to show it.
+    if (QPushButton *help = button(kButtonHelp))
+        help->setEnabled(!m_content.helpTopic.empty() && openHelp);
     m_buttons[size_t(m_content.defaultIndex)]->setFocus();
 }
 
