@@ -282,12 +282,12 @@ class Road:
             time.sleep(0.05)
 
 
-def main(road, with_profile=True, program_args=()):
+def main(road, with_profile=True, program_args=(), road_class=Road):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
-    program_args go to orvexws after the profile."""
+    program_args go to orvexws after the profile; road_class may start other peers."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Road(name, with_profile=with_profile, program_args=program_args) as r:
+        with road_class(name, with_profile=with_profile, program_args=program_args) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)
