@@ -327,15 +327,17 @@ class Road:
             time.sleep(0.05)
 
 
-def main(road, with_profile=True, program_args=(), printers=False, settings=None, host_args=()):
+def main(road, with_profile=True, program_args=(), printers=False, settings=None, host_args=(),
+         road_class=Road):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
     program_args go to orvexws after the profile; printers starts the private cupsd first
     (Road.print_queue, Road.print_output: the file its queue writes each job to); settings are
-    the program's own "Frame Info" values; host_args go to the demo host before the profile."""
+    the program's own "Frame Info" values; host_args go to the demo host before the profile;
+    road_class may start other peers."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Road(name, with_profile=with_profile, program_args=program_args, printers=printers,
-                  settings=settings, host_args=host_args) as r:
+        with road_class(name, with_profile=with_profile, program_args=program_args,
+                        printers=printers, settings=settings, host_args=host_args) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)
