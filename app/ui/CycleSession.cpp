@@ -23,6 +23,7 @@
 #include "session/ui/CServDlg.h"
 #include "session/ui/LinkChoiceDlgs.h"
 #include "terminal/EmuClass.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include <QApplication>
 
@@ -310,7 +311,14 @@ void CycleSession::HoldSerialReader(bool hold)
         line->line().HoldReader(hold);
 }
 
-void CycleSession::ResetSession() { m->cycle.ResetSession(); }
+void CycleSession::ResetSession()
+{
+    m->cycle.ResetSession();
+    // What the ended session left half-way (a sequence, monitor or printer mode, mouse reports,
+    // topmost) does not reach the next one.
+    if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view))
+        view->ResetEmulation();
+}
 bool CycleSession::ReconnectAfterLoss()
 {
     // The session's own end is under way: nothing to take up again.
