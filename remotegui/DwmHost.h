@@ -12,6 +12,7 @@
 namespace remotegui {
 
 class CDwm;
+class HostWindows;
 
 // The DWM connection: the session's service socket, through its link object when encrypted.
 class DwmLink {
@@ -46,6 +47,8 @@ public:
     virtual void PostDelete(CDwm &dwm) = 0;
     // Posts a read notice of the DWM socket to the main frame (WM_DWMSOCKET, FD_READ).
     virtual void PostSocketNotice(int socket) = 0;
+    // The widget layer the host's windows are made in.
+    virtual HostWindows &Windows() = 0;
 };
 
 // Sound, video, capture and printers. The answer is the command's rc; none when the media

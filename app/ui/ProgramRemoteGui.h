@@ -4,6 +4,7 @@
 #pragma once
 
 #include "remotegui/RemoteGuiConnection.h"
+#include "remotegui/ui/QtHostWindows.h"
 
 namespace app::ui {
 
@@ -24,12 +25,15 @@ public:
     void Trace(std::string_view line) override;
     void PostDelete(remotegui::CDwm &dwm) override;
     void PostSocketNotice(int socket) override;
+    remotegui::HostWindows &Windows() override { return m_windows; }
 
 private:
     CMainFrame &m_frame;
     const bool m_hasTerminalView;
     // Sound, video and printers are not wired to the remote GUI yet.
     remotegui::NoMediaCommands m_media;
+    // The host's windows live on the terminal view; they outlive the executors.
+    remotegui::ui::QtHostWindows m_windows;
     remotegui::RemoteGuiConnection m_connection;
 };
 

@@ -68,7 +68,10 @@ struct RecordingHost final : DwmHost {
     void Trace(std::string_view line) override { trace += line; }
     void PostDelete(CDwm &) override { ++deletes; }
     void PostSocketNotice(int) override { ++notices; }
+    HostWindows &Windows() override { return *windows; }
     int notices = 0;
+    NoHostWindows noWindows;
+    HostWindows *windows = &noWindows;
 };
 
 class DwmTest : public ::testing::Test {
