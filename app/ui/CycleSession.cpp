@@ -349,7 +349,14 @@ void CycleSession::HoldSerialReader(bool hold)
         line->line().HoldReader(hold);
 }
 
-void CycleSession::ResetSession() { m->cycle.ResetSession(); }
+void CycleSession::ResetSession()
+{
+    m->cycle.ResetSession();
+    // What the ended session left half-way (a sequence, monitor or printer mode, mouse reports,
+    // topmost) does not reach the next one.
+    if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view))
+        view->ResetEmulation();
+}
 bool CycleSession::ReconnectAfterLoss()
 {
     // The session's own end is under way: nothing to take up again.

@@ -67,6 +67,8 @@ public:
     void MuteTerminal(bool mute, bool reset);
     bool isMuted() const { return m_wMute != 0; }
     void ResetScreen(unsigned message);
+    // A session's end: the engine leaves its modes, mouse reports and topmost end.
+    void ResetEmulation();
 
     // Status line.
     void StatusLineOn();

@@ -512,3 +512,16 @@ TEST(HostRequestDialogs, EnterRefuses)
         EXPECT_FALSE(AskSettingsExchange(nullptr, true, "/tmp/x.reg", false));
     }
 }
+
+TEST_F(HostCommands, EmulationResetEndsTheModesTheMouseAndTopmost)
+{
+    play("\x1b-D1\x1b-:\x1b" "d#");
+    ASSERT_TRUE(frame.topmost);
+    ASSERT_TRUE(view.mouse().on());
+    ASSERT_EQ(engine.mode(), kModePrinter);
+    view.ResetEmulation();
+    EXPECT_EQ(engine.mode(), kModeNormal);
+    EXPECT_FALSE(view.mouse().on());
+    EXPECT_FALSE(frame.topmost);
+    EXPECT_EQ(frame.wndState & kWndStateTopmost, 0u);
+}
