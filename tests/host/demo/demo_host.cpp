@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
         if (reporting) {
-            report(demohost::typedReport(typed, received));
+            demohost::report(demohost::typedReport(typed, received));
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     auto reportAll = [reporting](const std::vector<std::string> &lines) {
         for (const std::string &line : lines)
             if (reporting)
-                report(line);
+                demohost::report(line);
     };
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
