@@ -33,6 +33,11 @@ std::string DemoAppPath()
     return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "orvexws_demo_app").string();
 }
 
+std::string AccountReport(std::string_view account)
+{
+    return std::string{ESC, '-', 'I', char(kDemoAccountNumber)} + std::string(account) + "," + std::string(kDemoProgram) + CR;
+}
+
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account)
 {
     std::string out;

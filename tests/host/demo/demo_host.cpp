@@ -146,7 +146,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "demo host: cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("demo host: DEMOHOST on 127.0.0.1:%u, profile %s\n", unsigned(host.port()), argv[1]);
+    // The welcome file's place, for a road to compare what reached the PC with.
+    std::printf("demo host: DEMOHOST on 127.0.0.1:%u, profile %s, welcome file %s\n", unsigned(host.port()), argv[1],
+                welcome.c_str());
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();
