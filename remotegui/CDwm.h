@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "remotegui/CDwmCache.h"
 #include "remotegui/DwmHost.h"
 #include "remotegui/DwmPacket.h"
 #include "remotegui/HostWindows.h"
@@ -115,6 +116,10 @@ public:
     // The window the children of a father go into: its form's, none for the terminal view.
     HostWindow *GetParentWindow(int32_t number);
     terminal::CWMObj *activeObject() const { return m_active; }
+    // The host-file cache of the executor, made on first use; its files come through the
+    // file transfer given (a stand-in that has none until then).
+    CDwmCache &cache();
+    void SetFileTransfer(HostFileTransfer &transfer);
     void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
     // cwSize and OpenChild: 1 when right >= left and bottom >= top, else reported.
     bool CheckRect(const terminal::CellRect &r);
@@ -150,6 +155,10 @@ private:
     DwmHost &m_host;
     MediaCommands &m_media;
     HostWindows &m_widgets;
+    NoHostFileTransfer m_noTransfer;
+    HostFileTransfer *m_transfer = &m_noTransfer;
+    std::unique_ptr<CacheNotices> m_cacheNotices;
+    std::unique_ptr<CDwmCache> m_cache;
     WindowTable m_windows;
     terminal::CWMObj *m_active = nullptr;
     terminal::CWMObj *m_currentObj = nullptr;

@@ -5,6 +5,7 @@
 
 #include "remotegui/CommandHandlers.h"
 #include "remotegui/CreateCommands.h"
+#include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
 #include "remotegui/WindowCommands.h"
 
@@ -70,8 +71,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwMouse", nullptr, H | R}, // 50
     {"cwQcomStart", nullptr, 0}, // 51
     {"cwDebug", nullptr, 0}, // 52
-    {"cwLoadPicture", nullptr, H | R}, // 53
-    {"cwSavePicture", nullptr, H | R}, // 54
+    {"cwLoadPicture", DoLoadPicture, H | R}, // 53
+    {"cwSavePicture", DoSavePicture, H | R}, // 54
     {"cwUser", nullptr, 0}, // 55
     {"cwPokeMsg", nullptr, 0}, // 56
     {"cwChild", DoChild, H | R}, // 57

@@ -113,4 +113,9 @@ std::string PropertyNotAvailableText(const std::string &property)
 
 std::string ResourceFilesNotAvailableText() { return "Resource-script files are not available in this version."; }
 
+std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why)
+{
+    return "The picture '" + hostFile + "' cannot be shown: " + (why.empty() ? "it is not in the cache." : why);
+}
+
 } // namespace remotegui

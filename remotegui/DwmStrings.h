@@ -44,5 +44,7 @@ std::string WrongClassText(int32_t window, int32_t type, const std::string &prop
 std::string PropertyNotAvailableText(const std::string &property);
 // cwSetCaption on the resource-script numbers -2 to -7.
 std::string ResourceFilesNotAvailableText();
+// A picture the host named could not be made local.
+std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why);
 
 } // namespace remotegui

@@ -35,8 +35,11 @@ class RoadFailure(Exception):
 
 
 class Road:
-    def __init__(self, name, build_dir=None, with_profile=True, program_args=(), settings=None, host_args=()):
+    def __init__(self, name, build_dir=None, with_profile=True, program_args=(), printers=False,
+                 settings=None, host_args=()):
         self.name = name
+        # With printers the program sees only the private scheduler's queue, as its default.
+        self.printers = printers
         self.host_args = list(host_args)
         # The program's own settings ("Frame Info" values by key) before it starts.
         self.settings = dict(settings or {})
@@ -64,6 +67,8 @@ class Road:
         os.makedirs(self.folder)
         try:
             self._start_display()
+            if self.printers:
+                self._start_printers()
             self._start_demo_host()
             self._start_program()
         except BaseException:
@@ -116,6 +121,17 @@ class Road:
         number = self._read_until(read_end, lambda text: text.endswith("\n"), "Xvfb to start")
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.strip()
+
+    def _start_printers(self):
+        self._cupsd = self._spawn([os.path.join(self.bin, "orvexws_test_cupsd")], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        line = self._read_until(self._cupsd.stdout.fileno(), lambda text: text.endswith("\n"),
+                                "the private cupsd to start")
+        if not line.startswith("cupsd: "):
+            raise RoadFailure(f"the private cupsd said {line!r}")
+        server, self.print_queue, self.print_output = line.split()[1:4]
+        self.env["CUPS_SERVER"] = server
+        self.env["PRINTER"] = self.print_queue
 
     def _start_demo_host(self):
         self.profile = os.path.join(self.folder, "DEMO.QPF")
@@ -311,14 +327,17 @@ class Road:
             time.sleep(0.05)
 
 
-def main(road, with_profile=True, program_args=(), settings=None, host_args=()):
+def main(road, with_profile=True, program_args=(), printers=False, settings=None, host_args=(),
+         road_class=Road):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
-    program_args go to orvexws after the profile; settings are the program's own "Frame Info"
-    values; host_args go to the demo host before the profile."""
+    program_args go to orvexws after the profile; printers starts the private cupsd first
+    (Road.print_queue, Road.print_output: the file its queue writes each job to); settings are
+    the program's own "Frame Info" values; host_args go to the demo host before the profile;
+    road_class may start other peers."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Road(name, with_profile=with_profile, program_args=program_args, settings=settings,
-                  host_args=host_args) as r:
+        with road_class(name, with_profile=with_profile, program_args=program_args,
+                        printers=printers, settings=settings, host_args=host_args) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)

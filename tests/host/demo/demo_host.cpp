@@ -16,6 +16,7 @@
 #include "CycleTestHost.h"
 #include "DemoForm.h"
 #include "DemoHostCommands.h"
+#include "DemoReports.h"
 #include "DemoTerminal.h"
 #include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
@@ -47,41 +48,6 @@ struct DemoSession {
     demohost::ScanCodeDecoder keyboard;
     demohost::DemoTerminal terminal;
 };
-
-std::string cEscaped(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"') {
-            out += {'\\', c};
-        } else if (u >= 0x20 && u < 0x7F) {
-            out += c;
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-std::string hexBytes(std::string_view bytes)
-{
-    std::string out;
-    for (const char c : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c));
-        out += hex;
-    }
-    return out;
-}
-
-void report(const std::string &line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -125,7 +91,7 @@ int main(int argc, char **argv)
         // A link that comes back finds a new login, as a host's terminal line would.
         sessions.erase(process);
         if (reporting)
-            report("screen banner");
+            demohost::report("screen banner");
         return sessionOf(process).terminal.Greeting();
     };
     options.reply = [sessionOf, reporting, &formRequests, &notices](int16_t process, const std::string &bytes) {
@@ -144,9 +110,9 @@ int main(int argc, char **argv)
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
         if (reporting) {
-            report("typed \"" + cEscaped(typed) + "\" from" + hexBytes(received));
+            demohost::report(demohost::typedReport(typed, received));
             if (session.terminal.linesEntered() != lines)
-                report("screen " + session.terminal.lastScreen());
+                demohost::report("screen " + session.terminal.lastScreen());
         }
         if (session.terminal.linesEntered() != lines && session.terminal.lastScreen() == "form")
             ++formRequests;
@@ -189,7 +155,7 @@ int main(int argc, char **argv)
     auto reportAll = [reporting](const std::vector<std::string> &lines) {
         for (const std::string &line : lines)
             if (reporting)
-                report(line);
+                demohost::report(line);
     };
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
