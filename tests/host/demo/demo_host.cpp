@@ -90,7 +90,7 @@ int main(int argc, char **argv)
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
         if (reporting) {
-            report(demohost::typedReport(typed, received));
+            demohost::report(demohost::typedReport(typed, received));
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
