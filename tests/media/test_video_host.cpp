@@ -155,4 +155,18 @@ TEST_F(VideoHost, WithoutPermissionOrDeviceNoCameraRunsAndNothingIsWritten)
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
+TEST_F(VideoHost, AViewClosedFirstTakesItsVideoWindowsWithIt)
+{
+    auto closing = std::make_unique<QWidget>();
+    VideoPeripherals own{{[] { return std::make_unique<video::TestVideoSource>(); }, [] { return std::vector<std::string>{}; },
+                          host, folder, [&] { return closing.get(); }, [] { return QSize(8, 16); },
+                          [](const std::vector<std::string> &) {}, [](bool) {}},
+                         rest};
+    ASSERT_TRUE(own.Video(terminal::VideoWnd, videoWnd(2, 0, 0, 10, 10, 0), {}));
+    closing.reset();
+    EXPECT_FALSE(own.FindVideoWnd(2));
+    EXPECT_FALSE(own.Video(terminal::VideoPvw, numberAnd32(2, 1), {}));
+    EXPECT_EQ(own.VideoDrivers(), "\r") << "no device: a lone carriage return";
+}
+
 } // namespace

@@ -38,7 +38,7 @@ VideoPeripherals::~VideoPeripherals()
 CVideoWnd *VideoPeripherals::FindVideoWnd(uint32_t number) const
 {
     const auto it = m_windows.find(number);
-    return it == m_windows.end() ? nullptr : it->second.wnd.get();
+    return it == m_windows.end() ? nullptr : it->second->wnd.data();
 }
 
 bool VideoPeripherals::CloseVideoWnd(uint32_t number)
@@ -62,11 +62,11 @@ bool VideoPeripherals::OpenVideoWnd(std::span<const uint8_t> payload)
                        int32_t(platform::loadLe32(&payload[6])) * cell.height(),
                        int32_t(platform::loadLe32(&payload[10])) * cell.width(),
                        int32_t(platform::loadLe32(&payload[14])) * cell.height());
-    Window window{m_services.newSource(), nullptr};
-    window.wnd = std::make_unique<CVideoWnd>(number, *window.source, m_services.host, m_services.captureFolder,
-                                             pixels, view);
-    window.wnd->SetRefSize(cell);
-    if (!window.wnd->Connect(platform::loadLe16(&payload[18])))
+    auto window = std::make_unique<Window>();
+    window->source = m_services.newSource();
+    window->wnd = new CVideoWnd(number, *window->source, m_services.host, m_services.captureFolder, pixels, view);
+    window->wnd->SetRefSize(cell);
+    if (!window->wnd->Connect(platform::loadLe16(&payload[18])))
         return false;
     if (m_windows.empty())
         m_services.cameraIndicator(true);

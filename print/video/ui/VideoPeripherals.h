@@ -9,6 +9,8 @@
 #include "print/video/ui/CVideoWnd.h"
 #include "terminal/ui/HostPeripherals.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,16 +61,18 @@ public:
     int AddHardCopy(print::CDib image) override { return m_rest.AddHardCopy(std::move(image)); }
 
 private:
+    // The view owns the window as its child and may delete it first (when it closes).
     struct Window {
+        ~Window() { delete wnd; }
         std::unique_ptr<VideoSource> source;
-        std::unique_ptr<CVideoWnd> wnd;
+        QPointer<CVideoWnd> wnd;
     };
     bool OpenVideoWnd(std::span<const uint8_t> payload);
     bool CloseVideoWnd(uint32_t number);
 
     VideoServices m_services;
     terminal::ui::HostPeripherals &m_rest;
-    std::map<uint32_t, Window> m_windows;
+    std::map<uint32_t, std::unique_ptr<Window>> m_windows;
 };
 
 } // namespace video::ui
