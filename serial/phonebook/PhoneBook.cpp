@@ -1,5 +1,6 @@
 #include "serial/phonebook/PhoneBook.h"
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -82,6 +83,18 @@ void writeEntry(CExtFile &f, const CDialEntry &e, std::uint16_t version)
 }
 
 } // namespace
+
+int ComparePhones(std::string_view a, std::string_view b)
+{
+    auto folded = [](std::string_view s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ')
+                out += char(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    return folded(a).compare(folded(b));
+}
 
 std::filesystem::path defaultPhoneBook()
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "serial/phonebook/CExtFile.h"
@@ -55,6 +56,10 @@ class NewerPhoneBookError : public PhoneBookError {
 public:
     using PhoneBookError::PhoneBookError;
 };
+
+// <0, 0, >0 like strcmp, letter case and blanks ignored on both sides alike, so "12 34",
+// "1234" and "1234 " are one number whichever comes first.
+int ComparePhones(std::string_view a, std::string_view b);
 
 // userDataDir()/"QWS_Phones.dat".
 std::filesystem::path defaultPhoneBook();

@@ -189,3 +189,19 @@ TEST(PhoneBook, CountsLargerThanTheFileAreRefused)
         EXPECT_THROW(parsePhoneBook("t", b), PhoneBookError) << at;
     }
 }
+
+TEST(PhoneBook, ComparePhonesIgnoresBlanksAndCaseOnBothSides)
+{
+    struct Case {
+        const char *a, *b;
+        int sign;
+    } cases[] = {
+        {"555-12 34", "555-1234", 0}, {"1234", "1234 ", 0}, {"1234 ", "1234", 0}, {" 12 34", "1234", 0},
+        {"12w3", "12W3", 0},           {"1234", "1235", -1}, {"1235", "1234", 1},  {"123", "1234", -1},
+        {"", "", 0},                   {"", "1", -1},
+    };
+    for (const Case &c : cases) {
+        const int r = ComparePhones(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << '"' << c.a << "\" \"" << c.b << '"';
+    }
+}
