@@ -1,5 +1,5 @@
 // What the DWM executor needs of the program around it: the connection it reads and answers
-// on, the terminal session, the option word, the reports and the media services. The program
+// on, the terminal session, the option word, the reports and the work station's services. The program
 // and the tests implement these.
 #pragma once
 
@@ -8,6 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "remotegui/MediaCommands.h"
+#include "remotegui/WorkStation.h"
 
 namespace remotegui {
 
@@ -46,20 +49,8 @@ public:
     virtual void PostDelete(CDwm &dwm) = 0;
     // Posts a read notice of the DWM socket to the main frame (WM_DWMSOCKET, FD_READ).
     virtual void PostSocketNotice(int socket) = 0;
-};
-
-// Sound, video, capture and printers. The answer is the command's rc; none when the media
-// services are not available in this build.
-class MediaCommands {
-public:
-    virtual ~MediaCommands() = default;
-    virtual std::optional<int32_t> Run(uint16_t code, std::span<uint8_t> packet) = 0;
-};
-
-// The stand-in while the media services are not wired to the remote GUI.
-class NoMediaCommands final : public MediaCommands {
-public:
-    std::optional<int32_t> Run(uint16_t, std::span<uint8_t>) override { return std::nullopt; }
+    // The work station's services of the station, clipboard, help, capture and printer commands.
+    virtual WorkStation &Station() = 0;
 };
 
 // Application option bits the executor reads.

@@ -131,7 +131,7 @@ void ProgramPrintShell::showError(const std::string &text) { QWSMessageBox(text,
 
 ProgramPrinting::ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
     : m_shell(app, std::move(profile), [this] { m_spool.Cancel(); }), m_spool(m_shell), m_capture(m_shell, m_spool),
-      m_peripherals(m_capture, m_spool)
+      m_peripherals(m_capture, m_spool, m_shell)
 {
 }
 

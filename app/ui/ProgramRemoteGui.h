@@ -3,6 +3,7 @@
 // that the session hands over after START_DWM.
 #pragma once
 
+#include "app/ui/ProgramWorkStation.h"
 #include "remotegui/RemoteGuiConnection.h"
 
 namespace app::ui {
@@ -24,11 +25,13 @@ public:
     void Trace(std::string_view line) override;
     void PostDelete(remotegui::CDwm &dwm) override;
     void PostSocketNotice(int socket) override;
+    remotegui::WorkStation &Station() override { return m_station; }
 
 private:
     CMainFrame &m_frame;
     const bool m_hasTerminalView;
-    // Sound, video and printers are not wired to the remote GUI yet.
+    ProgramWorkStation m_station;
+    // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
     remotegui::RemoteGuiConnection m_connection;
 };

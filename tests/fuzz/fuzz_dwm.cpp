@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/bytes.h"
+#include "tests/remotegui/FakeStation.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ struct QuietHost final : remotegui::DwmHost {
     void Trace(std::string_view) override {}
     void PostDelete(remotegui::CDwm &) override {}
     void PostSocketNotice(int) override {}
+    remotegui::WorkStation &Station() override { return station; }
     bool route = false;
+    remotegui::test::FakeStation station;
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 // The demo host's "print" played through the emulation engine and the terminal view, whose
 // peripherals hand the capture to the spooler: the page reaches the private cupsd's queue
-// byte for byte, and none of it reaches the screen.
+// byte for byte, and none of it reaches the screen. The host's printer list is the queues the
+// private cupsd lists with lpstat.
 #include "DemoHostCommands.h"
 #include "FakePrintShell.h"
 #include "PrivateCupsd.h"
@@ -16,6 +17,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -35,7 +37,7 @@ TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
     shell.printer = PrivateCupsd::kQueue;
     print::CPrtSpool spool{shell};
     print::CQWSPrt capture{shell, spool};
-    print::ui::CapturePeripherals peripherals{capture, spool};
+    print::ui::CapturePeripherals peripherals{capture, spool, shell};
 
     terminal::EmuHost emuHost;
     terminal::EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
@@ -63,6 +65,41 @@ TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
         for (int column = 0; column < 80; ++column)
             screen += char(view.buffer().GetCellOr(terminal::kBlankCell, row, column));
     EXPECT_EQ(screen.find("Test page"), std::string::npos);
+}
+
+TEST(PrintFromHost, ThePrinterListIsTheServersQueuesAsLpstatListsThem)
+{
+    ApplicationFirst application;
+    PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready());
+    int status = -1;
+    printtest::run("lpadmin -p office_2 -v testfile:" + (cupsd.folder() / "office.out").string() + " -E -m raw 2>&1",
+                   &status);
+    ASSERT_EQ(status, 0);
+    printtest::FakePrintShell shell;
+    shell.printer = "office_2";
+    print::CPrtSpool spool{shell};
+    print::CQWSPrt capture{shell, spool};
+    print::ui::CapturePeripherals peripherals{capture, spool, shell};
+    uitest::RecordingHost host;
+    terminal::ui::COrvexwsView view(host);
+    view.SetPeripherals(&peripherals);
+
+    std::vector<std::string> listed;
+    std::istringstream lines(printtest::run("lpstat -e 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            listed.push_back(line);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(print::CupsPrinterNames(), listed);
+
+    // The application's printer carries the star.
+    std::string expected;
+    for (const std::string &name : listed)
+        expected += (name == shell.printer ? "*" : "") + name + ",";
+    std::string reply;
+    ASSERT_TRUE(view.CallExtFunction(terminal::EnumPrinters, {}, reply));
+    EXPECT_EQ(reply, expected + "\r");
 }
 
 } // namespace
