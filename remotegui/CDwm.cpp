@@ -23,11 +23,20 @@ constexpr size_t kTrailerSize = 18;
 } // namespace
 
 CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, bool push)
-    : m_host(host), m_media(media), m_link(std::move(link)), m_push(push), m_reportOn(kCommandCount, true)
+    : m_host(host), m_media(media), m_widgets(host.Windows()), m_windows(m_widgets.TerminalView()),
+      m_link(std::move(link)), m_push(push), m_reportOn(kCommandCount, true)
 {
+    m_active = m_windows.view();
+    // The window objects deliver their events to the live executor.
+    terminal::CWMObj::SetRemoteGui(this);
 }
 
-CDwm::~CDwm() { Finish(); }
+CDwm::~CDwm()
+{
+    Finish();
+    if (terminal::CWMObj::remoteGui() == this)
+        terminal::CWMObj::SetRemoteGui(nullptr);
+}
 
 uint32_t CDwm::PacketLength(const Buffer &b) const
 {
@@ -123,6 +132,7 @@ void CDwm::BreakStream(uint32_t len)
 int32_t CDwm::ExecuteCmd()
 {
     ++m_commands;
+    m_currentObj = nullptr;
     Buffer &given = *m_current;
     TraceHeader("ExecuteCmd:", given);
     const uint32_t givenLen = PacketLength(given);

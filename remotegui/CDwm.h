@@ -14,6 +14,8 @@
 
 #include "remotegui/DwmHost.h"
 #include "remotegui/DwmPacket.h"
+#include "remotegui/HostWindows.h"
+#include "remotegui/WindowTable.h"
 #include "terminal/ObjWindow.h"
 #include "terminal/WMEvents.h"
 
@@ -23,6 +25,22 @@ namespace remotegui {
 inline constexpr size_t kEventPacketSize = 16 + terminal::kDwmMsgSize;
 // The notice on the terminal session that an event waits.
 inline constexpr uint8_t kEventNotice = 0xEF;
+
+// What OpenChild makes: the cells relative to the father, the type and the father's number.
+struct CreationBlock {
+    int32_t left, top, width, height, type, father;
+    // The six 32-bit values after the header (cwNew's packet); none when it is too short.
+    static std::optional<CreationBlock> FromPacket(std::span<const uint8_t> packet);
+};
+
+// How LookupWindow treats the number.
+enum class LookupMode {
+    Find,     // reports a missing number
+    Activate, // and makes it the active object with the focus, on top
+    Remove,   // takes it out of the table (not deleted)
+    Focus,    // and makes it the active object with the focus
+    Quiet,    // reports nothing
+};
 
 // The text parameters of a two-packet command.
 struct InStrings {
@@ -78,10 +96,45 @@ public:
     // Set while cwClipLock keeps the clipboard for the work station.
     bool &clipboardHeld() { return m_clipboardHeld; }
 
-    // DwmServices: the window table comes with the window commands.
-    terminal::CWMObj *LookupWindow(int32_t) override { return nullptr; }
-    terminal::CWMObj *FindTabStopObj(terminal::CWMObj &, int32_t &) override { return nullptr; }
+    // The host's windows.
+    WindowTable &windows() { return m_windows; }
+    HostWindows &widgets() { return m_widgets; }
+    // The object of a number, reported when missing (but in Quiet and Remove); it becomes the
+    // current object the error reports describe. Remove hands the object out of the table.
+    terminal::CWMObj *LookupWindow(int32_t number, LookupMode mode);
+    std::unique_ptr<terminal::CWMObj> TakeWindow(int32_t number);
+    // Makes a window object; its number, or -1 (reported).
+    int32_t OpenChild(const CreationBlock &block, bool local, int32_t number);
+    // 1 when an object was removed and deleted, 0 when the number was free.
+    int DeleteWindowNumber(int32_t number);
+    // WM_CHECKDWMOBJ: a window object that must go after its own message handling (a message
+    // box's) asks for it; 0 when it was ours and is deleted, 1 when it is no object of the table.
+    int OnCheckDwmObj(const void *obj);
+    // cwFinish: every host window goes; withView forgets the terminal view too.
+    int32_t CloseAllWindows(bool withView);
+    // A father by number (-1 to -3: the terminal view), reported when missing.
+    terminal::CWMObj *LookupForm(int32_t number);
+    // The window the children of a father go into: its form's, none for the terminal view.
+    HostWindow *GetParentWindow(int32_t number);
+    terminal::CWMObj *activeObject() const { return m_active; }
+    void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
+    // cwSize and OpenChild: 1 when right >= left and bottom >= top, else reported.
+    bool CheckRect(const terminal::CellRect &r);
+    // A host error by code (the text of 15000 + code); false when the program has none for it.
+    bool ReportHostError(int code, int32_t window, bool withWindowLine);
+    void SetScreenCoords(bool on) { m_screenCoords = on; }
+    bool screenCoords() const { return m_screenCoords; }
+    void SetStatusAsked() { m_statusAsked = true; }
+    bool statusAsked() const { return m_statusAsked; }
+    std::pair<int, int> cellSize() const { return {m_cellWidth, m_cellHeight}; }
+    void SetCellSize(int width, int height) { m_cellWidth = width, m_cellHeight = height; }
+
+    // DwmServices.
+    terminal::CWMObj *LookupWindow(int32_t number) override { return LookupWindow(number, LookupMode::Quiet); }
+    terminal::CWMObj *FindTabStopObj(terminal::CWMObj &form, int32_t &tab) override;
     void ReportCmdError(std::string_view text) override;
+    std::optional<terminal::CellRect> ScaleRect(const terminal::CellRect &pixels) override;
+    std::optional<terminal::CellRect> CalcChildRect(int32_t father, int32_t type, const terminal::CellRect &cells) override;
 
 private:
     using Buffer = std::vector<uint8_t>;
@@ -98,6 +151,13 @@ private:
 
     DwmHost &m_host;
     MediaCommands &m_media;
+    HostWindows &m_widgets;
+    WindowTable m_windows;
+    terminal::CWMObj *m_active = nullptr;
+    terminal::CWMObj *m_currentObj = nullptr;
+    bool m_screenCoords = false;
+    bool m_statusAsked = false;
+    int m_cellWidth = terminal::kObjCellWidth, m_cellHeight = terminal::kObjCellHeight;
     std::unique_ptr<DwmLink> m_link;
     const bool m_push;
 

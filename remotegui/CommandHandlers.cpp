@@ -6,9 +6,6 @@ namespace remotegui {
 
 int32_t DoNothing(CDwm &, std::span<uint8_t>) { return 0; }
 
-// Host windows come with the window commands; until then there are none to close.
-int32_t DoFinish(CDwm &, std::span<uint8_t>) { return 0; }
-
 int32_t DoGetMsg(CDwm &dwm, std::span<uint8_t> packet) { return dwm.TakeEvent(packet); }
 
 } // namespace remotegui

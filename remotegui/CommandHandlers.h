@@ -9,7 +9,6 @@ namespace remotegui {
 class CDwm;
 
 int32_t DoNothing(CDwm &, std::span<uint8_t>);
-int32_t DoFinish(CDwm &, std::span<uint8_t>);
 int32_t DoGetMsg(CDwm &, std::span<uint8_t>);
 
 } // namespace remotegui

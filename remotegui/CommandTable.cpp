@@ -5,6 +5,8 @@
 #include "remotegui/CommandHandlers.h"
 #include "remotegui/DeviceCommands.h"
 #include "remotegui/StationCommands.h"
+#include "remotegui/CreateCommands.h"
+#include "remotegui/WindowCommands.h"
 
 namespace remotegui {
 
@@ -17,28 +19,28 @@ constexpr uint8_t H = kCmdHandled, R = kCmdRouted, L16 = kCmdLocal16;
 constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwInit", DoNothing, H}, // 0
     {"cwFinish", DoFinish, H | R}, // 1
-    {"cwCreate", nullptr, H}, // 2
-    {"cwClose", nullptr, H | R | L16}, // 3
-    {"cwSize", nullptr, H | R | L16}, // 4
-    {"cwRefresh", nullptr, H | R | L16}, // 5
-    {"cwErase", nullptr, H | R}, // 6
-    {"cwSelect", nullptr, H | R | L16}, // 7
-    {"cwCopy", nullptr, H | R | L16}, // 8
-    {"cwLocate", nullptr, H | R | L16}, // 9
-    {"cwFrame", nullptr, H | R | L16}, // 10
-    {"cwClip", nullptr, H | R | L16}, // 11
-    {"cwGetStr", nullptr, H | R | L16}, // 12
-    {"cwTitle", nullptr, H}, // 13
-    {"cwError", nullptr, H | R | L16}, // 14
+    {"cwCreate", DoCreate, H}, // 2
+    {"cwClose", DoClose, H | R | L16}, // 3
+    {"cwSize", DoSize, H | R | L16}, // 4
+    {"cwRefresh", DoRefresh, H | R | L16}, // 5
+    {"cwErase", DoErase, H | R}, // 6
+    {"cwSelect", DoSelect, H | R | L16}, // 7
+    {"cwCopy", DoCopy, H | R | L16}, // 8
+    {"cwLocate", DoLocate, H | R | L16}, // 9
+    {"cwFrame", DoFrame, H | R | L16}, // 10
+    {"cwClip", DoClip, H | R | L16}, // 11
+    {"cwGetStr", DoGetStr, H | R | L16}, // 12
+    {"cwTitle", DoTitle, H}, // 13
+    {"cwError", DoError, H | R | L16}, // 14
     {"cwGetWindow", nullptr, H | R}, // 15
     {"cwGetSession", DoGetSession, H | R}, // 16
     {"cwGetTerminal", DoGetTerminal, H | R}, // 17
-    {"cwStatus", nullptr, H | R}, // 18
-    {"cwSpace", nullptr, H | R | L16}, // 19
-    {"cwScroll", nullptr, H | R | L16}, // 20
-    {"cwGetSize", nullptr, H | R | L16}, // 21
+    {"cwStatus", DoStatus, H | R}, // 18
+    {"cwSpace", DoSpace, H | R | L16}, // 19
+    {"cwScroll", DoScroll, H | R | L16}, // 20
+    {"cwGetSize", DoGetSize, H | R | L16}, // 21
     {"cwDisplayError", DoNothing, H | R}, // 22
-    {"cwInvert", nullptr, H | R | L16}, // 23
+    {"cwInvert", DoInvert, H | R | L16}, // 23
     {"cwGraphic", nullptr, 0}, // 24
     {"cwDevice", DoDevice, H | R}, // 25
     {"cwHardCopy", nullptr, 0}, // 26
@@ -46,35 +48,35 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwGetChar", nullptr, 0}, // 28
     {"cwMenu", nullptr, 0}, // 29
     {"cwMouseAT", DoMouseAT, H | R}, // 30
-    {"cwEnable", nullptr, H | R | L16}, // 31
+    {"cwEnable", DoEnable, H | R | L16}, // 31
     {"cwCount", nullptr, 0}, // 32
-    {"cwColor", nullptr, H | R}, // 33
+    {"cwColor", DoColor, H | R}, // 33
     {"cwRemote", nullptr, 0}, // 34
     {"cwHMenu", nullptr, 0}, // 35
     {"cwBypass", DoNothing, H | R}, // 36
-    {"cwScreen", nullptr, H | R}, // 37
+    {"cwScreen", DoScreen, H | R}, // 37
     {"cwSave", nullptr, 0}, // 38
     {"cwRestore", nullptr, 0}, // 39
     {"cwOrder", nullptr, 0}, // 40
     {"cwOldStyle", DoNothing, H | R}, // 41
-    {"cwWinStat", nullptr, H | R}, // 42
+    {"cwWinStat", DoWinStat, H | R}, // 42
     {"cwVersion", DoVersion, H | R}, // 43
     {"cwConsole", DoConsole, H | R}, // 44
     {"cwIntensity", DoNothing, H | R}, // 45
     {"cwPeekMsg", nullptr, 0}, // 46
     {"cwQueue", nullptr, 0}, // 47
-    {"cwProcedure", nullptr, H | R}, // 48
+    {"cwProcedure", DoProcedure, H | R}, // 48
     {"cwOnKey", nullptr, 0}, // 49
-    {"cwMouse", nullptr, H | R}, // 50
+    {"cwMouse", DoMouse, H | R}, // 50
     {"cwQcomStart", nullptr, 0}, // 51
     {"cwDebug", nullptr, 0}, // 52
     {"cwLoadPicture", nullptr, H | R}, // 53
     {"cwSavePicture", nullptr, H | R}, // 54
     {"cwUser", nullptr, 0}, // 55
     {"cwPokeMsg", nullptr, 0}, // 56
-    {"cwChild", nullptr, H | R}, // 57
+    {"cwChild", DoChild, H | R}, // 57
     {"cwMaximize", nullptr, 0}, // 58
-    {"cwMsgBox", nullptr, H | R}, // 59
+    {"cwMsgBox", DoMsgBox, H | R}, // 59
     {"cwMMInit", DoMMInit, H}, // 60
     {"cwsPlay", DoSPlay, H | R}, // 61
     {"cwStop", DoStop, H}, // 62
@@ -105,9 +107,9 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwImageList", nullptr, H}, // 87
     {"cwZoom", nullptr, H}, // 88
     {"cwTextBox", nullptr, H}, // 89
-    {"cwReadText", nullptr, H}, // 90
-    {"cwWriteText", nullptr, H}, // 91
-    {"cwFocus", nullptr, H}, // 92
+    {"cwReadText", DoReadText, H}, // 90
+    {"cwWriteText", DoWriteText, H}, // 91
+    {"cwFocus", DoFocus, H}, // 92
     {"cwGetFocus", nullptr, 0}, // 93
     {"cwMousePointer", nullptr, H}, // 94
     {"cwDevStatus", nullptr, 0}, // 95
@@ -129,7 +131,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwErrMsg", nullptr, 0}, // 111
     {"cwPutMsg", nullptr, 0}, // 112
     {"cwLoadIcon", nullptr, 0}, // 113
-    {"cwSetCaption/cwGetCaption", nullptr, H}, // 114
+    {"cwSetCaption/cwGetCaption", DoSetCaption, H}, // 114
     {"cwGetMixers", DoGetMixers, H}, // 115
     {"cwGetLines", DoGetLines, H}, // 116
     {"cwGetSources", DoGetSources, H}, // 117
@@ -146,7 +148,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwVciCloseSource", nullptr, 0}, // 128
     {"cwVciCaptureFrame", nullptr, 0}, // 129
     {"cwSpinButton", nullptr, H}, // 130
-    {"cwNew", nullptr, H}, // 131
+    {"cwNew", DoNew, H}, // 131
     {"cwInitBuses", nullptr, 0}, // 132
     {"cwOpenPicture", nullptr, H}, // 133
     {"cwClosePicture", nullptr, H}, // 134

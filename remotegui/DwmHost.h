@@ -1,6 +1,6 @@
 // What the DWM executor needs of the program around it: the connection it reads and answers
-// on, the terminal session, the option word, the reports and the work station's services. The program
-// and the tests implement these.
+// on, the terminal session, the option word, the reports, the work station's services and the
+// widget layer of the host's windows. The program and the tests implement these.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 namespace remotegui {
 
 class CDwm;
+class HostWindows;
 
 // The DWM connection: the session's service socket, through its link object when encrypted.
 class DwmLink {
@@ -51,6 +52,8 @@ public:
     virtual void PostSocketNotice(int socket) = 0;
     // The work station's services of the station, clipboard, help, capture and printer commands.
     virtual WorkStation &Station() = 0;
+    // The widget layer the host's windows are made in.
+    virtual HostWindows &Windows() = 0;
 };
 
 // Application option bits the executor reads.

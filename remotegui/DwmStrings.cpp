@@ -40,4 +40,64 @@ std::string SoundIndexText(unsigned index)
     return "There is no system sound " + std::to_string(index) + ": the sounds are numbered 0 to 18.";
 }
 
+std::optional<std::string> HostErrorText(int code)
+{
+    switch (code) {
+    case kHostErrNoWindow: return "The window does not exist.";
+    case kHostErrNoObject: return "The window object could not be made.";
+    case kHostErrNoWindowMade: return "The window could not be made.";
+    case kHostErrNoMemory: return "Not enough memory for the answer.";
+    default: return std::nullopt;
+    }
+}
+
+std::string WindowLineText(int32_t window)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Window %d (0x%04x):", int(window), unsigned(window) & 0xFFFFu);
+    return buf;
+}
+
+std::string UnknownHostErrorText(int code)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Host error %d (0x%04x).", code, unsigned(code) & 0xFFFFu);
+    return buf;
+}
+
+std::string BadRectText(int left, int right, int top, int bottom)
+{
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "The rectangle is not valid: left %d, right %d, top %d, bottom %d.", left, right, top,
+                  bottom);
+    return buf;
+}
+
+std::string NoCreatorText(int32_t type)
+{
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "Windows of type %d (0x%04x) cannot be made.", int(type), unsigned(type));
+    return buf;
+}
+
+std::string FatherMissingText(int32_t father)
+{
+    return "The father window " + std::to_string(father) + " does not exist.";
+}
+
+std::string ReservedNumberText(int32_t number, int32_t father)
+{
+    return "Window number " + std::to_string(number) + " cannot be used under father " + std::to_string(father) +
+           ": it is the terminal view, the father or one of its ancestors.";
+}
+
+std::string UnknownPropertyText(unsigned property)
+{
+    return "Property " + std::to_string(property) + " is not known for this command.";
+}
+
+std::string MessageBoxNotAvailableText() { return "Message boxes are not available in this version."; }
+
+std::string ResourceFilesNotAvailableText() { return "Resource-script files are not available in this version."; }
+
 } // namespace remotegui

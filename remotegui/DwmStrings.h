@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,27 @@ std::string NoMemoryText(size_t bytes);
 std::string AnswerCutText(size_t bytes, size_t kept);
 std::string MediaNotAvailableText(std::string_view command);
 std::string SoundIndexText(unsigned index);
+
+// Host errors: the text of 15000 + code.
+inline constexpr int kHostErrNoWindow = 2, kHostErrNoObject = 4, kHostErrNoWindowMade = 5, kHostErrNoMemory = 7;
+std::optional<std::string> HostErrorText(int code);
+// 15000: the line naming the window.
+std::string WindowLineText(int32_t window);
+// 15001: a code the program has no text for.
+std::string UnknownHostErrorText(int code);
+// 15003: an inverted rectangle.
+std::string BadRectText(int left, int right, int top, int bottom);
+// 15008: a type without a creator.
+std::string NoCreatorText(int32_t type);
+// 15009: the father is missing.
+std::string FatherMissingText(int32_t father);
+// A window number that would replace the terminal view, the father or one of its ancestors.
+std::string ReservedNumberText(int32_t number, int32_t father);
+// 15011: a property code without a case.
+std::string UnknownPropertyText(unsigned property);
+// cwMsgBox while the message boxes are not available.
+std::string MessageBoxNotAvailableText();
+// cwSetCaption on the resource-script numbers -2 to -7.
+std::string ResourceFilesNotAvailableText();
 
 } // namespace remotegui

@@ -81,6 +81,82 @@ int32_t DoMouseAT(CDwm &dwm, std::span<uint8_t> packet)
     return 0;
 }
 
+namespace {
+
+bool Contains(const terminal::CellRect &r, int x, int y)
+{
+    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+bool BelongsTo(const WindowTable &table, const terminal::CWMObj &obj, int32_t form)
+{
+    // The father chain ends at a top-level window; a chain longer than the table is a loop.
+    const terminal::CWMObj *at = &obj;
+    for (int32_t steps = 0; at && steps <= table.highest(); ++steps) {
+        if (at->windowNumber() == form)
+            return true;
+        const int32_t father = at->GetParentNumber();
+        at = father > 0 && father != at->windowNumber() ? table.Find(father) : nullptr;
+    }
+    return false;
+}
+
+// The innermost object of the form whose window lies under the point, the form's own included.
+const terminal::CWMObj *ObjectAtPoint(const WindowTable &table, const terminal::CWMObj &form, int x, int y,
+                                      terminal::CellRect &rect)
+{
+    const terminal::CWMObj *hit = nullptr;
+    int64_t hitArea = 0;
+    for (int32_t n = 1; n <= table.highest(); ++n) {
+        const terminal::CWMObj *obj = table.Find(n);
+        const terminal::ObjWindow *window = obj ? obj->GetWnd() : nullptr;
+        const auto r = window ? window->screenRect() : std::nullopt;
+        if (!r || !Contains(*r, x, y) || !BelongsTo(table, *obj, form.windowNumber()))
+            continue;
+        const int64_t area = int64_t(r->right - r->left + 1) * (r->bottom - r->top + 1);
+        if (!hit || area < hitArea) {
+            hit = obj;
+            hitArea = area;
+            rect = *r;
+        }
+    }
+    return hit;
+}
+
+// cwMouse coordinate modes.
+constexpr uint16_t kScreenTenths = 0xA0A0, kScreenPixels = 0xC0C0, kWindowPixels = 0xD0D0;
+
+} // namespace
+
+int32_t DoMouse(CDwm &dwm, std::span<uint8_t> packet)
+{
+    const PointerState pointer = Station(dwm).Pointer();
+    const WindowTable &table = dwm.windows();
+    for (int32_t n = 1; n <= table.highest(); ++n) {
+        const terminal::CWMObj *form = table.Find(n);
+        if (!form || form->typeCode() != terminal::wCLASS_FORM)
+            continue;
+        terminal::CellRect rect{};
+        const terminal::CWMObj *obj = ObjectAtPoint(table, *form, pointer.x, pointer.y, rect);
+        if (!obj)
+            continue;
+        const int dx = pointer.x - rect.left, dy = pointer.y - rect.top;
+        int x = dx / 8, y = dy / 16;
+        switch (Field16(packet, 16)) {
+        case kScreenTenths: x = pointer.x * 10, y = pointer.y * 10; break;
+        case kScreenPixels: x = pointer.x, y = pointer.y; break;
+        case kWindowPixels: x = dx, y = dy; break;
+        default: break;
+        }
+        SetField16(packet, 18, uint16_t(x));
+        SetField16(packet, 20, uint16_t(y));
+        SetField16(packet, 22, uint16_t((pointer.left ? 0x100 : 0) | (pointer.right ? 0x200 : 0)));
+        SetField16(packet, 16, uint16_t(obj->windowNumber()));
+        return 0;
+    }
+    return -1;
+}
+
 int32_t DoVersion(CDwm &dwm, std::span<uint8_t> packet)
 {
     SetField16(packet, 16, Station(dwm).CompatVersion());

@@ -13,6 +13,7 @@ int32_t DoGetSession(CDwm &, std::span<uint8_t>);
 int32_t DoGetTerminal(CDwm &, std::span<uint8_t>);
 int32_t DoDevice(CDwm &, std::span<uint8_t>);
 int32_t DoMouseAT(CDwm &, std::span<uint8_t>);
+int32_t DoMouse(CDwm &, std::span<uint8_t>);
 int32_t DoVersion(CDwm &, std::span<uint8_t>);
 int32_t DoConsole(CDwm &, std::span<uint8_t>);
 // cwHelp and cwOldHelp.

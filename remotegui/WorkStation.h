@@ -19,6 +19,11 @@ struct ScreenCells {
     int columns = 0, rows = 0;
 };
 
+struct PointerState {
+    int x = 0, y = 0; // screen pixels
+    bool left = false, right = false;
+};
+
 class WorkStation {
 public:
     virtual ~WorkStation() = default;
@@ -37,6 +42,8 @@ public:
     // The terminal view's screen while it holds the focus and the main window is not
     // minimised; none otherwise.
     virtual std::optional<ScreenCells> PointerCells() const = 0;
+    // The pointer on the screen and its buttons.
+    virtual PointerState Pointer() const = 0;
     // Moves the pointer onto the view's cell (0-based); false where the display does not let a
     // program move the pointer.
     virtual bool MovePointerToCell(int column, int row) = 0;

@@ -3,16 +3,40 @@
 #include "terminal/EmuClass.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <utility>
 
+#include "platform/resources.h"
 #include "terminal/Format.h"
 
 namespace terminal {
 
 namespace {
 constexpr uint8_t ESC = 0x1B;
+
+// The dump's headings: the flag legend of the records (printed from the last line up) and the
+// line before the pass-through terminators.
+constexpr platform::resources::StringEntry kDumpStrings[] = {
+    {EmuClass::kDumpHeadingFirst + 0, "D = disabled"},
+    {EmuClass::kDumpHeadingFirst + 1, "S = on a serial line only"},
+    {EmuClass::kDumpHeadingFirst + 2, "U = deferred while the view holds emulation"},
+    {EmuClass::kDumpHeadingFirst + 3, "A = switches to asynchronous mode"},
+    {EmuClass::kDumpHeadingFirst + 4, "X = read by a parameter collector"},
+    {EmuClass::kDumpHeadingFirst + 5, "Sequence records in search order, flags [X.A.U.S.D]:"},
+    {EmuClass::kDumpHeadingFirst + 6, "Terminators of printer pass-through and monitor mode:"},
+};
+static_assert(platform::resources::idsAreUnique(kDumpStrings));
+
+void registerDumpStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::resources::addStrings(platform::resources::Module::Program, "emulation tables", kDumpStrings);
+    });
+}
 } // namespace
 
 uint64_t EmuHost::tickMs() const
@@ -263,6 +287,11 @@ void EmuClass::sequenceStep(uint8_t b)
                     complete(r);
                 return;
             }
+            if (std::exchange(m_dropSequence, false)) {
+                m_position = 0;
+                m_pendingCount = 0;
+                return;
+            }
         } else {
             appendPending(b);
         }
@@ -338,7 +367,12 @@ bool EmuClass::replay(size_t record)
     for (size_t k = 0; k < n; ++k) {
         if (!collect(r, m_pending[k])) {
             m_position = 0;
-            return false;
+            if (!std::exchange(m_dropSequence, false))
+                return false;
+            // The refused bytes are dropped; those after them are the input that follows.
+            refeed(std::span(m_pending).subspan(k + 1, n - k - 1));
+            m_pendingCount = 0;
+            return true;
         }
         if (m_position == 0) {
             // Bytes after the completed sequence are parsed as the input that follows it.
@@ -583,7 +617,11 @@ bool EmuClass::DumpTables(const std::filesystem::path &file, bool full) const
     std::ofstream out(file);
     if (!out)
         return false;
-    dumpTables(m_tables, out, full);
+    registerDumpStrings();
+    std::array<std::string_view, 7> headings;
+    for (size_t i = 0; i < headings.size(); ++i)
+        headings[i] = platform::resources::text(uint32_t(kDumpHeadingFirst + i));
+    dumpTables(m_tables, out, full, headings);
     return bool(out);
 }
 

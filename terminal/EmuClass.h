@@ -62,6 +62,8 @@ public:
     void SetSerialLine(bool serial, bool xonXoff);
 
     const EmuTables &tables() const { return m_tables; }
+    // The readable dump; the full one is headed by the program's strings 5000-5006.
+    static constexpr uint32_t kDumpHeadingFirst = 5000;
     bool DumpTables(const std::filesystem::path &file, bool full) const;
 
 private:
@@ -137,6 +139,8 @@ private:
     size_t m_candidate = 0;
     size_t m_position = 0;
     bool m_restartSearch = false;
+    // Set by a collector that refuses a sequence whose bytes must not reach the screen.
+    bool m_dropSequence = false;
 
     std::string m_string;
     uint8_t m_stringCounter = 0;

@@ -358,8 +358,10 @@ bool EmuClass::collectCommandFrame(const std::string &t, uint8_t b)
     if (p == kFrameHeader) {
         uint16_t length = d.u16(8);
         if (length < kFrameHeader) {
+            // Its bytes are a broken frame, not screen input: they vanish with it.
             m_host.trace(strFormat("WM_CMD: frame length %u is shorter than its header", length));
             m_position = 0;
+            m_dropSequence = true;
             return false;
         }
         if (length > kFrameMax)

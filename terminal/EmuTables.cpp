@@ -106,8 +106,8 @@ EmuTables indexTables(const EmuTableFile &file, uint32_t genFlags)
         }
     }
 
-    str[slot::kon].clear();
-    str[slot::koff].clear();
+    // The cursor slots stay: a table's cursor-off and cursor-on sequences then reach the
+    // window's koff and kon functions instead of showing as text.
     str[slot::setup].clear();
     if (str[slot::soff] == "\r")
         str[slot::soff].clear();

@@ -362,6 +362,9 @@ int CTextFormatter::AdvancePage(FormatDevice *dc, int count)
         continueIn(dc, 0, m_page);
     if (!m_pClipRect)
         setPageClip(dc);
+    // The new page has room: text that follows is no longer held back as overflow (a flush
+    // would park it and write nothing).
+    m_pageFull = false;
     m_goToValue = 0;
     return m_page;
 }

@@ -5,6 +5,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameIds.h"
+#include "terminal/ui/COrvexwsView.h"
 #include "platform/messagequeue.h"
 #include "session/CQWSWSock.h"
 #include "support/LibraryBoxes.h"
@@ -12,7 +13,8 @@
 namespace app::ui {
 
 ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView)
-    : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame), m_connection(*this, m_media, frame.id())
+    : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame),
+      m_windows(frame.terminalView(), frame.terminalView(), &frame), m_connection(*this, m_media, frame.id())
 {
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/ui/ProgramWorkStation.h"
 #include "remotegui/RemoteGuiConnection.h"
+#include "remotegui/ui/QtHostWindows.h"
 
 namespace app::ui {
 
@@ -26,6 +27,7 @@ public:
     void PostDelete(remotegui::CDwm &dwm) override;
     void PostSocketNotice(int socket) override;
     remotegui::WorkStation &Station() override { return m_station; }
+    remotegui::HostWindows &Windows() override { return m_windows; }
 
 private:
     CMainFrame &m_frame;
@@ -33,6 +35,8 @@ private:
     ProgramWorkStation m_station;
     // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
+    // The host's windows live on the terminal view; they outlive the executors.
+    remotegui::ui::QtHostWindows m_windows;
     remotegui::RemoteGuiConnection m_connection;
 };
 

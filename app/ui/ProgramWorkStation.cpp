@@ -84,6 +84,13 @@ std::optional<remotegui::ScreenCells> ProgramWorkStation::PointerCells() const
     return remotegui::ScreenCells{size.cols, size.rows};
 }
 
+remotegui::PointerState ProgramWorkStation::Pointer() const
+{
+    const QPoint at = QCursor::pos();
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    return {at.x(), at.y(), buttons.testFlag(Qt::LeftButton), buttons.testFlag(Qt::RightButton)};
+}
+
 bool ProgramWorkStation::MovePointerToCell(int column, int row)
 {
     terminal::ui::COrvexwsView *view = m_frame.terminalView();

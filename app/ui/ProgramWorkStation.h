@@ -26,6 +26,7 @@ public:
     uint32_t RemoteGuiOptions2() const override;
     bool IsSpanishKeyboard() const override;
     std::optional<remotegui::ScreenCells> PointerCells() const override;
+    remotegui::PointerState Pointer() const override;
     bool MovePointerToCell(int column, int row) override;
     bool RunEmulationCommand(int command, terminal::EmuData &block) override;
     int32_t RunFtx(const terminal::EmuData &block, int direction) override;

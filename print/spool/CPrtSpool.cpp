@@ -165,11 +165,15 @@ bool CPrtSpool::PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &j
     return result;
 }
 
-bool CPrtSpool::PrintWithWinPrt(const CPrtJob &)
+bool CPrtSpool::PrintWithWinPrt(const CPrtJob &job)
 {
-    NextDocName();
-    m_shell.showError("Printing through the Windows printer renderer is not available in this version yet.");
-    return false;
+    const std::string docName = NextDocName();
+    if (!m_renderer) {
+        m_shell.showError("Printing through the Windows printer renderer is not available in this version yet.");
+        return false;
+    }
+    m_bCanceled = false;
+    return m_renderer->Render(job, docName, m_bCanceled);
 }
 
 void CPrtSpool::SetPrinterBusy(const std::string &name, bool busy, bool notify)

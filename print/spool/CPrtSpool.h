@@ -36,6 +36,14 @@ public:
     virtual bool print(const std::string &docName) = 0;
 };
 
+// Renders a print file of a "WIN_ONLY" profile on its printer (the Windows printer renderer);
+// `canceled` is the spooler's cancel of the running job.
+class JobRenderer {
+public:
+    virtual ~JobRenderer() = default;
+    virtual bool Render(const CPrtJob &job, const std::string &docName, const bool &canceled) = 0;
+};
+
 class CPrtSpool : public platform::MessageTarget {
 public:
     static constexpr platform::MessageId WM_PRINTQUEUED = 0x0400 + 2595;
@@ -53,6 +61,9 @@ public:
     bool CancelPendingJobs();
     // The progress box's Cancel: the running copy stops at its next block.
     void Cancel() { m_bCanceled = true; }
+
+    // The renderer of "WIN_ONLY" jobs; without one they are reported as not available.
+    void SetRenderer(JobRenderer *renderer) { m_renderer = renderer; }
 
     void SetCapturing(bool capturing) { m_bCapturing = capturing; }
     bool IsCapturing() const { return m_bCapturing; }
@@ -83,6 +94,7 @@ private:
     void StartReadyTimer();
 
     PrintShell &m_shell;
+    JobRenderer *m_renderer = nullptr;
     std::deque<std::unique_ptr<CHCopyJob>> m_HCopyQueue;
     std::deque<CPrtJob> m_PrtQueue;
     std::vector<std::string> m_BusyPrinters;

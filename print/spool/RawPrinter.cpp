@@ -39,7 +39,7 @@ static void CancelJob(const std::string &printer, int jobId)
 }
 
 bool OpenRawPrt(const std::string &printerName, const std::string &docName, RawPrinter &printer,
-                PrintErrors &errors)
+                PrintErrors &errors, const char *dataType)
 {
     printer.reset();
     auto handle = RawPrinter(new RawPrinterHandle{nullptr, printerName, 0});
@@ -57,7 +57,7 @@ bool OpenRawPrt(const std::string &printerName, const std::string &docName, RawP
         errors.reportLastError("StartDocPrinter()", printerName, LastCupsError());
         return false;
     }
-    if (cupsStartDocument(handle->http, printerName.c_str(), handle->jobId, docName.c_str(), kRawDataType, 1) !=
+    if (cupsStartDocument(handle->http, printerName.c_str(), handle->jobId, docName.c_str(), dataType, 1) !=
         HTTP_STATUS_CONTINUE) {
         errors.reportLastError("StartPagePrinter()", printerName, LastCupsError());
         CancelJob(printerName, handle->jobId);

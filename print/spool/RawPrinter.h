@@ -23,9 +23,12 @@ using RawPrinter = std::unique_ptr<RawPrinterHandle, RawPrinterClose>;
 // The raw document's format: CUPS passes it to the device untouched.
 inline constexpr const char *kRawDataType = "application/vnd.cups-raw";
 
-// Creates the job named `docName` on the queue and starts its raw document.
+// The rendered documents of the Windows printer renderer.
+inline constexpr const char *kPdfDataType = "application/pdf";
+
+// Creates the job named `docName` on the queue and starts its document, raw by default.
 bool OpenRawPrt(const std::string &printerName, const std::string &docName, RawPrinter &printer,
-                PrintErrors &errors);
+                PrintErrors &errors, const char *dataType = kRawDataType);
 // Writes one block; a failed write cancels the job and closes the printer.
 bool PrintRawData(RawPrinter &printer, std::span<const uint8_t> data, PrintErrors &errors);
 // Finishes the document and closes the printer; false for no printer or a refused document.

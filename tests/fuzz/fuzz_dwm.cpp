@@ -2,6 +2,7 @@
 // is one whole packet whose length field names its own size, never shorter than a header and
 // never over the packet limit.
 #include "remotegui/CDwm.h"
+#include "remotegui/HostWindows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,8 @@ struct QuietHost final : remotegui::DwmHost {
     bool TraceOn() const override { return true; }
     void Trace(std::string_view) override {}
     void PostDelete(remotegui::CDwm &) override {}
+    remotegui::HostWindows &Windows() override { return windows; }
+    remotegui::NoHostWindows windows;
     void PostSocketNotice(int) override {}
     remotegui::WorkStation &Station() override { return station; }
     bool route = false;

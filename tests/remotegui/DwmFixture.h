@@ -70,8 +70,11 @@ struct RecordingHost final : DwmHost {
     void PostDelete(CDwm &) override { ++deletes; }
     void PostSocketNotice(int) override { ++notices; }
     WorkStation &Station() override { return station; }
+    HostWindows &Windows() override { return *windows; }
     int notices = 0;
     FakeStation station;
+    NoHostWindows noWindows;
+    HostWindows *windows = &noWindows;
 };
 
 class DwmTest : public ::testing::Test {

@@ -19,6 +19,7 @@ struct FakeStation final : WorkStation {
     std::optional<ScreenCells> cells = ScreenCells{80, 25};
     bool pointerMoves = true;
     std::vector<std::pair<int, int>> pointer;
+    PointerState pointerState;
 
     bool viewCommands = true;
     struct EmuCall {
@@ -66,6 +67,7 @@ struct FakeStation final : WorkStation {
     uint32_t RemoteGuiOptions2() const override { return options2; }
     bool IsSpanishKeyboard() const override { return spanish; }
     std::optional<ScreenCells> PointerCells() const override { return cells; }
+    PointerState Pointer() const override { return pointerState; }
     bool MovePointerToCell(int column, int row) override
     {
         pointer.emplace_back(column, row);

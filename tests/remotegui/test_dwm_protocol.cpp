@@ -82,7 +82,7 @@ TEST_F(DwmStream, CommandsWithoutAHandlerAnswerMinusOneAndReport)
     struct Case {
         uint16_t code;
         const char *reportHas;
-    } cases[] = {{173, "173 (0x00ad)"}, {0xFFFF, "65535"}, {24, "cwGraphic"}, {2, "cwCreate"}};
+    } cases[] = {{173, "173 (0x00ad)"}, {0xFFFF, "65535"}, {24, "cwGraphic"}, {141, "cwQwsISR"}};
     for (const Case &c : cases) {
         m_host.reports.clear();
         HostSends(Command(c.code));

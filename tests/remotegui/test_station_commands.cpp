@@ -1,6 +1,7 @@
 // The work-station, session, clipboard and help commands through the DWM wire: what each asks
 // of the work station and what the host is answered.
 #include "DwmFixture.h"
+#include "FakeWindows.h"
 
 #include "platform/bytes.h"
 #include "remotegui/StationCommands.h"
@@ -307,6 +308,69 @@ TEST_F(StationCommands, HelpShowsCachedPagesAndWebAddressesOnlyAsAllowed)
     // The user declines the web address.
     station().userOpensWeb = false;
     EXPECT_EQ(RunWithTexts(104, {}, {"http://example.org"}).header.rc, -1);
+}
+
+// cwMouse over host forms on fake windows placed on the screen by the test.
+class StationMouse : public StationCommands {
+protected:
+    // The executor takes the terminal view from the windows it is made with.
+    StationMouse()
+    {
+        m_host.windows = &m_fake;
+        auto link = std::make_unique<MemoryLink>();
+        m_link = link.get();
+        m_dwm = std::make_unique<CDwm>(m_host, m_noMedia, std::move(link), false);
+    }
+    ~StationMouse() override { m_dwm.reset(); }
+    int32_t New(int left, int top, int width, int height, int type, int father)
+    {
+        return Run(131, Words32({uint32_t(left), uint32_t(top), uint32_t(width), uint32_t(height), uint32_t(type),
+                                 uint32_t(father)}))
+            .header.rc;
+    }
+    FakeWindow &WindowOf(int32_t number)
+    {
+        auto *w = dynamic_cast<FakeWindow *>(m_dwm->windows().Find(number)->GetWnd());
+        EXPECT_TRUE(w);
+        return *w;
+    }
+    FakeWindows m_fake;
+};
+
+TEST_F(StationMouse, TheObjectUnderThePointerAnswersInTheModesCoordinates)
+{
+    ASSERT_EQ(New(1, 1, 40, 15, terminal::wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 2, 10, 1, terminal::wCLASS_BUTTON, 1), 2);
+    // The form from (100, 50) to (419, 289) on the screen, the button inside it from (120, 90).
+    WindowOf(1).parent = nullptr;
+    WindowOf(1).placed = {100, 50, 419, 289};
+    WindowOf(2).parent = &WindowOf(1);
+    WindowOf(2).placed = {20, 40, 99, 63};
+    station().pointerState = {150, 100, true, false};
+    struct Case {
+        uint16_t mode;
+        uint16_t x, y;
+    };
+    for (const Case &c : {Case{0xA0A0, 1500, 1000}, {0xC0C0, 150, 100}, {0xD0D0, 30, 10}, {0, 3, 0}}) {
+        Bytes params;
+        dwmhost::PutU16(params, c.mode);
+        const auto a = Run(50, params);
+        EXPECT_EQ(a.header.rc, 0) << std::hex << c.mode;
+        EXPECT_EQ(Reply16(a, 16), 2) << std::hex << c.mode;
+        EXPECT_EQ(Reply16(a, 18), c.x) << std::hex << c.mode;
+        EXPECT_EQ(Reply16(a, 20), c.y) << std::hex << c.mode;
+        EXPECT_EQ(Reply16(a, 22), 0x100) << std::hex << c.mode;
+    }
+    // Over the form beside the button: the form; both buttons down.
+    station().pointerState = {300, 200, true, true};
+    auto a = Run(50, {0xD0, 0xD0});
+    EXPECT_EQ(a.header.rc, 0);
+    EXPECT_EQ(Reply16(a, 16), 1);
+    EXPECT_EQ(Reply16(a, 18), 200);
+    EXPECT_EQ(Reply16(a, 22), 0x300);
+    // Over no form.
+    station().pointerState = {10, 10, false, false};
+    EXPECT_EQ(Run(50).header.rc, -1);
 }
 
 } // namespace

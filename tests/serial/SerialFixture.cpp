@@ -142,10 +142,23 @@ FrameStub::FrameStub() : MessageTarget(kHandlers) {}
 platform::LResult FrameStub::onCommNotify(const platform::Message &m)
 {
     ++notifications;
+    if (taken)
+        ++overlaps;
     received.append(reinterpret_cast<const char *>(buffer.data()), size_t(m.wParam));
     if (autoRelease && line)
         line->ReleaseReceiveBuffer();
+    else
+        taken = true;
     return 0;
+}
+
+bool FrameStub::releaseTaken()
+{
+    if (!taken)
+        return false;
+    taken = false;
+    line->ReleaseReceiveBuffer();
+    return true;
 }
 
 platform::LResult FrameStub::onLineError(const platform::Message &m)

@@ -56,11 +56,18 @@ public:
     // Pumps until `want` bytes arrived or the time ran out.
     bool waitFor(size_t want, std::chrono::milliseconds bound = std::chrono::seconds(3));
     bool waitForLineError(std::chrono::milliseconds bound = std::chrono::seconds(3));
+    // Gives back the buffer of a taken notification; false when none was taken. A posted flag
+    // alone is no sign that the notification was taken: its message may still be on its way.
+    bool releaseTaken();
 
     MemorySettings app;
     std::vector<uint8_t> buffer = std::vector<uint8_t>(kReceiveBufferSize);
     CSerial *line = nullptr;
     bool autoRelease = true; // release the buffer as soon as a notification was taken
+    // Without autoRelease: a notification was taken and its buffer is not given back yet.
+    bool taken = false;
+    // Notifications that came while the buffer of the previous one was still held.
+    int overlaps = 0;
     bool dialogAnswer = true;
     int dialogs = 0;
     int notifications = 0;

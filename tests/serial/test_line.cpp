@@ -41,16 +41,18 @@ TEST_F(LineTest, BytesKeepTheirOrderWhileTheMainThreadHoldsTheBuffer)
             c = char(rng());
         sent += bytes;
         pair.peerWrite(bytes);
-        // The buffer is given back only now and then, so bytes pile up in the driver meanwhile.
-        if (rng() % 3 == 0 && line->IsRxPosted()) {
+        // The buffer is given back only now and then, and only once its notification was
+        // taken, so bytes pile up in the driver meanwhile.
+        if (rng() % 3 == 0) {
             platform::peekAndPump();
-            line->ReleaseReceiveBuffer();
+            frame.releaseTaken();
         }
     }
     frame.autoRelease = true;
-    line->ReleaseReceiveBuffer();
+    frame.releaseTaken();
     ASSERT_TRUE(frame.waitFor(sent.size())) << frame.received.size() << " of " << sent.size();
     EXPECT_EQ(frame.received, sent);
+    EXPECT_EQ(frame.overlaps, 0); // the reader never posts while its last bytes are held
     EXPECT_LT(frame.notifications, 40); // held bytes came together
 }
 
@@ -67,7 +69,7 @@ TEST_F(LineTest, NothingIsTakenWhileTheBufferIsPosted)
     EXPECT_EQ(frame.received, "first");
     EXPECT_EQ(line->GetInputBufCount(), 6u);
     frame.autoRelease = true;
-    line->ReleaseReceiveBuffer();
+    ASSERT_TRUE(frame.releaseTaken());
     ASSERT_TRUE(frame.waitFor(11));
     EXPECT_EQ(frame.received, "firstsecond");
 }

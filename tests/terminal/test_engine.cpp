@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 
 #include "TerminalTestSupport.h"
+#include "platform/resources.h"
 
 using namespace terminal;
 using namespace terminal::test;
@@ -91,6 +95,8 @@ TEST(Engine, SequencesOfTheWy99gtTable)
         {"upper left corner", "\x1b" "cEZ\x1b" "cD", "\xDA|"},
         {"degree", "\x1b" "cEx\x1b" "cD", "\xF8|"},
         {"status line", "\x1b" "F", "<3>|"},
+        {"cursor off", "\x1b`0", "\x15|"},
+        {"cursor on", "\x1b`1", "\x19|"},
         {"unknown ESC x y", "\x1bxy", "<1>x<2>y|"},
         {"batch transfer on a socket is text", "rz\r", "rz\r|"},
         {"disconnect drops the rest of the block", "a\x1b-Jbc", "a<24>|"},
@@ -302,7 +308,10 @@ TEST(Engine, CommandFrames)
     EXPECT_EQ(e.run(cut + "Z"), "<43>Z|") << "a length over 4000 is read as 4000";
     EXPECT_EQ(e.last().u16(8), 3990);
 
-    EXPECT_EQ(e.run(commandFrame(12, 9)).find("<43>"), std::string::npos) << "length below the header";
+    // A length below the header's ten bytes: the broken frame is dropped, never shown or run
+    // as control functions; what follows it is input again.
+    EXPECT_EQ(e.run(commandFrame(12, 9)), "kl|") << "length below the header";
+    EXPECT_EQ(e.run(commandFrame(10, 0).substr(0, 8) + std::string("\x03\x00Hi", 4)), "Hi|");
 }
 
 TEST(Engine, CommandFrameUnstuffingOnXonXoffLines)
@@ -351,4 +360,34 @@ TEST(Engine, ResetLeavesThePassThroughModes)
     e.emu->Reset();
     EXPECT_EQ(e.view.log, "<2><12>");
     EXPECT_EQ(e.emu->mode(), kModeNormal);
+}
+
+TEST(Engine, TableDumpHeadedByTheProgramsStrings)
+{
+    Engine e;
+    const std::filesystem::path file =
+        std::filesystem::path(::testing::TempDir()) / ("ORVEXWS-" + std::to_string(::getpid()) + ".CLS");
+    ASSERT_TRUE(e.emu->DumpTables(file, true));
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    std::filesystem::remove(file);
+    auto heading = [](int n) {
+        const std::string_view text = platform::resources::text(uint32_t(EmuClass::kDumpHeadingFirst + n));
+        EXPECT_FALSE(text.empty()) << "string " << EmuClass::kDumpHeadingFirst + n;
+        return "       " + std::string(text);
+    };
+    ASSERT_GT(lines.size(), 20u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(lines[size_t(i)], heading(5 - i)) << "line " << i;
+        EXPECT_EQ(lines[lines.size() - 6 + size_t(i)], heading(i)) << "closing line " << i;
+    }
+    EXPECT_EQ(lines[6].substr(0, 8), "[000]-[ ");
+    // The separator, then the Slave_OFF and moff lines (two each) before the closing headings.
+    EXPECT_EQ(lines[lines.size() - 11], std::string(platform::resources::text(EmuClass::kDumpHeadingFirst + 6)));
+    EXPECT_EQ(lines[lines.size() - 10].substr(0, 10), " Slave_OFF");
+    EXPECT_EQ(lines[lines.size() - 8].substr(0, 5), " moff");
 }

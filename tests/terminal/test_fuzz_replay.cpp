@@ -1,14 +1,16 @@
-// Replays the fuzzer's seed corpus, and a few hundred generated inputs, through the fuzz entry
-// point in the ordinary (sanitized) test build.
+// Replays the fuzzer's seed corpus, and a few hundred generated inputs, through the fuzz entry's
+// checks in the ordinary test build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// What the fuzz entry checks after each run; empty when every promise held.
+std::string terminalFuzzViolation(const uint8_t *data, size_t size);
 
 TEST(FuzzReplay, SeedCorpus)
 {
@@ -16,7 +18,7 @@ TEST(FuzzReplay, SeedCorpus)
     for (const auto &entry : std::filesystem::directory_iterator(ORVEXWS_FUZZ_CORPUS)) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << entry.path();
+        EXPECT_EQ(terminalFuzzViolation(bytes.data(), bytes.size()), "") << entry.path();
         ++seeds;
     }
     EXPECT_GE(seeds, 4u);
@@ -34,6 +36,6 @@ TEST(FuzzReplay, GeneratedSequences)
         size_t n = rng() % 300;
         for (size_t i = 0; i < n; ++i)
             input.push_back(rng() % 4 ? alphabet[rng() % sizeof alphabet] : uint8_t(rng()));
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        EXPECT_EQ(terminalFuzzViolation(input.data(), input.size()), "") << "round " << round;
     }
 }

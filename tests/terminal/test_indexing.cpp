@@ -5,13 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iconv.h>
+#include <optional>
 
 #include "TerminalTestSupport.h"
+#include "platform/codepage.h"
 
 using namespace terminal;
-using terminal::test::tableFrom;
+using namespace terminal::test;
 
 namespace {
+
+// The code page 437 byte of a character: iconv's, else the byte whose screen glyph it is.
+std::optional<uint8_t> codePage437(char32_t c)
+{
+    iconv_t cd = ::iconv_open("CP437", "UTF-32LE");
+    if (cd == iconv_t(-1))
+        return std::nullopt;
+    char in[4] = {char(c & 0xFF), char(c >> 8 & 0xFF), char(c >> 16 & 0xFF), 0};
+    char out[4];
+    char *inp = in, *outp = out;
+    size_t inLeft = sizeof in, outLeft = sizeof out;
+    const size_t rc = ::iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    ::iconv_close(cd);
+    if (rc != size_t(-1) && outp == out + 1)
+        return uint8_t(out[0]);
+    for (int b = 1; b < 0x20; ++b)
+        if (platform::codepage::oemGlyph(uint8_t(b)) == c)
+            return uint8_t(b);
+    return std::nullopt;
+}
 
 const SequenceRecord *recordOf(const EmuTables &t, int slotNumber)
 {
@@ -45,20 +68,44 @@ TEST(Indexing, OneByteSequencesGoToTheFirstByteMap)
     EXPECT_EQ(t.firstByteMap['A'], 'A');
 }
 
+// Each character slot by the character its name says, as code page 437 writes it (iconv), or,
+// for the two that iconv keeps as controls, the byte whose screen glyph it is.
 TEST(Indexing, NationalCharactersAreTheirCodePage437Places)
 {
-    // German_esset, y_umlaut, section, bullet, degree, A_umlaut as one-byte sequences.
-    EmuTables t = indexTables(
-        tableFrom("125 German_esset '~'\n135 y_umlaut '}'\n136 section '@'\n138 bullet '|'\n"
-                  "137 degree '{'\n93 A_umlaut '['\n"),
-        0);
-    EXPECT_EQ(t.firstByteMap['~'], 0xE1);
-    EXPECT_EQ(t.firstByteMap['}'], 0x98);
-    EXPECT_EQ(t.firstByteMap['@'], 0x15);
-    EXPECT_TRUE(t.glyphEntries['@']) << "0x15 is the character, not a control function";
-    EXPECT_EQ(t.firstByteMap['|'], 0xF9);
-    EXPECT_EQ(t.firstByteMap['{'], 0xF8);
-    EXPECT_EQ(t.firstByteMap['['], 0x8E);
+    struct Named {
+        int slot;
+        char32_t character;
+    };
+    const Named named[] = {
+        {65, U'┌'}, {66, U'┐'}, {67, U'┘'}, {68, U'└'}, {69, U'┼'}, {70, U'├'}, {71, U'┤'},
+        {72, U'┬'}, {73, U'┴'}, {74, U'─'}, {75, U'│'}, {80, U'╔'}, {81, U'╗'}, {82, U'╝'},
+        {83, U'╚'}, {84, U'╬'}, {85, U'╠'}, {86, U'╣'}, {87, U'╦'}, {88, U'╩'}, {89, U'═'},
+        {90, U'║'},
+        {93, U'Ä'}, {94, U'ä'}, {95, U'â'}, {96, U'à'}, {97, U'á'}, {98, U'É'}, {99, U'ë'},
+        {100, U'ê'}, {101, U'è'}, {102, U'é'}, {103, U'ï'}, {104, U'î'}, {105, U'ì'}, {106, U'í'},
+        {107, U'Ö'}, {108, U'ö'}, {109, U'ô'}, {110, U'ò'}, {111, U'ó'}, {112, U'Ü'}, {113, U'ü'},
+        {114, U'û'}, {115, U'ù'}, {116, U'ú'}, {117, U'Ç'}, {118, U'ç'}, {119, U'Ñ'}, {120, U'ñ'},
+        {121, U'Æ'}, {122, U'æ'}, {123, U'Å'}, {124, U'å'}, {125, U'ß'}, {126, U'¿'}, {127, U'¡'},
+        {128, U'¢'}, {129, U'£'}, {130, U'¥'}, {131, U'₧'}, {132, U'ƒ'}, {133, U'¼'}, {134, U'½'},
+        {135, U'ÿ'}, {136, U'§'}, {137, U'°'}, {138, U'•'},
+    };
+    for (const Named &n : named) {
+        const std::string name(slotName(n.slot));
+        const std::optional<uint8_t> expected = codePage437(n.character);
+        ASSERT_TRUE(expected) << name;
+        // One byte: the first-byte map; several: the completed record. Both show the glyph,
+        // in monitor style where the byte would otherwise run a control function.
+        for (const char *sequence : {"'~'", "ESC '~'"}) {
+            const std::string line = std::to_string(n.slot) + " " + name + " " + sequence + "\n";
+            TestHost host;
+            RecordingView view;
+            EmuClass engine(tableFrom(line), host);
+            engine.Emulate(bytesOf(std::string_view(sequence).size() > 3 ? "\x1b~" : "~"), &view);
+            const std::string shown = *expected < 0x20 ? "<1>" + std::string(1, char(*expected)) + "<2>|"
+                                                       : std::string(1, char(*expected)) + "|";
+            EXPECT_EQ(view.log, shown) << name << " as " << sequence;
+        }
+    }
 }
 
 TEST(Indexing, ColourStringLeadByTheHostsColourCodes)
@@ -118,7 +165,7 @@ TEST(Indexing, EveryWy99gtSequenceSurvives)
     EmuTableFile file = test::wy99gtTable();
     EmuTables t = indexTables(file, 0);
     // Slots whose sequences the indexing rules drop on purpose.
-    const int dropped[] = {slot::koff, slot::kon, slot::soff};
+    const int dropped[] = {slot::soff};
     for (int s = 0; s < kLargeLayoutSlots; ++s) {
         const std::string &src = file.strings[size_t(s)];
         if (src.empty() || std::count(std::begin(dropped), std::end(dropped), s))

@@ -174,6 +174,16 @@ TEST(Window, ColourCommandRebuildsTheAttributeMap)
     EXPECT_EQ(s.window.attrState(), CWSWnd::kAttrReverse) << "the entry whose colours match";
 }
 
+TEST(Window, HostCursorOffAndOnOfTheTable)
+{
+    Screen s;
+    s.feed("a\x1b`0");
+    EXPECT_FALSE(s.window.cursorOn());
+    s.feed("\x1b`1b");
+    EXPECT_TRUE(s.window.cursorOn());
+    EXPECT_EQ(s.row(0), "ab") << "nothing of the sequences shows";
+}
+
 TEST(Window, BackspaceAndUpStopAtTheEdges)
 {
     Screen s(10, 3);

@@ -1,17 +1,22 @@
 // Fuzz entry of the terminal core. The first byte chooses the target: even, the engine over the
 // WY99GT table with the second byte's modes; odd, the table loader, and then the engine over
-// whatever table loaded. Built with libFuzzer under clang, and replayed by the g++ tests.
+// whatever table loaded. Every run is checked (see violation); a broken promise traps. Built
+// with libFuzzer under clang, and replayed by the g++ tests.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "terminal/CWSWnd.h"
 #include "terminal/EmuClass.h"
 #include "terminal/EmuTableSource.h"
 #include "terminal/ScreenTarget.h"
+
+// The entry's checks of one input, for the tests that replay inputs: empty when all held.
+std::string terminalFuzzViolation(const uint8_t *data, size_t size);
 
 namespace {
 
@@ -40,7 +45,15 @@ const EmuTableFile &wy99gt()
     return table;
 }
 
-void drive(const EmuTableFile &table, uint8_t modes, std::span<const uint8_t> stream)
+// What a run leaves: the screen's cells, the cursor and the modes after the engine's reset.
+struct Outcome {
+    std::vector<Cell> cells;
+    CWSWnd::Pos cursor;
+    uint32_t mode;
+    bool monitorDisplay;
+};
+
+Outcome drive(const EmuTableFile &table, uint8_t modes, std::span<const uint8_t> stream)
 {
     FuzzHost host(modes & 0x10 ? kGenFlagBatchTransfers | kGenFlagColorByAttrMap : 0);
     WSWndShared shared;
@@ -60,23 +73,55 @@ void drive(const EmuTableFile &table, uint8_t modes, std::span<const uint8_t> st
         stream = stream.subspan(n);
     }
     engine.Reset();
+    engine.Emulate({}, &target);
+    Outcome out{{}, window.GetCursorPos(), engine.mode(), shared.monitorDisplay};
+    const CScreenBuf &b = window.buffer();
+    for (uint16_t r = 0; r < b.rows(); ++r)
+        for (uint16_t c = 0; c < b.cols(); ++c)
+            out.cells.push_back(b.GetCell(c, r));
+    return out;
+}
+
+// Empty when the run keeps the engine's promises: the cursor stays on the screen, a reset
+// leaves the monitor and printer modes, and the asynchronous road draws what the direct one
+// draws.
+std::string violation(const EmuTableFile &table, uint8_t modes, std::span<const uint8_t> stream)
+{
+    const Outcome direct = drive(table, uint8_t(modes & ~0x01), stream);
+    const uint16_t cols = uint16_t(20 + (modes >> 5) * 9);
+    if (direct.cursor.col >= cols || direct.cursor.row >= 6)
+        return "the cursor left the screen";
+    if (direct.mode != kModeNormal || direct.monitorDisplay)
+        return "the reset left a mode on";
+    if (modes & 0x08)
+        return {};
+    const Outcome posted = drive(table, uint8_t(modes | 0x01), stream);
+    if (posted.cells != direct.cells || posted.cursor.col != direct.cursor.col ||
+        posted.cursor.row != direct.cursor.row)
+        return "the asynchronous mode drew another screen";
+    return {};
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+std::string terminalFuzzViolation(const uint8_t *data, size_t size)
 {
     if (size < 2)
-        return 0;
+        return {};
     std::span<const uint8_t> rest(data + 2, size - 2);
-    if (!(data[0] & 1)) {
-        drive(wy99gt(), data[1], rest);
-        return 0;
-    }
+    if (!(data[0] & 1))
+        return violation(wy99gt(), data[1], rest);
     try {
         EmuTableFile table = parseTableFile(rest, "fuzz.CLS");
-        drive(table, data[1], rest.subspan(0, std::min<size_t>(rest.size(), 512)));
+        return violation(table, data[1], rest.subspan(0, std::min<size_t>(rest.size(), 512)));
     } catch (const TableFileError &) {
     }
+    return {};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!terminalFuzzViolation(data, size).empty())
+        __builtin_trap();
     return 0;
 }

@@ -1,0 +1,201 @@
+// The Windows printer renderer: one host print job rendered with fonts, print rectangles and
+// commands instead of being sent raw. It owns the job's device context (a private PDF handed
+// to the printer when the document ends), a printing font mapper with its text formatter, and
+// the job's state: document and page, text attribute and colours, pending text and the
+// collector of escape-data blocks.
+//
+// Calling order: construct; StartPrtJob; when it succeeds, feed the job (PrintData);
+// StopPrtJob with the result of the feeding; destroy. Main thread only.
+#pragma once
+
+#include "print/winprt/CPageAction.h"
+#include "print/winprt/EscDataHeader.h"
+#include "print/winprt/PrinterConfig.h"
+#include "print/winprt/PrinterDC.h"
+#include "print/winprt/WinPrtShell.h"
+#include "terminal/ui/CFontMapper.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace print::winprt {
+
+// The attribute word of the print stream (also the font mapper's style word).
+inline constexpr uint16_t kAttrItalic = 0x01, kAttrBold = 0x02, kAttrUnderline = 0x04, kAttrCompressed = 0x08,
+                          kAttrDoubleWidth = 0x10, kAttrDoubleHeight = 0x20, kAttrSecondColour = 0x40,
+                          kAttrStrikeOut = 0x80, kAttrSemiCompressed = 0x100;
+
+// The error code of a failed print command.
+inline constexpr int kCommandFailed = 4096;
+// Argument blocks above this size are not taken as blocks: the terminal stream's limit too.
+inline constexpr uint32_t kMaxEscDataLength = 16u << 20;
+
+class CWinPrt : private terminal::ui::FontMapperOwner {
+public:
+    CWinPrt(WinPrtShell &shell, PrinterOutput &output);
+    ~CWinPrt() override;
+    CWinPrt(const CWinPrt &) = delete;
+    CWinPrt &operator=(const CWinPrt &) = delete;
+
+    // ---- Job control.
+    // Without config the defaults: no printer name, 80 x 58, colour byte 7.
+    void SetConfig(const PrinterConfig *config, bool interactive);
+    bool StartPrtJob(const PrinterConfig *config, const std::string &docName, int unused, bool interactive);
+    bool StopPrtJob(bool ok);
+    bool _StartPrtJob(const PrinterConfig *config, const std::string &docName, int unused, bool interactive);
+    bool _StopPrtJob(bool ok);
+
+    // ---- Pages.
+    bool StartPage();
+    bool EndPage();
+    bool NewPage(bool eject);
+    bool Down();
+    bool DoCR();
+    bool EjectPage();
+    bool ChangeOrientation(bool landscape);
+
+    // ---- The stream.
+    // Prints a chunk of the job; with scan, escape-data blocks in it run as commands.
+    bool PrintData(std::span<const uint8_t> data, bool scan);
+    // How many bytes of the job are still to come (the whole file at the start), so that a
+    // block cannot claim more data than the job holds; unknown by default.
+    void SetJobBytesLeft(uint64_t bytes) { m_jobBytesLeft = bytes; }
+    // The print spooler's cancel of the running job, when a spooler runs it.
+    void SetSpoolerCancel(const bool *canceled) { m_pSpoolerCanceled = canceled; }
+    // The user's Cancel (the progress dialog's): asks at the next abort check.
+    void Cancel() { m_bUserCancel = true; }
+    // Made before every byte of a job and between file blocks.
+    bool IsAborted();
+    // Drawing of the job's own (pictures, frames): a job with output is ended, not aborted.
+    void CountOutput(uint64_t count = 1) { m_nOutput += count; }
+
+    // ---- Escape-data commands.
+    bool ExecCmd(const EscDataHeader &header);
+    // "Page #%u, Cmd #%u (0x%04x) -> %s" for traces, messages and logs.
+    std::string CommandDescription(uint16_t command) const;
+    int showError(const std::string &detail, int code, unsigned type);
+
+    // ---- State.
+    int PageCount() const { return m_nPageCount; }
+    int LastError() const { return m_nLastError; }
+    bool IsPrinting() const { return m_dc.IsPrinting(); }
+    bool IsPageOpen() const { return m_bPageOpen; }
+    uint16_t CurrentAttr() const { return m_wCurrAttr; }
+    uint8_t ColourByte() const { return m_colour; }
+    const std::string &DocName() const { return m_strDocName; }
+    terminal::ui::CFontMapper &FontMapper() { return m_mapper; }
+    QPainter *DC() { return m_dc.painter(); }
+    PrinterDC &Device() { return m_dc; }
+
+private:
+    // The formatter's notifications.
+    void OnFormatterNextRow() override;
+    void OnFormatterEndRect() override;
+    void OnFormatterText(std::string_view text) override;
+
+    // The stream (in-band codes).
+    void Setup();
+    bool PutChar(uint8_t byte);
+    void PrintPending();
+    void PrintChars(std::span<const uint8_t> text);
+    bool ChangeAttr(uint16_t attr);
+    bool RunCode(uint8_t index);
+    bool SetAttrBit(uint16_t bit, bool on);
+    void MeasureAgainIfChanged();
+
+    // The escape-data collector.
+    bool Func4EscData(uint8_t byte);
+    void HandBack(size_t count);
+    void ResetCollector();
+    bool TakeBlockData(uint8_t byte);
+
+    // Command operations: each takes the argument block padded to its minimum size.
+    using Operation = bool (CWinPrt::*)(std::span<const uint8_t> data);
+    struct CommandSlot {
+        const char *name;
+        uint32_t minData;
+        bool recorded, deferred;
+        Operation operation;
+    };
+    static const std::array<CommandSlot, 30> kCommands;
+    bool ChangeFont(std::span<const uint8_t> data);
+    bool SetDCA(std::span<const uint8_t> data);
+    bool PrtWindow(std::span<const uint8_t> data);
+    bool SetFontName(std::span<const uint8_t> data);
+    bool SetFontSize(std::span<const uint8_t> data);
+    bool SetFontStyle(std::span<const uint8_t> data);
+    bool SetFontColor(std::span<const uint8_t> data);
+    bool SetFontAlign(std::span<const uint8_t> data);
+    bool SetPrtMode(std::span<const uint8_t> data);
+    bool PrtSelectArea(std::span<const uint8_t> data);
+    bool PrtChangeArea(std::span<const uint8_t> data);
+    bool SetRotation(std::span<const uint8_t> data);
+    bool SetDfltUnits(std::span<const uint8_t> data);
+    bool SetPos(std::span<const uint8_t> data);
+    bool PrtLog(std::span<const uint8_t> data);
+    bool BarCodes(std::span<const uint8_t> data);
+    bool RecPage(std::span<const uint8_t> data);
+    bool InsertField(std::span<const uint8_t> data);
+    void PaintBars(const std::vector<uint8_t> &widths, int modulesPerCell);
+    void OpenPage();
+
+    // Page actions.
+    bool IsRecording() const;
+    bool IsRecordOnly() const;
+    void RecordByte(uint8_t byte);
+    bool PlayPageActions(int page);
+    void SelectFace(terminal::LogFont lf, const std::string &face);
+    void FitFontToGrid(int columns, int rows);
+
+    bool SpoolerCanceled() const { return m_pSpoolerCanceled && *m_pSpoolerCanceled; }
+
+    WinPrtShell &m_shell;
+    const bool *m_pSpoolerCanceled = nullptr;
+    PrinterDC m_dc;
+    terminal::ui::CFontMapper m_mapper;
+
+    bool m_bStartPageOnData = false;
+    bool m_bSwallowLineFeed = false;
+    int m_nPageCount = 0;
+    int m_nCurrCol = 0, m_nCurrRow = 0;
+    uint16_t m_wCurrAttr = 0;
+    std::string m_strPrinterName;
+    uint16_t m_columns = 80, m_lines = 58;
+    int16_t m_spare = 1;
+    uint8_t m_colour = 7;
+    bool m_bInteractive = false;
+    bool m_bPageOpen = false;
+    bool m_bEscapePending = false;
+    std::array<uint16_t, 256> m_codeTable{};
+    bool m_bUserCancel = false, m_bCancelConfirmed = false;
+    std::string m_strDocName;
+    bool m_bInCommand = false;
+    bool m_bReplaying = false;
+    std::optional<PageCondition> m_pageCondition;
+    // In recording order; they outlive the documents of this object.
+    std::vector<std::unique_ptr<CPageAction>> m_actions;
+    int m_nLastError = 0;
+    // Why the running command failed, for the question whether to stop the job.
+    std::string m_strCommandError;
+    bool m_bAdvancedByLineFeed = false;
+    bool m_bAbort = false;
+    bool m_bLandscape = false;
+    std::array<uint8_t, kEscDataHeaderSize> m_header{};
+    size_t m_headerPos = 0;
+    std::vector<uint8_t> m_pending;
+    // The block whose data is being collected, and that data.
+    EscDataHeader m_block;
+    bool m_bCollectingData = false;
+    std::vector<uint8_t> m_data;
+    size_t m_dataFill = 0;
+    uint64_t m_jobBytesLeft = UINT64_MAX;
+    // Characters handed to the font mapper and drawings of the job's own in this document.
+    uint64_t m_nOutput = 0;
+};
+
+} // namespace print::winprt

@@ -1,0 +1,94 @@
+// InsertField's texts; see FieldFormat.h.
+#include "print/winprt/FieldFormat.h"
+
+#include <QLocale>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace print::winprt {
+
+std::string FormatPageNumber(std::string_view format, unsigned page)
+{
+    if (format.empty())
+        return std::to_string(page);
+    std::string out;
+    bool placed = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out.push_back(format[i]);
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out.push_back('%');
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < format.size() && std::strchr("-+ #0", format[j]))
+            ++j;
+        size_t digits = 0;
+        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])) && digits < 3) {
+            ++j;
+            ++digits;
+        }
+        if (!placed && j < format.size() && format[j] == 'u') {
+            const std::string spec(format.substr(i, j - i + 1));
+            char number[1100];
+            std::snprintf(number, sizeof number, spec.c_str(), page);
+            out += number;
+            placed = true;
+            i = j;
+            continue;
+        }
+        // Anything else is the host's text, not a conversion.
+        out.push_back('%');
+    }
+    return out;
+}
+
+namespace {
+
+// Windows pictures name the day, month, year, hour, minute and second as Qt does; only the
+// AM/PM marker differs ("t", "tt").
+QString qtPicture(std::string_view picture)
+{
+    QString out;
+    for (size_t i = 0; i < picture.size(); ++i) {
+        const char c = picture[i];
+        if (c == '\'') {
+            const size_t end = picture.find('\'', i + 1);
+            const size_t stop = end == std::string_view::npos ? picture.size() : end;
+            out += QString::fromLatin1(picture.data() + i, qsizetype(std::min(stop + 1, picture.size()) - i));
+            i = stop;
+        } else if (c == 't') {
+            while (i + 1 < picture.size() && picture[i + 1] == 't')
+                ++i;
+            out += QStringLiteral("AP");
+        } else {
+            out += QChar::fromLatin1(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FormatFieldDate(const QDate &date, std::string_view picture)
+{
+    const QLocale locale = QLocale::system();
+    const QString text =
+        picture.empty() ? locale.toString(date, QLocale::ShortFormat) : locale.toString(date, qtPicture(picture));
+    return text.toStdString();
+}
+
+std::string FormatFieldTime(const QTime &time, std::string_view picture)
+{
+    const QLocale locale = QLocale::system();
+    const QString text = picture.empty() ? locale.toString(time, QStringLiteral("HH:mm:ss"))
+                                         : locale.toString(time, qtPicture(picture));
+    return text.toStdString();
+}
+
+} // namespace print::winprt

@@ -1,0 +1,162 @@
+// The executor's window table at work: lookups by number, the active object, deleting one
+// window or all of them, the tab-stop search of the forms' keyboard, and the host errors.
+#include <cstdio>
+
+#include "remotegui/CDwm.h"
+#include "remotegui/DwmStrings.h"
+#include "remotegui/FrameInsets.h"
+#include "remotegui/HostWindows.h"
+#include "terminal/CWSWnd.h"
+
+namespace remotegui {
+
+using terminal::CWMObj;
+
+terminal::CWMObj *CDwm::LookupWindow(int32_t number, LookupMode mode)
+{
+    CWMObj *obj = m_windows.Find(number);
+    if (!obj) {
+        if (number >= 0 && mode != LookupMode::Quiet && mode != LookupMode::Remove)
+            ReportHostError(kHostErrNoWindow, number, true);
+        return nullptr;
+    }
+    if (mode != LookupMode::Quiet && mode != LookupMode::Remove)
+        m_currentObj = obj;
+    if ((mode == LookupMode::Activate || mode == LookupMode::Focus) && obj->HasWnd()) {
+        m_active = obj;
+        if (mode == LookupMode::Activate)
+            obj->GetWnd()->raise();
+        obj->GetWnd()->setFocus();
+    }
+    return obj;
+}
+
+std::unique_ptr<terminal::CWMObj> CDwm::TakeWindow(int32_t number)
+{
+    CWMObj *obj = m_windows.Find(number);
+    if (obj == m_active)
+        m_active = m_windows.view();
+    if (obj == m_currentObj)
+        m_currentObj = nullptr;
+    return m_windows.Remove(number);
+}
+
+int CDwm::DeleteWindowNumber(int32_t number)
+{
+    CWMObj *obj = m_windows.Find(number);
+    if (!obj)
+        return 0;
+    if (m_windows.IsView(obj)) {
+        if (m_active == obj)
+            m_active = nullptr;
+        m_windows.ForgetView();
+        return 1;
+    }
+    // Children first, deepest first: none outlives its father in the table.
+    const std::vector<CWMObj *> children = obj->children();
+    for (CWMObj *child : children)
+        if (child->windowNumber() != number && m_windows.Find(child->windowNumber()) == child)
+            DeleteWindowNumber(child->windowNumber());
+    obj->MarkDying();
+    if (CWMObj *father = m_windows.Find(obj->GetParentNumber()); father && father != obj)
+        father->RemoveChild(obj);
+    std::unique_ptr<CWMObj> owned = TakeWindow(number);
+    return 1;
+}
+
+int CDwm::OnCheckDwmObj(const void *obj)
+{
+    // The address is only compared: a stale one finds no slot.
+    for (int32_t n = 1; obj && n <= m_windows.highest(); ++n)
+        if (m_windows.Find(n) == obj)
+            return DeleteWindowNumber(n) ? 0 : 1;
+    return 1;
+}
+
+int32_t CDwm::CloseAllWindows(bool withView)
+{
+    CWMObj *view = m_windows.view();
+    for (int32_t n = m_windows.highest(); n >= 1; --n)
+        DeleteWindowNumber(n);
+    if (view) {
+        if (terminal::CWSWnd *terminal = view->GetWSWnd()) {
+            terminal->SetFillChar(' ', true);
+            terminal->EnableUpdate(true);
+        }
+    }
+    if (withView)
+        DeleteWindowNumber(0);
+    m_active = m_windows.view();
+    m_currentObj = nullptr;
+    return 0;
+}
+
+terminal::CWMObj *CDwm::LookupForm(int32_t number)
+{
+    if (number >= -3 && number <= -1)
+        number = 0;
+    CWMObj *obj = LookupWindow(number, LookupMode::Quiet);
+    if (!obj)
+        SetErrorText(FatherMissingText(number));
+    return obj;
+}
+
+HostWindow *CDwm::GetParentWindow(int32_t number)
+{
+    CWMObj *father = LookupWindow(number < 0 && number >= -3 ? 0 : number, LookupMode::Quiet);
+    if (!father || m_windows.IsView(father))
+        return nullptr;
+    CWMObj *form = father->typeCode() == terminal::wCLASS_FORM ? father : father->GetFormObj(true);
+    return form ? dynamic_cast<HostWindow *>(form->GetWnd()) : nullptr;
+}
+
+terminal::CWMObj *CDwm::FindTabStopObj(terminal::CWMObj &form, int32_t &tab)
+{
+    const int32_t highest = m_windows.highest();
+    if (highest <= 0) {
+        tab = 0;
+        return nullptr;
+    }
+    if (tab <= 0)
+        tab = highest;
+    else if (tab > highest)
+        tab = 1;
+    auto belongs = [&form](CWMObj *o) { return o && o != &form && o->GetFormObj(true) == &form; };
+    CWMObj *slot = m_windows.Find(tab);
+    if (belongs(slot) && slot->tabNumber() == tab)
+        return slot;
+    for (int32_t n = 1; n <= highest; ++n) {
+        CWMObj *o = m_windows.Find(n);
+        if (belongs(o) && o->tabNumber() == tab && o->CanTakeFocus())
+            return o;
+    }
+    return nullptr;
+}
+
+bool CDwm::CheckRect(const terminal::CellRect &r)
+{
+    if (r.right >= r.left && r.bottom >= r.top)
+        return true;
+    SetErrorText(BadRectText(r.left, r.right, r.top, r.bottom));
+    return false;
+}
+
+bool CDwm::ReportHostError(int code, int32_t window, bool withWindowLine)
+{
+    const std::optional<std::string> message = HostErrorText(code);
+    std::string text = withWindowLine ? WindowLineText(window) : std::string();
+    if (!text.empty())
+        text += '\n';
+    text += message ? *message : UnknownHostErrorText(code);
+    if (!m_errorText.empty())
+        m_errorText += '\n';
+    m_errorText += text;
+    return message.has_value();
+}
+
+std::optional<terminal::CellRect> CDwm::ScaleRect(const terminal::CellRect &pixels)
+{
+    return ScaleRectToUnits(pixels, m_cellWidth, m_cellHeight);
+}
+
+} // namespace remotegui

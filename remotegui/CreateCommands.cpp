@@ -1,0 +1,166 @@
+// The commands that make, place and close host windows, the message-box entry and the
+// caption properties: cwCreate, cwNew, cwClose, cwSize, cwMsgBox, cwSetCaption/cwGetCaption.
+#include "remotegui/CreateCommands.h"
+
+#include "platform/bytes.h"
+#include "platform/codepage.h"
+#include "remotegui/CDwm.h"
+#include "remotegui/DwmStrings.h"
+#include "remotegui/HostText.h"
+#include "terminal/CWSWnd.h"
+
+namespace remotegui {
+
+using namespace terminal;
+using platform::loadLe16;
+
+namespace {
+int16_t s16(std::span<const uint8_t> p, size_t at) { return int16_t(loadLe16(p.data() + at)); }
+
+constexpr uint16_t kEditTitleProperty = 65249, kWriteTitleProperty = 65250;
+constexpr unsigned HP_CAPTION = 11, HP_STATUS_LINE = 21;
+} // namespace
+
+int32_t DoCreate(CDwm &dwm, std::span<uint8_t> packet)
+{
+    const CreationBlock block{s16(packet, 18), s16(packet, 20), s16(packet, 22),
+                              s16(packet, 24), s16(packet, 26), s16(packet, 30)};
+    const int32_t number = dwm.OpenChild(block, false, s16(packet, 16));
+    platform::storeLe16(packet.data() + 16, uint16_t(number));
+    return number < 0 ? -1 : 0;
+}
+
+int32_t DoNew(CDwm &dwm, std::span<uint8_t> packet)
+{
+    const std::optional<CreationBlock> block = CreationBlock::FromPacket(packet);
+    return block ? dwm.OpenChild(*block, true, -1) : -1;
+}
+
+int32_t DoClose(CDwm &dwm, std::span<uint8_t> packet)
+{
+    const int16_t number = s16(packet, 16);
+    if (number == 0)
+        return 0;
+    if (number == -1)
+        return dwm.CloseAllWindows(false);
+    return dwm.DeleteWindowNumber(number) ? 0 : -1;
+}
+
+int32_t DoSize(CDwm &dwm, std::span<uint8_t> packet)
+{
+    const int16_t number = s16(packet, 16), col = s16(packet, 18), row = s16(packet, 20);
+    int width = s16(packet, 22), height = s16(packet, 24);
+    CWMObj *obj = dwm.LookupWindow(number, LookupMode::Quiet);
+    if (obj && (width == 0 || height == 0)) {
+        const CWMObj::CellPlacement now = obj->GetCellRect();
+        width = width ? width : now.width;
+        height = height ? height : now.height;
+    }
+    if (!dwm.CheckRect({col, row, col + width, row + height}))
+        return -1;
+    if (!obj) {
+        const CreationBlock block{col, row, width, height, wCLASS_GENERIC, 0};
+        return dwm.OpenChild(block, false, number) == number ? 0 : -1;
+    }
+    if (CWSWnd *terminal = obj->GetWSWnd()) {
+        if (dwm.windows().IsView(obj))
+            terminal->ResizeBuffer(uint16_t(width), uint16_t(height));
+        else if (CWMObj *view = dwm.windows().view(); view && view->GetWSWnd())
+            terminal->ResizeBuffer(view->GetWSWnd()->GetScreenSize().cols, uint16_t(height + 1));
+    }
+    if (!dwm.windows().IsView(obj)) {
+        obj->SetPosPart(2, col);
+        obj->SetPosPart(1, row);
+        obj->SetPosPart(3, width);
+        obj->SetPosPart(4, height);
+        // The host placed it: no drift of the user's to correct later.
+        if (const std::optional<CellRect> screen = obj->HasWnd() ? obj->GetWnd()->screenRect() : std::nullopt)
+            obj->SetPixelRect(*screen);
+    }
+    return 0;
+}
+
+int32_t DoMsgBox(CDwm &dwm, std::span<uint8_t> packet)
+{
+    const std::optional<InStrings> in = dwm.GetInStrings(3, 2);
+    if (!in || in->texts.empty())
+        return -1;
+    const uint16_t s = loadLe16(packet.data() + 22);
+    const uint16_t buttons = s & 0xF;
+    uint16_t modality = buttons == 8 ? 0x3000 : (s & 0x7000);
+    if (!modality)
+        modality = 0x1000;
+    const uint16_t defaultButton = (s & 0xF00) ? (s & 0xF00) : 0x100;
+    const uint16_t icon = (s & 0xF0) >= 0x20 ? (s & 0xF0) : 0x50;
+    MessageBoxRequest request;
+    request.style = uint16_t(modality | defaultButton | icon | buttons);
+    const bool modalKind = modality == 0x1000 || modality == 0x2000;
+    request.standardBox = modalKind && buttons <= 5;
+    request.modal = modalKind;
+    request.text = in->texts[0];
+    request.caption = in->texts.size() > 1 ? in->texts[1] : std::string();
+    request.third = in->texts.size() > 2 ? in->texts[2] : std::string();
+    if (const std::optional<int32_t> answer = dwm.widgets().ShowMessageBox(request))
+        return *answer;
+    dwm.SetErrorText(MessageBoxNotAvailableText());
+    return -1;
+}
+
+int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const std::string *oemText)
+{
+    HostWindow *window = dynamic_cast<HostWindow *>(obj.GetWnd());
+    switch (property) {
+    case HP_CAPTION:
+        if (!set)
+            return ReadWindowText(dwm, obj, 0);
+        if (!oemText || !window)
+            return -1;
+        if (CWSWnd *terminal = obj.GetWSWnd())
+            terminal->SetTitle(*oemText);
+        else
+            window->setText(platform::codepage::oemToAnsi(*oemText));
+        return 0;
+    case HP_STATUS_LINE: {
+        if (!set) {
+            std::string text = obj.GetStatusText();
+            TextToHost(text, true);
+            text.push_back('\0');
+            dwm.SetOutData(std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+            return 0;
+        }
+        const std::string ansi = oemText ? platform::codepage::oemToAnsi(*oemText) : std::string();
+        obj.SetStatusText(ansi);
+        if (CWMObj *form = obj.GetFormObj(true))
+            if (auto *formWindow = dynamic_cast<HostWindow *>(form->GetWnd()))
+                formWindow->showStatusText(ansi);
+        return 0;
+    }
+    default:
+        dwm.SetErrorText(UnknownPropertyText(property));
+        return 0;
+    }
+}
+
+int32_t DoSetCaption(CDwm &dwm, std::span<uint8_t> packet)
+{
+    const int16_t number = s16(packet, 16);
+    const uint16_t property = loadLe16(packet.data() + 20);
+    if (number == -1 && (property == kEditTitleProperty || property == kWriteTitleProperty)) {
+        // The title goes to the editor as one argument, whatever quotes the host put into it.
+        const std::string title = dwm.widgets().MainWindowTitle();
+        return uint16_t(dwm.widgets().OpenEditor(property == kEditTitleProperty ? "Quilledit.Exe" : "Quillwrite.Exe",
+                                                 title));
+    }
+    if (number <= -2 && number >= -7) {
+        dwm.SetErrorText(ResourceFilesNotAvailableText());
+        return -1;
+    }
+    CWMObj *obj = dwm.LookupWindow(number, LookupMode::Find);
+    if (!obj)
+        return -1;
+    const std::optional<InStrings> in = dwm.GetInStrings(1, 1);
+    const std::string *text = in && !in->texts.empty() ? &in->texts[0] : nullptr;
+    return SetGetCaption(dwm, *obj, property, loadLe16(packet.data() + 24) != 0, text);
+}
+
+} // namespace remotegui

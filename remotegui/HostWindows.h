@@ -1,0 +1,99 @@
+// What the executor asks of the widget layer: the terminal view's object (window 0), the
+// windows of new host objects by their type code, and the few desktop answers the window
+// commands need. The program gives Qt widgets; tests may give windows of their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "terminal/CWMObj.h"
+
+namespace remotegui {
+
+// The window of a host object beyond what every window object asks of it (ObjWindow). An
+// operation a kind does not have answers false or none: the command then fails for it.
+class HostWindow : public terminal::ObjWindow {
+public:
+    // The window text (caption, label, text box contents) in ANSI.
+    virtual void setText(const std::string &ansi) = 0;
+    // The text box's line count; none for other kinds.
+    virtual std::optional<int> lineCount() const { return std::nullopt; }
+    // cwColor: colours as 0x00BBGGRR; false for kinds without their own colours.
+    virtual bool setTextColor(uint32_t /*colorRef*/) { return false; }
+    virtual bool setBackColor(uint32_t /*colorRef*/) { return false; }
+    // cwFrame on a window that is no terminal window: a border and the client edges, or none.
+    virtual void setBorder(bool on) = 0;
+    // cwScroll on a window that is no terminal window.
+    virtual void setScrollBars(uint16_t hPos, uint16_t hTotal, uint16_t vPos, uint16_t vTotal) = 0;
+    // The window's client size in pixels.
+    virtual std::pair<int, int> clientSize() const = 0;
+    // Forms: the status bar's text (shown on first use).
+    virtual void showStatusText(const std::string & /*ansi*/) {}
+    // Text boxes: the host's style word and text limit; 0, -1 when re-creating failed, none
+    // for other kinds.
+    virtual std::optional<int> setTextBoxStyle(uint16_t /*flags*/, int /*limit*/) { return std::nullopt; }
+    // Progress bars: a property set or read; none when not done.
+    virtual std::optional<int32_t> setProgressProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
+    virtual std::optional<int32_t> progressProperty(int /*property*/) const { return std::nullopt; }
+    // Re-parents the window into another form's window (cwChild); false when it cannot.
+    virtual bool setParentWindow(HostWindow * /*form*/) { return false; }
+};
+
+// What a creator is given.
+struct CreateRequest {
+    int32_t type;               // host class code
+    terminal::CellRect pixels;  // in the parent window's client pixels (a form: the view's)
+    terminal::CWMObj &owner;    // the new object, its number and rectangle set
+    HostWindow *parent;         // the form's window; none: the terminal view
+    bool tabStop;
+    bool group;                 // first of its kind under its father
+    int textRows;               // a text window's rows
+};
+
+// cwMsgBox as it reaches the message boxes: the completed style and the three texts (ANSI).
+struct MessageBoxRequest {
+    uint16_t style;
+    bool standardBox;  // a standard message box; else the program's own window
+    bool modal;
+    std::string text, caption, third;
+};
+
+class HostWindows {
+public:
+    virtual ~HostWindows() = default;
+    // Window 0; none while there is no terminal view.
+    virtual terminal::CWMObj *TerminalView() = 0;
+    // The terminal view's character cell in pixels (text windows are placed by it).
+    virtual std::pair<int, int> ViewCell() const = 0;
+    // The desktop's work area in pixels.
+    virtual std::pair<int, int> WorkArea() const = 0;
+    // Whether a type has a creator at all (a type without one is refused before anything is made).
+    virtual bool HasCreator(int32_t type) const = 0;
+    // The window of a new object; none when it could not be made.
+    virtual std::unique_ptr<HostWindow> Create(const CreateRequest &request) = 0;
+    // cwMsgBox; none while the message boxes are not available.
+    virtual std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &request) = 0;
+    // The main window's title (the host may have set it).
+    virtual std::string MainWindowTitle() const = 0;
+    // Opens the external editor program with the title as its one argument; its result.
+    virtual int OpenEditor(std::string_view program, std::string_view title) = 0;
+};
+
+// No widgets: no view, nothing is made, message boxes and editors are not available.
+class NoHostWindows final : public HostWindows {
+public:
+    terminal::CWMObj *TerminalView() override { return nullptr; }
+    std::pair<int, int> ViewCell() const override { return {8, 16}; }
+    std::pair<int, int> WorkArea() const override { return {640, 400}; }
+    bool HasCreator(int32_t) const override { return false; }
+    std::unique_ptr<HostWindow> Create(const CreateRequest &) override { return nullptr; }
+    std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &) override { return std::nullopt; }
+    std::string MainWindowTitle() const override { return {}; }
+    int OpenEditor(std::string_view, std::string_view) override { return -1; }
+};
+
+} // namespace remotegui

@@ -1,0 +1,28 @@
+#include "remotegui/ItemList.h"
+
+namespace remotegui {
+
+ItemList CloneItemList(const ItemList &list)
+{
+    ItemList copy = list;
+    copy.lent = false;
+    return copy;
+}
+
+std::optional<size_t> FindItemByPosition(const ItemList &list, int32_t position)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (const HostItem *item = list.at(i); item && item->flags != kItemColumn && item->controlPosition == position)
+            return i;
+    return std::nullopt;
+}
+
+std::optional<size_t> FindItemByCommand(const ItemList &list, uint32_t id)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (const HostItem *item = list.at(i); item && item->id == id)
+            return i;
+    return std::nullopt;
+}
+
+} // namespace remotegui

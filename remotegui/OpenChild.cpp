@@ -1,0 +1,149 @@
+// Making a host window object: the rules for numbers, rectangles, fathers, tab and group
+// styles, and the pixel rectangle a creator gets from the host's cells.
+#include <chrono>
+
+#include "platform/bytes.h"
+#include "remotegui/CDwm.h"
+#include "remotegui/DwmStrings.h"
+#include "remotegui/FrameInsets.h"
+#include "remotegui/HostClasses.h"
+
+namespace remotegui {
+
+using namespace terminal;
+
+std::optional<CreationBlock> CreationBlock::FromPacket(std::span<const uint8_t> packet)
+{
+    if (packet.size() < kDwmHeaderSize + 24)
+        return std::nullopt;
+    auto at = [&packet](size_t offset) { return int32_t(platform::loadLe32(packet.data() + offset)); };
+    return CreationBlock{at(16), at(20), at(24), at(28), at(32), at(36)};
+}
+
+namespace {
+uint32_t nowTick()
+{
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Whether number names the father or one of its ancestors: taking it would free the father.
+bool IsFatherOrAncestor(WindowTable &table, int32_t number, CWMObj *father)
+{
+    for (int steps = 0; father && steps < 4096; ++steps) {
+        if (father->windowNumber() == number)
+            return true;
+        if (father->windowNumber() == 0)
+            return false;
+        father = table.Find(father->GetParentNumber());
+    }
+    return false;
+}
+} // namespace
+
+int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
+{
+    int32_t width = block.width;
+    if (block.type == wCLASS_BUTTON && width < 2)
+        width = 2;
+    const CellRect cells{block.left, block.top, block.left + width, block.top + block.height};
+    if (!m_host.HasTerminalView())
+        return -1;
+    if (block.type != wCLASS_IMAGE_LIST && block.type != wCLASS_DIP && !CheckRect(cells))
+        return -1;
+    const int32_t fatherNumber = block.father >= -3 && block.father <= -1 ? 0 : block.father;
+    CWMObj *father = LookupForm(fatherNumber);
+    if (!father)
+        return -1;
+    if (number == 0 || number < -1 || IsFatherOrAncestor(m_windows, number, father)) {
+        SetErrorText(ReservedNumberText(number, fatherNumber));
+        return -1;
+    }
+    if (number == -1)
+        number = m_windows.FindFirstFree();
+    else if (m_windows.Find(number))
+        DeleteWindowNumber(number);
+    if (!m_widgets.HasCreator(block.type)) {
+        SetErrorText(NoCreatorText(block.type));
+        return -1;
+    }
+
+    auto obj = std::make_unique<CWMObj>(number, block.type, &cells, nowTick());
+    obj->SetTopRow(cells.top == 0);
+    const bool isForm = block.type == wCLASS_FORM;
+    const bool group = IsButtonClass(block.type) && father->JoinGroupRing(obj.get(), block.type) == 1;
+    if (local)
+        m_screenCoords = false;
+    else if (isForm)
+        m_screenCoords = true;
+
+    const std::optional<CellRect> pixels = CalcChildRect(fatherNumber, block.type, cells);
+    const CreateRequest request{block.type,
+                                *pixels,
+                                *obj,
+                                isForm ? nullptr : GetParentWindow(fatherNumber),
+                                IsFocusableClass(block.type),
+                                group,
+                                block.height};
+    // Forms hang on the desktop, not on their father; the father's number stays for lookups.
+    if (!isForm)
+        father->AddChild(obj.get());
+    std::unique_ptr<HostWindow> window = m_widgets.Create(request);
+    if (!window) {
+        if (!isForm)
+            father->RemoveChild(obj.get());
+        ReportHostError(kHostErrNoWindowMade, number, true);
+        return -1;
+    }
+    if (const std::optional<CellRect> screen = window->screenRect())
+        obj->SetPixelRect(*screen);
+    obj->SetWnd(std::move(window));
+    CWMObj *made = obj.get();
+    if (!m_windows.Insert(number, std::move(obj)))
+        return -1;
+    if (isForm)
+        m_active = made;
+    return number;
+}
+
+std::optional<CellRect> CDwm::CalcChildRect(int32_t fatherNumber, int32_t type, const CellRect &cells)
+{
+    CWMObj *father = LookupWindow(fatherNumber >= -3 && fatherNumber <= -1 ? 0 : fatherNumber, LookupMode::Quiet);
+    const int32_t fatherClass = father ? father->typeCode() : -1;
+    const bool pixelUnits = m_cellWidth == 1 && m_cellHeight == 1;
+    int cw = m_cellWidth, ch = m_cellHeight;
+    CellRect insets = GetClassFrameInsets(type, pixelUnits, m_statusAsked);
+    if (type == wCLASS_GENERIC && m_windows.view()) {
+        std::tie(cw, ch) = m_widgets.ViewCell();
+        insets.left += cw, insets.right += cw, insets.top += ch, insets.bottom += ch;
+    }
+    if (cells.left == 0)
+        insets.left = 0;
+    if (cells.top == 0) {
+        if (type == wCLASS_FORM)
+            insets.bottom += insets.top;
+        insets.top = 0;
+    }
+    CellRect r = ConvertUnits(cells, cw, ch, &insets);
+
+    const bool onView = !father || m_windows.IsView(father);
+    const CWMObj *form = onView ? nullptr : (fatherClass == wCLASS_FORM ? father : father->GetFormObj(true));
+    if (m_screenCoords && !onView && form && form->HasWnd())
+        if (const std::optional<CellRect> origin = form->GetWnd()->screenRect()) {
+            const int dx = -origin->left + cw / 2, dy = -origin->top;
+            r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        }
+    if (!pixelUnits) {
+        Point offset = GetClassFrameOrigin(fatherClass, pixelUnits, m_statusAsked);
+        // Children of a frame or picture sit in the form's window, moved by the father's place.
+        if (type != wCLASS_FORM && form && form != father && father->HasWnd() && form->HasWnd()) {
+            const std::optional<CellRect> f = father->GetWnd()->screenRect(), o = form->GetWnd()->screenRect();
+            if (f && o)
+                offset.x += f->left - o->left, offset.y += f->top - o->top;
+        }
+        r = {r.left + offset.x, r.top + offset.y, r.right + offset.x, r.bottom + offset.y};
+    }
+    return r;
+}
+
+} // namespace remotegui

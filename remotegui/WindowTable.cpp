@@ -1,0 +1,71 @@
+#include "remotegui/WindowTable.h"
+
+namespace remotegui {
+
+WindowTable::WindowTable(terminal::CWMObj *view) : m_view(view), m_slots(kInitialSlots) {}
+
+WindowTable::~WindowTable()
+{
+    // Children first: an object's destructor unlinks it from a parent that must still exist.
+    for (size_t i = m_slots.size(); i-- > 0;)
+        m_slots[i].reset();
+}
+
+terminal::CWMObj *WindowTable::Find(int32_t number) const
+{
+    if (number < 0)
+        return nullptr;
+    if (number == 0 && m_view)
+        return m_view;
+    return size_t(number) < m_slots.size() ? m_slots[size_t(number)].get() : nullptr;
+}
+
+bool WindowTable::Insert(int32_t number, std::unique_ptr<terminal::CWMObj> obj)
+{
+    if (number <= 0 || Find(number) || !obj)
+        return false;
+    if (size_t(number) >= m_slots.size())
+        m_slots.resize((size_t(number) / kGrowBy + 1) * kGrowBy);
+    m_slots[size_t(number)] = std::move(obj);
+    m_highest = std::max(m_highest, number);
+    return true;
+}
+
+std::unique_ptr<terminal::CWMObj> WindowTable::Remove(int32_t number)
+{
+    std::unique_ptr<terminal::CWMObj> taken;
+    if (number == 0)
+        m_view = nullptr;
+    else if (number > 0 && size_t(number) < m_slots.size())
+        taken = std::move(m_slots[size_t(number)]);
+    if (number == m_highest)
+        LowerHighest();
+    return taken;
+}
+
+void WindowTable::ForgetView() { m_view = nullptr; }
+
+void WindowTable::LowerHighest()
+{
+    while (m_highest > 0 && !Find(m_highest))
+        --m_highest;
+}
+
+int32_t WindowTable::FindFirstFree() const
+{
+    // Number 0 is the terminal view's, also while the view is gone.
+    for (int32_t n = 1; n <= m_highest; ++n)
+        if (!Find(n))
+            return n;
+    return m_highest + 1;
+}
+
+size_t WindowTable::count() const
+{
+    size_t n = m_view ? 1 : 0;
+    for (size_t i = 1; i < m_slots.size(); ++i)
+        n += m_slots[i] ? 1 : 0;
+    return n;
+}
+
+} // namespace remotegui

@@ -1,0 +1,75 @@
+// The host's image list without its window: the pictures a host item list names (bitmap,
+// icon and cursor files made local through the host-file cache), each stretched to the menu's
+// image size into one list of images, with a picture for menu items beside it. The controls
+// that show these pictures register as users and refill themselves when the pictures change.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "remotegui/ItemList.h"
+
+namespace remotegui {
+
+struct ItemPicture {
+    QImage image;      // at the list's size; a bitmap's top-left colour is transparent
+    QImage menuBitmap; // what a menu item shows
+    PictureKind kind;
+};
+
+// A control that shows the list's pictures.
+class ImageListUser {
+public:
+    virtual ~ImageListUser() = default;
+    virtual void ImagesChanged() = 0;
+};
+
+class ImageListPictures {
+public:
+    // The local file of an item's host path; none when it cannot be had.
+    using Resolver = std::function<std::optional<std::filesystem::path>(const HostItem &)>;
+
+    ImageListPictures(QSize imageSize, Resolver resolve);
+
+    // Takes the list (none changes nothing); pictures the old list had loaded at the same
+    // places are kept, the others loaded. True when every item was visited.
+    bool SetList(std::optional<ItemList> list, bool clearLent);
+    const ItemList &list() const { return m_list; }
+    ItemList &list() { return m_list; }
+
+    int GetImageCount() const { return int(m_images.size()); }
+    const QImage &Image(int index) const { return m_images.at(size_t(index)); }
+    // The list's image of a host item's picture; -1 when it has none.
+    int MapIndex(size_t hostIndex) const;
+    const QImage *GetMenuBitmap(size_t hostIndex) const;
+    QSize imageSize() const { return m_size; }
+
+    void AddUser(ImageListUser &user);
+    void RemoveUser(ImageListUser &user);
+    void NotifyUsers();
+
+private:
+    void Load(size_t i);
+
+    const QSize m_size;
+    Resolver m_resolve;
+    ItemList m_list;
+    std::vector<QImage> m_images;
+    struct Record {
+        int index;
+        std::shared_ptr<const ItemPicture> picture;
+    };
+    std::map<size_t, Record> m_records;
+    std::vector<ImageListUser *> m_users;
+};
+
+// How a picture file is taken, by its lower-cased name.
+PictureKind PictureKindOfFile(const std::filesystem::path &file);
+
+} // namespace remotegui

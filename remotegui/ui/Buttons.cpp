@@ -1,0 +1,221 @@
+#include "remotegui/ui/Buttons.h"
+
+#include <QKeyEvent>
+
+#include "remotegui/ui/ControlEvents.h"
+#include "terminal/CWMObj.h"
+
+namespace remotegui::ui {
+
+using namespace terminal;
+
+void SetTextColour(QWidget &widget, const QColor &colour)
+{
+    QPalette p = widget.palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    p.setColor(QPalette::Text, colour);
+    widget.setPalette(p);
+    widget.update();
+}
+
+void SetBackColour(QWidget &widget, const QColor &colour)
+{
+    QPalette p = widget.palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Base, colour);
+    widget.setPalette(p);
+    widget.setAutoFillBackground(true);
+    widget.update();
+}
+
+namespace {
+void offerButtonEvents(CWMObj *owner)
+{
+    if (owner)
+        for (uint16_t event : {wEVENT_Click, wEVENT_Change})
+            owner->EnableEvent(event, kEventNoCallback);
+}
+
+bool isEnter(const QKeyEvent &e) { return e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter; }
+
+// Tab must reach the key handling, not Qt's focus chain.
+bool takesTab(QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(e)->key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+} // namespace
+
+bool ButtonBehaviour::keyPress(QAbstractButton &button, QKeyEvent &event)
+{
+    if (isEnter(event) && m_owner)
+        QMetaObject::invokeMethod(&button, &QAbstractButton::click, Qt::QueuedConnection);
+    if (ControlKeyDown(m_owner, event))
+        return true;
+    // Enter is done, and Qt's own Enter and Tab handling would repeat it.
+    return isEnter(event) || event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
+}
+
+bool ButtonBehaviour::keyRelease(QKeyEvent &event) { return ControlKeyUp(m_owner, event); }
+
+// ---- CWMPButton ----
+
+CWMPButton::CWMPButton(QWidget *parent) : QPushButton(parent)
+{
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { FireButtonClick(m_owner, checkState()); });
+}
+
+void CWMPButton::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    offerButtonEvents(owner);
+}
+
+void CWMPButton::postClick() { QMetaObject::invokeMethod(this, &QAbstractButton::click, Qt::QueuedConnection); }
+
+bool CWMPButton::event(QEvent *e)
+{
+    if (takesTab(e)) {
+        keyPressEvent(static_cast<QKeyEvent *>(e));
+        return true;
+    }
+    return QPushButton::event(e);
+}
+
+void CWMPButton::keyPressEvent(QKeyEvent *e)
+{
+    if (!keyPress(*this, *e))
+        QPushButton::keyPressEvent(e);
+}
+
+void CWMPButton::keyReleaseEvent(QKeyEvent *e)
+{
+    if (!keyRelease(*e))
+        QPushButton::keyReleaseEvent(e);
+}
+
+void CWMPButton::mousePressEvent(QMouseEvent *e)
+{
+    if (!RouteRightButton(m_owner, *e))
+        QPushButton::mousePressEvent(e);
+}
+
+void CWMPButton::focusInEvent(QFocusEvent *e)
+{
+    QPushButton::focusInEvent(e);
+    PropagateStatusText(m_owner);
+}
+
+// ---- CWMButton ----
+
+template <class Base>
+CWMButton<Base>::CWMButton(QWidget *parent) : Base(parent)
+{
+    Base::setAutoExclusive(false);
+    QObject::connect(this, &QAbstractButton::clicked, this, [this] { FireButtonClick(m_owner, checkState()); });
+}
+
+template <class Base>
+void CWMButton<Base>::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    offerButtonEvents(owner);
+}
+
+template <class Base>
+WindowKind CWMButton<Base>::controlKind() const
+{
+    return std::is_same_v<Base, QRadioButton> ? WindowKind::RadioButton : WindowKind::CheckBox;
+}
+
+template <class Base>
+bool CWMButton<Base>::setTextColor(const QColor &c)
+{
+    SetTextColour(*this, c);
+    return true;
+}
+
+template <class Base>
+bool CWMButton<Base>::setBackColor(const QColor &c)
+{
+    SetBackColour(*this, c);
+    return true;
+}
+
+template <class Base>
+void CWMButton<Base>::postClick()
+{
+    QMetaObject::invokeMethod(this, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+template <class Base>
+bool CWMButton<Base>::event(QEvent *e)
+{
+    if (takesTab(e)) {
+        keyPressEvent(static_cast<QKeyEvent *>(e));
+        return true;
+    }
+    return Base::event(e);
+}
+
+template <class Base>
+void CWMButton<Base>::keyPressEvent(QKeyEvent *e)
+{
+    // The arrows are the form's (option rings), not Qt's.
+    const bool arrow = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right || e->key() == Qt::Key_Up ||
+                       e->key() == Qt::Key_Down;
+    if (!keyPress(*this, *e) && !arrow)
+        Base::keyPressEvent(e);
+}
+
+template <class Base>
+void CWMButton<Base>::keyReleaseEvent(QKeyEvent *e)
+{
+    if (!keyRelease(*e))
+        Base::keyReleaseEvent(e);
+}
+
+template <class Base>
+void CWMButton<Base>::mousePressEvent(QMouseEvent *e)
+{
+    if (!RouteRightButton(m_owner, *e))
+        Base::mousePressEvent(e);
+}
+
+template <class Base>
+void CWMButton<Base>::focusInEvent(QFocusEvent *e)
+{
+    Base::focusInEvent(e);
+    PropagateStatusText(m_owner);
+}
+
+template class CWMButton<QCheckBox>;
+template class CWMButton<QRadioButton>;
+
+// ---- CWMGroupBox ----
+
+CWMGroupBox::CWMGroupBox(QWidget *parent) : QGroupBox(parent) { setFocusPolicy(Qt::NoFocus); }
+
+void CWMGroupBox::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    offerButtonEvents(owner);
+}
+
+bool CWMGroupBox::setTextColor(const QColor &c)
+{
+    SetTextColour(*this, c);
+    return true;
+}
+
+void CWMGroupBox::mousePressEvent(QMouseEvent *e)
+{
+    if (!RouteRightButton(m_owner, *e))
+        QGroupBox::mousePressEvent(e);
+}
+
+} // namespace remotegui::ui

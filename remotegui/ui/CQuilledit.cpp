@@ -1,0 +1,283 @@
+#include "remotegui/ui/CQuilledit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include "remotegui/ui/Buttons.h"
+#include "remotegui/ui/ControlEvents.h"
+#include "terminal/CWMObj.h"
+
+namespace remotegui::ui {
+
+using namespace terminal;
+
+namespace {
+// The style bits whose change makes the editor again.
+constexpr uint16_t kKindBits = CQuilledit::kMultiLine | CQuilledit::kUpperCase | CQuilledit::kLowerCase |
+                               CQuilledit::kAutoVScroll | CQuilledit::kAutoHScroll;
+constexpr int kBrowseWidth = 20;
+} // namespace
+
+CQuilledit::CQuilledit(QWidget *parent, bool multiLine) : QWidget(parent)
+{
+    m_backColour = palette().color(QPalette::Base);
+    m_flags = multiLine ? kMultiLine | kAutoVScroll | kAutoHScroll : kAutoHScroll;
+    MakeEditor(multiLine, false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CQuilledit::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    if (owner)
+        for (uint16_t event : {wEVENT_Scroll, wEVENT_Change, wEVENT_LostFocus, wEVENT_GotFocus, wEVENT_KeyUp,
+                               wEVENT_KeyDown, wEVENT_KeyPress})
+            owner->EnableEvent(event, kEventNoCallback);
+}
+
+void CQuilledit::MakeEditor(bool multiLine, bool wrap)
+{
+    const QString text = m_line || m_text ? controlText() : QString();
+    const bool hadFocus = focusTarget() && focusTarget()->hasFocus();
+    delete m_line;
+    delete m_text;
+    m_line = nullptr;
+    m_text = nullptr;
+    QWidget *editor;
+    auto changed = [this] {
+        ApplyCase();
+        if (m_owner)
+            m_owner->FireEvent(wEVENT_Change, nullptr);
+    };
+    auto scrolled = [this] {
+        if (m_owner)
+            m_owner->FireEvent(wEVENT_Scroll, nullptr);
+    };
+    if (multiLine) {
+        m_text = new QPlainTextEdit(this);
+        m_text->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        m_text->setTabChangesFocus(true);
+        m_text->setPlainText(text);
+        connect(m_text, &QPlainTextEdit::textChanged, this, changed);
+        connect(m_text->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+        connect(m_text->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
+        editor = m_text;
+    } else {
+        m_line = new QLineEdit(this);
+        m_line->setText(text);
+        connect(m_line, &QLineEdit::textChanged, this, changed);
+        editor = m_line;
+    }
+    editor->installEventFilter(this);
+    setFocusProxy(editor);
+    SetTextColour(*editor, m_textColour);
+    SetBackColour(*editor, m_backColour);
+    LayOut();
+    editor->show();
+    if (hadFocus)
+        editor->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *CQuilledit::focusTarget()
+{
+    return m_line ? static_cast<QWidget *>(m_line) : static_cast<QWidget *>(m_text);
+}
+
+QString CQuilledit::controlText() const { return m_line ? m_line->text() : m_text->toPlainText(); }
+
+void CQuilledit::setControlText(const QString &text)
+{
+    if (m_line)
+        m_line->setText(text);
+    else
+        m_text->setPlainText(text);
+}
+
+bool CQuilledit::setTextColor(const QColor &c)
+{
+    m_textColour = c;
+    SetTextColour(*focusTarget(), c);
+    return true;
+}
+
+bool CQuilledit::setBackColor(const QColor &c)
+{
+    m_backColour = c;
+    SetBackColour(*focusTarget(), c);
+    return true;
+}
+
+std::optional<int> CQuilledit::lineCount() const { return m_line ? 1 : m_text->document()->blockCount(); }
+
+std::optional<int> CQuilledit::setTextBoxStyle(uint16_t flags, int limit)
+{
+    int result = 0;
+    if ((flags & kKindBits) != (m_flags & kKindBits)) {
+        m_flags = uint16_t((m_flags & ~kKindBits) | (flags & kKindBits));
+        MakeEditor(flags & kMultiLine, !(flags & kAutoHScroll));
+    }
+    m_flags = flags;
+    m_limit = limit;
+    if (m_line) {
+        m_line->setEchoMode(flags & kPassword ? QLineEdit::Password : QLineEdit::Normal);
+        // The host's password boxes show '*' for every character.
+        m_line->setStyleSheet(flags & kPassword ? "QLineEdit { lineedit-password-character: 42; }" : QString());
+        m_line->setReadOnly(flags & kReadOnly);
+        m_line->setMaxLength(limit > 0 ? limit : 32767);
+    } else {
+        m_text->setReadOnly(flags & kReadOnly);
+    }
+    if (flags & kEnterAsTab)
+        m_enterAsTab = true;
+    delete m_browse.data();
+    if (flags & (kFileBrowse | kFolderBrowse | kPlainBrowse)) {
+        m_browse = new QToolButton(this);
+        m_browse->setText("...");
+        m_browse->setFocusPolicy(Qt::NoFocus);
+        // The last of the bits in the host's order wins.
+        const bool folder = (flags & kFolderBrowse) && !(flags & kPlainBrowse);
+        const bool file = (flags & kFileBrowse) && !folder && !(flags & kPlainBrowse);
+        if (file || folder)
+            connect(m_browse, &QToolButton::clicked, this, [this, folder] {
+                const QString chosen = folder ? QFileDialog::getExistingDirectory(this, QString(), controlText())
+                                              : QFileDialog::getOpenFileName(this, QString(), controlText());
+                if (!chosen.isEmpty())
+                    setControlText(chosen);
+            });
+        m_browse->show();
+    }
+    if (flags & kWhite)
+        setBackColor(Qt::white);
+    ApplyCase();
+    LayOut();
+    return result;
+}
+
+void CQuilledit::ApplyCase()
+{
+    if (m_fixingCase || !(m_flags & (kUpperCase | kLowerCase)))
+        return;
+    const QString text = controlText();
+    const QString fixed = m_flags & kUpperCase ? text.toUpper() : text.toLower();
+    if (fixed == text)
+        return;
+    m_fixingCase = true;
+    if (m_line) {
+        const int at = m_line->cursorPosition();
+        m_line->setText(fixed);
+        m_line->setCursorPosition(at);
+    } else {
+        QTextCursor cursor = m_text->textCursor();
+        const int at = cursor.position();
+        m_text->setPlainText(fixed);
+        cursor = m_text->textCursor();
+        cursor.setPosition(std::min<int>(at, fixed.size()));
+        m_text->setTextCursor(cursor);
+    }
+    m_fixingCase = false;
+}
+
+void CQuilledit::LayOut()
+{
+    const int button = m_browse ? kBrowseWidth : 0;
+    if (QWidget *editor = focusTarget())
+        editor->setGeometry(0, 0, std::max(0, width() - button), height());
+    if (m_browse)
+        m_browse->setGeometry(width() - button, 0, button, height());
+}
+
+void CQuilledit::resizeEvent(QResizeEvent *) { LayOut(); }
+
+void CQuilledit::mousePressEvent(QMouseEvent *e)
+{
+    if (!RouteRightButton(m_owner, *e))
+        QWidget::mousePressEvent(e);
+}
+
+bool CQuilledit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != focusTarget())
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return KeyPress(*static_cast<QKeyEvent *>(event));
+    case QEvent::KeyRelease:
+        return KeyRelease(*static_cast<QKeyEvent *>(event));
+    case QEvent::FocusIn:
+        PropagateStatusText(m_owner);
+        if (m_owner)
+            m_owner->FireEvent(wEVENT_GotFocus, nullptr);
+        return false;
+    case QEvent::FocusOut:
+        if (m_owner)
+            m_owner->FireEvent(wEVENT_LostFocus, nullptr);
+        return false;
+    case QEvent::MouseButtonPress:
+        return RouteRightButton(m_owner, *static_cast<QMouseEvent *>(event));
+    default:
+        return false;
+    }
+}
+
+bool CQuilledit::KeyPress(QKeyEvent &e)
+{
+    if (!m_owner)
+        return false;
+    FireHostKeyCode(m_owner, e);
+    const bool enter = e.key() == Qt::Key_Return || e.key() == Qt::Key_Enter;
+    const bool tab = e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab || (enter && m_enterAsTab);
+    if (tab && enter) {
+        QKeyEvent asTab(QEvent::KeyPress, Qt::Key_Tab, e.modifiers());
+        ControlKeyDown(m_owner, asTab);
+        return true;
+    }
+    if (ControlKeyDown(m_owner, e))
+        return true;
+    // The box never inserts a Tab, nor an Enter that acts as Tab.
+    if (tab)
+        return true;
+    const QString text = e.text();
+    if (!text.isEmpty() && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F) {
+        const std::string ansi = ToAnsi(text.left(1));
+        FireCharacter(m_owner, uint8_t(ansi.empty() ? '?' : ansi[0]));
+    }
+    // A single line's Enter has been the form's (default button); Qt would only signal it.
+    return enter && m_line;
+}
+
+bool CQuilledit::KeyRelease(QKeyEvent &e)
+{
+    if (!m_owner || e.isAutoRepeat())
+        return false;
+    const uint32_t key = VirtualKey(e);
+    if (key && m_owner->FireInputEvent(wEVENT_KeyUp, key, 1, 0))
+        return true;
+    if (e.key() == Qt::Key_F5) {
+        CutToEnd();
+        return false;
+    }
+    return key && m_owner->OnControlChar(CWMObj::kKeyUp, key) != 0;
+}
+
+void CQuilledit::CutToEnd()
+{
+    if (m_line) {
+        const int at = m_line->cursorPosition();
+        m_line->setSelection(at, int(m_line->text().size()) - at);
+        m_line->cut();
+        return;
+    }
+    QTextCursor cursor = m_text->textCursor();
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    m_text->setTextCursor(cursor);
+    m_text->ensureCursorVisible();
+    m_text->cut();
+}
+
+} // namespace remotegui::ui

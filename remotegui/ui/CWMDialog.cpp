@@ -1,0 +1,193 @@
+#include "remotegui/ui/CWMDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include "remotegui/ui/ControlEvents.h"
+#include "terminal/CWMObj.h"
+
+namespace remotegui::ui {
+
+using namespace terminal;
+
+namespace {
+constexpr int kStatusBarHeight = 20;
+// Bytes 4-7 of a menu command's event data: a command that came by a key adds 4.
+constexpr uint32_t kSourceAccelerator = 4;
+} // namespace
+
+CWMDialog::CWMDialog(QWidget *parent) : QDialog(parent), m_previousFocus(QApplication::focusWidget())
+{
+    setModal(false);
+    setSizeGripEnabled(false);
+    struct Accelerator {
+        QKeySequence keys;
+        uint16_t command;
+    };
+    for (const Accelerator &a : {Accelerator{QKeySequence(Qt::Key_F1), kHelpCommand},
+                                 Accelerator{QKeySequence(Qt::SHIFT | Qt::Key_F1), kContextHelpCommand},
+                                 Accelerator{QKeySequence(Qt::ALT | Qt::Key_F4), kExitCommand}}) {
+        auto *shortcut = new QShortcut(a.keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, id = a.command] { MenuCommand(id, true); });
+    }
+    m_resizeEnd.setSingleShot(true);
+    m_resizeEnd.setInterval(250);
+    connect(&m_resizeEnd, &QTimer::timeout, this, [this] {
+        if (m_owner)
+            m_owner->FireEvent(wEVENT_Resize, nullptr);
+    });
+}
+
+CWMDialog::~CWMDialog()
+{
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void CWMDialog::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    if (!owner)
+        return;
+    for (uint16_t event : {wEVENT_Terminate, wEVENT_MciEnd, wEVENT_KeyPress, wEVENT_Resize})
+        owner->EnableEvent(event, kEventNoCallback);
+}
+
+void CWMDialog::Terminate()
+{
+    if (m_owner)
+        m_owner->FireEvent(wEVENT_Terminate, nullptr);
+}
+
+void CWMDialog::closeEvent(QCloseEvent *event)
+{
+    if (!m_owner) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    Terminate();
+}
+
+void CWMDialog::reject()
+{
+    if (!m_owner) {
+        QDialog::reject();
+        return;
+    }
+    Terminate();
+}
+
+void CWMDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter and Esc are the controls' business (default button, Terminate), never accept or
+    // reject of the dialog itself.
+    if (event->key() == Qt::Key_Escape) {
+        if (!ControlKeyDown(m_owner, *event))
+            Terminate();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        ControlKeyDown(m_owner, *event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CWMDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_statusBar)
+        m_statusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    if (m_menuBar)
+        m_menuBar->setGeometry(0, 0, width(), m_menuBar->sizeHint().height());
+    if (event->spontaneous())
+        m_resizeEnd.start();
+}
+
+void CWMDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!RouteRightButton(m_owner, *event))
+        QDialog::mousePressEvent(event);
+}
+
+void CWMDialog::MenuCommand(uint16_t id, bool fromAccelerator)
+{
+    if (!m_owner)
+        return;
+    EventData values;
+    values.wParam1 = id;
+    // No menu object holds the id: the window of the active child, or -1.
+    CWMObj *active = m_owner->GetActiveChild();
+    values.wParam2 = active ? uint16_t(active->windowNumber()) : uint16_t(0xFFFF);
+    values.lParam1 = fromAccelerator ? kSourceAccelerator : 0;
+    m_owner->FireEvent(wEVENT_Context, &values);
+}
+
+void CWMDialog::GrowBy(int pixels)
+{
+    // Controls keep their places in the client below the bar: everything moves down.
+    for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != m_menuBar && child != m_statusBar)
+            child->move(child->x(), child->y() + pixels);
+    const QRect frame = geometry();
+    setGeometry(frame.x(), frame.y() - pixels, frame.width(), frame.height() + pixels);
+}
+
+void CWMDialog::AttachMenuBar(QMenuBar *bar)
+{
+    const int before = m_menuBar ? m_menuBar->sizeHint().height() : 0;
+    if (m_menuBar && m_menuBar != bar)
+        m_menuBar->hide();
+    m_menuBar = bar;
+    int after = 0;
+    if (bar) {
+        bar->setParent(this);
+        after = bar->sizeHint().height();
+        bar->setGeometry(0, 0, width(), after);
+        bar->show();
+    }
+    if (after != before)
+        GrowBy(after - before);
+}
+
+void CWMDialog::ShowStatusBar(bool on)
+{
+    if (on == (m_statusBar != nullptr))
+        return;
+    if (on) {
+        m_statusBar = new QStatusBar(this);
+        m_statusBar->setSizeGripEnabled(false);
+        resize(width(), height() + kStatusBarHeight);
+        m_statusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+        m_statusBar->show();
+        if (m_owner && !m_owner->GetStatusText().empty())
+            m_statusBar->showMessage(FromAnsi(m_owner->GetStatusText()));
+        return;
+    }
+    delete m_statusBar;
+    m_statusBar = nullptr;
+    resize(width(), height() - kStatusBarHeight);
+}
+
+void CWMDialog::showStatusText(const QString &text)
+{
+    if (text.isEmpty()) {
+        if (m_statusBar)
+            m_statusBar->clearMessage();
+        return;
+    }
+    ShowStatusBar(true);
+    m_statusBar->showMessage(text);
+}
+
+std::optional<int> CWMDialog::defaultButton() const
+{
+    return m_defaultButton >= 0 ? std::optional<int>(m_defaultButton) : std::nullopt;
+}
+
+} // namespace remotegui::ui

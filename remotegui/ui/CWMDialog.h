@@ -1,0 +1,71 @@
+// The host's form as a modeless dialog. The host decides when it closes: Esc and the close
+// box raise Terminate and the form stays. Menu commands and the default accelerators (F1,
+// Shift+F1, Alt+F4) come back as Context events; a status bar appears with the first status
+// text, and a menu bar grows the dialog instead of covering its controls.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include "remotegui/ui/HostControl.h"
+
+class QMenuBar;
+class QStatusBar;
+
+namespace terminal {
+class CWMObj;
+}
+
+namespace remotegui::ui {
+
+class CWMDialog : public QDialog, public HostControl {
+public:
+    // The default accelerators' commands: help, context help, exit.
+    static constexpr uint16_t kHelpCommand = 57670, kContextHelpCommand = 57669, kExitCommand = 57665;
+
+    explicit CWMDialog(QWidget *parent = nullptr);
+    ~CWMDialog() override;
+
+    // Binds the form's object and offers its Terminate, MciEnd, KeyPress and Resize events.
+    void SetOwnerObj(terminal::CWMObj *owner);
+    terminal::CWMObj *owner() const { return m_owner; }
+
+    // A menu command by id (fromAccelerator: it came by a key); always taken.
+    void MenuCommand(uint16_t id, bool fromAccelerator);
+    // The menu bar on top: the client keeps its height and controls their places, the window's
+    // top edge moves up by the bar. None removes the bar.
+    void AttachMenuBar(QMenuBar *bar);
+    void ShowStatusBar(bool on);
+    QStatusBar *statusBar() const { return m_statusBar; }
+
+    // HostControl.
+    QWidget *widget() override { return this; }
+    terminal::WindowKind controlKind() const override { return terminal::WindowKind::Dialog; }
+    void showStatusText(const QString &text) override;
+    std::optional<int> defaultButton() const override;
+    void setDefaultButton(int wnr) override { m_defaultButton = wnr; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    // Tab reaches the controls' own keyboard, which follows the host's tab order.
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    void Terminate();
+    void GrowBy(int pixels);
+
+    terminal::CWMObj *m_owner = nullptr;
+    QPointer<QMenuBar> m_menuBar;
+    QStatusBar *m_statusBar = nullptr;
+    QPointer<QWidget> m_previousFocus;
+    int m_defaultButton = -1;
+    // A user's resize ends when the sizes stop changing.
+    QTimer m_resizeEnd;
+};
+
+} // namespace remotegui::ui

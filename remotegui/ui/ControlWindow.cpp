@@ -1,0 +1,193 @@
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFrame>
+#include <QScrollBar>
+
+#include "platform/codepage.h"
+#include "remotegui/FrameInsets.h"
+#include "remotegui/ui/HostControl.h"
+
+namespace remotegui::ui {
+
+QString FromAnsi(const std::string &ansi) { return QString::fromStdString(platform::codepage::ansiToUtf8(ansi)); }
+std::string ToAnsi(const QString &text) { return platform::codepage::utf8ToAnsi(text.toStdString()); }
+QColor FromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
+
+ControlWindow::ControlWindow(HostControl &control) : m_control(&control), m_widget(control.widget()) {}
+
+ControlWindow::~ControlWindow() { delete m_widget.data(); }
+
+terminal::WindowKind ControlWindow::kind() const
+{
+    return m_widget ? m_control->controlKind() : terminal::WindowKind::Other;
+}
+
+bool ControlWindow::isEnabled() const { return m_widget && m_widget->isEnabled(); }
+
+void ControlWindow::setEnabled(bool on)
+{
+    if (m_widget)
+        m_widget->setEnabled(on);
+}
+
+void ControlWindow::show(bool shown)
+{
+    if (m_widget)
+        m_widget->setVisible(shown);
+}
+
+void ControlWindow::raise()
+{
+    if (!m_widget)
+        return;
+    m_widget->raise();
+    if (topLevel())
+        m_widget->activateWindow();
+}
+
+bool ControlWindow::setFocus()
+{
+    if (!m_widget)
+        return false;
+    QWidget *target = m_control->focusTarget();
+    if (topLevel())
+        m_widget->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
+    return target->hasFocus() || QApplication::focusWidget() == target;
+}
+
+bool ControlWindow::hasFocus() const { return m_widget && m_control->focusTarget()->hasFocus(); }
+
+std::string ControlWindow::text() const { return m_widget ? ToAnsi(m_control->controlText()) : std::string(); }
+
+std::optional<terminal::CellRect> ControlWindow::screenRect() const
+{
+    if (!m_widget)
+        return std::nullopt;
+    const QPoint at = m_widget->mapToGlobal(QPoint(0, 0));
+    return terminal::CellRect{at.x(), at.y(), at.x() + m_widget->width(), at.y() + m_widget->height()};
+}
+
+void ControlWindow::move(int x, int y)
+{
+    if (m_widget)
+        m_widget->move(x, y);
+}
+
+void ControlWindow::place(const terminal::CellRect &p)
+{
+    if (!m_widget)
+        return;
+    if (topLevel()) {
+        // The host's rectangle is the whole window; the frame around the client is fixed.
+        constexpr int side = FrameMetrics::kDialogFrame + FrameMetrics::kBorder;
+        QPoint at(p.left, p.top);
+        if (QWidget *view = m_widget->parentWidget())
+            at = view->mapToGlobal(at);
+        m_widget->move(at);
+        m_widget->resize(std::max(1, p.right - p.left - 2 * side),
+                         std::max(1, p.bottom - p.top - FrameMetrics::kCaption - 2 * side));
+        return;
+    }
+    m_widget->setGeometry(p.left, p.top, std::max(0, p.right - p.left), std::max(0, p.bottom - p.top));
+}
+
+int ControlWindow::checkState() const { return m_widget ? m_control->checkState() : 0; }
+
+void ControlWindow::setChecked(bool on)
+{
+    if (m_widget)
+        m_control->setChecked(on);
+}
+
+void ControlWindow::postClick()
+{
+    if (m_widget)
+        m_control->postClick();
+}
+
+std::optional<int> ControlWindow::defaultButton() const
+{
+    return m_widget ? m_control->defaultButton() : std::nullopt;
+}
+
+void ControlWindow::setDefaultButton(int wnr)
+{
+    if (m_widget)
+        m_control->setDefaultButton(wnr);
+}
+
+void ControlWindow::setText(const std::string &ansi)
+{
+    if (m_widget)
+        m_control->setControlText(FromAnsi(ansi));
+}
+
+std::optional<int> ControlWindow::lineCount() const { return m_widget ? m_control->lineCount() : std::nullopt; }
+
+bool ControlWindow::setTextColor(uint32_t c) { return m_widget && m_control->setTextColor(FromColorRef(c)); }
+
+bool ControlWindow::setBackColor(uint32_t c) { return m_widget && m_control->setBackColor(FromColorRef(c)); }
+
+void ControlWindow::setBorder(bool on)
+{
+    if (auto *frame = qobject_cast<QFrame *>(m_widget.data()))
+        frame->setFrameStyle(on ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+}
+
+void ControlWindow::setScrollBars(uint16_t hPos, uint16_t hTotal, uint16_t vPos, uint16_t vTotal)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(m_widget.data());
+    if (!area)
+        return;
+    auto set = [](QScrollBar *bar, uint16_t pos, uint16_t total) {
+        bar->setRange(0, total);
+        bar->setPageStep(std::max(1, total / 10));
+        bar->setValue(pos);
+        bar->setEnabled(true);
+    };
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    set(area->horizontalScrollBar(), hPos, hTotal);
+    set(area->verticalScrollBar(), vPos, vTotal);
+}
+
+std::pair<int, int> ControlWindow::clientSize() const
+{
+    return m_widget ? std::pair{m_widget->width(), m_widget->height()} : std::pair{0, 0};
+}
+
+void ControlWindow::showStatusText(const std::string &ansi)
+{
+    if (m_widget)
+        m_control->showStatusText(FromAnsi(ansi));
+}
+
+std::optional<int> ControlWindow::setTextBoxStyle(uint16_t flags, int limit)
+{
+    return m_widget ? m_control->setTextBoxStyle(flags, limit) : std::nullopt;
+}
+
+std::optional<int32_t> ControlWindow::setProgressProperty(int property, int32_t value)
+{
+    return m_widget ? m_control->setProgressProperty(property, value) : std::nullopt;
+}
+
+std::optional<int32_t> ControlWindow::progressProperty(int property) const
+{
+    return m_widget ? m_control->progressProperty(property) : std::nullopt;
+}
+
+bool ControlWindow::setParentWindow(HostWindow *form)
+{
+    auto *target = dynamic_cast<ControlWindow *>(form);
+    if (!m_widget || !target || !target->m_widget || topLevel())
+        return false;
+    const QPoint at = target->m_widget->mapFromGlobal(m_widget->mapToGlobal(QPoint(0, 0)));
+    m_widget->setParent(target->m_widget);
+    m_widget->move(at);
+    m_widget->show();
+    return true;
+}
+
+} // namespace remotegui::ui

@@ -1,0 +1,88 @@
+// What every host control widget offers its window object, and the adapter that makes a
+// widget the object's window (HostWindow). The adapter holds the widget weakly: Qt may have
+// deleted it with its form first; it deletes the widget itself when the object goes.
+#pragma once
+
+#include <QColor>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "remotegui/HostWindows.h"
+
+namespace remotegui::ui {
+
+class HostControl {
+public:
+    virtual ~HostControl() = default;
+    virtual QWidget *widget() = 0;
+    virtual terminal::WindowKind controlKind() const = 0;
+    virtual QString controlText() const { return const_cast<HostControl *>(this)->widget()->windowTitle(); }
+    virtual void setControlText(const QString &text) { widget()->setWindowTitle(text); }
+    virtual bool setTextColor(const QColor &) { return false; }
+    virtual bool setBackColor(const QColor &) { return false; }
+    virtual std::optional<int> lineCount() const { return std::nullopt; }
+    virtual std::optional<int> setTextBoxStyle(uint16_t, int) { return std::nullopt; }
+    virtual std::optional<int32_t> setProgressProperty(int, int32_t) { return std::nullopt; }
+    virtual std::optional<int32_t> progressProperty(int) const { return std::nullopt; }
+    virtual void showStatusText(const QString &) {}
+    virtual int checkState() const { return 0; }
+    virtual void setChecked(bool) {}
+    virtual void postClick() {}
+    virtual std::optional<int> defaultButton() const { return std::nullopt; }
+    virtual void setDefaultButton(int) {}
+    // The widget that takes the focus (a compound control's inner editor).
+    virtual QWidget *focusTarget() { return widget(); }
+};
+
+class ControlWindow final : public HostWindow {
+public:
+    explicit ControlWindow(HostControl &control);
+    ~ControlWindow() override;
+
+    HostControl *control() const { return m_widget ? m_control : nullptr; }
+
+    terminal::WindowKind kind() const override;
+    bool isEnabled() const override;
+    void setEnabled(bool on) override;
+    void show(bool shown) override;
+    void raise() override;
+    bool setFocus() override;
+    bool hasFocus() const override;
+    std::string text() const override;
+    std::optional<terminal::CellRect> screenRect() const override;
+    void move(int x, int y) override;
+    void place(const terminal::CellRect &pixels) override;
+    int checkState() const override;
+    void setChecked(bool on) override;
+    void postClick() override;
+    std::optional<int> defaultButton() const override;
+    void setDefaultButton(int wnr) override;
+
+    void setText(const std::string &ansi) override;
+    std::optional<int> lineCount() const override;
+    bool setTextColor(uint32_t colorRef) override;
+    bool setBackColor(uint32_t colorRef) override;
+    void setBorder(bool on) override;
+    void setScrollBars(uint16_t hPos, uint16_t hTotal, uint16_t vPos, uint16_t vTotal) override;
+    std::pair<int, int> clientSize() const override;
+    void showStatusText(const std::string &ansi) override;
+    std::optional<int> setTextBoxStyle(uint16_t flags, int limit) override;
+    std::optional<int32_t> setProgressProperty(int property, int32_t value) override;
+    std::optional<int32_t> progressProperty(int property) const override;
+    bool setParentWindow(HostWindow *form) override;
+
+private:
+    HostControl *m_control;
+    QPointer<QWidget> m_widget;
+    // A form's place is in the terminal view's pixels; the view maps it to the desktop.
+    bool topLevel() const { return m_widget && m_widget->isWindow(); }
+};
+
+// ANSI bytes (CP1252) and Qt texts.
+QString FromAnsi(const std::string &ansi);
+std::string ToAnsi(const QString &text);
+QColor FromColorRef(uint32_t colorRef);
+
+} // namespace remotegui::ui

@@ -1,0 +1,186 @@
+#include "remotegui/ui/QtHostWindows.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+
+#include "remotegui/ui/Buttons.h"
+#include "remotegui/ui/CQuilledit.h"
+#include "remotegui/ui/CWMDialog.h"
+#include "remotegui/ui/SimpleControls.h"
+#include "terminal/CWMObj.h"
+
+namespace remotegui::ui {
+
+using namespace terminal;
+
+namespace {
+
+using Creator = HostControl *(*)(const CreateRequest &, QWidget *parent);
+
+template <class Control>
+HostControl *bind(Control *control, const CreateRequest &r)
+{
+    control->SetOwnerObj(&r.owner);
+    return control;
+}
+
+HostControl *makeForm(const CreateRequest &r, QWidget *view)
+{
+    // The form is a window of its own; the view is its parent only for placement and life time.
+    auto *dialog = new CWMDialog(view);
+    dialog->setWindowFlag(Qt::Window);
+    return bind(dialog, r);
+}
+
+HostControl *makePushButton(const CreateRequest &r, QWidget *parent) { return bind(new CWMPButton(parent), r); }
+HostControl *makeCheckBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMCheckBox(parent), r); }
+HostControl *makeOption(const CreateRequest &r, QWidget *parent) { return bind(new CWMOptionButton(parent), r); }
+
+HostControl *makeFrame(const CreateRequest &r, QWidget *parent)
+{
+    const CellRect *cells = r.owner.GetCellRectPtr();
+    if (cells && cells->right > cells->left && cells->bottom > cells->top) {
+        // A group box lies under the controls it frames, whenever they were made.
+        auto *box = new CWMGroupBox(parent);
+        box->lower();
+        return bind(box, r);
+    }
+    return bind(new CWMSeparator(parent), r);
+}
+
+HostControl *makeLabel(const CreateRequest &r, QWidget *parent) { return bind(new CWMStatic(parent), r); }
+
+HostControl *makeTextBox(const CreateRequest &r, QWidget *parent)
+{
+    auto *box = new CQuilledit(parent, r.textRows >= 2);
+    if (r.textRows >= 2)
+        box->focusTarget()->setFont(QtHostWindows::FixedFont());
+    return bind(box, r);
+}
+
+HostControl *makeProgress(const CreateRequest &r, QWidget *parent) { return bind(new CWMProgress(parent), r); }
+
+struct CreatorRow {
+    int32_t type;
+    Creator make;
+};
+constexpr CreatorRow kCreators[] = {
+    {wCLASS_FORM, makeForm},         {wCLASS_BUTTON, makePushButton}, {wCLASS_CHECK, makeCheckBox},
+    {wCLASS_OPTION, makeOption},     {wCLASS_FRAME, makeFrame},       {wCLASS_LABEL, makeLabel},
+    {wCLASS_TEXT_BOX, makeTextBox},  {wCLASS_PROGRESS, makeProgress},
+};
+
+Creator creatorOf(int32_t type)
+{
+    for (const CreatorRow &row : kCreators)
+        if (row.type == type)
+            return row.make;
+    return nullptr;
+}
+
+// The pixels a kind gets beyond the host's rectangle.
+QRect adjusted(int32_t type, const CreateRequest &r, QRect g)
+{
+    switch (type) {
+    case wCLASS_LABEL:
+        g.setHeight(std::max(0, g.height() - 2));
+        break;
+    case wCLASS_TEXT_BOX:
+        if (r.textRows < 2)
+            g.setHeight(20 + 2);
+        break;
+    case wCLASS_FRAME:
+        if (g.width() <= 1)
+            g.setWidth(2);
+        if (g.height() <= 1)
+            g.setHeight(2);
+        break;
+    default:
+        break;
+    }
+    return g;
+}
+} // namespace
+
+QtHostWindows::QtHostWindows(CWMObj *viewObject, QWidget *viewWidget, QWidget *mainWindow)
+    : m_viewObject(viewObject), m_view(viewWidget), m_mainWindow(mainWindow)
+{
+}
+
+QFont QtHostWindows::DialogFont()
+{
+    QFont font("Liberation Sans");
+    font.setPixelSize(12);
+    font.setWeight(QFont::Light);
+    return font;
+}
+
+QFont QtHostWindows::FixedFont()
+{
+    QFont font("DejaVu Sans Mono");
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(13);
+    return font;
+}
+
+std::pair<int, int> QtHostWindows::ViewCell() const { return {kObjCellWidth, kObjCellHeight}; }
+
+std::pair<int, int> QtHostWindows::WorkArea() const
+{
+    const QScreen *screen = m_view ? m_view->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {640, 400};
+    const QRect area = screen->availableGeometry();
+    return {area.width(), area.height()};
+}
+
+bool QtHostWindows::HasCreator(int32_t type) const { return creatorOf(type) != nullptr; }
+
+std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
+{
+    const Creator make = creatorOf(r.type);
+    if (!make)
+        return nullptr;
+    const bool form = r.type == wCLASS_FORM;
+    QWidget *parent = form ? m_view.data() : nullptr;
+    if (!form) {
+        auto *window = dynamic_cast<ControlWindow *>(r.parent);
+        HostControl *control = window ? window->control() : nullptr;
+        parent = control ? control->widget() : m_view.data();
+    }
+    if (!form && !parent)
+        return nullptr;
+    HostControl *control = make(r, parent);
+    QWidget *w = control->widget();
+    auto window = std::make_unique<ControlWindow>(*control);
+    w->setFont(DialogFont());
+    if (!r.tabStop)
+        w->setFocusPolicy(Qt::NoFocus);
+    const CellRect &p = r.pixels;
+    if (form) {
+        window->place(p);
+    } else {
+        const QRect g = adjusted(r.type, r, QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
+        w->setGeometry(g);
+    }
+    w->show();
+    return window;
+}
+
+std::optional<int32_t> QtHostWindows::ShowMessageBox(const MessageBoxRequest &) { return std::nullopt; }
+
+std::string QtHostWindows::MainWindowTitle() const
+{
+    return m_mainWindow ? ToAnsi(m_mainWindow->windowTitle()) : std::string();
+}
+
+int QtHostWindows::OpenEditor(std::string_view program, std::string_view title)
+{
+    // One argument, never through a shell: the host sets the title, quotes and all.
+    const bool started = QProcess::startDetached(QString::fromUtf8(program.data(), qsizetype(program.size())),
+                                                 {FromAnsi(std::string(title))});
+    return started ? 0 : -1;
+}
+
+} // namespace remotegui::ui

@@ -1,0 +1,39 @@
+// The remote GUI's widgets on Qt: makes the window of each host class (the creators), places
+// forms on the desktop relative to the terminal view, and gives the dialog font that fits the
+// host's 8 by 16 cells. The kinds of later parts add their creators to the table here.
+#pragma once
+
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+#include "remotegui/HostWindows.h"
+
+namespace remotegui::ui {
+
+class QtHostWindows : public HostWindows {
+public:
+    // view: the terminal view (window 0) and the widget forms are placed by; may be none.
+    QtHostWindows(terminal::CWMObj *viewObject, QWidget *viewWidget, QWidget *mainWindow);
+
+    terminal::CWMObj *TerminalView() override { return m_viewObject; }
+    std::pair<int, int> ViewCell() const override;
+    std::pair<int, int> WorkArea() const override;
+    bool HasCreator(int32_t type) const override;
+    std::unique_ptr<HostWindow> Create(const CreateRequest &request) override;
+    std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &request) override;
+    std::string MainWindowTitle() const override;
+    int OpenEditor(std::string_view program, std::string_view title) override;
+
+    // The controls' font: 16 pixels of cell at weight 300.
+    static QFont DialogFont();
+    // The fixed-pitch font of multi-line text boxes, fitted to the cell.
+    static QFont FixedFont();
+
+private:
+    terminal::CWMObj *m_viewObject;
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_mainWindow;
+};
+
+} // namespace remotegui::ui

@@ -1,0 +1,343 @@
+// The executor's windows without widgets: numbers and fathers of new windows, their pixel
+// rectangles from the host's cells, option rings, closing one or all, and the window
+// commands that read back what the host set (status, size, text), through the DWM test host.
+#include "DwmFixture.h"
+#include "FakeWindows.h"
+
+#include "remotegui/FrameInsets.h"
+
+namespace remotegui::test {
+namespace {
+
+using dwmhost::Bytes;
+using dwmhost::Command;
+using namespace terminal;
+
+Bytes Words(std::initializer_list<int> values)
+{
+    Bytes b;
+    for (int v : values)
+        dwmhost::PutU16(b, uint16_t(v));
+    return b;
+}
+
+Bytes Longs(std::initializer_list<int> values)
+{
+    Bytes b;
+    for (int v : values)
+        dwmhost::PutU32(b, uint32_t(v));
+    return b;
+}
+
+class DwmWindows : public ::testing::Test {
+protected:
+    DwmWindows()
+    {
+        m_host.windows = &m_fake;
+        auto link = std::make_unique<MemoryLink>();
+        m_link = link.get();
+        m_dwm = std::make_unique<CDwm>(m_host, m_media, std::move(link), false);
+    }
+
+    dwmhost::Packet Run(const Bytes &command, const Bytes &second = {})
+    {
+        Bytes all = command;
+        if (!second.empty()) {
+            all[2] |= 0x01; // WAIT_FOR_OTHER: the texts follow
+            all.insert(all.end(), second.begin(), second.end());
+        }
+        m_link->in.insert(m_link->in.end(), all.begin(), all.end());
+        bool error = false;
+        m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
+        auto answer = m_link->out.Next();
+        EXPECT_TRUE(answer);
+        return answer.value_or(dwmhost::Packet{});
+    }
+    std::optional<dwmhost::Packet> DataAnswer() { return m_link->out.Next(); }
+
+    // cwNew: left, top, width, height, type, father.
+    int32_t New(int left, int top, int width, int height, int type, int father)
+    {
+        return Run(Command(131, Longs({left, top, width, height, type, father}))).header.rc;
+    }
+    dwmhost::Packet Create(int win, int col, int row, int width, int height, int type, int father)
+    {
+        return Run(Command(2, Words({win, col, row, width, height, type, 0, father, 0})));
+    }
+    FakeWindow *WindowOf(int32_t number)
+    {
+        CWMObj *obj = m_dwm->windows().Find(number);
+        return obj ? dynamic_cast<FakeWindow *>(obj->GetWnd()) : nullptr;
+    }
+
+    NoMediaCommands m_media;
+    RecordingHost m_host;
+    FakeWindows m_fake;
+    MemoryLink *m_link = nullptr;
+    std::unique_ptr<CDwm> m_dwm;
+};
+
+TEST_F(DwmWindows, NewWindowsTakeTheFirstFreeNumbersAfterTheTerminalView)
+{
+    EXPECT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    EXPECT_EQ(New(2, 1, 10, 1, wCLASS_LABEL, 1), 2);
+    EXPECT_EQ(Run(Command(3, Words({1}))).header.rc, 0); // the form and its label go
+    EXPECT_EQ(m_dwm->windows().count(), 1u);
+    EXPECT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+}
+
+TEST_F(DwmWindows, CreateAnswersTheNumberAndReplacesAWindowInUse)
+{
+    auto first = Create(7, 10, 5, 40, 15, wCLASS_FORM, -1);
+    EXPECT_EQ(first.header.rc, 0);
+    EXPECT_EQ(first.body[0] | first.body[1] << 8, 7);
+    FakeWindow *old = WindowOf(7);
+    ASSERT_TRUE(old);
+    auto second = Create(7, 1, 1, 20, 10, wCLASS_FORM, -1);
+    EXPECT_EQ(second.header.rc, 0);
+    EXPECT_EQ(m_fake.alive.size(), 1u) << "the old window is closed first";
+    EXPECT_NE(WindowOf(7), nullptr);
+}
+
+TEST_F(DwmWindows, NumbersThatWouldFreeTheViewTheFatherOrAnAncestorAreRefused)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(Create(2, 1, 1, 20, 5, wCLASS_FRAME, 1).header.rc, 0);
+    struct Case {
+        int number, father;
+    } cases[] = {{0, 1}, {1, 1}, {1, 2}, {2, 2}, {-5, 1}};
+    for (const Case &c : cases) {
+        m_host.reports.clear();
+        auto answer = Create(c.number, 2, 2, 4, 1, wCLASS_BUTTON, c.father);
+        EXPECT_EQ(answer.header.rc, -1) << c.number << " under " << c.father;
+        EXPECT_EQ(m_host.reports.size(), 1u);
+    }
+    EXPECT_NE(WindowOf(1), nullptr);
+    EXPECT_NE(WindowOf(2), nullptr);
+    EXPECT_EQ(m_dwm->windows().Find(0), &m_fake.view);
+}
+
+TEST_F(DwmWindows, RefusalsAnswerMinusOneAndReport)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    m_fake.refuse = wCLASS_LABEL;
+    struct Case {
+        const char *what;
+        int left, top, width, height, type, father;
+        std::string reportHas;
+    } cases[] = {
+        {"scroll bars are not made", 1, 1, 5, 1, wCLASS_HSCROLL, 1, "cannot be made"},
+        {"an inverted rectangle", 5, 1, -2, 1, wCLASS_CHECK, 1, "left 5, right 3"},
+        {"a missing father", 1, 1, 5, 1, wCLASS_BUTTON, 9, "father window 9"},
+        {"a creator that fails", 1, 1, 5, 1, wCLASS_LABEL, 1, "could not be made"},
+    };
+    for (const Case &c : cases) {
+        m_host.reports.clear();
+        EXPECT_EQ(New(c.left, c.top, c.width, c.height, c.type, c.father), -1) << c.what;
+        ASSERT_EQ(m_host.reports.size(), 1u) << c.what;
+        EXPECT_NE(m_host.reports[0].find(c.reportHas), std::string::npos) << m_host.reports[0];
+    }
+    EXPECT_EQ(m_dwm->windows().count(), 2u);
+}
+
+TEST_F(DwmWindows, ControlsArePlacedByTheirCellsInsetsAndTheFormsOrigin)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 1, 10, 1, wCLASS_LABEL, 1), 2);
+    // Cells (2,1)-(12,2): 16,16-96,32 pixels; the label's insets (0,6,0,-2), the form's origin (0,8).
+    const CellRect label = m_fake.requests.back().pixels;
+    EXPECT_EQ((std::array{label.left, label.top, label.right, label.bottom}), (std::array{16, 18, 96, 38}));
+    ASSERT_EQ(New(0, 0, 1, 1, wCLASS_BUTTON, 1), 3);
+    // Edges at 0 get no insets; a push button is at least 2 units wide.
+    const CellRect button = m_fake.requests.back().pixels;
+    EXPECT_EQ((std::array{button.left, button.top, button.right, button.bottom}), (std::array{0, 8, 16, 28}));
+    const CellRect *cells = m_dwm->windows().Find(3)->GetCellRectPtr();
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(cells->right - cells->left, 2);
+}
+
+TEST_F(DwmWindows, UnitsInsetsAndOrigins)
+{
+    const CellRect r = ConvertUnits({1, 1, 2, 2}, 8, 16, nullptr);
+    EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}), (std::array{8, 16, 16, 32}));
+    const CellRect before = GetClassFrameInsets(wCLASS_FRAME, false, false);
+    const CellRect after = GetClassFrameInsets(wCLASS_FRAME, false, true);
+    EXPECT_EQ((std::array{before.left, before.top, before.right, before.bottom}), (std::array{6, 18, 2, 12}));
+    EXPECT_EQ((std::array{after.left, after.top, after.right, after.bottom}), (std::array{2, 18, 2, 12}));
+    for (bool asked : {false, true}) {
+        const Point origin = GetClassFrameOrigin(wCLASS_FORM, false, asked);
+        EXPECT_EQ(origin.x, 0);
+        EXPECT_EQ(origin.y, 8);
+    }
+    const CellRect units = ScaleRectToUnits({0, 0, 17, 33}, 8, 16);
+    EXPECT_EQ(units.right, 2);
+    EXPECT_EQ(units.bottom, 2);
+}
+
+TEST_F(DwmWindows, OptionButtonsOfOneFatherShareARingAndTheFirstStartsTheGroup)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    for (int row = 1; row <= 3; ++row)
+        ASSERT_EQ(New(2, row, 10, 1, wCLASS_OPTION, 1), row + 1);
+    ASSERT_EQ(m_fake.requests.size(), 4u);
+    EXPECT_TRUE(m_fake.requests[1].group && m_fake.requests[1].tabStop);
+    EXPECT_TRUE(!m_fake.requests[2].group && m_fake.requests[2].tabStop);
+    EXPECT_TRUE(!m_fake.requests[3].group && m_fake.requests[3].tabStop);
+    CWMObj *first = m_dwm->windows().Find(2);
+    EXPECT_EQ(first->groupNext(), m_dwm->windows().Find(3));
+    EXPECT_EQ(first->groupNext()->groupNext(), m_dwm->windows().Find(4));
+    EXPECT_EQ(first->groupPrev(), m_dwm->windows().Find(4));
+}
+
+TEST_F(DwmWindows, CloseAndFinish)
+{
+    EXPECT_EQ(Run(Command(3, Words({0}))).header.rc, 0) << "window 0 stays";
+    EXPECT_EQ(Run(Command(3, Words({5}))).header.rc, -1) << "a free number";
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 1, 10, 1, wCLASS_BUTTON, 1), 2);
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 3);
+    EXPECT_EQ(Run(Command(1)).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().count(), 1u);
+    EXPECT_EQ(m_dwm->windows().Find(0), &m_fake.view);
+    EXPECT_TRUE(m_fake.alive.empty());
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    EXPECT_EQ(Run(Command(3, Bytes{0xFF, 0xFF})).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().count(), 1u);
+}
+
+TEST_F(DwmWindows, AnObjectThatAsksToGoIsDeletedOnlyWhenItIsOurs)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    CWMObj *form = m_dwm->windows().Find(1);
+    CWMObj stranger(1, wCLASS_FORM, nullptr, 0);
+    EXPECT_EQ(m_dwm->OnCheckDwmObj(&stranger), 1);
+    EXPECT_EQ(m_dwm->OnCheckDwmObj(&m_fake.view), 1) << "the terminal view is never deleted so";
+    EXPECT_EQ(m_dwm->OnCheckDwmObj(form), 0);
+    EXPECT_EQ(m_dwm->windows().Find(1), nullptr);
+    EXPECT_EQ(m_dwm->OnCheckDwmObj(form), 1) << "gone already";
+}
+
+TEST_F(DwmWindows, WindowStatusCarriesTheWordsAskedFor)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    struct Case {
+        int wanted;
+        size_t bytes;
+    } cases[] = {{3, 6}, {27, 54}, {30, 60}};
+    for (const Case &c : cases) {
+        auto answer = Run(Command(42, Words({1, 0, 0, 0, c.wanted})));
+        EXPECT_EQ(answer.header.rc, -1);
+        EXPECT_EQ(answer.header.mode, 1);
+        auto data = DataAnswer();
+        ASSERT_TRUE(data);
+        ASSERT_EQ(data->body.size(), c.bytes);
+        EXPECT_EQ(data->body[0], 2) << "the form is the active window";
+        EXPECT_EQ(data->body[2] | data->body[3] << 8, 10);
+        if (c.bytes >= 10) {
+            EXPECT_EQ(data->body[8] | data->body[9] << 8, 15);
+        }
+        if (c.wanted > 27) {
+            EXPECT_EQ(Bytes(data->body.begin() + 54, data->body.end()), Bytes(6, 0));
+        }
+    }
+    auto none = Run(Command(42, Words({1, 0, 0, 0, 0})));
+    EXPECT_EQ(none.header.mode, 0) << "no words wanted, no data answer";
+    EXPECT_TRUE(m_dwm->statusAsked());
+}
+
+TEST_F(DwmWindows, TextsAreSetAndReadBackCutAtTheMaximum)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 1, 10, 1, wCLASS_TEXT_BOX, 1), 2);
+    EXPECT_EQ(Run(Command(91, Words({2})), dwmhost::StringsPacket({"ABCDEF"})).header.rc, 0);
+    EXPECT_EQ(WindowOf(2)->title, "ABCDEF");
+    auto answer = Run(Command(90, Longs({2, 0, 4})));
+    EXPECT_EQ(answer.header.rc, 0);
+    auto data = DataAnswer();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->body, (Bytes{'A', 'B', 'C', 0}));
+    Run(Command(90, Longs({2, 0, 0})));
+    EXPECT_EQ(DataAnswer()->body.size(), 7u);
+    // The caption property through cwSetCaption, and the form's title by cwTitle.
+    EXPECT_EQ(Run(Command(114, Words({1, 0, 11, 0, 1})), dwmhost::StringsPacket({"Order"})).header.rc, 0);
+    EXPECT_EQ(WindowOf(1)->title, "Order");
+    EXPECT_EQ(Run(Command(13, Words({1, 0, 0, 0, 0, 0})), dwmhost::StringsPacket({"Orders"})).header.rc, 0);
+    EXPECT_EQ(WindowOf(1)->title, "Orders");
+    EXPECT_EQ(Run(Command(13, Words({1}))).header.rc, -1) << "no text came";
+}
+
+TEST_F(DwmWindows, SizesOfWindowsAndOfTheScreen)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    auto form = Run(Command(21, Words({1, 0, 0})));
+    EXPECT_EQ(form.header.rc, 0);
+    EXPECT_EQ(form.body[2] | form.body[3] << 8, 40);
+    EXPECT_EQ(form.body[4] | form.body[5] << 8, 15);
+    auto screen = Run(Command(21, Bytes{0xFF, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(screen.body[2] | screen.body[3] << 8, 128);
+    EXPECT_EQ(screen.body[4] | screen.body[5] << 8, 48);
+    EXPECT_EQ(Run(Command(21, Words({7, 0, 0}))).header.rc, -1);
+    auto wholeScreen = Run(Command(37, Words({0, 0})));
+    EXPECT_EQ(wholeScreen.body[0] | wholeScreen.body[1] << 8, 128);
+    // cwSize moves and sizes an existing window.
+    EXPECT_EQ(Run(Command(4, Words({1, 2, 3, 20, 10}))).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().Find(1)->GetCellRect().width, 20);
+    EXPECT_EQ(Run(Command(4, Words({1, 5, 3, -2, 10}))).header.rc, -1);
+}
+
+TEST_F(DwmWindows, AnEventOfARegisteredCallbackReachesTheHostWithItsWindow)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 1, 10, 1, wCLASS_BUTTON, 1), 2);
+    CWMObj *button = m_dwm->windows().Find(2);
+    button->EnableEvent(wEVENT_Click, kEventNoCallback);
+    Bytes procedure = Words({0x33, 2, wEVENT_Click, 0xFFFF, 0x10});
+    dwmhost::PutU32(procedure, 0x1234);
+    dwmhost::PutU16(procedure, 0x20);
+    dwmhost::PutU32(procedure, 0x5678);
+    procedure.resize(79 - 16, 0xAB);
+    EXPECT_EQ(Run(Command(48, procedure)).header.rc, 0);
+    EventData data;
+    data.wParam1 = 1;
+    EXPECT_EQ(button->FireEvent(wEVENT_Click, &data), 1);
+    EXPECT_EQ(m_host.emulation, (std::vector<uint8_t>{0xEF}));
+    auto answer = Run(Command(80, Bytes(99, 0)));
+    EXPECT_EQ(answer.header.rc, 0);
+    auto record = dwmhost::ReadEvent(answer.body);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->event, wEVENT_Click);
+    EXPECT_EQ(record->window, 2);
+    EXPECT_EQ(record->wParam1, 1);
+    EXPECT_EQ(record->runTime, (std::array<uint8_t, 30>{0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB,
+                                                         0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB,
+                                                         0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB, 0xAB}));
+    // A missing window is reported and answered -1.
+    m_host.reports.clear();
+    EXPECT_EQ(Run(Command(48, Words({0x33, 9, wEVENT_Click}))).header.rc, -1);
+    EXPECT_EQ(m_host.reports.size(), 1u);
+}
+
+TEST_F(DwmWindows, TheTitleEditorGetsTheMainWindowsTitleAsOneArgument)
+{
+    auto answer = Run(Command(114, Words({0xFFFF, 0, 65249, 0, 0})));
+    EXPECT_EQ(answer.header.rc, 0);
+    EXPECT_EQ(m_fake.editorProgram, "Quilledit.Exe");
+    EXPECT_EQ(m_fake.editorTitle, m_fake.mainTitle);
+}
+
+TEST_F(DwmWindows, TabStopsWrapAndBelongToTheirForm)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 1, 10, 1, wCLASS_BUTTON, 1), 2);
+    ASSERT_EQ(New(2, 2, 10, 1, wCLASS_TEXT_BOX, 1), 3);
+    CWMObj &form = *m_dwm->windows().Find(1);
+    int32_t tab = 0;
+    EXPECT_EQ(m_dwm->FindTabStopObj(form, tab), m_dwm->windows().Find(3));
+    EXPECT_EQ(tab, 3);
+    tab = 4;
+    EXPECT_EQ(m_dwm->FindTabStopObj(form, tab), nullptr) << "number 1 is the form itself";
+    EXPECT_EQ(tab, 1);
+}
+
+} // namespace
+} // namespace remotegui::test

@@ -1,0 +1,386 @@
+// Host forms on real widgets (offscreen), built and read through the DWM test host's
+// commands: a form with buttons, option buttons, a text box, labels, a frame, a separator
+// and a progress bar; clicks and keys with QTest reach the host as events after their 0xEF
+// notice; Esc and the close box raise Terminate and the form stays; cwFinish leaves window 0.
+// Each form's picture is saved under <build>/grabs/.
+#include "DwmFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+
+#include "remotegui/ui/CQuilledit.h"
+#include "remotegui/ui/CWMDialog.h"
+#include "remotegui/ui/QtHostWindows.h"
+#include "remotegui/ui/SimpleControls.h"
+
+namespace remotegui::test {
+namespace {
+
+using dwmhost::Bytes;
+using dwmhost::Command;
+using namespace terminal;
+
+Bytes Words(std::initializer_list<int> values)
+{
+    Bytes b;
+    for (int v : values)
+        dwmhost::PutU16(b, uint16_t(v));
+    return b;
+}
+
+Bytes Longs(std::initializer_list<int> values)
+{
+    Bytes b;
+    for (int v : values)
+        dwmhost::PutU32(b, uint32_t(v));
+    return b;
+}
+
+void SaveGrab(QWidget &widget, const std::string &name)
+{
+    std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
+    widget.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png"));
+}
+
+class HostForms : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_remotegui_forms";
+        static char *argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+    }
+
+    HostForms()
+    {
+        m_viewWidget.resize(640, 400);
+        m_viewWidget.show();
+        m_host.windows = &m_widgets;
+        auto link = std::make_unique<MemoryLink>();
+        m_link = link.get();
+        m_dwm = std::make_unique<CDwm>(m_host, m_media, std::move(link), false);
+    }
+
+    dwmhost::Packet Run(const Bytes &command, const std::vector<std::string> &texts = {})
+    {
+        Bytes all = command;
+        if (!texts.empty()) {
+            all[2] |= 0x01;
+            const Bytes second = dwmhost::StringsPacket(texts);
+            all.insert(all.end(), second.begin(), second.end());
+        }
+        m_link->in.insert(m_link->in.end(), all.begin(), all.end());
+        bool error = false;
+        m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
+        auto answer = m_link->out.Next();
+        EXPECT_TRUE(answer);
+        return answer.value_or(dwmhost::Packet{});
+    }
+
+    int32_t New(int left, int top, int width, int height, int type, int father, const std::string &text = {})
+    {
+        const int32_t number = Run(Command(131, Longs({left, top, width, height, type, father}))).header.rc;
+        if (number > 0 && !text.empty()) {
+            EXPECT_EQ(Run(Command(91, Words({number})), {text}).header.rc, 0);
+        }
+        return number;
+    }
+
+    // cwProcedure for one event of a window; the host's procedure is its window number.
+    void Listen(int window, uint16_t event)
+    {
+        Bytes p = Words({0x42, window, event, 0xFFFF, 1});
+        dwmhost::PutU32(p, uint32_t(window));
+        dwmhost::PutU16(p, 1);
+        dwmhost::PutU32(p, 0x100 + uint32_t(event));
+        p.resize(79 - 16, uint8_t(window));
+        ASSERT_EQ(Run(Command(48, p)).header.rc, 0) << "window " << window << " event " << event;
+    }
+
+    // The events waiting: one notice each on the terminal session, then cwGetMsg until rc 1.
+    std::vector<dwmhost::EventRecord> Events()
+    {
+        QApplication::processEvents();
+        std::vector<dwmhost::EventRecord> out;
+        for (;;) {
+            auto answer = Run(Command(80, Bytes(99, 0)));
+            if (answer.header.rc != 0)
+                break;
+            out.push_back(*dwmhost::ReadEvent(answer.body));
+        }
+        EXPECT_EQ(m_host.emulation, std::vector<uint8_t>(out.size(), 0xEF));
+        m_host.emulation.clear();
+        return out;
+    }
+
+    template <class W>
+    W *WidgetOf(int32_t number)
+    {
+        CWMObj *obj = m_dwm->windows().Find(number);
+        auto *window = obj ? dynamic_cast<ui::ControlWindow *>(obj->GetWnd()) : nullptr;
+        ui::HostControl *control = window ? window->control() : nullptr;
+        return control ? dynamic_cast<W *>(control->widget()) : nullptr;
+    }
+
+    QWidget m_viewWidget;
+    CWMObj m_viewObject{0, wCLASS_GENERIC, nullptr, 0};
+    ui::QtHostWindows m_widgets{&m_viewObject, &m_viewWidget, nullptr};
+    NoMediaCommands m_media;
+    RecordingHost m_host;
+    MemoryLink *m_link = nullptr;
+    std::unique_ptr<CDwm> m_dwm;
+};
+
+enum : int { kForm = 1, kOk = 2, kCheck = 3, kFirstOption = 4, kSecondOption = 5, kName = 6, kLabel = 7,
+             kProgress = 8, kGroup = 9, kLine = 10, kNotes = 11 };
+
+class OrderForm : public HostForms {
+protected:
+    void SetUp() override
+    {
+        auto form = Run(Command(2, Words({kForm, 10, 3, 44, 14, wCLASS_FORM, 0, -1, 0})));
+        ASSERT_EQ(form.header.rc, 0);
+        ASSERT_EQ(Run(Command(91, Words({kForm})), {"Order"}).header.rc, 0);
+        ASSERT_EQ(New(30, 11, 10, 2, wCLASS_BUTTON, kForm, "&OK"), kOk);
+        ASSERT_EQ(New(2, 8, 16, 1, wCLASS_CHECK, kForm, "&Express"), kCheck);
+        ASSERT_EQ(New(22, 7, 16, 1, wCLASS_OPTION, kForm, "&Card"), kFirstOption);
+        ASSERT_EQ(New(22, 8, 16, 1, wCLASS_OPTION, kForm, "Ca&sh"), kSecondOption);
+        ASSERT_EQ(New(10, 1, 20, 1, wCLASS_TEXT_BOX, kForm), kName);
+        ASSERT_EQ(New(2, 1, 8, 1, wCLASS_LABEL, kForm, "&Name:"), kLabel);
+        ASSERT_EQ(New(2, 11, 26, 1, wCLASS_PROGRESS, kForm), kProgress);
+        ASSERT_EQ(New(20, 6, 20, 4, wCLASS_FRAME, kForm, "Payment"), kGroup);
+        ASSERT_EQ(New(2, 10, 40, 0, wCLASS_FRAME, kForm), kLine);
+        ASSERT_EQ(New(10, 3, 30, 2, wCLASS_TEXT_BOX, kForm), kNotes);
+        dialog = WidgetOf<ui::CWMDialog>(kForm);
+        ASSERT_TRUE(dialog);
+        QApplication::processEvents();
+    }
+    ui::CWMDialog *dialog = nullptr;
+};
+
+TEST_F(OrderForm, TheFormShowsItsControlsWhereTheCellsPutThem)
+{
+    EXPECT_EQ(dialog->windowTitle(), "Order");
+    EXPECT_TRUE(dialog->isVisible());
+    auto *ok = WidgetOf<QPushButton>(kOk);
+    auto *name = WidgetOf<ui::CQuilledit>(kName);
+    auto *notes = WidgetOf<ui::CQuilledit>(kNotes);
+    ASSERT_TRUE(ok && name && notes);
+    EXPECT_EQ(ok->text(), "&OK");
+    EXPECT_EQ(ok->parentWidget(), dialog);
+    EXPECT_TRUE(name->lineEdit()) << "one unit high: one line";
+    EXPECT_TRUE(notes->textEdit()) << "three units high: several lines";
+    EXPECT_EQ(name->geometry().height(), 22);
+    EXPECT_TRUE(WidgetOf<QGroupBox>(kGroup));
+    EXPECT_TRUE(WidgetOf<ui::CWMSeparator>(kLine));
+    // Every control lies inside the form's client area.
+    for (int n = kOk; n <= kNotes; ++n) {
+        QWidget *w = WidgetOf<QWidget>(n);
+        ASSERT_TRUE(w) << n;
+        EXPECT_TRUE(dialog->rect().contains(w->geometry())) << "window " << n;
+    }
+    auto *progress = WidgetOf<ui::CWMProgress>(kProgress);
+    progress->setProgressProperty(ui::HP_PROGRESS_VALUE, 40);
+    EXPECT_EQ(progress->setProgressProperty(ui::HP_PROGRESS_VALUE, 40), -1) << "the same value twice";
+    Run(Command(91, Words({kName})), {"Jane Doe"});
+    Run(Command(91, Words({kNotes})), {"Leave at the door.\rRing twice."});
+    WidgetOf<QCheckBox>(kCheck)->setChecked(true);
+    SaveGrab(*dialog, "remotegui_order_form");
+}
+
+TEST_F(OrderForm, AClickReachesTheHostAsItsEventWithTheHostsBytes)
+{
+    Listen(kOk, wEVENT_Click);
+    QTest::mouseClick(WidgetOf<QPushButton>(kOk), Qt::LeftButton);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Click);
+    EXPECT_EQ(events[0].window, kOk);
+    EXPECT_EQ(events[0].pid, 0x42);
+    EXPECT_EQ(events[0].proc, uint32_t(kOk));
+    EXPECT_EQ(events[0].callback, 0x100u + wEVENT_Click);
+    for (uint8_t b : events[0].runTime)
+        EXPECT_EQ(b, kOk);
+}
+
+TEST_F(OrderForm, ButtonsWithoutAClickListenerRaiseChange)
+{
+    Listen(kCheck, wEVENT_Change);
+    QTest::mouseClick(WidgetOf<QCheckBox>(kCheck), Qt::LeftButton);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Change);
+    EXPECT_EQ(events[0].wParam1, 1) << "checked";
+    // Enter on the focused check box toggles it once.
+    WidgetOf<QCheckBox>(kCheck)->setFocus();
+    QTest::keyClick(WidgetOf<QCheckBox>(kCheck), Qt::Key_Return);
+    events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].wParam1, 0);
+}
+
+TEST_F(OrderForm, AnOptionButtonChecksItselfAloneInItsRing)
+{
+    Listen(kSecondOption, wEVENT_Click);
+    // On the button's round mark: the rest of its row past the caption takes no clicks.
+    const QPoint mark(6, WidgetOf<QRadioButton>(kFirstOption)->height() / 2);
+    QTest::mouseClick(WidgetOf<QRadioButton>(kFirstOption), Qt::LeftButton, {}, mark);
+    QTest::mouseClick(WidgetOf<QRadioButton>(kSecondOption), Qt::LeftButton, {}, mark);
+    EXPECT_FALSE(WidgetOf<QRadioButton>(kFirstOption)->isChecked());
+    EXPECT_TRUE(WidgetOf<QRadioButton>(kSecondOption)->isChecked());
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].window, kSecondOption);
+    EXPECT_EQ(events[0].wParam1, 1);
+}
+
+TEST_F(OrderForm, TypedTextRaisesKeysAndChangesAndIsReadBack)
+{
+    Listen(kName, wEVENT_Change);
+    Listen(kName, wEVENT_KeyPress);
+    QLineEdit *line = WidgetOf<ui::CQuilledit>(kName)->lineEdit();
+    QTest::keyClicks(line, "ab");
+    QTest::keyClick(line, Qt::Key_F2);
+    auto events = Events();
+    std::vector<std::pair<uint16_t, uint16_t>> got;
+    for (const auto &e : events)
+        got.push_back({e.event, e.event == wEVENT_KeyPress ? e.wParam1 : 0});
+    const std::vector<std::pair<uint16_t, uint16_t>> want = {
+        {wEVENT_KeyPress, 'a'}, {wEVENT_Change, 0}, {wEVENT_KeyPress, 'b'}, {wEVENT_Change, 0}, {wEVENT_KeyPress, 24}};
+    EXPECT_EQ(got, want);
+    auto answer = Run(Command(90, Longs({kName, 0, 0})));
+    EXPECT_EQ(answer.header.rc, 0);
+    auto data = m_link->out.Next();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->body, (Bytes{'a', 'b', 0}));
+}
+
+TEST_F(OrderForm, TextBoxStylesChangeTheBox)
+{
+    auto *box = WidgetOf<ui::CQuilledit>(kName);
+    box->setControlText("secret");
+    ASSERT_EQ(box->setTextBoxStyle(ui::CQuilledit::kPassword | ui::CQuilledit::kAutoHScroll, 0), 0);
+    EXPECT_EQ(box->lineEdit()->echoMode(), QLineEdit::Password);
+    SaveGrab(*dialog, "remotegui_password");
+    box->setTextBoxStyle(ui::CQuilledit::kAutoHScroll, 0);
+    EXPECT_EQ(box->lineEdit()->echoMode(), QLineEdit::Normal);
+    // Multi-line with Enter as Tab: made again, the text kept, Enter inserts nothing.
+    ASSERT_EQ(box->setTextBoxStyle(0x0021, 0), 0);
+    ASSERT_TRUE(box->textEdit());
+    EXPECT_EQ(box->textEdit()->toPlainText(), "secret");
+    QTest::keyClick(box->textEdit(), Qt::Key_Return);
+    EXPECT_EQ(box->textEdit()->toPlainText(), "secret");
+    box->setTextBoxStyle(0x0400, 0);
+    box->setTextBoxStyle(0x2000, 0);
+    ASSERT_TRUE(box->browseButton());
+    EXPECT_EQ(box->browseButton()->text(), "...");
+}
+
+TEST_F(OrderForm, FiveCutsFromTheCaretToTheEnd)
+{
+    auto *box = WidgetOf<ui::CQuilledit>(kName);
+    box->setControlText("ABCDEF");
+    box->lineEdit()->setCursorPosition(3);
+    QTest::keyClick(box->lineEdit(), Qt::Key_F5);
+    EXPECT_EQ(box->lineEdit()->text(), "ABC");
+    EXPECT_EQ(QApplication::clipboard()->text(), "DEF");
+}
+
+TEST_F(OrderForm, TerminateKeepsTheFormOpen)
+{
+    Listen(kForm, wEVENT_Terminate);
+    dialog->close();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    for (const auto &e : events) {
+        EXPECT_EQ(e.event, wEVENT_Terminate);
+        EXPECT_EQ(e.window, kForm);
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Run(Command(18, Words({kForm}))).header.rc, 1);
+}
+
+TEST_F(OrderForm, AltF4IsAMenuCommandOfTheForm)
+{
+    Listen(kForm, wEVENT_Context);
+    dialog->MenuCommand(ui::CWMDialog::kExitCommand, true);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].wParam1, ui::CWMDialog::kExitCommand);
+    EXPECT_EQ(events[0].lParam1, 4u);
+}
+
+TEST_F(OrderForm, AMenuBarGrowsTheFormUpwardsAndKeepsTheControlsClear)
+{
+    auto *ok = WidgetOf<QPushButton>(kOk);
+    const QPoint before = ok->pos();
+    const QRect frame = dialog->geometry();
+    auto *bar = new QMenuBar;
+    bar->addMenu("&File");
+    dialog->AttachMenuBar(bar);
+    const int grown = bar->sizeHint().height();
+    ASSERT_GT(grown, 0);
+    EXPECT_EQ(ok->pos(), before + QPoint(0, grown));
+    EXPECT_EQ(dialog->geometry().height(), frame.height() + grown);
+    EXPECT_EQ(dialog->geometry().top(), frame.top() - grown);
+    EXPECT_FALSE(bar->geometry().intersects(ok->geometry()));
+    dialog->AttachMenuBar(nullptr);
+    EXPECT_EQ(ok->pos(), before);
+}
+
+TEST_F(OrderForm, TabFollowsTheHostsTabOrder)
+{
+    QApplication::setActiveWindow(dialog);
+    WidgetOf<QPushButton>(kOk)->setFocus();
+    QTest::keyClick(WidgetOf<QPushButton>(kOk), Qt::Key_Tab);
+    // After the button (2) the check box (3) comes; options take the focus as one group.
+    EXPECT_TRUE(WidgetOf<QCheckBox>(kCheck)->hasFocus());
+}
+
+TEST_F(OrderForm, FinishLeavesOnlyWindowZero)
+{
+    QPointer<QWidget> form = dialog;
+    EXPECT_EQ(Run(Command(1)).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().count(), 1u);
+    EXPECT_FALSE(form);
+}
+
+TEST_F(HostForms, ASeparatorDrawsItsEtchedLineAlongItsLongerSide)
+{
+    struct Case {
+        int width, height;
+        QPoint start, step, across; // the shadow line's first pixel, its direction, the light line's offset
+        int length;
+    } cases[] = {{200, 2, {8, 0}, {1, 0}, {0, 1}, 184}, {2, 100, {0, 8}, {0, 1}, {1, 0}, 84}};
+    for (const Case &c : cases) {
+        ui::CWMSeparator line(nullptr);
+        line.resize(c.width, c.height);
+        const QImage image = line.grab().toImage();
+        const QRgb shadow = line.palette().color(QPalette::Dark).rgb(), light = line.palette().color(QPalette::Light).rgb();
+        const QRgb face = line.palette().color(QPalette::Button).rgb();
+        for (int i = 0; i < c.length; ++i) {
+            const QPoint p = c.start + c.step * i;
+            ASSERT_EQ(image.pixel(p), shadow) << c.width << "x" << c.height << " at " << i;
+            ASSERT_EQ(image.pixel(p + c.across), light) << c.width << "x" << c.height << " at " << i;
+        }
+        EXPECT_EQ(image.pixel(c.start - c.step), face);
+        EXPECT_EQ(image.pixel(c.start + c.step * c.length), face);
+    }
+}
+
+} // namespace
+} // namespace remotegui::test
