@@ -382,4 +382,36 @@ void CDwm::TraceHeader(const char *what, std::span<const uint8_t> packet)
     m_host.Trace(line);
 }
 
+namespace {
+
+// The cache's messages and traces go where the executor's go.
+class HostCacheNotices final : public CacheNotices {
+public:
+    explicit HostCacheNotices(DwmHost &host) : m_host(host) {}
+    void ShowMessage(const std::string &text) override { m_host.ShowReport(DwmReport::Warning, text); }
+    bool TraceOn() const override { return m_host.TraceOn(); }
+    void Trace(std::string_view text) override { m_host.Trace(text); }
+
+private:
+    DwmHost &m_host;
+};
+
+} // namespace
+
+CDwmCache &CDwm::cache()
+{
+    if (!m_cache) {
+        m_cacheNotices = std::make_unique<HostCacheNotices>(m_host);
+        // The executor's cache: owner -1, transfer mode 0.
+        m_cache = std::make_unique<CDwmCache>(*m_transfer, *m_cacheNotices, -1, 0, m_host.IsOptionOn(kOptTraceBytes));
+    }
+    return *m_cache;
+}
+
+void CDwm::SetFileTransfer(HostFileTransfer &transfer)
+{
+    m_transfer = &transfer;
+    m_cache.reset();
+}
+
 } // namespace remotegui

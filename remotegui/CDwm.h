@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "remotegui/CDwmCache.h"
 #include "remotegui/DwmHost.h"
 #include "remotegui/DwmPacket.h"
 #include "remotegui/HostWindows.h"
@@ -107,6 +108,8 @@ public:
     int32_t OpenChild(const CreationBlock &block, bool local, int32_t number);
     // 1 when an object was removed and deleted, 0 when the number was free.
     int DeleteWindowNumber(int32_t number);
+    // The debug menu's window dump: every object of the table, described.
+    std::string DumpWindows() const;
     // WM_CHECKDWMOBJ: a window object that must go after its own message handling (a message
     // box's) asks for it; 0 when it was ours and is deleted, 1 when it is no object of the table.
     int OnCheckDwmObj(const void *obj);
@@ -117,6 +120,10 @@ public:
     // The window the children of a father go into: its form's, none for the terminal view.
     HostWindow *GetParentWindow(int32_t number);
     terminal::CWMObj *activeObject() const { return m_active; }
+    // The host-file cache of the executor, made on first use; its files come through the
+    // file transfer given (a stand-in that has none until then).
+    CDwmCache &cache();
+    void SetFileTransfer(HostFileTransfer &transfer);
     void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
     // cwSize and OpenChild: 1 when right >= left and bottom >= top, else reported.
     bool CheckRect(const terminal::CellRect &r);
@@ -152,6 +159,10 @@ private:
     DwmHost &m_host;
     MediaCommands &m_media;
     HostWindows &m_widgets;
+    NoHostFileTransfer m_noTransfer;
+    HostFileTransfer *m_transfer = &m_noTransfer;
+    std::unique_ptr<CacheNotices> m_cacheNotices;
+    std::unique_ptr<CDwmCache> m_cache;
     WindowTable m_windows;
     terminal::CWMObj *m_active = nullptr;
     terminal::CWMObj *m_currentObj = nullptr;

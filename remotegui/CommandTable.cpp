@@ -1,11 +1,14 @@
 #include "remotegui/CommandTable.h"
 
 #include <array>
+#include <cstdio>
 
 #include "remotegui/CommandHandlers.h"
-#include "remotegui/DeviceCommands.h"
-#include "remotegui/StationCommands.h"
 #include "remotegui/CreateCommands.h"
+#include "remotegui/DeviceCommands.h"
+#include "remotegui/PictureCommands.h"
+#include "remotegui/PropertyCommands.h"
+#include "remotegui/StationCommands.h"
 #include "remotegui/WindowCommands.h"
 
 namespace remotegui {
@@ -70,8 +73,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwMouse", DoMouse, H | R}, // 50
     {"cwQcomStart", nullptr, 0}, // 51
     {"cwDebug", nullptr, 0}, // 52
-    {"cwLoadPicture", nullptr, H | R}, // 53
-    {"cwSavePicture", nullptr, H | R}, // 54
+    {"cwLoadPicture", DoLoadPicture, H | R}, // 53
+    {"cwSavePicture", DoSavePicture, H | R}, // 54
     {"cwUser", nullptr, 0}, // 55
     {"cwPokeMsg", nullptr, 0}, // 56
     {"cwChild", DoChild, H | R}, // 57
@@ -123,7 +126,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwDiscInfo", nullptr, 0}, // 103
     {"cwHelp", DoHelp, H | R}, // 104
     {"cwGetCd", DoGetCd, H}, // 105
-    {"cwProperty", nullptr, H}, // 106
+    {"cwProperty", DoProperty, H}, // 106
     {"cwPlayEvent", DoPlayEvent, H}, // 107
     {"cwGetToc", DoGetToc, H}, // 108
     {"cwShutDown", nullptr, 0}, // 109
@@ -234,5 +237,13 @@ std::string_view GetCommandName(uint16_t code)
 }
 
 bool IsImplemented(uint16_t code) { return code < kCommandCount && kCommands[code].handler != nullptr; }
+
+std::string DescribeCommand(uint16_t code)
+{
+    const std::string_view name = GetCommandName(code);
+    char line[64];
+    std::snprintf(line, sizeof line, "%-15.*s [0x%04x - %d]", int(name.size()), name.data(), unsigned(code), int(code));
+    return line;
+}
 
 } // namespace remotegui

@@ -7,6 +7,7 @@
 #include "remotegui/CDwm.h"
 #include "remotegui/DwmStrings.h"
 #include "remotegui/HostText.h"
+#include "remotegui/MsgBoxStyle.h"
 #include "terminal/CWSWnd.h"
 
 namespace remotegui {
@@ -85,18 +86,10 @@ int32_t DoMsgBox(CDwm &dwm, std::span<uint8_t> packet)
     const std::optional<InStrings> in = dwm.GetInStrings(3, 2);
     if (!in || in->texts.empty())
         return -1;
-    const uint16_t s = loadLe16(packet.data() + 22);
-    const uint16_t buttons = s & 0xF;
-    uint16_t modality = buttons == 8 ? 0x3000 : (s & 0x7000);
-    if (!modality)
-        modality = 0x1000;
-    const uint16_t defaultButton = (s & 0xF00) ? (s & 0xF00) : 0x100;
-    const uint16_t icon = (s & 0xF0) >= 0x20 ? (s & 0xF0) : 0x50;
     MessageBoxRequest request;
-    request.style = uint16_t(modality | defaultButton | icon | buttons);
-    const bool modalKind = modality == 0x1000 || modality == 0x2000;
-    request.standardBox = modalKind && buttons <= 5;
-    request.modal = modalKind;
+    request.style = CompleteHostStyle(loadLe16(packet.data() + 22));
+    request.standardBox = UsesStandardBox(request.style);
+    request.modal = IsModalStyle(request.style);
     request.text = in->texts[0];
     request.caption = in->texts.size() > 1 ? in->texts[1] : std::string();
     request.third = in->texts.size() > 2 ? in->texts[2] : std::string();

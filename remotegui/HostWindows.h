@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
     virtual std::optional<int32_t> progressProperty(int /*property*/) const { return std::nullopt; }
     // Re-parents the window into another form's window (cwChild); false when it cannot.
     virtual bool setParentWindow(HostWindow * /*form*/) { return false; }
+    // cwLoadPicture's picture from a local file by the host's kind; 0 when it was applied, -1
+    // when not, none for kinds that take no pictures.
+    virtual std::optional<int> loadPicture(const std::filesystem::path & /*file*/, int /*kind*/) { return std::nullopt; }
 };
 
 // What a creator is given.

@@ -178,6 +178,11 @@ std::optional<int32_t> ControlWindow::progressProperty(int property) const
     return m_widget ? m_control->progressProperty(property) : std::nullopt;
 }
 
+std::optional<int> ControlWindow::loadPicture(const std::filesystem::path &file, int kind)
+{
+    return m_widget ? m_control->loadPicture(file, kind) : std::nullopt;
+}
+
 bool ControlWindow::setParentWindow(HostWindow *form)
 {
     auto *target = dynamic_cast<ControlWindow *>(form);

@@ -32,6 +32,7 @@ public:
     virtual void postClick() {}
     virtual std::optional<int> defaultButton() const { return std::nullopt; }
     virtual void setDefaultButton(int) {}
+    virtual std::optional<int> loadPicture(const std::filesystem::path &, int) { return std::nullopt; }
     // The widget that takes the focus (a compound control's inner editor).
     virtual QWidget *focusTarget() { return widget(); }
 };
@@ -72,6 +73,7 @@ public:
     std::optional<int32_t> setProgressProperty(int property, int32_t value) override;
     std::optional<int32_t> progressProperty(int property) const override;
     bool setParentWindow(HostWindow *form) override;
+    std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
 
 private:
     HostControl *m_control;

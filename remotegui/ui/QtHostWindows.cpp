@@ -5,8 +5,11 @@
 #include <QScreen>
 
 #include "remotegui/ui/Buttons.h"
+#include "remotegui/widgets/BoxSounds.h"
+#include "remotegui/widgets/CwmMsgBox.h"
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMDialog.h"
+#include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/SimpleControls.h"
 #include "terminal/CWMObj.h"
 
@@ -61,6 +64,8 @@ HostControl *makeTextBox(const CreateRequest &r, QWidget *parent)
 
 HostControl *makeProgress(const CreateRequest &r, QWidget *parent) { return bind(new CWMProgress(parent), r); }
 
+HostControl *makePictureBox(const CreateRequest &r, QWidget *parent) { return bind(new PictureBoxControl(parent), r); }
+
 struct CreatorRow {
     int32_t type;
     Creator make;
@@ -69,6 +74,7 @@ constexpr CreatorRow kCreators[] = {
     {wCLASS_FORM, makeForm},         {wCLASS_BUTTON, makePushButton}, {wCLASS_CHECK, makeCheckBox},
     {wCLASS_OPTION, makeOption},     {wCLASS_FRAME, makeFrame},       {wCLASS_LABEL, makeLabel},
     {wCLASS_TEXT_BOX, makeTextBox},  {wCLASS_PROGRESS, makeProgress},
+    {1, makePictureBox},             {wCLASS_IMAGE, makePictureBox},  {wCLASS_PICTURE, makePictureBox},
 };
 
 Creator creatorOf(int32_t type)
@@ -168,7 +174,26 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
     return window;
 }
 
-std::optional<int32_t> QtHostWindows::ShowMessageBox(const MessageBoxRequest &) { return std::nullopt; }
+std::optional<int32_t> QtHostWindows::ShowMessageBox(const MessageBoxRequest &r)
+{
+    const std::string caption = FromAnsi(r.caption).toStdString(), text = FromAnsi(r.text).toStdString();
+    if (r.standardBox)
+        return ShowStandardBox(r.style, caption, text, m_mainWindow);
+    // A modeless box answers through a window object of its own, which the executor does not
+    // make yet.
+    if (!r.modal)
+        return std::nullopt;
+    MsgBoxContent content;
+    content.buttonMask = GetMsgBoxButtons(r.style, r.third);
+    content.title = caption;
+    content.message = text;
+    content.helpTopic = FromAnsi(r.third).toStdString();
+    content.icon = GetMsgBoxIcon(r.style);
+    content.defaultIndex = GetMsgBoxDefButton(r.style);
+    CwmMsgBox box(content, nullptr, m_mainWindow);
+    box.playSound = PlayBoxSound;
+    return box.exec();
+}
 
 std::string QtHostWindows::MainWindowTitle() const
 {

@@ -17,12 +17,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMDialog.h"
+#include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "remotegui/ui/SimpleControls.h"
+#include "tests/common/testprocess.h"
 
 namespace remotegui::test {
 namespace {
@@ -192,9 +196,16 @@ TEST_F(OrderForm, TheFormShowsItsControlsWhereTheCellsPutThem)
         ASSERT_TRUE(w) << n;
         EXPECT_TRUE(dialog->rect().contains(w->geometry())) << "window " << n;
     }
-    auto *progress = WidgetOf<ui::CWMProgress>(kProgress);
-    progress->setProgressProperty(ui::HP_PROGRESS_VALUE, 40);
-    EXPECT_EQ(progress->setProgressProperty(ui::HP_PROGRESS_VALUE, 40), -1) << "the same value twice";
+    // The progress bar through cwProperty: a value set twice answers -1 the second time.
+    auto property = [this](int code, int value, int action) {
+        return Run(Command(106, Longs({kProgress, code, value, action}))).header.rc;
+    };
+    EXPECT_EQ(property(ui::HP_PROGRESS_MAX, 200, 1), 0);
+    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 80, 1), 0);
+    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 80, 1), -1);
+    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 0, 0), 80);
+    EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->value(), 80);
+    EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->maximum(), 200);
     Run(Command(91, Words({kName})), {"Jane Doe"});
     Run(Command(91, Words({kNotes})), {"Leave at the door.\rRing twice."});
     WidgetOf<QCheckBox>(kCheck)->setChecked(true);
@@ -380,6 +391,89 @@ TEST_F(HostForms, ASeparatorDrawsItsEtchedLineAlongItsLongerSide)
         EXPECT_EQ(image.pixel(c.start - c.step), face);
         EXPECT_EQ(image.pixel(c.start + c.step * c.length), face);
     }
+}
+
+// Presses a button of the next modal box once it shows.
+void PressInNextBox(const char *standardText, int ownId)
+{
+    QTimer::singleShot(0, [standardText, ownId] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QPushButton *b = nullptr;
+        for (QPushButton *candidate : box->findChildren<QPushButton *>())
+            if ((standardText && candidate->text().remove('&') == standardText) ||
+                candidate->objectName() == QString::number(ownId))
+                b = candidate;
+        ASSERT_NE(b, nullptr);
+        b->click();
+    });
+}
+
+TEST_F(HostForms, MessageBoxesAnswerWithTheButtonPressed)
+{
+    // Yes and No, question, modal: the standard box.
+    PressInNextBox("No", 0);
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x0034})), {"Save the order?", "Orders", ""}).header.rc, 7);
+    // Yes, 134, No, 135: the program's own box, modal; button 134 answers 8.
+    PressInNextBox(nullptr, 134);
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x1037})), {"Replace all?", "Orders", "help.htm"}).header.rc, 8);
+}
+
+// Copies the host's files from a folder of the test, as the file transfer would.
+class FolderTransfer final : public HostFileTransfer {
+public:
+    explicit FolderTransfer(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    bool Transfer(const HostTransfer &t, std::string &why) override
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(m_folder / std::filesystem::path(t.source).filename(), t.target,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        why = ec.message();
+        return !ec;
+    }
+    std::optional<uint16_t> SessionHostNumber() const override { return 1; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    const int32_t box = New(2, 1, 12, 4, wCLASS_PICTURE, kForm);
+    ASSERT_GT(box, 0);
+    auto *widget = WidgetOf<ui::PictureBoxControl>(box);
+    ASSERT_TRUE(widget);
+    QApplication::processEvents();
+    const QSize size = widget->size();
+    ASSERT_FALSE(size.isEmpty());
+
+    const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "host";
+    std::filesystem::create_directories(host);
+    int status = 0;
+    orvextest::run("cd '" + host.string() + "' && convert -size " + std::to_string(size.height()) + "x" +
+                       std::to_string(size.width()) + " gradient:red-blue -rotate 90 -fill 'rgb(192,192,192)' "
+                       "-draw 'rectangle 0,0 9,3' -type Palette -compress none BMP3:logo.bmp 2>&1",
+                   &status);
+    if (status != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    Bytes load = Words({box, 0, 0, 0, 0, 0});
+    // Without a file transfer the picture is not available, and the host is told.
+    EXPECT_EQ(Run(Command(53, load), {"/pics/logo.bmp"}).header.rc, -1);
+    ASSERT_FALSE(m_host.reports.empty());
+    EXPECT_NE(m_host.reports.back().find("not available"), std::string::npos) << m_host.reports.back();
+
+    FolderTransfer transfer(host);
+    m_dwm->SetFileTransfer(transfer);
+    EXPECT_EQ(Run(Command(53, load), {"/pics/logo.bmp"}).header.rc, 0);
+    EXPECT_EQ(Run(Command(53, Words({kForm, 0, 0, 0, 0, 0})), {"/pics/logo.bmp"}).header.rc, -1)
+        << "a form takes no picture box's picture";
+    const std::filesystem::path grab = host / "grab.png";
+    ASSERT_TRUE(widget->grab().save(QString::fromStdString(grab.string())));
+    SaveGrab(*widget, "picture_box");
+    const std::string ae = orvextest::run("cd '" + host.string() + "' && compare -metric AE grab.png logo.bmp null: 2>&1");
+    EXPECT_EQ(ae, "0");
+    EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc, -1) << "resource scripts are not available";
 }
 
 } // namespace

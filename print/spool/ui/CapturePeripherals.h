@@ -43,7 +43,7 @@ public:
     // The application's printer selection.
     std::string DefaultPrinter() override { return m_shell.currentPrinterName(); }
     // 1 when queued (the spooler prints it later), 0 when the user chose no printer.
-    int AddHardCopy(const QImage &image) override;
+    int AddHardCopy(print::CDib image) override;
 
 private:
     CQWSPrt &m_capture;

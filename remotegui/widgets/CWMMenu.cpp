@@ -1,0 +1,215 @@
+#include "remotegui/widgets/CWMMenu.h"
+
+#include <QAction>
+#include <QActionGroup>
+
+namespace remotegui {
+
+namespace {
+
+int QtKeyOfVirtualKey(uint16_t vk)
+{
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || vk == VK_SPACE)
+        return vk;
+    if (vk >= VK_F1 && vk < VK_F1 + 16)
+        return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_UP: return Qt::Key_Up;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_END: return Qt::Key_End;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_TAB: return Qt::Key_Tab;
+    case VK_BACK: return Qt::Key_Backspace;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_RETURN: return Qt::Key_Return;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+int AcceleratorKey(const AccelEntry &entry)
+{
+    int key = entry.flags & FVIRTKEY ? QtKeyOfVirtualKey(entry.key) : QChar(entry.key).toUpper().unicode();
+    if (key == 0)
+        return 0;
+    if (entry.flags & FSHIFT)
+        key |= Qt::SHIFT;
+    if (entry.flags & FCONTROL)
+        key |= Qt::CTRL;
+    if (entry.flags & FALT)
+        key |= Qt::ALT;
+    return key;
+}
+
+CWMMenu::CWMMenu(bool popup, int attachValue) : m_popup(popup), m_attachValue(attachValue)
+{
+    setObjectName("WMMenu");
+}
+
+CWMMenu::~CWMMenu()
+{
+    if (m_images)
+        m_images->RemoveUser(*this);
+    delete m_bar;
+    delete m_menu;
+}
+
+bool CWMMenu::GetList(ItemList *&out, bool lend)
+{
+    if (!m_list || m_list->lent)
+        return false;
+    out = &*m_list;
+    if (lend)
+        m_list->lent = true;
+    return true;
+}
+
+int CWMMenu::SetList(std::optional<ItemList> list, bool clearLent)
+{
+    if (clearLent && m_list)
+        m_list->lent = false;
+    if (m_list && m_list->lent)
+        return 1;
+    m_list = std::move(list);
+    if (!m_list)
+        return 1;
+    return Refill();
+}
+
+void CWMMenu::SetImageList(ImageListPictures *images)
+{
+    if (m_images)
+        m_images->RemoveUser(*this);
+    m_images = images;
+    if (m_images)
+        m_images->AddUser(*this);
+}
+
+int CWMMenu::Refill()
+{
+    if (!m_list)
+        return 0;
+    if (m_list->lent || m_busy)
+        return 1;
+    m_busy = true;
+    m_built = BuildMenu(*m_list, m_popup);
+    m_disabledCopy.reset();
+    const QPointer<QMenuBar> oldBar = m_bar;
+    const QPointer<QMenu> oldMenu = m_menu;
+    if (m_popup) {
+        m_menu = new QMenu;
+        Fill(*m_menu, m_built.entries, false);
+    } else {
+        m_bar = new QMenuBar;
+        Fill(*m_bar, m_built.entries, false);
+    }
+    m_busy = false;
+    if (attach)
+        attach(*this);
+    // The previous menu goes once the new one is in its place (a window may have deleted it).
+    delete oldBar;
+    delete oldMenu;
+    return (m_menu || m_bar) ? 1 : 0;
+}
+
+void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool disabled)
+{
+    QActionGroup *group = nullptr;
+    for (const MenuEntry &e : entries) {
+        if (e.kind == MenuEntry::Kind::Separator) {
+            auto *separator = new QAction(&into);
+            separator->setSeparator(true);
+            into.addAction(separator);
+            continue;
+        }
+        if (!e.radio)
+            group = nullptr;
+        const QString text = QString::fromStdString(e.text);
+        if (e.kind == MenuEntry::Kind::Popup) {
+            auto *sub = new QMenu(text, &into);
+            Fill(*sub, e.children, disabled);
+            sub->setEnabled(!disabled && !e.disabled);
+            into.addAction(sub->menuAction());
+            continue;
+        }
+        auto *action = new QAction(text, &into);
+        action->setData(uint(e.id));
+        action->setEnabled(!disabled && !e.disabled);
+        action->setCheckable(e.checked || e.radio);
+        action->setChecked(e.checked);
+        if (e.radio) {
+            // The group gives the radio mark's look; the host decides which item holds it.
+            if (!group) {
+                group = new QActionGroup(&into);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+            }
+            group->addAction(action);
+        }
+        const int image = e.checked && e.checkedImage >= 0 ? e.checkedImage : e.image;
+        if (m_images && image >= 0)
+            if (const QImage *bitmap = m_images->GetMenuBitmap(size_t(image)))
+                action->setIcon(QIcon(QPixmap::fromImage(*bitmap)));
+        const std::string tab = e.text.substr(0, e.text.find('\t'));
+        for (const AccelEntry &a : m_built.accelerators)
+            if (a.cmd == uint16_t(e.id) && e.text.size() != tab.size())
+                if (const int key = AcceleratorKey(a))
+                    action->setShortcut(QKeySequence(key));
+        const uint32_t id = e.id;
+        const bool checked = e.checked;
+        connect(action, &QAction::triggered, this, [this, action, id, checked] {
+            // The host keeps the check marks; a click only tells it.
+            action->setChecked(checked);
+            if (onCommand)
+                onCommand(id);
+        });
+        into.addAction(action);
+    }
+}
+
+QMenu *CWMMenu::GetTrackMenu(bool hostListensToContext)
+{
+    if (hostListensToContext || !m_menu) {
+        m_disabledCopy.reset();
+        return m_menu;
+    }
+    if (!m_disabledCopy) {
+        m_disabledCopy = std::make_unique<QMenu>();
+        Fill(*m_disabledCopy, m_built.entries, true);
+    }
+    return m_disabledCopy.get();
+}
+
+QAction *CWMMenu::FindAction(uint32_t id) const
+{
+    QWidget *root = m_bar ? static_cast<QWidget *>(m_bar) : static_cast<QWidget *>(m_menu);
+    if (!root)
+        return nullptr;
+    for (QAction *a : root->findChildren<QAction *>())
+        if (!a->isSeparator() && !a->menu() && a->data().isValid() && a->data().toUInt() == id)
+            return a;
+    return nullptr;
+}
+
+std::optional<CWMMenu::ItemInfo> CWMMenu::GetItemInfo(uint32_t id) const
+{
+    const MenuEntry *entry = FindMenuEntry(m_built, id);
+    if (!entry || !m_list)
+        return std::nullopt;
+    ItemInfo info{entry->text, {}, {}, entry->hostIndex, 0};
+    if (const std::optional<size_t> i = FindItemByCommand(*m_list, id)) {
+        const HostItem &item = *m_list->at(*i);
+        info.text2 = item.text2.value_or("");
+        info.text3 = item.text3.value_or("");
+        info.hostIndex = *i;
+        info.flags = item.flags;
+    }
+    return info;
+}
+
+} // namespace remotegui

@@ -1,0 +1,85 @@
+// The host's menu: a menu bar for a form or a pop-up context menu, made from the host's item
+// list with one QAction per command id (its data), accelerator shortcuts and the image list's
+// pictures. A context menu whose host does not listen to Context shows a copy with every
+// item disabled. The menu is made anew from the list on every SetList and refill.
+#pragma once
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "remotegui/MenuBuild.h"
+#include "remotegui/pictures/ImageListPictures.h"
+
+class QAction;
+class QWidget;
+
+namespace remotegui {
+
+class CWMMenu : public QObject, public ImageListUser {
+public:
+    // popup: a context menu; attachValue: 0 when the creation command made it, 1 when the
+    // window object did.
+    CWMMenu(bool popup, int attachValue);
+    ~CWMMenu() override;
+
+    bool GetPopupFlag() const { return m_popup; }
+    int attachValue() const { return m_attachValue; }
+
+    // The item list handed out and back (see the controls' list protocol); the menu is
+    // rebuilt on every SetList, also before it is attached.
+    bool GetList(ItemList *&out, bool lend);
+    int SetList(std::optional<ItemList> list, bool clearLent);
+    // 0 without a list, 1 while the list is lent or a rebuild runs, else whether a menu exists.
+    int Refill();
+
+    // The own object's image list; the menu becomes its user.
+    void SetImageList(ImageListPictures *images);
+    void ImagesChanged() override { Refill(); }
+
+    // The built menu bar (a bar) or menu (a pop-up); none before the first build. A window
+    // that shows the bar may own it; the menu deletes the ones still there when it goes.
+    QMenuBar *menuBar() const { return m_bar; }
+    QMenu *popupMenu() const { return m_menu; }
+    // The context menu to show: the built one when the host listens to Context (or none is
+    // built), else the disabled copy.
+    QMenu *GetTrackMenu(bool hostListensToContext);
+    const std::vector<AccelEntry> &GetAccelTable() const { return m_built.accelerators; }
+    QAction *FindAction(uint32_t id) const;
+
+    struct ItemInfo {
+        std::string menuText, text2, text3;
+        size_t hostIndex;
+        uint32_t flags;
+    };
+    std::optional<ItemInfo> GetItemInfo(uint32_t id) const;
+
+    // A command was chosen.
+    std::function<void(uint32_t id)> onCommand;
+    // Runs after every rebuild: the form takes the bar, the object takes the context menu.
+    std::function<void(CWMMenu &)> attach;
+
+private:
+    void Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool disabled);
+
+    const bool m_popup;
+    const int m_attachValue;
+    std::optional<ItemList> m_list;
+    bool m_busy = false;
+    ImageListPictures *m_images = nullptr;
+    BuiltMenu m_built;
+    QPointer<QMenuBar> m_bar;
+    QPointer<QMenu> m_menu;
+    std::unique_ptr<QMenu> m_disabledCopy;
+};
+
+// The key sequence of an accelerator entry.
+int AcceleratorKey(const AccelEntry &entry);
+
+} // namespace remotegui
