@@ -280,6 +280,14 @@ std::optional<InStrings> CDwm::GetInStrings(size_t wanted, int conversion)
     return in;
 }
 
+std::optional<std::span<const uint8_t>> CDwm::GetSecondPacket() const
+{
+    if (!m_hasSecond)
+        return std::nullopt;
+    const size_t end = std::min<size_t>(PacketLength(m_secondBuf), m_secondBuf.size());
+    return std::span<const uint8_t>(m_secondBuf.data(), end);
+}
+
 void CDwm::SetOutData(std::span<const uint8_t> data)
 {
     if (data.size() > kMaxDataAnswer) {

@@ -70,6 +70,8 @@ public:
     // The running command's text parameters, converted from the host set unless conversion is
     // 0 (1 keeps the OEM code page); none without a second packet.
     std::optional<InStrings> GetInStrings(size_t wanted, int conversion);
+    // The running command's second packet as it arrived (header included); none without one.
+    std::optional<std::span<const uint8_t>> GetSecondPacket() const;
     // Makes data the running command's second answer (cwData); texts longer than a 16-bit
     // answer can carry are cut and reported.
     void SetOutData(std::span<const uint8_t> data);
@@ -92,6 +94,8 @@ public:
     DwmHost &host() { return m_host; }
     uint16_t runningCommand() const { return m_runningCode; }
     uint32_t commandCount() const { return m_commands; }
+    // Set while cwClipLock keeps the clipboard for the work station.
+    bool &clipboardHeld() { return m_clipboardHeld; }
 
     // The host's windows.
     WindowTable &windows() { return m_windows; }
@@ -188,7 +192,7 @@ private:
     bool m_readyToDie = false;
     bool m_muted = false;
     bool m_broken = false;
-
+    bool m_clipboardHeld = false;
 };
 
 } // namespace remotegui

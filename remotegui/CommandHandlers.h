@@ -10,7 +10,5 @@ class CDwm;
 
 int32_t DoNothing(CDwm &, std::span<uint8_t>);
 int32_t DoGetMsg(CDwm &, std::span<uint8_t>);
-// Sound, video, capture and printer commands: the media services decide.
-int32_t DoMedia(CDwm &, std::span<uint8_t>);
 
 } // namespace remotegui

@@ -5,8 +5,10 @@
 
 #include "remotegui/CommandHandlers.h"
 #include "remotegui/CreateCommands.h"
+#include "remotegui/DeviceCommands.h"
 #include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
+#include "remotegui/StationCommands.h"
 #include "remotegui/WindowCommands.h"
 
 namespace remotegui {
@@ -34,41 +36,41 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwTitle", DoTitle, H}, // 13
     {"cwError", DoError, H | R | L16}, // 14
     {"cwGetWindow", nullptr, H | R}, // 15
-    {"cwGetSession", nullptr, H | R}, // 16
-    {"cwGetTerminal", nullptr, H | R}, // 17
+    {"cwGetSession", DoGetSession, H | R}, // 16
+    {"cwGetTerminal", DoGetTerminal, H | R}, // 17
     {"cwStatus", DoStatus, H | R}, // 18
     {"cwSpace", DoSpace, H | R | L16}, // 19
     {"cwScroll", DoScroll, H | R | L16}, // 20
     {"cwGetSize", DoGetSize, H | R | L16}, // 21
-    {"cwDisplayError", nullptr, H | R}, // 22
+    {"cwDisplayError", DoNothing, H | R}, // 22
     {"cwInvert", DoInvert, H | R | L16}, // 23
     {"cwGraphic", nullptr, 0}, // 24
-    {"cwDevice", nullptr, H | R}, // 25
+    {"cwDevice", DoDevice, H | R}, // 25
     {"cwHardCopy", nullptr, 0}, // 26
-    {"cwOldHelp", nullptr, H}, // 27
+    {"cwOldHelp", DoHelp, H}, // 27
     {"cwGetChar", nullptr, 0}, // 28
     {"cwMenu", nullptr, 0}, // 29
-    {"cwMouseAT", nullptr, H | R}, // 30
+    {"cwMouseAT", DoMouseAT, H | R}, // 30
     {"cwEnable", DoEnable, H | R | L16}, // 31
     {"cwCount", nullptr, 0}, // 32
     {"cwColor", DoColor, H | R}, // 33
     {"cwRemote", nullptr, 0}, // 34
     {"cwHMenu", nullptr, 0}, // 35
-    {"cwBypass", nullptr, H | R}, // 36
+    {"cwBypass", DoNothing, H | R}, // 36
     {"cwScreen", DoScreen, H | R}, // 37
     {"cwSave", nullptr, 0}, // 38
     {"cwRestore", nullptr, 0}, // 39
     {"cwOrder", nullptr, 0}, // 40
-    {"cwOldStyle", nullptr, H | R}, // 41
+    {"cwOldStyle", DoNothing, H | R}, // 41
     {"cwWinStat", DoWinStat, H | R}, // 42
-    {"cwVersion", nullptr, H | R}, // 43
-    {"cwConsole", nullptr, H | R}, // 44
-    {"cwIntensity", nullptr, H | R}, // 45
+    {"cwVersion", DoVersion, H | R}, // 43
+    {"cwConsole", DoConsole, H | R}, // 44
+    {"cwIntensity", DoNothing, H | R}, // 45
     {"cwPeekMsg", nullptr, 0}, // 46
     {"cwQueue", nullptr, 0}, // 47
     {"cwProcedure", DoProcedure, H | R}, // 48
     {"cwOnKey", nullptr, 0}, // 49
-    {"cwMouse", nullptr, H | R}, // 50
+    {"cwMouse", DoMouse, H | R}, // 50
     {"cwQcomStart", nullptr, 0}, // 51
     {"cwDebug", nullptr, 0}, // 52
     {"cwLoadPicture", DoLoadPicture, H | R}, // 53
@@ -78,12 +80,12 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwChild", DoChild, H | R}, // 57
     {"cwMaximize", nullptr, 0}, // 58
     {"cwMsgBox", DoMsgBox, H | R}, // 59
-    {"cwMMInit", DoMedia, H}, // 60
-    {"cwsPlay", DoMedia, H | R}, // 61
-    {"cwStop", DoMedia, H}, // 62
-    {"cwRecord", DoMedia, H}, // 63
-    {"cwsReadMixer", DoMedia, H | R}, // 64
-    {"cwsWriteMixer", DoMedia, H | R}, // 65
+    {"cwMMInit", DoMMInit, H}, // 60
+    {"cwsPlay", DoSPlay, H | R}, // 61
+    {"cwStop", DoStop, H}, // 62
+    {"cwRecord", DoRecord, H}, // 63
+    {"cwsReadMixer", DoSReadMixer, H | R}, // 64
+    {"cwsWriteMixer", DoSWriteMixer, H | R}, // 65
     {"cwsPeek", nullptr, 0}, // 66
     {"cwPoint", nullptr, H | R}, // 67
     {"cwLine", nullptr, H | R}, // 68
@@ -115,31 +117,31 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwMousePointer", nullptr, H}, // 94
     {"cwDevStatus", nullptr, 0}, // 95
     {"cwHttp", nullptr, 0}, // 96
-    {"cwPlay", DoMedia, H}, // 97
-    {"cwPause", DoMedia, H}, // 98
-    {"cwResume", DoMedia, H}, // 99
-    {"cwEject", DoMedia, H}, // 100
+    {"cwPlay", DoPlay, H}, // 97
+    {"cwPause", DoPause, H}, // 98
+    {"cwResume", DoResume, H}, // 99
+    {"cwEject", DoEject, H}, // 100
     {"cwTracks", nullptr, 0}, // 101
     {"cwDiscId", nullptr, 0}, // 102
     {"cwDiscInfo", nullptr, 0}, // 103
-    {"cwHelp", nullptr, H | R}, // 104
-    {"cwGetCd", DoMedia, H}, // 105
+    {"cwHelp", DoHelp, H | R}, // 104
+    {"cwGetCd", DoGetCd, H}, // 105
     {"cwProperty", DoProperty, H}, // 106
-    {"cwPlayEvent", DoMedia, H}, // 107
-    {"cwGetToc", DoMedia, H}, // 108
+    {"cwPlayEvent", DoPlayEvent, H}, // 107
+    {"cwGetToc", DoGetToc, H}, // 108
     {"cwShutDown", nullptr, 0}, // 109
     {"cwWriteDiskInfo", nullptr, 0}, // 110
     {"cwErrMsg", nullptr, 0}, // 111
     {"cwPutMsg", nullptr, 0}, // 112
     {"cwLoadIcon", nullptr, 0}, // 113
     {"cwSetCaption/cwGetCaption", DoSetCaption, H}, // 114
-    {"cwGetMixers", DoMedia, H}, // 115
-    {"cwGetLines", DoMedia, H}, // 116
-    {"cwGetSources", DoMedia, H}, // 117
-    {"cwGetControls", DoMedia, H}, // 118
-    {"cwReadMixer", DoMedia, H}, // 119
-    {"cwWriteMixer", DoMedia, H}, // 120
-    {"cwMCIStatus", DoMedia, H}, // 121
+    {"cwGetMixers", DoGetMixers, H}, // 115
+    {"cwGetLines", DoGetLines, H}, // 116
+    {"cwGetSources", DoGetSources, H}, // 117
+    {"cwGetControls", DoGetControls, H}, // 118
+    {"cwReadMixer", DoReadMixer, H}, // 119
+    {"cwWriteMixer", DoWriteMixer, H}, // 120
+    {"cwMCIStatus", DoMCIStatus, H}, // 121
     {"cwMixer", nullptr, 0}, // 122
     {"cwAccess", nullptr, 0}, // 123
     {"cwMsg", nullptr, 0}, // 124
@@ -153,38 +155,38 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwInitBuses", nullptr, 0}, // 132
     {"cwOpenPicture", nullptr, H}, // 133
     {"cwClosePicture", nullptr, H}, // 134
-    {"cwQwsMiscellaneous", nullptr, H}, // 135
-    {"cwQwsVersion", nullptr, H}, // 136
-    {"cwQwsAccount", nullptr, H}, // 137
-    {"cwQwsFtx", nullptr, H}, // 138
-    {"cwQwsShell", nullptr, H}, // 139
-    {"cwQwsWrite", nullptr, H}, // 140
+    {"cwQwsMiscellaneous", DoQwsMiscellaneous, H}, // 135
+    {"cwQwsVersion", DoQwsVersion, H}, // 136
+    {"cwQwsAccount", DoQwsAccount, H}, // 137
+    {"cwQwsFtx", DoQwsFtx, H}, // 138
+    {"cwQwsShell", DoQwsShell, H}, // 139
+    {"cwQwsWrite", DoQwsWrite, H}, // 140
     {"cwQwsISR", nullptr, 0}, // 141
-    {"cwClipClopy", nullptr, H}, // 142
-    {"cwClipPaste", nullptr, H}, // 143
-    {"cwClipTest", nullptr, H}, // 144
-    {"cwClipLock", nullptr, H}, // 145
+    {"cwClipClopy", DoClipCopy, H}, // 142
+    {"cwClipPaste", DoClipPaste, H}, // 143
+    {"cwClipTest", DoClipTest, H}, // 144
+    {"cwClipLock", DoClipLock, H}, // 145
     {"cwItemContext", nullptr, 0}, // 146
     {"cwModContext", nullptr, 0}, // 147
     {"cwItemMenu", nullptr, 0}, // 148
     {"cwModMenu", nullptr, 0}, // 149
     {"cwGetAuth", nullptr, 0}, // 150
     {"cwSocket", nullptr, 0}, // 151
-    {"ctVidCapture", DoMedia, H}, // 152
-    {"ctVidCfg", DoMedia, H}, // 153
-    {"ctVidClose", DoMedia, H}, // 154
-    {"ctVidCompresssion", DoMedia, H}, // 155
-    {"ctVidHide", DoMedia, H}, // 156
-    {"ctVidPreview", DoMedia, H}, // 157
-    {"ctVidRate", DoMedia, H}, // 158
+    {"ctVidCapture", DoVidCapture, H}, // 152
+    {"ctVidCfg", DoVidCfg, H}, // 153
+    {"ctVidClose", DoVidClose, H}, // 154
+    {"ctVidCompresssion", DoVidCompression, H}, // 155
+    {"ctVidHide", DoVidHide, H}, // 156
+    {"ctVidPreview", DoVidPreview, H}, // 157
+    {"ctVidRate", DoVidRate, H}, // 158
     {"ctVidSupported", DoNothing, H}, // 159
-    {"ctVidWnd", DoMedia, H}, // 160
-    {"ctVidDrivers", DoMedia, H}, // 161
-    {"ctGetSlavePrt", DoMedia, H}, // 162
-    {"ctSetSlavePrt", DoMedia, H}, // 163
-    {"ctEnumPrts", DoMedia, H}, // 164
-    {"ctXportReg", nullptr, H}, // 165
-    {"ctPrtName", DoMedia, H}, // 166
+    {"ctVidWnd", DoVidWnd, H}, // 160
+    {"ctVidDrivers", DoVidDrivers, H}, // 161
+    {"ctGetSlavePrt", DoGetSlavePrt, H}, // 162
+    {"ctSetSlavePrt", DoSetSlavePrt, H}, // 163
+    {"ctEnumPrts", DoEnumPrts, H}, // 164
+    {"ctXportReg", DoXportReg, H}, // 165
+    {"ctPrtName", DoPrtName, H}, // 166
     {"cwSetTree", nullptr, H}, // 167
     {"cwGetTree", nullptr, H}, // 168
     {"cwSetContext", nullptr, H}, // 169

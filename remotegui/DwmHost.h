@@ -1,6 +1,6 @@
 // What the DWM executor needs of the program around it: the connection it reads and answers
-// on, the terminal session, the option word, the reports and the media services. The program
-// and the tests implement these.
+// on, the terminal session, the option word, the reports, the work station's services and the
+// widget layer of the host's windows. The program and the tests implement these.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "remotegui/MediaCommands.h"
+#include "remotegui/WorkStation.h"
 
 namespace remotegui {
 
@@ -47,22 +50,10 @@ public:
     virtual void PostDelete(CDwm &dwm) = 0;
     // Posts a read notice of the DWM socket to the main frame (WM_DWMSOCKET, FD_READ).
     virtual void PostSocketNotice(int socket) = 0;
+    // The work station's services of the station, clipboard, help, capture and printer commands.
+    virtual WorkStation &Station() = 0;
     // The widget layer the host's windows are made in.
     virtual HostWindows &Windows() = 0;
-};
-
-// Sound, video, capture and printers. The answer is the command's rc; none when the media
-// services are not available in this build.
-class MediaCommands {
-public:
-    virtual ~MediaCommands() = default;
-    virtual std::optional<int32_t> Run(uint16_t code, std::span<uint8_t> packet) = 0;
-};
-
-// The stand-in while the media services are not wired to the remote GUI.
-class NoMediaCommands final : public MediaCommands {
-public:
-    std::optional<int32_t> Run(uint16_t, std::span<uint8_t>) override { return std::nullopt; }
 };
 
 // Application option bits the executor reads.

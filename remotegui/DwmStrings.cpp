@@ -35,6 +35,11 @@ std::string MediaNotAvailableText(std::string_view command)
     return "Sound, video and printers are not available: " + std::string(command) + ".";
 }
 
+std::string SoundIndexText(unsigned index)
+{
+    return "There is no system sound " + std::to_string(index) + ": the sounds are numbered 0 to 18.";
+}
+
 std::optional<std::string> HostErrorText(int code)
 {
     switch (code) {

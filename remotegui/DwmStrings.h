@@ -9,13 +9,14 @@
 
 namespace remotegui {
 
-inline constexpr int kMsgNoMemory = 7, kMsgCodeOutOfRange = 453, kMsgNoHandler = 454;
+inline constexpr int kMsgNoMemory = 7, kMsgCodeOutOfRange = 453, kMsgNoHandler = 454, kMsgSoundIndex = 456;
 
 std::string CodeOutOfRangeText(unsigned code, unsigned count);
 std::string NoHandlerText(unsigned code, std::string_view name);
 std::string NoMemoryText(size_t bytes);
 std::string AnswerCutText(size_t bytes, size_t kept);
 std::string MediaNotAvailableText(std::string_view command);
+std::string SoundIndexText(unsigned index);
 
 // Host errors: the text of 15000 + code.
 inline constexpr int kHostErrNoWindow = 2, kHostErrNoObject = 4, kHostErrNoWindowMade = 5, kHostErrNoMemory = 7;

@@ -207,7 +207,7 @@ void ProgramWinPrtShell::setWaitCursor(bool on)
 
 ProgramPrinting::ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
     : m_shell(app, profile, [this] { m_spool.Cancel(); }), m_winPrtShell(app, std::move(profile)), m_spool(m_shell),
-      m_capture(m_shell, m_spool), m_peripherals(m_capture, m_spool)
+      m_capture(m_shell, m_spool), m_peripherals(m_capture, m_spool, m_shell)
 {
     m_spool.SetRenderer(&m_renderer);
 }

@@ -13,7 +13,7 @@
 namespace app::ui {
 
 ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView)
-    : m_frame(frame), m_hasTerminalView(hasTerminalView),
+    : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame),
       m_windows(frame.terminalView(), frame.terminalView(), &frame), m_connection(*this, m_media, frame.id())
 {
 }

@@ -3,6 +3,7 @@
 // that the session hands over after START_DWM.
 #pragma once
 
+#include "app/ui/ProgramWorkStation.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/QtHostWindows.h"
 
@@ -25,12 +26,14 @@ public:
     void Trace(std::string_view line) override;
     void PostDelete(remotegui::CDwm &dwm) override;
     void PostSocketNotice(int socket) override;
+    remotegui::WorkStation &Station() override { return m_station; }
     remotegui::HostWindows &Windows() override { return m_windows; }
 
 private:
     CMainFrame &m_frame;
     const bool m_hasTerminalView;
-    // Sound, video and printers are not wired to the remote GUI yet.
+    ProgramWorkStation m_station;
+    // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
     // The host's windows live on the terminal view; they outlive the executors.
     remotegui::ui::QtHostWindows m_windows;

@@ -142,6 +142,9 @@ public:
 
     // Extended functions (command 39).
     void ExtFunctions(EmuData &block);
+    // One extended function called directly (the remote GUI's capture and printer commands):
+    // whether it succeeded, with its answer text.
+    bool CallExtFunction(int function, std::vector<uint8_t> payload, std::string &reply);
     const std::string &reply() const { return m_strReply; }
 
     // Screen copies: a picture into a painter or out (print or the screen file), and the text.
@@ -162,6 +165,8 @@ public:
 
     // The windows the host opens on the view by number, and the window commands they run.
     WindowRegistry &windows() { return m_windows->registry(); }
+    // Moves the mouse pointer onto a cell of the view.
+    void SetMousePos(int col, int row) { m_windows->SetMousePos(col, row); }
     // The window the host's output goes to: the view, or the child the host selected.
     CWSWnd &outputWindow();
     int32_t RunWindowCommand(uint16_t command, std::span<uint8_t> packet)

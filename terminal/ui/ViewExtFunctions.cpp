@@ -94,6 +94,14 @@ void COrvexwsView::ExtFunctions(EmuData &block)
         typeAnswer(*answer);
 }
 
+bool COrvexwsView::CallExtFunction(int function, std::vector<uint8_t> payload, std::string &reply)
+{
+    m_strReply.clear();
+    const bool ok = runExtFunction(function, payload);
+    reply = m_strReply;
+    return ok;
+}
+
 bool COrvexwsView::runExtFunction(int function, std::vector<uint8_t> &payload)
 {
     switch (function) {

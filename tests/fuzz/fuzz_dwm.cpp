@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/bytes.h"
+#include "tests/remotegui/FakeStation.h"
 
 namespace {
 
@@ -48,7 +49,9 @@ struct QuietHost final : remotegui::DwmHost {
     remotegui::HostWindows &Windows() override { return windows; }
     remotegui::NoHostWindows windows;
     void PostSocketNotice(int) override {}
+    remotegui::WorkStation &Station() override { return station; }
     bool route = false;
+    remotegui::test::FakeStation station;
 };
 
 } // namespace

@@ -1,7 +1,8 @@
 // The demo host's "print" played through the emulation engine and the terminal view, whose
 // peripherals hand the capture to the spooler: the page reaches the private cupsd's queue
 // byte for byte, and none of it reaches the screen; for a "WIN_ONLY" profile it arrives
-// rendered, as a PDF of its text.
+// rendered, as a PDF of its text. The host's printer list is the queues the private cupsd
+// lists with lpstat.
 #include "DemoHostCommands.h"
 #include "FakePrintShell.h"
 #include "PrivateCupsd.h"
@@ -20,6 +21,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace {
 
@@ -39,7 +41,7 @@ TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
     shell.printer = PrivateCupsd::kQueue;
     print::CPrtSpool spool{shell};
     print::CQWSPrt capture{shell, spool};
-    print::ui::CapturePeripherals peripherals{capture, spool};
+    print::ui::CapturePeripherals peripherals{capture, spool, shell};
 
     terminal::EmuHost emuHost;
     terminal::EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
@@ -83,7 +85,7 @@ TEST(PrintFromHost, DemoHostPageOfAWinOnlyProfileReachesTheQueueAsAPdf)
     print::CPrtSpool spool{shell};
     spool.SetRenderer(&renderer);
     print::CQWSPrt capture{shell, spool};
-    print::ui::CapturePeripherals peripherals{capture, spool};
+    print::ui::CapturePeripherals peripherals{capture, spool, shell};
     terminal::EmuHost emuHost;
     terminal::EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
     uitest::RecordingHost host;
@@ -103,6 +105,41 @@ TEST(PrintFromHost, DemoHostPageOfAWinOnlyProfileReachesTheQueueAsAPdf)
     std::filesystem::copy_file(cupsd.outputFile(), pdf, std::filesystem::copy_options::overwrite_existing);
     EXPECT_EQ(fmttest::pageCount(pdf), 1);
     EXPECT_EQ(fmttest::runTool("pdftotext", {pdf, "-"}), "ORVEX demo host\nTest page\n\n\f");
+}
+
+TEST(PrintFromHost, ThePrinterListIsTheServersQueuesAsLpstatListsThem)
+{
+    ApplicationFirst application;
+    PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready());
+    int status = -1;
+    printtest::run("lpadmin -p office_2 -v testfile:" + (cupsd.folder() / "office.out").string() + " -E -m raw 2>&1",
+                   &status);
+    ASSERT_EQ(status, 0);
+    printtest::FakePrintShell shell;
+    shell.printer = "office_2";
+    print::CPrtSpool spool{shell};
+    print::CQWSPrt capture{shell, spool};
+    print::ui::CapturePeripherals peripherals{capture, spool, shell};
+    uitest::RecordingHost host;
+    terminal::ui::COrvexwsView view(host);
+    view.SetPeripherals(&peripherals);
+
+    std::vector<std::string> listed;
+    std::istringstream lines(printtest::run("lpstat -e 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            listed.push_back(line);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(print::CupsPrinterNames(), listed);
+
+    // The application's printer carries the star.
+    std::string expected;
+    for (const std::string &name : listed)
+        expected += (name == shell.printer ? "*" : "") + name + ",";
+    std::string reply;
+    ASSERT_TRUE(view.CallExtFunction(terminal::EnumPrinters, {}, reply));
+    EXPECT_EQ(reply, expected + "\r");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DwmWire.h"
+#include "FakeStation.h"
 #include "remotegui/CDwm.h"
 
 namespace remotegui::test {
@@ -68,8 +69,10 @@ struct RecordingHost final : DwmHost {
     void Trace(std::string_view line) override { trace += line; }
     void PostDelete(CDwm &) override { ++deletes; }
     void PostSocketNotice(int) override { ++notices; }
+    WorkStation &Station() override { return station; }
     HostWindows &Windows() override { return *windows; }
     int notices = 0;
+    FakeStation station;
     NoHostWindows noWindows;
     HostWindows *windows = &noWindows;
 };

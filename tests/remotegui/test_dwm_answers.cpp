@@ -6,6 +6,7 @@
 #include <map>
 
 #include "remotegui/DwmPacket.h"
+#include "terminal/ExtFunctionTable.h"
 
 namespace remotegui::test {
 namespace {
@@ -13,33 +14,26 @@ namespace {
 using dwmhost::Bytes;
 using dwmhost::Command;
 
-// Media services that answer with data: the command's texts and a data answer of a chosen size.
-struct DataMedia final : MediaCommands {
-    CDwm *dwm = nullptr;
-    size_t answerSize = 5;
-    std::optional<InStrings> strings;
-    std::optional<int32_t> Run(uint16_t, std::span<uint8_t>) override
-    {
-        strings = dwm->GetInStrings(4, 0);
-        Bytes data(answerSize);
-        for (size_t i = 0; i < data.size(); ++i)
-            data[i] = uint8_t('a' + i % 26);
-        dwm->SetOutData(data);
-        return 7;
-    }
-};
+constexpr uint16_t kCtVidDrivers = 161, kCwHelp = 104;
 
-constexpr uint16_t kCtVidDrivers = 161;
-
+// ctVidDrivers answers with a data answer of the view's driver text.
 class DwmDataAnswers : public DwmTest {
 protected:
-    DwmDataAnswers() : DwmTest(m_media) { m_media.dwm = m_dwm.get(); }
-    DataMedia m_media;
+    DwmDataAnswers() { SetDrivers(5); }
+    void SetDrivers(size_t size)
+    {
+        std::string text(size, ' ');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = char('a' + i % 26);
+        m_host.station.ext[terminal::EnumVideoDrivers] = {true, text};
+    }
+    // The maximum at 22 leaves room for the whole text.
+    static Bytes RoomyMaximum() { return {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}; }
 };
 
 TEST_F(DwmDataAnswers, ATwoPacketCommandIsAnsweredTwiceAfterItsSecondPacket)
 {
-    HostSends(Command(kCtVidDrivers, {1, 2}, 0x01, 0x1234, 0x0203));
+    HostSends(Command(kCtVidDrivers, RoomyMaximum(), 0x01, 0x1234, 0x0203));
     EXPECT_FALSE(Answer());
     std::array<uint8_t, 18> trailer{};
     trailer.fill(0x5A);
@@ -50,72 +44,67 @@ TEST_F(DwmDataAnswers, ATwoPacketCommandIsAnsweredTwiceAfterItsSecondPacket)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->header.cmd, kCtVidDrivers);
     EXPECT_EQ(first->header.mode, 1);
-    EXPECT_EQ(first->header.rc, 7);
-    EXPECT_EQ(first->header.len, 18u);
+    EXPECT_EQ(first->header.rc, 0);
+    EXPECT_EQ(first->header.len, 24u);
     auto data = Answer();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->header.cmd, 79);
     EXPECT_EQ(data->header.mode, 0);
-    EXPECT_EQ(data->header.rc, 7);
+    EXPECT_EQ(data->header.rc, 0);
     EXPECT_EQ(data->header.len, 21u);
     EXPECT_EQ(std::string(data->body.begin(), data->body.end()), "abcde");
-    ASSERT_TRUE(m_media.strings);
-    EXPECT_EQ(m_media.strings->texts, (std::vector<std::string>{"first", "second", std::string(18, 'Z')}));
 }
 
-TEST_F(DwmDataAnswers, TheTrailerRecordFollowsTheWantedStrings)
+TEST_F(DwmDataAnswers, TheTextParametersAndTheTrailerRecordFollowEachOther)
 {
     std::array<uint8_t, 18> trailer{};
     for (size_t i = 0; i < trailer.size(); ++i)
         trailer[i] = uint8_t(0x30 + i);
-    struct Probe final : MediaCommands {
-        CDwm *dwm;
-        std::optional<InStrings> got;
-        std::optional<int32_t> Run(uint16_t, std::span<uint8_t>) override
-        {
-            got = dwm->GetInStrings(2, 0);
-            return 0;
-        }
-    } probe;
-    RecordingHost host;
-    auto link = std::make_unique<MemoryLink>();
-    CDwm dwm(host, probe, std::move(link), false);
-    probe.dwm = &dwm;
-    const Bytes all = Join({Command(kCtVidDrivers, {}, 1), dwmhost::StringsPacket({"ab", "c"}, trailer)});
-    dwm.AssembleCmd(all.size(), all.data());
-    ASSERT_TRUE(probe.got);
-    EXPECT_EQ(probe.got->texts, (std::vector<std::string>{"ab", "c"}));
-    EXPECT_EQ(probe.got->trailer, trailer);
+    std::optional<InStrings> two, four;
+    m_host.station.onCachedFile = [&] {
+        two = m_dwm->GetInStrings(2, 0);
+        four = m_dwm->GetInStrings(4, 0);
+    };
+    HostSends(Join({Command(kCwHelp, {}, 1), dwmhost::StringsPacket({"ab", "c"}, trailer)}));
+    ASSERT_TRUE(two && four);
+    EXPECT_EQ(two->texts, (std::vector<std::string>{"ab", "c"}));
+    EXPECT_EQ(two->trailer, trailer);
+    // Wanting more strings than were sent reads the record as a string.
+    EXPECT_EQ(four->texts.size(), 3u);
 }
 
 TEST_F(DwmDataAnswers, AOnePacketCommandHasNoStrings)
 {
-    HostSends(Command(kCtVidDrivers));
-    ASSERT_TRUE(Answer());
-    EXPECT_FALSE(m_media.strings);
+    bool asked = false;
+    m_host.station.onCachedFile = [&] { asked = true; };
+    HostSends(Command(kCwHelp));
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, -1);
+    EXPECT_FALSE(asked);
 }
 
 TEST_F(DwmDataAnswers, AnAnswerTooLongForItsLengthFieldIsCutAndReported)
 {
-    m_media.answerSize = 70000;
-    HostSends(Command(kCtVidDrivers));
+    SetDrivers(70000);
+    HostSends(Command(kCtVidDrivers, RoomyMaximum()));
     ASSERT_TRUE(Answer());
     auto data = Answer();
     ASSERT_TRUE(data);
     EXPECT_EQ(data->header.len, 0xFFFFu);
     ASSERT_EQ(m_host.reports.size(), 1u);
-    EXPECT_NE(m_host.reports[0].find("70000"), std::string::npos);
+    EXPECT_NE(m_host.reports[0].find("65534"), std::string::npos);
 }
 
 TEST_F(DwmDataAnswers, ASecondPacketThatWaitsForAThirdDoesNotStall)
 {
-    HostSends(Command(kCtVidDrivers, {}, 1));
+    HostSends(Command(kCtVidDrivers, RoomyMaximum(), 1));
     Bytes second = dwmhost::StringsPacket({"x"});
     second[2] = 1;
     HostSends(second);
     auto a = Answer();
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->header.rc, 7);
+    EXPECT_EQ(a->header.rc, 0);
 }
 
 class DwmRouting : public DwmTest {};
@@ -139,15 +128,20 @@ TEST_F(DwmRouting, Option512SendsWindowCommandsToTheViewAsSixteenBitResults)
     EXPECT_EQ(m_host.viewCommands.size(), 2u);
 }
 
-TEST_F(DwmRouting, MediaCommandsAnswerNotAvailableWithoutTheMediaServices)
+TEST_F(DwmRouting, MediaCommandsAnswerNotAvailableWithoutTheMediaWindow)
 {
-    HostSends(Command(60)); // cwMMInit
+    HostSends(Command(97)); // cwPlay
     auto a = Answer();
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->header.rc, -1);
+    EXPECT_EQ(a->header.rc, -2);
     ASSERT_EQ(m_host.reports.size(), 1u);
     EXPECT_NE(m_host.reports[0].find("not available"), std::string::npos);
-    EXPECT_NE(m_host.reports[0].find("cwMMInit"), std::string::npos);
+    EXPECT_NE(m_host.reports[0].find("cwPlay"), std::string::npos);
+    // cwMMInit does nothing and needs nothing.
+    HostSends(Command(60));
+    a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, 0);
 }
 
 TEST_F(DwmRouting, AMutedExecutorReportsNothing)

@@ -1,17 +1,21 @@
 // The terminal view's peripherals with printing: print-on, the printer bytes and print-off go
 // to the capture (and from it to the spooler), a screen picture to the spooler as a hard copy
-// on the printer the user chooses; everything else answers as not available until its
-// subsystem lands.
+// on the printer the user chooses, the printer list comes from CUPS; everything else answers
+// as not available until its subsystem lands.
 #pragma once
 
 #include "print/spool/CQWSPrt.h"
+#include "print/spool/CupsPrinters.h"
 #include "terminal/ui/HostPeripherals.h"
 
 namespace print::ui {
 
 class CapturePeripherals final : public terminal::ui::HostPeripherals {
 public:
-    CapturePeripherals(CQWSPrt &capture, CPrtSpool &spool) : m_capture(capture), m_spool(spool) {}
+    CapturePeripherals(CQWSPrt &capture, CPrtSpool &spool, const PrintShell &shell)
+        : m_capture(capture), m_spool(spool), m_shell(shell)
+    {
+    }
 
     bool StartPrintJob(const terminal::EmuData *block) override
     {
@@ -35,14 +39,16 @@ public:
         return m_rest.Video(function, payload, file);
     }
     std::string VideoDrivers() override { return m_rest.VideoDrivers(); }
-    std::vector<std::string> Printers() override { return m_rest.Printers(); }
-    std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
+    std::vector<std::string> Printers() override { return CupsPrinterNames(); }
+    // The application's printer selection.
+    std::string DefaultPrinter() override { return m_shell.currentPrinterName(); }
     // 1 when queued (the spooler prints it later), 0 when the user chose no printer.
     int AddHardCopy(print::CDib image) override;
 
 private:
     CQWSPrt &m_capture;
     CPrtSpool &m_spool;
+    const PrintShell &m_shell;
     terminal::ui::NotAvailablePeripherals m_rest;
 };
 

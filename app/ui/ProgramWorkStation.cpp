@@ -1,0 +1,250 @@
+#include "app/ui/ProgramWorkStation.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/CDebug.h"
+#include "app/ProgramUtils.h"
+#include "app/QWSMessageBox.h"
+#include "app/ui/CHelpBrowserDlg.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/ClipboardText.h"
+#include "app/ui/FrameSession.h"
+#include "session/profile/CProfile.h"
+#include "support/KbdLayout.h"
+#include "support/LibraryBoxes.h"
+#include "terminal/EmuClass.h"
+#include "terminal/ui/COrvexwsView.h"
+
+namespace app::ui {
+
+namespace {
+
+const session::profile::CProfile *SessionProfile(const CMainFrame &frame)
+{
+    FrameSession *session = frame.session();
+    return session ? session->Profile() : nullptr;
+}
+
+// The path as it is with its links and dots resolved, so that a prefix test means inside.
+std::filesystem::path Resolved(const std::filesystem::path &p)
+{
+    std::error_code ec;
+    auto r = std::filesystem::weakly_canonical(p, ec);
+    return ec ? std::filesystem::path() : r;
+}
+
+} // namespace
+
+// A process has no module handle here; its id stands in, unique among the running instances.
+uint32_t ProgramWorkStation::InstanceHandle() const { return uint32_t(::getpid()); }
+
+uint32_t ProgramWorkStation::OwnAddress() const
+{
+    const auto *profile = SessionProfile(m_frame);
+    return profile ? profile->m_IPOwn : 0;
+}
+
+uint16_t ProgramWorkStation::CompatVersion() const
+{
+    return theApp() ? theApp()->m_version.GetQWSCompatVersion() : CVersionChoice::kCompatVersion;
+}
+
+uint16_t ProgramWorkStation::StationVersion() const
+{
+    const auto *profile = SessionProfile(m_frame);
+    if (profile && profile->m_wServerVersion)
+        return profile->m_wServerVersion;
+    return theApp() ? theApp()->m_version.GetQWSVersion(*theApp()) : CVersionChoice::kVersion;
+}
+
+// The program keeps no second remote-GUI option word: the console kind is the plain one.
+uint32_t ProgramWorkStation::RemoteGuiOptions2() const { return 0; }
+
+bool ProgramWorkStation::IsSpanishKeyboard() const
+{
+    std::string layout;
+    GetKbd(&layout);
+    return app::IsSpanishKeyboard(layout);
+}
+
+std::optional<remotegui::ScreenCells> ProgramWorkStation::PointerCells() const
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    if (!view || !view->hasFocus() || m_frame.isMinimized())
+        return std::nullopt;
+    const auto size = view->GetScreenSize();
+    return remotegui::ScreenCells{size.cols, size.rows};
+}
+
+remotegui::PointerState ProgramWorkStation::Pointer() const
+{
+    const QPoint at = QCursor::pos();
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    return {at.x(), at.y(), buttons.testFlag(Qt::LeftButton), buttons.testFlag(Qt::RightButton)};
+}
+
+bool ProgramWorkStation::MovePointerToCell(int column, int row)
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    if (!view)
+        return false;
+    // Wayland gives no program the pointer; the host's request is traced once and answered
+    // as done.
+    if (QGuiApplication::platformName().startsWith("wayland")) {
+        if (!m_pointerTraced)
+            CDebug::TrzPrintf(theDebug, "\ncwMouseAT: the pointer cannot be moved on this display");
+        m_pointerTraced = true;
+        return false;
+    }
+    view->SetMousePos(column, row);
+    return true;
+}
+
+bool ProgramWorkStation::RunEmulationCommand(int command, terminal::EmuData &block)
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    if (!view)
+        return false;
+    view->ExecCommand(command, block);
+    return true;
+}
+
+int32_t ProgramWorkStation::RunFtx(const terminal::EmuData &block, int direction)
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    if (!view)
+        return -1;
+    uint16_t result = 0;
+    // The engine holds nothing for a command of the remote GUI, so the transfer runs without
+    // the engine's hold release of the stream's transfer commands.
+    view->DoFtx(block, direction, false, &result, false);
+    return result;
+}
+
+int32_t ProgramWorkStation::ExecuteWinApp(const terminal::EmuData &block, const std::string &verb,
+                                          const std::string &parameters, const std::string &folder)
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    if (!view)
+        return -1;
+    uint16_t result = 0;
+    view->ExecuteWinApp(block, &result, verb.c_str(), parameters.c_str(), folder.c_str());
+    return result;
+}
+
+bool ProgramWorkStation::Emulate(std::span<const uint8_t> bytes)
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    terminal::EmuClass *engine = theApp() ? theApp()->emulator() : nullptr;
+    if (!view || !engine)
+        return false;
+    engine->Emulate(bytes, view);
+    return true;
+}
+
+std::optional<bool> ProgramWorkStation::ExtFunction(int function, std::vector<uint8_t> payload, std::string &reply)
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    if (!view)
+        return std::nullopt;
+    return view->CallExtFunction(function, std::move(payload), reply);
+}
+
+std::optional<std::string> ProgramWorkStation::PrinterNameAnswer()
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    std::string text;
+    if (!view || !view->BuildPrtNameAnswer(&text))
+        return std::nullopt;
+    return text;
+}
+
+// Host forms come with the remote GUI's windows; until then only the setting lets the host
+// read the clipboard.
+bool ProgramWorkStation::MayReadClipboard() const
+{
+    return theApp() && theApp()->m_settings.ReadFrameInfoYesNo(kClipboardReadSetting, false);
+}
+
+std::optional<std::string> ProgramWorkStation::ClipboardText(unsigned format)
+{
+    std::string text;
+    if (GetClipboardText(&text, format) == 0 && text.empty())
+        return std::nullopt;
+    return text;
+}
+
+size_t ProgramWorkStation::SetClipboardText(const std::string &text, unsigned format)
+{
+    return app::ui::SetClipboardText(text, format);
+}
+
+// The host-file cache comes with the remote GUI's pictures and files: until then no host file
+// can be had.
+std::optional<std::string> ProgramWorkStation::CachedFile(const std::string &hostFile, const std::array<uint8_t, 18> &)
+{
+    CDebug::TrzPrintf(theDebug, "\nHost file %s: the host-file cache is not available", hostFile.c_str());
+    return std::nullopt;
+}
+
+std::filesystem::path ProgramWorkStation::cacheFolder() const
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    return view && view->frame() ? view->frame()->folders().cache : std::filesystem::path();
+}
+
+bool ProgramWorkStation::IsInCache(const std::string &localFile) const
+{
+    const auto folder = Resolved(cacheFolder());
+    const auto file = Resolved(localFile);
+    if (folder.empty() || file.empty())
+        return false;
+    const auto rel = file.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+std::optional<std::string> ProgramWorkStation::NewCacheFile(const std::string &extension)
+{
+    const auto folder = cacheFolder();
+    if (folder.empty())
+        return std::nullopt;
+    std::string name = (folder / ("rec-XXXXXX" + extension)).string();
+    const int fd = ::mkstemps(name.data(), int(extension.size()));
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    return name;
+}
+
+void ProgramWorkStation::DiscardCacheFile(const std::string &localFile)
+{
+    if (IsInCache(localFile))
+        ::unlink(localFile.c_str());
+}
+
+void ProgramWorkStation::ShowHelpPage(const std::string &localFile, const std::string &hostFile)
+{
+    if (!theApp())
+        return;
+    CHelpBrowserDlg dialog(localFile, theApp()->m_settings, &m_frame, nullptr, hostFile);
+    dialog.exec();
+}
+
+bool ProgramWorkStation::OpenWebAddress(const std::string &address)
+{
+    const std::string question = "The host program asks to open this address in your web browser:\n\n" + address +
+                                 "\n\nOpen it?";
+    if (QWSMessageBox(question, msgbox::kYesNo | msgbox::kIconQuestion) != msgbox::kIdYes)
+        return false;
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+} // namespace app::ui

@@ -1,0 +1,55 @@
+// The program's work station for the remote GUI's station, clipboard, help, capture and printer
+// commands: the application's values, the main frame's terminal view and its extended
+// functions, the desktop's clipboard and pointer, and the help browser.
+#pragma once
+
+#include "remotegui/WorkStation.h"
+
+#include <filesystem>
+
+namespace app::ui {
+
+class CMainFrame;
+
+// "Frame Info" setting: the host may read the clipboard even while none of its forms has the
+// focus.
+inline constexpr const char *kClipboardReadSetting = "DWM Clipboard Read";
+
+class ProgramWorkStation final : public remotegui::WorkStation {
+public:
+    explicit ProgramWorkStation(CMainFrame &frame) : m_frame(frame) {}
+
+    uint32_t InstanceHandle() const override;
+    uint32_t OwnAddress() const override;
+    uint16_t CompatVersion() const override;
+    uint16_t StationVersion() const override;
+    uint32_t RemoteGuiOptions2() const override;
+    bool IsSpanishKeyboard() const override;
+    std::optional<remotegui::ScreenCells> PointerCells() const override;
+    remotegui::PointerState Pointer() const override;
+    bool MovePointerToCell(int column, int row) override;
+    bool RunEmulationCommand(int command, terminal::EmuData &block) override;
+    int32_t RunFtx(const terminal::EmuData &block, int direction) override;
+    int32_t ExecuteWinApp(const terminal::EmuData &block, const std::string &verb, const std::string &parameters,
+                          const std::string &folder) override;
+    bool Emulate(std::span<const uint8_t> bytes) override;
+    std::optional<bool> ExtFunction(int function, std::vector<uint8_t> payload, std::string &reply) override;
+    std::optional<std::string> PrinterNameAnswer() override;
+    bool MayReadClipboard() const override;
+    std::optional<std::string> ClipboardText(unsigned format) override;
+    size_t SetClipboardText(const std::string &text, unsigned format) override;
+    std::optional<std::string> CachedFile(const std::string &hostFile, const std::array<uint8_t, 18> &record) override;
+    bool IsInCache(const std::string &localFile) const override;
+    std::optional<std::string> NewCacheFile(const std::string &extension) override;
+    void DiscardCacheFile(const std::string &localFile) override;
+    void ShowHelpPage(const std::string &localFile, const std::string &hostFile) override;
+    bool OpenWebAddress(const std::string &address) override;
+
+private:
+    std::filesystem::path cacheFolder() const;
+
+    CMainFrame &m_frame;
+    bool m_pointerTraced = false;
+};
+
+} // namespace app::ui

@@ -1,0 +1,35 @@
+// The work-station, session, clipboard and help commands: short bodies that read the packet,
+// ask the work station (WorkStation.h) and answer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace remotegui {
+
+class CDwm;
+
+int32_t DoGetSession(CDwm &, std::span<uint8_t>);
+int32_t DoGetTerminal(CDwm &, std::span<uint8_t>);
+int32_t DoDevice(CDwm &, std::span<uint8_t>);
+int32_t DoMouseAT(CDwm &, std::span<uint8_t>);
+int32_t DoMouse(CDwm &, std::span<uint8_t>);
+int32_t DoVersion(CDwm &, std::span<uint8_t>);
+int32_t DoConsole(CDwm &, std::span<uint8_t>);
+// cwHelp and cwOldHelp.
+int32_t DoHelp(CDwm &, std::span<uint8_t>);
+int32_t DoQwsMiscellaneous(CDwm &, std::span<uint8_t>);
+int32_t DoQwsVersion(CDwm &, std::span<uint8_t>);
+int32_t DoQwsAccount(CDwm &, std::span<uint8_t>);
+int32_t DoQwsFtx(CDwm &, std::span<uint8_t>);
+int32_t DoQwsShell(CDwm &, std::span<uint8_t>);
+int32_t DoQwsWrite(CDwm &, std::span<uint8_t>);
+int32_t DoClipCopy(CDwm &, std::span<uint8_t>);
+int32_t DoClipPaste(CDwm &, std::span<uint8_t>);
+int32_t DoClipTest(CDwm &, std::span<uint8_t>);
+int32_t DoClipLock(CDwm &, std::span<uint8_t>);
+
+// Windows clipboard formats the commands name.
+inline constexpr unsigned kClipText = 1, kClipOemText = 7;
+
+} // namespace remotegui
