@@ -45,6 +45,34 @@ std::string FtxText(int number)
         {txt::kAskReplace, "The target exists."},
         {txt::kDone, "Transfer complete."},
         {txt::kSkipping, "Skipped."},
+        {txt::kListingHintAccess, "Access to the host folder is denied."},
+        {txt::kListingHint1000, "The host folder does not exist."},
+        {txt::kListingHint1001, "The host is busy with another listing."},
+        {txt::kListingHint1002, "The host could not write the listing."},
+        {txt::kListingRefused, "The host answered %s to the listing of %s."},
+        {txt::kReadingFiles, "Reading host files... %d"},
+        {txt::kReadingFolders, "Reading host folders... %d"},
+        {txt::kHostNameRefused, "No target name can be made of %s."},
+        {txt::kLabelToHost, "PC"},
+        {txt::kLabelFromHost, "Host"},
+        {txt::kAskCreateHostFolder, "No file matches %s in the folder %s.\nCreate the empty folder %s on the host?"},
+        {txt::kZmodemProgramMissing, "The host has no %s.\nKeep ZMODEM as the transfer protocol?"},
+        {txt::kBannerTitle, "File transfer"},
+        {txt::kDefaultTitle, "Transfer"},
+        {txt::kConfirmCancel, "Cancel the transfer of\n%s\nto %s?"},
+        {txt::kCanceledGoOn, "The transfer of %s to %s was canceled."},
+        {txt::kCanceledRest, "Go on with the other %s files (%s)?"},
+        {txt::kFailedGoOn, "The transfer of %s to %s failed."},
+        {txt::kFailedRest, "Go on with the other %s files (%s)?"},
+        {txt::kTransferred, "%s transferred"},
+        {txt::kCanceling, "Canceling..."},
+        {txt::kTranslationBase, "No translation"},
+        {txt::kTranslationBase + 1, "DOS text"},
+        {txt::kTranslationBase + 2, "Windows text"},
+        {txt::kSkipAll, "Skip every other existing target of this transfer too?"},
+        {txt::kReplaceAll, "Replace every other existing target of this transfer too?"},
+        {txt::kFolderNotMade, "The %s folder %s could not be created."},
+        {txt::kAskCreateLocalFolder, "No file matches %s in the host folder %s.\nCreate the empty folder %s on the PC?"},
     };
     const auto it = texts.find(number);
     return it == texts.end() ? std::string() : it->second;
@@ -65,6 +93,12 @@ std::string FtxFormat(int number, std::initializer_list<std::string> values)
         }
     }
     return out;
+}
+
+std::string FtxTextHead(int number)
+{
+    const std::string text = FtxText(number);
+    return text.substr(0, text.find('%'));
 }
 
 } // namespace transfer

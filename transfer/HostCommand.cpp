@@ -24,8 +24,32 @@ std::string options(bool replace, int conversion)
 
 } // namespace
 
-std::string quoteHostNames(std::string_view names, std::string_view hostFolder)
+bool IsCommandLineName(std::string_view name)
 {
+    for (const char c : name)
+        if (uint8_t(c) < 0x20 || c == 0x7F || c == '"')
+            return false;
+    return true;
+}
+
+std::string CommandLineNameRefusedText(std::string_view name)
+{
+    std::string shown;
+    for (const char c : name)
+        shown += uint8_t(c) < 0x20 || c == 0x7F ? '?' : c;
+    return "The name \"" + shown + "\" holds a control character or a double quote and cannot be given to the host.";
+}
+
+std::optional<std::string> quoteHostNames(const std::vector<std::string> &names, std::string_view hostFolder,
+                                          std::string *refused)
+{
+    auto refuse = [&](std::string_view name) -> std::optional<std::string> {
+        if (refused)
+            *refused = std::string(name);
+        return std::nullopt;
+    };
+    if (!IsCommandLineName(hostFolder))
+        return refuse(hostFolder);
     std::string folder(hostFolder), drive;
     if (size_t colon = folder.find(':'); colon != std::string::npos) {
         drive = folder.substr(colon);
@@ -34,20 +58,17 @@ std::string quoteHostNames(std::string_view names, std::string_view hostFolder)
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     std::string out;
-    size_t pos = 0;
-    while (pos < names.size()) {
-        size_t start = names.find_first_not_of(' ', pos);
-        if (start == std::string_view::npos)
-            break;
-        size_t end = names.find(' ', start);
-        std::string_view name = names.substr(start, end == std::string_view::npos ? end : end - start);
+    for (const std::string &name : names) {
+        if (name.empty())
+            continue;
+        if (!IsCommandLineName(name))
+            return refuse(name);
         out += '"';
-        if (name.find_first_of("/:") != std::string_view::npos)
+        if (name.find_first_of("/:") != std::string::npos)
             out += name;
         else
-            out += folder + std::string(name) + drive;
+            out += folder + name + drive;
         out += "\" ";
-        pos = end == std::string_view::npos ? names.size() : end;
     }
     return out;
 }

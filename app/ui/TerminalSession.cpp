@@ -6,6 +6,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CycleSession.h"
 #include "app/ui/FtxPeripherals.h"
+#include "app/ui/ProgramTransferDialog.h"
 #include "app/ui/ProgramPrinting.h"
 #include "app/ui/ViewFrameServices.h"
 
@@ -53,12 +54,12 @@ void InstallTerminalSession(COrvexwsApp &app)
                                                       profiles.empty() ? std::string() : profiles.front());
         CycleSession *raw = session.get();
         // The frame owns the view that asks, and whichever session it has at the time serves.
-        *peripherals = std::make_unique<FtxPeripherals>(
-            [&frame]() -> std::optional<transfer::FtxLink> {
-                const auto *current = dynamic_cast<const CycleSession *>(frame.session());
-                return current ? current->FtxLinkValues() : std::nullopt;
-            },
-            *printing ? &(*printing)->peripherals() : nullptr);
+        auto linkOf = [&frame]() -> std::optional<transfer::FtxLink> {
+            const auto *current = dynamic_cast<const CycleSession *>(frame.session());
+            return current ? current->FtxLinkValues() : std::nullopt;
+        };
+        *peripherals = std::make_unique<FtxPeripherals>(linkOf, *printing ? &(*printing)->peripherals() : nullptr);
+        frame.SetTransferDialog(std::make_unique<ProgramTransferDialog>(frame, linkOf));
         if (*view) {
             (*view)->SetFrame(services->get());
             (*view)->SetPeripherals(peripherals->get());

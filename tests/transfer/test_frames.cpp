@@ -328,9 +328,17 @@ TEST(TransferFigures, GuardTheirDivisions)
 
 TEST(HostCommand, QuotesNamesIntoTheHostFolder)
 {
-    EXPECT_EQ(quoteHostNames("NAME", "/USR/DATA:B"), "\"/USR/DATA/NAME:B\" ");
-    EXPECT_EQ(quoteHostNames("A /X/B C:D", "/USR/"), "\"/USR/A\" \"/X/B\" \"C:D\" ");
-    EXPECT_EQ(receiveCommand("ZMODEM", quoteHostNames("F", "/H"), false, 1), "ZMODEM SEND \"/H/F\"  (SKIP DOS\r");
+    EXPECT_EQ(quoteHostNames({"NAME"}, "/USR/DATA:B"), "\"/USR/DATA/NAME:B\" ");
+    EXPECT_EQ(quoteHostNames({"A", "/X/B", "C:D", "MY FILE"}, "/USR/"), "\"/USR/A\" \"/X/B\" \"C:D\" \"/USR/MY FILE\" ");
+    EXPECT_EQ(receiveCommand("ZMODEM", *quoteHostNames({"F"}, "/H"), false, 1), "ZMODEM SEND \"/H/F\"  (SKIP DOS\r");
+    // A CR, LF, DEL or quote in a name or the folder would run or break a host command.
+    for (const std::string bad : std::vector<std::string>{"A\rRM X", "A\nB", "A\"B", "A\x7F", "A\x01"}) {
+        std::string refused;
+        EXPECT_FALSE(quoteHostNames({"OK", bad}, "/H", &refused)) << bad;
+        EXPECT_EQ(refused, bad);
+        EXPECT_FALSE(quoteHostNames({"OK"}, "/H" + bad));
+        EXPECT_EQ(CommandLineNameRefusedText(bad).find_first_of("\r\n\x7F\x01"), std::string::npos);
+    }
     EXPECT_EQ(sendCommand("ZMODEM", "", true, 0), "ZMODEM REC (REPLACE \r");
     EXPECT_EQ(sendCommand("ZMODEM", "/H/T", false, 2), "ZMODEM REC /H/T(SKIP WINDOWS\r");
 }

@@ -21,6 +21,7 @@ enum : int16_t {
 // The host's answer codes.
 constexpr int16_t kNotFound = 2, kNoFile = 9, kBadName = 13, kIoError = 21;
 constexpr uint8_t kPlainFile = 0x10, kFolder = 0x40;
+constexpr uint16_t kDriveMask = 0x20, kFindDrives = 4, kFindFolders = 6, kFindCurrent = 7;
 constexpr size_t kBlock = 1280, kFindRecord = 800;
 
 uint16_t u16(const std::vector<uint8_t> &d, size_t at) { return at + 2 <= d.size() ? uint16_t(d[at] | d[at + 1] << 8) : 0; }
@@ -95,6 +96,12 @@ std::optional<std::pair<HostFileStore::Fault, int16_t>> HostFileStore::takeFault
     return f;
 }
 
+void HostFileStore::listDotEntries(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_dotEntries = on;
+}
+
 std::vector<std::string> HostFileStore::commandsRun() const
 {
     std::lock_guard lock(m_mutex);
@@ -109,6 +116,13 @@ fs::path HostFileStore::pathOf(const std::string &hostName) const
         name.resize(name.size() - 2);
     }
     fs::path out = m_root / drive;
+    // A leading '/' names the drive's root, a trailing one the folder itself.
+    if (!name.empty() && name.front() == '/')
+        name.erase(0, 1);
+    if (!name.empty() && name.back() == '/')
+        name.pop_back();
+    if (name.empty())
+        return out;
     size_t at = 0;
     while (at <= name.size()) {
         const size_t slash = std::min(name.find('/', at), name.size());
@@ -151,18 +165,92 @@ std::vector<uint8_t> HostFileStore::fileRecord(int16_t rc, const fs::path &path,
 std::vector<uint8_t> HostFileStore::findAnswer(Find &f)
 {
     std::vector<uint8_t> a(2 + kFindRecord, 0);
-    if (f.next >= f.entries.size()) {
+    std::string name;
+    if (f.current) {
+        f.current = false;
+        name = "/:A";
+    } else if (f.next < f.drives.size()) {
+        // The letter, then the second name, the first name and the type.
+        const std::string &d = f.drives[f.next++];
+        name = d + "," + "DISK" + d + ",DRIVE" + d + ",3";
+    } else if (f.next < f.entries.size()) {
+        const auto &e = f.entries[f.next++];
+        name = e.path().filename().string().substr(0, 255);
+        a[2 + 272] = kindOf(e);
+        std::error_code ec;
+        put32(a, 2 + 280, e.is_regular_file() ? uint32_t(e.file_size(ec)) : 0);
+    } else {
         put16(a, 0, uint16_t(kNotFound));
         return a;
     }
-    const auto &e = f.entries[f.next++];
-    const std::string name = e.path().filename().string().substr(0, 255);
     std::copy(name.begin(), name.end(), a.begin() + 2);
-    a[2 + 272] = e.is_directory() ? kFolder : kPlainFile;
-    std::error_code ec;
-    put32(a, 2 + 280, e.is_regular_file() ? uint32_t(e.file_size(ec)) : 0);
     return a;
 }
+
+std::optional<std::vector<fs::directory_entry>> HostFileStore::matching(const std::string &pattern) const
+{
+    std::string path = pattern.substr(0, pattern.find(':'));
+    const std::string drive = pattern.find(':') == std::string::npos ? "" : pattern.substr(pattern.find(':'));
+    const size_t slash = path.rfind('/');
+    std::string mask = slash == std::string::npos ? path : path.substr(slash + 1);
+    const fs::path folder = pathOf((slash == std::string::npos ? std::string() : path.substr(0, slash)) + drive);
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec))
+        return std::nullopt;
+    // "*.*" takes names without a dot too, as the host's patterns do.
+    if (mask.empty() || mask == "*.*")
+        mask = "*";
+    std::vector<fs::directory_entry> out;
+    for (const auto &e : fs::directory_iterator(folder, ec))
+        if (::fnmatch(mask.c_str(), e.path().filename().c_str(), FNM_CASEFOLD) == 0 && !e.is_symlink())
+            out.push_back(e);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::string> HostFileStore::driveNames() const
+{
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(m_root, ec))
+        if (e.is_directory() && e.path().filename().string().size() == 1)
+            out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<uint8_t> HostFileStore::driveRecords() const
+{
+    std::vector<uint8_t> out;
+    for (const auto &d : driveNames()) {
+        std::vector<uint8_t> r(21, 0);
+        r[0] = ' ';
+        const std::string first = "DRIVE" + d, second = "DISK" + d;
+        std::copy(first.begin(), first.end(), r.begin() + 1);
+        std::copy(second.begin(), second.end(), r.begin() + 9);
+        r[17] = d == "A";
+        put16(r, 18, 3);
+        r[20] = uint8_t(d[0]);
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+}
+
+void HostFileStore::appendEntryRecord(std::vector<uint8_t> &out, const fs::directory_entry &e)
+{
+    const std::string name = e.path().filename().string().substr(0, 255);
+    std::vector<uint8_t> r(12, 0);
+    r[0] = kindOf(e);
+    r[3] = name[0] == '.' ? 0x00 : 0x80; // dot names are the host's hidden entries
+    put32(r, 4, dateOf(e.path()));
+    std::error_code ec;
+    put32(r, 8, e.is_regular_file() ? uint32_t(e.file_size(ec)) : 0);
+    r.insert(r.end(), name.begin(), name.end());
+    r.push_back(0);
+    out.insert(out.end(), r.begin(), r.end());
+}
+
+uint8_t HostFileStore::kindOf(const fs::directory_entry &e) { return e.is_directory() ? kFolder : kPlainFile; }
 
 HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<uint8_t> &q)
 {
@@ -179,7 +267,11 @@ HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<ui
         return r;
     };
     if (fault && fault->first == Fault::ErrorCode && command != TCP_XFER_NOTIFY)
-        return error(fault->second, command == OPEN || command == APPEND ? 17 : command == FILEEXIST ? 19 : 2);
+        return error(fault->second, command == OPEN || command == APPEND ? 17
+                                   : command == FILEEXIST             ? 19
+                                   : command == DIR_READ              ? 258
+                                   : command == FIND || command == FIND_NEXT ? 2 + kFindRecord
+                                                                             : 2);
     switch (command) {
     case CREATE: {
         m_commands.push_back("CREATE " + text(q, 2, 256));
@@ -348,18 +440,29 @@ HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<ui
         m_commands.push_back("TCP_XFER_NOTIFY " + std::to_string(int16_t(u16(q, 0))));
         return r; // never answered
     case DIR_READ: {
-        const fs::path folder = pathOf(text(q, 4, 256));
-        m_commands.push_back("DIR_READ " + text(q, 4, 256));
-        std::error_code ec;
-        if (folder.empty() || !fs::is_directory(folder, ec))
-            return error(kNotFound, 258);
+        const std::string pattern = text(q, 4, 256);
+        m_commands.push_back("DIR_READ " + pattern);
+        const uint16_t mask = u16(q, 2);
+        std::vector<uint8_t> listing;
+        if (mask & kDriveMask) {
+            listing = driveRecords();
+        } else {
+            const auto entries = matching(pattern);
+            if (!entries)
+                return error(kNotFound, 258);
+            if (m_dotEntries && (mask & kFolder))
+                for (const char *dots : {".", ".."})
+                    appendEntryRecord(listing, fs::directory_entry(pathOf(pattern.substr(0, pattern.rfind('/'))) / dots));
+            for (const auto &e : *entries)
+                if (mask & kindOf(e))
+                    appendEntryRecord(listing, e);
+        }
         const std::string listingName = "LISTING" + std::to_string(++m_listings) + ".DIR:Z";
-        const fs::path listing = pathOf(listingName);
-        fs::create_directories(listing.parent_path(), ec);
-        std::ofstream out(listing, std::ios::binary);
-        for (const auto &e : fs::directory_iterator(folder, ec))
-            out << e.path().filename().string() << (e.is_directory() ? "/" : "") << "\t"
-                << (e.is_regular_file() ? e.file_size() : 0) << "\t" << dateOf(e.path()) << "\r";
+        const fs::path file = pathOf(listingName);
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(listing.data()),
+                                                    std::streamsize(listing.size()));
         std::vector<uint8_t> a(258, 0);
         std::copy(listingName.begin(), listingName.end(), a.begin() + 2);
         r.answer = std::move(a);
@@ -367,16 +470,18 @@ HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<ui
     }
     case FIND: {
         const std::string pattern = text(q, 2, 256);
-        m_commands.push_back("FIND " + pattern);
-        const size_t slash = pattern.rfind('/');
-        const fs::path folder = slash == std::string::npos ? m_root / "A" : pathOf(pattern.substr(0, slash));
-        const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+        const uint16_t value = u16(q, 258);
+        m_commands.push_back("FIND " + pattern + (value ? " " + std::to_string(value) : std::string()));
         Find f;
-        std::error_code ec;
-        for (const auto &e : fs::directory_iterator(folder, ec))
-            if (::fnmatch(mask.c_str(), e.path().filename().c_str(), 0) == 0)
-                f.entries.push_back(e);
-        std::sort(f.entries.begin(), f.entries.end());
+        if (value == kFindDrives) {
+            f.drives = driveNames();
+        } else if (value == kFindCurrent) {
+            f.current = true;
+        } else if (const auto entries = matching(pattern)) {
+            for (const auto &e : *entries)
+                if (value != kFindFolders || kindOf(e) == kFolder)
+                    f.entries.push_back(e);
+        }
         r.answer = findAnswer(m_finds[process] = std::move(f));
         return r;
     }

@@ -2,7 +2,9 @@
 // records: files by host name ("DIR/NAME.EXT:D", the drive letter a folder of the store's
 // root, '/' between folders), one open file per host process, sequential READ with block
 // numbers, WRITE, READBLOCK and WRITEBLOCK by offset, FILEEXIST with the checksum of a file's
-// start, the TCP_READ and TCP_WRITE streams, DIR_READ into a listing file, FIND and FIND_NEXT,
+// start, the TCP_READ and TCP_WRITE streams, DIR_READ into a listing file of drive and entry
+// records (a pattern's last name matches entries, mask 0x20 lists the drives), FIND and FIND_NEXT
+// by search value (files, folders, drives, the current folder),
 // CREATE (files and folders), CLOSE with the file's date, ERASE, APPEND and CMD_EXEC. Fault
 // scripts make one request misbehave. No work-station code is used.
 #pragma once
@@ -39,6 +41,8 @@ public:
     // Where the store keeps a host file (an empty path for a name it refuses).
     std::filesystem::path pathOf(const std::string &hostName) const;
     std::vector<std::string> commandsRun() const;
+    // Listings then also name "." and ".." in every folder, as some hosts do.
+    void listDotEntries(bool on);
 
     // What the connection does for a stream after the answer.
     struct Link {
@@ -73,8 +77,17 @@ private:
     };
     struct Find {
         std::vector<std::filesystem::directory_entry> entries;
+        std::vector<std::string> drives;
+        bool current = false;
         size_t next = 0;
     };
+    // The entries of a pattern's folder that its last name matches; none for a missing folder.
+    std::optional<std::vector<std::filesystem::directory_entry>> matching(const std::string &pattern) const;
+    // The drives are the one-letter folders of the root.
+    std::vector<std::string> driveNames() const;
+    std::vector<uint8_t> driveRecords() const;
+    static void appendEntryRecord(std::vector<uint8_t> &out, const std::filesystem::directory_entry &e);
+    static uint8_t kindOf(const std::filesystem::directory_entry &e);
     std::optional<std::pair<Fault, int16_t>> takeFault(int16_t command);
     OpenFile *open(uint16_t process);
     void closeFile(uint16_t process);
@@ -88,6 +101,7 @@ private:
     std::map<uint16_t, Find> m_finds;
     std::vector<std::string> m_commands;
     unsigned m_listings = 0;
+    bool m_dotEntries = false;
 };
 
 } // namespace sessiontest

@@ -1,0 +1,77 @@
+#include "app/ui/ProgramTransferDialog.h"
+
+#include "app/ui/CMainFrame.h"
+#include "app/ui/FrameSession.h"
+#include "app/QWSMessageBox.h"
+
+#include "platform/paths.h"
+#include "transfer/ui/TransferPrompts.h"
+
+#include <algorithm>
+
+namespace app::ui {
+
+transfer::SendDlgRecord RecordOf(const SendDlgValues &values)
+{
+    transfer::SendDlgRecord r;
+    r.translation = std::clamp(values.direction, 0, 2);
+    r.targetOption = values.secondMode ? uint16_t(values.secondMode) : transfer::opt::kReplace;
+    r.localFolder = values.pcFolder;
+    if (r.localFolder.empty()) {
+        const auto transferFolder = platform::paths::userDataDir() / "Transfer";
+        platform::paths::ensurePrivateDir(transferFolder);
+        r.localFolder = transferFolder.string();
+    }
+    r.hostFolder = values.hostFolder;
+    r.localMask = values.pcFiles.empty() ? "*.*" : values.pcFiles;
+    r.hostMask = values.hostFiles.empty() ? "*.*" : values.hostFiles;
+    r.localCapitals = values.passed[0] == 0;
+    r.hostCapitals = values.passed[1] == 0;
+    return r;
+}
+
+SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValues &base)
+{
+    SendDlgValues v = base;
+    v.direction = record.translation;
+    v.secondMode = record.targetOption;
+    v.pcFolder = record.localFolder;
+    v.hostFolder = record.hostFolder;
+    v.pcFiles = record.localMask;
+    v.hostFiles = record.hostMask;
+    v.passed[0] = record.localCapitals ? 0 : 1;
+    v.passed[1] = record.hostCapitals ? 0 : 1;
+    return v;
+}
+
+std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &values, bool)
+{
+    const auto link = m_linkOf();
+    if (!link) {
+        QWSMessageBox("File transfer needs a connected session.", msgbox::kOk);
+        return std::nullopt;
+    }
+    const bool may = !m_frame.session() || m_frame.session()->MayTransferFiles();
+    transfer::QtTransferPrompts prompts(&m_frame);
+    transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
+                              transfer::NameRules{}, may, may, {}, &m_frame);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ValuesOf(dialog.record(), values);
+}
+
+std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendDlgValues &values,
+                                                                     const std::vector<std::string> &files)
+{
+    const auto link = m_linkOf();
+    if (!link || files.empty())
+        return std::nullopt;
+    transfer::QtTransferPrompts prompts(&m_frame);
+    transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
+                              transfer::NameRules{}, true, true, {}, &m_frame);
+    if (!dialog.SendDroppedFiles(files))
+        return std::nullopt;
+    return ValuesOf(dialog.record(), values);
+}
+
+} // namespace app::ui

@@ -1,0 +1,224 @@
+// The network test tools against socat on 127.0.0.1: socat sends a file to our receiver,
+// takes our sender's file, and plays the server's test service; sizes past the cap, refused
+// senders and silent servers end with a message.
+#include "transfer/NetTestTools.h"
+
+#include "testprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace transfer;
+namespace fs = std::filesystem;
+
+class ScriptedUser : public NetTestUser {
+public:
+    bool pumpAndCheckCancel() override { return cancel; }
+    void showLine(int line, const std::string &text) override { lines.push_back(std::to_string(line) + text); }
+    void showProgress(uint64_t, uint64_t) override { ++progressShown; }
+    bool acceptPeer(const std::string &peer) override { return peers.push_back(peer), accept; }
+    bool nextLine(std::string *text) override
+    {
+        if (typed.empty())
+            return false;
+        *text = typed.front();
+        typed.erase(typed.begin());
+        return true;
+    }
+    bool cancel = false, accept = true;
+    int progressShown = 0;
+    std::vector<std::string> lines, peers, typed;
+};
+
+uint16_t freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+std::string readAll(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const fs::path &p, const std::string &bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string sized(const std::string &data, uint32_t size)
+{
+    std::string out(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        out[size_t(i)] = char(size >> (8 * i));
+    return out + data;
+}
+
+class NetTestTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (orvextest::run("command -v socat").empty())
+            GTEST_SKIP() << "socat is not installed";
+        dir = fs::path(::testing::TempDir()) / ("nettest" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    ScriptedUser user;
+    const NetTestTimeouts quick{5000, 2000, 2000};
+};
+
+// socat sends the stream once our receiver listens (it retries while the port is closed). It
+// runs both ways so that it reads the receiver's acknowledgement: a peer that closes with an
+// unread byte resets the connection, and the data still in flight is lost.
+std::thread socatSends(const fs::path &dir, const fs::path &stream, uint16_t port, const std::atomic<bool> &received)
+{
+    writeAll(dir / "sender.sh", "cat '" + stream.string() + "'\nsleep 1\n");
+    return std::thread([dir, port, &received] {
+        for (int i = 0; i < 250 && !received; ++i) {
+            orvextest::TestProcess socat({"socat", "EXEC:sh " + (dir / "sender.sh").string(),
+                                          "TCP:127.0.0.1:" + std::to_string(port)},
+                                         orvextest::TestProcess::Output::Discarded, SIGKILL);
+            if (socat.waitExit(std::chrono::seconds(10)) == 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+}
+
+TEST_F(NetTestTools, ReceivesAFileSocatSendsAndShowsTheSender)
+{
+    std::mt19937 g(5);
+    std::string data(3 * kRxBufferMax + 12345, '\0'); // several buffer flushes
+    for (char &c : data)
+        c = char(g());
+    writeAll(dir / "stream", sized(data, uint32_t(data.size())));
+    const uint16_t port = freePort();
+    std::atomic<bool> received = false;
+    std::thread sender = socatSends(dir, dir / "stream", port, received);
+    const NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick);
+    received = true;
+    sender.join();
+    EXPECT_TRUE(r.ok) << r.summary;
+    EXPECT_EQ(r.bytes, data.size());
+    EXPECT_TRUE(readAll(dir / "got") == data);
+    ASSERT_EQ(user.peers.size(), 1u);
+    EXPECT_EQ(user.peers[0].rfind("127.0.0.1:", 0), 0u);
+    EXPECT_GT(user.progressShown, 0);
+}
+
+TEST_F(NetTestTools, TheReceiverRefusesWhatItShouldNotTake)
+{
+    struct Case {
+        std::string name, stream;
+        bool accept;
+        std::string summary;
+    } cases[] = {
+        {"oversized", sized("x", kTestFileMax + 1), true, "refused"},
+        {"zero", sized("", 0), true, "refused"},
+        {"no size", "ab", true, "no size"},
+        {"refused peer", sized("abc", 3), false, "was refused"},
+        {"short", sized("abc", 10), true, "Received 3/10"}, // the sender leaves early: the wait ends
+    };
+    for (const Case &c : cases) {
+        user = ScriptedUser{};
+        user.accept = c.accept;
+        writeAll(dir / "stream", c.stream);
+        const uint16_t port = freePort();
+        std::atomic<bool> received = false;
+        std::thread sender = socatSends(dir, dir / "stream", port, received);
+        const NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick);
+        received = true;
+        sender.join();
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.summary.find(c.summary), std::string::npos) << c.name << ": " << r.summary;
+    }
+    // Nothing but a numeric address of this machine is listened on.
+    EXPECT_NE(FileRxTest((dir / "got").string(), "0.0.0.0.0", user, freePort(), quick).summary.find("IPv4"),
+              std::string::npos);
+    // Nobody comes: the wait ends.
+    const NetTestTimeouts shortWait{200, 200, 200};
+    EXPECT_EQ(FileRxTest((dir / "got").string(), "127.0.0.1", user, freePort(), shortWait).summary,
+              "No sender connected");
+}
+
+TEST_F(NetTestTools, SendsAFileToSocat)
+{
+    const std::string data(200000, 'q');
+    writeAll(dir / "source", data);
+    const uint16_t port = freePort();
+    orvextest::TestProcess socat({"socat", "-u", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1",
+                                  "CREATE:" + (dir / "taken").string()},
+                                 orvextest::TestProcess::Output::Discarded, SIGKILL);
+    // socat takes one connection: retry only while its port is not open yet.
+    NetTestResult r = FileTxTest((dir / "source").string(), "127.0.0.1", user, port, quick);
+    for (int i = 0; i < 250 && r.summary == "connect() failed"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = FileTxTest((dir / "source").string(), "127.0.0.1", user, port, quick);
+    }
+    EXPECT_TRUE(r.ok) << r.summary;
+    socat.waitExit(std::chrono::seconds(5));
+    EXPECT_EQ(readAll(dir / "taken"), sized(data, uint32_t(data.size())));
+
+    // An empty file is not sent, and a closed port fails with a message.
+    writeAll(dir / "empty", "");
+    EXPECT_NE(FileTxTest((dir / "empty").string(), "127.0.0.1", user, port, quick).summary.find("not found"),
+              std::string::npos);
+    EXPECT_EQ(FileTxTest((dir / "source").string(), "127.0.0.1", user, freePort(), quick).summary, "connect() failed");
+}
+
+TEST_F(NetTestTools, GreetsTheServerTestServiceAndSendsLines)
+{
+    const uint16_t port = freePort();
+    // The service as a script file: socat's address syntax would take the shell's quotes.
+    writeAll(dir / "server.sh", "head -c " + std::to_string(std::strlen(kServerTestService)) + " > '" +
+                                    (dir / "greeting").string() + "'\nprintf '\\006'\ncat > '" +
+                                    (dir / "lines").string() + "'\n");
+    orvextest::TestProcess server({"socat", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1,reuseaddr",
+                                   "EXEC:sh " + (dir / "server.sh").string()},
+                                  orvextest::TestProcess::Output::Discarded, SIGKILL);
+    user.typed = {"first line", "second"};
+    NetTestResult r = ServerTest("127.0.0.1", user, port, quick);
+    for (int i = 0; i < 250 && r.summary == "connect() failed"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = ServerTest("127.0.0.1", user, port, quick);
+    }
+    EXPECT_TRUE(r.ok) << r.summary;
+    server.waitExit(std::chrono::seconds(5));
+    EXPECT_EQ(readAll(dir / "greeting"), kServerTestService);
+    EXPECT_EQ(readAll(dir / "lines"), "first line\rsecond\r");
+
+    // A server that stays silent ends the test after the idle time.
+    const uint16_t silentPort = freePort();
+    orvextest::TestProcess silent({"socat", "TCP-LISTEN:" + std::to_string(silentPort) + ",bind=127.0.0.1",
+                                   "SYSTEM:sleep 5"},
+                                  orvextest::TestProcess::Output::Discarded, SIGKILL);
+    const NetTestTimeouts shortIdle{1000, 300, 2000};
+    r = ServerTest("127.0.0.1", user, silentPort, shortIdle);
+    for (int i = 0; i < 250 && r.summary == "connect() failed"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = ServerTest("127.0.0.1", user, silentPort, shortIdle);
+    }
+    EXPECT_EQ(r.summary, "The server did not acknowledge the test");
+    EXPECT_FALSE(r.ok);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The two-pane transfer dialog offscreen against the test host's file store: both panes
+// walked, files moved by the button and by a drag onto the other pane, the selection rule,
+// the dropped-file route, and grabs of each state in <build>/grabs/.
+#include "ftx_test_support.h"
+
+#include "transfer/PaneModel.h"
+#include "transfer/ui/CSendDlg.h"
+#include "transfer/ui/CTxQueryDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <fstream>
+
+namespace {
+
+using namespace transfer;
+using ftxtest::FtxTest;
+using ftxtest::Transport;
+namespace fs = std::filesystem;
+
+void grab(QWidget &w, const QString &file)
+{
+    QDir().mkpath(QStringLiteral(ORVEXWS_GRAB_DIR));
+    EXPECT_TRUE(w.grab().save(QStringLiteral(ORVEXWS_GRAB_DIR "/") + file));
+}
+
+class QuietPrompts : public TransferPrompts {
+public:
+    bool confirmCancel(const std::string &) override { return false; }
+    bool askContinue(const std::string &, bool *) override { return true; }
+    bool askRetry(const std::string &) override { return false; }
+    bool askRemovePartial(const std::string &) override { return true; }
+    int askReplace(const FileFacts &, const FileFacts &, bool) override { return 3; }
+    bool askForAll(const std::string &) override { return true; }
+    bool showError(const std::string &text, bool) override { return errors.push_back(text), false; }
+    std::vector<std::string> errors;
+};
+
+QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().trimmed() == text)
+            return list->item(i);
+    return nullptr;
+}
+
+class SendDialog : public FtxTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        FtxTest::SetUp();
+        connect(Transport::Tcp);
+        link.sessionLevel = GetParam();
+        ftxtest::writeFile(hostFile("/data/report.txt:A"), ftxtest::randomBytes(70000, 4));
+        ftxtest::writeFile(hostFile("/data/sub/deep.txt:A"), "deep");
+        ftxtest::writeFile(local("mine/upload.bin"), ftxtest::randomBytes(5000, 5));
+        ftxtest::writeFile(local("mine/other.txt"), "other");
+    }
+    std::unique_ptr<CSendDlg> open(SendDlgRecord record)
+    {
+        auto dlg = std::make_unique<CSendDlg>(std::move(record), TransferSession{link, [] { return true; }, &rate},
+                                              prompts, NameRules{}, maySend, mayReceive);
+        dlg->runQuery = [this](CTxQueryDlg &query) {
+            ++queries;
+            return query.GetTargetFlags() != 0;
+        };
+        dlg->message = [this](const std::string &text) { messages.push_back(text); };
+        return dlg;
+    }
+    SendDlgRecord record()
+    {
+        SendDlgRecord r;
+        r.localFolder = local("mine").string();
+        r.hostFolder = "/data/:A";
+        r.localMask = "";
+        return r;
+    }
+    QuietPrompts prompts;
+    uint32_t rate = 0;
+    int queries = 0;
+    bool maySend = true, mayReceive = true;
+    std::vector<std::string> messages;
+};
+
+TEST_P(SendDialog, WalksBothPanesAndMovesFilesByTheButton)
+{
+    auto dlg = open(record());
+    dlg->show();
+    EXPECT_EQ(dlg->localFolder(), local("mine").string());
+    EXPECT_EQ(dlg->hostPath(), "/data");
+    EXPECT_EQ(dlg->findChild<QLabel *>("ctl20262")->text(), "/data:A");
+    ASSERT_NE(itemNamed(dlg->hostFiles(), "report.txt"), nullptr);
+    ASSERT_NE(itemNamed(dlg->hostFolders(), "sub"), nullptr);
+    EXPECT_EQ(dlg->findChild<QLineEdit *>("ctl20259")->text(), "*.*"); // an empty mask opens all
+    grab(*dlg, QStringLiteral("send-dlg-open-%1.png").arg(GetParam()));
+
+    // Host to PC with the button.
+    auto *transfer = dlg->findChild<QPushButton *>("ctl20274");
+    EXPECT_FALSE(transfer->isEnabled());
+    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    EXPECT_TRUE(transfer->isEnabled());
+    transfer->click();
+    EXPECT_EQ(queries, 1);
+    EXPECT_TRUE(ftxtest::sameFiles(local("mine/report.txt"), hostFile("/data/report.txt:A")));
+    ASSERT_NE(itemNamed(dlg->localFiles(), "report.txt"), nullptr); // the pane was refreshed
+
+    // Into the host subfolder, then PC to host.
+    emit dlg->hostFolders()->itemActivated(itemNamed(dlg->hostFolders(), "sub"));
+    EXPECT_EQ(dlg->hostPath(), "/data/sub");
+    ASSERT_NE(itemNamed(dlg->hostFiles(), "deep.txt"), nullptr);
+    itemNamed(dlg->localFiles(), "upload.bin")->setSelected(true);
+    ASSERT_TRUE(dlg->transferSelection(false));
+    EXPECT_TRUE(ftxtest::sameFiles(local("mine/upload.bin"), hostFile("/data/sub/upload.bin:A")));
+    grab(*dlg, QStringLiteral("send-dlg-after-%1.png").arg(GetParam()));
+
+    // Up the paths again: the host root shows the drive, the PC path its elements.
+    emit dlg->hostFolders()->itemActivated(dlg->hostFolders()->item(0));
+    EXPECT_EQ(dlg->hostPath(), "/");
+    EXPECT_EQ(dlg->hostFolders()->item(0)->text(), ":A");
+    const int mineRow = dlg->localFolders()->currentRow();
+    emit dlg->localFolders()->itemActivated(dlg->localFolders()->item(mineRow - 1));
+    EXPECT_EQ(dlg->localFolder(), localDir.string());
+    emit dlg->localFolders()->itemActivated(itemNamed(dlg->localFolders(), "mine"));
+    EXPECT_EQ(dlg->localFolder(), local("mine").string());
+    EXPECT_TRUE(prompts.errors.empty());
+    EXPECT_TRUE(messages.empty());
+
+    dlg->accept();
+    EXPECT_EQ(dlg->record().hostFolder, "/:A");
+    EXPECT_EQ(dlg->record().localFolder, local("mine").string());
+}
+
+TEST_P(SendDialog, OneSideIsSelectedAndPermissionsRuleTheButton)
+{
+    mayReceive = false;
+    auto dlg = open(record());
+    auto *transfer = dlg->findChild<QPushButton *>("ctl20274");
+    itemNamed(dlg->localFiles(), "other.txt")->setSelected(true);
+    EXPECT_TRUE(transfer->isEnabled());
+    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    EXPECT_TRUE(dlg->localFiles()->selectedItems().isEmpty());
+    EXPECT_FALSE(transfer->isEnabled()); // receiving is not allowed
+    EXPECT_FALSE(dlg->transferSelection(true));
+    EXPECT_FALSE(fs::exists(local("mine/report.txt")));
+}
+
+TEST_P(SendDialog, ADragOntoTheOtherPaneMovesTheSelection)
+{
+    auto dlg = open(record());
+    dlg->show();
+    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    QMimeData mime;
+    mime.setData(kTransferMimeType, "host");
+    QWidget *target = dlg->localFiles()->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(queries, 1);
+    EXPECT_TRUE(ftxtest::sameFiles(local("mine/report.txt"), hostFile("/data/report.txt:A")));
+
+    // A drop from the same side, or of another kind, is not taken.
+    QMimeData same;
+    same.setData(kTransferMimeType, "pc");
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &same, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_P(SendDialog, DroppedFilesGoToTheRememberedHostFolder)
+{
+    SendDlgRecord r = record();
+    r.hostFolder.clear(); // none remembered: the root of drive S
+    auto dlg = open(r);
+    EXPECT_TRUE(dlg->SendDroppedFiles({local("mine/other.txt").string()}));
+    EXPECT_EQ(ftxtest::readFile(hostFile("/other.txt:S")), "other");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SendDialog, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param < kListingLevel ? "Find" : "Listing"; });
+
+TEST(PaneModel, MountPointsFoldersAndMasks)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / "pane-model";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    fs::create_directories(dir / ".hidden");
+    fs::create_symlink("/etc", dir / "link");
+    std::ofstream(dir / "mountinfo") << "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                                        "23 22 0:5 / /proc rw - proc proc rw\n"
+                                        "24 22 8:2 / /media/my\\040disk rw - vfat /dev/sdb1 rw\n"
+                                        "25 22 0:6 / /sys rw - sysfs sysfs rw\n";
+    const auto mounts = ReadMountPoints((dir / "mountinfo").string());
+    EXPECT_EQ(mounts, (std::vector<MountPoint>{{"/", "ext4"}, {"/media/my disk", "vfat"}}));
+    EXPECT_EQ(MountPointOf("/media/my disk/x", mounts), "/media/my disk");
+    EXPECT_EQ(MountPointOf("/media/my diskette", mounts), "/");
+
+    const auto items = LocalFolderItems(dir.string());
+    ASSERT_GE(items.size(), 3u);
+    EXPECT_EQ(items.front(), (FolderItem{"/", folderkind::kAncestor, 0}));
+    EXPECT_EQ(items.back(), (FolderItem{"sub", folderkind::kSub, items[items.size() - 2].level + 1}));
+    EXPECT_EQ(items[items.size() - 2].kind, folderkind::kCurrent);
+    EXPECT_EQ(LocalFolderItems("/").front(), (FolderItem{"/", folderkind::kCurrent, 0}));
+
+    const auto host = FillHostFolderList("/usr/data/", ":s", false);
+    EXPECT_EQ(host.pattern, "/usr/data/*.*:s");
+    EXPECT_EQ(host.items, (std::vector<FolderItem>{{":s", folderkind::kAncestor, 0},
+                                                   {"usr", folderkind::kAncestor, 1},
+                                                   {"data", folderkind::kCurrent, 2}}));
+    EXPECT_EQ(FillHostFolderList("/", ":s", false).items.front(), (FolderItem{":s", folderkind::kCurrent, 0}));
+    EXPECT_EQ(FillHostFolderList("/lib.src", ":s", true).pattern, "/lib.src.*:s");
+
+    EXPECT_EQ(SetMaskFromName("/a/b/report.text.old", false), "report.tex");
+    EXPECT_EQ(SetMaskFromName("/a/b/report.document:s", true), "report.document");
+    EXPECT_EQ(SetMaskFromName("x.longextension", true), "x.longexte");
+    EXPECT_EQ(SetMaskFromName("", false), "*.*");
+    EXPECT_EQ(ShownName("README.TXT", false), "Readme.txt");
+    EXPECT_EQ(ShownName("README.TXT", true), "README.TXT");
+    EXPECT_EQ(ShownName("Mixed.TXT", false), "Mixed.TXT");
+    fs::remove_all(dir);
+}
+
+} // namespace

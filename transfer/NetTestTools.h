@@ -1,0 +1,62 @@
+// Diagnostic raw TCP tests between two work stations and against a host's server test
+// service: a file received on one PC from another (its 32-bit size, then its bytes), a file
+// sent, and typed lines sent to the server after its acknowledgement. The receiver listens
+// only on the address the user chose, shows the sender and takes it only when the user agrees,
+// refuses sizes above a cap, and every wait has an end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace transfer {
+
+inline constexpr uint16_t kFileTestPort = 4000, kServerTestPort = 4001;
+inline constexpr uint32_t kSocketBufferSize = 65536;
+// The receiver keeps at most this much in memory and writes whenever less than a read's
+// worth of room remains.
+inline constexpr size_t kRxBufferMax = 1u << 20;
+// A test file larger than this is refused: the size comes from whoever connected.
+inline constexpr uint32_t kTestFileMax = 1u << 30;
+inline constexpr char kServerTestService[] = "#SERVICE=SERVER_TEST";
+inline constexpr uint8_t kAck = 0x06;
+
+class NetTestUser {
+public:
+    virtual ~NetTestUser() = default;
+    // Lets events run; true when the user canceled.
+    virtual bool pumpAndCheckCancel() = 0;
+    // Line 0 is the step, line 1 the addresses.
+    virtual void showLine(int line, const std::string &text) = 0;
+    virtual void showProgress(uint64_t done, uint64_t total) = 0;
+    // Whether to take the sender that connected.
+    virtual bool acceptPeer(const std::string &peer) = 0;
+    // The next line for the server test; false ends the typing.
+    virtual bool nextLine(std::string *text) = 0;
+};
+
+struct NetTestResult {
+    bool ok = false;
+    uint64_t bytes = 0, expected = 0;
+    std::string summary; // what the user is shown at the end
+};
+
+struct NetTestTimeouts {
+    unsigned acceptMs = 120000; // waiting for a sender
+    unsigned idleMs = 10000;    // a connection that brings or takes nothing for this long
+    unsigned connectMs = 10000;
+};
+
+// Listens on the address (a numeric IPv4 address of this machine) and receives one file.
+NetTestResult FileRxTest(const std::string &targetPath, const std::string &listenAddress, NetTestUser &user,
+                         uint16_t port = kFileTestPort, NetTestTimeouts timeouts = {});
+// Sends the file to the receiver at the address.
+NetTestResult FileTxTest(const std::string &sourcePath, const std::string &receiverAddress, NetTestUser &user,
+                         uint16_t port = kFileTestPort, NetTestTimeouts timeouts = {});
+// Greets the server's test service and sends the user's lines, each ended by CR.
+NetTestResult ServerTest(const std::string &serverAddress, NetTestUser &user, uint16_t port = kServerTestPort,
+                         NetTestTimeouts timeouts = {});
+
+// Requests the buffer size and reads back what was granted; false with the error text.
+bool SetSocketBufferSize(int socket, int option, uint32_t &size, std::string *note);
+
+} // namespace transfer

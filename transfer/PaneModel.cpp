@@ -1,0 +1,197 @@
+#include "transfer/PaneModel.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace transfer {
+
+namespace {
+
+// File systems that hold no user files.
+constexpr std::array<std::string_view, 22> kPseudoFileSystems = {
+    "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs", "tracefs", "securityfs",
+    "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "autofs", "binfmt_misc", "rpc_pipefs", "nsfs",
+    "efivarfs", "ramfs", "overlay_internal"};
+
+std::string unescapeMount(const std::string &s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(uint8_t(s[i + 1])) && std::isdigit(uint8_t(s[i + 2])) &&
+            std::isdigit(uint8_t(s[i + 3]))) {
+            out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+struct Entry {
+    std::string name;
+    bool folder;
+    uint64_t size;
+};
+
+std::vector<Entry> entries(const std::string &folder)
+{
+    std::vector<Entry> out;
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return out;
+    DIR *d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return out;
+    }
+    while (const dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st{};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))
+            out.push_back({name, S_ISDIR(st.st_mode), uint64_t(st.st_size)});
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
+    return out;
+}
+
+} // namespace
+
+std::vector<MountPoint> ReadMountPoints(const std::string &mountinfo)
+{
+    std::vector<MountPoint> out;
+    std::ifstream in(mountinfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        // id parent major:minor root mount-point options [optional fields] - type source super
+        std::istringstream fields(line);
+        std::string id, parent, dev, root, point, word;
+        if (!(fields >> id >> parent >> dev >> root >> point))
+            continue;
+        std::string type;
+        while (fields >> word)
+            if (word == "-") {
+                fields >> type;
+                break;
+            }
+        if (type.empty() ||
+            std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), type) != kPseudoFileSystems.end())
+            continue;
+        MountPoint m{unescapeMount(point), type};
+        if (std::find(out.begin(), out.end(), m) == out.end())
+            out.push_back(std::move(m));
+    }
+    std::sort(out.begin(), out.end(), [](const MountPoint &a, const MountPoint &b) { return a.path < b.path; });
+    return out;
+}
+
+std::string MountPointOf(const std::string &folder, const std::vector<MountPoint> &mounts)
+{
+    std::string best = "/";
+    for (const auto &m : mounts) {
+        const std::string withSlash = m.path == "/" ? m.path : m.path + "/";
+        if ((folder == m.path || folder.rfind(withSlash, 0) == 0) && m.path.size() > best.size())
+            best = m.path;
+    }
+    return best;
+}
+
+std::vector<FolderItem> LocalFolderItems(const std::string &folderIn)
+{
+    std::string folder = folderIn;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    std::vector<FolderItem> items;
+    std::vector<std::string> parts;
+    size_t at = 1;
+    while (at < folder.size()) {
+        const size_t slash = std::min(folder.find('/', at), folder.size());
+        parts.push_back(folder.substr(at, slash - at));
+        at = slash + 1;
+    }
+    items.push_back({"/", parts.empty() ? folderkind::kCurrent : folderkind::kAncestor, 0});
+    for (size_t i = 0; i < parts.size(); ++i)
+        items.push_back({parts[i], i + 1 == parts.size() ? folderkind::kCurrent : folderkind::kAncestor, int(i + 1)});
+    const int level = int(parts.size()) + 1;
+    for (const Entry &e : entries(folder))
+        if (e.folder && e.name[0] != '.')
+            items.push_back({e.name, folderkind::kSub, level});
+    return items;
+}
+
+std::vector<LocalFileItem> LocalFileItems(const std::string &folder, const std::string &mask)
+{
+    std::vector<LocalFileItem> out;
+    const std::string m = mask.empty() || mask == "*.*" ? "*" : mask;
+    for (const Entry &e : entries(folder))
+        if (!e.folder && ::fnmatch(m.c_str(), e.name.c_str(), 0) == 0)
+            out.push_back({e.name, e.size});
+    return out;
+}
+
+HostFolderList FillHostFolderList(std::string path, const std::string &drive, bool library)
+{
+    HostFolderList out;
+    if (!path.empty() && path.back() == '/')
+        path.pop_back();
+    out.pattern = path;
+    if (path.find('*') == std::string::npos)
+        out.pattern += library ? ".*" : "/*.*";
+    out.pattern += drive;
+    const int lastKind = library ? folderkind::kCurrentLibrary : folderkind::kCurrent;
+    std::vector<std::string> parts;
+    size_t at = path.empty() || path[0] != '/' ? 0 : 1;
+    while (at < path.size()) {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        parts.push_back(path.substr(at, slash - at));
+        at = slash + 1;
+    }
+    // The root shows the drive suffix in place of "/".
+    out.items.push_back({drive.empty() ? "/" : drive, parts.empty() ? lastKind : folderkind::kAncestor, 0});
+    for (size_t i = 0; i < parts.size(); ++i)
+        out.items.push_back({parts[i], i + 1 == parts.size() ? lastKind : folderkind::kAncestor, int(i + 1)});
+    return out;
+}
+
+std::string SetMaskFromName(const std::string &text, bool host)
+{
+    std::string mask = text;
+    if (host)
+        mask = mask.substr(0, mask.find(':'));
+    const size_t slash = mask.find('/') != std::string::npos ? mask.rfind('/') : mask.rfind('\\');
+    if (slash != std::string::npos)
+        mask.erase(0, slash + 1);
+    while (std::count(mask.begin(), mask.end(), '.') > 1)
+        mask.erase(mask.rfind('.'));
+    const size_t dot = mask.find('.');
+    const size_t limit = host ? 8 : 3;
+    if (dot != std::string::npos && mask.size() - dot - 1 > limit)
+        mask.resize(dot + 1 + limit);
+    return mask.empty() ? "*.*" : mask;
+}
+
+std::string ShownName(const std::string &name, bool keepCapitals)
+{
+    if (keepCapitals || name.empty() ||
+        std::any_of(name.begin(), name.end(), [](char c) { return std::islower(uint8_t(c)); }))
+        return name;
+    std::string out = name;
+    std::transform(out.begin() + 1, out.end(), out.begin() + 1, [](char c) { return char(std::tolower(uint8_t(c))); });
+    return out;
+}
+
+} // namespace transfer

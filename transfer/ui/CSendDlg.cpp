@@ -1,0 +1,460 @@
+#include "transfer/ui/CSendDlg.h"
+
+#include "transfer/FtxStrings.h"
+#include "transfer/PaneModel.h"
+#include "transfer/ui/CTxQueryDlg.h"
+
+#include "session/SessionShell.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace transfer {
+
+namespace {
+
+constexpr int kKindRole = Qt::UserRole, kLevelRole = Qt::UserRole + 1, kSizeRole = Qt::UserRole + 2;
+
+void fillFolderList(QListWidget *list, const std::vector<FolderItem> &items)
+{
+    list->clear();
+    int current = 0;
+    for (const FolderItem &f : items) {
+        auto *item = new QListWidgetItem(QString(f.level * 2, QLatin1Char(' ')) + QString::fromStdString(f.text), list);
+        item->setData(kKindRole, f.kind);
+        item->setData(kLevelRole, f.level);
+        item->setData(Qt::UserRole + 3, QString::fromStdString(f.text));
+        if (f.kind == folderkind::kCurrent || f.kind == folderkind::kCurrentLibrary)
+            current = list->count() - 1;
+    }
+    list->setCurrentRow(current);
+}
+
+std::string itemName(const QListWidgetItem *item) { return item->data(Qt::UserRole + 3).toString().toStdString(); }
+
+template <class T> T *named(T *w, int id)
+{
+    w->setObjectName(QStringLiteral("ctl%1").arg(id));
+    return w;
+}
+
+} // namespace
+
+PaneFileList::PaneFileList(CSendDlg &dialog, bool hostSide, QWidget *parent)
+    : QListWidget(parent), m_dialog(dialog), m_hostSide(hostSide)
+{
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+}
+
+void PaneFileList::startDrag(Qt::DropActions)
+{
+    if (selectedItems().isEmpty())
+        return;
+    auto *mime = new QMimeData;
+    mime->setData(kTransferMimeType, m_hostSide ? "host" : "pc");
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+}
+
+bool PaneFileList::fromOtherSide(const QMimeData *mime) const
+{
+    return mime && mime->hasFormat(kTransferMimeType) &&
+           mime->data(kTransferMimeType) == (m_hostSide ? QByteArray("pc") : QByteArray("host"));
+}
+
+void PaneFileList::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (fromOtherSide(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PaneFileList::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (fromOtherSide(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void PaneFileList::dropEvent(QDropEvent *event)
+{
+    if (!fromOtherSide(event->mimeData()))
+        return event->ignore();
+    event->acceptProposedAction();
+    // Finish the drag first: the transfer runs its own dialog.
+    const bool fromHost = !m_hostSide;
+    QMetaObject::invokeMethod(
+        &m_dialog, [d = &m_dialog, fromHost] { d->transferSelection(fromHost); }, Qt::QueuedConnection);
+}
+
+CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompts &prompts, NameRules rules,
+                   bool maySend, bool mayReceive, SuperFtxHost runner, QWidget *parent)
+    : QDialog(parent), m_record(std::move(record)), m_session(std::move(session)), m_prompts(prompts), m_rules(rules),
+      m_bMaySend(maySend), m_bMayReceive(mayReceive), m_runner(std::move(runner)),
+      m_dir(m_session.link, *this, false)
+{
+    if (m_record.localMask.empty())
+        m_record.localMask = "*.*";
+    if (m_record.hostMask.empty())
+        m_record.hostMask = "*.*";
+    runQuery = [](CTxQueryDlg &query) { return query.exec() == QDialog::Accepted; };
+    message = [this](const std::string &text) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(text));
+    };
+    buildPanes();
+    const char *home = std::getenv("HOME");
+    openLocalFolder(!m_record.localFolder.empty() ? m_record.localFolder : home ? home : "/");
+    fillHostDrives();
+    auto [path, drive] = SplitDriveSuffix(m_record.hostFolder);
+    if (!drive.empty())
+        m_hostDrive = drive;
+    openHostFolder(path.empty() ? "/" : path, m_hostDrive, !path.empty() && path.back() == '.');
+    updateTransferButton();
+}
+
+CSendDlg::~CSendDlg() = default;
+
+void CSendDlg::buildPanes()
+{
+    setWindowTitle(QString::fromStdString(FtxText(txt::kBannerTitle)));
+    auto *outer = new QVBoxLayout(this);
+    auto *panes = new QHBoxLayout;
+    auto pane = [&](const QString &title, bool host) {
+        auto *box = new QGroupBox(title, this);
+        auto *grid = new QVBoxLayout(box);
+        auto *drives = named(new QComboBox(box), host ? 20267 : 20258);
+        auto *text = named(new QLabel(box), host ? 20262 : 20252);
+        auto *folders = named(new QListWidget(box), host ? 20263 : 20253);
+        auto *files = named(new PaneFileList(*this, host, box), host ? 20264 : 20254);
+        auto *mask = named(new QLineEdit(QString::fromStdString(host ? m_record.hostMask : m_record.localMask), box),
+                           host ? 20268 : 20259);
+        grid->addWidget(drives);
+        grid->addWidget(text);
+        grid->addWidget(folders, 1);
+        grid->addWidget(files, 2);
+        grid->addWidget(mask);
+        panes->addWidget(box);
+        return std::make_tuple(drives, text, folders, files, mask);
+    };
+    std::tie(m_localDrives, m_localFolderText, m_localFolders, m_localFiles, m_localMaskEdit) = pane(tr("PC"), false);
+    m_transfer = named(new QPushButton(tr("&Transfer"), this), 20274);
+    panes->insertWidget(1, m_transfer);
+    std::tie(m_hostDriveCombo, m_hostFolderText, m_hostFolders, m_hostFiles, m_hostMaskEdit) = pane(tr("Host"), true);
+    outer->addLayout(panes, 1);
+
+    auto *translationBox = new QGroupBox(tr("Text translation"), this);
+    auto *tl = new QHBoxLayout(translationBox);
+    m_translation = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        auto *b = named(new QRadioButton(QString::fromStdString(FtxText(txt::kTranslationBase + i)), translationBox),
+                        20168 + i);
+        m_translation->addButton(b, i);
+        tl->addWidget(b);
+        b->setChecked(i == m_record.translation);
+    }
+    outer->addWidget(translationBox);
+    m_status = named(new QLabel(this), 20260);
+    outer->addWidget(m_status);
+    auto *buttons = new QHBoxLayout;
+    auto *refreshButton = named(new QPushButton(tr("&Refresh"), this), 20275);
+    auto *ok = named(new QPushButton(tr("OK"), this), 1);
+    auto *cancel = named(new QPushButton(tr("Close"), this), 2);
+    buttons->addWidget(refreshButton);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+
+    for (const MountPoint &m : ReadMountPoints())
+        m_localDrives->addItem(QString::fromStdString(m.path));
+    connect(m_localDrives, &QComboBox::activated, this,
+            [this](int i) { openLocalFolder(m_localDrives->itemText(i).toStdString()); });
+    connect(m_hostDriveCombo, &QComboBox::activated, this, [this](int i) {
+        openHostFolder("/", m_hostDriveCombo->itemData(i).toString().toStdString());
+    });
+    connect(m_localFolders, &QListWidget::itemActivated, this, &CSendDlg::localFolderActivated);
+    connect(m_hostFolders, &QListWidget::itemActivated, this, &CSendDlg::hostFolderActivated);
+    connect(m_localFiles, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(false); });
+    connect(m_hostFiles, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(true); });
+    connect(m_localMaskEdit, &QLineEdit::returnPressed, this, [this] {
+        m_record.localMask = SetMaskFromName(m_localMaskEdit->text().toStdString(), false);
+        m_localMaskEdit->setText(QString::fromStdString(m_record.localMask));
+        fillLocalFiles();
+    });
+    connect(m_hostMaskEdit, &QLineEdit::returnPressed, this, [this] {
+        m_record.hostMask = SetMaskFromName(m_hostMaskEdit->text().toStdString(), true);
+        m_hostMaskEdit->setText(QString::fromStdString(m_record.hostMask));
+        fillHostFiles();
+    });
+    connect(m_transfer, &QPushButton::clicked, this,
+            [this] { transferSelection(!m_hostFiles->selectedItems().isEmpty()); });
+    connect(refreshButton, &QPushButton::clicked, this, &CSendDlg::refresh);
+    connect(ok, &QPushButton::clicked, this, &CSendDlg::accept);
+    connect(cancel, &QPushButton::clicked, this, &CSendDlg::reject);
+    resize(760, 520);
+}
+
+void CSendDlg::openLocalFolder(const std::string &folderIn)
+{
+    std::string folder = folderIn.empty() ? "/" : folderIn;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    m_localFolder = folder;
+    m_localFolderText->setText(QString::fromStdString(folder));
+    fillFolderList(m_localFolders, LocalFolderItems(folder));
+    const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(folder, ReadMountPoints())));
+    if (drive >= 0)
+        m_localDrives->setCurrentIndex(drive);
+    fillLocalFiles();
+}
+
+void CSendDlg::fillLocalFiles()
+{
+    m_localFiles->clear();
+    for (const LocalFileItem &f : LocalFileItems(m_localFolder, m_record.localMask)) {
+        auto *item = new QListWidgetItem(QString::fromStdString(ShownName(f.name, m_record.localCapitals)), m_localFiles);
+        item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));
+        item->setData(Qt::UserRole + 3, QString::fromStdString(f.name));
+    }
+    updateTransferButton();
+}
+
+void CSendDlg::fillHostDrives()
+{
+    m_hostDriveCombo->clear();
+    std::vector<DriveRecord> drives;
+    size_t selected = 0;
+    if (m_session.link.sessionLevel >= kListingLevel) {
+        if (auto items = m_dir.ReadByListing(dirmask::kDrives, "", false, false)) {
+            drives = items->drives;
+            for (size_t i = 0; i < drives.size(); ++i)
+                if (drives[i].current)
+                    selected = i;
+        }
+    } else if (auto found = m_dir.DrivesByFind(GetDriveLetter(m_record.hostFolder, false), &selected)) {
+        drives = *found;
+    }
+    for (const DriveRecord &d : drives)
+        m_hostDriveCombo->addItem(QString::fromStdString(HostDriveText(d)),
+                                  QString(":") + QChar(QLatin1Char(d.letter)));
+    if (!drives.empty()) {
+        m_hostDriveCombo->setCurrentIndex(int(selected));
+        if (SplitDriveSuffix(m_record.hostFolder).second.empty())
+            m_hostDrive = m_hostDriveCombo->currentData().toString().toStdString();
+    }
+}
+
+void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &drive, bool library)
+{
+    std::string path = pathIn.empty() ? "/" : pathIn;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    m_hostPath = path, m_hostDrive = drive, m_bHostLibStyle = library;
+    const HostFolderList list = FillHostFolderList(path, drive, library);
+    std::vector<FolderItem> items = list.items;
+    const int level = int(items.size());
+    if (auto folders = m_dir.Read(dirmask::kFolders, list.pattern, true, false)) {
+        for (const HostItem &f : folders->items)
+            if (!f.name.empty() && f.name[0] != '.' && f.name.find('/') == std::string::npos)
+                items.push_back({f.name, folderkind::kSub, level});
+        for (const HostItem &f : folders->libraries)
+            if (!f.name.empty() && f.name[0] != '.' && f.name.find('/') == std::string::npos)
+                items.push_back({f.name, folderkind::kSubLibrary, level});
+    }
+    fillFolderList(m_hostFolders, items);
+    std::string shown = path;
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    m_hostFolderText->setText(QString::fromStdString(shown + drive));
+    fillHostFiles();
+}
+
+void CSendDlg::fillHostFiles()
+{
+    m_hostFiles->clear();
+    m_hostFileItems.clear();
+    std::string base = m_hostPath;
+    if (base.empty() || (base.back() != '/' && base.back() != '.'))
+        base += m_bHostLibStyle ? "." : "/";
+    if (auto files = m_dir.Read(dirmask::kFindFiles, base + m_record.hostMask + m_hostDrive, false, false))
+        for (const HostItem &f : files->items) {
+            auto *item = new QListWidgetItem(QString::fromStdString(ShownName(f.name, m_record.hostCapitals)), m_hostFiles);
+            item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));
+            item->setData(Qt::UserRole + 3, QString::fromStdString(f.name));
+        }
+    updateTransferButton();
+}
+
+void CSendDlg::localFolderActivated(QListWidgetItem *item)
+{
+    const int kind = item->data(kKindRole).toInt(), row = m_localFolders->row(item);
+    if (kind == folderkind::kSub)
+        return openLocalFolder((m_localFolder == "/" ? "" : m_localFolder) + "/" + itemName(item));
+    std::string path;
+    for (int i = 1; i <= row; ++i)
+        path += "/" + itemName(m_localFolders->item(i));
+    openLocalFolder(path.empty() ? "/" : path);
+}
+
+void CSendDlg::hostFolderActivated(QListWidgetItem *item)
+{
+    const int kind = item->data(kKindRole).toInt(), row = m_hostFolders->row(item);
+    std::string base = m_hostPath;
+    while (base.size() > 1 && (base.back() == '/' || base.back() == '.'))
+        base.pop_back();
+    if (kind == folderkind::kSub || kind == folderkind::kSubLibrary) {
+        const bool library = kind == folderkind::kSubLibrary;
+        return openHostFolder((base == "/" ? "" : base) + "/" + itemName(item) + (library ? "." : ""), m_hostDrive,
+                              library);
+    }
+    std::string path;
+    for (int i = 1; i <= row; ++i)
+        path += "/" + itemName(m_hostFolders->item(i));
+    openHostFolder(path.empty() ? "/" : path, m_hostDrive, kind == folderkind::kCurrentLibrary);
+}
+
+void CSendDlg::selectionChanged(bool hostSide)
+{
+    // Only one side is ever selected.
+    QListWidget *other = hostSide ? static_cast<QListWidget *>(m_localFiles) : m_hostFiles;
+    QListWidget *self = hostSide ? static_cast<QListWidget *>(m_hostFiles) : m_localFiles;
+    if (!self->selectedItems().isEmpty() && !other->selectedItems().isEmpty()) {
+        const QSignalBlocker block(other);
+        other->clearSelection();
+    }
+    updateTransferButton();
+}
+
+void CSendDlg::updateTransferButton()
+{
+    m_transfer->setEnabled((!m_localFiles->selectedItems().isEmpty() && m_bMaySend) ||
+                           (!m_hostFiles->selectedItems().isEmpty() && m_bMayReceive));
+}
+
+void CSendDlg::refresh()
+{
+    openLocalFolder(m_localFolder);
+    openHostFolder(m_hostPath, m_hostDrive, m_bHostLibStyle);
+}
+
+std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
+{
+    if (fromHost ? !m_bMayReceive : !m_bMaySend)
+        return std::nullopt;
+    TreeWalk walk{m_session.link, m_rules, *this, m_question};
+    TransferList list;
+    std::string hostFolder = m_hostPath;
+    if (hostFolder.empty() || (hostFolder.back() != '/' && hostFolder.back() != '.'))
+        hostFolder += m_bHostLibStyle ? "." : "/";
+    const std::string localFolder = m_localFolder == "/" ? "/" : m_localFolder + "/";
+    QListWidget *files = fromHost ? static_cast<QListWidget *>(m_hostFiles) : m_localFiles;
+    for (QListWidgetItem *item : files->selectedItems()) {
+        const std::string name = itemName(item);
+        const uint32_t size = uint32_t(std::min<qulonglong>(item->data(kSizeRole).toULongLong(), UINT32_MAX));
+        const ListResult r =
+            fromHost ? AddTransferEntry(list, hostFolder + name + m_hostDrive, size, localFolder, CTransferFile::kReceive, walk)
+                     : AddTransferEntry(list, localFolder + name, size,
+                                        hostFolder + (m_bHostLibStyle ? "=" : "=.=") + m_hostDrive, CTransferFile::kSend,
+                                        walk);
+        if (r == ListResult::Refused) {
+            showMessage(HostNameRefusedText(walk.refusedName));
+            break;
+        }
+        if (r != ListResult::Done)
+            break;
+    }
+    if (list.empty())
+        return std::nullopt;
+    if (!queryTransfer(list, fromHost ? hostFolder + m_hostDrive : localFolder,
+                       fromHost ? localFolder : hostFolder + m_hostDrive))
+        return std::nullopt;
+    const auto result = runList(list);
+    refresh();
+    return result;
+}
+
+bool CSendDlg::queryTransfer(const TransferList &list, const std::string &from, const std::string &to)
+{
+    m_record.translation = std::max(0, m_translation->checkedId());
+    CTxQueryDlg query(unsigned(list.size()), list.totalSize(), from, to, m_record.translation, m_record.targetOption,
+                      m_session.storedRate ? *m_session.storedRate : 0, this);
+    if (!runQuery(query))
+        return false;
+    m_record.translation = query.translation();
+    m_record.targetOption = query.GetTargetFlags();
+    if (auto *b = m_translation->button(m_record.translation))
+        b->setChecked(true);
+    return true;
+}
+
+std::optional<uint16_t> CSendDlg::runList(TransferList &list)
+{
+    CSuperFtx runner(list, TranslateMode(m_record.translation), m_record.targetOption, CTransferDlg::Normal,
+                     list.totalSize(), false, m_session, m_prompts, m_runner, false, this);
+    return runner.DoTransfer();
+}
+
+bool CSendDlg::SendDroppedFiles(const std::vector<std::string> &files)
+{
+    auto [folder, drive] = SplitDriveSuffix(m_record.hostFolder.empty() ? "/:S" : m_record.hostFolder);
+    if (drive.empty())
+        drive = ":S";
+    const std::string tmpl = folder + (!folder.empty() && folder.back() == '.' ? "="
+                                       : !folder.empty() && folder.back() == '/' ? "=.="
+                                                                                   : "/=.=") + drive;
+    TreeWalk walk{m_session.link, m_rules, *this, m_question};
+    m_question.reset();
+    TransferList list;
+    const ListResult r = ListDroppedFiles(list, files, tmpl, walk);
+    if (r == ListResult::Refused)
+        showMessage(HostNameRefusedText(walk.refusedName));
+    if (list.empty() || r != ListResult::Done)
+        return false;
+    if (!queryTransfer(list, files.front(), tmpl))
+        return false;
+    return runList(list) == 0;
+}
+
+void CSendDlg::accept()
+{
+    m_record.translation = std::max(0, m_translation->checkedId());
+    m_record.localFolder = m_localFolder;
+    std::string host = m_hostPath;
+    if (host.empty() || (host.back() != '/' && host.back() != '.'))
+        host += m_bHostLibStyle ? "." : "/";
+    m_record.hostFolder = host + m_hostDrive;
+    QDialog::accept();
+}
+
+void CSendDlg::showMessage(const std::string &text) { message(text); }
+
+void CSendDlg::pump() { QApplication::processEvents(); }
+
+void CSendDlg::status(const std::string &text) { m_status->setText(QString::fromStdString(text)); }
+
+bool CSendDlg::askCreateFolders(const std::string &text, bool *settle)
+{
+    *settle = false;
+    return m_prompts.askForAll(text);
+}
+
+} // namespace transfer

@@ -1,0 +1,135 @@
+// The two-pane transfer dialog: the PC side (its mount points, a folder as an indented path
+// with its subfolders, the files by mask) and the host side (drives, folders and libraries,
+// files by mask). Files selected on one side go to the folder shown on the other by the
+// transfer button or by dragging them onto the other pane; the transfer query decides the
+// translation and the rule for existing targets, and the runner moves the list. Windows
+// network browsing has no counterpart here and is left out.
+#pragma once
+
+#include "transfer/HostDirectory.h"
+#include "transfer/NameConversion.h"
+#include "transfer/TransferList.h"
+#include "transfer/ui/CSuperFtx.h"
+
+#include <QDialog>
+#include <QListWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace transfer {
+
+class CTxQueryDlg;
+
+// The choices the dialog opens with and gives back (the main frame keeps them between uses).
+struct SendDlgRecord {
+    int translation = 0;
+    uint16_t targetOption = opt::kReplace;
+    std::string localFolder, hostFolder; // the host folder may end with a drive suffix
+    std::string localMask = "*.*", hostMask = "*.*";
+    bool localCapitals = true, hostCapitals = true;
+};
+
+// The private drag type between the two file lists: the side the files come from.
+inline constexpr char kTransferMimeType[] = "application/x-orvexws-transfer-side";
+
+class CSendDlg;
+
+// A pane's file list: several files selectable, dragged to the other pane's list.
+class PaneFileList final : public QListWidget {
+public:
+    PaneFileList(CSendDlg &dialog, bool hostSide, QWidget *parent);
+
+protected:
+    void startDrag(Qt::DropActions actions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool fromOtherSide(const QMimeData *mime) const;
+    CSendDlg &m_dialog;
+    bool m_hostSide;
+};
+
+class CSendDlg final : public QDialog, private TreeWalkUser {
+public:
+    CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompts &prompts, NameRules rules, bool maySend,
+             bool mayReceive, SuperFtxHost runner = {}, QWidget *parent = nullptr);
+    ~CSendDlg() override;
+
+    const SendDlgRecord &record() const { return m_record; }
+    // OK: the folders shown become the record's.
+    void accept() override;
+    // The transfer query (its exec by default) and the messages (a message box by default).
+    std::function<bool(CTxQueryDlg &)> runQuery;
+    std::function<void(const std::string &)> message;
+
+    void openLocalFolder(const std::string &folder);
+    void openHostFolder(const std::string &path, const std::string &drive, bool library = false);
+    void refresh();
+    // Moves the selection of one side to the folder shown on the other; the list's result code,
+    // or none when nothing was moved.
+    std::optional<uint16_t> transferSelection(bool fromHost);
+    // Files dropped on the main window go to the remembered host folder without the panes.
+    bool SendDroppedFiles(const std::vector<std::string> &files);
+
+    const std::string &localFolder() const { return m_localFolder; }
+    const std::string &hostPath() const { return m_hostPath; }
+    const std::string &hostDrive() const { return m_hostDrive; }
+    PaneFileList *localFiles() { return m_localFiles; }
+    PaneFileList *hostFiles() { return m_hostFiles; }
+    QListWidget *localFolders() { return m_localFolders; }
+    QListWidget *hostFolders() { return m_hostFolders; }
+
+private:
+    // TreeWalkUser
+    void showMessage(const std::string &text) override;
+    bool askRetry(const std::string &text) override { return m_prompts.askRetry(text); }
+    void pump() override;
+    void status(const std::string &text) override;
+    bool askCreateFolders(const std::string &text, bool *settle) override;
+    void showProgress(const std::string &, size_t) override {}
+    bool folderCanceled() const override { return false; }
+
+    void buildPanes();
+    void fillHostDrives();
+    void fillLocalFiles();
+    void fillHostFiles();
+    void localFolderActivated(QListWidgetItem *item);
+    void hostFolderActivated(QListWidgetItem *item);
+    void selectionChanged(bool hostSide);
+    void updateTransferButton();
+    bool queryTransfer(const TransferList &list, const std::string &from, const std::string &to);
+    std::optional<uint16_t> runList(TransferList &list);
+
+    SendDlgRecord m_record;
+    TransferSession m_session;
+    TransferPrompts &m_prompts;
+    NameRules m_rules;
+    bool m_bMaySend, m_bMayReceive;
+    SuperFtxHost m_runner;
+    HostDirectory m_dir;
+    CreateFolderQuestion m_question;
+
+    std::string m_localFolder, m_hostPath, m_hostDrive = ":S";
+    bool m_bHostLibStyle = false;
+    std::vector<HostItem> m_hostFileItems;
+
+    QComboBox *m_localDrives, *m_hostDriveCombo;
+    QLabel *m_localFolderText, *m_hostFolderText, *m_status;
+    QListWidget *m_localFolders, *m_hostFolders;
+    PaneFileList *m_localFiles, *m_hostFiles;
+    QLineEdit *m_localMaskEdit, *m_hostMaskEdit;
+    QButtonGroup *m_translation;
+    QPushButton *m_transfer;
+};
+
+} // namespace transfer
