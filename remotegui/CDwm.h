@@ -104,6 +104,8 @@ public:
     int32_t OpenChild(const CreationBlock &block, bool local, int32_t number);
     // 1 when an object was removed and deleted, 0 when the number was free.
     int DeleteWindowNumber(int32_t number);
+    // The debug menu's window dump: every object of the table, described.
+    std::string DumpWindows() const;
     // WM_CHECKDWMOBJ: a window object that must go after its own message handling (a message
     // box's) asks for it; 0 when it was ours and is deleted, 1 when it is no object of the table.
     int OnCheckDwmObj(const void *obj);

@@ -64,6 +64,18 @@ int CDwm::DeleteWindowNumber(int32_t number)
     return 1;
 }
 
+std::string CDwm::DumpWindows() const
+{
+    std::string text;
+    for (int32_t n = 0; n <= m_windows.highest(); ++n)
+        if (const CWMObj *obj = m_windows.Find(n)) {
+            char head[64];
+            std::snprintf(head, sizeof head, "\n--------[ix=%d]--------------------------\n", int(n));
+            text += head + obj->Describe(true);
+        }
+    return text;
+}
+
 int CDwm::OnCheckDwmObj(const void *obj)
 {
     // The address is only compared: a stale one finds no slot.

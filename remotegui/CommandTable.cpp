@@ -1,10 +1,12 @@
 #include "remotegui/CommandTable.h"
 
 #include <array>
+#include <cstdio>
 
 #include "remotegui/CommandHandlers.h"
 #include "remotegui/CreateCommands.h"
 #include "remotegui/PictureCommands.h"
+#include "remotegui/PropertyCommands.h"
 #include "remotegui/WindowCommands.h"
 
 namespace remotegui {
@@ -122,7 +124,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwDiscInfo", nullptr, 0}, // 103
     {"cwHelp", nullptr, H | R}, // 104
     {"cwGetCd", DoMedia, H}, // 105
-    {"cwProperty", nullptr, H}, // 106
+    {"cwProperty", DoProperty, H}, // 106
     {"cwPlayEvent", DoMedia, H}, // 107
     {"cwGetToc", DoMedia, H}, // 108
     {"cwShutDown", nullptr, 0}, // 109
@@ -233,5 +235,13 @@ std::string_view GetCommandName(uint16_t code)
 }
 
 bool IsImplemented(uint16_t code) { return code < kCommandCount && kCommands[code].handler != nullptr; }
+
+std::string DescribeCommand(uint16_t code)
+{
+    const std::string_view name = GetCommandName(code);
+    char line[64];
+    std::snprintf(line, sizeof line, "%-15.*s [0x%04x - %d]", int(name.size()), name.data(), unsigned(code), int(code));
+    return line;
+}
 
 } // namespace remotegui

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace remotegui {
@@ -36,6 +37,8 @@ const CommandRow &GetCommandRow(uint16_t code);
 std::string_view GetCommandName(uint16_t code);
 // Whether a handled command has its handler in this build ("Implemented" of the command list).
 bool IsImplemented(uint16_t code);
+// One line of the debug menu's command list: "%-15s [0x%04x - %d]".
+std::string DescribeCommand(uint16_t code);
 
 // Command codes the executor refers to by name.
 enum DwmCode : uint16_t {

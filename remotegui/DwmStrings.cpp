@@ -93,6 +93,24 @@ std::string UnknownPropertyText(unsigned property)
 
 std::string MessageBoxNotAvailableText() { return "Message boxes are not available in this version."; }
 
+std::string NotSettableText(const std::string &property, unsigned action)
+{
+    return property + " cannot be set (action " + std::to_string(action) + ").";
+}
+
+std::string WrongClassText(int32_t window, int32_t type, const std::string &property, const char *expected)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "cwProperty(%s): window %d is of class 0x%03x, not %s.", property.c_str(),
+                  int(window), unsigned(type), expected);
+    return buf;
+}
+
+std::string PropertyNotAvailableText(const std::string &property)
+{
+    return "cwProperty(" + property + ") is not available in this version.";
+}
+
 std::string ResourceFilesNotAvailableText() { return "Resource-script files are not available in this version."; }
 
 std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why)

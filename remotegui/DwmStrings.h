@@ -36,6 +36,12 @@ std::string ReservedNumberText(int32_t number, int32_t father);
 std::string UnknownPropertyText(unsigned property);
 // cwMsgBox while the message boxes are not available.
 std::string MessageBoxNotAvailableText();
+// 15013: a property the host cannot set.
+std::string NotSettableText(const std::string &property, unsigned action);
+// 15010: the object is of another class than the property's.
+std::string WrongClassText(int32_t window, int32_t type, const std::string &property, const char *expected);
+// A property of a kind not built yet.
+std::string PropertyNotAvailableText(const std::string &property);
 // cwSetCaption on the resource-script numbers -2 to -7.
 std::string ResourceFilesNotAvailableText();
 // A picture the host named could not be made local.

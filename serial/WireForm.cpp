@@ -12,7 +12,7 @@ namespace {
 // Asked for on every tty and never allowed to the DCB: receive on, ignore the carrier of a
 // direct line, raw bytes.
 constexpr uint32_t kCflagMask = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT);
-constexpr uint32_t kIflagMask = INPCK | IXON | IXOFF | IXANY | ISTRIP | INLCR | IGNCR | ICRNL | BRKINT | PARMRK;
+constexpr uint32_t kIflagMask = INPCK | IXON | IXOFF | IXANY | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | BRKINT | PARMRK;
 
 } // namespace
 

@@ -221,9 +221,12 @@ bool CPacket::Do(bool bSendOnly)
         return false;
     }
     if (serial) {
-        // The serial exchange travels in the terminal's RWM carrier, which this build lacks.
-        trace("\n%s: no serial packet carrier", m_caption.c_str());
-        return false;
+        if (bSendOnly)
+            return SerialSend();
+        m_startTick = now();
+        const bool result = SerialDo();
+        LoopCounter(true);
+        return result;
     }
     flushInput();
     if (bSendOnly) {

@@ -86,6 +86,13 @@ public:
     // Why the last answer was refused, empty when it was not.
     const std::string &answerError() const { return m_answerError; }
 
+    // --- the exchange over a serial line, in the terminal's RWM carrier
+    bool SerialSend();
+    bool SerialDo();
+    // Also receives further answers without a request (blocks of READBLOCK).
+    bool RecvSerialResponse(std::span<uint8_t> answer);
+    int blockLevel() const { return m_blockLevel; }
+
     // --- the TCP service connection and its wrappers (class-wide)
     bool OpenAndConnect();
     bool RecvTcpAnswer();
@@ -183,6 +190,8 @@ private:
 
     TryPlan m_plan;
     int m_try = 1;
+    int m_blockLevel = 0; // serial block level of this exchange's tries
+    int m_pendingRepeats = 0; // tries the host's pending notices took back
     std::vector<uint8_t> m_request;
     std::vector<uint8_t> m_answer;
     PacketHeader m_answerHeader;

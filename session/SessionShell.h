@@ -11,7 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace session::crypt {
 class CSimpleEncript;
@@ -35,15 +37,40 @@ inline constexpr uint32_t kOptSocketTraces = 0x400000;
 // General flags: the older socket library was asked for.
 inline constexpr uint32_t USE_WINSOCK32_DLL = 0x8000000;
 
+// What the serial packet exchange needs of the line: the carrier of its packets (the
+// terminal's RWM frames), the terminal's muting and the line's record of good and failed
+// blocks.
+class PacketCarrier {
+public:
+    virtual ~PacketCarrier() = default;
+    // Sends the whole request (header and data); the carrier posts WM_PACKETSIGNAL to `waiter`
+    // after a data-buffer command (1) or a resynchronisation (0).
+    virtual bool SendPacket(std::span<const uint8_t> request, int blockLevel, platform::TargetId waiter) = 0;
+    // The answer packet the host sent (header and data), taken; empty when none came.
+    virtual std::vector<uint8_t> TakeAnswerPacket() = 0;
+    // The host's pending-answer notice came since it was last taken.
+    virtual bool TakePendingAnswer() = 0;
+    // A character came in within the last second.
+    virtual bool LastCarRec() const = 0;
+    virtual void MuteTerminal(bool mute) = 0;
+    virtual int LevelForSize(size_t length) = 0;
+    virtual void RecordSent(size_t length) = 0;
+    // A failed block sent with the level: the level for sending it again.
+    virtual int RecordFailure(size_t length, int level) = 0;
+};
+
 // The serial line with its packet carrier, as the send path needs it.
 class SerialLine {
 public:
     virtual ~SerialLine() = default;
+    virtual bool IsConnected() const = 0;
     virtual size_t WriteComChar(const uint8_t *bytes, size_t length) = 0;
     virtual bool ReassignComHandle(bool reopen) = 0;
     // The carrier holds the host's pending answer.
     virtual bool hasPendingAnswer() = 0;
     virtual void markSendTime() = 0;
+    // None while there is no terminal view.
+    virtual PacketCarrier *carrier() { return nullptr; }
 };
 
 class SessionShell {

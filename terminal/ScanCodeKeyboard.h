@@ -31,11 +31,11 @@ public:
     virtual uint16_t charPacing() const = 0;         // "Char Pacing"
     virtual bool useAltNumTyping() const = 0;        // "Use Alt+Num for kbd simlation"
     virtual bool oddKeyboard() const = 0;            // "Odd Keyboard"
-    virtual bool numLockFixUpOff() const { return false; } // option bit 0x80000
+    virtual bool numLockFixUpOff() const = 0;        // option bit 0x80000
 
     // The PC keyboard's Num Lock, and SetToggle for it.
-    virtual bool numLockOn() const { return false; }
-    virtual void setNumLock(bool /*on*/) {}
+    virtual bool numLockOn() const = 0;
+    virtual void setNumLock(bool on) = 0;
     // The profile's lights byte (Caps 0x40, Num 0x20, Scroll 0x10); false without a profile.
     virtual bool lightsByte(uint8_t &lights) const = 0;
     // CProfile::UpdateLights(TRUE): the lock keys whose light changed, as LIGHT.

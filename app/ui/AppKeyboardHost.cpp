@@ -9,6 +9,7 @@
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
+#include "platform/keyboardlocks.h"
 #include "session/profile/CProfile.h"
 
 namespace app::ui {
@@ -28,6 +29,13 @@ uint16_t AppKeyboardHost::charPacing() const { return m_app.m_model.m_wCharPacin
 bool AppKeyboardHost::useAltNumTyping() const { return m_app.IsExtOptionOn(kAltNumTyping); }
 bool AppKeyboardHost::oddKeyboard() const { return m_app.IsExtOptionOn(kOddKeyboard); }
 bool AppKeyboardHost::numLockFixUpOff() const { return m_app.IsOptionOn(kOldKbdToggles) != 0; }
+
+bool AppKeyboardHost::numLockOn() const
+{
+    return platform::keyboard::lockKeyFlags().value_or(0) & platform::keyboard::kNumLock;
+}
+
+void AppKeyboardHost::setNumLock(bool on) { platform::keyboard::setLockKey(platform::keyboard::kNumLock, on); }
 
 bool AppKeyboardHost::lightsByte(uint8_t &lights) const
 {

@@ -21,6 +21,9 @@ public:
     bool useAltNumTyping() const override;
     bool oddKeyboard() const override;
     bool numLockFixUpOff() const override;
+    // The keyboard's own Num Lock; where the display hides it, off and left alone.
+    bool numLockOn() const override;
+    void setNumLock(bool on) override;
     bool lightsByte(uint8_t &lights) const override;
     void updateLights() override;
     void kbdLayoutTick() override;

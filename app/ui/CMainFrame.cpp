@@ -495,7 +495,7 @@ LResult CMainFrame::OnCommand(const Message &m)
         NotAvailableYet(Feature::Serial);
         break;
     case cmd::kPrintScreen:
-        NotAvailableYet(Feature::Printing);
+        OnPrintScreen();
         break;
     case cmd::kDesigner:
         NotAvailableYet(Feature::Designer);

@@ -103,6 +103,8 @@ public:
     const SendDlgChoices &sendChoices() const { return m_sendChoices; }
     std::optional<TransferIdentity> transferIdentity() const;
     void OnCapture();
+    // The view prints the screen as a hard copy.
+    void OnPrintScreen();
     bool ChooseCaptureFile();
     const CaptureFile &captureFile() const { return m_capture; }
     // The capture file's save dialog (a file dialog unless replaced).

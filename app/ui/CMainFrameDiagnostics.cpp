@@ -10,6 +10,7 @@
 #include "app/CActivity.h"
 #include "app/DemoRecording.h"
 #include "app/ui/CAdvFeatures.h"
+#include "app/ui/CAuxDlg.h"
 #include "app/ui/CFileDlg.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CPasteTestDlg.h"
@@ -22,6 +23,8 @@
 
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "remotegui/CommandTable.h"
+#include "remotegui/RemoteGuiConnection.h"
 #include "support/ProcessList.h"
 #include "terminal/EmuClass.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -102,6 +105,21 @@ std::string localDateTime()
     return text;
 }
 
+
+// The remote GUI's 173 commands, under "Implemented" (a handler in this build) or "Pending".
+void ShowCommandTable(QWidget *parent)
+{
+    CAuxDlg dialog(CAuxDlg::kMixerTree, parent);
+    int implemented = -1, pending = -1;
+    dialog.AddTreeItem("Implemented", implemented, -1);
+    dialog.AddTreeItem("Pending", pending, -1);
+    for (uint16_t code = 0; code < remotegui::kCommandCount; ++code) {
+        int index = -1;
+        dialog.AddTreeItem(remotegui::DescribeCommand(code), index,
+                           remotegui::IsImplemented(code) ? implemented : pending);
+    }
+    dialog.DoModal();
+}
 } // namespace
 
 bool CMainFrame::OnDebugCommand(int id)
@@ -141,8 +159,10 @@ bool CMainFrame::OnDebugCommand(int id)
         }
         break;
     case diag::kDwmDump:
-        // No remote-GUI session exists in this build.
-        QWSMessageBox(kNoRemoteGui, msgbox::kOk);
+        if (remotegui::CDwm *dwm = remoteGui().live())
+            QWSMessageBox(dwm->DumpWindows(), msgbox::kOk);
+        else
+            QWSMessageBox(kNoRemoteGui, msgbox::kOk);
         break;
     case diag::kAdvFeatures:
         RunAdvancedFeatures();
@@ -183,7 +203,7 @@ bool CMainFrame::OnDebugCommand(int id)
         NotAvailableYet(Feature::FileTransfer);
         break;
     case diag::kDwmCommands:
-        NotAvailableYet(Feature::RemoteGui);
+        ShowCommandTable(this);
         break;
     case diag::kPrintCapture:
     case diag::kPrintFile:

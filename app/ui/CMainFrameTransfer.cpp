@@ -13,6 +13,7 @@
 
 #include "platform/resources.h"
 #include "terminal/CWSWnd.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -121,6 +122,12 @@ void CMainFrame::OnCapture()
     if (error)
         QWSMessageBox(fillText(platform::resources::text(ids::kCaptureCannotWrite), {m_capture.m_strCaptureFile, *error}),
                       msgbox::kOk);
+}
+
+void CMainFrame::OnPrintScreen()
+{
+    if (m_terminalView)
+        m_terminalView->PrintScreen(true, nullptr, nullptr, nullptr);
 }
 
 } // namespace app::ui

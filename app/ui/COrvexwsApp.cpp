@@ -3,6 +3,7 @@
 
 #include "app/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
+#include "app/ui/AppProfileShell.h"
 #include "app/ui/WebUpdateConfig.h"
 #include "app/ui/CUnsuppDlg.h"
 #include "app/ui/DialogStrings.h"
@@ -37,6 +38,7 @@
 #include "terminal/EmuTableFile.h"
 #include "terminal/EmuView.h"
 #include "terminal/TablePath.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include <QApplication>
 
@@ -102,12 +104,17 @@ COrvexwsApp *theApp() { return g_theApp; }
 
 COrvexwsApp::COrvexwsApp()
     : AppEncryption(m_model), linkFeatures(std::make_unique<LinkFeaturesStandIn>(*this)),
-      m_emuHost(std::make_unique<ProgramEmuHost>(*this))
+      m_emuHost(std::make_unique<ProgramEmuHost>(*this)), m_profileShell(std::make_unique<AppProfileShell>(*this))
 {
     g_theApp = this;
+    session::profile::setProfileShell(m_profileShell.get());
     RegisterFrameStrings();
     SetPrinterList(std::make_unique<QtPrinterList>());
     m_activity.hasMainWindow = [this] { return m_frame != nullptr; };
+    m_activity.resetEmulationState = [this] {
+        if (terminal::ui::COrvexwsView *view = m_frame ? m_frame->terminalView() : nullptr)
+            view->ResetEmulation();
+    };
     m_activity.postToMainWindow = [this](uint32_t message) {
         if (m_frame)
             platform::postMessage(m_frame->id(), message);
@@ -160,6 +167,8 @@ COrvexwsApp::~COrvexwsApp()
     m_emulator.reset();
     if (m_dialogHost && dialogHost() == m_dialogHost.get())
         SetDialogHost(nullptr);
+    if (&session::profile::shell() == m_profileShell.get())
+        session::profile::setProfileShell(nullptr);
     if (g_theApp == this)
         g_theApp = nullptr;
 }
@@ -404,12 +413,20 @@ int COrvexwsApp::Run()
     App_Logo({}, {}, 2000, true);
     DoWebQuery(true);
     int code = 0;
-    if (!m_mustabort)
+    if (!m_mustabort) {
+        ApplyEmulationMode();
         code = platform::runMessageLoop([this](int count) { return OnIdle(count); });
+    }
     platform::MessageQueue::instance().setFilter({});
     AppInstanceHalted(m_settings.appName());
     (void)code;
     return ExitInstance();
+}
+
+void COrvexwsApp::ApplyEmulationMode()
+{
+    if (m_emulator && IsGenOptionOn(gen::kOldEmulationMode))
+        m_emulator->LockSyncMode(true);
 }
 
 int COrvexwsApp::ExitInstance()

@@ -33,6 +33,7 @@ class EmuHost;
 namespace app::ui {
 
 class AppDialogHost;
+class AppProfileShell;
 class CMainFrame;
 class FrameSession;
 
@@ -51,6 +52,8 @@ public:
     bool InitInstance(const std::vector<std::string> &args);
     // The message loop; returns ExitInstance's code.
     int Run();
+    // "OldEmulationMode" keeps the engine synchronous for good (a step of Run).
+    void ApplyEmulationMode();
     int ExitInstance();
 
     // Waiting loops of every subsystem stay responsive through this.
@@ -124,6 +127,7 @@ private:
     void InstallDialogs();
 
     std::unique_ptr<terminal::EmuHost> m_emuHost;
+    std::unique_ptr<AppProfileShell> m_profileShell;
     std::unique_ptr<terminal::EmuClass> m_emulator;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<PrinterList> m_printerList;

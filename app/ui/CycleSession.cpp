@@ -23,14 +23,31 @@
 #include "session/ui/CServDlg.h"
 #include "session/ui/LinkChoiceDlgs.h"
 #include "terminal/EmuClass.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <optional>
+
+#include <strings.h>
 
 namespace app::ui {
 
 namespace {
+
+// "COMn" where a profile file goes (its name part, any case): the COM port it names.
+std::optional<uint16_t> serialPortArgument(const std::string &argument)
+{
+    const std::string name = std::filesystem::path(argument).filename().string();
+    if (name.size() < 4 || name.size() > 6 || strncasecmp(name.c_str(), "COM", 3) != 0 ||
+        !std::all_of(name.begin() + 3, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const unsigned port = unsigned(std::stoul(name.substr(3)));
+    return port >= 1 && port <= 255 ? std::optional<uint16_t>(uint16_t(port)) : std::nullopt;
+}
 
 unsigned boxType(session::cycle::Buttons buttons)
 {
@@ -48,8 +65,9 @@ unsigned boxType(session::cycle::Buttons buttons)
 // The application's answers to the session cycle and the session wire.
 class ProgramCycleShell : public session::cycle::CycleShell {
 public:
-    ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame, const session::profile::CProfile &profile)
-        : m_app(app), m_frame(frame), m_profile(profile)
+    ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame, const session::profile::CProfile &profile,
+                      terminal::ui::COrvexwsView *view)
+        : m_app(app), m_frame(frame), m_profile(profile), m_view(view)
     {}
 
     // The link choices have dialogs of their own; the rest are message boxes.
@@ -75,6 +93,7 @@ public:
     uint32_t options() const override { return m_app.m_dwOptions; }
     uint32_t genFlags() const override { return m_app.m_dwGenOptions; }
     uint32_t extOptions() const override { return m_app.m_dwExtOptions; }
+    uint32_t linkBits() const override { return m_app.m_wLinkTypes; }
     platform::TargetId mainWindow() const override { return m_frame.id(); }
     bool IsConnected() const override { return m_frame.IsConnected(); }
     uint16_t classicPort() const override { return m_app.m_model.m_wClassicPort; }
@@ -149,12 +168,23 @@ public:
     // The session's COM port.
     bool CreateSerialLine(unsigned port) override
     {
-        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), port);
+        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), port, m_view);
         return true;
     }
     bool IsSerialLineConnected() const override { return m_serial && m_serial->line().IsConnected(); }
     bool StartSerialWatchThread() override { return m_serial && m_serial->line().StartWatchThread(); }
     void DeleteSerialLine() override { m_serial.reset(); }
+    // The session's own line when it runs on the port, else a line opened for the dialog alone.
+    void ConfigureComPort(unsigned port) override
+    {
+        if (m_serial && m_serial->line().port() == port) {
+            m_serial->line().ConfigureCom(true, true);
+            return;
+        }
+        SerialSessionLine line(m_app.m_settings, m_frame.id(), port, nullptr);
+        if (line.line().IsConnected())
+            line.line().ConfigureCom(true, true);
+    }
     session::SerialLine *serialLine() override { return m_serial.get(); }
     SerialSessionLine *comLine() const { return m_serial.get(); }
 
@@ -162,13 +192,16 @@ private:
     COrvexwsApp &m_app;
     CMainFrame &m_frame;
     const session::profile::CProfile &m_profile;
+    terminal::ui::COrvexwsView *m_view;
     std::unique_ptr<SerialSessionLine> m_serial;
 };
 
 } // namespace
 
 struct CycleSession::Parts {
-    Parts(COrvexwsApp &app, CMainFrame &frame) : shell(app, frame, profile), cycle(profile) {}
+    Parts(COrvexwsApp &app, CMainFrame &frame, terminal::ui::COrvexwsView *terminalView)
+        : shell(app, frame, profile, terminalView), cycle(profile), view(terminalView)
+    {}
     session::profile::CProfile profile;
     ProgramCycleShell shell;
     session::cycle::SessionCycle cycle;
@@ -177,17 +210,22 @@ struct CycleSession::Parts {
 };
 
 CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine,
-                           terminal::EmuView *view, const std::string &profileFile)
-    : m(std::make_unique<Parts>(app, frame))
+                           terminal::ui::COrvexwsView *view, const std::string &profileFile)
+    : m(std::make_unique<Parts>(app, frame, view))
 {
     session::cycle::setCycleShell(&m->shell);
     m->shell.setRemoteGui(&frame.remoteGui());
     m->engine = engine;
-    m->view = view;
     session::wsock().Setup();
     session::wsock().QWS_WSAStartup();
     m->profile.SetDefaults();
-    if (!profileFile.empty()) {
+    if (const std::optional<uint16_t> port = serialPortArgument(profileFile)) {
+        // A session on that COM port, run as a profile that names its host would be.
+        session::profile::CommandLineHost host;
+        host.comPort = *port;
+        m->profile.SetHostAndAccount(host);
+        m->profile.m_bAutoConnect = 1;
+    } else if (!profileFile.empty()) {
         std::string path;
         m->profile.LoadFromFile(profileFile, path);
     }
@@ -297,6 +335,7 @@ void CycleSession::EmulateSerial(size_t count)
     SerialSessionLine *line = m->shell.comLine();
     if (!line)
         return;
+    line->charsReceived();
     Emulate(line->received(count));
     // Taken: the reader may fill the buffer again.
     line->line().ReleaseReceiveBuffer();
@@ -310,7 +349,14 @@ void CycleSession::HoldSerialReader(bool hold)
         line->line().HoldReader(hold);
 }
 
-void CycleSession::ResetSession() { m->cycle.ResetSession(); }
+void CycleSession::ResetSession()
+{
+    m->cycle.ResetSession();
+    // What the ended session left half-way (a sequence, monitor or printer mode, mouse reports,
+    // topmost) does not reach the next one.
+    if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view))
+        view->ResetEmulation();
+}
 bool CycleSession::ReconnectAfterLoss()
 {
     // The session's own end is under way: nothing to take up again.

@@ -18,6 +18,9 @@ namespace terminal {
 class EmuClass;
 class EmuView;
 }
+namespace terminal::ui {
+class COrvexwsView;
+}
 
 namespace app::ui {
 
@@ -27,7 +30,7 @@ class COrvexwsApp;
 class CycleSession : public FrameSession {
 public:
     // profileFile: a .QPF file (none: the profile's defaults).
-    CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine, terminal::EmuView *view,
+    CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine, terminal::ui::COrvexwsView *view,
                  const std::string &profileFile);
     ~CycleSession() override;
 

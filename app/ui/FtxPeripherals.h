@@ -40,7 +40,7 @@ public:
     std::string VideoDrivers() override { return m_rest.VideoDrivers(); }
     std::vector<std::string> Printers() override { return m_rest.Printers(); }
     std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
-    int AddHardCopy(const QImage &image) override { return m_rest.AddHardCopy(image); }
+    int AddHardCopy(print::CDib image) override { return m_rest.AddHardCopy(std::move(image)); }
 
 private:
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;

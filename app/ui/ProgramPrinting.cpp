@@ -1,6 +1,8 @@
 // Printing in the program; see ProgramPrinting.h.
 #include "app/ui/ProgramPrinting.h"
 
+#include "app/CDebug.h"
+#include "app/COptionWords.h"
 #include "app/ProgramUtils.h"
 #include "app/QWSMessageBox.h"
 #include "app/ui/COrvexwsApp.h"
@@ -9,6 +11,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "platform/messagequeue.h"
+#include "session/cycle/HostIdentity.h"
 #include "support/CMsgDlg.h"
 #include "support/TickSource.h"
 
@@ -129,10 +132,84 @@ bool ProgramPrintShell::confirmCancel(unsigned count)
 
 void ProgramPrintShell::showError(const std::string &text) { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); }
 
-ProgramPrinting::ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
-    : m_shell(app, std::move(profile), [this] { m_spool.Cancel(); }), m_spool(m_shell), m_capture(m_shell, m_spool),
-      m_peripherals(m_capture, m_spool)
+// ---- The Windows printer renderer's program.
+
+std::optional<bool> ProgramWinPrtShell::selectionLandscape()
 {
+    constexpr int16_t DMORIENT_LANDSCAPE = 2;
+    const std::optional<DevMode> mode = m_app.printers().GetPrinterDevMode();
+    if (!mode)
+        return std::nullopt;
+    return mode->dmOrientation == DMORIENT_LANDSCAPE;
+}
+
+int ProgramWinPrtShell::messageBox(const std::string &text, unsigned type) { return QWSMessageBox(text, type); }
+
+void ProgramWinPrtShell::peekAndPump() { COrvexwsApp::PeekAndPump(); }
+
+bool ProgramWinPrtShell::printCommandsSupported(const std::string &commandDescription)
+{
+    constexpr int kAdvancedPrinting = 33475;
+    const session::profile::CProfile *profile = m_profile ? m_profile() : nullptr;
+    if (!profile)
+        return true;
+    session::cycle::HostFeatures features;
+    if (features.IsFeatureSupported(*profile, kAdvancedPrinting))
+        return true;
+    trace(commandDescription + ": the host's server does not support the print commands", false);
+    return false;
+}
+
+void ProgramWinPrtShell::warnUnsupported(const std::string &title, const std::string &detail, int version,
+                                         int supported)
+{
+    constexpr uint32_t kIgnoreUnsupportedPrintCommand = 0x4000000;
+    m_app.m_activity.WarnUnsupported(title, detail, version, supported, kIgnoreUnsupportedPrintCommand, nullptr);
+}
+
+void ProgramWinPrtShell::trace(const std::string &line, bool extraInfo)
+{
+    constexpr uint32_t kWinPrtDbg = 0x800;
+    if (m_app.IsOptionOn(kWinPrtDbg))
+        CDebug::DbgPrintf(theDebug, "CWinPrt: %s\n", line.c_str());
+    if (extraInfo && m_app.IsOptionOn(opt::kExtraInfo))
+        QWSMessageBox(line, msgbox::kOk);
+}
+
+QDateTime ProgramWinPrtShell::now() { return QDateTime::currentDateTime(); }
+
+// "PrtFieldVariables": the variables a host may print, separated by commas or blanks.
+std::vector<std::string> ProgramWinPrtShell::fieldVariables()
+{
+    std::string text;
+    m_app.m_settings.GetProfileStringEx("Frame Info", "PrtFieldVariables", "", text, 4096, {});
+    std::vector<std::string> names;
+    std::string name;
+    for (const char c : text + ",") {
+        if (c == ',' || c == ' ') {
+            if (!name.empty())
+                names.push_back(name);
+            name.clear();
+        } else {
+            name.push_back(c);
+        }
+    }
+    return names;
+}
+
+void ProgramWinPrtShell::setWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+ProgramPrinting::ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
+    : m_shell(app, profile, [this] { m_spool.Cancel(); }), m_winPrtShell(app, std::move(profile)), m_spool(m_shell),
+      m_capture(m_shell, m_spool), m_peripherals(m_capture, m_spool)
+{
+    m_spool.SetRenderer(&m_renderer);
 }
 
 } // namespace app::ui

@@ -8,6 +8,9 @@
 #include "print/spool/CQWSPrt.h"
 #include "print/spool/PrintShell.h"
 #include "print/spool/ui/CapturePeripherals.h"
+#include "print/winprt/CupsPrinterOutput.h"
+#include "print/winprt/SpoolJobRenderer.h"
+#include "print/winprt/WinPrtShell.h"
 #include "session/profile/CProfile.h"
 
 #include <functional>
@@ -57,6 +60,29 @@ private:
     uint64_t m_progressStart = 0;
 };
 
+// What the Windows printer renderer asks of the program.
+class ProgramWinPrtShell final : public print::winprt::WinPrtShell {
+public:
+    ProgramWinPrtShell(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
+        : m_app(app), m_profile(std::move(profile))
+    {
+    }
+
+    std::optional<bool> selectionLandscape() override;
+    int messageBox(const std::string &text, unsigned type) override;
+    void peekAndPump() override;
+    bool printCommandsSupported(const std::string &commandDescription) override;
+    void warnUnsupported(const std::string &title, const std::string &detail, int version, int supported) override;
+    void trace(const std::string &line, bool extraInfo) override;
+    QDateTime now() override;
+    std::vector<std::string> fieldVariables() override;
+    void setWaitCursor(bool on) override;
+
+private:
+    COrvexwsApp &m_app;
+    ProgramPrintShell::ProfileSource m_profile;
+};
+
 // The run's printing: the spooler and the view's print capture behind the view's peripherals.
 class ProgramPrinting {
 public:
@@ -67,6 +93,9 @@ public:
 
 private:
     ProgramPrintShell m_shell;
+    ProgramWinPrtShell m_winPrtShell;
+    print::winprt::CupsPrinterOutput m_winPrtOutput;
+    print::winprt::SpoolJobRenderer m_renderer{m_winPrtShell, m_winPrtOutput};
     print::CPrtSpool m_spool;
     print::CQWSPrt m_capture;
     print::ui::CapturePeripherals m_peripherals;

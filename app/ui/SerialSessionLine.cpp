@@ -2,6 +2,9 @@
 
 #include "app/CSettingsStore.h"
 #include "app/QWSMessageBox.h"
+#include "serial/ui/CSerialDlg.h"
+
+#include <QApplication>
 
 namespace app::ui {
 namespace {
@@ -23,19 +26,27 @@ void StoreSettingsLocation::write(std::string_view section, std::string_view key
         QWSMessageBox("The settings of " + std::string(section) + " could not be saved.", msgbox::kOk | kIconHand);
 }
 
-SerialSessionLine::SerialSessionLine(CSettingsStore &store, platform::TargetId frame, unsigned port)
-    : m_settings(store), m_frame(frame)
+SerialSessionLine::SerialSessionLine(CSettingsStore &store, platform::TargetId frame, unsigned port,
+                                     terminal::ui::COrvexwsView *view)
+    : m_settings(store), m_frame(frame), m_carrier(view, port)
 {
     m_line = std::make_unique<serial::CSerial>(port, &m_settings, true, *this);
 }
 
+bool SerialSessionLine::hasPendingAnswer() { return m_carrier.pendingAnswer(); }
+
+void SerialSessionLine::markSendTime() { m_carrier.MarkSendTime(); }
+
 void SerialSessionLine::showError(const std::string &report) { QWSMessageBox(report, msgbox::kOk | kIconHand); }
 
-bool SerialSessionLine::runSettingsDialog(unsigned port, serial::DCB &, bool &)
+bool SerialSessionLine::runSettingsDialog(unsigned port, serial::DCB &dcb, bool &disabled)
 {
-    // A session line never asks; the dialog belongs to the port settings command.
-    QWSMessageBox("The settings dialog of COM" + std::to_string(port) + " is not available here.", msgbox::kOk);
-    return false;
+    serial::ui::CSerialDlg dialog(&dcb, port, QApplication::activeWindow());
+    if (dialog.DoModal() != IDOK)
+        return false;
+    dcb = dialog.dcb();
+    disabled = dialog.IsDisabled();
+    return true;
 }
 
 } // namespace app::ui

@@ -3,6 +3,7 @@
 // view of it.
 #pragma once
 
+#include "app/ui/SerialPacketCarrier.h"
 #include "serial/CSerial.h"
 #include "session/SessionShell.h"
 
@@ -28,8 +29,9 @@ private:
 
 class SerialSessionLine final : public serial::LineHost, public session::SerialLine {
 public:
-    // Opens COM port `port` with the stored settings and no settings dialog; check line().IsConnected().
-    SerialSessionLine(CSettingsStore &store, platform::TargetId frame, unsigned port);
+    // Opens COM port `port` with the stored settings and no settings dialog; check
+    // line().IsConnected(). The packets of the session travel in `view`'s frames.
+    SerialSessionLine(CSettingsStore &store, platform::TargetId frame, unsigned port, terminal::ui::COrvexwsView *view);
 
     serial::CSerial &line() { return *m_line; }
     // The bytes of the last WM_COMMNOTIFY.
@@ -43,17 +45,21 @@ public:
     std::span<uint8_t> receiveBuffer() override { return m_buffer; }
 
     // session::SerialLine
+    bool IsConnected() const override { return m_line->IsConnected(); }
     size_t WriteComChar(const uint8_t *bytes, size_t length) override { return m_line->WriteComChar(bytes, length); }
     // A COM port keeps its one handle: there is nothing to take again.
     bool ReassignComHandle(bool) override { return m_line->IsConnected(); }
-    // The packet carrier of serial links is not built: no answer is ever pending.
-    bool hasPendingAnswer() override { return false; }
-    void markSendTime() override {}
+    bool hasPendingAnswer() override;
+    void markSendTime() override;
+    session::PacketCarrier *carrier() override { return m_carrier.available() ? &m_carrier : nullptr; }
+    // Bytes came in on the line.
+    void charsReceived() { m_carrier.MarkCharReceived(); }
 
 private:
     StoreSettingsLocation m_settings;
     platform::TargetId m_frame;
     std::array<uint8_t, serial::kReceiveBufferSize> m_buffer{};
+    SerialPacketCarrier m_carrier;
     std::unique_ptr<serial::CSerial> m_line;
 };
 

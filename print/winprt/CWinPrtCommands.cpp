@@ -6,6 +6,8 @@
 #include "platform/bytes.h"
 #include "print/winprt/MulDiv.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace print::winprt {
@@ -28,6 +30,19 @@ std::string textAt(std::span<const uint8_t> d, size_t at, size_t size)
     for (size_t i = at; i < at + size && i < d.size() && d[i]; ++i)
         s.push_back(char(d[i]));
     return s;
+}
+
+// A font size the host gives, cut to what a page can hold in that unit (two thousand points
+// at most), so that converting it to device pixels cannot overflow.
+int32_t pageSizedFont(uint32_t unitWord, int32_t v)
+{
+    int32_t limit = 100000; // pixels and anything else
+    switch (unitWord & terminal::kUnitCodeMask) {
+    case terminal::kUnitMillimetres: limit = 700; break;
+    case terminal::kUnitInches: limit = 28; break;
+    case terminal::kUnitTenthPoints: limit = 20000; break;
+    }
+    return std::clamp(v, -limit, limit);
 }
 
 // SetFontColor's 0x00RRGGBB as a COLORREF (red in the low byte).
@@ -63,8 +78,8 @@ bool CWinPrt::ChangeFont(std::span<const uint8_t> d)
     if (flags & 0x2000000) {
         const std::array<int32_t, 6> size = {le32s(d, 4),  le32s(d, 8),  le32s(d, 12),
                                              le32s(d, 16), le32s(d, 20), le32s(d, 24)};
-        lf.height = size[1];
-        lf.width = size[2];
+        lf.height = pageSizedFont(uint32_t(size[0]), size[1]);
+        lf.width = pageSizedFont(uint32_t(size[0]), size[2]);
         m_mapper.SetFontSpec(lf, DC(), size, 0);
     } else {
         m_mapper.SelFont(lf, DC(), false, 0, 0, 0);
@@ -121,7 +136,9 @@ bool CWinPrt::SetFontName(std::span<const uint8_t> d)
 
 bool CWinPrt::SetFontSize(std::span<const uint8_t> d)
 {
-    int width = std::abs(le32s(d, 0)), height = std::abs(le32s(d, 4));
+    // Signs are ignored; INT_MIN has none to drop.
+    int width = int(std::min<int64_t>(std::abs(int64_t(le32s(d, 0))), INT32_MAX));
+    int height = int(std::min<int64_t>(std::abs(int64_t(le32s(d, 4))), INT32_MAX));
     const uint32_t unit = loadLe32(&d[8]);
     if (unit == 1) {
         FitFontToGrid(width, height);
@@ -141,7 +158,7 @@ bool CWinPrt::SetFontSize(std::span<const uint8_t> d)
         FitFontToGrid(columns, rows);
         return true;
     }
-    const int tenths = height ? height : width;
+    const int tenths = pageSizedFont(terminal::kUnitTenthPoints, height ? height : width);
     terminal::LogFont lf = m_mapper.GetLogFont();
     lf.height = -std::max(tenths, 10);
     lf.width = 0;
@@ -151,7 +168,9 @@ bool CWinPrt::SetFontSize(std::span<const uint8_t> d)
 
 void CWinPrt::FitFontToGrid(int columns, int rows)
 {
-    m_mapper.ResetFontSize(DC(), columns, rows);
+    // A grid finer than the device's pixels has no font.
+    constexpr int kMaxGrid = 2000;
+    m_mapper.ResetFontSize(DC(), std::clamp(columns, 1, kMaxGrid), std::clamp(rows, 1, kMaxGrid));
     // The grid's font has no size attributes.
     constexpr uint16_t kSizeBits = kAttrCompressed | kAttrDoubleWidth | kAttrDoubleHeight | kAttrSemiCompressed;
     m_wCurrAttr = uint16_t(m_wCurrAttr & ~kSizeBits);

@@ -112,7 +112,7 @@ void CWinPrt::HandBack(size_t count)
 
 std::string CWinPrt::CommandDescription(uint16_t command) const
 {
-    const int formatterPage = const_cast<terminal::ui::CFontMapper &>(m_mapper).GetFormatterState();
+    const int formatterPage = m_mapper.GetFormatterState();
     const bool known = command < kCommands.size() && kCommands[command].name;
     const std::string name = known ? kCommands[command].name : WinPrtText(ids::kNotValidCommand);
     char text[160];
@@ -123,6 +123,8 @@ std::string CWinPrt::CommandDescription(uint16_t command) const
 
 bool CWinPrt::ExecCmd(const EscDataHeader &header)
 {
+    // A command can start a page, whose replay runs commands of its own inside this one.
+    const bool outerCommand = m_bInCommand;
     m_bInCommand = true;
     PrintPending();
     const bool valid = header.wCmd < kCommands.size() && kCommands[header.wCmd].operation &&
@@ -153,7 +155,7 @@ bool CWinPrt::ExecCmd(const EscDataHeader &header)
         }
     }
     ResetCollector();
-    m_bInCommand = false;
+    m_bInCommand = outerCommand;
     return result;
 }
 

@@ -17,7 +17,7 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kSocketLibraryRestart = 669, kSocketFailed = 670, kSessionGone = 7019, kReconnectLost = 7020,
                      kNoAnswer = 2007, kWaitingForHost = 62018, kReconnectFailed = 62060, kServerUnavailable = 62063,
                      kStopAnyway = 50070, kHostProgramHoldsFocus = 2011, kEndQcomSession = 620,
-                     kHostProgramRunning = 501, kSerialUnavailable = 4019, kConfirmSerialUse = 569, kTcpForRemoteGui = 596,
+                     kHostProgramRunning = 501, kSerialStartRefused = 511, kConfirmSerialUse = 569, kTcpForRemoteGui = 596,
                      kUpgradeCaption = 506, kFeaturesOfVersion = 507, kNeedsNewestServer = 580,
                      kServerLacksFeatures = 33473, kNotSupportedList = 33476, kSupportedList = 33480,
                      kSocketsNotReady = 4018, kTryAgainLater = 50999, kSocketErrorStart = 50998,
@@ -62,8 +62,8 @@ inline constexpr std::array kTexts{
     Text{kHostProgramHoldsFocus, "The host program {} holds the work station; end it on the host first."},
     Text{kEndQcomSession, "The host program {} is running over the serial link. Disconnect anyway?"},
     Text{kHostProgramRunning, "The host program {} is still running; end it before disconnecting."},
-    Text{kSerialUnavailable, "The host session cannot be started over COM{}: the serial packet exchange is not "
-                             "available in this version yet."},
+    Text{kSerialStartRefused, "The host did not start the session over the serial line: its answer carries no "
+                              "version of its server."},
     Text{kConfirmSerialUse, "This session runs over the serial line COM{}. Use the serial line?"},
     Text{kTcpForRemoteGui, "The remote GUI needs a TCP link. Use TCP?"},
     Text{kUpgradeCaption, "Host server version"},

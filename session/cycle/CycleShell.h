@@ -155,6 +155,8 @@ public:
     virtual bool IsSerialLineConnected() const { return false; }
     virtual bool StartSerialWatchThread() { return false; }
     virtual void DeleteSerialLine() {}
+    // The settings dialog of COM port n, saved when OK; the stand-in has no serial ports.
+    virtual void ConfigureComPort(unsigned port) { (void)port; }
 
     // Run-time flags of the application.
     bool tcpPreferred = false;

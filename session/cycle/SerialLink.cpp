@@ -3,9 +3,12 @@
 // Modem calls and the QCOM exchange come with the telephony link.
 #include "session/cycle/SessionCycle.h"
 
+#include "session/SessionRequests.h"
 #include "session/SessionTrace.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
+#include "session/cycle/HostIdentity.h"
+#include "session/cycle/PacketValues.h"
 
 namespace session::cycle {
 
@@ -43,18 +46,35 @@ bool SessionCycle::OpenSioConnection(unsigned port, int &error, bool bRequest)
 
 bool SessionCycle::DoSerialStart(int &error, bool bRequest)
 {
-    CycleShell &app = cycleShell();
-    if (bRequest) {
-        // START travels in the frames of the terminal's packet carrier, which this build lacks:
-        // say so rather than wait for an answer that cannot come.
-        app.ask({msg::kSerialUnavailable, msg::format(msg::kSerialUnavailable, std::to_string(m_p.m_nCom)), Buttons::Ok});
-        error = err::kDeclined;
+    if (!bRequest) {
+        // Without a request the host session is taken as started, by a host of version 3.00.
+        HostFeatures::SetServerVersion(m_p, 300);
+        TakeStartAnswer(m_p, StartAnswer{});
+        trace("\nDoSerialStart(COM%u): session assumed without START", unsigned(m_p.m_nCom));
+        return true;
+    }
+    // START travels in the terminal's frames on the line, without client or remote-GUI ports.
+    const PacketProfile values = packetValues(m_p);
+    CPacketStart start(&values, 0, 0);
+    if (!start.Do()) {
+        error = err::kNoAnswer;
         return false;
     }
-    // Without a request the host session is taken as started, by a host of version 3.00.
-    HostFeatures::SetServerVersion(m_p, 300);
-    TakeStartAnswer(m_p, StartAnswer{});
-    trace("\nDoSerialStart(COM%u): session assumed without START", unsigned(m_p.m_nCom));
+    const StartAnswer a = start.startAnswer();
+    if (a.rc != 0) {
+        error = err::kStartRefused + a.rc;
+        return false;
+    }
+    // The host's version comes with its system text.
+    const HostVersion v = ParseHostVersion(a.systemText);
+    const uint16_t version = uint16_t(v.major * 100 + v.minor);
+    if (version == 0) {
+        error = err::kSerialStart;
+        return false;
+    }
+    HostFeatures::SetServerVersion(m_p, version);
+    TakeStartAnswer(m_p, a);
+    trace("\nDoSerialStart(COM%u): started, host version %u", unsigned(m_p.m_nCom), unsigned(version));
     return true;
 }
 

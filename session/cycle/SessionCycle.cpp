@@ -68,6 +68,8 @@ void SessionCycle::StartError(int code)
     std::string text;
     if (code == err::kNoAnswer)
         text = msg::format(msg::kNoAnswer, server, address);
+    else if (code == err::kSerialStart)
+        text = msg::format(msg::kSerialStartRefused);
     else if (code < err::kStartRefused)
         text = msg::format(msg::kSocketErrorStart, number);
     else if (code == msg::kSessionInUse)

@@ -210,6 +210,10 @@ void CServDlg::OnCommand(int id)
     case kRefresh:
         OnRefresh();
         break;
+    case kComSettings:
+        if (m_server.comPort != 0)
+            cycle::cycleShell().ConfigureComPort(m_server.comPort);
+        break;
     case kAutoBrowse:
         m_bAutoBrowse = !m_bAutoBrowse;
         if (m_bAutoBrowse)

@@ -269,6 +269,15 @@ void COrvexwsView::ResetScreen(unsigned message)
         m_host.changeState(0);
 }
 
+void COrvexwsView::ResetEmulation()
+{
+    if (m_pEmu)
+        m_pEmu->Reset();
+    MouseOff();
+    EmuData top;
+    onQwsTop(top);
+}
+
 // ---- Status line ---------------------------------------------------------------------------
 
 uint16_t COrvexwsView::usableRows() const
@@ -903,6 +912,9 @@ bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
         if (altGr)
             m_keys.OnKeyUp(altGrCtrl);
         m_keys.OnKeyUp(*key);
+        // X unlocks a lock key on its release, not its press: the lights are read again.
+        if (keys::isLockKey(sc) && key->virtualKey != keys::VK_PAUSE)
+            m_keys.DoPendingLights(true);
     }
     return true;
 }

@@ -67,6 +67,8 @@ public:
     void MuteTerminal(bool mute, bool reset);
     bool isMuted() const { return m_wMute != 0; }
     void ResetScreen(unsigned message);
+    // A session's end: the engine leaves its modes, mouse reports and topmost end.
+    void ResetEmulation();
 
     // Status line.
     void StatusLineOn();
@@ -145,7 +147,7 @@ public:
     // Screen copies: a picture into a painter or out (print or the screen file), and the text.
     int PrintScreen(bool print, QPainter *dc, const QRect *source, const QRect *destination);
     void DumpScreen(std::ostream &out) const;
-    QImage CaptureWindowDib(const QRect &rect, bool keepColours);
+    print::CDib CaptureWindowDib(const QRect &rect, bool keepColours);
 
     // Swatches of the colour dialog dropped on the view (colour, screen point, background).
     struct ColorDrop {

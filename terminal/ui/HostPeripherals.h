@@ -13,6 +13,7 @@
 
 #include "terminal/EmuData.h"
 #include "terminal/FtxFlags.h"
+#include "print/image/CDib.h"
 
 namespace terminal::ui {
 
@@ -58,7 +59,7 @@ public:
     virtual std::vector<std::string> Printers() = 0;
     virtual std::string DefaultPrinter() = 0;
     // A screen picture queued as a hard copy; the spooler's result (0 failed).
-    virtual int AddHardCopy(const QImage &image) = 0;
+    virtual int AddHardCopy(print::CDib image) = 0;
 };
 
 class NotAvailablePeripherals final : public HostPeripherals {
@@ -80,7 +81,7 @@ public:
     std::string VideoDrivers() override { return {}; }
     std::vector<std::string> Printers() override { return {}; }
     std::string DefaultPrinter() override { return {}; }
-    int AddHardCopy(const QImage &) override { return 0; }
+    int AddHardCopy(print::CDib) override { return 0; }
 };
 
 } // namespace terminal::ui

@@ -9,6 +9,8 @@ namespace terminal::ui {
 
 bool SessionKeyboardHost::isConnected() const { return session::shell().IsConnected(); }
 
+bool SessionKeyboardHost::serialLine() const { return session::shell().serialLine() != nullptr; }
+
 session::crypt::CSimpleEncript *SessionKeyboardHost::encryptingLink() const
 {
     session::crypt::CSimpleEncript *link = m_linkSource ? m_linkSource() : nullptr;

@@ -16,6 +16,7 @@ namespace terminal::ui {
 class SessionKeyboardHost : public ViewHost {
 public:
     bool isConnected() const override;
+    bool serialLine() const override;
     bool isPasting() const override { return m_pasting && isConnected(); }
     void setPasting(bool on) override { m_pasting = on; }
     long emulationSend(std::span<const uint8_t> bytes, uint16_t pacing) override;

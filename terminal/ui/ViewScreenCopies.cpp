@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <fstream>
-#include <unordered_map>
 
 #include "platform/codepage.h"
 
@@ -16,32 +15,14 @@ namespace {
 constexpr unsigned kScreenFileError = 6001;
 constexpr uint32_t kGenSoftedHCopy = 0x800, kGenOldSoftHCopy = 0x200000;
 
-// The picture's most frequent colour (its background) becomes white.
-void whitenBackground(QImage &image)
-{
-    std::unordered_map<QRgb, size_t> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    if (counts.empty())
-        return;
-    const QRgb back = std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
-                          return a.second < b.second;
-                      })->first;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == back)
-                image.setPixel(x, y, qRgb(255, 255, 255));
-}
-
 } // namespace
 
-QImage COrvexwsView::CaptureWindowDib(const QRect &rect, bool keepColours)
+print::CDib COrvexwsView::CaptureWindowDib(const QRect &rect, bool keepColours)
 {
     paintPending();
-    QImage image = m_image.copy(rect).convertToFormat(QImage::Format_RGB888);
+    print::CDib image(m_image.copy(rect), 24);
     if (!keepColours && (m_host.genFlags() & kGenSoftedHCopy))
-        whitenBackground(image);
+        image.WhitenBackground();
     return image;
 }
 
@@ -55,10 +36,10 @@ int COrvexwsView::PrintScreen(bool print, QPainter *dc, const QRect *source, con
         markAllDirty();
     }
     const QRect from = source ? *source : QRect(QPoint(0, 0), m_image.size());
-    const QImage image = CaptureWindowDib(from, dc != nullptr);
+    print::CDib image = CaptureWindowDib(from, dc != nullptr);
     if (dc) {
-        dc->drawImage(destination ? *destination : QRect(QPoint(0, 0), from.size()), image);
-        return 1;
+        const QRect to = destination ? *destination : QRect(QPoint(0, 0), from.size());
+        return image.Stretch(*dc, to.x(), to.y(), to.width(), to.height());
     }
     if (blackOnWhite) {
         m_mapper.SetMonochrome(false);
@@ -66,12 +47,12 @@ int COrvexwsView::PrintScreen(bool print, QPainter *dc, const QRect *source, con
         paintPending();
     }
     if (print)
-        return m_peripherals->AddHardCopy(image);
+        return m_peripherals->AddHardCopy(std::move(image));
     const auto target = m_frame ? m_frame->screenFile() : std::nullopt;
     if (!target)
         return 0;
     if (target->bitmap) {
-        if (!image.save(QString::fromStdString(target->file.string()), "BMP"))
+        if (!image.WriteToFile(target->file))
             m_frame->showMessage(kScreenFileError, target->file.string());
         return 0;
     }

@@ -456,6 +456,9 @@ public:
     uint16_t charPacing() const override { return 0; }
     bool useAltNumTyping() const override { return false; }
     bool oddKeyboard() const override { return false; }
+    bool numLockFixUpOff() const override { return false; }
+    bool numLockOn() const override { return true; }
+    void setNumLock(bool) override {}
     bool lightsByte(uint8_t &) const override { return false; }
     void updateLights() override {}
     void kbdLayoutTick() override {}

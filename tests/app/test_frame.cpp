@@ -11,6 +11,7 @@
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
 #include "session/profile/CProfile.h"
+#include "terminal/EmuClass.h"
 
 #include "StringTables.h"
 #include "app/QWSMessageBox.h"
@@ -259,6 +260,19 @@ TEST_F(FrameTest, TheKeyboardHostAnswersFromTheSettingsTheProfileAndTheFrame)
     // The question before a paste stops (headless: its default button, Yes).
     EXPECT_TRUE(host.askStopPaste());
     EXPECT_NE(GetMsgBox_Traces().find(platform::resources::text(ids::kAskStopPaste)), std::string::npos);
+}
+
+TEST_F(FrameTest, OldEmulationModeLocksTheEngineSynchronousWhenTheLoopStarts)
+{
+    start(false);
+    if (IsSkipped())
+        return;
+    terminal::EmuClass &engine = *app.emulator();
+    app.SetGenOption(gen::kOldEmulationMode, true);
+    platform::postQuitMessage(0);
+    app.Run();
+    EXPECT_FALSE(engine.RequestAsyncMode(true)) << "the lock refuses a change of mode";
+    EXPECT_FALSE(engine.isAsync());
 }
 
 TEST_F(FrameTest, GrabOfTheConnectedWindowWithItsStatusBar)

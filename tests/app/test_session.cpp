@@ -6,6 +6,7 @@
 #include "ProgramSession.h"
 
 #include "platform/messagequeue.h"
+#include "terminal/EmuClass.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -32,6 +33,23 @@ protected:
 
     std::filesystem::path profileFile;
 };
+
+// What a session left half-way ends when the host's window state is cleared and when the host
+// ends the session: the engine's printer pass-through here.
+TEST_F(SessionTest, TheEmulationIsResetWithTheWindowStateAndTheSession)
+{
+    startProgram(profileFile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    terminal::EmuClass &engine = *app.emulator();
+    engine.setMode(terminal::kModePrinter);
+    app.m_activity.ResetWndState();
+    EXPECT_EQ(engine.mode(), terminal::kModeNormal) << "cleared with the window state";
+    engine.setMode(terminal::kModePrinter);
+    frame->session()->ResetSession();
+    EXPECT_EQ(engine.mode(), terminal::kModeNormal) << "the host ended the session";
+}
 
 TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)
 {

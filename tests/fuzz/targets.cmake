@@ -8,3 +8,7 @@ set(ORVEXWS_FUZZ_LIBS_regfile QSC_Inet platform)
 set(ORVEXWS_FUZZ_LIBS_qdb qdb_api Threads::Threads)
 set(ORVEXWS_FUZZ_LIBS_dwm remotegui_core)
 set(ORVEXWS_FUZZ_LIBS_packet session_core session_test_shell session_hostile_peer)
+# Entries replayed in the ordinary build only: their readers need Qt's GUI and printing, which
+# the libFuzzer build does not carry.
+set(ORVEXWS_FUZZ_REPLAY_ONLY winprt)
+set(ORVEXWS_FUZZ_LIBS_winprt print_winprt)

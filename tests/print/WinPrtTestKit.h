@@ -36,9 +36,9 @@ public:
             onPump();
     }
     bool printCommandsSupported(const std::string &) override { return supported; }
-    void warnUnsupported(const std::string &title, const std::string &detail, int version, int supported) override
+    void warnUnsupported(const std::string &title, const std::string &detail, int version, int newest) override
     {
-        warnings.push_back(title + ": " + detail + " v" + std::to_string(version) + "/" + std::to_string(supported));
+        warnings.push_back(title + ": " + detail + " v" + std::to_string(version) + "/" + std::to_string(newest));
     }
     void trace(const std::string &, bool) override {}
     QDateTime now() override { return clock; }

@@ -31,7 +31,7 @@ TEST(HardCopy, PrintsThePictureOnOnePageUnderTheDocumentName)
     printer->setOutputFileName(QString::fromStdString(pdf.string()));
     QImage screen(800, 600, QImage::Format_RGB32);
     screen.fill(Qt::darkBlue);
-    print::ui::QtHardCopy copy(std::move(printer), screen);
+    print::ui::QtHardCopy copy(std::move(printer), print::CDib(screen, 24));
     ASSERT_TRUE(copy.print("QWSp0007"));
 
     const std::string info = printtest::run("pdfinfo " + pdf.string() + " 2>&1");

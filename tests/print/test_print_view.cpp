@@ -1,14 +1,18 @@
 // The demo host's "print" played through the emulation engine and the terminal view, whose
 // peripherals hand the capture to the spooler: the page reaches the private cupsd's queue
-// byte for byte, and none of it reaches the screen.
+// byte for byte, and none of it reaches the screen; for a "WIN_ONLY" profile it arrives
+// rendered, as a PDF of its text.
 #include "DemoHostCommands.h"
 #include "FakePrintShell.h"
 #include "PrivateCupsd.h"
 #include "UiTestSupport.h"
+#include "WinPrtTestKit.h"
 
 #include "platform/messagepump.h"
 #include "print/spool/CQWSPrt.h"
 #include "print/spool/ui/CapturePeripherals.h"
+#include "print/winprt/CupsPrinterOutput.h"
+#include "print/winprt/SpoolJobRenderer.h"
 #include "terminal/EmuClass.h"
 #include "terminal/ui/COrvexwsView.h"
 
@@ -63,6 +67,42 @@ TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
         for (int column = 0; column < 80; ++column)
             screen += char(view.buffer().GetCellOr(terminal::kBlankCell, row, column));
     EXPECT_EQ(screen.find("Test page"), std::string::npos);
+}
+
+TEST(PrintFromHost, DemoHostPageOfAWinOnlyProfileReachesTheQueueAsAPdf)
+{
+    ApplicationFirst application;
+    PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready());
+    printtest::FakePrintShell shell;
+    shell.printer = PrivateCupsd::kQueue;
+    shell.profile->winOnly = true;
+    printtest::FakeWinPrtShell winPrtShell;
+    print::winprt::CupsPrinterOutput output;
+    print::winprt::SpoolJobRenderer renderer(winPrtShell, output);
+    print::CPrtSpool spool{shell};
+    spool.SetRenderer(&renderer);
+    print::CQWSPrt capture{shell, spool};
+    print::ui::CapturePeripherals peripherals{capture, spool};
+    terminal::EmuHost emuHost;
+    terminal::EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    uitest::RecordingHost host;
+    terminal::ui::COrvexwsView view(host);
+    view.SetEmulator(&engine);
+    view.SetPeripherals(&peripherals);
+    view.ResetScreen(0);
+    const auto stream = demohost::DemoHostCommand("print", "demo");
+    ASSERT_TRUE(stream);
+    engine.Emulate({reinterpret_cast<const uint8_t *>(stream->data()), stream->size()}, &view);
+    view.FlushOutput(1);
+    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 20s);
+    ASSERT_TRUE(cupsd.waitIdle());
+    EXPECT_TRUE(shell.errors.empty()) << shell.errors.front();
+    EXPECT_EQ(shell.printed, (std::vector<std::string>{PrivateCupsd::kQueue}));
+    const std::string pdf = fmttest::outputPath("demo_host_page.pdf");
+    std::filesystem::copy_file(cupsd.outputFile(), pdf, std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(fmttest::pageCount(pdf), 1);
+    EXPECT_EQ(fmttest::runTool("pdftotext", {pdf, "-"}), "ORVEX demo host\nTest page\n\n\f");
 }
 
 } // namespace

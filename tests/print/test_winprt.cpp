@@ -3,9 +3,13 @@
 // blocks as text, colours by pixel, orientation per page, and jobs that must print nothing.
 #include <gtest/gtest.h>
 
+#include "FakePrintShell.h"
 #include "PrivateCupsd.h"
 #include "WinPrtTestKit.h"
+#include "platform/messagepump.h"
+#include "print/spool/CQWSPrt.h"
 #include "print/winprt/CupsPrinterOutput.h"
+#include "print/winprt/SpoolJobRenderer.h"
 #include "print/spool/CaptureFiles.h"
 
 #include <QImage>
@@ -127,6 +131,8 @@ TEST(WinPrt, BoldAndItalicByCodeAndByBlock)
         {"winprt_italic_code.pdf", "plain \x1D" "italic\x1E plain", "Italic"},
         {"winprt_bold_block.pdf", "plain " + kBoldBlock + "bold", "Bold"},
         {"winprt_plain.pdf", "plain \x1B\x0E text", nullptr},
+        // A block without data runs at once, every field 0: the style word clears bold.
+        {"winprt_block_no_data.pdf", "\x0E" + print::winprt::MakeEscDataBlock(8, {}) + "plain", nullptr},
     };
     for (const Case &c : cases) {
         WinPrtJob job(c.name);
@@ -428,6 +434,37 @@ TEST(WinPrt, AnAbortedJobLeavesNoCupsJob)
     ASSERT_TRUE(job.cupsd.waitIdle());
     EXPECT_EQ(job.cupsd.jobs("all").find("QWSp0008"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(job.cupsd.outputFile()));
+}
+
+TEST(WinPrt, AWinOnlyJobOfTheHostGoesThroughTheSpoolerToCupsAsAPdf)
+{
+    CupsJob job;
+    ASSERT_TRUE(job.cupsd.ready());
+    FakePrintShell program;
+    program.printer = PrivateCupsd::kQueue;
+    program.profile->winOnly = true;
+    SpoolJobRenderer renderer(job.shell, job.output);
+    print::CPrtSpool spool(program);
+    spool.SetRenderer(&renderer);
+    print::CQWSPrt capture(program, spool);
+    const std::string host = "Rendered \x0E" "bold\x0F line\r\nsecond line\x0Cpage two\x0C";
+    capture.StartPrintJob(true, false);
+    capture.WriteData(bytesOf(host));
+    capture.EndPrintJob(true);
+    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, std::chrono::seconds(20));
+    ASSERT_TRUE(job.cupsd.waitIdle());
+    EXPECT_TRUE(program.errors.empty()) << ::testing::PrintToString(program.errors);
+    EXPECT_EQ(program.printed, std::vector<std::string>{PrivateCupsd::kQueue});
+    const std::string pdf = fmttest::outputPath("winprt_spooled.pdf");
+    ASSERT_TRUE(std::filesystem::exists(job.cupsd.outputFile()));
+    std::filesystem::copy_file(job.cupsd.outputFile(), pdf, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(fmttest::pageCount(pdf), 2);
+    EXPECT_EQ(textLines(pageText(pdf, 1)), (std::vector<std::string>{"Rendered bold line", "second line"}));
+    EXPECT_EQ(textLines(pageText(pdf, 2)), std::vector<std::string>{"page two"});
+    EXPECT_TRUE(hasFont(pdf, "Bold"));
+    const std::string jobs = job.cupsd.jobs("completed");
+    EXPECT_NE(jobs.find("QWSp0000"), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("application/pdf"), std::string::npos) << jobs;
 }
 
 } // namespace

@@ -85,7 +85,15 @@ struct FakeWindows final : HostWindows {
         alive.push_back(w.get());
         return w;
     }
-    std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &) override { return std::nullopt; }
+    std::vector<MessageBoxRequest> boxes;
+    bool boxesAvailable = false;
+    std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &r) override
+    {
+        if (!boxesAvailable)
+            return std::nullopt;
+        boxes.push_back(r);
+        return 1; // OK
+    }
     std::string MainWindowTitle() const override { return mainTitle; }
     int OpenEditor(std::string_view program, std::string_view title) override
     {

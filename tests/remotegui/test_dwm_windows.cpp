@@ -4,6 +4,7 @@
 #include "DwmFixture.h"
 #include "FakeWindows.h"
 
+#include "remotegui/CommandTable.h"
 #include "remotegui/FrameInsets.h"
 
 namespace remotegui::test {
@@ -154,6 +155,21 @@ TEST_F(DwmWindows, ControlsArePlacedByTheirCellsInsetsAndTheFormsOrigin)
     const CellRect *cells = m_dwm->windows().Find(3)->GetCellRectPtr();
     ASSERT_TRUE(cells);
     EXPECT_EQ(cells->right - cells->left, 2);
+}
+
+TEST_F(DwmWindows, AfterAFormByCwCreateControlsByCwCreateAreInScreenCells)
+{
+    ASSERT_EQ(Create(1, 10, 5, 40, 15, wCLASS_FORM, -1).header.rc, 0);
+    EXPECT_TRUE(m_dwm->screenCoords());
+    const CellRect form = m_fake.requests.back().pixels;
+    ASSERT_EQ(Create(2, 12, 6, 10, 1, wCLASS_LABEL, 1).header.rc, 0);
+    // Screen cells (12,6)-(22,7), the label's insets, the form's client, half a cell, the origin.
+    const CellRect label = m_fake.requests.back().pixels;
+    EXPECT_EQ(label.left, 96 - form.left + 4);
+    EXPECT_EQ(label.top, 90 - form.top + 8);
+    EXPECT_EQ(label.right - label.left, 80);
+    EXPECT_EQ(New(2, 1, 10, 1, wCLASS_LABEL, 1), 3);
+    EXPECT_FALSE(m_dwm->screenCoords()) << "cwNew places by the father again";
 }
 
 TEST_F(DwmWindows, UnitsInsetsAndOrigins)
@@ -323,6 +339,69 @@ TEST_F(DwmWindows, TheTitleEditorGetsTheMainWindowsTitleAsOneArgument)
     EXPECT_EQ(answer.header.rc, 0);
     EXPECT_EQ(m_fake.editorProgram, "Quilledit.Exe");
     EXPECT_EQ(m_fake.editorTitle, m_fake.mainTitle);
+}
+
+TEST_F(DwmWindows, MessageBoxStylesAreCompletedBeforeTheBoxIsShown)
+{
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0})), dwmhost::StringsPacket({"Saved", "Orders", ""})).header.rc, -1)
+        << "no message boxes yet";
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    m_fake.boxesAvailable = true;
+    struct Case {
+        uint16_t host, style;
+        bool standard, modal;
+    } cases[] = {
+        {0x0000, 0x1150, true, true},  // OK, application modal, the information icon
+        {0x2124, 0x2124, true, true},  // Yes/No, system modal, second button, question mark
+        {0x0008, 0x3158, false, false}, // the button set 8 is modeless
+        {0x1006, 0x1156, false, true},  // a set above 5 in the program's own modal box
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Run(Command(59, Words({0, 0, 0, c.host})), dwmhost::StringsPacket({"Saved", "Orders", ""})).header.rc, 1);
+        ASSERT_FALSE(m_fake.boxes.empty());
+        const MessageBoxRequest &box = m_fake.boxes.back();
+        EXPECT_EQ(box.style, c.style) << std::hex << c.host;
+        EXPECT_EQ(box.standardBox, c.standard) << std::hex << c.host;
+        EXPECT_EQ(box.modal, c.modal) << std::hex << c.host;
+        EXPECT_EQ(box.text, "Saved");
+        EXPECT_EQ(box.caption, "Orders");
+    }
+}
+
+TEST_F(DwmWindows, PropertiesAreReadAndSetByNumber)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 1, 10, 1, wCLASS_LABEL, 1), 2);
+    auto property = [this](int window, int code, int value, int action) {
+        return Run(Command(106, Longs({window, code, value, action})));
+    };
+    auto width = property(2, 3, 0, 0);
+    EXPECT_EQ(width.header.rc, 10);
+    EXPECT_EQ(width.body[8], 10) << "HP_WIDTH is also written at offset 24";
+    EXPECT_EQ(property(2, 5, 0, 0).header.rc, 1) << "HP_FORM";
+    EXPECT_EQ(property(2, 29, 0, 0).header.rc, 1) << "HP_FATHER";
+    auto cls = property(2, 7, 0, 0);
+    EXPECT_EQ(cls.header.rc, wCLASS_LABEL);
+    m_host.reports.clear();
+    EXPECT_EQ(property(2, 7, 0, 1).header.rc, -2) << "HP_CLASS cannot be set";
+    EXPECT_EQ(property(2, 6, 1, 1).header.rc, -2) << "HP_SET_CHECK on a label";
+    EXPECT_EQ(m_host.reports.size(), 2u);
+    EXPECT_EQ(property(2, 24, 0, 0).header.rc, -1) << "spin buttons are not built yet";
+    EXPECT_EQ(property(2, 2, 4, 1).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().Find(2)->GetCellRectPtr()->left, 4);
+    EXPECT_EQ(property(9, 3, 0, 0).header.rc, -1) << "no window 9";
+}
+
+TEST_F(DwmWindows, TheDebugMenuListsCommandsAndDumpsWindows)
+{
+    EXPECT_EQ(DescribeCommand(80), "cwGetMsg        [0x0050 - 80]");
+    EXPECT_TRUE(IsImplemented(131));
+    EXPECT_FALSE(IsImplemented(24));
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    const std::string dump = m_dwm->DumpWindows();
+    EXPECT_NE(dump.find("[ix=0]"), std::string::npos);
+    EXPECT_NE(dump.find("[ix=1]"), std::string::npos);
+    EXPECT_NE(dump.find("wCLASS_FORM"), std::string::npos);
 }
 
 TEST_F(DwmWindows, TabStopsWrapAndBelongToTheirForm)

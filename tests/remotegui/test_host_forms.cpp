@@ -196,9 +196,16 @@ TEST_F(OrderForm, TheFormShowsItsControlsWhereTheCellsPutThem)
         ASSERT_TRUE(w) << n;
         EXPECT_TRUE(dialog->rect().contains(w->geometry())) << "window " << n;
     }
-    auto *progress = WidgetOf<ui::CWMProgress>(kProgress);
-    progress->setProgressProperty(ui::HP_PROGRESS_VALUE, 40);
-    EXPECT_EQ(progress->setProgressProperty(ui::HP_PROGRESS_VALUE, 40), -1) << "the same value twice";
+    // The progress bar through cwProperty: a value set twice answers -1 the second time.
+    auto property = [this](int code, int value, int action) {
+        return Run(Command(106, Longs({kProgress, code, value, action}))).header.rc;
+    };
+    EXPECT_EQ(property(ui::HP_PROGRESS_MAX, 200, 1), 0);
+    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 80, 1), 0);
+    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 80, 1), -1);
+    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 0, 0), 80);
+    EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->value(), 80);
+    EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->maximum(), 200);
     Run(Command(91, Words({kName})), {"Jane Doe"});
     Run(Command(91, Words({kNotes})), {"Leave at the door.\rRing twice."});
     WidgetOf<QCheckBox>(kCheck)->setChecked(true);

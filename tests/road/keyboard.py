@@ -1,7 +1,7 @@
 """Alt alone, AltGr and the shifted symbols of a real X keyboard reach the host as a PC keyboard
 sends them (scan code set 1): Alt alone sends nothing, AltGr is right Alt with its make and
-break and no Ctrl, and the symbols are typed with Shift on the keys of the US layout. A pasted Linux line types
-its line feed as Enter."""
+break and no Ctrl, and the symbols are typed with Shift on the keys of the US layout. Caps Lock
+goes as the change of its light. A pasted Linux line types its line feed as Enter."""
 from roadlib import main
 
 SHIFT, SHIFT_BREAK, ENTER = 0x2A, 0xAA, 0x1C
@@ -34,6 +34,12 @@ def road(r):
     r.key("Return")
     assert r.expect_screen("unknown") == "q\\x0D"
     assert r.codes == [0xE0, 0x38, 0x10, 0xE0, 0xB8, 0x9D, ENTER], f"the host read {hex_codes(r.codes)}"
+
+    # Caps Lock reaches the host as its light: the make and break of the lock whose state the
+    # keyboard changed, read from the X server; the letter between is its plain key.
+    r.key("Caps_Lock", "a", "Caps_Lock", "Return")
+    r.expect_screen("unknown")
+    assert r.codes == [0x3A, 0xBA, 0x1E, 0x3A, 0xBA, ENTER], f"the host read {hex_codes(r.codes)}"
 
     # A pasted Linux line ends with a line feed alone: it types Enter.
     r.paste("help\n")

@@ -17,6 +17,7 @@ import os
 import select
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -34,8 +35,14 @@ class RoadFailure(Exception):
 
 
 class Road:
-    def __init__(self, name, build_dir=None, with_profile=True, program_args=()):
+    def __init__(self, name, build_dir=None, with_profile=True, program_args=(), printers=False,
+                 settings=None, host_args=()):
         self.name = name
+        # With printers the program sees only the private scheduler's queue, as its default.
+        self.printers = printers
+        self.host_args = list(host_args)
+        # The program's own settings ("Frame Info" values by key) before it starts.
+        self.settings = dict(settings or {})
         # Without the profile the program starts unconnected and the road connects it itself.
         self.with_profile = with_profile
         self.program_args = list(program_args)
@@ -60,6 +67,8 @@ class Road:
         os.makedirs(self.folder)
         try:
             self._start_display()
+            if self.printers:
+                self._start_printers()
             self._start_demo_host()
             self._start_program()
         except BaseException:
@@ -113,14 +122,50 @@ class Road:
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.strip()
 
+    def _start_printers(self):
+        self._cupsd = self._spawn([os.path.join(self.bin, "orvexws_test_cupsd")], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE)
+        line = self._read_until(self._cupsd.stdout.fileno(), lambda text: text.endswith("\n"),
+                                "the private cupsd to start")
+        if not line.startswith("cupsd: "):
+            raise RoadFailure(f"the private cupsd said {line!r}")
+        server, self.print_queue, self.print_output = line.split()[1:4]
+        self.env["CUPS_SERVER"] = server
+        self.env["PRINTER"] = self.print_queue
+
     def _start_demo_host(self):
         self.profile = os.path.join(self.folder, "DEMO.QPF")
         self._host = self._spawn([os.path.join(self.bin, "orvexws_demo_host"), "--report", "--any-port",
-                                  self.profile, "300"], stdout=subprocess.PIPE)
+                                  *self.host_args, self.profile, "300"], stdout=subprocess.PIPE)
         started = self.expect_host(lambda line: line.startswith("demo host: DEMOHOST"), "the demo host to start")
         self.host_port = started.split("127.0.0.1:")[1].split(",")[0]
 
+    def _write_settings(self):
+        """Puts the settings into the program's registry store, as the program keeps them."""
+        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "orvexws")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        db = sqlite3.connect(os.path.join(folder, "registry.db"))
+        db.executescript("""
+            CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,
+              name TEXT NOT NULL COLLATE NOCASE, UNIQUE(parent, name));
+            CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL,
+              name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,
+              UNIQUE(key, name));
+            PRAGMA user_version = 1;""")
+        key = 0  # the root
+        for part in ("Software", "QSC", "OrvexWS", "Frame Info"):
+            db.execute("INSERT OR IGNORE INTO keys(parent, name) VALUES(?, ?)", (key, part))
+            key = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (key, part)).fetchone()[0]
+        for name, text in self.settings.items():
+            # A text value (REG_SZ) with its terminating zero.
+            db.execute("INSERT OR REPLACE INTO vals(key, name, type, data) VALUES(?, ?, 1, ?)",
+                       (key, name, text.encode() + b"\0"))
+        db.commit()
+        db.close()
+
     def _start_program(self):
+        if self.settings:
+            self._write_settings()
         if not self.with_profile:
             self._spawn([os.path.join(self.bin, "orvexws")])
             self.window = self.wait_window("ORVEX Work Station")
@@ -282,12 +327,17 @@ class Road:
             time.sleep(0.05)
 
 
-def main(road, with_profile=True, program_args=()):
+def main(road, with_profile=True, program_args=(), printers=False, settings=None, host_args=(),
+         road_class=Road):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
-    program_args go to orvexws after the profile."""
+    program_args go to orvexws after the profile; printers starts the private cupsd first
+    (Road.print_queue, Road.print_output: the file its queue writes each job to); settings are
+    the program's own "Frame Info" values; host_args go to the demo host before the profile;
+    road_class may start other peers."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
-        with Road(name, with_profile=with_profile, program_args=program_args) as r:
+        with road_class(name, with_profile=with_profile, program_args=program_args,
+                        printers=printers, settings=settings, host_args=host_args) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)

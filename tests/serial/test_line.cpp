@@ -9,6 +9,10 @@
 #include <memory>
 #include <random>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace serial::test {
 namespace {
 
@@ -54,6 +58,33 @@ TEST_F(LineTest, BytesKeepTheirOrderWhileTheMainThreadHoldsTheBuffer)
     EXPECT_EQ(frame.received, sent);
     EXPECT_EQ(frame.overlaps, 0); // the reader never posts while its last bytes are held
     EXPECT_LT(frame.notifications, 40); // held bytes came together
+}
+
+TEST_F(LineTest, APortLeftCookedByItsLastUserStillCarriesEveryByteValueUnchanged)
+{
+    {
+        // What a shell session leaves on a tty: CR to LF, flow control, upper to lower case,
+        // stripped eighth bits, echo, line editing and signals.
+        const int fd = ::open(pair.ours().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        termios t{};
+        ASSERT_EQ(::tcgetattr(fd, &t), 0);
+        t.c_iflag |= ICRNL | INLCR | IXON | IXOFF | IUCLC | ISTRIP | BRKINT | IMAXBEL;
+        t.c_oflag |= OPOST | ONLCR | OLCUC;
+        t.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+        ASSERT_EQ(::tcsetattr(fd, TCSANOW, &t), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(open().IsConnected()) << line->openError();
+    line->StartWatchThread();
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += char(i);
+    pair.peerWrite(all);
+    ASSERT_TRUE(frame.waitFor(all.size())) << frame.received.size() << " of 256";
+    EXPECT_EQ(frame.received, all);
+    EXPECT_EQ(line->WriteComChar(reinterpret_cast<const uint8_t *>(all.data()), all.size()), all.size());
+    EXPECT_EQ(pair.peerRead(all.size(), 3s), all);
 }
 
 TEST_F(LineTest, NothingIsTakenWhileTheBufferIsPosted)

@@ -1,27 +1,37 @@
 // The whole program over a COM port: orvexws on a profile whose host is COM1, COM1 mapped to one
-// end of a socat pty pair, the other end playing the demo host's terminal stream. The host's screen reaches the
-// terminal, typed keys reach the host as PC scan codes, and a hang-up ends the session.
+// end of a socat pty pair, the other end playing the demo host's terminal stream. The host's
+// screen reaches the terminal, typed keys reach the host as PC scan codes, a hang-up ends the
+// session, and a request of the packet protocol travels in the terminal's frames.
 #include "SerialFixture.h"
 
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameBackground.h"
+#include "app/ui/FrameSession.h"
 #include "app/ui/TerminalSession.h"
 #include "terminal/ui/COrvexwsView.h"
 
 #include "DemoTerminal.h"
+#include "RwmHostFrames.h"
 #include "StringTables.h"
 #include "platform/messagepump.h"
+#include "session/CPacket.h"
+#include "session/PacketCommands.h"
+#include "session/SessionRequests.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include <poll.h>
 #include <unistd.h>
@@ -104,6 +114,25 @@ protected:
         QApplication::sendEvent(view, &release);
     }
 
+    // The program on a profile whose host is COM1, as the connect dialog saves it, connected.
+    void startProgram()
+    {
+        app.m_settings.WriteProfileStringEx(ComSection(1), "Device", pair.ours(), {});
+        app.m_settings.WriteProfileStringEx(ComSection(1), "Baud", "57600", {});
+        app::ui::InstallTerminalSession(app);
+        if (const std::string clash = app::ui::stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        const std::filesystem::path profile =
+            std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_serial_session" / "COM1.QPF";
+        std::filesystem::create_directories(profile.parent_path());
+        std::ofstream(profile) << "[Host]\r\nCOM=1\r\n[Preferences]\r\nNewTimeOut=2\r\n";
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
+        frame = app.mainFrame();
+        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    }
+
     SocatPair pair;
     demohost::DemoTerminal demo{"SERIALHOST", "alice", "secret"};
     std::string received;
@@ -115,20 +144,9 @@ protected:
 
 TEST_F(SerialSessionTest, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
 {
-    app.m_settings.WriteProfileStringEx(ComSection(1), "Device", pair.ours(), {});
-    app.m_settings.WriteProfileStringEx(ComSection(1), "Baud", "57600", {});
-    app::ui::InstallTerminalSession(app);
-    if (const std::string clash = app::ui::stringTableClash(); !clash.empty())
-        GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
-    // A profile whose host is COM1, as the connect dialog saves it.
-    const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_serial_session" / "COM1.QPF";
-    std::filesystem::create_directories(profile.parent_path());
-    std::ofstream(profile) << "[Host]\r\nCOM=1\r\n[Preferences]\r\nNewTimeOut=2\r\n";
-    ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
-    frame = app.mainFrame();
-    view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     pair.peerWrite(demo.Greeting());
     ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
 
@@ -150,6 +168,74 @@ TEST_F(SerialSessionTest, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
     pair.hangUp();
     hungUp = true;
     EXPECT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected after the hang-up";
+}
+
+// A START answer: code 0, the process, the host's system text.
+std::string startAnswer(uint16_t process, const std::string &system)
+{
+    std::string data(session::CPacketStart::kAnswerSize, '\0');
+    data[4] = char(process & 0xFF);
+    data[5] = char(process >> 8);
+    data.replace(6, system.size(), system);
+    std::string packet;
+    for (const uint16_t w : {uint16_t(session::cmd::START), uint16_t(session::CPacket::kMark), uint16_t(data.size())}) {
+        packet += char(w & 0xFF);
+        packet += char(w >> 8);
+    }
+    return packet + data;
+}
+
+TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The host end: the request comes as an answer frame with code 101, the answer goes back as
+    // command 1000; every frame of the host is acknowledged.
+    std::atomic<bool> stop{false};
+    std::vector<StationFrame> seen;
+    const int peer = pair.peer();
+    std::thread host([&] {
+        StationFrameReader reader;
+        uint8_t seqnr = 0;
+        while (!stop) {
+            pollfd p{peer, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0)
+                continue;
+            char buf[512];
+            const ssize_t n = ::read(peer, buf, sizeof buf);
+            if (n <= 0)
+                continue;
+            reader.feed(std::string(buf, size_t(n)));
+            while (std::optional<StationFrame> f = reader.next()) {
+                seen.push_back(*f);
+                if (f->code == 101 && f->checkOk)
+                    pair.peerWrite(HostCommandFrame(seqnr, 0, 1000, startAnswer(5, "ORVEX 3.10 SERIALHOST")));
+                else if (f->code == 6)
+                    ++seqnr;
+            }
+        }
+    });
+    session::PacketProfile values = *frame->session()->PacketValues();
+    values.timeOut = session::kUseTableTimeOut;
+    session::CPacketStart start(&values, 0, 0);
+    const bool answered = start.Do();
+    // The acknowledgement of the answer's frame follows it at once.
+    std::this_thread::sleep_for(200ms);
+    stop = true;
+    host.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(start.startAnswer().process, 5);
+    EXPECT_EQ(start.startAnswer().systemText, "ORVEX 3.10 SERIALHOST");
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].code, 101);
+    EXPECT_TRUE(seen[0].checkOk);
+    // The request itself: START's header and record, whatever the stuffing made of it.
+    ASSERT_EQ(seen[0].data.size(), session::CPacket::kHeaderSize + session::CPacketStart::kRequestSize);
+    EXPECT_EQ(uint8_t(seen[0].data[0]), session::cmd::START & 0xFF);
+    EXPECT_TRUE(std::any_of(seen.begin() + 1, seen.end(), [](const StationFrame &f) { return f.code == 6; }))
+        << "the host's frame is acknowledged";
+    EXPECT_TRUE(frame->IsConnected());
 }
 
 } // namespace

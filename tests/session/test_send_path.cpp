@@ -224,6 +224,7 @@ public:
         room -= n;
         return n;
     }
+    bool IsConnected() const override { return true; }
     bool ReassignComHandle(bool) override { return false; }
     bool hasPendingAnswer() override { return false; }
     void markSendTime() override {}

@@ -42,6 +42,7 @@ public:
     int ask(const session::cycle::Question &q) override;
     uint32_t options() const override { return optionWord; }
     uint32_t genFlags() const override { return generalFlags; }
+    uint32_t linkBits() const override { return session::kLinkSerial | session::kLinkNetwork; }
     platform::TargetId mainWindow() const override { return frame.id(); }
     uint16_t ndwmPort() const override { return qwindowsPort; }
     uint16_t classicPort() const override { return 3256; }
@@ -68,6 +69,8 @@ public:
         return true;
     }
     bool IsSerialLineConnected() const override { return serialLineOpen; }
+    // The open line: the host at the other end of its carrier, when the test gives one.
+    session::SerialLine *serialLine() override { return serialLineOpen ? serialHost : nullptr; }
     bool StartSerialWatchThread() override { return serialLineOpen && ++serialReadersStarted; }
     void DeleteSerialLine() override { serialLineOpen = false; }
     bool PeekAndPump() override
@@ -119,6 +122,7 @@ public:
     bool qcom = false, view = true;
     bool serialPortOpens = true, serialLineOpen = false;
     std::vector<unsigned> serialPortsOpened;
+    session::SerialLine *serialHost = nullptr;
     int serialReadersStarted = 0;
     int wndStateResets = 0, otherInstancesEnabled = 0, exitsTyped = 0;
     std::vector<std::pair<uint32_t, uint8_t>> closeWaits; // step and count of each close wait

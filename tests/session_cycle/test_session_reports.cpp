@@ -1,9 +1,12 @@
 // What a connection attempt tells the user and the host: the connection mode byte and whether
 // the remote GUI is wanted, the report of features an older server lacks, the texts of start
 // errors and encryption refusals, the host's serial number kept for the support tools, and the
-// clear refusal of a serial start in this build.
+// start of a session over a serial line.
+#include "SerialHostCarrier.h"
+#include "TestShell.h"
 #include "cycle_test_support.h"
 
+#include "session/SessionRequests.h"
 #include "session/crypt/link_algorithm.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/HostIdentity.h"
@@ -11,6 +14,7 @@
 #include "support/RegStore.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace cycletest {
 namespace {
@@ -147,24 +151,53 @@ TEST_F(CycleTest, TheHostsSerialIsKeptForTheSupportTools)
     EXPECT_EQ(LoadZAVProductEntry("serial", serial, "Q-Windows", "ORVEX"), "SN-42");
 }
 
+// A START answer as the host sends it over the line: code, port, process, system text.
+std::vector<uint8_t> serialStartAnswer(int16_t rc, const std::string &system)
+{
+    std::vector<uint8_t> a(session::CPacketStart::kAnswerSize, 0);
+    a[0] = uint8_t(rc), a[1] = uint8_t(uint16_t(rc) >> 8);
+    a[4] = 9; // process
+    std::copy(system.begin(), system.end(), a.begin() + 6);
+    return a;
+}
+
 TEST_F(CycleTest, SerialLinks)
 {
+    using Reply = sessiontest::SerialHostCarrier::Reply;
     struct Case {
         const char *what;
         int useAnswer; // to the question whether the serial line may be used
         bool portOpens, startRequest;
-        bool connected, reported, lineLeftOpen;
+        std::optional<Reply> reply; // the host's reply to START
+        std::vector<uint8_t> answer;
+        bool connected, lineLeftOpen;
+        int reported; // the attempt's report, 0 for none
     };
+    const std::vector<uint8_t> started = serialStartAnswer(0, "ORVEX 3.10 SERIALHOST");
     const Case cases[] = {
-        {"declined: nothing opened, nothing reported", session::IDNO, true, false, false, false, false},
-        {"the port does not open: the line said why", session::IDYES, false, false, false, false, false},
-        {"START needs the serial packet exchange", session::IDYES, true, true, false, true, false},
-        {"the session is taken as started without START", session::IDYES, true, false, true, false, true},
+        {"declined: nothing opened, nothing reported", session::IDNO, true, false, {}, {}, false, false, 0},
+        {"the port does not open: the line said why", session::IDYES, false, false, {}, {}, false, false, 0},
+        {"START answered over the line", session::IDYES, true, true, Reply::Answer, started, true, true, 0},
+        {"START unanswered", session::IDYES, true, true, Reply::Silence, {}, false, false, cyc::err::kNoAnswer},
+        {"START refused with code 7", session::IDYES, true, true, Reply::Answer, serialStartAnswer(7, "ORVEX 3.10"),
+         false, false, cyc::err::kStartRefused + 7},
+        {"a START answer without a version", session::IDYES, true, true, Reply::Answer,
+         serialStartAnswer(0, "SERIALHOST"), false, false, cyc::err::kSerialStart},
+        {"the session is taken as started without START", session::IDYES, true, false, {}, {}, true, true, 0},
     };
+    sessiontest::FakeClock clock;
+    shell.testClock = &clock;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         startHost();
+        sessiontest::SerialHostCarrier line(clock, 200);
+        line.answerData = c.answer;
+        if (c.reply)
+            line.replies = {*c.reply};
+        shell.serialHost = &line;
         profile.m_nCom = 2;
+        profile.m_nTimeOut = session::kUseTableTimeOut; // the serial table: tries of 4 seconds
+        profile.m_wServerVersion = 0;
         shell.serialUseConfirmed = false;
         shell.serialPortOpens = c.portOpens;
         shell.serialPortsOpened.clear();
@@ -175,16 +208,23 @@ TEST_F(CycleTest, SerialLinks)
         ASSERT_TRUE(shell.wasAsked(msg::kConfirmSerialUse));
         EXPECT_NE(shell.asked[0].text.find("COM2"), std::string::npos) << shell.asked[0].text;
         EXPECT_EQ(shell.serialPortsOpened, c.useAnswer == session::IDYES ? std::vector<unsigned>{2} : std::vector<unsigned>{});
-        EXPECT_EQ(shell.wasAsked(msg::kSerialUnavailable), c.reported);
+        // START goes over the line: once when answered, on each of the table's 4 tries when not.
+        EXPECT_EQ(line.requests.size(), !c.reply ? 0u : *c.reply == Reply::Silence ? 4u : 1u);
+        if (c.reported)
+            EXPECT_TRUE(shell.wasAsked(c.reported));
         EXPECT_EQ(shell.asked.size(), c.reported ? 2u : 1u) << "no other report";
         EXPECT_EQ(shell.serialLineOpen, c.lineLeftOpen);
         EXPECT_TRUE(host->commands().empty()) << "a serial link sends nothing to the network server";
         if (c.connected) {
-            EXPECT_EQ(profile.m_wServerVersion, 300);
+            EXPECT_EQ(profile.m_wServerVersion, c.startRequest ? 310 : 300);
             EXPECT_EQ(shell.serialReadersStarted, 1);
         }
+        if (c.connected && c.startRequest)
+            EXPECT_EQ(profile.m_process, 10) << "one more than the answer's on a serial link";
+        shell.serialHost = nullptr;
         host.reset();
     }
+    shell.testClock = nullptr;
     // Asked once in a run.
     shell.asked.clear();
     EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, false));

@@ -45,6 +45,7 @@ public:
     {
         queued.insert(queued.end(), bytes.begin(), bytes.end());
     }
+    bool numLockFixUpOff() const override { return false; }
     bool numLockOn() const override { return numLock; }
     void setNumLock(bool on) override { numLock = on; }
     // The session profile's lights; without a profile (hasProfile false) there are none.

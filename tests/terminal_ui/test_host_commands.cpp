@@ -136,7 +136,7 @@ public:
     std::string VideoDrivers() override { return {}; }
     std::vector<std::string> Printers() override { return {"Office", "Lab,2"}; }
     std::string DefaultPrinter() override { return "office"; }
-    int AddHardCopy(const QImage &) override { return 0; }
+    int AddHardCopy(print::CDib) override { return 0; }
 };
 
 std::filesystem::path freshFolder(const char *name)
@@ -511,4 +511,17 @@ TEST(HostRequestDialogs, EnterRefuses)
         });
         EXPECT_FALSE(AskSettingsExchange(nullptr, true, "/tmp/x.reg", false));
     }
+}
+
+TEST_F(HostCommands, EmulationResetEndsTheModesTheMouseAndTopmost)
+{
+    play("\x1b-D1\x1b-:\x1b" "d#");
+    ASSERT_TRUE(frame.topmost);
+    ASSERT_TRUE(view.mouse().on());
+    ASSERT_EQ(engine.mode(), kModePrinter);
+    view.ResetEmulation();
+    EXPECT_EQ(engine.mode(), kModeNormal);
+    EXPECT_FALSE(view.mouse().on());
+    EXPECT_FALSE(frame.topmost);
+    EXPECT_EQ(frame.wndState & kWndStateTopmost, 0u);
 }

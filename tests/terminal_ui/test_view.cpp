@@ -101,6 +101,9 @@ public:
     uint16_t charPacing() const override { return 0; }
     bool useAltNumTyping() const override { return false; }
     bool oddKeyboard() const override { return false; }
+    bool numLockFixUpOff() const override { return false; }
+    bool numLockOn() const override { return true; }
+    void setNumLock(bool) override {}
     bool lightsByte(uint8_t &) const override { return false; }
     void updateLights() override {}
     void kbdLayoutTick() override {}
@@ -218,6 +221,33 @@ TEST(TerminalView, HeldCommandsRunAfterTheHoldEnds)
     EXPECT_EQ(view.holdCount(), 0);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(view.heldCount(), 0u);
+}
+
+// The colour commands read the program's general flags through the view: with bit 0x40 they
+// pick the attribute whose colours match, without it they recolour the attributes.
+TEST(TerminalView, ColourCommandFollowsTheProgramsGeneralFlags)
+{
+    uitest::ensureApplication();
+    for (bool byMap : {true, false}) {
+        uitest::RecordingHost host;
+        if (byMap)
+            host.flags |= kGenFlagColorByAttrMap;
+        COrvexwsView view(host);
+        EmuHost emuHost;
+        EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+        view.SetEmulator(&engine);
+        view.ResetScreen(0); // white on blue, reverse white on red
+        play(engine, view, "\x1b\x03\x07\x04\x07\x01");
+        if (byMap) {
+            EXPECT_EQ(view.attrState(), CWSWnd::kAttrReverse) << "the entry white on red";
+            EXPECT_EQ(view.attrMap()[0], 0x1F) << "the map stays";
+        } else {
+            EXPECT_EQ(view.attrState(), 0);
+            EXPECT_EQ(view.attrMap()[0], 0x4F) << "white on red is the normal pair now";
+            EXPECT_EQ(view.attrMap()[CWSWnd::kAttrReverse], 0x1F);
+        }
+        view.SetEmulator(nullptr);
+    }
 }
 
 TEST(TerminalView, StatusLineAndScrolling)

@@ -81,6 +81,16 @@ TEST_F(ViewKeys, AltGrIsRightAltAloneAndItsReleaseHasAMake)
     }
 }
 
+TEST_F(ViewKeys, LockKeysReadTheLightsOnPressAndRelease)
+{
+    // X locks on the press and unlocks on the release; either may be the change.
+    press(Qt::Key_CapsLock, Qt::NoModifier, native(KEY_CAPSLOCK));
+    EXPECT_EQ(host.lightsUpdates, 1);
+    release(Qt::Key_CapsLock, Qt::NoModifier, native(KEY_CAPSLOCK));
+    EXPECT_EQ(host.lightsUpdates, 2);
+    EXPECT_EQ(take(), Bytes{}) << "no scan code of the key itself";
+}
+
 // The keys of a 105-key keyboard (US layout) but its modifiers and lock keys: the Qt key
 // plain and shifted, and the set-1 make codes they send. Where the key's meaning cannot tell
 // which key it was, the road without a native code sends the key that types that meaning.

@@ -5,9 +5,9 @@
 
 namespace print::ui {
 
-int CapturePeripherals::AddHardCopy(const QImage &image)
+int CapturePeripherals::AddHardCopy(print::CDib image)
 {
-    auto job = QtHardCopy::Ask(image);
+    auto job = QtHardCopy::Ask(std::move(image));
     if (!job)
         return 0;
     m_spool.AddHardCopy(std::move(job));

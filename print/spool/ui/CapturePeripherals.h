@@ -38,7 +38,7 @@ public:
     std::vector<std::string> Printers() override { return m_rest.Printers(); }
     std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
     // 1 when queued (the spooler prints it later), 0 when the user chose no printer.
-    int AddHardCopy(const QImage &image) override;
+    int AddHardCopy(print::CDib image) override;
 
 private:
     CQWSPrt &m_capture;

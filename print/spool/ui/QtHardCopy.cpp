@@ -9,7 +9,7 @@
 
 namespace print::ui {
 
-QtHardCopy::QtHardCopy(std::unique_ptr<QPrinter> printer, QImage image)
+QtHardCopy::QtHardCopy(std::unique_ptr<QPrinter> printer, CDib image)
     : m_printer(std::move(printer)), m_image(std::move(image))
 {
 }
@@ -26,16 +26,19 @@ std::string QtHardCopy::printerLabel() const
 bool QtHardCopy::print(const std::string &docName)
 {
     m_printer->setDocName(QString::fromStdString(docName));
+    int width = 0, height = 0;
+    if (!m_image.GetSize(&width, &height))
+        return false;
     QPainter painter;
     if (!painter.begin(m_printer.get()))
         return false;
     const QRect page = m_printer->pageLayout().paintRectPixels(m_printer->resolution());
-    const FitSize size = FitKeepAspect(m_image.width(), m_image.height(), page.width(), page.height());
-    painter.drawImage(QRect(0, 0, int(size.width), int(size.height)), m_image);
-    return painter.end();
+    const FitSize size = FitKeepAspect(width, height, page.width(), page.height());
+    const bool drawn = m_image.Stretch(painter, 0, 0, int(size.width), int(size.height));
+    return painter.end() && drawn;
 }
 
-std::unique_ptr<QtHardCopy> QtHardCopy::Ask(const QImage &image)
+std::unique_ptr<QtHardCopy> QtHardCopy::Ask(CDib image)
 {
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
     if (defaultPrinter.isNull())
@@ -48,7 +51,7 @@ std::unique_ptr<QtHardCopy> QtHardCopy::Ask(const QImage &image)
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
-    return std::make_unique<QtHardCopy>(std::move(printer), image);
+    return std::make_unique<QtHardCopy>(std::move(printer), std::move(image));
 }
 
 } // namespace print::ui

@@ -2,9 +2,9 @@
 // top-left corner, as large as the page allows in the picture's proportions.
 #pragma once
 
+#include "print/image/CDib.h"
 #include "print/spool/CPrtSpool.h"
 
-#include <QImage>
 #include <QPrinter>
 
 #include <memory>
@@ -13,18 +13,18 @@ namespace print::ui {
 
 class QtHardCopy final : public CHCopyJob {
 public:
-    QtHardCopy(std::unique_ptr<QPrinter> printer, QImage image);
+    QtHardCopy(std::unique_ptr<QPrinter> printer, CDib image);
 
     std::string printerLabel() const override;
     bool print(const std::string &docName) override;
 
     // The print dialog on the default printer, one page; none when the user cancels or no
     // printer is installed.
-    static std::unique_ptr<QtHardCopy> Ask(const QImage &image);
+    static std::unique_ptr<QtHardCopy> Ask(CDib image);
 
 private:
     std::unique_ptr<QPrinter> m_printer;
-    QImage m_image;
+    CDib m_image;
 };
 
 } // namespace print::ui

@@ -6,6 +6,7 @@
 //   "putfile" sends the host's welcome file to the PC's transfer folder (FTX_REC),
 //   "getfile" fetches it back from there under another host name (FTX_SEND); both wait for
 //            the result typed as "%04x\r",
+//   "form"   opens a form over the remote GUI (the demo host's DemoForm serves it),
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
 //            feed, print-off (mc4, DC4).
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.

@@ -1,28 +1,34 @@
 // orvexws_demo_host: serves one demo session on 127.0.0.1 for `make run`.
 //
-//     orvexws_demo_host [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]
+//     orvexws_demo_host [--report] [--any-port] [--remote-gui] PROFILE.QPF [seconds [link-reset-after-seconds]]
 //
 // Writes the demo profile (host, port, account and its scrambled password), then serves until
 // the seconds are up. Each session runs the demo host program: a login, a prompt and the
 // commands "help", "attr", "lines" and "logout", typed as PC scan codes. With a reset time the
 // host drops the session's link then, so a program started with /AUTOEXIT ends by itself (the
-// headless run). With --report, standard output gets a line for each read of keys ("typed",
+// headless run). With --remote-gui the server offers the remote GUI, and "form" opens a form on
+// the work station over it (when the work station started one) and reports what the host
+// learns of it (DemoForm.h). With --report, standard output gets a line for each read of keys ("typed",
 // the characters decoded, C-escaped and quoted, "from" and the scan codes) and one for each
 // screen a line entered brings ("screen" and its name, "banner" for a new login), so the road
 // tests see what the host understood. With --any-port the host listens on a free port instead
 // of the program's default one, so several runs go on at once.
 #include "CycleTestHost.h"
+#include "DemoForm.h"
 #include "DemoHostCommands.h"
+#include "DemoReports.h"
 #include "DemoTerminal.h"
 #include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,55 +49,21 @@ struct DemoSession {
     demohost::DemoTerminal terminal;
 };
 
-std::string cEscaped(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\' || c == '"') {
-            out += {'\\', c};
-        } else if (u >= 0x20 && u < 0x7F) {
-            out += c;
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", u);
-            out += hex;
-        }
-    }
-    return out;
-}
-
-std::string hexBytes(std::string_view bytes)
-{
-    std::string out;
-    for (const char c : bytes) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, " %02X", static_cast<unsigned char>(c));
-        out += hex;
-    }
-    return out;
-}
-
-void report(const std::string &line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool reporting = false, anyPort = false, badFlag = false;
+    bool reporting = false, anyPort = false, remoteGui = false, badFlag = false;
     int flags = 0;
     for (; flags + 1 < argc && std::string_view(argv[flags + 1]).starts_with("--"); ++flags) {
         const std::string_view flag = argv[flags + 1];
         reporting |= flag == "--report";
         anyPort |= flag == "--any-port";
-        badFlag |= flag != "--report" && flag != "--any-port";
+        remoteGui |= flag == "--remote-gui";
+        badFlag |= flag != "--report" && flag != "--any-port" && flag != "--remote-gui";
     }
     if (badFlag || argc - flags < 2) {
-        std::fprintf(stderr, "usage: %s [--report] [--any-port] PROFILE.QPF [seconds [link-reset-after-seconds]]\n",
+        std::fprintf(stderr, "usage: %s [--report] [--any-port] [--remote-gui] PROFILE.QPF [seconds [link-reset-after-seconds]]\n",
                      argv[0]);
         return 2;
     }
@@ -104,6 +76,10 @@ int main(int argc, char **argv)
     options.port = anyPort ? 0 : kDemoPort;
     options.name = "DEMOHOST";
     options.lifetime = std::chrono::seconds(lifetime);
+    if (remoteGui)
+        options.mode = 0x42; // a server that offers the remote GUI over TCP
+    // The form is served from the main loop: the host's thread hands it the requests.
+    std::atomic<int> formRequests{0}, notices{0};
     // One host program per host process; the test host calls these on its own thread only.
     std::map<int16_t, DemoSession> sessions;
     auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
@@ -115,19 +91,31 @@ int main(int argc, char **argv)
         // A link that comes back finds a new login, as a host's terminal line would.
         sessions.erase(process);
         if (reporting)
-            report("screen banner");
+            demohost::report("screen banner");
         return sessionOf(process).terminal.Greeting();
     };
-    options.reply = [sessionOf, reporting](int16_t process, const std::string &received) {
+    options.reply = [sessionOf, reporting, &formRequests, &notices](int16_t process, const std::string &bytes) {
         DemoSession &session = sessionOf(process);
+        // The remote GUI's event notices are no keys.
+        std::string received;
+        for (const char c : bytes) {
+            if (uint8_t(c) == 0xEF)
+                ++notices;
+            else
+                received += c;
+        }
+        if (received.empty())
+            return std::string();
         const std::string typed = session.keyboard.Decode(received);
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
         if (reporting) {
-            report("typed \"" + cEscaped(typed) + "\" from" + hexBytes(received));
+            report(demohost::typedReport(typed, received));
             if (session.terminal.linesEntered() != lines)
-                report("screen " + session.terminal.lastScreen());
+                demohost::report("screen " + session.terminal.lastScreen());
         }
+        if (session.terminal.linesEntered() != lines && session.terminal.lastScreen() == "form")
+            ++formRequests;
         return written;
     };
     // The host's files live in a private folder of their own for this run.
@@ -163,8 +151,26 @@ int main(int argc, char **argv)
 
     const auto start = std::chrono::steady_clock::now();
     bool reset = false;
+    std::optional<demohost::DemoForm> form;
+    auto reportAll = [reporting](const std::vector<std::string> &lines) {
+        for (const std::string &line : lines)
+            if (reporting)
+                report(line);
+    };
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (; formRequests > 0; --formRequests) {
+            const int fd = host.dwmConnection();
+            if (fd < 0) {
+                reportAll({"form error: the work station started no remote GUI"});
+                continue;
+            }
+            form.emplace(fd);
+            reportAll(form->Open());
+        }
+        for (; notices > 0; --notices)
+            if (form)
+                reportAll(form->FetchEvents());
         if (resetAfter && !reset && std::chrono::steady_clock::now() - start >= std::chrono::seconds(resetAfter)) {
             host.resetLinks();
             reset = true;

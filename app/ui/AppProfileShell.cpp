@@ -1,0 +1,29 @@
+#include "app/ui/AppProfileShell.h"
+
+#include "app/ui/COrvexwsApp.h"
+#include "platform/keyboardlocks.h"
+
+namespace app::ui {
+
+namespace {
+constexpr uint8_t kVkCapital = 0x14, kVkNumLock = 0x90;
+} // namespace
+
+// The profile's light bits are the lock-key bits of the keyboard (Caps 0x40, Num 0x20, Scroll
+// 0x10); a display that hides them reads as all off.
+uint8_t AppProfileShell::lockKeyFlags() const { return platform::keyboard::lockKeyFlags().value_or(0); }
+
+void AppProfileShell::setToggle(uint8_t virtualKey, bool on)
+{
+    if (virtualKey == kVkCapital)
+        platform::keyboard::setLockKey(platform::keyboard::kCapsLock, on);
+    else if (virtualKey == kVkNumLock)
+        platform::keyboard::setLockKey(platform::keyboard::kNumLock, on);
+}
+
+bool AppProfileShell::emulationSend(const std::vector<uint8_t> &bytes)
+{
+    return m_app.EmulationSend(bytes.data(), bytes.size(), 0) >= 0;
+}
+
+} // namespace app::ui

@@ -1,0 +1,102 @@
+// A picture that a host program asked for: over the terminal as a small window of its own at a
+// pixel position, or filling another window (a picture box), laid out by the host's option bits
+// (ImageLayout.h), following the terminal's cell size, rotated on request, with mouse clicks
+// passed on to the terminal's mouse reporting. The window-less form draws the pictures of host
+// print jobs onto the printer's painter.
+#pragma once
+
+#include "print/image/CDib.h"
+#include "print/image/ImageLayout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace print::ui {
+
+class CImgWnd;
+
+// What an image window asks of its owner (the terminal view or the remote GUI).
+class ImageWindowHost {
+public:
+    virtual ~ImageWindowHost() = default;
+    // The window that mouse clicks are reported to; null when clicks stay with the picture.
+    virtual QWidget *MouseTarget() const = 0;
+    // A mouse event in that window's coordinates: button 0 left, 2 right, 128 a move; event 1
+    // down, 2 up, 4 double click, 0 a move.
+    virtual void ReportMouseEvent(Qt::KeyboardModifiers keys, QPoint at, int button, int event) = 0;
+    // The user closed the window: the owner removes it from its list and deletes it later.
+    virtual void ImageWindowClosed(CImgWnd *window) = 0;
+    // A message by the program's text number, filled with the file name (and a detail).
+    virtual void ShowMessage(unsigned id, const std::string &file, const std::string &detail) = 0;
+};
+
+class CImgWnd final : public QWidget {
+public:
+    struct Request {
+        uint32_t number = 0;
+        std::filesystem::path fileName;
+        QWidget *target = nullptr; // draw into this window instead of an own one
+        QWidget *parent = nullptr; // the own window's parent
+        int x = 0, y = 0, width = 0, height = 0;
+        uint32_t options = 0;
+        bool caption = false, resizable = false;
+    };
+
+    // Opens the picture; the owner checks HasContent() and deletes an empty window.
+    CImgWnd(ImageWindowHost &host, const Request &request);
+    // Window-less, for drawing image records on a printer.
+    explicit CImgWnd(ImageWindowHost &host);
+
+    bool OpenImage(const Request &request);
+    void SetRefSize(QSize cell) { m_refSize = cell; }
+    QWidget *GetTargetWnd() const { return m_target; }
+    bool HasContent() const { return !m_image.IsEmpty(); }
+    bool GetImageSize(QSize *size) const { return m_image.GetSize(size); }
+    uint32_t Number() const { return m_nNumber; }
+    QRect ImageRect() const { return m_imageRect; }
+    // The picture's rectangle on the screen, or in the coordinates of `window`.
+    QRect GetScreenRect(const QWidget *window = nullptr) const;
+
+    bool Redraw();
+    bool RotateImage(int degrees);
+    bool Rescale(QSize cell, bool fromTarget);
+    // The picture of an image record (with its data inline, or from `fileName`) into the
+    // record's rectangle, given in the painter's pixels.
+    bool DrawImageOnDC(QPainter &painter, std::span<const uint8_t> block, const std::filesystem::path &fileName);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool Load(const std::filesystem::path &fileName, int x, int y, int width, int height, bool printing,
+              int rotation);
+    bool SetImageRect(int x, int y, int width, int height, int rotation);
+    void PlaceOwnWindow(int x, int y, int width, int height);
+    void RecalcLayout(bool resize, bool keepPosition);
+    bool ForwardMouse(QMouseEvent *event, int button, int kind);
+
+    ImageWindowHost &m_host;
+    uint32_t m_nNumber = 0;
+    ImgOptions m_options;
+    QSize m_refSize;
+    std::filesystem::path m_strFileName;
+    CDib m_image;
+    QRect m_imageRect;
+    QSize m_imageSize;
+    QPointer<QWidget> m_target;
+    bool m_bCaption = false, m_bResizable = false, m_bClosing = false;
+    QColor m_background = Qt::black;
+};
+
+} // namespace print::ui

@@ -1,0 +1,107 @@
+// orvexws_serial_host: the demo host program on a serial line, for the road tests.
+//
+//     orvexws_serial_host [--report] DEVICE [seconds]
+//
+// DEVICE is the host's end of a pty pair whose other end is the work station's COM port. The
+// host answers the first bytes it receives with its login banner (a terminal line's host shows
+// it once someone presses a key), then runs the demo host program on the typed scan codes until
+// the seconds are up or the line hangs up. With --report it writes the demo host's report lines.
+#include "DemoReports.h"
+#include "DemoTerminal.h"
+#include "ScanCodeDecoder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(size_t(n));
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        } else {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 1000);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int first = 1;
+    const bool reporting = argc > 1 && std::string_view(argv[1]) == "--report";
+    first += reporting ? 1 : 0;
+    if (argc - first < 1 || std::string_view(argv[first]).starts_with("--")) {
+        std::fprintf(stderr, "usage: %s [--report] DEVICE [seconds]\n", argv[0]);
+        return 2;
+    }
+    const char *device = argv[first];
+    const unsigned lifetime = argc - first > 1 ? unsigned(std::strtoul(argv[first + 1], nullptr, 10)) : 600;
+    const int fd = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "serial host: cannot open %s: %s\n", device, std::strerror(errno));
+        return 1;
+    }
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    std::printf("demo host: SERIALHOST on %s\n", device);
+    std::fflush(stdout);
+
+    demohost::ScanCodeDecoder keyboard;
+    demohost::DemoTerminal terminal("SERIALHOST", "DEMO", "demo");
+    bool greeted = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(lifetime);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 200) <= 0)
+            continue;
+        char buf[512];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) {
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            break; // the line hung up
+        }
+        const std::string_view received(buf, size_t(n));
+        if (!greeted) {
+            greeted = true;
+            keyboard.Decode(received); // the key that woke the host types nothing
+            if (reporting)
+                demohost::report("screen banner");
+            if (!writeAll(fd, terminal.Greeting()))
+                break;
+            continue;
+        }
+        const std::string typed = keyboard.Decode(received);
+        const unsigned lines = terminal.linesEntered();
+        const std::string written = terminal.Receive(typed);
+        if (reporting) {
+            demohost::report(demohost::typedReport(typed, received));
+            if (terminal.linesEntered() != lines)
+                demohost::report("screen " + terminal.lastScreen());
+        }
+        if (!writeAll(fd, written))
+            break;
+    }
+    ::close(fd);
+    return 0;
+}
