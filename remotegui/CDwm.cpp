@@ -280,6 +280,23 @@ std::optional<InStrings> CDwm::GetInStrings(size_t wanted, int conversion)
     return in;
 }
 
+std::optional<std::span<const uint8_t>> CDwm::SecondPacket() const
+{
+    if (!m_hasSecond)
+        return std::nullopt;
+    return std::span<const uint8_t>(m_secondBuf).first(std::min<size_t>(PacketLength(m_secondBuf), m_secondBuf.size()));
+}
+
+ItemTextConversion CDwm::ItemConversion(bool keepOem) const
+{
+    if (m_push)
+        return [keepOem](std::string &text) {
+            if (keepOem)
+                text = platform::codepage::ansiToOem(text);
+        };
+    return [keepOem](std::string &text) { TextFromHost(text, 0, keepOem, false); };
+}
+
 void CDwm::SetOutData(std::span<const uint8_t> data)
 {
     if (data.size() > kMaxDataAnswer) {

@@ -17,6 +17,7 @@
 #include "remotegui/DwmPacket.h"
 #include "remotegui/HostWindows.h"
 #include "remotegui/WindowTable.h"
+#include "remotegui/ItemText.h"
 #include "terminal/ObjWindow.h"
 #include "terminal/WMEvents.h"
 
@@ -70,6 +71,10 @@ public:
     // The running command's text parameters, converted from the host set unless conversion is
     // 0 (1 keeps the OEM code page); none without a second packet.
     std::optional<InStrings> GetInStrings(size_t wanted, int conversion);
+    // The running command's second packet as it came; none without one.
+    std::optional<std::span<const uint8_t>> SecondPacket() const;
+    // How an item text from the host becomes the PC's (kept in OEM for an OEM font).
+    ItemTextConversion ItemConversion(bool keepOem) const;
     // Makes data the running command's second answer (cwData); texts longer than a 16-bit
     // answer can carry are cut and reported.
     void SetOutData(std::span<const uint8_t> data);
