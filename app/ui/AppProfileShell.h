@@ -12,7 +12,7 @@ class COrvexwsApp;
 
 class AppProfileShell : public session::profile::ProfileShell {
 public:
-    explicit AppProfileShell(COrvexwsApp &app) : m_app(app) {}
+    explicit AppProfileShell(COrvexwsApp &program) : m_app(program) {}
 
     uint8_t lockKeyFlags() const override;
     void setToggle(uint8_t virtualKey, bool on) override;

@@ -18,6 +18,7 @@
 #include "app/ui/CWinDirDlg.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/NotAvailable.h"
+#include "app/ui/ProgramVideo.h"
 #include "app/ui/SerialLoopTest.h"
 #include "app/ui/SettingsStrings.h"
 
@@ -208,10 +209,12 @@ bool CMainFrame::OnDebugCommand(int id)
     case diag::kPrintCapture:
     case diag::kPrintFile:
     case diag::kSoundDialog:
-    case diag::kVideoTest:
     case diag::kPictureTest:
     case diag::kImageSaveTest:
         NotAvailableYet(Feature::Printing);
+        break;
+    case diag::kVideoTest:
+        OpenVideoTest(this);
         break;
     case diag::kEncryptTool:
         NotAvailableYet(Feature::Encryption);

@@ -8,6 +8,7 @@
 #include "app/ui/FtxPeripherals.h"
 #include "app/ui/ProgramTransferDialog.h"
 #include "app/ui/ProgramPrinting.h"
+#include "app/ui/ProgramVideo.h"
 #include "app/ui/ViewFrameServices.h"
 
 #include "terminal/ui/COrvexwsView.h"
@@ -45,7 +46,8 @@ void InstallTerminalSession(COrvexwsApp &app)
     // the run's spooler.
     auto services = std::make_shared<std::unique_ptr<ViewFrameServices>>();
     auto peripherals = std::make_shared<std::unique_ptr<FtxPeripherals>>();
-    app.sessionFactory = [host, view, services, peripherals, printing](COrvexwsApp &a,
+    auto video = std::make_shared<std::unique_ptr<ProgramVideo>>();
+    app.sessionFactory = [host, view, services, peripherals, printing, video](COrvexwsApp &a,
                                                              CMainFrame &frame) -> std::unique_ptr<FrameSession> {
         *services = std::make_unique<ViewFrameServices>(a, frame);
         host->setFrame(&frame);
@@ -58,7 +60,22 @@ void InstallTerminalSession(COrvexwsApp &app)
             const auto *current = dynamic_cast<const CycleSession *>(frame.session());
             return current ? current->FtxLinkValues() : std::nullopt;
         };
-        *peripherals = std::make_unique<FtxPeripherals>(linkOf, *printing ? &(*printing)->peripherals() : nullptr);
+        // Video windows sit between the transfers (which send their films to the host) and
+        // printing.
+        video->reset();
+        if (*printing)
+            *video = std::make_unique<ProgramVideo>(
+                [view]() -> QWidget * { return *view; },
+                [view] { return *view ? (*view)->cellSize() : QSize(); },
+                [peripherals](const std::filesystem::path &local, const std::string &hostName) {
+                    terminal::ui::TransferJob job;
+                    job.source = local.string();
+                    job.target = hostName;
+                    job.direction = transfer::CTransferFile::kSend;
+                    return *peripherals && (*peripherals)->RunTransfer(job) == 0;
+                },
+                (*printing)->peripherals());
+        *peripherals = std::make_unique<FtxPeripherals>(linkOf, *video ? &(*video)->peripherals() : nullptr);
         frame.SetTransferDialog(std::make_unique<ProgramTransferDialog>(frame, linkOf));
         if (*view) {
             (*view)->SetFrame(services->get());

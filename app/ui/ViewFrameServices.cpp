@@ -6,6 +6,7 @@
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
 #include "platform/messagequeue.h"
+#include "session/profile/CProfile.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
 #include "terminal/ui/HostRequestDialogs.h"
@@ -78,7 +79,17 @@ void ViewFrameServices::postDisconnect() { platform::postMessage(m_frame.id(), w
 
 void ViewFrameServices::setHostTitle(std::string_view title) { m_frame.SetHostTitle(title); }
 
-void ViewFrameServices::setHostAccount(std::string_view, std::string_view, uint16_t) { m_frame.UpdateTitle(); }
+void ViewFrameServices::setHostAccount(std::string_view account, std::string_view program, uint16_t)
+{
+    // The profile keeps what the host reported: the transfer items follow the host's login.
+    if (session::profile::CProfile *profile = m_frame.session() ? m_frame.session()->Profile() : nullptr) {
+        profile->m_strHostAccount = std::string(account);
+        profile->m_strHostProgram = std::string(program);
+        profile->WriteTempProfile(false);
+    }
+    m_frame.UpdateTitle();
+    m_frame.UpdateSessionMenu();
+}
 
 std::string ViewFrameServices::serverName() const
 {

@@ -139,6 +139,7 @@ private:
     bool SetPos(std::span<const uint8_t> data);
     bool PrtLog(std::span<const uint8_t> data);
     bool BarCodes(std::span<const uint8_t> data);
+    bool PrintBitmap(std::span<const uint8_t> data);
     bool RecPage(std::span<const uint8_t> data);
     bool InsertField(std::span<const uint8_t> data);
     void PaintBars(const std::vector<uint8_t> &widths, int modulesPerCell);

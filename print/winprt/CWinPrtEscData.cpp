@@ -11,7 +11,7 @@ namespace print::winprt {
 
 const std::array<CWinPrt::CommandSlot, 30> CWinPrt::kCommands = [] {
     std::array<CommandSlot, 30> t{};
-    t[0] = {"PrintBitmap", 34, true, true, nullptr};
+    t[0] = {"PrintBitmap", 34, true, true, &CWinPrt::PrintBitmap};
     t[1] = {"ChangeFont", 70, true, true, &CWinPrt::ChangeFont};
     t[2] = {"SetDCA", 34, true, true, &CWinPrt::SetDCA};
     t[5] = {"PrtWindow", 24, false, true, &CWinPrt::PrtWindow};

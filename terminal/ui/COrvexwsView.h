@@ -256,13 +256,13 @@ private:
     void onSendName(EmuData &);
     void onBckHigh(EmuData &);
     void onBlinkOn(EmuData &);
-    void onMouseCursor(EmuData &data) { SetMouseCursorCmd(&data); }
-    void onMouseEvents(EmuData &data) { SetMouseEvents(&data); }
+    void onMouseCursor(EmuData &emu) { SetMouseCursorCmd(&emu); }
+    void onMouseEvents(EmuData &emu) { SetMouseEvents(&emu); }
     void onReqMReport(EmuData &) { RequestMouseReport(); }
     void onZmodemBatch(EmuData &);
     void onYmodemBatch(EmuData &);
     void onPrtJobEnd(EmuData &);
-    void onExtFunctions(EmuData &data) { ExtFunctions(data); }
+    void onExtFunctions(EmuData &emu) { ExtFunctions(emu); }
     void onQcomExit(EmuData &);
     void onPrtName(EmuData &);
     void onWmCmd(EmuData &);

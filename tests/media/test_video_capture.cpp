@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "print/image/CDib.h"
 #include "print/video/CVideoCapture.h"
+#include "print/video/CameraVideoSource.h"
 #include "tests/common/testprocess.h"
 
 #include <QGuiApplication>
@@ -157,6 +158,17 @@ TEST_F(VideoCapture, OnlyTheGeneratedDeviceConnects)
     CVideoCapture none{other, host, folder};
     EXPECT_FALSE(none.Connect(3));
     EXPECT_FALSE(none.VideoCapture("PIC.BMP", 0, 0, CVideoCapture::Requester::User));
+}
+
+TEST_F(VideoCapture, ACameraTheMachineDoesNotHaveDoesNotConnect)
+{
+    video::CameraVideoSource camera;
+    const auto names = video::CameraVideoSource::DeviceNames();
+    EXPECT_LE(names.size(), video::CameraVideoSource::kMaxDevices);
+    EXPECT_FALSE(camera.Connect(unsigned(names.size())));
+    EXPECT_FALSE(camera.Connect(video::CameraVideoSource::kMaxDevices));
+    EXPECT_TRUE(camera.CurrentFrame().isNull());
+    EXPECT_TRUE(camera.Formats().empty());
 }
 
 } // namespace

@@ -139,6 +139,8 @@ class Road:
                                   *self.host_args, self.profile, "300"], stdout=subprocess.PIPE)
         started = self.expect_host(lambda line: line.startswith("demo host: DEMOHOST"), "the demo host to start")
         self.host_port = started.split("127.0.0.1:")[1].split(",")[0]
+        # The host's own copy of the file its "putfile" sends.
+        self.host_welcome_file = started.split(", welcome file ")[1]
 
     def _write_settings(self):
         """Puts the settings into the program's registry store, as the program keeps them."""

@@ -192,7 +192,7 @@ TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
         return;
     // The host end: the request comes as an answer frame with code 101, the answer goes back as
     // command 1000; every frame of the host is acknowledged.
-    std::atomic<bool> stop{false};
+    std::atomic<bool> stop{false}, acknowledged{false};
     std::vector<StationFrame> seen;
     const int peer = pair.peer();
     std::thread host([&] {
@@ -211,8 +211,10 @@ TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
                 seen.push_back(*f);
                 if (f->code == 101 && f->checkOk)
                     pair.peerWrite(HostCommandFrame(seqnr, 0, 1000, startAnswer(5, "ORVEX 3.10 SERIALHOST")));
-                else if (f->code == 6)
+                else if (f->code == 6) {
                     ++seqnr;
+                    acknowledged = true;
+                }
             }
         }
     });
@@ -221,7 +223,9 @@ TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
     session::CPacketStart start(&values, 0, 0);
     const bool answered = start.Do();
     // The acknowledgement of the answer's frame follows it at once.
-    std::this_thread::sleep_for(200ms);
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!acknowledged && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
     stop = true;
     host.join();
     ASSERT_TRUE(answered);

@@ -1,7 +1,7 @@
 // The image window; see CImgWnd.h.
 #include "print/image/ui/CImgWnd.h"
 
-#include "print/image/ImageRecord.h"
+#include "print/image/ImageRecordDraw.h"
 #include "print/image/ImageStrings.h"
 #include "print/image/PictureFile.h"
 
@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <fstream>
 
 namespace print::ui {
 
@@ -187,30 +186,7 @@ bool CImgWnd::Rescale(QSize cell, bool fromTarget)
 bool CImgWnd::DrawImageOnDC(QPainter &painter, std::span<const uint8_t> block, const std::filesystem::path &fileName)
 {
     std::string error;
-    const auto record = ImageRecord::Parse(block, error);
-    if (!record)
-        return false;
-    m_options = ImgOptions::Decode(record->options);
-    const bool jpeg = m_options.typeHint == ImgOptions::kTypeJpeg;
-    if (record->IsInline() || jpeg) {
-        std::vector<uint8_t> bytes;
-        std::span<const uint8_t> data = record->data;
-        if (!record->IsInline()) {
-            std::ifstream in(fileName, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-            data = bytes;
-        }
-        if (!LoadRecordPicture(data, jpeg, m_image, error) ||
-            !SetImageRect(record->x, record->y, record->width, record->height, record->rotation))
-            return false;
-    } else if (!Load(fileName, record->x, record->y, record->width, record->height, true, record->rotation)) {
-        return false;
-    }
-    QSize picture;
-    m_image.GetSize(&picture);
-    const int width = m_imageRect.width() ? m_imageRect.width() : picture.width();
-    const int height = m_imageRect.height() ? m_imageRect.height() : picture.height();
-    return m_image.Stretch(painter, m_imageRect.x(), m_imageRect.y(), width, height);
+    return DrawImageRecord(painter, block, fileName, error);
 }
 
 void CImgWnd::paintEvent(QPaintEvent *)

@@ -33,6 +33,11 @@ std::string DemoAppPath()
     return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "orvexws_demo_app").string();
 }
 
+std::string AccountReport(std::string_view account)
+{
+    return std::string{ESC, '-', 'I', char(kDemoAccountNumber)} + std::string(account) + "," + std::string(kDemoProgram) + CR;
+}
+
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account)
 {
     std::string out;
@@ -47,7 +52,7 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
     else if (command == "getfile")
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
     else if (command == "form")
-        out = "A form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
+        out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
     else if (command == "print")
         out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + DC4;
     else

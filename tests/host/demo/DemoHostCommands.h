@@ -12,6 +12,7 @@
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ std::string DemoAppPath();
 inline constexpr std::string_view kDemoHostFile = "DEMO/WELCOME.TXT", kDemoReturnedFile = "DEMO/RETURNED.TXT",
                                   kDemoPcFile = "welcome.txt";
 inline constexpr std::string_view kDemoWelcomeText = "Welcome to the ORVEX demo host.\r\nThis file came by FTX.\r\n";
+
+// What a host sends once the user has logged in (ACCANDPRG): the account, the program it runs
+// and the account's number, a single byte on the wire.
+inline constexpr std::string_view kDemoProgram = "SHELL";
+inline constexpr uint8_t kDemoAccountNumber = 42;
+std::string AccountReport(std::string_view account);
 
 // The stream for one of the commands above (with the prompt after it), or nothing.
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account);

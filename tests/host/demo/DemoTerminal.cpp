@@ -80,7 +80,7 @@ std::string DemoTerminal::lineEntered()
         if (equalsNoCase(m_typedAccount, m_account) && line == m_password) {
             m_state = State::Command;
             m_screen = "welcome";
-            return WelcomeScreen(m_hostName, m_account);
+            return AccountReport(m_account) + WelcomeScreen(m_hostName, m_account);
         }
         m_state = State::Account;
         m_screen = "refused";

@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
         if (reporting) {
-            report(demohost::typedReport(typed, received));
+            demohost::report(demohost::typedReport(typed, received));
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
@@ -146,7 +146,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "demo host: cannot write %s\n", argv[1]);
         return 1;
     }
-    std::printf("demo host: DEMOHOST on 127.0.0.1:%u, profile %s\n", unsigned(host.port()), argv[1]);
+    // The welcome file's place, for a road to compare what reached the PC with.
+    std::printf("demo host: DEMOHOST on 127.0.0.1:%u, profile %s, welcome file %s\n", unsigned(host.port()), argv[1],
+                welcome.c_str());
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();
@@ -155,7 +157,7 @@ int main(int argc, char **argv)
     auto reportAll = [reporting](const std::vector<std::string> &lines) {
         for (const std::string &line : lines)
             if (reporting)
-                report(line);
+                demohost::report(line);
     };
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

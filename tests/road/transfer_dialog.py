@@ -1,0 +1,57 @@
+"""The two-pane transfer dialog from the Session menu: the host's welcome file goes to the PC's
+transfer folder, picked with the mouse and confirmed with the keyboard, and arrives unchanged."""
+import os
+import subprocess
+
+from roadlib import RoadFailure, main
+
+DIALOG = "^File transfer$"
+
+
+def road(r):
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    # The host names the account on login; only then the transfer command is offered.
+    r.expect_screen("welcome")
+    r.expect_on_screen("Welcome to DEMOHOST, DEMO.")
+
+    r.key("alt+s", "f")
+    dialog = r.wait_window(DIALOG)
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.screenshot("opened")
+    # The host pane opens at its root: the DEMO folder, entered from the folder list.
+    click(r, dialog, HOST_FOLDERS)
+    r.key("End", "Return")
+    r.screenshot("host-folder")
+    click(r, dialog, HOST_FIRST_FILE)
+    r.screenshot("host-file")
+    click(r, dialog, TRANSFER_BUTTON)
+    query = r.wait_window("^Transfer files$")
+    r.xdotool("windowfocus", "--sync", query)
+    r.key("Return")
+    r.wait_window_gone("^Transfer files$")
+
+    # The file keeps the name the host lists it under.
+    received = os.path.join(r.folder, "data", "orvexws", "Transfer", "WELCOME.TXT")
+    r._wait(lambda: os.path.exists(received), "the file on the PC")
+    r.screenshot("transferred")
+    if subprocess.run(["cmp", r.host_welcome_file, received]).returncode != 0:
+        raise RoadFailure("the file arrived changed")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.key("Escape")
+    r.wait_window_gone(DIALOG)
+
+
+# Points from the dialog's corner: inside the host pane's folder list, on its first file.
+HOST_FOLDERS = (641, 125)
+HOST_FIRST_FILE = (600, 189)
+TRANSFER_BUTTON = (488, 202)
+
+
+def click(r, window, at):
+    r.xdotool("mousemove", "--window", window, str(at[0]), str(at[1]))
+    r.xdotool("click", "1")
+
+
+main(road)
