@@ -288,6 +288,16 @@ std::optional<std::span<const uint8_t>> CDwm::GetSecondPacket() const
     return std::span<const uint8_t>(m_secondBuf.data(), end);
 }
 
+ItemTextConversion CDwm::ItemConversion(bool keepOem) const
+{
+    if (m_push)
+        return [keepOem](std::string &text) {
+            if (keepOem)
+                text = platform::codepage::ansiToOem(text);
+        };
+    return [keepOem](std::string &text) { TextFromHost(text, 0, keepOem, false); };
+}
+
 void CDwm::SetOutData(std::span<const uint8_t> data)
 {
     if (data.size() > kMaxDataAnswer) {

@@ -17,6 +17,7 @@
 #include "remotegui/DwmPacket.h"
 #include "remotegui/HostWindows.h"
 #include "remotegui/WindowTable.h"
+#include "remotegui/ItemText.h"
 #include "terminal/ObjWindow.h"
 #include "terminal/WMEvents.h"
 
@@ -72,6 +73,8 @@ public:
     std::optional<InStrings> GetInStrings(size_t wanted, int conversion);
     // The running command's second packet as it arrived (header included); none without one.
     std::optional<std::span<const uint8_t>> GetSecondPacket() const;
+    // How an item text from the host becomes the PC's (kept in OEM for an OEM font).
+    ItemTextConversion ItemConversion(bool keepOem) const;
     // Makes data the running command's second answer (cwData); texts longer than a 16-bit
     // answer can carry are cut and reported.
     void SetOutData(std::span<const uint8_t> data);

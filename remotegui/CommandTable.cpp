@@ -6,6 +6,7 @@
 #include "remotegui/CommandHandlers.h"
 #include "remotegui/CreateCommands.h"
 #include "remotegui/DeviceCommands.h"
+#include "remotegui/ItemCommands.h"
 #include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
 #include "remotegui/StationCommands.h"
@@ -101,12 +102,12 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwMarker", nullptr, 0}, // 78
     {"cwData", DoNothing, H}, // 79
     {"cwGetMsg", DoGetMsg, H}, // 80
-    {"cwSetList", nullptr, H | R}, // 81
+    {"cwSetList", DoSetList, H | R}, // 81
     {"cwGetList", nullptr, 0}, // 82
-    {"cwSetIndex", nullptr, H | R}, // 83
-    {"cwGetIndex", nullptr, H | R}, // 84
-    {"cwSetItem", nullptr, H | R}, // 85
-    {"cwGetItem", nullptr, H | R}, // 86
+    {"cwSetIndex", DoSetIndex, H | R}, // 83
+    {"cwGetIndex", DoGetIndex, H | R}, // 84
+    {"cwSetItem", DoSetItem, H | R}, // 85
+    {"cwGetItem", DoGetItem, H | R}, // 86
     {"cwImageList", nullptr, H}, // 87
     {"cwZoom", nullptr, H}, // 88
     {"cwTextBox", nullptr, H}, // 89

@@ -111,6 +111,23 @@ std::string WrongClassText(int32_t window, int32_t type, const std::string &prop
     return buf;
 }
 
+std::string ItemClassText(std::string_view command, int32_t window, int32_t type, const char *expected)
+{
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "%.*s: window %d is of class 0x%03x, not %s.", int(command.size()), command.data(),
+                  int(window), unsigned(type), expected);
+    return buf;
+}
+
+std::string ItemNotStoredText(int index, const std::string &text, int rc)
+{
+    const std::string why = rc == -1 ? "LB_ERR" : rc == -2 ? "LB_ERRSPACE" : std::to_string(rc);
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "The item \"%.200s\" was not stored at index %d (%s).", text.c_str(), index,
+                  why.c_str());
+    return buf;
+}
+
 std::string PropertyNotAvailableText(const std::string &property)
 {
     return "cwProperty(" + property + ") is not available in this version.";

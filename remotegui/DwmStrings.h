@@ -41,6 +41,10 @@ std::string MessageBoxNotAvailableText();
 std::string NotSettableText(const std::string &property, unsigned action);
 // 15010: the object is of another class than the property's.
 std::string WrongClassText(int32_t window, int32_t type, const std::string &property, const char *expected);
+// 15010 for the item commands: the object is no control with items of the kinds expected.
+std::string ItemClassText(std::string_view command, int32_t window, int32_t type, const char *expected);
+// 15012: the item was not stored at the index (rc: the control's answer).
+std::string ItemNotStoredText(int index, const std::string &text, int rc);
 // A property of a kind not built yet.
 std::string PropertyNotAvailableText(const std::string &property);
 // cwSetCaption on the resource-script numbers -2 to -7.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "remotegui/ItemList.h"
 #include "terminal/CWMObj.h"
 
 namespace remotegui {
@@ -40,11 +41,24 @@ public:
     // Progress bars: a property set or read; none when not done.
     virtual std::optional<int32_t> setProgressProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
     virtual std::optional<int32_t> progressProperty(int /*property*/) const { return std::nullopt; }
+    // Spin buttons: a spin property set or read; none when not done.
+    virtual std::optional<int32_t> setSpinProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
+    virtual std::optional<int32_t> spinProperty(int /*property*/) const { return std::nullopt; }
     // Re-parents the window into another form's window (cwChild); false when it cannot.
     virtual bool setParentWindow(HostWindow * /*form*/) { return false; }
     // cwLoadPicture's picture from a local file by the host's kind; 0 when it was applied, -1
     // when not, none for kinds that take no pictures.
     virtual std::optional<int> loadPicture(const std::filesystem::path & /*file*/, int /*kind*/) { return std::nullopt; }
+    // Lists, combo boxes and trees: the host's items, of which the window keeps its own copy.
+    // None for kinds without items.
+    virtual const ItemList *itemList() const { return nullptr; }
+    // 0 when the control took the list, -1 when it refused it.
+    virtual std::optional<int> setItemList(ItemList /*list*/) { return std::nullopt; }
+    // The selected host index (-1: none) and the item count.
+    virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
+    virtual bool setListSelection(int /*index*/) { return false; }
+    // The text of a host item as the control shows it (ANSI); none when it has none.
+    virtual std::optional<std::string> itemText(int /*index*/) const { return std::nullopt; }
 };
 
 // What a creator is given.

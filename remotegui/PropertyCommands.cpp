@@ -15,7 +15,8 @@ namespace {
 
 enum Property : uint32_t {
     HP_STATUS = 0, HP_TOP = 1, HP_LEFT = 2, HP_WIDTH = 3, HP_HEIGHT = 4, HP_FORM = 5, HP_SET_CHECK = 6,
-    HP_CLASS = 7, HP_CAPTION_LEN = 17, HP_FATHER = 29, HP_EVENTS = 30, HP_PROGRESS_MIN = 94,
+    HP_CLASS = 7, HP_CAPTION_LEN = 17, HP_SPIN_VALUE = 24, HP_SPIN_MIN = 25, HP_SPIN_MAX = 26, HP_SPIN_STEP = 27,
+    HP_SPIN_HEXA = 28, HP_FATHER = 29, HP_EVENTS = 30, HP_PROGRESS_MIN = 94,
     HP_PROGRESS_MAX = 95, HP_PROGRESS_VALUE = 96,
 };
 
@@ -26,7 +27,8 @@ struct PropertyName {
 constexpr PropertyName kNames[] = {
     {HP_STATUS, "HP_STATUS"}, {HP_TOP, "HP_TOP"}, {HP_LEFT, "HP_LEFT"}, {HP_WIDTH, "HP_WIDTH"},
     {HP_HEIGHT, "HP_HEIGHT"}, {HP_FORM, "HP_FORM"}, {HP_SET_CHECK, "HP_SET_CHECK"}, {HP_CLASS, "HP_CLASS"},
-    {HP_CAPTION_LEN, "HP_CAPTION_LEN"}, {HP_FATHER, "HP_FATHER"}, {HP_EVENTS, "HP_EVENTS"},
+    {HP_CAPTION_LEN, "HP_CAPTION_LEN"}, {HP_SPIN_VALUE, "HP_SPIN_VALUE"}, {HP_SPIN_MIN, "HP_SPIN_MIN"},
+    {HP_SPIN_MAX, "HP_SPIN_MAX"}, {HP_SPIN_STEP, "HP_SPIN_STEP"}, {HP_SPIN_HEXA, "HP_SPIN_HEXA"}, {HP_FATHER, "HP_FATHER"}, {HP_EVENTS, "HP_EVENTS"},
     {HP_PROGRESS_MIN, "HP_PROGRESS_MIN"}, {HP_PROGRESS_MAX, "HP_PROGRESS_MAX"},
     {HP_PROGRESS_VALUE, "HP_PROGRESS_VALUE"},
 };
@@ -101,6 +103,14 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
             return reply(p, obj->GetEventsOn() ? 1 : 0);
         obj->SetEventsOn(value != 0);
         return 0;
+    case HP_SPIN_VALUE: case HP_SPIN_MIN: case HP_SPIN_MAX: case HP_SPIN_STEP: case HP_SPIN_HEXA: {
+        const std::optional<int32_t> done = !window ? std::nullopt
+                                            : set   ? window->setSpinProperty(int(property), value)
+                                                    : window->spinProperty(int(property));
+        if (!done || obj->typeCode() != wCLASS_SPIN_BUTTON)
+            return wrongClass(dwm, *obj, property, "wCLASS_SPIN_BUTTON");
+        return *done;
+    }
     case HP_PROGRESS_MIN: case HP_PROGRESS_MAX: case HP_PROGRESS_VALUE: {
         const std::optional<int32_t> done = !window ? std::nullopt
                                             : set   ? window->setProgressProperty(int(property), value)

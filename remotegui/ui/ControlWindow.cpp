@@ -195,4 +195,34 @@ bool ControlWindow::setParentWindow(HostWindow *form)
     return true;
 }
 
+const ItemList *ControlWindow::itemList() const { return control() ? m_control->itemList() : nullptr; }
+
+std::optional<int> ControlWindow::setItemList(ItemList list)
+{
+    return control() ? m_control->setItemList(std::move(list)) : std::nullopt;
+}
+
+std::optional<std::pair<int, int>> ControlWindow::listSelection() const
+{
+    return control() ? m_control->listSelection() : std::nullopt;
+}
+
+bool ControlWindow::setListSelection(int index) { return control() && m_control->setListSelection(index); }
+
+std::optional<std::string> ControlWindow::itemText(int index) const
+{
+    const std::optional<QString> text = control() ? m_control->entryText(index) : std::nullopt;
+    return text ? std::optional(ToAnsi(*text)) : std::nullopt;
+}
+
+std::optional<int32_t> ControlWindow::setSpinProperty(int property, int32_t value)
+{
+    return m_widget ? m_control->setSpinProperty(property, value) : std::nullopt;
+}
+
+std::optional<int32_t> ControlWindow::spinProperty(int property) const
+{
+    return m_widget ? m_control->spinProperty(property) : std::nullopt;
+}
+
 } // namespace remotegui::ui

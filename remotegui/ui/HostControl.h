@@ -26,6 +26,8 @@ public:
     virtual std::optional<int> setTextBoxStyle(uint16_t, int) { return std::nullopt; }
     virtual std::optional<int32_t> setProgressProperty(int, int32_t) { return std::nullopt; }
     virtual std::optional<int32_t> progressProperty(int) const { return std::nullopt; }
+    virtual std::optional<int32_t> setSpinProperty(int, int32_t) { return std::nullopt; }
+    virtual std::optional<int32_t> spinProperty(int) const { return std::nullopt; }
     virtual void showStatusText(const QString &) {}
     virtual int checkState() const { return 0; }
     virtual void setChecked(bool) {}
@@ -33,6 +35,11 @@ public:
     virtual std::optional<int> defaultButton() const { return std::nullopt; }
     virtual void setDefaultButton(int) {}
     virtual std::optional<int> loadPicture(const std::filesystem::path &, int) { return std::nullopt; }
+    virtual const ItemList *itemList() const { return nullptr; }
+    virtual std::optional<int> setItemList(ItemList) { return std::nullopt; }
+    virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
+    virtual bool setListSelection(int) { return false; }
+    virtual std::optional<QString> entryText(int) const { return std::nullopt; }
     // The widget that takes the focus (a compound control's inner editor).
     virtual QWidget *focusTarget() { return widget(); }
 };
@@ -72,8 +79,15 @@ public:
     std::optional<int> setTextBoxStyle(uint16_t flags, int limit) override;
     std::optional<int32_t> setProgressProperty(int property, int32_t value) override;
     std::optional<int32_t> progressProperty(int property) const override;
+    std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
+    std::optional<int32_t> spinProperty(int property) const override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
+    const ItemList *itemList() const override;
+    std::optional<int> setItemList(ItemList list) override;
+    std::optional<std::pair<int, int>> listSelection() const override;
+    bool setListSelection(int index) override;
+    std::optional<std::string> itemText(int index) const override;
 
 private:
     HostControl *m_control;

@@ -8,7 +8,10 @@
 #include "remotegui/widgets/BoxSounds.h"
 #include "remotegui/widgets/CwmMsgBox.h"
 #include "remotegui/ui/CQuilledit.h"
+#include "remotegui/ui/CWMCBox.h"
 #include "remotegui/ui/CWMDialog.h"
+#include "remotegui/ui/CWMListCtrl.h"
+#include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/SimpleControls.h"
 #include "terminal/CWMObj.h"
@@ -65,6 +68,9 @@ HostControl *makeTextBox(const CreateRequest &r, QWidget *parent)
 HostControl *makeProgress(const CreateRequest &r, QWidget *parent) { return bind(new CWMProgress(parent), r); }
 
 HostControl *makePictureBox(const CreateRequest &r, QWidget *parent) { return bind(new PictureBoxControl(parent), r); }
+HostControl *makeListBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMListCtrl(parent), r); }
+HostControl *makeSpinButton(const CreateRequest &r, QWidget *parent) { return bind(new CWMSpinButton(parent), r); }
+HostControl *makeComboBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMCBox(parent), r); }
 
 struct CreatorRow {
     int32_t type;
@@ -75,6 +81,8 @@ constexpr CreatorRow kCreators[] = {
     {wCLASS_OPTION, makeOption},     {wCLASS_FRAME, makeFrame},       {wCLASS_LABEL, makeLabel},
     {wCLASS_TEXT_BOX, makeTextBox},  {wCLASS_PROGRESS, makeProgress},
     {1, makePictureBox},             {wCLASS_IMAGE, makePictureBox},  {wCLASS_PICTURE, makePictureBox},
+    {wCLASS_COMBO_BOX, makeComboBox}, {wCLASS_DRIVER, makeComboBox}, {wCLASS_LIST_BOX, makeListBox},
+    {wCLASS_SPIN_BUTTON, makeSpinButton},
 };
 
 Creator creatorOf(int32_t type)
@@ -95,6 +103,10 @@ QRect adjusted(int32_t type, const CreateRequest &r, QRect g)
     case wCLASS_TEXT_BOX:
         if (r.textRows < 2)
             g.setHeight(20 + 2);
+        break;
+    case wCLASS_COMBO_BOX: case wCLASS_DRIVER:
+        // The host's height includes the dropped list.
+        g.setHeight(22);
         break;
     case wCLASS_FRAME:
         if (g.width() <= 1)

@@ -5,6 +5,7 @@
 // Each form's picture is saved under <build>/grabs/.
 #include "DwmFixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,7 +23,10 @@
 #include <filesystem>
 
 #include "remotegui/ui/CQuilledit.h"
+#include "remotegui/ui/CWMCBox.h"
 #include "remotegui/ui/CWMDialog.h"
+#include "remotegui/ui/CWMListCtrl.h"
+#include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "remotegui/ui/SimpleControls.h"
@@ -474,6 +478,201 @@ TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
     const std::string ae = orvextest::run("cd '" + host.string() + "' && compare -metric AE grab.png logo.bmp null: 2>&1");
     EXPECT_EQ(ae, "0");
     EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc, -1) << "resource scripts are not available";
+}
+
+// A form with a combo box filled by cwSetList and changed by cwSetItem.
+class FruitForm : public HostForms {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 8, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+        ASSERT_EQ(New(2, 1, 20, 6, wCLASS_COMBO_BOX, kForm), kCombo);
+        box = WidgetOf<ui::CWMCBox>(kCombo);
+        ASSERT_TRUE(box);
+    }
+
+    // cwSetList: the kind word (the entry selected after the fill), the count, then the texts.
+    int32_t SetList(uint16_t kind, const std::vector<std::string> &texts) { return SetList(kCombo, kind, texts); }
+    int32_t SetList(int window, uint16_t kind, const std::vector<std::string> &texts)
+    {
+        Bytes data = Words({kind, int(texts.size()), 0});
+        for (const std::string &t : texts) {
+            data.insert(data.end(), t.begin(), t.end());
+            data.push_back(0);
+        }
+        Bytes all = Command(81, Words({window}));
+        all[2] |= 0x01;
+        const Bytes second = Command(0, data);
+        all.insert(all.end(), second.begin(), second.end());
+        m_link->in.insert(m_link->in.end(), all.begin(), all.end());
+        bool error = false;
+        m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
+        return m_link->out.Next().value_or(dwmhost::Packet{}).header.rc;
+    }
+
+    using Sel = std::pair<int16_t, int16_t>;
+    Sel Selection(int window = kCombo)
+    {
+        const auto answer = Run(Command(84, Words({window, 0, 0})));
+        EXPECT_GE(answer.body.size(), 6u);
+        EXPECT_EQ(answer.header.rc, 0);
+        const uint8_t *b = answer.body.data();
+        return {int16_t(b[2] | b[3] << 8), int16_t(b[4] | b[5] << 8)};
+    }
+
+    std::optional<std::string> Item(int index, int window = kCombo)
+    {
+        if (Run(Command(86, Words({window, index}))).header.rc != 0)
+            return std::nullopt;
+        auto data = m_link->out.Next();
+        return data ? std::optional(std::string(data->body.begin(), data->body.end())) : std::nullopt;
+    }
+
+    static constexpr int kCombo = 2;
+    ui::CWMCBox *box = nullptr;
+};
+
+TEST_F(FruitForm, TheListsItemsBecomeEntriesAndTheSelectionIsTheHostIndex)
+{
+    // The second host item has no text: entries 0, 1, 2 are host items 0, 2, 3.
+    ASSERT_EQ(SetList(2, {"#I1;Apples", "", "#+1;Pears", "#C0x1F;Plums"}), 0);
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), "Apples");
+    EXPECT_EQ(box->itemText(2), "Plums") << "nothing of the hexadecimal number stays";
+    EXPECT_EQ(box->currentIndex(), 2);
+    EXPECT_EQ(Selection(), Sel(3, 3));
+    EXPECT_EQ(Run(Command(83, Words({kCombo, 1}))).header.rc, 0);
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(Selection(), Sel(2, 3));
+    EXPECT_EQ(Run(Command(83, Words({kCombo, -1}))).header.rc, 0);
+    EXPECT_EQ(Selection(), Sel(-1, 3)) << "none selected";
+    EXPECT_EQ(Item(1), std::string("Pears", 6));
+    EXPECT_EQ(Item(7), std::nullopt);
+    EXPECT_TRUE(Events().empty()) << "the host's own selection raises nothing";
+}
+
+TEST_F(FruitForm, SetItemReplacesAppendsAndDeletes)
+{
+    ASSERT_EQ(SetList(0, {"Apples", "Pears", "Plums"}), 0);
+    auto setItem = [this](int index, const std::string &text) {
+        return Run(Command(85, Words({kCombo, index})), {text}).header.rc;
+    };
+    EXPECT_EQ(setItem(3, "Cherries"), 0) << "index = count appends";
+    EXPECT_EQ(box->count(), 4);
+    EXPECT_EQ(setItem(5, "Figs"), -1) << "past the end";
+    EXPECT_EQ(box->count(), 4);
+    EXPECT_EQ(setItem(1, "#-2;Quinces"), 0);
+    EXPECT_EQ(box->itemText(1), "Quinces");
+    EXPECT_EQ(box->itemData(1, Qt::UserRole + 1).toInt(), 2) << "the level indents";
+    EXPECT_EQ(setItem(0, ""), 0) << "an empty text deletes";
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), "Quinces");
+    // A label has no items.
+    ASSERT_EQ(New(2, 4, 10, 1, wCLASS_LABEL, kForm, "x"), 3);
+    EXPECT_EQ(Run(Command(85, Words({3, 0})), {"y"}).header.rc, -1);
+    EXPECT_EQ(Run(Command(86, Words({3, 0}))).header.rc, -1);
+}
+
+TEST_F(FruitForm, TheUsersChoiceReachesTheHostAsChangeAndClick)
+{
+    ASSERT_EQ(SetList(0, {"Apples", "", "Pears", "Plums"}), 0);
+    Listen(kCombo, wEVENT_Change);
+    Listen(kCombo, wEVENT_Click);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event, wEVENT_Change);
+    EXPECT_EQ(events[0].wParam1, 2) << "entry 1 is host item 2";
+    EXPECT_EQ(events[1].event, wEVENT_Click);
+    EXPECT_EQ(events[1].wParam1, 2);
+    box->showPopup();
+    QApplication::processEvents();
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_combo_box");
+    if (QWidget *popup = box->view()->window())
+        SaveGrab(*popup, "remotegui_combo_box_list");
+    box->hidePopup();
+}
+
+TEST_F(FruitForm, AListShowsRuleRowsAndTheHostsColumns)
+{
+    ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
+    auto *list = WidgetOf<ui::CWMListCtrl>(3);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(SetList(3, 0xFFFF, {"Apples", "-----", "Pears", "=====", "Plums"}), 0);
+    ASSERT_EQ(list->topLevelItemCount(), 5);
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "---");
+    EXPECT_EQ(ui::CWMListCtrl::RuleKind(*list->topLevelItem(3)), 2);
+    EXPECT_EQ(Selection(3), Sel(-1, 5)) << "none selected is -1, not row 0";
+    EXPECT_TRUE(list->isHeaderHidden());
+    // The arrow keys step over rule rows; the user's row reaches the host.
+    Listen(3, wEVENT_Change);
+    Listen(3, wEVENT_Click);
+    list->setFocus();
+    ASSERT_EQ(Run(Command(83, Words({3, 0}))).header.rc, 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(2));
+    EXPECT_EQ(Selection(3), Sel(2, 5));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(4)).center());
+    EXPECT_EQ(Selection(3), Sel(4, 5));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(3)).center());
+    EXPECT_EQ(Selection(3), Sel(4, 5)) << "a rule row takes no click";
+    std::vector<std::pair<uint16_t, uint16_t>> got;
+    for (const auto &e : Events())
+        got.push_back({e.event, e.wParam1});
+    const std::vector<std::pair<uint16_t, uint16_t>> want = {
+        {wEVENT_Change, 1}, {wEVENT_Change, 2}, {wEVENT_Change, 4}, {wEVENT_Click, 4}};
+    EXPECT_EQ(got, want);
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_list_rules");
+
+    // Column items (flag 4) name the columns by their level; plain items of column 1 fill
+    // the last row.
+    ASSERT_EQ(SetList(3, 1, {"#F0x0C;#+0;Fruit", "#F0x24;#+1;Price", "Apples", "#+1;1.20", "Pears", "#+1;0.95"}),
+              0);
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_FALSE(list->isHeaderHidden());
+    EXPECT_EQ(list->headerItem()->text(1), "Price");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "0.95");
+    EXPECT_EQ(list->topLevelItem(1)->textAlignment(1) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(Selection(3), Sel(-1, 2));
+    ASSERT_EQ(Run(Command(83, Words({3, 1}))).header.rc, 0);
+    EXPECT_EQ(Selection(3), Sel(4, 2)) << "row 1 is host item 4";
+    EXPECT_EQ(Item(4, 3).value_or(""), std::string("Pears", 6));
+    QApplication::processEvents();
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_list_columns");
+}
+
+TEST_F(FruitForm, ASpinButtonTakesItsPropertiesAndRaisesChange)
+{
+    ASSERT_EQ(New(2, 3, 8, 1, wCLASS_SPIN_BUTTON, kForm), 3);
+    auto *spin = WidgetOf<ui::CWMSpinButton>(3);
+    ASSERT_TRUE(spin);
+    auto property = [this](int window, int code, int value, int action) {
+        return Run(Command(106, Longs({window, code, value, action}))).header.rc;
+    };
+    EXPECT_EQ(property(3, ui::HP_SPIN_MIN, -5, 1), 0);
+    EXPECT_EQ(property(3, ui::HP_SPIN_MAX, 300, 1), 0);
+    EXPECT_EQ(property(3, ui::HP_SPIN_STEP, 0, 1), 0);
+    EXPECT_EQ(property(3, ui::HP_SPIN_STEP, 0, 0), 1) << "a step of 0 is 1";
+    EXPECT_EQ(property(3, ui::HP_SPIN_VALUE, 42, 1), 0);
+    EXPECT_EQ(property(3, ui::HP_SPIN_VALUE, 42, 1), -1) << "the value it already has";
+    EXPECT_EQ(property(3, ui::HP_SPIN_VALUE, 0, 0), 42);
+    EXPECT_EQ(property(3, ui::HP_SPIN_MIN, 0, 0), -5);
+    EXPECT_EQ(property(3, ui::HP_SPIN_MAX, 0, 0), 300);
+    EXPECT_EQ(property(3, ui::HP_SPIN_HEXA, 0, 0), 10);
+    EXPECT_EQ(spin->text(), "42");
+    EXPECT_EQ(property(kCombo, ui::HP_SPIN_VALUE, 0, 0), -2) << "a combo box has no spin value";
+    Listen(3, wEVENT_Change);
+    Listen(3, wEVENT_KeyDown);
+    spin->setFocus();
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(spin->value(), 43);
+    const auto events = Events();
+    // An arrow is a navigation key: no KeyDown, only the change of the number.
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Change);
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_spin_button");
 }
 
 } // namespace

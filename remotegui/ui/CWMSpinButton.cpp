@@ -1,0 +1,98 @@
+#include "remotegui/ui/CWMSpinButton.h"
+
+#include <QKeyEvent>
+
+#include "remotegui/ui/ControlEvents.h"
+#include "terminal/CWMObj.h"
+
+namespace remotegui::ui {
+
+using namespace terminal;
+
+CWMSpinButton::CWMSpinButton(QWidget *parent) : QSpinBox(parent)
+{
+    setRange(0, 100);
+    setValue(0);
+    connect(this, &QSpinBox::valueChanged, this, [this] {
+        if (m_owner)
+            m_owner->FireEvent(wEVENT_Change, nullptr);
+    });
+}
+
+void CWMSpinButton::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    if (owner)
+        for (uint16_t event : {wEVENT_Change, wEVENT_Click, wEVENT_KeyUp, wEVENT_KeyDown, wEVENT_KeyPress,
+                               wEVENT_LostFocus, wEVENT_GotFocus})
+            owner->EnableEvent(event, kEventNoCallback);
+}
+
+std::optional<int32_t> CWMSpinButton::setSpinProperty(int property, int32_t value)
+{
+    switch (property) {
+    case HP_SPIN_VALUE: {
+        // Hosts take -1 for "unchanged" when they set the value they already have.
+        const int before = this->value();
+        setValue(int16_t(value));
+        return before == int16_t(value) ? -1 : 0;
+    }
+    case HP_SPIN_MIN:
+        setRange(int16_t(value), maximum());
+        return 0;
+    case HP_SPIN_MAX:
+        setRange(minimum(), int16_t(value));
+        return 0;
+    case HP_SPIN_STEP:
+        setSingleStep(value == 0 ? 1 : value);
+        return 0;
+    case HP_SPIN_HEXA:
+        return 0; // the base comes with the host's spin record only
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<int32_t> CWMSpinButton::spinProperty(int property) const
+{
+    switch (property) {
+    case HP_SPIN_VALUE: return uint16_t(value());
+    case HP_SPIN_MIN: return minimum();
+    case HP_SPIN_MAX: return maximum();
+    case HP_SPIN_STEP: return singleStep();
+    case HP_SPIN_HEXA: return displayIntegerBase();
+    default: return std::nullopt;
+    }
+}
+
+void CWMSpinButton::keyPressEvent(QKeyEvent *e)
+{
+    // The key reaches the edit whatever the host did with it.
+    ControlKeyDown(m_owner, *e);
+    if (!e->text().isEmpty() && e->text()[0].isPrint())
+        FireCharacter(m_owner, e->text()[0].unicode());
+    QSpinBox::keyPressEvent(e);
+}
+
+void CWMSpinButton::keyReleaseEvent(QKeyEvent *e)
+{
+    ControlKeyUp(m_owner, *e);
+    QSpinBox::keyReleaseEvent(e);
+}
+
+void CWMSpinButton::focusInEvent(QFocusEvent *e)
+{
+    QSpinBox::focusInEvent(e);
+    PropagateStatusText(m_owner);
+    if (m_owner)
+        m_owner->FireEvent(wEVENT_GotFocus, nullptr);
+}
+
+void CWMSpinButton::focusOutEvent(QFocusEvent *e)
+{
+    QSpinBox::focusOutEvent(e);
+    if (m_owner)
+        m_owner->FireEvent(wEVENT_LostFocus, nullptr);
+}
+
+} // namespace remotegui::ui

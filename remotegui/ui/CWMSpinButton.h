@@ -1,0 +1,38 @@
+// The host's spin button with its number edit: value, range, step and number base set by the
+// host; the edit's keys, changes and focus are the spin button's events.
+#pragma once
+
+#include <QSpinBox>
+
+#include "remotegui/ui/HostControl.h"
+
+namespace terminal {
+class CWMObj;
+}
+
+namespace remotegui::ui {
+
+inline constexpr int HP_SPIN_VALUE = 24, HP_SPIN_MIN = 25, HP_SPIN_MAX = 26, HP_SPIN_STEP = 27, HP_SPIN_HEXA = 28;
+
+class CWMSpinButton final : public QSpinBox, public HostControl {
+public:
+    explicit CWMSpinButton(QWidget *parent);
+    void SetOwnerObj(terminal::CWMObj *owner);
+
+    QWidget *widget() override { return this; }
+    terminal::WindowKind controlKind() const override { return terminal::WindowKind::SpinButton; }
+    QString controlText() const override { return text(); }
+    std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
+    std::optional<int32_t> spinProperty(int property) const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    terminal::CWMObj *m_owner = nullptr;
+};
+
+} // namespace remotegui::ui
