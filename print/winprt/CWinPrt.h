@@ -34,7 +34,7 @@ inline constexpr uint16_t kAttrItalic = 0x01, kAttrBold = 0x02, kAttrUnderline =
 
 // Flags of printed files.
 inline constexpr uint16_t kFileReflow = 0x01, kFileNoFormFeeds = 0x02, kFileHostCharset = 0x0C00,
-                          kFileNoOemConversion = 0x1000;
+                          kFileNoOemConversion = 0x1000, kFileDocument = 0x2000;
 
 // The error code of a failed print command.
 inline constexpr int kCommandFailed = 4096;
@@ -151,6 +151,7 @@ private:
     bool PrtLog(std::span<const uint8_t> data);
     bool BarCodes(std::span<const uint8_t> data);
     bool PrintBitmap(std::span<const uint8_t> data);
+    bool PrintHostFileCmd(std::span<const uint8_t> data);
     bool RecPage(std::span<const uint8_t> data);
     bool InsertField(std::span<const uint8_t> data);
     bool PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, unsigned count, bool recordMode,

@@ -1,8 +1,11 @@
-// Whole local files through the renderer: the job file in blocks scanned for escape data, and
-// text files line by line, as plain text or as records into the print rectangles.
+// Whole files through the renderer: the job file in blocks scanned for escape data, text files
+// line by line, as plain text or as records into the print rectangles, and host files named by
+// the PrintFile command, documents among them handed to the printer as they stand.
 #include "print/winprt/CWinPrt.h"
 
+#include "platform/bytes.h"
 #include "platform/codepage.h"
+#include "print/winprt/DocumentPrint.h"
 
 #include <algorithm>
 #include <array>
@@ -131,6 +134,28 @@ bool CWinPrt::PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, uns
         if (!PrintData(std::span(reinterpret_cast<const uint8_t *>(out.data()), out.size()), false))
             return false;
     }
+}
+
+bool CWinPrt::PrintHostFileCmd(std::span<const uint8_t> d)
+{
+    const uint16_t flags = platform::loadLe16(&d[0]);
+    const auto info = d.subspan<6, kHostFileInfoSize>();
+    const auto nameBytes = d.subspan(24);
+    const std::string hostName = platform::codepage::oemToUtf8(
+        std::string(nameBytes.begin(), std::find(nameBytes.begin(), nameBytes.end(), 0)));
+    if (hostName.empty()) {
+        m_strCommandError = "no host file named";
+        return false;
+    }
+    const auto local = m_shell.fetchHostFile(hostName, info, flags);
+    if (!local) {
+        m_strCommandError = "the host file " + hostName + " is not available";
+        return false;
+    }
+    if (flags & kFileDocument)
+        return PrintDocumentOnPrinter(m_strPrinterName, *local, m_strCommandError);
+    OpenPage();
+    return PrintFile(*local, true, flags, platform::loadLe16(&d[2]), platform::loadLe16(&d[4]), false, ',');
 }
 
 } // namespace print::winprt

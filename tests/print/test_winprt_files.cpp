@@ -1,7 +1,9 @@
 // Local text files through the renderer, read back with pdftotext -layout: line ranges, the
-// last line without its line feed, paragraphs joined by the reflow filter, form feeds dropped.
+// last line without its line feed, paragraphs joined by the reflow filter, form feeds dropped;
+// host files through the PrintFile command, documents among them into the private cupsd.
 #include <gtest/gtest.h>
 
+#include "PrivateCupsd.h"
 #include "WinPrtTestKit.h"
 
 #include <algorithm>
@@ -79,6 +81,46 @@ TEST(WinPrtFiles, MissingFileAndHostCharsetFail)
     job.run("");
     EXPECT_FALSE(missing);
     EXPECT_FALSE(host);
+}
+
+// The PrintFile command's block: flags, first line, count, host file information, name.
+std::string PrintFileBlock(uint16_t flags, uint16_t first, uint16_t count, const std::string &name)
+{
+    return Args().u16(flags).u16(first).u16(count).text("", kHostFileInfoSize).text(name, name.size() + 1).block(20);
+}
+
+TEST(WinPrtFiles, PrintFileCommandPrintsHostTextFiles)
+{
+    const std::string path = fmttest::outputPath("winprt_file_report.txt");
+    std::ofstream(path, std::ios::binary) << "r1\nr2\nr3\n";
+    WinPrtJob job("winprt_file_command.pdf");
+    job.shell.hostFiles["REPORT.TXT"] = path;
+    ASSERT_TRUE(job.run("head\r\n" + PrintFileBlock(0, 2, 0, "REPORT.TXT") + PrintFileBlock(0, 0, 0, "GONE.TXT") +
+                        "tail"));
+    EXPECT_EQ(printedLines(job.pdf()), (std::vector<std::string>{"head", "r2", "r3", "tail"}));
+    // The missing file failed its command, and the question named why.
+    ASSERT_EQ(job.shell.boxes.size(), 1u);
+    EXPECT_NE(job.shell.boxes[0].find("GONE.TXT is not available"), std::string::npos) << job.shell.boxes[0];
+}
+
+TEST(WinPrtFiles, DocumentsGoToThePrinterAsTheyStand)
+{
+    PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready());
+    // A name that a shell would take apart, and one that looks like an option of lp.
+    const std::string path = fmttest::outputPath("-o x; echo doc.txt");
+    const std::string content = "a document of its own\n";
+    std::ofstream(path, std::ios::binary) << content;
+    WinPrtJob job("winprt_file_document.pdf");
+    job.config.printerName = PrivateCupsd::kQueue;
+    job.shell.hostFiles["DOC.TXT"] = path;
+    job.run(PrintFileBlock(kFileDocument, 0, 0, "DOC.TXT"));
+    EXPECT_TRUE(job.shell.boxes.empty()) << job.shell.boxes[0];
+    // Nothing was drawn by the renderer: its own document is abandoned.
+    EXPECT_FALSE(job.printed());
+    ASSERT_TRUE(cupsd.waitIdle());
+    std::ifstream printed(cupsd.outputFile(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), {}), content);
 }
 
 } // namespace
