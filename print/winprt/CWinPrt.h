@@ -152,6 +152,10 @@ private:
     bool BarCodes(std::span<const uint8_t> data);
     bool PrintBitmap(std::span<const uint8_t> data);
     bool PrintHostFileCmd(std::span<const uint8_t> data);
+    bool PrtFileRecords(std::span<const uint8_t> data);
+    bool PrtRecord(std::span<const uint8_t> data);
+    std::optional<std::filesystem::path> FetchCommandFile(std::span<const uint8_t, kHostFileInfoSize> info,
+                                                          std::span<const uint8_t> name, uint16_t flags);
     bool RecPage(std::span<const uint8_t> data);
     bool InsertField(std::span<const uint8_t> data);
     bool PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, unsigned count, bool recordMode,

@@ -126,6 +126,7 @@ bool CWinPrt::PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, uns
         if (recordMode) {
             if (!m_mapper.PrintInRects(DC(), out, separator))
                 return false;
+            CountOutput(out.size());
             continue;
         }
         // A line ends on the page where it ended in the file, unless its paragraph is reflowed.
@@ -136,26 +137,61 @@ bool CWinPrt::PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, uns
     }
 }
 
+namespace {
+
+std::string ZeroTerminated(std::span<const uint8_t> bytes)
+{
+    return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> CWinPrt::FetchCommandFile(std::span<const uint8_t, kHostFileInfoSize> info,
+                                                               std::span<const uint8_t> name, uint16_t flags)
+{
+    const std::string hostName = platform::codepage::oemToUtf8(ZeroTerminated(name));
+    if (hostName.empty()) {
+        m_strCommandError = "no host file named";
+        return std::nullopt;
+    }
+    auto local = m_shell.fetchHostFile(hostName, info, flags);
+    if (!local)
+        m_strCommandError = "the host file " + hostName + " is not available";
+    return local;
+}
+
 bool CWinPrt::PrintHostFileCmd(std::span<const uint8_t> d)
 {
     const uint16_t flags = platform::loadLe16(&d[0]);
-    const auto info = d.subspan<6, kHostFileInfoSize>();
-    const auto nameBytes = d.subspan(24);
-    const std::string hostName = platform::codepage::oemToUtf8(
-        std::string(nameBytes.begin(), std::find(nameBytes.begin(), nameBytes.end(), 0)));
-    if (hostName.empty()) {
-        m_strCommandError = "no host file named";
+    const auto local = FetchCommandFile(d.subspan<6, kHostFileInfoSize>(), d.subspan(24), flags);
+    if (!local)
         return false;
-    }
-    const auto local = m_shell.fetchHostFile(hostName, info, flags);
-    if (!local) {
-        m_strCommandError = "the host file " + hostName + " is not available";
-        return false;
-    }
     if (flags & kFileDocument)
         return PrintDocumentOnPrinter(m_strPrinterName, *local, m_strCommandError);
     OpenPage();
     return PrintFile(*local, true, flags, platform::loadLe16(&d[2]), platform::loadLe16(&d[4]), false, ',');
+}
+
+bool CWinPrt::PrtFileRecords(std::span<const uint8_t> d)
+{
+    const uint16_t flags = platform::loadLe16(&d[0]);
+    const auto local = FetchCommandFile(d.subspan<7, kHostFileInfoSize>(), d.subspan(25), flags);
+    if (!local)
+        return false;
+    OpenPage();
+    return PrintFile(*local, true, flags, platform::loadLe16(&d[3]), platform::loadLe16(&d[5]), true, char(d[2]));
+}
+
+bool CWinPrt::PrtRecord(std::span<const uint8_t> d)
+{
+    OpenPage();
+    const std::string text = ZeroTerminated(d.subspan(1));
+    if (!m_mapper.PrintInRects(DC(), text, char(d[0]))) {
+        m_strCommandError = "the record does not fit the print rectangles";
+        return false;
+    }
+    CountOutput(text.size());
+    return true;
 }
 
 } // namespace print::winprt

@@ -1,13 +1,18 @@
 // Local text files through the renderer, read back with pdftotext -layout: line ranges, the
 // last line without its line feed, paragraphs joined by the reflow filter, form feeds dropped;
-// host files through the PrintFile command, documents among them into the private cupsd.
+// host files through the PrintFile command, documents among them into the private cupsd;
+// records inline and from files into table cells, read back with pdftotext -bbox-layout.
 #include <gtest/gtest.h>
 
 #include "PrivateCupsd.h"
 #include "WinPrtTestKit.h"
 
+#include "terminal/CPrtRect.h"
+
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <map>
 
 using namespace printtest;
 using namespace print::winprt;
@@ -121,6 +126,48 @@ TEST(WinPrtFiles, DocumentsGoToThePrinterAsTheyStand)
     ASSERT_TRUE(cupsd.waitIdle());
     std::ifstream printed(cupsd.outputFile(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(printed), {}), content);
+}
+
+TEST(WinPrtFiles, RecordsFillConsecutiveCells)
+{
+    const std::string path = fmttest::outputPath("winprt_file_records.txt");
+    std::ofstream(path, std::ios::binary) << "skipped;0\napples;12\npears;7\n";
+    WinPrtJob job("winprt_file_records.pdf");
+    job.shell.hostFiles["STOCK.TXT"] = path;
+    const std::string records = Args().u16(0).text(";", 1).u16(2).u16(0).text("", kHostFileInfoSize)
+                                    .text("STOCK.TXT", 10).block(24);
+    job.during = [&](CWinPrt &prt) {
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(prt.FontMapper().AddPrintRect(prt.DC(), {200 + 800 * i, 400, 900 + 800 * i, 3000}, 10 + i, 1, 0,
+                                                      terminal::kDefaultRectFlags | terminal::kRectTableCell));
+        ASSERT_TRUE(prt.FontMapper().GoToPrintRect(10, prt.DC()));
+        const std::string stream = Args().text(";Item;Count", 12).block(23) + records;
+        prt.SetJobBytesLeft(stream.size());
+        prt.PrintData(bytesOf(stream), true);
+    };
+    ASSERT_TRUE(job.run(""));
+    EXPECT_TRUE(job.shell.boxes.empty()) << job.shell.boxes[0];
+    // Words by row (top to bottom) with their left edges; pdftotext reads the cells by column.
+    std::map<long, std::vector<std::pair<double, std::string>>> byTop;
+    for (const fmttest::PdfLine &line : fmttest::readLines(job.pdf()))
+        for (const fmttest::PdfWord &w : line.words)
+            byTop[std::lround(w.yMin)].emplace_back(w.xMin, w.text);
+    std::vector<std::vector<std::pair<double, std::string>>> rows;
+    for (auto &[top, row] : byTop) {
+        std::sort(row.begin(), row.end());
+        rows.push_back(row);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<std::string> want[] = {{"Item", "Count"}, {"apples", "12"}, {"pears", "7"}};
+    for (size_t r = 0; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), 2u) << r;
+        for (size_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(rows[r][c].second, want[r][c]) << r;
+            // Each field starts at its cell's left edge, the same in every row.
+            EXPECT_NEAR(rows[r][c].first, rows[0][c].first, 1) << r;
+        }
+    }
+    EXPECT_GT(rows[0][1].first - rows[0][0].first, 800 * 72.0 / 300 - 2);
 }
 
 } // namespace
