@@ -17,6 +17,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +31,10 @@ namespace print::winprt {
 inline constexpr uint16_t kAttrItalic = 0x01, kAttrBold = 0x02, kAttrUnderline = 0x04, kAttrCompressed = 0x08,
                           kAttrDoubleWidth = 0x10, kAttrDoubleHeight = 0x20, kAttrSecondColour = 0x40,
                           kAttrStrikeOut = 0x80, kAttrSemiCompressed = 0x100;
+
+// Flags of printed files.
+inline constexpr uint16_t kFileReflow = 0x01, kFileNoFormFeeds = 0x02, kFileHostCharset = 0x0C00,
+                          kFileNoOemConversion = 0x1000, kFileDocument = 0x2000;
 
 // The error code of a failed print command.
 inline constexpr int kCommandFailed = 4096;
@@ -65,6 +71,11 @@ public:
     // How many bytes of the job are still to come (the whole file at the start), so that a
     // block cannot claim more data than the job holds; unknown by default.
     void SetJobBytesLeft(uint64_t bytes) { m_jobBytesLeft = bytes; }
+    // Prints a local file: in text mode line by line from line first (count 0 = all), as plain
+    // text or, in record mode, as records split at separator into the print rectangles; in
+    // binary mode as job data. TRUE when the whole file (or the asked lines) was printed.
+    bool PrintFile(const std::filesystem::path &path, bool text, uint16_t flags, unsigned first, unsigned count,
+                   bool recordMode, char separator);
     // The print spooler's cancel of the running job, when a spooler runs it.
     void SetSpoolerCancel(const bool *canceled) { m_pSpoolerCanceled = canceled; }
     // The user's Cancel (the progress dialog's): asks at the next abort check.
@@ -140,8 +151,15 @@ private:
     bool PrtLog(std::span<const uint8_t> data);
     bool BarCodes(std::span<const uint8_t> data);
     bool PrintBitmap(std::span<const uint8_t> data);
+    bool PrintHostFileCmd(std::span<const uint8_t> data);
+    bool PrtFileRecords(std::span<const uint8_t> data);
+    bool PrtRecord(std::span<const uint8_t> data);
+    std::optional<std::filesystem::path> FetchCommandFile(std::span<const uint8_t, kHostFileInfoSize> info,
+                                                          std::span<const uint8_t> name, uint16_t flags);
     bool RecPage(std::span<const uint8_t> data);
     bool InsertField(std::span<const uint8_t> data);
+    bool PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, unsigned count, bool recordMode,
+                       char separator);
     void PaintBars(const std::vector<uint8_t> &widths, int modulesPerCell);
     void OpenPage();
 

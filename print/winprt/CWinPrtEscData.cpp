@@ -27,11 +27,11 @@ const std::array<CWinPrt::CommandSlot, 30> CWinPrt::kCommands = [] {
     t[17] = {"SetRotation", 6, true, true, &CWinPrt::SetRotation};
     t[18] = {"SetDfltUnits", 8, true, true, &CWinPrt::SetDfltUnits};
     t[19] = {"SetPos", 14, true, true, &CWinPrt::SetPos};
-    t[20] = {"PrintFile", 28, true, true, nullptr};
+    t[20] = {"PrintFile", 28, true, true, &CWinPrt::PrintHostFileCmd};
     t[21] = {"RecPage", 6, false, false, &CWinPrt::RecPage};
     t[22] = {"InsertField", 6, true, true, &CWinPrt::InsertField};
-    t[23] = {"PrtRecord", 5, true, true, nullptr};
-    t[24] = {"PrtFileRecords", 29, true, true, nullptr};
+    t[23] = {"PrtRecord", 5, true, true, &CWinPrt::PrtRecord};
+    t[24] = {"PrtFileRecords", 29, true, true, &CWinPrt::PrtFileRecords};
     t[25] = {"PrtLog", 6, false, false, &CWinPrt::PrtLog};
     t[26] = {"BarCodes", 48, true, true, &CWinPrt::BarCodes};
     return t;

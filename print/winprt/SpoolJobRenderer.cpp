@@ -3,9 +3,6 @@
 
 #include "print/winprt/CWinPrt.h"
 
-#include <array>
-#include <cstdio>
-#include <memory>
 #include <system_error>
 
 namespace print::winprt {
@@ -13,9 +10,7 @@ namespace print::winprt {
 bool SpoolJobRenderer::Render(const CPrtJob &job, const std::string &docName, const bool &canceled)
 {
     std::error_code ec;
-    const uint64_t size = std::filesystem::file_size(job.m_strFile, ec);
-    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(job.m_strFile.c_str(), "rb"), &std::fclose);
-    if (ec || !file)
+    if (!std::filesystem::is_regular_file(job.m_strFile, ec))
         return false;
     CWinPrt prt(m_shell, m_output);
     prt.SetSpoolerCancel(&canceled);
@@ -23,22 +18,8 @@ bool SpoolJobRenderer::Render(const CPrtJob &job, const std::string &docName, co
     const PrinterConfig config{job.m_strPrinter, 80, 58, 0, 15};
     if (!prt.StartPrtJob(&config, docName, 0, true))
         return false;
-    prt.SetJobBytesLeft(size);
-    std::array<uint8_t, CPrtSpool::kBlockSize> block;
-    bool fed = true;
-    for (;;) {
-        const size_t count = std::fread(block.data(), 1, block.size(), file.get());
-        if (count == 0) {
-            fed = !std::ferror(file.get());
-            break;
-        }
-        if (prt.IsAborted()) {
-            fed = false;
-            break;
-        }
-        prt.PrintData(std::span(block.data(), count), true);
-    }
-    fed = fed && !prt.IsAborted();
+    // The spooler's job file: binary, all of it, scanned for escape data.
+    const bool fed = prt.PrintFile(job.m_strFile, false, 0, 0, 0, false, ',');
     return prt.StopPrtJob(fed) && fed;
 }
 

@@ -7,11 +7,17 @@
 
 #include <QDateTime>
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace print::winprt {
+
+// The host file information of print commands, handed to the fetch unchanged.
+inline constexpr size_t kHostFileInfoSize = 18;
 
 class WinPrtShell {
 public:
@@ -37,6 +43,15 @@ public:
     virtual std::vector<std::string> fieldVariables() = 0;
     // The wait cursor around starting and stopping a job.
     virtual void setWaitCursor(bool on) = 0;
+    // A host file named by a print command as a local file; none where the program has no
+    // host file fetch for the renderer yet.
+    virtual std::optional<std::filesystem::path> fetchHostFile(const std::string &hostName,
+                                                               std::span<const uint8_t, kHostFileInfoSize> info,
+                                                               uint16_t flags)
+    {
+        (void)hostName, (void)info, (void)flags;
+        return std::nullopt;
+    }
 };
 
 } // namespace print::winprt

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,14 @@ public:
     QDateTime now() override { return clock; }
     std::vector<std::string> fieldVariables() override { return variables; }
     void setWaitCursor(bool) override {}
+    std::optional<std::filesystem::path> fetchHostFile(const std::string &hostName,
+                                                       std::span<const uint8_t, print::winprt::kHostFileInfoSize>,
+                                                       uint16_t) override
+    {
+        const auto it = hostFiles.find(hostName);
+        return it == hostFiles.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::map<std::string, std::filesystem::path> hostFiles;
     QDateTime clock{QDate(2026, 3, 4), QTime(13, 5, 9)};
     std::vector<std::string> variables;
 };
