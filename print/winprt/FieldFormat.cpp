@@ -34,9 +34,9 @@ std::string FormatPageNumber(std::string_view format, unsigned page)
             ++digits;
         }
         if (!placed && j < format.size() && format[j] == 'u') {
-            const std::string spec(format.substr(i, j - i + 1));
+            const std::string conversion(format.substr(i, j - i + 1));
             char number[1100];
-            std::snprintf(number, sizeof number, spec.c_str(), page);
+            std::snprintf(number, sizeof number, conversion.c_str(), page);
             out += number;
             placed = true;
             i = j;

@@ -39,12 +39,12 @@ std::vector<uint8_t> readAll(const fs::path &file)
 }
 
 // A picture made by ImageMagick, the independent writer of every format.
-fs::path magick(const std::string &name, const std::string &spec)
+fs::path magick(const std::string &name, const std::string &picture)
 {
     const fs::path file = tempFile(name);
     int status = -1;
-    orvextest::run("convert " + spec + " " + file.string() + " 2>&1", &status);
-    EXPECT_EQ(status, 0) << spec;
+    orvextest::run("convert " + picture + " " + file.string() + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << picture;
     return file;
 }
 

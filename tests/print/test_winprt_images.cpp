@@ -14,10 +14,10 @@ using printtest::Args;
 using printtest::WinPrtJob;
 constexpr uint16_t kPrintBitmap = 0;
 
-std::string jpegOf(const std::string &spec)
+std::string jpegOf(const std::string &picture)
 {
     const std::string file = fmttest::outputPath("picture.jpg");
-    orvextest::run("convert " + spec + " " + file);
+    orvextest::run("convert " + picture + " " + file);
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
