@@ -11,24 +11,10 @@ namespace remotegui::test {
 namespace {
 
 using dwmhost::Bytes;
+using dwmhost::Longs;
+using dwmhost::Words;
 using dwmhost::Command;
 using namespace terminal;
-
-Bytes Words(std::initializer_list<int> values)
-{
-    Bytes b;
-    for (int v : values)
-        dwmhost::PutU16(b, uint16_t(v));
-    return b;
-}
-
-Bytes Longs(std::initializer_list<int> values)
-{
-    Bytes b;
-    for (int v : values)
-        dwmhost::PutU32(b, uint32_t(v));
-    return b;
-}
 
 class DwmWindows : public ::testing::Test {
 protected:

@@ -12,6 +12,8 @@ namespace demohost {
 namespace {
 
 using dwmhost::Bytes;
+using dwmhost::Longs;
+using dwmhost::Words;
 
 // Command codes and classes of the protocol.
 constexpr uint16_t cwClose = 3, cwCreate = 2, cwProcedure = 48, cwGetMsg = 80, cwReadText = 90, cwWriteText = 91,
@@ -20,22 +22,6 @@ constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kCl
               kClassTextBox = 0x420, kClassProgress = 0xA00;
 constexpr uint16_t kClick = 0x21, kTerminate = 0x42, kChange = 0x44;
 constexpr int kAnswerTimeoutMs = 5000;
-
-Bytes Words(std::initializer_list<int> values)
-{
-    Bytes b;
-    for (int v : values)
-        dwmhost::PutU16(b, uint16_t(v));
-    return b;
-}
-
-Bytes Longs(std::initializer_list<int> values)
-{
-    Bytes b;
-    for (int v : values)
-        dwmhost::PutU32(b, uint32_t(v));
-    return b;
-}
 
 const char *EventName(uint16_t code)
 {

@@ -17,6 +17,22 @@ void PutU32(Bytes &b, uint32_t v)
     PutU16(b, uint16_t(v >> 16));
 }
 
+Bytes Words(std::initializer_list<int> values)
+{
+    Bytes b;
+    for (int v : values)
+        PutU16(b, uint16_t(v));
+    return b;
+}
+
+Bytes Longs(std::initializer_list<int> values)
+{
+    Bytes b;
+    for (int v : values)
+        PutU32(b, uint32_t(v));
+    return b;
+}
+
 static uint16_t U16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 static uint32_t U32(const uint8_t *p) { return U16(p) | uint32_t(U16(p + 2)) << 16; }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ Bytes StringsPacket(const std::vector<std::string> &texts, const std::optional<s
 
 void PutU16(Bytes &b, uint16_t v);
 void PutU32(Bytes &b, uint32_t v);
+// A command's parameter area from 16-bit or 32-bit values, little-endian.
+Bytes Words(std::initializer_list<int> values);
+Bytes Longs(std::initializer_list<int> values);
 
 // An answer or event packet as it came from the work station.
 struct Packet {
