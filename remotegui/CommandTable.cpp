@@ -10,6 +10,7 @@
 #include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
 #include "remotegui/StationCommands.h"
+#include "remotegui/TreeCommands.h"
 #include "remotegui/WindowCommands.h"
 
 namespace remotegui {
@@ -188,8 +189,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"ctEnumPrts", DoEnumPrts, H}, // 164
     {"ctXportReg", DoXportReg, H}, // 165
     {"ctPrtName", DoPrtName, H}, // 166
-    {"cwSetTree", nullptr, H}, // 167
-    {"cwGetTree", nullptr, H}, // 168
+    {"cwSetTree", DoSetTree, H}, // 167
+    {"cwGetTree", DoGetTree, H}, // 168
     {"cwSetContext", nullptr, H}, // 169
     {"cwGetContext", nullptr, H}, // 170
     {"cwSetMenu", nullptr, H}, // 171
