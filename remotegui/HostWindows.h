@@ -3,6 +3,7 @@
 // commands need. The program gives Qt widgets; tests may give windows of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     // Spin buttons: a spin property set or read; none when not done.
     virtual std::optional<int32_t> setSpinProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
     virtual std::optional<int32_t> spinProperty(int /*property*/) const { return std::nullopt; }
+    // cwSpinButton's record: value, minimum, maximum, step and flags (bit 0: hexadecimal);
+    // false for other kinds.
+    virtual bool initSpin(const std::array<int32_t, 5> & /*record*/) { return false; }
+    // The object's mouse pointer over the window (none: the window's own).
+    virtual void setPointer(std::optional<terminal::PointerShape> /*shape*/) {}
     // Re-parents the window into another form's window (cwChild); false when it cannot.
     virtual bool setParentWindow(HostWindow * /*form*/) { return false; }
     // cwLoadPicture's picture from a local file by the host's kind; 0 when it was applied, -1

@@ -1,6 +1,7 @@
 #include "remotegui/ui/CWMSpinButton.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
@@ -51,6 +52,19 @@ std::optional<int32_t> CWMSpinButton::setSpinProperty(int property, int32_t valu
     default:
         return std::nullopt;
     }
+}
+
+bool CWMSpinButton::initSpin(const std::array<int32_t, 5> &record)
+{
+    const int16_t low = int16_t(record[1]), high = int16_t(record[2]);
+    int value = record[0];
+    if (value > std::max(low, high))
+        value = std::max(low, high);
+    setRange(std::min(low, high), std::max(low, high));
+    setDisplayIntegerBase(record[4] & 1 ? 16 : 10);
+    setSingleStep(record[3] == 0 ? 1 : record[3]);
+    setValue(value);
+    return true;
 }
 
 std::optional<int32_t> CWMSpinButton::spinProperty(int property) const

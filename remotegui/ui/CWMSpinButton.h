@@ -24,6 +24,8 @@ public:
     QString controlText() const override { return text(); }
     std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
     std::optional<int32_t> spinProperty(int property) const override;
+    // Range, base, step and the value kept inside the range's upper end.
+    bool initSpin(const std::array<int32_t, 5> &record) override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

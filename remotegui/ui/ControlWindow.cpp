@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "remotegui/FrameInsets.h"
 #include "remotegui/ui/HostControl.h"
+#include "remotegui/ui/PointerCursor.h"
 
 namespace remotegui::ui {
 
@@ -223,6 +224,21 @@ std::optional<int32_t> ControlWindow::setSpinProperty(int property, int32_t valu
 std::optional<int32_t> ControlWindow::spinProperty(int property) const
 {
     return m_widget ? m_control->spinProperty(property) : std::nullopt;
+}
+
+bool ControlWindow::initSpin(const std::array<int32_t, 5> &record)
+{
+    return m_widget && m_control->initSpin(record);
+}
+
+void ControlWindow::setPointer(std::optional<terminal::PointerShape> shape)
+{
+    if (!m_widget)
+        return;
+    if (shape)
+        m_widget->setCursor(CursorOf(*shape));
+    else
+        m_widget->unsetCursor();
 }
 
 } // namespace remotegui::ui

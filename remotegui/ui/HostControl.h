@@ -28,6 +28,7 @@ public:
     virtual std::optional<int32_t> progressProperty(int) const { return std::nullopt; }
     virtual std::optional<int32_t> setSpinProperty(int, int32_t) { return std::nullopt; }
     virtual std::optional<int32_t> spinProperty(int) const { return std::nullopt; }
+    virtual bool initSpin(const std::array<int32_t, 5> &) { return false; }
     virtual void showStatusText(const QString &) {}
     virtual int checkState() const { return 0; }
     virtual void setChecked(bool) {}
@@ -81,6 +82,8 @@ public:
     std::optional<int32_t> progressProperty(int property) const override;
     std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
     std::optional<int32_t> spinProperty(int property) const override;
+    bool initSpin(const std::array<int32_t, 5> &record) override;
+    void setPointer(std::optional<terminal::PointerShape> shape) override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
     const ItemList *itemList() const override;

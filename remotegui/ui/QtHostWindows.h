@@ -36,4 +36,8 @@ private:
     QPointer<QWidget> m_mainWindow;
 };
 
+// Whether the active window is a host form (a form dialog or a form frame): the host may read
+// the clipboard then.
+bool IsHostFormActive();
+
 } // namespace remotegui::ui

@@ -1,0 +1,16 @@
+// The per-class settings of host controls: the text box's style, the spin button's record and
+// the mouse pointer of any window.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace remotegui {
+
+class CDwm;
+
+int32_t DoTextBox(CDwm &, std::span<uint8_t>);
+int32_t DoSpinButton(CDwm &, std::span<uint8_t>);
+int32_t DoMousePointer(CDwm &, std::span<uint8_t>);
+
+} // namespace remotegui
