@@ -8,6 +8,8 @@ namespace {
 using platform::resources::StringEntry;
 
 constexpr StringEntry kStrings[] = {
+    {kLongerSetupNotStored, "The call set-up time of {} seconds could not be stored with the modem's settings."},
+    {kOfferLongerSetup, "The call failed after the modem's call set-up time of {} seconds. Wait {} seconds for the next calls?"},
     {kLineInUse, "The modem is already making a call."},
     {kModemNotOpened, "The modem {} cannot be used: {}"},
     {kCallFailed, "The call failed."},

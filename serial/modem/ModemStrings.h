@@ -7,6 +7,8 @@
 
 namespace serial::modem {
 
+inline constexpr uint32_t kLongerSetupNotStored = 10001;
+inline constexpr uint32_t kOfferLongerSetup = 10002;
 inline constexpr uint32_t kLineInUse = 10093;
 inline constexpr uint32_t kModemNotOpened = 10102;
 inline constexpr uint32_t kCallFailed = 10111;
