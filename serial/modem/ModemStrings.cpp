@@ -48,22 +48,6 @@ static_assert(platform::resources::idsAreUnique(kStrings));
 
 } // namespace
 
-std::string ModemText(uint32_t id, std::initializer_list<std::string> args)
-{
-    const std::string_view pattern = platform::resources::text(id);
-    std::string out;
-    auto arg = args.begin();
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern.compare(i, 2, "{}") == 0 && arg != args.end()) {
-            out += *arg++;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
-
 void RegisterModemStrings() { platform::resources::addStrings(platform::resources::Module::Program, "modem calls", kStrings); }
 
 } // namespace serial::modem

@@ -1,9 +1,12 @@
 // The texts of modem calls by number; RegisterModemStrings adds them at start-up.
 #pragma once
 
+#include "platform/resources.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace serial::modem {
 
@@ -33,6 +36,9 @@ inline constexpr uint32_t kCallCancelled = 12093;
 
 void RegisterModemStrings();
 // The text of a number with each "{}" replaced by the next argument.
-std::string ModemText(uint32_t id, std::initializer_list<std::string> args = {});
+inline std::string ModemText(uint32_t id, std::initializer_list<std::string_view> args = {})
+{
+    return platform::resources::format(id, args);
+}
 
 } // namespace serial::modem
