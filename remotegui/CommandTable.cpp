@@ -151,7 +151,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwVciOpenSource", nullptr, 0}, // 127
     {"cwVciCloseSource", nullptr, 0}, // 128
     {"cwVciCaptureFrame", nullptr, 0}, // 129
-    {"cwSpinButton", nullptr, H}, // 130
+    {"cwSpinButton", DoSpinButton, H}, // 130
     {"cwNew", DoNew, H}, // 131
     {"cwInitBuses", nullptr, 0}, // 132
     {"cwOpenPicture", nullptr, H}, // 133
