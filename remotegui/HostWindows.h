@@ -73,6 +73,8 @@ public:
     virtual std::optional<int> browseKind() const { return std::nullopt; }
     virtual bool setBrowseKind(int /*kind*/) { return false; }
     virtual bool setEditFont(bool /*viewFont*/) { return false; }
+    // The tooltip the host gave the window (ANSI).
+    virtual void setToolTip(const std::string & /*ansi*/) {}
     // Draws the window again at once (the update flag turned on).
     virtual void repaintNow() {}
     // Re-parents the window into another form's window (cwChild); false when it cannot.

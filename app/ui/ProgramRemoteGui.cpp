@@ -5,6 +5,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameIds.h"
+#include "remotegui/ui/ColumnsQuestion.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "platform/messagequeue.h"
 #include "session/CQWSWSock.h"
@@ -13,9 +14,23 @@
 namespace app::ui {
 
 ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView)
-    : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame),
+    : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame), m_columnChoice(&frame),
       m_windows(frame.terminalView(), frame.terminalView(), &frame), m_connection(*this, m_media, frame.id())
 {
+    m_windows.SetColumnChoice(&m_columnChoice);
+}
+
+uint32_t ProgramColumnChoice::Options() const { return theApp() ? theApp()->m_dwMMOptions : kShowColumns; }
+
+void ProgramColumnChoice::SetOptions(uint32_t options)
+{
+    if (theApp())
+        theApp()->m_dwMMOptions = options;
+}
+
+std::optional<ProgramColumnChoice::Answer> ProgramColumnChoice::Ask(int columns, bool yesDefault)
+{
+    return remotegui::ui::AskShowColumns(columns, yesDefault, m_parent);
 }
 
 bool ProgramRemoteGui::IsOptionOn(uint32_t bits) const { return theApp() && theApp()->IsOptionOn(bits) != 0; }

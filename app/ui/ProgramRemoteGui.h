@@ -11,6 +11,19 @@ namespace app::ui {
 
 class CMainFrame;
 
+// The lists' column options are the application's remote-GUI option word; the question is the
+// program's extended message box over the main window.
+class ProgramColumnChoice final : public remotegui::ui::ListColumnChoice {
+public:
+    explicit ProgramColumnChoice(QWidget *parent) : m_parent(parent) {}
+    uint32_t Options() const override;
+    void SetOptions(uint32_t options) override;
+    std::optional<Answer> Ask(int columns, bool yesDefault) override;
+
+private:
+    QWidget *m_parent;
+};
+
 class ProgramRemoteGui final : public remotegui::DwmHost {
 public:
     ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView);
@@ -35,6 +48,7 @@ private:
     ProgramWorkStation m_station;
     // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
+    ProgramColumnChoice m_columnChoice;
     // The host's windows live on the terminal view; they outlive the executors.
     remotegui::ui::QtHostWindows m_windows;
     remotegui::RemoteGuiConnection m_connection;

@@ -302,6 +302,12 @@ bool ControlWindow::setBrowseKind(int kind) { return control() && m_control->set
 
 bool ControlWindow::setEditFont(bool viewFont) { return control() && m_control->setEditFont(viewFont); }
 
+void ControlWindow::setToolTip(const std::string &ansi)
+{
+    if (m_widget)
+        m_widget->setToolTip(FromAnsi(ansi));
+}
+
 void ControlWindow::repaintNow()
 {
     if (m_widget)

@@ -107,6 +107,7 @@ public:
     std::optional<int> browseKind() const override;
     bool setBrowseKind(int kind) override;
     bool setEditFont(bool viewFont) override;
+    void setToolTip(const std::string &ansi) override;
     void repaintNow() override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;

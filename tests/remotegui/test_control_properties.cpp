@@ -4,7 +4,9 @@
 // a list finds in its texts, with their header row or label and the user's Yes or No.
 #include "HostFormsFixture.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,11 +15,13 @@
 #include "platform/bytes.h"
 
 #include "remotegui/PropertyNames.h"
+#include "remotegui/ui/ColumnsQuestion.h"
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMCBox.h"
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/SimpleControls.h"
+#include "remotegui/widgets/CwmMsgBox.h"
 
 namespace remotegui::test {
 namespace {
@@ -181,6 +185,36 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_properties");
 }
 
+TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
+{
+    auto caption = [this](int window, uint32_t code, std::optional<std::string> text) {
+        const Bytes p = Words({window, 0, int(code), 0, text ? 1 : 0});
+        return text ? Run(Command(114, p), {*text}).header.rc : Run(Command(114, p)).header.rc;
+    };
+    auto read = [&](int window, uint32_t code) -> std::optional<std::string> {
+        if (caption(window, code, std::nullopt) != 0)
+            return std::nullopt;
+        const auto data = m_link->out.Next();
+        return data ? std::optional(std::string(data->body.begin(), data->body.end())) : std::nullopt;
+    };
+    EXPECT_EQ(caption(kLabel, HP_CAPTION, "Kiwi"), 0);
+    EXPECT_EQ(read(kLabel, HP_CAPTION), std::string("Kiwi", 5));
+    EXPECT_EQ(caption(kList, HP_STATUS_LINE, "Pick a fruit"), 0);
+    EXPECT_EQ(read(kList, HP_STATUS_LINE), std::string("Pick a fruit", 13));
+    EXPECT_EQ(caption(kOk, HP_TOOLTIP, "Order now"), 0);
+    EXPECT_EQ(WidgetOf<QWidget>(kOk)->toolTip(), "Order now");
+    EXPECT_EQ(caption(kBox, HP_EDIT_FILE, "*.txt"), 0);
+    EXPECT_EQ(caption(kBox, HP_EDIT_FILE, std::nullopt), 1);
+    EXPECT_EQ(caption(kBox, HP_EDIT_FOLDER, std::nullopt), 0);
+    EXPECT_NE(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr);
+    EXPECT_EQ(caption(kBox, HP_EDIT_FILE, ""), 0) << "an empty text takes the button away";
+    EXPECT_EQ(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr);
+    EXPECT_EQ(caption(kLabel, HP_EDIT_FILE, std::nullopt), -1) << "a label has no browse button";
+    EXPECT_EQ(caption(kBox, HP_EDIT_MASK, "##"), 0);
+    EXPECT_EQ(caption(kForm, HP_BANNER_TITLE, "Fruit"), -1) << "no side banners yet";
+    EXPECT_EQ(caption(kLabel, HP_FORM, "x"), 0) << "no caption property";
+}
+
 TEST_F(ControlForm, AFormFoundMinimisedOrMaximisedIsShownNormallyAgain)
 {
     QWidget *form = WidgetOf<QWidget>(kForm);
@@ -323,6 +357,33 @@ TEST_F(ColumnList, ALabelAboveTheListNamesTheColumnsAndHides)
     ASSERT_EQ(SetList(3, 0, {"Apples", "Pears"}), 0);
     EXPECT_TRUE(WidgetOf<QWidget>(2)->isVisible());
     EXPECT_TRUE(list->isHeaderHidden());
+}
+
+TEST_F(HostForms, TheColumnsQuestionIsYesOrNoWithABoxThatStopsIt)
+{
+    struct Case {
+        bool yesDefault;
+        int press;
+        bool tick;
+    };
+    for (const Case c : {Case{true, kAnsYes, false}, Case{false, kAnsNo, true}}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = dynamic_cast<CwmMsgBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            seen = true;
+            EXPECT_EQ(box->shownButtons(), (std::vector<int>{kAnsYes, kAnsNo}));
+            EXPECT_EQ(box->defaultButtonId(), c.yesDefault ? kAnsYes : kAnsNo);
+            box->findChild<QCheckBox *>()->setChecked(c.tick);
+            SaveGrab(*box, "remotegui_columns_question");
+            box->button(c.press)->click();
+        });
+        const auto answer = ui::AskShowColumns(3, c.yesDefault, nullptr);
+        EXPECT_TRUE(seen);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->yes, c.press == kAnsYes);
+        EXPECT_EQ(answer->askNoMore, c.tick);
+    }
 }
 
 } // namespace
