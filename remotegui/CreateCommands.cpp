@@ -145,9 +145,12 @@ int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const
     case HP_EDIT_MASK: case HP_EDIT_LIT: case HP_EDIT_CHAR:
         return 0;
     case HP_BANNER_CAPTION: case HP_BANNER_TITLE:
-        // The forms have no side banner yet.
-        dwm.SetErrorText(PropertyNotAvailableText(GetPropertyName(property)));
-        return -1;
+        if (!set)
+            return 0;
+        return window && window->setBannerText(property == HP_BANNER_TITLE,
+                                               oemText ? platform::codepage::oemToAnsi(*oemText) : std::string())
+                   ? 0
+                   : -1;
     default:
         dwm.SetErrorText(UnknownPropertyText(property));
         return 0;

@@ -3,6 +3,9 @@
 // that the session hands over after START_DWM.
 #pragma once
 
+#include <QPointer>
+
+#include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/ProgramWorkStation.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/QtHostWindows.h"
@@ -22,6 +25,20 @@ public:
 
 private:
     QWidget *m_parent;
+};
+
+// A host form's side banner is the program's dialog banner; the form's window owns the widget.
+class ProgramFormBanner final : public remotegui::ui::FormBanner {
+public:
+    explicit ProgramFormBanner(CJXSideBannerWnd *band) : m_band(band) {}
+    QColor colour(int which) const override;
+    void setColour(int which, const QColor &colour) override;
+    void setTitle(const QString &title) override;
+    void setCaption(const QString &caption) override;
+    void setIcon(const QPixmap &icon, int placement) override;
+
+private:
+    QPointer<CJXSideBannerWnd> m_band;
 };
 
 class ProgramRemoteGui final : public remotegui::DwmHost {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "remotegui/ui/FormBanner.h"
 #include "remotegui/ui/HostControl.h"
 
 class QMenuBar;
@@ -45,6 +46,14 @@ public:
     void showStatusText(const QString &text) override;
     std::optional<int> defaultButton() const override;
     void setDefaultButton(int wnr) override { m_defaultButton = wnr; }
+    // The side banner, made by the program's maker; none without one.
+    void SetBannerMaker(BannerMaker maker) { m_bannerMaker = std::move(maker); }
+    bool attachBanner(uint32_t placement) override;
+    std::optional<uint32_t> bannerPlacement() const override;
+    bool setBannerColour(int which, const QColor &colour) override;
+    std::optional<QColor> bannerColour(int which) const override;
+    bool setBannerText(bool title, const QString &text) override;
+    bool setBannerIcon(const QPixmap &icon) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,6 +73,9 @@ private:
     QStatusBar *m_statusBar = nullptr;
     QPointer<QWidget> m_previousFocus;
     int m_defaultButton = -1;
+    BannerMaker m_bannerMaker;
+    std::unique_ptr<FormBanner> m_banner;
+    uint32_t m_bannerPlacement = 0;
     // A user's resize ends when the sizes stop changing.
     QTimer m_resizeEnd;
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <memory>
 #include <set>
 
 #include "platform/bytes.h"
@@ -32,10 +33,28 @@ enum : int { kForm = 1, kLabel = 2, kBox = 3, kCheck = 4, kList = 5, kCombo = 6,
 const std::vector<std::string> kFruit = {"Apples", "Pears", "Plums", "Figs", "Kiwis", "Limes", "Mangos",
                                          "Nuts", "Olives", "Peaches", "Passion fruit from the far side of the world"};
 
+// What the form's banner was given.
+struct FakeBanner final : ui::FormBanner {
+    QColor colours[3];
+    QString title, caption;
+    QPixmap icon;
+    int iconPlacement = -1;
+    QColor colour(int which) const override { return colours[which]; }
+    void setColour(int which, const QColor &c) override { colours[which] = c; }
+    void setTitle(const QString &t) override { title = t; }
+    void setCaption(const QString &c) override { caption = c; }
+    void setIcon(const QPixmap &i, int placement) override { icon = i, iconPlacement = placement; }
+};
+
 class ControlForm : public HostForms {
 protected:
     void SetUp() override
     {
+        m_widgets.SetBannerMaker([this](QWidget &, int, int) {
+            auto made = std::make_unique<FakeBanner>();
+            banner = made.get();
+            return made;
+        });
         ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 60, 16, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
         ASSERT_EQ(New(2, 1, 10, 1, wCLASS_LABEL, kForm, "Fruit"), kLabel);
         ASSERT_EQ(New(12, 1, 20, 1, wCLASS_TEXT_BOX, kForm, "Apples"), kBox);
@@ -60,6 +79,7 @@ protected:
         const uint8_t *b = answer.body.data();
         return {answer.header.rc, answer.body.size() >= 12 ? int32_t(platform::loadLe32(b + 8)) : 0};
     }
+    FakeBanner *banner = nullptr;
 };
 
 TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
@@ -73,7 +93,7 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
         int32_t getRc;
         std::optional<int32_t> at24; // what a get also writes at offset 24
     };
-    constexpr int32_t kNotSettable = -2, kNotAvailable = -1;
+    constexpr int32_t kNotSettable = -2;
     const Row rows[] = {
         {"status", kLabel, HP_STATUS, 1, kNotSettable, 0, {}},
         {"top", kProgress, HP_TOP, 13, 0, 13, 13},
@@ -141,13 +161,13 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
         {"edit literal", kBox, HP_EDIT_LIT, 1, 0, 0, {}},
         {"edit character", kBox, HP_EDIT_CHAR, 1, 0, 0, {}},
         {"style", kLabel, HP_STYLE, 1, 0, 0, {}},
-        {"banner", kForm, HP_BANNER, 1, kNotAvailable, kNotAvailable, {}},
-        {"banner colour 1", kForm, HP_BANNER_CL1, 1, kNotAvailable, kNotAvailable, {}},
-        {"banner colour 2", kForm, HP_BANNER_CL2, 1, kNotAvailable, kNotAvailable, {}},
-        {"banner edge colour", kForm, HP_BANNER_EDGECL, 1, kNotAvailable, kNotAvailable, {}},
+        {"banner", kForm, HP_BANNER, 0x0122, 0, 0x0122, {}},
+        {"banner colour 1", kForm, HP_BANNER_CL1, 0x0000FF, 0, 0x0000FF, 0x0000FF},
+        {"banner colour 2", kForm, HP_BANNER_CL2, 0x00FF00, 0, 0x00FF00, 0x00FF00},
+        {"banner edge colour", kForm, HP_BANNER_EDGECL, 0x123456, 0, 0x123456, 0x123456},
         {"banner caption", kForm, HP_BANNER_CAPTION, 1, 0, 0, {}},
         {"banner title", kForm, HP_BANNER_TITLE, 1, 0, 0, {}},
-        {"banner icon", kForm, HP_BANNER_ICON, 1, kNotAvailable, kNotAvailable, {}},
+        {"banner icon", kForm, HP_BANNER_ICON, 38, 0, 0, {}},
         {"tool bar", kForm, HP_TOOLBAR, 1, 0, 0, {}},
         {"edit font", kBox, HP_EDIT_FONT, 1, 0, 0, 0},
         {"progress minimum", kProgress, HP_PROGRESS_MIN, 10, 0, 10, {}},
@@ -181,6 +201,10 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
     EXPECT_EQ(Property(kLabel, HP_INDEX, 0, 0).rc, kNotSettable);
     EXPECT_EQ(Property(kLabel, HP_BITMAP, 1, 1).rc, kNotSettable) << "pictures go on push buttons";
     EXPECT_EQ(Property(kOk, HP_BITMAP, 416, 1).rc, -1) << "past the icon table";
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(banner->icon.isNull()) << "icon 38 of the table is on the banner";
+    EXPECT_EQ(banner->iconPlacement, 1);
+    EXPECT_EQ(Property(kForm, HP_BANNER_ICON, 416, 1).rc, -1) << "past the icon table: nothing";
     EXPECT_EQ(Property(99, HP_TOP, 0, 0).rc, -1) << "no such window";
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_properties");
 }
@@ -211,7 +235,12 @@ TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
     EXPECT_EQ(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr);
     EXPECT_EQ(caption(kLabel, HP_EDIT_FILE, std::nullopt), -1) << "a label has no browse button";
     EXPECT_EQ(caption(kBox, HP_EDIT_MASK, "##"), 0);
-    EXPECT_EQ(caption(kForm, HP_BANNER_TITLE, "Fruit"), -1) << "no side banners yet";
+    EXPECT_EQ(caption(kForm, HP_BANNER_TITLE, "Fruit"), -1) << "the form has no banner yet";
+    ASSERT_EQ(Property(kForm, HP_BANNER, 0x0022, 1).rc, 0);
+    EXPECT_EQ(caption(kForm, HP_BANNER_TITLE, "Fruit"), 0);
+    EXPECT_EQ(caption(kForm, HP_BANNER_CAPTION, "Fresh today"), 0);
+    EXPECT_EQ(banner->title, "Fruit");
+    EXPECT_EQ(banner->caption, "Fresh today");
     EXPECT_EQ(caption(kLabel, HP_FORM, "x"), 0) << "no caption property";
 }
 
