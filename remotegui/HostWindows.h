@@ -74,6 +74,16 @@ public:
     virtual std::optional<int> browseKind() const { return std::nullopt; }
     virtual bool setBrowseKind(int /*kind*/) { return false; }
     virtual bool setEditFont(bool /*viewFont*/) { return false; }
+    // Forms: the side banner. Its placement word (edge bits 0-3, fill style 4-7, icon place
+    // 8-15), its colours (0 first, 1 second, 2 edge; 0x00BBGGRR), title, caption and icon.
+    virtual bool attachBanner(uint32_t /*placement*/) { return false; }
+    virtual std::optional<uint32_t> bannerPlacement() const { return std::nullopt; }
+    virtual bool setBannerColour(int /*which*/, uint32_t /*colorRef*/) { return false; }
+    virtual std::optional<uint32_t> bannerColour(int /*which*/) const { return std::nullopt; }
+    virtual bool setBannerText(bool /*title*/, const std::string & /*ansi*/) { return false; }
+    virtual bool setBannerIcon(const std::filesystem::path & /*iconFile*/) { return false; }
+    // The tooltip the host gave the window (ANSI).
+    virtual void setToolTip(const std::string & /*ansi*/) {}
     // Draws the window again at once (the update flag turned on).
     virtual void repaintNow() {}
     // The object's mouse pointer over the window (none: the window's own).

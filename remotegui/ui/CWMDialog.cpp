@@ -214,6 +214,59 @@ void CWMDialog::ShowStatusBar(bool on)
     resize(width(), height() - kStatusBarHeight);
 }
 
+bool CWMDialog::attachBanner(uint32_t placement)
+{
+    // One banner per form: the window grew by it once.
+    if (m_banner)
+        return true;
+    if (!m_bannerMaker)
+        return false;
+    m_banner = m_bannerMaker(*this, int(placement & 0x0F), int(placement >> 4 & 0x0F));
+    if (!m_banner)
+        return false;
+    m_bannerPlacement = placement;
+    m_banner->setColour(FormBanner::kFirst, palette().color(QPalette::Button));
+    m_banner->setColour(FormBanner::kSecond, QColor(0x65, 0x8D, 0xBE));
+    m_banner->setColour(FormBanner::kEdge, Qt::black);
+    m_banner->setTitle(QString());
+    m_banner->setCaption(QString());
+    return true;
+}
+
+std::optional<uint32_t> CWMDialog::bannerPlacement() const
+{
+    return m_banner ? std::optional(m_bannerPlacement) : std::nullopt;
+}
+
+bool CWMDialog::setBannerColour(int which, const QColor &colour)
+{
+    if (!m_banner)
+        return false;
+    m_banner->setColour(which, colour);
+    return true;
+}
+
+std::optional<QColor> CWMDialog::bannerColour(int which) const
+{
+    return m_banner ? std::optional(m_banner->colour(which)) : std::nullopt;
+}
+
+bool CWMDialog::setBannerText(bool title, const QString &text)
+{
+    if (!m_banner)
+        return false;
+    title ? m_banner->setTitle(text) : m_banner->setCaption(text);
+    return true;
+}
+
+bool CWMDialog::setBannerIcon(const QPixmap &icon)
+{
+    if (!m_banner)
+        return false;
+    m_banner->setIcon(icon, int(m_bannerPlacement >> 8 & 0xFF));
+    return true;
+}
+
 void CWMDialog::showStatusText(const QString &text)
 {
     if (text.isEmpty()) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "remotegui/ui/ControlTracker.h"
+#include "remotegui/ui/FormBanner.h"
 #include "remotegui/ui/HostControl.h"
 
 class QMenuBar;
@@ -50,6 +51,14 @@ public:
     void showStatusText(const QString &text) override;
     std::optional<int> defaultButton() const override;
     void setDefaultButton(int wnr) override { m_defaultButton = wnr; }
+    // The side banner, made by the program's maker; none without one.
+    void SetBannerMaker(BannerMaker maker) { m_bannerMaker = std::move(maker); }
+    bool attachBanner(uint32_t placement) override;
+    std::optional<uint32_t> bannerPlacement() const override;
+    bool setBannerColour(int which, const QColor &colour) override;
+    std::optional<QColor> bannerColour(int which) const override;
+    bool setBannerText(bool title, const QString &text) override;
+    bool setBannerIcon(const QPixmap &icon) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +81,9 @@ private:
     QStatusBar *m_statusBar = nullptr;
     QPointer<QWidget> m_previousFocus;
     int m_defaultButton = -1;
+    BannerMaker m_bannerMaker;
+    std::unique_ptr<FormBanner> m_banner;
+    uint32_t m_bannerPlacement = 0;
     // A user's resize ends when the sizes stop changing.
     QTimer m_resizeEnd;
     CControlTracker m_tracker;

@@ -303,6 +303,43 @@ bool ControlWindow::setBrowseKind(int kind) { return control() && m_control->set
 
 bool ControlWindow::setEditFont(bool viewFont) { return control() && m_control->setEditFont(viewFont); }
 
+bool ControlWindow::attachBanner(uint32_t placement) { return control() && m_control->attachBanner(placement); }
+
+std::optional<uint32_t> ControlWindow::bannerPlacement() const
+{
+    return control() ? m_control->bannerPlacement() : std::nullopt;
+}
+
+bool ControlWindow::setBannerColour(int which, uint32_t colorRef)
+{
+    return control() && m_control->setBannerColour(which, FromColorRef(colorRef));
+}
+
+std::optional<uint32_t> ControlWindow::bannerColour(int which) const
+{
+    const std::optional<QColor> c = control() ? m_control->bannerColour(which) : std::nullopt;
+    if (!c)
+        return std::nullopt;
+    return uint32_t(c->red()) | uint32_t(c->green()) << 8 | uint32_t(c->blue()) << 16;
+}
+
+bool ControlWindow::setBannerText(bool title, const std::string &ansi)
+{
+    return control() && m_control->setBannerText(title, FromAnsi(ansi));
+}
+
+bool ControlWindow::setBannerIcon(const std::filesystem::path &iconFile)
+{
+    const QPixmap icon(QString::fromStdString(iconFile.string()));
+    return control() && !icon.isNull() && m_control->setBannerIcon(icon);
+}
+
+void ControlWindow::setToolTip(const std::string &ansi)
+{
+    if (m_widget)
+        m_widget->setToolTip(FromAnsi(ansi));
+}
+
 void ControlWindow::repaintNow()
 {
     if (m_widget)

@@ -39,6 +39,12 @@ public:
     virtual std::optional<int> browseKind() const { return std::nullopt; }
     virtual bool setBrowseKind(int) { return false; }
     virtual bool setEditFont(bool) { return false; }
+    virtual bool attachBanner(uint32_t) { return false; }
+    virtual std::optional<uint32_t> bannerPlacement() const { return std::nullopt; }
+    virtual bool setBannerColour(int, const QColor &) { return false; }
+    virtual std::optional<QColor> bannerColour(int) const { return std::nullopt; }
+    virtual bool setBannerText(bool, const QString &) { return false; }
+    virtual bool setBannerIcon(const QPixmap &) { return false; }
     virtual void showStatusText(const QString &) {}
     virtual int checkState() const { return 0; }
     virtual void setChecked(bool) {}
@@ -111,6 +117,13 @@ public:
     std::optional<int> browseKind() const override;
     bool setBrowseKind(int kind) override;
     bool setEditFont(bool viewFont) override;
+    bool attachBanner(uint32_t placement) override;
+    std::optional<uint32_t> bannerPlacement() const override;
+    bool setBannerColour(int which, uint32_t colorRef) override;
+    std::optional<uint32_t> bannerColour(int which) const override;
+    bool setBannerText(bool title, const std::string &ansi) override;
+    bool setBannerIcon(const std::filesystem::path &iconFile) override;
+    void setToolTip(const std::string &ansi) override;
     void repaintNow() override;
     void setPointer(std::optional<terminal::PointerShape> shape) override;
     bool setParentWindow(HostWindow *form) override;

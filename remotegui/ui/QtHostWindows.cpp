@@ -181,6 +181,8 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
     HostControl *control = make(r, parent);
     if (auto *list = dynamic_cast<CWMListCtrl *>(control))
         list->SetColumnChoice(m_columnChoice);
+    if (auto *dialog = dynamic_cast<CWMDialog *>(control))
+        dialog->SetBannerMaker(m_bannerMaker);
     QWidget *w = control->widget();
     auto window = std::make_unique<ControlWindow>(*control);
     w->setFont(DialogFont());
