@@ -6,6 +6,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include "remotegui/pictures/PictureFile.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
 
@@ -183,6 +184,36 @@ void CWMDialog::showStatusText(const QString &text)
     }
     ShowStatusBar(true);
     m_statusBar->showMessage(text);
+}
+
+std::optional<int> CWMDialog::loadPicture(const std::filesystem::path &file, int kind)
+{
+    std::string error;
+    const PictureType type = GetPictureType(file);
+    switch (kind) {
+    case 0: {
+        const std::optional<QImage> image =
+            type == PictureType::Unknown ? std::nullopt : LoadPicture(file, palette().color(QPalette::Button), error);
+        if (!image)
+            return -1;
+        QPalette p = palette();
+        p.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(*image)));
+        setPalette(p);
+        setAutoFillBackground(true);
+        update();
+        return 0;
+    }
+    case 1:
+        if (type == PictureType::Icon)
+            if (const std::optional<QImage> icon = LoadIconOrCursor(file, error))
+                setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+        return 0;
+    case 2:
+    case 3:
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 std::optional<int> CWMDialog::defaultButton() const

@@ -45,6 +45,9 @@ public:
     void showStatusText(const QString &text) override;
     std::optional<int> defaultButton() const override;
     void setDefaultButton(int wnr) override { m_defaultButton = wnr; }
+    // Kind 0: the background picture (tiled); kind 1: an icon file as the window's icon; kinds 2
+    // and 3 (the side banner's icon) change nothing.
+    std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,6 +7,9 @@ namespace remotegui {
 
 namespace {
 
+// The check mark the host gave an action, which a click must not change.
+constexpr const char *kHostChecked = "hostChecked";
+
 int QtKeyOfVirtualKey(uint16_t vk)
 {
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || vk == VK_SPACE)
@@ -147,7 +150,7 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
             // The group gives the radio mark's look; the host decides which item holds it.
             if (!group) {
                 group = new QActionGroup(&into);
-                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
             }
             group->addAction(action);
         }
@@ -161,10 +164,12 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
                 if (const int key = AcceleratorKey(a))
                     action->setShortcut(QKeySequence(key));
         const uint32_t id = e.id;
-        const bool checked = e.checked;
-        connect(action, &QAction::triggered, this, [this, action, id, checked] {
-            // The host keeps the check marks; a click only tells it.
-            action->setChecked(checked);
+        action->setProperty(kHostChecked, e.checked);
+        connect(action, &QAction::triggered, this, [this, action, id] {
+            // The host keeps the check marks (a radio group's too); a click only tells it.
+            const QList<QAction *> marks = action->actionGroup() ? action->actionGroup()->actions() : QList{action};
+            for (QAction *a : marks)
+                a->setChecked(a->property(kHostChecked).toBool());
             if (onCommand)
                 onCommand(id);
         });
