@@ -11,6 +11,7 @@
 #include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
 #include "remotegui/StationCommands.h"
+#include "remotegui/TreeCommands.h"
 #include "remotegui/WindowCommands.h"
 
 namespace remotegui {
@@ -152,7 +153,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwVciOpenSource", nullptr, 0}, // 127
     {"cwVciCloseSource", nullptr, 0}, // 128
     {"cwVciCaptureFrame", nullptr, 0}, // 129
-    {"cwSpinButton", nullptr, H}, // 130
+    {"cwSpinButton", DoSpinButton, H}, // 130
     {"cwNew", DoNew, H}, // 131
     {"cwInitBuses", nullptr, 0}, // 132
     {"cwOpenPicture", DoOpenPicture, H}, // 133
@@ -189,8 +190,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"ctEnumPrts", DoEnumPrts, H}, // 164
     {"ctXportReg", DoXportReg, H}, // 165
     {"ctPrtName", DoPrtName, H}, // 166
-    {"cwSetTree", nullptr, H}, // 167
-    {"cwGetTree", nullptr, H}, // 168
+    {"cwSetTree", DoSetTree, H}, // 167
+    {"cwGetTree", DoGetTree, H}, // 168
     {"cwSetContext", DoSetContext, H}, // 169
     {"cwGetContext", DoGetContext, H}, // 170
     {"cwSetMenu", DoSetMenu, H}, // 171

@@ -41,6 +41,11 @@ public:
     // Kind 0: the file's picture (an icon as it is, others with the light grey of a palette in
     // the button's face), kind 1: a cursor's; the button grows to its content.
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
+    // The picture button: an icon of the host's icon table beside the caption, left of it
+    // (alignment 0) or right of it (1).
+    bool setButtonIcon(const std::filesystem::path &iconFile) override;
+    std::optional<int> buttonIconAlignment() const override { return m_iconAlignment; }
+    bool setButtonIconAlignment(int alignment) override;
 
 protected:
     bool event(QEvent *e) override;
@@ -48,6 +53,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+
+private:
+    int m_iconAlignment = 0;
 };
 
 // Check box (Base QCheckBox) or option button (Base QRadioButton).

@@ -34,6 +34,7 @@ CWMDialog::CWMDialog(QWidget *parent) : QDialog(parent), m_previousFocus(QApplic
         auto *shortcut = new QShortcut(a.keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = a.command] { MenuCommand(id, true); });
+        m_defaultKeys.push_back(shortcut);
     }
     m_resizeEnd.setSingleShot(true);
     m_resizeEnd.setInterval(250);
@@ -154,6 +155,14 @@ void CWMDialog::AttachMenuBar(QMenuBar *bar)
     }
     if (after != before)
         GrowBy(after - before);
+    // The host's accelerators come before the default ones.
+    for (QShortcut *key : m_defaultKeys) {
+        bool taken = false;
+        if (bar)
+            for (const QAction *a : bar->findChildren<QAction *>())
+                taken = taken || (a->isEnabled() && a->shortcut() == key->key());
+        key->setEnabled(!taken);
+    }
 }
 
 void CWMDialog::ShowStatusBar(bool on)

@@ -8,9 +8,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <vector>
+
 #include "remotegui/ui/HostControl.h"
 
 class QMenuBar;
+class QShortcut;
 class QStatusBar;
 
 namespace terminal {
@@ -64,6 +67,8 @@ private:
 
     terminal::CWMObj *m_owner = nullptr;
     QPointer<QMenuBar> m_menuBar;
+    // The default accelerators; a key the host's menu takes is the host's.
+    std::vector<QShortcut *> m_defaultKeys;
     QStatusBar *m_statusBar = nullptr;
     QPointer<QWidget> m_previousFocus;
     int m_defaultButton = -1;

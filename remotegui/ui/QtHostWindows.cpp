@@ -9,9 +9,11 @@
 #include "remotegui/widgets/CwmMsgBox.h"
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMCBox.h"
+#include "remotegui/ui/CWMDateTime.h"
 #include "remotegui/ui/CWMDialog.h"
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
+#include "remotegui/ui/CWMTreeCtrl.h"
 #include "remotegui/ui/MenuControls.h"
 #include "remotegui/ui/MessageBoxControl.h"
 #include "remotegui/ui/PictureBoxControl.h"
@@ -73,6 +75,8 @@ HostControl *makePictureBox(const CreateRequest &r, QWidget *parent) { return bi
 HostControl *makeListBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMListCtrl(parent), r); }
 HostControl *makeSpinButton(const CreateRequest &r, QWidget *parent) { return bind(new CWMSpinButton(parent), r); }
 HostControl *makeComboBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMCBox(parent), r); }
+HostControl *makeTree(const CreateRequest &r, QWidget *parent) { return bind(new CWMTreeCtrl(parent), r); }
+HostControl *makeDateTime(const CreateRequest &r, QWidget *parent) { return bind(new CWMDateTime(parent), r); }
 HostControl *makeMenu(const CreateRequest &r, QWidget *parent) { return bind(new MenuControl(parent, false), r); }
 HostControl *makeContextMenu(const CreateRequest &r, QWidget *parent)
 {
@@ -101,6 +105,7 @@ constexpr CreatorRow kCreators[] = {
     {1, makePictureBox},             {wCLASS_IMAGE, makePictureBox},  {wCLASS_PICTURE, makePictureBox},
     {wCLASS_COMBO_BOX, makeComboBox}, {wCLASS_DRIVER, makeComboBox}, {wCLASS_LIST_BOX, makeListBox},
     {wCLASS_SPIN_BUTTON, makeSpinButton},
+    {wCLASS_TREE_LIST, makeTree},    {wCLASS_DATE_TIME, makeDateTime},
     {wCLASS_MENU, makeMenu},         {wCLASS_CONTEXT_MENU, makeContextMenu}, {wCLASS_IMAGE_LIST, makeImageList},
 };
 
@@ -126,6 +131,9 @@ QRect adjusted(int32_t type, const CreateRequest &r, QRect g)
     case wCLASS_COMBO_BOX: case wCLASS_DRIVER:
         // The host's height includes the dropped list.
         g.setHeight(22);
+        break;
+    case wCLASS_DATE_TIME:
+        g.setHeight(std::max(g.height(), 22));
         break;
     case wCLASS_FRAME:
         if (g.width() <= 1)
@@ -189,6 +197,8 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
     if (!form && !parent)
         return nullptr;
     HostControl *control = make(r, parent);
+    if (auto *list = dynamic_cast<CWMListCtrl *>(control))
+        list->SetColumnChoice(m_columnChoice);
     QWidget *w = control->widget();
     auto window = std::make_unique<ControlWindow>(*control);
     w->setFont(DialogFont());
