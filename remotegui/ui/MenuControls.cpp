@@ -8,8 +8,8 @@ namespace remotegui::ui {
 using namespace terminal;
 
 namespace {
-// Bytes 4-7 of a menu event: the form's menu bar or a context menu.
-constexpr uint32_t kSourceMenuBar = 1, kSourceContextMenu = 2;
+// Bytes 4-7 of a menu event: the form's menu bar or a context menu, and whether a key chose it.
+constexpr uint32_t kSourceMenuBar = 1, kSourceContextMenu = 2, kSourceAccelerator = 4;
 // The menu's check-mark size, which the image list's pictures take.
 constexpr QSize kMenuImageSize(16, 16);
 } // namespace
@@ -81,7 +81,8 @@ void MenuControl::Chosen(uint32_t id)
     values.wParam1 = uint16_t(id);
     const std::optional<CWMMenu::ItemInfo> info = m_menu.GetItemInfo(id);
     values.wParam2 = info ? uint16_t(info->hostIndex) : uint16_t(0xFFFF);
-    values.lParam1 = m_menu.GetPopupFlag() ? kSourceContextMenu : kSourceMenuBar;
+    values.lParam1 = (m_menu.GetPopupFlag() ? kSourceContextMenu : kSourceMenuBar) +
+                     (m_menu.commandByKey() ? kSourceAccelerator : 0);
     m_owner->FireEvent(wEVENT_Context, &values);
 }
 

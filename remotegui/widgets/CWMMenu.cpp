@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 
 namespace remotegui {
 
@@ -165,6 +166,7 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
                     action->setShortcut(QKeySequence(key));
         const uint32_t id = e.id;
         action->setProperty(kHostChecked, e.checked);
+        action->installEventFilter(this);
         connect(action, &QAction::triggered, this, [this, action, id] {
             // The host keeps the check marks (a radio group's too); a click only tells it.
             const QList<QAction *> marks = action->actionGroup() ? action->actionGroup()->actions() : QList{action};
@@ -172,9 +174,17 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
                 a->setChecked(a->property(kHostChecked).toBool());
             if (onCommand)
                 onCommand(id);
+            m_byKey = false;
         });
         into.addAction(action);
     }
+}
+
+bool CWMMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut && qobject_cast<QAction *>(watched))
+        m_byKey = true;
+    return QObject::eventFilter(watched, event);
 }
 
 QMenu *CWMMenu::GetTrackMenu(bool hostListensToContext)

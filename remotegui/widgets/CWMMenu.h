@@ -67,10 +67,15 @@ public:
     };
     std::optional<ItemInfo> GetItemInfo(uint32_t id) const;
 
-    // A command was chosen.
+    // A command was chosen; while it runs, commandByKey tells whether its accelerator chose it.
     std::function<void(uint32_t id)> onCommand;
+    bool commandByKey() const { return m_byKey; }
     // Runs after every rebuild: the form takes the bar, the object takes the context menu.
     std::function<void(CWMMenu &)> attach;
+
+protected:
+    // Notes that an action's shortcut is about to trigger it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool disabled);
@@ -84,6 +89,7 @@ private:
     QPointer<QMenuBar> m_bar;
     QPointer<QMenu> m_menu;
     std::unique_ptr<QMenu> m_disabledCopy;
+    bool m_byKey = false;
 };
 
 // The key sequence of an accelerator entry.

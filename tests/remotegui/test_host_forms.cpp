@@ -616,7 +616,7 @@ TEST_F(MenuForm, MenuItemsFromTheHostMakeTheFormsMenuBar)
         EXPECT_EQ(events[i].window, kForm);
         EXPECT_EQ(events[i].wParam1, ids[i]);
         EXPECT_EQ(events[i].wParam2, indexes[i]) << "the item's host index";
-        EXPECT_EQ(events[i].lParam1, 1u) << "from the menu bar";
+        EXPECT_EQ(events[i].lParam1, i < 2 ? 5u : 1u) << "from the menu bar, by its accelerator or a click";
     }
     EXPECT_TRUE(menu.FindAction(203)->isChecked()) << "the host keeps the check marks";
     menu.FindAction(201)->trigger();
