@@ -78,8 +78,9 @@ int32_t GetMenuItem(CDwm &dwm, std::span<uint8_t> p, bool context)
 {
     const HostWindow *window = HostWindowOf(TargetMenu(dwm, p, context, false, context ? "cwGetContext" : "cwGetMenu"));
     const ItemList *list = window ? window->itemList() : nullptr;
-    const HostItem *item = list ? list->at(size_t(uint16_t(s16(p, 18)))) : nullptr;
-    if (!item || s16(p, 18) < 0)
+    const int index = s16(p, 18);
+    const HostItem *item = list && index >= 0 ? list->at(size_t(index)) : nullptr;
+    if (!item)
         return -1;
     SetField16(p, 20, uint16_t(item->level));
     SetField16(p, 22, uint16_t(item->image - 1));
