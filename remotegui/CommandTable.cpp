@@ -10,6 +10,7 @@
 #include "remotegui/MenuCommands.h"
 #include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
+#include "remotegui/SettingCommands.h"
 #include "remotegui/StationCommands.h"
 #include "remotegui/TreeCommands.h"
 #include "remotegui/WindowCommands.h"
@@ -38,7 +39,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwGetStr", DoGetStr, H | R | L16}, // 12
     {"cwTitle", DoTitle, H}, // 13
     {"cwError", DoError, H | R | L16}, // 14
-    {"cwGetWindow", nullptr, H | R}, // 15
+    {"cwGetWindow", DoGetWindow, H | R}, // 15
     {"cwGetSession", DoGetSession, H | R}, // 16
     {"cwGetTerminal", DoGetTerminal, H | R}, // 17
     {"cwStatus", DoStatus, H | R}, // 18
@@ -112,12 +113,12 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwGetItem", DoGetItem, H | R}, // 86
     {"cwImageList", DoImageList, H}, // 87
     {"cwZoom", DoZoom, H}, // 88
-    {"cwTextBox", nullptr, H}, // 89
+    {"cwTextBox", DoTextBox, H}, // 89
     {"cwReadText", DoReadText, H}, // 90
     {"cwWriteText", DoWriteText, H}, // 91
     {"cwFocus", DoFocus, H}, // 92
     {"cwGetFocus", nullptr, 0}, // 93
-    {"cwMousePointer", nullptr, H}, // 94
+    {"cwMousePointer", DoMousePointer, H}, // 94
     {"cwDevStatus", nullptr, 0}, // 95
     {"cwHttp", nullptr, 0}, // 96
     {"cwPlay", DoPlay, H}, // 97

@@ -3,6 +3,7 @@
 // commands need. The program gives Qt widgets; tests may give windows of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -86,6 +87,8 @@ public:
     virtual bool setEditFont(bool /*viewFont*/) { return false; }
     // Draws the window again at once (the update flag turned on).
     virtual void repaintNow() {}
+    // The object's mouse pointer over the window (none: the window's own).
+    virtual void setPointer(std::optional<terminal::PointerShape> /*shape*/) {}
     // Re-parents the window into another form's window (cwChild); false when it cannot.
     virtual bool setParentWindow(HostWindow * /*form*/) { return false; }
     // cwLoadPicture's picture from a local file by the host's kind; 0 when it was applied, -1

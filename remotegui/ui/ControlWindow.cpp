@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "remotegui/FrameInsets.h"
 #include "remotegui/ui/HostControl.h"
+#include "remotegui/ui/PointerCursor.h"
 
 namespace remotegui::ui {
 
@@ -357,6 +358,16 @@ void ControlWindow::setDateText(int property, const std::string &text)
 std::optional<std::string> ControlWindow::dateText(int property) const
 {
     return m_widget ? m_control->dateText(property) : std::nullopt;
+}
+
+void ControlWindow::setPointer(std::optional<terminal::PointerShape> shape)
+{
+    if (!m_widget)
+        return;
+    if (shape)
+        m_widget->setCursor(CursorOf(*shape));
+    else
+        m_widget->unsetCursor();
 }
 
 } // namespace remotegui::ui

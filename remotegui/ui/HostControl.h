@@ -117,6 +117,7 @@ public:
     bool setBrowseKind(int kind) override;
     bool setEditFont(bool viewFont) override;
     void repaintNow() override;
+    void setPointer(std::optional<terminal::PointerShape> shape) override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
     std::optional<int> drawPicture(const PictureDrawing &drawing) override;

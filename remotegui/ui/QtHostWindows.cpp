@@ -1,5 +1,6 @@
 #include "remotegui/ui/QtHostWindows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -274,6 +275,12 @@ int QtHostWindows::OpenEditor(std::string_view program, std::string_view title)
     const bool started = QProcess::startDetached(QString::fromUtf8(program.data(), qsizetype(program.size())),
                                                  {FromAnsi(std::string(title))});
     return started ? 0 : -1;
+}
+
+bool IsHostFormActive()
+{
+    const auto *form = dynamic_cast<CWMDialog *>(QApplication::activeWindow());
+    return form && form->owner();
 }
 
 } // namespace remotegui::ui

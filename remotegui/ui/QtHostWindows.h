@@ -45,4 +45,8 @@ private:
     ListColumnChoice *m_columnChoice = nullptr;
 };
 
+// Whether the active window is a host form (a form dialog or a form frame): the host may read
+// the clipboard then.
+bool IsHostFormActive();
+
 } // namespace remotegui::ui
