@@ -95,12 +95,19 @@ void ProgramRemoteGui::EmulationSend(std::span<const uint8_t> bytes)
         theApp()->EmulationSend(bytes.data(), bytes.size());
 }
 
-bool ProgramRemoteGui::ShowReport(remotegui::DwmReport kind, const std::string &text)
+remotegui::ReportAnswer ProgramRemoteGui::ShowReport(remotegui::DwmReport kind, const std::string &text)
 {
-    // Errors carry the stop icon (0x10), warnings the exclamation mark.
+    // Errors carry the stop icon (0x10), warnings the exclamation mark; OK is the default, the
+    // answer of a box nobody can see.
     constexpr unsigned kIconStop = 0x10;
-    QWSMessageBox(text, msgbox::kOk | (kind == remotegui::DwmReport::Error ? kIconStop : msgbox::kIconExclamation));
-    return true;
+    const int answer =
+        QWSMessageBox(text, msgbox::kOkCancel | (kind == remotegui::DwmReport::Error ? kIconStop : msgbox::kIconExclamation));
+    return answer == msgbox::kIdCancel ? remotegui::ReportAnswer::Cancel : remotegui::ReportAnswer::Ok;
+}
+
+void ProgramRemoteGui::Disconnect()
+{
+    platform::postMessage(m_frame.id(), wm::WM_COMMAND, cmd::kDisconnect, 0);
 }
 
 bool ProgramRemoteGui::TraceOn() const { return theDebug.IsAnyTraceOn(); }

@@ -52,6 +52,11 @@ public:
     virtual std::optional<int> defaultButton() const { return std::nullopt; }
     virtual void setDefaultButton(int) {}
     virtual std::optional<int> loadPicture(const std::filesystem::path &, int) { return std::nullopt; }
+    virtual std::optional<int> drawPicture(const PictureDrawing &) { return std::nullopt; }
+    virtual bool attachMenuTo(HostControl * /*target*/) { return false; }
+    virtual bool trackContextMenu(int, int, bool) { return false; }
+    virtual bool setImageList(HostControl * /*imageList*/) { return false; }
+    virtual std::optional<uint16_t> zoomPicture(int, int, uint16_t, std::string &) { return std::nullopt; }
     virtual const ItemList *itemList() const { return nullptr; }
     virtual std::optional<int> setItemList(ItemList) { return std::nullopt; }
     virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
@@ -128,6 +133,11 @@ public:
     void setPointer(std::optional<terminal::PointerShape> shape) override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
+    std::optional<int> drawPicture(const PictureDrawing &drawing) override;
+    std::optional<uint16_t> zoomPicture(int xl, int yl, uint16_t flags, std::string &error) override;
+    bool attachMenuTo(HostWindow *target) override;
+    bool trackContextMenu(int x, int y, bool hostListens) override;
+    bool setImageList(HostWindow *imageList) override;
     const ItemList *itemList() const override;
     std::optional<int> setItemList(ItemList list) override;
     std::optional<std::pair<int, int>> listSelection() const override;
