@@ -96,6 +96,11 @@ std::string UnknownPropertyText(unsigned property)
     return "Property " + std::to_string(property) + " is not known for this command.";
 }
 
+std::string UnknownPropertyText(std::string_view command, const std::string &property)
+{
+    return "Unknown property: " + std::string(command) + "(" + property + ")";
+}
+
 std::string MessageBoxNotAvailableText() { return "Message boxes are not available in this version."; }
 
 std::string NotSettableText(const std::string &property, unsigned action)

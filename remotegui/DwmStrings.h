@@ -35,6 +35,8 @@ std::string FatherMissingText(int32_t father);
 std::string ReservedNumberText(int32_t number, int32_t father);
 // 15011: a property code without a case.
 std::string UnknownPropertyText(unsigned property);
+// 15011 for cwProperty: "command(property name)".
+std::string UnknownPropertyText(std::string_view command, const std::string &property);
 // cwMsgBox while the message boxes are not available.
 std::string MessageBoxNotAvailableText();
 // 15013: a property the host cannot set.

@@ -1,11 +1,9 @@
 #include "remotegui/SettingCommands.h"
 
-#include <array>
 #include <cstdio>
 
 #include "platform/bytes.h"
 #include "remotegui/CDwm.h"
-#include "remotegui/DwmStrings.h"
 #include "remotegui/HostWindows.h"
 
 namespace remotegui {
@@ -35,24 +33,6 @@ int32_t DoTextBox(CDwm &dwm, std::span<uint8_t> p)
     if (!window || obj->typeCode() != wCLASS_TEXT_BOX)
         return -1;
     return window->setTextBoxStyle(loadLe16(p.data() + 18), int32_t(loadLe32(p.data() + 20))).value_or(-1);
-}
-
-// 16: window; from 18 five 32-bit values: value, minimum, maximum, step, flags.
-int32_t DoSpinButton(CDwm &dwm, std::span<uint8_t> p)
-{
-    CWMObj *obj = find(dwm, p);
-    if (!obj)
-        return -1;
-    std::array<int32_t, 5> record{};
-    for (size_t i = 0; i < record.size(); ++i)
-        record[i] = int32_t(loadLe32(p.data() + 18 + 4 * i));
-    HostWindow *window = windowOf(obj);
-    if (obj->typeCode() != wCLASS_SPIN_BUTTON || !window || !window->initSpin(record)) {
-        dwm.SetErrorText(ItemClassText("cwSpinButton", obj->windowNumber(), obj->typeCode(),
-                                       "wCLASS_SPIN_BUTTON (CSpinButtonCtrl)"));
-        return -1;
-    }
-    return 0;
 }
 
 // 16: window; 18: the host's pointer number, 0xFFFF clearing it.

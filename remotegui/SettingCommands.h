@@ -1,5 +1,5 @@
-// The per-class settings of host controls: the text box's style, the spin button's record and
-// the mouse pointer of any window.
+// The per-class settings of host controls: the text box's style and the mouse pointer of any
+// window.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@ namespace remotegui {
 class CDwm;
 
 int32_t DoTextBox(CDwm &, std::span<uint8_t>);
-int32_t DoSpinButton(CDwm &, std::span<uint8_t>);
 int32_t DoMousePointer(CDwm &, std::span<uint8_t>);
 
 } // namespace remotegui

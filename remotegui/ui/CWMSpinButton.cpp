@@ -54,17 +54,16 @@ std::optional<int32_t> CWMSpinButton::setSpinProperty(int property, int32_t valu
     }
 }
 
-bool CWMSpinButton::initSpin(const std::array<int32_t, 5> &record)
+std::optional<int> CWMSpinButton::initSpin(const SpinRecord &r)
 {
-    const int16_t low = int16_t(record[1]), high = int16_t(record[2]);
-    int value = record[0];
-    if (value > std::max(low, high))
-        value = std::max(low, high);
+    const int16_t low = int16_t(r.minimum), high = int16_t(r.maximum);
+    // The range's ends are the host's as given (the upper may be the lower); QSpinBox wants
+    // them in order.
     setRange(std::min(low, high), std::max(low, high));
-    setDisplayIntegerBase(record[4] & 1 ? 16 : 10);
-    setSingleStep(record[3] == 0 ? 1 : record[3]);
-    setValue(value);
-    return true;
+    setDisplayIntegerBase((r.flags & 1) ? 16 : 10);
+    setSingleStep(r.step == 0 ? 1 : r.step);
+    setValue(std::min<int32_t>(r.value, std::max(low, high)));
+    return 1;
 }
 
 std::optional<int32_t> CWMSpinButton::spinProperty(int property) const

@@ -171,6 +171,8 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
     if (!form && !parent)
         return nullptr;
     HostControl *control = make(r, parent);
+    if (auto *list = dynamic_cast<CWMListCtrl *>(control))
+        list->SetColumnChoice(m_columnChoice);
     QWidget *w = control->widget();
     auto window = std::make_unique<ControlWindow>(*control);
     w->setFont(DialogFont());

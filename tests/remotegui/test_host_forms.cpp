@@ -3,7 +3,7 @@
 // and a progress bar; clicks and keys with QTest reach the host as events after their 0xEF
 // notice; Esc and the close box raise Terminate and the form stays; cwFinish leaves window 0.
 // Each form's picture is saved under <build>/grabs/.
-#include "DwmFixture.h"
+#include "HostFormsFixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -40,103 +40,6 @@ using dwmhost::Longs;
 using dwmhost::Words;
 using dwmhost::Command;
 using namespace terminal;
-
-void SaveGrab(QWidget &widget, const std::string &name)
-{
-    std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
-    widget.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png"));
-}
-
-class HostForms : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test_remotegui_forms";
-        static char *argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
-
-    HostForms()
-    {
-        m_viewWidget.resize(640, 400);
-        m_viewWidget.show();
-        m_host.windows = &m_widgets;
-        auto link = std::make_unique<MemoryLink>();
-        m_link = link.get();
-        m_dwm = std::make_unique<CDwm>(m_host, m_media, std::move(link), false);
-    }
-
-    dwmhost::Packet Run(const Bytes &command, const std::vector<std::string> &texts = {})
-    {
-        Bytes all = command;
-        if (!texts.empty()) {
-            all[2] |= 0x01;
-            const Bytes second = dwmhost::StringsPacket(texts);
-            all.insert(all.end(), second.begin(), second.end());
-        }
-        m_link->in.insert(m_link->in.end(), all.begin(), all.end());
-        bool error = false;
-        m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
-        auto answer = m_link->out.Next();
-        EXPECT_TRUE(answer);
-        return answer.value_or(dwmhost::Packet{});
-    }
-
-    int32_t New(int left, int top, int width, int height, int type, int father, const std::string &text = {})
-    {
-        const int32_t number = Run(Command(131, Longs({left, top, width, height, type, father}))).header.rc;
-        if (number > 0 && !text.empty()) {
-            EXPECT_EQ(Run(Command(91, Words({number})), {text}).header.rc, 0);
-        }
-        return number;
-    }
-
-    // cwProcedure for one event of a window; the host's procedure is its window number.
-    void Listen(int window, uint16_t event)
-    {
-        Bytes p = Words({0x42, window, event, 0xFFFF, 1});
-        dwmhost::PutU32(p, uint32_t(window));
-        dwmhost::PutU16(p, 1);
-        dwmhost::PutU32(p, 0x100 + uint32_t(event));
-        p.resize(79 - 16, uint8_t(window));
-        ASSERT_EQ(Run(Command(48, p)).header.rc, 0) << "window " << window << " event " << event;
-    }
-
-    // The events waiting: one notice each on the terminal session, then cwGetMsg until rc 1.
-    std::vector<dwmhost::EventRecord> Events()
-    {
-        QApplication::processEvents();
-        std::vector<dwmhost::EventRecord> out;
-        for (;;) {
-            auto answer = Run(Command(80, Bytes(99, 0)));
-            if (answer.header.rc != 0)
-                break;
-            out.push_back(*dwmhost::ReadEvent(answer.body));
-        }
-        EXPECT_EQ(m_host.emulation, std::vector<uint8_t>(out.size(), 0xEF));
-        m_host.emulation.clear();
-        return out;
-    }
-
-    template <class W>
-    W *WidgetOf(int32_t number)
-    {
-        CWMObj *obj = m_dwm->windows().Find(number);
-        auto *window = obj ? dynamic_cast<ui::ControlWindow *>(obj->GetWnd()) : nullptr;
-        ui::HostControl *control = window ? window->control() : nullptr;
-        return control ? dynamic_cast<W *>(control->widget()) : nullptr;
-    }
-
-    QWidget m_viewWidget;
-    CWMObj m_viewObject{0, wCLASS_GENERIC, nullptr, 0};
-    ui::QtHostWindows m_widgets{&m_viewObject, &m_viewWidget, nullptr};
-    NoMediaCommands m_media;
-    RecordingHost m_host;
-    MemoryLink *m_link = nullptr;
-    std::unique_ptr<CDwm> m_dwm;
-};
 
 enum : int { kForm = 1, kOk = 2, kCheck = 3, kFirstOption = 4, kSecondOption = 5, kName = 6, kLabel = 7,
              kProgress = 8, kGroup = 9, kLine = 10, kNotes = 11 };
@@ -190,10 +93,10 @@ TEST_F(OrderForm, TheFormShowsItsControlsWhereTheCellsPutThem)
     auto property = [this](int code, int value, int action) {
         return Run(Command(106, Longs({kProgress, code, value, action}))).header.rc;
     };
-    EXPECT_EQ(property(ui::HP_PROGRESS_MAX, 200, 1), 0);
-    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 80, 1), 0);
-    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 80, 1), -1);
-    EXPECT_EQ(property(ui::HP_PROGRESS_VALUE, 0, 0), 80);
+    EXPECT_EQ(property(HP_PROGRESS_MAX, 200, 1), 0);
+    EXPECT_EQ(property(HP_PROGRESS_VALUE, 80, 1), 0);
+    EXPECT_EQ(property(HP_PROGRESS_VALUE, 80, 1), -1);
+    EXPECT_EQ(property(HP_PROGRESS_VALUE, 0, 0), 80);
     EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->value(), 80);
     EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->maximum(), 200);
     Run(Command(91, Words({kName})), {"Jane Doe"});
@@ -477,42 +380,10 @@ protected:
         ASSERT_TRUE(box);
     }
 
-    // cwSetList: the kind word (the entry selected after the fill), the count, then the texts.
+    using HostForms::SetList;
     int32_t SetList(uint16_t kind, const std::vector<std::string> &texts) { return SetList(kCombo, kind, texts); }
-    int32_t SetList(int window, uint16_t kind, const std::vector<std::string> &texts)
-    {
-        Bytes data = Words({kind, int(texts.size()), 0});
-        for (const std::string &t : texts) {
-            data.insert(data.end(), t.begin(), t.end());
-            data.push_back(0);
-        }
-        Bytes all = Command(81, Words({window}));
-        all[2] |= 0x01;
-        const Bytes second = Command(0, data);
-        all.insert(all.end(), second.begin(), second.end());
-        m_link->in.insert(m_link->in.end(), all.begin(), all.end());
-        bool error = false;
-        m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
-        return m_link->out.Next().value_or(dwmhost::Packet{}).header.rc;
-    }
-
-    using Sel = std::pair<int16_t, int16_t>;
-    Sel Selection(int window = kCombo)
-    {
-        const auto answer = Run(Command(84, Words({window, 0, 0})));
-        EXPECT_GE(answer.body.size(), 6u);
-        EXPECT_EQ(answer.header.rc, 0);
-        const uint8_t *b = answer.body.data();
-        return {int16_t(b[2] | b[3] << 8), int16_t(b[4] | b[5] << 8)};
-    }
-
-    std::optional<std::string> Item(int index, int window = kCombo)
-    {
-        if (Run(Command(86, Words({window, index}))).header.rc != 0)
-            return std::nullopt;
-        auto data = m_link->out.Next();
-        return data ? std::optional(std::string(data->body.begin(), data->body.end())) : std::nullopt;
-    }
+    Sel Selection(int window = kCombo) { return HostForms::Selection(window); }
+    std::optional<std::string> Item(int index, int window = kCombo) { return HostForms::Item(index, window); }
 
     static constexpr int kCombo = 2;
     ui::CWMCBox *box = nullptr;
@@ -637,18 +508,18 @@ TEST_F(FruitForm, ASpinButtonTakesItsPropertiesAndRaisesChange)
     auto property = [this](int window, int code, int value, int action) {
         return Run(Command(106, Longs({window, code, value, action}))).header.rc;
     };
-    EXPECT_EQ(property(3, ui::HP_SPIN_MIN, -5, 1), 0);
-    EXPECT_EQ(property(3, ui::HP_SPIN_MAX, 300, 1), 0);
-    EXPECT_EQ(property(3, ui::HP_SPIN_STEP, 0, 1), 0);
-    EXPECT_EQ(property(3, ui::HP_SPIN_STEP, 0, 0), 1) << "a step of 0 is 1";
-    EXPECT_EQ(property(3, ui::HP_SPIN_VALUE, 42, 1), 0);
-    EXPECT_EQ(property(3, ui::HP_SPIN_VALUE, 42, 1), -1) << "the value it already has";
-    EXPECT_EQ(property(3, ui::HP_SPIN_VALUE, 0, 0), 42);
-    EXPECT_EQ(property(3, ui::HP_SPIN_MIN, 0, 0), -5);
-    EXPECT_EQ(property(3, ui::HP_SPIN_MAX, 0, 0), 300);
-    EXPECT_EQ(property(3, ui::HP_SPIN_HEXA, 0, 0), 10);
+    EXPECT_EQ(property(3, HP_SPIN_MIN, -5, 1), 0);
+    EXPECT_EQ(property(3, HP_SPIN_MAX, 300, 1), 0);
+    EXPECT_EQ(property(3, HP_SPIN_STEP, 0, 1), 0);
+    EXPECT_EQ(property(3, HP_SPIN_STEP, 0, 0), 1) << "a step of 0 is 1";
+    EXPECT_EQ(property(3, HP_SPIN_VALUE, 42, 1), 0);
+    EXPECT_EQ(property(3, HP_SPIN_VALUE, 42, 1), -1) << "the value it already has";
+    EXPECT_EQ(property(3, HP_SPIN_VALUE, 0, 0), 42);
+    EXPECT_EQ(property(3, HP_SPIN_MIN, 0, 0), -5);
+    EXPECT_EQ(property(3, HP_SPIN_MAX, 0, 0), 300);
+    EXPECT_EQ(property(3, HP_SPIN_HEXA, 0, 0), 10);
     EXPECT_EQ(spin->text(), "42");
-    EXPECT_EQ(property(kCombo, ui::HP_SPIN_VALUE, 0, 0), -2) << "a combo box has no spin value";
+    EXPECT_EQ(property(kCombo, HP_SPIN_VALUE, 0, 0), -2) << "a combo box has no spin value";
     Listen(3, wEVENT_Change);
     Listen(3, wEVENT_KeyDown);
     spin->setFocus();
