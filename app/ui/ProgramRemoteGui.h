@@ -7,6 +7,7 @@
 
 #include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/ProgramWorkStation.h"
+#include "app/ui/SessionHostFiles.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/QtHostWindows.h"
 
@@ -59,11 +60,14 @@ public:
     void PostSocketNotice(int socket) override;
     remotegui::WorkStation &Station() override { return m_station; }
     remotegui::HostWindows &Windows() override { return m_windows; }
+    remotegui::HostFileTransfer *FileTransfer() override { return &m_hostFiles; }
 
 private:
     CMainFrame &m_frame;
     const bool m_hasTerminalView;
     ProgramWorkStation m_station;
+    // The executors' host files come over the frame's session.
+    SessionHostFiles m_hostFiles;
     // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
     ProgramColumnChoice m_columnChoice;

@@ -108,6 +108,7 @@ public:
     std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
     std::optional<int32_t> spinProperty(int property) const override;
     std::optional<int> initSpin(const SpinRecord &record) override;
+    void setPointer(std::optional<terminal::PointerShape> shape) override;
     std::optional<int> showState() const override;
     bool setShowState(int state) override;
     std::optional<int> alignment() const override;
@@ -130,7 +131,6 @@ public:
     bool setBannerIcon(const std::filesystem::path &iconFile) override;
     void setToolTip(const std::string &ansi) override;
     void repaintNow() override;
-    void setPointer(std::optional<terminal::PointerShape> shape) override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
     std::optional<int> drawPicture(const PictureDrawing &drawing) override;

@@ -1236,6 +1236,30 @@ TEST_F(TreeForm, TheTreesSelectionAndTheUsersChoicesReachTheHost)
         {wEVENT_Change, 3}, {wEVENT_Click, 3}, {wEVENT_KeyPress, 'x'}, {wEVENT_Change, 4}};
     EXPECT_EQ(got, want);
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree_selection");
+TEST_F(FruitForm, TextBoxStyleAndMousePointerReachTheirControls)
+{
+    ASSERT_EQ(New(2, 4, 12, 1, wCLASS_TEXT_BOX, kForm), 3);
+    auto *text = WidgetOf<ui::CQuilledit>(3);
+    ASSERT_TRUE(text);
+
+    // cwTextBox: the style word and the limit.
+    EXPECT_EQ(Run(Command(89, Words({3, ui::CQuilledit::kPassword | ui::CQuilledit::kAutoHScroll, 6, 0}))).header.rc, 0);
+    ASSERT_TRUE(text->lineEdit());
+    EXPECT_EQ(text->lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(text->lineEdit()->maxLength(), 6);
+    EXPECT_EQ(Run(Command(89, Words({kCombo, 0, 0, 0}))).header.rc, -1) << "only a text box";
+
+    // cwMousePointer: the host's pointer over the control; 0xFFFF gives the control its own.
+    QWidget *comboWidget = WidgetOf<QWidget>(kCombo);
+    EXPECT_EQ(Run(Command(94, Words({kCombo, 4}))).header.rc, 0);
+    EXPECT_EQ(comboWidget->cursor().shape(), Qt::PointingHandCursor) << "wMP_HAND";
+    EXPECT_EQ(Run(Command(94, Words({kCombo, 0xFFFF}))).header.rc, 0);
+    EXPECT_FALSE(comboWidget->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Run(Command(94, Words({kCombo, 99}))).header.rc, -1) << "an unknown pointer";
+    EXPECT_EQ(Run(Command(94, Words({77, 4}))).header.rc, -1) << "a missing window";
+
+    // cwGetWindow: the form the host made last is the active object.
+    EXPECT_EQ(Run(Command(15)).header.rc, kForm);
 }
 
 } // namespace
