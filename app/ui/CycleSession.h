@@ -50,6 +50,8 @@ public:
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;
     bool ReconnectAfterLoss() override;
+    bool ModemLineEnded(const std::string &why) override;
+    bool ModemConnectionLost(const std::string &cause) override;
     void FinishSession(unsigned code) override;
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;
