@@ -423,6 +423,10 @@ bool CycleSession::ReconnectAfterLoss()
     m->cycle.ReconnectAfterLoss();
     return m->shell.IsConnected();
 }
+bool CycleSession::MaySendFiles() const { return m->cycle.QcomPermission08(); }
+
+bool CycleSession::MayReceiveFiles() const { return m->cycle.QcomPermission10(); }
+
 bool CycleSession::ModemLineEnded(const std::string &why)
 {
     SerialSessionLine *line = m->shell.comLine();

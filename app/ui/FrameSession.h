@@ -99,6 +99,9 @@ public:
     virtual std::optional<session::PacketProfile> PacketValues() const { return std::nullopt; }
     // Either transfer permission of the session; a session without a QCOM server has both.
     virtual bool MayTransferFiles() const { return true; }
+    // Files to the host, files from the host.
+    virtual bool MaySendFiles() const { return true; }
+    virtual bool MayReceiveFiles() const { return true; }
     // The profile's display settings and connection preferences through a dialog, the changes
     // applied by the profile; false when the dialog did not end with OK.
     virtual bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog)
