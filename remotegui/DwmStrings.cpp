@@ -96,6 +96,11 @@ std::string UnknownPropertyText(unsigned property)
     return "Property " + std::to_string(property) + " is not known for this command.";
 }
 
+std::string UnknownPropertyText(std::string_view command, const std::string &property)
+{
+    return "Unknown property: " + std::string(command) + "(" + property + ")";
+}
+
 std::string MessageBoxNotAvailableText() { return "Message boxes are not available in this version."; }
 
 std::string NotSettableText(const std::string &property, unsigned action)
@@ -138,6 +143,26 @@ std::string ResourceFilesNotAvailableText() { return "Resource-script files are 
 std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why)
 {
     return "The picture '" + hostFile + "' cannot be shown: " + (why.empty() ? "it is not in the cache." : why);
+}
+
+std::string TreeLevelSkippedText(const std::string &text, unsigned level, unsigned parentLevel)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "The tree item \"%.120s\" of level %u follows no item of level %u: \"%.120s\" is placed under the "
+                  "item of level %u before it.",
+                  text.c_str(), level, level - 1, text.c_str(), parentLevel);
+    return buf;
+}
+
+std::string TreeParentMissingText(const std::string &text, unsigned level)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "The tree item \"%.120s\" of level %u has no item of level %u before it: \"%.120s\" is placed at "
+                  "level 0.",
+                  text.c_str(), level, level - 1, text.c_str());
+    return buf;
 }
 
 } // namespace remotegui

@@ -35,6 +35,8 @@ std::string FatherMissingText(int32_t father);
 std::string ReservedNumberText(int32_t number, int32_t father);
 // 15011: a property code without a case.
 std::string UnknownPropertyText(unsigned property);
+// 15011 for cwProperty: "command(property name)".
+std::string UnknownPropertyText(std::string_view command, const std::string &property);
 // cwMsgBox while the message boxes are not available.
 std::string MessageBoxNotAvailableText();
 // 15013: a property the host cannot set.
@@ -51,5 +53,10 @@ std::string PropertyNotAvailableText(const std::string &property);
 std::string ResourceFilesNotAvailableText();
 // A picture the host named could not be made local.
 std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why);
+
+// 18002 and 18003: a tree item placed under an item more than one level up, or at the root
+// because no item of a lower level comes before it.
+std::string TreeLevelSkippedText(const std::string &text, unsigned level, unsigned parentLevel);
+std::string TreeParentMissingText(const std::string &text, unsigned level);
 
 } // namespace remotegui

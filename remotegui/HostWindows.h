@@ -3,6 +3,7 @@
 // commands need. The program gives Qt widgets; tests may give windows of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,12 @@
 #include "terminal/CWMObj.h"
 
 namespace remotegui {
+
+// The host's spin record of cwSpinButton; flags bit 0: the number is hexadecimal.
+struct SpinRecord {
+    int32_t value = 0, minimum = 0, maximum = 0, step = 0;
+    uint32_t flags = 0;
+};
 
 // The window of a host object beyond what every window object asks of it (ObjWindow). An
 // operation a kind does not have answers false or none: the command then fails for it.
@@ -44,6 +51,33 @@ public:
     // Spin buttons: a spin property set or read; none when not done.
     virtual std::optional<int32_t> setSpinProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
     virtual std::optional<int32_t> spinProperty(int /*property*/) const { return std::nullopt; }
+    // Spin buttons: cwSpinButton's record; 1 when applied, none for other kinds.
+    virtual std::optional<int> initSpin(const SpinRecord & /*record*/) { return std::nullopt; }
+    // Forms: 0 shown normally, 2 minimised, 3 maximised; none for controls.
+    virtual std::optional<int> showState() const { return std::nullopt; }
+    virtual bool setShowState(int /*state*/) { return false; }
+    // The text alignment index (0 left, 1 centre, 2 right) of labels and buttons.
+    virtual std::optional<int> alignment() const { return std::nullopt; }
+    virtual bool setAlignment(int /*index*/) { return false; }
+    // Text boxes: the caret's column (from its line's start) and line; none for other kinds.
+    virtual std::optional<std::pair<int, int>> caret() const { return std::nullopt; }
+    virtual bool setCaret(std::optional<int> /*column*/, std::optional<int> /*line*/) { return false; }
+    // Scrolling windows: the scroll bar's position.
+    virtual std::optional<int> scrollPosition(bool /*vertical*/) const { return std::nullopt; }
+    virtual bool setScrollPosition(bool /*vertical*/, int /*position*/) { return false; }
+    // Push buttons: the icon file shown on the button and the picture's alignment (0 or 1).
+    virtual bool setButtonIcon(const std::filesystem::path & /*iconFile*/) { return false; }
+    virtual std::optional<int> buttonIconAlignment() const { return std::nullopt; }
+    virtual bool setButtonIconAlignment(int /*alignment*/) { return false; }
+    // Text boxes: the browse button's kind (0 none, 1 custom "...", 2 calculator, 3 file,
+    // 4 folder), and the view's font (true) or the default fixed font.
+    virtual std::optional<int> browseKind() const { return std::nullopt; }
+    virtual bool setBrowseKind(int /*kind*/) { return false; }
+    virtual bool setEditFont(bool /*viewFont*/) { return false; }
+    // Draws the window again at once (the update flag turned on).
+    virtual void repaintNow() {}
+    // The object's mouse pointer over the window (none: the window's own).
+    virtual void setPointer(std::optional<terminal::PointerShape> /*shape*/) {}
     // Re-parents the window into another form's window (cwChild); false when it cannot.
     virtual bool setParentWindow(HostWindow * /*form*/) { return false; }
     // cwLoadPicture's picture from a local file by the host's kind; 0 when it was applied, -1
@@ -59,6 +93,12 @@ public:
     virtual bool setListSelection(int /*index*/) { return false; }
     // The text of a host item as the control shows it (ANSI); none when it has none.
     virtual std::optional<std::string> itemText(int /*index*/) const { return std::nullopt; }
+    // Date-time pickers: a numbered date property set (0 done, -1 not done) or read (-1 not
+    // done); none for other kinds. The text forms give and take the date as a decimal number.
+    virtual std::optional<int32_t> setDateProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
+    virtual std::optional<int32_t> dateProperty(int /*property*/) const { return std::nullopt; }
+    virtual void setDateText(int /*property*/, const std::string & /*text*/) {}
+    virtual std::optional<std::string> dateText(int /*property*/) const { return std::nullopt; }
 };
 
 // What a creator is given.

@@ -1,5 +1,6 @@
-// cwProperty: the host reads or sets a property of a window object by number. The properties
-// of the kinds built so far are served; those of kinds still missing answer -1 as not available.
+// cwProperty: the host reads or sets a property of a window object by number; cwSpinButton:
+// the spin button's value, range, step and number base at once. Properties of what is not
+// made yet (side banners, the date-and-time field) answer -1 as not available.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +11,6 @@ namespace remotegui {
 class CDwm;
 
 int32_t DoProperty(CDwm &, std::span<uint8_t>);
+int32_t DoSpinButton(CDwm &, std::span<uint8_t>);
 
 } // namespace remotegui

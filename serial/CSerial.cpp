@@ -111,6 +111,23 @@ CSerial::CSerial(unsigned port, SettingsLocation *location, bool neverShowDialog
     m_bIsConnected = true;
 }
 
+CSerial::CSerial(int handle, std::string device, LineHost &host)
+    : m_nPort(0), m_host(host), m_location(nullptr), m_device(std::move(device)), m_shared(std::make_shared<Shared>()),
+      m_bIsConnected(m_shared->connected), m_bRxPosted(m_shared->posted)
+{
+    m_shared->fd = handle;
+    SetDefaultDcb(m_dcb);
+    ReadWireDcb(handle, m_dcb);
+    m_shared->eventFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (handle < 0 || m_shared->eventFd < 0 || m_host.mainWindow() == 0) {
+        m_openError = handle < 0                  ? "the modem call has no line"
+                      : m_shared->eventFd < 0     ? "cannot make the reader's wake-up event"
+                                                  : "there is no main window";
+        return;
+    }
+    m_bIsConnected = true;
+}
+
 bool CSerial::open()
 {
     const std::string name = "COM" + std::to_string(m_nPort);

@@ -49,6 +49,9 @@ public:
     // Opens and prepares COM port `port`; settings from `location` (none: the defaults). The
     // dialog is shown when a setting is missing, unless neverShowDialog. Check IsConnected.
     CSerial(unsigned port, SettingsLocation *location, bool neverShowDialog, LineHost &host);
+    // The line of a connected modem call: `handle` (which the line owns from now on) as the
+    // call driver set it up; no settings are loaded, applied or saved. Port number 0.
+    CSerial(int handle, std::string device, LineHost &host);
     ~CSerial() override;
     CSerial(const CSerial &) = delete;
     CSerial &operator=(const CSerial &) = delete;

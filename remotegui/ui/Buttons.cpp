@@ -1,6 +1,8 @@
 #include "remotegui/ui/Buttons.h"
 
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPixmap>
 
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
@@ -76,6 +78,23 @@ void CWMPButton::SetOwnerObj(CWMObj *owner)
 }
 
 void CWMPButton::postClick() { QMetaObject::invokeMethod(this, &QAbstractButton::click, Qt::QueuedConnection); }
+
+bool CWMPButton::setButtonIcon(const std::filesystem::path &iconFile)
+{
+    const QPixmap picture(QString::fromStdString(iconFile.string()));
+    if (picture.isNull())
+        return false;
+    setIcon(QIcon(picture));
+    return true;
+}
+
+bool CWMPButton::setButtonIconAlignment(int alignment)
+{
+    // The caption stays as it reads; only the picture changes sides.
+    m_iconAlignment = alignment;
+    setLayoutDirection(alignment == 1 ? Qt::RightToLeft : Qt::LeftToRight);
+    return true;
+}
 
 bool CWMPButton::event(QEvent *e)
 {

@@ -38,6 +38,11 @@ public:
     int checkState() const override { return isChecked() ? 1 : 0; }
     void setChecked(bool on) override { QPushButton::setChecked(on); }
     void postClick() override;
+    // The picture button: an icon of the host's icon table beside the caption, left of it
+    // (alignment 0) or right of it (1).
+    bool setButtonIcon(const std::filesystem::path &iconFile) override;
+    std::optional<int> buttonIconAlignment() const override { return m_iconAlignment; }
+    bool setButtonIconAlignment(int alignment) override;
 
 protected:
     bool event(QEvent *e) override;
@@ -45,6 +50,9 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+
+private:
+    int m_iconAlignment = 0;
 };
 
 // Check box (Base QCheckBox) or option button (Base QRadioButton).

@@ -8,9 +8,11 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "remotegui/ui/Buttons.h"
 #include "remotegui/ui/ControlEvents.h"
+#include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
 
 namespace remotegui::ui {
@@ -157,6 +159,64 @@ std::optional<int> CQuilledit::setTextBoxStyle(uint16_t flags, int limit)
     ApplyCase();
     LayOut();
     return result;
+}
+
+std::optional<std::pair<int, int>> CQuilledit::caret() const
+{
+    if (m_line)
+        return std::pair(m_line->cursorPosition(), 0);
+    const QTextCursor cursor = m_text->textCursor();
+    return std::pair(cursor.positionInBlock(), cursor.blockNumber());
+}
+
+bool CQuilledit::setCaret(std::optional<int> column, std::optional<int> line)
+{
+    if (m_line) {
+        if (column)
+            m_line->setCursorPosition(*column);
+        return true;
+    }
+    QTextCursor cursor = m_text->textCursor();
+    const QTextBlock block = line ? m_text->document()->findBlockByNumber(*line) : cursor.block();
+    if (!block.isValid())
+        return false;
+    const int at = column ? std::clamp(*column, 0, block.length() - 1) : std::min(cursor.positionInBlock(), block.length() - 1);
+    cursor.setPosition(block.position() + at);
+    m_text->setTextCursor(cursor);
+    return true;
+}
+
+std::optional<int> CQuilledit::browseKind() const
+{
+    // The order the style word's bits win in.
+    if (m_flags & kPlainBrowse)
+        return 1;
+    if (m_flags & kFolderBrowse)
+        return 4;
+    if (m_flags & kFileBrowse)
+        return 3;
+    return m_flags & kCalculator ? 2 : 0;
+}
+
+bool CQuilledit::setBrowseKind(int kind)
+{
+    constexpr uint16_t bits[] = {0, kPlainBrowse, kCalculator, kFileBrowse, kFolderBrowse};
+    if (kind < 0 || kind > 4)
+        return false;
+    const uint16_t all = kPlainBrowse | kCalculator | kFileBrowse | kFolderBrowse;
+    return setTextBoxStyle(uint16_t((m_flags & ~all) | bits[kind]), m_limit) == 0;
+}
+
+bool CQuilledit::setEditFont(bool viewFont)
+{
+    QFont font = QtHostWindows::FixedFont();
+    if (!viewFont) {
+        font = QFont("Courier New");
+        font.setStyleHint(QFont::TypeWriter);
+        font.setPixelSize(QtHostWindows::FixedFont().pixelSize());
+    }
+    focusTarget()->setFont(font);
+    return true;
 }
 
 void CQuilledit::ApplyCase()

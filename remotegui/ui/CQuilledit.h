@@ -44,6 +44,11 @@ public:
     std::optional<int> lineCount() const override;
     std::optional<int> setTextBoxStyle(uint16_t flags, int limit) override;
     QWidget *focusTarget() override;
+    std::optional<std::pair<int, int>> caret() const override;
+    bool setCaret(std::optional<int> column, std::optional<int> line) override;
+    std::optional<int> browseKind() const override;
+    bool setBrowseKind(int kind) override;
+    bool setEditFont(bool viewFont) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

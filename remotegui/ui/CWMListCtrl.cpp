@@ -1,12 +1,13 @@
 #include "remotegui/ui/CWMListCtrl.h"
 
-#include <QFontDatabase>
+#include <functional>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "remotegui/ui/ControlEvents.h"
+#include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
 
 namespace remotegui::ui {
@@ -76,14 +77,14 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setItemDelegate(new RowDelegate(this));
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    setFont(QtHostWindows::FixedFont());
     connect(this, &QTreeWidget::itemClicked, this, [this] {
         if (!m_filling)
             FireValue(m_owner, wEVENT_Click, uint16_t(GetSelectedIndex()));
     });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now) {
         if (!m_filling && now)
-            FireValue(m_owner, wEVENT_Change, uint16_t(indexOfTopLevelItem(now)));
+            FireValue(m_owner, wEVENT_Change, uint16_t(indexOfTopLevelItem(now) + RowOffset()));
     });
 }
 
@@ -93,6 +94,12 @@ void CWMListCtrl::SetOwnerObj(CWMObj *owner)
     if (owner)
         for (uint16_t event : {wEVENT_Change, wEVENT_Click, wEVENT_KeyPress, wEVENT_GotFocus, wEVENT_LostFocus})
             owner->EnableEvent(event, kEventNoCallback);
+}
+
+void CWMListCtrl::SetColumnChoice(ListColumnChoice *choice)
+{
+    m_choice = choice;
+    m_showColumns = !choice || (choice->Options() & ListColumnChoice::kShowColumns);
 }
 
 std::optional<int> CWMListCtrl::setItemList(ItemList list)
@@ -105,36 +112,142 @@ std::optional<int> CWMListCtrl::setItemList(ItemList list)
 
 int CWMListCtrl::RuleKind(const QTreeWidgetItem &row) { return row.data(0, kRuleRole).toInt(); }
 
+int CWMListCtrl::RowOffset() const
+{
+    if (!m_textColumns || !m_textColumns->header)
+        return 0;
+    return m_textColumns->headerRule ? 2 : 1;
+}
+
 int CWMListCtrl::Refill()
 {
     if (m_filling || m_list.lent)
         return 1;
     m_filling = true;
     clear();
+    m_textColumns.reset();
+    const bool hostColumns = std::any_of(m_list.items.begin(), m_list.items.end(), [](const auto &item) {
+        return item && (item->flags & kItemColumn);
+    });
+    std::optional<TextColumns> text = hostColumns ? std::nullopt : TextColumnsToShow();
+    const bool columns = hostColumns || text;
+    setFont(columns ? QtHostWindows::DialogFont() : QtHostWindows::FixedFont());
+    // The header takes room of its own: the window grows while it shows.
+    if (columns != m_columnsShown && (columns || m_grown)) {
+        resize(width(), height() + (columns ? 8 : -8));
+        m_grown = columns;
+    }
+    m_columnsShown = columns;
+    if (hostColumns)
+        FillHostColumns();
+    else
+        FillTextRows(std::move(text));
+    setHeaderHidden(!columns);
+    for (int c = 0; c < columnCount(); ++c)
+        resizeColumnToContents(c);
+    if (currentItem())
+        scrollToItem(currentItem());
+    m_filling = false;
+    return 1;
+}
+
+std::optional<TextColumns> CWMListCtrl::TextColumnsToShow()
+{
+    std::optional<TextColumns> layout = DetectTextColumns(m_list);
+    if (layout && !layout->header) {
+        const auto names = HeaderLabelNames(layout->columns.size());
+        if (names)
+            for (size_t c = 0; c < names->size(); ++c)
+                layout->columns[c].name = (*names)[c];
+        else
+            layout.reset();
+    }
+    if (layout && m_choice && (m_choice->Options() & ListColumnChoice::kAskColumns) && !m_asked) {
+        m_asked = true;
+        const uint32_t options = m_choice->Options();
+        const auto answer = m_choice->Ask(int(layout->columns.size()), options & ListColumnChoice::kShowColumns);
+        if (answer) {
+            m_showColumns = answer->yes;
+            if (answer->askNoMore)
+                m_choice->SetOptions((options & ~(ListColumnChoice::kAskColumns | ListColumnChoice::kShowColumns)) |
+                                     (answer->yes ? ListColumnChoice::kShowColumns : 0));
+        }
+    }
+    if (!m_showColumns)
+        layout.reset();
+    if (!layout)
+        ShowHeaderLabelAgain();
+    return layout;
+}
+
+std::optional<std::vector<std::string>> CWMListCtrl::HeaderLabelNames(size_t columns)
+{
+    CWMObj *form = m_owner ? m_owner->GetFormObj(true) : nullptr;
+    const QPoint top = mapToGlobal(QPoint(0, 0));
+    std::optional<std::vector<std::string>> names;
+    // The form's objects in order, containers' children after them.
+    std::function<bool(const CWMObj &)> search = [&](const CWMObj &parent) {
+        for (CWMObj *child : parent.children()) {
+            const auto rect = child->HasWnd() ? child->GetWnd()->screenRect() : std::nullopt;
+            if (child->typeCode() == wCLASS_LABEL && rect && rect->bottom <= top.y() &&
+                (names = ParseHeaderText(child->GetWnd()->text(), columns))) {
+                if (m_headerLabel != child->windowNumber())
+                    ShowHeaderLabelAgain();
+                m_headerLabel = child->windowNumber();
+                child->GetWnd()->show(false);
+                return true;
+            }
+            if (search(*child))
+                return true;
+        }
+        return false;
+    };
+    if (form)
+        search(*form);
+    return names;
+}
+
+void CWMListCtrl::ShowHeaderLabelAgain()
+{
+    DwmServices *dwm = CWMObj::remoteGui();
+    CWMObj *label = dwm && m_headerLabel >= 0 ? dwm->LookupWindow(m_headerLabel) : nullptr;
+    if (label && label->HasWnd())
+        label->GetWnd()->show(true);
+    m_headerLabel = -1;
+}
+
+QTreeWidgetItem *CWMListCtrl::AddRow(size_t index, const QStringList &cells)
+{
+    auto *row = new QTreeWidgetItem(this);
+    for (int c = 0; c < cells.size(); ++c)
+        row->setText(c, cells[c]);
+    if (int(index) == int16_t(m_list.kind)) {
+        setCurrentItem(row);
+        row->setSelected(true);
+    }
+    return row;
+}
+
+void CWMListCtrl::FillHostColumns()
+{
     // Column items (flag bit 4) name the columns by their level; the others are rows of
     // column 0 or cells of the last row.
     int columns = 1;
-    bool hostColumns = false;
     for (const std::optional<HostItem> &item : m_list.items)
-        if (item) {
-            hostColumns = hostColumns || (item->flags & kItemColumn);
+        if (item)
             columns = std::max(columns, int(item->level) + 1);
-        }
-    if (!hostColumns)
-        columns = 1;
     setColumnCount(columns);
     std::vector<Qt::Alignment> alignment(size_t(columns), Qt::AlignLeft | Qt::AlignVCenter);
     QStringList names;
     for (int c = 0; c < columns; ++c)
         names << QString();
     QTreeWidgetItem *last = nullptr;
-    const int current = int16_t(m_list.kind);
     for (size_t i = 0; i < m_list.size(); ++i) {
         HostItem *item = m_list.at(i);
         if (!item || !item->text)
             continue;
-        const int column = hostColumns ? int(item->level) : 0;
-        if (hostColumns && (item->flags & kItemColumn)) {
+        const int column = int(item->level);
+        if (item->flags & kItemColumn) {
             names[column] = FromAnsi(*item->text);
             alignment[size_t(column)] = columnAlignment(item->flags);
             continue;
@@ -146,35 +259,87 @@ int CWMListCtrl::Refill()
             item->controlPosition = indexOfTopLevelItem(last);
             continue;
         }
-        auto *row = new QTreeWidgetItem(this);
+        QTreeWidgetItem *row = rule ? AddRow(i, {rule == 1 ? "---" : "==="})
+                                    : AddRow(i, {FromAnsi(*item->text)});
         if (rule) {
-            row->setText(0, rule == 1 ? "---" : "===");
             row->setData(0, kRuleRole, rule);
             row->setFlags(Qt::ItemIsEnabled);
         } else {
-            row->setText(0, FromAnsi(*item->text));
             row->setTextAlignment(0, alignment[0]);
-            if (!hostColumns)
-                row->setData(0, kLevelRole, int(item->level));
         }
         item->controlPosition = indexOfTopLevelItem(row);
         item->changed = false;
         last = row;
-        if (int(i) == current)
-            setCurrentItem(row);
     }
     setHeaderLabels(names);
-    setHeaderHidden(!hostColumns);
-    if (hostColumns)
-        setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-    for (int c = 0; c < columns; ++c) {
-        resizeColumnToContents(c);
+    for (int c = 0; c < columns; ++c)
         headerItem()->setTextAlignment(c, alignment[size_t(c)]);
+}
+
+void CWMListCtrl::FillTextRows(std::optional<TextColumns> layout)
+{
+    const size_t columns = layout ? layout->columns.size() : 1;
+    setColumnCount(int(columns));
+    std::vector<QTreeWidgetItem *> rows;
+    for (size_t i = 0; i < m_list.size(); ++i) {
+        HostItem *item = m_list.at(i);
+        if (!item || !item->text || item->text->empty())
+            continue;
+        if (layout && layout->bottomRule && i + 1 == m_list.size()) {
+            item->controlPosition = -1;
+            continue;
+        }
+        const bool headerRow = layout && layout->header && i == 0;
+        const bool headerRule = layout && layout->headerRule && i == 1;
+        const int rule = headerRow || headerRule ? 0 : ruleOf(*item->text);
+        if (rule) {
+            QTreeWidgetItem *row = AddRow(i, {rule == 1 ? "---" : "==="});
+            row->setData(0, kRuleRole, rule);
+            row->setFlags(Qt::ItemIsEnabled);
+            item->controlPosition = indexOfTopLevelItem(row);
+            item->changed = false;
+            continue;
+        }
+        std::vector<std::string> pieces = layout ? CutColumns(*item->text, *layout) : std::vector{*item->text};
+        QStringList cells;
+        for (size_t j = 0; j < pieces.size(); ++j) {
+            std::string &piece = pieces[j];
+            if (headerRow && j == 0 && !piece.empty() && piece[0] == '[')
+                piece.erase(0, 1);
+            if (headerRow && j + 1 == pieces.size() && !piece.empty() && piece.back() == ']')
+                piece.back() = ' ';
+            if (layout && !headerRule)
+                GuessAlignment(piece, layout->columns[j]);
+            if (layout)
+                piece = TrimPiece(piece, layout->columns[j].align);
+            if (headerRow)
+                layout->columns[j].name = TrimPiece(piece, ColumnAlign::Centre);
+            cells << FromAnsi(piece);
+        }
+        if (headerRow || headerRule) {
+            item->controlPosition = -1; // no row of its own
+            continue;
+        }
+        QTreeWidgetItem *row = AddRow(i, cells);
+        row->setData(0, kLevelRole, int(item->level));
+        rows.push_back(row);
+        item->controlPosition = indexOfTopLevelItem(row);
+        item->changed = false;
     }
-    if (currentItem())
-        scrollToItem(currentItem());
-    m_filling = false;
-    return 1;
+    QStringList names;
+    for (size_t c = 0; c < columns; ++c) {
+        const ListColumn *column = layout ? &layout->columns[c] : nullptr;
+        names << (column && column->name ? FromAnsi(*column->name) : QString());
+        const Qt::Alignment a = !column                             ? Qt::AlignLeft
+                                : column->align == ColumnAlign::Right  ? Qt::AlignRight
+                                : column->align == ColumnAlign::Centre ? Qt::AlignHCenter
+                                                                       : Qt::AlignLeft;
+        for (QTreeWidgetItem *row : rows)
+            row->setTextAlignment(int(c), a | Qt::AlignVCenter);
+        headerItem()->setTextAlignment(int(c), a | Qt::AlignVCenter);
+    }
+    setHeaderLabels(names);
+    m_textColumns = std::move(layout);
 }
 
 int CWMListCtrl::GetSelectedIndex() const
@@ -184,7 +349,7 @@ int CWMListCtrl::GetSelectedIndex() const
         return -1;
     const int row = indexOfTopLevelItem(selected.front());
     const std::optional<size_t> host = FindItemByPosition(m_list, row);
-    return host ? int(*host) : row;
+    return host ? int(*host) : row + RowOffset();
 }
 
 std::optional<std::pair<int, int>> CWMListCtrl::listSelection() const
@@ -195,9 +360,11 @@ std::optional<std::pair<int, int>> CWMListCtrl::listSelection() const
 bool CWMListCtrl::setListSelection(int index)
 {
     m_filling = true;
-    QTreeWidgetItem *row = index >= 0 ? topLevelItem(index) : nullptr;
+    const int offset = RowOffset();
+    QTreeWidgetItem *row = index >= offset ? topLevelItem(index - offset) : nullptr;
     if (row) {
         setCurrentItem(row);
+        row->setSelected(true);
         scrollToItem(row);
     } else {
         clearSelection();

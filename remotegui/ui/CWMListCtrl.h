@@ -1,11 +1,14 @@
 // The host's list box: one row per host item, rule rows for "---" and "===", and columns
-// with a header when the host defines them with column items. Raises Click, Change, keys and
-// focus; the selection is told to the host by host item index.
+// with a header when the host defines them with column items or when its texts line up in
+// columns (named by a header row or by a label above the list, shown after the user's yes
+// where the remote-GUI options ask). Raises Click, Change, keys and focus; the selection is
+// told to the host by host item index.
 #pragma once
 
 #include <QTreeWidget>
 
 #include "remotegui/ItemList.h"
+#include "remotegui/ListColumns.h"
 #include "remotegui/ui/HostControl.h"
 
 namespace terminal {
@@ -14,10 +17,27 @@ class CWMObj;
 
 namespace remotegui::ui {
 
+// The remote-GUI option word's column bits and the user's answer to the columns question.
+class ListColumnChoice {
+public:
+    static constexpr uint32_t kShowColumns = 0x20000000, kAskColumns = 0x40000000;
+    struct Answer {
+        bool yes = false;
+        bool askNoMore = false; // the user ticked "do not ask again"
+    };
+    virtual ~ListColumnChoice() = default;
+    virtual uint32_t Options() const = 0;
+    virtual void SetOptions(uint32_t options) = 0;
+    // The Yes/No question about the columns found; none when it could not be asked.
+    virtual std::optional<Answer> Ask(int columns, bool yesDefault) = 0;
+};
+
 class CWMListCtrl final : public QTreeWidget, public HostControl {
 public:
     explicit CWMListCtrl(QWidget *parent);
     void SetOwnerObj(terminal::CWMObj *owner);
+    // Where the list reads and keeps the column options; the show-columns answer starts from it.
+    void SetColumnChoice(ListColumnChoice *choice);
 
     QWidget *widget() override { return this; }
     terminal::WindowKind controlKind() const override { return terminal::WindowKind::ListView; }
@@ -41,12 +61,30 @@ protected:
 
 private:
     int Refill();
+    // Columns of the texts: the layout, named by the header row or a label above the list,
+    // kept when the user wants columns; none otherwise.
+    std::optional<TextColumns> TextColumnsToShow();
+    // The first label above the list whose text names every column; it is hidden meanwhile.
+    std::optional<std::vector<std::string>> HeaderLabelNames(size_t columns);
+    void ShowHeaderLabelAgain();
+    void FillHostColumns();
+    void FillTextRows(std::optional<TextColumns> layout);
+    QTreeWidgetItem *AddRow(size_t index, const QStringList &cells);
+    // Rows before the first data row when the texts give a header: the host index of a row is
+    // its number plus this.
+    int RowOffset() const;
     // Moves the selection off a rule row in the direction of the key.
     void SkipRuleRow(bool down);
 
     terminal::CWMObj *m_owner = nullptr;
+    ListColumnChoice *m_choice = nullptr;
     ItemList m_list;
     bool m_filling = false;
+    bool m_asked = false, m_showColumns = true;
+    bool m_grown = false, m_columnsShown = false;
+    // The text columns shown now (their header flags move the host's indexes).
+    std::optional<TextColumns> m_textColumns;
+    int32_t m_headerLabel = -1; // window number of the label that names the columns
 };
 
 } // namespace remotegui::ui

@@ -1,6 +1,7 @@
 #include "remotegui/ui/CWMSpinButton.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
@@ -51,6 +52,18 @@ std::optional<int32_t> CWMSpinButton::setSpinProperty(int property, int32_t valu
     default:
         return std::nullopt;
     }
+}
+
+std::optional<int> CWMSpinButton::initSpin(const SpinRecord &r)
+{
+    const int16_t low = int16_t(r.minimum), high = int16_t(r.maximum);
+    // The range's ends are the host's as given (the upper may be the lower); QSpinBox wants
+    // them in order.
+    setRange(std::min(low, high), std::max(low, high));
+    setDisplayIntegerBase((r.flags & 1) ? 16 : 10);
+    setSingleStep(r.step == 0 ? 1 : r.step);
+    setValue(std::min<int32_t>(r.value, std::max(low, high)));
+    return 1;
 }
 
 std::optional<int32_t> CWMSpinButton::spinProperty(int property) const

@@ -1,9 +1,10 @@
-// The host's spin button with its number edit: value, range, step and number base set by the
-// host; the edit's keys, changes and focus are the spin button's events.
+// The host's spin button with its number edit: value, range, step and number base (10 or 16)
+// set by the host; the edit's keys, changes and focus are the spin button's events.
 #pragma once
 
 #include <QSpinBox>
 
+#include "remotegui/PropertyNames.h"
 #include "remotegui/ui/HostControl.h"
 
 namespace terminal {
@@ -11,8 +12,6 @@ class CWMObj;
 }
 
 namespace remotegui::ui {
-
-inline constexpr int HP_SPIN_VALUE = 24, HP_SPIN_MIN = 25, HP_SPIN_MAX = 26, HP_SPIN_STEP = 27, HP_SPIN_HEXA = 28;
 
 class CWMSpinButton final : public QSpinBox, public HostControl {
 public:
@@ -24,6 +23,8 @@ public:
     QString controlText() const override { return text(); }
     std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
     std::optional<int32_t> spinProperty(int property) const override;
+    // cwSpinButton: range, base, step and value; 1.
+    std::optional<int> initSpin(const SpinRecord &record) override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

@@ -6,6 +6,7 @@
 #include "platform/codepage.h"
 #include "remotegui/FrameInsets.h"
 #include "remotegui/ui/HostControl.h"
+#include "remotegui/ui/PointerCursor.h"
 
 namespace remotegui::ui {
 
@@ -223,6 +224,120 @@ std::optional<int32_t> ControlWindow::setSpinProperty(int property, int32_t valu
 std::optional<int32_t> ControlWindow::spinProperty(int property) const
 {
     return m_widget ? m_control->spinProperty(property) : std::nullopt;
+}
+
+std::optional<int> ControlWindow::initSpin(const SpinRecord &record)
+{
+    return control() ? m_control->initSpin(record) : std::nullopt;
+}
+
+std::optional<int> ControlWindow::showState() const
+{
+    if (!topLevel())
+        return std::nullopt;
+    return m_widget->isMinimized() ? 2 : m_widget->isMaximized() ? 3 : 0;
+}
+
+bool ControlWindow::setShowState(int state)
+{
+    if (!topLevel())
+        return false;
+    if (state == 2)
+        m_widget->showMinimized();
+    else if (state == 3)
+        m_widget->showMaximized();
+    else
+        m_widget->showNormal();
+    return true;
+}
+
+std::optional<int> ControlWindow::alignment() const { return control() ? m_control->alignment() : std::nullopt; }
+
+bool ControlWindow::setAlignment(int index) { return control() && m_control->setAlignment(index); }
+
+std::optional<std::pair<int, int>> ControlWindow::caret() const
+{
+    return control() ? m_control->caret() : std::nullopt;
+}
+
+bool ControlWindow::setCaret(std::optional<int> column, std::optional<int> line)
+{
+    return control() && m_control->setCaret(column, line);
+}
+
+std::optional<int> ControlWindow::scrollPosition(bool vertical) const
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(m_widget.data());
+    if (!area)
+        return std::nullopt;
+    return (vertical ? area->verticalScrollBar() : area->horizontalScrollBar())->value();
+}
+
+bool ControlWindow::setScrollPosition(bool vertical, int position)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(m_widget.data());
+    if (!area)
+        return false;
+    (vertical ? area->verticalScrollBar() : area->horizontalScrollBar())->setValue(position);
+    return true;
+}
+
+bool ControlWindow::setButtonIcon(const std::filesystem::path &iconFile)
+{
+    return control() && m_control->setButtonIcon(iconFile);
+}
+
+std::optional<int> ControlWindow::buttonIconAlignment() const
+{
+    return control() ? m_control->buttonIconAlignment() : std::nullopt;
+}
+
+bool ControlWindow::setButtonIconAlignment(int alignment)
+{
+    return control() && m_control->setButtonIconAlignment(alignment);
+}
+
+std::optional<int> ControlWindow::browseKind() const { return control() ? m_control->browseKind() : std::nullopt; }
+
+bool ControlWindow::setBrowseKind(int kind) { return control() && m_control->setBrowseKind(kind); }
+
+bool ControlWindow::setEditFont(bool viewFont) { return control() && m_control->setEditFont(viewFont); }
+
+void ControlWindow::repaintNow()
+{
+    if (m_widget)
+        m_widget->repaint();
+}
+
+std::optional<int32_t> ControlWindow::setDateProperty(int property, int32_t value)
+{
+    return m_widget ? m_control->setDateProperty(property, value) : std::nullopt;
+}
+
+std::optional<int32_t> ControlWindow::dateProperty(int property) const
+{
+    return m_widget ? m_control->dateProperty(property) : std::nullopt;
+}
+
+void ControlWindow::setDateText(int property, const std::string &text)
+{
+    if (m_widget)
+        m_control->setDateText(property, text);
+}
+
+std::optional<std::string> ControlWindow::dateText(int property) const
+{
+    return m_widget ? m_control->dateText(property) : std::nullopt;
+}
+
+void ControlWindow::setPointer(std::optional<terminal::PointerShape> shape)
+{
+    if (!m_widget)
+        return;
+    if (shape)
+        m_widget->setCursor(CursorOf(*shape));
+    else
+        m_widget->unsetCursor();
 }
 
 } // namespace remotegui::ui

@@ -28,6 +28,17 @@ public:
     virtual std::optional<int32_t> progressProperty(int) const { return std::nullopt; }
     virtual std::optional<int32_t> setSpinProperty(int, int32_t) { return std::nullopt; }
     virtual std::optional<int32_t> spinProperty(int) const { return std::nullopt; }
+    virtual std::optional<int> initSpin(const SpinRecord &) { return std::nullopt; }
+    virtual std::optional<int> alignment() const { return std::nullopt; }
+    virtual bool setAlignment(int) { return false; }
+    virtual std::optional<std::pair<int, int>> caret() const { return std::nullopt; }
+    virtual bool setCaret(std::optional<int>, std::optional<int>) { return false; }
+    virtual bool setButtonIcon(const std::filesystem::path &) { return false; }
+    virtual std::optional<int> buttonIconAlignment() const { return std::nullopt; }
+    virtual bool setButtonIconAlignment(int) { return false; }
+    virtual std::optional<int> browseKind() const { return std::nullopt; }
+    virtual bool setBrowseKind(int) { return false; }
+    virtual bool setEditFont(bool) { return false; }
     virtual void showStatusText(const QString &) {}
     virtual int checkState() const { return 0; }
     virtual void setChecked(bool) {}
@@ -40,6 +51,10 @@ public:
     virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
     virtual bool setListSelection(int) { return false; }
     virtual std::optional<QString> entryText(int) const { return std::nullopt; }
+    virtual std::optional<int32_t> setDateProperty(int, int32_t) { return std::nullopt; }
+    virtual std::optional<int32_t> dateProperty(int) const { return std::nullopt; }
+    virtual void setDateText(int, const std::string &) {}
+    virtual std::optional<std::string> dateText(int) const { return std::nullopt; }
     // The widget that takes the focus (a compound control's inner editor).
     virtual QWidget *focusTarget() { return widget(); }
 };
@@ -81,6 +96,23 @@ public:
     std::optional<int32_t> progressProperty(int property) const override;
     std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
     std::optional<int32_t> spinProperty(int property) const override;
+    std::optional<int> initSpin(const SpinRecord &record) override;
+    std::optional<int> showState() const override;
+    bool setShowState(int state) override;
+    std::optional<int> alignment() const override;
+    bool setAlignment(int index) override;
+    std::optional<std::pair<int, int>> caret() const override;
+    bool setCaret(std::optional<int> column, std::optional<int> line) override;
+    std::optional<int> scrollPosition(bool vertical) const override;
+    bool setScrollPosition(bool vertical, int position) override;
+    bool setButtonIcon(const std::filesystem::path &iconFile) override;
+    std::optional<int> buttonIconAlignment() const override;
+    bool setButtonIconAlignment(int alignment) override;
+    std::optional<int> browseKind() const override;
+    bool setBrowseKind(int kind) override;
+    bool setEditFont(bool viewFont) override;
+    void repaintNow() override;
+    void setPointer(std::optional<terminal::PointerShape> shape) override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
     const ItemList *itemList() const override;
@@ -88,6 +120,10 @@ public:
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
     std::optional<std::string> itemText(int index) const override;
+    std::optional<int32_t> setDateProperty(int property, int32_t value) override;
+    std::optional<int32_t> dateProperty(int property) const override;
+    void setDateText(int property, const std::string &text) override;
+    std::optional<std::string> dateText(int property) const override;
 
 private:
     HostControl *m_control;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "remotegui/HostWindows.h"
+#include "remotegui/ui/CWMListCtrl.h"
 
 namespace remotegui::ui {
 
@@ -25,6 +26,10 @@ public:
     std::string MainWindowTitle() const override;
     int OpenEditor(std::string_view program, std::string_view title) override;
 
+    // Where the lists keep their column options and ask the user; by default they show the
+    // columns they find and never ask.
+    void SetColumnChoice(ListColumnChoice *choice) { m_columnChoice = choice; }
+
     // The controls' font: 16 pixels of cell at weight 300.
     static QFont DialogFont();
     // The fixed-pitch font of multi-line text boxes, fitted to the cell.
@@ -34,6 +39,11 @@ private:
     terminal::CWMObj *m_viewObject;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_mainWindow;
+    ListColumnChoice *m_columnChoice = nullptr;
 };
+
+// Whether the active window is a host form (a form dialog or a form frame): the host may read
+// the clipboard then.
+bool IsHostFormActive();
 
 } // namespace remotegui::ui

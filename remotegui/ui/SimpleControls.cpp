@@ -97,6 +97,19 @@ bool CWMStatic::setBackColor(const QColor &c)
     return true;
 }
 
+std::optional<int> CWMStatic::alignment() const
+{
+    const Qt::Alignment a = QLabel::alignment() & Qt::AlignHorizontal_Mask;
+    return a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0;
+}
+
+bool CWMStatic::setAlignment(int index)
+{
+    const Qt::Alignment h = index == 1 ? Qt::AlignHCenter : index == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    QLabel::setAlignment(h | (QLabel::alignment() & Qt::AlignVertical_Mask));
+    return true;
+}
+
 void CWMStatic::mousePressEvent(QMouseEvent *e)
 {
     if (!RouteRightButton(m_owner, *e))

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "remotegui/PropertyNames.h"
 #include "remotegui/ui/HostControl.h"
 
 namespace terminal {
@@ -12,9 +13,6 @@ class CWMObj;
 }
 
 namespace remotegui::ui {
-
-// Progress properties of the property command.
-inline constexpr int HP_PROGRESS_MIN = 94, HP_PROGRESS_MAX = 95, HP_PROGRESS_VALUE = 96;
 
 class CWMProgress : public QProgressBar, public HostControl {
 public:
@@ -42,6 +40,9 @@ public:
     void setControlText(const QString &t) override;
     bool setTextColor(const QColor &c) override;
     bool setBackColor(const QColor &c) override;
+    // 0 left, 1 centre, 2 right.
+    std::optional<int> alignment() const override;
+    bool setAlignment(int index) override;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

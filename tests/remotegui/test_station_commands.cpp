@@ -12,14 +12,7 @@ namespace {
 
 using dwmhost::Bytes;
 using dwmhost::Command;
-
-Bytes Words32(std::initializer_list<uint32_t> values, size_t skipFirst = 0)
-{
-    Bytes b(skipFirst, 0);
-    for (uint32_t v : values)
-        dwmhost::PutU32(b, v);
-    return b;
-}
+using dwmhost::Longs;
 
 uint32_t Reply32(const dwmhost::Packet &p, size_t offset)
 {
@@ -98,26 +91,26 @@ TEST_F(StationCommands, MouseAtMovesThePointerOntoTheScreensCellsOnly)
     for (const Case &c : {Case{0, 0, 0, 0}, {1, 1, 0, 0}, {80, 25, 79, 24}, {81, 26, 79, 24}, {200, 3, 79, 2},
                           {-5, 2, 0, 1}}) {
         station().pointer.clear();
-        EXPECT_EQ(Run(30, Words32({uint32_t(c.column), uint32_t(c.row)})).header.rc, 0);
+        EXPECT_EQ(Run(30, Longs({c.column, c.row})).header.rc, 0);
         ASSERT_EQ(station().pointer.size(), 1u) << c.column;
         EXPECT_EQ(station().pointer[0], std::make_pair(c.x, c.y)) << c.column << "," << c.row;
     }
     // The view without the focus, or a minimised main window: nothing moves.
     station().pointer.clear();
     station().cells.reset();
-    EXPECT_EQ(Run(30, Words32({3, 3})).header.rc, 0);
+    EXPECT_EQ(Run(30, Longs({3, 3})).header.rc, 0);
     EXPECT_TRUE(station().pointer.empty());
     // A display that does not let the pointer move answers as the command always does.
     station().cells = ScreenCells{80, 25};
     station().pointerMoves = false;
-    EXPECT_EQ(Run(30, Words32({3, 3})).header.rc, 0);
+    EXPECT_EQ(Run(30, Longs({3, 3})).header.rc, 0);
 }
 
 TEST_F(StationCommands, MiscellaneousSubCommandsRunTheViewsEmulationCommands)
 {
     using namespace terminal;
     struct Case {
-        uint32_t sub, value;
+        int sub, value;
         int command;
         uint8_t firstByte;
     };
@@ -128,17 +121,17 @@ TEST_F(StationCommands, MiscellaneousSubCommandsRunTheViewsEmulationCommands)
     };
     for (const Case &c : cases) {
         station().emuCalls.clear();
-        EXPECT_EQ(Run(135, Words32({c.sub, c.value})).header.rc, 0) << c.sub;
+        EXPECT_EQ(Run(135, Longs({c.sub, c.value})).header.rc, 0) << c.sub;
         ASSERT_EQ(station().emuCalls.size(), 1u) << c.sub;
         EXPECT_EQ(station().emuCalls[0].command, c.command) << c.sub;
         EXPECT_EQ(station().emuCalls[0].firstByte, c.firstByte) << c.sub << " value " << c.value;
     }
     station().emuCalls.clear();
-    EXPECT_EQ(Run(135, Words32({10, 0})).header.rc, -1);
-    EXPECT_EQ(Run(135, Words32({0, 0})).header.rc, -1);
+    EXPECT_EQ(Run(135, Longs({10, 0})).header.rc, -1);
+    EXPECT_EQ(Run(135, Longs({0, 0})).header.rc, -1);
     EXPECT_TRUE(station().emuCalls.empty());
     station().viewCommands = false;
-    EXPECT_EQ(Run(135, Words32({6, 0})).header.rc, -1);
+    EXPECT_EQ(Run(135, Longs({6, 0})).header.rc, -1);
 }
 
 TEST_F(StationCommands, AccountAndProgramGoToTheViewWithTheValue)
@@ -156,7 +149,7 @@ TEST_F(StationCommands, FtxRunsOneTransferWithTheModesFlagsAndDirection)
 {
     station().transferResult = 510;
     // Mode at 28: flag bytes 0x82 0x08 and the direction host to work station in the high byte.
-    Bytes params = Words32({0x01000882, 0}, 12);
+    Bytes params = Longs({0, 0, 0, 0x01000882, 0});
     EXPECT_EQ(RunWithTexts(138, params, {"", "report.txt"}).header.rc, 510);
     ASSERT_EQ(station().emuCalls.size(), 1u);
     EXPECT_EQ(station().emuCalls[0].texts, (std::vector<std::string>{"", "report.txt"}));
@@ -168,7 +161,7 @@ TEST_F(StationCommands, FtxRunsOneTransferWithTheModesFlagsAndDirection)
 TEST_F(StationCommands, ShellPassesTheProgramAndItsTextsAlong)
 {
     station().programResult = 3;
-    Bytes params = Words32({0x0801}, 24);
+    Bytes params = Longs({0, 0, 0, 0, 0, 0, 0x0801});
     EXPECT_EQ(RunWithTexts(139, params, {"open", "/usr/bin/report", "--month 3", "/srv"}).header.rc, 3);
     ASSERT_EQ(station().programs.size(), 1u);
     EXPECT_EQ(station().programs[0].texts,
@@ -182,21 +175,21 @@ TEST_F(StationCommands, WriteFeedsNoMoreThanTheSecondPacketHolds)
 {
     const Bytes second = dwmhost::StringsPacket({"\x1b[Hhello"});
     // A count past the second packet's end takes only what arrived.
-    HostSends(Join({Command(140, Words32({100000}, 8), 1), second}));
+    HostSends(Join({Command(140, Longs({0, 0, 100000}), 1), second}));
     auto a = Answer();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->header.rc, 0);
     EXPECT_EQ(station().emulated, second);
-    HostSends(Join({Command(140, Words32({3}, 8), 1), second}));
+    HostSends(Join({Command(140, Longs({0, 0, 3}), 1), second}));
     ASSERT_TRUE(Answer());
     EXPECT_EQ(station().emulated, Bytes(second.begin(), second.begin() + 3));
-    EXPECT_EQ(Run(140, Words32({3}, 8)).header.rc, -1);
+    EXPECT_EQ(Run(140, Longs({0, 0, 3})).header.rc, -1);
 }
 
 TEST_F(StationCommands, ClipCopyPutsTheTextCutToTheLengthAsOemText)
 {
     struct Case {
-        uint32_t format, length;
+        int format, length;
         const char *text;
         int32_t rc;
         std::string stored;
@@ -204,7 +197,7 @@ TEST_F(StationCommands, ClipCopyPutsTheTextCutToTheLengthAsOemText)
     for (const Case &c : {Case{1, 100, "hello", 0, "hello"}, {1, 3, "hello", 0, "hel"}, {1, 0, "hello", 0, ""},
                           {2, 100, "hello", -2, ""}}) {
         station().clipboardSets.clear();
-        Bytes params = Words32({c.format});
+        Bytes params = Longs({c.format});
         params.resize(10, 0);
         dwmhost::PutU32(params, c.length);
         const auto a = RunWithTexts(142, params, {c.text});
@@ -217,7 +210,7 @@ TEST_F(StationCommands, ClipCopyPutsTheTextCutToTheLengthAsOemText)
         EXPECT_EQ(station().clipboardSets[0], std::make_pair(c.stored, kClipOemText));
         EXPECT_EQ(Reply32(a, 26), c.stored.size());
     }
-    EXPECT_EQ(Run(142, Words32({1})).header.rc, -1);
+    EXPECT_EQ(Run(142, Longs({1})).header.rc, -1);
 }
 
 TEST_F(StationCommands, PasteAndTestReadTheClipboardOnlyWhenAllowed)
@@ -256,15 +249,15 @@ TEST_F(StationCommands, PasteAndTestReadTheClipboardOnlyWhenAllowed)
 TEST_F(StationCommands, ClipLockKeepsTheMarkAcrossTheOtherClipboardCommands)
 {
     station().clipboard[kClipOemText] = "x";
-    EXPECT_EQ(Run(145, Words32({1})).header.rc, 0);
+    EXPECT_EQ(Run(145, Longs({1})).header.rc, 0);
     EXPECT_TRUE(m_dwm->clipboardHeld());
     EXPECT_EQ(Run(143).header.rc, 0);
     ASSERT_TRUE(Answer());
     EXPECT_TRUE(m_dwm->clipboardHeld());
-    EXPECT_EQ(Run(145, Words32({0})).header.rc, 0);
+    EXPECT_EQ(Run(145, Longs({0})).header.rc, 0);
     EXPECT_FALSE(m_dwm->clipboardHeld());
     const size_t traced = m_host.trace.size();
-    EXPECT_EQ(Run(145, Words32({0})).header.rc, 0);
+    EXPECT_EQ(Run(145, Longs({0})).header.rc, 0);
     EXPECT_FALSE(m_dwm->clipboardHeld());
     EXPECT_EQ(m_host.trace.find("Clipboard released", traced), std::string::npos);
 }
@@ -324,8 +317,7 @@ protected:
     ~StationMouse() override { m_dwm.reset(); }
     int32_t New(int left, int top, int width, int height, int type, int father)
     {
-        return Run(131, Words32({uint32_t(left), uint32_t(top), uint32_t(width), uint32_t(height), uint32_t(type),
-                                 uint32_t(father)}))
+        return Run(131, Longs({left, top, width, height, type, father}))
             .header.rc;
     }
     FakeWindow &WindowOf(int32_t number)

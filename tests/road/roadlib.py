@@ -34,6 +34,29 @@ class RoadFailure(Exception):
     pass
 
 
+def write_user_setting(config_home, section, key, value):
+    """Writes a text value (REG_SZ, with its terminating zero) of the program's own settings,
+    into its per-user registry database as the program keeps them."""
+    folder = os.path.join(config_home, "orvexws")
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    db = sqlite3.connect(os.path.join(folder, "registry.db"))
+    db.executescript("""
+        CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,
+          name TEXT NOT NULL COLLATE NOCASE, UNIQUE(parent, name));
+        CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL,
+          name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,
+          UNIQUE(key, name));
+        PRAGMA user_version = 1;""")
+    parent = 0  # the root
+    for part in ("Software", "QSC", "OrvexWS", section):
+        db.execute("INSERT OR IGNORE INTO keys(parent, name) VALUES(?, ?)", (parent, part))
+        parent = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (parent, part)).fetchone()[0]
+    db.execute("INSERT OR REPLACE INTO vals(key, name, type, data) VALUES(?, ?, 1, ?)",
+               (parent, key, value.encode() + b"\0"))
+    db.commit()
+    db.close()
+
+
 class Road:
     def __init__(self, name, build_dir=None, with_profile=True, program_args=(), printers=False,
                  settings=None, host_args=()):
@@ -143,27 +166,8 @@ class Road:
         self.host_welcome_file = started.split(", welcome file ")[1]
 
     def _write_settings(self):
-        """Puts the settings into the program's registry store, as the program keeps them."""
-        folder = os.path.join(self.env["XDG_CONFIG_HOME"], "orvexws")
-        os.makedirs(folder, mode=0o700, exist_ok=True)
-        db = sqlite3.connect(os.path.join(folder, "registry.db"))
-        db.executescript("""
-            CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,
-              name TEXT NOT NULL COLLATE NOCASE, UNIQUE(parent, name));
-            CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL,
-              name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,
-              UNIQUE(key, name));
-            PRAGMA user_version = 1;""")
-        key = 0  # the root
-        for part in ("Software", "QSC", "OrvexWS", "Frame Info"):
-            db.execute("INSERT OR IGNORE INTO keys(parent, name) VALUES(?, ?)", (key, part))
-            key = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (key, part)).fetchone()[0]
         for name, text in self.settings.items():
-            # A text value (REG_SZ) with its terminating zero.
-            db.execute("INSERT OR REPLACE INTO vals(key, name, type, data) VALUES(?, ?, 1, ?)",
-                       (key, name, text.encode() + b"\0"))
-        db.commit()
-        db.close()
+            write_user_setting(self.env["XDG_CONFIG_HOME"], "Frame Info", name, text)
 
     def _start_program(self):
         if self.settings:

@@ -3,33 +3,9 @@ pair and the demo host program on the other end. The user agrees to use the seri
 note of what the host lacks, wakes the host with a key, logs in and runs a command; the keys
 reach the host as scan codes."""
 import os
-import sqlite3
 import subprocess
 
-from roadlib import Road, main
-
-
-def write_user_setting(config_home, section, key, value):
-    """Writes a text value of the program's own settings (its per-user registry database)."""
-    folder = os.path.join(config_home, "orvexws")
-    os.makedirs(folder, mode=0o700, exist_ok=True)
-    db = sqlite3.connect(os.path.join(folder, "registry.db"))
-    db.executescript("""
-        CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,
-            name TEXT NOT NULL COLLATE NOCASE, UNIQUE(parent, name));
-        CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY, key INTEGER NOT NULL,
-            name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,
-            UNIQUE(key, name));
-        PRAGMA user_version = 1;
-    """)
-    parent = 0
-    for name in ["Software", "QSC", "OrvexWS", section]:
-        db.execute("INSERT OR IGNORE INTO keys(parent, name) VALUES(?, ?)", (parent, name))
-        parent = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (parent, name)).fetchone()[0]
-    db.execute("INSERT OR REPLACE INTO vals(key, name, type, data) VALUES(?, ?, 1, ?)",
-               (parent, key, value.encode() + b"\0"))
-    db.commit()
-    db.close()
+from roadlib import Road, main, write_user_setting
 
 
 class SerialRoad(Road):

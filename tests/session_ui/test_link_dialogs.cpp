@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 namespace cycletest {
@@ -33,14 +34,15 @@ using session::ui::CDwmOrUdp;
 using session::ui::CServerFailed;
 using session::ui::CSockDlg;
 
-// A name server that answers only when the test lets it (or after a few seconds).
+// A name server that answers only when the test lets it (or after a few seconds). A cancelled
+// look-up goes on on its worker thread after the test, so the look-up shares the server's state.
 class SlowNameServer {
 public:
     SlowNameServer()
     {
-        HostResolver::setLookup([this](const std::string &) {
-            std::unique_lock lock(m_mutex);
-            m_released.wait_for(lock, 5s, [this] { return m_answer; });
+        HostResolver::setLookup([state = m_state](const std::string &) {
+            std::unique_lock lock(state->mutex);
+            state->released.wait_for(lock, 5s, [&] { return state->answer; });
             return std::vector<uint32_t>{inet_addr("127.0.0.1")};
         });
     }
@@ -51,15 +53,18 @@ public:
     }
     void answer()
     {
-        std::lock_guard lock(m_mutex);
-        m_answer = true;
-        m_released.notify_all();
+        std::lock_guard lock(m_state->mutex);
+        m_state->answer = true;
+        m_state->released.notify_all();
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_released;
-    bool m_answer = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool answer = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 std::string countDownOf(const CSockDlg &d)
