@@ -1236,6 +1236,8 @@ TEST_F(TreeForm, TheTreesSelectionAndTheUsersChoicesReachTheHost)
         {wEVENT_Change, 3}, {wEVENT_Click, 3}, {wEVENT_KeyPress, 'x'}, {wEVENT_Change, 4}};
     EXPECT_EQ(got, want);
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree_selection");
+}
+
 TEST_F(FruitForm, TextBoxStyleAndMousePointerReachTheirControls)
 {
     ASSERT_EQ(New(2, 4, 12, 1, wCLASS_TEXT_BOX, kForm), 3);
