@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/bytes.h"
 #include "platform/codepage.h"
@@ -27,6 +28,8 @@ CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, b
       m_link(std::move(link)), m_push(push), m_reportOn(kCommandCount, true)
 {
     m_active = m_windows.view();
+    if (HostFileTransfer *transfer = host.FileTransfer())
+        m_transfer = transfer;
     // The window objects deliver their events to the live executor.
     terminal::CWMObj::SetRemoteGui(this);
 }
@@ -218,7 +221,7 @@ int32_t CDwm::RunCommand(uint16_t code, std::span<uint8_t> packet)
     return result;
 }
 
-int32_t CDwm::ExecuteCmdQWS(std::span<uint8_t> packet)
+int32_t CDwm::ExecuteCmdQWS(std::span<uint8_t> packet, std::vector<std::string> texts)
 {
     if (packet.size() < kDwmHeaderSize)
         return -1;
@@ -226,7 +229,13 @@ int32_t CDwm::ExecuteCmdQWS(std::span<uint8_t> packet)
     const uint16_t code = loadLe16(packet.data() + hdr::cmd);
     if (code >= kCommandCount || !m_host.HasTerminalView())
         return -1;
-    return RunCommand(code, packet);
+    // A local command may run from inside a host command's handler: the host's strings come back.
+    auto saved = std::exchange(m_localTexts, std::move(texts));
+    const bool hadSecond = std::exchange(m_hasSecond, false);
+    const int32_t result = RunCommand(code, packet);
+    m_localTexts = std::move(saved);
+    m_hasSecond = hadSecond;
+    return result;
 }
 
 void CDwm::Finish()
@@ -256,9 +265,16 @@ long CDwm::GetAvailableBytes(bool &error)
 
 std::optional<InStrings> CDwm::GetInStrings(size_t wanted, int conversion)
 {
+    InStrings in;
+    if (m_localTexts) {
+        if (m_localTexts->empty())
+            return std::nullopt;
+        for (size_t i = 0; i < wanted && i < m_localTexts->size(); ++i)
+            in.texts.push_back(conversion == 1 ? platform::codepage::ansiToOem((*m_localTexts)[i]) : (*m_localTexts)[i]);
+        return in;
+    }
     if (!m_hasSecond)
         return std::nullopt;
-    InStrings in;
     const size_t end = std::min<size_t>(PacketLength(m_secondBuf), m_secondBuf.size());
     size_t at = kDwmHeaderSize;
     for (size_t i = 0; i < wanted && at < end; ++i) {
@@ -367,6 +383,14 @@ void CDwm::SetReadyToDie(bool on)
 }
 
 void CDwm::ReportCmdError(std::string_view text) { m_errorText = text; }
+
+void CDwm::ReportWarning(const std::string &text)
+{
+    if (m_push)
+        Report(DwmReport::Warning, text, m_runningCode);
+    else
+        m_host.Trace("\nDWM warning: " + text);
+}
 
 void CDwm::Report(DwmReport kind, const std::string &text, uint16_t code)
 {

@@ -62,8 +62,9 @@ public:
     // packet they complete.
     void AssembleCmd(size_t n, const uint8_t *data);
     long GetAvailableBytes(bool &error);
-    // Runs one command given in memory, without reading or answering.
-    int32_t ExecuteCmdQWS(std::span<uint8_t> packet);
+    // Runs one command given in memory, without reading or answering. texts stand for a
+    // second packet's strings; they are the PC's text already (ANSI), as the designer gives them.
+    int32_t ExecuteCmdQWS(std::span<uint8_t> packet, std::vector<std::string> texts = {});
     long SendAnswer(std::span<const uint8_t> packet);
     // Runs cwFinish locally.
     void Finish();
@@ -143,6 +144,9 @@ public:
     terminal::CWMObj *LookupWindow(int32_t number) override { return LookupWindow(number, LookupMode::Quiet); }
     terminal::CWMObj *FindTabStopObj(terminal::CWMObj &form, int32_t &tab) override;
     void ReportCmdError(std::string_view text) override;
+    // A control's warning (a tree's levels): always traced, shown only while the executor's
+    // own warnings are on, as they are for a pushing executor.
+    void ReportWarning(const std::string &text);
     std::optional<terminal::CellRect> ScaleRect(const terminal::CellRect &pixels) override;
     std::optional<terminal::CellRect> CalcChildRect(int32_t father, int32_t type, const terminal::CellRect &cells) override;
 
@@ -184,6 +188,8 @@ private:
     size_t m_cmdDirty = 0;
     size_t m_secondDirty = 0;
     bool m_hasSecond = false;
+    // The strings of a local command while it runs; none for the host's commands.
+    std::optional<std::vector<std::string>> m_localTexts;
     bool m_secondAnswer = false;
     uint16_t m_runningCode = 0;
     std::string m_errorText;

@@ -9,7 +9,9 @@
 #include "remotegui/ItemCommands.h"
 #include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
+#include "remotegui/SettingCommands.h"
 #include "remotegui/StationCommands.h"
+#include "remotegui/TreeCommands.h"
 #include "remotegui/WindowCommands.h"
 
 namespace remotegui {
@@ -36,7 +38,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwGetStr", DoGetStr, H | R | L16}, // 12
     {"cwTitle", DoTitle, H}, // 13
     {"cwError", DoError, H | R | L16}, // 14
-    {"cwGetWindow", nullptr, H | R}, // 15
+    {"cwGetWindow", DoGetWindow, H | R}, // 15
     {"cwGetSession", DoGetSession, H | R}, // 16
     {"cwGetTerminal", DoGetTerminal, H | R}, // 17
     {"cwStatus", DoStatus, H | R}, // 18
@@ -110,12 +112,12 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwGetItem", DoGetItem, H | R}, // 86
     {"cwImageList", nullptr, H}, // 87
     {"cwZoom", nullptr, H}, // 88
-    {"cwTextBox", nullptr, H}, // 89
+    {"cwTextBox", DoTextBox, H}, // 89
     {"cwReadText", DoReadText, H}, // 90
     {"cwWriteText", DoWriteText, H}, // 91
     {"cwFocus", DoFocus, H}, // 92
     {"cwGetFocus", nullptr, 0}, // 93
-    {"cwMousePointer", nullptr, H}, // 94
+    {"cwMousePointer", DoMousePointer, H}, // 94
     {"cwDevStatus", nullptr, 0}, // 95
     {"cwHttp", nullptr, 0}, // 96
     {"cwPlay", DoPlay, H}, // 97
@@ -188,8 +190,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"ctEnumPrts", DoEnumPrts, H}, // 164
     {"ctXportReg", DoXportReg, H}, // 165
     {"ctPrtName", DoPrtName, H}, // 166
-    {"cwSetTree", nullptr, H}, // 167
-    {"cwGetTree", nullptr, H}, // 168
+    {"cwSetTree", DoSetTree, H}, // 167
+    {"cwGetTree", DoGetTree, H}, // 168
     {"cwSetContext", nullptr, H}, // 169
     {"cwGetContext", nullptr, H}, // 170
     {"cwSetMenu", nullptr, H}, // 171

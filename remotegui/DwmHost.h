@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "remotegui/HostFileTransfer.h"
 #include "remotegui/MediaCommands.h"
 #include "remotegui/WorkStation.h"
 
@@ -54,6 +55,8 @@ public:
     virtual WorkStation &Station() = 0;
     // The widget layer the host's windows are made in.
     virtual HostWindows &Windows() = 0;
+    // How the executor's host-file cache fetches its files; none: they are not available.
+    virtual HostFileTransfer *FileTransfer() { return nullptr; }
 };
 
 // Application option bits the executor reads.

@@ -133,9 +133,20 @@ std::string ItemNotStoredText(int index, const std::string &text, int rc)
     return buf;
 }
 
-std::string PropertyNotAvailableText(const std::string &property)
+std::string ColumnNamedTwiceText(int column, const std::string &before, size_t index, const std::string &now)
 {
-    return "cwProperty(" + property + ") is not available in this version.";
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "List column %d, named \"%.120s\", is named again by item %zu: \"%.120s\".", column,
+                  before.c_str(), index, now.c_str());
+    return buf;
+}
+
+std::string ColumnsUndefinedText(int defined, int used, size_t index, const std::string &text)
+{
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "The list defines %d columns but uses %d (item %zu: \"%.120s\").", defined, used,
+                  index, text.c_str());
+    return buf;
 }
 
 std::string ResourceFilesNotAvailableText() { return "Resource-script files are not available in this version."; }
@@ -143,6 +154,26 @@ std::string ResourceFilesNotAvailableText() { return "Resource-script files are 
 std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why)
 {
     return "The picture '" + hostFile + "' cannot be shown: " + (why.empty() ? "it is not in the cache." : why);
+}
+
+std::string TreeLevelSkippedText(const std::string &text, unsigned level, unsigned parentLevel)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "The tree item \"%.120s\" of level %u follows no item of level %u: \"%.120s\" is placed under the "
+                  "item of level %u before it.",
+                  text.c_str(), level, level - 1, text.c_str(), parentLevel);
+    return buf;
+}
+
+std::string TreeParentMissingText(const std::string &text, unsigned level)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "The tree item \"%.120s\" of level %u has no item of level %u before it: \"%.120s\" is placed at "
+                  "level 0.",
+                  text.c_str(), level, level - 1, text.c_str());
+    return buf;
 }
 
 } // namespace remotegui

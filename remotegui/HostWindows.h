@@ -3,6 +3,7 @@
 // commands need. The program gives Qt widgets; tests may give windows of their own.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -85,6 +86,8 @@ public:
     virtual void setToolTip(const std::string & /*ansi*/) {}
     // Draws the window again at once (the update flag turned on).
     virtual void repaintNow() {}
+    // The object's mouse pointer over the window (none: the window's own).
+    virtual void setPointer(std::optional<terminal::PointerShape> /*shape*/) {}
     // Re-parents the window into another form's window (cwChild); false when it cannot.
     virtual bool setParentWindow(HostWindow * /*form*/) { return false; }
     // cwLoadPicture's picture from a local file by the host's kind; 0 when it was applied, -1
@@ -100,6 +103,12 @@ public:
     virtual bool setListSelection(int /*index*/) { return false; }
     // The text of a host item as the control shows it (ANSI); none when it has none.
     virtual std::optional<std::string> itemText(int /*index*/) const { return std::nullopt; }
+    // Date-time pickers: a numbered date property set (0 done, -1 not done) or read (-1 not
+    // done); none for other kinds. The text forms give and take the date as a decimal number.
+    virtual std::optional<int32_t> setDateProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
+    virtual std::optional<int32_t> dateProperty(int /*property*/) const { return std::nullopt; }
+    virtual void setDateText(int /*property*/, const std::string & /*text*/) {}
+    virtual std::optional<std::string> dateText(int /*property*/) const { return std::nullopt; }
 };
 
 // What a creator is given.

@@ -328,6 +328,14 @@ int32_t DoWriteText(CDwm &dwm, std::span<uint8_t> p)
     return 0;
 }
 
+int32_t DoGetWindow(CDwm &dwm, std::span<uint8_t>)
+{
+    if (!dwm.activeObject())
+        dwm.MakeActive(dwm.windows().view());
+    const CWMObj *active = dwm.activeObject();
+    return active ? active->windowNumber() : 0;
+}
+
 int32_t DoFocus(CDwm &dwm, std::span<uint8_t> p)
 {
     CWMObj *obj = find(dwm, p);

@@ -34,5 +34,7 @@ int32_t DoChild(CDwm &, std::span<uint8_t>);
 int32_t DoReadText(CDwm &, std::span<uint8_t>);
 int32_t DoWriteText(CDwm &, std::span<uint8_t>);
 int32_t DoFocus(CDwm &, std::span<uint8_t>);
+// The active window object's number (the terminal view's when none is active).
+int32_t DoGetWindow(CDwm &, std::span<uint8_t>);
 
 } // namespace remotegui

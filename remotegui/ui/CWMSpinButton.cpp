@@ -1,6 +1,7 @@
 #include "remotegui/ui/CWMSpinButton.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"

@@ -46,4 +46,8 @@ private:
     BannerMaker m_bannerMaker;
 };
 
+// Whether the active window is a host form (a form dialog or a form frame): the host may read
+// the clipboard then.
+bool IsHostFormActive();
+
 } // namespace remotegui::ui

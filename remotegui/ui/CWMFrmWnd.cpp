@@ -1,0 +1,91 @@
+#include "remotegui/ui/CWMFrmWnd.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "remotegui/ui/ControlEvents.h"
+#include "remotegui/ui/CWMViews.h"
+#include "terminal/CWMObj.h"
+
+namespace remotegui::ui {
+
+using namespace terminal;
+
+CWMFrmWnd::CWMFrmWnd(QWidget *mainWindow, FrameParts parts)
+    : QMainWindow(nullptr), m_parts(parts), m_mainWindow(mainWindow), m_previousFocus(QApplication::focusWidget())
+{
+    if (!parts.caption)
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint);
+    if (parts.toolBar) {
+        m_toolBar = new QToolBar(this);
+        m_toolBar->setIconSize(QSize(20, 20));
+        m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+        addToolBar(Qt::TopToolBarArea, m_toolBar);
+    }
+    if (parts.menu)
+        menuBar();
+    if (parts.statusBar) {
+        QFont font(QStringLiteral("MS Sans Serif"), 8, QFont::Normal);
+        statusBar()->setFont(font);
+        statusBar()->setSizeGripEnabled(false);
+    }
+    // The host's form takes the user's attention: the terminal's window steps aside.
+    if (m_mainWindow && m_mainWindow->isVisible() && !m_mainWindow->isMinimized()) {
+        m_mainWindow->showMinimized();
+        m_minimisedMain = true;
+    }
+}
+
+CWMFrmWnd::~CWMFrmWnd()
+{
+    if (m_minimisedMain && m_mainWindow && m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    if (m_previousFocus)
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void CWMFrmWnd::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    if (!owner)
+        return;
+    for (uint16_t event : {wEVENT_Terminate, wEVENT_MciEnd, wEVENT_KeyPress})
+        owner->EnableEvent(event, kEventNoCallback);
+}
+
+void CWMFrmWnd::CreateClient(QWidget *view)
+{
+    const QSize asked = view->size();
+    setCentralWidget(view);
+    // The client keeps the size the host asked for; the frame grows by its bars.
+    view->setMinimumSize(asked);
+    adjustSize();
+    view->setMinimumSize(QSize());
+}
+
+void CWMFrmWnd::MciNotify()
+{
+    if (m_owner)
+        m_owner->FireEvent(wEVENT_MciEnd, nullptr);
+}
+
+void CWMFrmWnd::closeEvent(QCloseEvent *event)
+{
+    if (!m_owner) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    m_owner->FireEvent(wEVENT_Terminate, nullptr);
+}
+
+void CWMFrmWnd::enterEvent(QEnterEvent *event)
+{
+    ApplyOwnerPointer(*this, m_owner);
+    QMainWindow::enterEvent(event);
+}
+
+} // namespace remotegui::ui
