@@ -139,9 +139,20 @@ std::string ItemNotStoredText(int index, const std::string &text, int rc)
     return buf;
 }
 
-std::string PropertyNotAvailableText(const std::string &property)
+std::string ColumnNamedTwiceText(int column, const std::string &before, size_t index, const std::string &now)
 {
-    return "cwProperty(" + property + ") is not available in this version.";
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "List column %d, named \"%.120s\", is named again by item %zu: \"%.120s\".", column,
+                  before.c_str(), index, now.c_str());
+    return buf;
+}
+
+std::string ColumnsUndefinedText(int defined, int used, size_t index, const std::string &text)
+{
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "The list defines %d columns but uses %d (item %zu: \"%.120s\").", defined, used,
+                  index, text.c_str());
+    return buf;
 }
 
 std::string ResourceFilesNotAvailableText() { return "Resource-script files are not available in this version."; }

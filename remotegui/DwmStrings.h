@@ -50,8 +50,10 @@ std::string WrongClassText(int32_t window, int32_t type, const std::string &prop
 std::string ItemClassText(std::string_view command, int32_t window, int32_t type, const char *expected);
 // 15012: the item was not stored at the index (rc: the control's answer).
 std::string ItemNotStoredText(int index, const std::string &text, int rc);
-// A property of a kind not built yet.
-std::string PropertyNotAvailableText(const std::string &property);
+// 18000: a list's column item names a column named before.
+std::string ColumnNamedTwiceText(int column, const std::string &before, size_t index, const std::string &now);
+// 18001: list items use columns past the highest one a column item defines.
+std::string ColumnsUndefinedText(int defined, int used, size_t index, const std::string &text);
 // cwSetCaption on the resource-script numbers -2 to -7.
 std::string ResourceFilesNotAvailableText();
 // A picture the host named could not be made local.

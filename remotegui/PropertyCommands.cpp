@@ -263,12 +263,12 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
     case 97: case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
     case 108: case 109: case 110: case 111: case 112: {
         // The date-time picker's own numbered properties.
-        const std::optional<int32_t> done = !window ? std::nullopt
-                                            : set   ? window->setDateProperty(int(property), value)
-                                                    : window->dateProperty(int(property));
-        if (!done || obj->typeCode() != wCLASS_DATE_TIME)
+        const std::optional<int32_t> result = !window ? std::nullopt
+                                              : set   ? window->setDateProperty(int(property), value)
+                                                      : window->dateProperty(int(property));
+        if (!result || obj->typeCode() != wCLASS_DATE_TIME)
             return wrongClass(dwm, *obj, property, "wCLASS_DATE_TIME");
-        return *done;
+        return *result;
     }
     default:
         return unknown(dwm, property);

@@ -1,6 +1,5 @@
 // cwProperty: the host reads or sets a property of a window object by number; cwSpinButton:
-// the spin button's value, range, step and number base at once. The date-and-time field's
-// properties answer -1 as not available until it is made.
+// the spin button's value, range, step and number base at once.
 #pragma once
 
 #include <cstdint>

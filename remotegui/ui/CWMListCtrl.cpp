@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "remotegui/DwmStrings.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
@@ -241,15 +242,23 @@ void CWMListCtrl::FillHostColumns()
     QStringList names;
     for (int c = 0; c < columns; ++c)
         names << QString();
+    // The highest column a column item names, and the item of the highest column used.
+    int defined = -1;
+    size_t highest = 0;
     QTreeWidgetItem *last = nullptr;
     for (size_t i = 0; i < m_list.size(); ++i) {
         HostItem *item = m_list.at(i);
         if (!item || !item->text)
             continue;
         const int column = int(item->level);
+        if (!m_list.at(highest) || column > int(m_list.at(highest)->level))
+            highest = i;
         if (item->flags & kItemColumn) {
+            if (!names[column].isEmpty())
+                ReportControlWarning(ColumnNamedTwiceText(column, ToAnsi(names[column]), i, *item->text));
             names[column] = FromAnsi(*item->text);
             alignment[size_t(column)] = columnAlignment(item->flags);
+            defined = std::max(defined, column);
             continue;
         }
         const int rule = ruleOf(*item->text);
@@ -271,6 +280,8 @@ void CWMListCtrl::FillHostColumns()
         item->changed = false;
         last = row;
     }
+    if (const HostItem *top = m_list.at(highest); top && int(top->level) > defined)
+        ReportControlWarning(ColumnsUndefinedText(defined + 1, columns, highest, top->text.value_or("")));
     setHeaderLabels(names);
     for (int c = 0; c < columns; ++c)
         headerItem()->setTextAlignment(c, alignment[size_t(c)]);

@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "remotegui/CDwm.h"
 #include "remotegui/DwmStrings.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
@@ -16,12 +15,6 @@ namespace {
 constexpr int kHostIndexRole = Qt::UserRole;
 constexpr uint32_t kItemExpanded = 2;
 
-// The level warnings go to the executor that runs the command; without one nothing is said.
-void warn(const std::string &text)
-{
-    if (auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui()))
-        dwm->ReportWarning(text);
-}
 
 } // namespace
 
@@ -75,9 +68,9 @@ int CWMTreeCtrl::Refill()
             continue;
         const TreeParent parent = FindParentHandle(m_list, i);
         if (parent.skippedFrom)
-            warn(TreeLevelSkippedText(*item->text, item->level, *parent.skippedFrom));
+            ReportControlWarning(TreeLevelSkippedText(*item->text, item->level, *parent.skippedFrom));
         if (parent.missing)
-            warn(TreeParentMissingText(*item->text, item->level));
+            ReportControlWarning(TreeParentMissingText(*item->text, item->level));
         QTreeWidgetItem *under = parent.handle ? m_nodes[parent.handle - 1] : nullptr;
         auto *node = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(this);
         node->setText(0, FromAnsi(*item->text));

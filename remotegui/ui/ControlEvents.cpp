@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "remotegui/CDwm.h"
 #include "remotegui/HostKeys.h"
 #include "remotegui/HostWindows.h"
 #include "terminal/CWMObj.h"
@@ -132,6 +133,12 @@ void PropagateStatusText(CWMObj *owner)
     if (CWMObj *form = owner->GetFormObj(true))
         if (auto *window = dynamic_cast<HostWindow *>(form->GetWnd()))
             window->showStatusText(owner->GetStatusText());
+}
+
+void ReportControlWarning(const std::string &text)
+{
+    if (auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui()))
+        dwm->ReportWarning(text);
 }
 
 } // namespace remotegui::ui

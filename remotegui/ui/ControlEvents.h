@@ -3,6 +3,8 @@
 // right button, and the status text on focus. A control without an owner raises nothing.
 #pragma once
 
+#include <string>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <cstdint>
@@ -32,5 +34,7 @@ bool RouteRightButton(terminal::CWMObj *owner, const QMouseEvent &event);
 void PropagateStatusText(terminal::CWMObj *owner);
 // Value data: the first word holds the value.
 void FireValue(terminal::CWMObj *owner, uint16_t event, uint16_t value);
+// A control's warning goes to the executor that runs the command; without one nothing is said.
+void ReportControlWarning(const std::string &text);
 
 } // namespace remotegui::ui

@@ -388,6 +388,22 @@ TEST_F(ColumnList, ALabelAboveTheListNamesTheColumnsAndHides)
     EXPECT_TRUE(list->isHeaderHidden());
 }
 
+TEST_F(ColumnList, ColumnItemsNamedTwiceOrMissingAreWarnedAbout)
+{
+    MakeForm("Choose");
+    // Column 0 named twice; rows use column 2, which no column item defines.
+    ASSERT_EQ(SetList(3, 0xFFFF, {"#F0x0C;#+0;Fruit", "#F0x0C;#+0;Kind", "#F0x24;#+1;Price", "Apples", "#+1;1.20",
+                                  "#+2;kg"}),
+              0);
+    EXPECT_EQ(choice.asked, 0) << "the host's columns need no question";
+    EXPECT_EQ(list->columnCount(), 3);
+    EXPECT_EQ(list->headerItem()->text(0), "Kind") << "the later name holds";
+    EXPECT_NE(m_host.trace.find("List column 0, named \"Fruit\", is named again by item 1: \"Kind\"."),
+              std::string::npos)
+        << m_host.trace;
+    EXPECT_NE(m_host.trace.find("The list defines 2 columns but uses 3 (item 5: \"kg\")."), std::string::npos);
+}
+
 TEST_F(HostForms, TheColumnsQuestionIsYesOrNoWithABoxThatStopsIt)
 {
     struct Case {
