@@ -5,6 +5,7 @@
 #include "DwmFixture.h"
 #include "FakeWindows.h"
 
+#include <algorithm>
 #include <set>
 
 #include "remotegui/CommandTable.h"
@@ -94,8 +95,9 @@ TEST_F(CommandTableWire, EveryCodeGetsItsHandlerOrTheNoHandlerAnswer)
             if (answers.size() == 2) {
                 EXPECT_EQ(answers[1].header.cmd, 79) << "a second answer is cwData";
             }
-            const bool reportedNoHandler =
-                std::find(m_host.reports.begin(), m_host.reports.end(), noHandler) != m_host.reports.end();
+            // A report box holds the text, then what its Cancel does.
+            const bool reportedNoHandler = std::any_of(m_host.reports.begin(), m_host.reports.end(),
+                                                       [&](const std::string &r) { return r.starts_with(noHandler); });
             if (!(row.flags & kCmdHandled)) {
                 EXPECT_EQ(answers[0].header.rc, -1);
                 EXPECT_TRUE(reportedNoHandler);
