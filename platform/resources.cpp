@@ -79,4 +79,20 @@ std::string_view text(uint32_t id, Module module)
     return findText(id, module).value_or(std::string_view());
 }
 
+std::string format(uint32_t id, std::initializer_list<std::string_view> args, Module module)
+{
+    const std::string_view pattern = text(id, module);
+    std::string out;
+    auto arg = args.begin();
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.compare(i, 2, "{}") == 0 && arg != args.end()) {
+            out += *arg++;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
 } // namespace platform::resources

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform::resources {
@@ -42,5 +44,7 @@ void addStrings(Module module, std::string_view owner, std::span<const StringEnt
 std::optional<std::string_view> findText(uint32_t id, Module module = Module::Program);
 // The text of a number, empty when no table gives it.
 std::string_view text(uint32_t id, Module module = Module::Program);
+// The text of a number with each "{}" replaced by the next argument (a "{}" left over stays).
+std::string format(uint32_t id, std::initializer_list<std::string_view> args, Module module = Module::Program);
 
 } // namespace platform::resources

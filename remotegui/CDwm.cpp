@@ -384,6 +384,14 @@ void CDwm::SetReadyToDie(bool on)
 
 void CDwm::ReportCmdError(std::string_view text) { m_errorText = text; }
 
+void CDwm::ReportWarning(const std::string &text)
+{
+    if (m_push)
+        Report(DwmReport::Warning, text, m_runningCode);
+    else
+        m_host.Trace("\nDWM warning: " + text);
+}
+
 void CDwm::Report(DwmReport kind, const std::string &text, uint16_t code)
 {
     m_host.Trace(std::string(kind == DwmReport::Error ? "\nDWM error: " : "\nDWM warning: ") + text);

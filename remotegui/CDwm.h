@@ -144,6 +144,9 @@ public:
     terminal::CWMObj *LookupWindow(int32_t number) override { return LookupWindow(number, LookupMode::Quiet); }
     terminal::CWMObj *FindTabStopObj(terminal::CWMObj &form, int32_t &tab) override;
     void ReportCmdError(std::string_view text) override;
+    // A control's warning (a tree's levels): always traced, shown only while the executor's
+    // own warnings are on, as they are for a pushing executor.
+    void ReportWarning(const std::string &text);
     std::optional<terminal::CellRect> ScaleRect(const terminal::CellRect &pixels) override;
     std::optional<terminal::CellRect> CalcChildRect(int32_t father, int32_t type, const terminal::CellRect &cells) override;
 

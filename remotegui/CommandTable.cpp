@@ -11,6 +11,7 @@
 #include "remotegui/PropertyCommands.h"
 #include "remotegui/SettingCommands.h"
 #include "remotegui/StationCommands.h"
+#include "remotegui/TreeCommands.h"
 #include "remotegui/WindowCommands.h"
 
 namespace remotegui {
@@ -189,8 +190,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"ctEnumPrts", DoEnumPrts, H}, // 164
     {"ctXportReg", DoXportReg, H}, // 165
     {"ctPrtName", DoPrtName, H}, // 166
-    {"cwSetTree", nullptr, H}, // 167
-    {"cwGetTree", nullptr, H}, // 168
+    {"cwSetTree", DoSetTree, H}, // 167
+    {"cwGetTree", DoGetTree, H}, // 168
     {"cwSetContext", nullptr, H}, // 169
     {"cwGetContext", nullptr, H}, // 170
     {"cwSetMenu", nullptr, H}, // 171

@@ -128,6 +128,19 @@ int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const
                 formWindow->showStatusText(ansi);
         return 0;
     }
+    case 97: case 98: case 99:
+        // The date-time picker's date, earliest and latest date as decimal numbers.
+        if (window && obj.typeCode() == wCLASS_DATE_TIME) {
+            if (set) {
+                window->setDateText(int(property), oemText ? *oemText : std::string());
+                return 0;
+            }
+            std::string text = window->dateText(int(property)).value_or(std::string());
+            text.push_back('\0');
+            dwm.SetOutData(std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+            return 0;
+        }
+        [[fallthrough]];
     default:
         dwm.SetErrorText(UnknownPropertyText(property));
         return 0;

@@ -145,4 +145,24 @@ std::string PictureNotAvailableText(const std::string &hostFile, const std::stri
     return "The picture '" + hostFile + "' cannot be shown: " + (why.empty() ? "it is not in the cache." : why);
 }
 
+std::string TreeLevelSkippedText(const std::string &text, unsigned level, unsigned parentLevel)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "The tree item \"%.120s\" of level %u follows no item of level %u: \"%.120s\" is placed under the "
+                  "item of level %u before it.",
+                  text.c_str(), level, level - 1, text.c_str(), parentLevel);
+    return buf;
+}
+
+std::string TreeParentMissingText(const std::string &text, unsigned level)
+{
+    char buf[400];
+    std::snprintf(buf, sizeof buf,
+                  "The tree item \"%.120s\" of level %u has no item of level %u before it: \"%.120s\" is placed at "
+                  "level 0.",
+                  text.c_str(), level, level - 1, text.c_str());
+    return buf;
+}
+
 } // namespace remotegui

@@ -54,4 +54,9 @@ std::string ResourceFilesNotAvailableText();
 // A picture the host named could not be made local.
 std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why);
 
+// 18002 and 18003: a tree item placed under an item more than one level up, or at the root
+// because no item of a lower level comes before it.
+std::string TreeLevelSkippedText(const std::string &text, unsigned level, unsigned parentLevel);
+std::string TreeParentMissingText(const std::string &text, unsigned level);
+
 } // namespace remotegui

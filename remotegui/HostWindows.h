@@ -93,6 +93,12 @@ public:
     virtual bool setListSelection(int /*index*/) { return false; }
     // The text of a host item as the control shows it (ANSI); none when it has none.
     virtual std::optional<std::string> itemText(int /*index*/) const { return std::nullopt; }
+    // Date-time pickers: a numbered date property set (0 done, -1 not done) or read (-1 not
+    // done); none for other kinds. The text forms give and take the date as a decimal number.
+    virtual std::optional<int32_t> setDateProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
+    virtual std::optional<int32_t> dateProperty(int /*property*/) const { return std::nullopt; }
+    virtual void setDateText(int /*property*/, const std::string & /*text*/) {}
+    virtual std::optional<std::string> dateText(int /*property*/) const { return std::nullopt; }
 };
 
 // What a creator is given.

@@ -25,4 +25,23 @@ std::optional<size_t> FindItemByCommand(const ItemList &list, uint32_t id)
     return std::nullopt;
 }
 
+TreeParent FindParentHandle(const ItemList &list, size_t index)
+{
+    TreeParent found;
+    const HostItem *item = list.at(index);
+    if (!item || item->level == 0)
+        return found;
+    for (size_t i = index; i-- > 0;) {
+        const HostItem *before = list.at(i);
+        if (!before || before->level >= item->level)
+            continue;
+        if (before->level != item->level - 1)
+            found.skippedFrom = before->level;
+        found.handle = before->controlHandle;
+        break;
+    }
+    found.missing = found.handle == 0;
+    return found;
+}
+
 } // namespace remotegui

@@ -54,4 +54,15 @@ ItemList CloneItemList(const ItemList &list);
 std::optional<size_t> FindItemByPosition(const ItemList &list, int32_t position);
 std::optional<size_t> FindItemByCommand(const ItemList &list, uint32_t id);
 
+// Where a tree item of a flat list goes: under the nearest preceding item of a lower level.
+struct TreeParent {
+    // The parent's control handle; 0: the item goes to the root.
+    uint64_t handle = 0;
+    // The parent found is not one level up: the host skipped a level.
+    std::optional<uint32_t> skippedFrom;
+    // An item below the root found no parent with a control handle.
+    bool missing = false;
+};
+TreeParent FindParentHandle(const ItemList &list, size_t index);
+
 } // namespace remotegui

@@ -238,6 +238,16 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
             return wrongClass(dwm, *obj, property, "wCLASS_PROGRESS");
         return *result;
     }
+    case 97: case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
+    case 108: case 109: case 110: case 111: case 112: {
+        // The date-time picker's own numbered properties.
+        const std::optional<int32_t> done = !window ? std::nullopt
+                                            : set   ? window->setDateProperty(int(property), value)
+                                                    : window->dateProperty(int(property));
+        if (!done || obj->typeCode() != wCLASS_DATE_TIME)
+            return wrongClass(dwm, *obj, property, "wCLASS_DATE_TIME");
+        return *done;
+    }
     default:
         if (property >= 97 && property <= 112) {
             // The date-and-time field is not made yet.

@@ -309,6 +309,27 @@ void ControlWindow::repaintNow()
         m_widget->repaint();
 }
 
+std::optional<int32_t> ControlWindow::setDateProperty(int property, int32_t value)
+{
+    return m_widget ? m_control->setDateProperty(property, value) : std::nullopt;
+}
+
+std::optional<int32_t> ControlWindow::dateProperty(int property) const
+{
+    return m_widget ? m_control->dateProperty(property) : std::nullopt;
+}
+
+void ControlWindow::setDateText(int property, const std::string &text)
+{
+    if (m_widget)
+        m_control->setDateText(property, text);
+}
+
+std::optional<std::string> ControlWindow::dateText(int property) const
+{
+    return m_widget ? m_control->dateText(property) : std::nullopt;
+}
+
 void ControlWindow::setPointer(std::optional<terminal::PointerShape> shape)
 {
     if (!m_widget)

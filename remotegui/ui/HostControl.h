@@ -51,6 +51,10 @@ public:
     virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
     virtual bool setListSelection(int) { return false; }
     virtual std::optional<QString> entryText(int) const { return std::nullopt; }
+    virtual std::optional<int32_t> setDateProperty(int, int32_t) { return std::nullopt; }
+    virtual std::optional<int32_t> dateProperty(int) const { return std::nullopt; }
+    virtual void setDateText(int, const std::string &) {}
+    virtual std::optional<std::string> dateText(int) const { return std::nullopt; }
     // The widget that takes the focus (a compound control's inner editor).
     virtual QWidget *focusTarget() { return widget(); }
 };
@@ -116,6 +120,10 @@ public:
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
     std::optional<std::string> itemText(int index) const override;
+    std::optional<int32_t> setDateProperty(int property, int32_t value) override;
+    std::optional<int32_t> dateProperty(int property) const override;
+    void setDateText(int property, const std::string &text) override;
+    std::optional<std::string> dateText(int property) const override;
 
 private:
     HostControl *m_control;

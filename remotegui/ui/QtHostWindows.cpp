@@ -10,9 +10,11 @@
 #include "remotegui/widgets/CwmMsgBox.h"
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMCBox.h"
+#include "remotegui/ui/CWMDateTime.h"
 #include "remotegui/ui/CWMDialog.h"
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
+#include "remotegui/ui/CWMTreeCtrl.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/SimpleControls.h"
 #include "terminal/CWMObj.h"
@@ -72,6 +74,8 @@ HostControl *makePictureBox(const CreateRequest &r, QWidget *parent) { return bi
 HostControl *makeListBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMListCtrl(parent), r); }
 HostControl *makeSpinButton(const CreateRequest &r, QWidget *parent) { return bind(new CWMSpinButton(parent), r); }
 HostControl *makeComboBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMCBox(parent), r); }
+HostControl *makeTree(const CreateRequest &r, QWidget *parent) { return bind(new CWMTreeCtrl(parent), r); }
+HostControl *makeDateTime(const CreateRequest &r, QWidget *parent) { return bind(new CWMDateTime(parent), r); }
 
 struct CreatorRow {
     int32_t type;
@@ -84,6 +88,7 @@ constexpr CreatorRow kCreators[] = {
     {1, makePictureBox},             {wCLASS_IMAGE, makePictureBox},  {wCLASS_PICTURE, makePictureBox},
     {wCLASS_COMBO_BOX, makeComboBox}, {wCLASS_DRIVER, makeComboBox}, {wCLASS_LIST_BOX, makeListBox},
     {wCLASS_SPIN_BUTTON, makeSpinButton},
+    {wCLASS_TREE_LIST, makeTree},    {wCLASS_DATE_TIME, makeDateTime},
 };
 
 Creator creatorOf(int32_t type)
@@ -108,6 +113,9 @@ QRect adjusted(int32_t type, const CreateRequest &r, QRect g)
     case wCLASS_COMBO_BOX: case wCLASS_DRIVER:
         // The host's height includes the dropped list.
         g.setHeight(22);
+        break;
+    case wCLASS_DATE_TIME:
+        g.setHeight(std::max(g.height(), 22));
         break;
     case wCLASS_FRAME:
         if (g.width() <= 1)

@@ -1,6 +1,7 @@
 #include "serial/modem/CTapiConnection.h"
 
 #include "serial/modem/DialNumber.h"
+#include "serial/modem/ModemList.h"
 #include "serial/modem/ModemStrings.h"
 
 #include "platform/messagepump.h"
@@ -29,18 +30,6 @@ constexpr auto kDtrDropTime = 600ms;
 // A line that never ends is noise, not a result.
 constexpr size_t kLineCap = 4096;
 constexpr auto kPollSlice = 20ms;
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool hasControl(std::string_view s)
-{
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-}
 
 // Takes the next whole line out of what the modem sent; false when none is complete.
 bool takeLine(std::string &input, std::string &line)
@@ -76,10 +65,23 @@ const ModemDevice *CTapiConnection::findModem(const phonebook::CDialEntry *entry
     const std::string &wanted = entry ? entry->deviceName : std::string();
     if (wanted.empty())
         return m_modems.empty() ? nullptr : &m_modems.front();
-    for (const ModemDevice &m : m_modems)
-        if (equalNoCase(m.name, wanted))
-            return &m;
-    return nullptr;
+    const auto at = FindDeviceByName(m_modems, wanted);
+    return at >= 0 && size_t(at) < m_modems.size() ? &m_modems[size_t(at)] : nullptr;
+}
+
+CallSettings CTapiConnection::settings() const
+{
+    const auto s = GetModemCfg();
+    return s ? CallSettingsOf(*s) : CallSettings{};
+}
+
+bool CTapiConnection::SetModemCfg(const MODEMSETTINGS &settings)
+{
+    if (m_device.config.empty()) {
+        m_device.config = NewDevConfig(settings);
+        return true;
+    }
+    return modem::SetModemCfg(m_device.config, settings);
 }
 
 bool CTapiConnection::DialCall(const phonebook::CDialEntry *entry, CallOwner *owner, std::string_view number,
@@ -109,7 +111,10 @@ bool CTapiConnection::DialCall(const phonebook::CDialEntry *entry, CallOwner *ow
         done = MakeCall(*dial);
         if (!done) {
             const std::string reason = m_strLastMsg;
+            const uint64_t took = GetElapsed();
             HangupCall();
+            if (!m_bCallAborted)
+                offerLongerSetup(took);
             DispMsg(m_bCallAborted ? ModemText(kCallCancelled) : ModemText(kCallFailed) + "\n" + reason);
         }
     }
@@ -129,18 +134,25 @@ bool CTapiConnection::openModem(const ModemDevice &modem)
     m_modemName = modem.name;
     m_bTapiInUse = true;
     m_input.clear();
+    if (m_device.config.empty())
+        m_device.config = NewDevConfig();
+    if (m_device.name.empty())
+        m_device.name = modem.name;
+    m_settings = settings();
     const CallSettings &s = m_settings;
     std::vector<std::string> commands{
         "ATE0V1Q0X4",
         "ATS7=" + std::to_string(std::min<uint32_t>(s.callSetupSeconds, 255)) + "L" +
             std::to_string(std::min<uint32_t>(s.speakerVolume, 3)) + "M" + std::to_string(std::min<uint32_t>(s.speakerMode, 3))};
     if (!modem.init.empty()) {
-        if (hasControl(modem.init)) {
-            fail(ModemText(kModemRefused, {modem.name, modem.init, "the command holds a control character"}));
+        if (const std::string bad = CheckModem(modem, {}); !bad.empty()) {
+            fail(ModemText(kModemRefused, {modem.name, modem.init, bad}));
             HangupCall();
             return false;
         }
-        commands.push_back(modem.init.size() >= 2 && equalNoCase(modem.init.substr(0, 2), "AT") ? modem.init : "AT" + modem.init);
+        const bool prefixed = modem.init.size() >= 2 && std::toupper(static_cast<unsigned char>(modem.init[0])) == 'A' &&
+                              std::toupper(static_cast<unsigned char>(modem.init[1])) == 'T';
+        commands.push_back(prefixed ? modem.init : "AT" + modem.init);
     }
     for (const std::string &c : commands) {
         if (!command(c, kCommandTime)) {
@@ -335,6 +347,20 @@ void CTapiConnection::fail(const std::string &text)
     m_strLastMsg = text;
     if (m_pOwnerWnd)
         m_pOwnerWnd->showError(text);
+}
+
+void CTapiConnection::offerLongerSetup(uint64_t tookMs)
+{
+    // A call that failed after as long as the modem waits may only need it to wait longer.
+    constexpr uint32_t kLonger = 60;
+    auto s = GetModemCfg();
+    if (!s || !m_pOwnerWnd || s->dwCallSetupFailTimer >= kLonger || tookMs < uint64_t(s->dwCallSetupFailTimer) * 1000)
+        return;
+    if (!m_pOwnerWnd->ask(ModemText(kOfferLongerSetup, {std::to_string(s->dwCallSetupFailTimer), std::to_string(kLonger)})))
+        return;
+    s->dwCallSetupFailTimer = kLonger;
+    if (!SetModemCfg(*s))
+        m_pOwnerWnd->showError(ModemText(kLongerSetupNotStored, {std::to_string(kLonger)}));
 }
 
 void CTapiConnection::ShowTextFor(std::chrono::milliseconds span)

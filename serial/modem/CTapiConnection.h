@@ -7,6 +7,7 @@
 #pragma once
 
 #include "serial/modem/CallState.h"
+#include "serial/modem/ModemConfig.h"
 #include "serial/modem/ModemDevice.h"
 #include "serial/modem/ModemPort.h"
 #include "serial/phonebook/PhoneBook.h"
@@ -38,6 +39,8 @@ public:
     virtual void showError(const std::string &text) = 0;
     // The user cancelled the call.
     virtual bool abortRequested() = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool ask(const std::string &) { return false; }
 };
 
 class CTapiConnection final : public platform::MessageTarget {
@@ -49,8 +52,19 @@ public:
 
     // Where WM_MODEMCONNECTIONLOST goes; 0: nowhere.
     void setLossTarget(platform::TargetId target) { m_lossTarget = target; }
-    void setSettings(const CallSettings &settings) { m_settings = settings; }
-    const CallSettings &settings() const { return m_settings; }
+    // The book's record of the modem the entry dials with: its configuration block gives the
+    // call's settings. A record without one gets a new block at the next dial.
+    void setDeviceRecord(phonebook::DeviceRecord record) { m_device = std::move(record); }
+    // The record as the connection holds it now, for the book to keep.
+    const phonebook::DeviceRecord &deviceRecord() const { return m_device; }
+    // The settings of the record's block; nullopt when it holds none.
+    std::optional<MODEMSETTINGS> GetModemCfg() const { return modem::GetModemCfg(m_device.config); }
+    // Stores the call set-up time, inactivity time, speaker volume and mode into the record
+    // (a new block when it has none); false when its block holds no settings. The modem hears
+    // of them at the next dial.
+    bool SetModemCfg(const MODEMSETTINGS &settings);
+    // What the next dial tells the modem.
+    CallSettings settings() const;
     // How long a failure's text stays shown before DialCall returns (5 s; tests use 0).
     void setFailureHold(std::chrono::milliseconds hold) { m_failureHold = hold; }
     // The extra time the dialing wait gives the modem after S7 before it ends the attempt (10 s).
@@ -97,6 +111,7 @@ private:
     void DispMsg(const std::string &text, unsigned line = 0);
     void fail(const std::string &text);
     void ShowTextFor(std::chrono::milliseconds span);
+    void offerLongerSetup(uint64_t tookMs);
     platform::LResult onTimer(const platform::Message &m);
 
     static const platform::MessageHandler kHandlers[];
@@ -105,7 +120,8 @@ private:
     std::optional<phonebook::CDialEntry> m_entry;
     ModemPort m_port;
     std::string m_input; // what the modem sent that is not a whole line yet
-    CallSettings m_settings;
+    phonebook::DeviceRecord m_device;
+    CallSettings m_settings; // of the call being made
     std::string m_modemName;
     CallOwner *m_pOwnerWnd = nullptr;
     platform::TargetId m_lossTarget = 0;

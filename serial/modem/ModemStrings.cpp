@@ -8,6 +8,8 @@ namespace {
 using platform::resources::StringEntry;
 
 constexpr StringEntry kStrings[] = {
+    {kLongerSetupNotStored, "The call set-up time of {} seconds could not be stored with the modem's settings."},
+    {kOfferLongerSetup, "The call failed after the modem's call set-up time of {} seconds. Wait {} seconds for the next calls?"},
     {kLineInUse, "The modem is already making a call."},
     {kModemNotOpened, "The modem {} cannot be used: {}"},
     {kCallFailed, "The call failed."},
@@ -45,22 +47,6 @@ constexpr StringEntry kStrings[] = {
 static_assert(platform::resources::idsAreUnique(kStrings));
 
 } // namespace
-
-std::string ModemText(uint32_t id, std::initializer_list<std::string> args)
-{
-    const std::string_view pattern = platform::resources::text(id);
-    std::string out;
-    auto arg = args.begin();
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern.compare(i, 2, "{}") == 0 && arg != args.end()) {
-            out += *arg++;
-            ++i;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
 
 void RegisterModemStrings() { platform::resources::addStrings(platform::resources::Module::Program, "modem calls", kStrings); }
 

@@ -1,12 +1,17 @@
 // The texts of modem calls by number; RegisterModemStrings adds them at start-up.
 #pragma once
 
+#include "platform/resources.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace serial::modem {
 
+inline constexpr uint32_t kLongerSetupNotStored = 10001;
+inline constexpr uint32_t kOfferLongerSetup = 10002;
 inline constexpr uint32_t kLineInUse = 10093;
 inline constexpr uint32_t kModemNotOpened = 10102;
 inline constexpr uint32_t kCallFailed = 10111;
@@ -31,6 +36,9 @@ inline constexpr uint32_t kCallCancelled = 12093;
 
 void RegisterModemStrings();
 // The text of a number with each "{}" replaced by the next argument.
-std::string ModemText(uint32_t id, std::initializer_list<std::string> args = {});
+inline std::string ModemText(uint32_t id, std::initializer_list<std::string_view> args = {})
+{
+    return platform::resources::format(id, args);
+}
 
 } // namespace serial::modem

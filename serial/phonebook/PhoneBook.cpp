@@ -151,11 +151,13 @@ PhoneBook parsePhoneBook(const std::string &name, const std::string &bytes)
     return book;
 }
 
-std::string serializePhoneBook(const PhoneBook &book, std::uint16_t version)
+namespace {
+
+std::string serialize(const PhoneBook &book, std::uint16_t version, std::size_t widthCount)
 {
     PhoneBookHeader h = book.header;
     h.version = version;
-    h.widths.resize(version >= kPhoneBookVersion ? kWrittenWidths : kBackupWidths, 0);
+    h.widths.resize(widthCount, 0);
     const auto deviceCount = std::uint32_t(book.devices.size());
     const auto entryCount = std::uint32_t(book.entries.size());
 
@@ -174,6 +176,18 @@ std::string serializePhoneBook(const PhoneBook &book, std::uint16_t version)
     for (const CDialEntry &e : book.entries)
         writeEntry(f, e, version);
     return f.bytes();
+}
+
+} // namespace
+
+std::string serializePhoneBook(const PhoneBook &book, std::uint16_t version)
+{
+    return serialize(book, version, version >= kPhoneBookVersion ? kWrittenWidths : kBackupWidths);
+}
+
+std::string serializeBackup(const PhoneBook &book)
+{
+    return serialize(book, book.header.version, kBackupWidths);
 }
 
 PhoneBook loadPhoneBook(const std::filesystem::path &file)

@@ -67,6 +67,8 @@ std::filesystem::path defaultPhoneBook();
 // Throws PhoneBookError (or NewerPhoneBookError) for a book that cannot be read whole.
 PhoneBook parsePhoneBook(const std::string &name, const std::string &bytes);
 std::string serializePhoneBook(const PhoneBook &book, std::uint16_t version = kPhoneBookVersion);
+// The book in the format it was read in (its header's version), with two column widths.
+std::string serializeBackup(const PhoneBook &book);
 
 // A missing or empty file gives an empty book; the file is only read.
 PhoneBook loadPhoneBook(const std::filesystem::path &file);

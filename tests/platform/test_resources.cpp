@@ -12,6 +12,7 @@ namespace {
 constexpr StringEntry kShellStrings[] = {
     {6006, "The emulation engine could not be created."},
     {62024, "Waiting %u seconds for the other instance..."},
+    {62025, "{} of {} copied{}"},
 };
 static_assert(idsAreUnique(kShellStrings));
 
@@ -81,4 +82,13 @@ TEST_F(Resources, NumberGivenTwiceIsRefusedWithBothOwners)
     static constexpr StringEntry inner[] = {{7001, "a"}, {7001, "b"}};
     EXPECT_THROW(addStrings(Module::Program, "print", inner), std::logic_error);
     EXPECT_EQ(findText(7001), std::nullopt);
+}
+
+TEST_F(Resources, FormatFillsThePlacesInOrder)
+{
+    EXPECT_EQ(format(62025, {"3", "4", "."}), "3 of 4 copied.");
+    // A place without an argument stays as it is; an argument without a place is dropped.
+    EXPECT_EQ(format(62025, {"3"}), "3 of {} copied{}");
+    EXPECT_EQ(format(6006, {"x"}), "The emulation engine could not be created.");
+    EXPECT_EQ(format(99999, {"x"}), "");
 }

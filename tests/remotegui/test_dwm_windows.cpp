@@ -373,7 +373,7 @@ TEST_F(DwmWindows, PropertiesAreReadAndSetByNumber)
     EXPECT_EQ(property(2, 6, 1, 1).header.rc, -2) << "HP_SET_CHECK on a label";
     EXPECT_EQ(m_host.reports.size(), 2u);
     EXPECT_EQ(property(2, 24, 0, 0).header.rc, -2) << "HP_SPIN_VALUE on a label";
-    EXPECT_EQ(property(2, 97, 0, 0).header.rc, -1) << "date pickers are not built yet";
+    EXPECT_EQ(property(2, 97, 0, 0).header.rc, -2) << "a label has no date";
     EXPECT_EQ(property(2, 2, 4, 1).header.rc, 0);
     EXPECT_EQ(m_dwm->windows().Find(2)->GetCellRectPtr()->left, 4);
     EXPECT_EQ(property(9, 3, 0, 0).header.rc, -1) << "no window 9";

@@ -6,6 +6,8 @@
 #include "HostFormsFixture.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,9 +26,11 @@
 
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMCBox.h"
+#include "remotegui/ui/CWMDateTime.h"
 #include "remotegui/ui/CWMDialog.h"
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
+#include "remotegui/ui/CWMTreeCtrl.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "remotegui/ui/SimpleControls.h"
@@ -556,6 +560,348 @@ TEST_F(FruitForm, TextBoxStyleAndMousePointerReachTheirControls)
 
     // cwGetWindow: the form the host made last is the active object.
     EXPECT_EQ(Run(Command(15)).header.rc, kForm);
+}
+
+// GNU date's answer to a fixed command of the test, without its line end.
+std::string GnuDate(const std::string &arguments)
+{
+    std::string out = orvextest::run("LC_ALL=C date -u " + arguments + " 2>/dev/null");
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out;
+}
+
+TEST(HostDays, DayNumbersAreTheDaysAfter31December1899AsGnuDateCountsThem)
+{
+    if (GnuDate("-d '1899-12-31 UTC' +%Y-%m-%d") != "1899-12-31")
+        GTEST_SKIP() << "GNU date is not installed";
+    // The first and last dates the field takes, the 1900 leap question, the epoch, a leap day.
+    for (int day : {-657435, -1, 0, 1, 59, 60, 61, 25568, 45350, 2958464}) {
+        char offset[32];
+        std::snprintf(offset, sizeof offset, "%+d days", day);
+        const std::string expected = GnuDate("-d '1899-12-31 UTC " + std::string(offset) + "' +%Y-%m-%d");
+        const std::optional<QDate> date = ui::CWMDateTime::DateOfHostDay(day);
+        ASSERT_TRUE(date) << day;
+        EXPECT_EQ(date->toString("yyyy-MM-dd").toStdString(), expected) << "host day " << day;
+        EXPECT_EQ(ui::CWMDateTime::HostDayOf(*date), day);
+    }
+    // Outside the years 100 to 9999 a day number has no date.
+    EXPECT_EQ(GnuDate("-d '1899-12-31 UTC -657436 days' +%Y-%m-%d"), "0099-12-31");
+    EXPECT_FALSE(ui::CWMDateTime::DateOfHostDay(-657436));
+    EXPECT_FALSE(ui::CWMDateTime::DateOfHostDay(2958465));
+}
+
+// A form with a date and time field, read and written by property number.
+class DateForm : public HostForms {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 36, 6, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+        before = QDateTime::currentDateTime();
+        ASSERT_EQ(New(2, 1, 30, 1, wCLASS_DATE_TIME, kForm), kField);
+        after = QDateTime::currentDateTime();
+        field = WidgetOf<ui::CWMDateTime>(kField);
+        ASSERT_TRUE(field);
+    }
+    int32_t Property(int code, int value, int action, int window = kField)
+    {
+        return Run(Command(106, Longs({window, code, value, action}))).header.rc;
+    }
+    int32_t Get(int code) { return Property(code, 0, 0); }
+    int32_t Set(int code, int value) { return Property(code, value, 1); }
+    // cwSetCaption and cwGetCaption by property number.
+    int32_t SetCaption(int code, const std::string &text)
+    {
+        return Run(Command(114, Words({kField, 0, code, 0, 1})), {text}).header.rc;
+    }
+    std::string GetCaption(int code)
+    {
+        EXPECT_EQ(Run(Command(114, Words({kField, 0, code, 0, 0}))).header.rc, 0);
+        const auto data = m_link->out.Next();
+        return data ? std::string(data->body.begin(), data->body.end()) : std::string("(no data)");
+    }
+
+    static constexpr int kField = 2;
+    ui::CWMDateTime *field = nullptr;
+    QDateTime before, after;
+};
+
+TEST_F(DateForm, EveryPropertySetIsReadBack)
+{
+    using namespace ui;
+    if (GnuDate("-d '2024-02-29 UTC' +%s").empty())
+        GTEST_SKIP() << "GNU date is not installed";
+    // The leap day staged field by field and applied at once.
+    for (auto [code, value] : {std::pair{kDateYear, 2024}, {kDateMonth, 2}, {kDateDay, 29}, {kDateHour, 13},
+                               {kDateMinute, 14}, {kDateSecond, 15}})
+        EXPECT_EQ(Set(code, value), 0) << code;
+    EXPECT_EQ(field->editor()->date(), QDate::currentDate()) << "staged values wait until they are applied";
+    ASSERT_EQ(Set(kDateValue, 0), 0);
+    EXPECT_EQ(field->editor()->dateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15)));
+    const int epochDays = std::stoi(GnuDate("-d '2024-02-29 UTC' +%s")) / 86400;
+    EXPECT_EQ(Get(kDateValue), epochDays + 25568) << "1 January 1970 is host day 25568";
+    const std::pair<int, int> reads[] = {
+        {kDateYear, 2024}, {kDateMonth, 2}, {kDateDay, 29}, {kDateHour, 13}, {kDateMinute, 14}, {kDateSecond, 15},
+        {kDateSeconds, 13 * 3600 + 14 * 60 + 15},
+        {kDateWeekDay, std::stoi(GnuDate("-d 2024-02-29 +%w")) + 1},
+        {kDateYearDay, std::stoi(GnuDate("-d 2024-02-29 +%j"))},
+    };
+    for (auto [code, expected] : reads)
+        EXPECT_EQ(Get(code), expected) << code;
+
+    // 30 February cannot be applied; the field keeps its date.
+    EXPECT_EQ(Set(kDateDay, 30), 0);
+    EXPECT_EQ(Set(kDateValue, 0), -1);
+    EXPECT_EQ(Get(kDateDay), 29);
+    EXPECT_EQ(Set(kDateWeekDay, 3), -1) << "the week day is read only";
+    EXPECT_EQ(Set(kDateYearDay, 3), -1);
+
+    EXPECT_EQ(Set(kDateSeconds, 3723), 0);
+    EXPECT_EQ(field->editor()->time(), QTime(1, 2, 3));
+    EXPECT_EQ(Get(kDateHour), 1);
+    EXPECT_EQ(Set(kDateSeconds, 24 * 3600), -1);
+
+    EXPECT_EQ(Set(kDateMinimum, 0), 0);
+    EXPECT_EQ(field->editor()->minimumDate(), QDate(1899, 12, 31));
+    EXPECT_EQ(Get(kDateMinimum), 0);
+    EXPECT_EQ(Set(kDateMaximum, 2958464), 0);
+    EXPECT_EQ(Get(kDateMaximum), 2958464);
+    EXPECT_EQ(Set(kDateMaximum, 2958465), -1) << "past 9999";
+
+    EXPECT_EQ(Set(kDateFirstWeekDay, 1), 0);
+    EXPECT_EQ(Get(kDateFirstWeekDay), 1);
+    EXPECT_EQ(field->editor()->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(Set(kDateFirstWeekDay, 0), 0);
+    EXPECT_EQ(field->editor()->calendarWidget()->firstDayOfWeek(), Qt::Sunday);
+    EXPECT_EQ(Set(kDateFirstWeekDay, 7), -1);
+    EXPECT_EQ(Set(kDateAutoResize, 1), 0);
+    EXPECT_EQ(Get(kDateAutoResize), 1);
+    EXPECT_EQ(Set(kDateTodayButton, 0), 0);
+    EXPECT_EQ(Get(kDateTodayButton), 0);
+    EXPECT_FALSE(field->todayButton()->isEnabled());
+    EXPECT_EQ(Set(kDateTodayButton, 1), 0);
+    EXPECT_TRUE(field->todayButton()->isEnabled());
+
+    // Parts and states: the low byte chooses, the high byte gives the new values.
+    EXPECT_EQ(Set(kDateState, 0x0010), 0);
+    EXPECT_FALSE(field->editor()->calendarPopup());
+    EXPECT_EQ(Get(kDateState) & DTM_DROPCALENDAR, 0);
+    EXPECT_EQ(Set(kDateState, 0x1010), 0);
+    EXPECT_TRUE(field->editor()->calendarPopup());
+    EXPECT_EQ(Set(kDateState, 0x2424), 0);
+    EXPECT_EQ(field->editor()->time(), QTime(1, 2, 3)) << "the time set while it was not shown";
+    EXPECT_TRUE(field->editor()->displayFormat().endsWith("HH:mm:ss")) << field->editor()->displayFormat().toStdString();
+    EXPECT_EQ(Set(kDateState, 0x00A0), 0);
+    EXPECT_TRUE(field->editor()->displayFormat().endsWith("h:mm:ss AP")) << "neither 24 hours nor the locale's";
+    EXPECT_EQ(Set(kDateState, 0x8080), 0);
+    EXPECT_EQ(Set(kDateState, 0x0808), 0);
+    EXPECT_FALSE(field->checkPart()->isHidden());
+    EXPECT_EQ(Set(kDateState, 0x0040), 0);
+    EXPECT_FALSE(field->checkPart()->isChecked());
+    EXPECT_FALSE(field->editor()->isEnabled()) << "an unchecked field takes no date";
+    EXPECT_EQ(Get(kDateState), int(DTM_DATE | DTM_TIME | DTM_CHECKBOX | DTM_DROPCALENDAR | DTM_TIME24HBYLOCALE));
+    EXPECT_EQ(Set(kDateState, 0x4040), 0);
+    EXPECT_TRUE(field->editor()->isEnabled());
+
+    EXPECT_EQ(Property(kDateValue, 0, 0, kForm), -2) << "a form has no date";
+    EXPECT_TRUE(Events().empty()) << "the host's own changes raise nothing";
+    QApplication::processEvents();
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_date_time");
+}
+
+TEST_F(DateForm, ApplyingWithoutStagingGivesTheDateAndTimeOfTheFieldsMaking)
+{
+    ASSERT_EQ(Set(ui::kDateSeconds, 0), 0);
+    ASSERT_EQ(Set(ui::kDateValue, 0), 0);
+    const QDateTime shown = field->editor()->dateTime();
+    EXPECT_GE(shown, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(shown, after);
+}
+
+TEST_F(DateForm, TheTextFormsCarryThePlatformsDateValue)
+{
+    // 45351 days after 30 December 1899 is the leap day of 2024, host day 45350.
+    EXPECT_EQ(SetCaption(ui::kDateValue, "45351"), 0);
+    EXPECT_EQ(field->editor()->date(), QDate(2024, 2, 29));
+    EXPECT_EQ(Get(ui::kDateValue), 45350);
+    EXPECT_EQ(GetCaption(ui::kDateValue), std::string("45351", 6));
+    EXPECT_EQ(SetCaption(ui::kDateMinimum, "2"), 0);
+    EXPECT_EQ(Get(ui::kDateMinimum), 1);
+    EXPECT_EQ(GetCaption(ui::kDateMinimum), std::string("2", 2));
+    EXPECT_EQ(SetCaption(ui::kDateValue, "soon"), 0) << "not a number: nothing changes";
+    EXPECT_EQ(field->editor()->date(), QDate(2024, 2, 29));
+}
+
+TEST_F(DateForm, TheUsersChangesReachTheHostAsClickWithTheCheckState)
+{
+    ASSERT_EQ(Set(ui::kDateState, 0x0808), 0);
+    Listen(kField, wEVENT_Click);
+    QTest::mouseClick(field->checkPart(), Qt::LeftButton);
+    auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Click);
+    EXPECT_EQ(events[0].wParam1, 0) << "unchecked";
+    QTest::mouseClick(field->checkPart(), Qt::LeftButton);
+    events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].wParam1, 1);
+
+    // The arrow steps the day; a host that takes KeyDown takes a typed digit before the field.
+    QApplication::setActiveWindow(WidgetOf<QWidget>(kForm));
+    field->editor()->setFocus();
+    field->editor()->setCurrentSection(QDateTimeEdit::DaySection);
+    const QDate start = field->editor()->date();
+    QTest::keyClick(field->editor(), Qt::Key_Up);
+    EXPECT_EQ(field->editor()->date(), start.addDays(1));
+    events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Click);
+    Listen(kField, wEVENT_KeyDown);
+    QTest::keyClick(field->editor(), Qt::Key_2);
+    EXPECT_EQ(field->editor()->date(), start.addDays(1));
+    events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_KeyDown);
+    EXPECT_EQ(events[0].wParam1, '2');
+
+    // Without a Click listener the change is Change.
+    ASSERT_EQ(New(2, 3, 30, 1, wCLASS_DATE_TIME, kForm), 3);
+    Listen(3, wEVENT_Change);
+    WidgetOf<ui::CWMDateTime>(3)->editor()->setFocus();
+    QTest::keyClick(WidgetOf<ui::CWMDateTime>(3)->editor(), Qt::Key_Down);
+    events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Change);
+    EXPECT_EQ(events[0].window, 3);
+}
+
+TEST_F(DateForm, TheCalendarDropsDownWithItsTodayButton)
+{
+    ASSERT_EQ(Set(ui::kDateTodayButton, 0), 0);
+    QDateTimeEdit *editor = field->editor();
+    QApplication::setActiveWindow(WidgetOf<QWidget>(kForm));
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() - 6, editor->height() / 2));
+    QWidget *popup = editor->calendarWidget()->window();
+    ASSERT_TRUE(popup->isVisible()) << "the arrow opens the calendar";
+    EXPECT_FALSE(field->todayButton()->isEnabled());
+    EXPECT_TRUE(field->todayButton()->isVisible());
+    QApplication::processEvents();
+    SaveGrab(*popup, "remotegui_date_time_calendar");
+    popup->hide();
+}
+
+// A tree list under the combo box, filled item by item with cwSetTree and as a whole with
+// cwSetList.
+class TreeForm : public FruitForm {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 32, 12, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+        ASSERT_EQ(New(2, 1, 20, 6, wCLASS_COMBO_BOX, kForm), kCombo);
+        ASSERT_EQ(New(2, 3, 26, 7, wCLASS_TREE_LIST, kForm), kTree);
+        box = WidgetOf<ui::CWMCBox>(kCombo);
+        tree = WidgetOf<ui::CWMTreeCtrl>(kTree);
+        ASSERT_TRUE(box && tree);
+    }
+    static constexpr int kTree = 3;
+    ui::CWMTreeCtrl *tree = nullptr;
+};
+
+TEST_F(TreeForm, ATreeIsBuiltFromTheHostsItemsAndReadBack)
+{
+    // cwSetTree: index, level, image number, flags, then the text.
+    auto setTree = [this](int index, int level, int image, int flags, const std::string &text) {
+        return Run(Command(167, Words({kTree, index, level, image, flags})), {text}).header.rc;
+    };
+    // Levels 0, 1, 2, 1, 0: a root with a child that has a child, a second child, a second root.
+    EXPECT_EQ(setTree(0, 0, -1, 2, "Fruit"), 0);
+    EXPECT_EQ(setTree(1, 1, 3, 0, "Apples"), 0);
+    EXPECT_EQ(setTree(2, 2, -1, 0, "Cox"), 0);
+    EXPECT_EQ(setTree(3, 1, -1, 0, "Pears"), 0);
+    EXPECT_EQ(setTree(4, 0, -1, 0, "Nuts"), 0);
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    QTreeWidgetItem *fruit = tree->topLevelItem(0);
+    ASSERT_EQ(fruit->childCount(), 2);
+    EXPECT_EQ(fruit->child(0)->text(0), "Apples");
+    ASSERT_EQ(fruit->child(0)->childCount(), 1);
+    EXPECT_EQ(fruit->child(0)->child(0)->text(0), "Cox");
+    EXPECT_EQ(fruit->child(1)->text(0), "Pears");
+    EXPECT_TRUE(fruit->isExpanded()) << "flag 2 starts it expanded";
+    EXPECT_FALSE(fruit->child(0)->isExpanded());
+    EXPECT_TRUE(m_host.trace.find("DWM warning") == std::string::npos) << m_host.trace;
+
+    // cwGetTree: level, image number and flags in the reply, the texts in the data answer.
+    auto answer = Run(Command(168, Words({kTree, 1, 0, 0, 0})));
+    ASSERT_EQ(answer.header.rc, 0);
+    ASSERT_GE(answer.body.size(), 10u);
+    auto word = [&](size_t at) { return int16_t(answer.body[at - 16] | answer.body[at - 15] << 8); };
+    EXPECT_EQ(word(20), 1);
+    EXPECT_EQ(word(22), 3);
+    EXPECT_EQ(word(24), 0);
+    auto data = m_link->out.Next();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->body, (Bytes{'A', 'p', 'p', 'l', 'e', 's', 0, 0}));
+    answer = Run(Command(168, Words({kTree, 0, 0, 0, 0})));
+    EXPECT_EQ(word(22), -1) << "no image";
+    EXPECT_EQ(word(24), 2);
+    m_link->out.Next();
+    EXPECT_EQ(Run(Command(168, Words({kTree, 9, 0, 0, 0}))).header.rc, -1);
+    EXPECT_EQ(Item(3, kTree), std::string("Pears", 6));
+
+    // Level 2 right after level 0 goes under that item, with a warning.
+    EXPECT_EQ(setTree(5, 2, -1, 0, "Walnut"), 0);
+    ASSERT_EQ(tree->topLevelItem(1)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "Walnut");
+    EXPECT_NE(m_host.trace.find("DWM warning: The tree item \"Walnut\" of level 2"), std::string::npos) << m_host.trace;
+    // Past the end the list grows; an empty text deletes; far past the end nothing is stored.
+    EXPECT_EQ(setTree(8, 0, -1, 0, "Seeds"), 0);
+    EXPECT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(Selection(kTree), Sel(0, 7)) << "the list's kind word 0 selects the first item after a fill";
+    EXPECT_EQ(setTree(8, 0, -1, 0, ""), 0);
+    EXPECT_EQ(tree->topLevelItemCount(), 2);
+    EXPECT_EQ(setTree(20, 0, -1, 0, ""), -1);
+    ASSERT_FALSE(m_host.reports.empty());
+    EXPECT_NE(m_host.reports.back().find("not stored at index 20"), std::string::npos) << m_host.reports.back();
+    EXPECT_EQ(Run(Command(167, Words({kCombo, 0, 0, -1, 0})), {"Figs"}).header.rc, 0)
+        << "a combo box's items are set as well";
+    EXPECT_EQ(box->itemText(0), "Figs");
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree");
+}
+
+TEST_F(TreeForm, TheTreesSelectionAndTheUsersChoicesReachTheHost)
+{
+    Listen(kTree, wEVENT_Change);
+    Listen(kTree, wEVENT_Click);
+    Listen(kTree, wEVENT_KeyPress);
+    // The list's kind word selects Cox after the fill, and the fill raises nothing.
+    ASSERT_EQ(SetList(kTree, 2, {"#-0;Fruit", "#+1;Apples", "#+2;Cox", "#+1;Pears", "Nuts"}), 0);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->child(0)->text(0), "Cox");
+    EXPECT_EQ(Selection(kTree), Sel(2, 5));
+    EXPECT_TRUE(Events().empty());
+
+    QApplication::setActiveWindow(WidgetOf<QWidget>(kForm));
+    box->setFocus();
+    const QRect empty(0, tree->viewport()->height() - 4, tree->viewport()->width(), 4);
+    ASSERT_FALSE(tree->itemAt(empty.center())) << "room below the items";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, empty.center());
+    EXPECT_EQ(Selection(kTree), Sel(2, 5));
+    EXPECT_FALSE(tree->hasFocus()) << "the empty area takes no focus";
+
+    QTreeWidgetItem *pears = tree->NodeOf(3);
+    ASSERT_TRUE(pears);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(pears).center());
+    EXPECT_TRUE(tree->hasFocus());
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(pears).center());
+    QTest::keyClicks(tree, "x");
+    EXPECT_EQ(Run(Command(83, Words({kTree, 4}))).header.rc, 0);
+    EXPECT_EQ(Selection(kTree), Sel(4, 5));
+    std::vector<std::pair<uint16_t, uint16_t>> got;
+    for (const auto &e : Events())
+        got.push_back({e.event, e.wParam1});
+    const std::vector<std::pair<uint16_t, uint16_t>> want = {
+        {wEVENT_Change, 3}, {wEVENT_Click, 3}, {wEVENT_KeyPress, 'x'}, {wEVENT_Change, 4}};
+    EXPECT_EQ(got, want);
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree_selection");
 }
 
 } // namespace

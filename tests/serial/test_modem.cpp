@@ -6,6 +6,10 @@
 #include "serial/CSerial.h"
 #include "serial/modem/CTapiConnection.h"
 #include "serial/modem/DialNumber.h"
+#include "serial/modem/ModemConfig.h"
+#include "serial/modem/ModemList.h"
+
+#include "platform/bytes.h"
 #include "serial/modem/ModemStrings.h"
 
 #include "platform/messagepump.h"
@@ -88,12 +92,121 @@ TEST(ModemResults, VerboseAndNumericFormsGiveOneCallState)
     EXPECT_FALSE(NeedsHangup({CallState::Connected}));
 }
 
+// A block as another program left it: a larger provider part at another offset, and bytes
+// everywhere that this program does not know.
+std::string foreignBlock(uint32_t providerOffset, uint32_t providerSize, size_t total)
+{
+    std::string block(total, '\0');
+    for (size_t i = 0; i < total; ++i)
+        block[i] = char(i * 37 + 11);
+    auto *b = reinterpret_cast<uint8_t *>(block.data());
+    platform::storeLe32(b + kProviderOffsetAt, providerOffset);
+    platform::storeLe32(b + kProviderSizeAt, providerSize);
+    platform::storeLe32(b + kCommConfigAt + providerOffset + 16, 45); // dwCallSetupFailTimer
+    return block;
+}
+
+TEST(ModemConfig, SettingsAreFoundOnlyWhereTheBlockHoldsThemWhole)
+{
+    EXPECT_EQ(GetModemCfg(NewDevConfig()), MODEMSETTINGS{});
+    EXPECT_EQ(GetModemCfg(foreignBlock(72, 48, 12 + 72 + 48))->dwCallSetupFailTimer, 45u);
+    EXPECT_FALSE(GetModemCfg(foreignBlock(72, 47, 12 + 72 + 48)));
+    EXPECT_FALSE(GetModemCfg(foreignBlock(72, 48, 12 + 72 + 47)));
+    EXPECT_FALSE(GetModemCfg(foreignBlock(0, 48, 200)));
+    std::string wild = foreignBlock(72, 48, 200);
+    platform::storeLe32(reinterpret_cast<uint8_t *>(wild.data()) + kProviderOffsetAt, 0xFFFFFFF0u);
+    EXPECT_FALSE(GetModemCfg(wild));
+    EXPECT_FALSE(GetModemCfg(std::string(59, '\0')));
+    std::string unchanged = wild;
+    EXPECT_FALSE(SetModemCfg(wild, {}));
+    EXPECT_EQ(wild, unchanged);
+}
+
+TEST(ModemConfig, StoringSettingsChangesOnlyTheirBytes)
+{
+    const std::string old = foreignBlock(72, 64, 12 + 72 + 64 + 20);
+    std::string block = old;
+    MODEMSETTINGS s = *GetModemCfg(block);
+    s.dwCallSetupFailTimer = 60;
+    s.dwInactivityTimeout = 90;
+    s.dwSpeakerVolume = MDMVOL_HIGH;
+    s.dwSpeakerMode = MDMSPKR_OFF;
+    s.dwNegotiatedDCERate = 1; // not one of the four: never written
+    ASSERT_TRUE(SetModemCfg(block, s));
+    const size_t at = kCommConfigAt + 72;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < block.size(); ++i)
+        if (block[i] != old[i])
+            changed.push_back(i);
+    for (size_t i : changed) {
+        const bool subtype = i >= kProviderSubTypeAt && i < kProviderSubTypeAt + 4;
+        const bool four = i >= at + 16 && i < at + 32;
+        EXPECT_TRUE(subtype || four) << "byte " << i;
+    }
+    const MODEMSETTINGS back = *GetModemCfg(block);
+    EXPECT_EQ(back.dwCallSetupFailTimer, 60u);
+    EXPECT_EQ(back.dwInactivityTimeout, 90u);
+    EXPECT_EQ(back.dwNegotiatedDCERate, GetModemCfg(old)->dwNegotiatedDCERate);
+    EXPECT_EQ(platform::loadLe32(reinterpret_cast<const uint8_t *>(block.data()) + kProviderSubTypeAt), kModemProviderSubType);
+}
+
+TEST(ModemConfig, SettingsBecomeTheModemsCommands)
+{
+    struct Case {
+        uint32_t timer, volume, mode;
+        CallSettings call;
+    };
+    const Case cases[] = {
+        {30, MDMVOL_LOW, MDMSPKR_OFF, {30, 1, 0}},
+        {0, MDMVOL_MEDIUM, MDMSPKR_DIAL, {50, 2, 1}},
+        {400, MDMVOL_HIGH, MDMSPKR_ON, {255, 3, 2}},
+        {60, 7, MDMSPKR_CALLSETUP, {60, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        MODEMSETTINGS s;
+        s.dwCallSetupFailTimer = c.timer;
+        s.dwSpeakerVolume = c.volume;
+        s.dwSpeakerMode = c.mode;
+        const CallSettings got = CallSettingsOf(s);
+        EXPECT_EQ(got.callSetupSeconds, c.call.callSetupSeconds) << c.timer;
+        EXPECT_EQ(got.speakerVolume, c.call.speakerVolume) << c.volume;
+        EXPECT_EQ(got.speakerMode, c.call.speakerMode) << c.mode;
+    }
+}
+
+TEST(ModemList, TheUsersModemsAreKeptAndBadOnesLeftOut)
+{
+    test::MemorySettings settings;
+    const std::vector<ModemDevice> modems{{"Office", "/dev/ttyUSB0", "AT&K3", 57600}, {"Home", "/dev/ttyS1", "", 115200}};
+    SaveModemList(settings, modems);
+    const auto back = LoadModemList(settings);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].name, "Office");
+    EXPECT_EQ(back[0].init, "AT&K3");
+    EXPECT_EQ(back[0].speed, 57600u);
+    EXPECT_EQ(back[1].tty, "/dev/ttyS1");
+
+    SaveModemList(settings, {{"A", "/dev/ttyS0", ""}, {"a", "/dev/ttyS1", ""}, {"", "/dev/ttyS2", ""},
+                             {"B", "", ""}, {"C", "/dev/ttyS3", "ATZ\rATD123"}, {"D", "/dev/ttyS4", ""}});
+    EXPECT_EQ(ListDevices(LoadModemList(settings)), (std::vector<std::string>{"A", "D"}));
+    EXPECT_EQ(FindDeviceByName(modems, "HOME"), 1);
+    EXPECT_EQ(FindDeviceByName(modems, "Other"), 2);
+    EXPECT_EQ(FindDeviceByName(modems, ""), -1);
+    EXPECT_TRUE(CheckModem(modems[0], modems, 0).empty());
+    EXPECT_FALSE(CheckModem(modems[0], modems, 1).empty());
+}
+
 // The dialing dialog's part, recorded.
 class Owner : public CallOwner {
 public:
     void showStatus(unsigned, const std::string &text) override { statuses.push_back(text); }
     void showError(const std::string &text) override { errors.push_back(text); }
     bool abortRequested() override { return abortAfter && ++polls > *abortAfter; }
+    bool ask(const std::string &text) override
+    {
+        questions.push_back(text);
+        return answer;
+    }
     bool saw(std::string_view part) const
     {
         for (const std::string &s : statuses)
@@ -101,7 +214,8 @@ public:
                 return true;
         return false;
     }
-    std::vector<std::string> statuses, errors;
+    std::vector<std::string> statuses, errors, questions;
+    bool answer = false;
     std::optional<int> abortAfter;
     int polls = 0;
 };
@@ -124,6 +238,15 @@ const platform::MessageHandler LossTarget::kHandlers[] = {
     platform::handler<&LossTarget::onLoss>(WM_MODEMCONNECTIONLOST),
 };
 LossTarget::LossTarget() : MessageTarget(kHandlers) {}
+
+// A configuration block whose modem waits one second for the carrier.
+std::string quickBlock(uint32_t speakerMode)
+{
+    MODEMSETTINGS s;
+    s.dwCallSetupFailTimer = 1;
+    s.dwSpeakerMode = speakerMode;
+    return NewDevConfig(s);
+}
 
 class ModemCall : public ::testing::Test {
 protected:
@@ -259,12 +382,21 @@ TEST_F(ModemCall, FailedDialsShowTheirReasonAndPostNothing)
         SCOPED_TRACE(c.behaviour);
         owner.statuses.clear();
         start({"--number", "777=" + c.behaviour});
-        connection->setSettings({1, 0, 0});
+        connection->setDeviceRecord({"Office modem", quickBlock(MDMSPKR_OFF)});
         EXPECT_FALSE(dial("777"));
         EXPECT_TRUE(owner.saw(CallStateText(c.shown, 0)));
         EXPECT_TRUE(owner.saw(ModemText(kCallFailed)));
-        EXPECT_NE(modem->log().find("ATS7=1L0M0"), std::string::npos);
+        EXPECT_NE(modem->log().find("ATS7=1L1M0"), std::string::npos);
     }
+    // The unanswered calls took the modem's whole set-up time: the user was offered a longer one.
+    EXPECT_EQ(owner.questions.size(), 2u);
+    EXPECT_EQ(connection->GetModemCfg()->dwCallSetupFailTimer, 1u);
+    owner.answer = true;
+    start({"--number", "777=noanswer"});
+    connection->setDeviceRecord({"Office modem", quickBlock(MDMSPKR_OFF)});
+    EXPECT_FALSE(dial("777"));
+    EXPECT_EQ(connection->GetModemCfg()->dwCallSetupFailTimer, 60u);
+    EXPECT_EQ(connection->settings().callSetupSeconds, 60u);
     platform::pumpUntil([] { return false; }, 300ms);
     EXPECT_TRUE(losses.losses.empty());
 }
@@ -272,7 +404,7 @@ TEST_F(ModemCall, FailedDialsShowTheirReasonAndPostNothing)
 TEST_F(ModemCall, ASilentModemIsHungUpAfterTheDialingWait)
 {
     start({"--number", "999=silent"});
-    connection->setSettings({1, 1, 1});
+    connection->setDeviceRecord({"Office modem", quickBlock(MDMSPKR_CALLSETUP)});
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_FALSE(dial("999"));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 8s);

@@ -16,10 +16,12 @@ using dwmhost::Longs;
 using dwmhost::Words;
 
 // Command codes and classes of the protocol.
-constexpr uint16_t cwClose = 3, cwCreate = 2, cwProcedure = 48, cwGetMsg = 80, cwReadText = 90, cwWriteText = 91,
-                   cwFocus = 92, cwNew = 131;
+constexpr uint16_t cwClose = 3, cwCreate = 2, cwProcedure = 48, cwGetMsg = 80, cwSetList = 81, cwGetIndex = 84,
+                   cwReadText = 90, cwWriteText = 91, cwFocus = 92, cwProperty = 106, cwSpinButton = 130, cwNew = 131;
 constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kClassLabel = 0x410,
-              kClassTextBox = 0x420, kClassProgress = 0xA00;
+              kClassTextBox = 0x420, kClassListBox = 0x610, kClassComboBox = 0x620, kClassSpinButton = 0x630,
+              kClassProgress = 0xA00;
+constexpr int kSpinValue = 24;
 constexpr uint16_t kClick = 0x21, kTerminate = 0x42, kChange = 0x44;
 constexpr int kAnswerTimeoutMs = 5000;
 
@@ -77,40 +79,111 @@ bool DemoForm::Send(const Bytes &command, const std::vector<std::string> &texts,
     return true;
 }
 
+bool DemoForm::Created(int left, int top, int width, int height, int type, const std::string &text, int &number)
+{
+    int rc = 0;
+    if (!Send(dwmhost::Command(cwNew, Longs({left, top, width, height, type, m_form})), {}, rc) || rc <= 0)
+        return false;
+    number = rc;
+    return text.empty() || (Send(dwmhost::Command(cwWriteText, Words({number})), {text}, rc) && rc == 0);
+}
+
+bool DemoForm::Listen(int window, uint16_t event)
+{
+    int rc = 0;
+    Bytes p = Words({0x77, window, event, 0xFFFF, 1});
+    dwmhost::PutU32(p, uint32_t(window));
+    dwmhost::PutU16(p, 1);
+    dwmhost::PutU32(p, event);
+    p.resize(79 - 16, 0);
+    return Send(dwmhost::Command(cwProcedure, p), {}, rc) && rc == 0;
+}
+
+bool DemoForm::MakeOrder()
+{
+    int rc = 0, label = 0;
+    return Send(dwmhost::Command(cwWriteText, Words({m_form})), {"Order"}, rc) &&
+           Created(2, 1, 8, 1, kClassLabel, "&Name:", label) && Created(10, 1, 24, 1, kClassTextBox, "", m_name) &&
+           Created(10, 3, 20, 1, kClassCheck, "&Express", m_check) && Created(30, 6, 10, 2, kClassButton, "&OK", m_ok) &&
+           Created(2, 6, 24, 1, kClassProgress, "", m_progress) && Listen(m_ok, kClick) && Listen(m_check, kChange) &&
+           Listen(m_form, kTerminate) && Send(dwmhost::Command(cwFocus, Words({m_name})), {}, rc);
+}
+
+bool DemoForm::MakePick()
+{
+    int rc = 0;
+    // cwSetList's second packet: the entry selected after the fill, the count, the texts.
+    auto setList = [&](int window, const std::vector<std::string> &texts) {
+        Bytes data = Words({0xFFFF, int(texts.size()), 0});
+        for (const std::string &t : texts) {
+            data.insert(data.end(), t.begin(), t.end());
+            data.push_back(0);
+        }
+        Bytes all = dwmhost::Command(cwSetList, Words({window}), 0x01);
+        const Bytes second = dwmhost::Command(0, data);
+        all.insert(all.end(), second.begin(), second.end());
+        if (::send(m_fd, all.data(), all.size(), MSG_NOSIGNAL) != ssize_t(all.size()))
+            return false;
+        const std::optional<dwmhost::Packet> answer = NextAnswer();
+        return answer && answer->header.rc == 0;
+    };
+    // The spin record: value, minimum, maximum, step, flags.
+    auto spinRecord = [&](int window, std::initializer_list<uint32_t> values) {
+        Bytes p = Words({window});
+        for (uint32_t v : values)
+            dwmhost::PutU32(p, v);
+        return Send(dwmhost::Command(cwSpinButton, p), {}, rc) && rc == 0;
+    };
+    int label = 0;
+    return Send(dwmhost::Command(cwWriteText, Words({m_form})), {"Pick"}, rc) &&
+           Created(2, 1, 8, 1, kClassLabel, "Colour:", label) &&
+           Created(10, 1, 16, 6, kClassComboBox, "", m_colour) && Created(2, 3, 8, 1, kClassLabel, "Fruit:", label) &&
+           Created(10, 3, 16, 4, kClassListBox, "", m_fruit) && Created(28, 3, 8, 1, kClassLabel, "Count:", label) &&
+           Created(36, 3, 6, 1, kClassSpinButton, "", m_count) && Created(30, 8, 10, 2, kClassButton, "&OK", m_ok) &&
+           setList(m_colour, {"Red", "Green", "Blue"}) && setList(m_fruit, {"Apples", "Pears", "Plums"}) &&
+           spinRecord(m_count, {1, 1, 9, 1, 0}) && Listen(m_colour, kChange) && Listen(m_fruit, kClick) &&
+           Listen(m_count, kChange) && Listen(m_ok, kClick) && Listen(m_form, kTerminate) &&
+           Send(dwmhost::Command(cwFocus, Words({m_colour})), {}, rc);
+}
+
 std::vector<std::string> DemoForm::Open()
 {
     int rc = 0;
-    auto created = [&](int left, int top, int width, int height, int type, const std::string &text, int &number) {
-        if (!Send(dwmhost::Command(cwNew, Longs({left, top, width, height, type, m_form})), {}, rc) || rc <= 0)
-            return false;
-        number = rc;
-        return text.empty() || (Send(dwmhost::Command(cwWriteText, Words({number})), {text}, rc) && rc == 0);
-    };
-    auto listen = [&](int window, uint16_t event) {
-        Bytes p = Words({0x77, window, event, 0xFFFF, 1});
-        dwmhost::PutU32(p, uint32_t(window));
-        dwmhost::PutU16(p, 1);
-        dwmhost::PutU32(p, event);
-        p.resize(79 - 16, 0);
-        return Send(dwmhost::Command(cwProcedure, p), {}, rc) && rc == 0;
-    };
     Bytes body;
-    if (!Send(dwmhost::Command(cwCreate, Words({kForm, 18, 4, 44, 10, kClassForm, 0, -1, 0})), {}, rc, nullptr, &body) ||
+    const int height = m_kind == Kind::Pick ? 12 : 10;
+    if (!Send(dwmhost::Command(cwCreate, Words({kForm, 18, 4, 44, height, kClassForm, 0, -1, 0})), {}, rc, nullptr,
+              &body) ||
         rc != 0)
         return {"form error: the form was not made"};
     m_form = kForm;
-    int label = 0;
-    const bool made = Send(dwmhost::Command(cwWriteText, Words({m_form})), {"Order"}, rc) &&
-                      created(2, 1, 8, 1, kClassLabel, "&Name:", label) &&
-                      created(10, 1, 24, 1, kClassTextBox, "", m_name) &&
-                      created(10, 3, 20, 1, kClassCheck, "&Express", m_check) &&
-                      created(30, 6, 10, 2, kClassButton, "&OK", m_ok) &&
-                      created(2, 6, 24, 1, kClassProgress, "", m_progress) && listen(m_ok, kClick) &&
-                      listen(m_check, kChange) && listen(m_form, kTerminate) &&
-                      Send(dwmhost::Command(cwFocus, Words({m_name})), {}, rc);
-    if (!made)
+    if (!(m_kind == Kind::Pick ? MakePick() : MakeOrder()))
         return {"form error: a control was not made"};
     return {"form open"};
+}
+
+std::optional<std::string> DemoForm::Entries()
+{
+    int rc = 0;
+    if (m_kind == Kind::Order) {
+        Bytes text;
+        if (!Send(dwmhost::Command(cwReadText, Longs({m_name, 0, 0})), {}, rc, &text))
+            return std::nullopt;
+        const size_t zero = std::find(text.begin(), text.end(), 0) - text.begin();
+        return "form name \"" + std::string(text.begin(), text.begin() + long(zero)) + "\"";
+    }
+    // cwGetIndex answers the selection at 18 of the packet; cwProperty the spin value as rc.
+    auto selection = [&](int window) -> std::optional<int> {
+        Bytes body;
+        if (!Send(dwmhost::Command(cwGetIndex, Words({window, 0, 0})), {}, rc, nullptr, &body) || body.size() < 4)
+            return std::nullopt;
+        return int(int16_t(body[2] | body[3] << 8));
+    };
+    const auto colour = selection(m_colour), fruit = selection(m_fruit);
+    if (!colour || !fruit || !Send(dwmhost::Command(cwProperty, Longs({m_count, kSpinValue, 0, 0})), {}, rc))
+        return std::nullopt;
+    char line[96];
+    std::snprintf(line, sizeof line, "form pick colour %d fruit %d count %d", *colour, *fruit, rc);
+    return std::string(line);
 }
 
 std::vector<std::string> DemoForm::FetchEvents()
@@ -133,13 +206,12 @@ std::vector<std::string> DemoForm::FetchEvents()
         lines.push_back(line);
         if (e->event != kClick || e->window != m_ok)
             continue;
-        Bytes text;
-        if (!Send(dwmhost::Command(cwReadText, Longs({m_name, 0, 0})), {}, rc, &text)) {
-            lines.push_back("form error: no answer to cwReadText");
+        const std::optional<std::string> entries = Entries();
+        if (!entries) {
+            lines.push_back("form error: the entries were not read back");
             return lines;
         }
-        const size_t zero = std::find(text.begin(), text.end(), 0) - text.begin();
-        lines.push_back("form name \"" + std::string(text.begin(), text.begin() + long(zero)) + "\"");
+        lines.push_back(*entries);
         if (Send(dwmhost::Command(cwClose, Words({m_form})), {}, rc) && rc == 0) {
             m_form = 0;
             lines.push_back("form closed");

@@ -1,9 +1,11 @@
-// The demo host program's form over the remote GUI ("form"): an order form with a name box, a
-// check box, an OK button and a progress bar, built by DWM commands on the session's DWM
+// The demo host program's forms over the remote GUI: "form", an order form with a name box, a
+// check box, an OK button and a progress bar; "pick", a colour combo box, a fruit list and a
+// count spin button with an OK button. Both are built by DWM commands on the session's DWM
 // connection. Each event notice (0xEF on the terminal session) is answered by fetching the
-// events; OK reads the name back and closes the form. Everything the host learns is returned
-// as report lines:
-//   "form open", "event <name> window <n> value <n>", "form name \"<text>\"", "form closed",
+// events; OK reads the user's entries back and closes the form. Everything the host learns is
+// returned as report lines:
+//   "form open", "event <name> window <n> value <n>", "form name \"<text>\"",
+//   "form pick colour <index> fruit <index> count <value>", "form closed",
 //   or "form error: <what>".
 // Written from the protocol's tables (the DWM test host's encoder), no code of the work station.
 #pragma once
@@ -18,7 +20,8 @@ namespace demohost {
 
 class DemoForm {
 public:
-    explicit DemoForm(int dwmConnection) : m_fd(dwmConnection) {}
+    enum class Kind { Order, Pick };
+    DemoForm(int dwmConnection, Kind kind) : m_fd(dwmConnection), m_kind(kind) {}
     std::vector<std::string> Open();
     // The events after a notice; none when nothing waited.
     std::vector<std::string> FetchEvents();
@@ -28,12 +31,20 @@ public:
     static constexpr int kForm = 1;
 
 private:
+    bool MakeOrder();
+    bool MakePick();
+    bool Created(int left, int top, int width, int height, int type, const std::string &text, int &number);
+    bool Listen(int window, uint16_t event);
+    // What the user entered, read back when OK is clicked; none when an answer failed.
+    std::optional<std::string> Entries();
     std::optional<dwmhost::Packet> NextAnswer();
     bool Send(const std::vector<uint8_t> &command, const std::vector<std::string> &texts, int &rc,
               std::vector<uint8_t> *data = nullptr, std::vector<uint8_t> *body = nullptr);
 
     int m_fd;
+    Kind m_kind;
     int m_form = 0, m_name = 0, m_check = 0, m_ok = 0, m_progress = 0;
+    int m_colour = 0, m_fruit = 0, m_count = 0;
     dwmhost::AnswerReader m_reader; // answers read ahead stay here
 };
 

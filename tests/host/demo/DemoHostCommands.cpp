@@ -51,7 +51,7 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('}', kDemoHostFile, kDemoPcFile);
     else if (command == "getfile")
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
-    else if (command == "form")
+    else if (command == "form" || command == "pick")
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
     else if (command == "print")
         out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + DC4;

@@ -7,6 +7,7 @@
 //   "getfile" fetches it back from there under another host name (FTX_SEND); both wait for
 //            the result typed as "%04x\r",
 //   "form"   opens a form over the remote GUI (the demo host's DemoForm serves it),
+//   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
 //            feed, print-off (mc4, DC4).
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.

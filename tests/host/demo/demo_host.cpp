@@ -80,6 +80,7 @@ int main(int argc, char **argv)
         options.mode = 0x42; // a server that offers the remote GUI over TCP
     // The form is served from the main loop: the host's thread hands it the requests.
     std::atomic<int> formRequests{0}, notices{0};
+    std::atomic<bool> pickForm{false};
     // One host program per host process; the test host calls these on its own thread only.
     std::map<int16_t, DemoSession> sessions;
     auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
@@ -94,7 +95,7 @@ int main(int argc, char **argv)
             demohost::report("screen banner");
         return sessionOf(process).terminal.Greeting();
     };
-    options.reply = [sessionOf, reporting, &formRequests, &notices](int16_t process, const std::string &bytes) {
+    options.reply = [sessionOf, reporting, &formRequests, &notices, &pickForm](int16_t process, const std::string &bytes) {
         DemoSession &session = sessionOf(process);
         // The remote GUI's event notices are no keys.
         std::string received;
@@ -114,8 +115,11 @@ int main(int argc, char **argv)
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
-        if (session.terminal.linesEntered() != lines && session.terminal.lastScreen() == "form")
+        if (session.terminal.linesEntered() != lines &&
+            (session.terminal.lastScreen() == "form" || session.terminal.lastScreen() == "pick")) {
+            pickForm = session.terminal.lastScreen() == "pick";
             ++formRequests;
+        }
         return written;
     };
     // The host's files live in a private folder of their own for this run.
@@ -167,7 +171,7 @@ int main(int argc, char **argv)
                 reportAll({"form error: the work station started no remote GUI"});
                 continue;
             }
-            form.emplace(fd);
+            form.emplace(fd, pickForm ? demohost::DemoForm::Kind::Pick : demohost::DemoForm::Kind::Order);
             reportAll(form->Open());
         }
         for (; notices > 0; --notices)

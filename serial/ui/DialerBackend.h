@@ -1,0 +1,52 @@
+// What the dial dialogs need of the modem calls: the modems by name, the one dialing location
+// this system has, the countries, the number as the chosen modem dials it, and the call. The
+// program gives the modem driver's; tests give their own.
+#pragma once
+
+#include "serial/phonebook/PhoneBook.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace serial::ui {
+
+struct DialLocation {
+    std::string name;
+    uint32_t country = 0;
+    std::string areaCode;
+    std::string callingCard;
+};
+
+struct Country {
+    std::string name;
+    uint32_t code = 0;
+};
+
+// The progress window of a call, as the call driver sees it.
+class DialProgress {
+public:
+    virtual ~DialProgress() = default;
+    virtual void showStatus(unsigned line, const std::string &text) = 0;
+    virtual void showError(const std::string &text) = 0;
+    virtual bool abortRequested() = 0;
+};
+
+class DialerBackend {
+public:
+    virtual ~DialerBackend() = default;
+    virtual std::vector<std::string> deviceNames() = 0;
+    virtual DialLocation currentLocation() = 0;
+    virtual std::vector<Country> countries() = 0;
+    // The address ("+34 (91) 555 0100" or the number as typed) for the device: false when the
+    // device cannot dial it.
+    virtual bool translate(const std::string &address, const std::string &device, std::string &displayable,
+                           std::string &dialable) = 0;
+    // Places the call and waits for it, letting the program's events run; true once connected.
+    virtual bool dial(const phonebook::CDialEntry &entry, DialProgress &progress, const std::string &dialable,
+                      const std::string &displayable) = 0;
+    // Milliseconds since dialing started.
+    virtual uint64_t elapsedMs() = 0;
+};
+
+} // namespace serial::ui
