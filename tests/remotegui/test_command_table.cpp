@@ -20,9 +20,9 @@ using dwmhost::Words;
 using namespace terminal;
 
 // Handled by the protocol, but their handlers come with the picture box's drawing, the image
-// lists, the tree list and the menus' item commands.
+// lists and the menus' item commands.
 const std::set<uint16_t> kWithTheirControls = {67, 68, 69, 70, 71, 72, 73, 76, 87, 88, 133, 134,
-                                               167, 168, 169, 170, 171, 172};
+                                               169, 170, 171, 172};
 
 class CommandTableWire : public ::testing::Test {
 protected:
