@@ -3,13 +3,44 @@
 // that the session hands over after START_DWM.
 #pragma once
 
+#include <QPointer>
+
+#include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/ProgramWorkStation.h"
+#include "app/ui/SessionHostFiles.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/QtHostWindows.h"
 
 namespace app::ui {
 
 class CMainFrame;
+
+// The lists' column options are the application's remote-GUI option word; the question is the
+// program's extended message box over the main window.
+class ProgramColumnChoice final : public remotegui::ui::ListColumnChoice {
+public:
+    explicit ProgramColumnChoice(QWidget *parent) : m_parent(parent) {}
+    uint32_t Options() const override;
+    void SetOptions(uint32_t options) override;
+    std::optional<Answer> Ask(int columns, bool yesDefault) override;
+
+private:
+    QWidget *m_parent;
+};
+
+// A host form's side banner is the program's dialog banner; the form's window owns the widget.
+class ProgramFormBanner final : public remotegui::ui::FormBanner {
+public:
+    explicit ProgramFormBanner(CJXSideBannerWnd *band) : m_band(band) {}
+    QColor colour(int which) const override;
+    void setColour(int which, const QColor &colour) override;
+    void setTitle(const QString &title) override;
+    void setCaption(const QString &caption) override;
+    void setIcon(const QPixmap &icon, int placement) override;
+
+private:
+    QPointer<CJXSideBannerWnd> m_band;
+};
 
 class ProgramRemoteGui final : public remotegui::DwmHost {
 public:
@@ -21,20 +52,25 @@ public:
     bool HasTerminalView() const override;
     int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) override;
     void EmulationSend(std::span<const uint8_t> bytes) override;
-    bool ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    remotegui::ReportAnswer ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    void Disconnect() override;
     bool TraceOn() const override;
     void Trace(std::string_view line) override;
     void PostDelete(remotegui::CDwm &dwm) override;
     void PostSocketNotice(int socket) override;
     remotegui::WorkStation &Station() override { return m_station; }
     remotegui::HostWindows &Windows() override { return m_windows; }
+    remotegui::HostFileTransfer *FileTransfer() override { return &m_hostFiles; }
 
 private:
     CMainFrame &m_frame;
     const bool m_hasTerminalView;
     ProgramWorkStation m_station;
+    // The executors' host files come over the frame's session.
+    SessionHostFiles m_hostFiles;
     // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
+    ProgramColumnChoice m_columnChoice;
     // The host's windows live on the terminal view; they outlive the executors.
     remotegui::ui::QtHostWindows m_windows;
     remotegui::RemoteGuiConnection m_connection;

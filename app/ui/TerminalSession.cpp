@@ -11,6 +11,7 @@
 #include "app/ui/ProgramVideo.h"
 #include "app/ui/ViewFrameServices.h"
 
+#include "remotegui/ui/CWMFrmWnd.h"
 #include "terminal/ui/COrvexwsView.h"
 
 #include <memory>
@@ -44,6 +45,10 @@ void InstallTerminalSession(COrvexwsApp &app)
         widget->SetPeripherals(&(*printing)->peripherals());
         widget->SetEmulator(a.emulator());
         widget->SetMouseSupport(a.m_model.m_bMouse);
+        // The host's terminal windows and forms on the view sit in form frames.
+        widget->SetFrameMaker([widget](terminal::CWMObj &owner, bool, QWidget *client) -> QWidget * {
+            return remotegui::ui::MakeFormFrame(owner, client, widget->window());
+        });
         *view = widget;
         return widget;
     };
