@@ -2,9 +2,9 @@
 
 #include "app/CDebug.h"
 #include "app/ui/ProgramCacheNotices.h"
+#include "app/ui/SessionHostFiles.h"
 
 #include "print/hostfiles/CachedHostFiles.h"
-#include "print/hostfiles/FtxHostFileTransfer.h"
 #include "transfer/FtxServices.h"
 
 #include <array>
@@ -25,7 +25,7 @@ uint16_t FtxPeripherals::RunTransfer(const terminal::ui::TransferJob &job)
 
 bool FtxPeripherals::FetchHostFile(const std::string &hostName, std::filesystem::path &local)
 {
-    print::hostfiles::FtxHostFileTransfer transfer(m_linkOf);
+    SessionHostFiles transfer(m_linkOf);
     ProgramCacheNotices notices;
     print::hostfiles::CachedHostFiles files(transfer, notices);
     std::string why;

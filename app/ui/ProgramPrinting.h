@@ -11,9 +11,9 @@
 #include "print/winprt/CupsPrinterOutput.h"
 #include "print/winprt/SpoolJobRenderer.h"
 #include "print/winprt/WinPrtShell.h"
-#include "print/hostfiles/FtxHostFileTransfer.h"
 #include "print/hostfiles/CachedHostFiles.h"
 #include "app/ui/ProgramCacheNotices.h"
+#include "app/ui/SessionHostFiles.h"
 #include "session/profile/CProfile.h"
 
 #include <functional>
@@ -89,7 +89,7 @@ public:
 private:
     COrvexwsApp &m_app;
     ProgramPrintShell::ProfileSource m_profile;
-    print::hostfiles::FtxHostFileTransfer m_transfer;
+    SessionHostFiles m_transfer;
     ProgramCacheNotices m_notices;
     print::hostfiles::CachedHostFiles m_hostFiles{m_transfer, m_notices};
 };

@@ -1,8 +1,8 @@
 // What the Windows printer renderer asks of the program around it: the orientation of the
-// printer selection, message boxes, the message pump, the profile's
-// word on the print commands, the unsupported-function warning, the printer trace, the clock and the variables a
-// host may print. The
-// program gives the real ones; tests give scripted ones.
+// printer selection, message boxes, the message pump, the profile's word on the print
+// commands, the unsupported-function warning, the printer trace, the clock, the variables a
+// host may print, the progress box's settings and place, and the host files print commands
+// name. The program gives the real ones; tests give scripted ones.
 #pragma once
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "PdfJob.h"
 #include "WinPrtTestKit.h"
 
-#include "print/hostfiles/FtxHostFileTransfer.h"
+#include "app/ui/SessionHostFiles.h"
 #include "print/hostfiles/CachedHostFiles.h"
 #include "platform/paths.h"
 
@@ -60,7 +60,7 @@ TEST_F(PrintHostFilesOverFtx, AHostTextFilePrintsInTheHostsCharacterSet)
     connect(ftxtest::Transport::Tcp);
     // The host's text: CR line ends, 0xC9 its e acute.
     ftxtest::writeFile(hostFile("SALES.LST"), "caf\xC9 2\rtea 3\r");
-    print::hostfiles::FtxHostFileTransfer transfer([this] { return std::optional(link); });
+    app::ui::SessionHostFiles transfer([this] { return std::optional(link); });
     Notices notices;
     print::hostfiles::CachedHostFiles printFiles(transfer, notices);
 
@@ -84,7 +84,7 @@ TEST_F(PrintHostFilesOverFtx, AHostTextFilePrintsInTheHostsCharacterSet)
 
 TEST(PrintHostFiles, WithoutASessionNothingIsFetched)
 {
-    print::hostfiles::FtxHostFileTransfer transfer([] { return std::optional<transfer::FtxLink>(); });
+    app::ui::SessionHostFiles transfer([] { return std::optional<transfer::FtxLink>(); });
     Notices notices;
     print::hostfiles::CachedHostFiles files(transfer, notices);
     std::string why;
