@@ -8,6 +8,7 @@
 #include "remotegui/DwmStrings.h"
 #include "remotegui/HostText.h"
 #include "remotegui/MsgBoxStyle.h"
+#include "remotegui/PropertyNames.h"
 #include "terminal/CWSWnd.h"
 
 namespace remotegui {
@@ -19,7 +20,6 @@ namespace {
 int16_t s16(std::span<const uint8_t> p, size_t at) { return int16_t(loadLe16(p.data() + at)); }
 
 constexpr uint16_t kEditTitleProperty = 65249, kWriteTitleProperty = 65250;
-constexpr unsigned HP_CAPTION = 11, HP_STATUS_LINE = 21;
 } // namespace
 
 int32_t DoCreate(CDwm &dwm, std::span<uint8_t> packet)
@@ -93,6 +93,8 @@ int32_t DoMsgBox(CDwm &dwm, std::span<uint8_t> packet)
     request.text = in->texts[0];
     request.caption = in->texts.size() > 1 ? in->texts[1] : std::string();
     request.third = in->texts.size() > 2 ? in->texts[2] : std::string();
+    if (!request.standardBox && !request.modal)
+        return dwm.HostModelessBox(request);
     if (const std::optional<int32_t> answer = dwm.widgets().ShowMessageBox(request))
         return *answer;
     dwm.SetErrorText(MessageBoxNotAvailableText());
@@ -128,6 +130,29 @@ int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const
                 formWindow->showStatusText(ansi);
         return 0;
     }
+    case HP_TOOLTIP:
+        if (set && window)
+            window->setToolTip(oemText ? platform::codepage::oemToAnsi(*oemText) : std::string());
+        return 0;
+    case HP_EDIT_FILE: case HP_EDIT_FOLDER: {
+        const int kind = property == HP_EDIT_FILE ? 3 : 4;
+        const std::optional<int> now = window ? window->browseKind() : std::nullopt;
+        if (!now)
+            return -1;
+        if (!set || !oemText)
+            return *now == kind ? 1 : 0;
+        // An empty text takes the browse button away; a text turns it on for files or folders.
+        return window->setBrowseKind(oemText->empty() ? 0 : kind) ? 0 : -1;
+    }
+    case HP_EDIT_MASK: case HP_EDIT_LIT: case HP_EDIT_CHAR:
+        return 0;
+    case HP_BANNER_CAPTION: case HP_BANNER_TITLE:
+        if (!set)
+            return 0;
+        return window && window->setBannerText(property == HP_BANNER_TITLE,
+                                               oemText ? platform::codepage::oemToAnsi(*oemText) : std::string())
+                   ? 0
+                   : -1;
     case 97: case 98: case 99:
         // The date-time picker's date, earliest and latest date as decimal numbers.
         if (window && obj.typeCode() == wCLASS_DATE_TIME) {

@@ -118,6 +118,30 @@ int32_t bitmapProperty(CDwm &dwm, CWMObj &obj, HostWindow *window, uint32_t prop
     return icon ? done(window->setButtonIcon(*icon)) : -1;
 }
 
+// The form's side banner: attached by HP_BANNER, then its colours and its icon.
+int32_t bannerProperty(HostWindow *window, std::span<uint8_t> p, uint32_t property, bool set, int32_t value)
+{
+    if (!window)
+        return -1;
+    if (property == HP_BANNER) {
+        if (set)
+            return done(window->attachBanner(uint32_t(value)));
+        const auto placement = window->bannerPlacement();
+        return placement ? int32_t(*placement) : -1;
+    }
+    if (property == HP_BANNER_ICON) {
+        if (!set)
+            return 0;
+        const std::optional<std::filesystem::path> icon = HostIconFile(value);
+        return icon ? done(window->setBannerIcon(*icon)) : -1;
+    }
+    const int which = property == HP_BANNER_CL1 ? 0 : property == HP_BANNER_CL2 ? 1 : 2;
+    if (set)
+        return done(window->setBannerColour(which, uint32_t(value)));
+    const auto colour = window->bannerColour(which);
+    return colour ? reply(p, int32_t(*colour)) : -1;
+}
+
 } // namespace
 
 int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
@@ -227,9 +251,7 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
             return reply(p, 0);
         return done(window && window->setEditFont(value != 0));
     case HP_BANNER: case HP_BANNER_CL1: case HP_BANNER_CL2: case HP_BANNER_EDGECL: case HP_BANNER_ICON:
-        // The forms have no side banner yet.
-        dwm.SetErrorText(PropertyNotAvailableText(GetPropertyName(property)));
-        return -1;
+        return bannerProperty(window, p, property, set, value);
     case HP_PROGRESS_MIN: case HP_PROGRESS_MAX: case HP_PROGRESS_VALUE: {
         const std::optional<int32_t> result = !window ? std::nullopt
                                               : set   ? window->setProgressProperty(int(property), value)
@@ -249,11 +271,6 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
         return *done;
     }
     default:
-        if (property >= 97 && property <= 112) {
-            // The date-and-time field is not made yet.
-            dwm.SetErrorText(PropertyNotAvailableText(GetPropertyName(property)));
-            return -1;
-        }
         return unknown(dwm, property);
     }
 }

@@ -1,6 +1,6 @@
 // cwProperty: the host reads or sets a property of a window object by number; cwSpinButton:
-// the spin button's value, range, step and number base at once. Properties of what is not
-// made yet (side banners, the date-and-time field) answer -1 as not available.
+// the spin button's value, range, step and number base at once. The date-and-time field's
+// properties answer -1 as not available until it is made.
 #pragma once
 
 #include <cstdint>

@@ -4,8 +4,10 @@
 #include "app/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/CycleSession.h"
 #include "app/ui/FrameIds.h"
+#include "remotegui/ui/ColumnsQuestion.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "platform/messagequeue.h"
 #include "session/CQWSWSock.h"
@@ -19,8 +21,66 @@ ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView)
           const auto *session = dynamic_cast<const CycleSession *>(frame.session());
           return session ? session->FtxLinkValues() : std::nullopt;
       }),
+      m_columnChoice(&frame),
       m_windows(frame.terminalView(), frame.terminalView(), &frame), m_connection(*this, m_media, frame.id())
 {
+    m_windows.SetColumnChoice(&m_columnChoice);
+    m_windows.SetBannerMaker([](QWidget &form, int edge, int style) -> std::unique_ptr<remotegui::ui::FormBanner> {
+        auto *band = new CJXSideBannerWnd();
+        if (!band->Attach(&form, edge)) {
+            delete band;
+            return nullptr;
+        }
+        if (style)
+            band->SetFillStyle(style);
+        return std::make_unique<ProgramFormBanner>(band);
+    });
+}
+
+QColor ProgramFormBanner::colour(int which) const
+{
+    if (!m_band)
+        return {};
+    return which == kFirst ? m_band->m_fillColor1 : which == kSecond ? m_band->m_fillColor2 : m_band->m_edgeColor;
+}
+
+void ProgramFormBanner::setColour(int which, const QColor &colour)
+{
+    if (!m_band)
+        return;
+    (which == kFirst ? m_band->m_fillColor1 : which == kSecond ? m_band->m_fillColor2 : m_band->m_edgeColor) = colour;
+    m_band->update();
+}
+
+void ProgramFormBanner::setTitle(const QString &title)
+{
+    if (m_band)
+        m_band->SetTitle(title.toStdString());
+}
+
+void ProgramFormBanner::setCaption(const QString &caption)
+{
+    if (m_band)
+        m_band->SetCaption(caption.toStdString());
+}
+
+void ProgramFormBanner::setIcon(const QPixmap &icon, int placement)
+{
+    if (m_band)
+        m_band->SetIcon(icon, placement);
+}
+
+uint32_t ProgramColumnChoice::Options() const { return theApp() ? theApp()->m_dwMMOptions : kShowColumns; }
+
+void ProgramColumnChoice::SetOptions(uint32_t options)
+{
+    if (theApp())
+        theApp()->m_dwMMOptions = options;
+}
+
+std::optional<ProgramColumnChoice::Answer> ProgramColumnChoice::Ask(int columns, bool yesDefault)
+{
+    return remotegui::ui::AskShowColumns(columns, yesDefault, m_parent);
 }
 
 bool ProgramRemoteGui::IsOptionOn(uint32_t bits) const { return theApp() && theApp()->IsOptionOn(bits) != 0; }
@@ -41,12 +101,19 @@ void ProgramRemoteGui::EmulationSend(std::span<const uint8_t> bytes)
         theApp()->EmulationSend(bytes.data(), bytes.size());
 }
 
-bool ProgramRemoteGui::ShowReport(remotegui::DwmReport kind, const std::string &text)
+remotegui::ReportAnswer ProgramRemoteGui::ShowReport(remotegui::DwmReport kind, const std::string &text)
 {
-    // Errors carry the stop icon (0x10), warnings the exclamation mark.
+    // Errors carry the stop icon (0x10), warnings the exclamation mark; OK is the default, the
+    // answer of a box nobody can see.
     constexpr unsigned kIconStop = 0x10;
-    QWSMessageBox(text, msgbox::kOk | (kind == remotegui::DwmReport::Error ? kIconStop : msgbox::kIconExclamation));
-    return true;
+    const int answer =
+        QWSMessageBox(text, msgbox::kOkCancel | (kind == remotegui::DwmReport::Error ? kIconStop : msgbox::kIconExclamation));
+    return answer == msgbox::kIdCancel ? remotegui::ReportAnswer::Cancel : remotegui::ReportAnswer::Ok;
+}
+
+void ProgramRemoteGui::Disconnect()
+{
+    platform::postMessage(m_frame.id(), wm::WM_COMMAND, cmd::kDisconnect, 0);
 }
 
 bool ProgramRemoteGui::TraceOn() const { return theDebug.IsAnyTraceOn(); }

@@ -3,6 +3,9 @@
 // that the session hands over after START_DWM.
 #pragma once
 
+#include <QPointer>
+
+#include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/ProgramWorkStation.h"
 #include "app/ui/SessionHostFiles.h"
 #include "remotegui/RemoteGuiConnection.h"
@@ -11,6 +14,33 @@
 namespace app::ui {
 
 class CMainFrame;
+
+// The lists' column options are the application's remote-GUI option word; the question is the
+// program's extended message box over the main window.
+class ProgramColumnChoice final : public remotegui::ui::ListColumnChoice {
+public:
+    explicit ProgramColumnChoice(QWidget *parent) : m_parent(parent) {}
+    uint32_t Options() const override;
+    void SetOptions(uint32_t options) override;
+    std::optional<Answer> Ask(int columns, bool yesDefault) override;
+
+private:
+    QWidget *m_parent;
+};
+
+// A host form's side banner is the program's dialog banner; the form's window owns the widget.
+class ProgramFormBanner final : public remotegui::ui::FormBanner {
+public:
+    explicit ProgramFormBanner(CJXSideBannerWnd *band) : m_band(band) {}
+    QColor colour(int which) const override;
+    void setColour(int which, const QColor &colour) override;
+    void setTitle(const QString &title) override;
+    void setCaption(const QString &caption) override;
+    void setIcon(const QPixmap &icon, int placement) override;
+
+private:
+    QPointer<CJXSideBannerWnd> m_band;
+};
 
 class ProgramRemoteGui final : public remotegui::DwmHost {
 public:
@@ -22,7 +52,8 @@ public:
     bool HasTerminalView() const override;
     int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) override;
     void EmulationSend(std::span<const uint8_t> bytes) override;
-    bool ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    remotegui::ReportAnswer ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    void Disconnect() override;
     bool TraceOn() const override;
     void Trace(std::string_view line) override;
     void PostDelete(remotegui::CDwm &dwm) override;
@@ -39,6 +70,7 @@ private:
     SessionHostFiles m_hostFiles;
     // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
+    ProgramColumnChoice m_columnChoice;
     // The host's windows live on the terminal view; they outlive the executors.
     remotegui::ui::QtHostWindows m_windows;
     remotegui::RemoteGuiConnection m_connection;

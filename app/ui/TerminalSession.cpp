@@ -35,6 +35,12 @@ void InstallTerminalSession(COrvexwsApp &app)
             });
         if (!a.cancelPendingPrintJobs)
             a.cancelPendingPrintJobs = [printing] { return (*printing)->spooler().CancelPendingJobs(); };
+        if (!a.runPrinterTest)
+            a.runPrinterTest = [printing](const std::string &printer, const std::filesystem::path &file,
+                                          std::function<bool()> describe,
+                                          std::function<void(const std::filesystem::path &)> missing) {
+                return (*printing)->RunPrinterTest(printer, file, std::move(describe), std::move(missing));
+            };
         auto *widget = new terminal::ui::COrvexwsView(*host);
         widget->SetPeripherals(&(*printing)->peripherals());
         widget->SetEmulator(a.emulator());

@@ -9,10 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <vector>
+
 #include "remotegui/ui/ControlTracker.h"
+#include "remotegui/ui/FormBanner.h"
 #include "remotegui/ui/HostControl.h"
 
 class QMenuBar;
+class QShortcut;
 class QStatusBar;
 
 namespace terminal {
@@ -50,6 +54,17 @@ public:
     void showStatusText(const QString &text) override;
     std::optional<int> defaultButton() const override;
     void setDefaultButton(int wnr) override { m_defaultButton = wnr; }
+    // The side banner, made by the program's maker; none without one.
+    void SetBannerMaker(BannerMaker maker) { m_bannerMaker = std::move(maker); }
+    bool attachBanner(uint32_t placement) override;
+    std::optional<uint32_t> bannerPlacement() const override;
+    bool setBannerColour(int which, const QColor &colour) override;
+    std::optional<QColor> bannerColour(int which) const override;
+    bool setBannerText(bool title, const QString &text) override;
+    bool setBannerIcon(const QPixmap &icon) override;
+    // Kind 0: the background picture (tiled); kind 1: an icon file as the window's icon; kinds 2
+    // and 3 (the side banner's icon) change nothing.
+    std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -69,9 +84,14 @@ private:
 
     terminal::CWMObj *m_owner = nullptr;
     QPointer<QMenuBar> m_menuBar;
+    // The default accelerators; a key the host's menu takes is the host's.
+    std::vector<QShortcut *> m_defaultKeys;
     QStatusBar *m_statusBar = nullptr;
     QPointer<QWidget> m_previousFocus;
     int m_defaultButton = -1;
+    BannerMaker m_bannerMaker;
+    std::unique_ptr<FormBanner> m_banner;
+    uint32_t m_bannerPlacement = 0;
     // A user's resize ends when the sizes stop changing.
     QTimer m_resizeEnd;
     CControlTracker m_tracker;

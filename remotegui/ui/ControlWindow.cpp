@@ -184,6 +184,36 @@ std::optional<int> ControlWindow::loadPicture(const std::filesystem::path &file,
     return m_widget ? m_control->loadPicture(file, kind) : std::nullopt;
 }
 
+std::optional<int> ControlWindow::drawPicture(const PictureDrawing &drawing)
+{
+    return m_widget ? m_control->drawPicture(drawing) : std::nullopt;
+}
+
+std::optional<uint16_t> ControlWindow::zoomPicture(int xl, int yl, uint16_t flags, std::string &error)
+{
+    return m_widget ? m_control->zoomPicture(xl, yl, flags, error) : std::nullopt;
+}
+
+namespace {
+HostControl *ControlOf(HostWindow *window)
+{
+    auto *w = dynamic_cast<ControlWindow *>(window);
+    return w ? w->control() : nullptr;
+}
+} // namespace
+
+bool ControlWindow::attachMenuTo(HostWindow *target) { return control() && m_control->attachMenuTo(ControlOf(target)); }
+
+bool ControlWindow::trackContextMenu(int x, int y, bool hostListens)
+{
+    return control() && m_control->trackContextMenu(x, y, hostListens);
+}
+
+bool ControlWindow::setImageList(HostWindow *imageList)
+{
+    return control() && m_control->setImageList(ControlOf(imageList));
+}
+
 bool ControlWindow::setParentWindow(HostWindow *form)
 {
     auto *target = dynamic_cast<ControlWindow *>(form);
@@ -302,6 +332,43 @@ std::optional<int> ControlWindow::browseKind() const { return control() ? m_cont
 bool ControlWindow::setBrowseKind(int kind) { return control() && m_control->setBrowseKind(kind); }
 
 bool ControlWindow::setEditFont(bool viewFont) { return control() && m_control->setEditFont(viewFont); }
+
+bool ControlWindow::attachBanner(uint32_t placement) { return control() && m_control->attachBanner(placement); }
+
+std::optional<uint32_t> ControlWindow::bannerPlacement() const
+{
+    return control() ? m_control->bannerPlacement() : std::nullopt;
+}
+
+bool ControlWindow::setBannerColour(int which, uint32_t colorRef)
+{
+    return control() && m_control->setBannerColour(which, FromColorRef(colorRef));
+}
+
+std::optional<uint32_t> ControlWindow::bannerColour(int which) const
+{
+    const std::optional<QColor> c = control() ? m_control->bannerColour(which) : std::nullopt;
+    if (!c)
+        return std::nullopt;
+    return uint32_t(c->red()) | uint32_t(c->green()) << 8 | uint32_t(c->blue()) << 16;
+}
+
+bool ControlWindow::setBannerText(bool title, const std::string &ansi)
+{
+    return control() && m_control->setBannerText(title, FromAnsi(ansi));
+}
+
+bool ControlWindow::setBannerIcon(const std::filesystem::path &iconFile)
+{
+    const QPixmap icon(QString::fromStdString(iconFile.string()));
+    return control() && !icon.isNull() && m_control->setBannerIcon(icon);
+}
+
+void ControlWindow::setToolTip(const std::string &ansi)
+{
+    if (m_widget)
+        m_widget->setToolTip(FromAnsi(ansi));
+}
 
 void ControlWindow::repaintNow()
 {

@@ -39,6 +39,12 @@ public:
     virtual std::optional<int> browseKind() const { return std::nullopt; }
     virtual bool setBrowseKind(int) { return false; }
     virtual bool setEditFont(bool) { return false; }
+    virtual bool attachBanner(uint32_t) { return false; }
+    virtual std::optional<uint32_t> bannerPlacement() const { return std::nullopt; }
+    virtual bool setBannerColour(int, const QColor &) { return false; }
+    virtual std::optional<QColor> bannerColour(int) const { return std::nullopt; }
+    virtual bool setBannerText(bool, const QString &) { return false; }
+    virtual bool setBannerIcon(const QPixmap &) { return false; }
     virtual void showStatusText(const QString &) {}
     virtual int checkState() const { return 0; }
     virtual void setChecked(bool) {}
@@ -46,6 +52,11 @@ public:
     virtual std::optional<int> defaultButton() const { return std::nullopt; }
     virtual void setDefaultButton(int) {}
     virtual std::optional<int> loadPicture(const std::filesystem::path &, int) { return std::nullopt; }
+    virtual std::optional<int> drawPicture(const PictureDrawing &) { return std::nullopt; }
+    virtual bool attachMenuTo(HostControl * /*target*/) { return false; }
+    virtual bool trackContextMenu(int, int, bool) { return false; }
+    virtual bool setImageList(HostControl * /*imageList*/) { return false; }
+    virtual std::optional<uint16_t> zoomPicture(int, int, uint16_t, std::string &) { return std::nullopt; }
     virtual const ItemList *itemList() const { return nullptr; }
     virtual std::optional<int> setItemList(ItemList) { return std::nullopt; }
     virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
@@ -112,9 +123,21 @@ public:
     std::optional<int> browseKind() const override;
     bool setBrowseKind(int kind) override;
     bool setEditFont(bool viewFont) override;
+    bool attachBanner(uint32_t placement) override;
+    std::optional<uint32_t> bannerPlacement() const override;
+    bool setBannerColour(int which, uint32_t colorRef) override;
+    std::optional<uint32_t> bannerColour(int which) const override;
+    bool setBannerText(bool title, const std::string &ansi) override;
+    bool setBannerIcon(const std::filesystem::path &iconFile) override;
+    void setToolTip(const std::string &ansi) override;
     void repaintNow() override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
+    std::optional<int> drawPicture(const PictureDrawing &drawing) override;
+    std::optional<uint16_t> zoomPicture(int xl, int yl, uint16_t flags, std::string &error) override;
+    bool attachMenuTo(HostWindow *target) override;
+    bool trackContextMenu(int x, int y, bool hostListens) override;
+    bool setImageList(HostWindow *imageList) override;
     const ItemList *itemList() const override;
     std::optional<int> setItemList(ItemList list) override;
     std::optional<std::pair<int, int>> listSelection() const override;

@@ -9,6 +9,7 @@
 
 #include "remotegui/HostWindows.h"
 #include "remotegui/ui/CWMListCtrl.h"
+#include "remotegui/ui/FormBanner.h"
 
 namespace remotegui::ui {
 
@@ -23,12 +24,17 @@ public:
     bool HasCreator(int32_t type) const override;
     std::unique_ptr<HostWindow> Create(const CreateRequest &request) override;
     std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &request) override;
+    std::unique_ptr<HostWindow> CreateMessageBox(const MessageBoxRequest &request, terminal::CWMObj &owner,
+                                                 std::function<void(int)> pressed) override;
+    void Post(std::function<void()> task) override;
     std::string MainWindowTitle() const override;
     int OpenEditor(std::string_view program, std::string_view title) override;
 
     // Where the lists keep their column options and ask the user; by default they show the
     // columns they find and never ask.
     void SetColumnChoice(ListColumnChoice *choice) { m_columnChoice = choice; }
+    // The forms' side banners; without a maker a form has none.
+    void SetBannerMaker(BannerMaker maker) { m_bannerMaker = std::move(maker); }
 
     // The controls' font: 16 pixels of cell at weight 300.
     static QFont DialogFont();
@@ -40,6 +46,7 @@ private:
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_mainWindow;
     ListColumnChoice *m_columnChoice = nullptr;
+    BannerMaker m_bannerMaker;
 };
 
 // Whether the active window is a host form (a form dialog or a form frame): the host may read

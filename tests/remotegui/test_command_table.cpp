@@ -18,10 +18,8 @@ using dwmhost::Command;
 using dwmhost::Words;
 using namespace terminal;
 
-// Handled by the protocol, but their handlers come with the picture box's drawing, the image
-// lists and the menus' item commands.
-const std::set<uint16_t> kWithTheirControls = {67, 68, 69, 70, 71, 72, 73, 76, 87, 88, 133, 134,
-                                               169, 170, 171, 172};
+// Handled by the protocol, but not built yet: arcs in picture boxes.
+const std::set<uint16_t> kNotBuiltYet = {76};
 
 class CommandTableWire : public ::testing::Test {
 protected:
@@ -95,11 +93,12 @@ TEST_F(CommandTableWire, EveryCodeGetsItsHandlerOrTheNoHandlerAnswer)
                 EXPECT_EQ(answers[1].header.cmd, 79) << "a second answer is cwData";
             }
             const bool reportedNoHandler =
-                std::find(m_host.reports.begin(), m_host.reports.end(), noHandler) != m_host.reports.end();
+                std::any_of(m_host.reports.begin(), m_host.reports.end(),
+                            [&](const std::string &r) { return r.find(noHandler) != std::string::npos; });
             if (!(row.flags & kCmdHandled)) {
                 EXPECT_EQ(answers[0].header.rc, -1);
                 EXPECT_TRUE(reportedNoHandler);
-            } else if (!kWithTheirControls.contains(code)) {
+            } else if (!kNotBuiltYet.contains(code)) {
                 EXPECT_FALSE(reportedNoHandler) << "a handled command reached no handler";
             }
         }

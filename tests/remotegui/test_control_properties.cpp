@@ -4,20 +4,25 @@
 // a list finds in its texts, with their header row or label and the user's Yes or No.
 #include "HostFormsFixture.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <memory>
 #include <set>
 
 #include "platform/bytes.h"
 
 #include "remotegui/PropertyNames.h"
+#include "remotegui/ui/ColumnsQuestion.h"
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMCBox.h"
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/SimpleControls.h"
+#include "remotegui/widgets/CwmMsgBox.h"
 
 namespace remotegui::test {
 namespace {
@@ -28,10 +33,28 @@ enum : int { kForm = 1, kLabel = 2, kBox = 3, kCheck = 4, kList = 5, kCombo = 6,
 const std::vector<std::string> kFruit = {"Apples", "Pears", "Plums", "Figs", "Kiwis", "Limes", "Mangos",
                                          "Nuts", "Olives", "Peaches", "Passion fruit from the far side of the world"};
 
+// What the form's banner was given.
+struct FakeBanner final : ui::FormBanner {
+    QColor colours[3];
+    QString title, caption;
+    QPixmap icon;
+    int iconPlacement = -1;
+    QColor colour(int which) const override { return colours[which]; }
+    void setColour(int which, const QColor &c) override { colours[which] = c; }
+    void setTitle(const QString &t) override { title = t; }
+    void setCaption(const QString &c) override { caption = c; }
+    void setIcon(const QPixmap &i, int placement) override { icon = i, iconPlacement = placement; }
+};
+
 class ControlForm : public HostForms {
 protected:
     void SetUp() override
     {
+        m_widgets.SetBannerMaker([this](QWidget &, int, int) {
+            auto made = std::make_unique<FakeBanner>();
+            banner = made.get();
+            return made;
+        });
         ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 60, 16, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
         ASSERT_EQ(New(2, 1, 10, 1, wCLASS_LABEL, kForm, "Fruit"), kLabel);
         ASSERT_EQ(New(12, 1, 20, 1, wCLASS_TEXT_BOX, kForm, "Apples"), kBox);
@@ -56,6 +79,7 @@ protected:
         const uint8_t *b = answer.body.data();
         return {answer.header.rc, answer.body.size() >= 12 ? int32_t(platform::loadLe32(b + 8)) : 0};
     }
+    FakeBanner *banner = nullptr;
 };
 
 TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
@@ -69,7 +93,7 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
         int32_t getRc;
         std::optional<int32_t> at24; // what a get also writes at offset 24
     };
-    constexpr int32_t kNotSettable = -2, kNotAvailable = -1;
+    constexpr int32_t kNotSettable = -2;
     const Row rows[] = {
         {"status", kLabel, HP_STATUS, 1, kNotSettable, 0, {}},
         {"top", kProgress, HP_TOP, 13, 0, 13, 13},
@@ -137,13 +161,13 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
         {"edit literal", kBox, HP_EDIT_LIT, 1, 0, 0, {}},
         {"edit character", kBox, HP_EDIT_CHAR, 1, 0, 0, {}},
         {"style", kLabel, HP_STYLE, 1, 0, 0, {}},
-        {"banner", kForm, HP_BANNER, 1, kNotAvailable, kNotAvailable, {}},
-        {"banner colour 1", kForm, HP_BANNER_CL1, 1, kNotAvailable, kNotAvailable, {}},
-        {"banner colour 2", kForm, HP_BANNER_CL2, 1, kNotAvailable, kNotAvailable, {}},
-        {"banner edge colour", kForm, HP_BANNER_EDGECL, 1, kNotAvailable, kNotAvailable, {}},
+        {"banner", kForm, HP_BANNER, 0x0122, 0, 0x0122, {}},
+        {"banner colour 1", kForm, HP_BANNER_CL1, 0x0000FF, 0, 0x0000FF, 0x0000FF},
+        {"banner colour 2", kForm, HP_BANNER_CL2, 0x00FF00, 0, 0x00FF00, 0x00FF00},
+        {"banner edge colour", kForm, HP_BANNER_EDGECL, 0x123456, 0, 0x123456, 0x123456},
         {"banner caption", kForm, HP_BANNER_CAPTION, 1, 0, 0, {}},
         {"banner title", kForm, HP_BANNER_TITLE, 1, 0, 0, {}},
-        {"banner icon", kForm, HP_BANNER_ICON, 1, kNotAvailable, kNotAvailable, {}},
+        {"banner icon", kForm, HP_BANNER_ICON, 38, 0, 0, {}},
         {"tool bar", kForm, HP_TOOLBAR, 1, 0, 0, {}},
         {"edit font", kBox, HP_EDIT_FONT, 1, 0, 0, 0},
         {"progress minimum", kProgress, HP_PROGRESS_MIN, 10, 0, 10, {}},
@@ -177,8 +201,47 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
     EXPECT_EQ(Property(kLabel, HP_INDEX, 0, 0).rc, kNotSettable);
     EXPECT_EQ(Property(kLabel, HP_BITMAP, 1, 1).rc, kNotSettable) << "pictures go on push buttons";
     EXPECT_EQ(Property(kOk, HP_BITMAP, 416, 1).rc, -1) << "past the icon table";
+    ASSERT_TRUE(banner);
+    EXPECT_FALSE(banner->icon.isNull()) << "icon 38 of the table is on the banner";
+    EXPECT_EQ(banner->iconPlacement, 1);
+    EXPECT_EQ(Property(kForm, HP_BANNER_ICON, 416, 1).rc, -1) << "past the icon table: nothing";
     EXPECT_EQ(Property(99, HP_TOP, 0, 0).rc, -1) << "no such window";
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_properties");
+}
+
+TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
+{
+    auto caption = [this](int window, uint32_t code, std::optional<std::string> text) {
+        const Bytes p = Words({window, 0, int(code), 0, text ? 1 : 0});
+        return text ? Run(Command(114, p), {*text}).header.rc : Run(Command(114, p)).header.rc;
+    };
+    auto read = [&](int window, uint32_t code) -> std::optional<std::string> {
+        if (caption(window, code, std::nullopt) != 0)
+            return std::nullopt;
+        const auto data = m_link->out.Next();
+        return data ? std::optional(std::string(data->body.begin(), data->body.end())) : std::nullopt;
+    };
+    EXPECT_EQ(caption(kLabel, HP_CAPTION, "Kiwi"), 0);
+    EXPECT_EQ(read(kLabel, HP_CAPTION), std::string("Kiwi", 5));
+    EXPECT_EQ(caption(kList, HP_STATUS_LINE, "Pick a fruit"), 0);
+    EXPECT_EQ(read(kList, HP_STATUS_LINE), std::string("Pick a fruit", 13));
+    EXPECT_EQ(caption(kOk, HP_TOOLTIP, "Order now"), 0);
+    EXPECT_EQ(WidgetOf<QWidget>(kOk)->toolTip(), "Order now");
+    EXPECT_EQ(caption(kBox, HP_EDIT_FILE, "*.txt"), 0);
+    EXPECT_EQ(caption(kBox, HP_EDIT_FILE, std::nullopt), 1);
+    EXPECT_EQ(caption(kBox, HP_EDIT_FOLDER, std::nullopt), 0);
+    EXPECT_NE(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr);
+    EXPECT_EQ(caption(kBox, HP_EDIT_FILE, ""), 0) << "an empty text takes the button away";
+    EXPECT_EQ(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr);
+    EXPECT_EQ(caption(kLabel, HP_EDIT_FILE, std::nullopt), -1) << "a label has no browse button";
+    EXPECT_EQ(caption(kBox, HP_EDIT_MASK, "##"), 0);
+    EXPECT_EQ(caption(kForm, HP_BANNER_TITLE, "Fruit"), -1) << "the form has no banner yet";
+    ASSERT_EQ(Property(kForm, HP_BANNER, 0x0022, 1).rc, 0);
+    EXPECT_EQ(caption(kForm, HP_BANNER_TITLE, "Fruit"), 0);
+    EXPECT_EQ(caption(kForm, HP_BANNER_CAPTION, "Fresh today"), 0);
+    EXPECT_EQ(banner->title, "Fruit");
+    EXPECT_EQ(banner->caption, "Fresh today");
+    EXPECT_EQ(caption(kLabel, HP_FORM, "x"), 0) << "no caption property";
 }
 
 TEST_F(ControlForm, AFormFoundMinimisedOrMaximisedIsShownNormallyAgain)
@@ -323,6 +386,33 @@ TEST_F(ColumnList, ALabelAboveTheListNamesTheColumnsAndHides)
     ASSERT_EQ(SetList(3, 0, {"Apples", "Pears"}), 0);
     EXPECT_TRUE(WidgetOf<QWidget>(2)->isVisible());
     EXPECT_TRUE(list->isHeaderHidden());
+}
+
+TEST_F(HostForms, TheColumnsQuestionIsYesOrNoWithABoxThatStopsIt)
+{
+    struct Case {
+        bool yesDefault;
+        int press;
+        bool tick;
+    };
+    for (const Case c : {Case{true, kAnsYes, false}, Case{false, kAnsNo, true}}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = dynamic_cast<CwmMsgBox *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            seen = true;
+            EXPECT_EQ(box->shownButtons(), (std::vector<int>{kAnsYes, kAnsNo}));
+            EXPECT_EQ(box->defaultButtonId(), c.yesDefault ? kAnsYes : kAnsNo);
+            box->findChild<QCheckBox *>()->setChecked(c.tick);
+            SaveGrab(*box, "remotegui_columns_question");
+            box->button(c.press)->click();
+        });
+        const auto answer = ui::AskShowColumns(3, c.yesDefault, nullptr);
+        EXPECT_TRUE(seen);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->yes, c.press == kAnsYes);
+        EXPECT_EQ(answer->askNoMore, c.tick);
+    }
 }
 
 } // namespace

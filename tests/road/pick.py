@@ -1,5 +1,5 @@
-"""The host's picking form over the remote GUI ("pick"): a colour combo box, a fruit list and a
-count spin button, chosen by keyboard; the OK button by mouse. The host reads the user's
+"""The host's picking form over the remote GUI ("pick"): a side banner, a colour combo box, a
+fruit list and a count spin button, chosen by keyboard; the OK button by mouse. The host reads the user's
 choice back: the entries' indexes and the spin button's value."""
 from roadlib import main, RoadFailure
 
@@ -24,8 +24,9 @@ def road(r):
         raise RoadFailure(f"the host got {colour!r} for the combo box")
     r.key("Tab", "Down", "Tab", "Up", "Up")
     r.screenshot("pick-chosen")
-    # The OK button by mouse: cells 30..40 by 8..10 of the form, inside its client area.
-    r.xdotool("mousemove", "--window", form, "280", "152")
+    # The OK button by mouse: cells 30..40 by 8..10 of the form, inside its client area, to
+    # the right of the host's banner (50 pixels on the left).
+    r.xdotool("mousemove", "--window", form, "330", "152")
     r.xdotool("click", "1")
     choice = r.expect_host(lambda line: line.startswith("form pick") or line.startswith("form error"),
                            "the choice the host read")

@@ -17,11 +17,11 @@ using dwmhost::Words;
 
 // Command codes and classes of the protocol.
 constexpr uint16_t cwClose = 3, cwCreate = 2, cwProcedure = 48, cwGetMsg = 80, cwSetList = 81, cwGetIndex = 84,
-                   cwReadText = 90, cwWriteText = 91, cwFocus = 92, cwProperty = 106, cwSpinButton = 130, cwNew = 131;
+                   cwReadText = 90, cwWriteText = 91, cwFocus = 92, cwProperty = 106, cwSetCaption = 114, cwSpinButton = 130, cwNew = 131;
 constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kClassLabel = 0x410,
               kClassTextBox = 0x420, kClassListBox = 0x610, kClassComboBox = 0x620, kClassSpinButton = 0x630,
               kClassProgress = 0xA00;
-constexpr int kSpinValue = 24;
+constexpr int kSpinValue = 24, kBanner = 85, kBannerTitle = 90;
 constexpr uint16_t kClick = 0x21, kTerminate = 0x42, kChange = 0x44;
 constexpr int kAnswerTimeoutMs = 5000;
 
@@ -134,6 +134,11 @@ bool DemoForm::MakePick()
             dwmhost::PutU32(p, v);
         return Send(dwmhost::Command(cwSpinButton, p), {}, rc) && rc == 0;
     };
+    // A side banner on the left (gradient fill) with its title.
+    auto banner = [&] {
+        return Send(dwmhost::Command(cwProperty, Longs({m_form, kBanner, 0x21, 1})), {}, rc) && rc == 0 &&
+               Send(dwmhost::Command(cwSetCaption, Words({m_form, 0, kBannerTitle, 0, 1})), {"Pick"}, rc) && rc == 0;
+    };
     int label = 0;
     return Send(dwmhost::Command(cwWriteText, Words({m_form})), {"Pick"}, rc) &&
            Created(2, 1, 8, 1, kClassLabel, "Colour:", label) &&
@@ -141,7 +146,7 @@ bool DemoForm::MakePick()
            Created(10, 3, 16, 4, kClassListBox, "", m_fruit) && Created(28, 3, 8, 1, kClassLabel, "Count:", label) &&
            Created(36, 3, 6, 1, kClassSpinButton, "", m_count) && Created(30, 8, 10, 2, kClassButton, "&OK", m_ok) &&
            setList(m_colour, {"Red", "Green", "Blue"}) && setList(m_fruit, {"Apples", "Pears", "Plums"}) &&
-           spinRecord(m_count, {1, 1, 9, 1, 0}) && Listen(m_colour, kChange) && Listen(m_fruit, kClick) &&
+           spinRecord(m_count, {1, 1, 9, 1, 0}) && banner() && Listen(m_colour, kChange) && Listen(m_fruit, kClick) &&
            Listen(m_count, kChange) && Listen(m_ok, kClick) && Listen(m_form, kTerminate) &&
            Send(dwmhost::Command(cwFocus, Words({m_colour})), {}, rc);
 }

@@ -1,6 +1,6 @@
 // The demo host program's forms over the remote GUI: "form", an order form with a name box, a
-// check box, an OK button and a progress bar; "pick", a colour combo box, a fruit list and a
-// count spin button with an OK button. Both are built by DWM commands on the session's DWM
+// check box, an OK button and a progress bar; "pick", a side banner, a colour combo box, a
+// fruit list and a count spin button with an OK button. Both are built by DWM commands on the session's DWM
 // connection. Each event notice (0xEF on the terminal session) is answered by fetching the
 // events; OK reads the user's entries back and closes the form. Everything the host learns is
 // returned as report lines:
