@@ -19,10 +19,8 @@ using dwmhost::Command;
 using dwmhost::Words;
 using namespace terminal;
 
-// Handled by the protocol, but their handlers come with the picture box's drawing, the image
-// lists and the menus' item commands.
-const std::set<uint16_t> kWithTheirControls = {67, 68, 69, 70, 71, 72, 73, 76, 87, 88, 133, 134,
-                                               169, 170, 171, 172};
+// Handled by the protocol, but not built yet: arcs in picture boxes.
+const std::set<uint16_t> kNotBuiltYet = {76};
 
 class CommandTableWire : public ::testing::Test {
 protected:
@@ -101,7 +99,7 @@ TEST_F(CommandTableWire, EveryCodeGetsItsHandlerOrTheNoHandlerAnswer)
             if (!(row.flags & kCmdHandled)) {
                 EXPECT_EQ(answers[0].header.rc, -1);
                 EXPECT_TRUE(reportedNoHandler);
-            } else if (!kWithTheirControls.contains(code)) {
+            } else if (!kNotBuiltYet.contains(code)) {
                 EXPECT_FALSE(reportedNoHandler) << "a handled command reached no handler";
             }
         }
