@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "platform/bytes.h"
@@ -398,8 +399,20 @@ void CDwm::Report(DwmReport kind, const std::string &text, uint16_t code)
     const bool flagged = code < kCommandCount;
     if (m_muted || (flagged && !m_reportOn[code]))
         return;
-    if (!m_host.ShowReport(kind, text) && flagged)
-        m_reportOn[code] = false;
+    switch (m_host.ShowReport(kind, text + "\n\n" + ReportCancelText())) {
+    case ReportAnswer::Ok:
+        break;
+    case ReportAnswer::NotAgain:
+        if (flagged)
+            m_reportOn[code] = false;
+        break;
+    case ReportAnswer::Cancel:
+        // Hosts rely on Cancel ending the session; the box says so.
+        m_muted = true;
+        if (m_host.HasTerminalView())
+            m_host.Disconnect();
+        break;
+    }
 }
 
 void CDwm::TraceHeader(const char *what, std::span<const uint8_t> packet)
@@ -418,16 +431,20 @@ void CDwm::TraceHeader(const char *what, std::span<const uint8_t> packet)
 
 namespace {
 
-// The cache's messages and traces go where the executor's go.
+// The cache's messages are the executor's warnings; its traces go where the executor's go.
 class HostCacheNotices final : public CacheNotices {
 public:
-    explicit HostCacheNotices(DwmHost &host) : m_host(host) {}
-    void ShowMessage(const std::string &text) override { m_host.ShowReport(DwmReport::Warning, text); }
+    HostCacheNotices(DwmHost &host, std::function<void(const std::string &)> warn)
+        : m_host(host), m_warn(std::move(warn))
+    {
+    }
+    void ShowMessage(const std::string &text) override { m_warn(text); }
     bool TraceOn() const override { return m_host.TraceOn(); }
     void Trace(std::string_view text) override { m_host.Trace(text); }
 
 private:
     DwmHost &m_host;
+    std::function<void(const std::string &)> m_warn;
 };
 
 } // namespace
@@ -435,7 +452,8 @@ private:
 CDwmCache &CDwm::cache()
 {
     if (!m_cache) {
-        m_cacheNotices = std::make_unique<HostCacheNotices>(m_host);
+        m_cacheNotices = std::make_unique<HostCacheNotices>(
+            m_host, [this](const std::string &text) { Report(DwmReport::Warning, text, 0xFFFF); });
         // The executor's cache: owner -1, transfer mode 0.
         m_cache = std::make_unique<CDwmCache>(*m_transfer, *m_cacheNotices, -1, 0, m_host.IsOptionOn(kOptTraceBytes));
     }

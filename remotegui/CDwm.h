@@ -18,6 +18,7 @@
 #include "remotegui/HostWindows.h"
 #include "remotegui/WindowTable.h"
 #include "remotegui/ItemText.h"
+#include "remotegui/MenuLinks.h"
 #include "terminal/ObjWindow.h"
 #include "terminal/WMEvents.h"
 
@@ -117,6 +118,9 @@ public:
     // WM_CHECKDWMOBJ: a window object that must go after its own message handling (a message
     // box's) asks for it; 0 when it was ours and is deleted, 1 when it is no object of the table.
     int OnCheckDwmObj(const void *obj);
+    // cwMsgBox's modeless box: a window object of its own under window 0 whose Click tells the
+    // button pressed; the object goes after it. Its number, or -1 (reported).
+    int32_t HostModelessBox(const MessageBoxRequest &request);
     // cwFinish: every host window goes; withView forgets the terminal view too.
     int32_t CloseAllWindows(bool withView);
     // A father by number (-1 to -3: the terminal view), reported when missing.
@@ -129,6 +133,18 @@ public:
     CDwmCache &cache();
     void SetFileTransfer(HostFileTransfer &transfer);
     void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
+
+    // Menus and image lists.
+    MenuLinks &links() { return m_links; }
+    // The menu bar (or the context menu) of an object; with create, made under the terminal
+    // view when it has none. None when it cannot be had.
+    terminal::CWMObj *MenuObjectOf(terminal::CWMObj &obj, bool context, bool create);
+    // A menu object goes to the object it belongs to: a bar to that object's form.
+    void LinkMenuObject(terminal::CWMObj &menu, terminal::CWMObj &target);
+    // The image list an object's pictures come from: its own; a menu's owner's; else its form's.
+    terminal::CWMObj *GetImgList(const terminal::CWMObj &obj) const;
+    // Gives every window that shows pictures the image list its object has now.
+    void ApplyImageLists();
     // cwSize and OpenChild: 1 when right >= left and bottom >= top, else reported.
     bool CheckRect(const terminal::CellRect &r);
     // A host error by code (the text of 15000 + code); false when the program has none for it.
@@ -149,6 +165,7 @@ public:
     void ReportWarning(const std::string &text);
     std::optional<terminal::CellRect> ScaleRect(const terminal::CellRect &pixels) override;
     std::optional<terminal::CellRect> CalcChildRect(int32_t father, int32_t type, const terminal::CellRect &cells) override;
+    int TrackContextMenu(terminal::CWMObj &obj, int x, int y) override;
 
 private:
     using Buffer = std::vector<uint8_t>;
@@ -171,6 +188,7 @@ private:
     std::unique_ptr<CacheNotices> m_cacheNotices;
     std::unique_ptr<CDwmCache> m_cache;
     WindowTable m_windows;
+    MenuLinks m_links;
     terminal::CWMObj *m_active = nullptr;
     terminal::CWMObj *m_currentObj = nullptr;
     bool m_screenCoords = false;
@@ -202,6 +220,8 @@ private:
     bool m_muted = false;
     bool m_broken = false;
     bool m_clipboardHeld = false;
+    // Tasks posted for later find out through this whether the executor still lives.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace remotegui

@@ -57,7 +57,14 @@ int CDwm::DeleteWindowNumber(int32_t number)
     for (CWMObj *child : children)
         if (child->windowNumber() != number && m_windows.Find(child->windowNumber()) == child)
             DeleteWindowNumber(child->windowNumber());
+    // Menus the executor made for the object go with it.
+    for (CWMObj *menu : {m_links.MenuBarOf(*obj), m_links.ContextMenuOf(*obj)})
+        if (menu && menu != obj && menu->GetParentNumber() == 0 && m_links.OwnerOf(*menu) == obj)
+            DeleteWindowNumber(menu->windowNumber());
     obj->MarkDying();
+    m_links.Forget(obj);
+    if (obj->typeCode() == terminal::wCLASS_IMAGE_LIST)
+        ApplyImageLists();
     if (CWMObj *father = m_windows.Find(obj->GetParentNumber()); father && father != obj)
         father->RemoveChild(obj);
     std::unique_ptr<CWMObj> owned = TakeWindow(number);
@@ -83,6 +90,36 @@ int CDwm::OnCheckDwmObj(const void *obj)
         if (m_windows.Find(n) == obj)
             return DeleteWindowNumber(n) ? 0 : 1;
     return 1;
+}
+
+int32_t CDwm::HostModelessBox(const MessageBoxRequest &request)
+{
+    CWMObj *view = m_windows.view();
+    if (!view)
+        return -1;
+    const int32_t number = m_windows.FindFirstFree();
+    auto obj = std::make_unique<CWMObj>(number, terminal::wCLASS_GENERIC, nullptr, 0);
+    CWMObj *owner = obj.get();
+    auto pressed = [this, alive = std::weak_ptr<bool>(m_alive), owner](int buttonId) {
+        terminal::EventData data;
+        data.wParam1 = uint16_t(buttonId);
+        owner->FireEvent(terminal::wEVENT_Click, &data);
+        // The box is in its own button's handler: the object and its box go afterwards.
+        m_widgets.Post([this, alive, owner] {
+            if (alive.lock())
+                OnCheckDwmObj(owner);
+        });
+    };
+    std::unique_ptr<HostWindow> box = m_widgets.CreateMessageBox(request, *owner, std::move(pressed));
+    if (!box) {
+        ReportHostError(kHostErrNoBox, number, true);
+        return -1;
+    }
+    owner->SetWnd(std::move(box));
+    if (!m_windows.Insert(number, std::move(obj)))
+        return -1;
+    view->AddChild(owner);
+    return number;
 }
 
 int32_t CDwm::CloseAllWindows(bool withView)

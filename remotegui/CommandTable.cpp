@@ -7,6 +7,7 @@
 #include "remotegui/CreateCommands.h"
 #include "remotegui/DeviceCommands.h"
 #include "remotegui/ItemCommands.h"
+#include "remotegui/MenuCommands.h"
 #include "remotegui/PictureCommands.h"
 #include "remotegui/PropertyCommands.h"
 #include "remotegui/SettingCommands.h"
@@ -90,13 +91,13 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwsReadMixer", DoSReadMixer, H | R}, // 64
     {"cwsWriteMixer", DoSWriteMixer, H | R}, // 65
     {"cwsPeek", nullptr, 0}, // 66
-    {"cwPoint", nullptr, H | R}, // 67
-    {"cwLine", nullptr, H | R}, // 68
-    {"cwShape", nullptr, H | R}, // 69
-    {"cwFlip", nullptr, H | R}, // 70
-    {"cwMirror", nullptr, H | R}, // 71
-    {"cwRotate", nullptr, H | R}, // 72
-    {"cwInverse", nullptr, H | R}, // 73
+    {"cwPoint", DoPoint, H | R}, // 67
+    {"cwLine", DoLine, H | R}, // 68
+    {"cwShape", DoShape, H | R}, // 69
+    {"cwFlip", DoFlip, H | R}, // 70
+    {"cwMirror", DoMirror, H | R}, // 71
+    {"cwRotate", DoRotate, H | R}, // 72
+    {"cwInverse", DoInverse, H | R}, // 73
     {"cwGamma", nullptr, 0}, // 74
     {"cwFilter", nullptr, 0}, // 75
     {"cwArc", nullptr, H | R}, // 76
@@ -110,8 +111,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwGetIndex", DoGetIndex, H | R}, // 84
     {"cwSetItem", DoSetItem, H | R}, // 85
     {"cwGetItem", DoGetItem, H | R}, // 86
-    {"cwImageList", nullptr, H}, // 87
-    {"cwZoom", nullptr, H}, // 88
+    {"cwImageList", DoImageList, H}, // 87
+    {"cwZoom", DoZoom, H}, // 88
     {"cwTextBox", DoTextBox, H}, // 89
     {"cwReadText", DoReadText, H}, // 90
     {"cwWriteText", DoWriteText, H}, // 91
@@ -156,8 +157,8 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwSpinButton", DoSpinButton, H}, // 130
     {"cwNew", DoNew, H}, // 131
     {"cwInitBuses", nullptr, 0}, // 132
-    {"cwOpenPicture", nullptr, H}, // 133
-    {"cwClosePicture", nullptr, H}, // 134
+    {"cwOpenPicture", DoOpenPicture, H}, // 133
+    {"cwClosePicture", DoClosePicture, H}, // 134
     {"cwQwsMiscellaneous", DoQwsMiscellaneous, H}, // 135
     {"cwQwsVersion", DoQwsVersion, H}, // 136
     {"cwQwsAccount", DoQwsAccount, H}, // 137
@@ -192,10 +193,10 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"ctPrtName", DoPrtName, H}, // 166
     {"cwSetTree", DoSetTree, H}, // 167
     {"cwGetTree", DoGetTree, H}, // 168
-    {"cwSetContext", nullptr, H}, // 169
-    {"cwGetContext", nullptr, H}, // 170
-    {"cwSetMenu", nullptr, H}, // 171
-    {"cwGetMenu", nullptr, H}, // 172
+    {"cwSetContext", DoSetContext, H}, // 169
+    {"cwGetContext", DoGetContext, H}, // 170
+    {"cwSetMenu", DoSetMenu, H}, // 171
+    {"cwGetMenu", DoGetMenu, H}, // 172
 }};
 
 constexpr size_t countFlag(uint8_t flag)

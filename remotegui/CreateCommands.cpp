@@ -93,6 +93,8 @@ int32_t DoMsgBox(CDwm &dwm, std::span<uint8_t> packet)
     request.text = in->texts[0];
     request.caption = in->texts.size() > 1 ? in->texts[1] : std::string();
     request.third = in->texts.size() > 2 ? in->texts[2] : std::string();
+    if (!request.standardBox && !request.modal)
+        return dwm.HostModelessBox(request);
     if (const std::optional<int32_t> answer = dwm.widgets().ShowMessageBox(request))
         return *answer;
     dwm.SetErrorText(MessageBoxNotAvailableText());

@@ -32,6 +32,9 @@ public:
 };
 
 enum class DwmReport { Error, Warning };
+// The user's answer to a report box: OK, OK and not this report again, or Cancel (no further
+// reports, and the session is disconnected).
+enum class ReportAnswer { Ok, NotAgain, Cancel };
 
 class DwmHost {
 public:
@@ -43,8 +46,10 @@ public:
     virtual int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) = 0;
     // Bytes on the terminal session (the event notice).
     virtual void EmulationSend(std::span<const uint8_t> bytes) = 0;
-    // Shows a report; the result is false when the user asks not to see it again.
-    virtual bool ShowReport(DwmReport kind, const std::string &text) = 0;
+    // Shows a report in a box with OK and Cancel (the text says what Cancel does).
+    virtual ReportAnswer ShowReport(DwmReport kind, const std::string &text) = 0;
+    // The main frame's disconnect command (a report's Cancel).
+    virtual void Disconnect() = 0;
     virtual bool TraceOn() const = 0;
     virtual void Trace(std::string_view line) = 0;
     // The executor has ended its last batch while marked ready to die (WM_DELDWM).

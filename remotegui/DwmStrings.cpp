@@ -30,6 +30,11 @@ std::string AnswerCutText(size_t bytes, size_t kept)
     return "The answer of " + std::to_string(bytes) + " bytes was cut to " + std::to_string(kept) + " bytes.";
 }
 
+std::string ReportCancelText()
+{
+    return "OK: go on. Cancel: show no further reports and disconnect the session.";
+}
+
 std::string MediaNotAvailableText(std::string_view command)
 {
     return "Sound, video and printers are not available: " + std::string(command) + ".";
@@ -46,6 +51,7 @@ std::optional<std::string> HostErrorText(int code)
     case kHostErrNoWindow: return "The window does not exist.";
     case kHostErrNoObject: return "The window object could not be made.";
     case kHostErrNoWindowMade: return "The window could not be made.";
+    case kHostErrNoBox: return "The message box could not be made.";
     case kHostErrNoMemory: return "Not enough memory for the answer.";
     default: return std::nullopt;
     }

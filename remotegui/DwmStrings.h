@@ -17,9 +17,12 @@ std::string NoMemoryText(size_t bytes);
 std::string AnswerCutText(size_t bytes, size_t kept);
 std::string MediaNotAvailableText(std::string_view command);
 std::string SoundIndexText(unsigned index);
+// The line under every report: what the box's Cancel does.
+std::string ReportCancelText();
 
 // Host errors: the text of 15000 + code.
-inline constexpr int kHostErrNoWindow = 2, kHostErrNoObject = 4, kHostErrNoWindowMade = 5, kHostErrNoMemory = 7;
+inline constexpr int kHostErrNoWindow = 2, kHostErrNoObject = 4, kHostErrNoWindowMade = 5, kHostErrNoBox = 6,
+                     kHostErrNoMemory = 7;
 std::optional<std::string> HostErrorText(int code);
 // 15000: the line naming the window.
 std::string WindowLineText(int32_t window);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,16 @@
 #include "terminal/CWMObj.h"
 
 namespace remotegui {
+
+// One drawing command of a picture box, in the box's pixels; colours as 0x00BBGGRR.
+struct PictureDrawing {
+    enum class Op { Point, Line, Shape, Flip, Mirror, Rotate, Inverse };
+    Op op;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0;
+    uint32_t pen = 0, fill = 0;
+    uint16_t pattern = 0;
+    int fillStyle = 0, shape = 0, mode = 0, degrees = 0;
+};
 
 // The host's spin record of cwSpinButton; flags bit 0: the number is hexadecimal.
 struct SpinRecord {
@@ -93,6 +104,21 @@ public:
     // cwLoadPicture's picture from a local file by the host's kind; 0 when it was applied, -1
     // when not, none for kinds that take no pictures.
     virtual std::optional<int> loadPicture(const std::filesystem::path & /*file*/, int /*kind*/) { return std::nullopt; }
+    // Picture boxes: a drawing command's result, none for other kinds.
+    virtual std::optional<int> drawPicture(const PictureDrawing & /*drawing*/) { return std::nullopt; }
+    // Picture boxes: the loaded image at a new size (0, or 0xFFFF when no size was applied;
+    // error set for flags that cannot be done); none for other kinds.
+    virtual std::optional<uint16_t> zoomPicture(int /*xl*/, int /*yl*/, uint16_t /*flags*/, std::string & /*error*/)
+    {
+        return std::nullopt;
+    }
+    // Menus: the menu goes to the object it belongs to (a bar to the target form, which shows
+    // it); false for other kinds.
+    virtual bool attachMenuTo(HostWindow * /*target*/) { return false; }
+    // A context menu shown at a screen point; the disabled copy when the host does not listen.
+    virtual bool trackContextMenu(int /*x*/, int /*y*/, bool /*hostListens*/) { return false; }
+    // Kinds that show pictures of an image list take one (none: no pictures); false for others.
+    virtual bool setImageList(HostWindow * /*imageList*/) { return false; }
     // Lists, combo boxes and trees: the host's items, of which the window keeps its own copy.
     // None for kinds without items.
     virtual const ItemList *itemList() const { return nullptr; }
@@ -120,6 +146,8 @@ struct CreateRequest {
     bool tabStop;
     bool group;                 // first of its kind under its father
     int textRows;               // a text window's rows
+    // The local copy of a host file an item names (image lists); none when it cannot be had.
+    std::function<std::optional<std::filesystem::path>(const HostItem &)> resolveFile;
 };
 
 // cwMsgBox as it reaches the message boxes: the completed style and the three texts (ANSI).
@@ -145,6 +173,17 @@ public:
     virtual std::unique_ptr<HostWindow> Create(const CreateRequest &request) = 0;
     // cwMsgBox; none while the message boxes are not available.
     virtual std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &request) = 0;
+    // A modeless box of the program's own, open until a button is pressed, which hands the
+    // button's id to pressed; the box is the window of the object given. None when it cannot
+    // be made.
+    virtual std::unique_ptr<HostWindow> CreateMessageBox(const MessageBoxRequest & /*request*/,
+                                                         terminal::CWMObj & /*owner*/,
+                                                         std::function<void(int buttonId)> /*pressed*/)
+    {
+        return nullptr;
+    }
+    // Runs the task once the event that is being handled is done (a window may then go).
+    virtual void Post(std::function<void()> task) { task(); }
     // The main window's title (the host may have set it).
     virtual std::string MainWindowTitle() const = 0;
     // Opens the external editor program with the title as its one argument; its result.

@@ -84,7 +84,13 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
                                 isForm ? nullptr : GetParentWindow(fatherNumber),
                                 IsFocusableClass(block.type),
                                 group,
-                                block.height};
+                                block.height,
+                                [this](const HostItem &item) -> std::optional<std::filesystem::path> {
+                                    if (!item.text)
+                                        return std::nullopt;
+                                    return cache().GetCachedFile(*item.text, item.fileRecord.value_or(
+                                                                                 std::array<uint8_t, 18>{}));
+                                }};
     // Forms hang on the desktop, not on their father; the father's number stays for lookups.
     if (!isForm)
         father->AddChild(obj.get());
@@ -103,6 +109,9 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
         return -1;
     if (isForm)
         m_active = made;
+    // A menu made under a form or control belongs to it; one under the view waits for its owner.
+    if ((block.type == wCLASS_MENU || block.type == wCLASS_CONTEXT_MENU) && !m_windows.IsView(father))
+        LinkMenuObject(*made, *father);
     return number;
 }
 

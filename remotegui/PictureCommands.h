@@ -1,5 +1,5 @@
-// The picture commands of host forms: a picture file on a window, and the resource-script
-// files that share cwSavePicture's code.
+// The picture commands of host forms: a picture file on a window, the resource-script files
+// that share cwSavePicture's code, and the drawing in picture boxes.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +13,26 @@ class CDwm;
 int32_t DoLoadPicture(CDwm &dwm, std::span<uint8_t> packet);
 // cwSavePicture loads a resource script: not available until the forms' run-time loader is.
 int32_t DoSavePicture(CDwm &dwm, std::span<uint8_t> packet);
+
+// cwOpenPicture: the view's NewPicture with the block of 16 to 32 (w32), 36 (w16), the trailer
+// record and the file name; cwClosePicture: ClosePicture of the w32 number at 16. 1 when it was
+// done, 0 when not, -1 without the view or a file name.
+int32_t DoOpenPicture(CDwm &dwm, std::span<uint8_t> packet);
+int32_t DoClosePicture(CDwm &dwm, std::span<uint8_t> packet);
+
+// The drawing commands, in the picture box's pixels: 0 for a window that is no picture box, -1
+// for a missing one. cwPoint: 18 x, 20 y, 22 w32 colour, 26 mode. cwLine: 18 x1, 20 y1, 22 x2,
+// 24 y2, 26 width, 28 w32 colour, 32 pattern, 34 mode. cwShape: 18 x1, 20 y1, 22 x2, 24 y2,
+// 26 width, 28 w32 fill colour, 32 w32 pen colour, 36 pattern, 38 fill style, 40 shape, 42 mode.
+// cwRotate: 18 s degrees. cwFlip, cwMirror and cwInverse take the window alone.
+int32_t DoPoint(CDwm &dwm, std::span<uint8_t> packet);
+int32_t DoLine(CDwm &dwm, std::span<uint8_t> packet);
+int32_t DoShape(CDwm &dwm, std::span<uint8_t> packet);
+int32_t DoFlip(CDwm &dwm, std::span<uint8_t> packet);
+int32_t DoMirror(CDwm &dwm, std::span<uint8_t> packet);
+int32_t DoRotate(CDwm &dwm, std::span<uint8_t> packet);
+int32_t DoInverse(CDwm &dwm, std::span<uint8_t> packet);
+// cwZoom: 18 xl, 20 yl, 22 flags; the box's answer as 16 bits, -1 for other kinds (reported).
+int32_t DoZoom(CDwm &dwm, std::span<uint8_t> packet);
 
 } // namespace remotegui

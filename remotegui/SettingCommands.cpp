@@ -4,7 +4,6 @@
 
 #include "platform/bytes.h"
 #include "remotegui/CDwm.h"
-#include "remotegui/DwmStrings.h"
 #include "remotegui/HostWindows.h"
 
 namespace remotegui {

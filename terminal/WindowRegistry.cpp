@@ -207,7 +207,7 @@ int32_t WindowRegistry::OpenChild(const OpenParams &p)
     OpenParams numbered = p;
     numbered.number = number;
     ObjWindow *parentWindow = isView(*parent) ? nullptr : parent->GetWnd();
-    std::unique_ptr<ObjWindow> window = m_host.CreateChildWindow(numbered, cells, parentWindow);
+    std::unique_ptr<ObjWindow> window = m_host.CreateChildWindow(numbered, cells, parentWindow, *obj);
     if (!window) {
         ReportWndError(kWndErrCreate, number);
         return -1;

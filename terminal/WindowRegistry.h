@@ -53,9 +53,9 @@ public:
     virtual CWSWnd &viewTerminal() = 0;
     virtual bool mainFrameExists() const { return true; }
     // The window of a new entry by its type code (the number resolved), inside the parent's
-    // window (none: the view); null when it could not be made.
+    // window (none: the view), for the entry's object; null when it could not be made.
     virtual std::unique_ptr<ObjWindow> CreateChildWindow(const OpenParams &params, CellRect cells,
-                                                         ObjWindow *parentWindow) = 0;
+                                                         ObjWindow *parentWindow, CWMObj &owner) = 0;
     // A cell position of the view in its client pixels.
     virtual std::pair<int, int> CellToPixels(int col, int row) const = 0;
     virtual bool ResizeScreenKeepFrame(uint16_t cols, uint16_t rows) = 0;

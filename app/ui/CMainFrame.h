@@ -227,6 +227,7 @@ private:
     void createMenuBar();
     void addMenuLines(std::span<const MenuLine> lines);
     void StartSerialTest();
+    void RunImageSaveTest();
     void OpenDiagnosticFile(int command);
     void RunAdvancedFeatures();
     void OpenDemo();

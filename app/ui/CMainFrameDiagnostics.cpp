@@ -22,7 +22,10 @@
 #include "app/ui/SerialLoopTest.h"
 #include "app/ui/SettingsStrings.h"
 
+#include "picvert/picvert.h"
 #include "platform/messagequeue.h"
+#include "platform/paths.h"
+#include "print/image/ImageConvert.h"
 #include "platform/resources.h"
 #include "remotegui/CommandTable.h"
 #include "remotegui/RemoteGuiConnection.h"
@@ -33,6 +36,7 @@
 #include <QAction>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -210,8 +214,10 @@ bool CMainFrame::OnDebugCommand(int id)
     case diag::kPrintFile:
     case diag::kSoundDialog:
     case diag::kPictureTest:
-    case diag::kImageSaveTest:
         NotAvailableYet(Feature::Printing);
+        break;
+    case diag::kImageSaveTest:
+        RunImageSaveTest();
         break;
     case diag::kVideoTest:
         OpenVideoTest(this);
@@ -229,6 +235,32 @@ bool CMainFrame::OnDebugCommand(int id)
         return false;
     }
     return true;
+}
+
+// The test picture beside the program converted as the image-saving dialog converts it (into
+// a JPEG), then through the JPEG encoder of the picture library at quality 24; the results
+// go to the trace.
+void CMainFrame::RunImageSaveTest()
+{
+    constexpr int kQuality = 24;
+    const std::filesystem::path source = platform::paths::dataDir() / "ORVEX.PCX";
+    const std::filesystem::path folder = platform::paths::userDataDir();
+    std::string error;
+    const std::filesystem::path jpeg = folder / "SaveAsTest.jpg";
+    const int saved = print::SaveAsImage(source, jpeg, false, error);
+    CDebug::TrzPrintf(theDebug, "\nSaveAs(%s, %s) - %d %s", source.c_str(), jpeg.c_str(), saved, error.c_str());
+    // The encoder takes bitmaps: the same picture as a BMP first.
+    const std::filesystem::path bmp = folder / "SaveAsTest.bmp";
+    if (print::SaveAsImage(source, bmp, true, error) != print::kSaveAsDone) {
+        CDebug::TrzPrintf(theDebug, "\nSaveAs(%s, %s) - %s", source.c_str(), bmp.c_str(), error.c_str());
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "SaveAsTest_%08x.jpg", unsigned(kQuality));
+    const std::filesystem::path target = folder / name;
+    int32_t size = 0;
+    const int32_t result = Bmp2Jpg(bmp.c_str(), nullptr, 0, kQuality, target.c_str(), nullptr, 0, &size);
+    CDebug::TrzPrintf(theDebug, "\n%s - %u- (0x%08x)", target.c_str(), unsigned(result), unsigned(result));
 }
 
 void CMainFrame::OpenDiagnosticFile(int command)

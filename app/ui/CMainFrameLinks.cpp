@@ -1,7 +1,7 @@
 // The main frame's receivers for the remote GUI's socket and executor and for the serial line
 // and modem. The remote GUI's executor reads its socket only here; a delete message names an
-// executor by address and is honoured only while that executor is still one of ours. The
-// serial line does not exist in this build: its notices are traced and quieted.
+// executor by address and is honoured only while that executor is still one of ours. A modem
+// call's line that ends is the loss of the call, which the session may dial again.
 #include "app/ui/CMainFrame.h"
 
 #include "app/CDebug.h"
@@ -87,6 +87,8 @@ platform::LResult CMainFrame::OnSerialLineError(const platform::Message &m)
     CDebug::TrzPrintf(theDebug, "\nOnSerialLineError(%s)", report.c_str());
     if (!m_session || !m_session->HasSerialLine())
         return 0;
+    if (m_session->ModemLineEnded(report))
+        return 0;
     QWSMessageBox("The serial line was lost: " + report + ".", msgbox::kOk | msgbox::kIconExclamation);
     FinishSession(0);
     return 0;
@@ -95,7 +97,9 @@ platform::LResult CMainFrame::OnSerialLineError(const platform::Message &m)
 platform::LResult CMainFrame::OnModemConnectionLost(const platform::Message &m)
 {
     const std::string cause(m.data.begin(), m.data.end());
-    CDebug::TrzPrintf(theDebug, "\nOnModemConnectionLost(%s): no modem link in this version", cause.c_str());
+    CDebug::TrzPrintf(theDebug, "\nOnModemConnectionLost(%s)", cause.c_str());
+    if (m_session)
+        m_session->ModemConnectionLost(cause);
     return 0;
 }
 

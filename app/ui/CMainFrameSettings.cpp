@@ -8,6 +8,7 @@
 #include "app/ui/CMiscelaneous.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CPreferencesDialog.h"
+#include "app/ui/ProgramPrinterTest.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/NotAvailable.h"
@@ -52,11 +53,14 @@ void CMainFrame::OnProfilePreferences()
     }
     COrvexwsApp *program = theApp();
     const std::string printer = program ? program->printers().GetPrinterName() : std::string();
-    m_session->EditPreferences([this, &printer](session::profile::PreferenceValues &values) {
+    m_session->EditPreferences([this, program, &printer](session::profile::PreferenceValues &values) {
         std::function<void()> preferences;
         if (IsItemAllowed(cmd::kPreferences))
             preferences = [this] { OnPreferences(CMiscelaneous::kAdvanced); };
-        CPreferencesDialog dialog(values, printer, preferences, this);
+        std::function<void(const std::string &)> testPrinter;
+        if (program)
+            testPrinter = [this, program](const std::string &tested) { RunPrinterTestDialog(*program, tested, this); };
+        CPreferencesDialog dialog(values, printer, preferences, this, testPrinter);
         if (dialog.DoModal() != IDOK)
             return false;
         values = dialog.values();

@@ -1,5 +1,6 @@
 // The application object; see COrvexwsApp.h.
 #include "app/ui/COrvexwsApp.h"
+#include "session/profile/CProfile.h"
 
 #include "app/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
@@ -69,15 +70,21 @@ private:
     COrvexwsApp &m_app;
 };
 
-// Until the serial and modem parts are built, the command line's requests of them reach this
-// stand-in: the serial test goes to the frame as its menu command would. Scripts play.
-class LinkFeaturesStandIn : public LinkFeatures {
+// The command line's links: a modem call ("/CALL=", "/DIAL=", "/PHONEBOOK=", "/USERDIAL")
+// becomes the profile's link; the serial test goes to the frame as its menu command would.
+// Scripts play.
+class ProgramLinkFeatures : public LinkFeatures {
 public:
-    explicit LinkFeaturesStandIn(COrvexwsApp &app) : m_app(app), m_scripts(app) {}
-    bool SetModemConnection(const std::string &, const std::string &, const std::string &) override
+    explicit ProgramLinkFeatures(COrvexwsApp &app) : m_app(app), m_scripts(app) {}
+    bool SetModemConnection(const std::string &call, const std::string &dial, const std::string &phoneBook) override
     {
-        NotAvailableYet(Feature::Serial);
-        return false;
+        CMainFrame *frame = m_app.mainFrame();
+        FrameSession *session = frame ? frame->session() : nullptr;
+        session::profile::CProfile *profile = session ? session->Profile() : nullptr;
+        if (!profile)
+            return false;
+        profile->SetModemConnection(call, dial, 0, phoneBook);
+        return true;
     }
     void RunSerialTest() override
     {
@@ -103,7 +110,7 @@ bool isCloseRequest(platform::MessageId id)
 COrvexwsApp *theApp() { return g_theApp; }
 
 COrvexwsApp::COrvexwsApp()
-    : AppEncryption(m_model), linkFeatures(std::make_unique<LinkFeaturesStandIn>(*this)),
+    : AppEncryption(m_model), linkFeatures(std::make_unique<ProgramLinkFeatures>(*this)),
       m_emuHost(std::make_unique<ProgramEmuHost>(*this)), m_profileShell(std::make_unique<AppProfileShell>(*this))
 {
     g_theApp = this;

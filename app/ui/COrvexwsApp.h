@@ -14,6 +14,7 @@
 
 #include "platform/message.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,7 @@ public:
 
     // The printer selection and the frame's placement (COrvexwsAppPlacement.cpp).
     PrinterSelection &printers() { return *m_printers; }
+    PrinterList &printerList() { return *m_printerList; }
     // The machine's printers (CUPS unless a test gives its own).
     void SetPrinterList(std::unique_ptr<PrinterList> list);
     void LoadPrinterSettingsFromProfileFile();
@@ -115,6 +117,11 @@ public:
     // Asked before the program closes: false keeps the print work that is pending, and the
     // program open.
     std::function<bool()> cancelPendingPrintJobs;
+    // The printer test with the run's printing (printer, test file, the description's writer,
+    // the missing test file's message): true when it passed.
+    std::function<bool(const std::string &, const std::filesystem::path &, std::function<bool()>,
+                       std::function<void(const std::filesystem::path &)>)>
+        runPrinterTest;
 
 private:
     bool registerResources();

@@ -26,7 +26,7 @@ enum : int {
     kLightsCurrent = 1030, kLightsEmulation = 1032, kLightsFixed = 1031, kCaps = 20222, kNum = 20223,
     kAutoDisconnect = 20208, kExitOnDisconnect = 1152, kExitWithout = 1153, kSafeDisconnection = 1238,
     kPrinter = 1081, kAllPrinting = 1161, kWinOnly = 1162, kClass = 1037, kPageLength = 1035, kLineLength = 20119,
-    kCurrentPrinter = 1252, kOpenPreferences = 5059
+    kCurrentPrinter = 1252, kOpenPreferences = 5059, kTestPrinter = 5062
 };
 
 constexpr size_t kLoginLimit = 8;
@@ -34,9 +34,11 @@ constexpr size_t kLoginLimit = 8;
 } // namespace
 
 CPreferencesDialog::CPreferencesDialog(const session::profile::PreferenceValues &values, std::string printerName,
-                                       std::function<void()> openPreferences, QWidget *parent)
+                                       std::function<void()> openPreferences, QWidget *parent,
+                                       std::function<void(const std::string &printer)> testPrinter)
     : CGeneralDlg((RegisterSettingsStrings(), tpl::kConnectionPrefs), kHelpIds, parent), m_values(values),
-      m_printerName(std::move(printerName)), m_openPreferences(std::move(openPreferences))
+      m_printerName(std::move(printerName)), m_openPreferences(std::move(openPreferences)),
+      m_testPrinter(std::move(testPrinter))
 {
     if (auto *password = item<QLineEdit>(kPassword))
         new CPWordEdit(password);
@@ -130,6 +132,7 @@ bool CPreferencesDialog::OnInitDialog()
     enable({kAllPrinting, kWinOnly, kClass, 1112, kPageLength, 1114, kLineLength, 1115}, hasPrinter);
     enable({kSafeDisconnection}, !checked(kExitWithout));
     applyConnectionKindRule();
+    applyPrinterTestRule();
     AttachTopBanner(this, ids::kConnectionTitle, QStyle::SP_DriveNetIcon);
     return true;
 }
@@ -186,6 +189,12 @@ void CPreferencesDialog::applyPrinterRule()
     enable({kAllPrinting, kWinOnly, kClass, 1112, kPageLength, 1114, kLineLength, 1115}, hasPrinter);
 }
 
+// The test renders on the printer as Windows-only printing does.
+void CPreferencesDialog::applyPrinterTestRule()
+{
+    enable({kTestPrinter}, m_testPrinter && !m_printerName.empty() && checked(kWinOnly));
+}
+
 void CPreferencesDialog::applyConnectionKindRule()
 {
     const bool network = !checked(kModem);
@@ -214,6 +223,11 @@ void CPreferencesDialog::OnCommand(int id)
     case kWinOnly:
         SetDlgItemText(kClass, checked(kWinOnly) ? m_values.winOnlyPrinterClass : m_savedClass);
         applyPrinterRule();
+        applyPrinterTestRule();
+        break;
+    case kTestPrinter:
+        if (m_testPrinter)
+            m_testPrinter(m_printerName);
         break;
     case kExitWithout:
         enable({kSafeDisconnection}, !checked(kExitWithout));

@@ -16,9 +16,12 @@ namespace app::ui {
 
 class CPreferencesDialog : public CGeneralDlg {
 public:
-    // openPreferences: the preferences sheet on its advanced values page (none: button off).
+    // openPreferences: the preferences sheet on its advanced values page (none: button off);
+    // testPrinter: the printer test on the current printer, for Windows-only printing (none:
+    // button off).
     CPreferencesDialog(const session::profile::PreferenceValues &values, std::string printerName,
-                       std::function<void()> openPreferences, QWidget *parent);
+                       std::function<void()> openPreferences, QWidget *parent,
+                       std::function<void(const std::string &printer)> testPrinter = {});
 
     const session::profile::PreferenceValues &values() const { return m_values; }
 
@@ -39,12 +42,14 @@ private:
     void applyLightsRule();
     void applyPrinterRule();
     void applyConnectionKindRule();
+    void applyPrinterTestRule();
     void enable(std::initializer_list<int> controls, bool on);
     bool checked(int id) const;
 
     session::profile::PreferenceValues m_values;
     std::string m_printerName;
     std::function<void()> m_openPreferences;
+    std::function<void(const std::string &)> m_testPrinter;
     // Texts brought back when the account or printer number comes back.
     std::string m_rememberedPassword, m_savedClass, m_savedPageLength, m_savedLineLength;
     bool m_rememberedCaps = false, m_rememberedNum = false;

@@ -6,7 +6,12 @@
 #include "app/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/QcomSessionHost.h"
 #include "app/ui/SerialSessionLine.h"
+#include "serial/modem/ModemList.h"
+#include "serial/ui/CDialAgenda.h"
+#include "serial/ui/ModemDialer.h"
+#include "support/KbdLayout.h"
 
 #include "platform/messagequeue.h"
 #include "session/CPacket.h"
@@ -188,12 +193,62 @@ public:
     session::SerialLine *serialLine() override { return m_serial.get(); }
     SerialSessionLine *comLine() const { return m_serial.get(); }
 
+    // A modem call from the phone book: the line takes the call once it connected.
+    bool CreateModemLine(const session::profile::DialEntry *entry, bool redial, const std::string &phoneBook) override
+    {
+        StoreSettingsLocation settings(m_app.m_settings);
+        serial::ui::ModemDialer dialer(serial::modem::LoadModemList(settings), serial::ui::LoadDialingPlace(settings),
+                                       m_frame.id());
+        serial::phonebook::CDialEntry given;
+        if (entry) {
+            given.name = entry->name;
+            given.phone = entry->phone;
+            given.deviceName = entry->device;
+        }
+        serial::ui::AgendaOptions options;
+        options.dial.allowQcom = options.threeColumns = m_app.IsExtOptionOn(ext::kAllowQcom);
+        ClientSerial id{};
+        m_app.GetClientSerial(id);
+        char idText[24];
+        std::snprintf(idText, sizeof idText, "%u-%05u", unsigned(id[2] | id[3] << 8), unsigned(id[4] | id[5] << 8));
+        options.clientIdText = idText;
+        serial::ui::CDialAgenda agenda(phoneBook, entry ? &given : nullptr, redial, false, false, dialer, options,
+                                       &m_frame);
+        agenda.DoModal();
+        m_modemEntry = agenda.CopySelectedEntry();
+        m_modemBook = agenda.GetPhoneBookFile().string();
+        std::unique_ptr<serial::modem::CTapiConnection> call = agenda.IsConnected() ? dialer.TakeConnection() : nullptr;
+        if (!call)
+            return false;
+        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), std::move(call), m_view);
+        return true;
+    }
+    std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return m_modemEntry; }
+    std::string ModemPhoneBook() const override { return m_modemBook; }
+    serial::qcom::QcomHost *qcomHost() override { return &m_qcomHost; }
+    bool hasQcomSession() const override { return qcomOf && qcomOf->HasQcomSession(); }
+    const session::cycle::SessionCycle *qcomOf = nullptr; // the cycle whose QCOM session counts
+    std::pair<uint16_t, uint16_t> terminalSize() const override
+    {
+        if (!m_view)
+            return {80, 24};
+        const auto size = m_view->GetScreenSize();
+        return {size.cols, size.rows};
+    }
+
 private:
     COrvexwsApp &m_app;
     CMainFrame &m_frame;
     const session::profile::CProfile &m_profile;
     terminal::ui::COrvexwsView *m_view;
     std::unique_ptr<SerialSessionLine> m_serial;
+    std::optional<serial::phonebook::CDialEntry> m_modemEntry;
+    std::string m_modemBook;
+    QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
+
+    // The terminal class the QCOM server is told: the profile's emulation class and the PC
+    // keyboard's number (at most 9).
+    uint8_t qcomClass() const { return uint8_t(uint8_t(m_profile.m_nTermClass) + std::min<uint8_t>(GetClassNr(), 9)); }
 };
 
 } // namespace
@@ -214,6 +269,7 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
     : m(std::make_unique<Parts>(app, frame, view))
 {
     session::cycle::setCycleShell(&m->shell);
+    m->shell.qcomOf = &m->cycle;
     m->shell.setRemoteGui(&frame.remoteGui());
     m->engine = engine;
     session::wsock().Setup();
@@ -336,7 +392,9 @@ void CycleSession::EmulateSerial(size_t count)
     if (!line)
         return;
     line->charsReceived();
-    Emulate(line->received(count));
+    // The QCOM exchange takes what arrives while it runs.
+    if (!m->cycle.PassToQcom(line->received(count)))
+        Emulate(line->received(count));
     // Taken: the reader may fill the buffer again.
     line->line().ReleaseReceiveBuffer();
 }
@@ -365,6 +423,30 @@ bool CycleSession::ReconnectAfterLoss()
     m->cycle.ReconnectAfterLoss();
     return m->shell.IsConnected();
 }
+bool CycleSession::MaySendFiles() const { return m->cycle.QcomPermission08(); }
+
+bool CycleSession::MayReceiveFiles() const { return m->cycle.QcomPermission10(); }
+
+bool CycleSession::ModemLineEnded(const std::string &why)
+{
+    SerialSessionLine *line = m->shell.comLine();
+    if (!line || !line->call())
+        return false;
+    line->call()->LineEnded(why);
+    return true;
+}
+
+bool CycleSession::ModemConnectionLost(const std::string &cause)
+{
+    if (m->shell.IsActivity(session::cycle::activity::kDisconnectLock | session::cycle::activity::kFinishing))
+        return false;
+    if (m->cycle.ModemReconnect(cause, true))
+        return true;
+    // Not dialled again: the session has ended with its call.
+    m->cycle.FinishSession(0);
+    return false;
+}
+
 void CycleSession::FinishSession(unsigned code) { m->cycle.FinishSession(int(code)); }
 bool CycleSession::IsDisconnecting() const
 {

@@ -50,6 +50,11 @@ public:
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;
     bool ReconnectAfterLoss() override;
+    bool ModemLineEnded(const std::string &why) override;
+    bool MayTransferFiles() const override { return MaySendFiles() || MayReceiveFiles(); }
+    bool MaySendFiles() const override;
+    bool MayReceiveFiles() const override;
+    bool ModemConnectionLost(const std::string &cause) override;
     void FinishSession(unsigned code) override;
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;

@@ -55,6 +55,11 @@ public:
     // The link went away under a running session: connects to the same host session again
     // (reporting the state changes as usual); true when the session runs again.
     virtual bool ReconnectAfterLoss() { return false; }
+    // The serial line of a modem call ended (hang-up, end of file): the call is lost, which
+    // reaches the frame as WM_MODEMCONNECTIONLOST. False when the line is no modem call.
+    virtual bool ModemLineEnded(const std::string &why) { (void)why; return false; }
+    // The modem call dropped: the user may dial again; true when the session runs again.
+    virtual bool ModemConnectionLost(const std::string &cause) { (void)cause; return false; }
     // Ends the session; code is a message number to show (0: none).
     virtual void FinishSession(unsigned code) { (void)code; }
     // The session is ending its connection (the disconnecting lock is held).
@@ -94,6 +99,9 @@ public:
     virtual std::optional<session::PacketProfile> PacketValues() const { return std::nullopt; }
     // Either transfer permission of the session; a session without a QCOM server has both.
     virtual bool MayTransferFiles() const { return true; }
+    // Files to the host, files from the host.
+    virtual bool MaySendFiles() const { return true; }
+    virtual bool MayReceiveFiles() const { return true; }
     // The profile's display settings and connection preferences through a dialog, the changes
     // applied by the profile; false when the dialog did not end with OK.
     virtual bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog)

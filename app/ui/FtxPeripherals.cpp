@@ -1,6 +1,13 @@
 #include "app/ui/FtxPeripherals.h"
 
+#include "app/CDebug.h"
+#include "app/ui/ProgramCacheNotices.h"
+
+#include "print/hostfiles/CachedHostFiles.h"
+#include "print/hostfiles/FtxHostFileTransfer.h"
 #include "transfer/FtxServices.h"
+
+#include <array>
 
 namespace app::ui {
 
@@ -14,6 +21,22 @@ uint16_t FtxPeripherals::RunTransfer(const terminal::ui::TransferJob &job)
     const transfer::FtxJob ftx{job.source, job.target, job.direction, owner.optionsWord(),
                                transfer::TranslateMode::None};
     return transfer::RunFtx(*link, owner, ftx);
+}
+
+bool FtxPeripherals::FetchHostFile(const std::string &hostName, std::filesystem::path &local)
+{
+    print::hostfiles::FtxHostFileTransfer transfer(m_linkOf);
+    ProgramCacheNotices notices;
+    print::hostfiles::CachedHostFiles files(transfer, notices);
+    std::string why;
+    // The view's requests carry no host file record: the cached copy is fetched again.
+    const std::optional<std::filesystem::path> got = files.Fetch(hostName, std::array<uint8_t, 18>{}, 0, why);
+    if (!got) {
+        CDebug::TrzPrintf(theDebug, "\nFetchHostFile(%s): %s", hostName.c_str(), why.c_str());
+        return false;
+    }
+    local = *got;
+    return true;
 }
 
 } // namespace app::ui

@@ -1,5 +1,6 @@
-// The view's peripherals with the FTX engine behind the host-started transfers; everything
-// else goes on to the peripherals given (printing), or answers "not available" without them.
+// The view's peripherals with the FTX engine behind the host-started transfers and the host
+// files of picture windows (through the host-file cache); everything else goes on to the
+// peripherals given (printing), or answers "not available" without them.
 #pragma once
 
 #include "terminal/ui/HostPeripherals.h"
@@ -27,10 +28,8 @@ public:
     void WritePrintData(std::span<const uint8_t> bytes) override { m_rest.WritePrintData(bytes); }
     void EndPrintJob(const terminal::EmuData *block) override { m_rest.EndPrintJob(block); }
     bool IsPrinting() const override { return m_rest.IsPrinting(); }
-    bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) override
-    {
-        return m_rest.FetchHostFile(hostName, local);
-    }
+    // Through the host-file cache over the session's transfer.
+    bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) override;
     bool OpenPicture(const terminal::ui::PictureRequest &request) override { return m_rest.OpenPicture(request); }
     bool ClosePicture(uint32_t number) override { return m_rest.ClosePicture(number); }
     bool Video(int function, std::span<const uint8_t> payload, const std::filesystem::path &file) override

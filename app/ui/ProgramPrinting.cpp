@@ -7,10 +7,14 @@
 #include "app/QWSMessageBox.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CWaitWnd.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CycleSession.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/MainWindow.h"
 
 #include "platform/messagequeue.h"
+#include "platform/paths.h"
+#include "print/winprt/PrinterTest.h"
 #include "session/cycle/HostIdentity.h"
 #include "support/CMsgDlg.h"
 #include "support/TickSource.h"
@@ -134,6 +138,25 @@ void ProgramPrintShell::showError(const std::string &text) { QWSMessageBox(text,
 
 // ---- The Windows printer renderer's program.
 
+ProgramWinPrtShell::ProgramWinPrtShell(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
+    : m_app(app), m_profile(std::move(profile)), m_transfer([&app]() -> std::optional<transfer::FtxLink> {
+          const auto *session = app.mainFrame() ? dynamic_cast<const CycleSession *>(app.mainFrame()->session())
+                                                : nullptr;
+          return session ? session->FtxLinkValues() : std::nullopt;
+      })
+{
+}
+
+std::optional<std::filesystem::path> ProgramWinPrtShell::fetchHostFile(
+    const std::string &hostName, std::span<const uint8_t, print::winprt::kHostFileInfoSize> info, uint16_t fetchFlags,
+    std::string &why)
+{
+    setWaitCursor(true);
+    auto local = m_hostFiles.Fetch(hostName, info, uint8_t(fetchFlags), why);
+    setWaitCursor(false);
+    return local;
+}
+
 std::optional<bool> ProgramWinPrtShell::selectionLandscape()
 {
     constexpr int16_t DMORIENT_LANDSCAPE = 2;
@@ -205,11 +228,52 @@ void ProgramWinPrtShell::setWaitCursor(bool on)
         QApplication::restoreOverrideCursor();
 }
 
+print::winprt::WinPrtShell::ProgressSettings ProgramWinPrtShell::progressSettings()
+{
+    const PrinterSelection &printers = m_app.printers();
+    return {printers.m_bMinPrtProgress, printers.m_bPrtProgressEnabled};
+}
+
+void ProgramWinPrtShell::setProgressSettings(const ProgressSettings &settings)
+{
+    PrinterSelection &printers = m_app.printers();
+    printers.m_bMinPrtProgress = settings.compact;
+    printers.m_bPrtProgressEnabled = settings.enabled;
+}
+
+std::optional<QPoint> ProgramWinPrtShell::mainWindowCorner()
+{
+    if (CMainFrame *frame = m_app.mainFrame())
+        return frame->frameGeometry().topLeft();
+    return std::nullopt;
+}
+
+void ProgramWinPrtShell::showProgressTitle(const std::optional<std::string> &title)
+{
+    CMainFrame *frame = m_app.mainFrame();
+    if (!frame)
+        return;
+    if (title)
+        frame->setWindowTitle(QString::fromStdString(*title));
+    else
+        frame->UpdateTitle();
+}
+
 ProgramPrinting::ProgramPrinting(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
     : m_shell(app, profile, [this] { m_spool.Cancel(); }), m_winPrtShell(app, std::move(profile)), m_spool(m_shell),
       m_capture(m_shell, m_spool), m_peripherals(m_capture, m_spool, m_shell)
 {
     m_spool.SetRenderer(&m_renderer);
+}
+
+bool ProgramPrinting::RunPrinterTest(const std::string &printer, const std::filesystem::path &testFile,
+                                     std::function<bool()> describe,
+                                     std::function<void(const std::filesystem::path &)> missing)
+{
+    const print::winprt::PrinterTestRun run{m_winPrtShell,         m_winPrtOutput,      platform::paths::dataDir(),
+                                            std::move(describe),   std::move(missing),
+                                            platform::paths::userDataDir() / "PRESO.TIF"};
+    return print::winprt::PrinterTest(printer, testFile, run);
 }
 
 } // namespace app::ui

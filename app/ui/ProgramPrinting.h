@@ -11,6 +11,9 @@
 #include "print/winprt/CupsPrinterOutput.h"
 #include "print/winprt/SpoolJobRenderer.h"
 #include "print/winprt/WinPrtShell.h"
+#include "print/hostfiles/FtxHostFileTransfer.h"
+#include "print/hostfiles/CachedHostFiles.h"
+#include "app/ui/ProgramCacheNotices.h"
 #include "session/profile/CProfile.h"
 
 #include <functional>
@@ -60,13 +63,11 @@ private:
     uint64_t m_progressStart = 0;
 };
 
-// What the Windows printer renderer asks of the program.
+// What the Windows printer renderer asks of the program. Host files of print commands come
+// through the host-file cache over the session's file transfer.
 class ProgramWinPrtShell final : public print::winprt::WinPrtShell {
 public:
-    ProgramWinPrtShell(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
-        : m_app(app), m_profile(std::move(profile))
-    {
-    }
+    ProgramWinPrtShell(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile);
 
     std::optional<bool> selectionLandscape() override;
     int messageBox(const std::string &text, unsigned type) override;
@@ -77,10 +78,20 @@ public:
     QDateTime now() override;
     std::vector<std::string> fieldVariables() override;
     void setWaitCursor(bool on) override;
+    std::optional<std::filesystem::path> fetchHostFile(const std::string &hostName,
+                                                       std::span<const uint8_t, print::winprt::kHostFileInfoSize> info,
+                                                       uint16_t fetchFlags, std::string &why) override;
+    ProgressSettings progressSettings() override;
+    void setProgressSettings(const ProgressSettings &settings) override;
+    std::optional<QPoint> mainWindowCorner() override;
+    void showProgressTitle(const std::optional<std::string> &title) override;
 
 private:
     COrvexwsApp &m_app;
     ProgramPrintShell::ProfileSource m_profile;
+    print::hostfiles::FtxHostFileTransfer m_transfer;
+    ProgramCacheNotices m_notices;
+    print::hostfiles::CachedHostFiles m_hostFiles{m_transfer, m_notices};
 };
 
 // The run's printing: the spooler and the view's print capture behind the view's peripherals.
@@ -90,6 +101,9 @@ public:
 
     terminal::ui::HostPeripherals &peripherals() { return m_peripherals; }
     print::CPrtSpool &spooler() { return m_spool; }
+    // The printer test with the program's renderer; describe writes the printer's description.
+    bool RunPrinterTest(const std::string &printer, const std::filesystem::path &testFile,
+                        std::function<bool()> describe, std::function<void(const std::filesystem::path &)> missing);
 
 private:
     ProgramPrintShell m_shell;

@@ -5,6 +5,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CJXSideBannerWnd.h"
+#include "app/ui/CycleSession.h"
 #include "app/ui/FrameIds.h"
 #include "remotegui/ui/ColumnsQuestion.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -15,7 +16,12 @@
 namespace app::ui {
 
 ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView)
-    : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame), m_columnChoice(&frame),
+    : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame),
+      m_hostFiles([&frame]() -> std::optional<transfer::FtxLink> {
+          const auto *session = dynamic_cast<const CycleSession *>(frame.session());
+          return session ? session->FtxLinkValues() : std::nullopt;
+      }),
+      m_columnChoice(&frame),
       m_windows(frame.terminalView(), frame.terminalView(), &frame), m_connection(*this, m_media, frame.id())
 {
     m_windows.SetColumnChoice(&m_columnChoice);
@@ -82,11 +88,11 @@ bool ProgramRemoteGui::IsOptionOn(uint32_t bits) const { return theApp() && theA
 // The host's windows live on the terminal view, which the main frame keeps while it exists.
 bool ProgramRemoteGui::HasTerminalView() const { return m_hasTerminalView; }
 
-int32_t ProgramRemoteGui::RunViewCommand(uint16_t code, std::span<uint8_t>)
+// Option 512: the terminal view's registry of host windows runs the window commands.
+int32_t ProgramRemoteGui::RunViewCommand(uint16_t code, std::span<uint8_t> packet)
 {
-    // The view's back end of the window commands is not wired to the remote GUI yet.
-    CDebug::TrzPrintf(theDebug, "\nDWM command %u: the terminal view does not run window commands", unsigned(code));
-    return -1;
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    return view ? view->RunWindowCommand(code, packet) : -1;
 }
 
 void ProgramRemoteGui::EmulationSend(std::span<const uint8_t> bytes)
@@ -95,12 +101,19 @@ void ProgramRemoteGui::EmulationSend(std::span<const uint8_t> bytes)
         theApp()->EmulationSend(bytes.data(), bytes.size());
 }
 
-bool ProgramRemoteGui::ShowReport(remotegui::DwmReport kind, const std::string &text)
+remotegui::ReportAnswer ProgramRemoteGui::ShowReport(remotegui::DwmReport kind, const std::string &text)
 {
-    // Errors carry the stop icon (0x10), warnings the exclamation mark.
+    // Errors carry the stop icon (0x10), warnings the exclamation mark; OK is the default, the
+    // answer of a box nobody can see.
     constexpr unsigned kIconStop = 0x10;
-    QWSMessageBox(text, msgbox::kOk | (kind == remotegui::DwmReport::Error ? kIconStop : msgbox::kIconExclamation));
-    return true;
+    const int answer =
+        QWSMessageBox(text, msgbox::kOkCancel | (kind == remotegui::DwmReport::Error ? kIconStop : msgbox::kIconExclamation));
+    return answer == msgbox::kIdCancel ? remotegui::ReportAnswer::Cancel : remotegui::ReportAnswer::Ok;
+}
+
+void ProgramRemoteGui::Disconnect()
+{
+    platform::postMessage(m_frame.id(), wm::WM_COMMAND, cmd::kDisconnect, 0);
 }
 
 bool ProgramRemoteGui::TraceOn() const { return theDebug.IsAnyTraceOn(); }

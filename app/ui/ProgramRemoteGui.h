@@ -7,6 +7,7 @@
 
 #include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/ProgramWorkStation.h"
+#include "app/ui/SessionHostFiles.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/QtHostWindows.h"
 
@@ -51,18 +52,22 @@ public:
     bool HasTerminalView() const override;
     int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) override;
     void EmulationSend(std::span<const uint8_t> bytes) override;
-    bool ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    remotegui::ReportAnswer ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    void Disconnect() override;
     bool TraceOn() const override;
     void Trace(std::string_view line) override;
     void PostDelete(remotegui::CDwm &dwm) override;
     void PostSocketNotice(int socket) override;
     remotegui::WorkStation &Station() override { return m_station; }
     remotegui::HostWindows &Windows() override { return m_windows; }
+    remotegui::HostFileTransfer *FileTransfer() override { return &m_hostFiles; }
 
 private:
     CMainFrame &m_frame;
     const bool m_hasTerminalView;
     ProgramWorkStation m_station;
+    // The executors' host files come over the frame's session.
+    SessionHostFiles m_hostFiles;
     // The program makes no media engine yet: the executor has no media window.
     remotegui::NoMediaCommands m_media;
     ProgramColumnChoice m_columnChoice;

@@ -51,10 +51,11 @@ std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &val
         QWSMessageBox("File transfer needs a connected session.", msgbox::kOk);
         return std::nullopt;
     }
-    const bool may = !m_frame.session() || m_frame.session()->MayTransferFiles();
+    const FrameSession *session = m_frame.session();
+    const bool maySend = !session || session->MaySendFiles(), mayReceive = !session || session->MayReceiveFiles();
     transfer::QtTransferPrompts prompts(&m_frame);
     transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
-                              transfer::NameRules{}, may, may, {}, &m_frame);
+                              transfer::NameRules{}, maySend, mayReceive, {}, &m_frame);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return ValuesOf(dialog.record(), values);
@@ -64,7 +65,8 @@ std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendD
                                                                      const std::vector<std::string> &files)
 {
     const auto link = m_linkOf();
-    if (!link || files.empty())
+    // Dropped files go to the host: only with the session's permission to send.
+    if (!link || files.empty() || (m_frame.session() && !m_frame.session()->MaySendFiles()))
         return std::nullopt;
     transfer::QtTransferPrompts prompts(&m_frame);
     transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,

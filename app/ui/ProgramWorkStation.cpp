@@ -17,6 +17,8 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/ClipboardText.h"
 #include "app/ui/FrameSession.h"
+#include "remotegui/RemoteGuiConnection.h"
+#include "remotegui/ui/QtHostWindows.h"
 #include "session/profile/CProfile.h"
 #include "support/KbdLayout.h"
 #include "support/LibraryBoxes.h"
@@ -167,11 +169,12 @@ std::optional<std::string> ProgramWorkStation::PrinterNameAnswer()
     return text;
 }
 
-// Host forms come with the remote GUI's windows; until then only the setting lets the host
-// read the clipboard.
+// While the user works in a host form the host may read what they copied; elsewhere (the
+// terminal, another program) only when the setting says so.
 bool ProgramWorkStation::MayReadClipboard() const
 {
-    return theApp() && theApp()->m_settings.ReadFrameInfoYesNo(kClipboardReadSetting, false);
+    return remotegui::ui::IsHostFormActive() ||
+           (theApp() && theApp()->m_settings.ReadFrameInfoYesNo(kClipboardReadSetting, false));
 }
 
 std::optional<std::string> ProgramWorkStation::ClipboardText(unsigned format)
@@ -187,16 +190,27 @@ size_t ProgramWorkStation::SetClipboardText(const std::string &text, unsigned fo
     return app::ui::SetClipboardText(text, format);
 }
 
-// The host-file cache comes with the remote GUI's pictures and files: until then no host file
-// can be had.
-std::optional<std::string> ProgramWorkStation::CachedFile(const std::string &hostFile, const std::array<uint8_t, 18> &)
+// The live executor's cache, which fetches over the frame's session.
+std::optional<std::string> ProgramWorkStation::CachedFile(const std::string &hostFile,
+                                                          const std::array<uint8_t, 18> &record)
 {
-    CDebug::TrzPrintf(theDebug, "\nHost file %s: the host-file cache is not available", hostFile.c_str());
-    return std::nullopt;
+    remotegui::CDwm *dwm = m_frame.remoteGui().live();
+    if (!dwm) {
+        CDebug::TrzPrintf(theDebug, "\nHost file %s: no remote-GUI session", hostFile.c_str());
+        return std::nullopt;
+    }
+    const auto local = dwm->cache().GetCachedFile(hostFile, record);
+    if (!local) {
+        CDebug::TrzPrintf(theDebug, "\nHost file %s: %s", hostFile.c_str(), dwm->cache().lastError().c_str());
+        return std::nullopt;
+    }
+    return local->string();
 }
 
 std::filesystem::path ProgramWorkStation::cacheFolder() const
 {
+    if (remotegui::CDwm *dwm = m_frame.remoteGui().live())
+        return dwm->cache().GetCachePath();
     terminal::ui::COrvexwsView *view = m_frame.terminalView();
     return view && view->frame() ? view->frame()->folders().cache : std::filesystem::path();
 }

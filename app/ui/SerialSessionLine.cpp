@@ -33,6 +33,22 @@ SerialSessionLine::SerialSessionLine(CSettingsStore &store, platform::TargetId f
     m_line = std::make_unique<serial::CSerial>(port, &m_settings, true, *this);
 }
 
+SerialSessionLine::SerialSessionLine(CSettingsStore &store, platform::TargetId frame,
+                                     std::unique_ptr<serial::modem::CTapiConnection> call,
+                                     terminal::ui::COrvexwsView *view)
+    : m_settings(store), m_frame(frame), m_carrier(view, 0), m_call(std::move(call))
+{
+    m_line = std::make_unique<serial::CSerial>(m_call->GetCommHandle(), m_call->device(), *this);
+}
+
+SerialSessionLine::~SerialSessionLine()
+{
+    // The reader ends first; then the call is hung up.
+    m_line.reset();
+    if (m_call)
+        m_call->HangupCall();
+}
+
 bool SerialSessionLine::hasPendingAnswer() { return m_carrier.pendingAnswer(); }
 
 void SerialSessionLine::markSendTime() { m_carrier.MarkSendTime(); }

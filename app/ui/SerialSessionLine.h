@@ -5,6 +5,7 @@
 
 #include "app/ui/SerialPacketCarrier.h"
 #include "serial/CSerial.h"
+#include "serial/modem/CTapiConnection.h"
 #include "session/SessionShell.h"
 
 #include <array>
@@ -32,6 +33,13 @@ public:
     // Opens COM port `port` with the stored settings and no settings dialog; check
     // line().IsConnected(). The packets of the session travel in `view`'s frames.
     SerialSessionLine(CSettingsStore &store, platform::TargetId frame, unsigned port, terminal::ui::COrvexwsView *view);
+    // The line of a connected modem call; the line keeps the call to hang it up at its end.
+    SerialSessionLine(CSettingsStore &store, platform::TargetId frame, std::unique_ptr<serial::modem::CTapiConnection> call,
+                      terminal::ui::COrvexwsView *view);
+    ~SerialSessionLine() override;
+
+    // The modem call of the line; null on a COM port.
+    serial::modem::CTapiConnection *call() const { return m_call.get(); }
 
     serial::CSerial &line() { return *m_line; }
     // The bytes of the last WM_COMMNOTIFY.
@@ -45,7 +53,7 @@ public:
     std::span<uint8_t> receiveBuffer() override { return m_buffer; }
 
     // session::SerialLine
-    bool IsConnected() const override { return m_line->IsConnected(); }
+    bool IsConnected() const override { return m_line->IsConnected() && (!m_call || m_call->IsConnected()); }
     size_t WriteComChar(const uint8_t *bytes, size_t length) override { return m_line->WriteComChar(bytes, length); }
     // A COM port keeps its one handle: there is nothing to take again.
     bool ReassignComHandle(bool) override { return m_line->IsConnected(); }
@@ -60,6 +68,7 @@ private:
     platform::TargetId m_frame;
     std::array<uint8_t, serial::kReceiveBufferSize> m_buffer{};
     SerialPacketCarrier m_carrier;
+    std::unique_ptr<serial::modem::CTapiConnection> m_call;
     std::unique_ptr<serial::CSerial> m_line;
 };
 

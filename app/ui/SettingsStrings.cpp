@@ -27,7 +27,7 @@ enum : unsigned {
     tTitleProgram, tTitleFixed, tSemiGr, tControls, tTermClass, tClass90, tClass180, tClass210, tConnection,
     tNetServer, tServer, tModemEntry, tDialName, tDialNumber, tAccount, tPassword, tLights, tLightsCurrent,
     tLightsEmulation, tLightsFixed, tCaps, tNum, tAutoDisc, tExitOnDisc, tExitWout, tSafeDisc, tPrinter,
-    tPrtNumber, tPrtClass, tPageLen, tLineLen, tAllPrinting, tWinOnly, tCurrentPrinter, tPrefsButton, tRegFile,
+    tPrtNumber, tPrtClass, tPageLen, tLineLen, tAllPrinting, tWinOnly, tCurrentPrinter, tPrefsButton, tTestPrinter, tRegFile,
     tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tLast
 };
 
@@ -262,6 +262,7 @@ constexpr StringEntry kStrings[] = {
     {tWinOnly, "Windows only"},
     {tCurrentPrinter, "Printer:"},
     {tPrefsButton, "Pr&eferences..."},
+    {tTestPrinter, "&Test printer..."},
     {tRegFile, "Settings File"},
     {tFile, "File:"},
     {tBrowse, "&Browse..."},
@@ -409,7 +410,8 @@ constexpr DlgItem kConnectionPrefs[] = {
     {1115, K::Label, 170, 175, 45, 10, tLineLen},
     {20119, K::Edit, 215, 173, 30, 12, 0},
     {IDC_STATIC, K::Label, 14, 191, 40, 10, tCurrentPrinter},
-    {1252, K::Label, 56, 191, 190, 10, 0},
+    {1252, K::Label, 56, 191, 120, 10, 0},
+    {5062, K::Button, 180, 188, 66, 14, tTestPrinter},
     {5059, K::Button, 7, 213, 70, 14, tPrefsButton},
     {1, K::DefButton, 95, 213, 50, 14, tOk},
     {2, K::Button, 149, 213, 50, 14, tCancel},

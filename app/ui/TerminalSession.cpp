@@ -11,6 +11,7 @@
 #include "app/ui/ProgramVideo.h"
 #include "app/ui/ViewFrameServices.h"
 
+#include "remotegui/ui/CWMFrmWnd.h"
 #include "terminal/ui/COrvexwsView.h"
 
 #include <memory>
@@ -34,10 +35,20 @@ void InstallTerminalSession(COrvexwsApp &app)
             });
         if (!a.cancelPendingPrintJobs)
             a.cancelPendingPrintJobs = [printing] { return (*printing)->spooler().CancelPendingJobs(); };
+        if (!a.runPrinterTest)
+            a.runPrinterTest = [printing](const std::string &printer, const std::filesystem::path &file,
+                                          std::function<bool()> describe,
+                                          std::function<void(const std::filesystem::path &)> missing) {
+                return (*printing)->RunPrinterTest(printer, file, std::move(describe), std::move(missing));
+            };
         auto *widget = new terminal::ui::COrvexwsView(*host);
         widget->SetPeripherals(&(*printing)->peripherals());
         widget->SetEmulator(a.emulator());
         widget->SetMouseSupport(a.m_model.m_bMouse);
+        // The host's terminal windows and forms on the view sit in form frames.
+        widget->SetFrameMaker([widget](terminal::CWMObj &owner, bool, QWidget *client) -> QWidget * {
+            return remotegui::ui::MakeFormFrame(owner, client, widget->window());
+        });
         *view = widget;
         return widget;
     };

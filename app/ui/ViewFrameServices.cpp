@@ -138,9 +138,10 @@ void ViewFrameServices::showMessage(unsigned id, std::string_view argument)
 
 bool ViewFrameServices::isItemAllowed(unsigned item) const { return m_frame.IsItemAllowed(int(item)) != 0; }
 
-bool ViewFrameServices::transferPermitted(int) const
+bool ViewFrameServices::transferPermitted(int direction) const
 {
-    return m_frame.session() && m_frame.session()->MayTransferFiles();
+    const FrameSession *session = m_frame.session();
+    return session && (direction == 1 ? session->MayReceiveFiles() : session->MaySendFiles());
 }
 
 void ViewFrameServices::warnUnsupported(std::string_view caption, std::string_view description, uint16_t version)

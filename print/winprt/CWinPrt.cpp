@@ -3,6 +3,7 @@
 #include "print/winprt/CWinPrt.h"
 
 #include "print/winprt/WinPrtText.h"
+#include "support/CMsgDlg.h"
 #include "support/LibraryBoxes.h"
 #include "terminal/TerminalColors.h"
 
@@ -13,14 +14,6 @@ namespace print::winprt {
 namespace {
 
 constexpr int SP_ERROR = -1, SP_APPABORT = -2, SP_USERABORT = -3, SP_OUTOFDISK = -4, SP_OUTOFMEMORY = -5;
-
-std::string formatText(const std::string &format, auto... args)
-{
-    const int n = std::snprintf(nullptr, 0, format.c_str(), args...);
-    std::string out(size_t(std::max(n, 0)), '\0');
-    std::snprintf(out.data(), out.size() + 1, format.c_str(), args...);
-    return out;
-}
 
 } // namespace
 
@@ -34,6 +27,7 @@ CWinPrt::CWinPrt(WinPrtShell &shell, PrinterOutput &output)
 
 CWinPrt::~CWinPrt()
 {
+    delete m_pPrgDlg;
     m_mapper.FreeResources();
     m_dc.Release();
 }
@@ -261,7 +255,7 @@ bool CWinPrt::IsAborted()
 {
     if (m_bUserCancel && !m_bCancelConfirmed) {
         const std::string question =
-            formatText(WinPrtText(ids::kCancelQuestion), m_strDocName.c_str(), m_strPrinterName.c_str());
+            FormatText(WinPrtText(ids::kCancelQuestion), m_strDocName.c_str(), m_strPrinterName.c_str());
         if (m_shell.messageBox(question, msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) ==
             msgbox::kIdYes)
             m_bCancelConfirmed = true;
@@ -296,7 +290,7 @@ int CWinPrt::showError(const std::string &detail, int code, unsigned type)
         text = WinPrtText(ids::kCommandFailed) + detail + WinPrtText(ids::kStopJobQuestion);
         break;
     default:
-        text = formatText(WinPrtText(ids::kOtherError), code, unsigned(code), detail.c_str());
+        text = FormatText(WinPrtText(ids::kOtherError), code, unsigned(code), detail.c_str());
         break;
     }
     m_nLastError = code;

@@ -12,6 +12,7 @@
 #include "print/winprt/EscDataHeader.h"
 #include "print/winprt/PrinterConfig.h"
 #include "print/winprt/PrinterDC.h"
+#include "print/winprt/PrintProgress.h"
 #include "print/winprt/WinPrtShell.h"
 #include "terminal/ui/CFontMapper.h"
 
@@ -24,6 +25,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+class CMsgDlg;
 
 namespace print::winprt {
 
@@ -76,6 +79,15 @@ public:
     // binary mode as job data. TRUE when the whole file (or the asked lines) was printed.
     bool PrintFile(const std::filesystem::path &path, bool text, uint16_t flags, unsigned first, unsigned count,
                    bool recordMode, char separator);
+    // ---- Progress: the counters, and the progress box of the files being printed, one
+    // level per nested file.
+    void ProgressInit(uint64_t total);
+    void ReportProgress(uint64_t n, bool incremental, bool complete);
+    void CreateProgressDialog(unsigned templateId, int level, bool fullForm);
+    // The printer test shows its box even while progress boxes are off.
+    void ForceProgressDialog(bool on) { m_bForceProgress = on; }
+    CMsgDlg *ProgressDialog() const { return m_pPrgDlg; }
+    const ProgressCounters &Progress() const { return m_progress; }
     // The print spooler's cancel of the running job, when a spooler runs it.
     void SetSpoolerCancel(const bool *canceled) { m_pSpoolerCanceled = canceled; }
     // The user's Cancel (the progress dialog's): asks at the next abort check.
@@ -151,13 +163,26 @@ private:
     bool PrtLog(std::span<const uint8_t> data);
     bool BarCodes(std::span<const uint8_t> data);
     bool PrintBitmap(std::span<const uint8_t> data);
+    bool PrtImage(std::span<const uint8_t> data);
+    // An image record, its picture inline or in a host file.
+    bool PrintImage(std::span<const uint8_t> record);
     bool PrintHostFileCmd(std::span<const uint8_t> data);
     bool PrtFileRecords(std::span<const uint8_t> data);
     bool PrtRecord(std::span<const uint8_t> data);
+    // fetchFlags: the command's flags with their low byte the fetch's conversion mode.
     std::optional<std::filesystem::path> FetchCommandFile(std::span<const uint8_t, kHostFileInfoSize> info,
-                                                          std::span<const uint8_t> name, uint16_t flags);
+                                                          std::span<const uint8_t> name, uint16_t fetchFlags);
     bool RecPage(std::span<const uint8_t> data);
     bool InsertField(std::span<const uint8_t> data);
+    // PrintFile's progress box: a new level (the box made for the first) showing the file;
+    // the box's own line, to show again when the level ends.
+    std::string EnterFileProgress(const std::filesystem::path &path, bool recordMode, unsigned first,
+                                  unsigned count);
+    void LeaveFileProgress(const std::string &line);
+    void ShowProgress();
+    // The user asked the box for its other form: made again in it.
+    void ChangeProgressForm();
+    bool PrintBinaryFile(std::FILE *file, uint64_t size);
     bool PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, unsigned count, bool recordMode,
                        char separator);
     void PaintBars(const std::vector<uint8_t> &widths, int modulesPerCell);
@@ -215,6 +240,16 @@ private:
     uint64_t m_jobBytesLeft = UINT64_MAX;
     // Characters handed to the font mapper and drawings of the job's own in this document.
     uint64_t m_nOutput = 0;
+
+    ProgressCounters m_progress;
+    std::string m_strTitleFormat;
+    bool m_bTitleShown = false;
+    // The box clears the pointer when it goes.
+    CMsgDlg *m_pPrgDlg = nullptr;
+    int m_nProgressCancel = 0;
+    bool m_bForceProgress = false;
+    // Whether message boxes were on before the outermost file's box.
+    bool m_bMsgsWereEnabled = true;
 };
 
 } // namespace print::winprt

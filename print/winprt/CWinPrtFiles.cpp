@@ -6,6 +6,7 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "print/winprt/DocumentPrint.h"
+#include "transfer/FtxTranslate.h"
 
 #include <algorithm>
 #include <array>
@@ -63,6 +64,19 @@ std::string FilterLine(const std::string &in, uint16_t flags)
     return out;
 }
 
+// A carriage return the reflow filter kept ends a paragraph: the next one starts on a new line
+// instead of over it.
+std::string BreakAtCarriageReturns(const std::string &in)
+{
+    std::string out;
+    for (const char c : in) {
+        out.push_back(c);
+        if (c == '\r')
+            out.push_back('\n');
+    }
+    return out;
+}
+
 std::string Trimmed(std::string line)
 {
     line.resize(std::min(line.size(), line.find('\r')));
@@ -71,6 +85,34 @@ std::string Trimmed(std::string line)
         return {};
     return line.substr(first, line.find_last_not_of(' ') + 1 - first);
 }
+
+// A host line in the work station's OEM text, which the renderer prints: the file transfer's
+// host table.
+std::string HostToOem(const std::string &line)
+{
+    std::string out(2 * line.size(), '\0');
+    const size_t n = transfer::TranslateHostBuffer(std::span(reinterpret_cast<const uint8_t *>(line.data()), line.size()),
+                                                   reinterpret_cast<uint8_t *>(out.data()), transfer::TranslateMode::Dos);
+    out.resize(n);
+    return out;
+}
+
+// The text translation of the fetch: only a document printed by its own program arrives
+// translated (0x0400 DOS, 0x0800 Windows text); text files are translated line by line here.
+uint8_t FetchConversionMode(uint16_t flags)
+{
+    if (!(flags & kFileDocument))
+        return 0;
+    switch (flags & kFileHostCharset) {
+    case 0x0400: return 1;
+    case 0x0800: return 2;
+    default: return 0;
+    }
+}
+
+// The fetch's flags: the conversion mode in the low byte. The local-path bit 0x8000 is never
+// passed on: a host names host files, and only the user's own dialog names local ones.
+uint16_t FetchFlags(uint16_t flags) { return uint16_t((flags & 0x7F00) | FetchConversionMode(flags)); }
 
 } // namespace
 
@@ -82,31 +124,44 @@ bool CWinPrt::PrintFile(const std::filesystem::path &path, bool text, uint16_t f
     const File file(std::fopen(path.c_str(), text ? "r" : "rb"), &std::fclose);
     if (ec || !file)
         return false;
+    const CPrtPrgStatus saved(m_progress);
+    const std::string line = EnterFileProgress(path, recordMode, first, count);
+    ProgressInit(text && count ? count : size);
     m_bUserCancel = false;
     m_bAbort = false;
-    if (text)
-        return PrintTextFile(file.get(), flags, first, count, recordMode, separator);
+    const bool ok = text ? PrintTextFile(file.get(), flags, first, count, recordMode, separator)
+                         : PrintBinaryFile(file.get(), size);
+    if (ok)
+        ReportProgress(0, false, true);
+    LeaveFileProgress(line);
+    saved.Restore(m_progress);
+    ShowProgress();
+    return ok;
+}
+
+bool CWinPrt::PrintBinaryFile(std::FILE *file, uint64_t size)
+{
     SetJobBytesLeft(size);
     std::array<uint8_t, 1024> block;
     for (;;) {
-        const size_t read = std::fread(block.data(), 1, block.size(), file.get());
+        const size_t read = std::fread(block.data(), 1, block.size(), file);
         if (read == 0)
-            return !std::ferror(file.get()) && !IsAborted();
+            return !std::ferror(file) && !IsAborted();
         if (IsAborted())
             return false;
         PrintData(std::span(block.data(), read), true);
+        ReportProgress(read, true, false);
     }
 }
 
 bool CWinPrt::PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, unsigned count, bool recordMode,
                             char separator)
 {
-    if (flags & kFileHostCharset) {
-        m_strCommandError = "text files in the host's character set are not available in this version";
-        return false;
-    }
+    // The host ends its lines with a carriage return.
+    const bool hostText = flags & kFileHostCharset;
+    const char terminator = hostText ? '\r' : '\n';
     for (unsigned skipped = 1; skipped < first; ++skipped)
-        if (!ReadLine(file, '\n') || IsAborted())
+        if (!ReadLine(file, terminator) || IsAborted())
             return false;
     const bool single = count == 1;
     for (unsigned lines = 0;;) {
@@ -114,14 +169,23 @@ bool CWinPrt::PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, uns
             return true;
         if (IsAborted())
             return false;
-        std::optional<Line> line = ReadLine(file, '\n');
+        std::optional<Line> line = ReadLine(file, terminator);
         if (!line)
             return !count;
         ++lines;
+        ReportProgress(count ? 1 : line->text.size() + line->ended, true, false);
+        // A reflowed paragraph joins at every line end as at a carriage return, also where the
+        // file ends its lines with a line feed alone or (the host's) with a carriage return.
+        if ((flags & kFileReflow) && line->ended && (line->text.empty() || line->text.back() != '\r'))
+            line->text.push_back('\r');
         std::string out = recordMode || single ? Trimmed(line->text) : line->text;
         if (!recordMode)
             out = FilterLine(out, flags);
-        if (!(flags & kFileNoOemConversion))
+        if (!recordMode && (flags & kFileReflow))
+            out = BreakAtCarriageReturns(out);
+        if (hostText)
+            out = HostToOem(out);
+        else if (!(flags & kFileNoOemConversion))
             out = platform::codepage::ansiToOem(out);
         if (recordMode) {
             if (!m_mapper.PrintInRects(DC(), out, separator))
@@ -147,23 +211,20 @@ std::string ZeroTerminated(std::span<const uint8_t> bytes)
 } // namespace
 
 std::optional<std::filesystem::path> CWinPrt::FetchCommandFile(std::span<const uint8_t, kHostFileInfoSize> info,
-                                                               std::span<const uint8_t> name, uint16_t flags)
+                                                               std::span<const uint8_t> name, uint16_t fetchFlags)
 {
     const std::string hostName = platform::codepage::oemToUtf8(ZeroTerminated(name));
     if (hostName.empty()) {
         m_strCommandError = "no host file named";
         return std::nullopt;
     }
-    auto local = m_shell.fetchHostFile(hostName, info, flags);
-    if (!local)
-        m_strCommandError = "the host file " + hostName + " is not available";
-    return local;
+    return m_shell.fetchHostFile(hostName, info, fetchFlags, m_strCommandError);
 }
 
 bool CWinPrt::PrintHostFileCmd(std::span<const uint8_t> d)
 {
     const uint16_t flags = platform::loadLe16(&d[0]);
-    const auto local = FetchCommandFile(d.subspan<6, kHostFileInfoSize>(), d.subspan(24), flags);
+    const auto local = FetchCommandFile(d.subspan<6, kHostFileInfoSize>(), d.subspan(24), FetchFlags(flags));
     if (!local)
         return false;
     if (flags & kFileDocument)
@@ -175,7 +236,7 @@ bool CWinPrt::PrintHostFileCmd(std::span<const uint8_t> d)
 bool CWinPrt::PrtFileRecords(std::span<const uint8_t> d)
 {
     const uint16_t flags = platform::loadLe16(&d[0]);
-    const auto local = FetchCommandFile(d.subspan<7, kHostFileInfoSize>(), d.subspan(25), flags);
+    const auto local = FetchCommandFile(d.subspan<7, kHostFileInfoSize>(), d.subspan(25), FetchFlags(flags));
     if (!local)
         return false;
     OpenPage();

@@ -61,6 +61,8 @@ bool CWinPrt::PlayPageActions(int page)
         size_t fill;
     } saved{m_header, m_headerPos, m_block, m_bCollectingData, std::move(m_data), m_dataFill};
     ResetCollector();
+    // A file printed by a replayed command restarts the counters: the job's come back after.
+    const CPrtPrgStatus progress(m_progress);
     terminal::CPrtRect *rect = m_mapper.GetCurrPrintRect();
     m_bReplaying = true;
     bool allPlayed = true;
@@ -83,6 +85,7 @@ bool CWinPrt::PlayPageActions(int page)
         }
     }
     m_bReplaying = false;
+    progress.Restore(m_progress);
     m_mapper.SelectPrintRect(DC(), rect);
     m_header = saved.header;
     m_headerPos = saved.headerPos;

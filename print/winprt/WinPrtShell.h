@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPoint>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +22,12 @@ inline constexpr size_t kHostFileInfoSize = 18;
 
 class WinPrtShell {
 public:
+    // The settings of the progress box ("MinPrtProgress": the compact form; "PrtProgressEnabled":
+    // boxes shown), which the renderer changes as the user does.
+    struct ProgressSettings {
+        bool compact = false, enabled = true;
+    };
+
     virtual ~WinPrtShell() = default;
     // Whether the application's printer selection prints landscape; none without a selection.
     virtual std::optional<bool> selectionLandscape() = 0;
@@ -43,15 +50,26 @@ public:
     virtual std::vector<std::string> fieldVariables() = 0;
     // The wait cursor around starting and stopping a job.
     virtual void setWaitCursor(bool on) = 0;
-    // A host file named by a print command as a local file; none where the program has no
-    // host file fetch for the renderer yet.
+    virtual ProgressSettings progressSettings() { return m_progressSettings; }
+    virtual void setProgressSettings(const ProgressSettings &settings) { m_progressSettings = settings; }
+    // The main window's top-left corner, where the progress box goes; none without one.
+    virtual std::optional<QPoint> mainWindowCorner() { return std::nullopt; }
+    // The main window's title with the job's percentage; none gives it its own title back.
+    virtual void showProgressTitle(const std::optional<std::string> &title) { (void)title; }
+    // A host file named by a print command as a local file; fetchFlags carry the fetch's
+    // text translation in their low byte (0 as it stands, 1 DOS, 2 Windows text). None, with
+    // why set, when there is no such file; the program without host files has none.
     virtual std::optional<std::filesystem::path> fetchHostFile(const std::string &hostName,
                                                                std::span<const uint8_t, kHostFileInfoSize> info,
-                                                               uint16_t flags)
+                                                               uint16_t fetchFlags, std::string &why)
     {
-        (void)hostName, (void)info, (void)flags;
+        (void)info, (void)fetchFlags;
+        why = "host files are not available: " + hostName;
         return std::nullopt;
     }
+
+private:
+    ProgressSettings m_progressSettings;
 };
 
 } // namespace print::winprt

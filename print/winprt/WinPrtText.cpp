@@ -22,6 +22,14 @@ constexpr StringEntry kWinPrtStrings[] = {
     {ids::kStopJobQuestion, "\n\nDo you want to stop the print job?"},
     {ids::kCancelQuestion, "Do you want to cancel printing of %s on %s?"},
     {ids::kNotValidCommand, "not a valid print command"},
+    {ids::kProgressTitleFormat, "Printing %u%%"},
+    {ids::kFileLines, "Printing %u lines of"},
+    {ids::kFileRecordCount, "Printing %u records of"},
+    {ids::kFile, "Printing"},
+    {ids::kFileRecords, "Printing the records of"},
+    {ids::kDocument, "Document %s"},
+    {ids::kFromLine, "from line %u"},
+    {ids::kProgressTitle, "Printing"},
 };
 static_assert(platform::resources::idsAreUnique(kWinPrtStrings));
 

@@ -26,6 +26,12 @@ ImageListPictures::ImageListPictures(QSize imageSize, Resolver resolve)
 {
 }
 
+ImageListPictures::~ImageListPictures()
+{
+    for (ImageListUser *user : std::vector<ImageListUser *>(m_users))
+        user->ImageListGone();
+}
+
 bool ImageListPictures::SetList(std::optional<ItemList> list, bool clearLent)
 {
     if (clearLent)

@@ -28,6 +28,8 @@ class ImageListUser {
 public:
     virtual ~ImageListUser() = default;
     virtual void ImagesChanged() = 0;
+    // The image list goes: its pictures are no longer there.
+    virtual void ImageListGone() {}
 };
 
 class ImageListPictures {
@@ -36,6 +38,9 @@ public:
     using Resolver = std::function<std::optional<std::filesystem::path>(const HostItem &)>;
 
     ImageListPictures(QSize imageSize, Resolver resolve);
+    ~ImageListPictures();
+    ImageListPictures(const ImageListPictures &) = delete;
+    ImageListPictures &operator=(const ImageListPictures &) = delete;
 
     // Takes the list (none changes nothing); pictures the old list had loaded at the same
     // places are kept, the others loaded. True when every item was visited.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPixmap>
 
+#include "remotegui/pictures/PictureFile.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
 
@@ -127,6 +128,26 @@ void CWMPButton::focusInEvent(QFocusEvent *e)
 {
     QPushButton::focusInEvent(e);
     PropagateStatusText(m_owner);
+}
+
+std::optional<int> CWMPButton::loadPicture(const std::filesystem::path &file, int kind)
+{
+    std::string error;
+    std::optional<QImage> image;
+    if (kind == 1)
+        image = LoadIconOrCursor(file, error);
+    else if (kind == 0 && GetPictureType(file) == PictureType::Icon)
+        image = LoadIconOrCursor(file, error);
+    else if (kind == 0 && GetPictureType(file) == PictureType::Other)
+        image = LoadPicture(file, palette().color(QPalette::Button), error);
+    if (!image) {
+        // The cursor kind answers 0 whether or not the file was one.
+        return kind == 1 ? 0 : -1;
+    }
+    setIcon(QIcon(QPixmap::fromImage(*image)));
+    setIconSize(image->size());
+    resize(size().expandedTo(sizeHint()));
+    return 0;
 }
 
 // ---- CWMButton ----

@@ -38,6 +38,9 @@ public:
     int checkState() const override { return isChecked() ? 1 : 0; }
     void setChecked(bool on) override { QPushButton::setChecked(on); }
     void postClick() override;
+    // Kind 0: the file's picture (an icon as it is, others with the light grey of a palette in
+    // the button's face), kind 1: a cursor's; the button grows to its content.
+    std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
     // The picture button: an icon of the host's icon table beside the caption, left of it
     // (alignment 0) or right of it (1).
     bool setButtonIcon(const std::filesystem::path &iconFile) override;

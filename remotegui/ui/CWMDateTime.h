@@ -81,7 +81,7 @@ private:
     terminal::CWMObj *m_owner = nullptr;
     uint32_t m_state = DTM_DATE | DTM_DROPCALENDAR | DTM_CHECKED | DTM_TIME24HBYLOCALE;
     bool m_autoResize = false;
-    int m_firstWeekDay = 2; // 1 Sunday to 7 Saturday
+    int m_firstWeekDay; // 1 Sunday to 7 Saturday, the locale's until the host sets it
     bool m_todayShown = true;
     bool m_hostChanging = false;
     // What the host staged; the construction's local date and time until it stages.

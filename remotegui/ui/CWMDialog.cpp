@@ -8,6 +8,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include "remotegui/pictures/PictureFile.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
 
@@ -36,6 +37,7 @@ CWMDialog::CWMDialog(QWidget *parent) : QDialog(parent), m_previousFocus(QApplic
         auto *shortcut = new QShortcut(a.keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, id = a.command] { MenuCommand(id, true); });
+        m_defaultKeys.push_back(shortcut);
     }
     m_resizeEnd.setSingleShot(true);
     m_resizeEnd.setInterval(250);
@@ -193,6 +195,14 @@ void CWMDialog::AttachMenuBar(QMenuBar *bar)
     }
     if (after != before)
         GrowBy(after - before);
+    // The host's accelerators come before the default ones.
+    for (QShortcut *key : m_defaultKeys) {
+        bool taken = false;
+        if (bar)
+            for (const QAction *a : bar->findChildren<QAction *>())
+                taken = taken || (a->isEnabled() && a->shortcut() == key->key());
+        key->setEnabled(!taken);
+    }
 }
 
 void CWMDialog::ShowStatusBar(bool on)
@@ -276,6 +286,36 @@ void CWMDialog::showStatusText(const QString &text)
     }
     ShowStatusBar(true);
     m_statusBar->showMessage(text);
+}
+
+std::optional<int> CWMDialog::loadPicture(const std::filesystem::path &file, int kind)
+{
+    std::string error;
+    const PictureType type = GetPictureType(file);
+    switch (kind) {
+    case 0: {
+        const std::optional<QImage> image =
+            type == PictureType::Unknown ? std::nullopt : LoadPicture(file, palette().color(QPalette::Button), error);
+        if (!image)
+            return -1;
+        QPalette p = palette();
+        p.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(*image)));
+        setPalette(p);
+        setAutoFillBackground(true);
+        update();
+        return 0;
+    }
+    case 1:
+        if (type == PictureType::Icon)
+            if (const std::optional<QImage> icon = LoadIconOrCursor(file, error))
+                setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+        return 0;
+    case 2:
+    case 3:
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 std::optional<int> CWMDialog::defaultButton() const

@@ -9,11 +9,14 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "remotegui/ui/FormBanner.h"
+#include <vector>
+
 #include "remotegui/ui/ControlTracker.h"
+#include "remotegui/ui/FormBanner.h"
 #include "remotegui/ui/HostControl.h"
 
 class QMenuBar;
+class QShortcut;
 class QStatusBar;
 
 namespace terminal {
@@ -59,6 +62,9 @@ public:
     std::optional<QColor> bannerColour(int which) const override;
     bool setBannerText(bool title, const QString &text) override;
     bool setBannerIcon(const QPixmap &icon) override;
+    // Kind 0: the background picture (tiled); kind 1: an icon file as the window's icon; kinds 2
+    // and 3 (the side banner's icon) change nothing.
+    std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +84,8 @@ private:
 
     terminal::CWMObj *m_owner = nullptr;
     QPointer<QMenuBar> m_menuBar;
+    // The default accelerators; a key the host's menu takes is the host's.
+    std::vector<QShortcut *> m_defaultKeys;
     QStatusBar *m_statusBar = nullptr;
     QPointer<QWidget> m_previousFocus;
     int m_defaultButton = -1;

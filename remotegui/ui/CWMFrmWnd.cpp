@@ -15,7 +15,7 @@ namespace remotegui::ui {
 using namespace terminal;
 
 CWMFrmWnd::CWMFrmWnd(QWidget *mainWindow, FrameParts parts)
-    : QMainWindow(nullptr), m_parts(parts), m_mainWindow(mainWindow), m_previousFocus(QApplication::focusWidget())
+    : QMainWindow(nullptr), m_mainWindow(mainWindow), m_previousFocus(QApplication::focusWidget())
 {
     if (!parts.caption)
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint);
@@ -86,6 +86,14 @@ void CWMFrmWnd::enterEvent(QEnterEvent *event)
 {
     ApplyOwnerPointer(*this, m_owner);
     QMainWindow::enterEvent(event);
+}
+
+CWMFrmWnd *MakeFormFrame(CWMObj &owner, QWidget *client, QWidget *mainWindow)
+{
+    auto *frame = new CWMFrmWnd(mainWindow, FrameParts{true, false, true, true});
+    frame->SetOwnerObj(&owner);
+    frame->CreateClient(client);
+    return frame;
 }
 
 } // namespace remotegui::ui

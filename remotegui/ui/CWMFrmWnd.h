@@ -44,12 +44,15 @@ protected:
     void enterEvent(QEnterEvent *event) override;
 
 private:
-    FrameParts m_parts;
     terminal::CWMObj *m_owner = nullptr;
     QPointer<QWidget> m_mainWindow;
     QPointer<QWidget> m_previousFocus;
     QToolBar *m_toolBar = nullptr;
     bool m_minimisedMain = false;
 };
+
+// The frame of one of the terminal view's host windows: a form frame bound to the entry's
+// object, with the client (the host terminal window) inside, shown.
+CWMFrmWnd *MakeFormFrame(terminal::CWMObj &owner, QWidget *client, QWidget *mainWindow);
 
 } // namespace remotegui::ui

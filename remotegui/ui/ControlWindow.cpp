@@ -184,6 +184,36 @@ std::optional<int> ControlWindow::loadPicture(const std::filesystem::path &file,
     return m_widget ? m_control->loadPicture(file, kind) : std::nullopt;
 }
 
+std::optional<int> ControlWindow::drawPicture(const PictureDrawing &drawing)
+{
+    return m_widget ? m_control->drawPicture(drawing) : std::nullopt;
+}
+
+std::optional<uint16_t> ControlWindow::zoomPicture(int xl, int yl, uint16_t flags, std::string &error)
+{
+    return m_widget ? m_control->zoomPicture(xl, yl, flags, error) : std::nullopt;
+}
+
+namespace {
+HostControl *ControlOf(HostWindow *window)
+{
+    auto *w = dynamic_cast<ControlWindow *>(window);
+    return w ? w->control() : nullptr;
+}
+} // namespace
+
+bool ControlWindow::attachMenuTo(HostWindow *target) { return control() && m_control->attachMenuTo(ControlOf(target)); }
+
+bool ControlWindow::trackContextMenu(int x, int y, bool hostListens)
+{
+    return control() && m_control->trackContextMenu(x, y, hostListens);
+}
+
+bool ControlWindow::setImageList(HostWindow *imageList)
+{
+    return control() && m_control->setImageList(ControlOf(imageList));
+}
+
 bool ControlWindow::setParentWindow(HostWindow *form)
 {
     auto *target = dynamic_cast<ControlWindow *>(form);

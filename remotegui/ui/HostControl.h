@@ -52,6 +52,11 @@ public:
     virtual std::optional<int> defaultButton() const { return std::nullopt; }
     virtual void setDefaultButton(int) {}
     virtual std::optional<int> loadPicture(const std::filesystem::path &, int) { return std::nullopt; }
+    virtual std::optional<int> drawPicture(const PictureDrawing &) { return std::nullopt; }
+    virtual bool attachMenuTo(HostControl * /*target*/) { return false; }
+    virtual bool trackContextMenu(int, int, bool) { return false; }
+    virtual bool setImageList(HostControl * /*imageList*/) { return false; }
+    virtual std::optional<uint16_t> zoomPicture(int, int, uint16_t, std::string &) { return std::nullopt; }
     virtual const ItemList *itemList() const { return nullptr; }
     virtual std::optional<int> setItemList(ItemList) { return std::nullopt; }
     virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
@@ -103,6 +108,7 @@ public:
     std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
     std::optional<int32_t> spinProperty(int property) const override;
     std::optional<int> initSpin(const SpinRecord &record) override;
+    void setPointer(std::optional<terminal::PointerShape> shape) override;
     std::optional<int> showState() const override;
     bool setShowState(int state) override;
     std::optional<int> alignment() const override;
@@ -125,9 +131,13 @@ public:
     bool setBannerIcon(const std::filesystem::path &iconFile) override;
     void setToolTip(const std::string &ansi) override;
     void repaintNow() override;
-    void setPointer(std::optional<terminal::PointerShape> shape) override;
     bool setParentWindow(HostWindow *form) override;
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
+    std::optional<int> drawPicture(const PictureDrawing &drawing) override;
+    std::optional<uint16_t> zoomPicture(int xl, int yl, uint16_t flags, std::string &error) override;
+    bool attachMenuTo(HostWindow *target) override;
+    bool trackContextMenu(int x, int y, bool hostListens) override;
+    bool setImageList(HostWindow *imageList) override;
     const ItemList *itemList() const override;
     std::optional<int> setItemList(ItemList list) override;
     std::optional<std::pair<int, int>> listSelection() const override;

@@ -13,6 +13,11 @@ public:
     terminal::WindowKind controlKind() const override { return terminal::WindowKind::PictureBox; }
     // Any kind: the file's picture stretched over the box.
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
+    std::optional<int> drawPicture(const PictureDrawing &drawing) override;
+    std::optional<uint16_t> zoomPicture(int xl, int yl, uint16_t flags, std::string &error) override
+    {
+        return Zoom(xl, yl, flags, error);
+    }
 };
 
 } // namespace remotegui::ui

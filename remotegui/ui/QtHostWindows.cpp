@@ -15,6 +15,8 @@
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/CWMTreeCtrl.h"
+#include "remotegui/ui/MenuControls.h"
+#include "remotegui/ui/MessageBoxControl.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/SimpleControls.h"
 #include "terminal/CWMObj.h"
@@ -76,6 +78,22 @@ HostControl *makeSpinButton(const CreateRequest &r, QWidget *parent) { return bi
 HostControl *makeComboBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMCBox(parent), r); }
 HostControl *makeTree(const CreateRequest &r, QWidget *parent) { return bind(new CWMTreeCtrl(parent), r); }
 HostControl *makeDateTime(const CreateRequest &r, QWidget *parent) { return bind(new CWMDateTime(parent), r); }
+HostControl *makeMenu(const CreateRequest &r, QWidget *parent) { return bind(new MenuControl(parent, false), r); }
+HostControl *makeContextMenu(const CreateRequest &r, QWidget *parent)
+{
+    return bind(new MenuControl(parent, true), r);
+}
+HostControl *makeImageList(const CreateRequest &r, QWidget *parent)
+{
+    return bind(new ImageListControl(parent, r.resolveFile), r);
+}
+
+// Kinds that are hidden windows: the menus show through their form, the image list through
+// its users.
+bool IsHiddenKind(int32_t type)
+{
+    return type == wCLASS_MENU || type == wCLASS_CONTEXT_MENU || type == wCLASS_IMAGE_LIST;
+}
 
 struct CreatorRow {
     int32_t type;
@@ -89,6 +107,7 @@ constexpr CreatorRow kCreators[] = {
     {wCLASS_COMBO_BOX, makeComboBox}, {wCLASS_DRIVER, makeComboBox}, {wCLASS_LIST_BOX, makeListBox},
     {wCLASS_SPIN_BUTTON, makeSpinButton},
     {wCLASS_TREE_LIST, makeTree},    {wCLASS_DATE_TIME, makeDateTime},
+    {wCLASS_MENU, makeMenu},         {wCLASS_CONTEXT_MENU, makeContextMenu}, {wCLASS_IMAGE_LIST, makeImageList},
 };
 
 Creator creatorOf(int32_t type)
@@ -195,29 +214,56 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
         const QRect g = adjusted(r.type, r, QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
         w->setGeometry(g);
     }
-    w->show();
+    // A picture box on a push button only carries the button's picture.
+    const CWMObj *father = CWMObj::remoteGui() ? CWMObj::remoteGui()->LookupWindow(r.owner.GetParentNumber()) : nullptr;
+    const bool onButton = (r.type == 1 || r.type == wCLASS_IMAGE || r.type == wCLASS_PICTURE) && father &&
+                          father != &r.owner && father->typeCode() == wCLASS_BUTTON;
+    if (!IsHiddenKind(r.type) && !onButton)
+        w->show();
     return window;
 }
 
-std::optional<int32_t> QtHostWindows::ShowMessageBox(const MessageBoxRequest &r)
+namespace {
+MsgBoxContent BoxContent(const MessageBoxRequest &r)
 {
-    const std::string caption = FromAnsi(r.caption).toStdString(), text = FromAnsi(r.text).toStdString();
-    if (r.standardBox)
-        return ShowStandardBox(r.style, caption, text, m_mainWindow);
-    // A modeless box answers through a window object of its own, which the executor does not
-    // make yet.
-    if (!r.modal)
-        return std::nullopt;
     MsgBoxContent content;
     content.buttonMask = GetMsgBoxButtons(r.style, r.third);
-    content.title = caption;
-    content.message = text;
+    content.title = FromAnsi(r.caption).toStdString();
+    content.message = FromAnsi(r.text).toStdString();
     content.helpTopic = FromAnsi(r.third).toStdString();
     content.icon = GetMsgBoxIcon(r.style);
     content.defaultIndex = GetMsgBoxDefButton(r.style);
-    CwmMsgBox box(content, nullptr, m_mainWindow);
+    return content;
+}
+} // namespace
+
+std::optional<int32_t> QtHostWindows::ShowMessageBox(const MessageBoxRequest &r)
+{
+    if (r.standardBox)
+        return ShowStandardBox(r.style, FromAnsi(r.caption).toStdString(), FromAnsi(r.text).toStdString(),
+                               m_mainWindow);
+    if (!r.modal)
+        return std::nullopt;
+    CwmMsgBox box(BoxContent(r), nullptr, m_mainWindow);
     box.playSound = PlayBoxSound;
     return box.exec();
+}
+
+std::unique_ptr<HostWindow> QtHostWindows::CreateMessageBox(const MessageBoxRequest &r, CWMObj &owner,
+                                                            std::function<void(int)> pressed)
+{
+    // A box on the desktop beside the forms; its Click tells the host the button.
+    owner.EnableEvent(wEVENT_Click, kEventNoCallback);
+    auto *box = new MessageBoxControl(BoxContent(r), std::move(pressed));
+    box->playSound = PlayBoxSound;
+    auto window = std::make_unique<ControlWindow>(*box);
+    box->show();
+    return window;
+}
+
+void QtHostWindows::Post(std::function<void()> task)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
 }
 
 std::string QtHostWindows::MainWindowTitle() const

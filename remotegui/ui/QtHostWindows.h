@@ -24,6 +24,9 @@ public:
     bool HasCreator(int32_t type) const override;
     std::unique_ptr<HostWindow> Create(const CreateRequest &request) override;
     std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &request) override;
+    std::unique_ptr<HostWindow> CreateMessageBox(const MessageBoxRequest &request, terminal::CWMObj &owner,
+                                                 std::function<void(int)> pressed) override;
+    void Post(std::function<void()> task) override;
     std::string MainWindowTitle() const override;
     int OpenEditor(std::string_view program, std::string_view title) override;
 

@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QEvent>
 
 namespace remotegui {
 
 namespace {
+
+// The check mark the host gave an action, which a click must not change.
+constexpr const char *kHostChecked = "hostChecked";
 
 int QtKeyOfVirtualKey(uint16_t vk)
 {
@@ -147,7 +151,7 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
             // The group gives the radio mark's look; the host decides which item holds it.
             if (!group) {
                 group = new QActionGroup(&into);
-                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
             }
             group->addAction(action);
         }
@@ -161,15 +165,26 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
                 if (const int key = AcceleratorKey(a))
                     action->setShortcut(QKeySequence(key));
         const uint32_t id = e.id;
-        const bool checked = e.checked;
-        connect(action, &QAction::triggered, this, [this, action, id, checked] {
-            // The host keeps the check marks; a click only tells it.
-            action->setChecked(checked);
+        action->setProperty(kHostChecked, e.checked);
+        action->installEventFilter(this);
+        connect(action, &QAction::triggered, this, [this, action, id] {
+            // The host keeps the check marks (a radio group's too); a click only tells it.
+            const QList<QAction *> marks = action->actionGroup() ? action->actionGroup()->actions() : QList{action};
+            for (QAction *a : marks)
+                a->setChecked(a->property(kHostChecked).toBool());
             if (onCommand)
                 onCommand(id);
+            m_byKey = false;
         });
         into.addAction(action);
     }
+}
+
+bool CWMMenu::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut && qobject_cast<QAction *>(watched))
+        m_byKey = true;
+    return QObject::eventFilter(watched, event);
 }
 
 QMenu *CWMMenu::GetTrackMenu(bool hostListensToContext)

@@ -35,6 +35,7 @@ public:
     // The item list handed out and back (see the controls' list protocol); the menu is
     // rebuilt on every SetList, also before it is attached.
     bool GetList(ItemList *&out, bool lend);
+    const ItemList *list() const { return m_list ? &*m_list : nullptr; }
     int SetList(std::optional<ItemList> list, bool clearLent);
     // 0 without a list, 1 while the list is lent or a rebuild runs, else whether a menu exists.
     int Refill();
@@ -42,6 +43,12 @@ public:
     // The own object's image list; the menu becomes its user.
     void SetImageList(ImageListPictures *images);
     void ImagesChanged() override { Refill(); }
+    void ImageListGone() override
+    {
+        m_images = nullptr;
+        Refill();
+    }
+    ImageListPictures *imageList() const { return m_images; }
 
     // The built menu bar (a bar) or menu (a pop-up); none before the first build. A window
     // that shows the bar may own it; the menu deletes the ones still there when it goes.
@@ -60,10 +67,15 @@ public:
     };
     std::optional<ItemInfo> GetItemInfo(uint32_t id) const;
 
-    // A command was chosen.
+    // A command was chosen; while it runs, commandByKey tells whether its accelerator chose it.
     std::function<void(uint32_t id)> onCommand;
+    bool commandByKey() const { return m_byKey; }
     // Runs after every rebuild: the form takes the bar, the object takes the context menu.
     std::function<void(CWMMenu &)> attach;
+
+protected:
+    // Notes that an action's shortcut is about to trigger it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool disabled);
@@ -77,6 +89,7 @@ private:
     QPointer<QMenuBar> m_bar;
     QPointer<QMenu> m_menu;
     std::unique_ptr<QMenu> m_disabledCopy;
+    bool m_byKey = false;
 };
 
 // The key sequence of an accelerator entry.

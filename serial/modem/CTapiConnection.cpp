@@ -215,6 +215,7 @@ bool CTapiConnection::MakeCall(const std::string &dial)
 {
     m_dialStart = Clock::now();
     m_rate = 0;
+    m_bDialing = true;
     DispMsg(CallStateText({CallState::Dialing}, 0));
     if (!m_port.write("ATD" + dial + "\r")) {
         DispMsg(CallStateText({CallState::Disconnected, DisconnectMode::Unknown}, 0));
@@ -235,6 +236,7 @@ bool CTapiConnection::MakeCall(const std::string &dial)
             DispMsg(CallStateText({CallState::Ringback}, 0));
             continue;
         }
+        m_bDialing = false; // the modem said how the attempt ended
         if (result.code != AtCode::Connect) {
             const CallEvent event = result.code == AtCode::Ok ? CallEvent{CallState::Idle} : CallEventOf(result.code);
             DispMsg(CallStateText(event, 0));
@@ -271,7 +273,7 @@ bool CTapiConnection::HangupCall()
                 if (m_port.write("+++"))
                     waitForResult(Clock::now() + kGuardTime + 2s, false, ok);
             }
-        } else if (m_dialStart) {
+        } else if (m_bDialing) {
             // Any character ends a call attempt that is still going on.
             AtResult ended;
             if (m_port.write("\r"))
@@ -283,6 +285,7 @@ bool CTapiConnection::HangupCall()
     m_port.close();
     m_input.clear();
     m_dialStart.reset();
+    m_bDialing = false;
     m_bTapiInUse = false;
     m_bStoppingCall = false;
     return true;

@@ -133,6 +133,7 @@ private:
     uint32_t m_rate = 0;
     bool m_bTapiInUse = false;
     bool m_bConnected = false;
+    bool m_bDialing = false; // a dial command is out and the modem has not said how it ended
     bool m_bStoppingCall = false;
     bool m_bAbortWait = false;
     bool m_bCallAborted = false;

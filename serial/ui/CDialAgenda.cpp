@@ -1,5 +1,6 @@
 #include "serial/ui/CDialAgenda.h"
 
+#include "serial/phonebook/TextBook.h"
 #include "serial/qcom/LocalPhone.h"
 #include "serial/ui/DialDialogs.h"
 
@@ -32,6 +33,18 @@ bool yes(unsigned id, std::initializer_list<std::string> args, unsigned type = m
 {
     return app::QWSMessageBox(DialText(id, args), type) == msgbox::kIdYes;
 }
+
+// The book's questions and notices as message boxes.
+class BoxQuestions final : public pb::ImportHost {
+public:
+    bool ask(const std::string &text) override
+    {
+        return app::QWSMessageBox(text, msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+    }
+    void tell(const std::string &text) override { app::QWSMessageBox(text, msgbox::kOk); }
+    // The user agreed to the import as a whole: every entry is taken as read.
+    pb::ImportChoice confirm(pb::CDialEntry &) override { return pb::ImportChoice::Accept; }
+};
 
 // The controls that move up when the QCOM group is left out.
 constexpr int kBelowQcom[] = {1252, 1213, 1000, 1057, 1015, 1016, 1242, 1244, 5058, 1241, 1243, 1, 2};
@@ -89,8 +102,10 @@ bool CDialAgenda::SaveAgenda()
         return false;
     try {
         std::filesystem::create_directories(m_file.parent_path());
-        pb::savePhoneBook(m_file, m_book);
-        return true;
+        BoxQuestions q;
+        return pb::SaveAgenda(m_file, m_book, q, [this] {
+            return std::optional<std::filesystem::path>(std::filesystem::path(m_file).replace_extension(".bak"));
+        });
     } catch (const std::exception &e) {
         app::QWSMessageBox(e.what(), msgbox::kOk | msgbox::kIconExclamation);
         return false;
@@ -264,10 +279,12 @@ void CDialAgenda::SetupColumns()
 
 std::optional<size_t> CDialAgenda::FindBookEntry(const pb::CDialEntry &entry) const
 {
-    for (size_t i = 0; i < m_book.entries.size(); ++i)
-        if (m_book.entries[i].name == entry.name && pb::ComparePhones(m_book.entries[i].phone, entry.phone) == 0)
-            return i;
-    return std::nullopt;
+    BoxQuestions q;
+    const pb::CDialEntry *found =
+        pb::FindEntry(m_book, entry.name, entry.phone, {}, m_file.string(), m_bQuiet ? nullptr : &q);
+    if (!found)
+        return std::nullopt;
+    return size_t(found - m_book.entries.data());
 }
 
 void CDialAgenda::RefreshList(const pb::CDialEntry *entry)
@@ -305,8 +322,8 @@ void CDialAgenda::RefreshList(const pb::CDialEntry *entry)
     if (entry && !found && !m_bSelectMode && (!entry->name.empty() || !entry->phone.empty()) &&
         yes(kMsgAddNotInBook, {entry->name, entry->phone, m_file.string()})) {
         const pb::CDialEntry copy = *entry;
-        AddEntry(copy, true);
-        RefreshList(&copy);
+        if (AddEntry(copy))
+            RefreshList(&copy);
     }
 }
 
@@ -340,21 +357,13 @@ std::string CDialAgenda::CurrentDevice() const
     return names.empty() ? std::string() : names.front();
 }
 
-void CDialAgenda::AddEntry(const pb::CDialEntry &entry, bool atHead)
+bool CDialAgenda::AddEntry(const pb::CDialEntry &entry)
 {
-    if (atHead) {
-        m_book.entries.insert(m_book.entries.begin(), entry);
-        m_book.header.currentEntry = 0;
-    } else {
-        m_book.entries.push_back(entry);
-    }
-}
-
-void CDialAgenda::ApplyDeviceToEntries(const std::string &from, const std::string &to)
-{
-    for (pb::CDialEntry &e : m_book.entries)
-        if (e.deviceName == from)
-            e.deviceName = to;
+    BoxQuestions q;
+    if (!pb::AddEntry(m_book, entry, false, m_file.string(), q))
+        return false;
+    m_book.header.currentEntry = 0;
+    return true;
 }
 
 bool CDialAgenda::ApplyNewDev(pb::CDialEntry &entry, bool dial, bool ask, unsigned templateId)
@@ -372,9 +381,9 @@ bool CDialAgenda::ApplyNewDev(pb::CDialEntry &entry, bool dial, bool ask, unsign
             m_book.entries.erase(m_book.entries.begin() + ptrdiff_t(*old));
         if (!entry.deviceName.empty() && !changed.deviceName.empty() && entry.deviceName != changed.deviceName &&
             yes(kMsgDeviceChanged, {entry.deviceName, changed.deviceName}))
-            ApplyDeviceToEntries(entry.deviceName, changed.deviceName);
+            pb::ApplyDeviceToEntries(m_book, entry.deviceName, changed.deviceName);
         if (!changed.phone.empty())
-            AddEntry(changed, true);
+            AddEntry(changed);
         if (!changed.deviceName.empty()) {
             // The entry's modem leads the book's modem records from now on.
             auto &devices = m_book.devices;
@@ -425,10 +434,9 @@ void CDialAgenda::OnManualDial()
     const int rc = dlg.DoModal();
     if (rc != app::ui::IDCANCEL) {
         const pb::CDialEntry taken = dlg.CopyEntry();
-        if (!taken.name.empty() && !FindBookEntry(taken) && yes(kMsgAddChanged, {taken.name, taken.phone})) {
-            AddEntry(taken, true);
+        if (!taken.name.empty() && !FindBookEntry(taken) && yes(kMsgAddChanged, {taken.name, taken.phone}) &&
+            AddEntry(taken))
             RefreshList(&taken);
-        }
         m_current = taken;
     }
     if (rc == 1) {
@@ -452,9 +460,10 @@ void CDialAgenda::OnDialCurrent()
         } else if (!m_current->name.empty()) {
             if (!yes(kMsgAddGiven, {m_current->name, m_current->phone, m_file.string()}))
                 return;
-            AddEntry(*m_current, true);
-            OnDialCurrent();
-            return;
+            if (AddEntry(*m_current)) {
+                OnDialCurrent();
+                return;
+            }
         }
     }
     pb::CDialEntry entry = *m_current;
@@ -499,11 +508,25 @@ void CDialAgenda::OnCommand(int id)
     case kManual: OnManualDial(); break;
     case kOpenBook: OnOpenBook(); break;
     case kClose: EndAgenda(2); break;
-    case kImport:
-        app::QWSMessageBox(DialText(kMsgNotAvailable, {"The import of older text phone books"}), msgbox::kOk);
-        break;
+    case kImport: OnImport(); break;
     default: CTemplateDlg::OnCommand(id); break;
     }
+}
+
+void CDialAgenda::OnImport()
+{
+    if (!yes(kMsgImport, {m_file.string()}))
+        return;
+    if (!m_importFile)
+        m_importFile = pb::FindOldTextBook();
+    const std::filesystem::path folder = m_importFile ? m_importFile->parent_path() : m_file.parent_path();
+    const auto chosen = m_options.chooseBook(DialText(kMsgImportTitle), folder);
+    if (!chosen)
+        return;
+    m_importFile = *chosen;
+    BoxQuestions q;
+    pb::ImportTextBook(m_book, *chosen, m_file.string(), q);
+    RefreshList();
 }
 
 void CDialAgenda::EndAgenda(int code)

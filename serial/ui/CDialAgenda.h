@@ -4,6 +4,7 @@
 // loaded by the constructor and saved by the destructor, also after Cancel.
 #pragma once
 
+#include "serial/phonebook/BookEdit.h"
 #include "serial/phonebook/PhoneBook.h"
 #include "serial/ui/CDialerDlg.h"
 
@@ -71,8 +72,8 @@ private:
     std::optional<phonebook::CDialEntry> GetSelectedEntry();
     std::string CurrentDevice() const;
     bool ApplyNewDev(phonebook::CDialEntry &entry, bool dial, bool ask, unsigned templateId = CDialerDlg::kEntryTemplate);
-    void AddEntry(const phonebook::CDialEntry &entry, bool atHead);
-    void ApplyDeviceToEntries(const std::string &from, const std::string &to);
+    bool AddEntry(const phonebook::CDialEntry &entry);
+    void OnImport();
     QTreeWidget *list() const;
     int columns() const { return m_options.threeColumns ? 3 : 2; }
 
@@ -84,6 +85,7 @@ private:
     bool m_bSelectMode, m_bDialAtStart, m_bQuiet;
     bool m_bNotLoaded = false, m_bNewer = false, m_bConnected = false;
     int m_nSelected = -1;
+    std::optional<std::filesystem::path> m_importFile; // the text book last imported
 };
 
 } // namespace serial::ui

@@ -21,12 +21,6 @@ QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 } // namespace
 
-bool IsEqual(const phonebook::CDialEntry &a, const phonebook::CDialEntry &b)
-{
-    return a.name == b.name && a.phone == b.phone && a.deviceName == b.deviceName && a.areaCode == b.areaCode &&
-           a.countryCode == b.countryCode && a.useCountryCode == b.useCountryCode && a.qcom == b.qcom;
-}
-
 CDialerDlg::CDialerDlg(const phonebook::CDialEntry *entry, bool dial, bool focusNumber, bool selectMode,
                        DialerBackend &backend, DialOptions options, unsigned templateId, QWidget *parent)
     : CTemplateDlg((RegisterDialDialogs(), templateId), parent), m_entry(entry ? *entry : phonebook::CDialEntry{}),
@@ -295,7 +289,7 @@ void CDialerDlg::OnCancel()
     }
     phonebook::CDialEntry scratch = m_entry;
     ControlsToEntry(scratch);
-    if (!IsEqual(scratch, m_applied)) {
+    if (!phonebook::IsEqual(scratch, m_applied)) {
         const bool empty = m_bFocusNumber ? scratch.name.empty() : scratch.phone.empty() && m_applied.phone.empty();
         if (!empty && app::QWSMessageBox(DialText(kMsgKeepChanges), msgbox::kYesNo) == msgbox::kIdYes)
             m_entry = m_applied = scratch;

@@ -4,6 +4,7 @@
 // keypad. Results: 1 a call connected; 2 cancelled, or the call failed when it dialed at once.
 #pragma once
 
+#include "serial/phonebook/BookEdit.h"
 #include "serial/ui/DialerBackend.h"
 
 #include "app/ui/CTemplateDlg.h"
@@ -14,9 +15,6 @@
 namespace serial::ui {
 
 class CDialing;
-
-// The fields a user edits are the same (CDialEntry::IsEqual).
-bool IsEqual(const phonebook::CDialEntry &a, const phonebook::CDialEntry &b);
 
 struct DialOptions {
     bool allowQcom = false; // the QCOM log-in is offered (extended option 0x200)
@@ -37,7 +35,10 @@ public:
     phonebook::CDialEntry CopyEntry() const { return m_entry; }
     bool IsAborted() const { return m_bAborted; }
     bool IsConnected() const { return m_bConnected; }
-    bool IsEntryApplied() const { return IsEqual(m_entry, m_applied) && !IsEqual(m_applied, m_starting); }
+    bool IsEntryApplied() const
+    {
+        return phonebook::IsEqual(m_entry, m_applied) && !phonebook::IsEqual(m_applied, m_starting);
+    }
     // The number the modem dials, as the preview made it.
     const std::string &dialable() const { return m_dialable; }
 

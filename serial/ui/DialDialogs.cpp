@@ -75,6 +75,7 @@ constexpr platform::resources::StringEntry kStrings[] = {
     {kMsgImport, "Import the entries of an older phone book into %1?"},
     {kMsgBookNotLoaded, "The phone book %1 could not be read. Go back to %2?"},
     {kMsgOpenTitle, "Open a Phone Book"},
+    {kMsgImportTitle, "Import an Older Phone Book"},
     {kMsgOpenFilter, "Phone books (%1)"},
     {kMsgAddNotInBook, "The entry %1 (%2) is not in the phone book %3. Add it?"},
     {kMsgRetryDial, "The call to %1 (%2) did not connect."},

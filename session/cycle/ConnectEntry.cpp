@@ -38,7 +38,8 @@ bool SessionCycle::AutoConnect()
 
     bool connected = false;
     if (m_p.m_bAutoConnect) {
-        connected = CheckAndEstablishConnection(false, m_p.IsNetworkLink(), true, true);
+        connected = m_p.m_bModem ? ModemConnect(true)
+                                 : CheckAndEstablishConnection(false, m_p.IsNetworkLink(), true, true);
         if (connected && m_p.IsNetworkLink() && uses > 1) {
             app.SetQpfUseCount(path, --uses);
             // The next instance starts once the host has named the account, so it does not

@@ -25,7 +25,9 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kSessionInUseText = 53334, kRetryServer = 2112, kStoreNewServerName = 2113,
                      kEncryptionRefusedWithAlgorithm = 655, kEncryptionModeRefused = 656,
                      kEncryptionModeRefusedWithAlgorithm = 657, kStoreFoundLocation = 593,
-                     kSearchLocalNetworks = 681, kConfirmFoundLocation = 682, kProfileNotWritten = 683;
+                     kSearchLocalNetworks = 681, kConfirmFoundLocation = 682, kProfileNotWritten = 683,
+                     kModemCallLost = 659, kModemCallLostAsk = 534, kRedialQuestion = 616, kQcomModeOff = 630,
+                     kQcomModeOn = 631;
 
 struct Text {
     int id;
@@ -64,6 +66,11 @@ inline constexpr std::array kTexts{
     Text{kHostProgramRunning, "The host program {} is still running; end it before disconnecting."},
     Text{kSerialStartRefused, "The host did not start the session over the serial line: its answer carries no "
                               "version of its server."},
+    Text{kModemCallLost, "The call to {} ({}) was lost.{}"},
+    Text{kModemCallLostAsk, "The modem call was lost.{}\n{} ({})"},
+    Text{kRedialQuestion, "Dial again?"},
+    Text{kQcomModeOff, "Modem"},
+    Text{kQcomModeOn, "Modem, QCOM"},
     Text{kConfirmSerialUse, "This session runs over the serial line COM{}. Use the serial line?"},
     Text{kTcpForRemoteGui, "The remote GUI needs a TCP link. Use TCP?"},
     Text{kUpgradeCaption, "Host server version"},

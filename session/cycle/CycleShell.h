@@ -7,11 +7,20 @@
 
 #include "session/SessionShell.h"
 #include "session/cycle/RemoteGuiSink.h"
+#include "session/profile/DialEntry.h"
+
+#include "serial/phonebook/PhoneBook.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace serial::qcom {
+class QcomHost;
+}
 
 namespace session::crypt {
 class CSimpleEncript;
@@ -157,6 +166,21 @@ public:
     virtual void DeleteSerialLine() {}
     // The settings dialog of COM port n, saved when OK; the stand-in has no serial ports.
     virtual void ConfigureComPort(unsigned port) { (void)port; }
+    // The line of a modem call, dialled through the phone book `phoneBook` from `entry` (the
+    // profile's; null lets the user pick one), at once when redial; false when no call was
+    // made. The stand-in has no modems.
+    virtual bool CreateModemLine(const profile::DialEntry *entry, bool redial, const std::string &phoneBook)
+    {
+        (void)entry, (void)redial, (void)phoneBook;
+        return false;
+    }
+    // After CreateModemLine: the entry the call was dialled from, and the book it came from.
+    virtual std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const { return std::nullopt; }
+    virtual std::string ModemPhoneBook() const { return {}; }
+    // What the QCOM exchange needs of the program; null where there is none.
+    virtual serial::qcom::QcomHost *qcomHost() { return nullptr; }
+    // The terminal's columns and rows.
+    virtual std::pair<uint16_t, uint16_t> terminalSize() const { return {80, 24}; }
 
     // Run-time flags of the application.
     bool tcpPreferred = false;

@@ -93,7 +93,7 @@ void ResetHostIds(profile::CProfile &p, int16_t instance);
 
 // Attempt error codes.
 namespace err {
-inline constexpr int kNone = 0, kDeclined = -1, kNoAnswer = 2007, kSerialStart = 511, kStartRefused = 50000, kStartMinus3 = 51006,
+inline constexpr int kNone = 0, kDeclined = -1, kNoAnswer = 2007, kSerialStart = 511, kQcomStart = 7656, kStartRefused = 50000, kStartMinus3 = 51006,
                      kConnectRefused = 53000, kStopRefused = 50070, kStopUnanswered = 50999;
 }
 // The error of a START answer code n: 51006 for -3, else 50000 + n.

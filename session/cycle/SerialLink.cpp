@@ -1,7 +1,10 @@
-// A session over a COM port: the line is opened through the application, its reader started,
-// and the host session started on it; at the end the session is stopped and the line closed.
-// Modem calls and the QCOM exchange come with the telephony link.
+// A session over a COM port or a modem call: the line is opened through the application (a
+// call through the phone book), its reader started, the QCOM server's exchange run when the
+// entry asks for it, and the host session started on the line; at the end the QCOM session is
+// ended, the session stopped and the line closed.
 #include "session/cycle/SessionCycle.h"
+
+#include "serial/qcom/CQcom.h"
 
 #include "session/SessionRequests.h"
 #include "session/SessionTrace.h"
@@ -11,6 +14,12 @@
 #include "session/cycle/PacketValues.h"
 
 namespace session::cycle {
+namespace {
+
+// The feature a modem session needs of the host (its string number).
+constexpr int kModemFeature = 566;
+
+} // namespace
 
 bool SessionCycle::OpenSioConnection(unsigned port, int &error, bool bRequest)
 {
@@ -29,19 +38,61 @@ bool SessionCycle::OpenSioConnection(unsigned port, int &error, bool bRequest)
     app.setEmulationSocket(-1);
     app.setDwmSocket(-1);
     app.DeleteSerialLine();
+    const bool modem = m_p.m_bModem != 0;
+    m_bDialQcom = false;
     // The line reports its own failure to open; the attempt then shows nothing more.
-    if (!app.CreateSerialLine(port))
+    if (modem) {
+        const bool made = app.CreateModemLine(m_p.m_pDialEntry.get(), m_p.m_bRedial != 0, m_p.m_strPhoneBook);
+        m_p.m_bRedial = 0;
+        if (!made)
+            return false;
+        if (const auto dialled = app.ModemDialEntry()) {
+            m_p.SetDialEntry(dialled->name, dialled->phone, dialled->deviceName);
+            m_bDialQcom = dialled->qcom != 0;
+        }
+        m_p.m_strPhoneBook = app.ModemPhoneBook();
+    } else if (!app.CreateSerialLine(port)) {
         return false;
+    }
     if (!app.IsSerialLineConnected()) {
         app.DeleteSerialLine();
         return false;
     }
     app.StartSerialWatchThread();
-    if (!DoSerialStart(error, bRequest)) {
+    if (modem && m_bDialQcom && !StartQcom(error)) {
         app.DeleteSerialLine();
         return false;
     }
+    if (!DoSerialStart(error, bRequest)) {
+        m_pQcom.reset();
+        app.DeleteSerialLine();
+        return false;
+    }
+    if (modem) {
+        const profile::DialEntry *e = m_p.m_pDialEntry.get();
+        m_p.m_server = e ? e->name + "[" + e->phone + "]" : std::string();
+        m_p.m_ip.clear();
+        m_p.m_wIPPort = 0;
+    }
     return true;
+}
+
+bool SessionCycle::StartQcom(int &error)
+{
+    serial::qcom::QcomHost *host = cycleShell().qcomHost();
+    m_pQcom = host ? std::make_unique<serial::qcom::CQcom>(*host) : nullptr;
+    serial::phonebook::CDialEntry entry;
+    if (const profile::DialEntry *e = m_p.m_pDialEntry.get()) {
+        entry.name = e->name;
+        entry.phone = e->phone;
+    }
+    const auto [columns, rows] = cycleShell().terminalSize();
+    if (m_pQcom && m_pQcom->StartOrEndSession(true, &entry, columns, rows))
+        return true;
+    error = m_pQcom && m_pQcom->GetErrorCode() != 0 ? m_pQcom->GetErrorCode() : err::kQcomStart;
+    trace("\nOpenSioConnection: the QCOM session did not start (%d)", error);
+    m_pQcom.reset();
+    return false;
 }
 
 bool SessionCycle::DoSerialStart(int &error, bool bRequest)
@@ -74,6 +125,10 @@ bool SessionCycle::DoSerialStart(int &error, bool bRequest)
     }
     HostFeatures::SetServerVersion(m_p, version);
     TakeStartAnswer(m_p, a);
+    if (m_p.m_bModem && !m_features.IsFeatureSupported(m_p, kModemFeature)) {
+        error = err::kSerialStart;
+        return false;
+    }
     trace("\nDoSerialStart(COM%u): started, host version %u", unsigned(m_p.m_nCom), unsigned(version));
     return true;
 }
@@ -81,6 +136,15 @@ bool SessionCycle::DoSerialStart(int &error, bool bRequest)
 bool SessionCycle::CloseSioConnection()
 {
     CycleShell &app = cycleShell();
+    if (m_pQcom) {
+        serial::phonebook::CDialEntry entry;
+        if (const profile::DialEntry *e = m_p.m_pDialEntry.get()) {
+            entry.name = e->name;
+            entry.phone = e->phone;
+        }
+        m_pQcom->StartOrEndSession(false, &entry, 80, 24);
+        m_pQcom.reset();
+    }
     Stop();
     app.DeleteSerialLine();
     app.UnlockSema(kDisconnectingSema);

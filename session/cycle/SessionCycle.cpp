@@ -2,6 +2,9 @@
 // encryption decisions (the start of the host session is in SessionStart.cpp).
 #include "session/cycle/SessionCycle.h"
 
+#include "serial/qcom/CQcom.h"
+#include "serial/qcom/QcomStrings.h"
+
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
 #include "session/SessionTrace.h"
@@ -68,6 +71,8 @@ void SessionCycle::StartError(int code)
     std::string text;
     if (code == err::kNoAnswer)
         text = msg::format(msg::kNoAnswer, server, address);
+    else if (code >= int(serial::qcom::kAnswerBase) && code <= err::kQcomStart)
+        text = serial::qcom::qcomText(uint32_t(code));
     else if (code == err::kSerialStart)
         text = msg::format(msg::kSerialStartRefused);
     else if (code < err::kStartRefused)

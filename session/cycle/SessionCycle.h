@@ -12,7 +12,13 @@
 #include "session/profile/CProfile.h"
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+
+namespace serial::qcom {
+class CQcom;
+}
 
 namespace session::cycle {
 
@@ -35,6 +41,7 @@ struct ConnectChoice {
 class SessionCycle {
 public:
     explicit SessionCycle(profile::CProfile &profile);
+    ~SessionCycle();
 
     // One whole connection attempt; TRUE when the session runs.
     bool CheckAndEstablishConnection(bool bAfterShutDown, bool bFindServer, bool bPromptPreferred, bool bSerialStart);
@@ -60,6 +67,20 @@ public:
     // The close wait of the main frame ended: the host closed (error 0) or not (50070).
     void CloseWaitEnded(bool hostClosed) { FinishSession(hostClosed ? 0 : err::kStopRefused); }
     void ReconnectAfterLoss();
+
+    // Modem links: a connection over the profile's phone book entry, and a new call after the
+    // call dropped (asking first with bAsk).
+    bool ModemConnect(bool bSerialStart);
+    bool ModemReconnect(const std::string &cause, bool bAsk);
+    // While the QCOM exchange runs it takes the bytes of the line; false: they are the terminal's.
+    bool PassToQcom(std::span<const uint8_t> bytes);
+    // File transfer towards the PC (0x10) and towards the host (0x08): allowed without a QCOM
+    // session, else as its server says.
+    bool QcomPermission10() const;
+    bool QcomPermission08() const;
+    std::string GetQcomPermissionsText() const;
+    std::string GetQcomModeText() const;
+    bool HasQcomSession() const { return m_pQcom != nullptr; }
 
     profile::CProfile &profile() { return m_p; }
     HostFeatures &features() { return m_features; }
@@ -95,6 +116,7 @@ private:
     bool OpenSioConnection(unsigned port, int &error, bool bRequest);
     bool DoSerialStart(int &error, bool bRequest);
     bool CloseSioConnection();
+    bool StartQcom(int &error);
     bool handOverDwmConnection(uint16_t &localDwmPort);
     void closeDwmSocket();
 
@@ -124,6 +146,9 @@ private:
     uint16_t m_sessionCount = 0;
     uint16_t m_hostEmulationPort = 0, m_localEmulationPort = 0;
     bool m_newStart = false;
+    // The QCOM session of a modem call whose entry asks for it.
+    std::unique_ptr<serial::qcom::CQcom> m_pQcom;
+    bool m_bDialQcom = false;
 };
 
 } // namespace session::cycle

@@ -165,6 +165,8 @@ public:
 
     // The windows the host opens on the view by number, and the window commands they run.
     WindowRegistry &windows() { return m_windows->registry(); }
+    // How the frames of the host's terminal windows are made (the remote GUI's form frame).
+    void SetFrameMaker(ViewWindows::FrameMaker maker) { m_windows->SetFrameMaker(std::move(maker)); }
     // Moves the mouse pointer onto a cell of the view.
     void SetMousePos(int col, int row) { m_windows->SetMousePos(col, row); }
     // The window the host's output goes to: the view, or the child the host selected.

@@ -185,27 +185,32 @@ QRect ViewWindows::pixelsOf(CellRect cells) const
     return {x, y, r - x, b - y};
 }
 
-std::unique_ptr<ObjWindow> ViewWindows::createFrame(const OpenParams &params, CellRect cells)
+std::unique_ptr<ObjWindow> ViewWindows::createFrame(const OpenParams &params, CellRect cells, CWMObj &owner)
 {
+    auto *son = new CSonWnd(m_view, uint16_t(cells.right - cells.left), uint16_t(cells.bottom - cells.top),
+                            uint32_t(params.number));
+    son->Setup(m_view.renderer().GetLogFont());
     // A window of the desktop: the window manager places it where the host says on X11; under
     // Wayland the compositor chooses.
-    auto *frame = new QWidget(nullptr, Qt::Window);
-    if (params.type == wCLASS_FORM)
-        frame->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    auto *son = new CSonWnd(m_view, uint16_t(cells.right - cells.left), uint16_t(cells.bottom - cells.top),
-                            uint32_t(params.number), frame);
-    son->Setup(m_view.renderer().GetLogFont());
-    frame->setFixedSize(son->size());
+    QWidget *frame = m_frameMaker ? m_frameMaker(owner, params.type == wCLASS_FORM, son) : nullptr;
+    if (!frame) {
+        frame = new QWidget(nullptr, Qt::Window);
+        if (params.type == wCLASS_FORM)
+            frame->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+        son->setParent(frame);
+        son->show();
+        frame->setFixedSize(son->size());
+    }
     frame->move(m_view.mapToGlobal(pixelsOf(cells).topLeft()));
     frame->show();
     return std::make_unique<SonFrame>(m_view, son, frame);
 }
 
 std::unique_ptr<ObjWindow> ViewWindows::CreateChildWindow(const OpenParams &params, CellRect cells,
-                                                          ObjWindow *parentWindow)
+                                                          ObjWindow *parentWindow, CWMObj &owner)
 {
     if (params.type == wCLASS_GENERIC || params.type == wCLASS_FORM)
-        return createFrame(params, cells);
+        return createFrame(params, cells, owner);
     auto *holder = dynamic_cast<QtObjWindow *>(parentWindow);
     QWidget *parent = holder && holder->widget() ? holder->widget() : static_cast<QWidget *>(&m_view);
     QWidget *widget = nullptr;

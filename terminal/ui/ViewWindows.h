@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "terminal/WindowRegistry.h"
@@ -72,7 +73,11 @@ public:
     CWMObj &viewObject() override;
     CWSWnd &viewTerminal() override;
     std::unique_ptr<ObjWindow> CreateChildWindow(const OpenParams &params, CellRect cells,
-                                                 ObjWindow *parentWindow) override;
+                                                 ObjWindow *parentWindow, CWMObj &owner) override;
+    // Makes the frame of a host terminal window around its client (a form's frame when form),
+    // owned by the entry's object; without one the frame is a plain window.
+    using FrameMaker = std::function<QWidget *(CWMObj &owner, bool form, QWidget *client)>;
+    void SetFrameMaker(FrameMaker maker) { m_frameMaker = std::move(maker); }
     std::pair<int, int> CellToPixels(int col, int row) const override;
     bool ResizeScreenKeepFrame(uint16_t cols, uint16_t rows) override;
     void ShowWndError(std::string_view text) override;
@@ -85,10 +90,11 @@ public:
     std::pair<uint16_t, uint16_t> displayCells() const override;
 
 private:
-    std::unique_ptr<ObjWindow> createFrame(const OpenParams &params, CellRect cells);
+    std::unique_ptr<ObjWindow> createFrame(const OpenParams &params, CellRect cells, CWMObj &owner);
     QRect pixelsOf(CellRect cells) const;
 
     COrvexwsView &m_view;
+    FrameMaker m_frameMaker;
     WindowRegistry m_registry{*this};
 };
 

@@ -12,6 +12,8 @@
 #include "DialogDriver.h"
 #include "StringTables.h"
 #include "platform/messagequeue.h"
+#include "platform/paths.h"
+#include "tests/common/testprocess.h"
 #include "support/LibraryBoxes.h"
 
 #include <QAction>
@@ -271,6 +273,14 @@ TEST_F(DiagnosticsMenu, ShownWithDebugAndItsCommandsAnswer)
     });
     command(diag::kAdvFeatures);
     EXPECT_TRUE(opened);
+
+    // The image-saving test converts the printer test's picture beside the program.
+    const std::filesystem::path folder = platform::paths::userDataDir();
+    command(diag::kImageSaveTest);
+    for (const char *name : {"SaveAsTest.jpg", "SaveAsTest_00000018.jpg"}) {
+        const std::string kind = orvextest::run("identify -format %m " + (folder / name).string() + " 2>&1");
+        EXPECT_EQ(kind, "JPEG") << name;
+    }
 }
 
 } // namespace

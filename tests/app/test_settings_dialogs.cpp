@@ -445,6 +445,28 @@ TEST_F(SettingsDialogs, ConnectionPreferencesHideThePasswordAndReplaceItWhole)
     EXPECT_EQ(dialog.values().printerClass, "7");
 }
 
+// "Test printer" runs the printer test on the current printer, for Windows-only printing only.
+TEST_F(SettingsDialogs, ConnectionPreferencesTestTheWindowsOnlyPrinter)
+{
+    session::profile::PreferenceValues values;
+    values.printerNumber = "2";
+    values.printerClass = "7";
+    std::vector<std::string> tested;
+    CPreferencesDialog dialog(values, "Office", {}, nullptr, [&](const std::string &p) { tested.push_back(p); });
+    whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+        EXPECT_FALSE(d.GetDlgItem(5062)->isEnabled()) << "all printing goes to the host's class";
+        d.ClickButton(1162);
+        EXPECT_TRUE(d.GetDlgItem(5062)->isEnabled());
+        saveGrab(d, "connection_preferences_printer_test");
+        d.ClickButton(5062);
+        d.ClickButton(1161);
+        EXPECT_FALSE(d.GetDlgItem(5062)->isEnabled());
+        d.ClickButton(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(tested, (std::vector<std::string>{"Office"}));
+}
+
 // The settings as hivex's registry-file parser reads a file.
 std::string regListing(const std::filesystem::path &file)
 {

@@ -42,7 +42,11 @@ struct QuietHost final : remotegui::DwmHost {
     bool HasTerminalView() const override { return true; }
     int32_t RunViewCommand(uint16_t, std::span<uint8_t>) override { return 0xFFFF; }
     void EmulationSend(std::span<const uint8_t>) override {}
-    bool ShowReport(remotegui::DwmReport, const std::string &) override { return true; }
+    remotegui::ReportAnswer ShowReport(remotegui::DwmReport, const std::string &) override
+    {
+        return remotegui::ReportAnswer::Ok;
+    }
+    void Disconnect() override {}
     bool TraceOn() const override { return true; }
     void Trace(std::string_view) override {}
     void PostDelete(remotegui::CDwm &) override {}

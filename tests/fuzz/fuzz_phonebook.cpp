@@ -1,8 +1,10 @@
 // Fuzz entry of the phone book reader. Any bytes are a book or a PhoneBookError; a book that
-// was read must write out and read back the same, through the disk as well.
+// was read must write out and read back the same, through the disk as well. The same bytes as
+// an old text book give only names and numbers that were between double quotes.
 #include "FuzzFiles.h"
 
 #include "serial/phonebook/PhoneBook.h"
+#include "serial/phonebook/TextBook.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,9 @@ bool sameEntry(const CDialEntry &a, const CDialEntry &b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    for (const TextBookLine &line : ReadTextBook(std::string_view(reinterpret_cast<const char *>(data), size)))
+        mustHold(line.name.find('"') == std::string::npos && line.phone.find('"') == std::string::npos,
+                 "a text book's name and number hold no double quote");
     PhoneBook book;
     try {
         book = parsePhoneBook("fuzz", std::string(reinterpret_cast<const char *>(data), size));

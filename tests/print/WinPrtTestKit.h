@@ -47,12 +47,22 @@ public:
     void setWaitCursor(bool) override {}
     std::optional<std::filesystem::path> fetchHostFile(const std::string &hostName,
                                                        std::span<const uint8_t, print::winprt::kHostFileInfoSize>,
-                                                       uint16_t) override
+                                                       uint16_t fetchFlags, std::string &why) override
     {
+        fetched.push_back(fetchFlags);
+        if (fetch)
+            return fetch(hostName, fetchFlags, why);
         const auto it = hostFiles.find(hostName);
+        if (it == hostFiles.end())
+            why = "the host file " + hostName + " is not available";
         return it == hostFiles.end() ? std::nullopt : std::optional(it->second);
     }
+    // The flags of every fetch; a fetch of the test's own instead of the map.
+    std::vector<uint16_t> fetched;
+    std::function<std::optional<std::filesystem::path>(const std::string &, uint16_t, std::string &)> fetch;
+    void showProgressTitle(const std::optional<std::string> &title) override { titles.push_back(title); }
     std::map<std::string, std::filesystem::path> hostFiles;
+    std::vector<std::optional<std::string>> titles;
     QDateTime clock{QDate(2026, 3, 4), QTime(13, 5, 9)};
     std::vector<std::string> variables;
 };

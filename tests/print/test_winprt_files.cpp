@@ -56,6 +56,10 @@ TEST(WinPrtFiles, TextFilesKeepTheirLinesUnlessReflowed)
         // A paragraph of a DOS file joined into one line: a carriage return after a letter
         // becomes a blank, after a blank it disappears.
         {"reflow", "alpha\r\nbeta \r\ngamma", kFileReflow, 0, 0, true, {"alpha beta gamma"}},
+        // Lines of a file with line feeds alone join the same way; a full stop keeps its end.
+        {"reflow_lf", "alpha\nbeta.\ngamma\n", kFileReflow, 0, 0, true, {"alpha beta.", "gamma"}},
+        // The host's lines end with a carriage return.
+        {"reflow_host", "alpha\rbeta.\rgamma\r", kFileReflow | 0x0400, 0, 0, true, {"alpha beta.", "gamma"}},
         {"form_feeds", "a\fb\nc\n", kFileNoFormFeeds, 0, 0, true, {"ab", "c"}},
         // One line asked: cut at its carriage return, blanks around it dropped.
         {"single", "x\n  middle  \rrest\nz\n", 0, 2, 1, true, {"middle"}},
@@ -73,25 +77,50 @@ TEST(WinPrtFiles, TextFilesKeepTheirLinesUnlessReflowed)
     }
 }
 
-TEST(WinPrtFiles, MissingFileAndHostCharsetFail)
-{
-    WinPrtJob job("winprt_file_missing.pdf");
-    bool missing = true, host = true;
-    const std::string path = fmttest::outputPath("winprt_file_host.txt");
-    std::ofstream(path) << "text\r";
-    job.during = [&](CWinPrt &prt) {
-        missing = prt.PrintFile(fmttest::outputPath("winprt_file_none.txt"), true, 0, 0, 0, false, ',');
-        host = prt.PrintFile(path, true, kFileHostCharset, 0, 0, false, ',');
-    };
-    job.run("");
-    EXPECT_FALSE(missing);
-    EXPECT_FALSE(host);
-}
-
 // The PrintFile command's block: flags, first line, count, host file information, name.
 std::string PrintFileBlock(uint16_t flags, uint16_t first, uint16_t count, const std::string &name)
 {
     return Args().u16(flags).u16(first).u16(count).text("", kHostFileInfoSize).text(name, name.size() + 1).block(20);
+}
+
+TEST(WinPrtFiles, HostTextFilesEndTheirLinesAtCarriageReturns)
+{
+    WinPrtJob job("winprt_file_host.pdf");
+    bool missing = true, host = false;
+    const std::string path = fmttest::outputPath("winprt_file_host.txt");
+    // The host's character set: 0xC9 is its e acute; a line feed is no line end there.
+    std::ofstream(path, std::ios::binary) << "caf\xC9 au lait\rline 2\rlast";
+    job.during = [&](CWinPrt &prt) {
+        missing = prt.PrintFile(fmttest::outputPath("winprt_file_none.txt"), true, 0, 0, 0, false, ',');
+        host = prt.PrintFile(path, true, 0x0400, 0, 0, false, ',');
+    };
+    job.run("");
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(host);
+    EXPECT_EQ(printedLines(job.pdf()), (std::vector<std::string>{"caf\u00e9 au lait", "line 2", "last"}));
+}
+
+TEST(WinPrtFiles, OnlyDocumentsAreFetchedTranslatedAndNoneAsALocalPath)
+{
+    struct Case {
+        uint16_t flags, fetchFlags;
+    };
+    const Case cases[] = {
+        {0x0000, 0x0000}, {0x0400, 0x0400}, {0x0C03, 0x0C00}, {0x2400, 0x2401},
+        {0x2800, 0x2802}, {0x2C00, 0x2C00}, {0x8000, 0x0000}, {0xA800, 0x2802},
+    };
+    std::string stream;
+    for (const Case &c : cases)
+        stream += PrintFileBlock(c.flags, 0, 0, "NONE");
+    WinPrtJob job("winprt_file_fetch_flags.pdf");
+    job.shell.fetch = [](const std::string &, uint16_t, std::string &why) -> std::optional<std::filesystem::path> {
+        why = "not here";
+        return std::nullopt;
+    };
+    job.run(stream);
+    ASSERT_EQ(job.shell.fetched.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(job.shell.fetched[i], cases[i].fetchFlags) << std::hex << cases[i].flags;
 }
 
 TEST(WinPrtFiles, PrintFileCommandPrintsHostTextFiles)

@@ -1,18 +1,23 @@
 // Pictures in rendered print jobs: an inline JPEG of an image record lands on the page as one
-// picture (pdfimages), and a record whose length lies past its block prints nothing.
+// picture (pdfimages), and a record whose length lies past its block prints nothing; pictures
+// of host files through PrintBitmap and PrtImage, the latter in the current print rectangle.
 #include "WinPrtTestKit.h"
 
 #include "tests/common/testprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 
 namespace {
 
 using printtest::Args;
 using printtest::WinPrtJob;
-constexpr uint16_t kPrintBitmap = 0;
+constexpr uint16_t kPrintBitmap = 0, kPrtImage = 12;
 
 std::string jpegOf(const std::string &picture)
 {
@@ -58,6 +63,73 @@ TEST(WinPrtImages, ALengthPastTheBlockPrintsNoPicture)
     EXPECT_NE(job.shell.boxes[0].find("exceeds"), std::string::npos) << job.shell.boxes[0];
     const std::string images = orvextest::run("pdfimages -list " + job.pdf() + " 2>&1");
     EXPECT_EQ(images.find("    40    20 "), std::string::npos) << images;
+}
+
+// The pictures of a PDF by their size, with their horizontal resolution on the page.
+std::map<std::pair<int, int>, int> imagesPpi(const std::string &pdf)
+{
+    std::istringstream list(orvextest::run("pdfimages -list " + pdf + " 2>&1"));
+    std::map<std::pair<int, int>, int> out;
+    std::string line;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        if (f.size() >= 14 && std::isdigit(static_cast<unsigned char>(f[0][0])))
+            out[{std::stoi(f[3]), std::stoi(f[4])}] = std::stoi(f[12]);
+    }
+    return out;
+}
+
+// A picture file made by ImageMagick, for a host file.
+std::string pictureFile(const std::string &spec, const std::string &name)
+{
+    const std::string file = fmttest::outputPath(name);
+    std::filesystem::remove(file);
+    orvextest::run("convert " + spec + " " + file);
+    return file;
+}
+
+TEST(WinPrtImages, PicturesOfHostFilesComeThroughTheFetch)
+{
+    const std::string bmp = pictureFile("-size 30x50 xc:blue", "host_picture.bmp");
+    const std::string jpeg = pictureFile("-size 64x16 xc:green", "host_picture.jpg");
+    ASSERT_TRUE(std::filesystem::exists(bmp) && std::filesystem::exists(jpeg)) << "ImageMagick makes the pictures";
+    WinPrtJob job("host_pictures.pdf");
+    job.shell.hostFiles["/pics/LOGO.BMP"] = bmp;
+    job.shell.hostFiles["/pics/BANNER.JPG"] = jpeg;
+    // PrintBitmap: a BMP file by name, its terminator, then the 18 bytes of file information;
+    // fitted to the rectangle's width and height.
+    const std::string name = "/pics/LOGO.BMP";
+    const std::string bitmap = Args()
+                                   .u32(0x0300 | 1)
+                                   .u32(1)
+                                   .u32(100)
+                                   .u32(100)
+                                   .u32(150)
+                                   .u32(250)
+                                   .u16(0)
+                                   .u32(uint32_t(name.size() + 1 + 18))
+                                   .text(name, name.size() + 1)
+                                   .text("", 18)
+                                   .block(kPrintBitmap);
+    // PrtImage: a JPEG (type 2) into the print rectangle that is current.
+    const std::string image = Args().u16(2).text("", 18).text("/pics/BANNER.JPG", 17).block(kPrtImage);
+    const std::string missing = Args().u16(2).text("", 18).text("/pics/GONE.JPG", 15).block(kPrtImage);
+    job.during = [&](print::winprt::CWinPrt &prt) {
+        ASSERT_TRUE(prt.FontMapper().AddPrintRect(prt.DC(), {600, 900, 1240, 1060}, 3, 1, 0, 0));
+        ASSERT_TRUE(prt.FontMapper().GoToPrintRect(3, prt.DC()));
+        const std::string stream = bitmap + image + missing;
+        prt.SetJobBytesLeft(stream.size());
+        prt.PrintData(printtest::bytesOf(stream), true);
+    };
+    ASSERT_TRUE(job.run("pictures\r\n"));
+    // Each picture filled its rectangle on the 300 dpi page: 30 x 50 into 150 x 250 pixels
+    // is 60 pixels per inch, 64 x 16 into the rectangle's 640 x 160 is 30.
+    const std::map<std::pair<int, int>, int> ppi = imagesPpi(job.pdf());
+    EXPECT_EQ(ppi, (std::map<std::pair<int, int>, int>{{{30, 50}, 60}, {{64, 16}, 30}}));
+    // The missing picture failed its command, and said which file.
+    ASSERT_EQ(job.shell.boxes.size(), 1u);
+    EXPECT_NE(job.shell.boxes[0].find("/pics/GONE.JPG"), std::string::npos) << job.shell.boxes[0];
 }
 
 } // namespace

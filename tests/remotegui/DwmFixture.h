@@ -60,11 +60,14 @@ struct RecordingHost final : DwmHost {
     {
         emulation.insert(emulation.end(), bytes.begin(), bytes.end());
     }
-    bool ShowReport(DwmReport, const std::string &text) override
+    ReportAnswer ShowReport(DwmReport, const std::string &text) override
     {
         reports.push_back(text);
-        return true;
+        return reportAnswer;
     }
+    void Disconnect() override { ++disconnects; }
+    ReportAnswer reportAnswer = ReportAnswer::Ok;
+    int disconnects = 0;
     bool TraceOn() const override { return true; }
     void Trace(std::string_view line) override { trace += line; }
     void PostDelete(CDwm &) override { ++deletes; }

@@ -2,6 +2,7 @@
 // placed, its text and colours, and whether it is shown; a form knows the controls in it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,20 @@ struct FakeWindows final : HostWindows {
             return std::nullopt;
         boxes.push_back(r);
         return 1; // OK
+    }
+    std::function<void(int)> pressModeless; // presses a button of the last modeless box
+    std::unique_ptr<HostWindow> CreateMessageBox(const MessageBoxRequest &r, terminal::CWMObj &,
+                                                 std::function<void(int)> pressed) override
+    {
+        if (!boxesAvailable)
+            return nullptr;
+        boxes.push_back(r);
+        pressModeless = std::move(pressed);
+        auto w = std::make_unique<FakeWindow>();
+        w->windowKind = terminal::WindowKind::MessageBox;
+        w->alive = &alive;
+        alive.push_back(w.get());
+        return w;
     }
     std::string MainWindowTitle() const override { return mainTitle; }
     int OpenEditor(std::string_view program, std::string_view title) override

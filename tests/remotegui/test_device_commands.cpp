@@ -1,6 +1,8 @@
-// The media, capture and printer commands through the DWM wire, against a recording media
-// window and the fake work station's extended functions.
+// The media, capture, printer and terminal-picture commands through the DWM wire, against a
+// recording media window and the fake work station's extended functions.
 #include "DwmFixture.h"
+
+#include <array>
 
 #include "platform/bytes.h"
 #include "terminal/ExtFunctionTable.h"
@@ -286,6 +288,35 @@ TEST_F(DeviceCommands, VideoCommandsPassTheirBlocksAndAnswerByTheOutcome)
               (Bytes{1, 0, 2, 0, 3, 0, 'F', 'R', 'A', 'M', 'E', '.', 'B', 'M', 'P', 0}));
     station().extView = false;
     EXPECT_EQ(Run(153).header.rc, -1);
+}
+
+TEST_F(DeviceCommands, PicturesOfTheTerminalGoToTheViewsNewPictureAndClosePicture)
+{
+    using namespace terminal;
+    station().ext[NewPicture] = {true, ""};
+    const Bytes open = Params({{16, 0x04030201}, {20, 5}, {24, 6}, {28, 7}, {32, 8}}, {{36, 0x8009}});
+    EXPECT_EQ(Run(133, open).header.rc, -1) << "no file name";
+    std::array<uint8_t, 18> trailer{};
+    for (size_t i = 0; i < trailer.size(); ++i)
+        trailer[i] = uint8_t(0xA0 + i);
+    HostSends(Join({Command(133, open, 1), dwmhost::StringsPacket({"PIC.BMP"}, trailer)}));
+    auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, 1);
+    ASSERT_EQ(station().extCalls.back().first, int(NewPicture));
+    const Bytes &block = station().extCalls.back().second;
+    ASSERT_EQ(block.size(), 48u);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 22),
+              (Bytes{1, 2, 3, 4, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 0x09, 0x80}));
+    EXPECT_EQ(Bytes(block.begin() + 22, block.begin() + 40), Bytes(trailer.begin(), trailer.end()))
+        << "the record's four long words and its last word";
+    EXPECT_EQ(std::string(block.begin() + 40, block.end()), std::string("PIC.BMP", 8));
+
+    station().ext[ClosePicture] = {false, ""};
+    EXPECT_EQ(Run(134, Params({{16, 0x01020304}})).header.rc, 0);
+    EXPECT_EQ(station().extCalls.back(), std::make_pair(int(ClosePicture), Bytes{4, 3, 2, 1}));
+    station().extView = false;
+    EXPECT_EQ(Run(134, Params({{16, 1}})).header.rc, -1);
 }
 
 TEST_F(DeviceCommands, DeviceTextsAreCutToTheHostsMaximumWhichLearnsTheFullLength)

@@ -94,6 +94,39 @@ TEST_F(DwmStream, CommandsWithoutAHandlerAnswerMinusOneAndReport)
     }
 }
 
+TEST_F(DwmStream, CancelOnAReportEndsTheReportsAndDisconnects)
+{
+    HostSends(Command(24));
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_NE(m_host.reports[0].find("Cancel: show no further reports and disconnect the session"), std::string::npos)
+        << m_host.reports[0];
+    EXPECT_EQ(m_host.disconnects, 0) << "OK goes on";
+
+    m_host.reportAnswer = ReportAnswer::Cancel;
+    HostSends(Command(24));
+    EXPECT_EQ(m_host.reports.size(), 2u);
+    EXPECT_EQ(m_host.disconnects, 1);
+    HostSends(Command(24));
+    auto a = Answer();
+    a = Answer();
+    a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, -1) << "commands are still answered";
+    EXPECT_EQ(m_host.reports.size(), 2u) << "no report after Cancel";
+    EXPECT_EQ(m_host.disconnects, 1);
+}
+
+TEST_F(DwmStream, AReportTheUserTurnedOffStaysOffForItsCommandOnly)
+{
+    m_host.reportAnswer = ReportAnswer::NotAgain;
+    HostSends(Command(24));
+    HostSends(Command(24));
+    HostSends(Command(26));
+    ASSERT_EQ(m_host.reports.size(), 2u);
+    EXPECT_NE(m_host.reports[1].find("cwHardCopy"), std::string::npos);
+    EXPECT_EQ(m_host.disconnects, 0);
+}
+
 TEST_F(DwmStream, WithoutATerminalViewEveryCommandAnswersMinusOneSilently)
 {
     m_host.view = false;

@@ -343,7 +343,9 @@ TEST_F(DwmWindows, MessageBoxStylesAreCompletedBeforeTheBoxIsShown)
         {0x1006, 0x1156, false, true},  // a set above 5 in the program's own modal box
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(Run(Command(59, Words({0, 0, 0, c.host})), dwmhost::StringsPacket({"Saved", "Orders", ""})).header.rc, 1);
+        // A modeless box answers with the number of its window object; the others with OK.
+        EXPECT_EQ(Run(Command(59, Words({0, 0, 0, c.host})), dwmhost::StringsPacket({"Saved", "Orders", ""})).header.rc, 1)
+            << std::hex << c.host;
         ASSERT_FALSE(m_fake.boxes.empty());
         const MessageBoxRequest &box = m_fake.boxes.back();
         EXPECT_EQ(box.style, c.style) << std::hex << c.host;
@@ -351,7 +353,20 @@ TEST_F(DwmWindows, MessageBoxStylesAreCompletedBeforeTheBoxIsShown)
         EXPECT_EQ(box.modal, c.modal) << std::hex << c.host;
         EXPECT_EQ(box.text, "Saved");
         EXPECT_EQ(box.caption, "Orders");
+        if (!c.modal) {
+            terminal::CWMObj *owner = m_dwm->windows().Find(1);
+            ASSERT_TRUE(owner);
+            EXPECT_EQ(owner->GetParentNumber(), 0) << "under window 0";
+            m_fake.pressModeless(7);
+            EXPECT_EQ(m_dwm->windows().Find(1), nullptr) << "the box's object goes once a button is pressed";
+        }
     }
+    // Without a box of the program's own, a modeless box cannot be made: host error 6.
+    m_fake.boxesAvailable = false;
+    m_host.reports.clear();
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x3000})), dwmhost::StringsPacket({"Saved", "Orders", ""})).header.rc, -1);
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_NE(m_host.reports[0].find("message box could not be made"), std::string::npos) << m_host.reports[0];
 }
 
 TEST_F(DwmWindows, PropertiesAreReadAndSetByNumber)
@@ -373,7 +388,7 @@ TEST_F(DwmWindows, PropertiesAreReadAndSetByNumber)
     EXPECT_EQ(property(2, 6, 1, 1).header.rc, -2) << "HP_SET_CHECK on a label";
     EXPECT_EQ(m_host.reports.size(), 2u);
     EXPECT_EQ(property(2, 24, 0, 0).header.rc, -2) << "HP_SPIN_VALUE on a label";
-    EXPECT_EQ(property(2, 97, 0, 0).header.rc, -2) << "a date property on a label";
+    EXPECT_EQ(property(2, 97, 0, 0).header.rc, -2) << "a label has no date";
     EXPECT_EQ(property(2, 2, 4, 1).header.rc, 0);
     EXPECT_EQ(m_dwm->windows().Find(2)->GetCellRectPtr()->left, 4);
     EXPECT_EQ(property(9, 3, 0, 0).header.rc, -1) << "no window 9";

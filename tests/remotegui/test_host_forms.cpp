@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -22,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "remotegui/ui/CQuilledit.h"
@@ -31,8 +33,10 @@
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/CWMTreeCtrl.h"
+#include "remotegui/ui/MenuControls.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/QtHostWindows.h"
+#include "remotegui/widgets/CwmMsgBox.h"
 #include "remotegui/ui/SimpleControls.h"
 #include "tests/common/testprocess.h"
 
@@ -316,6 +320,33 @@ TEST_F(HostForms, MessageBoxesAnswerWithTheButtonPressed)
     EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x1037})), {"Replace all?", "Orders", "help.htm"}).header.rc, 8);
 }
 
+TEST_F(HostForms, AModelessBoxAnswersAsTheClickOfItsOwnWindow)
+{
+    // Modality 0x3000: the box stays open, and the command answers with its window number.
+    const int32_t number = Run(Command(59, Words({0, 0, 0, 0x3037})), {"Replace all?", "Orders", ""}).header.rc;
+    ASSERT_GT(number, 0);
+    CWMObj *obj = m_dwm->windows().Find(number);
+    ASSERT_TRUE(obj);
+    auto *box = WidgetOf<CwmMsgBox>(number);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->shownButtons(), (std::vector<int>{kAnsYes, kButton134, kAnsNo, kButton135}));
+    QApplication::processEvents();
+    SaveGrab(*box, "remotegui_modeless_box");
+    EXPECT_EQ(Run(Command(0)).header.rc, 0) << "the host goes on while the box is open";
+
+    Listen(number, wEVENT_Click);
+    box->button(kButton134)->click();
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].window, number);
+    EXPECT_EQ(events[0].event, wEVENT_Click);
+    EXPECT_EQ(events[0].wParam1, kButton134) << "the button's id, not its answer";
+    EXPECT_EQ(m_dwm->windows().Find(number), nullptr) << "the box and its object are gone";
+    EXPECT_EQ(WidgetOf<CwmMsgBox>(number), nullptr);
+}
+
 // Copies the host's files from a folder of the test, as the file transfer would.
 class FolderTransfer final : public HostFileTransfer {
 public:
@@ -363,14 +394,343 @@ TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
     FolderTransfer transfer(host);
     m_dwm->SetFileTransfer(transfer);
     EXPECT_EQ(Run(Command(53, load), {"/pics/logo.bmp"}).header.rc, 0);
-    EXPECT_EQ(Run(Command(53, Words({kForm, 0, 0, 0, 0, 0})), {"/pics/logo.bmp"}).header.rc, -1)
-        << "a form takes no picture box's picture";
+    // A bitmap as a form's icon changes nothing; as its background it fills the form.
+    ui::CWMDialog *form = WidgetOf<ui::CWMDialog>(kForm);
+    EXPECT_EQ(Run(Command(53, Words({kForm, 0, 0, 0, 0, 1})), {"/pics/logo.bmp"}).header.rc, 0);
+    EXPECT_FALSE(form->autoFillBackground());
+    EXPECT_EQ(Run(Command(53, Words({kForm, 0, 0, 0, 0, 0})), {"/pics/logo.bmp"}).header.rc, 0);
+    EXPECT_TRUE(form->autoFillBackground());
+    EXPECT_FALSE(form->palette().brush(QPalette::Window).texture().isNull());
+    SaveGrab(*form, "remotegui_form_background");
     const std::filesystem::path grab = host / "grab.png";
     ASSERT_TRUE(widget->grab().save(QString::fromStdString(grab.string())));
     SaveGrab(*widget, "picture_box");
     const std::string ae = orvextest::run("cd '" + host.string() + "' && compare -metric AE grab.png logo.bmp null: 2>&1");
     EXPECT_EQ(ae, "0");
     EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc, -1) << "resource scripts are not available";
+
+    // On a push button a palette picture with a background colour shows its light grey in the
+    // button's face; a picture box on the button is hidden and gives the button its picture.
+    orvextest::run("cd '" + host.string() + "' && convert -size 8x32 gradient:red-blue -rotate 90 -fill "
+                   "'rgb(192,192,192)' -draw 'rectangle 0,0 9,3' -background 'rgb(0,0,255)' -type Palette "
+                   "-define png:bit-depth=8 PNG:bg.png 2>&1");
+    const int32_t button = New(16, 1, 8, 2, wCLASS_BUTTON, kForm, "&Go");
+    auto *push = WidgetOf<QPushButton>(button);
+    ASSERT_TRUE(push);
+    m_host.reports.clear();
+    EXPECT_EQ(Run(Command(53, Words({button, 0, 0, 0, 0, 0})), {"/pics/bg.png"}).header.rc, 0)
+        << (m_host.reports.empty() ? std::string() : m_host.reports[0]);
+    const QImage face = push->icon().pixmap(push->iconSize()).toImage();
+    ASSERT_EQ(face.size(), QSize(32, 8));
+    EXPECT_EQ(face.pixel(0, 0), push->palette().color(QPalette::Button).rgb());
+    EXPECT_EQ(face.pixel(0, 7), qRgb(0, 0, 255));
+    SaveGrab(*push, "remotegui_button_picture");
+    EXPECT_EQ(Run(Command(53, Words({button, 0, 0, 0, 0, 1})), {"/pics/bg.png"}).header.rc, 0)
+        << "the cursor kind answers 0";
+    push->setIcon(QIcon());
+    const int32_t onButton = New(0, 0, 4, 1, wCLASS_PICTURE, button);
+    ASSERT_GT(onButton, 0);
+    EXPECT_FALSE(WidgetOf<QWidget>(onButton)->isVisible());
+    EXPECT_EQ(Run(Command(53, Words({onButton, 0, 0, 0, 0, 0})), {"/pics/logo.bmp"}).header.rc, 0);
+    EXPECT_FALSE(push->icon().isNull());
+}
+
+// The drawing commands on a picture box: each command's parameters as the host lays them out,
+// the result read back pixel by pixel and against ImageMagick's drawing of the same figures.
+TEST_F(HostForms, DrawingCommandsPaintThePictureBox)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    const int32_t box = New(2, 1, 12, 4, wCLASS_PICTURE, kForm);
+    ASSERT_GT(box, 0);
+    auto *widget = WidgetOf<ui::PictureBoxControl>(box);
+    ASSERT_TRUE(widget);
+    QApplication::processEvents();
+    const QImage &shown = widget->surface().committed();
+    const int w = shown.width(), h = shown.height();
+    ASSERT_GE(w, 48);
+    ASSERT_GE(h, 24);
+    auto at = [&](int x, int y) { return QColor(widget->surface().committed().pixel(x, y)).name().toStdString(); };
+    auto colorRef = [](int r, int g, int b) { return r | g << 8 | b << 16; };
+    auto shape = [&](int type, int x1, int y1, int x2, int y2, int fill, int pen, int fillStyle, int mode) {
+        Bytes p = Words({box, x1, y1, x2, y2, 1});
+        dwmhost::PutU32(p, uint32_t(fill));
+        dwmhost::PutU32(p, uint32_t(pen));
+        for (int v : {0xFFFF, fillStyle, type, mode})
+            dwmhost::PutU16(p, uint16_t(v));
+        return Run(Command(69, p)).header.rc;
+    };
+
+    // A red rectangle with a black outline, a blue line and a green point, copied onto white.
+    EXPECT_EQ(shape(2, 4, 4, 20, 14, colorRef(255, 0, 0), 0, 0, 2), 0);
+    Bytes line = Words({box, 0, 20, 30, 20, 1});
+    dwmhost::PutU32(line, uint32_t(colorRef(0, 0, 255)));
+    dwmhost::PutU16(line, 0xFFFF);
+    dwmhost::PutU16(line, 2);
+    EXPECT_EQ(Run(Command(68, line)).header.rc, 0);
+    Bytes point = Words({box, 40, 5});
+    dwmhost::PutU32(point, uint32_t(colorRef(0, 255, 0)));
+    dwmhost::PutU16(point, 2);
+    EXPECT_EQ(Run(Command(67, point)).header.rc, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(at(4, 4), "#000000");
+    EXPECT_EQ(at(19, 13), "#000000");
+    EXPECT_EQ(at(10, 8), "#ff0000");
+    EXPECT_EQ(at(20, 14), "#ffffff") << "the outline ends inside the rectangle";
+    EXPECT_EQ(at(0, 20), "#0000ff");
+    EXPECT_EQ(at(29, 20), "#0000ff");
+    EXPECT_EQ(at(30, 20), "#ffffff") << "a line leaves out its last point";
+    EXPECT_EQ(at(40, 5), "#00ff00");
+
+    const std::filesystem::path dir = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "drawing";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(widget->grab().save(QString::fromStdString((dir / "grab.png").string())));
+    SaveGrab(*widget, "picture_box_drawing");
+    int status = 0;
+    orvextest::run("cd '" + dir.string() + "' && convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                       " xc:white +antialias -fill red -stroke black -strokewidth 1 -draw 'rectangle 4,4 19,13'"
+                       " -stroke blue -draw 'line 0,20 29,20' -stroke none -fill lime -draw 'point 40,5'"
+                       " expected.png 2>&1",
+                   &status);
+    if (status == 0) {
+        const std::string ae =
+            orvextest::run("cd '" + dir.string() + "' && compare -metric AE grab.png expected.png null: 2>&1");
+        EXPECT_EQ(ae, "0") << "ImageMagick draws the same figures";
+    }
+
+    // Exclusive-or over the red fill: red ^ white = cyan; inversion and the mirrors follow.
+    EXPECT_EQ(shape(2, 8, 6, 12, 10, 0, colorRef(255, 255, 255), 0, 4), 0);
+    EXPECT_EQ(at(8, 6), "#00ffff");
+    EXPECT_EQ(Run(Command(73, Words({box}))).header.rc, 0);
+    EXPECT_EQ(at(40, 5), "#ff00ff");
+    EXPECT_EQ(at(10, 8), "#00ffff");
+    EXPECT_EQ(Run(Command(71, Words({box}))).header.rc, 0);
+    EXPECT_EQ(at(w - 1 - 40, 5), "#ff00ff") << "cwMirror: left to right";
+    EXPECT_EQ(Run(Command(70, Words({box}))).header.rc, 0);
+    EXPECT_EQ(at(w - 1 - 40, h - 1 - 5), "#ff00ff") << "cwFlip: top to bottom";
+    EXPECT_EQ(Run(Command(72, Words({box, 180}))).header.rc, 0);
+    EXPECT_EQ(at(40, 5), "#ff00ff") << "cwRotate by 180 degrees turns it back";
+
+    // Other windows: 0 for drawing, -1 and a report for zoom; a missing window -1.
+    m_host.reports.clear();
+    EXPECT_EQ(Run(Command(72, Words({kForm, 90}))).header.rc, 0);
+    EXPECT_EQ(Run(Command(73, Words({kForm}))).header.rc, 0);
+    EXPECT_TRUE(m_host.reports.empty());
+    EXPECT_EQ(Run(Command(88, Words({kForm, 200, 0, 4}))).header.rc, -1);
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_NE(m_host.reports[0].find("CWMPictBox"), std::string::npos) << m_host.reports[0];
+    EXPECT_EQ(Run(Command(67, Words({40, 1, 1, 0, 0, 2}))).header.rc, -1);
+    // Zoom without a loaded image redraws only.
+    EXPECT_EQ(Run(Command(88, Words({box, 200, 0, 4}))).header.rc, 0xFFFF);
+    // cwArc has no figure of the picture box: no handler.
+    EXPECT_EQ(Run(Command(76, Words({box, 0, 0, 10, 10}))).header.rc, -1);
+}
+
+// A form's menu bar and a button's context menu, built item by item with cwSetMenu and
+// cwSetContext; the user's choices come back as Context events.
+class MenuForm : public HostForms {
+protected:
+    static constexpr int kButton = 2;
+    void SetUp() override
+    {
+        ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 8, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+        ASSERT_EQ(New(2, 2, 10, 2, wCLASS_BUTTON, kForm, "&Go"), kButton);
+        dialog = WidgetOf<ui::CWMDialog>(kForm);
+        ASSERT_TRUE(dialog);
+    }
+    // One item: its index, level, image and checked-image numbers (-1 none), id and flags.
+    int32_t SetItem(uint16_t command, int window, int index, int level, int image, int checkedImage, int id,
+                    uint32_t flags, const std::string &text)
+    {
+        Bytes p = Words({window, index, level, image, checkedImage, id});
+        dwmhost::PutU32(p, flags);
+        return Run(Command(command, p), {text, ""}).header.rc;
+    }
+    int32_t SetMenu(int index, int level, int id, uint32_t flags, const std::string &text, int image = -1)
+    {
+        return SetItem(171, kForm, index, level, image, -1, id, flags, text);
+    }
+    CWMMenu &MenuOf(CWMObj *menuObj)
+    {
+        auto *control = WidgetOf<ui::MenuControl>(menuObj->windowNumber());
+        EXPECT_TRUE(control);
+        return control->menu();
+    }
+    ui::CWMDialog *dialog = nullptr;
+};
+
+TEST_F(MenuForm, MenuItemsFromTheHostMakeTheFormsMenuBar)
+{
+    Listen(kForm, wEVENT_Context);
+    ASSERT_EQ(SetMenu(0, 0, 0, 0, "&File"), 0);
+    ASSERT_EQ(SetMenu(1, 1, 101, 'O' | kMenuCtrl, "&Open"), 0);
+    ASSERT_EQ(SetMenu(2, 1, 0, kItemSeparator, ""), 0);
+    ASSERT_EQ(SetMenu(3, 1, 102, 0x10D | kMenuShift, "E&xit"), 0);
+    ASSERT_EQ(SetMenu(4, 0, 0, 0, "&View"), 0);
+    ASSERT_EQ(SetMenu(5, 1, 201, kMenuRadio | kMenuChecked, "&Small"), 0);
+    ASSERT_EQ(SetMenu(6, 1, 202, kMenuRadio, "&Large"), 0);
+    ASSERT_EQ(SetMenu(7, 1, 203, kMenuChecked, "&Grid"), 0);
+    ASSERT_EQ(SetMenu(8, 1, 204, kMenuDisabled, "&Zoom"), 0);
+
+    CWMObj *form = m_dwm->windows().Find(kForm);
+    CWMObj *menuObj = m_dwm->links().MenuBarOf(*form);
+    ASSERT_TRUE(menuObj);
+    CWMMenu &menu = MenuOf(menuObj);
+    ASSERT_TRUE(menu.menuBar());
+    EXPECT_EQ(menu.menuBar()->parentWidget(), dialog) << "the form shows the bar";
+    ASSERT_EQ(menu.menuBar()->actions().size(), 2);
+    EXPECT_EQ(menu.menuBar()->actions()[1]->text(), "&View");
+    ASSERT_TRUE(menu.FindAction(101));
+    EXPECT_EQ(menu.FindAction(101)->text(), "&Open\tCtrl+O");
+    EXPECT_EQ(menu.FindAction(102)->text(), "E&xit\tShift+F1");
+    EXPECT_TRUE(menu.FindAction(201)->isChecked());
+    EXPECT_FALSE(menu.FindAction(202)->isChecked());
+    EXPECT_TRUE(menu.FindAction(203)->isChecked());
+    EXPECT_FALSE(menu.FindAction(204)->isEnabled());
+
+    // The host moves the radio mark: the item it marks takes it, the other loses its bit.
+    ASSERT_EQ(SetMenu(6, 1, 202, kMenuRadio | kMenuChecked, "&Large"), 0);
+    EXPECT_FALSE(menu.FindAction(201)->isChecked());
+    EXPECT_TRUE(menu.FindAction(202)->isChecked());
+    auto small = Run(Command(172, Words({kForm, 5, 0, 0, 0, 0, 0, 0})));
+    ASSERT_EQ(small.header.rc, 0);
+    const uint8_t *b = small.body.data();
+    EXPECT_EQ(b[10] | b[11] << 8, 201) << "command id";
+    EXPECT_EQ(uint32_t(b[12] | b[13] << 8 | b[14] << 16 | uint32_t(b[15]) << 24), kMenuRadio);
+    EXPECT_EQ(int16_t(b[6] | b[7] << 8), -1) << "no image";
+    auto texts = m_link->out.Next();
+    ASSERT_TRUE(texts);
+    EXPECT_EQ(std::string(texts->body.begin(), texts->body.end()), std::string("&Small\0\0", 8));
+    EXPECT_EQ(Run(Command(172, Words({kForm, 40}))).header.rc, -1);
+
+    // Accelerators and clicks reach the host as Context events of the form.
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(dialog, Qt::Key_F1, Qt::ShiftModifier); // the host's, not context help
+    menu.FindAction(203)->trigger();
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 3u);
+    const uint16_t ids[] = {101, 102, 203}, indexes[] = {1, 3, 7};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(events[i].event, wEVENT_Context);
+        EXPECT_EQ(events[i].window, kForm);
+        EXPECT_EQ(events[i].wParam1, ids[i]);
+        EXPECT_EQ(events[i].wParam2, indexes[i]) << "the item's host index";
+        EXPECT_EQ(events[i].lParam1, i < 2 ? 5u : 1u) << "from the menu bar, by its accelerator or a click";
+    }
+    EXPECT_TRUE(menu.FindAction(203)->isChecked()) << "the host keeps the check marks";
+    menu.FindAction(201)->trigger();
+    EXPECT_FALSE(menu.FindAction(201)->isChecked());
+    EXPECT_TRUE(menu.FindAction(202)->isChecked()) << "a click leaves the radio mark where the host put it";
+    ASSERT_EQ(Events().size(), 1u);
+    SaveGrab(*dialog, "remotegui_menu_bar");
+    if (QMenu *view = menu.menuBar()->actions()[1]->menu()) {
+        view->popup(dialog->mapToGlobal(QPoint(0, 0)));
+        QApplication::processEvents();
+        SaveGrab(*view, "remotegui_menu_view");
+        view->close();
+    }
+
+    // Only forms have menu bars.
+    m_host.reports.clear();
+    EXPECT_EQ(SetItem(171, kButton, 0, 0, -1, -1, 1, 0, "&X"), -1);
+    ASSERT_FALSE(m_host.reports.empty());
+    EXPECT_NE(m_host.reports[0].find("wCLASS_FORM"), std::string::npos) << m_host.reports[0];
+}
+
+TEST_F(MenuForm, AContextMenuIsDisabledUntilTheHostListens)
+{
+    ASSERT_EQ(SetItem(169, kButton, 0, 0, -1, -1, 301, 0, "&Copy"), 0);
+    ASSERT_EQ(SetItem(169, kButton, 1, 0, -1, -1, 302, 'V' | kMenuCtrl, "&Paste"), 0);
+    auto *button = WidgetOf<QPushButton>(kButton);
+    ASSERT_TRUE(button);
+    QApplication::processEvents();
+    auto rightClick = [&] {
+        QTest::mouseClick(button, Qt::RightButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    };
+    QMenu *shown = rightClick();
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->actions().size(), 2);
+    EXPECT_EQ(shown->actions()[1]->text(), "&Paste\tCtrl+V");
+    EXPECT_FALSE(shown->actions()[0]->isEnabled()) << "no host callback for Context: the disabled copy";
+    SaveGrab(*shown, "remotegui_context_menu_disabled");
+    shown->close();
+
+    Listen(kButton, wEVENT_Context);
+    shown = rightClick();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(shown->actions()[1]->isEnabled());
+    shown->actions()[1]->trigger();
+    shown->close();
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].window, kButton);
+    EXPECT_EQ(events[0].event, wEVENT_Context);
+    EXPECT_EQ(events[0].wParam1, 302);
+    EXPECT_EQ(events[0].wParam2, 1);
+    EXPECT_EQ(events[0].lParam1, 2u) << "from a context menu";
+
+    // Closing the button takes the context menu the executor made for it.
+    CWMObj *menuObj = m_dwm->links().ContextMenuOf(*m_dwm->windows().Find(kButton));
+    ASSERT_TRUE(menuObj);
+    const int32_t menuNumber = menuObj->windowNumber();
+    EXPECT_EQ(Run(Command(3, Words({kButton}))).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().Find(menuNumber), nullptr);
+}
+
+TEST_F(MenuForm, TheImageListsPicturesShowOnTheMenuItems)
+{
+    const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "menupics";
+    std::filesystem::create_directories(host);
+    int status = 0;
+    orvextest::run("cd '" + host.string() + "' && convert -size 16x16 xc:red BMP3:red.bmp && convert -size 16x16 "
+                   "xc:blue BMP3:blue.bmp 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    FolderTransfer transfer(host);
+    m_dwm->SetFileTransfer(transfer);
+    const int32_t images = New(0, 0, 0, 0, wCLASS_IMAGE_LIST, kForm);
+    ASSERT_GT(images, 0);
+    EXPECT_FALSE(WidgetOf<QWidget>(images)->isVisible());
+
+    ASSERT_EQ(SetMenu(0, 0, 0, 0, "&Tools"), 0);
+    ASSERT_EQ(SetItem(171, kForm, 1, 1, 0, 1, 401, 0, "&Paint"), 0);
+    CWMMenu &menu = MenuOf(m_dwm->links().MenuBarOf(*m_dwm->windows().Find(kForm)));
+    EXPECT_TRUE(menu.FindAction(401)->icon().isNull()) << "no image list yet";
+
+    // cwSetList fills the image list with host files; cwImageList gives it to the form.
+    Bytes data = Words({0, 2, 0});
+    for (const char *f : {"/pics/red.bmp", "/pics/blue.bmp"}) {
+        data.insert(data.end(), f, f + std::strlen(f));
+        data.push_back(0);
+    }
+    Bytes all = Command(81, Words({images}));
+    all[2] |= 0x01;
+    const Bytes second = Command(0, data);
+    all.insert(all.end(), second.begin(), second.end());
+    m_link->in.insert(m_link->in.end(), all.begin(), all.end());
+    bool error = false;
+    m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
+    ASSERT_EQ(m_link->out.Next().value_or(dwmhost::Packet{}).header.rc, 0);
+    EXPECT_EQ(Run(Command(87, Words({kForm, images}))).header.rc, 0);
+    const QImage red = menu.FindAction(401)->icon().pixmap(16, 16).toImage();
+    ASSERT_FALSE(red.isNull());
+    EXPECT_EQ(red.pixel(8, 8), qRgb(255, 0, 0));
+    // Checked, the item shows its checked image.
+    ASSERT_EQ(SetItem(171, kForm, 1, 1, 0, 1, 401, kMenuChecked, "&Paint"), 0);
+    EXPECT_EQ(menu.FindAction(401)->icon().pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
+
+    // Another kind in place of the image list detaches it, reported; closing it does too.
+    m_host.reports.clear();
+    EXPECT_EQ(Run(Command(87, Words({kForm, kButton}))).header.rc, 0);
+    EXPECT_FALSE(m_host.reports.empty());
+    EXPECT_TRUE(menu.FindAction(401)->icon().isNull());
+    EXPECT_EQ(Run(Command(87, Words({kForm, images}))).header.rc, 0);
+    EXPECT_FALSE(menu.FindAction(401)->icon().isNull());
+    EXPECT_EQ(Run(Command(3, Words({images}))).header.rc, 0);
+    EXPECT_TRUE(menu.FindAction(401)->icon().isNull());
 }
 
 // A form with a combo box filled by cwSetList and changed by cwSetItem.
@@ -876,6 +1236,32 @@ TEST_F(TreeForm, TheTreesSelectionAndTheUsersChoicesReachTheHost)
         {wEVENT_Change, 3}, {wEVENT_Click, 3}, {wEVENT_KeyPress, 'x'}, {wEVENT_Change, 4}};
     EXPECT_EQ(got, want);
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree_selection");
+}
+
+TEST_F(FruitForm, TextBoxStyleAndMousePointerReachTheirControls)
+{
+    ASSERT_EQ(New(2, 4, 12, 1, wCLASS_TEXT_BOX, kForm), 3);
+    auto *text = WidgetOf<ui::CQuilledit>(3);
+    ASSERT_TRUE(text);
+
+    // cwTextBox: the style word and the limit.
+    EXPECT_EQ(Run(Command(89, Words({3, ui::CQuilledit::kPassword | ui::CQuilledit::kAutoHScroll, 6, 0}))).header.rc, 0);
+    ASSERT_TRUE(text->lineEdit());
+    EXPECT_EQ(text->lineEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(text->lineEdit()->maxLength(), 6);
+    EXPECT_EQ(Run(Command(89, Words({kCombo, 0, 0, 0}))).header.rc, -1) << "only a text box";
+
+    // cwMousePointer: the host's pointer over the control; 0xFFFF gives the control its own.
+    QWidget *comboWidget = WidgetOf<QWidget>(kCombo);
+    EXPECT_EQ(Run(Command(94, Words({kCombo, 4}))).header.rc, 0);
+    EXPECT_EQ(comboWidget->cursor().shape(), Qt::PointingHandCursor) << "wMP_HAND";
+    EXPECT_EQ(Run(Command(94, Words({kCombo, 0xFFFF}))).header.rc, 0);
+    EXPECT_FALSE(comboWidget->testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(Run(Command(94, Words({kCombo, 99}))).header.rc, -1) << "an unknown pointer";
+    EXPECT_EQ(Run(Command(94, Words({77, 4}))).header.rc, -1) << "a missing window";
+
+    // cwGetWindow: the form the host made last is the active object.
+    EXPECT_EQ(Run(Command(15)).header.rc, kForm);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "serial/ui/CDialerDlg.h"
 #include "serial/ui/CDialing.h"
 #include "serial/ui/DialDialogs.h"
+#include "serial/ui/ModemDialer.h"
 
 #include "support/LibraryBoxes.h"
 
@@ -356,6 +357,35 @@ TEST_F(DialDialogs, ABrokenBookIsNeverWrittenOver)
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), std::string("\xC8\x00garbage", 9));
     ASSERT_FALSE(boxes.shown.empty()); // the reader's error was shown
+}
+
+TEST(DialingPlace, TheAddressAsTheModemDialsItFromHere)
+{
+    DialingPlace place;
+    place.location = {"Here", 34, "91", ""};
+    place.internationalPrefix = "00";
+    place.longDistancePrefix = "9";
+    const struct {
+        const char *address;
+        std::optional<std::string> dialled;
+    } cases[] = {
+        {"+34 (91) 555 0100", "5550100"},          // the same area: the number alone
+        {"+34 (93) 555 0100", "9935550100"},       // another area of the country
+        {"+1 (212) 555 0100", "0012125550100"},    // another country
+        {"+44 20 7946 0000", "0044 20 7946 0000"}, // no area given: the rest as it stands
+        {"555-0100", "5550100"},                   // typed without the country code
+        {"T,9W555 0100", "T,9W5550100"},           // dial modifiers stay
+        {"555 0100\rATH", std::nullopt},          // a CR would run a command on the modem
+        {"555;0100", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto dialled = TranslateAddress(c.address, place);
+        std::optional<std::string> expected = c.dialled;
+        if (expected)
+            std::erase(*expected, ' ');
+        EXPECT_EQ(dialled, expected) << c.address;
+    }
 }
 
 } // namespace

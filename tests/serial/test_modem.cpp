@@ -315,7 +315,7 @@ TEST_F(ModemCall, BusyThenRetryConnectsAndHangsUpWithTheEscape)
         ASSERT_TRUE(line.IsConnected());
         ASSERT_TRUE(line.StartWatchThread());
         ASSERT_EQ(line.WriteComChar(reinterpret_cast<const uint8_t *>("hello"), 5), 5u);
-        ASSERT_TRUE(frame.waitFor(5));
+        ASSERT_TRUE(frame.waitFor(5, 10s));
         EXPECT_EQ(frame.received, "hello");
     }
     ASSERT_TRUE(connection->HangupCall());

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,15 @@ public:
     // The open line: the host at the other end of its carrier, when the test gives one.
     session::SerialLine *serialLine() override { return serialLineOpen ? serialHost : nullptr; }
     bool StartSerialWatchThread() override { return serialLineOpen && ++serialReadersStarted; }
+    // A modem call that connects when modemConnects is set, dialled from modemEntry.
+    bool CreateModemLine(const session::profile::DialEntry *entry, bool redial, const std::string &phoneBook) override
+    {
+        modemCalls.push_back({entry ? entry->name : std::string(), redial, phoneBook});
+        serialLineOpen = modemConnects;
+        return modemConnects;
+    }
+    std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return modemEntry; }
+    std::string ModemPhoneBook() const override { return modemBook; }
     void DeleteSerialLine() override { serialLineOpen = false; }
     bool PeekAndPump() override
     {
@@ -124,6 +134,15 @@ public:
     std::vector<unsigned> serialPortsOpened;
     session::SerialLine *serialHost = nullptr;
     int serialReadersStarted = 0;
+    struct ModemCall {
+        std::string entry;
+        bool redial;
+        std::string book;
+    };
+    std::vector<ModemCall> modemCalls;
+    bool modemConnects = true;
+    std::optional<serial::phonebook::CDialEntry> modemEntry;
+    std::string modemBook = "/books/QWS_Phones.dat";
     int wndStateResets = 0, otherInstancesEnabled = 0, exitsTyped = 0;
     std::vector<std::pair<uint32_t, uint8_t>> closeWaits; // step and count of each close wait
     FrameStandIn frame;

@@ -52,7 +52,7 @@ struct FakeHost : RegistryHost {
     std::pair<uint16_t, uint16_t> viewResized{0, 0};
     CWMObj &viewObject() override { return viewObject_; }
     CWSWnd &viewTerminal() override { return viewTerminal_; }
-    std::unique_ptr<ObjWindow> CreateChildWindow(const OpenParams &p, CellRect cells, ObjWindow *) override
+    std::unique_ptr<ObjWindow> CreateChildWindow(const OpenParams &p, CellRect cells, ObjWindow *, CWMObj &) override
     {
         const WindowKind kind = p.type == wCLASS_GENERIC ? WindowKind::TerminalWindow
                                 : p.type == wCLASS_LABEL ? WindowKind::Static

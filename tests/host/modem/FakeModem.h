@@ -21,11 +21,14 @@ public:
     // `options` go to the modem as they stand ("--number", "555=busy", "--bridge", ...).
     explicit FakeModem(std::vector<std::string> options = {}, const std::string &name = "modem")
     {
+        // A name of its own each time: the pty link of a modem that just ended is not ours.
+        static int started = 0;
+        const std::string link = name + std::to_string(++started);
         const char *base = std::getenv("XDG_DATA_HOME");
         const std::filesystem::path folder = std::filesystem::path(base ? base : "/tmp") / "modems";
         std::filesystem::create_directories(folder);
-        m_tty = (folder / name).string();
-        m_log = (folder / (name + ".log")).string();
+        m_tty = (folder / link).string();
+        m_log = (folder / (link + ".log")).string();
         std::filesystem::remove(m_tty);
         std::filesystem::remove(m_log);
         std::vector<std::string> argv{"timeout", "120", "python3",
@@ -34,7 +37,8 @@ public:
         argv.insert(argv.end(), options.begin(), options.end());
         // SIGTERM reaches the modem through timeout, and the modem ends its socat.
         m_process = std::make_unique<TestProcess>(argv, TestProcess::Output::Piped, SIGTERM);
-        const auto line = m_process->readLine(std::chrono::seconds(10));
+        // Generous: a loaded machine starts Python slowly.
+        const auto line = m_process->readLine(std::chrono::seconds(30));
         if (!line || line->rfind("ready", 0) != 0)
             throw std::runtime_error("the fake modem did not start");
     }

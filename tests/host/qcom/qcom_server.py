@@ -7,7 +7,9 @@ or on a tty given with --tty. Blocks are STX, a 16-bit length (low byte first), 
 answer a block. The server offers its identification (08 07 text"text"text"version"rest),
 takes the client's, and answers the requests 39 (code 40 and the permission word), 1 (the
 terminal) and 6 (ending). After the terminal's carriage-return block the line is the terminal
-stream: with --then the program named there gets it (this process becomes that program).
+stream: with --relay it goes both ways between the line and the tty named there (a host
+program's end of a pty pair), else it is echoed; either way the command lead 0xFF brings the
+server back for the client's next request.
 
 Every step is reported to --report as one line, for the test to read:
   READY              the line is open and the identification goes out
@@ -212,23 +214,37 @@ class Server:
             self.answer([10])
 
     def terminal(self):
-        if self.a.then:
-            self.report.close()
-            os.dup2(self.line.rfd, 0)
-            os.dup2(self.line.wfd, 1)
-            os.execvp(self.a.then[0], self.a.then)
-        # Without a program the terminal stream is echoed back until the command lead 0xFF
-        # brings the client's next request.
-        while True:
-            b = self.line.byte(1.0)
-            if b == 0xFF:
-                self.say("LEAD")
-                return
-            if b is None:
-                if self.line.closed:
+        relay = os.open(self.a.relay, os.O_RDWR | os.O_NOCTTY) if self.a.relay else None
+        if relay is not None and os.isatty(relay):
+            tty.setraw(relay, termios.TCSANOW)
+        try:
+            while True:
+                if self.line.pending:
+                    b = self.line.pending.pop(0)
+                else:
+                    watched = [self.line.rfd] + ([relay] if relay is not None else [])
+                    ready, _, _ = select.select(watched, [], [], 1.0)
+                    if relay is not None and relay in ready:
+                        try:
+                            self.line.write(os.read(relay, 4096))
+                        except OSError:
+                            self.say("RELAY GONE")
+                            return
+                    if self.line.rfd not in ready:
+                        continue
+                    b = self.line.byte(0)
+                    if b is None:
+                        return
+                if b == 0xFF:
+                    self.say("LEAD")
                     return
-                continue
-            self.line.write([b])
+                if relay is not None:
+                    os.write(relay, bytes([b]))
+                else:
+                    self.line.write([b])
+        finally:
+            if relay is not None:
+                os.close(relay)
 
     reoffer_after_answer = False
 
@@ -302,7 +318,7 @@ def main():
     p.add_argument("--silent-after-iden", action="store_true")
     p.add_argument("--hang-up-after", type=int, default=0)
     p.add_argument("--reoffer", type=float, default=Server.REOFFER)
-    p.add_argument("--then", nargs=argparse.REMAINDER)
+    p.add_argument("--relay")
     a = p.parse_args()
     if a.tty:
         fd = os.open(a.tty, os.O_RDWR | os.O_NOCTTY)

@@ -1,0 +1,102 @@
+#include "remotegui/ui/MenuControls.h"
+
+#include "remotegui/ui/CWMDialog.h"
+#include "terminal/CWMObj.h"
+
+namespace remotegui::ui {
+
+using namespace terminal;
+
+namespace {
+// Bytes 4-7 of a menu event: the form's menu bar or a context menu, and whether a key chose it.
+constexpr uint32_t kSourceMenuBar = 1, kSourceContextMenu = 2, kSourceAccelerator = 4;
+// The menu's check-mark size, which the image list's pictures take.
+constexpr QSize kMenuImageSize(16, 16);
+} // namespace
+
+MenuControl::MenuControl(QWidget *parent, bool popup) : QWidget(parent), m_menu(popup, 0)
+{
+    setObjectName("WMMenu");
+    m_menu.onCommand = [this](uint32_t id) { Chosen(id); };
+    m_menu.attach = [this](CWMMenu &m) {
+        if (!m.GetPopupFlag() && m_form)
+            m_form->AttachMenuBar(m.menuBar());
+    };
+}
+
+void MenuControl::SetOwnerObj(CWMObj *owner)
+{
+    m_owner = owner;
+    if (owner)
+        owner->SetupEvents();
+}
+
+std::optional<int> MenuControl::setItemList(ItemList list)
+{
+    return m_menu.SetList(std::move(list), true) == 1 ? 0 : -1;
+}
+
+std::optional<QString> MenuControl::entryText(int index) const
+{
+    const ItemList *list = m_menu.list();
+    const HostItem *item = list && index >= 0 ? list->at(size_t(index)) : nullptr;
+    return item && item->text ? std::optional(FromAnsi(*item->text)) : std::nullopt;
+}
+
+bool MenuControl::attachMenuTo(HostControl *target)
+{
+    if (m_menu.GetPopupFlag())
+        return true;
+    m_form = target ? dynamic_cast<CWMDialog *>(target->widget()) : nullptr;
+    if (m_form && m_menu.menuBar())
+        m_form->AttachMenuBar(m_menu.menuBar());
+    return m_form != nullptr;
+}
+
+bool MenuControl::trackContextMenu(int x, int y, bool hostListens)
+{
+    QMenu *shown = m_menu.GetTrackMenu(hostListens);
+    if (!shown)
+        return false;
+    shown->popup(QPoint(x, y));
+    return true;
+}
+
+bool MenuControl::setImageList(HostControl *imageList)
+{
+    auto *control = dynamic_cast<ImageListControl *>(imageList);
+    ImageListPictures *pictures = control ? &control->pictures() : nullptr;
+    if (m_menu.imageList() != pictures) {
+        m_menu.SetImageList(pictures);
+        m_menu.Refill();
+    }
+    return true;
+}
+
+void MenuControl::Chosen(uint32_t id)
+{
+    if (!m_owner)
+        return;
+    EventData values;
+    values.wParam1 = uint16_t(id);
+    const std::optional<CWMMenu::ItemInfo> info = m_menu.GetItemInfo(id);
+    values.wParam2 = info ? uint16_t(info->hostIndex) : uint16_t(0xFFFF);
+    values.lParam1 = (m_menu.GetPopupFlag() ? kSourceContextMenu : kSourceMenuBar) +
+                     (m_menu.commandByKey() ? kSourceAccelerator : 0);
+    m_owner->FireEvent(wEVENT_Context, &values);
+}
+
+ImageListControl::ImageListControl(QWidget *parent, ImageListPictures::Resolver resolve)
+    : QWidget(parent), m_pictures(kMenuImageSize, std::move(resolve))
+{
+    setObjectName("ImgList");
+}
+
+std::optional<int> ImageListControl::setItemList(ItemList list)
+{
+    m_pictures.SetList(std::move(list), true);
+    m_pictures.NotifyUsers();
+    return 0;
+}
+
+} // namespace remotegui::ui

@@ -1,0 +1,59 @@
+// The host's menu and image list as window objects of a form: hidden windows that hold a
+// CWMMenu (menu bar or context menu) or the image list's pictures. A chosen menu item goes to
+// the host as the menu object's Context event (the object it belongs to takes it).
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "remotegui/pictures/ImageListPictures.h"
+#include "remotegui/ui/HostControl.h"
+#include "remotegui/widgets/CWMMenu.h"
+
+namespace remotegui::ui {
+
+class CWMDialog;
+
+class MenuControl final : public QWidget, public HostControl {
+public:
+    MenuControl(QWidget *parent, bool popup);
+
+    // The menu object: it offers no events of its own; its Context is its owner's.
+    void SetOwnerObj(terminal::CWMObj *owner);
+    CWMMenu &menu() { return m_menu; }
+
+    QWidget *widget() override { return this; }
+    terminal::WindowKind controlKind() const override { return terminal::WindowKind::Menu; }
+    const ItemList *itemList() const override { return m_menu.list(); }
+    std::optional<int> setItemList(ItemList list) override;
+    std::optional<QString> entryText(int index) const override;
+    bool attachMenuTo(HostControl *target) override;
+    bool trackContextMenu(int x, int y, bool hostListens) override;
+    bool setImageList(HostControl *imageList) override;
+
+private:
+    void Chosen(uint32_t id);
+
+    CWMMenu m_menu;
+    terminal::CWMObj *m_owner = nullptr;
+    QPointer<CWMDialog> m_form;
+};
+
+class ImageListControl final : public QWidget, public HostControl {
+public:
+    ImageListControl(QWidget *parent, ImageListPictures::Resolver resolve);
+
+    void SetOwnerObj(terminal::CWMObj *) {}
+    ImageListPictures &pictures() { return m_pictures; }
+
+    QWidget *widget() override { return this; }
+    terminal::WindowKind controlKind() const override { return terminal::WindowKind::ImageList; }
+    const ItemList *itemList() const override { return &m_pictures.list(); }
+    // The users refill themselves with the new pictures.
+    std::optional<int> setItemList(ItemList list) override;
+
+private:
+    ImageListPictures m_pictures;
+};
+
+} // namespace remotegui::ui

@@ -1,0 +1,75 @@
+// Modem links: the connection over the profile's phone book entry, the new call after a call
+// dropped, and what the QCOM session decides (the bytes of its exchange, the permissions of
+// file transfer, the texts of the link).
+#include "session/cycle/SessionCycle.h"
+
+#include "session/SessionTrace.h"
+#include "session/cycle/CycleMessages.h"
+#include "session/cycle/CycleShell.h"
+
+#include "serial/qcom/CQcom.h"
+
+namespace session::cycle {
+
+SessionCycle::~SessionCycle() = default;
+
+bool SessionCycle::ModemConnect(bool bSerialStart)
+{
+    // Without an entry the phone book lets the user pick one.
+    m_p.m_bModem = 1;
+    return CheckAndEstablishConnection(false, false, true, bSerialStart);
+}
+
+bool SessionCycle::ModemReconnect(const std::string &cause, bool bAsk)
+{
+    CycleShell &app = cycleShell();
+    if (m_p.m_nCom == 0 && !m_p.m_bModem)
+        return false;
+    if (m_pQcom && m_pQcom->IsExchangeActive()) {
+        // The exchange fails at its next step; its connection attempt reports that.
+        m_pQcom->OnModemConnectionLost();
+        return false;
+    }
+    m_pQcom.reset();
+    app.DeleteSerialLine();
+    app.changeState(false);
+    const profile::DialEntry *e = m_p.m_pDialEntry.get();
+    if (!e)
+        return false;
+    const std::string why = cause.empty() ? std::string() : "\n[" + cause + "]";
+    if (!bAsk) {
+        app.ask({msg::kModemCallLost, msg::format(msg::kModemCallLost, e->name, e->phone, why), Buttons::Ok});
+        return false;
+    }
+    const std::string question = msg::format(msg::kModemCallLostAsk, why, e->name, e->phone) + "\n\n" +
+                                 msg::format(msg::kRedialQuestion);
+    if (app.ask({msg::kModemCallLostAsk, question, Buttons::YesNo}) != IDYES)
+        return false;
+    m_p.m_bRedial = 1;
+    trace("\nModemReconnect(%s): dialling %s again", cause.c_str(), e->phone.c_str());
+    return CheckAndEstablishConnection(false, true, true, true);
+}
+
+bool SessionCycle::PassToQcom(std::span<const uint8_t> bytes)
+{
+    if (!m_pQcom || !m_pQcom->IsExchangeActive())
+        return false;
+    m_pQcom->PutCars(bytes);
+    return true;
+}
+
+bool SessionCycle::QcomPermission10() const { return !m_pQcom || m_pQcom->CanReceiveFiles(); }
+
+bool SessionCycle::QcomPermission08() const { return !m_pQcom || m_pQcom->CanSendFiles(); }
+
+std::string SessionCycle::GetQcomPermissionsText() const
+{
+    return m_pQcom ? m_pQcom->FormatPermissions(false) : serial::qcom::FormatQcomPermissions(0xFFFF, false);
+}
+
+std::string SessionCycle::GetQcomModeText() const
+{
+    return msg::format(m_pQcom ? msg::kQcomModeOn : msg::kQcomModeOff);
+}
+
+} // namespace session::cycle

@@ -1,0 +1,176 @@
+// The renderer's progress box while files print: one level per nested file with its own
+// line, the compact form maximised into the full one (kept for the next job), the title in
+// place of a box while boxes are off, and the printer test's box forced. Grabs of the box at
+// its second level and in its compact form go to the grabs folder.
+#include "WinPrtTestKit.h"
+
+#include "support/CMsgDlg.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace {
+
+using namespace printtest;
+using print::winprt::CWinPrt;
+
+// The box is a widget: these tests run on the widgets' application.
+class WidgetsApplication : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_winprt";
+        static char *argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+    }
+};
+[[maybe_unused]] ::testing::Environment *const widgets = ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
+
+std::string Line(CMsgDlg &box, int line)
+{
+    std::string text;
+    box.GetMsg(text, line);
+    return text;
+}
+
+void SaveGrab(QWidget &widget, const std::string &name)
+{
+    std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
+    widget.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png"));
+}
+
+// A job file whose middle is a PrintFile command of a host text file of 40 lines.
+struct NestedJob {
+    std::string jobFile, hostFile;
+    explicit NestedJob(const std::string &name)
+    {
+        hostFile = fmttest::outputPath(name + "_report.txt");
+        std::ofstream report(hostFile, std::ios::binary);
+        for (int i = 1; i <= 40; ++i)
+            report << "report line " << i << "\n";
+        jobFile = fmttest::outputPath(name + "_job.prt");
+        const std::string block = Args().u16(0).u16(0).u16(0).text("", 18).text("REPORT", 7).block(20);
+        std::ofstream(jobFile, std::ios::binary) << "outer text\r\n" << block << "after\r\n";
+    }
+};
+
+TEST(WinPrtProgress, EachNestedFileHasItsLevel)
+{
+    NestedJob files("progress_levels");
+    WinPrtJob job("progress_levels.pdf");
+    job.shell.hostFiles["REPORT"] = files.hostFile;
+    CWinPrt *running = nullptr;
+    std::set<int> levels;
+    std::string outerLine, innerLine;
+    bool secondBar = false, grabbed = false;
+    job.shell.onPump = [&] {
+        CMsgDlg *box = running ? running->ProgressDialog() : nullptr;
+        if (!box)
+            return;
+        ASSERT_TRUE(box->isVisible());
+        levels.insert(box->GetLevel());
+        if (box->GetLevel() == 1)
+            outerLine = Line(*box, 1);
+        if (box->GetLevel() == 2 && !grabbed && running->Progress().done > 20) {
+            innerLine = Line(*box, 1);
+            secondBar = box->Control(CMsgDlg::kSecondBar)->isEnabled();
+            QApplication::processEvents();
+            SaveGrab(*box, "print_progress_level2");
+            grabbed = true;
+        }
+    };
+    bool printed = false, boxGone = false;
+    job.during = [&](CWinPrt &prt) {
+        running = &prt;
+        printed = prt.PrintFile(files.jobFile, false, 0, 0, 0, false, ',');
+        boxGone = prt.ProgressDialog() == nullptr;
+        running = nullptr;
+    };
+    ASSERT_TRUE(job.run(""));
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(boxGone);
+    EXPECT_EQ(levels, (std::set<int>{1, 2}));
+    EXPECT_EQ(outerLine, "Document QWSp0001");
+    EXPECT_EQ(innerLine, "Printing " + std::filesystem::path(files.hostFile).filename().string() + " from line 1");
+    EXPECT_TRUE(secondBar);
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(CMsgDlg::AreMsgsEnabled());
+}
+
+TEST(WinPrtProgress, AMaximisedCompactBoxBecomesTheFullOneForTheNextJob)
+{
+    NestedJob files("progress_forms");
+    WinPrtJob job("progress_forms.pdf");
+    job.shell.hostFiles["REPORT"] = files.hostFile;
+    job.shell.setProgressSettings({true, true});
+    CWinPrt *running = nullptr;
+    CMsgDlg *compact = nullptr;
+    QSize compactSize, fullSize;
+    int fullLevel = 0;
+    job.shell.onPump = [&] {
+        CMsgDlg *box = running ? running->ProgressDialog() : nullptr;
+        if (!box || box->GetLevel() < 2)
+            return;
+        if (!compact) {
+            compact = box;
+            compactSize = box->size();
+            SaveGrab(*box, "print_progress_compact");
+            box->m_bMax = true; // the user's maximise button
+        } else if (box != compact && fullSize.isEmpty()) {
+            fullSize = box->size();
+            fullLevel = box->GetLevel();
+        }
+    };
+    job.during = [&](CWinPrt &prt) {
+        running = &prt;
+        EXPECT_TRUE(prt.PrintFile(files.jobFile, false, 0, 0, 0, false, ','));
+        running = nullptr;
+    };
+    ASSERT_TRUE(job.run(""));
+    ASSERT_FALSE(fullSize.isEmpty()) << "the box was made again";
+    EXPECT_GT(fullSize.height(), compactSize.height());
+    EXPECT_EQ(fullLevel, 2);
+    EXPECT_FALSE(job.shell.progressSettings().compact);
+}
+
+TEST(WinPrtProgress, WithBoxesOffTheTitleTellsUnlessTheTestForcesTheBox)
+{
+    for (const bool forced : {false, true}) {
+        SCOPED_TRACE(forced);
+        NestedJob files("progress_off");
+        WinPrtJob job("progress_off.pdf");
+        job.shell.hostFiles["REPORT"] = files.hostFile;
+        job.shell.setProgressSettings({false, false});
+        bool shown = !forced;
+        job.during = [&](CWinPrt &prt) {
+            prt.ForceProgressDialog(forced);
+            job.shell.onPump = [&] {
+                if (CMsgDlg *box = prt.ProgressDialog())
+                    shown = box->IsEnabled();
+            };
+            EXPECT_TRUE(prt.PrintFile(files.jobFile, false, 0, 0, 0, false, ','));
+            job.shell.onPump = nullptr;
+        };
+        ASSERT_TRUE(job.run(""));
+        EXPECT_EQ(shown, forced);
+        if (!forced) {
+            ASSERT_FALSE(job.shell.titles.empty());
+            EXPECT_EQ(job.shell.titles.back(), std::nullopt) << "the window's own title comes back";
+            EXPECT_NE(std::find(job.shell.titles.begin(), job.shell.titles.end(), "Printing 100%"),
+                      job.shell.titles.end());
+        } else {
+            EXPECT_TRUE(job.shell.titles.empty());
+        }
+        // Boxes are on again for the rest of the program, and stay off for the next job.
+        EXPECT_TRUE(CMsgDlg::AreMsgsEnabled());
+        EXPECT_EQ(job.shell.progressSettings().enabled, forced);
+    }
+}
+
+} // namespace
