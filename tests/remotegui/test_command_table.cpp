@@ -94,8 +94,10 @@ TEST_F(CommandTableWire, EveryCodeGetsItsHandlerOrTheNoHandlerAnswer)
             if (answers.size() == 2) {
                 EXPECT_EQ(answers[1].header.cmd, 79) << "a second answer is cwData";
             }
+            // A report's text is followed by what Cancel does.
             const bool reportedNoHandler =
-                std::find(m_host.reports.begin(), m_host.reports.end(), noHandler) != m_host.reports.end();
+                std::any_of(m_host.reports.begin(), m_host.reports.end(),
+                            [&](const std::string &r) { return r.starts_with(noHandler); });
             if (!(row.flags & kCmdHandled)) {
                 EXPECT_EQ(answers[0].header.rc, -1);
                 EXPECT_TRUE(reportedNoHandler);
