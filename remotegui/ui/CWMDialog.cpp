@@ -311,7 +311,12 @@ std::optional<int> CWMDialog::loadPicture(const std::filesystem::path &file, int
                 setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
         return 0;
     case 2:
+        return 0;
     case 3:
+        // The side banner's icon, where the form has a banner; its placement stays.
+        if (type == PictureType::Icon)
+            if (const std::optional<QImage> icon = LoadIconOrCursor(file, error))
+                setBannerIcon(QPixmap::fromImage(*icon));
         return 0;
     default:
         return -1;

@@ -62,8 +62,8 @@ public:
     std::optional<QColor> bannerColour(int which) const override;
     bool setBannerText(bool title, const QString &text) override;
     bool setBannerIcon(const QPixmap &icon) override;
-    // Kind 0: the background picture (tiled); kind 1: an icon file as the window's icon; kinds 2
-    // and 3 (the side banner's icon) change nothing.
+    // Kind 0: the background picture (tiled); kind 1: an icon file as the window's icon; kind 3:
+    // an icon file as the side banner's icon; kind 2 changes nothing.
     std::optional<int> loadPicture(const std::filesystem::path &file, int kind) override;
 
 protected:

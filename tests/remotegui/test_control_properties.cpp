@@ -15,10 +15,12 @@
 
 #include "platform/bytes.h"
 
+#include "remotegui/HostIcons.h"
 #include "remotegui/PropertyNames.h"
 #include "remotegui/ui/ColumnsQuestion.h"
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CWMCBox.h"
+#include "remotegui/ui/CWMDialog.h"
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/SimpleControls.h"
@@ -205,6 +207,13 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
     EXPECT_FALSE(banner->icon.isNull()) << "icon 38 of the table is on the banner";
     EXPECT_EQ(banner->iconPlacement, 1);
     EXPECT_EQ(Property(kForm, HP_BANNER_ICON, 416, 1).rc, -1) << "past the icon table: nothing";
+    // A form's picture of kind 3 is the banner's icon, in the banner's placement.
+    banner->icon = QPixmap();
+    const std::optional<std::filesystem::path> iconFile = HostIconFile(38);
+    ASSERT_TRUE(iconFile);
+    EXPECT_EQ(WidgetOf<ui::CWMDialog>(kForm)->loadPicture(*iconFile, 3), 0);
+    EXPECT_FALSE(banner->icon.isNull()) << "the icon file is on the banner";
+    EXPECT_EQ(banner->iconPlacement, 1);
     EXPECT_EQ(Property(99, HP_TOP, 0, 0).rc, -1) << "no such window";
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_properties");
 }
