@@ -109,22 +109,20 @@ int DwmLocalCreators::LocalCreateLabel(int form, int x, int y, int w, int h, con
 int DwmLocalCreators::LocalCreateOption(int form, int x, int y, int w, int h, const std::string &caption,
                                         const std::string &status, bool checked)
 {
-    const int32_t window =
-        CreateIn(form, x, y, w <= 0 ? textWidth(caption) + 4 : w, std::max(h, 1), int16_t(wCLASS_OPTION));
-    if (window <= 0)
-        return window;
-    m_local.LocalSetCaption(window, HP_CAPTION, caption);
-    if (checked)
-        m_local.LocalSetProperty(window, HP_SET_CHECK, 1);
-    SetStatus(window, status);
-    return window;
+    return CreateCheckable(form, x, y, w, h, caption, status, checked, int16_t(wCLASS_OPTION));
 }
 
 int DwmLocalCreators::LocalCreateCheck(int form, int x, int y, int w, int h, const std::string &caption,
                                        const std::string &status, bool checked)
 {
-    const int32_t window =
-        CreateIn(form, x, y, w <= 0 ? textWidth(caption) + 4 : w, std::max(h, 1), int16_t(wCLASS_CHECK));
+    return CreateCheckable(form, x, y, w, h, caption, status, checked, int16_t(wCLASS_CHECK));
+}
+
+// Option and check buttons: the box's room beside the caption when no width is given.
+int32_t DwmLocalCreators::CreateCheckable(int form, int x, int y, int w, int h, const std::string &caption,
+                                          const std::string &status, bool checked, int16_t type)
+{
+    const int32_t window = CreateIn(form, x, y, w <= 0 ? textWidth(caption) + 4 : w, std::max(h, 1), type);
     if (window <= 0)
         return window;
     m_local.LocalSetCaption(window, HP_CAPTION, caption);

@@ -59,6 +59,8 @@ private:
     // cwCreate of a control at (x, y) of its form: the form's place is added, as the
     // screen-relative positions of cwCreate want.
     int32_t CreateIn(int form, int x, int y, int w, int h, int16_t type);
+    int32_t CreateCheckable(int form, int x, int y, int w, int h, const std::string &caption,
+                            const std::string &status, bool checked, int16_t type);
     void SetStatus(int32_t window, const std::string &status);
     // The label before a control, as wide as its text; the control's x when it was negative.
     int LabelFirst(int form, int labelX, int y, const std::string &label, int x);

@@ -23,7 +23,6 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "remotegui/ui/CQuilledit.h"
@@ -701,19 +700,7 @@ TEST_F(MenuForm, TheImageListsPicturesShowOnTheMenuItems)
     EXPECT_TRUE(menu.FindAction(401)->icon().isNull()) << "no image list yet";
 
     // cwSetList fills the image list with host files; cwImageList gives it to the form.
-    Bytes data = Words({0, 2, 0});
-    for (const char *f : {"/pics/red.bmp", "/pics/blue.bmp"}) {
-        data.insert(data.end(), f, f + std::strlen(f));
-        data.push_back(0);
-    }
-    Bytes all = Command(81, Words({images}));
-    all[2] |= 0x01;
-    const Bytes second = Command(0, data);
-    all.insert(all.end(), second.begin(), second.end());
-    m_link->in.insert(m_link->in.end(), all.begin(), all.end());
-    bool error = false;
-    m_dwm->AssembleCmd(size_t(m_dwm->GetAvailableBytes(error)), nullptr);
-    ASSERT_EQ(m_link->out.Next().value_or(dwmhost::Packet{}).header.rc, 0);
+    ASSERT_EQ(SetList(images, 0, {"/pics/red.bmp", "/pics/blue.bmp"}), 0);
     EXPECT_EQ(Run(Command(87, Words({kForm, images}))).header.rc, 0);
     const QImage red = menu.FindAction(401)->icon().pixmap(16, 16).toImage();
     ASSERT_FALSE(red.isNull());

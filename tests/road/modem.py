@@ -6,7 +6,7 @@ runs a command. The book is written by the struct writer of its layout, not by t
 import os
 import subprocess
 
-from roadlib import Road, main, write_user_setting
+from roadlib import Road, main, serial_login_and_help, write_user_setting
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 NUMBER = "5550100"
@@ -67,17 +67,7 @@ class ModemRoad(Road):
 
 
 def road(r):
-    r.key("Return")
-    r.expect_screen("banner")
-    r.expect_on_screen("login:")
-    r.type_line("DEMO")
-    assert r.expect_screen("password") == "DEMO\\x0D"
-    r.type_line("demo")
-    r.expect_screen("welcome")
-    r.type_line("help")
-    r.expect_screen("help")
-    r.expect_on_screen("logout    ends the session and logs in again")
-    r.screenshot("help")
+    serial_login_and_help(r)
     with open(r.qcom_log) as f:
         said = f.read().splitlines()
     assert said[:1] == ["READY"] and "CR" in said, said

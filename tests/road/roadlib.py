@@ -333,6 +333,22 @@ class Road:
             time.sleep(0.05)
 
 
+def serial_login_and_help(r):
+    """The demo host's session over a serial line: the user wakes the host with a key, logs in
+    (the password arrives as PC scan codes) and asks for help."""
+    r.key("Return")
+    r.expect_screen("banner")
+    r.expect_on_screen("login:")
+    r.type_line("DEMO")
+    assert r.expect_screen("password") == "DEMO\\x0D"
+    r.type_line("demo")
+    r.expect_screen("welcome")
+    r.type_line("help")
+    r.expect_screen("help")
+    r.expect_on_screen("logout    ends the session and logs in again")
+    r.screenshot("help")
+
+
 def main(road, with_profile=True, program_args=(), printers=False, settings=None, host_args=(),
          road_class=Road):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.

@@ -5,7 +5,7 @@ reach the host as scan codes."""
 import os
 import subprocess
 
-from roadlib import Road, main, write_user_setting
+from roadlib import Road, main, serial_login_and_help, write_user_setting
 
 
 class SerialRoad(Road):
@@ -34,18 +34,4 @@ class SerialRoad(Road):
         self.focus()
 
 
-def road(r):
-    r.key("Return")
-    r.expect_screen("banner")
-    r.expect_on_screen("login:")
-    r.type_line("DEMO")
-    assert r.expect_screen("password") == "DEMO\\x0D"
-    r.type_line("demo")
-    r.expect_screen("welcome")
-    r.type_line("help")
-    r.expect_screen("help")
-    r.expect_on_screen("logout    ends the session and logs in again")
-    r.screenshot("help")
-
-
-main(road, road_class=SerialRoad)
+main(serial_login_and_help, road_class=SerialRoad)
