@@ -1,10 +1,8 @@
 #include "transfer/PaneModel.h"
 
-#include <dirent.h>
-#include <fcntl.h>
+#include "transfer/LocalFolder.h"
+
 #include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -34,38 +32,6 @@ std::string unescapeMount(const std::string &s)
             out += s[i];
         }
     }
-    return out;
-}
-
-struct Entry {
-    std::string name;
-    bool folder;
-    uint64_t size;
-};
-
-std::vector<Entry> entries(const std::string &folder)
-{
-    std::vector<Entry> out;
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
-        return out;
-    DIR *d = ::fdopendir(dfd);
-    if (!d) {
-        ::close(dfd);
-        return out;
-    }
-    while (const dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st{};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))
-            out.push_back({name, S_ISDIR(st.st_mode), uint64_t(st.st_size)});
-    }
-    ::closedir(d);
-    std::sort(out.begin(), out.end(), [](const Entry &a, const Entry &b) { return a.name < b.name; });
     return out;
 }
 
@@ -127,7 +93,7 @@ std::vector<FolderItem> LocalFolderItems(const std::string &folderIn)
     for (size_t i = 0; i < parts.size(); ++i)
         items.push_back({parts[i], i + 1 == parts.size() ? folderkind::kCurrent : folderkind::kAncestor, int(i + 1)});
     const int level = int(parts.size()) + 1;
-    for (const Entry &e : entries(folder))
+    for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Follow))
         if (e.folder && e.name[0] != '.')
             items.push_back({e.name, folderkind::kSub, level});
     return items;
@@ -137,7 +103,7 @@ std::vector<LocalFileItem> LocalFileItems(const std::string &folder, const std::
 {
     std::vector<LocalFileItem> out;
     const std::string m = mask.empty() || mask == "*.*" ? "*" : mask;
-    for (const Entry &e : entries(folder))
+    for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Follow))
         if (!e.folder && ::fnmatch(m.c_str(), e.name.c_str(), 0) == 0)
             out.push_back({e.name, e.size});
     return out;

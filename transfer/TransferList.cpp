@@ -2,10 +2,10 @@
 
 #include "transfer/FtxStrings.h"
 #include "transfer/HostFolders.h"
+#include "transfer/LocalFolder.h"
 
 #include "platform/codepage.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -18,42 +18,6 @@
 namespace transfer {
 
 namespace {
-
-struct LocalEntry {
-    std::string name;
-    bool folder = false;
-    uint32_t size = 0;
-};
-
-// The plain files and folders of a PC folder, by name; links, devices, "." and ".." are left
-// out, and nothing is followed.
-std::vector<LocalEntry> localEntries(const std::string &folder)
-{
-    std::vector<LocalEntry> out;
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dfd < 0)
-        return out;
-    DIR *d = ::fdopendir(dfd);
-    if (!d) {
-        ::close(dfd);
-        return out;
-    }
-    while (const dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st{};
-        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode))
-            out.push_back({name, true, 0});
-        else if (S_ISREG(st.st_mode))
-            out.push_back({name, false, uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX))});
-    }
-    ::closedir(d);
-    std::sort(out.begin(), out.end(), [](const LocalEntry &a, const LocalEntry &b) { return a.name < b.name; });
-    return out;
-}
 
 std::string withSlash(std::string folder)
 {
@@ -81,7 +45,7 @@ ListResult addLocalPath(TransferList &list, const std::string &path, const std::
         return ListResult::Done;
     const std::string name = path.substr(path.rfind('/') + 1);
     if (S_ISREG(st.st_mode))
-        return AddTransferEntry(list, path, uint32_t(std::min<uint64_t>(uint64_t(st.st_size), UINT32_MAX)), tmpl,
+        return AddTransferEntry(list, path, ClampedSize(uint64_t(st.st_size)), tmpl,
                                 CTransferFile::kSend, walk);
     if (!S_ISDIR(st.st_mode) || name == "." || name == "..")
         return ListResult::Done;
@@ -90,7 +54,7 @@ ListResult addLocalPath(TransferList &list, const std::string &path, const std::
         walk.refusedName = path;
         return ListResult::Refused;
     }
-    for (const LocalEntry &e : localEntries(path)) {
+    for (const LocalFolderEntry &e : LocalFolderEntries(path, FolderLink::Refuse)) {
         walk.user.pump();
         if (walk.user.folderCanceled())
             return ListResult::Canceled;
@@ -110,13 +74,13 @@ ListResult addLocalFolderFiles(TransferList &list, const std::string &folder, co
     else if (!tmpl.empty() && tmpl.back() == '.')
         tmpl += "=";
     tmpl += drive;
-    for (const LocalEntry &e : localEntries(folder)) {
+    for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Refuse)) {
         walk.user.pump();
         if (walk.user.folderCanceled())
             return ListResult::Canceled;
         if (e.folder || ::fnmatch(mask.c_str(), e.name.c_str(), 0) != 0)
             continue;
-        const ListResult r = AddTransferEntry(list, folder + e.name, e.size, tmpl, CTransferFile::kSend, walk);
+        const ListResult r = AddTransferEntry(list, folder + e.name, ClampedSize(e.size), tmpl, CTransferFile::kSend, walk);
         if (r != ListResult::Done)
             return r;
     }
@@ -220,12 +184,12 @@ ListResult AddTransferEntry(TransferList &list, const std::string &source, uint3
 ListResult AddLocalFilesToList(TransferList &list, const std::string &folder, const std::string &mask,
                                const std::string &hostTemplate, TreeWalk &walk)
 {
-    for (const LocalEntry &e : localEntries(folder)) {
+    for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Refuse)) {
         walk.user.pump();
         if (e.folder || ::fnmatch(mask.c_str(), e.name.c_str(), 0) != 0)
             continue;
         const ListResult r =
-            AddTransferEntry(list, withSlash(folder) + e.name, e.size, hostTemplate, CTransferFile::kSend, walk);
+            AddTransferEntry(list, withSlash(folder) + e.name, ClampedSize(e.size), hostTemplate, CTransferFile::kSend, walk);
         if (r != ListResult::Done)
             return r;
     }
@@ -271,7 +235,7 @@ ListResult AddLocalFolderTree(TransferList &list, const std::string &folderIn, c
             !CreateHostFolder(walk.link, target))
             walk.user.showMessage(FtxFormat(txt::kFolderNotMade, {"ORVEX", target}));
     }
-    for (const LocalEntry &e : localEntries(folder)) {
+    for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Refuse)) {
         if (!e.folder || e.name[0] == '.')
             continue;
         if (walk.user.folderCanceled())

@@ -19,11 +19,18 @@ using printtest::Args;
 using printtest::WinPrtJob;
 constexpr uint16_t kPrintBitmap = 0, kPrtImage = 12;
 
+// A picture file ImageMagick draws from its description, e.g. "-size 30x50 xc:blue".
+std::string pictureFile(const std::string &drawing, const std::string &name)
+{
+    const std::string file = fmttest::outputPath(name);
+    std::filesystem::remove(file);
+    orvextest::run("convert " + drawing + " " + file);
+    return file;
+}
+
 std::string jpegOf(const std::string &picture)
 {
-    const std::string file = fmttest::outputPath("picture.jpg");
-    orvextest::run("convert " + picture + " " + file);
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(pictureFile(picture, "picture.jpg"), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -78,15 +85,6 @@ std::map<std::pair<int, int>, int> imagesPpi(const std::string &pdf)
             out[{std::stoi(f[3]), std::stoi(f[4])}] = std::stoi(f[12]);
     }
     return out;
-}
-
-// A picture file made by ImageMagick, for a host file.
-std::string pictureFile(const std::string &spec, const std::string &name)
-{
-    const std::string file = fmttest::outputPath(name);
-    std::filesystem::remove(file);
-    orvextest::run("convert " + spec + " " + file);
-    return file;
 }
 
 TEST(WinPrtImages, PicturesOfHostFilesComeThroughTheFetch)
