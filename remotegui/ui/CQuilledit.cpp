@@ -270,13 +270,10 @@ bool CQuilledit::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
         return KeyRelease(*static_cast<QKeyEvent *>(event));
     case QEvent::FocusIn:
-        PropagateStatusText(m_owner);
-        if (m_owner)
-            m_owner->FireEvent(wEVENT_GotFocus, nullptr);
+        FireGotFocus(m_owner);
         return false;
     case QEvent::FocusOut:
-        if (m_owner)
-            m_owner->FireEvent(wEVENT_LostFocus, nullptr);
+        FireLostFocus(m_owner);
         return false;
     case QEvent::MouseButtonPress:
         return RouteRightButton(m_owner, *static_cast<QMouseEvent *>(event));

@@ -110,16 +110,13 @@ void CWMCBox::keyPressEvent(QKeyEvent *e)
 void CWMCBox::focusInEvent(QFocusEvent *e)
 {
     QComboBox::focusInEvent(e);
-    PropagateStatusText(m_owner);
-    if (m_owner)
-        m_owner->FireEvent(wEVENT_GotFocus, nullptr);
+    FireGotFocus(m_owner);
 }
 
 void CWMCBox::focusOutEvent(QFocusEvent *e)
 {
     QComboBox::focusOutEvent(e);
-    if (m_owner)
-        m_owner->FireEvent(wEVENT_LostFocus, nullptr);
+    FireLostFocus(m_owner);
 }
 
 } // namespace remotegui::ui

@@ -363,13 +363,10 @@ bool CWMDateTime::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
         return ControlKeyUp(m_owner, *static_cast<QKeyEvent *>(event));
     case QEvent::FocusIn:
-        PropagateStatusText(m_owner);
-        if (m_owner)
-            m_owner->FireEvent(wEVENT_GotFocus, nullptr);
+        FireGotFocus(m_owner);
         return false;
     case QEvent::FocusOut:
-        if (m_owner)
-            m_owner->FireEvent(wEVENT_LostFocus, nullptr);
+        FireLostFocus(m_owner);
         return false;
     default:
         return false;

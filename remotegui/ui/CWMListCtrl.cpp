@@ -453,16 +453,13 @@ void CWMListCtrl::mousePressEvent(QMouseEvent *e)
 void CWMListCtrl::focusInEvent(QFocusEvent *e)
 {
     QTreeWidget::focusInEvent(e);
-    PropagateStatusText(m_owner);
-    if (m_owner)
-        m_owner->FireEvent(wEVENT_GotFocus, nullptr);
+    FireGotFocus(m_owner);
 }
 
 void CWMListCtrl::focusOutEvent(QFocusEvent *e)
 {
     QTreeWidget::focusOutEvent(e);
-    if (m_owner)
-        m_owner->FireEvent(wEVENT_LostFocus, nullptr);
+    FireLostFocus(m_owner);
 }
 
 } // namespace remotegui::ui

@@ -96,16 +96,13 @@ void CWMSpinButton::keyReleaseEvent(QKeyEvent *e)
 void CWMSpinButton::focusInEvent(QFocusEvent *e)
 {
     QSpinBox::focusInEvent(e);
-    PropagateStatusText(m_owner);
-    if (m_owner)
-        m_owner->FireEvent(wEVENT_GotFocus, nullptr);
+    FireGotFocus(m_owner);
 }
 
 void CWMSpinButton::focusOutEvent(QFocusEvent *e)
 {
     QSpinBox::focusOutEvent(e);
-    if (m_owner)
-        m_owner->FireEvent(wEVENT_LostFocus, nullptr);
+    FireLostFocus(m_owner);
 }
 
 } // namespace remotegui::ui

@@ -135,6 +135,19 @@ void PropagateStatusText(CWMObj *owner)
             window->showStatusText(owner->GetStatusText());
 }
 
+void FireGotFocus(CWMObj *owner)
+{
+    PropagateStatusText(owner);
+    if (owner)
+        owner->FireEvent(wEVENT_GotFocus, nullptr);
+}
+
+void FireLostFocus(CWMObj *owner)
+{
+    if (owner)
+        owner->FireEvent(wEVENT_LostFocus, nullptr);
+}
+
 void ReportControlWarning(const std::string &text)
 {
     if (auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui()))

@@ -32,6 +32,9 @@ void FireButtonClick(terminal::CWMObj *owner, int checkState);
 bool RouteRightButton(terminal::CWMObj *owner, const QMouseEvent &event);
 // The owner's status-line text to its form's status bar.
 void PropagateStatusText(terminal::CWMObj *owner);
+// The focus coming: the status text shown, then GotFocus; and going: LostFocus.
+void FireGotFocus(terminal::CWMObj *owner);
+void FireLostFocus(terminal::CWMObj *owner);
 // Value data: the first word holds the value.
 void FireValue(terminal::CWMObj *owner, uint16_t event, uint16_t value);
 // A control's warning goes to the executor that runs the command; without one nothing is said.
