@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace print::winprt {
+namespace platform {
 
 constexpr int MulDiv(int a, int b, int c)
 {
@@ -19,4 +19,4 @@ constexpr int MulDiv(int a, int b, int c)
 static_assert(MulDiv(1200, 1, 10) == 120 && MulDiv(2100, 10, 254) == 83 && MulDiv(2970, 6, 254) == 70);
 static_assert(MulDiv(1, 1, 2) == 1 && MulDiv(-1, 1, 2) == -1 && MulDiv(7, 1, 0) == -1);
 
-} // namespace print::winprt
+} // namespace platform

@@ -1,0 +1,69 @@
+#include "app/ui/FrameDesigner.h"
+
+#include "app/CSettingsStore.h"
+#include "app/QWSMessageBox.h"
+#include "designer/ui/CFrameDlg.h"
+#include "support/LibraryBoxes.h"
+
+namespace app::ui {
+
+using designer::ui::Answer;
+
+// The designer's settings in the program's own settings (the registry); its questions in the
+// program's message boxes.
+class FrameDesigner::Shell : public designer::ui::DesignerShell {
+public:
+    explicit Shell(CSettingsStore &settings) : m_settings(settings) {}
+    std::optional<std::string> ReadSetting(std::string_view section, std::string_view key) override
+    {
+        std::string value;
+        if (m_settings.GetProfileStringEx(section, key, "", value, 4096, "") == 0)
+            return std::nullopt;
+        return value;
+    }
+    void WriteSetting(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        m_settings.WriteProfileStringEx(section, key, value.empty() ? std::nullopt : std::optional(value), "");
+    }
+    Answer Ask(QWidget *, const std::string &text, bool yesNoCancel) override
+    {
+        const unsigned type = (yesNoCancel ? msgbox::kYesNoCancel : msgbox::kOk) | msgbox::kIconExclamation;
+        switch (QWSMessageBox(text, type)) {
+        case msgbox::kIdYes:
+        case msgbox::kIdOk:
+            return Answer::Yes;
+        case msgbox::kIdNo:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+        }
+    }
+
+private:
+    CSettingsStore &m_settings;
+};
+
+FrameDesigner::FrameDesigner(CSettingsStore &settings) : m_shell(std::make_unique<Shell>(settings)) {}
+
+FrameDesigner::~FrameDesigner() { delete m_window.data(); }
+
+void FrameDesigner::Open(const QRect &fallback)
+{
+    if (m_window)
+        return;
+    m_window = new designer::ui::CFrameDlg(*m_shell, fallback);
+    m_window->show();
+}
+
+bool FrameDesigner::CloseAsking(bool symbolsToo)
+{
+    if (!m_window)
+        return true;
+    if (symbolsToo && m_window->PromptSaveChanges(designer::ui::kSaveSymbols) == Answer::Cancel)
+        return false;
+    if (m_window->PromptSaveChanges(designer::ui::kSaveResource) == Answer::Cancel)
+        return false;
+    return m_window->CloseDesigner(false);
+}
+
+} // namespace app::ui
