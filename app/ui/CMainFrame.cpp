@@ -814,10 +814,8 @@ void CMainFrame::OnDesigner()
     QRect over;
     if (m_terminalView)
         over = QRect(m_terminalView->mapToGlobal(QPoint(0, 0)), m_terminalView->size());
-    m_designer->Open(over);
     // The command stays disabled while the window exists, and comes back when it goes.
-    QObject::connect(m_designer->window(), &QObject::destroyed, this, [this] { updateCommandStates(); },
-                     Qt::QueuedConnection);
+    m_designer->Open(over, this, [this] { updateCommandStates(); });
     updateCommandStates();
 }
 

@@ -1,5 +1,7 @@
 #include "app/ui/FrameDesigner.h"
 
+#include <QTimer>
+
 #include "app/CSettingsStore.h"
 #include "app/QWSMessageBox.h"
 #include "designer/ui/CFrameDlg.h"
@@ -47,11 +49,19 @@ FrameDesigner::FrameDesigner(CSettingsStore &settings) : m_shell(std::make_uniqu
 
 FrameDesigner::~FrameDesigner() { delete m_window.data(); }
 
-void FrameDesigner::Open(const QRect &fallback)
+bool FrameDesigner::IsOpen() const { return !m_window.isNull(); }
+
+designer::ui::CFrameDlg *FrameDesigner::window() const { return m_window; }
+
+void FrameDesigner::Open(const QRect &fallback, QObject *owner, std::function<void()> closed)
 {
     if (m_window)
         return;
     m_window = new designer::ui::CFrameDlg(*m_shell, fallback);
+    // The window is half gone when it says so: the owner hears of it from the event loop, and
+    // not at all once it is gone itself.
+    QObject::connect(m_window, &QObject::destroyed, owner,
+                     [owner, closed = std::move(closed)] { QTimer::singleShot(0, owner, closed); });
     m_window->show();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <functional>
 #include <memory>
 
 namespace designer::ui {
@@ -22,10 +23,11 @@ public:
     explicit FrameDesigner(CSettingsStore &settings);
     ~FrameDesigner();
 
-    // Opens the window over the given rectangle unless the settings keep a place for it.
-    void Open(const QRect &fallback);
-    bool IsOpen() const { return !m_window.isNull(); }
-    designer::ui::CFrameDlg *window() const { return m_window; }
+    // Opens the window over the given rectangle unless the settings keep a place for it;
+    // closed runs from the event loop once the window is gone, while the owner lives.
+    void Open(const QRect &fallback, QObject *owner, std::function<void()> closed);
+    bool IsOpen() const;
+    designer::ui::CFrameDlg *window() const;
     // Asks about a changed resource file (with symbols, about the symbols first); unless the
     // user cancels, the window closes. True when it is closed or was not open.
     bool CloseAsking(bool symbolsToo);

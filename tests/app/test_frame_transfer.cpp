@@ -83,6 +83,15 @@ public:
 
 int answerDefault(const std::string &, unsigned type, unsigned) { return DefaultMsgAnswer(type); }
 
+// The menu's item of a command.
+QAction *commandAction(CMainFrame &frame, int id)
+{
+    for (QAction *a : frame.findChildren<QAction *>())
+        if (a->data().toInt() == id && !a->menu())
+            return a;
+    return nullptr;
+}
+
 class FrameTransfer : public ::testing::Test {
 protected:
     void SetUp() override { m_oldHandler = SetLibraryBoxHandler(answerDefault); }
@@ -127,10 +136,7 @@ TEST_F(FrameTransfer, DropsAreTakenWhileConnectedWithALoginAndNotWhilePasting)
     EXPECT_TRUE(frame->acceptDrops());
 
     // The transfer command follows the same decision.
-    QAction *transfer = nullptr;
-    for (QAction *a : frame->findChildren<QAction *>())
-        if (a->data().toInt() == cmd::kSendFile && !a->menu())
-            transfer = a;
+    QAction *transfer = commandAction(*frame, cmd::kSendFile);
     ASSERT_NE(transfer, nullptr);
     frame->UpdateSessionMenu();
     EXPECT_TRUE(transfer->isEnabled());
@@ -254,7 +260,7 @@ int answerDesignerQuestion(const std::string &text, unsigned type, unsigned)
 designer::ui::CFrameDlg *designerWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = dynamic_cast<designer::ui::CFrameDlg *>(w); d && !d->testAttribute(Qt::WA_WState_Destroyed))
+        if (auto *d = dynamic_cast<designer::ui::CFrameDlg *>(w))
             return d;
     return nullptr;
 }
@@ -264,10 +270,7 @@ TEST_F(FrameTransfer, FormDesignerOpensOnceWhileConnectedWithALoginAndIsAskedBef
     start();
     if (IsSkipped())
         return;
-    QAction *command = nullptr;
-    for (QAction *a : frame->findChildren<QAction *>())
-        if (a->data().toInt() == cmd::kDesigner && !a->menu())
-            command = a;
+    QAction *command = commandAction(*frame, cmd::kDesigner);
     ASSERT_NE(command, nullptr);
     frame->UpdateSessionMenu();
     EXPECT_FALSE(command->isEnabled()) << "not connected";
@@ -278,6 +281,7 @@ TEST_F(FrameTransfer, FormDesignerOpensOnceWhileConnectedWithALoginAndIsAskedBef
     frame->UpdateSessionMenu();
     EXPECT_FALSE(command->isEnabled()) << "no host login name";
     session->login = "ann";
+    frame->UpdateSessionMenu();
 
     platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDesigner));
     QPointer<designer::ui::CFrameDlg> window = designerWindow();

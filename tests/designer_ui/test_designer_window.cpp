@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "../designer/DesignerTestSupport.h"
 #include "designer/SurfaceGeometry.h"
 #include "designer/ui/CFrameDlg.h"
 #include "designer/ui/CResourceViewBar.h"
@@ -19,6 +20,7 @@
 
 using namespace designer;
 using namespace designer::ui;
+using designer_test::readFile;
 
 namespace {
 
@@ -58,25 +60,10 @@ struct FakeShell : DesignerShell {
     }
 };
 
-std::string readFile(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::filesystem::path scratch()
-{
-    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::path(ORVEXWS_TEST_ROOT) / "designer_ui" / info->test_suite_name() / info->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 std::filesystem::path copyGolden(const std::string &name)
 {
-    auto to = scratch() / name;
-    std::filesystem::copy_file(std::filesystem::path(ORVEXWS_SOURCE_DIR) / "tests/designer/golden" / name, to);
+    auto to = designer_test::scratchDir() / name;
+    std::filesystem::copy_file(designer_test::goldenDir() / name, to);
     return to;
 }
 
@@ -253,8 +240,8 @@ TEST(DesignerWindow, RecentFilesKeepTenNewestFirstAndDropAFileThatIsGone)
 {
     FakeShell shell;
     auto *frame = new CFrameDlg(shell);
-    const auto dir = scratch();
-    const std::string script = readFile(std::filesystem::path(ORVEXWS_SOURCE_DIR) / "tests/designer/golden/cells.rc");
+    const auto dir = designer_test::scratchDir();
+    const std::string script = readFile(designer_test::goldenDir() / "cells.rc");
     std::vector<std::string> paths;
     for (int i = 0; i < 12; ++i) {
         paths.push_back((dir / ("f" + std::to_string(i) + ".rc")).string());
