@@ -205,6 +205,12 @@ int PeerProcess::wait(std::chrono::milliseconds bound)
     }
 }
 
+void PeerProcess::signal(int sig)
+{
+    if (m_status == -2)
+        ::kill(m_pid, sig);
+}
+
 std::string readFile(const std::string &path)
 {
     std::ifstream f(path, std::ios::binary);

@@ -25,6 +25,7 @@ PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerAr
     run.peer = peer.wait(peerBound);
     run.log = relay.describe() + progress.all() + readFile(peerLog);
     run.offers = host.offers;
+    run.parts = host.parts;
     run.received = engine.receivedFiles();
     run.sent = engine.filesSent();
     return run;

@@ -18,6 +18,7 @@ struct PeerRun {
     std::chrono::milliseconds took{};
     std::string log; // relay counts, our messages, the peer's standard error
     std::vector<IncomingOffer> offers;
+    std::vector<LeftoverPart> parts;
     std::vector<std::string> received;
     unsigned sent = 0;
 };

@@ -77,8 +77,15 @@ public:
         offers.push_back(offer);
         return answer;
     }
+    PartAnswer leftoverPart(const LeftoverPart &part) override
+    {
+        parts.push_back(part);
+        return partAnswer;
+    }
     std::vector<IncomingOffer> offers;
+    std::vector<LeftoverPart> parts;
     OfferAnswer answer = OfferAnswer::Accept;
+    PartAnswer partAnswer = PartAnswer::Keep;
 };
 
 } // namespace transfer::test
