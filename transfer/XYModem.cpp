@@ -22,9 +22,11 @@ constexpr int kBlockWaitMs = 5000;
 constexpr int kSlowBlockWaitMs = 13000; // every 128th block: the sender may be writing to disk
 constexpr int kEotTries = 10;
 // Once every block was acknowledged, the answers to the end (EOT, the batch's empty block 0)
-// get short waits: lrzsz on a pty often flushes its last ACK away as it exits. Silence is not
-// answered with another EOT: on a line back at the host's shell that would be a Ctrl-D.
+// get short waits: lrzsz on a pty often flushes its last ACK away as it exits. An EOT met by
+// silence goes once more (the receiver may have emptied its input as it arrived), then the
+// receiver counts as gone; the empty block 0 does not go again.
 constexpr int kEndAnswerMs = 3000;
+constexpr int kSilentEots = 2;
 constexpr int kStartGarbage = 8;
 constexpr size_t kLongBlock = 1024;
 // The last bytes of a file go in 128-byte blocks once no more than this is left beyond a long
@@ -297,11 +299,12 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
             }
             if (c == kTimeout && batchEnd)
                 return receiverLeft();
-            if (c == NAK || c == kTimeout)
+            if (c == kTimeout)
                 break;
-            if (c == 'C') {
-                if (firstBlock)
+            if (c == NAK || c == 'C') {
+                if (c == 'C' && firstBlock)
                     m_crc = true;
+                settle(); // the receiver empties its input right after it asks again
                 break;
             }
             if (c == CAN && lastChar == CAN) {
@@ -335,6 +338,7 @@ int CZmodem::receiverLeft()
 
 int CZmodem::sendEot()
 {
+    int silent = 0;
     for (int i = 0; i < kEotTries; ++i) {
         m_wire.purge();
         m_wire.put(EOT);
@@ -345,10 +349,12 @@ int CZmodem::sendEot()
             m_progress.rxLine("ACK");
             return 0; // the tenth try counts as well
         }
-        if (c == kTimeout)
+        if (c == kTimeout && ++silent >= kSilentEots)
             return receiverLeft();
         if (c == kStopped || c == kCarrierLost)
             return -1;
+        if (c != kTimeout)
+            settle(); // it asked again, and empties its input as it does
     }
     m_progress.message(MessageKind::Error, "No acknowledgement of the end of file");
     return -1;

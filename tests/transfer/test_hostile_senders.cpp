@@ -191,8 +191,8 @@ TEST_P(LeftoverParts, AreOfferedAndResumedOnlyWhenKeptAndTheirOwn)
     ASSERT_EQ(host.offers.size(), 1u);
     EXPECT_EQ(host.offers[0].resumeAt, c.expectedStart);
     peer.binHeader32(ZDATA, {uint8_t(c.expectedStart), uint8_t(c.expectedStart >> 8), 0, 0});
-    for (size_t at = c.expectedStart; at < data.size(); at += 4096)
-        peer.subpacket(data.substr(at, 4096), at + 4096 >= data.size() ? 'h' : 'i', true);
+    for (size_t from = c.expectedStart; from < data.size(); from += 4096)
+        peer.subpacket(data.substr(from, 4096), from + 4096 >= data.size() ? 'h' : 'i', true);
     peer.binHeader32(ZEOF, {0x10, 0x27, 0, 0});
     EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
     finishAsSender();
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, LeftoverParts,
                          ::testing::Values(PartCase{"Kept", PartAnswer::Keep, kTime, 4096},
                                            PartCase{"Removed", PartAnswer::Remove, kTime, 0},
                                            PartCase{"OfAnotherFile", PartAnswer::Keep, kTime + 60, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(ScriptedSession, FreeSpaceQuestionGetsTheFoldersRoom)
 {

@@ -27,17 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kFileTime = 1600000000;
 
-ZmodemSettings quickSettings(int protocol, const std::string &folder)
-{
-    ZmodemSettings s;
-    s.protocol = protocol;
-    s.pcFolder = folder;
-    s.receiveTimeoutMs = 1000;
-    s.sendTimeoutMs = 2500;
-    s.startWaitMs = 2500;
-    return s;
-}
-
 void writeDated(const std::string &path, const std::string &data)
 {
     writeFile(path, data);
@@ -102,7 +91,8 @@ TEST_P(SendEnd, ComesSoonAfterTheLastAcknowledgement)
         PeerRun run = runAgainstPeer(relay, c.peer, target, settings,
                                      [&](CZmodem &e) { return e.send({source + "/end.bin"}); }, 15s);
         EXPECT_EQ(run.ours, 0) << run.log;
-        EXPECT_LT(run.took, 10s) << "round " << round << "\n" << run.log;
+        EXPECT_GT(run.afterFirstEot.count(), 0) << run.log;
+        EXPECT_LT(run.afterFirstEot, 10s) << "round " << round << "\n" << run.log;
         const std::string got = readFile(target + "/end.bin");
         EXPECT_EQ(got.substr(0, 5000), readFile(source + "/end.bin")) << run.log;
     }
@@ -112,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Lrzsz, SendEnd,
                          ::testing::Values(EndCase{"Ymodem", kYmodemBatch, {"rb"}},
                                            EndCase{"XmodemChecksum", kXmodemChecksum, {"rx", "end.bin"}},
                                            EndCase{"XmodemCrc", kXmodem1K, {"rx", "-c", "end.bin"}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(LrzszFaults, AFileOf4GiBIsRefusedAndTheRestGoes)
 {
