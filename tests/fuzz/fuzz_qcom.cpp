@@ -1,7 +1,8 @@
 // Fuzz entry of the QCOM client: the input after its first byte is what the server sends, one
 // byte per turn of the message pump, through a connect or an end exchange (the first byte's low
-// bit) on a clock that runs fast once the input is used up. Whatever the server sends, the
-// exchange ends, and every block the client sends is one whole block with its check byte.
+// bit); when the input is used up the call drops. Whatever the server sends, the exchange
+// ends, and every block the client sends is one whole block with its check byte. (The waits
+// of a silent line are the unit tests'.)
 #include "serial/qcom/CQcom.h"
 #include "serial/qcom/QcomBlock.h"
 
@@ -34,12 +35,11 @@ public:
     }
     void pump() override
     {
-        if (m_at < m_bytes.size()) {
+        m_now += 1;
+        if (m_at < m_bytes.size())
             m_qcom->PutCars(m_bytes.subspan(m_at++, 1));
-            m_now += 1;
-        } else {
-            m_now += 1000;
-        }
+        else
+            m_qcom->OnModemConnectionLost();
     }
     uint64_t nowMs() override { return m_now; }
     void delay(unsigned ms) override { m_now += ms; }
