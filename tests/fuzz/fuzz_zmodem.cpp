@@ -1,7 +1,8 @@
 // Fuzz entry of a whole ZMODEM, YMODEM or XMODEM receive (the first byte chooses the protocol,
 // whether files are replaced and the text conversion) from a line that carries the input and
 // then is gone. Whatever the sender says, every file it offers and every file received is a
-// plain name in the private folder, and nothing else appears there.
+// plain name in the private folder, and nothing else appears there but the parts an
+// interrupted file keeps ("." name ".zmodem-part").
 #include "FuzzFiles.h"
 
 #include "transfer/CZmodem.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 namespace {
@@ -36,7 +38,7 @@ public:
         m_at += n;
         return int(n);
     }
-    bool write(std::span<const uint8_t>) override { return true; }
+    bool write(std::span<const uint8_t>, int, const std::function<bool()> &) override { return true; }
     void purge() override {}
     uint32_t speed() const override { return 115200; }
 
@@ -106,12 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QuietProgress progress;
     {
         transfer::CZmodem zmodem(line, host, progress, settings);
-        zmodem.receive(settings.protocol <= transfer::kXmodem1K ? "xmodem.bin" : "");
+        const bool single = settings.protocol <= transfer::kXmodem1K;
+        if (single)
+            host.offered.insert("xmodem.bin"); // the name a single-file receive is given
+        zmodem.receive(single ? "xmodem.bin" : "");
         for (const std::string &path : zmodem.receivedFiles())
             mustHold(fs::path(path).parent_path() == folder, "a received file is in the private folder");
     }
-    for (const auto &entry : fs::directory_iterator(folder))
-        mustHold(host.offered.count(entry.path().filename().string()) || entry.path().filename() == "xmodem.bin",
-                 "only offered files appear in the folder");
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const std::string suffix = ".zmodem-part";
+        const bool part = name.size() > suffix.size() + 1 && name[0] == '.' && name.ends_with(suffix) &&
+                          host.offered.count(name.substr(1, name.size() - 1 - suffix.size()));
+        mustHold(host.offered.count(name) || part, "only offered files and their parts appear in the folder");
+    }
     return 0;
 }
