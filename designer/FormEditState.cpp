@@ -7,7 +7,7 @@
 #include "designer/CQhResFile.h"
 #include "designer/ScriptTables.h"
 #include "designer/SymbolLabels.h"
-#include "platform/muldiv.h"
+#include "platform/MulDiv.h"
 
 namespace designer {
 

@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "app/CSettingsStore.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CSettingsStore.h"
+#include "shell/QWSMessageBox.h"
 #include "designer/ui/CFrameDlg.h"
 #include "support/LibraryBoxes.h"
 

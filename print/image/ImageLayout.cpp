@@ -1,7 +1,7 @@
 // The image window's layout rules; see ImageLayout.h.
 #include "print/image/ImageLayout.h"
 
-#include "platform/muldiv.h"
+#include "platform/MulDiv.h"
 
 namespace print {
 

@@ -4,7 +4,7 @@
 #include "print/winprt/CWinPrt.h"
 
 #include "platform/bytes.h"
-#include "platform/muldiv.h"
+#include "platform/MulDiv.h"
 
 #include <algorithm>
 #include <climits>

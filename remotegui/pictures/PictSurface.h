@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/muldiv.h"
+#include "platform/MulDiv.h"
 
 namespace remotegui {
 
