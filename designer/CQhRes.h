@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer/CQhDlg.h"
+#include "designer/FormCommands.h"
 #include "designer/FormEditState.h"
 #include "designer/ListItem.h"
 #include "designer/LocalCreators.h"
@@ -97,6 +98,8 @@ public:
     std::optional<MenuRecord> menu; // a menu resource's record
     // The state of the dialog's form once it is opened on the surface; none before.
     std::unique_ptr<FormEditState> editor;
+    // What the commands of the undo list work on: the opened form, made with it.
+    std::unique_ptr<FormContext> editing;
     UndoStack undo;
 
 private:
@@ -105,6 +108,7 @@ private:
     bool ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form);
     bool ParseMenuItem(MenuTokenizer &tokens, ListItem &item) const;
     void WriteControl(std::string &out, const CQhDlg &item) const;
+    void MakeEditingContext(const IdContext &ids);
     ControlRec RecordFromItem(int code, const Rect &rect, const CQhDlg &item, const IdContext &ids) const;
 
     CQhResFile &m_file;

@@ -159,6 +159,7 @@ bool CQhRes::BuildEditorForm(const FormFontMetrics &metrics, const IdContext &id
     if (kind != ResKind::Dialog || !form || form->kind != kKindForm)
         return false;
     editor = std::make_unique<FormEditState>();
+    MakeEditingContext(ids);
     FormEditState &state = *editor;
     state.systemUnits = state.units = metrics.System();
     ControlRec record = RecordFromItem(kCodeForm, PixelsToDialogUnits(scriptRect(*form, cellMode), state.units),
@@ -223,9 +224,20 @@ void CQhRes::NewDialog(const FormFontMetrics &metrics, const IdContext &ids, boo
     kind = ResKind::Dialog;
     cellMode = cell;
     editor = std::make_unique<FormEditState>(NewForm(metrics, ids, cell));
+    MakeEditingContext(ids);
     name = editor->form.form.name;
     m_items.clear();
     WriteFormToItems();
+}
+
+void CQhRes::MakeEditingContext(const IdContext &ids)
+{
+    undo.Clear();
+    FormEditState &state = *editor;
+    editing = std::make_unique<FormContext>(state.form, LayoutSettings::For(cellMode), TextMeasure{},
+                                            [&state, ids](int code, const Rect &rect) -> ControlRec & {
+                                                return AddNewControl(state, ids, code, rect);
+                                            });
 }
 
 void CQhRes::AddNewMenuEmpty(const IdContext &ids)

@@ -160,6 +160,15 @@ ControlRec &AddNewControl(FormEditState &state, const IdContext &ctx, int code, 
     return state.form.controls.back();
 }
 
+bool SetItemText(FormEditState &state, ControlRec &item, std::string_view text)
+{
+    if (item.text == text)
+        return false;
+    item.text = std::string(text);
+    state.modified = state.layoutChanged = true;
+    return true;
+}
+
 FormEditState NewForm(const FormFontMetrics &metrics, const IdContext &ctx, bool cellMode)
 {
     FormEditState state;

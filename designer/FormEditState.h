@@ -86,6 +86,10 @@ std::string_view DefaultText(int code);
 // A new record of a kind on the open form, with its default text, style, a fresh id and its
 // default name; it becomes the only selection.
 ControlRec &AddNewControl(FormEditState &state, const IdContext &ctx, int code, const Rect &rect);
+// Gives an item its text (caption) and marks the form changed; false when the item has that
+// text already, which changes nothing.
+bool SetItemText(FormEditState &state, ControlRec &item, std::string_view text);
+
 // A new empty form at (6, 18) with the form's default size, the new-form font of the mode and
 // a Terminate handler.
 FormEditState NewForm(const FormFontMetrics &metrics, const IdContext &ctx, bool cellMode);

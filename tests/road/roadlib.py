@@ -215,15 +215,22 @@ class Road:
 
     def paste(self, text):
         """Puts text on the clipboard and pastes it through the program's Edit > Paste."""
-        # -quiet keeps xclip in the foreground, serving the clipboard until the road ends.
-        clip = self._spawn(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        clip.stdin.write(text.encode())
-        clip.stdin.close()
-        self._wait(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
-                                          capture_output=True).stdout == text.encode(),
-                   "the clipboard to hold the text")
+        self.offer_clipboard(text.encode())
         self.key("alt+e", "p")
+
+    def offer_clipboard(self, data, target=None):
+        """Another client (xclip) takes the clipboard and serves data, as text or under target."""
+        # -quiet keeps xclip in the foreground, serving the clipboard until the road ends.
+        clip = self._spawn(["xclip", "-selection", "clipboard", "-quiet", *(["-t", target] if target else [])],
+                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        clip.stdin.write(data)
+        clip.stdin.close()
+        self._wait(lambda: self.read_clipboard(target) == data, "the clipboard to hold the data")
+
+    def read_clipboard(self, target=None):
+        """What the clipboard's owner gives for target (text without one); b"" when nothing."""
+        return subprocess.run(["xclip", "-selection", "clipboard", "-o", *(["-t", target] if target else [])],
+                              env=self.env, capture_output=True).stdout
 
     def screenshot(self, name):
         path = os.path.join(self.folder, name + ".png")
