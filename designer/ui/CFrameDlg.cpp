@@ -102,7 +102,12 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     UpdateTitle(true);
 }
 
-CFrameDlg::~CFrameDlg() = default;
+CFrameDlg::~CFrameDlg()
+{
+    // The children go after this object's members: no focus change may reach them then.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+}
 
 void CFrameDlg::CreateToolBars()
 {

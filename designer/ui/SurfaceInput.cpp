@@ -106,7 +106,7 @@ void DesignSurface::OnButtonDown(const QPoint &pos, Qt::MouseButton button, Qt::
         }
         hit = ControlAt(pos);
         // The form itself answers only the left button: a band, or a control placed.
-        if (!hit && (button != Qt::LeftButton))
+        if (!hit && button != Qt::LeftButton)
             return;
         if (!hit && tool < 0) {
             StartRubberBand(pos);
@@ -149,7 +149,9 @@ void DesignSurface::BeginSelectDrag(ControlRec &item, int handle, const QPoint &
         return;
     }
     m_mode = Mode::Waiting;
-    m_dragDelay.start();
+    // The form's caption starts a move only by moving the mouse, never by the delay.
+    if (&item != &f.form)
+        m_dragDelay.start();
 }
 
 void DesignSurface::StartDragging(const QPoint &pressPos)

@@ -253,6 +253,9 @@ TEST_F(SurfaceEditing, AToolPlacesOneControlAndGivesWayUnlessSticky)
     click(at(100, 130));
     EXPECT_EQ(form().controls.size(), before + 3);
     EXPECT_EQ(frame->toolBox()->chosen(), kCodeCheck);
+    // Closing the form gives the pointer back.
+    frame->CloseCurrentResource();
+    EXPECT_EQ(frame->toolBox()->chosen(), -1);
 }
 
 TEST_F(SurfaceEditing, CopiedControlsTravelWithoutAPictureTheFormWithOne)
@@ -311,6 +314,7 @@ TEST_F(SurfaceEditing, PastePlacesSnappedWhereTheButtonGoesUpEscDropsIt)
     // The two keep their distance.
     EXPECT_EQ(form().controls[before + 1].rect.top - form().controls[before].rect.top,
               button(1).rect.top - button(0).rect.top);
+    designer_test::grab(*frame, "designer_pasted_cells.png");
 }
 
 TEST_F(SurfaceEditing, TheUndoListNamesNewestFirstAndTheThirdEntryUndoesThree)
