@@ -54,22 +54,55 @@ std::optional<int> CWMCBox::setItemList(ItemList list)
     return Refill() == 1 ? 0 : -1;
 }
 
+std::optional<int> CWMCBox::storeItem(size_t index, std::optional<HostItem> &item)
+{
+    if (m_filling || m_list.lent)
+        return -1;
+    const HostItem *now = m_list.at(index);
+    const bool appended = item && item->text && index == m_list.size();
+    const int entry = now && now->text ? now->controlPosition : -1;
+    const bool inPlace = item && item->text && entry >= 0 && entry < count();
+    StoreItem(m_list, index, std::move(item));
+    if (!appended && !inPlace)
+        return Refill() == 1 ? 0 : -1;
+    m_filling = true;
+    if (appended) {
+        // The list's kind word selects its entry once the entry is there, as after a whole fill.
+        if (AddEntry(index) && count() - 1 == ItemIndex(uint16_t(m_list.kind)))
+            setCurrentIndex(count() - 1);
+    } else {
+        HostItem &changed = *m_list.at(index);
+        setItemText(entry, FromAnsi(*changed.text));
+        setItemData(entry, int(changed.level), kLevelRole);
+        changed.controlPosition = entry;
+        changed.changed = false;
+    }
+    m_filling = false;
+    return 0;
+}
+
+bool CWMCBox::AddEntry(size_t i)
+{
+    HostItem *item = m_list.at(i);
+    if (!item || !item->text)
+        return false;
+    item->controlPosition = count();
+    addItem(FromAnsi(*item->text));
+    setItemData(count() - 1, int(item->level), kLevelRole);
+    item->changed = false;
+    return true;
+}
+
 int CWMCBox::Refill()
 {
     if (m_filling || m_list.lent)
         return 1;
     m_filling = true;
     clear();
-    for (std::optional<HostItem> &item : m_list.items) {
-        if (!item || !item->text)
-            continue;
-        item->controlPosition = count();
-        addItem(FromAnsi(*item->text));
-        setItemData(count() - 1, int(item->level), kLevelRole);
-        item->changed = false;
-    }
+    for (size_t i = 0; i < m_list.size(); ++i)
+        AddEntry(i);
     // The list's kind word is the entry selected after a fill.
-    setCurrentIndex(int16_t(m_list.kind) < count() ? int16_t(m_list.kind) : -1);
+    setCurrentIndex(ItemIndex(uint16_t(m_list.kind)) < count() ? ItemIndex(uint16_t(m_list.kind)) : -1);
     m_filling = false;
     return 1;
 }

@@ -23,6 +23,8 @@ public:
     QString controlText() const override { return currentText(); }
     const ItemList *itemList() const override { return &m_list; }
     std::optional<int> setItemList(ItemList list) override;
+    // An item appended or changed in place costs the same however long the list is.
+    std::optional<int> storeItem(size_t index, std::optional<HostItem> &item) override;
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
     std::optional<QString> entryText(int index) const override;
@@ -38,6 +40,8 @@ protected:
 private:
     // 1 when every item was taken; 0 without a list; also 1 while a refill runs.
     int Refill();
+    // Adds the entry of host index i at the end; false when the item has no text.
+    bool AddEntry(size_t i);
 
     terminal::CWMObj *m_owner = nullptr;
     ItemList m_list;

@@ -355,9 +355,12 @@ bool CWMDateTime::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        // Tab follows the form's tab order like every other control's.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
+        // Tab leaves the field for the next control of the form, as it leaves the desktop's
+        // date picker; the editor itself would step through its day, month and year.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         return ControlKeyDown(m_owner, *key);
     }
     case QEvent::KeyRelease:

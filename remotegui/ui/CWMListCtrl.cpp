@@ -1,15 +1,17 @@
 #include "remotegui/ui/CWMListCtrl.h"
 
-#include <functional>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <unordered_map>
 
 #include "remotegui/DwmStrings.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
+#include "terminal/ObjTreeWalk.h"
 
 namespace remotegui::ui {
 
@@ -84,8 +86,35 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
             FireValue(m_owner, wEVENT_Click, uint16_t(GetSelectedIndex()));
     });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now) {
-        if (!m_filling && now)
-            FireValue(m_owner, wEVENT_Change, uint16_t(indexOfTopLevelItem(now) + RowOffset()));
+        if (!m_filling && now) {
+            const int row = indexOfTopLevelItem(now);
+            const std::optional<size_t> host = FindItemByPosition(m_list, row);
+            FireValue(m_owner, wEVENT_Change, uint16_t(host ? int(*host) : row + RowOffset()));
+        }
+    });
+    // A click on a column's header sorts the rows by it, a second click the other way; the
+    // host's indexes stay with their rows.
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_filling || m_list.lent || isHeaderHidden())
+            return;
+        const bool again = header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column;
+        const Qt::SortOrder order =
+            again && header()->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        std::vector<QTreeWidgetItem *> before(size_t(topLevelItemCount()));
+        for (int r = 0; r < topLevelItemCount(); ++r)
+            before[size_t(r)] = topLevelItem(r);
+        m_filling = true;
+        sortItems(column, order);
+        header()->setSortIndicatorShown(true);
+        header()->setSortIndicator(column, order);
+        std::unordered_map<const QTreeWidgetItem *, int> rowNow;
+        for (int r = 0; r < topLevelItemCount(); ++r)
+            rowNow[topLevelItem(r)] = r;
+        for (std::optional<HostItem> &item : m_list.items)
+            if (item && item->controlPosition >= 0 && size_t(item->controlPosition) < before.size())
+                item->controlPosition = rowNow[before[size_t(item->controlPosition)]];
+        m_filling = false;
     });
 }
 
@@ -111,6 +140,37 @@ std::optional<int> CWMListCtrl::setItemList(ItemList list)
     return Refill() == 1 ? 0 : -1;
 }
 
+std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> &item)
+{
+    if (m_filling || m_list.lent)
+        return -1;
+    // Columns are laid out over the whole list: a list that shows them is filled again.
+    if (m_columnsShown || !item || !item->text || item->text->empty() || (item->flags & kItemColumn) ||
+        index != m_list.size())
+        return std::nullopt;
+    m_filling = true;
+    m_list.items.push_back(std::move(item));
+    HostItem &added = *m_list.at(index);
+    const int rule = ruleOf(*added.text);
+    QTreeWidgetItem *row = AddRow(index, {rule == 1 ? "---" : rule == 2 ? "===" : FromAnsi(*added.text)});
+    if (rule) {
+        row->setData(0, kRuleRole, rule);
+        row->setFlags(Qt::ItemIsEnabled);
+    } else {
+        row->setData(0, kLevelRole, int(added.level));
+        row->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+        // Only the new row can make the column wider.
+        const int wanted = fontMetrics().horizontalAdvance(row->text(0)) + int(added.level) * kIndentPixels +
+                           2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+        if (wanted > columnWidth(0))
+            setColumnWidth(0, wanted);
+    }
+    added.controlPosition = topLevelItemCount() - 1;
+    added.changed = false;
+    m_filling = false;
+    return 0;
+}
+
 int CWMListCtrl::RuleKind(const QTreeWidgetItem &row) { return row.data(0, kRuleRole).toInt(); }
 
 int CWMListCtrl::RowOffset() const
@@ -126,6 +186,8 @@ int CWMListCtrl::Refill()
         return 1;
     m_filling = true;
     clear();
+    // The host's order again, until the user sorts.
+    header()->setSortIndicatorShown(false);
     m_textColumns.reset();
     const bool hostColumns = std::any_of(m_list.items.begin(), m_list.items.end(), [](const auto &item) {
         return item && (item->flags & kItemColumn);
@@ -187,24 +249,18 @@ std::optional<std::vector<std::string>> CWMListCtrl::HeaderLabelNames(size_t col
     const QPoint top = mapToGlobal(QPoint(0, 0));
     std::optional<std::vector<std::string>> names;
     // The form's objects in order, containers' children after them.
-    std::function<bool(const CWMObj &)> search = [&](const CWMObj &parent) {
-        for (CWMObj *child : parent.children()) {
-            const auto rect = child->HasWnd() ? child->GetWnd()->screenRect() : std::nullopt;
-            if (child->typeCode() == wCLASS_LABEL && rect && rect->bottom <= top.y() &&
-                (names = ParseHeaderText(child->GetWnd()->text(), columns))) {
-                if (m_headerLabel != child->windowNumber())
-                    ShowHeaderLabelAgain();
-                m_headerLabel = child->windowNumber();
-                child->GetWnd()->show(false);
-                return true;
-            }
-            if (search(*child))
-                return true;
-        }
-        return false;
-    };
     if (form)
-        search(*form);
+        WalkDescendants(*form, [&](CWMObj &child) {
+            const auto rect = child.HasWnd() ? child.GetWnd()->screenRect() : std::nullopt;
+            if (child.typeCode() != wCLASS_LABEL || !rect || rect->bottom > top.y() ||
+                !(names = ParseHeaderText(child.GetWnd()->text(), columns)))
+                return Walk::Descend;
+            if (m_headerLabel != child.windowNumber())
+                ShowHeaderLabelAgain();
+            m_headerLabel = child.windowNumber();
+            child.GetWnd()->show(false);
+            return Walk::Stop;
+        });
     return names;
 }
 
@@ -222,7 +278,7 @@ QTreeWidgetItem *CWMListCtrl::AddRow(size_t index, const QStringList &cells)
     auto *row = new QTreeWidgetItem(this);
     for (int c = 0; c < cells.size(); ++c)
         row->setText(c, cells[c]);
-    if (int(index) == int16_t(m_list.kind)) {
+    if (int(index) == ItemIndex(uint16_t(m_list.kind))) {
         setCurrentItem(row);
         row->setSelected(true);
     }
@@ -371,8 +427,12 @@ std::optional<std::pair<int, int>> CWMListCtrl::listSelection() const
 bool CWMListCtrl::setListSelection(int index)
 {
     m_filling = true;
+    // The host item's own row, wherever a sort put it.
+    const HostItem *item = index >= 0 ? m_list.at(size_t(index)) : nullptr;
     const int offset = RowOffset();
-    QTreeWidgetItem *row = index >= offset ? topLevelItem(index - offset) : nullptr;
+    QTreeWidgetItem *row = item && item->controlPosition >= 0 ? topLevelItem(item->controlPosition)
+                           : index >= offset                  ? topLevelItem(index - offset)
+                                                              : nullptr;
     if (row) {
         setCurrentItem(row);
         row->setSelected(true);

@@ -43,6 +43,8 @@ public:
     terminal::WindowKind controlKind() const override { return terminal::WindowKind::ListView; }
     const ItemList *itemList() const override { return &m_list; }
     std::optional<int> setItemList(ItemList list) override;
+    // A row appended to a list without columns costs the same however long the list is.
+    std::optional<int> storeItem(size_t index, std::optional<HostItem> &item) override;
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
     std::optional<QString> entryText(int index) const override;
