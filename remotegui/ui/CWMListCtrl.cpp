@@ -9,6 +9,7 @@
 
 #include "remotegui/DwmStrings.h"
 #include "remotegui/ui/ControlEvents.h"
+#include "remotegui/ui/MenuControls.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
 #include "terminal/ObjTreeWalk.h"
@@ -101,7 +102,7 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
         const bool again = header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column;
         const Qt::SortOrder order =
             again && header()->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-        std::vector<QTreeWidgetItem *> before(size_t(topLevelItemCount()));
+        std::vector<QTreeWidgetItem *> before(static_cast<size_t>(topLevelItemCount()));
         for (int r = 0; r < topLevelItemCount(); ++r)
             before[size_t(r)] = topLevelItem(r);
         m_filling = true;
@@ -116,6 +117,49 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
                 item->controlPosition = rowNow[before[size_t(item->controlPosition)]];
         m_filling = false;
     });
+}
+
+CWMListCtrl::~CWMListCtrl()
+{
+    if (m_images)
+        m_images->RemoveUser(*this);
+}
+
+bool CWMListCtrl::setImageList(HostControl *imageList)
+{
+    auto *control = dynamic_cast<ImageListControl *>(imageList);
+    ImageListPictures *images = control ? &control->pictures() : nullptr;
+    if (images == m_images)
+        return true;
+    if (m_images)
+        m_images->RemoveUser(*this);
+    m_images = images;
+    if (m_images) {
+        m_images->AddUser(*this);
+        setIconSize(m_images->imageSize());
+    }
+    ShowPictures();
+    return true;
+}
+
+void CWMListCtrl::ImageListGone()
+{
+    m_images = nullptr;
+    ShowPictures();
+}
+
+void CWMListCtrl::ShowPictures()
+{
+    for (int e = 0; e < topLevelItemCount(); ++e)
+        topLevelItem(e)->setIcon(0, QIcon());
+    if (!m_images)
+        return;
+    for (const std::optional<HostItem> &item : m_list.items)
+        if (item && item->image > 0 && item->controlPosition >= 0 && item->controlPosition < topLevelItemCount())
+            if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0) {
+                const QIcon icon(QPixmap::fromImage(m_images->Image(image)));
+                topLevelItem(item->controlPosition)->setIcon(0, icon);
+            }
 }
 
 void CWMListCtrl::SetOwnerObj(CWMObj *owner)
@@ -278,6 +322,9 @@ QTreeWidgetItem *CWMListCtrl::AddRow(size_t index, const QStringList &cells)
     auto *row = new QTreeWidgetItem(this);
     for (int c = 0; c < cells.size(); ++c)
         row->setText(c, cells[c]);
+    if (const HostItem *item = m_list.at(index); m_images && item && item->image > 0)
+        if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0)
+            row->setIcon(0, QIcon(QPixmap::fromImage(m_images->Image(image))));
     if (int(index) == ItemIndex(uint16_t(m_list.kind))) {
         setCurrentItem(row);
         row->setSelected(true);

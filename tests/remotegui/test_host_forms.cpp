@@ -1254,8 +1254,8 @@ TEST_F(TreeForm, TreeItemsShowTheImageListsPicturesOnTheirLines)
     const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "treepics";
     std::filesystem::create_directories(host);
     int status = 0;
-    orvextest::run("cd '" + host.string() + "' && convert -size 16x16 xc:red BMP3:red.bmp && convert -size 16x16 "
-                   "xc:blue BMP3:blue.bmp 2>&1", &status);
+    orvextest::run("cd '" + host.string() + "' && convert -size 16x16 xc:red -fill white -draw \"point 0,0\" BMP3:red.bmp && "
+                   "convert -size 16x16 xc:blue -fill white -draw \"point 0,0\" BMP3:blue.bmp 2>&1", &status);
     if (status != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
     FolderTransfer transfer(host);
@@ -1287,6 +1287,40 @@ TEST_F(TreeForm, TreeItemsShowTheImageListsPicturesOnTheirLines)
     // The image list going takes the pictures.
     EXPECT_EQ(Run(Command(3, Words({images}))).header.rc, 0);
     EXPECT_TRUE(tree->NodeOf(0)->icon(0).isNull());
+}
+
+TEST_F(FruitForm, ListRowsShowTheImageListsPictures)
+{
+    const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "listpics";
+    std::filesystem::create_directories(host);
+    int status = 0;
+    orvextest::run("cd '" + host.string() + "' && convert -size 16x16 xc:red -fill white -draw \"point 0,0\" BMP3:red.bmp && "
+                   "convert -size 16x16 xc:blue -fill white -draw \"point 0,0\" BMP3:blue.bmp 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    FolderTransfer transfer(host);
+    m_dwm->SetFileTransfer(transfer);
+    ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
+    auto *list = WidgetOf<ui::CWMListCtrl>(3);
+    ASSERT_TRUE(list);
+    const int32_t images = New(0, 0, 0, 0, wCLASS_IMAGE_LIST, kForm);
+    ASSERT_GT(images, 0);
+    ASSERT_EQ(SetList(images, 0, {"/pics/red.bmp", "/pics/blue.bmp"}), 0);
+    EXPECT_EQ(Run(Command(87, Words({3, images}))).header.rc, 0);
+    ASSERT_EQ(SetList(3, 0xFFFF, {"#I0;Apples", "#I1;Plums", "Pears"}), 0);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Apples");
+    EXPECT_EQ(list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(list->topLevelItem(1)->icon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_TRUE(list->topLevelItem(2)->icon(0).isNull()) << "no image number: no picture";
+    // The combo box's entries too, and pictures given after the fill.
+    ASSERT_EQ(SetList(kCombo, 0xFFFF, {"Pears", "#I1;Plums"}), 0);
+    EXPECT_EQ(Run(Command(87, Words({kCombo, images}))).header.rc, 0);
+    EXPECT_TRUE(box->itemIcon(0).isNull());
+    EXPECT_EQ(box->itemIcon(1).pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(Run(Command(3, Words({images}))).header.rc, 0);
+    EXPECT_TRUE(list->topLevelItem(0)->icon(0).isNull()) << "the image list going takes the pictures";
+    EXPECT_TRUE(box->itemIcon(1).isNull());
 }
 
 TEST_F(TreeForm, TheTreesSelectionAndTheUsersChoicesReachTheHost)
