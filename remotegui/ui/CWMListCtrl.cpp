@@ -99,9 +99,12 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_filling || m_list.lent || isHeaderHidden())
             return;
-        const bool again = header()->isSortIndicatorShown() && header()->sortIndicatorSection() == column;
-        const Qt::SortOrder order =
-            again && header()->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        // The header flips its own indicator before it tells of the click: the order is kept here.
+        const bool again = property("sortColumn").toInt() == column + 1;
+        const Qt::SortOrder order = again && property("sortDescending").toBool() == false ? Qt::DescendingOrder
+                                                                                         : Qt::AscendingOrder;
+        setProperty("sortColumn", column + 1);
+        setProperty("sortDescending", order == Qt::DescendingOrder);
         std::vector<QTreeWidgetItem *> before(static_cast<size_t>(topLevelItemCount()));
         for (int r = 0; r < topLevelItemCount(); ++r)
             before[size_t(r)] = topLevelItem(r);
@@ -232,6 +235,7 @@ int CWMListCtrl::Refill()
     clear();
     // The host's order again, until the user sorts.
     header()->setSortIndicatorShown(false);
+    setProperty("sortColumn", 0);
     m_textColumns.reset();
     const bool hostColumns = std::any_of(m_list.items.begin(), m_list.items.end(), [](const auto &item) {
         return item && (item->flags & kItemColumn);

@@ -101,7 +101,10 @@ void ControlWindow::place(const terminal::CellRect &p)
                          std::clamp(p.bottom - p.top - FrameMetrics::kCaption - 2 * side, 1, std::max(1, most.height())));
         return;
     }
-    m_widget->setGeometry(p.left, p.top, std::max(0, p.right - p.left), std::max(0, p.bottom - p.top));
+    // A control is no larger than the screens either (a picture box keeps two pictures of its size).
+    const QSize most = m_widget->screen() ? m_widget->screen()->virtualSize() : QSize(kMaxWindowPixels, kMaxWindowPixels);
+    m_widget->setGeometry(p.left, p.top, std::clamp(p.right - p.left, 0, std::max(0, most.width())),
+                          std::clamp(p.bottom - p.top, 0, std::max(0, most.height())));
 }
 
 int ControlWindow::checkState() const { return m_widget ? m_control->checkState() : 0; }
