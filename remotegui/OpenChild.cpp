@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "platform/bytes.h"
 #include "remotegui/CDwm.h"
@@ -37,18 +38,22 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
     // 16 bits. Past them a rectangle is refused before any sum or scaling can overflow.
     auto in16 = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
     if (!in16(block.left) || !in16(block.top) || !in16(block.width) || !in16(block.height)) {
-        auto end = [](int32_t from, int32_t size) {
-            return int(std::clamp<int64_t>(int64_t(from) + size, INT32_MIN, INT32_MAX));
-        };
+        auto end = [](int32_t from, int32_t size) { return int64_t(from) + size; };
         SetErrorText(BadRectText(block.left, end(block.left, block.width), block.top, end(block.top, block.height)));
         return -1;
     }
     int32_t width = block.width;
     if (block.type == wCLASS_BUTTON && width < 2)
         width = 2;
-    const CellRect cells{block.left, block.top, block.left + width, block.top + block.height};
     if (!m_host.HasTerminalView())
         return -1;
+    // The host's fields are 32 bits wide: the far corner is summed in 64 bits and must fit.
+    const int64_t right = int64_t(block.left) + width, bottom = int64_t(block.top) + block.height;
+    if (!std::in_range<int>(right) || !std::in_range<int>(bottom)) {
+        SetErrorText(BadRectText(block.left, right, block.top, bottom));
+        return -1;
+    }
+    const CellRect cells{block.left, block.top, int(right), int(bottom)};
     if (block.type != wCLASS_IMAGE_LIST && block.type != wCLASS_DIP && !CheckRect(cells))
         return -1;
     const int32_t fatherNumber = block.father >= -3 && block.father <= -1 ? 0 : block.father;

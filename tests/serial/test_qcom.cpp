@@ -276,6 +276,15 @@ TEST(QcomExchange, FailedQueryAllowsNoFileTransfer)
     EXPECT_EQ(s.qcom.FormatPermissions(true), "ACsrDE");
 }
 
+TEST(QcomExchange, AnAnswerLongerThanKeptIsAskedForAgain)
+{
+    QcomSession s({"--long-answer", "1"});
+    ASSERT_TRUE(s.qcom.StartOrEndSession(true, nullptr, 80, 25));
+    EXPECT_TRUE(s.reported("LONG NAKED"));
+    EXPECT_FALSE(s.reported("LONG ACKED"));
+    EXPECT_TRUE(s.qcom.CanSendFiles()); // the permission answer, taken at its own length
+}
+
 TEST(QcomExchange, ClassNotSupportedBeepsAndKeepsTheErrorCode)
 {
     QcomSession s({"--terminal-code", "24"});
