@@ -12,7 +12,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "DwmPlayHost.h"
+#include "tests/host/dwm/DwmPlayHost.h"
 #include "platform/registry.h"
 #include "testprocess.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "DwmPlayHost.h"
+#include "tests/host/dwm/DwmPlayHost.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "DwmPlayHost.h"
+#include "tests/host/dwm/DwmPlayHost.h"
 
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <fstream>
 
-#include "CycleTestHost.h"
+#include "tests/host/session/CycleTestHost.h"
 #include "session/crypt/password_scrambler.h"
 
 namespace dwmhost {

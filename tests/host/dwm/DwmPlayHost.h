@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "DwmWire.h"
+#include "tests/host/dwm/DwmWire.h"
 
 namespace sessiontest {
 class CycleTestHost;
