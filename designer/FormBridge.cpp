@@ -234,10 +234,9 @@ void CQhRes::MakeEditingContext(const IdContext &ids)
 {
     undo.Clear();
     FormEditState &state = *editor;
-    editing = std::make_unique<FormContext>(state.form, LayoutSettings::For(cellMode), TextMeasure{},
-                                            [&state, ids](int code, const Rect &rect) -> ControlRec & {
-                                                return AddNewControl(state, ids, code, rect);
-                                            });
+    editing = std::make_unique<FormContext>(FormContext{
+        state.form, LayoutSettings::For(cellMode), TextMeasure{},
+        [&state, ids](int code, const Rect &rect) -> ControlRec & { return AddNewControl(state, ids, code, rect); }});
 }
 
 void CQhRes::AddNewMenuEmpty(const IdContext &ids)
