@@ -961,10 +961,20 @@ void COrvexwsView::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+// The keys historyKey() takes on their press (the history's); their release is not the host's.
+static bool isHistoryKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (mods == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) ||
+           (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_F);
+}
+
 void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat())
         return; // a held key is one press with repeats; only its last release counts
+    if (isHistoryKey(event))
+        return; // its press was the view's, not the host's
     if (!translateKey(event, false))
         QWidget::keyReleaseEvent(event);
 }

@@ -29,7 +29,7 @@ def road(r):
     cell_w, cell_h, left, top = r.view_cells()
 
     def at(col, line):
-        return str(left + col * cell_w + cell_w // 2), str(top + line * cell_h + cell_h // 2)
+        return str(int(left + (col + 0.5) * cell_w)), str(int(top + (line + 0.5) * cell_h))
 
     r.xdotool("mousemove", "--window", r.window, *at(first, row))
     r.xdotool("mousedown", "1")

@@ -123,8 +123,8 @@ TEST_F(ViewMouse, AMiddleClickTypesTheXSelectionToTheHost)
     mouse(QEvent::MouseButtonRelease, cell(0, 3), Qt::MiddleButton, Qt::NoButton);
     for (int i = 0; i < 50 && host.pasting; ++i)
         QApplication::processEvents();
-    // "l" and "s" as scan codes, make and break.
-    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x26, 0xA6, 0x1F, 0x9F}));
+    // "l" and "s" as scan codes, typed as a paste types them (the make codes).
+    EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x26, 0x1F}));
 }
 
 TEST_F(ViewMouse, WithTheHostsReportingOnTheMouseIsTheHosts)
