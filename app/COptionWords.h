@@ -143,7 +143,7 @@ inline constexpr uint32_t kIgnoreOrvexUnsupported = 0x80000000;
 // two of step 2 that are read like the option keys).
 inline constexpr std::array<OptionKey, 2> kDebugGenOptionKeys = {{
     {gen::kOldEmulationMode, "OldEmulationMode", false},
-    {gen::kOldSoftHCopy, "Old_Soft_HCopy", false},
+    {gen::kOldSoftHCopy, "Old_Soft_HCopy", true}, // with "HCopy_Softed": black on white
 }};
 
 // Trace channels of m_dwDebugFlags, from section "Debug".

@@ -532,6 +532,10 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kDialEntry:
         NotAvailableYet(Feature::Serial);
         break;
+    case cmd::kPrintSetup:
+        if (COrvexwsApp *program = theApp())
+            program->printers().OnFilePrintSetup();
+        break;
     case cmd::kPrintScreen:
         OnPrintScreen();
         break;

@@ -5,6 +5,8 @@
 #include "app/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
 #include "app/ui/AppProfileShell.h"
+#include "app/ui/DialogFocus.h"
+#include "app/ui/FrameBackground.h"
 #include "app/ui/WebUpdateConfig.h"
 #include "app/ui/CUnsuppDlg.h"
 #include "app/ui/DialogStrings.h"
@@ -171,6 +173,7 @@ COrvexwsApp::~COrvexwsApp()
 {
     platform::MessageQueue::instance().setFilter({});
     m_channel.reset();
+    m_dialogFocus.reset();
     m_frame.reset();
     m_emulator.reset();
     if (m_dialogHost && dialogHost() == m_dialogHost.get())
@@ -210,6 +213,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
 
     m_frame = std::make_unique<CMainFrame>(*this, viewFactory ? viewFactory(*this) : nullptr);
     m_frame->onClosed = [] { platform::postQuitMessage(0); };
+    m_dialogFocus = std::make_unique<DialogFocus>(*m_frame, *m_frame->background()->view());
     if (sessionFactory)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
     LoadPrinterSettingsFromProfileFile();

@@ -35,6 +35,7 @@ namespace app::ui {
 
 class AppDialogHost;
 class AppProfileShell;
+class DialogFocus;
 class CMainFrame;
 class FrameSession;
 
@@ -137,6 +138,8 @@ private:
     std::unique_ptr<AppProfileShell> m_profileShell;
     std::unique_ptr<terminal::EmuClass> m_emulator;
     std::unique_ptr<CMainFrame> m_frame;
+    // Goes before the frame.
+    std::unique_ptr<DialogFocus> m_dialogFocus;
     std::unique_ptr<PrinterList> m_printerList;
     std::unique_ptr<PrinterSelection> m_printers;
     KeepAlive m_keepAlive;

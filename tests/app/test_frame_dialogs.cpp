@@ -7,6 +7,7 @@
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CMiscelaneous.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/CPreferencesDialog.h"
 #include "app/ui/CSaveAsDialog.h"
 #include "app/ui/CUnsuppDlg.h"
 #include "app/ui/FrameSession.h"
@@ -21,6 +22,7 @@
 #include "support/LibraryBoxes.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -318,6 +320,26 @@ TEST_F(FrameDialogs, DisplayAndPreferencesOpenFromTheMenuAndChangeWhatTheySay)
     ASSERT_NE(theApp(), nullptr);
     EXPECT_EQ(theApp()->m_model.m_byMaxSessions, 4);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(FrameDialogs, AChangeInTheConnectionPreferencesLetsTheProfileBeSaved)
+{
+    QAction *save = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (!save && a->data().toInt() == cmd::kProfileSave)
+            save = a;
+    ASSERT_NE(save, nullptr);
+    ASSERT_FALSE(save->isEnabled()) << "nothing to save yet";
+    bool shown = false;
+    whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+        shown = true;
+        d.item<QLineEdit>(1081)->setText("3"); // the host's printer number
+        d.ClickButton(IDOK);
+    });
+    command(cmd::kProfilePrefs);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(frame->session()->IsChanged());
+    EXPECT_TRUE(pumpFor([&] { return save->isEnabled(); }, 2s)) << "File > Save Profile stays greyed";
 }
 
 } // namespace

@@ -9,7 +9,8 @@
 //   "form"   opens a form over the remote GUI (the demo host's DemoForm serves it),
 //   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
-//            feed, print-off (mc4, DC4).
+//            feed, print-off (mc4, DC4); "print start" sends the page without the print-off,
+//            so the job stays open until the next "print".
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
 #pragma once
 
