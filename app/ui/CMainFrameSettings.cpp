@@ -2,7 +2,7 @@
 // connection preferences, the preferences sheet, and the registry settings file.
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CIERegDlg.h"
 #include "app/ui/CMiscelaneous.h"

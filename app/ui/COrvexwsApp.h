@@ -3,8 +3,8 @@
 // instance's channel to the others; everything without windows lives in COrvexwsAppCore.
 #pragma once
 
-#include "app/COrvexwsAppCore.h"
-#include "app/StartUpLinks.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/StartUpLinks.h"
 #include "app/ui/PrinterList.h"
 #include "app/ui/PrinterSelection.h"
 #include "app/ui/AppEncryption.h"

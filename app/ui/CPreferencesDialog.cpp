@@ -1,7 +1,7 @@
 // The connection preferences dialog; see CPreferencesDialog.h.
 #include "app/ui/CPreferencesDialog.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/CPWordEdit.h"
 #include "app/ui/DialogBanner.h"
 #include "app/ui/SettingsStrings.h"

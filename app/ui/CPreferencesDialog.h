@@ -4,7 +4,7 @@
 // password stays in the dialog's field, which never shows it.
 #pragma once
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 #include "session/profile/ProfileEditValues.h"
 

@@ -1,7 +1,7 @@
 // The trace dialog; see CTraceDlg.h.
 #include "app/ui/CTraceDlg.h"
 
-#include "app/CDebug.h"
+#include "shell/CDebug.h"
 #include "app/ui/NotAvailable.h"
 
 #include <QCheckBox>

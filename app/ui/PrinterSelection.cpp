@@ -1,10 +1,10 @@
 // The program's printer selection; see PrinterSelection.h.
 #include "app/ui/PrinterSelection.h"
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
-#include "app/SettingsIo.h"
-#include "app/ShellStrings.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/SettingsIo.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/PrinterList.h"
 
 #include "platform/resources.h"

@@ -1,10 +1,10 @@
 // Printing in the program; see ProgramPrinting.h.
 #include "app/ui/ProgramPrinting.h"
 
-#include "app/CDebug.h"
-#include "app/COptionWords.h"
-#include "app/ProgramUtils.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/COptionWords.h"
+#include "shell/ProgramUtils.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CWaitWnd.h"
 #include "app/ui/CMainFrame.h"

@@ -1,9 +1,9 @@
 // The one list of the program's string tables; see ProgramStrings.h.
 #include "app/ui/ProgramStrings.h"
 
-#include "app/ShellStrings.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CaptureStrings.h"
-#include "app/ui/DialogStrings.h"
+#include "shell/ui/DialogStrings.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/PrinterDataDump.h"
 #include "app/ui/PrinterSelection.h"

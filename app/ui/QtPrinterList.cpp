@@ -1,7 +1,7 @@
 // The printers of CUPS through Qt PrintSupport; see QtPrinterList.h.
 #include "app/ui/QtPrinterList.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/PrintSetupDialog.h"
 #include "app/ui/PrinterSelection.h"
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameIds.h"

@@ -1,8 +1,8 @@
 // The settings dialogs' texts and template tables; see SettingsStrings.h.
 #include "app/ui/SettingsStrings.h"
 
-#include "app/ui/DialogStrings.h"
-#include "app/ui/DialogTemplate.h"
+#include "shell/ui/DialogStrings.h"
+#include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
 

@@ -65,7 +65,10 @@ bool COrvexwsView::historyKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const ptrdiff_t page = std::max<ptrdiff_t>(1, ptrdiff_t(usableRows()) - 1);
-    if (mods == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
+    // Shift turns the keypad's 9 and 3 into Page Up and Down while Num Lock is on: those stay
+    // the host's keys, only the navigation block's pages scroll back.
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    if (mods == Qt::ShiftModifier && !keypad && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) {
         ScrollBack(event->key() == Qt::Key_PageUp ? page : -page);
         return true;
     }

@@ -3,15 +3,15 @@
 // while another instance holds that name), help without a help file, and the report of an
 // unsupported function.
 #include "app/ui/CAboutDlg.h"
-#include "app/ui/CCaptureDialog.h"
+#include "shell/ui/CCaptureDialog.h"
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CMiscelaneous.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CPreferencesDialog.h"
-#include "app/ui/CSaveAsDialog.h"
-#include "app/ui/CUnsuppDlg.h"
+#include "shell/ui/CSaveAsDialog.h"
+#include "shell/ui/CUnsuppDlg.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/WebUpdateButton.h"
+#include "shell/ui/WebUpdateButton.h"
 
 #include "DialogDriver.h"
 #include "FakePrinters.h"

@@ -6,7 +6,7 @@
 
 #include "ProgramSession.h"
 
-#include "app/ShellStrings.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/FrameStrings.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"

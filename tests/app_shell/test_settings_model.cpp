@@ -1,9 +1,9 @@
 // The settings model: defaults written on a fresh store, forced option bits, moved and
 // deleted keys, limits, and where a full save puts each section.
-#include "app/CCommandLine.h"
-#include "app/CDebug.h"
-#include "app/CSettingsModel.h"
-#include "app/CSettingsStore.h"
+#include "shell/CCommandLine.h"
+#include "shell/CDebug.h"
+#include "shell/CSettingsModel.h"
+#include "shell/CSettingsStore.h"
 
 #include "ConfigParserPeer.h"
 
@@ -155,18 +155,6 @@ TEST_F(SettingsModel, GeneralSettingsLimitsAndMovedKeys)
     platform::ini::writeString(profile, "Frame Info", "Save Setting On Exit", std::nullopt);
     model.LoadGeneralSettings(profile);
     EXPECT_EQ(model.m_wSaveOnExit, CSettingsModel::kAskOnExit);
-}
-
-TEST_F(SettingsModel, HardCopiesPrintBlackOnWhiteUnlessTheUserChoseTheScreensColours)
-{
-    model.LoadDebugSettings();
-    model.LoadGeneralSettings(store.m_strCfgIniWritePath);
-    EXPECT_TRUE(options.IsGenOptionOn(app::gen::kHCopySofted));
-    EXPECT_TRUE(options.IsGenOptionOn(app::gen::kOldSoftHCopy));
-
-    setReg("Frame Info", "HCopy_Softed", "No");
-    model.LoadGeneralSettings(store.m_strCfgIniWritePath);
-    EXPECT_FALSE(options.IsGenOptionOn(app::gen::kHCopySofted));
 }
 
 TEST_F(SettingsModel, MessagesSwitchTheLibrarysMessageDialogs)

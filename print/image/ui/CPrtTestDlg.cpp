@@ -2,7 +2,7 @@
 #include "print/image/ui/CPrtTestDlg.h"
 
 #include "platform/resources.h"
-#include "print/winprt/MulDiv.h"
+#include "platform/MulDiv.h"
 #include "print/image/PictureFile.h"
 #include "support/ScreenFit.h"
 
@@ -159,7 +159,7 @@ void CPrtTestDlg::Zoom(bool in)
         for (QPushButton *b : {m_ok, m_zoomIn, m_zoomOut, m_print})
             b->show();
         if (height() < workHeight - 20) {
-            resize(winprt::MulDiv(m_initialSize.width(), workHeight - 20, m_initialSize.height()), workHeight - 20);
+            resize(platform::MulDiv(m_initialSize.width(), workHeight - 20, m_initialSize.height()), workHeight - 20);
             move(work.x() + (work.width() - width()) / 2, work.y() + 10);
             // A narrow screen takes less than the page's proportions ask for.
             FitWindowToScreen(*this);
