@@ -50,6 +50,7 @@ class RemoteGuiConnection;
 namespace app::ui {
 
 class FrameBackground;
+class FrameDesigner;
 class FrameSession;
 class SerialLoopTest;
 struct MenuLine;
@@ -255,6 +256,7 @@ private:
     bool ReconnectAfterLinkDrop();
     void OnDisconnect();
     void OnEditPasteCmd();
+    void OnDesigner();
     void closeFrame();
 
     COrvexwsAppCore &m_app;
@@ -301,6 +303,7 @@ private:
     std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
     CaptureFile m_capture;
     std::unique_ptr<SerialLoopTest> m_serialTest;
+    std::unique_ptr<FrameDesigner> m_designer;
 };
 
 } // namespace app::ui
