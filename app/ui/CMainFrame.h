@@ -49,6 +49,7 @@ class RemoteGuiConnection;
 namespace app::ui {
 
 class FrameBackground;
+class FrameDesigner;
 class FrameSession;
 class SerialLoopTest;
 struct MenuLine;
@@ -247,6 +248,7 @@ private:
     void FinishSession(unsigned code);
     void OnDisconnect();
     void OnEditPasteCmd();
+    void OnDesigner();
     void closeFrame();
 
     COrvexwsAppCore &m_app;
@@ -291,6 +293,7 @@ private:
     std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
     CaptureFile m_capture;
     std::unique_ptr<SerialLoopTest> m_serialTest;
+    std::unique_ptr<FrameDesigner> m_designer;
 };
 
 } // namespace app::ui

@@ -366,6 +366,7 @@ void CWMListCtrl::FillHostColumns()
             names[column] = FromAnsi(*item->text);
             alignment[size_t(column)] = columnAlignment(item->flags);
             defined = std::max(defined, column);
+            item->controlPosition = -1; // a column's name has no row of its own
             continue;
         }
         const int rule = ruleOf(*item->text);
