@@ -6,6 +6,7 @@
 #pragma once
 
 #include "print/media/MediaEngine.h"
+#include "print/media/MediaShell.h"
 #include "remotegui/MediaCommands.h"
 
 #include <QPointer>

@@ -59,6 +59,7 @@ def road(r):
     r.expect_screen("sound")
     played = r.expect_host(lambda line: line.startswith("sound "), "the sound to start")
     if played != "sound playing":
+        r.screenshot("sound-refused")
         raise RoadFailure(f"the host said {played!r}")
     # Enough of the monitor for the whole chime and some silence after it.
     wanted = os.path.getsize(recording) + int((CHIME_SECONDS + 2.0) * RATE * 2)

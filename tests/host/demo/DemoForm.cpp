@@ -26,7 +26,8 @@ constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kCl
               kClassProgress = 0xA00;
 constexpr int kSpinValue = 24, kBanner = 85, kBannerTitle = 90;
 constexpr uint16_t kClick = 0x21, kTerminate = 0x42, kChange = 0x44;
-constexpr int kAnswerTimeoutMs = 5000;
+// A bound on each answer, generous for a loaded machine (a media file is fetched and opened first).
+constexpr int kAnswerTimeoutMs = 30000;
 
 const char *EventName(uint16_t code)
 {
