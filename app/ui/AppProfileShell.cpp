@@ -1,6 +1,8 @@
 #include "app/ui/AppProfileShell.h"
 
+#include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "platform/messagequeue.h"
 #include "platform/keyboardlocks.h"
 
 namespace app::ui {
@@ -19,6 +21,12 @@ void AppProfileShell::setToggle(uint8_t virtualKey, bool on)
         platform::keyboard::setLockKey(platform::keyboard::kCapsLock, on);
     else if (virtualKey == kVkNumLock)
         platform::keyboard::setLockKey(platform::keyboard::kNumLock, on);
+}
+
+void AppProfileShell::notify(unsigned code)
+{
+    if (CMainFrame *frame = m_app.mainFrame())
+        platform::postMessage(frame->id(), wm::WM_PROFILECHANGE, platform::WParam(code));
 }
 
 bool AppProfileShell::emulationSend(const std::vector<uint8_t> &bytes)

@@ -1,7 +1,7 @@
 // The program's answers to the session profile's keyboard road: the keyboard's lock keys
 // (GetLockKeyFlags, SetToggle) and the lights report to the host as the make and break codes of
 // the locks that changed, on the emulation link. The profile's other questions (the LIGHT
-// request among them) keep the stand-in's answers for now.
+// request among them) keep the stand-in's answers for now; its changes reach the main frame.
 #pragma once
 
 #include "session/profile/ProfileShell.h"
@@ -17,6 +17,8 @@ public:
     uint8_t lockKeyFlags() const override;
     void setToggle(uint8_t virtualKey, bool on) override;
     bool emulationSend(const std::vector<uint8_t> &bytes) override;
+    // WM_PROFILECHANGE to the main frame.
+    void notify(unsigned code) override;
 
 private:
     COrvexwsApp &m_app;

@@ -184,7 +184,8 @@ bool CMainFrame::OnDebugCommand(int id)
         break;
     }
     case diag::kTraceSwitches: {
-        CTraceDlg dialog(theDebug, m_app.IsOptionOn(kOptAppendTrace) != 0, this);
+        COrvexwsApp *program = theApp();
+        CTraceDlg dialog(theDebug, m_app.IsOptionOn(kOptAppendTrace) != 0, program ? &program->scripts() : nullptr, this);
         if (dialog.exec() == QDialog::Accepted) {
             theDebug.ApplySwitches(false, false, false, false, false, false, false, false);
             action(diag::kTraceSwitches)->setChecked(true);

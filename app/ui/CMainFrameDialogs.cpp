@@ -10,7 +10,6 @@
 #include "app/ui/ContextHelp.h"
 #include "app/ui/DialogStrings.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/NotAvailable.h"
 #include "app/ui/StatusTexts.h"
 
 #include "platform/resources.h"
@@ -21,10 +20,8 @@ void CMainFrame::OnAppAbout() { app::ui::OnAppAbout(this); }
 
 void CMainFrame::OnProfileSaveAs()
 {
-    if (!m_session) {
-        NotAvailableYet(Feature::SessionDialogs);
-        return;
-    }
+    if (!m_session)
+        return; // greyed without a session
     RegisterDialogStrings();
     CSaveAsDialog dialog(
         "qpf", std::string(platform::resources::text(ids::kProfileFilter)),

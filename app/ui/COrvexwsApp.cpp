@@ -75,7 +75,7 @@ private:
 // Scripts play.
 class ProgramLinkFeatures : public LinkFeatures {
 public:
-    explicit ProgramLinkFeatures(COrvexwsApp &app) : m_app(app), m_scripts(app) {}
+    explicit ProgramLinkFeatures(COrvexwsApp &app) : m_app(app) {}
     bool SetModemConnection(const std::string &call, const std::string &dial, const std::string &phoneBook) override
     {
         CMainFrame *frame = m_app.mainFrame();
@@ -91,11 +91,10 @@ public:
         if (CMainFrame *frame = m_app.mainFrame())
             platform::postMessage(frame->id(), wm::WM_COMMAND, cmd::kSerialTest);
     }
-    void PlayScript(const std::string &script) override { m_scripts.Play(script); }
+    void PlayScript(const std::string &script) override { m_app.scripts().Play(script); }
 
 private:
     COrvexwsApp &m_app;
-    ScriptPlayback m_scripts;
 };
 
 bool isCloseRequest(platform::MessageId id)
@@ -114,6 +113,7 @@ COrvexwsApp::COrvexwsApp()
       m_emuHost(std::make_unique<ProgramEmuHost>(*this)), m_profileShell(std::make_unique<AppProfileShell>(*this))
 {
     g_theApp = this;
+    m_scripts = std::make_unique<ScriptPlayback>(*this);
     session::profile::setProfileShell(m_profileShell.get());
     RegisterFrameStrings();
     SetPrinterList(std::make_unique<QtPrinterList>());
@@ -170,6 +170,7 @@ COrvexwsApp::~COrvexwsApp()
 {
     platform::MessageQueue::instance().setFilter({});
     m_channel.reset();
+    m_scripts.reset();
     m_frame.reset();
     m_emulator.reset();
     if (m_dialogHost && dialogHost() == m_dialogHost.get())

@@ -37,6 +37,7 @@ class AppDialogHost;
 class AppProfileShell;
 class CMainFrame;
 class FrameSession;
+class ScriptPlayback;
 
 class COrvexwsApp : public COrvexwsAppCore, public AppEncryption {
 public:
@@ -97,6 +98,8 @@ public:
     void RestoreWindowPlacement();
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
+    // The session script player and recorder (the trace dialog, "/SCRIPT=", the send path).
+    ScriptPlayback &scripts() { return *m_scripts; }
     terminal::EmuClass *emulator() const { return m_emulator.get(); }
     // The exit code of a start-up that failed.
     int failureCode() const { return m_failureCode; }
@@ -137,6 +140,8 @@ private:
     std::unique_ptr<AppProfileShell> m_profileShell;
     std::unique_ptr<terminal::EmuClass> m_emulator;
     std::unique_ptr<CMainFrame> m_frame;
+    // Ends before the frame it reports to.
+    std::unique_ptr<ScriptPlayback> m_scripts;
     std::unique_ptr<PrinterList> m_printerList;
     std::unique_ptr<PrinterSelection> m_printers;
     KeepAlive m_keepAlive;

@@ -6,6 +6,7 @@
 #include "app/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
 #include "app/ui/SerialSessionLine.h"
 #include "serial/modem/ModemList.h"
@@ -140,6 +141,10 @@ public:
     }
     void stopCloseWait() override { m_frame.StopCloseWait(); }
     void ResetKeepAlive() override { m_app.ResetKeepAlive(); }
+    void recordSend(const uint8_t *bytes, size_t length, uint16_t pacing) override
+    {
+        m_app.scripts().RecordSend({bytes, length}, pacing);
+    }
     // The link encryption is the application's: its settings, its mode word and its objects,
     // the emulation link's object included, bound to the emulation socket the cycle sets.
     bool encryptionConfigured() const override { return m_app.m_model.m_bEncryption; }

@@ -81,6 +81,9 @@ public:
     // With auto-fit the font follows the window: every size change fits it to the new cells.
     void ApplyFont(const LogFont &lf, bool autoFit);
     QSize cellSize() const { return {m_mapper.cellWidth(), m_mapper.cellHeight()}; }
+    // The font as last applied, and whether it follows the window.
+    const LogFont &profileFont() const { return m_profileFont; }
+    bool fontFollowsWindow() const { return m_bFontAdjust; }
 
     // Selection and clipboard.
     void StartSelection();

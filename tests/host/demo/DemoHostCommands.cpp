@@ -53,6 +53,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
     else if (command == "form" || command == "pick")
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
+    else if (command == "sz")
+        return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end
     else if (command == "print")
         out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + DC4;
     else

@@ -8,6 +8,8 @@
 //            the result typed as "%04x\r",
 //   "form"   opens a form over the remote GUI (the demo host's DemoForm serves it),
 //   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
+//   "sz"     sends the welcome file with lrzsz's sz (ZMODEM) on the session's line; the prompt
+//            comes when sz has ended,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
 //            feed, print-off (mc4, DC4).
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
