@@ -14,6 +14,8 @@
 
 #include "platform/resources.h"
 
+#include <QWhatsThis>
+
 namespace app::ui {
 
 void CMainFrame::OnAppAbout() { app::ui::OnAppAbout(this); }
@@ -44,7 +46,14 @@ void CMainFrame::OnProfileSaveAs()
     UpdateTitle();
 }
 
-void CMainFrame::OnHelp(int id) { WinHelp(id == cmd::kHelpIndex ? HelpCommand::Index : HelpCommand::Context, 0); }
+void CMainFrame::OnHelp(int id)
+{
+    // What's This? is the context help mode: the next click names what it was on.
+    if (id == cmd::kContextHelp)
+        QWhatsThis::enterWhatsThisMode();
+    else
+        WinHelp(HelpCommand::Index, 0);
+}
 
 int64_t CMainFrame::ConnectedSeconds() const
 {

@@ -66,7 +66,9 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
         dwm.profile = profile;
         dwm.classicPort = app.m_model.m_wClassicPort;
         dwm.ndwmPort = app.m_model.m_wNdwmPort;
-        m_remoteGui = std::make_unique<EmbeddedPage>(std::make_unique<session::ui::CDWMDlg>(m_remoteGuiSettings, dwm));
+        auto dialog = std::make_unique<session::ui::CDWMDlg>(m_remoteGuiSettings, dwm);
+        m_dwmDlg = dialog.get();
+        m_remoteGui = std::make_unique<EmbeddedPage>(std::move(dialog));
         AddPage(m_remoteGui.get());
     }
     AddPage(&m_folders);

@@ -44,6 +44,9 @@ public:
     CGenFeaDlg &general() { return m_general; }
     CPathsDlg &folders() { return m_folders; }
     CMiscAdvVal &advanced() { return m_advanced; }
+    // The embedded pages' dialogs (the remote-GUI page is missing without "Enable DWM support").
+    session::ui::CDWMDlg *remoteGuiPage() { return m_dwmDlg; }
+    session::ui::CEncrCfg *encryptionPage() { return m_encrCfg; }
 
 protected:
     void OnSheetOK() override;
@@ -58,6 +61,7 @@ private:
     session::ui::RemoteGuiSettings m_remoteGuiSettings;
     session::ui::EncryptionSettings m_encryptionSettings;
     std::unique_ptr<EmbeddedPage> m_remoteGui, m_encryption;
+    session::ui::CDWMDlg *m_dwmDlg = nullptr;
     session::ui::CEncrCfg *m_encrCfg = nullptr;
     std::string m_snapshot;
     bool m_bannered = false;

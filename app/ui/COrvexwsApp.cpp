@@ -310,8 +310,11 @@ bool COrvexwsApp::PeekAndPump() { return platform::peekAndPump(); }
 long COrvexwsApp::EmulationSend(const uint8_t *bytes, size_t length, uint16_t pacing)
 {
     // A serial line never carries the link encryption.
-    if (session::crypt::CSimpleEncript *link = GetEncryptObj(); link && !session::shell().serialLine())
+    // The encrypted link writes below the send path: a recording takes the plain bytes here.
+    if (session::crypt::CSimpleEncript *link = GetEncryptObj(); link && !session::shell().serialLine()) {
+        m_scripts->RecordSend({bytes, length}, pacing);
         return link->Send(std::span<const uint8_t>(bytes, length));
+    }
     return session::EmuSend(bytes, length, 0, pacing);
 }
 

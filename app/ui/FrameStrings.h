@@ -9,7 +9,7 @@ inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfi
                           kPasting = 4011, kAskStopPaste = 4023,
                           kTableUnreadable = 6002, kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
                           kNotAvailable = 62200, kSessionEnded = 59394, kProfileOpenTitle = 2101,
-                          kProfileNotOpened = 2001, kAskOpenOverChanged = 909, kAskResetDefaults = 63040;
+                          kProfileNotOpened = 2001, kAskOpenOverChanged = 909, kAskResetDefaults = 2120;
 }
 
 // Adds the frame's table to the program's texts; safe to call more than once.

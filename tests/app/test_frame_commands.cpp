@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWhatsThis>
 
 #include <gtest/gtest.h>
 
@@ -67,14 +68,15 @@ std::set<int> frameCommands()
     return ids;
 }
 
-// Commands of the serial lines, the modem and the designer have roads of their own; the two
-// that end the program are sent last.
-const std::set<int> kElsewhere = {cmd::kModem, cmd::kDialEntry, cmd::kSerialTest, cmd::kDesigner};
-const std::set<int> kLast = {cmd::kExit, cmd::kCloseAll, cmd::kDisconnect};
+// Commands of the serial lines, the modem and the designer have roads of their own, and so has
+// Print Screen (on a machine without a printer it has nothing to show here); the commands that
+// end the session or the program are sent last.
+const std::set<int> kElsewhere = {cmd::kModem, cmd::kDialEntry, cmd::kSerialTest, cmd::kDesigner, cmd::kPrintScreen};
+const std::set<int> kLast = {cmd::kExit, cmd::kCloseAll, cmd::kDisconnect, cmd::kProfileClose};
 
 // What a user sees of the frame.
 struct Seen {
-    bool menuBar, toolBar, statusBar, fullScreen, viewFrame, connected, selectMode, selection;
+    bool menuBar, toolBar, statusBar, fullScreen, viewFrame, connected, selectMode, selection, changed, whatsThis;
     std::string title, clipboard, message;
     int fontHeight;
     uint16_t saveChoice;
@@ -100,7 +102,11 @@ protected:
         });
         m_closer.start(20);
     }
-    void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+    void TearDown() override
+    {
+        platform::MessageQueue::instance().setFilter({});
+        SetLibraryBoxHandler(m_oldBox);
+    }
 
     void startConnected()
     {
@@ -127,6 +133,9 @@ protected:
     static const char *testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
     void hook()
     {
+        // The program's message filter, as its message loop (Run) installs it: close requests
+        // mark the exit under way.
+        platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return app.FilterMessage(m); });
         frame->launchProgram = [this](const std::vector<std::string> &argv) {
             m_launched.push_back(argv);
             return 4242;
@@ -150,6 +159,8 @@ protected:
         s.fullScreen = frame->IsFullScreen();
         s.viewFrame = app.m_model.m_bViewFrame;
         s.connected = frame->IsConnected();
+        s.changed = frame->session() && frame->session()->IsChanged();
+        s.whatsThis = QWhatsThis::inWhatsThisMode();
         const terminal::ScreenSelection &selection = terminal::ScreenSelection::process();
         s.selectMode = selection.selectMode();
         s.selection = selection.exists();
@@ -181,6 +192,14 @@ protected:
             break;
         case cmd::kNoSave:
             send(cmd::kSave);
+            break;
+        case cmd::kPaste:
+            QGuiApplication::clipboard()->setText("pasted");
+            break;
+        case cmd::kProfileClose:
+            // Its reset brings the tool bar back.
+            if (frame->toolBar()->isVisible())
+                send(cmd::kToolBar);
             break;
         default:
             break;
@@ -217,6 +236,7 @@ protected:
                 continue;
             EXPECT_TRUE(sendAndSee(id)) << "command " << id << " (" << item->text().toStdString()
                                         << ") changed nothing";
+            QWhatsThis::leaveWhatsThisMode();
             EXPECT_EQ(GetMsgBox_Traces().find("not available"), std::string::npos)
                 << "command " << id << ": " << GetMsgBox_Traces();
             ++sent;
@@ -224,7 +244,10 @@ protected:
                 break; // Exit or Close All Instances ended it
         }
         EXPECT_GT(sent, 20);
-        EXPECT_FALSE(frame->isVisible()) << "the program did not end";
+        EXPECT_FALSE(frame->isVisible()) << "the program did not end; activity " << std::hex
+                                         << app.m_activity.IsActivity(0xFFFFFFFFu) << std::dec << " connected "
+                                         << frame->IsConnected() << " busy "
+                                         << (frame->session() && frame->session()->IsBusy());
     }
 
     QTimer m_closer;
@@ -238,7 +261,7 @@ TEST_F(FrameCommands, EveryCommandOfTheConnectedProgramDoesItsJob)
     startConnected();
     if (IsSkipped() || HasFatalFailure())
         return;
-    sendEveryCommand({cmd::kDisconnect, cmd::kExit});
+    sendEveryCommand({cmd::kDisconnect, cmd::kProfileClose, cmd::kExit});
 }
 
 TEST_F(FrameCommands, EveryCommandOfTheProgramWithoutAConnectionDoesItsJob)
@@ -246,7 +269,7 @@ TEST_F(FrameCommands, EveryCommandOfTheProgramWithoutAConnectionDoesItsJob)
     startIdle();
     if (IsSkipped() || HasFatalFailure())
         return;
-    sendEveryCommand({cmd::kCloseAll});
+    sendEveryCommand({cmd::kProfileClose, cmd::kCloseAll});
 }
 
 TEST_F(FrameCommands, TheKeysTheMenusShowAndTheTerminalKeysAreShortcuts)
@@ -306,6 +329,7 @@ TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)
             all += s.received;
         return all;
     };
+    ASSERT_TRUE(pumpFor([&] { return hostReceived().find(typed) != std::string::npos; })) << "the typed send reached the host";
     const size_t before = hostReceived().size();
     scripts.Play(script);
     ASSERT_TRUE(pumpFor([&] { return hostReceived().size() >= before + typed.size() && !scripts.IsPlaying(); }));

@@ -147,12 +147,12 @@ TEST_F(SettingsDialogs, TheRemoteGuiAndEncryptionPagesArePagesOfTheSheetAndStore
     ASSERT_EQ(sheet.GetPageCount(), 5);
     const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
         EXPECT_EQ(s.GetActivePage(), s.GetPage(CMiscelaneous::kEncryption));
-        auto *encryption = s.findChild<session::ui::CEncrCfg *>();
+        session::ui::CEncrCfg *encryption = s.encryptionPage();
         ASSERT_NE(encryption, nullptr);
         encryption->item<QCheckBox>(session::ui::CEncrCfg::kEnable)->setChecked(true);
         saveGrab(s, "preferences_encryption");
         s.ShowPage(CMiscelaneous::kRemoteGui);
-        auto *remoteGui = s.findChild<session::ui::CDWMDlg *>();
+        session::ui::CDWMDlg *remoteGui = s.remoteGuiPage();
         ASSERT_NE(remoteGui, nullptr);
         remoteGui->item<QCheckBox>(session::ui::CDWMDlg::kDwmSupport)->setChecked(true);
         saveGrab(s, "preferences_remote_gui");
