@@ -7,7 +7,7 @@ RUN_DIR := build/run
 PREFIX ?= /usr/local
 INSTALL_DIR := build/install
 
-.PHONY: deps test bench run install clean
+.PHONY: deps test bench fuzz run install clean
 
 deps:
 	@./scripts/install-deps
@@ -23,6 +23,12 @@ bench: deps
 	  -DORVEXWS_TESTS=OFF -DORVEXWS_BENCH=ON >/dev/null
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 	@./scripts/run-benchmarks $(RELEASE_DIR)
+
+# Every fuzz entry and standalone fuzzer for FUZZ_SECONDS each, FUZZ_JOBS at a time (one core each).
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+fuzz: deps
+	@./scripts/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS)
 
 run: deps
 	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEXWS_TESTS=ON -DORVEXWS_BENCH=OFF >/dev/null

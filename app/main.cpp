@@ -1,6 +1,6 @@
 // orvexws: the work station program. Start-up, message loop and exit are the application
 // object's; a start that fails ends with its code and a message on the error output.
-#include "app/TerminationSignals.h"
+#include "shell/TerminationSignals.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameIds.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "remotegui/CDwmCache.h"
+#include "hostfiles/CDwmCache.h"
 #include "remotegui/DwmHost.h"
 #include "remotegui/DwmPacket.h"
 #include "remotegui/HostWindows.h"

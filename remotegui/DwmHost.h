@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "remotegui/HostFileTransfer.h"
+#include "hostfiles/HostFileTransfer.h"
 #include "remotegui/MediaCommands.h"
 #include "remotegui/WorkStation.h"
 

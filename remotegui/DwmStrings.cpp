@@ -71,11 +71,12 @@ std::string UnknownHostErrorText(int code)
     return buf;
 }
 
-std::string BadRectText(int left, int right, int top, int bottom)
+std::string BadRectText(int64_t left, int64_t right, int64_t top, int64_t bottom)
 {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "The rectangle is not valid: left %d, right %d, top %d, bottom %d.", left, right, top,
-                  bottom);
+    std::snprintf(buf, sizeof buf, "The rectangle is not valid: left %lld, right %lld, top %lld, bottom %lld.",
+                  static_cast<long long>(left), static_cast<long long>(right), static_cast<long long>(top),
+                  static_cast<long long>(bottom));
     return buf;
 }
 

@@ -29,7 +29,7 @@ std::string WindowLineText(int32_t window);
 // 15001: a code the program has no text for.
 std::string UnknownHostErrorText(int code);
 // 15003: an inverted rectangle.
-std::string BadRectText(int left, int right, int top, int bottom);
+std::string BadRectText(int64_t left, int64_t right, int64_t top, int64_t bottom);
 // 15008: a type without a creator.
 std::string NoCreatorText(int32_t type);
 // 15009: the father is missing.

@@ -1,6 +1,7 @@
 // Making a host window object: the rules for numbers, rectangles, fathers, tab and group
 // styles, and the pixel rectangle a creator gets from the host's cells.
 #include <chrono>
+#include <utility>
 
 #include "platform/bytes.h"
 #include "remotegui/CDwm.h"
@@ -46,9 +47,15 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
     int32_t width = block.width;
     if (block.type == wCLASS_BUTTON && width < 2)
         width = 2;
-    const CellRect cells{block.left, block.top, block.left + width, block.top + block.height};
     if (!m_host.HasTerminalView())
         return -1;
+    // The host's fields are 32 bits wide: the far corner is summed in 64 bits and must fit.
+    const int64_t right = int64_t(block.left) + width, bottom = int64_t(block.top) + block.height;
+    if (!std::in_range<int>(right) || !std::in_range<int>(bottom)) {
+        SetErrorText(BadRectText(block.left, right, block.top, bottom));
+        return -1;
+    }
+    const CellRect cells{block.left, block.top, int(right), int(bottom)};
     if (block.type != wCLASS_IMAGE_LIST && block.type != wCLASS_DIP && !CheckRect(cells))
         return -1;
     const int32_t fatherNumber = block.father >= -3 && block.father <= -1 ? 0 : block.father;

@@ -317,7 +317,22 @@ int CSerial::read(uint8_t *buf, size_t max, int timeoutMs)
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) ? -1 : 0;
 }
 
-bool CSerial::write(std::span<const uint8_t> data) { return WriteComChar(data.data(), data.size()) == data.size(); }
+bool CSerial::write(std::span<const uint8_t> data, int timeoutMs, const std::function<bool()> &keepGoing)
+{
+    // In pieces a port drains in well under a second, so a cancel between them is heard soon.
+    constexpr size_t kPiece = 256;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    for (size_t done = 0; done < data.size();) {
+        const size_t n = std::min(kPiece, data.size() - done);
+        const size_t written = WriteComChar(data.data() + done, n);
+        done += written;
+        if (done == data.size())
+            break;
+        if (written < n || std::chrono::steady_clock::now() >= deadline || (keepGoing && !keepGoing()))
+            return false;
+    }
+    return true;
+}
 
 bool CSerial::LoadComCfg()
 {

@@ -92,7 +92,7 @@ public:
 
     // transfer::SerialLine (main thread, reader held).
     int read(uint8_t *buf, size_t max, int timeoutMs) override;
-    bool write(std::span<const uint8_t> data) override;
+    bool write(std::span<const uint8_t> data, int timeoutMs, const std::function<bool()> &keepGoing) override;
     void purge() override { FlushCom(); }
     uint32_t speed() const override { return GetBaudRate(); }
 

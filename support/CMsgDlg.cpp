@@ -55,6 +55,10 @@ CMsgDlg::CMsgDlg(unsigned templateId, const char *title, const char *const *text
 {
     if (m_pCancelFlag)
         *m_pCancelFlag = 0;
+    // The caller's pointer names the box from its first moment, silent or not, so that the
+    // caller can tell whether a box is open and close it.
+    if (m_ppBack)
+        *m_ppBack = this;
     m_bEnabled = forced || m_bMsgsEnabled;
     if (!m_bEnabled)
         return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/inifile.h"
+#include "support/QscInetExport.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,8 @@
 
 namespace support::web {
 
-class UpdateList {
+// Exported with CProduct, whose records are made from it.
+class QSC_INET_API UpdateList {
 public:
     UpdateList() = default;
     explicit UpdateList(std::string_view text) : m_ini(platform::IniFile::parse(text)) {}

@@ -22,6 +22,7 @@ target_sources(QSC_Inet PRIVATE
   ProcessHandle.h ProcessHandle.cpp
   ProcessList.h ProcessList.cpp
   ProgressTexts.h ProgressTexts.cpp
+  ScreenFit.h ScreenFit.cpp
   TickSource.h TickSource.cpp
   WebUpdateDialogs.h WebUpdateDialogs.cpp
 )

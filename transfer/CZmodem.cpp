@@ -13,7 +13,7 @@ CZmodem::CZmodem(SerialLine &line, ZmodemHost &host, ZmodemProgress &progress,
 
 CZmodem::~CZmodem() = default;
 
-bool CZmodem::keepGoing() { return !aborted() && m_host.pump(); }
+bool CZmodem::keepGoing() { return !aborted() && !m_wire.broken() && m_host.pump(); }
 
 void CZmodem::Abort(int code)
 {
@@ -40,7 +40,9 @@ int CZmodem::receive(const std::string &xmodemName)
 {
     const int p = m_settings.protocol;
     m_retries = 5;
+    m_wire.writeTimeoutMs = m_settings.receiveTimeoutMs;
     m_progress.message(MessageKind::Status, "Receiving");
+    offerLeftoverParts();
     int result;
     if (p == kYmodemBatch || p == kZmodem || xmodemName.empty()) {
         m_crc = true;
@@ -66,6 +68,7 @@ int CZmodem::receive(const std::string &xmodemName)
 int CZmodem::send(const std::vector<std::string> &paths)
 {
     m_retries = 10;
+    m_wire.writeTimeoutMs = m_settings.sendTimeoutMs;
     m_progress.message(MessageKind::Status, "Sending");
     int result = sendSession(paths);
     m_settings.lineLevel = m_adaptive.level();

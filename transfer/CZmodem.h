@@ -41,6 +41,9 @@ struct ZmodemSettings {
     int receiveTimeoutMs = 10000;
     int sendTimeoutMs = 60000;
     int startWaitMs = 5000; // each wait for the receiver's start character
+    // The most a received file of unknown length may take (the folder's free space bounds it
+    // as well).
+    uint64_t unknownLengthMax = uint64_t(1) << 30;
 };
 
 class CZmodem {
@@ -80,17 +83,21 @@ private:
     enum class ZReceive { Done, Failed, NotZmodem };
     ZReceive zmodemReceive();
     int zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t management);
-    int zmodemFileData(IncomingFile &file);
+    int zmodemFileData(IncomingFile &file, const FileInfo &info);
     int zmodemCommand();
     void acknowledgeEnd();
+    std::string targetFolder() const;
+    void offerLeftoverParts();
+    uint64_t lengthLimit(const FileInfo &info) const;
     std::unique_ptr<IncomingFile> openIncoming(const FileInfo &info, bool zmodem, bool text,
                                                int &refused);
+    void reportOverrun(const IncomingFile &file, const FileInfo &info);
     bool commitIncoming(IncomingFile &file, const FileInfo &info);
 
     // XMODEM and YMODEM (XYModem.cpp).
     int ymodemReceive();
     int xmodemReceive(const std::string &name);
-    int receiveBlocks(IncomingFile &file, std::optional<uint64_t> length);
+    int receiveBlocks(IncomingFile &file, const FileInfo &info);
     int readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first);
     void recoverBlock(bool first, int &errors);
     int waitNameRequest();

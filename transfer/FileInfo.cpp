@@ -1,7 +1,9 @@
 #include "transfer/FileInfo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 
 namespace transfer {
@@ -40,13 +42,17 @@ FileInfo parseFileInfo(std::span<const uint8_t> block)
     std::string_view rest(reinterpret_cast<const char *>(block.data()) + nul + 1, end - nul - 1);
 
     uint64_t length = 0;
-    if (!takeNumber(rest, 10, length))
+    if (!takeNumber(rest, 10, length)) {
+        // Only blanks: a sender without file information. Anything else is a length we cannot
+        // trust to bound the file (a number past 64 bits, letters).
+        info.unreadable = rest.find_first_not_of(' ') != std::string_view::npos;
         return info;
+    }
     info.hasNumbers = true;
     info.length = length;
     uint64_t mtime = 0, serial = 0, bytesLeft = 0;
     uint32_t mode = 0;
-    int filesLeft = 0;
+    int64_t filesLeft = 0;
     if (!takeNumber(rest, 8, mtime))
         return info;
     info.mtime = int64_t(mtime);
@@ -55,7 +61,8 @@ FileInfo parseFileInfo(std::span<const uint8_t> block)
     info.mode = mode;
     if (!takeNumber(rest, 8, serial) || !takeNumber(rest, 10, filesLeft))
         return info;
-    info.filesLeft = filesLeft;
+    if (filesLeft >= 0 && filesLeft <= INT_MAX)
+        info.filesLeft = int(filesLeft);
     if (takeNumber(rest, 10, bytesLeft))
         info.bytesLeft = bytesLeft;
     return info;
@@ -77,9 +84,13 @@ std::vector<uint8_t> buildFileInfo(std::string_view name, uint64_t size, int64_t
 std::optional<std::string> localFileName(const FileInfo &info, bool lowerCaseRule, std::string &why)
 {
     std::string name = info.name;
-    // A host drive suffix (":" and one letter) says nothing about the PC side.
-    if (size_t colon = name.rfind(':'); colon != std::string::npos && name.size() - colon <= 2)
+    // A host drive suffix (":" and one letter) says nothing about the PC side; it marks a
+    // name in the host's own form.
+    bool hostForm = false;
+    if (size_t colon = name.rfind(':'); colon != std::string::npos && name.size() - colon <= 2) {
         name.erase(colon);
+        hostForm = true;
+    }
     if (info.hasNumbers) {
         if (size_t slash = name.rfind('/'); slash != std::string::npos)
             name.erase(0, slash + 1);
@@ -93,8 +104,10 @@ std::optional<std::string> localFileName(const FileInfo &info, bool lowerCaseRul
     }
     // A host library path A.BCDE.F is the member F of BCDE: stored as F.BCD.
     if (size_t first = name.find('.'), last = name.rfind('.');
-        first != std::string::npos && first != last && last + 1 < name.size()) {
-        name = name.substr(last + 1) + name.substr(first, 4);
+        hostForm && first != std::string::npos && first != last && last + 1 < name.size()) {
+        const size_t type = std::min<size_t>(3, name.find('.', first + 1) - first - 1);
+        if (type > 0)
+            name = name.substr(last + 1) + name.substr(first, type + 1);
     }
     if (lowerCaseRule && !modeHasFileType(info.mode)) {
         bool hasLower = false;
@@ -121,6 +134,10 @@ std::optional<std::string> localFileName(const FileInfo &info, bool lowerCaseRul
         }
     if (name.find('/') != std::string::npos) {
         why = "the name points into another folder";
+        return std::nullopt;
+    }
+    if (name.size() > NAME_MAX) {
+        why = "the name is longer than " + std::to_string(NAME_MAX) + " bytes";
         return std::nullopt;
     }
     return name;

@@ -17,7 +17,8 @@ struct FileInfo {
     int64_t mtime = 0;              // Unix seconds, 0 when unknown
     uint32_t mode = 0;
     bool hasNumbers = false; // false: a sender without file information
-    std::optional<int> filesLeft;
+    bool unreadable = false; // something follows the name, but no length that reads
+    std::optional<int> filesLeft; // a count below 0 or beyond int is left unknown
     std::optional<uint64_t> bytesLeft;
 };
 
@@ -30,7 +31,9 @@ std::vector<uint8_t> buildFileInfo(std::string_view name, uint64_t size, int64_t
                                    int filesLeft, uint64_t bytesLeft);
 
 // The local name for a sender's name, or nullopt with the reason when the name is refused
-// (empty, ".", "..", a leading dot, control characters, anything that names another folder).
+// (empty, ".", "..", a leading dot, control characters, anything that names another folder,
+// longer than a file name may be). A name in the host's library form, with its drive suffix
+// (A.BCDE.F:C), is stored as member and type (F.BCD); every other name keeps its dots.
 // lowerCaseRule: outside ZMODEM an all-upper-case name is stored in lower case.
 std::optional<std::string> localFileName(const FileInfo &info, bool lowerCaseRule, std::string &why);
 

@@ -72,6 +72,7 @@ std::string FtxText(int number)
         {txt::kSkipAll, "Skip every other existing target of this transfer too?"},
         {txt::kReplaceAll, "Replace every other existing target of this transfer too?"},
         {txt::kFolderNotMade, "The %s folder %s could not be created."},
+        {txt::kFolderHoldsNoFiles, "No file in the folder %s or below it matches %s."},
         {txt::kAskCreateLocalFolder, "No file matches %s in the host folder %s.\nCreate the empty folder %s on the PC?"},
     };
     const auto it = texts.find(number);

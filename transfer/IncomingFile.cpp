@@ -1,38 +1,141 @@
 #include "transfer/IncomingFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace transfer {
 
-std::unique_ptr<IncomingFile> IncomingFile::create(const std::string &folder,
-                                                   const std::string &name, bool text,
-                                                   std::string &error)
+namespace {
+
+constexpr size_t kWriteChunk = 1 << 16;
+constexpr std::string_view kPartSuffix = ".zmodem-part";
+
+std::string withSlash(const std::string &folder)
 {
-    std::unique_ptr<IncomingFile> f(new IncomingFile);
     std::string dir = folder.empty() ? std::string(".") : folder;
     if (dir.back() != '/')
         dir += '/';
+    return dir;
+}
+
+// "." name ".zmodem-part", or empty when that is longer than a file name may be.
+std::string partName(const std::string &name)
+{
+    std::string part = "." + name + std::string(kPartSuffix);
+    return part.size() > NAME_MAX ? std::string() : part;
+}
+
+} // namespace
+
+std::unique_ptr<IncomingFile> IncomingFile::open(const std::string &folder, const std::string &name, int64_t mtime)
+{
+    std::unique_ptr<IncomingFile> f(new IncomingFile);
+    const std::string dir = withSlash(folder);
     f->m_finalPath = dir + name;
-    std::vector<char> temp(dir.begin(), dir.end());
-    static constexpr char kPattern[] = ".zmodem-part-XXXXXX";
-    temp.insert(temp.end(), kPattern, kPattern + sizeof kPattern);
-    f->m_fd = mkostemp(temp.data(), O_CLOEXEC);
+    f->m_mtime = mtime;
+    return f;
+}
+
+std::unique_ptr<IncomingFile> IncomingFile::create(const std::string &folder, const std::string &name, bool text,
+                                                   int64_t mtime, std::string &error)
+{
+    auto f = open(folder, name, mtime);
+    f->m_text = text;
+    const std::string dir = withSlash(folder);
+    if (const std::string part = partName(name); !part.empty()) {
+        // A part of the same name that is not resumed belongs to an older offer of the file.
+        const std::string path = dir + part;
+        ::unlink(path.c_str());
+        f->m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (f->m_fd >= 0) {
+            f->m_tempPath = path;
+            f->m_namedPart = true;
+        }
+    } else {
+        std::vector<char> temp(dir.begin(), dir.end());
+        static constexpr char kPattern[] = ".zmodem-part-XXXXXX";
+        temp.insert(temp.end(), kPattern, kPattern + sizeof kPattern);
+        f->m_fd = mkostemp(temp.data(), O_CLOEXEC);
+        if (f->m_fd >= 0)
+            f->m_tempPath = temp.data();
+    }
     if (f->m_fd < 0) {
         error = f->m_finalPath + ": " + std::strerror(errno);
         return nullptr;
     }
-    f->m_tempPath = temp.data();
-    f->m_text = text;
+    f->stampTime();
+    return f;
+}
+
+std::unique_ptr<IncomingFile> IncomingFile::resume(const std::string &folder, const std::string &name, int64_t mtime,
+                                                   uint64_t length)
+{
+    const std::string part = partName(name);
+    if (part.empty() || mtime <= 0)
+        return nullptr;
+    const std::string path = withSlash(folder) + part;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime != mtime || uint64_t(st.st_size) > length) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto f = open(folder, name, mtime);
+    f->m_fd = fd;
+    f->m_tempPath = path;
+    f->m_namedPart = true;
+    f->m_received = uint64_t(st.st_size);
     return f;
 }
 
 std::unique_ptr<IncomingFile> IncomingFile::discard() { return std::unique_ptr<IncomingFile>(new IncomingFile); }
+
+std::vector<LeftoverPart> IncomingFile::leftoverParts(const std::string &folder)
+{
+    std::vector<LeftoverPart> parts;
+    const std::string dir = withSlash(folder);
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return parts;
+    while (const dirent *e = ::readdir(d)) {
+        const std::string_view n = e->d_name;
+        if (n.size() <= kPartSuffix.size() + 1 || n.front() != '.' || !n.ends_with(kPartSuffix))
+            continue;
+        struct stat st{};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        parts.push_back({std::string(n.substr(1, n.size() - 1 - kPartSuffix.size())), folder, uint64_t(st.st_size),
+                         int64_t(st.st_mtime)});
+    }
+    ::closedir(d);
+    std::sort(parts.begin(), parts.end(), [](const LeftoverPart &a, const LeftoverPart &b) { return a.name < b.name; });
+    return parts;
+}
+
+bool IncomingFile::removePart(const LeftoverPart &part)
+{
+    const std::string name = partName(part.name);
+    return !name.empty() && ::unlink((withSlash(part.folder) + name).c_str()) == 0;
+}
+
+std::optional<uint64_t> IncomingFile::freeSpace(const std::string &folder)
+{
+    struct statvfs s{};
+    if (::statvfs(withSlash(folder).c_str(), &s) != 0)
+        return std::nullopt;
+    return uint64_t(s.f_bavail) * uint64_t(s.f_frsize);
+}
 
 IncomingFile::~IncomingFile() { abandon(); }
 
@@ -48,9 +151,25 @@ void IncomingFile::abandon()
     }
 }
 
-namespace {
-constexpr size_t kWriteChunk = 1 << 16;
-} // namespace
+void IncomingFile::keepForResume()
+{
+    if (m_fd < 0 || !m_namedPart || m_text || m_mtime <= 0 || !flushBuffer() || ::close(m_fd) != 0) {
+        abandon();
+        return;
+    }
+    m_fd = -1;
+    // The close wrote nothing more: the time set with the last flush stands.
+    m_tempPath.clear();
+}
+
+void IncomingFile::stampTime()
+{
+    // A receiver killed at any moment leaves a part that says which offer it belongs to.
+    if (m_mtime > 0 && m_namedPart) {
+        timespec times[2] = {{0, UTIME_OMIT}, {m_mtime, 0}};
+        ::futimens(m_fd, times);
+    }
+}
 
 bool IncomingFile::flushBuffer()
 {
@@ -67,6 +186,8 @@ bool IncomingFile::flushBuffer()
             n -= size_t(w);
         }
     }
+    if (!m_buffer.empty())
+        stampTime();
     m_buffer.clear();
     return !m_writeFailed;
 }
@@ -79,6 +200,8 @@ bool IncomingFile::writeOut(const uint8_t *p, size_t n)
 
 bool IncomingFile::write(std::span<const uint8_t> data)
 {
+    if (!fits(data.size()))
+        return false;
     m_received += data.size();
     if (m_fd < 0 || m_ended)
         return true;

@@ -1,6 +1,8 @@
 #include "transfer/TtyLine.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 namespace transfer {
 
 namespace {
+
+constexpr int kWriteSliceMs = 100;
 
 uint32_t baudOf(speed_t s)
 {
@@ -46,7 +50,7 @@ TtyLine::~TtyLine()
     if (m_savedFlags >= 0)
         fcntl(m_fd, F_SETFL, m_savedFlags);
     if (m_restore)
-        tcsetattr(m_fd, TCSADRAIN, &m_saved);
+        tcsetattr(m_fd, TCSANOW, &m_saved); // not TCSADRAIN: a receiver that stopped reading would hold us
     if (m_owned)
         ::close(m_fd);
 }
@@ -98,19 +102,25 @@ int TtyLine::read(uint8_t *buf, size_t max, int timeoutMs)
     }
 }
 
-bool TtyLine::write(std::span<const uint8_t> data)
+bool TtyLine::write(std::span<const uint8_t> data, int timeoutMs, const std::function<bool()> &keepGoing)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
     size_t done = 0;
     while (done < data.size()) {
         ssize_t n = ::write(m_fd, data.data() + done, data.size() - done);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-            pollfd p{m_fd, POLLOUT, 0};
-            ::poll(&p, 1, 1000);
+        if (n > 0) {
+            done += size_t(n);
             continue;
         }
-        if (n <= 0)
+        if (n == 0 || (errno != EINTR && errno != EAGAIN))
             return false;
-        done += size_t(n);
+        // The line is full: wait in short slices, so a cancel or a signal is heard at once.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || (keepGoing && !keepGoing()))
+            return false;
+        pollfd p{m_fd, POLLOUT, 0};
+        ::poll(&p, 1, int(std::min<int64_t>(left, kWriteSliceMs)));
     }
     return true;
 }

@@ -22,7 +22,7 @@ public:
     TtyLine &operator=(const TtyLine &) = delete;
 
     int read(uint8_t *buf, size_t max, int timeoutMs) override;
-    bool write(std::span<const uint8_t> data) override;
+    bool write(std::span<const uint8_t> data, int timeoutMs, const std::function<bool()> &keepGoing) override;
     void purge() override;
     uint32_t speed() const override { return m_speed; }
 

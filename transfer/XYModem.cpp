@@ -5,6 +5,7 @@
 #include "transfer/SourceFile.h"
 #include "transfer/ZmodemCrc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,6 +21,12 @@ constexpr int kNameWaitMs = 10000;
 constexpr int kBlockWaitMs = 5000;
 constexpr int kSlowBlockWaitMs = 13000; // every 128th block: the sender may be writing to disk
 constexpr int kEotTries = 10;
+// Once every block was acknowledged, the answers to the end (EOT, the batch's empty block 0)
+// get short waits: lrzsz on a pty often flushes its last ACK away as it exits. An EOT met by
+// silence goes once more (the receiver may have emptied its input as it arrived), then the
+// receiver counts as gone; the empty block 0 does not go again.
+constexpr int kEndAnswerMs = 3000;
+constexpr int kSilentEots = 2;
 constexpr int kStartGarbage = 8;
 constexpr size_t kLongBlock = 1024;
 // The last bytes of a file go in 128-byte blocks once no more than this is left beyond a long
@@ -119,10 +126,11 @@ void CZmodem::recoverBlock(bool first, int &errors)
     ++errors;
 }
 
-int CZmodem::receiveBlocks(IncomingFile &file, std::optional<uint64_t> length)
+int CZmodem::receiveBlocks(IncomingFile &file, const FileInfo &info)
 {
     std::vector<uint8_t> data;
     unsigned count = 0;
+    unsigned blocksPastEnd = 0; // some senders pad an empty file with one block
     m_wire.put(m_crc ? uint8_t('C') : NAK);
     m_wire.flush();
     for (;;) {
@@ -137,8 +145,18 @@ int CZmodem::receiveBlocks(IncomingFile &file, std::optional<uint64_t> length)
             return -1;
         if (n == int((count + 1) & 0xFF)) {
             size_t take = data.size();
-            if (length)
-                take = size_t(std::min<uint64_t>(take, *length - std::min(*length, file.received())));
+            if (info.length) {
+                const uint64_t left = *info.length - std::min(*info.length, file.received());
+                take = size_t(std::min<uint64_t>(take, left));
+                if (left == 0 && ++blocksPastEnd > 1) {
+                    reportOverrun(file, info);
+                    return -1;
+                }
+            }
+            if (!file.fits(take)) {
+                reportOverrun(file, info);
+                return -1;
+            }
             if (!file.write({data.data(), take})) {
                 m_progress.message(MessageKind::Error, file.finalPath() + ": write failed");
                 return -1;
@@ -184,8 +202,9 @@ int CZmodem::ymodemReceive()
                 return -1;
             // YMODEM cannot skip: the file passes and nothing is kept.
             file = IncomingFile::discard();
+            file->setLimit(lengthLimit(info));
         }
-        if (receiveBlocks(*file, info.length) != 0)
+        if (receiveBlocks(*file, info) != 0)
             return -1;
         if (!commitIncoming(*file, info))
             return -1;
@@ -203,7 +222,7 @@ int CZmodem::xmodemReceive(const std::string &name)
     auto file = openIncoming(info, true, false, refused);
     if (!file)
         return -1;
-    if (receiveBlocks(*file, std::nullopt) != 0)
+    if (receiveBlocks(*file, info) != 0)
         return -1;
     return commitIncoming(*file, info) ? 0 : -1;
 }
@@ -255,6 +274,7 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
     const size_t len = data.size() > 128 ? kLongBlock : 128;
     std::vector<uint8_t> block(len, pad);
     std::copy(data.begin(), data.end(), block.begin());
+    const int wait = batchEnd ? std::min(m_settings.sendTimeoutMs, kEndAnswerMs) : m_settings.sendTimeoutMs;
     for (int attempt = 0; attempt <= m_retries; ++attempt) {
         m_wire.put(len == kLongBlock ? STX : SOH);
         m_wire.put(number);
@@ -272,18 +292,19 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
         if (m_noWait)
             return 0;
         for (int lastChar = -1;;) {
-            int c = m_wire.readByte(m_settings.sendTimeoutMs);
+            int c = m_wire.readByte(wait);
             if (c == ACK) {
                 m_progress.rxLine("ACK");
                 return 0;
             }
             if (c == kTimeout && batchEnd)
                 return receiverLeft();
-            if (c == NAK || c == kTimeout)
+            if (c == kTimeout)
                 break;
-            if (c == 'C') {
-                if (firstBlock)
+            if (c == NAK || c == 'C') {
+                if (c == 'C' && firstBlock)
                     m_crc = true;
+                settle(); // the receiver empties its input right after it asks again
                 break;
             }
             if (c == CAN && lastChar == CAN) {
@@ -317,20 +338,23 @@ int CZmodem::receiverLeft()
 
 int CZmodem::sendEot()
 {
+    int silent = 0;
     for (int i = 0; i < kEotTries; ++i) {
         m_wire.purge();
         m_wire.put(EOT);
         m_wire.flush();
         m_progress.txLine("EOT");
-        int c = m_wire.readByte(m_settings.sendTimeoutMs);
+        int c = m_wire.readByte(std::min(m_settings.sendTimeoutMs, kEndAnswerMs));
         if (c == ACK) {
             m_progress.rxLine("ACK");
             return 0; // the tenth try counts as well
         }
-        if (c == kTimeout)
+        if (c == kTimeout && ++silent >= kSilentEots)
             return receiverLeft();
         if (c == kStopped || c == kCarrierLost)
             return -1;
+        if (c != kTimeout)
+            settle(); // it asked again, and empties its input as it does
     }
     m_progress.message(MessageKind::Error, "No acknowledgement of the end of file");
     return -1;
@@ -342,6 +366,11 @@ int CZmodem::sendXyData(SourceFile &src, bool waitStart)
         int garbage = 0;
         for (;;) {
             int c = m_wire.readByte(m_settings.sendTimeoutMs);
+            if (c == kTimeout && m_wire.bytesRead == 0) {
+                // Not a lost start character: nobody has said anything on this line at all.
+                m_progress.message(MessageKind::Error, "No receiver answered");
+                return -1;
+            }
             if (c == NAK || c == kTimeout) {
                 m_crc = false;
                 settle();

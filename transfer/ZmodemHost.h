@@ -2,6 +2,8 @@
 // Cancel button) and to approve each file the other side wants to put on this computer.
 #pragma once
 
+#include "transfer/IncomingFile.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,9 +15,11 @@ struct IncomingOffer {
     uint64_t length;    // ZmodemProgress::kUnknownLength when unknown
     int64_t mtime;      // 0 when unknown
     bool exists;        // a file of that name is there and will be replaced
+    uint64_t resumeAt = 0; // a kept part of the file is there: the transfer goes on from here
 };
 
 enum class OfferAnswer { Accept, Skip, Cancel };
+enum class PartAnswer { Keep, Remove };
 
 class ZmodemHost {
 public:
@@ -24,6 +28,10 @@ public:
     virtual bool pump() = 0;
     // Asked before a received file is created.
     virtual OfferAnswer approve(const IncomingOffer &offer) = 0;
+    // Asked, as a receive starts, of each part an earlier transfer into the folder left (it
+    // was stopped, or the program killed): kept, the file goes on from it when the sender
+    // offers it again; removed, it is deleted now.
+    virtual PartAnswer leftoverPart(const LeftoverPart &) { return PartAnswer::Keep; }
 };
 
 } // namespace transfer

@@ -2,6 +2,8 @@
 // retry budget, and the end of the batch.
 #include "transfer/CZmodem.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace transfer {
@@ -20,8 +22,12 @@ constexpr size_t kInfoMax = 1024;
 // Longer ones are asked for again, and senders shrink after a few repeats at one position.
 constexpr size_t kSubpacketMax = 8192;
 constexpr size_t kAttentionMax = 32;
+// Positions are 32 bits: a file may hold at most this.
+constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
 
-enum FileResult { kFileDone = 0, kFileSkipped = 1, kFileFailed = -1 };
+// kFileBroken: the transfer broke off (the part stays for a resume); kFileFailed: the sender
+// sent what it had no right to (the part goes).
+enum FileResult { kFileDone = 0, kFileSkipped = 1, kFileFailed = -1, kFileBroken = -2 };
 
 bool isEndOfData(int e) { return e == GOTCRCE || e == GOTCRCG || e == GOTCRCQ || e == GOTCRCW; }
 
@@ -67,7 +73,8 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
                     break;
                 }
                 case ZFREECNT:
-                    m_wire.sendHexHeader(ZACK, positionHeader(0xFFFFFFFFu));
+                    m_wire.sendHexHeader(ZACK, positionHeader(uint32_t(std::min(
+                        IncomingFile::freeSpace(targetFolder()).value_or(kMaxPosition), kMaxPosition))));
                     again = true;
                     break;
                 case ZCOMMAND:
@@ -82,7 +89,7 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
                     }
                     FileInfo info = parseFileInfo({m_buffer.data(), len});
                     int r = zmodemFile(info, conversion, management);
-                    if (r == kFileFailed)
+                    if (r < 0)
                         return ZReceive::Failed;
                     gotFile = true;
                     break;
@@ -124,19 +131,46 @@ int CZmodem::zmodemCommand()
     return 0;
 }
 
+std::string CZmodem::targetFolder() const { return m_settings.pcFolder.empty() ? std::string(".") : m_settings.pcFolder; }
+
+void CZmodem::offerLeftoverParts()
+{
+    for (const LeftoverPart &part : IncomingFile::leftoverParts(targetFolder()))
+        if (m_host.leftoverPart(part) == PartAnswer::Remove && !IncomingFile::removePart(part))
+            m_progress.message(MessageKind::Error, "The kept part of " + part.name + " cannot be removed");
+}
+
+uint64_t CZmodem::lengthLimit(const FileInfo &info) const
+{
+    if (info.length)
+        return *info.length;
+    uint64_t limit = std::min(m_settings.unknownLengthMax, kMaxPosition);
+    if (auto free = IncomingFile::freeSpace(targetFolder()))
+        limit = std::min(limit, *free);
+    return limit;
+}
+
 std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool zmodem, bool text,
                                                     int &refused)
 {
     refused = 0;
-    std::string why;
-    std::optional<std::string> name = localFileName(info, !zmodem, why);
-    if (!name) {
+    auto refuse = [&](const std::string &why) -> std::unique_ptr<IncomingFile> {
         m_progress.message(MessageKind::Error, "File \"" + info.name + "\" refused: " + why);
         refused = 1;
         return nullptr;
-    }
-    std::string folder = m_settings.pcFolder.empty() ? std::string(".") : m_settings.pcFolder;
-    std::string path = folder + (folder.back() == '/' ? "" : "/") + *name;
+    };
+    if (info.unreadable)
+        return refuse("its length does not read");
+    if (info.length && *info.length > kMaxPosition)
+        return refuse("it holds 4 GiB or more, past what the protocol's positions reach");
+    std::string why;
+    std::optional<std::string> name = localFileName(info, !zmodem, why);
+    if (!name)
+        return refuse(why);
+    const std::string folder = targetFolder();
+    const std::string path = folder + (folder.back() == '/' ? "" : "/") + *name;
+    if (std::find(m_received.begin(), m_received.end(), path) != m_received.end())
+        return refuse("its name " + *name + " is that of a file received before in this batch");
     struct stat st{};
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !m_settings.replace) {
@@ -144,9 +178,16 @@ std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool z
         refused = 1;
         return nullptr;
     }
+    // Only ZMODEM can ask for data from a position, and only a binary file's part is its data.
+    std::unique_ptr<IncomingFile> file;
+    if (zmodem && !text && info.length)
+        file = IncomingFile::resume(folder, *name, info.mtime, *info.length);
     IncomingOffer offer{*name, folder, info.length.value_or(ZmodemProgress::kUnknownLength),
-                        info.mtime, exists};
-    switch (m_host.approve(offer)) {
+                        info.mtime, exists, file ? file->received() : 0};
+    const OfferAnswer answer = m_host.approve(offer);
+    if (answer != OfferAnswer::Accept && file)
+        file->keepForResume();
+    switch (answer) {
     case OfferAnswer::Accept: break;
     case OfferAnswer::Skip:
         m_progress.skipped(*name);
@@ -157,18 +198,33 @@ std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool z
         refused = -1;
         return nullptr;
     }
-    std::string error;
-    auto file = IncomingFile::create(folder, *name, text, error);
-    if (!file) {
-        m_progress.message(MessageKind::Error, error);
-        refused = -1;
-        return nullptr;
+    if (file) {
+        m_progress.message(MessageKind::Status,
+                           *name + ": going on from the kept part at " + std::to_string(file->received()));
+    } else {
+        std::string error;
+        file = IncomingFile::create(folder, *name, text, info.mtime, error);
+        if (!file) {
+            m_progress.message(MessageKind::Error, error);
+            refused = -1;
+            return nullptr;
+        }
     }
+    file->setLimit(lengthLimit(info));
     ++m_filesReceived;
-    unsigned expected = info.filesLeft ? m_filesReceived + unsigned(std::max(0, *info.filesLeft - 1)) : 0;
+    const unsigned left = info.filesLeft ? unsigned(std::max(0, *info.filesLeft - 1)) : 0;
+    const unsigned expected = info.filesLeft ? m_filesReceived + left : 0;
     m_progress.newFile(*name, info.length.value_or(ZmodemProgress::kUnknownLength), info.mtime,
                        m_filesReceived, expected);
     return file;
+}
+
+void CZmodem::reportOverrun(const IncomingFile &file, const FileInfo &info)
+{
+    m_progress.message(MessageKind::Error,
+                       file.finalPath() + ": more than " + std::to_string(file.limit()) + " bytes arrive, " +
+                           (info.length ? "the length the sender announced"
+                                        : "the most a file of unknown length may take here"));
 }
 
 bool CZmodem::commitIncoming(IncomingFile &file, const FileInfo &info)
@@ -190,7 +246,7 @@ int CZmodem::zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t manage
         std::string why;
         if (auto name = localFileName(info, false, why)) {
             struct stat st{};
-            std::string path = m_settings.pcFolder + "/" + *name;
+            std::string path = targetFolder() + "/" + *name;
             if (::stat(path.c_str(), &st) == 0 && st.st_mtime >= info.mtime) {
                 m_progress.message(MessageKind::Status, *name + ": not newer, skipped");
                 m_progress.skipped(*name);
@@ -208,17 +264,19 @@ int CZmodem::zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t manage
         m_nextInvite = ZSKIP;
         return kFileSkipped;
     }
-    int r = zmodemFileData(*file);
+    int r = zmodemFileData(*file, info);
     if (r == kFileDone && !commitIncoming(*file, info)) {
         m_nextInvite = ZFERR;
         return kFileFailed;
     }
+    if (r == kFileBroken)
+        file->keepForResume();
     if (r == kFileSkipped)
         m_progress.skipped(info.name);
     return r;
 }
 
-int CZmodem::zmodemFileData(IncomingFile &file)
+int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
 {
     int budget = kDataRetries;
     bool askPosition = true;
@@ -237,7 +295,7 @@ int CZmodem::zmodemFileData(IncomingFile &file)
         case ZDATA: {
             if (headerPosition(h) != uint32_t(file.received())) {
                 if (!retry(true))
-                    return kFileFailed;
+                    return kFileBroken;
                 break;
             }
             for (;;) {
@@ -245,12 +303,16 @@ int CZmodem::zmodemFileData(IncomingFile &file)
                 int e = m_wire.readData(m_buffer.data(), kSubpacketMax, len, m_settings.receiveTimeoutMs);
                 if (!isEndOfData(e)) {
                     if (e == ZCAN || e == kStopped || e == kCarrierLost)
-                        return kFileFailed;
+                        return kFileBroken;
                     if (!retry(true))
-                        return kFileFailed;
+                        return kFileBroken;
                     break; // ask for the position again
                 }
                 budget = kDataRetries;
+                if (!file.fits(len)) {
+                    reportOverrun(file, info);
+                    return kFileFailed;
+                }
                 if (!file.write({m_buffer.data(), len})) {
                     m_progress.message(MessageKind::Error, file.finalPath() + ": write failed");
                     return kFileFailed;
@@ -285,7 +347,7 @@ int CZmodem::zmodemFileData(IncomingFile &file)
             size_t len = 0;
             m_wire.readData(m_buffer.data(), kInfoMax, len, m_settings.receiveTimeoutMs);
             if (!retry(false))
-                return kFileFailed;
+                return kFileBroken;
             break;
         }
         case ZCAN:
@@ -294,10 +356,10 @@ int CZmodem::zmodemFileData(IncomingFile &file)
         case kStopped:
         case kCarrierLost:
             m_progress.message(MessageKind::Error, std::string("Receive failed: ") + std::string(frameName(t)));
-            return kFileFailed;
+            return kFileBroken;
         default: // a time-out, a garbled header, ZNAK and the like
             if (!retry(t == kError))
-                return kFileFailed;
+                return kFileBroken;
             break;
         }
     }

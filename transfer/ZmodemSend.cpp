@@ -19,6 +19,8 @@ namespace {
 constexpr int kYmodemFallback = 2;
 constexpr int kHeaderTries = 10;
 constexpr int kStaleAnswers = 3;
+// Positions are 32 bits.
+constexpr uint64_t kMaxZmodemLength = 0xFFFFFFFFu;
 enum FileResult { kSent = 0, kSkipped = 1, kFailed = -1 };
 
 using Clock = std::chrono::steady_clock;
@@ -174,6 +176,10 @@ int CZmodem::zmodemReceiverInit()
 
 int CZmodem::zmodemSendFile(SourceFile &src, std::span<const uint8_t> info)
 {
+    if (src.size > kMaxZmodemLength) {
+        m_progress.message(MessageKind::Error, src.path + ": 4 GiB or more, past what ZMODEM's positions reach");
+        return kSkipped;
+    }
     if (!m_wire.headerSeen) {
         int r = zmodemStart();
         if (r == kYmodemFallback) {

@@ -90,8 +90,7 @@ void ZmodemWire::put(std::span<const uint8_t> bytes)
     if (bytes.size() > m_out.size() - m_outLen)
         flush();
     if (bytes.size() > m_out.size()) {
-        bytesWritten += bytes.size();
-        m_line.write(bytes);
+        writeOut(bytes);
         return;
     }
     std::copy(bytes.begin(), bytes.end(), m_out.begin() + long(m_outLen));
@@ -100,12 +99,22 @@ void ZmodemWire::put(std::span<const uint8_t> bytes)
 
 bool ZmodemWire::flush()
 {
-    if (m_outLen == 0)
-        return true;
-    bool ok = m_line.write({m_out.data(), m_outLen});
-    bytesWritten += m_outLen;
+    const size_t n = m_outLen;
     m_outLen = 0;
-    return ok;
+    return n == 0 ? !m_broken : writeOut({m_out.data(), n});
+}
+
+bool ZmodemWire::writeOut(std::span<const uint8_t> bytes)
+{
+    if (m_broken)
+        return false;
+    if (!m_line.write(bytes, writeTimeoutMs, m_keepGoing)) {
+        m_broken = true;
+        m_progress.message(MessageKind::Error, "Writing to the line stopped: it is gone, full for too long, or the transfer was stopped");
+        return false;
+    }
+    bytesWritten += bytes.size();
+    return true;
 }
 
 void ZmodemWire::putEscaped(uint8_t c)
@@ -265,8 +274,9 @@ void ZmodemWire::purge()
 
 int ZmodemWire::refill(int timeoutMs)
 {
-    flush();
     m_inPos = m_inLen = 0;
+    if (!flush())
+        return kCarrierLost;
     for (int waited = 0;;) {
         int slice = std::min(kSliceMs, std::max(0, timeoutMs - waited));
         int n = m_line.read(m_in.data(), m_in.size(), slice);
@@ -288,8 +298,8 @@ int ZmodemWire::refill(int timeoutMs)
 
 bool ZmodemWire::inputPending()
 {
-    if (m_inPos < m_inLen)
-        return true;
+    if (m_inPos < m_inLen || m_broken)
+        return true; // a broken line is "something to read": the read reports it
     int n = m_line.read(m_in.data(), m_in.size(), 0);
     if (n <= 0)
         return n < 0; // a lost line is "something to read": the read reports it

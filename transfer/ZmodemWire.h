@@ -27,7 +27,10 @@ public:
         m_out[m_outLen++] = c;
     }
     void put(std::span<const uint8_t> bytes);
+    // False once a write failed: the line is gone or the other side stopped reading for
+    // writeTimeoutMs. From then on nothing more is written and every read reports the line lost.
     bool flush();
+    bool broken() const { return m_broken; }
     void sendHexHeader(int type, const zm::Header &h);
     // CRC-32 when txCrc32 is set (the receiver offered it), else CRC-16.
     void sendBinaryHeader(int type, const zm::Header &h);
@@ -61,6 +64,7 @@ public:
     // result; len gets the count of data bytes.
     int readData(uint8_t *buf, size_t max, size_t &len, int timeoutMs);
 
+    int writeTimeoutMs = 10000;
     bool txCrc32 = false;   // headers and subpackets we send use CRC-32
     bool escapeAll = false; // every control character is escaped
     bool rxCrc32 = false;   // the last header read used CRC-32
@@ -70,6 +74,7 @@ public:
 
 private:
     int refill(int timeoutMs);
+    bool writeOut(std::span<const uint8_t> bytes);
     void putEscaped(uint8_t c);
     void putDataByte(uint8_t c);
     int readStripped(int timeoutMs); // bit 7 off, XON and XOFF skipped
@@ -96,6 +101,7 @@ private:
     bool m_escapeTableFor = false;
     uint8_t m_lastSent = 0;
     bool m_txCrc32Data = false; // kind of the last header sent, for the subpackets after it
+    bool m_broken = false;
 };
 
 } // namespace transfer

@@ -2,7 +2,7 @@
 // reported version, dialog time-out and web update.
 #pragma once
 
-#include "app/ui/DialogHost.h"
+#include "shell/ui/DialogHost.h"
 
 namespace app::ui {
 

@@ -1,8 +1,8 @@
 // The application's side of the link encryption; see AppEncryption.h.
 #include "app/ui/AppEncryption.h"
 
-#include "app/CDebug.h"
-#include "app/CSettingsModel.h"
+#include "shell/CDebug.h"
+#include "shell/CSettingsModel.h"
 
 #include "session/CQWSWSock.h"
 #include "session/WsaErrors.h"

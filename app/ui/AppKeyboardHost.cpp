@@ -1,8 +1,8 @@
 // The keyboard's answers from the application, the main frame and its session profile.
 #include "app/ui/AppKeyboardHost.h"
 
-#include "app/COptionWords.h"
-#include "app/QWSMessageBox.h"
+#include "shell/COptionWords.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CWaitWnd.h"

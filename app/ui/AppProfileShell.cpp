@@ -2,8 +2,11 @@
 
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
-#include "platform/messagequeue.h"
+#include "app/ui/FrameIds.h"
+#include "app/ui/MainWindow.h"
+
 #include "platform/keyboardlocks.h"
+#include "platform/messagequeue.h"
 
 namespace app::ui {
 
@@ -23,15 +26,16 @@ void AppProfileShell::setToggle(uint8_t virtualKey, bool on)
         platform::keyboard::setLockKey(platform::keyboard::kNumLock, on);
 }
 
-void AppProfileShell::notify(unsigned code)
-{
-    if (CMainFrame *frame = m_app.mainFrame())
-        platform::postMessage(frame->id(), wm::WM_PROFILECHANGE, platform::WParam(code));
-}
-
 bool AppProfileShell::emulationSend(const std::vector<uint8_t> &bytes)
 {
     return m_app.EmulationSend(bytes.data(), bytes.size(), 0) >= 0;
+}
+
+// Posted, so that a notice given in the middle of a profile edit is handled after it, in order.
+void AppProfileShell::notify(unsigned code)
+{
+    if (const platform::TargetId frame = MainWindowId())
+        platform::postMessage(frame, wm::WM_PROFILECHANGE, code);
 }
 
 } // namespace app::ui

@@ -1,7 +1,8 @@
 // The program's answers to the session profile's keyboard road: the keyboard's lock keys
 // (GetLockKeyFlags, SetToggle) and the lights report to the host as the make and break codes of
-// the locks that changed, on the emulation link. The profile's other questions (the LIGHT
-// request among them) keep the stand-in's answers for now; its changes reach the main frame.
+// the locks that changed, on the emulation link; its change notices go to the main frame as
+// WM_PROFILECHANGE. The profile's other questions (the LIGHT request among them) keep the
+// stand-in's answers for now.
 #pragma once
 
 #include "session/profile/ProfileShell.h"
@@ -17,7 +18,6 @@ public:
     uint8_t lockKeyFlags() const override;
     void setToggle(uint8_t virtualKey, bool on) override;
     bool emulationSend(const std::vector<uint8_t> &bytes) override;
-    // WM_PROFILECHANGE to the main frame.
     void notify(unsigned code) override;
 
 private:

@@ -1,16 +1,16 @@
 // The About boxes; see CAboutDlg.h.
 #include "app/ui/CAboutDlg.h"
 
-#include "app/ProgramUtils.h"
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/ProgramUtils.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
-#include "app/ui/DialogStrings.h"
+#include "shell/ui/DialogStrings.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/VersionString.h"
-#include "app/ui/WebUpdateButton.h"
+#include "shell/ui/VersionString.h"
+#include "shell/ui/WebUpdateButton.h"
 
 #include "platform/resources.h"
 #include "session/CQWSWSock.h"

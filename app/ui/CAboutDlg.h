@@ -4,7 +4,7 @@
 // connected-time display.
 #pragma once
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 #include <QIcon>
 

@@ -1,8 +1,8 @@
 // The advanced features sheet; see CAdvFeatures.h.
 #include "app/ui/CAdvFeatures.h"
 
-#include "app/CDebug.h"
-#include "app/COrvexwsAppCore.h"
+#include "shell/CDebug.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/SettingsStrings.h"
 #include "app/ui/WebUpdateConfig.h"
 

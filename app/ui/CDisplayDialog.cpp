@@ -1,7 +1,7 @@
 // The display settings dialog; see CDisplayDialog.h.
 #include "app/ui/CDisplayDialog.h"
 
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/DialogBanner.h"
 #include "app/ui/SettingsStrings.h"
 

@@ -5,7 +5,7 @@
 // application.
 #pragma once
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 #include "session/profile/ProfileEditValues.h"
 

@@ -1,7 +1,7 @@
 // The general features page; see CGenFeaDlg.h.
 #include "app/ui/CGenFeaDlg.h"
 
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/SettingsStrings.h"
 
 #include "support/CMsgDlg.h"

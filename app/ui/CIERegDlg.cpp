@@ -1,7 +1,7 @@
 // The registry export and import dialog; see CIERegDlg.h.
 #include "app/ui/CIERegDlg.h"
 
-#include "app/ui/CFileDlg.h"
+#include "shell/ui/CFileDlg.h"
 #include "app/ui/DialogBanner.h"
 #include "app/ui/RegistrySettingsFile.h"
 #include "app/ui/SettingsStrings.h"

@@ -3,7 +3,7 @@
 // parts the file holds can be chosen, and a foreign file none.
 #pragma once
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 #include <cstdint>
 #include <string>

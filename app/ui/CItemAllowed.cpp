@@ -1,7 +1,7 @@
 // Allowed menu items; see CItemAllowed.h.
 #include "app/ui/CItemAllowed.h"
 
-#include "app/CSettingsStore.h"
+#include "shell/CSettingsStore.h"
 
 #include <QAction>
 #include <QMenu>

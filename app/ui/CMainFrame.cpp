@@ -4,10 +4,10 @@
 #include "support/FirstInstance.h"
 #include "serial/CSerial.h"
 
-#include "app/CDebug.h"
-#include "app/COrvexwsAppCore.h"
-#include "app/ProgramLaunch.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/ProgramLaunch.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/CWaitWnd.h"
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/COrvexwsApp.h"
@@ -510,6 +510,10 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kModem:
     case cmd::kDialEntry:
         NotAvailableYet(Feature::Serial);
+        break;
+    case cmd::kPrintSetup:
+        if (COrvexwsApp *program = theApp())
+            program->printers().OnFilePrintSetup();
         break;
     case cmd::kPrintScreen:
         OnPrintScreen();

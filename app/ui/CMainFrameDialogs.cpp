@@ -2,13 +2,13 @@
 // saved under a new name, and help.
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CAboutDlg.h"
-#include "app/ui/CSaveAsDialog.h"
-#include "app/ui/ContextHelp.h"
-#include "app/ui/DialogStrings.h"
+#include "shell/ui/CSaveAsDialog.h"
+#include "shell/ui/ContextHelp.h"
+#include "shell/ui/DialogStrings.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/StatusTexts.h"
 

@@ -2,8 +2,8 @@
 // the instance channel, which takes them only from this user's processes.
 #include "app/ui/CMainFrame.h"
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/EditorCommands.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/NotAvailable.h"

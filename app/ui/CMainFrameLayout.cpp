@@ -3,7 +3,7 @@
 // and full screen, which hides caption and borders and puts the normal placement back after.
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/FrameBackground.h"
 #include "app/ui/FrameLayout.h"
 #include "app/ui/FrameResources.h"

@@ -4,10 +4,10 @@
 // call's line that ends is the loss of the call, which the session may dial again.
 #include "app/ui/CMainFrame.h"
 
-#include "app/CDebug.h"
-#include "app/COrvexwsAppCore.h"
+#include "shell/CDebug.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/SerialLoopTest.h"
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 

@@ -3,12 +3,12 @@
 // defaults; the profile's colour dialog and font steps.
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
-#include "app/ProgramLaunch.h"
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
-#include "app/ui/CFileDlg.h"
-#include "app/ui/DialogStrings.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/ProgramLaunch.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
+#include "shell/ui/CFileDlg.h"
+#include "shell/ui/DialogStrings.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/StatusTexts.h"

@@ -3,8 +3,8 @@
 // context menu.
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
-#include "app/ProgramUtils.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/ProgramUtils.h"
 #include "app/ui/FrameResources.h"
 #include "app/ui/FrameSession.h"
 

@@ -2,7 +2,7 @@
 // connection preferences, the preferences sheet, and the registry settings file.
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CIERegDlg.h"
 #include "app/ui/CMiscelaneous.h"
@@ -53,9 +53,15 @@ void CMainFrame::OnProfilePreferences()
         if (IsItemAllowed(cmd::kPreferences))
             preferences = [this] { OnPreferences(CMiscelaneous::kAdvanced); };
         std::function<void(const std::string &)> testPrinter;
-        if (program)
+        std::function<std::string()> printerSetup;
+        if (program) {
             testPrinter = [this, program](const std::string &tested) { RunPrinterTestDialog(*program, tested, this); };
-        CPreferencesDialog dialog(values, printer, preferences, this, testPrinter);
+            printerSetup = [program] {
+                program->printers().OnFilePrintSetup();
+                return program->printers().GetPrinterName();
+            };
+        }
+        CPreferencesDialog dialog(values, printer, preferences, this, testPrinter, printerSetup);
         if (dialog.DoModal() != IDOK)
             return false;
         values = dialog.values();

@@ -4,8 +4,8 @@
 // ends a session and gives up when the wait runs out.
 #include "app/ui/CMainFrame.h"
 
-#include "app/CDebug.h"
-#include "app/COrvexwsAppCore.h"
+#include "shell/CDebug.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 

@@ -2,9 +2,9 @@
 // the screen capture file (command 205).
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CWaitWnd.h"
 #include "app/ui/CaptureScreen.h"
 #include "app/ui/CaptureStrings.h"

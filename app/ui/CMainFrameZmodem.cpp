@@ -4,7 +4,7 @@
 // transfer folder only.
 #include "app/ui/CMainFrame.h"
 
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/SessionZmodem.h"

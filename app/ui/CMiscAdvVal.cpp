@@ -1,8 +1,8 @@
 // The advanced values page; see CMiscAdvVal.h.
 #include "app/ui/CMiscAdvVal.h"
 
-#include "app/COrvexwsAppCore.h"
-#include "app/QWSMessageBox.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/SettingsStrings.h"
 
 #include "support/LibraryBoxes.h"

@@ -4,7 +4,7 @@
 // sheet). Nothing is stored unless the page is confirmed, and then only what changed.
 #pragma once
 
-#include "app/CSettingsModel.h"
+#include "shell/CSettingsModel.h"
 #include "app/ui/CPropertySheet.h"
 
 #include <cstdint>

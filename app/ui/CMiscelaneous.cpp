@@ -1,13 +1,13 @@
 // The preferences sheet; see CMiscelaneous.h.
 #include "app/ui/CMiscelaneous.h"
 
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/DialogBanner.h"
 #include "app/ui/SettingsStrings.h"
 
 #include "platform/resources.h"
-#include "remotegui/CDwmCache.h"
+#include "hostfiles/CDwmCache.h"
 
 #include <QVBoxLayout>
 

@@ -2,12 +2,14 @@
 #include "app/ui/COrvexwsApp.h"
 #include "session/profile/CProfile.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
 #include "app/ui/AppProfileShell.h"
+#include "app/ui/DialogFocus.h"
+#include "app/ui/FrameBackground.h"
 #include "app/ui/WebUpdateConfig.h"
-#include "app/ui/CUnsuppDlg.h"
-#include "app/ui/DialogStrings.h"
+#include "shell/ui/CUnsuppDlg.h"
+#include "shell/ui/DialogStrings.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
@@ -16,7 +18,7 @@
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/QtPrinterList.h"
 #include "app/ui/ScriptPlayback.h"
-#include "app/CDebug.h"
+#include "shell/CDebug.h"
 
 #include "platform/instancechannel.h"
 #include "platform/messagepump.h"
@@ -171,6 +173,7 @@ COrvexwsApp::~COrvexwsApp()
     platform::MessageQueue::instance().setFilter({});
     m_channel.reset();
     m_scripts.reset();
+    m_dialogFocus.reset();
     m_frame.reset();
     m_emulator.reset();
     if (m_dialogHost && dialogHost() == m_dialogHost.get())
@@ -210,6 +213,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
 
     m_frame = std::make_unique<CMainFrame>(*this, viewFactory ? viewFactory(*this) : nullptr);
     m_frame->onClosed = [] { platform::postQuitMessage(0); };
+    m_dialogFocus = std::make_unique<DialogFocus>(*m_frame, *m_frame->background()->view());
     if (sessionFactory)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
     LoadPrinterSettingsFromProfileFile();

@@ -3,8 +3,8 @@
 // instance's channel to the others; everything without windows lives in COrvexwsAppCore.
 #pragma once
 
-#include "app/COrvexwsAppCore.h"
-#include "app/StartUpLinks.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/StartUpLinks.h"
 #include "app/ui/PrinterList.h"
 #include "app/ui/PrinterSelection.h"
 #include "app/ui/AppEncryption.h"
@@ -35,6 +35,7 @@ namespace app::ui {
 
 class AppDialogHost;
 class AppProfileShell;
+class DialogFocus;
 class CMainFrame;
 class FrameSession;
 class ScriptPlayback;
@@ -142,6 +143,8 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     // Ends before the frame it reports to.
     std::unique_ptr<ScriptPlayback> m_scripts;
+    // Goes before the frame.
+    std::unique_ptr<DialogFocus> m_dialogFocus;
     std::unique_ptr<PrinterList> m_printerList;
     std::unique_ptr<PrinterSelection> m_printers;
     KeepAlive m_keepAlive;

@@ -1,9 +1,9 @@
 // The folders page; see CPathsDlg.h.
 #include "app/ui/CPathsDlg.h"
 
-#include "app/COrvexwsAppCore.h"
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/SettingsStrings.h"
 
 #include "platform/resources.h"

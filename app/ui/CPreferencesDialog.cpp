@@ -1,7 +1,7 @@
 // The connection preferences dialog; see CPreferencesDialog.h.
 #include "app/ui/CPreferencesDialog.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/CPWordEdit.h"
 #include "app/ui/DialogBanner.h"
 #include "app/ui/SettingsStrings.h"
@@ -26,7 +26,7 @@ enum : int {
     kLightsCurrent = 1030, kLightsEmulation = 1032, kLightsFixed = 1031, kCaps = 20222, kNum = 20223,
     kAutoDisconnect = 20208, kExitOnDisconnect = 1152, kExitWithout = 1153, kSafeDisconnection = 1238,
     kPrinter = 1081, kAllPrinting = 1161, kWinOnly = 1162, kClass = 1037, kPageLength = 1035, kLineLength = 20119,
-    kCurrentPrinter = 1252, kOpenPreferences = 5059, kTestPrinter = 5062
+    kCurrentPrinter = 1252, kOpenPreferences = 5059, kPrinterSetup = 5060, kTestPrinter = 5062
 };
 
 constexpr size_t kLoginLimit = 8;
@@ -35,10 +35,11 @@ constexpr size_t kLoginLimit = 8;
 
 CPreferencesDialog::CPreferencesDialog(const session::profile::PreferenceValues &values, std::string printerName,
                                        std::function<void()> openPreferences, QWidget *parent,
-                                       std::function<void(const std::string &printer)> testPrinter)
+                                       std::function<void(const std::string &printer)> testPrinter,
+                                       std::function<std::string()> printerSetup)
     : CGeneralDlg((RegisterSettingsStrings(), tpl::kConnectionPrefs), kHelpIds, parent), m_values(values),
       m_printerName(std::move(printerName)), m_openPreferences(std::move(openPreferences)),
-      m_testPrinter(std::move(testPrinter))
+      m_testPrinter(std::move(testPrinter)), m_printerSetup(std::move(printerSetup))
 {
     if (auto *password = item<QLineEdit>(kPassword))
         new CPWordEdit(password);
@@ -127,6 +128,11 @@ bool CPreferencesDialog::OnInitDialog()
     if (auto *kind = item<QRadioButton>(v.modem ? kModem : kNetwork))
         kind->setChecked(true);
     SetDlgItemText(kCurrentPrinter, m_printerName);
+    enable({kPrinterSetup}, bool(m_printerSetup));
+    if (QWidget *raw = GetDlgItem(kAllPrinting))
+        raw->setToolTip(tr("The host's print data goes to the printer unchanged: the printer must understand "
+                           "it, and its queue must take raw jobs. A queue that only takes documents (PDF) "
+                           "needs \"Windows only\", which renders the job for it."));
     applyAccountRule();
     applyLightsRule();
     enable({kAllPrinting, kWinOnly, kClass, 1112, kPageLength, 1114, kLineLength, 1115}, hasPrinter);
@@ -228,6 +234,13 @@ void CPreferencesDialog::OnCommand(int id)
     case kTestPrinter:
         if (m_testPrinter)
             m_testPrinter(m_printerName);
+        break;
+    case kPrinterSetup:
+        if (m_printerSetup) {
+            m_printerName = m_printerSetup();
+            SetDlgItemText(kCurrentPrinter, m_printerName);
+            applyPrinterTestRule();
+        }
         break;
     case kExitWithout:
         enable({kSafeDisconnection}, !checked(kExitWithout));

@@ -4,7 +4,7 @@
 // password stays in the dialog's field, which never shows it.
 #pragma once
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 #include "session/profile/ProfileEditValues.h"
 
@@ -18,10 +18,11 @@ class CPreferencesDialog : public CGeneralDlg {
 public:
     // openPreferences: the preferences sheet on its advanced values page (none: button off);
     // testPrinter: the printer test on the current printer, for Windows-only printing (none:
-    // button off).
+    // button off); printerSetup: the print set-up, giving the printer chosen (none: button off).
     CPreferencesDialog(const session::profile::PreferenceValues &values, std::string printerName,
                        std::function<void()> openPreferences, QWidget *parent,
-                       std::function<void(const std::string &printer)> testPrinter = {});
+                       std::function<void(const std::string &printer)> testPrinter = {},
+                       std::function<std::string()> printerSetup = {});
 
     const session::profile::PreferenceValues &values() const { return m_values; }
 
@@ -50,6 +51,7 @@ private:
     std::string m_printerName;
     std::function<void()> m_openPreferences;
     std::function<void(const std::string &)> m_testPrinter;
+    std::function<std::string()> m_printerSetup;
     // Texts brought back when the account or printer number comes back.
     std::string m_rememberedPassword, m_savedClass, m_savedPageLength, m_savedLineLength;
     bool m_rememberedCaps = false, m_rememberedNum = false;

@@ -1,7 +1,7 @@
 // Property sheets and their pages; see CPropertySheet.h.
 #include "app/ui/CPropertySheet.h"
 
-#include "app/ui/DialogTemplate.h"
+#include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
 

@@ -4,7 +4,7 @@
 // sheet open in front. Cancel confirms nothing, so nothing of any page is stored.
 #pragma once
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 // The trace dialog; see CTraceDlg.h.
 #include "app/ui/CTraceDlg.h"
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/ScriptPlayback.h"
 
 #include "terminal/CScript.h"

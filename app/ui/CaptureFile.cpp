@@ -1,9 +1,9 @@
 // The capture file's choice and the text capture; see CaptureFile.h.
 #include "app/ui/CaptureFile.h"
 
-#include "app/CSettingsStore.h"
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/CSettingsStore.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CaptureStrings.h"
 
 #include "platform/resources.h"

@@ -1,7 +1,7 @@
 // The screen capture on the desktop; see CaptureScreen.h.
 #include "app/ui/CaptureScreen.h"
 
-#include "app/ui/CCaptureDialog.h"
+#include "shell/ui/CCaptureDialog.h"
 
 #include "platform/codepage.h"
 #include "terminal/CWSWnd.h"

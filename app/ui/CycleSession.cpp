@@ -3,7 +3,7 @@
 
 #include "session/cycle/PacketValues.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/ScriptPlayback.h"

@@ -38,6 +38,7 @@ inline constexpr MenuLine kMenu10000[] = {
     {2, cmd::kSave, "&Save the Profile"},
     {2, cmd::kNoSave, "&Do Not Save the Profile"},
     {1, 0, ""},
+    {1, cmd::kPrintSetup, "Print Set&up..."},
     {1, cmd::kPrintScreen, "&Print Screen"},
     {1, cmd::kCapture, "Capture &File..."},
     {1, 0, ""},

@@ -1,6 +1,6 @@
 #include "app/ui/FtxPeripherals.h"
 
-#include "app/CDebug.h"
+#include "shell/CDebug.h"
 #include "app/ui/ProgramCacheNotices.h"
 #include "app/ui/SessionHostFiles.h"
 

@@ -1,8 +1,8 @@
 // Host file arguments; see HostFileArgs.h.
 #include "app/ui/HostFileArgs.h"
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
 
 #include "support/AuxLocalFile.h"
 #include "support/AuxPaths.h"

@@ -1,8 +1,8 @@
 // The "not available yet" notices; see NotAvailable.h.
 #include "app/ui/NotAvailable.h"
 
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/FrameStrings.h"
 
 #include "platform/resources.h"

@@ -1,10 +1,10 @@
 // The program's printer selection; see PrinterSelection.h.
 #include "app/ui/PrinterSelection.h"
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
-#include "app/SettingsIo.h"
-#include "app/ShellStrings.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/SettingsIo.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/PrinterList.h"
 
 #include "platform/resources.h"
@@ -23,7 +23,7 @@ namespace {
 using platform::resources::StringEntry;
 
 constexpr StringEntry kPrinterStrings[] = {
-    {ids::kPrintStatus, "Printing page %1 on %2 (%3)..."},
+    {ids::kPrintStatus, "Printing page %1 on '%4'..."},
     {ids::kPrintStatusCancel, "Press Cancel to stop printing."},
     {ids::kNoPrinter, "No printer is installed. Add one in the system's printer settings."},
 };
@@ -248,7 +248,7 @@ void PrinterSelection::ShowPrintStatus(int n)
     if (!m_pMsgDlg)
         return;
     const DevNames names = m_devNames.value_or(DevNames{});
-    std::string text = fillText(m_strPrintStatusFmt, {std::to_string(n), names.driver, names.output});
+    std::string text = fillText(m_strPrintStatusFmt, {std::to_string(n), names.driver, names.output, names.device});
     if (CMsgDlg::AreMsgsEnabled()) {
         m_pMsgDlg->GenericDispMsg(text);
         return;

@@ -59,6 +59,7 @@ public:
     void LoadPrinterSettings(const std::string &file);
 
     void SetPrintStatusText(unsigned id);
+    // The status format takes the page (%1), the printer's driver (%2), output (%3) and name (%4).
     void ShowPrintStatus(int n);
 
     const std::optional<DevMode> &devMode() const { return m_devMode; }

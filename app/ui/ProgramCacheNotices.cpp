@@ -1,8 +1,8 @@
 // The cache's notices in the program; see ProgramCacheNotices.h.
 #include "app/ui/ProgramCacheNotices.h"
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
 
 #include "support/LibraryBoxes.h"
 

@@ -2,7 +2,7 @@
 // tells: messages in the program's box, lines in the trace file.
 #pragma once
 
-#include "remotegui/CDwmCache.h"
+#include "hostfiles/CDwmCache.h"
 
 namespace app::ui {
 

@@ -1,7 +1,7 @@
 // The printer test dialog in the program; see ProgramPrinterTest.h.
 #include "app/ui/ProgramPrinterTest.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/PrinterDataDump.h"
 #include "app/ui/PrinterSettingsAccess.h"

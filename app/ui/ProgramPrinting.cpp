@@ -1,10 +1,10 @@
 // Printing in the program; see ProgramPrinting.h.
 #include "app/ui/ProgramPrinting.h"
 
-#include "app/CDebug.h"
-#include "app/COptionWords.h"
-#include "app/ProgramUtils.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/COptionWords.h"
+#include "shell/ProgramUtils.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CWaitWnd.h"
 #include "app/ui/CMainFrame.h"
@@ -27,6 +27,14 @@ namespace app::ui {
 static constexpr unsigned kPrintBoxTemplate = 30737, kPrintBoxIcon = 1;
 static constexpr const char *kPrintBoxTitle = "Printing";
 
+// The host prints while the user types at it: a printing box shows without taking the keys.
+static void ShowQuietly(CMsgDlg &box)
+{
+    box.setAttribute(Qt::WA_ShowWithoutActivating);
+    if (box.IsEnabled())
+        box.show();
+}
+
 ProgramPrintShell::ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, std::function<void()> cancel)
     : m_app(app), m_profile(std::move(profile)), m_cancel(std::move(cancel))
 {
@@ -41,9 +49,12 @@ void ProgramPrintShell::openStatusBox()
     auto &printers = m_app.printers();
     if (printers.m_pMsgDlg)
         return;
+    // The caption names the printer too, as the window list shows only captions.
+    const std::string title = std::string(kPrintBoxTitle) + " on '" + printers.GetPrinterName() + "'";
     // The box clears the selection's pointer to it when it goes.
-    new CMsgDlg(kPrintBoxTemplate, kPrintBoxTitle, nullptr, false, false, kPrintBoxIcon, &m_statusCancel,
-                &printers.m_pMsgDlg, nullptr, nullptr, true, false, 0, 0);
+    printers.m_pMsgDlg = new CMsgDlg(kPrintBoxTemplate, title.c_str(), nullptr, false, false, kPrintBoxIcon, &m_statusCancel,
+                                     &printers.m_pMsgDlg, nullptr, nullptr, false, false, 0, 0);
+    ShowQuietly(*printers.m_pMsgDlg);
     printers.SetPrintStatusText(ids::kPrintStatus);
 }
 
@@ -59,8 +70,9 @@ void ProgramPrintShell::beginProgress(const std::string &printer)
     const char *texts[] = {printer.c_str(), nullptr};
     CMsgDlg::SetDLL_Resources(true);
     m_progress = std::make_unique<CMsgDlg>(kPrintBoxTemplate, kPrintBoxTitle, texts, true, false, kPrintBoxIcon,
-                                           &m_progressCancel, nullptr, nullptr, nullptr, true, false, 0, 0);
+                                           &m_progressCancel, nullptr, nullptr, nullptr, false, false, 0, 0);
     CMsgDlg::SetDLL_Resources(false);
+    ShowQuietly(*m_progress);
     m_progressStart = support::TickCount();
 }
 

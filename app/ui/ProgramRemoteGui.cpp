@@ -1,7 +1,7 @@
 #include "app/ui/ProgramRemoteGui.h"
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CJXSideBannerWnd.h"

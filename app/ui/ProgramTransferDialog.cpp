@@ -2,7 +2,7 @@
 
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameSession.h"
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 
 #include "platform/paths.h"
 #include "transfer/ui/TransferPrompts.h"

@@ -1,8 +1,8 @@
 // Video capture in the program; see ProgramVideo.h.
 #include "app/ui/ProgramVideo.h"
 
-#include "app/QWSMessageBox.h"
-#include "app/ui/CFileDlg.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ui/CFileDlg.h"
 #include "app/ui/COrvexwsApp.h"
 #include "platform/paths.h"
 #include "print/video/CameraVideoSource.h"

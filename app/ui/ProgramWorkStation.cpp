@@ -9,10 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/CDebug.h"
-#include "app/ProgramUtils.h"
-#include "app/QWSMessageBox.h"
-#include "app/ui/CHelpBrowserDlg.h"
+#include "shell/CDebug.h"
+#include "shell/ProgramUtils.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ui/CHelpBrowserDlg.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/ClipboardText.h"

@@ -1,6 +1,6 @@
 #include "app/ui/QcomSessionHost.h"
 
-#include "app/CDebug.h"
+#include "shell/CDebug.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/SerialSessionLine.h"
 #include "serial/qcom/LocalPhone.h"

@@ -1,14 +1,15 @@
 // The printers of CUPS through Qt PrintSupport; see QtPrinterList.h.
 #include "app/ui/QtPrinterList.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
+#include "app/ui/PrintSetupDialog.h"
 #include "app/ui/PrinterSelection.h"
 
 #include "platform/resources.h"
 
+#include <QApplication>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -124,33 +125,50 @@ std::optional<DevMode> QtPrinterList::apply(std::string_view device, const DevMo
     return out;
 }
 
+// The print system's queues as the set-up dialog lists them.
+static std::vector<PrintQueueChoice> QueueChoices()
+{
+    std::vector<PrintQueueChoice> queues;
+    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
+        PrintQueueChoice q;
+        q.name = info.printerName().toStdString();
+        q.isDefault = info.isDefault();
+        q.where = info.location().toStdString();
+        switch (info.state()) {
+        case QPrinter::Active: q.state = "Printing"; break;
+        case QPrinter::Aborted:
+        case QPrinter::Error: q.state = "Stopped"; break;
+        default: q.state = "Ready"; break;
+        }
+        for (const QPageSize &size : info.supportedPageSizes())
+            q.papers.push_back({int16_t(size.windowsId()), size.name().toStdString()});
+        q.defaultPaper = int16_t(info.defaultPageSize().windowsId());
+        queues.push_back(std::move(q));
+    }
+    return queues;
+}
+
 bool QtPrinterList::runSetupDialog(DevMode &mode, DevNames &names)
 {
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    std::vector<PrintQueueChoice> queues = QueueChoices();
+    if (queues.empty()) {
         RegisterPrinterStrings();
         QWSMessageBox(platform::resources::text(ids::kNoPrinter), msgbox::kOk);
         return false;
     }
-    QPrinter printer;
-    printer.setPrinterName(QString::fromStdString(names.device));
-    printer.setPageOrientation(mode.dmOrientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setCopyCount(std::max<int>(1, mode.dmCopies));
-    printer.setDuplex(qtDuplex(mode.dmDuplex));
-    printer.setColorMode(mode.dmColor == kColour ? QPrinter::Color : QPrinter::GrayScale);
-    QPrintDialog dialog(&printer);
+    PrintSetupDialog dialog(std::move(queues), names.device, mode.dmPaperSize, mode.dmOrientation == kLandscape,
+                            QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const std::string chosen = printer.printerName().toStdString();
+    const std::string chosen = dialog.queue();
     std::optional<DevNames> chosenNames = this->names(chosen);
     if (!chosenNames)
-        return false;  // printing to a file is no printer selection
-    DevMode asked;
-    asked.dmOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
-    asked.dmPaperSize = int16_t(printer.pageLayout().pageSize().windowsId());
-    asked.dmCopies = int16_t(printer.copyCount());
-    asked.dmDuplex = duplexOf(printer.duplex());
-    asked.dmColor = printer.colorMode() == QPrinter::Color ? kColour : kMonochrome;
-    asked.dmFields = dm::kOrientation | dm::kPaperSize | dm::kCopies | dm::kDuplex | dm::kColor;
+        return false; // the queue went while the dialog was open
+    // Another queue starts from its own settings; the same one keeps the rest of the selection's.
+    DevMode asked = chosen == names.device ? mode : DevMode{};
+    asked.dmOrientation = dialog.landscape() ? kLandscape : kPortrait;
+    asked.dmPaperSize = dialog.paper();
+    asked.dmFields |= dm::kOrientation | dm::kPaperSize;
     std::optional<DevMode> kept = apply(chosen, asked);
     if (!kept)
         return false;

@@ -1,8 +1,8 @@
 // The registry settings file; see RegistrySettingsFile.h.
 #include "app/ui/RegistrySettingsFile.h"
 
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/SettingsStrings.h"
 
 #include "platform/resources.h"

@@ -8,8 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/CDebug.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameIds.h"

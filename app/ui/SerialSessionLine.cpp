@@ -1,7 +1,7 @@
 #include "app/ui/SerialSessionLine.h"
 
-#include "app/CSettingsStore.h"
-#include "app/QWSMessageBox.h"
+#include "shell/CSettingsStore.h"
+#include "shell/QWSMessageBox.h"
 #include "serial/ui/CSerialDlg.h"
 
 #include <QApplication>

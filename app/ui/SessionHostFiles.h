@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "remotegui/HostFileTransfer.h"
+#include "hostfiles/HostFileTransfer.h"
 #include "transfer/CTransferFile.h"
 
 namespace app::ui {

@@ -1,8 +1,8 @@
 // The settings dialogs' texts and template tables; see SettingsStrings.h.
 #include "app/ui/SettingsStrings.h"
 
-#include "app/ui/DialogStrings.h"
-#include "app/ui/DialogTemplate.h"
+#include "shell/ui/DialogStrings.h"
+#include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
 
@@ -28,7 +28,7 @@ enum : unsigned {
     tNetServer, tServer, tModemEntry, tDialName, tDialNumber, tAccount, tPassword, tLights, tLightsCurrent,
     tLightsEmulation, tLightsFixed, tCaps, tNum, tAutoDisc, tExitOnDisc, tExitWout, tSafeDisc, tPrinter,
     tPrtNumber, tPrtClass, tPageLen, tLineLen, tAllPrinting, tWinOnly, tCurrentPrinter, tPrefsButton, tTestPrinter, tRegFile,
-    tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tLast
+    tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -174,9 +174,9 @@ constexpr StringEntry kStrings[] = {
     {tNetwork, "&Network links (TCP/IP)"},
     {tSerial, "&Serial links"},
     {tHardCopy, "Screen hard copy"},
-    {tHcText, "&Text"},
-    {tHcSoft, "Soft &graphics"},
-    {tHcOldSoft, "&Old soft graphics"},
+    {tHcText, "Screen &colours"},
+    {tHcSoft, "&Light background"},
+    {tHcOldSoft, "&Black on white"},
     {tTrailing, "Copy trailing &blanks"},
     {tFolders, "Folders"},
     {tProfiles, "Profiles:"},
@@ -257,11 +257,12 @@ constexpr StringEntry kStrings[] = {
     {tPrtClass, "Class:"},
     {tPageLen, "Page length:"},
     {tLineLen, "Line length:"},
-    {tAllPrinting, "All printing"},
+    {tAllPrinting, "All printing, raw"},
     {tWinOnly, "Windows only"},
     {tCurrentPrinter, "Printer:"},
     {tPrefsButton, "Pr&eferences..."},
     {tTestPrinter, "&Test printer..."},
+    {tPrinterSetup, "Print Set&up..."},
     {tRegFile, "Settings File"},
     {tFile, "File:"},
     {tBrowse, "&Browse..."},
@@ -400,8 +401,8 @@ constexpr DlgItem kConnectionPrefs[] = {
     {IDC_STATIC, K::Group, 7, 145, 246, 60, tPrinter},
     {IDC_STATIC, K::Label, 14, 158, 60, 10, tPrtNumber},
     {1081, K::Edit, 76, 156, 30, 12, 0},
-    {1161, K::RadioFirst, 120, 157, 60, 10, tAllPrinting},
-    {1162, K::Radio, 182, 157, 65, 10, tWinOnly},
+    {1161, K::RadioFirst, 112, 157, 72, 10, tAllPrinting},
+    {1162, K::Radio, 188, 157, 60, 10, tWinOnly},
     {1112, K::Label, 14, 175, 30, 10, tPrtClass},
     {1037, K::Edit, 46, 173, 30, 12, 0},
     {1114, K::Label, 84, 175, 50, 10, tPageLen},
@@ -409,7 +410,8 @@ constexpr DlgItem kConnectionPrefs[] = {
     {1115, K::Label, 170, 175, 45, 10, tLineLen},
     {20119, K::Edit, 215, 173, 30, 12, 0},
     {IDC_STATIC, K::Label, 14, 191, 40, 10, tCurrentPrinter},
-    {1252, K::Label, 56, 191, 120, 10, 0},
+    {1252, K::Label, 56, 191, 68, 10, 0},
+    {5060, K::Button, 126, 188, 52, 14, tPrinterSetup},
     {5062, K::Button, 180, 188, 66, 14, tTestPrinter},
     {5059, K::Button, 7, 213, 70, 14, tPrefsButton},
     {1, K::DefButton, 95, 213, 50, 14, tOk},

@@ -1,7 +1,7 @@
 // The web update's stored configuration; see WebUpdateConfig.h.
 #include "app/ui/WebUpdateConfig.h"
 
-#include "app/CSettingsStore.h"
+#include "shell/CSettingsStore.h"
 
 namespace app::ui {
 

@@ -1,7 +1,7 @@
 // The main window's stored placement and the start-up choice; see WindowPlacement.h.
 #include "app/ui/WindowPlacement.h"
 
-#include "app/CSettingsStore.h"
+#include "shell/CSettingsStore.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,7 @@
 // a file elsewhere.
 #pragma once
 
-#include "remotegui/CDwmCache.h"
+#include "hostfiles/CDwmCache.h"
 
 #include <cstdint>
 #include <filesystem>

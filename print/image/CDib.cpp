@@ -9,6 +9,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <istream>
@@ -273,9 +274,16 @@ bool CDib::Restore(std::istream &archive)
         return true;
     if (size > kMaxBmpBlock)
         return Fail(kDibNoMemory, std::to_string(size) + " bytes");
-    std::vector<uint8_t> block(size);
-    if (!archive.read(reinterpret_cast<char *>(block.data()), size))
-        return Fail(kDibShortRead, "fewer than " + std::to_string(size) + " bytes in the archive");
+    // The block grows with what arrives: an archive that claims more than it holds costs what
+    // it holds, not the memory it claims.
+    constexpr size_t kReadStep = 1u << 20;
+    std::vector<uint8_t> block;
+    while (block.size() < size) {
+        const size_t at = block.size();
+        block.resize(at + std::min<size_t>(kReadStep, size - at));
+        if (!archive.read(reinterpret_cast<char *>(block.data() + at), std::streamsize(block.size() - at)))
+            return Fail(kDibShortRead, "fewer than " + std::to_string(size) + " bytes in the archive");
+    }
     return Adopt(std::move(block));
 }
 

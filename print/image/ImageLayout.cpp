@@ -1,11 +1,11 @@
 // The image window's layout rules; see ImageLayout.h.
 #include "print/image/ImageLayout.h"
 
-#include "print/winprt/MulDiv.h"
+#include "platform/MulDiv.h"
 
 namespace print {
 
-using winprt::MulDiv;
+using platform::MulDiv;
 
 ImgOptions ImgOptions::Decode(uint32_t word)
 {

@@ -18,12 +18,40 @@ struct RawPrinterHandle {
 
 void RawPrinterClose::operator()(RawPrinterHandle *handle) const { delete handle; }
 
+// How many of a queue's formats a refusal names.
+static constexpr int kFormatsNamed = 6;
+
 static http_t *ConnectToServer()
 {
     return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
 }
 
 static std::string LastCupsError() { return cupsLastErrorString() ? cupsLastErrorString() : "unknown error"; }
+
+// Why the queue will not take documents of the type, from the formats it says it takes; empty
+// when it takes them or says nothing.
+static std::string RefusedFormat(http_t *http, cups_dest_t *dest, const char *dataType)
+{
+    cups_dinfo_t *info = cupsCopyDestInfo(http, dest);
+    if (!info)
+        return {};
+    std::string why;
+    ipp_attribute_t *formats = cupsFindDestSupported(http, dest, info, "document-format");
+    if (formats && !ippContainsString(formats, dataType)) {
+        std::string taken;
+        const int count = ippGetCount(formats);
+        for (int i = 0; i < count && i < kFormatsNamed; ++i)
+            taken += (i ? ", " : "") + std::string(ippGetString(formats, i, nullptr));
+        if (count > kFormatsNamed)
+            taken += ", ...";
+        why = std::string(dataType) == kRawDataType
+                  ? "the queue takes no raw jobs, only " + taken +
+                        ": print on it with \"Windows only\" in the profile's Connection Preferences"
+                  : "the queue takes no " + std::string(dataType) + " documents, only " + taken;
+    }
+    cupsFreeDestInfo(info);
+    return why;
+}
 
 // Cancels and purges a job over a fresh connection: the document's connection is in the
 // middle of a request body and cannot carry another request.
@@ -50,7 +78,13 @@ bool OpenRawPrt(const std::string &printerName, const std::string &docName, RawP
                                handle->http ? LastCupsError() : "the print server cannot be reached");
         return false;
     }
+    // Said before the job exists, so that a queue that cannot print the data gets none of it.
+    const std::string refused = RefusedFormat(handle->http, dest, dataType);
     cupsFreeDests(1, dest);
+    if (!refused.empty()) {
+        errors.reportLastError("StartDocPrinter()", printerName, refused);
+        return false;
+    }
 
     handle->jobId = cupsCreateJob(handle->http, printerName.c_str(), docName.c_str(), 0, nullptr);
     if (handle->jobId == 0) {

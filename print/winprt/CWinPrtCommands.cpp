@@ -4,7 +4,7 @@
 #include "print/winprt/CWinPrt.h"
 
 #include "platform/bytes.h"
-#include "print/winprt/MulDiv.h"
+#include "platform/MulDiv.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +14,7 @@ namespace print::winprt {
 
 using platform::loadLe16;
 using platform::loadLe32;
+using platform::MulDiv;
 using terminal::COLORREF;
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace print::winprt {
 
 namespace {
@@ -74,6 +76,8 @@ private:
             return;
         const std::filesystem::path stem = m_picture.parent_path() / (m_picture.stem().string() + ".part");
         QProcess process;
+        // The picture is the user's own, like the description beside it.
+        process.setChildProcessModifier([] { ::umask(077); });
         process.start(tool, {"-r", "100", "-f", "1", "-l", "1", "-singlefile", "-tiff", "-tiffcompression", "lzw",
                              QString::fromStdString(pdf.string()), QString::fromStdString(stem.string())});
         const std::filesystem::path made = stem.string() + ".tif";

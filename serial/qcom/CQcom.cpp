@@ -278,9 +278,11 @@ size_t CQcom::_disassamble(uint8_t *buffer, size_t size, bool ack)
             buffer[got] = b;
     }
     uint8_t received = 0;
-    const bool good = n != 0 && got == n && sioread(received, kByteMs, false) && received == check;
+    const bool whole = n != 0 && got == n && sioread(received, kByteMs, false) && received == check;
+    // A block longer than the buffer would be taken cut: it is asked for again instead.
+    const bool good = whole && n <= size;
     m_host.trace("\nQCOM block: N=" + std::to_string(n) + " data:" + hex(std::span(buffer, std::min(got, size))) +
-                 (good ? " good" : " bad"));
+                 (good ? " good" : whole ? " too long" : " bad"));
     flush_com();
     if (!good) {
         ComSend(NAK);
@@ -288,7 +290,7 @@ size_t CQcom::_disassamble(uint8_t *buffer, size_t size, bool ack)
     }
     if (ack)
         ComSend(ACK);
-    return std::min(n, size);
+    return n;
 }
 
 size_t CQcom::recblock(std::vector<uint8_t> &payload, size_t max, unsigned timeoutMs, bool checkCancel)

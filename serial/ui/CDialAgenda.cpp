@@ -4,7 +4,7 @@
 #include "serial/qcom/LocalPhone.h"
 #include "serial/ui/DialDialogs.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -8,7 +8,7 @@
 #include "serial/phonebook/PhoneBook.h"
 #include "serial/ui/CDialerDlg.h"
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 
 #include <filesystem>
 #include <functional>

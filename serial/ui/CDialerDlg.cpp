@@ -3,7 +3,7 @@
 #include "serial/ui/CDialing.h"
 #include "serial/ui/DialDialogs.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "serial/phonebook/BookEdit.h"
 #include "serial/ui/DialerBackend.h"
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 
 #include <string>
 #include <vector>

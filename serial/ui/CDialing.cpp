@@ -2,7 +2,7 @@
 
 #include "serial/ui/DialDialogs.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 
 #include "serial/ui/DialerBackend.h"
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 
 #include <chrono>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "serial/Dcb.h"
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 namespace serial::ui {
 

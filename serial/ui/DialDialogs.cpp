@@ -4,7 +4,7 @@
 #include "serial/ui/CDialerDlg.h"
 #include "serial/ui/CDialing.h"
 
-#include "app/ui/DialogTemplate.h"
+#include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
 

@@ -2,7 +2,7 @@
 
 #include "serial/ui/CSerialDlg.h"
 
-#include "app/ui/DialogTemplate.h"
+#include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
 

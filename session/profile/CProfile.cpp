@@ -175,6 +175,25 @@ std::string ResolveProfileName(std::string_view name, std::string_view programDi
     return path;
 }
 
+void CProfile::ReadProfile(ProfileStore &store, bool isSettingsFile, bool isProfileFile)
+{
+    ReadPreferences(store, isSettingsFile);
+    ReadSpecialKeys(store);
+    ReadDisplay(store);
+    ReadColors(store);
+    ReadHost(store, isProfileFile);
+    ReadHost(store, isProfileFile);
+}
+
+void CProfile::WriteProfile(ProfileStore &store)
+{
+    WritePreferences(store);
+    WriteSpecialKeys(store);
+    WriteDisplay(store);
+    WriteColors(store);
+    WriteHost(store);
+}
+
 bool CProfile::LoadFromFile(const std::string &name, std::string &path)
 {
     ProfileShell &sh = shell();
@@ -187,12 +206,8 @@ bool CProfile::LoadFromFile(const std::string &name, std::string &path)
     try {
         // One read of the file; the legacy keys turned into their new form are saved once.
         IniProfileStore store(path);
-        ReadPreferences(store, !sh.app.cfgIniPath.empty() && equalsNoCase(path, sh.app.cfgIniPath));
-        ReadSpecialKeys(store);
-        ReadDisplay(store);
-        ReadColors(store);
-        ReadHost(store, endsWithNoCase(path, ".QPF"));
-        ReadHost(store, endsWithNoCase(path, ".QPF"));
+        ReadProfile(store, !sh.app.cfgIniPath.empty() && equalsNoCase(path, sh.app.cfgIniPath),
+                    endsWithNoCase(path, ".QPF"));
         store.commit();
     } catch (const std::exception &) {
         return false;
@@ -208,19 +223,12 @@ bool CProfile::SaveToFile(bool force, const std::string &name)
     if (file.empty() || (!force && !sh.app.saveSettingsChosen))
         return false;
     sh.saveApplicationSettings(file, force);
-    auto writeAll = [this](ProfileStore &store) {
-        WritePreferences(store);
-        WriteSpecialKeys(store);
-        WriteDisplay(store);
-        WriteColors(store);
-        WriteHost(store);
-    };
     if (sh.isSettingsName(file)) {
-        writeAll(sh.settingsStore());
+        WriteProfile(sh.settingsStore());
     } else {
         try {
             IniProfileStore store(file);
-            writeAll(store);
+            WriteProfile(store);
             store.save();
         } catch (const std::exception &) {
             // A profile that could not be written is not reported as saved.

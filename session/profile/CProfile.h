@@ -98,6 +98,8 @@ public:
     void WriteFontSpec(ProfileStore &store);
 
     // Whole profiles: the file's groups in the loader's order, then the Host section again.
+    void ReadProfile(ProfileStore &store, bool isSettingsFile, bool isProfileFile);
+    void WriteProfile(ProfileStore &store);
     bool LoadFromFile(const std::string &name, std::string &path);
     bool SaveToFile(bool force, const std::string &name);
     bool LoadFromTempProfile(const std::string *file);

@@ -1,4 +1,4 @@
-// The ".QPF" file store over the platform INI module.
+// The ".QPF" file store and its text in memory over the platform INI module.
 #include "session/profile/ProfileStore.h"
 
 #include "session/profile/ProfileKeys.h"
@@ -25,16 +25,16 @@ bool endsWithNoCase(std::string_view text, std::string_view tail)
 }
 
 IniProfileStore::IniProfileStore(std::filesystem::path file)
-    : m_file(std::move(file)), m_ini(platform::IniFile::load(m_file))
+    : IniTextStore(platform::IniFile::load(file)), m_file(std::move(file))
 {
 }
 
-std::optional<std::string> IniProfileStore::text(std::string_view section, std::string_view key) const
+std::optional<std::string> IniTextStore::text(std::string_view section, std::string_view key) const
 {
     return m_ini.value(section, key);
 }
 
-void IniProfileStore::write(std::string_view section, std::string_view key, std::optional<std::string_view> value)
+void IniTextStore::write(std::string_view section, std::string_view key, std::optional<std::string_view> value)
 {
     if (value) {
         if (m_ini.value(section, key) == *value)
@@ -52,7 +52,7 @@ bool IniProfileStore::holdsPassword() const
     return password && !password->empty();
 }
 
-void IniProfileStore::write()
+void IniProfileStore::saveFile()
 {
     using platform::SavedMode;
     m_ini.save(m_file, holdsPassword() ? SavedMode::OwnerOnly : SavedMode::KeepMode);
@@ -62,7 +62,7 @@ void IniProfileStore::write()
 void IniProfileStore::commit()
 {
     if (m_changed)
-        write();
+        saveFile();
 }
 
 void IniProfileStore::save()
@@ -70,7 +70,7 @@ void IniProfileStore::save()
     struct stat st {};
     const bool othersMayRead = ::stat(m_file.c_str(), &st) == 0 && (st.st_mode & 077) != 0;
     if (m_changed || (othersMayRead && holdsPassword()))
-        write();
+        saveFile();
 }
 
 } // namespace session::profile

@@ -26,15 +26,28 @@ public:
     }
 };
 
-// One ".QPF" file, read once and saved whole by commit(): the file on disk is always either
-// the old or the new profile, never half of one.
-class IniProfileStore : public ProfileStore {
+// A profile's text in memory: a value written as it stands changes nothing.
+class IniTextStore : public ProfileStore {
 public:
-    // A missing file reads as empty; an unreadable one throws platform::IniError.
-    explicit IniProfileStore(std::filesystem::path file);
+    explicit IniTextStore(platform::IniFile ini = {}) : m_ini(std::move(ini)) {}
 
     std::optional<std::string> text(std::string_view section, std::string_view key) const override;
     void write(std::string_view section, std::string_view key, std::optional<std::string_view> value) override;
+
+    bool changed() const { return m_changed; }
+    const platform::IniFile &ini() const { return m_ini; }
+
+protected:
+    platform::IniFile m_ini;
+    bool m_changed = false;
+};
+
+// One ".QPF" file, read once and saved whole by commit(): the file on disk is always either
+// the old or the new profile, never half of one.
+class IniProfileStore : public IniTextStore {
+public:
+    // A missing file reads as empty; an unreadable one throws platform::IniError.
+    explicit IniProfileStore(std::filesystem::path file);
 
     // Saves when something changed (atomic, see platform::IniFile::save); throws IniError. A
     // file that holds a password is saved readable by its owner only.
@@ -42,16 +55,12 @@ public:
     // The user's save: as commit(), and a file holding a password that others may read is made
     // private even when no value changed.
     void save();
-    bool changed() const { return m_changed; }
-    const platform::IniFile &ini() const { return m_ini; }
 
 private:
     bool holdsPassword() const;
-    void write();
+    void saveFile();
 
     std::filesystem::path m_file;
-    platform::IniFile m_ini;
-    bool m_changed = false;
 };
 
 // ASCII comparisons the profile's words and file names use.

@@ -1,8 +1,8 @@
 // The remote GUI's settings page; see CDWMDlg.h.
 #include "session/ui/CDWMDlg.h"
 
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "session/ui/SessionDialogs.h"
 
 #include "platform/paths.h"

@@ -4,7 +4,7 @@
 // port between the Hostgate and the Q-Windows server.
 #pragma once
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 #include "session/profile/CProfile.h"
 
 #include <cstdint>

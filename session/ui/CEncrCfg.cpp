@@ -1,9 +1,9 @@
 // The link encryption page; see CEncrCfg.h.
 #include "session/ui/CEncrCfg.h"
 
-#include "app/QWSMessageBox.h"
-#include "app/ShellStrings.h"
-#include "app/ui/CFileDlg.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
+#include "shell/ui/CFileDlg.h"
 #include "session/crypt/key_file.h"
 #include "session/crypt/link_algorithm.h"
 #include "session/ui/SessionDialogs.h"

@@ -5,7 +5,7 @@
 // file is the key itself.
 #pragma once
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 
 #include <functional>
 #include <string>

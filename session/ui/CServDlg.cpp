@@ -1,7 +1,7 @@
 // The server dialogs; see CServDlg.h.
 #include "session/ui/CServDlg.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "session/SessionTrace.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"

@@ -3,7 +3,7 @@
 // takes into the profile.
 #pragma once
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 #include "session/cycle/CServers.h"
 #include "session/cycle/FoundServer.h"
 #include "session/cycle/SessionCycle.h"

@@ -3,7 +3,7 @@
 // cannot be resolved leaves its notice up for three seconds.
 #pragma once
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 #include "session/cycle/HostResolver.h"
 #include "session/cycle/TypedHost.h"
 

@@ -1,9 +1,9 @@
 // The encryption file tool's dialogue; see EncryptFileTool.h.
 #include "session/ui/EncryptFileTool.h"
 
-#include "app/QWSMessageBox.h"
-#include "app/ui/CFileDlg.h"
-#include "app/ui/CGenInput.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ui/CFileDlg.h"
+#include "shell/ui/CGenInput.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/crypt/encrypt_file_tool.h"
 #include "session/crypt/key_file.h"

@@ -1,7 +1,7 @@
 // The link choices of the session cycle; see LinkChoiceDlgs.h.
 #include "session/ui/LinkChoiceDlgs.h"
 
-#include "app/ui/DialogHost.h"
+#include "shell/ui/DialogHost.h"
 #include "session/SessionTrace.h"
 #include "session/cycle/CycleShell.h"
 #include "session/ui/SessionDialogs.h"

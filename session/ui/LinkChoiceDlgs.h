@@ -3,7 +3,7 @@
 // when the profile's server did not answer (CServerFailed).
 #pragma once
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The session dialogs' texts and template tables; see SessionDialogs.h.
 #include "session/ui/SessionDialogs.h"
 
-#include "app/ui/DialogTemplate.h"
+#include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
 

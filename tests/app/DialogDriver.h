@@ -3,7 +3,7 @@
 // PNG grab under <build>/grabs/dialogs/ for a person to look at.
 #pragma once
 
-#include "app/ui/CTemplateDlg.h"
+#include "shell/ui/CTemplateDlg.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -2,9 +2,9 @@
 // instead of failing on every check.
 #pragma once
 
-#include "app/ShellStrings.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CaptureStrings.h"
-#include "app/ui/DialogStrings.h"
+#include "shell/ui/DialogStrings.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/PrinterSelection.h"
 #include "session/SessionStrings.h"

@@ -1,6 +1,6 @@
 // Demo recordings: numbered files in the kind's folder, blocks of any size written whole, the
 // save under another name, and the replay report's rate.
-#include "app/DemoRecording.h"
+#include "shell/DemoRecording.h"
 
 #include <gtest/gtest.h>
 

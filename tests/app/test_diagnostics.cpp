@@ -7,7 +7,7 @@
 #include "app/ui/FrameResources.h"
 #include "app/ui/SerialLoopTest.h"
 #include "app/ui/CTraceDlg.h"
-#include "app/CDebug.h"
+#include "shell/CDebug.h"
 
 #include "DialogDriver.h"
 #include "StringTables.h"

@@ -1,7 +1,7 @@
 // The application's encryption calls against the session's own ciphers: what EncryptBuf and
 // the bound emulation socket send decrypts on a peer object that holds the same key, for
 // each configured algorithm; the mode word, the start block and the object's replacement.
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/AppEncryption.h"
 
 #include "session/CQWSWSock.h"

@@ -14,7 +14,7 @@
 #include "terminal/EmuClass.h"
 
 #include "StringTables.h"
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 
 #include <QAction>
 #include <QTimer>

@@ -13,7 +13,7 @@
 
 #include "ProgramSession.h"
 #include "StringTables.h"
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "platform/messagequeue.h"
 #include "session/profile/CProfile.h"
 #include "support/LibraryBoxes.h"

@@ -3,14 +3,15 @@
 // while another instance holds that name), help without a help file, and the report of an
 // unsupported function.
 #include "app/ui/CAboutDlg.h"
-#include "app/ui/CCaptureDialog.h"
+#include "shell/ui/CCaptureDialog.h"
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CMiscelaneous.h"
 #include "app/ui/COrvexwsApp.h"
-#include "app/ui/CSaveAsDialog.h"
-#include "app/ui/CUnsuppDlg.h"
+#include "app/ui/CPreferencesDialog.h"
+#include "shell/ui/CSaveAsDialog.h"
+#include "shell/ui/CUnsuppDlg.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/WebUpdateButton.h"
+#include "shell/ui/WebUpdateButton.h"
 
 #include "DialogDriver.h"
 #include "ProgramSession.h"
@@ -18,6 +19,7 @@
 #include "support/LibraryBoxes.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -301,6 +303,26 @@ TEST_F(FrameDialogs, DisplayAndPreferencesOpenFromTheMenuAndChangeWhatTheySay)
     ASSERT_NE(theApp(), nullptr);
     EXPECT_EQ(theApp()->m_model.m_byMaxSessions, 4);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(FrameDialogs, AChangeInTheConnectionPreferencesLetsTheProfileBeSaved)
+{
+    QAction *save = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (!save && a->data().toInt() == cmd::kProfileSave)
+            save = a;
+    ASSERT_NE(save, nullptr);
+    ASSERT_FALSE(save->isEnabled()) << "nothing to save yet";
+    bool shown = false;
+    whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+        shown = true;
+        d.item<QLineEdit>(1081)->setText("3"); // the host's printer number
+        d.ClickButton(IDOK);
+    });
+    command(cmd::kProfilePrefs);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(frame->session()->IsChanged());
+    EXPECT_TRUE(pumpFor([&] { return save->isEnabled(); }, 2s)) << "File > Save Profile stays greyed";
 }
 
 } // namespace

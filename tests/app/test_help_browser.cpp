@@ -1,7 +1,7 @@
 // The help browser: links of host pages turned into cached host files, web links handed to the
 // desktop, files outside the help folders refused, and the window's place kept.
-#include "app/CSettingsStore.h"
-#include "app/ui/CHelpBrowserDlg.h"
+#include "shell/CSettingsStore.h"
+#include "shell/ui/CHelpBrowserDlg.h"
 
 #include "DialogDriver.h"
 

@@ -1,7 +1,7 @@
 // Network folders: the network mounts of a mountinfo text, "\\server\share" paths mapped to
 // their mount points, and the chooser over them.
-#include "app/ui/CWinDirDlg.h"
-#include "app/ui/NetworkMounts.h"
+#include "shell/ui/CWinDirDlg.h"
+#include "shell/ui/NetworkMounts.h"
 
 #include "DialogDriver.h"
 

@@ -3,8 +3,8 @@
 // print set-up's change notice, missing printers, and the status texts.
 #include "app/ui/PrinterSelection.h"
 
-#include "app/CSettingsStore.h"
-#include "app/SettingsIo.h"
+#include "shell/CSettingsStore.h"
+#include "shell/SettingsIo.h"
 #include "app/ui/PrinterList.h"
 #include "app/ui/QtPrinterList.h"
 

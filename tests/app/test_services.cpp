@@ -1,9 +1,9 @@
 // The shell's small services to the other subsystems: heap buffers, the string list's archive
 // form, host specifications and addresses, screen rows, time stamps, the clipboard by format
 // and texts fitted to a width.
-#include "app/COrvexwsAppCore.h"
-#include "app/ProgramUtils.h"
-#include "app/ShellHelpers.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/ProgramUtils.h"
+#include "shell/ShellHelpers.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/ClipboardText.h"
 #include "app/ui/CompactText.h"

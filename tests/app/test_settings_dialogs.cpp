@@ -2,7 +2,7 @@
 // registry (read back with the sqlite3 tool) and a profile file, Cancel changes nothing, the
 // option tables keep hidden bits and the web-update choice, the display and connection
 // preferences dialogs, the registry export read by hivex's parser, and the character tables.
-#include "app/COrvexwsAppCore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/CAdvFeatures.h"
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CIERegDlg.h"

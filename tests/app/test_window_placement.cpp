@@ -3,8 +3,8 @@
 // the round trip through a real frame.
 #include "app/ui/WindowPlacement.h"
 
-#include "app/CSettingsStore.h"
-#include "app/COrvexwsAppCore.h"
+#include "shell/CSettingsStore.h"
+#include "shell/COrvexwsAppCore.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FramePlacement.h"
 

@@ -6,7 +6,7 @@
 //       runs as the program does: takes a slot of the instance table <table>, lists its window
 //       (its process id) as running, registers under the profile with that slot, prints the
 //       slot and then waits until its stdin closes (or it is killed).
-#include "app/CInstanceBlock.h"
+#include "shell/CInstanceBlock.h"
 
 #include "support/CMapInstance.h"
 #include "support/FirstInstance.h"

@@ -1,11 +1,11 @@
 // The command line: tokens, switches and their values, file arguments with their use counts,
 // and the choice between instances.
-#include "app/CCommandLine.h"
-#include "app/CInstanceBlock.h"
-#include "app/COptionWords.h"
-#include "app/CSettingsStore.h"
-#include "app/QWSMessageBox.h"
-#include "app/StartUpLinks.h"
+#include "shell/CCommandLine.h"
+#include "shell/CInstanceBlock.h"
+#include "shell/COptionWords.h"
+#include "shell/CSettingsStore.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/StartUpLinks.h"
 
 #include "ShellTestFolder.h"
 

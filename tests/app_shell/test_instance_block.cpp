@@ -1,7 +1,7 @@
 // The shared instance block: its text form (an example block as a golden block), the
 // checks of a reader, colour slots, profile use counts, purging, and several processes that
 // start at the same moment.
-#include "app/CInstanceBlock.h"
+#include "shell/CInstanceBlock.h"
 
 #include "ShellTestFolder.h"
 

@@ -2,7 +2,7 @@
 // SIGKILL and its profile started again, and instances asked to end by SIGTERM. What the
 // instances leave in the shared instance block, the instance table and the running list is
 // read here directly, in the private folders this test shares with the processes it starts.
-#include "app/CInstanceBlock.h"
+#include "shell/CInstanceBlock.h"
 
 #include "support/CMapInstance.h"
 #include "support/FirstInstance.h"

@@ -1,9 +1,9 @@
 // Session recovery (only this user's orphaned files, relaunched by argument vector or deleted)
 // and the activity bits with their held-back close requests and prompts with memory.
-#include "app/CActivity.h"
-#include "app/CSettingsStore.h"
-#include "app/SessionRecovery.h"
-#include "app/ShellStrings.h"
+#include "shell/CActivity.h"
+#include "shell/CSettingsStore.h"
+#include "shell/SessionRecovery.h"
+#include "shell/ShellStrings.h"
 
 #include "FileHolder.h"
 #include "ShellTestFolder.h"

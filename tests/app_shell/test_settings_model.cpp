@@ -1,9 +1,9 @@
 // The settings model: defaults written on a fresh store, forced option bits, moved and
 // deleted keys, limits, and where a full save puts each section.
-#include "app/CCommandLine.h"
-#include "app/CDebug.h"
-#include "app/CSettingsModel.h"
-#include "app/CSettingsStore.h"
+#include "shell/CCommandLine.h"
+#include "shell/CDebug.h"
+#include "shell/CSettingsModel.h"
+#include "shell/CSettingsStore.h"
 
 #include "ConfigParserPeer.h"
 

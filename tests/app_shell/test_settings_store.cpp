@@ -1,6 +1,6 @@
 // The settings store: registry tokens against INI files, empty values, Yes/No and On/Off
 // forms, the profile-file choice; INI files as an independent reader sees them.
-#include "app/CSettingsStore.h"
+#include "shell/CSettingsStore.h"
 
 #include "ConfigParserPeer.h"
 

@@ -1,9 +1,9 @@
 // The trace object: silence while tracing is off, the first file of a run, time stamps, forced
 // lines, value traces, and the character dump's sections, quotes and names.
-#include "app/CDebug.h"
-#include "app/COptionWords.h"
-#include "app/ShellStrings.h"
-#include "app/TraceFormat.h"
+#include "shell/CDebug.h"
+#include "shell/COptionWords.h"
+#include "shell/ShellStrings.h"
+#include "shell/TraceFormat.h"
 
 #include "ShellTestFolder.h"
 

@@ -1,12 +1,12 @@
 // The inter-instance lock wait against a holder in another process, the small utilities, and
 // the application core's start-up settings.
-#include "app/CInstanceBlock.h"
-#include "app/COrvexwsAppCore.h"
-#include "app/LockSema.h"
-#include "app/ProgramLaunch.h"
-#include "app/ProgramUtils.h"
+#include "shell/CInstanceBlock.h"
+#include "shell/COrvexwsAppCore.h"
+#include "shell/LockSema.h"
+#include "shell/ProgramLaunch.h"
+#include "shell/ProgramUtils.h"
 
-#include "app/ShellStrings.h"
+#include "shell/ShellStrings.h"
 
 #include "platform/namedlock.h"
 #include "platform/registry.h"

@@ -11,7 +11,12 @@ struct Scratch {
     std::filesystem::path dir;
     Scratch()
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "orvexws-fuzz.XXXXXX").string();
+        // Memory when there is some: entries write and remove files for every input.
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string templ = (base / "orvexws-fuzz.XXXXXX").string();
         if (!::mkdtemp(templ.data()))
             throw std::runtime_error("fuzz: no scratch folder");
         dir = templ;
@@ -25,11 +30,13 @@ struct Scratch {
 
 } // namespace
 
-std::filesystem::path scratchFile(const char *name)
+std::filesystem::path scratchDir()
 {
     static Scratch scratch;
-    return scratch.dir / name;
+    return scratch.dir;
 }
+
+std::filesystem::path scratchFile(const char *name) { return scratchDir() / name; }
 
 std::string writeScratch(const char *name, std::span<const uint8_t> bytes)
 {

@@ -8,6 +8,7 @@
 
 namespace fuzz {
 
+std::filesystem::path scratchDir();
 std::filesystem::path scratchFile(const char *name);
 std::string writeScratch(const char *name, std::span<const uint8_t> bytes);
 

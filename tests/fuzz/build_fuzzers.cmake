@@ -1,5 +1,5 @@
 # Configures the project with clang and libFuzzer in its own folder and builds the fuzz
-# executables. Arguments: SOURCE, BUILD, CXX, CC, TARGETS (a list).
+# executables. Arguments: SOURCE, BUILD, CXX, CC, TARGETS (a list), JOBS (optional).
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/FuzzOptFlags.cmake)
 execute_process(
   COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -11,7 +11,11 @@ execute_process(
 if(rc)
   message(FATAL_ERROR "configuring the fuzz build in ${BUILD} failed (${rc})")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target ${TARGETS} RESULT_VARIABLE rc)
+# JOBS (optional) bounds the compilers running at once.
+if(JOBS)
+  set(parallel --parallel ${JOBS})
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} ${parallel} --target ${TARGETS} RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "building the fuzzers failed (${rc})")
 endif()

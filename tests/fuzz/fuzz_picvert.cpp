@@ -60,7 +60,8 @@ void greyDib(std::span<const uint8_t> in)
         std::vector<uint8_t> back(static_cast<size_t>(fileSize));
         mustHold(LeeBmp8(file.c_str(), back.data(), fileSize) == 0, "a saved DIB reads back as 8 bits");
     }
-    std::vector<uint8_t> out(1064 + 640 * 480);
+    // The fixed buffers are made once: zeroing them for every input was most of the entry's time.
+    static std::vector<uint8_t> out(1064 + 640 * 480);
     RecortaBMP(dib.data(), int32_t(dib.size()), out.data(), int32_t(out.size()), left, top, right, bottom);
     std::vector<uint8_t> rows(dib.begin(), dib.end());
     if (!rows.empty())
@@ -73,7 +74,7 @@ void encodeJpeg(std::span<const uint8_t> in)
         return;
     const int32_t quality = in[0] % 100 + 1;
     std::span<const uint8_t> bmp = in.subspan(1);
-    std::vector<uint8_t> jpeg(1 << 20);
+    static std::vector<uint8_t> jpeg(1 << 20);
     int32_t jpegSize = 0;
     if (Bmp2Jpg(nullptr, bmp.data(), int32_t(bmp.size()), quality, nullptr, jpeg.data(), int32_t(jpeg.size()),
                 &jpegSize) != 0)

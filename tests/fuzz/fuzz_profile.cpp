@@ -1,47 +1,48 @@
-// Fuzz entry of the ".QPF" profile: whatever file a profile loads from, what it saves loads
-// again and saves to the same bytes.
-#include "FuzzFiles.h"
-
+// Fuzz entry of the ".QPF" profile: whatever text a profile reads, what it writes reads again
+// and writes the same text. The profile's text stays in memory: the reading and writing are
+// those of LoadFromFile and SaveToFile, without their file and settings work around them.
 #include "session/profile/CProfile.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <span>
+#include <exception>
 #include <string>
+#include <string_view>
 
 namespace {
 
-std::string slurp(const std::string &file)
+using session::profile::CProfile;
+using session::profile::IniTextStore;
+
+[[noreturn]] void fail(const char *what)
 {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::fprintf(stderr, "fuzz_profile: %s\n", what);
+    std::abort();
+}
+
+// What a profile read from the text writes into an empty file.
+std::string readAndWrite(std::string_view text, const char *whenWriteFails)
+{
+    IniTextStore source(platform::IniFile::parse(text));
+    CProfile p;
+    p.SetDefaults();
+    p.ReadProfile(source, false, true);
+    IniTextStore written;
+    try {
+        p.WriteProfile(written);
+    } catch (const std::exception &) {
+        fail(whenWriteFails);
+    }
+    return written.ini().text();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    using session::profile::CProfile;
-    const std::string source = fuzz::writeScratch("in.QPF", std::span(data, size));
-    const std::string first = fuzz::scratchFile("first.QPF").string(), second = fuzz::scratchFile("second.QPF").string();
-    std::remove(first.c_str());
-    std::remove(second.c_str());
-    CProfile p;
-    p.SetDefaults();
-    std::string path;
-    if (!p.LoadFromFile(source, path))
-        return 0;
-    if (!p.SaveToFile(true, first)) {
-        std::fprintf(stderr, "fuzz_profile: a profile that loaded cannot be saved\n");
-        std::abort();
-    }
-    CProfile q;
-    q.SetDefaults();
-    if (!q.LoadFromFile(first, path) || !q.SaveToFile(true, second) || slurp(first) != slurp(second)) {
-        std::fprintf(stderr, "fuzz_profile: a saved profile does not save the same again\n");
-        std::abort();
-    }
+    const std::string first =
+        readAndWrite(std::string_view(reinterpret_cast<const char *>(data), size), "a profile that loaded cannot be saved");
+    if (readAndWrite(first, "a saved profile cannot be saved again") != first)
+        fail("a saved profile does not save the same again");
     return 0;
 }

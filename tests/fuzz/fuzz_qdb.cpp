@@ -2,9 +2,13 @@
 // 127.0.0.1 answers the liveness probe and then gives each request the next piece of the input
 // (pieces end at the bytes "~~"); the client makes its calls in a fixed order. Whatever comes
 // back, a call returns a code and never writes past what the caller gave (exact-size buffers).
+// Each connection carries one exchange: the server closes its side once it has answered, so a
+// short answer ends the client's read at once instead of at its time-out.
 #include "qdb_api.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -50,41 +54,56 @@ public:
     }
 
 private:
-    std::string nextPiece()
+    // Sends the next piece, under the lock: the next input's pieces wait until it is out.
+    void answerWithNextPiece(int fd)
     {
         std::lock_guard lock(m_mutex);
-        return m_next < m_pieces.size() ? m_pieces[m_next++] : std::string();
+        if (m_next < m_pieces.size()) {
+            const std::string &answer = m_pieces[m_next++];
+            ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        }
+        ::shutdown(fd, SHUT_WR);
     }
 
+    // Allocates nothing: libFuzzer takes an input whose allocations and frees differ for a leak
+    // and runs it again to look for one.
     void serve()
     {
-        std::vector<int> clients;
+        constexpr size_t kMaxClients = 8;
+        struct Client {
+            int fd;
+            bool answered;
+        };
+        std::array<Client, kMaxClients> clients{};
+        size_t count = 0;
+        static char request[65536];
         for (;;) {
-            std::vector<pollfd> p = {{m_udp, POLLIN, 0}, {m_listen, POLLIN, 0}};
-            for (int c : clients)
-                p.push_back({c, POLLIN, 0});
-            if (::poll(p.data(), p.size(), 100) <= 0)
+            std::array<pollfd, 2 + kMaxClients> p{};
+            p[0] = {m_udp, POLLIN, 0};
+            p[1] = {m_listen, short(count < kMaxClients ? POLLIN : 0), 0};
+            for (size_t i = 0; i < count; ++i)
+                p[2 + i] = {clients[i].fd, POLLIN, 0};
+            if (::poll(p.data(), 2 + count, 100) <= 0)
                 continue;
             if (p[0].revents & POLLIN)
                 answerProbe();
-            if (p[1].revents & POLLIN)
-                clients.push_back(::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC));
-            for (size_t i = 2; i < p.size(); ++i) {
-                if (!(p[i].revents & (POLLIN | POLLHUP)))
+            for (size_t i = 0; i < count; ++i) {
+                if (!(p[2 + i].revents & (POLLIN | POLLHUP)))
                     continue;
-                char request[65536];
-                if (::recv(p[i].fd, request, sizeof request, 0) <= 0) {
-                    ::close(p[i].fd);
-                    std::erase(clients, p[i].fd);
-                    continue;
+                Client &client = clients[i];
+                if (::recv(client.fd, request, sizeof request, 0) <= 0) {
+                    ::close(client.fd);
+                    client.fd = -1;
+                } else if (!client.answered) {
+                    client.answered = true; // the rest of the request is a file sent with it
+                    answerWithNextPiece(client.fd);
                 }
-                const std::string answer = nextPiece();
-                if (answer.empty()) {
-                    ::shutdown(p[i].fd, SHUT_RDWR);
-                    continue;
-                }
-                ::send(p[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL);
             }
+            count = size_t(std::remove_if(clients.begin(), clients.begin() + long(count),
+                                          [](const Client &c) { return c.fd < 0; }) -
+                           clients.begin());
+            if (p[1].revents & POLLIN)
+                clients[count++] = {::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC), false};
         }
     }
 
@@ -150,5 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QDB_PutWriteN("CODE,NAME", written, 2);
     }
     QDB_Finish();
+    server().setPieces({}); // freed in the input that made them
     return 0;
 }

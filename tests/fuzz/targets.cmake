@@ -1,6 +1,7 @@
 # The fuzz entries: each fuzz_<name>.cpp with the libraries it reads through. Both the ordinary
 # build (replays) and the libFuzzer build (runs) take them from here.
-set(ORVEXWS_FUZZ_TARGETS picvert inifile profile regfile qdb dwm packet phonebook)
+set(ORVEXWS_FUZZ_TARGETS picvert inifile profile regfile qdb dwm packet phonebook
+  zmodem rwm hostlisting qcom updatelist prtsetup dib)
 set(ORVEXWS_FUZZ_LIBS_picvert picvert)
 set(ORVEXWS_FUZZ_LIBS_inifile platform)
 set(ORVEXWS_FUZZ_LIBS_profile session_profile)
@@ -9,7 +10,15 @@ set(ORVEXWS_FUZZ_LIBS_qdb qdb_api Threads::Threads)
 set(ORVEXWS_FUZZ_LIBS_dwm remotegui_core)
 set(ORVEXWS_FUZZ_LIBS_packet session_core session_test_shell session_hostile_peer)
 set(ORVEXWS_FUZZ_LIBS_phonebook serial_phonebook)
-# Entries replayed in the ordinary build only: their readers need Qt's GUI and printing, which
-# the libFuzzer build does not carry.
+set(ORVEXWS_FUZZ_LIBS_zmodem transfer_zmodem)
+set(ORVEXWS_FUZZ_LIBS_rwm terminal_commands)
+set(ORVEXWS_FUZZ_LIBS_hostlisting transfer_ftx)
+set(ORVEXWS_FUZZ_LIBS_qcom serial_qcom)
+set(ORVEXWS_FUZZ_LIBS_updatelist QSC_Inet)
+set(ORVEXWS_FUZZ_LIBS_prtsetup print_spool)
+set(ORVEXWS_FUZZ_LIBS_dib print_image)
+# Entries replayed in the ordinary build only. winprt's reader is the renderer itself: each
+# input is drawn with Qt's fonts into a PDF, about one a second under libFuzzer, and fontconfig
+# keeps memory that LeakSanitizer reports.
 set(ORVEXWS_FUZZ_REPLAY_ONLY winprt)
 set(ORVEXWS_FUZZ_LIBS_winprt print_winprt)

@@ -120,6 +120,44 @@ PrivateCupsd::~PrivateCupsd()
         fs::remove_all(m_dir, ec);
 }
 
+bool PrivateCupsd::addQueue(const std::string &name, const std::string &ppd) const
+{
+    std::string command = "lpadmin -p " + name + " -v testfile:" + (m_dir / "out" / (name + ".prn")).string() + " -E";
+    if (ppd.empty()) {
+        command += " -m raw";
+    } else {
+        const fs::path file = m_dir / (name + ".ppd");
+        write(file, ppd);
+        command += " -P " + file.string();
+    }
+    int status = -1;
+    run(command + " 2>&1", &status);
+    return status == 0;
+}
+
+bool PrivateCupsd::setDefault(const std::string &name) const
+{
+    int status = -1;
+    run("lpadmin -d " + name + " 2>&1", &status);
+    return status == 0;
+}
+
+std::string PrivateCupsd::PdfPrinterPpd()
+{
+    return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+           "*LanguageEncoding: ISOLatin1\n*PCFileName: \"PDFTEST.PPD\"\n*Manufacturer: \"Test\"\n"
+           "*Product: \"(PDF Test)\"\n*ModelName: \"PDF Test\"\n*ShortNickName: \"PDF Test\"\n"
+           "*NickName: \"PDF Test\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+           "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+           "*cupsFilter2: \"application/pdf application/vnd.cups-pdf 0 -\"\n"
+           "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n*DefaultPageSize: A4\n"
+           "*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+           "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+           "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+           "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"10 10 585 832\"\n"
+           "*DefaultPaperDimension: A4\n*PaperDimension A4/A4: \"595 842\"\n";
+}
+
 bool PrivateCupsd::waitIdle() const
 {
     for (int i = 0; i < 500; ++i) {

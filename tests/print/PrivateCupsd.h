@@ -28,6 +28,13 @@ public:
     const std::filesystem::path &outputFile() const { return m_output; }
     const std::filesystem::path &folder() const { return m_dir; }
     std::string server() const { return "127.0.0.1:" + std::to_string(m_port); }
+    // One more queue writing each job to out/<name>.prn, with the PPD's page and printable area
+    // when one is given; false when the scheduler refuses it.
+    bool addQueue(const std::string &name, const std::string &ppd = {}) const;
+    bool setDefault(const std::string &name) const;
+    // A PPD of an A4 printer that takes PDF and cannot print within 10 points (3.53 mm) of
+    // the paper's edges.
+    static std::string PdfPrinterPpd();
     // Waits until no job of the queue is pending or printing; false on time-out.
     bool waitIdle() const;
     // "job-name document-format job-state" of each job the server still keeps, one a line.

@@ -82,9 +82,13 @@ public:
     std::vector<std::string> delivered; // document names
     std::vector<std::filesystem::path> seen; // the temporary files handed over
     QPageLayout layout = DefaultA4Layout();
+    // The page of a real queue instead of the layout above.
+    print::winprt::PrinterOutput *pagesFrom = nullptr;
 
     std::optional<print::winprt::PrinterPage> pageOf(const std::string &printer) override
     {
+        if (pagesFrom)
+            return pagesFrom->pageOf(printer);
         if (printer == "missing")
             return std::nullopt;
         return print::winprt::PrinterPage{layout, 300};

@@ -318,6 +318,8 @@ TEST_F(ImageWindow, PrinterTestShowsItsPictureWithZoom)
               "The test page was printed on Office.");
     const int workHeight = QGuiApplication::primaryScreen()->availableGeometry().height();
     EXPECT_EQ(dialog.height(), workHeight - 20) << "the first zoom fills the work area's height";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog.frameGeometry()))
+        << "the zoomed window stays on the screen";
     EXPECT_EQ(dialog.ZoomLevel(), 0);
     uitest::saveGrab(dialog.grab().toImage(), "printer_test");
     auto *picture = dialog.findChild<QScrollArea *>()->widget();

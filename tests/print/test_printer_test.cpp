@@ -4,6 +4,9 @@
 // name too long, a missing test file, a description that cannot be written).
 #include "WinPrtTestKit.h"
 
+#include "PrivateCupsd.h"
+
+#include "print/winprt/CupsPrinterOutput.h"
 #include "print/winprt/PrinterTest.h"
 #include "support/CMsgDlg.h"
 #include "tests/common/testprocess.h"
@@ -13,11 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace printtest;
+using printtest::PrivateCupsd;
 using print::winprt::PrinterTest;
 using print::winprt::PrinterTestRun;
 
@@ -67,6 +72,8 @@ TEST(PrinterTest, PrintsTheTestFileWithItsCommandsAndKeepsItsPicture)
     EXPECT_NE(fonts.find("Bold"), std::string::npos) << "the bold command ran:\n" << fonts;
     const std::string picture = orvextest::run("identify " + t.run.picture.string() + " 2>&1");
     EXPECT_NE(picture.find("TIFF"), std::string::npos) << picture;
+    EXPECT_EQ(fs::status(t.run.picture).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the picture is as private as the description";
 }
 
 TEST(PrinterTest, TheInstalledTestJobFillsItsPage)
@@ -81,6 +88,44 @@ TEST(PrinterTest, TheInstalledTestJobFillsItsPage)
     EXPECT_NE(fonts.find("Bold"), std::string::npos) << fonts;
     const std::string picture = orvextest::run("identify " + (fs::path(ORVEXWS_DATA_DIR) / "ORVEX.PCX").string());
     EXPECT_NE(picture.find("PCX 160x100"), std::string::npos) << picture;
+}
+
+// The installed test page on a queue that cannot print within 10 points of the paper's edges:
+// the queue's page says so, and every word of the page lies inside that printable area.
+// Open: the renderer writes a line's text on the line's bottom edge (the formatter's baseline is
+// the line's top plus its height), so the descenders of the page's last line hang 3 points into
+// the bottom margin; the grid and the pagination measure whole lines, and the fix belongs there.
+TEST(PrinterTest, DISABLED_TheTestPageLiesInsideThePrintableAreaTheQueueReports)
+{
+    PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready()) << "the private cupsd did not start";
+    ASSERT_TRUE(cupsd.addQueue("edges", PrivateCupsd::PdfPrinterPpd()));
+    print::winprt::CupsPrinterOutput queue;
+    const std::optional<print::winprt::PrinterPage> page = queue.pageOf("edges");
+    ASSERT_TRUE(page);
+    const QMarginsF margins = page->layout.margins(QPageLayout::Point);
+    for (const qreal side : {margins.left(), margins.top(), margins.right(), margins.bottom()})
+        EXPECT_NEAR(side, 10.0, 0.1);
+
+    TestRun t("printer_test_edges");
+    t.job.output.pagesFrom = &queue;
+    ASSERT_TRUE(PrinterTest("edges", fs::path(ORVEXWS_DATA_DIR) / "PRESO.PRT", t.run));
+    const std::string boxes = orvextest::run("pdftotext -bbox " + t.job.pdf() + " - 2>&1");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(boxes, m, std::regex(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"))) << boxes;
+    const double width = std::stod(m[1]), height = std::stod(m[2]), edge = 10.0 - 0.05;
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)<)re");
+    int words = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+        const std::smatch &w = *it;
+        ++words;
+        EXPECT_GE(std::stod(w[1]), edge) << w[5];
+        EXPECT_GE(std::stod(w[2]), edge) << w[5];
+        EXPECT_LE(std::stod(w[3]), width - edge) << w[5];
+        EXPECT_LE(std::stod(w[4]), height - edge) << w[5];
+    }
+    EXPECT_GT(words, 100) << boxes;
+    EXPECT_NE(boxes.find(">58<"), std::string::npos) << "the page's last line is there";
 }
 
 TEST(PrinterTest, DocumentsAreNumberedPerRunAndRefusalsPrintNothing)

@@ -8,8 +8,10 @@
 #include "print/spool/CQWSPrt.h"
 #include "print/spool/PrtSetupFile.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -33,6 +35,17 @@ void writeFile(const fs::path &path, const Bytes &data)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(data.data()), std::streamsize(data.size()));
 }
 
+// What the host sends through the capture: print-on, the blocks, print-off; then the spooler's
+// turn.
+void hostPrintsTo(print::CQWSPrt &capture, print::CPrtSpool &spool, const std::vector<std::string> &blocks)
+{
+    capture.StartPrintJob(true, false);
+    for (const auto &b : blocks)
+        capture.WriteData({reinterpret_cast<const uint8_t *>(b.data()), b.size()});
+    capture.EndPrintJob(true);
+    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+}
+
 class Spooler : public ::testing::Test {
 protected:
     PrivateCupsd cupsd;
@@ -50,15 +63,7 @@ protected:
         shell.profile->prtClass = 1;
     }
 
-    // What the host sends: print-on, the blocks, print-off; then the spooler's turn.
-    void hostPrints(const std::vector<std::string> &blocks)
-    {
-        capture.StartPrintJob(true, false);
-        for (const auto &b : blocks)
-            capture.WriteData({reinterpret_cast<const uint8_t *>(b.data()), b.size()});
-        capture.EndPrintJob(true);
-        platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
-    }
+    void hostPrints(const std::vector<std::string> &blocks) { hostPrintsTo(capture, spool, blocks); }
 };
 
 TEST_F(Spooler, HostJobReachesTheQueueByteForByteAsARawDocumentNamedQWSp0000)
@@ -113,6 +118,38 @@ TEST_F(Spooler, UnknownPrinterIsReportedAndItsFileRemoved)
     EXPECT_EQ(shell.errors.front().rfind("OpenPrinter() no_such_queue: ", 0), 0u) << shell.errors.front();
     EXPECT_FALSE(anyCaptureFile());
     EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos);
+}
+
+// A driverless printer's queue, which takes documents only: the raw job is refused before a
+// job exists on it, and the user is told why.
+TEST(SpoolerFormats, AQueueThatTakesNoRawJobsIsToldBeforeAnythingIsSent)
+{
+    orvextest::TestProcess printer({"python3", IPP_PRINTER, "application/pdf,image/pwg-raster"});
+    const std::optional<std::string> listening = printer.readLine(30s);
+    ASSERT_TRUE(listening && listening->rfind("port ", 0) == 0) << "the IPP printer did not start";
+    const std::string server = "127.0.0.1:" + listening->substr(5);
+    ::setenv("CUPS_SERVER", server.c_str(), 1);
+    cupsSetServer(server.c_str());
+    printtest::FakePrintShell shell;
+    shell.printer = "pdfonly";
+    print::CPrtSpool spool{shell};
+    print::CQWSPrt capture{shell, spool};
+
+    hostPrintsTo(capture, spool, {"a page in the printer's own language\f"});
+    ASSERT_EQ(shell.errors.size(), 1u);
+    EXPECT_NE(shell.errors.front().find("takes no raw jobs, only application/pdf, image/pwg-raster"),
+              std::string::npos)
+        << shell.errors.front();
+    EXPECT_FALSE(anyCaptureFile());
+    printer.closeInput();
+    std::vector<std::string> operations;
+    while (const std::optional<std::string> line = printer.readLine(10s))
+        operations.push_back(*line);
+    EXPECT_FALSE(operations.empty()) << "the queue was asked what it takes";
+    for (const std::string &operation : operations)
+        EXPECT_EQ(operation, "operation 0x000b") << "only Get-Printer-Attributes reached the printer";
+    ::unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
 }
 
 TEST_F(Spooler, RenderedJobSaysNotAvailableAndSendsNothing)

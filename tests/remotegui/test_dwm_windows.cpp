@@ -117,6 +117,9 @@ TEST_F(DwmWindows, RefusalsAnswerMinusOneAndReport)
         {"an inverted rectangle", 5, 1, -2, 1, wCLASS_CHECK, 1, "left 5, right 3"},
         {"a missing father", 1, 1, 5, 1, wCLASS_BUTTON, 9, "father window 9"},
         {"a creator that fails", 1, 1, 5, 1, wCLASS_LABEL, 1, "could not be made"},
+        // The host's fields are 32 bits: a far corner past their range is a bad rectangle too.
+        {"a right edge past the range", 2147483600, 1, 100, 1, wCLASS_CHECK, 1, "left 2147483600, right 2147483700"},
+        {"a bottom edge past the range", 1, -2147483647, 5, -10, wCLASS_IMAGE_LIST, 1, "bottom -2147483657"},
     };
     for (const Case &c : cases) {
         m_host.reports.clear();

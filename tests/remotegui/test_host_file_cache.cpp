@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "platform/bytes.h"
-#include "remotegui/CDwmCache.h"
+#include "hostfiles/CDwmCache.h"
 #include "support/RegStore.h"
 
 namespace remotegui {

@@ -74,7 +74,7 @@ TEST(QcomText, PermissionLetters)
 class PtyHost final : public QcomHost {
 public:
     explicit PtyHost(const std::string &device) : line(device) {}
-    bool send(uint8_t byte) override { return !gone && line.write(std::span(&byte, 1)); }
+    bool send(uint8_t byte) override { return !gone && line.write(std::span(&byte, 1), 1000, {}); }
     void pump() override
     {
         if (everyPump)
@@ -202,7 +202,7 @@ TEST(QcomExchange, ConnectsAndEnds)
     EXPECT_EQ(s.qcom.link().remaining, "rest ,of, it");
     // The terminal stream is the line's now: the server echoes it, and the ending finds the
     // server again behind the command lead.
-    s.host.line.write(Bytes{'h', 'i'});
+    s.host.line.write(Bytes{'h', 'i'}, 1000, {});
     ASSERT_TRUE(s.qcom.StartOrEndSession(false, &e, 80, 24));
     EXPECT_TRUE(s.reported("REQ 060000000000"));
     EXPECT_EQ(s.count("IDEN "), 1); // the server is still known
@@ -274,6 +274,15 @@ TEST(QcomExchange, FailedQueryAllowsNoFileTransfer)
     EXPECT_FALSE(s.qcom.CanSendFiles());
     EXPECT_FALSE(s.qcom.CanReceiveFiles());
     EXPECT_EQ(s.qcom.FormatPermissions(true), "ACsrDE");
+}
+
+TEST(QcomExchange, AnAnswerLongerThanKeptIsAskedForAgain)
+{
+    QcomSession s({"--long-answer", "1"});
+    ASSERT_TRUE(s.qcom.StartOrEndSession(true, nullptr, 80, 25));
+    EXPECT_TRUE(s.reported("LONG NAKED"));
+    EXPECT_FALSE(s.reported("LONG ACKED"));
+    EXPECT_TRUE(s.qcom.CanSendFiles()); // the permission answer, taken at its own length
 }
 
 TEST(QcomExchange, ClassNotSupportedBeepsAndKeepsTheErrorCode)

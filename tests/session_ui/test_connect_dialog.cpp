@@ -5,7 +5,7 @@
 
 #include "DialogDriver.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 #include "session/cycle/TypedHost.h"
 #include "session/ui/CServDlg.h"
 #include "session/ui/CServerComboBox.h"

@@ -2,8 +2,8 @@
 // encryption file tool driven as a user would, its output decrypted by the openssl command.
 #include "DialogDriver.h"
 
-#include "app/ui/CFileDlg.h"
-#include "app/ui/CGenInput.h"
+#include "shell/ui/CFileDlg.h"
+#include "shell/ui/CGenInput.h"
 #include "session/crypt/encrypt_file_tool.h"
 #include "session/ui/CEncrCfg.h"
 #include "session/ui/EncryptFileTool.h"

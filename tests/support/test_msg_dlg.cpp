@@ -77,8 +77,10 @@ TEST(MsgDlg, SilentUnlessForced)
 {
     CMsgDlg::EnableMsgs(false);
     int cancel = 5;
-    auto silent = makeBox(30732, nullptr, &cancel, nullptr, false);
+    CMsgDlg *back = nullptr;
+    auto silent = makeBox(30732, nullptr, &cancel, &back, false);
     EXPECT_EQ(cancel, 0) << "the caller's flag is cleared even for a silent box";
+    EXPECT_EQ(back, silent.get()) << "a silent box is still the caller's box";
     EXPECT_FALSE(silent->IsEnabled());
     EXPECT_FALSE(silent->isVisible());
     silent->DispMsg("nothing", 0);
@@ -111,7 +113,7 @@ TEST(MsgDlg, CancelOnceThenHide)
     int cancel = 0;
     CMsgDlg *back = nullptr;
     auto box = makeBox(158, nullptr, &cancel, &back);
-    back = box.get();
+    EXPECT_EQ(back, box.get()) << "the box names itself in the caller's pointer";
     bool closed = false;
     box->m_hInternet = [&] { closed = !closed; };
 

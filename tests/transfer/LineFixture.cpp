@@ -45,6 +45,8 @@ NoiseRelay::NoiseRelay(uint64_t seed, Noise towardPeer, Noise towardUs)
     m_toPeer.rng = seed * 2 + 1;
     m_toUs.noise = towardUs;
     m_toUs.rng = seed * 2 + 2;
+    for (int fd : {m_us.master, m_peer.master})
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -150,13 +152,19 @@ void NoiseRelay::run()
                     continue;
                 out.swap(leg.d->pending);
             }
+            // The masters do not block: a side nobody reads any more (a peer killed) holds its
+            // bytes here, and the relay still ends when asked.
             size_t done = 0;
-            while (done < out.size() && !m_stop) {
+            while (done < out.size()) {
                 ssize_t w = ::write(leg.to, out.data() + done, out.size() - done);
                 if (w > 0)
                     done += size_t(w);
-                else if (w < 0 && errno != EINTR && errno != EAGAIN)
+                else if (w == 0 || errno != EINTR)
                     break;
+            }
+            if (done < out.size() && errno == EAGAIN) {
+                std::lock_guard lock(m_mutex);
+                leg.d->pending.insert(leg.d->pending.begin(), out.begin() + long(done), out.end());
             }
         }
     }
@@ -203,6 +211,12 @@ int PeerProcess::wait(std::chrono::milliseconds bound)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void PeerProcess::signal(int sig)
+{
+    if (m_status == -2)
+        ::kill(m_pid, sig);
 }
 
 std::string readFile(const std::string &path)

@@ -82,6 +82,7 @@ public:
     ~PeerProcess();
     // The exit status, or -1 when it had to be killed at the deadline.
     int wait(std::chrono::milliseconds bound);
+    void signal(int sig);
 
 private:
     int m_pid = -1;

@@ -6,6 +6,17 @@
 
 namespace transfer::test {
 
+ZmodemSettings quickSettings(int protocol, const std::string &folder)
+{
+    ZmodemSettings s;
+    s.protocol = protocol;
+    s.pcFolder = folder;
+    s.receiveTimeoutMs = 1000;
+    s.sendTimeoutMs = 2500;
+    s.startWaitMs = 2500;
+    return s;
+}
+
 PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerArgs,
                        const std::string &peerFolder, const ZmodemSettings &settings,
                        const std::function<int(CZmodem &)> &ourSide,
@@ -21,10 +32,14 @@ PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerAr
     PeerRun run;
     const auto started = std::chrono::steady_clock::now();
     run.ours = ourSide(engine);
-    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const auto ended = std::chrono::steady_clock::now();
+    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started);
+    if (progress.firstEot != std::chrono::steady_clock::time_point{})
+        run.afterFirstEot = std::chrono::duration_cast<std::chrono::milliseconds>(ended - progress.firstEot);
     run.peer = peer.wait(peerBound);
     run.log = relay.describe() + progress.all() + readFile(peerLog);
     run.offers = host.offers;
+    run.parts = host.parts;
     run.received = engine.receivedFiles();
     run.sent = engine.filesSent();
     return run;

@@ -16,11 +16,16 @@ struct PeerRun {
     int ours = 0;
     int peer = 0; // its exit status, -1 when it had to be killed
     std::chrono::milliseconds took{};
+    std::chrono::milliseconds afterFirstEot{}; // from the first EOT to our end
     std::string log; // relay counts, our messages, the peer's standard error
     std::vector<IncomingOffer> offers;
+    std::vector<LeftoverPart> parts;
     std::vector<std::string> received;
     unsigned sent = 0;
 };
+
+// Short waits that keep a run against lrzsz bounded.
+ZmodemSettings quickSettings(int protocol, const std::string &folder);
 
 PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerArgs,
                        const std::string &peerFolder, const ZmodemSettings &settings,

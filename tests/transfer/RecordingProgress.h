@@ -23,7 +23,12 @@ public:
             ++errors;
         messages.emplace_back(text);
     }
-    void txLine(std::string_view text) override { trace("> ", text); }
+    void txLine(std::string_view text) override
+    {
+        if (text == "EOT" && firstEot == std::chrono::steady_clock::time_point{})
+            firstEot = std::chrono::steady_clock::now();
+        trace("> ", text);
+    }
     void rxLine(std::string_view text) override { trace("< ", text); }
     void protocol(std::string_view text) override { lastProtocol = text; }
     void blockLength(unsigned) override {}
@@ -51,6 +56,8 @@ public:
 
     std::vector<std::string> messages, files, skippedFiles;
     std::string lastProtocol;
+    // When the first EOT went: every block of the first file was acknowledged then.
+    std::chrono::steady_clock::time_point firstEot{};
     int errors = 0;
     bool success = false;
 
@@ -77,8 +84,15 @@ public:
         offers.push_back(offer);
         return answer;
     }
+    PartAnswer leftoverPart(const LeftoverPart &part) override
+    {
+        parts.push_back(part);
+        return partAnswer;
+    }
     std::vector<IncomingOffer> offers;
+    std::vector<LeftoverPart> parts;
     OfferAnswer answer = OfferAnswer::Accept;
+    PartAnswer partAnswer = PartAnswer::Keep;
 };
 
 } // namespace transfer::test

@@ -1,5 +1,6 @@
 #include "ScriptedPeer.h"
 
+#include <cerrno>
 #include <chrono>
 
 #include <poll.h>
@@ -39,9 +40,16 @@ void ScriptedPeer::raw(const std::string &bytes)
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            return;
-        done += size_t(n);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN && giveUp && !giveUp()) {
+            pollfd p{m_fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+            continue;
+        }
+        return;
     }
 }
 

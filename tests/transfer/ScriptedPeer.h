@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct PeerHeader {
 class ScriptedPeer {
 public:
     explicit ScriptedPeer(int fd) : m_fd(fd) {}
+
+    // On a non-blocking descriptor: raw() waits while the line is full and gives up once this
+    // says so (the engine stopped reading).
+    std::function<bool()> giveUp;
 
     void raw(const std::string &bytes);
     void hexHeader(int type, std::array<uint8_t, 4> bytes);

@@ -33,7 +33,7 @@ public:
         data.erase(data.begin(), data.begin() + long(n));
         return int(n);
     }
-    bool write(std::span<const uint8_t> d) override
+    bool write(std::span<const uint8_t> d, int, const std::function<bool()> &) override
     {
         data.insert(data.end(), d.begin(), d.end());
         return true;

@@ -13,17 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ZmodemSettings quickSettings(int protocol, const std::string &folder)
-{
-    ZmodemSettings s;
-    s.protocol = protocol;
-    s.pcFolder = folder;
-    s.receiveTimeoutMs = 1000;
-    s.sendTimeoutMs = 2500;
-    s.startWaitMs = 2500;
-    return s;
-}
-
 TEST(LrzszPeer, SenderResumesWhereTheReceiverAsks)
 {
     const std::string source = freshFolder("source"), target = freshFolder("target");

@@ -1,76 +1,17 @@
 // Peers played from the protocol's description for what lrzsz never sends: a challenge, a
-// remote command, a free-space question, line-end conversion, refused and broken files, and an
+// remote command, line-end conversion, refused and broken files, and an
 // XMODEM receiver slow to acknowledge the end.
-#include "LineFixture.h"
-#include "RecordingProgress.h"
-#include "ScriptedPeer.h"
-
-#include "transfer/CZmodem.h"
-#include "transfer/TtyLine.h"
+#include "ScriptedSession.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <future>
 
 namespace transfer::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace zm;
-
-constexpr int kWait = 3000;
-
-class ScriptedSession : public ::testing::Test {
-protected:
-    ScriptedSession() : folder(freshFolder("received")), peer(pty.master) {}
-
-    void SetUp() override
-    {
-        settings.pcFolder = folder;
-        settings.receiveTimeoutMs = 1000;
-        settings.sendTimeoutMs = 1000;
-        settings.startWaitMs = 1000;
-    }
-
-    std::future<int> receiving()
-    {
-        return std::async(std::launch::async, [this] {
-            TtyLine line(pty.slave);
-            CZmodem engine(line, host, progress, settings);
-            return engine.receive();
-        });
-    }
-    std::future<int> sending(std::vector<std::string> paths)
-    {
-        return std::async(std::launch::async, [this, paths] {
-            TtyLine line(pty.slave);
-            CZmodem engine(line, host, progress, settings);
-            return engine.send(paths);
-        });
-    }
-
-    // The sender's end of a batch: ZFIN answered by ZFIN, then "OO".
-    void finishAsSender()
-    {
-        peer.hexHeader(ZFIN, 0u);
-        EXPECT_EQ(peer.readHeader(kWait).type, ZFIN);
-        peer.raw("OO");
-    }
-    // A ZFILE offer with CRC-32 and its information subpacket.
-    void offer(const std::string &info, uint8_t conversion = ZCBIN)
-    {
-        peer.binHeader32(ZFILE, {0, 0, 0, conversion});
-        peer.subpacket(info, 'k', true);
-    }
-
-    PtyPair pty;
-    std::string folder;
-    ScriptedPeer peer;
-    ZmodemSettings settings;
-    RecordingProgress progress;
-    AcceptingHost host;
-};
 
 TEST_F(ScriptedSession, ChallengeIsAnsweredWithItsOwnValue)
 {
@@ -106,18 +47,6 @@ TEST_F(ScriptedSession, RemoteCommandIsNeverRun)
     finishAsSender();
     EXPECT_EQ(result.get(), 0);
     EXPECT_FALSE(fs::exists(marker));
-}
-
-TEST_F(ScriptedSession, FreeSpaceQuestionGetsAllBits)
-{
-    auto result = receiving();
-    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
-    peer.hexHeader(ZFREECNT, 0u);
-    PeerHeader answer = peer.readHeader(kWait);
-    EXPECT_EQ(answer.type, ZACK);
-    EXPECT_EQ(answer.position(), 0xFFFFFFFFu);
-    finishAsSender();
-    EXPECT_EQ(result.get(), 0);
 }
 
 TEST_F(ScriptedSession, LineEndConversionDropsCrAndEndsAtSub)

@@ -39,10 +39,14 @@ public:
     bool askContinue(const std::string &, bool *) override { return true; }
     bool askRetry(const std::string &) override { return false; }
     bool askRemovePartial(const std::string &) override { return true; }
-    int askReplace(const FileFacts &, const FileFacts &, bool) override { return 3; }
+    int askReplace(const FileFacts &, const FileFacts &target, bool) override
+    {
+        replaceAsked.push_back(target.name);
+        return 3;
+    }
     bool askForAll(const std::string &) override { return true; }
     bool showError(const std::string &text, bool) override { return errors.push_back(text), false; }
-    std::vector<std::string> errors;
+    std::vector<std::string> errors, replaceAsked;
 };
 
 QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
@@ -176,6 +180,65 @@ TEST_P(SendDialog, ADragOntoTheOtherPaneMovesTheSelection)
     QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &same, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// Drops a drag of the folder list's item onto the other pane's file list.
+bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
+{
+    QListWidget *folders = fromHost ? static_cast<QListWidget *>(dlg.hostFolders()) : dlg.localFolders();
+    QListWidgetItem *item = itemNamed(folders, name);
+    if (!item)
+        return false;
+    const std::string folder = dlg.draggedFolder(fromHost, item);
+    QMimeData mime;
+    mime.setData(kTransferMimeType, fromHost ? "host-folder" : "pc-folder");
+    mime.setData(kTransferFolderMimeType, QString::fromStdString(folder).toUtf8());
+    QWidget *target = (fromHost ? dlg.localFiles() : dlg.hostFiles())->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QApplication::processEvents();
+    return true;
+}
+
+TEST_P(SendDialog, AFolderDraggedOntoTheOtherPaneGoesWholeWithAPromptPerExistingFile)
+{
+    ftxtest::writeFile(local("mine/tree/a.txt"), "a");
+    ftxtest::writeFile(local("mine/tree/sub/b.bin"), ftxtest::randomBytes(3000, 6));
+    ftxtest::writeFile(local("mine/tree/sub/c.dat"), "c");
+    ftxtest::writeFile(local("mine/sub/deep.txt"), "older"); // there before: asked about
+    SendDlgRecord r = record();
+    r.targetOption = opt::kQuery;
+    auto dlg = open(r);
+    dlg->show();
+    // Only a subfolder is dragged: the folder shown is no source.
+    EXPECT_EQ(dlg->draggedFolder(false, dlg->localFolders()->currentItem()), "");
+    EXPECT_EQ(dlg->draggedFolder(false, itemNamed(dlg->localFolders(), "tree")), local("mine/tree").string());
+
+    ASSERT_TRUE(dropFolder(*dlg, false, "tree"));
+    EXPECT_EQ(queries, 1);
+    for (const char *f : {"a.txt", "sub/b.bin", "sub/c.dat"})
+        EXPECT_TRUE(ftxtest::sameFiles(local(std::string("mine/tree/") + f), hostFile(std::string("/data/tree/") + f + ":A")))
+            << f;
+    EXPECT_TRUE(prompts.replaceAsked.empty());
+
+    ASSERT_TRUE(dropFolder(*dlg, true, "sub"));
+    EXPECT_EQ(queries, 2);
+    EXPECT_TRUE(ftxtest::sameFiles(local("mine/sub/deep.txt"), hostFile("/data/sub/deep.txt:A")));
+    ASSERT_EQ(prompts.replaceAsked.size(), 1u);
+    // Back into an empty PC folder: the tree's folders are made for its files.
+    fs::create_directories(local("mine/back"));
+    dlg->openLocalFolder(local("mine/back").string());
+    ASSERT_TRUE(dropFolder(*dlg, true, "tree"));
+    EXPECT_EQ(queries, 3);
+    for (const char *f : {"a.txt", "sub/b.bin", "sub/c.dat"})
+        EXPECT_TRUE(ftxtest::sameFiles(local(std::string("mine/back/tree/") + f), local(std::string("mine/tree/") + f)))
+            << f;
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    grab(*dlg, QStringLiteral("send-dlg-folders-%1.png").arg(GetParam()));
 }
 
 TEST_P(SendDialog, DroppedFilesGoToTheRememberedHostFolder)

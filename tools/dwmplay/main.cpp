@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "CycleTestHost.h"
-#include "DwmWire.h"
+#include "tests/host/session/CycleTestHost.h"
+#include "tests/host/dwm/DwmWire.h"
 #include "session/crypt/password_scrambler.h"
 
 namespace {

@@ -75,8 +75,11 @@ void PaneFileList::startDrag(Qt::DropActions)
 
 bool PaneFileList::fromOtherSide(const QMimeData *mime) const
 {
-    return mime && mime->hasFormat(kTransferMimeType) &&
-           mime->data(kTransferMimeType) == (m_hostSide ? QByteArray("pc") : QByteArray("host"));
+    if (!mime || !mime->hasFormat(kTransferMimeType))
+        return false;
+    const QByteArray side = mime->data(kTransferMimeType);
+    const QByteArray other = m_hostSide ? QByteArray("pc") : QByteArray("host");
+    return side == other || (side == other + "-folder" && mime->hasFormat(kTransferFolderMimeType));
 }
 
 void PaneFileList::dragEnterEvent(QDragEnterEvent *event)
@@ -102,8 +105,36 @@ void PaneFileList::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // Finish the drag first: the transfer runs its own dialog.
     const bool fromHost = !m_hostSide;
+    const QMimeData *mime = event->mimeData();
+    if (mime->data(kTransferMimeType).endsWith("-folder")) {
+        const std::string folder = QString::fromUtf8(mime->data(kTransferFolderMimeType)).toStdString();
+        QMetaObject::invokeMethod(
+            &m_dialog, [d = &m_dialog, fromHost, folder] { d->transferFolder(fromHost, folder); },
+            Qt::QueuedConnection);
+        return;
+    }
     QMetaObject::invokeMethod(
         &m_dialog, [d = &m_dialog, fromHost] { d->transferSelection(fromHost); }, Qt::QueuedConnection);
+}
+
+PaneFolderList::PaneFolderList(CSendDlg &dialog, bool hostSide, QWidget *parent)
+    : QListWidget(parent), m_dialog(dialog), m_hostSide(hostSide)
+{
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+}
+
+void PaneFolderList::startDrag(Qt::DropActions)
+{
+    const std::string folder = m_dialog.draggedFolder(m_hostSide, currentItem());
+    if (folder.empty())
+        return;
+    auto *mime = new QMimeData;
+    mime->setData(kTransferMimeType, m_hostSide ? "host-folder" : "pc-folder");
+    mime->setData(kTransferFolderMimeType, QString::fromStdString(folder).toUtf8());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
 }
 
 CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompts &prompts, NameRules rules,
@@ -119,6 +150,20 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
     runQuery = [](CTxQueryDlg &query) { return query.exec() == QDialog::Accepted; };
     message = [this](const std::string &text) {
         QMessageBox::warning(this, windowTitle(), QString::fromStdString(text));
+    };
+    chooseFolderMask = [this](const std::string &mask) -> std::optional<std::string> {
+        QMessageBox box(QMessageBox::Question, windowTitle(),
+                        tr("The folder goes with everything below it. Only the files that match %1, or all files?")
+                            .arg(QString::fromStdString(mask)),
+                        QMessageBox::Cancel, this);
+        QPushButton *matching = box.addButton(tr("Only &%1").arg(QString::fromStdString(mask)), QMessageBox::AcceptRole);
+        QPushButton *all = box.addButton(tr("&All files"), QMessageBox::AcceptRole);
+        box.exec();
+        if (box.clickedButton() == matching)
+            return mask;
+        if (box.clickedButton() == all)
+            return std::string("*.*");
+        return std::nullopt;
     };
     buildPanes();
     const char *home = std::getenv("HOME");
@@ -143,7 +188,7 @@ void CSendDlg::buildPanes()
         auto *grid = new QVBoxLayout(box);
         auto *drives = named(new QComboBox(box), host ? 20267 : 20258);
         auto *text = named(new QLabel(box), host ? 20262 : 20252);
-        auto *folders = named(new QListWidget(box), host ? 20263 : 20253);
+        auto *folders = named(new PaneFolderList(*this, host, box), host ? 20263 : 20253);
         auto *files = named(new PaneFileList(*this, host, box), host ? 20264 : 20254);
         auto *mask = named(new QLineEdit(QString::fromStdString(host ? m_record.hostMask : m_record.localMask), box),
                            host ? 20268 : 20259);
@@ -304,18 +349,18 @@ void CSendDlg::fillHostFiles()
     updateTransferButton();
 }
 
-void CSendDlg::localFolderActivated(QListWidgetItem *item)
+std::string CSendDlg::localFolderOf(const QListWidgetItem *item) const
 {
     const int kind = item->data(kKindRole).toInt(), row = m_localFolders->row(item);
     if (kind == folderkind::kSub)
-        return openLocalFolder((m_localFolder == "/" ? "" : m_localFolder) + "/" + itemName(item));
+        return (m_localFolder == "/" ? "" : m_localFolder) + "/" + itemName(item);
     std::string path;
     for (int i = 1; i <= row; ++i)
         path += "/" + itemName(m_localFolders->item(i));
-    openLocalFolder(path.empty() ? "/" : path);
+    return path.empty() ? "/" : path;
 }
 
-void CSendDlg::hostFolderActivated(QListWidgetItem *item)
+std::pair<std::string, bool> CSendDlg::hostFolderOf(const QListWidgetItem *item) const
 {
     const int kind = item->data(kKindRole).toInt(), row = m_hostFolders->row(item);
     std::string base = m_hostPath;
@@ -323,13 +368,32 @@ void CSendDlg::hostFolderActivated(QListWidgetItem *item)
         base.pop_back();
     if (kind == folderkind::kSub || kind == folderkind::kSubLibrary) {
         const bool library = kind == folderkind::kSubLibrary;
-        return openHostFolder((base == "/" ? "" : base) + "/" + itemName(item) + (library ? "." : ""), m_hostDrive,
-                              library);
+        return {(base == "/" ? "" : base) + "/" + itemName(item) + (library ? "." : ""), library};
     }
     std::string path;
     for (int i = 1; i <= row; ++i)
         path += "/" + itemName(m_hostFolders->item(i));
-    openHostFolder(path.empty() ? "/" : path, m_hostDrive, kind == folderkind::kCurrentLibrary);
+    return {path.empty() ? "/" : path, kind == folderkind::kCurrentLibrary};
+}
+
+void CSendDlg::localFolderActivated(QListWidgetItem *item) { openLocalFolder(localFolderOf(item)); }
+
+void CSendDlg::hostFolderActivated(QListWidgetItem *item)
+{
+    const auto [path, library] = hostFolderOf(item);
+    openHostFolder(path, m_hostDrive, library);
+}
+
+std::string CSendDlg::draggedFolder(bool hostSide, const QListWidgetItem *item) const
+{
+    // Only a subfolder: dragging the folder shown or one above it would move the pane itself.
+    const int kind = item ? item->data(kKindRole).toInt() : -1;
+    if (kind != folderkind::kSub && (!hostSide || kind != folderkind::kSubLibrary))
+        return {};
+    if (!hostSide)
+        return localFolderOf(item);
+    const auto [path, library] = hostFolderOf(item);
+    return path + (library ? "" : "/") + m_hostDrive;
 }
 
 void CSendDlg::selectionChanged(bool hostSide)
@@ -356,15 +420,21 @@ void CSendDlg::refresh()
     openHostFolder(m_hostPath, m_hostDrive, m_bHostLibStyle);
 }
 
+std::string CSendDlg::hostTargetFolder() const
+{
+    std::string hostFolder = m_hostPath;
+    if (hostFolder.empty() || (hostFolder.back() != '/' && hostFolder.back() != '.'))
+        hostFolder += m_bHostLibStyle ? "." : "/";
+    return hostFolder;
+}
+
 std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
 {
     if (fromHost ? !m_bMayReceive : !m_bMaySend)
         return std::nullopt;
     TreeWalk walk{m_session.link, m_rules, *this, m_question};
     TransferList list;
-    std::string hostFolder = m_hostPath;
-    if (hostFolder.empty() || (hostFolder.back() != '/' && hostFolder.back() != '.'))
-        hostFolder += m_bHostLibStyle ? "." : "/";
+    const std::string hostFolder = hostTargetFolder();
     const std::string localFolder = m_localFolder == "/" ? "/" : m_localFolder + "/";
     QListWidget *files = fromHost ? static_cast<QListWidget *>(m_hostFiles) : m_localFiles;
     for (QListWidgetItem *item : files->selectedItems()) {
@@ -384,8 +454,55 @@ std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
     }
     if (list.empty())
         return std::nullopt;
-    if (!queryTransfer(list, fromHost ? hostFolder + m_hostDrive : localFolder,
-                       fromHost ? localFolder : hostFolder + m_hostDrive))
+    return queryAndRun(list, fromHost ? hostFolder + m_hostDrive : localFolder,
+                       fromHost ? localFolder : hostFolder + m_hostDrive);
+}
+
+std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::string &folder)
+{
+    if (folder.empty() || (fromHost ? !m_bMayReceive : !m_bMaySend))
+        return std::nullopt;
+    std::string mask = fromHost ? m_record.hostMask : m_record.localMask;
+    if (mask != "*.*") {
+        const auto chosen = chooseFolderMask(mask);
+        if (!chosen)
+            return std::nullopt;
+        mask = *chosen;
+    }
+    TreeWalk walk{m_session.link, m_rules, *this, m_question};
+    m_question.reset();
+    TransferList list;
+    const std::string localFolder = m_localFolder == "/" ? "/" : m_localFolder + "/";
+    const std::string hostFolder = hostTargetFolder();
+    ListResult r;
+    if (fromHost) {
+        r = AddHostFolderTree(list, m_dir, folder, mask, localFolder, walk);
+        // The files of the tree's subfolders arrive into folders made for them first.
+        for (const TransferEntry &e : list.entries()) {
+            const std::string folderOfFile = e.target.substr(0, e.target.rfind('/') + 1);
+            if (folderOfFile != localFolder && !MakeLocalFolders(localFolder, folderOfFile)) {
+                showMessage(FtxFormat(txt::kFolderNotMade, {"WINDOWS", folderOfFile}));
+                return std::nullopt;
+            }
+        }
+    } else {
+        // A PC mask "*.*" means every file, dotted or not.
+        r = AddLocalFolderTree(list, folder, mask == "*.*" ? "*" : mask, hostFolder, m_hostDrive, walk);
+    }
+    if (r == ListResult::Refused)
+        showMessage(HostNameRefusedText(walk.refusedName));
+    if (r != ListResult::Done && r != ListResult::Refused)
+        return std::nullopt;
+    if (list.empty()) {
+        showMessage(FtxFormat(txt::kFolderHoldsNoFiles, {folder, mask}));
+        return std::nullopt;
+    }
+    return queryAndRun(list, folder, fromHost ? localFolder : hostFolder + m_hostDrive);
+}
+
+std::optional<uint16_t> CSendDlg::queryAndRun(TransferList &list, const std::string &from, const std::string &to)
+{
+    if (!queryTransfer(list, from, to))
         return std::nullopt;
     const auto result = runList(list);
     refresh();

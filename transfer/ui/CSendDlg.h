@@ -1,9 +1,10 @@
 // The two-pane transfer dialog: the PC side (its mount points, a folder as an indented path
 // with its subfolders, the files by mask) and the host side (drives, folders and libraries,
 // files by mask). Files selected on one side go to the folder shown on the other by the
-// transfer button or by dragging them onto the other pane; the transfer query decides the
-// translation and the rule for existing targets, and the runner moves the list. Windows
-// network browsing has no counterpart here and is left out.
+// transfer button or by dragging them onto the other pane, and a subfolder dragged from a
+// folder list goes whole; the transfer query decides the translation and the rule for
+// existing targets, and the runner moves the list. Windows network browsing has no
+// counterpart here and is left out.
 #pragma once
 
 #include "transfer/HostDirectory.h"
@@ -37,10 +38,26 @@ struct SendDlgRecord {
     bool localCapitals = true, hostCapitals = true;
 };
 
-// The private drag type between the two file lists: the side the files come from.
+// The private drag type between the panes: the side the files come from ("pc", "host"), or
+// the side a folder comes from ("pc-folder", "host-folder") with the folder's path in the
+// second type.
 inline constexpr char kTransferMimeType[] = "application/x-orvexws-transfer-side";
+inline constexpr char kTransferFolderMimeType[] = "application/x-orvexws-transfer-folder";
 
 class CSendDlg;
+
+// A pane's folder list: a subfolder is dragged whole to the other pane's file list.
+class PaneFolderList final : public QListWidget {
+public:
+    PaneFolderList(CSendDlg &dialog, bool hostSide, QWidget *parent);
+
+protected:
+    void startDrag(Qt::DropActions actions) override;
+
+private:
+    CSendDlg &m_dialog;
+    bool m_hostSide;
+};
 
 // A pane's file list: several files selectable, dragged to the other pane's list.
 class PaneFileList final : public QListWidget {
@@ -78,6 +95,16 @@ public:
     // Moves the selection of one side to the folder shown on the other; the list's result code,
     // or none when nothing was moved.
     std::optional<uint16_t> transferSelection(bool fromHost);
+    // Moves a folder of one side, with everything below it, into the folder shown on the other
+    // (the host folder with its drive suffix); the existing files go by the transfer query's
+    // rule, the replace prompt per file when it says ask.
+    std::optional<uint16_t> transferFolder(bool fromHost, const std::string &folder);
+    // The folder a subfolder item of a folder list stands for (the host one with its drive
+    // suffix), empty for any other item.
+    std::string draggedFolder(bool hostSide, const QListWidgetItem *item) const;
+    // A folder dragged with a mask other than "*.*": the mask to use, or none to stop (a
+    // question box by default: only the matching files, or all).
+    std::function<std::optional<std::string>(const std::string &mask)> chooseFolderMask;
     // Files dropped on the main window go to the remembered host folder without the panes.
     bool SendDroppedFiles(const std::vector<std::string> &files);
 
@@ -86,8 +113,8 @@ public:
     const std::string &hostDrive() const { return m_hostDrive; }
     PaneFileList *localFiles() { return m_localFiles; }
     PaneFileList *hostFiles() { return m_hostFiles; }
-    QListWidget *localFolders() { return m_localFolders; }
-    QListWidget *hostFolders() { return m_hostFolders; }
+    PaneFolderList *localFolders() { return m_localFolders; }
+    PaneFolderList *hostFolders() { return m_hostFolders; }
 
 private:
     // TreeWalkUser
@@ -107,8 +134,12 @@ private:
     void hostFolderActivated(QListWidgetItem *item);
     void selectionChanged(bool hostSide);
     void updateTransferButton();
+    std::string localFolderOf(const QListWidgetItem *item) const;
+    std::pair<std::string, bool> hostFolderOf(const QListWidgetItem *item) const;
+    std::string hostTargetFolder() const;
     bool queryTransfer(const TransferList &list, const std::string &from, const std::string &to);
     std::optional<uint16_t> runList(TransferList &list);
+    std::optional<uint16_t> queryAndRun(TransferList &list, const std::string &from, const std::string &to);
 
     SendDlgRecord m_record;
     TransferSession m_session;
@@ -125,7 +156,7 @@ private:
 
     QComboBox *m_localDrives, *m_hostDriveCombo;
     QLabel *m_localFolderText, *m_hostFolderText, *m_status;
-    QListWidget *m_localFolders, *m_hostFolders;
+    PaneFolderList *m_localFolders, *m_hostFolders;
     PaneFileList *m_localFiles, *m_hostFiles;
     QLineEdit *m_localMaskEdit, *m_hostMaskEdit;
     QButtonGroup *m_translation;

@@ -3,6 +3,8 @@
 #include "transfer/ui/ReceiveOfferDlg.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace transfer {
 
@@ -21,6 +23,21 @@ OfferAnswer QtZmodemHost::approve(const IncomingOffer &offer)
     dlg.exec();
     m_acceptAll |= dlg.acceptAll();
     return dlg.answer();
+}
+
+PartAnswer QtZmodemHost::leftoverPart(const LeftoverPart &part)
+{
+    QMessageBox box(QMessageBox::Question, QObject::tr("Part of an earlier transfer"),
+                    QObject::tr("An earlier transfer of \"%1\" into %2 broke off after %L3 bytes.\n\n"
+                                "Keep the part, so that the transfer goes on from there when the host sends "
+                                "the file again, or remove it?")
+                        .arg(QString::fromStdString(part.name), QString::fromStdString(part.folder))
+                        .arg(part.size),
+                    QMessageBox::NoButton, m_parent);
+    box.addButton(QObject::tr("&Keep"), QMessageBox::AcceptRole);
+    QPushButton *remove = box.addButton(QObject::tr("&Remove"), QMessageBox::DestructiveRole);
+    box.exec();
+    return box.clickedButton() == remove ? PartAnswer::Remove : PartAnswer::Keep;
 }
 
 } // namespace transfer

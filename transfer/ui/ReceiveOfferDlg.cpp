@@ -18,7 +18,11 @@ ReceiveOfferDlg::ReceiveOfferDlg(const IncomingOffer &offer, QWidget *parent) : 
     auto *text = new QLabel(tr("The host wants to send the file\n\n    %1  (%2)\n\ninto the folder\n\n    %3")
                                 .arg(QString::fromStdString(offer.name), size, QString::fromStdString(offer.folder)));
     text->setTextFormat(Qt::PlainText);
-    auto *warning = new QLabel(offer.exists ? tr("A file of that name is there and will be replaced.") : QString());
+    QString note = offer.exists ? tr("A file of that name is there and will be replaced.") : QString();
+    if (offer.resumeAt > 0)
+        note += (note.isEmpty() ? QString() : QStringLiteral("\n")) +
+                tr("%L1 bytes of it arrived in an earlier transfer: it goes on from there.").arg(offer.resumeAt);
+    auto *warning = new QLabel(note);
     auto *buttons = new QDialogButtonBox;
     QPushButton *receive = buttons->addButton(tr("&Receive"), QDialogButtonBox::AcceptRole);
     QPushButton *all = buttons->addButton(tr("Receive &all"), QDialogButtonBox::AcceptRole);

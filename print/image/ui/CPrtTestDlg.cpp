@@ -2,8 +2,9 @@
 #include "print/image/ui/CPrtTestDlg.h"
 
 #include "platform/resources.h"
-#include "print/winprt/MulDiv.h"
+#include "platform/MulDiv.h"
 #include "print/image/PictureFile.h"
+#include "support/ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -117,10 +118,10 @@ bool CPrtTestDlg::ShowImage(const std::filesystem::path &file)
     return true;
 }
 
-QSize CPrtTestDlg::WorkArea() const
+QRect CPrtTestDlg::WorkArea() const
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 // The picture as large as the area shows it whole, in its proportions.
@@ -147,13 +148,16 @@ void CPrtTestDlg::ShowPicture()
 
 void CPrtTestDlg::Zoom(bool in)
 {
-    const int workHeight = WorkArea().height();
+    const QRect work = WorkArea();
+    const int workHeight = work.height();
     if (in) {
         for (QPushButton *b : {m_ok, m_zoomIn, m_zoomOut, m_print})
             b->show();
         if (height() < workHeight - 20) {
-            resize(winprt::MulDiv(m_initialSize.width(), workHeight - 20, m_initialSize.height()), workHeight - 20);
-            move((WorkArea().width() - width()) / 2, 10);
+            resize(platform::MulDiv(m_initialSize.width(), workHeight - 20, m_initialSize.height()), workHeight - 20);
+            move(work.x() + (work.width() - width()) / 2, work.y() + 10);
+            // A narrow screen takes less than the page's proportions ask for.
+            FitWindowToScreen(*this);
             m_nZoomLevel = 0;
             layout()->activate();
             FitPicture();

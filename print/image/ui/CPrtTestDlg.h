@@ -47,7 +47,7 @@ private:
     void ShowPicture();
     void FitPicture();
     void OnPrint();
-    QSize WorkArea() const;
+    QRect WorkArea() const;
 
     std::string m_strPrinter;
     Folders m_folders;

@@ -3,7 +3,7 @@
 #include "serial/modem/ModemConfig.h"
 #include "serial/modem/ui/ModemDialogs.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "serial/phonebook/PhoneBook.h"
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 namespace serial::modem::ui {
 

@@ -3,7 +3,7 @@
 #include "serial/modem/ModemList.h"
 #include "serial/modem/ui/ModemDialogs.h"
 
-#include "app/QWSMessageBox.h"
+#include "shell/QWSMessageBox.h"
 
 #include <QComboBox>
 #include <QListWidget>

@@ -4,7 +4,7 @@
 
 #include "serial/modem/ModemDevice.h"
 
-#include "app/ui/CGeneralDlg.h"
+#include "shell/ui/CGeneralDlg.h"
 
 #include <vector>
 

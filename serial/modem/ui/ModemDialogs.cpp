@@ -3,7 +3,7 @@
 #include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/modem/ui/CModemsDlg.h"
 
-#include "app/ui/DialogTemplate.h"
+#include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
 

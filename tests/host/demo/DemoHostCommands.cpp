@@ -55,8 +55,9 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
     else if (command == "sz")
         return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end
-    else if (command == "print")
-        out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + DC4;
+    else if (command == "print" || command == "print start")
+        // "print start" leaves the job open, as a host does between the pages of a long job.
+        out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + (command == "print" ? std::string{DC4} : "");
     else
         return std::nullopt;
     return out + Prompt(account);

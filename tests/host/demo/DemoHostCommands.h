@@ -11,7 +11,8 @@
 //   "sz"     sends the welcome file with lrzsz's sz (ZMODEM) on the session's line; the prompt
 //            comes when sz has ended,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
-//            feed, print-off (mc4, DC4).
+//            feed, print-off (mc4, DC4); "print start" sends the page without the print-off,
+//            so the job stays open until the next "print".
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
 #pragma once
 

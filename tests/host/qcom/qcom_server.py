@@ -18,6 +18,7 @@ Every step is reported to --report as one line, for the test to read:
   CR                 the carriage-return block came: the terminal stream starts
   LEAD               the command lead 0xFF ended the terminal stream
   NAKED <n>          a block of the client that failed its check or was cut short
+  LONG ACKED / LONG NAKED  how the client answered an answer sent too long (--long-answer)
   GONE               the line closed
 Scripts change what the server does (each count is of the first N occasions):
   --query-code C     answer the permission query with code C instead of 40
@@ -30,6 +31,8 @@ Scripts change what the server does (each count is of the first N occasions):
   --no-version       identify without a version
   --silent-after-iden  take the identification, then neither read nor answer anything
   --hang-up-after K  close the line after the K-th request
+  --long-answer N    send the first N answers padded to 210 payload bytes (ten more than a
+                     client keeps); a NAK brings the answer again at its own length
 """
 import argparse
 import os
@@ -88,6 +91,7 @@ class Line:
 class Server:
     RESEND = 1.5     # seconds without ACK before a block goes again
     REOFFER = 2.0    # a client that stays quiet after the identification gets it offered again
+    LONG_PAYLOAD = 210
 
     def __init__(self, args, line, report):
         self.a, self.line, self.report = args, line, report
@@ -102,6 +106,8 @@ class Server:
         self.bad_left = args.bad_check
         self.wrong_left = args.wrong_type
         self.code12_left = args.code12
+        self.long_left = args.long_answer
+        self.long_out = False
         self.syn_done = False
 
     def say(self, text):
@@ -114,7 +120,12 @@ class Server:
         if bad:
             self.bad_left -= 1
         self.pending = (data, kind, block_type)
-        self.line.write(block(data, bad))
+        wire = data
+        if kind == "answer" and self.long_left > 0:
+            self.long_left -= 1
+            self.long_out = True
+            wire = data + bytes(1 + self.LONG_PAYLOAD - len(data))
+        self.line.write(block(wire, bad))
         self.sent_at = time.monotonic()
         self.tries += 1
 
@@ -269,6 +280,9 @@ class Server:
                 self.offer_iden()
             if b is None:
                 continue
+            if b in (ACK, NAK) and self.long_out:
+                self.long_out = False
+                self.say("LONG ACKED" if b == ACK else "LONG NAKED")
             if b == ACK and self.pending:
                 kind = self.pending[1]
                 self.pending = None
@@ -317,6 +331,7 @@ def main():
     p.add_argument("--no-version", action="store_true")
     p.add_argument("--silent-after-iden", action="store_true")
     p.add_argument("--hang-up-after", type=int, default=0)
+    p.add_argument("--long-answer", type=int, default=0)
     p.add_argument("--reoffer", type=float, default=Server.REOFFER)
     p.add_argument("--relay")
     a = p.parse_args()

@@ -1,0 +1,40 @@
+// The keyboard back to the terminal after a dialog; see DialogFocus.h.
+#include "app/ui/DialogFocus.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QTimer>
+
+namespace app::ui {
+
+DialogFocus::DialogFocus(QWidget &frame, QWidget &view) : m_frame(&frame), m_view(&view)
+{
+    qApp->installEventFilter(this);
+}
+
+bool DialogFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide)
+        if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow() && dialog != m_frame.data())
+            QTimer::singleShot(0, this, [this] { giveBack(); });
+    return false;
+}
+
+void DialogFocus::giveBack()
+{
+    if (!m_frame || !m_view || !m_frame->isVisible() || m_frame->isMinimized())
+        return;
+    // Another dialog, a menu or another window of the program has the user now.
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    if (QWidget *active = QApplication::activeWindow(); active && active != m_frame)
+        return;
+    m_frame->activateWindow();
+    QWidget *focus = m_frame->focusWidget();
+    if (!focus || focus == m_frame || !focus->isVisible())
+        focus = m_view;
+    focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+} // namespace app::ui

@@ -1,0 +1,86 @@
+// Wiring of the windowless application core; see COrvexwsAppCore.h.
+#include "shell/COrvexwsAppCore.h"
+
+#include "shell/CDebug.h"
+#include "shell/ShellStrings.h"
+
+#include "platform/paths.h"
+#include "support/KbdLayout.h"
+#include "support/RegStore.h"
+
+#include <unistd.h>
+
+namespace app {
+
+COrvexwsAppCore::COrvexwsAppCore()
+    : m_commandLine(m_settings, *this, &m_instances), m_model(m_settings, *this, &m_commandLine, &theDebug),
+      m_activity(&m_settings)
+{
+    RegisterShellStrings();
+    theDebug.Attach(this);
+    m_model.hooks.allowQcomByDefault = [] { return AllowQcomByDefault(); };
+    m_model.hooks.instanceColor = [this] { return m_instances.GetInstanceColor(); };
+    m_activity.genOptions = &m_dwGenOptions;
+    m_activity.instances = &m_instances;
+    m_instances.setInstanceTable(&m_instanceTable);
+    m_commandLine.m_countOldSessions = [this] {
+        return m_recovery.Look4Tmp(m_commandLine.m_programFile, false, &m_model.m_strOldSessionsLog);
+    };
+    const int32_t number = m_instances.NextInstanceCounter(true);
+    m_nwin = number > 0 ? uint32_t(number) : 1;
+    theDebug.m_nwin = m_nwin;
+}
+
+COrvexwsAppCore::~COrvexwsAppCore()
+{
+    FreeInstanceSlot();
+    theDebug.Attach(nullptr);
+}
+
+void COrvexwsAppCore::FreeInstanceSlot()
+{
+    if (m_indexOfInstance >= 0)
+        m_instanceTable.ResetIndexOfInstance(m_indexOfInstance);
+    m_indexOfInstance = -1;
+}
+
+bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
+{
+    // The process id is unique among the running instances; the slot's lock dies with it.
+    if (m_indexOfInstance < 0)
+        m_indexOfInstance = m_instanceTable.InstanceToIndex(uint32_t(::getpid()));
+    try {
+        m_settings.WriteMachineFrameInfo("Path", platform::paths::programDir().string());
+    } catch (const std::exception &) {
+        // The program folder is a hint for other programs; start-up goes on without it.
+    }
+    m_settings.LocateSettings();
+    std::string line;
+    for (const std::string &a : args)
+        line += (line.empty() ? "" : " ") + a;
+    theDebug.m_strCmdLine = line;
+    m_commandLine.SetFileArgument(args);
+    m_commandLine.ParseCommandLine(args);
+    if (m_commandLine.m_nOldSessions == 0 && !m_commandLine.DecideInstances())
+        return false;
+    m_model.LoadAllSettings();
+    // The older key layout keeps the machine-wide keys where they were.
+    SetRegChangeUserByCurrentUser(!IsOptionOn(opt::kOldRegistryKey));
+    m_recovery.policy = {m_model.m_byReconnect, IsExtOptionOn(ext::kReconnectionDisabled),
+                         theDebug.m_bUdpDbg != 0};
+    // Sessions left by instances that ended abnormally: when they are resumed, each in a
+    // process of its own, this one is not needed.
+    if (m_commandLine.m_nOldSessions != 0) {
+        std::string log;
+        const unsigned resumed = m_recovery.Look4Tmp(m_commandLine.m_programFile, true, &log);
+        CDebug::TrzPrintf(theDebug, "%s", log.c_str());
+        if (resumed != 0) {
+            CDebug::TrzPrintf(theDebug, "\nStep 15 failed: <<<<<<<<<<<<<<<<<<<");
+            theDebug.CloseFiles(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace app

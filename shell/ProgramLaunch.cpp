@@ -1,0 +1,43 @@
+// Starting processes from argument vectors; see ProgramLaunch.h.
+#include "shell/ProgramLaunch.h"
+
+#include "support/LinuxFacts.h"
+#include "support/ProcessHandle.h"
+
+#include <cstring>
+#include <spawn.h>
+
+extern char **environ;
+
+namespace app {
+
+int LaunchArgv(const std::vector<std::string> &argv, std::string *error)
+{
+    if (argv.empty() || argv[0].empty()) {
+        if (error)
+            *error = "no program to start";
+        return -1;
+    }
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = ::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ);
+    if (rc != 0) {
+        if (error)
+            *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+        return -1;
+    }
+    // Nobody waits for the started instance: the dropped handle leaves its reaping to the
+    // support library's background waiter, so it never stays a zombie.
+    { ProcessHandle reaper(pid); }
+    return int(pid);
+}
+
+std::string ProgramFile()
+{
+    return support::linux_facts::executablePath();
+}
+
+} // namespace app

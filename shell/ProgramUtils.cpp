@@ -1,0 +1,156 @@
+// Program-wide utilities; see ProgramUtils.h.
+#include "shell/ProgramUtils.h"
+
+#include "shell/COptionWords.h"
+#include "shell/CSettingsStore.h"
+#include "shell/ProgramLaunch.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
+
+#include "support/StrPrintf.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace app {
+
+void MMDelay(uint32_t milliseconds, bool pump, const std::function<void()> &pumpOne)
+{
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::milliseconds(milliseconds);
+    while (clock::now() < end) {
+        if (pump && pumpOne)
+            pumpOne();
+        // A short sleep stands in for the raised timer resolution: the wait stays within a
+        // millisecond of its end without spinning.
+        std::this_thread::sleep_for(std::min<clock::duration>(std::chrono::milliseconds(1), end - clock::now()));
+    }
+}
+
+int LaunchProgram(const std::vector<std::string> &argv)
+{
+    std::string error;
+    const int pid = LaunchArgv(argv, &error);
+    if (pid < 0) {
+        std::string command;
+        for (const std::string &a : argv)
+            command += (command.empty() ? "'" : " '") + a + "'";
+        constexpr unsigned kIconStop = 0x10;
+        QWSMessageBox(fillText(BoxText(ids::kCannotStart), {error, command}), msgbox::kOk | kIconStop);
+    }
+    return pid;
+}
+
+std::string GetModulePath()
+{
+    const std::string file = ProgramFile();
+    return file.substr(0, file.rfind('/') + 1);
+}
+
+int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsStore &settings)
+{
+    std::vector<std::string> argv{ProgramFile()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const bool hasWork = std::any_of(arguments.begin(), arguments.end(), [](const std::string &a) {
+        return upperAscii(a).starts_with("/W=");
+    });
+    if (!hasWork)
+        argv.push_back("/W=" + settings.m_strWorkPath);
+    return LaunchProgram(argv);
+}
+
+uint16_t CVersionChoice::GetQWSVersion(const COptionWords &options) const
+{
+    return options.IsOptionOn(opt::kVersion) ? m_version : kVersion;
+}
+
+void CVersionChoice::Store(uint16_t version, uint16_t compat, bool confirmedAbove)
+{
+    m_version = version > kVersion && !confirmedAbove ? kVersion : version;
+    m_compat = compat;
+}
+
+std::string TrimSpaces(std::string_view text)
+{
+    const size_t b = text.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return {};
+    return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
+}
+
+std::string InitialCapIfUpper(std::string_view text)
+{
+    std::string s(text);
+    if (std::any_of(s.begin(), s.end(), [](unsigned char c) { return c >= 'a' && c <= 'z'; }))
+        return s;
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i] >= 'A' && s[i] <= 'Z')
+            s[i] = char(s[i] + 32);
+    return s;
+}
+
+std::string RemoveChars(std::string_view text, std::string_view set)
+{
+    std::string s;
+    for (char c : text)
+        if (set.find(c) == std::string_view::npos)
+            s += c;
+    return s;
+}
+
+std::string CutAtAnyOf(std::string_view text, std::string_view set)
+{
+    return std::string(text.substr(0, text.find_first_of(set)));
+}
+
+std::string FormatElapsedHMS(uint64_t seconds)
+{
+    return StrPrintf("%02llu:%02u:%02u", static_cast<unsigned long long>(seconds / 3600), unsigned(seconds / 60 % 60),
+                     unsigned(seconds % 60));
+}
+
+uint16_t ClampScreenRows(uint16_t columns, uint16_t rows)
+{
+    const uint32_t fit = columns ? 65535u / (2u * columns) : 16383u;
+    return uint16_t(std::min<uint32_t>({rows, fit, 16383u}));
+}
+
+uint32_t MonoForeColor(uint8_t a)
+{
+    if (a & 0x4)
+        return 0x000000;
+    return (a & 0x2) ? 0x808080 : 0xFFFFFF;
+}
+
+uint32_t MonoBackColor(uint8_t a)
+{
+    if (!(a & 0x4))
+        return 0x000000;
+    return (a & 0x10) ? 0xFFFFFF : 0xC0C0C0;
+}
+
+time_t ValidateTimeStamp(time_t when)
+{
+    struct tm t {};
+    if (when < 0 || !gmtime_r(&when, &t) || t.tm_year + 1900 < 1980)
+        return std::time(nullptr);
+    return when;
+}
+
+void StepCounter16(uint16_t &counter, bool increment, bool reset)
+{
+    if (reset)
+        counter = 0;
+    else if (increment)
+        ++counter;
+    else if (counter)
+        --counter;
+}
+
+bool IsSpanishKeyboard(std::string_view code)
+{
+    return code.find("SP") != std::string_view::npos;
+}
+
+} // namespace app

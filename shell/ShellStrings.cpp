@@ -1,0 +1,58 @@
+// The shell's string table; see ShellStrings.h.
+#include "shell/ShellStrings.h"
+
+#include "platform/resources.h"
+
+#include <array>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+using platform::resources::StringEntry;
+
+constexpr std::array<StringEntry, 6> kShellStrings = {{
+    {ids::kCannotStart, "Could not start %2: %1."},
+    {ids::kAskReconnect, "%1 session(s) ended abnormally last time. Reconnect them now?"},
+    {ids::kConfirmOverwrite, "The trace file %1 already exists (last changed %2, %3).\nStart it afresh?"},
+    {ids::kQWindowsPreferredCaption, "Q-Windows server"},
+    {ids::kQWindowsPreferredText, "Prefer the Q-Windows server %1 for new connections?"},
+    {ids::kEncrFileTooShort,
+     "The encryption key file '%1' is missing or too short (%3:%2 bytes, at least %4 needed); it is not used."},
+}};
+static_assert(platform::resources::idsAreUnique(kShellStrings));
+
+} // namespace
+
+void RegisterShellStrings()
+{
+    platform::resources::addStrings(platform::resources::Module::Program, "shell", kShellStrings);
+}
+
+std::string fillText(std::string_view text, std::initializer_list<std::string_view> args)
+{
+    const std::vector<std::string_view> list(args);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next >= '1' && next <= '9') {
+                const size_t n = size_t(next - '1');
+                if (n < list.size())
+                    out += list[n];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace app

@@ -1,0 +1,26 @@
+// The help requests without a help file; see ContextHelp.h.
+#include "shell/ui/ContextHelp.h"
+
+#include "shell/CDebug.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ui/DialogStrings.h"
+
+#include <atomic>
+
+namespace app::ui {
+
+namespace {
+std::atomic<unsigned> g_requests{0};
+}
+
+void WinHelp(HelpCommand command, uint32_t context)
+{
+    RegisterDialogStrings();
+    CDebug::TrzPrintf(theDebug, "\nWinHelp(%d, 0x%X): no help file", int(command), unsigned(context));
+    if (g_requests++ == 0)
+        QWSMessageBox(ids::kNoHelpFile, msgbox::kOk);
+}
+
+unsigned HelpRequestCount() { return g_requests; }
+
+} // namespace app::ui

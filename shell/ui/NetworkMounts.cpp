@@ -1,0 +1,141 @@
+// Network mounts; see NetworkMounts.h.
+#include "shell/ui/NetworkMounts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <strings.h>
+
+namespace app::ui {
+
+namespace {
+
+bool isNetworkType(std::string_view type)
+{
+    static constexpr std::string_view kTypes[] = {"cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "sshfs"};
+    return std::ranges::find(kTypes, type) != std::end(kTypes);
+}
+
+// mountinfo writes blanks, tabs, line feeds and backslashes as octal escapes.
+std::string unescape(std::string_view field)
+{
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+            octal(field[i + 3])) {
+            out += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+            continue;
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+std::string toUnc(std::string text)
+{
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Server and share of a mount source: "//server/share" (cifs), "server:/path" (nfs) or
+// "user@server:/path" (sshfs).
+bool splitSource(std::string_view source, NetworkMount &mount)
+{
+    if (source.starts_with("//")) {
+        source.remove_prefix(2);
+        const size_t slash = source.find('/');
+        if (slash == 0 || slash == std::string_view::npos || slash + 1 == source.size())
+            return false;
+        mount.server = source.substr(0, slash);
+        mount.share = source.substr(slash + 1);
+        return true;
+    }
+    const size_t colon = source.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
+    std::string_view server = source.substr(0, colon);
+    if (const size_t at = server.rfind('@'); at != std::string_view::npos)
+        server.remove_prefix(at + 1);
+    const std::string_view path = source.substr(colon + 1);
+    if (server.empty() || path.empty())
+        return false;
+    mount.server = server;
+    mount.share = path;
+    return true;
+}
+
+} // namespace
+
+std::vector<NetworkMount> ParseMountInfo(std::string_view text)
+{
+    std::vector<NetworkMount> mounts;
+    std::istringstream lines{std::string(text)};
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        const std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+        // id parent dev root mountpoint options [optional...] - type source superoptions
+        const auto dash = std::ranges::find(f, "-");
+        if (f.size() < 10 || dash == f.end() || std::distance(f.begin(), dash) < 6 || f.end() - dash < 3)
+            continue;
+        NetworkMount mount;
+        mount.fsType = *(dash + 1);
+        if (!isNetworkType(mount.fsType) || !splitSource(unescape(*(dash + 2)), mount))
+            continue;
+        mount.mountPoint = unescape(f[4]);
+        mounts.push_back(std::move(mount));
+    }
+    return mounts;
+}
+
+std::vector<NetworkMount> ReadNetworkMounts(const std::filesystem::path &mountinfo)
+{
+    std::ifstream in(mountinfo);
+    if (!in)
+        return {};
+    return ParseMountInfo(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+std::string UncName(const NetworkMount &mount)
+{
+    std::string share = mount.share;
+    while (share.starts_with('/'))
+        share.erase(0, 1);
+    return "\\\\" + mount.server + "\\" + toUnc(share);
+}
+
+std::optional<std::filesystem::path> MapUncPath(std::string_view unc, const std::vector<NetworkMount> &mounts)
+{
+    const std::string wanted = toUnc(std::string(unc));
+    for (const NetworkMount &mount : mounts) {
+        const std::string name = UncName(mount);
+        if (wanted.size() < name.size() || !equalNoCase(std::string_view(wanted).substr(0, name.size()), name))
+            continue;
+        std::string_view rest = std::string_view(wanted).substr(name.size());
+        if (!rest.empty() && rest.front() != '\\')
+            continue;
+        std::filesystem::path local = mount.mountPoint;
+        std::string tail(rest);
+        std::replace(tail.begin(), tail.end(), '\\', '/');
+        while (tail.starts_with('/'))
+            tail.erase(0, 1);
+        // ".." cannot lead out of the share.
+        for (const auto &part : std::filesystem::path(tail))
+            if (part == "..")
+                return std::nullopt;
+        return tail.empty() ? local : local / tail;
+    }
+    return std::nullopt;
+}
+
+} // namespace app::ui

@@ -1,0 +1,135 @@
+// Printing as the program does it: the status box of host print jobs (opened at the start,
+// showing the page and the printer, closed when the job is handed over) over the application's
+// printer selection, and the print set-up over the private cupsd's queues.
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/PrintSetupDialog.h"
+#include "app/ui/PrinterSelection.h"
+#include "app/ui/ProgramPrinting.h"
+
+#include "support/CMsgDlg.h"
+#include "terminal/EmuData.h"
+
+#include "DialogDriver.h"
+#include "FakePrinters.h"
+#include "PrivateCupsd.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace app::ui {
+namespace {
+
+// The visible status boxes of host print jobs.
+std::vector<CMsgDlg *> visiblePrintingBoxes()
+{
+    std::vector<CMsgDlg *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = dynamic_cast<CMsgDlg *>(w); box && box->isVisible() && box->windowTitle().contains("Printing"))
+            boxes.push_back(box);
+    return boxes;
+}
+
+std::string statusLine(CMsgDlg &box)
+{
+    std::string text;
+    box.GetMsg(text, 0);
+    return text;
+}
+
+std::span<const uint8_t> bytes(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
+}
+
+TEST(ProgramPrinting, TheStatusBoxNamesPageAndPrinterAndClosesAtTheHandOver)
+{
+    RegisterPrinterStrings(); // as the program does at its start
+    COrvexwsApp app;
+    app.SetPrinterList(std::make_unique<FakePrinters>());
+    ProgramPrinting printing(app, [] { return nullptr; });
+    terminal::ui::HostPeripherals &view = printing.peripherals();
+    const terminal::EmuData block{};
+
+    for (int job = 1; job <= 2; ++job) {
+        SCOPED_TRACE("job " + std::to_string(job));
+        ASSERT_TRUE(view.StartPrintJob(&block));
+        const std::vector<CMsgDlg *> boxes = visiblePrintingBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(app.printers().m_pMsgDlg, boxes[0]) << "the selection keeps the box it opened";
+        CMsgDlg &box = *app.printers().m_pMsgDlg;
+        EXPECT_TRUE(box.windowTitle().endsWith("Printing on 'Office'")) << box.windowTitle().toStdString();
+        EXPECT_EQ(statusLine(box), "Printing page 1 on 'Office'...");
+        view.WritePrintData(bytes("first page\f"));
+        EXPECT_EQ(statusLine(box), "Printing page 2 on 'Office'...");
+        view.WritePrintData(bytes("second page\f"));
+        view.EndPrintJob(&block);
+        EXPECT_FALSE(view.IsPrinting()) << "a host's end after a form feed hands the job over";
+        EXPECT_EQ(app.printers().m_pMsgDlg, nullptr);
+        EXPECT_TRUE(visiblePrintingBoxes().empty()) << "no box is left behind";
+    }
+}
+
+TEST(ProgramPrinting, AnEndInTheMiddleOfAPageClosesTheBoxButKeepsTheJob)
+{
+    RegisterPrinterStrings(); // as the program does at its start
+    COrvexwsApp app;
+    app.SetPrinterList(std::make_unique<FakePrinters>());
+    ProgramPrinting printing(app, [] { return nullptr; });
+    terminal::ui::HostPeripherals &view = printing.peripherals();
+    const terminal::EmuData block{};
+
+    ASSERT_TRUE(view.StartPrintJob(&block));
+    view.WritePrintData(bytes("no form feed yet"));
+    view.EndPrintJob(&block);
+    EXPECT_TRUE(view.IsPrinting());
+    EXPECT_TRUE(visiblePrintingBoxes().empty());
+    view.EndPrintJob(nullptr);
+    EXPECT_FALSE(view.IsPrinting());
+}
+
+TEST(PrintSetup, ListsTheQueuesWithTheDefaultMarkedAndKeepsTheChoice)
+{
+    printtest::PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready()) << "the private cupsd did not start";
+    ASSERT_TRUE(cupsd.addQueue("second"));
+    ASSERT_TRUE(cupsd.setDefault("second"));
+    COrvexwsApp app; // the print system's own queues
+    int changed = 0;
+    app.printers().hooks.setupChanged = [&] { ++changed; };
+
+    std::vector<std::string> listed;
+    std::string preselected;
+    dialogtest::whenModalOpens([&](QWidget *w) {
+        auto *dialog = dynamic_cast<PrintSetupDialog *>(w);
+        if (!dialog)
+            return;
+        for (int i = 0; i < dialog->queueList()->count(); ++i)
+            listed.push_back(dialog->queueList()->itemText(i).toStdString());
+        preselected = dialog->queue();
+        dialogtest::saveGrab(*dialog, "print_setup");
+        dialog->queueList()->setCurrentIndex(dialog->queueList()->findData(printtest::PrivateCupsd::kQueue));
+        dialog->landscapeButton()->setChecked(true);
+        dialog->accept();
+    });
+    app.printers().OnFilePrintSetup();
+    EXPECT_EQ(listed, (std::vector<std::string>{printtest::PrivateCupsd::kQueue, "second (default)"}));
+    EXPECT_EQ(preselected, "second") << "the set-up starts on the default queue";
+    EXPECT_EQ(app.printers().GetPrinterName(), printtest::PrivateCupsd::kQueue);
+    ASSERT_TRUE(app.printers().devMode());
+    EXPECT_EQ(app.printers().devMode()->dmOrientation, 2) << "landscape";
+    EXPECT_EQ(changed, 1);
+
+    dialogtest::whenModalOpens([](QWidget *w) {
+        if (auto *dialog = dynamic_cast<PrintSetupDialog *>(w))
+            dialog->reject();
+    });
+    app.printers().OnFilePrintSetup();
+    EXPECT_EQ(changed, 1) << "a cancelled set-up changes nothing";
+    EXPECT_EQ(app.printers().GetPrinterName(), printtest::PrivateCupsd::kQueue);
+}
+
+} // namespace
+} // namespace app::ui
