@@ -17,6 +17,7 @@
 #include "app/ui/CTraceDlg.h"
 #include "shell/ui/CWinDirDlg.h"
 #include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
 #include "app/ui/NotAvailable.h"
 #include "app/ui/ProgramVideo.h"
 #include "app/ui/SerialLoopTest.h"
@@ -65,14 +66,6 @@ constexpr StringEntry kDiagnosticsStrings[] = {
     {kNoRemoteGui, "There is no remote-GUI session."},
 };
 static_assert(platform::resources::idsAreUnique(kDiagnosticsStrings));
-
-void RegisterDiagnosticsStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        platform::resources::addStrings(platform::resources::Module::Program, "diagnostics", kDiagnosticsStrings);
-    });
-}
 
 // The desktop's viewer shows a trace file; an argument vector, so no name can change what runs.
 void OpenInTextViewer(const std::string &file)
@@ -126,6 +119,14 @@ void ShowCommandTable(QWidget *parent)
     dialog.DoModal();
 }
 } // namespace
+
+void RegisterDiagnosticsStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::resources::addStrings(platform::resources::Module::Program, "diagnostics", kDiagnosticsStrings);
+    });
+}
 
 bool CMainFrame::OnDebugCommand(int id)
 {
