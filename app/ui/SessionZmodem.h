@@ -25,7 +25,9 @@ public:
     SessionZmodemLine(FrameSession &session, Send send, std::vector<uint8_t> pending);
 
     int read(uint8_t *buf, size_t max, int timeoutMs) override;
-    bool write(std::span<const uint8_t> data) override { return m_send(data); }
+    // The program's send path takes the whole block at once (it queues what the socket does not
+    // take yet), so there is no full line to wait on.
+    bool write(std::span<const uint8_t> data, int, const std::function<bool()> &) override { return m_send(data); }
     void purge() override;
     uint32_t speed() const override { return 0; }
 
