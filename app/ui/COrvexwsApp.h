@@ -39,6 +39,7 @@ class DialogFocus;
 class CMainFrame;
 class FrameSession;
 class ScriptPlayback;
+class ProgramMedia;
 
 class COrvexwsApp : public COrvexwsAppCore, public AppEncryption {
 public:
@@ -101,6 +102,8 @@ public:
     CMainFrame *mainFrame() const { return m_frame.get(); }
     // The session script player and recorder (the trace dialog, "/SCRIPT=", the send path).
     ScriptPlayback &scripts() { return *m_scripts; }
+    // The run's media engine, made on first use; it outlives the frame and its executors.
+    ProgramMedia &media();
     terminal::EmuClass *emulator() const { return m_emulator.get(); }
     // The exit code of a start-up that failed.
     int failureCode() const { return m_failureCode; }
@@ -140,6 +143,7 @@ private:
     std::unique_ptr<terminal::EmuHost> m_emuHost;
     std::unique_ptr<AppProfileShell> m_profileShell;
     std::unique_ptr<terminal::EmuClass> m_emulator;
+    std::unique_ptr<ProgramMedia> m_media;
     std::unique_ptr<CMainFrame> m_frame;
     // Ends before the frame it reports to.
     std::unique_ptr<ScriptPlayback> m_scripts;
