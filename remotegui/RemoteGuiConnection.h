@@ -31,6 +31,9 @@ public:
     void OnDelete(const void *dwm);
 
     CDwm *live() const { return m_live.get(); }
+    // The executor a recorded stream is played into: the live one, else a new one whose
+    // answers go nowhere.
+    CDwm &ReplayExecutor();
 
 private:
     void Retire();

@@ -51,6 +51,7 @@ namespace app::ui {
 class FrameBackground;
 class FrameSession;
 class SerialLoopTest;
+class DiagnosticTools;
 struct MenuLine;
 class ProgramRemoteGui;
 
@@ -127,8 +128,11 @@ public:
     unsigned GetMenuId() const;
     bool OnDebugCommand(int id);
     const SerialLoopTest *serialTest() const { return m_serialTest.get(); }
-    // A demo recording fed to the session's emulation as if the host sent it, with the report.
-    bool PlayDemoFile(const std::string &file);
+    // A demo recording fed to the session's emulation (or to the remote GUI's executor) as if
+    // the host sent it, with the report.
+    bool PlayDemoFile(const std::string &file, bool remoteGuiStream = false);
+    // The tools of the diagnostics menu and what they keep.
+    DiagnosticTools &diagnostics();
     // Seconds since the session connected (0 while not connected).
     int64_t ConnectedSeconds() const;
 
@@ -230,7 +234,7 @@ private:
     void RunImageSaveTest();
     void OpenDiagnosticFile(int command);
     void RunAdvancedFeatures();
-    void OpenDemo();
+    void OpenDemo(bool remoteGuiStream);
     void createToolBar();
     void createStatusBar();
     void setToolBarButtons(const int *ids, size_t count);
@@ -291,6 +295,7 @@ private:
     std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
     CaptureFile m_capture;
     std::unique_ptr<SerialLoopTest> m_serialTest;
+    std::unique_ptr<DiagnosticTools> m_diagnostics;
 };
 
 } // namespace app::ui

@@ -38,6 +38,7 @@ class AppProfileShell;
 class DialogFocus;
 class CMainFrame;
 class FrameSession;
+class ProgramPrinting;
 
 class COrvexwsApp : public COrvexwsAppCore, public AppEncryption {
 public:
@@ -115,6 +116,8 @@ public:
     bool m_bClosingSession = false;
     // Called on each idle pass while the emulation socket is to be re-armed.
     std::function<void()> rearmEmulationSocket;
+    // The run's printing, once the first view made it; none before.
+    std::function<ProgramPrinting *()> printing;
     // Asked before the program closes: false keeps the print work that is pending, and the
     // program open.
     std::function<bool()> cancelPendingPrintJobs;

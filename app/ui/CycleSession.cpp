@@ -196,6 +196,18 @@ public:
     // A modem call from the phone book: the line takes the call once it connected.
     bool CreateModemLine(const session::profile::DialEntry *entry, bool redial, const std::string &phoneBook) override
     {
+        std::unique_ptr<serial::modem::CTapiConnection> call = RunPhoneBook(entry, redial, phoneBook, false);
+        if (!call)
+            return false;
+        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), std::move(call), m_view);
+        return true;
+    }
+    // The phone book on the profile's entry, in dial mode or (selecting) to pick an entry; the
+    // chosen entry and book are kept for ModemDialEntry and ModemPhoneBook. The connected call,
+    // when one was dialled.
+    std::unique_ptr<serial::modem::CTapiConnection> RunPhoneBook(const session::profile::DialEntry *entry, bool redial,
+                                                                 const std::string &phoneBook, bool selecting)
+    {
         StoreSettingsLocation settings(m_app.m_settings);
         serial::ui::ModemDialer dialer(serial::modem::LoadModemList(settings), serial::ui::LoadDialingPlace(settings),
                                        m_frame.id());
@@ -212,16 +224,16 @@ public:
         char idText[24];
         std::snprintf(idText, sizeof idText, "%u-%05u", unsigned(id[2] | id[3] << 8), unsigned(id[4] | id[5] << 8));
         options.clientIdText = idText;
-        serial::ui::CDialAgenda agenda(phoneBook, entry ? &given : nullptr, redial, false, false, dialer, options,
-                                       &m_frame);
-        agenda.DoModal();
+        serial::ui::CDialAgenda agenda(phoneBook, entry ? &given : nullptr, redial && !selecting, selecting, false,
+                                       dialer, options, &m_frame);
+        const int answer = agenda.DoModal();
+        if (selecting && answer != IDOK)
+            return nullptr;
         m_modemEntry = agenda.CopySelectedEntry();
         m_modemBook = agenda.GetPhoneBookFile().string();
-        std::unique_ptr<serial::modem::CTapiConnection> call = agenda.IsConnected() ? dialer.TakeConnection() : nullptr;
-        if (!call)
-            return false;
-        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), std::move(call), m_view);
-        return true;
+        if (selecting || !agenda.IsConnected())
+            return nullptr;
+        return dialer.TakeConnection();
     }
     std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return m_modemEntry; }
     std::string ModemPhoneBook() const override { return m_modemBook; }
@@ -318,6 +330,38 @@ bool CycleSession::DoConnectDialog()
 }
 
 bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
+
+bool CycleSession::ModemConnect()
+{
+    m->cycle.ModemConnect(true);
+    return m->shell.IsConnected();
+}
+
+bool CycleSession::SelectDialEntry()
+{
+    session::profile::CProfile &p = m->profile;
+    m->shell.RunPhoneBook(p.m_pDialEntry.get(), false, p.m_strPhoneBook, true);
+    const std::optional<serial::phonebook::CDialEntry> chosen = m->shell.ModemDialEntry();
+    if (!chosen)
+        return false;
+    p.m_pDialEntry = std::make_unique<session::profile::DialEntry>(
+        session::profile::DialEntry{chosen->name, chosen->phone, chosen->deviceName});
+    p.m_strPhoneBook = m->shell.ModemPhoneBook();
+    p.WriteTempProfile(false);
+    return true;
+}
+
+serial::CSerial *CycleSession::SerialPort()
+{
+    SerialSessionLine *line = m->shell.comLine();
+    return line ? &line->line() : nullptr;
+}
+
+serial::modem::CTapiConnection *CycleSession::ModemCall()
+{
+    SerialSessionLine *line = m->shell.comLine();
+    return line ? line->call() : nullptr;
+}
 
 std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
 {

@@ -38,6 +38,10 @@ public:
     bool Connect() override;
     bool DoConnectDialog() override;
     bool FinishConnection() override;
+    bool ModemConnect() override;
+    bool SelectDialEntry() override;
+    serial::CSerial *SerialPort() override;
+    serial::modem::CTapiConnection *ModemCall() override;
     int EmulationSocket() const override;
     size_t EmulationAvailable(bool &error) const override;
     long EmulationRecv(std::span<uint8_t> out) override;

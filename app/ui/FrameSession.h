@@ -14,6 +14,12 @@
 namespace session::profile {
 class CProfile;
 }
+namespace serial {
+class CSerial;
+}
+namespace serial::modem {
+class CTapiConnection;
+}
 
 namespace app::ui {
 
@@ -29,6 +35,15 @@ public:
     virtual bool DoConnectDialog() { return Connect(); }
     // Ends a connected session without asking; true once it has ended.
     virtual bool FinishConnection() = 0;
+    // Command 32833: a connection over the profile's phone-book entry (the default profile's
+    // when it has none); true once connected.
+    virtual bool ModemConnect() { return false; }
+    // Command 32834: the profile's entry chosen in the phone book; false when none was chosen.
+    virtual bool SelectDialEntry() { return false; }
+    // The serial port of the session's line and the modem call behind it (none on a network
+    // link; no call on a COM port).
+    virtual serial::CSerial *SerialPort() { return nullptr; }
+    virtual serial::modem::CTapiConnection *ModemCall() { return nullptr; }
 
     // The session's sockets as the frame's socket events see them (-1 while there is none):
     // the emulation stream and the packet layer's TCP service connection.
