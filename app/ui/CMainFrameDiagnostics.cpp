@@ -366,6 +366,8 @@ void CMainFrame::RunAdvancedFeatures()
 
 void CMainFrame::StartSerialTest()
 {
+    // "/SERIAL_TEST" comes here without the menu.
+    RegisterDiagnosticsStrings();
     if (!m_session)
         return;
     if (QWSMessageBox(SerialLoopTest::kConfirmStart, msgbox::kOkCancel) == msgbox::kIdCancel)

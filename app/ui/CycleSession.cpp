@@ -9,6 +9,7 @@
 #include "app/ui/QcomSessionHost.h"
 #include "app/ui/SerialSessionLine.h"
 #include "serial/modem/ModemList.h"
+#include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/ui/CDialAgenda.h"
 #include "serial/ui/ModemDialer.h"
 #include "support/KbdLayout.h"
@@ -52,6 +53,16 @@ std::optional<uint16_t> serialPortArgument(const std::string &argument)
         return std::nullopt;
     const unsigned port = unsigned(std::stoul(name.substr(3)));
     return port >= 1 && port <= 255 ? std::optional<uint16_t>(uint16_t(port)) : std::nullopt;
+}
+
+// The modem's line configuration: the settings of the device record's configuration block.
+bool EditLineConfiguration(serial::phonebook::DeviceRecord &record, QWidget *parent)
+{
+    serial::modem::ui::CModemPropertiesDlg dialog(record, parent);
+    if (dialog.DoModal() != IDOK || dialog.record().config == record.config)
+        return false;
+    record = dialog.record();
+    return true;
 }
 
 unsigned boxType(session::cycle::Buttons buttons)
@@ -209,8 +220,9 @@ public:
                                                                  const std::string &phoneBook, bool selecting)
     {
         StoreSettingsLocation settings(m_app.m_settings);
-        serial::ui::ModemDialer dialer(serial::modem::LoadModemList(settings), serial::ui::LoadDialingPlace(settings),
-                                       m_frame.id());
+        serial::ui::ModemDialer dialer(serial::modem::LoadModemList(settings), serial::ui::LoadDialingPlaces(settings),
+                                       m_frame.id(), &settings);
+        dialer.lineConfiguration = EditLineConfiguration;
         serial::phonebook::CDialEntry given;
         if (entry) {
             given.name = entry->name;
@@ -333,7 +345,8 @@ bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
 
 bool CycleSession::ModemConnect()
 {
-    m->cycle.ModemConnect(true);
+    // The host session starts as the frame's own connection starts it on a serial line.
+    m->cycle.ModemConnect(false);
     return m->shell.IsConnected();
 }
 
@@ -432,13 +445,18 @@ void CycleSession::Emulate(std::span<const uint8_t> bytes)
 
 void CycleSession::EmulateSerial(size_t count)
 {
+    ReceiveSerial(count, [this](std::span<const uint8_t> bytes) { Emulate(bytes); });
+}
+
+void CycleSession::ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take)
+{
     SerialSessionLine *line = m->shell.comLine();
     if (!line)
         return;
     line->charsReceived();
     // The QCOM exchange takes what arrives while it runs.
     if (!m->cycle.PassToQcom(line->received(count)))
-        Emulate(line->received(count));
+        take(line->received(count));
     // Taken: the reader may fill the buffer again.
     line->line().ReleaseReceiveBuffer();
 }

@@ -50,6 +50,7 @@ public:
     bool EmulationAllowsOutput() const override;
     void Emulate(std::span<const uint8_t> bytes) override;
     void EmulateSerial(size_t count) override;
+    void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take) override;
     bool HasSerialLine() const override;
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;

@@ -222,8 +222,7 @@ void DiagnosticTools::SerialStatistics()
 
 bool DiagnosticTools::ChooseTestFile(bool receiving, std::string &file)
 {
-    if (!file.empty() &&
-        yes(std::string(receiving ? "OK to receive '" : "OK to send '") + file + (receiving ? "' file ?" : "' file ?")))
+    if (!file.empty() && yes(std::string(receiving ? "OK to receive '" : "OK to send '") + file + "' file ?"))
         return true;
     if (QWSMessageBox(receiving ? "Please select a target file..." : "Please source file...", msgbox::kOkCancel) ==
         msgbox::kIdCancel)

@@ -7,6 +7,7 @@
 #include "session/profile/ProfileEditValues.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,6 +63,11 @@ public:
     virtual void Emulate(std::span<const uint8_t> bytes) { (void)bytes; }
     // The serial line's reader posted `count` bytes: into the engine, then the buffer is free.
     virtual void EmulateSerial(size_t count) { (void)count; }
+    // The same bytes to `take` instead (what a running QCOM exchange does not take first).
+    virtual void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take)
+    {
+        (void)count, (void)take;
+    }
     virtual bool HasSerialLine() const { return false; }
     // Holds the serial reader (nested) while the port is read directly.
     virtual void HoldSerialReader(bool hold) { (void)hold; }
