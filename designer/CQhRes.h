@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer/CQhDlg.h"
+#include "designer/FormEditState.h"
 #include "designer/ListItem.h"
 #include "designer/LocalCreators.h"
 #include "designer/UndoStack.h"
@@ -62,11 +63,28 @@ public:
     int FindItemId(std::string_view name) const;
     void AttachMenu(LocalCreators &gui, int window, bool context) const;
 
+    // Opens the dialog on the design surface: a record of every item, the form font measured,
+    // fresh ids. False when the resource is no dialog with a form.
+    bool BuildEditorForm(const FormFontMetrics &metrics, const IdContext &ids);
+    // Makes the items of the opened form's records again, so that the writer writes what the
+    // surface shows; an item the surface did not move keeps the script's numbers.
+    void WriteFormToItems();
+    // A new form for a new dialog resource, whose name the resource takes.
+    void NewDialog(const FormFontMetrics &metrics, const IdContext &ids, bool cellMode);
+    // The empty menu record of a new menu resource, named Menu_<n>.
+    void AddNewMenuEmpty(const IdContext &ids);
+
     // The model was changed: from now on the dialog is written from its items, not copied
     // from the lines read for it.
     void MarkChanged();
-    bool modified() const { return m_modified; }
-    void ClearModified() { m_modified = false; }
+    // Changed in the model or on the surface since the last save.
+    bool modified() const { return m_modified || (editor && editor->modified); }
+    void ClearModified()
+    {
+        m_modified = false;
+        if (editor)
+            editor->modified = editor->layoutChanged = false;
+    }
 
     ResKind kind = ResKind::Dialog;
     std::string name;
@@ -77,6 +95,8 @@ public:
     CQhDlg banner;
     bool bannerPresent = false;
     std::optional<MenuRecord> menu; // a menu resource's record
+    // The state of the dialog's form once it is opened on the surface; none before.
+    std::unique_ptr<FormEditState> editor;
     UndoStack undo;
 
 private:
@@ -85,6 +105,7 @@ private:
     bool ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form);
     bool ParseMenuItem(MenuTokenizer &tokens, ListItem &item) const;
     void WriteControl(std::string &out, const CQhDlg &item) const;
+    ControlRec RecordFromItem(int code, const Rect &rect, const CQhDlg &item, const IdContext &ids) const;
 
     CQhResFile &m_file;
     std::vector<std::unique_ptr<CQhDlg>> m_items;

@@ -153,6 +153,8 @@ NameCheck CQhResFile::RenameRes(CQhRes &res, std::string_view name)
     res.name = std::string(name);
     if (CQhDlg *form = res.Form())
         form->name = res.name;
+    if (res.editor)
+        res.editor->form.form.name = res.name;
     if (res.menu)
         res.menu->name = res.name;
     res.MarkChanged();
@@ -216,6 +218,8 @@ std::string CQhResFile::Serialize()
     std::string text;
     for (const auto &r : m_slots)
         if (r && r->kind == ResKind::Dialog) {
+            if (r->editor && r->editor->modified)
+                r->WriteFormToItems();
             r->WriteDialog(text);
             r->WriteEvents(text);
         }
@@ -240,9 +244,13 @@ bool CQhResFile::Save(const std::string &path)
     if (!writeFileAtomically(path, bytes, m_error))
         return false;
     m_path = path;
+    // What is saved is the state every undo list counts back to.
+    m_undo.MarkSaved();
     for (auto &r : m_slots)
-        if (r)
+        if (r) {
             r->ClearModified();
+            r->undo.MarkSaved();
+        }
     return true;
 }
 

@@ -69,6 +69,8 @@ public:
     bool Undo() { return m_undo.Undo(); }
     bool Redo() { return m_undo.Redo(); }
     void ClearUndo(bool all);
+    // The file-level list: removing and renaming resources.
+    UndoStack &undoStack() { return m_undo; }
 
     const std::string &path() const { return m_path; }
     const std::string &mode() const { return m_mode; }

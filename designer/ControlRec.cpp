@@ -32,7 +32,9 @@ uint8_t kindFlags(int code)
     return code >= 0 && code <= kCodeForm ? kKinds[code].flags : 0;
 }
 
-int codeOfItem(uint16_t kind)
+} // namespace
+
+int CodeOfItemKind(uint16_t kind)
 {
     switch (kind) {
     case kKindForm: return kCodeForm;
@@ -52,6 +54,8 @@ int codeOfItem(uint16_t kind)
     default: return -1;
     }
 }
+
+namespace {
 
 ControlRec recordOfItem(const CQhDlg &d, int code)
 {
@@ -172,7 +176,7 @@ bool FormFromResource(const CQhRes &res, DesignForm &out)
     out.form.name = res.name;
     for (size_t i = 1; i < res.ItemCount(); ++i) {
         const CQhDlg &d = *res.Item(i);
-        int code = codeOfItem(d.kind);
+        int code = CodeOfItemKind(d.kind);
         if (code >= 0 && code != kCodeForm)
             out.controls.push_back(recordOfItem(d, code));
     }

@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "designer/CQhDlg.h"
 #include "designer/EditorUtils.h"
+#include "designer/ExtraData.h"
 
 namespace designer {
 
@@ -41,11 +43,19 @@ struct ControlRec {
     std::array<uint8_t, kEventSlots> slotEdits{};
     std::array<EventSlot, kEventSlots> eventBackup;
     std::string name, secondName;
+    // The kind's extra block; it holds the status-line text and the three values too.
+    ExtraData extra;
+    int32_t liveId = 0;     // the matching live control while the form runs as a test
+    uint32_t kindFlags = 0; // the item's flag word (date formats, text-box flags ...)
+    // The parsed item the record was opened from and the rectangle it opened at: what the
+    // surface does not edit goes back into the script from it, and an unmoved item keeps the
+    // script's own numbers.
+    std::optional<CQhDlg> origin;
+    Rect openedRect;
 
     bool selected() const { return state & kStateSelected; }
 };
 
-// One open form: its own record and its controls in list order.
 // One open form: its own record, its controls in list order, and the selection: the selected
 // bits of the records and the current item (the anchor of alignments), kept by name.
 struct DesignForm {
@@ -77,6 +87,10 @@ uint32_t DefaultStyle(int code);
 // Flags of the kinds: sizable with handles, sized to its text.
 bool IsSizable(int code);
 bool CanSizeToText(int code);
+
+// The control type code of a parsed item's kind (an ICON and an IMAGE are both images); -1
+// for the banner and unknown kinds.
+int CodeOfItemKind(uint16_t kind);
 
 // The records of a parsed dialog resource; false when it has no form.
 bool FormFromResource(const CQhRes &res, DesignForm &out);

@@ -1,4 +1,4 @@
-// The designer's texts by number: the comments of generated source so far.
+// The designer's texts by number: the comments of generated source and the window's texts.
 #include "designer/DesignerStrings.h"
 
 namespace designer {
@@ -13,6 +13,28 @@ std::string_view LoadDesignerString(int id)
     case 166: return "Handle the event here";
     case 167: return "Event handlers";
     case 168: return "Exchange the values of the controls with their variables";
+    case kStrRecentFiles: return "Recent Files";
+    case kStrResourceView: return "Resources";
+    case kStrFileItemSuffix: return " (resource file)";
+    case kStrExtraMenu: return "&Designer";
+    case kStrCannotSave: return "The file %s cannot be saved.";
+    case kStrNoName: return "Untitled";
+    case kStrDesignerTitle: return "Form Designer";
+    case kStrNewFileName: return "Forms";
+    case kStrResourceFilter: return "Resource scripts";
+    case kStrResourcePattern: return "*.rc *.RC";
+    case kStrSymbolFilter: return "Symbol files";
+    case kStrSymbolPattern: return "*.h *.H";
+    case kStrOpenResource: return "Open Resource File";
+    case kStrSaveResource: return "Save Resource File";
+    case kStrSaveSymbols: return "Save Symbol File";
+    case kStrSymbolExtension: return "h";
+    case kStrResourceExtension: return "rc";
+    case kStrAskSaveResource: return "The resource file %s has changed. Save it?";
+    case kStrAskSaveSymbols: return "The symbols of %s have changed. Save them?";
+    case kStrFileGone: return "The file %s is not there any more; it leaves the list of recent files.";
+    case kStrUnreadParts: return "Parts of %s cannot be read; saving the file would lose them:";
+    case kStrMenuEditorMissing: return "The menu editor is not available yet.";
     default: return {};
     }
 }

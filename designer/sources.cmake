@@ -20,6 +20,8 @@ set(DESIGNER_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DesignerStrings.h ${CMAKE_CURRENT_LIST_DIR}/DesignerStrings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HostNames.h ${CMAKE_CURRENT_LIST_DIR}/HostNames.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlRec.h ${CMAKE_CURRENT_LIST_DIR}/ControlRec.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormEditState.h ${CMAKE_CURRENT_LIST_DIR}/FormEditState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormBridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CCode.h ${CMAKE_CURRENT_LIST_DIR}/CCode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SurfaceGeometry.h ${CMAKE_CURRENT_LIST_DIR}/SurfaceGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LayoutCommands.h ${CMAKE_CURRENT_LIST_DIR}/LayoutCommands.cpp

@@ -12,6 +12,7 @@
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameBackground.h"
+#include "app/ui/FrameDesigner.h"
 #include "app/ui/FrameResources.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
@@ -98,7 +99,8 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
 };
 
 CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
-    : MessageTarget(kHandlers), m_app(app), m_rxBuffer(kRxBufSize)
+    : MessageTarget(kHandlers), m_app(app), m_rxBuffer(kRxBufSize),
+      m_designer(std::make_unique<FrameDesigner>(app.m_settings))
 {
     RegisterFrameStrings();
     RegisterCaptureStrings();
@@ -338,8 +340,11 @@ void CMainFrame::updateCommandStates()
         case cmd::kPaste:
         case cmd::kSendText:
         case cmd::kSelectAll:
-        case cmd::kDesigner:
             enabled = allowed && connected;
+            break;
+        case cmd::kDesigner:
+            enabled = allowed && !m_designer->IsOpen() && !IsPasting() && connected && haveSession &&
+                      !m_session->HostLogin().empty();
             break;
         case cmd::kSendFile:
             enabled = allowed && UpdateDragAccept();
@@ -507,7 +512,7 @@ LResult CMainFrame::OnCommand(const Message &m)
         OnPrintScreen();
         break;
     case cmd::kDesigner:
-        NotAvailableYet(Feature::Designer);
+        OnDesigner();
         break;
     case cmd::kDisplay:
         OnDisplay();
@@ -767,7 +772,7 @@ bool CMainFrame::DoClose()
     const BarFlags bars = GetBarFlagPtrs();
     *bars.toolBar = m_toolBar->isVisibleTo(this);
     *bars.statusBar = statusBar()->isVisibleTo(this);
-    m_mustdisconnect = CanEndSession();
+    m_mustdisconnect = m_designer->CloseAsking(true) && CanEndSession();
     if (!m_mustdisconnect) {
         act.SetActivity(activity::kSession, false);
         return false;
@@ -806,8 +811,21 @@ void CMainFrame::OnDisconnect()
     if (!m_app.m_activity.FilterWhileBusy(wm::WM_DISCONNECTSESSION, true))
         return;
     MessageTarget::killTimer(timer::kEmulationTest);
-    if (m_session && AskEndSession(false))
+    // A changed resource file is asked about before the host goes; Cancel keeps both.
+    if (m_session && AskEndSession(false) && m_designer->CloseAsking(false))
         m_session->FinishConnection();
+}
+
+void CMainFrame::OnDesigner()
+{
+    if (m_designer->IsOpen())
+        return;
+    QRect over;
+    if (m_terminalView)
+        over = QRect(m_terminalView->mapToGlobal(QPoint(0, 0)), m_terminalView->size());
+    // The command stays disabled while the window exists, and comes back when it goes.
+    m_designer->Open(over, this, [this] { updateCommandStates(); });
+    updateCommandStates();
 }
 
 void CMainFrame::OnEditPasteCmd()

@@ -49,6 +49,7 @@ class RemoteGuiConnection;
 namespace app::ui {
 
 class FrameBackground;
+class FrameDesigner;
 class FrameSession;
 class SerialLoopTest;
 class DiagnosticTools;
@@ -251,6 +252,7 @@ private:
     void FinishSession(unsigned code);
     void OnDisconnect();
     void OnEditPasteCmd();
+    void OnDesigner();
     void closeFrame();
 
     COrvexwsAppCore &m_app;
@@ -296,6 +298,7 @@ private:
     CaptureFile m_capture;
     std::unique_ptr<SerialLoopTest> m_serialTest;
     std::unique_ptr<DiagnosticTools> m_diagnostics;
+    std::unique_ptr<FrameDesigner> m_designer;
 };
 
 } // namespace app::ui

@@ -14,12 +14,11 @@ namespace app::ui {
 
 namespace {
 
-constexpr std::array<std::pair<Feature, std::string_view>, 10> kFeatureNames = {{
+constexpr std::array<std::pair<Feature, std::string_view>, 9> kFeatureNames = {{
     {Feature::RemoteGui, "The remote GUI"},
     {Feature::FileTransfer, "File transfer"},
     {Feature::Serial, "Serial and modem connection"},
     {Feature::Printing, "Printing"},
-    {Feature::Designer, "The form designer"},
     {Feature::SessionDialogs, "This session dialog"},
     {Feature::Preferences, "The preferences dialog"},
     {Feature::Encryption, "The file encryption tool"},

@@ -1,5 +1,5 @@
 // The places of the subsystems this build does not have yet (remote GUI, file transfer,
-// serial lines and modems, printing, the form designer, the session dialogs): each command
+// serial lines and modems, printing, the session dialogs): each command
 // tells the user the feature is not available yet, and the program goes on.
 #pragma once
 
@@ -7,7 +7,7 @@
 
 namespace app::ui {
 
-enum class Feature { RemoteGui, FileTransfer, Serial, Printing, Designer, SessionDialogs, Preferences, Encryption,
+enum class Feature { RemoteGui, FileTransfer, Serial, Printing, SessionDialogs, Preferences, Encryption,
                      Diagnostics, Scripts };
 
 std::string_view FeatureName(Feature feature);

@@ -67,19 +67,6 @@ std::optional<Qt::PenStyle> PenStyleOfPattern(uint16_t pattern)
     }
 }
 
-int MulDiv(int number, int numerator, int denominator)
-{
-    if (denominator == 0)
-        return -1;
-    long long product = (long long)number * numerator, d = denominator;
-    if (d < 0) {
-        product = -product;
-        d = -d;
-    }
-    // Halves round away from zero.
-    return int(product >= 0 ? (product + d / 2) / d : -((-product + d / 2) / d));
-}
-
 PictSurface::PictSurface(QSize size) : m_committed(WhiteImage(size)), m_work(WhiteImage(size)) {}
 
 void PictSurface::Recreate(QSize size, const QImage &shown, bool fill)

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/MulDiv.h"
+
 namespace remotegui {
 
 // Windows raster-operation codes (R2_...) that the host's modes stand for.
@@ -30,8 +32,7 @@ inline constexpr uint16_t kZoomNotApplied = 0xFFFF;
 int RasterCodeOfMode(int hostMode);
 // The pen style of a host line pattern; none: the pattern draws no line.
 std::optional<Qt::PenStyle> PenStyleOfPattern(uint16_t pattern);
-// Windows' MulDiv: 64-bit product, rounded to the nearest.
-int MulDiv(int number, int numerator, int denominator);
+using platform::MulDiv;
 
 class PictSurface {
 public:

@@ -207,7 +207,7 @@ TEST_F(FrameTest, CommandsOfMissingSubsystemsSayNotAvailableAndTheFrameGoesOn)
         return;
     session->Connect();
     ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
-    for (int command : {cmd::kSendFile, cmd::kDesigner}) {
+    for (int command : {cmd::kSendFile}) {
         platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(command));
         EXPECT_NE(GetMsgBox_Traces().find("not available"), std::string::npos) << command;
     }

@@ -1,9 +1,11 @@
 // The frame's own part in dropped files, the transfer dialog, the capture command, the print
-// set-up's change notice and its placement at start, inside a whole application object.
+// set-up's change notice, its placement at start and the form designer's command, inside a
+// whole application object.
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/WindowPlacement.h"
+#include "designer/ui/CFrameDlg.h"
 
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
@@ -15,6 +17,8 @@
 #include "TestFolder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -79,6 +83,15 @@ public:
 
 int answerDefault(const std::string &, unsigned type, unsigned) { return DefaultMsgAnswer(type); }
 
+// The menu's item of a command.
+QAction *commandAction(CMainFrame &frame, int id)
+{
+    for (QAction *a : frame.findChildren<QAction *>())
+        if (a->data().toInt() == id && !a->menu())
+            return a;
+    return nullptr;
+}
+
 class FrameTransfer : public ::testing::Test {
 protected:
     void SetUp() override { m_oldHandler = SetLibraryBoxHandler(answerDefault); }
@@ -123,10 +136,7 @@ TEST_F(FrameTransfer, DropsAreTakenWhileConnectedWithALoginAndNotWhilePasting)
     EXPECT_TRUE(frame->acceptDrops());
 
     // The transfer command follows the same decision.
-    QAction *transfer = nullptr;
-    for (QAction *a : frame->findChildren<QAction *>())
-        if (a->data().toInt() == cmd::kSendFile && !a->menu())
-            transfer = a;
+    QAction *transfer = commandAction(*frame, cmd::kSendFile);
     ASSERT_NE(transfer, nullptr);
     frame->UpdateSessionMenu();
     EXPECT_TRUE(transfer->isEnabled());
@@ -234,6 +244,83 @@ TEST_F(FrameTransfer, TheStoredPlacementIsWhereTheFrameStartsAndWhatIsSaved)
     std::string saved;
     app.m_settings.GetProfileStringEx("Frame Info", "WindowPos", "", saved, 81, app.m_settings.m_strCfgIniWritePath);
     EXPECT_EQ(saved, "0,1,-1,-1,-1,-1,60,70,560,370");
+}
+
+// The designer's question about its changed file: the answer is set by the test.
+int designerAnswer = msgbox::kIdCancel;
+std::vector<std::string> designerQuestions;
+int answerDesignerQuestion(const std::string &text, unsigned type, unsigned)
+{
+    if ((type & 0xF) != msgbox::kYesNoCancel)
+        return DefaultMsgAnswer(type);
+    designerQuestions.push_back(text);
+    return designerAnswer;
+}
+
+designer::ui::CFrameDlg *designerWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<designer::ui::CFrameDlg *>(w))
+            return d;
+    return nullptr;
+}
+
+TEST_F(FrameTransfer, FormDesignerOpensOnceWhileConnectedWithALoginAndIsAskedBeforeDisconnecting)
+{
+    start();
+    if (IsSkipped())
+        return;
+    QAction *command = commandAction(*frame, cmd::kDesigner);
+    ASSERT_NE(command, nullptr);
+    frame->UpdateSessionMenu();
+    EXPECT_FALSE(command->isEnabled()) << "not connected";
+    session->Connect();
+    frame->UpdateSessionMenu();
+    EXPECT_TRUE(command->isEnabled());
+    session->login.clear();
+    frame->UpdateSessionMenu();
+    EXPECT_FALSE(command->isEnabled()) << "no host login name";
+    session->login = "ann";
+    frame->UpdateSessionMenu();
+
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDesigner));
+    QPointer<designer::ui::CFrameDlg> window = designerWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    frame->UpdateSessionMenu();
+    EXPECT_FALSE(command->isEnabled()) << "one designer window";
+
+    // A changed file: the disconnect asks first, and Cancel keeps the host and the designer.
+    const auto script = testFolder() / "forms.rc";
+    std::filesystem::copy_file(std::filesystem::path(ORVEXWS_SOURCE_DIR) / "tests/designer/golden/forms.rc", script,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(window->OpenResourceFile(script.string()));
+    window->NewDialogResource();
+    const auto oldHandler = SetLibraryBoxHandler(answerDesignerQuestion);
+    designerAnswer = msgbox::kIdCancel;
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDisconnect));
+    EXPECT_EQ(designerQuestions.size(), 1u);
+    EXPECT_TRUE(frame->IsConnected());
+    EXPECT_TRUE(window);
+
+    // No: nothing is written, the designer goes, and the host with it.
+    const std::string before = [&] {
+        std::ifstream in(script, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    designerAnswer = msgbox::kIdNo;
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDisconnect));
+    SetLibraryBoxHandler(oldHandler);
+    EXPECT_EQ(designerQuestions.size(), 2u);
+    EXPECT_FALSE(frame->IsConnected());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window);
+    std::ifstream in(script, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    session->Connect();
+    frame->UpdateSessionMenu();
+    EXPECT_TRUE(command->isEnabled()) << "the window is gone";
 }
 
 } // namespace

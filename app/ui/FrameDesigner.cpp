@@ -1,0 +1,79 @@
+#include "app/ui/FrameDesigner.h"
+
+#include <QTimer>
+
+#include "shell/CSettingsStore.h"
+#include "shell/QWSMessageBox.h"
+#include "designer/ui/CFrameDlg.h"
+#include "support/LibraryBoxes.h"
+
+namespace app::ui {
+
+using designer::ui::Answer;
+
+// The designer's settings in the program's own settings (the registry); its questions in the
+// program's message boxes.
+class FrameDesigner::Shell : public designer::ui::DesignerShell {
+public:
+    explicit Shell(CSettingsStore &settings) : m_settings(settings) {}
+    std::optional<std::string> ReadSetting(std::string_view section, std::string_view key) override
+    {
+        std::string value;
+        if (m_settings.GetProfileStringEx(section, key, "", value, 4096, "") == 0)
+            return std::nullopt;
+        return value;
+    }
+    void WriteSetting(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        m_settings.WriteProfileStringEx(section, key, value.empty() ? std::nullopt : std::optional(value), "");
+    }
+    Answer Ask(QWidget *, const std::string &text, bool yesNoCancel) override
+    {
+        const unsigned type = (yesNoCancel ? msgbox::kYesNoCancel : msgbox::kOk) | msgbox::kIconExclamation;
+        switch (QWSMessageBox(text, type)) {
+        case msgbox::kIdYes:
+        case msgbox::kIdOk:
+            return Answer::Yes;
+        case msgbox::kIdNo:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+        }
+    }
+
+private:
+    CSettingsStore &m_settings;
+};
+
+FrameDesigner::FrameDesigner(CSettingsStore &settings) : m_shell(std::make_unique<Shell>(settings)) {}
+
+FrameDesigner::~FrameDesigner() { delete m_window.data(); }
+
+bool FrameDesigner::IsOpen() const { return !m_window.isNull(); }
+
+designer::ui::CFrameDlg *FrameDesigner::window() const { return m_window; }
+
+void FrameDesigner::Open(const QRect &fallback, QObject *owner, std::function<void()> closed)
+{
+    if (m_window)
+        return;
+    m_window = new designer::ui::CFrameDlg(*m_shell, fallback);
+    // The window is half gone when it says so: the owner hears of it from the event loop, and
+    // not at all once it is gone itself.
+    QObject::connect(m_window, &QObject::destroyed, owner,
+                     [owner, closed = std::move(closed)] { QTimer::singleShot(0, owner, closed); });
+    m_window->show();
+}
+
+bool FrameDesigner::CloseAsking(bool symbolsToo)
+{
+    if (!m_window)
+        return true;
+    if (symbolsToo && m_window->PromptSaveChanges(designer::ui::kSaveSymbols) == Answer::Cancel)
+        return false;
+    if (m_window->PromptSaveChanges(designer::ui::kSaveResource) == Answer::Cancel)
+        return false;
+    return m_window->CloseDesigner(false);
+}
+
+} // namespace app::ui

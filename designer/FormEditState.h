@@ -1,0 +1,93 @@
+// The editing state of one form opened on the design surface: its records, its font and the
+// dialog base units that font gives, the resource-header values of its template and the
+// change flags. A dialog resource owns the state of its form once it is opened, so the
+// surface always shows, and the writer always saves, one and the same records.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "designer/ControlRec.h"
+
+namespace designer {
+
+class CQhResFile;
+class SymbolLabels;
+
+// Horizontal and vertical dialog base units: 4 x-units and 8 y-units of a form are x and y
+// pixels.
+struct BaseUnits {
+    int x = 8, y = 16;
+    bool operator==(const BaseUnits &) const = default;
+};
+
+Rect DialogUnitsToPixels(const Rect &r, BaseUnits units);
+Rect PixelsToDialogUnits(const Rect &r, BaseUnits units);
+
+// What the editor learns of fonts from the window system.
+class FormFontMetrics {
+public:
+    virtual ~FormFontMetrics() = default;
+    // The units of a form without a font of its own.
+    virtual BaseUnits System() const = 0;
+    // The units of a face at a LOGFONT height; none when the face is not to be had.
+    virtual std::optional<BaseUnits> Measure(const std::string &face, int32_t height) const = 0;
+    // Thickness of a vertical scroll bar and height of a horizontal one, in pixels.
+    virtual int ScrollBarExtent() const { return 16; }
+};
+
+// The face and height a new form gets, as the designer writes it into the script.
+inline constexpr std::string_view kNewFormFace = "MS Sans Serif", kNewCellFormFace = "Lucida Console";
+inline constexpr int32_t kNewFormFontHeight = 16, kNewCellFormFontHeight = -14;
+// The handler a new form's Terminate event gets.
+inline constexpr std::string_view kNewFormTerminateHandler = "Form_Terminate";
+
+struct FormEditState {
+    DesignForm form;
+    // The form font as the script names it (no face: the form has none) and whether the face
+    // was to be had here; without it the form measures with the system units but keeps its
+    // font for the host.
+    std::string faceName;
+    int32_t fontHeight = 0;
+    bool fontMeasured = false;
+    BaseUnits units, systemUnits;
+    // Resource-header values of the form's template.
+    uint16_t memoryFlags = 0x1030, language = 0x0409;
+    uint32_t version = 1, characteristics = 0;
+    std::string menuName, className;
+    bool modified = false, layoutChanged = false;
+
+    bool hasFont() const { return !faceName.empty(); }
+    Rect ToPixels(const Rect &r) const { return DialogUnitsToPixels(r, units); }
+    // The working default size of a kind in this form's dialog units.
+    Rect DefaultSize(int code, int scrollBarExtent) const;
+};
+
+// Gives the form its font and the base units the face really measures; a face the system
+// does not have leaves the form on the system units.
+void SetFormFont(FormEditState &state, const FormFontMetrics &metrics, const std::string &face,
+                 int32_t height);
+
+// The kinds of ids NextFreeId hands out.
+enum class IdKind { Form = 0, Control = 1, Menu = 3, Other = 4 };
+
+// Where ids are in use besides the open form: the file's resources and the symbol labels.
+struct IdContext {
+    const CQhResFile *file = nullptr;
+    const SymbolLabels *symbols = nullptr;
+};
+
+int32_t NextFreeId(IdKind kind, const FormEditState *state, const IdContext &ctx, int32_t avoid = -1);
+
+// The default text of a kind ("Push", "Label" ...), empty for kinds without one.
+std::string_view DefaultText(int code);
+
+// A new record of a kind on the open form, with its default text, style, a fresh id and its
+// default name; it becomes the only selection.
+ControlRec &AddNewControl(FormEditState &state, const IdContext &ctx, int code, const Rect &rect);
+// A new empty form at (6, 18) with the form's default size, the new-form font of the mode and
+// a Terminate handler.
+FormEditState NewForm(const FormFontMetrics &metrics, const IdContext &ctx, bool cellMode);
+
+} // namespace designer

@@ -1,0 +1,481 @@
+// The designer window: opening, saving and closing resource files, the title, the recent
+// files, and its own place in the settings.
+#include "designer/ui/CFrameDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+#include "designer/DesignerStrings.h"
+#include "designer/EditorUtils.h"
+#include "designer/ResourceCommands.h"
+#include "designer/ui/CResourceViewBar.h"
+#include "designer/ui/DesignSurface.h"
+
+namespace designer::ui {
+
+namespace {
+
+constexpr std::string_view kPositions = "FormEdit\\Positions", kFormEdit = "FormEdit";
+
+QString text(int id) { return QString::fromUtf8(LoadDesignerString(id)); }
+
+// A designer text with its "%s" replaced.
+std::string withName(int id, const std::string &name)
+{
+    std::string s(LoadDesignerString(id));
+    if (auto at = s.find("%s"); at != std::string::npos)
+        s.replace(at, 2, name);
+    return s;
+}
+
+std::string filterOf(bool symbols)
+{
+    const int description = symbols ? kStrSymbolFilter : kStrResourceFilter;
+    const int pattern = symbols ? kStrSymbolPattern : kStrResourcePattern;
+    return std::string(LoadDesignerString(description)) + " (" + std::string(LoadDesignerString(pattern)) + ")";
+}
+
+// A name without an extension gets one.
+std::string withExtension(std::string path, int extensionId)
+{
+    if (std::filesystem::path(path).extension().empty())
+        path += "." + std::string(LoadDesignerString(extensionId));
+    return path;
+}
+
+QAction *addCommand(QToolBar *bar, QWidget *owner, int id, const QString &caption, QStyle::StandardPixmap icon,
+                    const QKeySequence &keys = {})
+{
+    auto *action = new QAction(owner->style()->standardIcon(icon), caption, owner);
+    action->setData(id);
+    action->setShortcut(keys);
+    bar->addAction(action);
+    return action;
+}
+
+} // namespace
+
+CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shell)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("FormDesigner"));
+    m_resourceView = new CResourceViewBar(*this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_resourceView);
+    m_surface = new DesignSurface;
+    m_surfaceArea = new QScrollArea(this);
+    m_surfaceArea->setWidget(m_surface);
+    m_surfaceArea->setWidgetResizable(true);
+    setCentralWidget(m_surfaceArea);
+    m_positionPane = new QLabel(this);
+    m_sizePane = new QLabel(this);
+    statusBar()->addPermanentWidget(m_positionPane);
+    statusBar()->addPermanentWidget(m_sizePane);
+    CreateToolBars();
+    m_recent.Read(m_shell);
+    RebuildRecentMenu();
+    PlaceWindow(fallback);
+    SetCellMode(m_shell.ReadSetting(kFormEdit, "OrvexMode").value_or(m_cellMode ? "1" : "0") == "1");
+    UpdateStatusPanes();
+    UpdateTitle(true);
+}
+
+CFrameDlg::~CFrameDlg() = default;
+
+void CFrameDlg::CreateToolBars()
+{
+    QToolBar *file = addToolBar(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("FilePanel"));
+    connect(addCommand(file, this, kCmdNewFile, QStringLiteral("New"), QStyle::SP_FileIcon, QKeySequence::New), &QAction::triggered,
+            this, [this] { NewResourceFile(); });
+    connect(addCommand(file, this, kCmdOpenFile, QStringLiteral("Open..."), QStyle::SP_DialogOpenButton,
+                       QKeySequence::Open),
+            &QAction::triggered, this, [this] { OpenResourceDialog(); });
+    auto *recent = new QToolButton(file);
+    recent->setText(text(kStrRecentFiles));
+    recent->setObjectName(QStringLiteral("RecentFiles"));
+    recent->setPopupMode(QToolButton::InstantPopup);
+    m_recentMenu = new QMenu(recent);
+    recent->setMenu(m_recentMenu);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
+    file->addWidget(recent);
+    connect(addCommand(file, this, kCmdSaveFile, QStringLiteral("Save"), QStyle::SP_DialogSaveButton, QKeySequence::Save),
+            &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSavePlain); });
+    connect(addCommand(file, this, kCmdSaveFileAs, QStringLiteral("Save As..."), QStyle::SP_DriveFDIcon),
+            &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSaveAs); });
+    connect(addCommand(file, this, kCmdCloseFile, QStringLiteral("Close File"), QStyle::SP_DialogCloseButton),
+            &QAction::triggered, this, [this] { CloseResourceFile(); });
+
+    QToolBar *test = addToolBar(QStringLiteral("Test"));
+    test->setObjectName(QStringLiteral("TestPanel"));
+    m_cellModeAction = new QAction(QStringLiteral("Cell Mode"), this);
+    m_cellModeAction->setData(kCmdCellMode);
+    m_cellModeAction->setCheckable(true);
+    test->addAction(m_cellModeAction);
+    connect(m_cellModeAction, &QAction::triggered, this, [this](bool on) {
+        SetCellMode(on);
+        if (CQhRes *res = m_resFile ? m_resFile->GetCurrentRes() : nullptr; res && res->cellMode != on) {
+            res->cellMode = on;
+            res->MarkChanged();
+            UpdateTitle(false);
+        }
+    });
+    // Escape is the designer's Cancel, which closes it.
+    connect(addCommand(test, this, kCmdCloseDesigner, QStringLiteral("Close Designer"), QStyle::SP_TitleBarCloseButton,
+                       Qt::Key_Escape),
+            &QAction::triggered, this, [this] { CloseDesigner(true); });
+}
+
+void CFrameDlg::PlaceWindow(const QRect &fallback)
+{
+    auto saved = ParsePosition(m_shell.ReadSetting(kPositions, "WindowPos").value_or(std::string()));
+    if (saved && saved->right > saved->left && saved->bottom > saved->top) {
+        move(saved->left, saved->top);
+        resize(saved->right - saved->left, saved->bottom - saved->top);
+    } else if (fallback.isValid()) {
+        setGeometry(fallback);
+    } else {
+        resize(900, 600);
+    }
+}
+
+void CFrameDlg::SetCellMode(bool on)
+{
+    m_cellMode = on;
+    m_cellModeAction->setChecked(on);
+}
+
+std::string CFrameDlg::FileName() const
+{
+    if (m_resourcePath.empty())
+        return std::string(LoadDesignerString(kStrNoName));
+    return std::filesystem::path(m_resourcePath).filename().string();
+}
+
+void CFrameDlg::UpdateTitle(bool)
+{
+    // The title is cheap to set, so it is set every time rather than when the flags moved.
+    const bool changed = m_resFile && m_resFile->IsModified();
+    setWindowTitle(text(kStrDesignerTitle) + QStringLiteral(" - ") + QString::fromStdString(FileName()) +
+                   (changed ? QStringLiteral("*") : QString()));
+}
+
+void CFrameDlg::UpdateStatusPanes()
+{
+    const FormEditState *state = m_surface->shownForm();
+    const ControlRec *item = nullptr;
+    if (state)
+        item = const_cast<DesignForm &>(state->form).Current();
+    if (!item) {
+        m_positionPane->setText(QStringLiteral("left            top            "));
+        m_sizePane->setText(QStringLiteral("width            height            "));
+        return;
+    }
+    const Rect &r = item->rect;
+    m_positionPane->setText(QStringLiteral("left %1  top %2").arg(r.left).arg(r.top));
+    m_sizePane->setText(QStringLiteral("width %1  height %2").arg(r.right - r.left).arg(r.bottom - r.top));
+}
+
+void CFrameDlg::RebuildRecentMenu()
+{
+    m_recentMenu->clear();
+    const auto &files = m_recent.files();
+    for (size_t i = 0; i < files.size(); ++i) {
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
+        a->setData(int(kCmdFirstRecentFile + i));
+        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+    }
+    m_recentMenu->setEnabled(!files.empty());
+}
+
+void CFrameDlg::ReplaceFile(std::unique_ptr<CQhResFile> file, std::string path)
+{
+    // The surface shows a form of the old file until it goes.
+    m_surface->ShowForm(nullptr);
+    m_resFile = std::move(file);
+    m_resourcePath = std::move(path);
+    m_resourceView->Refill(m_resFile.get());
+    m_resourceView->tree()->setFocus();
+    UpdateStatusPanes();
+    UpdateTitle(true);
+}
+
+bool CFrameDlg::OpenResourceFile(const std::string &path)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto file = std::make_unique<CQhResFile>(path);
+    const bool loaded = file->Load();
+    if (loaded)
+        file->ParseForEditing();
+    QApplication::restoreOverrideCursor();
+    std::vector<std::string> problems = file->problems();
+    // A file that fails to load stays open, empty.
+    ReplaceFile(std::move(file), loaded ? path : std::string());
+    if (!problems.empty()) {
+        std::string report = withName(kStrUnreadParts, FileName());
+        for (const auto &p : problems)
+            report += "\n" + p;
+        m_shell.Ask(this, report, false);
+    }
+    return loaded;
+}
+
+bool CFrameDlg::OpenResourceDialog()
+{
+    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+        return false;
+    FileChoice choice;
+    choice.title = LoadDesignerString(kStrOpenResource);
+    choice.filter = filterOf(false);
+    choice.defaultSuffix = LoadDesignerString(kStrResourceExtension);
+    if (!m_resourcePath.empty())
+        choice.proposed = std::filesystem::path(m_resourcePath).parent_path().string();
+    auto path = m_shell.ChooseFile(this, choice);
+    if (!path)
+        return false;
+    const bool ok = OpenResourceFile(*path);
+    if (ok) {
+        m_recent.Add(*path);
+        RebuildRecentMenu();
+    }
+    return ok;
+}
+
+void CFrameDlg::OpenRecentFile(size_t index)
+{
+    if (index >= m_recent.files().size())
+        return;
+    const std::string path = m_recent.files()[index];
+    if (!std::filesystem::is_regular_file(path)) {
+        m_recent.Remove(path);
+        RebuildRecentMenu();
+        m_shell.Ask(this, withName(kStrFileGone, path), false);
+        return;
+    }
+    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+        return;
+    if (OpenResourceFile(path)) {
+        m_recent.Add(path);
+        RebuildRecentMenu();
+    }
+}
+
+void CFrameDlg::NewResourceFile()
+{
+    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+        return;
+    ReplaceFile(std::make_unique<CQhResFile>(std::string(), std::string()), std::string());
+}
+
+void CFrameDlg::CloseResourceFile()
+{
+    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+        return;
+    ReplaceFile(nullptr, std::string());
+}
+
+std::string CFrameDlg::DefaultSaveName(bool symbols) const
+{
+    auto replaced = [](std::string path, int extensionId) {
+        return std::filesystem::path(path).replace_extension(std::string(LoadDesignerString(extensionId))).string();
+    };
+    const std::string newName = (std::filesystem::current_path() / std::string(LoadDesignerString(kStrNewFileName))).string();
+    if (symbols) {
+        if (!m_symbols.path().empty())
+            return m_symbols.path();
+        return replaced(m_resourcePath.empty() ? newName : m_resourcePath, kStrSymbolExtension);
+    }
+    if (!m_resourcePath.empty())
+        return m_resourcePath;
+    return replaced(m_symbols.path().empty() ? newName : m_symbols.path(), kStrResourceExtension);
+}
+
+bool CFrameDlg::SaveResourceFile(std::string path, bool symbols)
+{
+    if (!m_resFile)
+        return false;
+    path = withExtension(std::move(path), symbols ? kStrSymbolExtension : kStrResourceExtension);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok;
+    if (symbols) {
+        std::string error;
+        ok = m_symbols.WriteSymbolFile(path, error) && m_symbols.ReadSymbolFile(path, m_resourcePath).ok;
+    } else {
+        ok = m_resFile->Save(path);
+        if (ok)
+            m_resourcePath = path;
+    }
+    QApplication::restoreOverrideCursor();
+    return ok;
+}
+
+bool CFrameDlg::SaveFiles(int flags)
+{
+    if (!m_resFile)
+        return false;
+    const bool symbols = flags & kSaveSymbols;
+    std::string path = symbols ? m_symbols.path() : m_resourcePath;
+    if (path.empty())
+        flags |= kSaveAs;
+    if (flags & kSaveAs) {
+        FileChoice choice;
+        choice.save = true;
+        choice.title = LoadDesignerString(symbols ? kStrSaveSymbols : kStrSaveResource);
+        choice.filter = filterOf(symbols);
+        choice.defaultSuffix = LoadDesignerString(symbols ? kStrSymbolExtension : kStrResourceExtension);
+        choice.proposed = DefaultSaveName(symbols);
+        auto chosen = m_shell.ChooseFile(this, choice);
+        if (!chosen)
+            return false;
+        path = *chosen;
+    }
+    const bool ok = SaveResourceFile(path, symbols);
+    if (!ok)
+        m_shell.Ask(this, withName(kStrCannotSave, withExtension(path, symbols ? kStrSymbolExtension : kStrResourceExtension)),
+                    false);
+    UpdateTitle(true);
+    if (ok && !symbols) {
+        m_recent.Add(m_resourcePath);
+        RebuildRecentMenu();
+    }
+    return ok;
+}
+
+Answer CFrameDlg::PromptSaveChanges(int flags)
+{
+    const bool resource = flags & kSaveResource;
+    const bool changed = resource ? m_resFile && m_resFile->IsModified() : m_symbols.modified;
+    if (!changed)
+        return Answer::Yes;
+    const std::string name = resource ? FileName()
+                           : m_symbols.path().empty() ? std::string(LoadDesignerString(kStrNoName))
+                                                      : std::filesystem::path(m_symbols.path()).filename().string();
+    const Answer answer = m_shell.Ask(this, withName(resource ? kStrAskSaveResource : kStrAskSaveSymbols, name), true);
+    if (answer == Answer::Yes && !SaveFiles((flags & (kSaveResource | kSaveSymbols)) | kSavePlain))
+        return Answer::Cancel;
+    return answer;
+}
+
+void CFrameDlg::SaveWindowSettings()
+{
+    const QRect g = geometry();
+    m_shell.WriteSetting(kPositions, "WindowPos", FormatPosition({g.left(), g.top(), g.right() + 1, g.bottom() + 1}));
+    m_shell.WriteSetting(kFormEdit, "OrvexMode", m_cellMode ? "1" : "0");
+    m_recent.Write(m_shell);
+}
+
+bool CFrameDlg::AgreeToClose(bool ask)
+{
+    if (ask && PromptSaveChanges(kSaveResource) == Answer::Cancel)
+        return false;
+    SaveWindowSettings();
+    return true;
+}
+
+bool CFrameDlg::CloseDesigner(bool ask)
+{
+    if (!AgreeToClose(ask))
+        return false;
+    m_agreed = true;
+    close();
+    return true;
+}
+
+void CFrameDlg::closeEvent(QCloseEvent *event)
+{
+    // The close box and the system menu ask; CloseDesigner has asked already.
+    if (m_agreed || AgreeToClose(true))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CFrameDlg::OpenResource(CQhRes *res)
+{
+    if (!m_resFile || !res)
+        return;
+    if (res->kind == ResKind::Menu) {
+        m_shell.Ask(this, std::string(LoadDesignerString(kStrMenuEditorMissing)), false);
+        return;
+    }
+    if (res == m_resFile->GetCurrentRes())
+        return;
+    // The form that was shown keeps its state in its resource.
+    m_resFile->SetCurrentRes(res);
+    if (!res->editor && !res->BuildEditorForm(m_metrics, ids())) {
+        m_resFile->SetCurrentRes(nullptr);
+        return;
+    }
+    SetCellMode(res->cellMode);
+    m_surface->ShowForm(res->editor.get());
+    m_resourceView->SetBoldItem(m_resourceView->ItemOf(res));
+    UpdateStatusPanes();
+    UpdateTitle(false);
+}
+
+void CFrameDlg::CloseCurrentResource()
+{
+    if (!m_resFile)
+        return;
+    m_resFile->SetCurrentRes(nullptr);
+    m_surface->ShowForm(nullptr);
+    UpdateStatusPanes();
+}
+
+void CFrameDlg::NewDialogResource()
+{
+    if (!m_resFile)
+        return;
+    CQhRes *res = m_resFile->NewDialogRes(m_cellMode);
+    if (!res)
+        return;
+    res->NewDialog(m_metrics, ids(), m_cellMode);
+    m_resourceView->AddDialogItem(res);
+    OpenResource(res);
+    UpdateTitle(false);
+}
+
+void CFrameDlg::NewMenuResource()
+{
+    if (!m_resFile)
+        return;
+    if (CQhRes *res = m_resFile->NewMenuRes()) {
+        res->AddNewMenuEmpty(ids());
+        m_resourceView->AddMenuItem(res);
+    }
+    UpdateTitle(false);
+}
+
+void CFrameDlg::RemoveResource(CQhRes *res)
+{
+    if (!m_resFile || !res)
+        return;
+    if (res == m_resFile->GetCurrentRes())
+        CloseCurrentResource();
+    const std::string name = res->name;
+    if (m_resFile->undoStack().Execute(std::make_unique<RemoveCommand>(*m_resFile, *res)))
+        m_resourceView->RemoveItem(&name, res);
+    UpdateTitle(false);
+}
+
+bool CFrameDlg::RenameResource(CQhRes *res, const std::string &name)
+{
+    if (!m_resFile || !res || name.empty() || name == res->name)
+        return false;
+    const bool ok = m_resFile->undoStack().Execute(std::make_unique<RenameCommand>(*m_resFile, *res, name));
+    if (ok && res == m_resFile->GetCurrentRes())
+        m_surface->Refresh();
+    UpdateTitle(false);
+    return ok;
+}
+
+} // namespace designer::ui

@@ -1,0 +1,107 @@
+// The form designer's window: one top-level window beside the terminal with the file tool
+// bar, the resource view on the left, the design surface in the middle and a status bar with
+// the current item's position and size. It owns the open resource file and keeps its place,
+// the cell mode and the recent files in the settings.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "designer/CQhResFile.h"
+#include "designer/SymbolLabels.h"
+#include "designer/ui/DesignerShell.h"
+#include "designer/ui/QtFormFontMetrics.h"
+#include "designer/ui/RecentFileList.h"
+
+class QLabel;
+class QMenu;
+class QScrollArea;
+
+namespace designer::ui {
+
+class CResourceViewBar;
+class DesignSurface;
+
+// Commands of the window.
+enum FrameCommand : int {
+    kCmdNewFile = 7054, kCmdOpenFile = 7055, kCmdSaveFile = 7056, kCmdSaveFileAs = 7057,
+    kCmdCloseDesigner = 7058, kCmdCloseFile = 40002, kCmdCellMode = 40026, kCmdRecentFiles = 40032,
+    kCmdFirstRecentFile = 57617,
+};
+
+// What PromptSaveChanges and SaveFiles work on.
+enum SaveFlags : int { kSavePlain = 1, kSaveSymbols = 2, kSaveResource = 4, kSaveAs = 8 };
+
+class CFrameDlg : public QMainWindow {
+public:
+    // fallback: where the window goes when the settings hold no place for it (the terminal
+    // view's rectangle).
+    explicit CFrameDlg(DesignerShell &shell, const QRect &fallback = {});
+    ~CFrameDlg() override;
+
+    // The shell's questions before it closes the program or ends the connection: Yes when
+    // nothing is changed or the changes are saved, No when they are not to be, Cancel.
+    Answer PromptSaveChanges(int flags);
+    // Closes the window; with ask, the changes are asked about first. False when the user
+    // keeps the window open.
+    bool CloseDesigner(bool ask);
+
+    bool OpenResourceFile(const std::string &path);
+    bool OpenResourceDialog();
+    bool SaveFiles(int flags);
+    void NewResourceFile();
+    void CloseResourceFile();
+    void OpenRecentFile(size_t index);
+    void UpdateTitle(bool force);
+    void SetCellMode(bool on);
+    bool cellMode() const { return m_cellMode; }
+
+    // The resource view's commands.
+    void OpenResource(CQhRes *res);
+    void CloseCurrentResource();
+    void NewDialogResource();
+    void NewMenuResource();
+    void RemoveResource(CQhRes *res);
+    bool RenameResource(CQhRes *res, const std::string &name);
+
+    CQhResFile *resFile() const { return m_resFile.get(); }
+    const std::string &resourcePath() const { return m_resourcePath; }
+    DesignSurface *surface() const { return m_surface; }
+    CResourceViewBar *resourceView() const { return m_resourceView; }
+    const RecentFileList &recentFiles() const { return m_recent; }
+    const QtFormFontMetrics &metrics() const { return m_metrics; }
+    IdContext ids() const { return {m_resFile.get(), &m_symbols}; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateToolBars();
+    void PlaceWindow(const QRect &fallback);
+    void RebuildRecentMenu();
+    void UpdateStatusPanes();
+    bool SaveResourceFile(std::string path, bool symbols);
+    std::string DefaultSaveName(bool symbols) const;
+    std::string FileName() const;
+    void SaveWindowSettings();
+    bool AgreeToClose(bool ask);
+    void ReplaceFile(std::unique_ptr<CQhResFile> file, std::string path);
+
+    DesignerShell &m_shell;
+    QtFormFontMetrics m_metrics;
+    SymbolLabels m_symbols;
+    std::unique_ptr<CQhResFile> m_resFile;
+    std::string m_resourcePath;
+    bool m_cellMode = false;
+    bool m_agreed = false; // to close: the window is going
+    RecentFileList m_recent;
+    QMenu *m_recentMenu = nullptr;
+    QAction *m_cellModeAction = nullptr;
+    DesignSurface *m_surface = nullptr;
+    QScrollArea *m_surfaceArea = nullptr;
+    CResourceViewBar *m_resourceView = nullptr;
+    QLabel *m_positionPane = nullptr, *m_sizePane = nullptr;
+};
+
+} // namespace designer::ui

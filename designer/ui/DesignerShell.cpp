@@ -1,0 +1,46 @@
+// The Qt defaults of the designer's questions and file dialogs.
+#include "designer/ui/DesignerShell.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "designer/DesignerStrings.h"
+
+namespace designer::ui {
+
+Answer DesignerShell::Ask(QWidget *owner, const std::string &text, bool yesNoCancel)
+{
+    const auto buttons = yesNoCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(LoadDesignerString(kStrDesignerTitle)),
+                    QString::fromStdString(text), buttons, owner);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+    case QMessageBox::Ok:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+std::optional<std::string> DesignerShell::ChooseFile(QWidget *owner, const FileChoice &choice)
+{
+    // Qt's own dialog: the same on every desktop, and a path can be typed into it.
+    QFileDialog dialog(owner, QString::fromStdString(choice.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QString::fromStdString(choice.filter));
+    dialog.setDefaultSuffix(QString::fromStdString(choice.defaultSuffix));
+    dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString proposed = QString::fromStdString(choice.proposed);
+    if (QFileInfo(proposed).isDir())
+        dialog.setDirectory(proposed);
+    else if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+} // namespace designer::ui

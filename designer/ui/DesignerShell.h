@@ -1,0 +1,33 @@
+// What the designer window asks of the program around it: its settings, its questions and its
+// file dialogs. The program gives the settings store; the questions and file dialogs have Qt
+// defaults that tests replace.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace designer::ui {
+
+enum class Answer { Yes, No, Cancel };
+
+struct FileChoice {
+    bool save = false;
+    std::string title, filter, defaultSuffix, proposed; // proposed: folder or path
+};
+
+class DesignerShell {
+public:
+    virtual ~DesignerShell() = default;
+    virtual std::optional<std::string> ReadSetting(std::string_view section, std::string_view key) = 0;
+    virtual void WriteSetting(std::string_view section, std::string_view key, std::string_view value) = 0;
+
+    // A warning with Yes, No and Cancel, or with OK alone (the answer is then Yes).
+    virtual Answer Ask(QWidget *owner, const std::string &text, bool yesNoCancel);
+    // The chosen path, none on Cancel.
+    virtual std::optional<std::string> ChooseFile(QWidget *owner, const FileChoice &choice);
+};
+
+} // namespace designer::ui

@@ -1,0 +1,42 @@
+#include "designer/ui/RecentFileList.h"
+
+#include <algorithm>
+
+#include "designer/ui/DesignerShell.h"
+
+namespace designer::ui {
+
+namespace {
+constexpr std::string_view kSection = "FormEdit\\Recent files";
+std::string key(size_t i) { return "file" + std::to_string(i + 1); }
+} // namespace
+
+void RecentFileList::Read(DesignerShell &shell)
+{
+    m_files.clear();
+    for (size_t i = 0; i < kSize; ++i)
+        if (auto path = shell.ReadSetting(kSection, key(i)); path && !path->empty() &&
+            std::find(m_files.begin(), m_files.end(), *path) == m_files.end())
+            m_files.push_back(*path);
+}
+
+void RecentFileList::Write(DesignerShell &shell) const
+{
+    for (size_t i = 0; i < kSize; ++i)
+        shell.WriteSetting(kSection, key(i), i < m_files.size() ? m_files[i] : std::string());
+}
+
+void RecentFileList::Add(const std::string &path)
+{
+    Remove(path);
+    m_files.insert(m_files.begin(), path);
+    if (m_files.size() > kSize)
+        m_files.resize(kSize);
+}
+
+void RecentFileList::Remove(const std::string &path)
+{
+    m_files.erase(std::remove(m_files.begin(), m_files.end(), path), m_files.end());
+}
+
+} // namespace designer::ui

@@ -1,0 +1,273 @@
+// The designer window offscreen: the empty window, the resource tree of a file, forms shown
+// with every control at its record's rectangle in pixels of the measured base units, the
+// title's change mark, the close question, the kept place and cell mode, and the recent
+// files. Grabs of the window land in <build>/grabs/ for a person to look at.
+#include <QApplication>
+#include <QPointer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "../designer/DesignerTestSupport.h"
+#include "designer/SurfaceGeometry.h"
+#include "designer/ui/CFrameDlg.h"
+#include "designer/ui/CResourceViewBar.h"
+#include "designer/ui/DesignSurface.h"
+
+using namespace designer;
+using namespace designer::ui;
+using designer_test::readFile;
+
+namespace {
+
+constexpr uint32_t kWsDisabled = 0x08000000;
+
+struct FakeShell : DesignerShell {
+    std::map<std::string, std::string> settings;
+    std::deque<Answer> answers;
+    std::vector<std::string> asked;
+    std::deque<std::string> chosen;
+
+    std::optional<std::string> ReadSetting(std::string_view section, std::string_view key) override
+    {
+        auto it = settings.find(std::string(section) + "/" + std::string(key));
+        return it == settings.end() ? std::nullopt : std::optional(it->second);
+    }
+    void WriteSetting(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        settings[std::string(section) + "/" + std::string(key)] = std::string(value);
+    }
+    Answer Ask(QWidget *, const std::string &text, bool) override
+    {
+        asked.push_back(text);
+        if (answers.empty())
+            return Answer::Cancel;
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> ChooseFile(QWidget *, const FileChoice &) override
+    {
+        if (chosen.empty())
+            return std::nullopt;
+        std::string path = chosen.front();
+        chosen.pop_front();
+        return path;
+    }
+};
+
+std::filesystem::path copyGolden(const std::string &name)
+{
+    auto to = designer_test::scratchDir() / name;
+    std::filesystem::copy_file(designer_test::goldenDir() / name, to);
+    return to;
+}
+
+void grab(QWidget &w, const std::string &name)
+{
+    QApplication::processEvents();
+    std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
+    ASSERT_TRUE(w.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name)));
+}
+
+QStringList childTexts(QTreeWidgetItem *item)
+{
+    QStringList out;
+    for (int i = 0; i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+
+CQhRes *resNamed(CFrameDlg &frame, const std::string &name)
+{
+    CQhRes *found = nullptr;
+    frame.resFile()->ForEachRes([&](CQhRes &r) {
+        if (r.name == name)
+            found = &r;
+    });
+    return found;
+}
+
+void destroyDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+} // namespace
+
+TEST(DesignerWindow, ShowsTheFileAsATreeOfDialogsAndMenusInFileOrder)
+{
+    FakeShell shell;
+    auto *frame = new CFrameDlg(shell);
+    frame->resize(900, 600);
+    frame->show();
+    EXPECT_EQ(frame->windowTitle(), "Form Designer - Untitled");
+    grab(*frame, "designer_empty.png");
+
+    ASSERT_TRUE(frame->OpenResourceFile(copyGolden("forms.rc").string()));
+    QTreeWidget *tree = frame->resourceView()->tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *top = tree->topLevelItem(0);
+    EXPECT_EQ(top->text(0), "forms.rc (resource file)");
+    EXPECT_TRUE(top->font(0).bold());
+    EXPECT_EQ(childTexts(top), (QStringList{"Dialog", "Menu"}));
+    EXPECT_EQ(childTexts(top->child(0)), (QStringList{"MAIN", "CELLS"}));
+    EXPECT_EQ(childTexts(top->child(1)), (QStringList{"MainMenu", "Ctx"}));
+    EXPECT_FALSE(top->child(0)->child(0)->font(0).bold());
+    grab(*frame, "designer_tree.png");
+    frame->CloseDesigner(false);
+}
+
+TEST(DesignerWindow, ControlsSitAtTheirRecordsRectanglesInMeasuredUnits)
+{
+    FakeShell shell;
+    auto *frame = new CFrameDlg(shell);
+    frame->resize(1000, 700);
+    frame->show();
+    ASSERT_TRUE(frame->OpenResourceFile(copyGolden("forms.rc").string()));
+    for (const char *name : {"CELLS", "MAIN"}) {
+        CQhRes *res = resNamed(*frame, name);
+        ASSERT_TRUE(res);
+        frame->OpenResource(res);
+        ASSERT_TRUE(res->editor);
+        const FormEditState &state = *res->editor;
+        EXPECT_EQ(frame->surface()->shownForm(), &state);
+        EXPECT_TRUE(frame->resourceView()->ItemOf(res)->font(0).bold());
+        // The units are those of the font the surface really shows.
+        auto font = QtFormFontMetrics::FormFont(state.faceName, state.fontHeight);
+        ASSERT_TRUE(font) << state.faceName;
+        EXPECT_EQ(state.units, QtFormFontMetrics::UnitsOf(*font));
+        EXPECT_EQ(frame->surface()->formClient()->font().family(), font->family());
+        for (const ControlRec &c : state.form.controls) {
+            QWidget *w = frame->surface()->controlWidget(c.name);
+            ASSERT_TRUE(w) << c.name;
+            Rect closed = c.rect; // a combo box without its open list
+            closed.bottom -= ExtraHeight(c);
+            const Rect px = DialogUnitsToPixels(closed, state.units);
+            EXPECT_EQ(w->geometry(), QRect(px.left, px.top, px.right - px.left, px.bottom - px.top)) << c.name;
+            EXPECT_TRUE(w->testAttribute(Qt::WA_TransparentForMouseEvents)) << c.name;
+        }
+        grab(*frame, std::string("designer_form_") + name + ".png");
+    }
+    CQhRes *main = resNamed(*frame, "MAIN");
+    ControlRec *ok = main->editor->form.Find("btnOk");
+    ok->style |= kWsDisabled;
+    frame->surface()->Refresh();
+    EXPECT_TRUE(frame->surface()->controlWidget("btnOk")->isEnabled());
+    EXPECT_TRUE(ok->style & kWsDisabled);
+    frame->CloseDesigner(false);
+}
+
+TEST(DesignerWindow, TitleMarksChangesAndSaveClearsTheMarkKeepingAnUntouchedFile)
+{
+    FakeShell shell;
+    auto *frame = new CFrameDlg(shell);
+    const auto path = copyGolden("forms.rc");
+    const std::string original = readFile(path);
+    ASSERT_TRUE(frame->OpenResourceFile(path.string()));
+    frame->OpenResource(resNamed(*frame, "MAIN"));
+    EXPECT_EQ(frame->windowTitle(), "Form Designer - forms.rc");
+    ASSERT_TRUE(frame->SaveFiles(kSaveResource | kSavePlain));
+    EXPECT_EQ(readFile(path), original);
+
+    FormEditState &state = *resNamed(*frame, "MAIN")->editor;
+    state.form.Find("lblName")->rect.top += 8;
+    state.form.Find("lblName")->rect.bottom += 8;
+    state.modified = true;
+    frame->UpdateTitle(false);
+    EXPECT_EQ(frame->windowTitle(), "Form Designer - forms.rc*");
+    ASSERT_TRUE(frame->SaveFiles(kSaveResource | kSavePlain));
+    EXPECT_EQ(frame->windowTitle(), "Form Designer - forms.rc");
+    EXPECT_NE(readFile(path), original);
+    EXPECT_TRUE(shell.asked.empty());
+    frame->CloseDesigner(false);
+}
+
+TEST(DesignerWindow, ClosingWithChangesAsks)
+{
+    struct Case {
+        Answer answer;
+        bool closes, saved;
+    } cases[] = {{Answer::Cancel, false, false}, {Answer::No, true, false}, {Answer::Yes, true, true}};
+    for (const auto &c : cases) {
+        FakeShell shell;
+        QPointer<CFrameDlg> frame = new CFrameDlg(shell);
+        frame->show();
+        const auto path = copyGolden("forms.rc");
+        const std::string original = readFile(path);
+        ASSERT_TRUE(frame->OpenResourceFile(path.string()));
+        frame->OpenResource(resNamed(*frame, "CELLS"));
+        resNamed(*frame, "CELLS")->editor->form.Find("btnGo")->rect.left += 8;
+        resNamed(*frame, "CELLS")->editor->modified = true;
+        shell.answers = {c.answer};
+        frame->close();
+        destroyDeferred();
+        EXPECT_EQ(shell.asked.size(), 1u);
+        EXPECT_EQ(frame.isNull(), c.closes);
+        EXPECT_EQ(readFile(path) != original, c.saved);
+        if (frame)
+            frame->CloseDesigner(false);
+        destroyDeferred();
+    }
+}
+
+TEST(DesignerWindow, PlaceAndCellModeAreKeptForTheNextOpening)
+{
+    FakeShell shell;
+    QPointer<CFrameDlg> frame = new CFrameDlg(shell);
+    frame->show();
+    frame->setGeometry(40, 60, 700, 500);
+    frame->SetCellMode(true);
+    const QRect was = frame->geometry();
+    ASSERT_TRUE(frame->CloseDesigner(true)); // nothing open: nothing asked
+    destroyDeferred();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(shell.settings["FormEdit/OrvexMode"], "1");
+    EXPECT_EQ(shell.settings["FormEdit\\Positions/WindowPos"],
+              std::to_string(was.left()) + "," + std::to_string(was.top()) + "," + std::to_string(was.right() + 1) + "," +
+                  std::to_string(was.bottom() + 1));
+
+    auto *again = new CFrameDlg(shell, QRect(0, 0, 300, 200));
+    EXPECT_TRUE(again->cellMode());
+    EXPECT_EQ(again->geometry(), was);
+    again->CloseDesigner(false);
+    destroyDeferred();
+    EXPECT_TRUE(shell.asked.empty());
+}
+
+TEST(DesignerWindow, RecentFilesKeepTenNewestFirstAndDropAFileThatIsGone)
+{
+    FakeShell shell;
+    auto *frame = new CFrameDlg(shell);
+    const auto dir = designer_test::scratchDir();
+    const std::string script = readFile(designer_test::goldenDir() / "cells.rc");
+    std::vector<std::string> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back((dir / ("f" + std::to_string(i) + ".rc")).string());
+        std::ofstream(paths.back(), std::ios::binary) << script;
+        shell.chosen.push_back(paths.back());
+        ASSERT_TRUE(frame->OpenResourceDialog());
+    }
+    std::vector<std::string> want(paths.rbegin(), paths.rbegin() + 10);
+    EXPECT_EQ(frame->recentFiles().files(), want);
+
+    std::filesystem::remove(paths[9]); // third newest
+    frame->OpenRecentFile(2);
+    EXPECT_EQ(shell.asked.size(), 1u);
+    want.erase(want.begin() + 2);
+    EXPECT_EQ(frame->recentFiles().files(), want);
+    EXPECT_EQ(frame->resourcePath(), paths[11]);
+    const std::string fourth = want[3];
+    frame->OpenRecentFile(3);
+    EXPECT_EQ(frame->resourcePath(), fourth);
+    EXPECT_EQ(frame->recentFiles().files().front(), fourth);
+
+    const auto kept = frame->recentFiles().files();
+    frame->CloseDesigner(false);
+    destroyDeferred();
+    auto *again = new CFrameDlg(shell);
+    EXPECT_EQ(again->recentFiles().files(), kept);
+    again->CloseDesigner(false);
+    destroyDeferred();
+}
