@@ -23,10 +23,12 @@ int main(int argc, char **argv)
     try {
         app::ui::COrvexwsApp app;
         app::ui::InstallTerminalSession(app);
-        // Asked to end by the system or a terminal: the main frame closes as by its close box.
+        // Asked to end by the system or a terminal: the main frame closes as on another
+        // instance's close request, ending its session without asking (nobody may be there
+        // to answer, and the system waits only so long).
         app::TerminationSignals termination([&app] {
             if (app::ui::CMainFrame *frame = app.mainFrame())
-                platform::postMessage(frame->id(), app::ui::wm::WM_SAFEEXIT);
+                platform::postMessage(frame->id(), app::ui::wm::WM_CLOSEREQUEST);
             else
                 platform::postQuitMessage(0);
         });

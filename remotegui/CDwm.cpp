@@ -87,7 +87,7 @@ void CDwm::ReadBatch(size_t n, const uint8_t *data)
         // A length is judged as soon as its header is in, before any room is made for it.
         const uint32_t len = PacketLength(*m_current);
         if (len > kMaxPacketLength) {
-            BreakStream(len);
+            RefusePacket(len);
             return;
         }
         if (len <= m_received)
@@ -114,11 +114,23 @@ bool CDwm::GrowCurrent(uint32_t len)
     try {
         m_current->resize(need, 0);
     } catch (const std::bad_alloc &) {
-        Report(DwmReport::Error, NoMemoryText(need), 0xFFFF);
-        BreakStream(len);
+        RefusePacket(len);
         return false;
     }
     return true;
+}
+
+void CDwm::RefusePacket(uint32_t len)
+{
+    Report(DwmReport::Error, NoMemoryText(size_t(len) + 10), 0xFFFF);
+    // The host hears -1 for its command before the link closes.
+    std::array<uint8_t, kDwmHeaderSize> answer{};
+    std::copy_n(m_cmdBuf.begin(), kDwmHeaderSize, answer.begin());
+    storeLe16(answer.data() + hdr::mode, 0);
+    storeLe32(answer.data() + hdr::len, uint32_t(kDwmHeaderSize));
+    storeLe32(answer.data() + hdr::rc, uint32_t(-1));
+    SendAnswer(answer);
+    BreakStream(len);
 }
 
 void CDwm::BreakStream(uint32_t len)
@@ -385,21 +397,23 @@ void CDwm::SetReadyToDie(bool on)
 
 void CDwm::ReportCmdError(std::string_view text) { m_errorText = text; }
 
-void CDwm::ReportWarning(const std::string &text)
+void CDwm::ReportWarning(const std::string &text) { Report(DwmReport::Warning, text, m_runningCode); }
+
+bool CDwm::ReportBoxWanted(DwmReport kind) const
 {
-    if (m_push)
-        Report(DwmReport::Warning, text, m_runningCode);
-    else
-        m_host.Trace("\nDWM warning: " + text);
+    // A pushing executor's host asked for its warnings itself.
+    const uint32_t options = m_host.RemoteGuiOptions();
+    return kind == DwmReport::Error ? (options & kDwmShowErrors) != 0 : m_push || (options & kDwmShowWarnings) != 0;
 }
 
 void CDwm::Report(DwmReport kind, const std::string &text, uint16_t code)
 {
     m_host.Trace(std::string(kind == DwmReport::Error ? "\nDWM error: " : "\nDWM warning: ") + text);
     const bool flagged = code < kCommandCount;
-    if (m_muted || (flagged && !m_reportOn[code]))
+    // Without a box the host gets its answer at once: nobody may be there to click.
+    if (m_muted || (flagged && !m_reportOn[code]) || !ReportBoxWanted(kind))
         return;
-    switch (m_host.ShowReport(kind, text + "\n\n" + ReportCancelText())) {
+    switch (m_host.ShowReport(kind, text + "\n\n" + ReportCancelText(), flagged)) {
     case ReportAnswer::Ok:
         break;
     case ReportAnswer::NotAgain:

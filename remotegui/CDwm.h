@@ -160,8 +160,8 @@ public:
     terminal::CWMObj *LookupWindow(int32_t number) override { return LookupWindow(number, LookupMode::Quiet); }
     terminal::CWMObj *FindTabStopObj(terminal::CWMObj &form, int32_t &tab) override;
     void ReportCmdError(std::string_view text) override;
-    // A control's warning (a tree's levels): always traced, shown only while the executor's
-    // own warnings are on, as they are for a pushing executor.
+    // A control's warning (a tree's levels): always traced, shown while warnings are on (the
+    // option word's, or a pushing executor's own).
     void ReportWarning(const std::string &text);
     std::optional<terminal::CellRect> ScaleRect(const terminal::CellRect &pixels) override;
     std::optional<terminal::CellRect> CalcChildRect(int32_t father, int32_t type, const terminal::CellRect &cells) override;
@@ -173,10 +173,16 @@ private:
     // How many bytes the next read takes; 0 stops the batch.
     size_t ReadSize(size_t left);
     bool GrowCurrent(uint32_t len);
+    // A packet too long to take: reported, answered with -1, and the stream ends.
+    void RefusePacket(uint32_t len);
     void BreakStream(uint32_t len);
     int32_t ExecuteCmd();
     int32_t RunCommand(uint16_t code, std::span<uint8_t> packet);
+    // Traces the report; shows it in a box only while the option word asks for that kind.
     void Report(DwmReport kind, const std::string &text, uint16_t code);
+    // One object out of the table and deleted, with the menus made for it; its children are gone.
+    void DeleteOneWindow(terminal::CWMObj &obj);
+    bool ReportBoxWanted(DwmReport kind) const;
     void TraceHeader(const char *what, std::span<const uint8_t> packet);
     uint32_t PacketLength(const Buffer &b) const;
 

@@ -7,10 +7,13 @@
 #include "remotegui/FrameInsets.h"
 #include "remotegui/HostWindows.h"
 #include "terminal/CWSWnd.h"
+#include "terminal/ObjTreeWalk.h"
 
 namespace remotegui {
 
 using terminal::CWMObj;
+using terminal::Walk;
+using terminal::WalkDescendants;
 
 terminal::CWMObj *CDwm::LookupWindow(int32_t number, LookupMode mode)
 {
@@ -52,23 +55,34 @@ int CDwm::DeleteWindowNumber(int32_t number)
         m_windows.ForgetView();
         return 1;
     }
-    // Children first, deepest first: none outlives its father in the table.
-    const std::vector<CWMObj *> children = obj->children();
-    for (CWMObj *child : children)
-        if (child->windowNumber() != number && m_windows.Find(child->windowNumber()) == child)
-            DeleteWindowNumber(child->windowNumber());
-    // Menus the executor made for the object go with it.
-    for (CWMObj *menu : {m_links.MenuBarOf(*obj), m_links.ContextMenuOf(*obj)})
-        if (menu && menu != obj && menu->GetParentNumber() == 0 && m_links.OwnerOf(*menu) == obj)
-            DeleteWindowNumber(menu->windowNumber());
-    obj->MarkDying();
-    m_links.Forget(obj);
-    if (obj->typeCode() == terminal::wCLASS_IMAGE_LIST)
-        ApplyImageLists();
-    if (CWMObj *father = m_windows.Find(obj->GetParentNumber()); father && father != obj)
-        father->RemoveChild(obj);
-    std::unique_ptr<CWMObj> owned = TakeWindow(number);
+    // The object and its descendants, deepest last; they go deepest first, so none outlives
+    // its father in the table. Only objects of the table are taken: each is deleted once.
+    std::vector<int32_t> doomed{number};
+    WalkDescendants(*obj, [&](CWMObj &child) {
+        if (m_windows.Find(child.windowNumber()) != &child || m_windows.IsView(&child))
+            return Walk::Skip;
+        doomed.push_back(child.windowNumber());
+        return Walk::Descend;
+    });
+    for (auto n = doomed.rbegin(); n != doomed.rend(); ++n)
+        if (CWMObj *gone = m_windows.Find(*n))
+            DeleteOneWindow(*gone);
     return 1;
+}
+
+void CDwm::DeleteOneWindow(CWMObj &obj)
+{
+    obj.MarkDying();
+    // Menus the executor made for the object go with it (a menu that is going already stays).
+    for (CWMObj *menu : {m_links.MenuBarOf(obj), m_links.ContextMenuOf(obj)})
+        if (menu && !menu->isDying() && menu->GetParentNumber() == 0 && m_links.OwnerOf(*menu) == &obj)
+            DeleteWindowNumber(menu->windowNumber());
+    m_links.Forget(&obj);
+    if (obj.typeCode() == terminal::wCLASS_IMAGE_LIST)
+        ApplyImageLists();
+    if (CWMObj *father = m_windows.Find(obj.GetParentNumber()); father && father != &obj)
+        father->RemoveChild(&obj);
+    std::unique_ptr<CWMObj> owned = TakeWindow(obj.windowNumber());
 }
 
 std::string CDwm::DumpWindows() const

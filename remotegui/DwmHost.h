@@ -46,8 +46,11 @@ public:
     virtual int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) = 0;
     // Bytes on the terminal session (the event notice).
     virtual void EmulationSend(std::span<const uint8_t> bytes) = 0;
-    // Shows a report in a box with OK and Cancel (the text says what Cancel does).
-    virtual ReportAnswer ShowReport(DwmReport kind, const std::string &text) = 0;
+    // The remote-GUI option word (the settings' DWM page): which reports show a box.
+    virtual uint32_t RemoteGuiOptions() const = 0;
+    // Shows a report in a box with OK and Cancel (the text says what Cancel does); with
+    // offerNotAgain, a check box lets the user switch this command's reports off.
+    virtual ReportAnswer ShowReport(DwmReport kind, const std::string &text, bool offerNotAgain) = 0;
     // The main frame's disconnect command (a report's Cancel).
     virtual void Disconnect() = 0;
     virtual bool TraceOn() const = 0;
@@ -66,5 +69,7 @@ public:
 
 // Application option bits the executor reads.
 inline constexpr uint32_t kOptTraceBytes = 64, kOptTraceSteps = 128, kOptRouteToView = 512;
+// Remote-GUI option bits: error reports and warnings show a box (else they are only traced).
+inline constexpr uint32_t kDwmShowErrors = 0x80000000, kDwmShowWarnings = 0x10000000;
 
 } // namespace remotegui

@@ -10,9 +10,10 @@
 namespace remotegui {
 
 inline constexpr size_t kDwmHeaderSize = 16;
-// A host packet larger than this is taken as a broken stream; the biggest real commands (item
-// lists, texts of a second packet) stay far below it.
-inline constexpr uint32_t kMaxPacketLength = 1u << 20;
+// The largest packet a host sends: cwSetList's second packet with 65,535 items of up to 255
+// characters and their zeros. A longer one is refused (no memory, error 7) and ends the stream,
+// which cannot be followed past it.
+inline constexpr uint32_t kMaxPacketLength = kDwmHeaderSize + 6 + 65535u * 256;
 // Data answers carry a 16-bit length that includes the header.
 inline constexpr size_t kMaxDataAnswer = 0xFFFF - kDwmHeaderSize;
 // The buffers start at this size and never shrink below it.

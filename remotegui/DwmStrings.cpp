@@ -45,6 +45,23 @@ std::string SoundIndexText(unsigned index)
     return "There is no system sound " + std::to_string(index) + ": the sounds are numbered 0 to 18.";
 }
 
+std::string ChildRefusedText(int32_t child, int32_t father)
+{
+    return "Window " + std::to_string(child) + " cannot go under window " + std::to_string(father) +
+           ": that window is the window itself or one of its descendants, or the windows would nest too deep.";
+}
+
+std::string NumberPastLimitText(int32_t number)
+{
+    return "No window number is free: window " + std::to_string(number) + " is past the highest number 65535.";
+}
+
+std::string TooDeepText(int32_t father, size_t depth)
+{
+    return "Window " + std::to_string(father) + " is nested " + std::to_string(depth) +
+           " levels deep: windows nest no deeper.";
+}
+
 std::optional<std::string> HostErrorText(int code)
 {
     switch (code) {

@@ -36,6 +36,12 @@ std::string NoCreatorText(int32_t type);
 std::string FatherMissingText(int32_t father);
 // A window number that would replace the terminal view, the father or one of its ancestors.
 std::string ReservedNumberText(int32_t number, int32_t father);
+// cwChild: the window cannot go under that father (its own descendant, or too deep).
+std::string ChildRefusedText(int32_t child, int32_t father);
+// A window number past the 16-bit numbers the host's commands can name.
+std::string NumberPastLimitText(int32_t number);
+// A window nested deeper than windows nest.
+std::string TooDeepText(int32_t father, size_t depth);
 // 15011: a property code without a case.
 std::string UnknownPropertyText(unsigned property);
 // 15011 for cwProperty: "command(property name)".

@@ -124,6 +124,18 @@ public:
     virtual const ItemList *itemList() const { return nullptr; }
     // 0 when the control took the list, -1 when it refused it.
     virtual std::optional<int> setItemList(ItemList /*list*/) { return std::nullopt; }
+    // One item stored as StoreItem does (cwSetItem, cwSetTree); the answer of setItemList.
+    // Controls that keep many items change only what the item touches; this one hands a
+    // changed copy of the whole list to setItemList.
+    virtual std::optional<int> storeItem(size_t index, std::optional<HostItem> item)
+    {
+        const ItemList *current = itemList();
+        if (!current)
+            return std::nullopt;
+        ItemList list = CloneItemList(*current);
+        StoreItem(list, index, std::move(item));
+        return setItemList(std::move(list));
+    }
     // The selected host index (-1: none) and the item count.
     virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
     virtual bool setListSelection(int /*index*/) { return false; }

@@ -69,7 +69,7 @@ int32_t DoSetList(CDwm &dwm, std::span<uint8_t> p)
 int32_t DoSetIndex(CDwm &dwm, std::span<uint8_t> p)
 {
     const Target t = targetOf(dwm, p);
-    if (t.obj && (!t.window || !t.window->setListSelection(int16_t(loadLe16(p.data() + 18)))))
+    if (t.obj && (!t.window || !t.window->setListSelection(ItemIndex(loadLe16(p.data() + 18)))))
         reportClass(dwm, t, "cwSetIndex", kListKinds);
     return 0;
 }
@@ -96,21 +96,15 @@ int32_t DoSetItem(CDwm &dwm, std::span<uint8_t> p)
         reportClass(dwm, t, "cwSetItem", kListKinds);
         return -1;
     }
-    const int index = int16_t(loadLe16(p.data() + 18));
+    const int index = ItemIndex(loadLe16(p.data() + 18));
     const std::string text = in->texts.empty() ? std::string() : in->texts[0];
-    ItemList list = CloneItemList(*current);
     std::optional<HostItem> item = ParseItemText(text, &in->trailer, dwm.ItemConversion(false));
     // Only an index inside the list, or the one just past its end for a new item, is stored.
-    const bool inside = index >= 0 && size_t(index) < list.size();
+    const bool inside = index >= 0 && size_t(index) < current->size();
+    const bool appended = item && index >= 0 && size_t(index) == current->size();
     int rc = -1;
-    if (item && inside)
-        list.items[size_t(index)] = std::move(item), rc = 0;
-    else if (item && size_t(index) == list.size())
-        list.items.push_back(std::move(item)), rc = 0;
-    else if (!item && inside)
-        list.items.erase(list.items.begin() + index), rc = 0;
-    if (rc == 0)
-        rc = t.window->setItemList(std::move(list)).value_or(-1);
+    if (inside || appended)
+        rc = t.window->storeItem(size_t(index), std::move(item)).value_or(-1);
     if (rc != 0)
         dwm.SetErrorText(ItemNotStoredText(index, text, rc));
     return rc;
@@ -125,7 +119,7 @@ int32_t DoGetItem(CDwm &dwm, std::span<uint8_t> p)
         reportClass(dwm, t, "cwGetItem", kTextKinds);
         return -1;
     }
-    std::optional<std::string> text = t.window->itemText(int16_t(loadLe16(p.data() + 18)));
+    std::optional<std::string> text = t.window->itemText(ItemIndex(loadLe16(p.data() + 18)));
     if (!text)
         return -1;
     TextToHost(*text, true);

@@ -9,6 +9,18 @@ ItemList CloneItemList(const ItemList &list)
     return copy;
 }
 
+void StoreItem(ItemList &list, size_t index, std::optional<HostItem> item)
+{
+    if (!item) {
+        if (index < list.size())
+            list.items.erase(list.items.begin() + long(index));
+        return;
+    }
+    if (index >= list.size())
+        list.items.resize(index + 1);
+    list.items[index] = std::move(item);
+}
+
 std::optional<size_t> FindItemByPosition(const ItemList &list, int32_t position)
 {
     for (size_t i = 0; i < list.size(); ++i)

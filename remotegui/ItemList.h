@@ -18,6 +18,10 @@ enum class PictureKind : uint8_t { Bitmap = 0, Icon = 1, Cursor = 2 };
 
 inline constexpr uint32_t kItemColumn = 4, kItemSeparator = 0x08200000;
 
+// An item index of the host's 16-bit fields. A control holds at most 65,535 items, numbered
+// 0 to 65,534, so the index is unsigned and the all-ones word is the host's -1: no item.
+inline constexpr int ItemIndex(uint16_t word) { return word == 0xFFFF ? -1 : int(word); }
+
 struct HostItem {
     std::optional<std::string> text, text2, text3;
     int32_t image = 0, selectedImage = 0; // number + 1; 0: none
@@ -50,6 +54,10 @@ struct ItemList {
 
 // A copy of the list for a handler to change: every item copied, the lent mark cleared.
 ItemList CloneItemList(const ItemList &list);
+// One item of cwSetItem or cwSetTree: an item replaces the one at the index or, past the end,
+// grows the list to it (the slots between stay empty); none deletes the item at the index
+// (the ones after it move up).
+void StoreItem(ItemList &list, size_t index, std::optional<HostItem> item);
 // The first item that is no column item at the control position; its index.
 std::optional<size_t> FindItemByPosition(const ItemList &list, int32_t position);
 std::optional<size_t> FindItemByCommand(const ItemList &list, uint32_t id);

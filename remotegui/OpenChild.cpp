@@ -1,6 +1,8 @@
 // Making a host window object: the rules for numbers, rectangles, fathers, tab and group
 // styles, and the pixel rectangle a creator gets from the host's cells.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "platform/bytes.h"
@@ -28,22 +30,18 @@ uint32_t nowTick()
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Whether number names the father or one of its ancestors: taking it would free the father.
-bool IsFatherOrAncestor(WindowTable &table, int32_t number, CWMObj *father)
-{
-    for (int steps = 0; father && steps < 4096; ++steps) {
-        if (father->windowNumber() == number)
-            return true;
-        if (father->windowNumber() == 0)
-            return false;
-        father = table.Find(father->GetParentNumber());
-    }
-    return false;
-}
 } // namespace
 
 int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
 {
+    // cwNew gives 32-bit cells; the other commands and the window system place windows in
+    // 16 bits. Past them a rectangle is refused before any sum or scaling can overflow.
+    auto in16 = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    if (!in16(block.left) || !in16(block.top) || !in16(block.width) || !in16(block.height)) {
+        auto end = [](int32_t from, int32_t size) { return int64_t(from) + size; };
+        SetErrorText(BadRectText(block.left, end(block.left, block.width), block.top, end(block.top, block.height)));
+        return -1;
+    }
     int32_t width = block.width;
     if (block.type == wCLASS_BUTTON && width < 2)
         width = 2;
@@ -62,13 +60,23 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
     CWMObj *father = LookupForm(fatherNumber);
     if (!father)
         return -1;
-    if (number == 0 || number < -1 || IsFatherOrAncestor(m_windows, number, father)) {
+    // Taking the number of the father or of one of its fathers would free the father.
+    if (number == 0 || number < -1 || m_windows.IsInFatherChain(number, father)) {
         SetErrorText(ReservedNumberText(number, fatherNumber));
+        return -1;
+    }
+    if (const size_t depth = m_windows.Depth(father) + 1; depth > WindowTable::kMaxDepth) {
+        SetErrorText(TooDeepText(fatherNumber, depth));
         return -1;
     }
     if (number == -1)
         number = m_windows.FindFirstFree();
-    else if (m_windows.Find(number))
+    // The host names windows in 16 bits: a number past them could never be named again.
+    if (number > WindowTable::kMaxNumber) {
+        SetErrorText(NumberPastLimitText(number));
+        return -1;
+    }
+    if (m_windows.Find(number))
         DeleteWindowNumber(number);
     if (!m_widgets.HasCreator(block.type)) {
         SetErrorText(NoCreatorText(block.type));

@@ -60,7 +60,7 @@ int32_t listProperty(CDwm &dwm, CWMObj &obj, HostWindow *window, std::span<uint8
         return set ? notSettable(dwm, property, action) : reply(p, selection->second);
     if (!set)
         return reply(p, selection->first);
-    return done(window->setListSelection(int16_t(value)));
+    return done(window->setListSelection(ItemIndex(uint16_t(value))));
 }
 
 int32_t defaultButton(CWMObj &obj, std::span<uint8_t> p, bool set, int32_t value)

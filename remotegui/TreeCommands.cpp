@@ -37,7 +37,7 @@ int32_t DoSetTree(CDwm &dwm, std::span<uint8_t> p)
         dwm.ReportCmdError(ItemClassText("cwSetTree", obj->windowNumber(), obj->typeCode(), kTreeKinds));
         return -1;
     }
-    const int index = int16_t(loadLe16(p.data() + 18));
+    const int index = ItemIndex(loadLe16(p.data() + 18));
     const std::optional<InStrings> in = dwm.GetInStrings(1, kAnsiWithLineFeeds);
     HostItem item;
     if (in && !in->texts.empty() && !in->texts[0].empty())
@@ -50,22 +50,14 @@ int32_t DoSetTree(CDwm &dwm, std::span<uint8_t> p)
     item.filled = true;
     item.changed = true;
 
-    ItemList list = CloneItemList(*current);
-    bool stored = false;
-    if (index >= 0 && (item.text || item.flags == kItemSeparator)) {
-        // Past the end the list grows to the index; the slots between stay empty.
-        if (size_t(index) >= list.size())
-            list.items.resize(size_t(index) + 1);
-        list.items[size_t(index)] = std::move(item);
-        stored = true;
-    } else if (index >= 0 && size_t(index) < list.size()) {
-        list.items.erase(list.items.begin() + index);
-        stored = true;
-    }
-    const int rc = stored ? window->setItemList(std::move(list)).value_or(-1) : -1;
-    if (rc != 0) {
+    // An item without text that is no separator deletes the one at the index.
+    const bool kept = item.text || item.flags == kItemSeparator;
+    std::optional<int> rc;
+    if (index >= 0 && (kept || size_t(index) < current->size()))
+        rc = window->storeItem(size_t(index), kept ? std::optional<HostItem>(std::move(item)) : std::nullopt);
+    if (rc.value_or(-1) != 0) {
         const std::string text = in && !in->texts.empty() ? in->texts[0] : std::string();
-        dwm.SetErrorText(ItemNotStoredText(index, text, rc));
+        dwm.SetErrorText(ItemNotStoredText(index, text, rc.value_or(-1)));
         return -1;
     }
     return 0;
@@ -82,7 +74,7 @@ int32_t DoGetTree(CDwm &dwm, std::span<uint8_t> p)
         dwm.ReportCmdError(ItemClassText("cwGetTree", obj->windowNumber(), obj->typeCode(), kTreeKinds));
         return -1;
     }
-    const int index = int16_t(loadLe16(p.data() + 18));
+    const int index = ItemIndex(loadLe16(p.data() + 18));
     const HostItem *item = index >= 0 ? list->at(size_t(index)) : nullptr;
     if (!item)
         return -1;

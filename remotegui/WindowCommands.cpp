@@ -1,15 +1,19 @@
 #include "remotegui/WindowCommands.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <unordered_map>
 
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "remotegui/CDwm.h"
 #include "remotegui/CreateCommands.h"
+#include "remotegui/DwmStrings.h"
 #include "remotegui/FrameInsets.h"
 #include "remotegui/HostText.h"
 #include "terminal/CWSWnd.h"
+#include "terminal/ObjTreeWalk.h"
 #include "terminal/TerminalColors.h"
 
 namespace remotegui {
@@ -280,11 +284,35 @@ int32_t DoProcedure(CDwm &dwm, std::span<uint8_t> p)
     return obj && obj->SetCallBack(p) == 1 ? 0 : -1;
 }
 
+namespace {
+// How many levels of descendants obj has.
+size_t SubtreeHeight(const CWMObj &obj)
+{
+    std::unordered_map<int32_t, size_t> depth{{obj.windowNumber(), 0}};
+    size_t height = 0;
+    WalkDescendants(obj, [&](CWMObj &child) {
+        const auto father = depth.find(child.GetParentNumber());
+        const size_t d = (father != depth.end() ? father->second : 0) + 1;
+        depth[child.windowNumber()] = d;
+        height = std::max(height, d);
+        return Walk::Descend;
+    });
+    return height;
+}
+} // namespace
+
 int32_t DoChild(CDwm &dwm, std::span<uint8_t> p)
 {
     CWMObj *child = find(dwm, p, 16), *parent = find(dwm, p, 18);
-    if (!child || !parent || child == parent)
+    if (!child || !parent)
         return -1;
+    // A window goes under none of its own descendants, nor deeper than windows nest.
+    const WindowTable &table = dwm.windows();
+    if (table.IsView(child) || table.IsInFatherChain(child->windowNumber(), parent) ||
+        table.Depth(parent) + 1 + SubtreeHeight(*child) > WindowTable::kMaxDepth) {
+        dwm.SetErrorText(ChildRefusedText(child->windowNumber(), parent->windowNumber()));
+        return -1;
+    }
     if (CWMObj *old = dwm.LookupWindow(child->GetParentNumber(), LookupMode::Quiet))
         old->RemoveChild(child);
     if (parent->windowNumber() != 0)

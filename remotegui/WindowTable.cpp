@@ -68,4 +68,33 @@ size_t WindowTable::count() const
     return n;
 }
 
+namespace {
+// Calls step for obj and each father up to the view; step returns true to stop there.
+template <class Step> void walkFathers(const WindowTable &table, const terminal::CWMObj *obj, size_t limit, Step step)
+{
+    for (size_t steps = 0; obj && steps <= limit; ++steps) {
+        if (step(*obj) || obj->windowNumber() == 0)
+            return;
+        obj = table.Find(obj->GetParentNumber());
+    }
+}
+} // namespace
+
+bool WindowTable::IsInFatherChain(int32_t number, const terminal::CWMObj *obj) const
+{
+    bool found = false;
+    walkFathers(*this, obj, m_slots.size(), [&](const terminal::CWMObj &o) { return found = o.windowNumber() == number; });
+    return found;
+}
+
+size_t WindowTable::Depth(const terminal::CWMObj *obj) const
+{
+    size_t depth = 0;
+    walkFathers(*this, obj, m_slots.size(), [&](const terminal::CWMObj &o) {
+        depth += o.windowNumber() != 0;
+        return false;
+    });
+    return depth;
+}
+
 } // namespace remotegui

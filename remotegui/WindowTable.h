@@ -14,6 +14,11 @@ namespace remotegui {
 class WindowTable {
 public:
     static constexpr size_t kInitialSlots = 255, kGrowBy = 10;
+    // The deepest nesting of windows taken: the widgets below are made, shown and destroyed
+    // recursively, and no form nests that deep.
+    static constexpr size_t kMaxDepth = 256;
+    // The highest number the host's 16-bit window fields can name.
+    static constexpr int32_t kMaxNumber = 0xFFFF;
 
     // view: window 0, or none.
     explicit WindowTable(terminal::CWMObj *view);
@@ -37,6 +42,11 @@ public:
     void ForgetView();
     // The number of objects in the table, the view's included.
     size_t count() const;
+    // Whether number is obj's own or one of its fathers', up the table to the view. A chain
+    // longer than the table can hold has come back on itself and ends the walk.
+    bool IsInFatherChain(int32_t number, const terminal::CWMObj *obj) const;
+    // How deep obj lies: 1 under the view, 0 for the view itself.
+    size_t Depth(const terminal::CWMObj *obj) const;
 
 private:
     void LowerHighest();

@@ -9,6 +9,7 @@
 
 #include "platform/namedlock.h"
 #include "platform/resources.h"
+#include "support/MsgBoxCheck.h"
 #include "support/MsgBoxes.h"
 #include "support/StrPrintf.h"
 
@@ -28,7 +29,10 @@ bool isCloseKind(uint32_t m)
 
 CActivity::CActivity(CSettingsStore *settings) : m_settings(settings)
 {
-    checkBox = [](const std::string &text, const std::string &, unsigned type, const std::string *, bool *) {
+    checkBox = [](const std::string &text, const std::string &, unsigned type, const std::string *checkText,
+                  bool *checked) {
+        if (checkText && checked)
+            return std::optional<int>(ZAV_CheckMsgBox(text, type, *checkText, *checked));
         return std::optional<int>(QWSMessageBox(text, type, 9508, false));
     };
 }

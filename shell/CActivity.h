@@ -35,7 +35,7 @@ inline constexpr uint32_t WM_CLOSEREQUEST = WM_USER + 2568, WM_SAFEEXIT = WM_USE
 class CActivity {
 public:
     // A box with an optional "do not ask again" check box; nothing when the box type cannot be
-    // shown that way. The windows layer sets its own; the default shows a plain box.
+    // shown that way. The default is the library's box, with the check box when one is asked for.
     using CheckBox = std::function<std::optional<int>(const std::string &text, const std::string &caption,
                                                       unsigned type, const std::string *checkText, bool *checked)>;
     // The unsupported-function dialog; true when its "do not show again" box was checked.

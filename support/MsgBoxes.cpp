@@ -3,6 +3,7 @@
 // A box that times out is closed by a timer of its own; nothing is posted to the program's
 // queue, so a quit the program asked for while the box was up stays pending for its loop.
 #include "support/MsgBoxes.h"
+#include "support/MsgBoxCheck.h"
 
 #include "support/AppLogo.h"
 #include "support/AppName.h"
@@ -14,6 +15,7 @@
 #include "support/TickSource.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -90,8 +92,14 @@ void traceTimeout()
     g_trace += StrPrintf("\nMessageBox() TIMEOUTED !!!\n---\n%s\n---", g_lastBoxText.c_str());
 }
 
+// A check box under the text: its label and its state, in and out.
+struct BoxCheck {
+    const std::string &text;
+    bool &checked;
+};
+
 // Runs the box; nothing when it closed by its time-out (or could not be shown at all).
-std::optional<int> runBox(const std::string &text, unsigned type, unsigned timeoutMs)
+std::optional<int> runBox(const std::string &text, unsigned type, unsigned timeoutMs, const BoxCheck *check = nullptr)
 {
     if (!support::CanShowWindows()) {
         traceTimeout();
@@ -111,6 +119,13 @@ std::optional<int> runBox(const std::string &text, unsigned type, unsigned timeo
             box.setDefaultButton(button);
         if (group.answers[i] == msgbox::kIdCancel || group.count == 1)
             box.setEscapeButton(button);
+    }
+
+    if (check) {
+        auto *tick = new QCheckBox(QString::fromStdString(check->text), &box);
+        tick->setChecked(check->checked);
+        box.setCheckBox(tick);
+        QObject::connect(tick, &QCheckBox::toggled, &box, [check](bool on) { check->checked = on; });
     }
 
     QTimer watch(&box);
@@ -199,7 +214,9 @@ const char *FormatMsgAnswer(std::string *out, int answer)
     return out->c_str();
 }
 
-int ZAV_TimedMsgBox(std::string_view text, unsigned type, unsigned /*helpId: no help system*/, unsigned timeoutMs)
+namespace {
+
+int timedBox(std::string_view text, unsigned type, unsigned timeoutMs, const BoxCheck *check)
 {
     QPointer<QWidget> focus = support::CanShowWindows() ? QApplication::focusWidget() : nullptr;
     const uint64_t start = support::TickCount();
@@ -208,7 +225,7 @@ int ZAV_TimedMsgBox(std::string_view text, unsigned type, unsigned /*helpId: no 
     g_trace = StrPrintf("\n*******\nMessageBox()[Timer=%u sec]\n%s\n%s", g_boxSeconds.load(), g_lastBoxText.c_str(),
                         FormatMsgButtons(&buttons, type));
 
-    const std::optional<int> given = runBox(g_lastBoxText, type, timeoutMs);
+    const std::optional<int> given = runBox(g_lastBoxText, type, timeoutMs, check);
     const unsigned elapsed = unsigned((support::TickCount() - start) / 1000);
     const int answer = given ? *given : DefaultMsgAnswer(type);
     std::string name;
@@ -223,6 +240,20 @@ int ZAV_TimedMsgBox(std::string_view text, unsigned type, unsigned /*helpId: no 
     }
     g_trace += StrPrintf("\nAnswer=%s [Elapsed=%u secs]\n********\n", FormatMsgAnswer(&name, answer), elapsed);
     return answer;
+}
+
+} // namespace
+
+int ZAV_TimedMsgBox(std::string_view text, unsigned type, unsigned /*helpId: no help system*/, unsigned timeoutMs)
+{
+    return timedBox(text, type, timeoutMs, nullptr);
+}
+
+int ZAV_CheckMsgBox(std::string_view text, unsigned type, const std::string &checkText, bool &checked)
+{
+    const LogoOutOfTheWay logo;
+    const BoxCheck check{checkText, checked};
+    return timedBox(text, type, boxTimeoutMs(), &check);
 }
 
 int ZAV_TimedMsgBox(uint32_t stringId, unsigned type, unsigned helpId, bool format, unsigned timeoutMs)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "terminal/CWSWnd.h"
 
@@ -226,17 +227,23 @@ int32_t CWMObj::GetFormNumber() const
 
 CWMObj *CWMObj::FindChildAt(int x, int y) const
 {
-    for (CWMObj *child : m_sons) {
-        const int32_t t = child->m_nType;
-        if (t == wCLASS_IMAGE_LIST || t == wCLASS_DIP || t == wCLASS_MENU || t == wCLASS_CONTEXT_MENU)
-            continue;
-        const std::optional<CellRect> r = child->windowScreenRect();
-        if (!r || x < r->left || x >= r->right || y < r->top || y >= r->bottom)
-            continue;
-        CWMObj *deeper = child->FindChildAt(x, y);
-        return deeper ? deeper : child;
-    }
-    return nullptr;
+    auto childAt = [x, y](const CWMObj &parent) -> CWMObj * {
+        for (CWMObj *child : parent.m_sons) {
+            const int32_t t = child->m_nType;
+            if (t == wCLASS_IMAGE_LIST || t == wCLASS_DIP || t == wCLASS_MENU || t == wCLASS_CONTEXT_MENU)
+                continue;
+            const std::optional<CellRect> r = child->windowScreenRect();
+            if (r && x >= r->left && x < r->right && y >= r->top && y < r->bottom)
+                return child;
+        }
+        return nullptr;
+    };
+    // Down the children that hold the point; a chain that comes back ends the search.
+    std::unordered_set<const CWMObj *> seen{this};
+    CWMObj *deepest = nullptr;
+    for (CWMObj *hit = childAt(*this); hit && seen.insert(hit).second; hit = childAt(*hit))
+        deepest = hit;
+    return deepest;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "terminal/CWMObj.h"
+#include "terminal/ObjTreeWalk.h"
 
 namespace terminal {
 
@@ -430,19 +431,19 @@ int CWMObj::HandleMnemonic(uint32_t ch)
 void CWMObj::collectMnemonics(char ch, std::vector<CWMObj *> &matches) const
 {
     const int wanted = std::toupper(static_cast<unsigned char>(ch));
-    for (CWMObj *child : m_sons) {
-        if (!child->m_pWnd || child->windowKind() == WindowKind::Edit)
-            continue;
-        if (!child->m_sons.empty()) {
-            child->collectMnemonics(ch, matches);
-            continue;
-        }
-        const std::string caption = child->m_pWnd->text();
+    // Containers are searched, not matched themselves.
+    WalkDescendants(*this, [&](CWMObj &child) {
+        if (!child.m_pWnd || child.windowKind() == WindowKind::Edit)
+            return Walk::Skip;
+        if (!child.m_sons.empty())
+            return Walk::Descend;
+        const std::string caption = child.m_pWnd->text();
         const size_t amp = caption.find('&');
         if (amp != std::string::npos && amp + 1 < caption.size() &&
             std::toupper(static_cast<unsigned char>(caption[amp + 1])) == wanted)
-            matches.push_back(child);
-    }
+            matches.push_back(&child);
+        return Walk::Skip;
+    });
 }
 
 CWMObj *CWMObj::FindMnemonicObj(char ch, int32_t currentTab, bool *uniqueOut) const

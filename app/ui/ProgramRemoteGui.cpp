@@ -101,14 +101,22 @@ void ProgramRemoteGui::EmulationSend(std::span<const uint8_t> bytes)
         theApp()->EmulationSend(bytes.data(), bytes.size());
 }
 
-remotegui::ReportAnswer ProgramRemoteGui::ShowReport(remotegui::DwmReport kind, const std::string &text)
+uint32_t ProgramRemoteGui::RemoteGuiOptions() const { return theApp() ? theApp()->m_dwMMOptions : 0; }
+
+remotegui::ReportAnswer ProgramRemoteGui::ShowReport(remotegui::DwmReport, const std::string &text, bool offerNotAgain)
 {
-    // Errors carry the stop icon (0x10), warnings the exclamation mark; OK is the default, the
-    // answer of a box nobody can see.
-    constexpr unsigned kIconStop = 0x10;
-    const int answer =
-        QWSMessageBox(text, msgbox::kOkCancel | (kind == remotegui::DwmReport::Error ? kIconStop : msgbox::kIconExclamation));
-    return answer == msgbox::kIdCancel ? remotegui::ReportAnswer::Cancel : remotegui::ReportAnswer::Ok;
+    // The extended box with the exclamation mark; OK is the default, the answer of a box
+    // nobody can see.
+    if (!theApp())
+        return remotegui::ReportAnswer::Ok;
+    static const std::string kNotAgain = "Do not show this report again";
+    int notAgain = 0;
+    const int answer = theApp()->m_activity.ExtMsgBox(text, {}, msgbox::kOkCancel | msgbox::kIconExclamation, {},
+                                                      offerNotAgain ? &notAgain : nullptr,
+                                                      offerNotAgain ? &kNotAgain : nullptr);
+    if (answer == msgbox::kIdCancel)
+        return remotegui::ReportAnswer::Cancel;
+    return notAgain ? remotegui::ReportAnswer::NotAgain : remotegui::ReportAnswer::Ok;
 }
 
 void ProgramRemoteGui::Disconnect()

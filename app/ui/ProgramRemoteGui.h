@@ -52,7 +52,8 @@ public:
     bool HasTerminalView() const override;
     int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) override;
     void EmulationSend(std::span<const uint8_t> bytes) override;
-    remotegui::ReportAnswer ShowReport(remotegui::DwmReport kind, const std::string &text) override;
+    uint32_t RemoteGuiOptions() const override;
+    remotegui::ReportAnswer ShowReport(remotegui::DwmReport kind, const std::string &text, bool offerNotAgain) override;
     void Disconnect() override;
     bool TraceOn() const override;
     void Trace(std::string_view line) override;

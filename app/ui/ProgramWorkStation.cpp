@@ -248,8 +248,13 @@ void ProgramWorkStation::ShowHelpPage(const std::string &localFile, const std::s
 {
     if (!theApp())
         return;
-    CHelpBrowserDlg dialog(localFile, theApp()->m_settings, &m_frame, nullptr, hostFile);
-    dialog.exec();
+    // One help window, as the help viewer keeps one; the host's commands go on while it shows.
+    if (m_help)
+        m_help->close();
+    auto *dialog = new CHelpBrowserDlg(localFile, theApp()->m_settings, &m_frame, nullptr, hostFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_help = dialog;
+    dialog->show();
 }
 
 bool ProgramWorkStation::OpenWebAddress(const std::string &address)

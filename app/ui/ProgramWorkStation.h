@@ -7,6 +7,9 @@
 
 #include <filesystem>
 
+#include <QDialog>
+#include <QPointer>
+
 namespace app::ui {
 
 class CMainFrame;
@@ -49,6 +52,7 @@ private:
     std::filesystem::path cacheFolder() const;
 
     CMainFrame &m_frame;
+    QPointer<QDialog> m_help;
     bool m_pointerTraced = false;
 };
 

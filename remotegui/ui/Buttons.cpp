@@ -1,5 +1,7 @@
 #include "remotegui/ui/Buttons.h"
 
+#include <QPainter>
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -256,6 +258,25 @@ void CWMGroupBox::mousePressEvent(QMouseEvent *e)
 {
     if (!RouteRightButton(m_owner, *e))
         QGroupBox::mousePressEvent(e);
+}
+
+void CWMGroupBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (title().isEmpty())
+        return;
+    constexpr int kCaptionLeft = 8, kCaptionGap = 2;
+    const QRect caption(kCaptionLeft, 0, metrics.horizontalAdvance(QString(title()).remove('&')) + 2 * kCaptionGap,
+                        metrics.height());
+    painter.fillRect(caption, palette().window());
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter | Qt::TextShowMnemonic, title());
 }
 
 } // namespace remotegui::ui

@@ -100,6 +100,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
+    // The desktop's group box: an etched frame whose top line runs through the caption's middle.
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     terminal::CWMObj *m_owner = nullptr;

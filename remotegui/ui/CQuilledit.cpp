@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "remotegui/ui/Buttons.h"
+#include "remotegui/ui/CalculatorPopup.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
@@ -138,10 +139,23 @@ std::optional<int> CQuilledit::setTextBoxStyle(uint16_t flags, int limit)
     if (flags & kEnterAsTab)
         m_enterAsTab = true;
     delete m_browse.data();
-    if (flags & (kFileBrowse | kFolderBrowse | kPlainBrowse)) {
+    if (flags & (kCalculator | kFileBrowse | kFolderBrowse | kPlainBrowse)) {
         m_browse = new QToolButton(this);
         m_browse->setText("...");
         m_browse->setFocusPolicy(Qt::NoFocus);
+        // The calculator's result replaces the box's text, as a user's typing would.
+        if (!(flags & (kFileBrowse | kFolderBrowse | kPlainBrowse))) {
+            m_browse->setIcon(CalculatorIcon());
+            connect(m_browse, &QToolButton::clicked, this, [this] {
+                bool number = false;
+                const double start = controlText().trimmed().toDouble(&number);
+                auto done = [box = QPointer<CQuilledit>(this)](const QString &result) {
+                    if (box)
+                        box->setControlText(result);
+                };
+                (new CalculatorPopup(this, number ? start : 0, done))->show();
+            });
+        }
         // The last of the bits in the host's order wins.
         const bool folder = (flags & kFolderBrowse) && !(flags & kPlainBrowse);
         const bool file = (flags & kFileBrowse) && !folder && !(flags & kPlainBrowse);

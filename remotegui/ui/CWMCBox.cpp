@@ -4,6 +4,7 @@
 #include <QStyledItemDelegate>
 
 #include "remotegui/ui/ControlEvents.h"
+#include "remotegui/ui/MenuControls.h"
 #include "terminal/CWMObj.h"
 
 namespace remotegui::ui {
@@ -54,22 +55,101 @@ std::optional<int> CWMCBox::setItemList(ItemList list)
     return Refill() == 1 ? 0 : -1;
 }
 
+std::optional<int> CWMCBox::storeItem(size_t index, std::optional<HostItem> &item)
+{
+    if (m_filling || m_list.lent)
+        return -1;
+    const HostItem *now = m_list.at(index);
+    const bool appended = item && item->text && index == m_list.size();
+    const int entry = now && now->text ? now->controlPosition : -1;
+    const bool inPlace = item && item->text && entry >= 0 && entry < count();
+    StoreItem(m_list, index, std::move(item));
+    if (!appended && !inPlace)
+        return Refill() == 1 ? 0 : -1;
+    m_filling = true;
+    if (appended) {
+        // The list's kind word selects its entry once the entry is there, as after a whole fill.
+        if (AddEntry(index) && count() - 1 == ItemIndex(uint16_t(m_list.kind)))
+            setCurrentIndex(count() - 1);
+    } else {
+        HostItem &changed = *m_list.at(index);
+        setItemText(entry, FromAnsi(*changed.text));
+        setItemData(entry, int(changed.level), kLevelRole);
+        changed.controlPosition = entry;
+        changed.changed = false;
+    }
+    m_filling = false;
+    return 0;
+}
+
+CWMCBox::~CWMCBox()
+{
+    if (m_images)
+        m_images->RemoveUser(*this);
+}
+
+bool CWMCBox::setImageList(HostControl *imageList)
+{
+    auto *control = dynamic_cast<ImageListControl *>(imageList);
+    ImageListPictures *images = control ? &control->pictures() : nullptr;
+    if (images == m_images)
+        return true;
+    if (m_images)
+        m_images->RemoveUser(*this);
+    m_images = images;
+    if (m_images) {
+        m_images->AddUser(*this);
+        setIconSize(m_images->imageSize());
+    }
+    ShowPictures();
+    return true;
+}
+
+void CWMCBox::ImageListGone()
+{
+    m_images = nullptr;
+    ShowPictures();
+}
+
+void CWMCBox::ShowPictures()
+{
+    for (int e = 0; e < count(); ++e)
+        setItemIcon(e, QIcon());
+    if (!m_images)
+        return;
+    for (const std::optional<HostItem> &item : m_list.items)
+        if (item && item->image > 0 && item->controlPosition >= 0 && item->controlPosition < count())
+            if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0) {
+                const QIcon icon(QPixmap::fromImage(m_images->Image(image)));
+                setItemIcon(item->controlPosition, icon);
+            }
+}
+
+bool CWMCBox::AddEntry(size_t i)
+{
+    HostItem *item = m_list.at(i);
+    if (!item || !item->text)
+        return false;
+    item->controlPosition = count();
+    addItem(FromAnsi(*item->text));
+    setItemData(count() - 1, int(item->level), kLevelRole);
+    if (m_images && item->image > 0)
+        if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0)
+            setItemIcon(count() - 1, QIcon(QPixmap::fromImage(m_images->Image(image))));
+    item->changed = false;
+    return true;
+}
+
 int CWMCBox::Refill()
 {
     if (m_filling || m_list.lent)
         return 1;
     m_filling = true;
     clear();
-    for (std::optional<HostItem> &item : m_list.items) {
-        if (!item || !item->text)
-            continue;
-        item->controlPosition = count();
-        addItem(FromAnsi(*item->text));
-        setItemData(count() - 1, int(item->level), kLevelRole);
-        item->changed = false;
-    }
+    for (size_t i = 0; i < m_list.size(); ++i)
+        AddEntry(i);
     // The list's kind word is the entry selected after a fill.
-    setCurrentIndex(int16_t(m_list.kind) < count() ? int16_t(m_list.kind) : -1);
+    setCurrentIndex(ItemIndex(uint16_t(m_list.kind)) < count() ? ItemIndex(uint16_t(m_list.kind)) : -1);
     m_filling = false;
     return 1;
 }

@@ -355,10 +355,10 @@ bool CWMDateTime::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        // Tab follows the form's tab order like every other control's.
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
-        return ControlKeyDown(m_owner, *key);
+        // Tab leaves the field for the next control in the host's tab order, as it leaves the
+        // desktop's date picker; the editor itself would step through its day, month and year.
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        return ControlKeyDown(m_owner, *key) || tab;
     }
     case QEvent::KeyRelease:
         return ControlKeyUp(m_owner, *static_cast<QKeyEvent *>(event));

@@ -25,6 +25,8 @@ constexpr uint32_t kSourceAccelerator = 4;
 CWMDialog::CWMDialog(QWidget *parent) : QDialog(parent), m_previousFocus(QApplication::focusWidget())
 {
     m_tracker.Attach(this);
+    // Moves without a button reach the form: the editing mode's pointer follows them.
+    setMouseTracking(true);
     setModal(false);
     setSizeGripEnabled(false);
     struct Accelerator {
@@ -131,6 +133,13 @@ void CWMDialog::mousePressEvent(QMouseEvent *event)
 void CWMDialog::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_tracker.Tracking()) {
+        // Before a press the pointer shows what it would do: move, or size by a handle.
+        if (Editing() || m_trackerPointer) {
+            const bool shaped = Editing() && m_tracker.SetCursor(event->position().toPoint()) == 1;
+            if (!shaped && m_trackerPointer)
+                unsetCursor();
+            m_trackerPointer = shaped;
+        }
         QDialog::mouseMoveEvent(event);
         return;
     }

@@ -83,6 +83,8 @@ private:
     void GrowBy(int pixels);
 
     terminal::CWMObj *m_owner = nullptr;
+    // The editing mode's pointer shows a tracker's move or resize shape.
+    bool m_trackerPointer = false;
     QPointer<QMenuBar> m_menuBar;
     // The default accelerators; a key the host's menu takes is the host's.
     std::vector<QShortcut *> m_defaultKeys;

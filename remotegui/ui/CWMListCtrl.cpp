@@ -1,15 +1,18 @@
 #include "remotegui/ui/CWMListCtrl.h"
 
-#include <functional>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+#include <unordered_map>
 
 #include "remotegui/DwmStrings.h"
 #include "remotegui/ui/ControlEvents.h"
+#include "remotegui/ui/MenuControls.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
+#include "terminal/ObjTreeWalk.h"
 
 namespace remotegui::ui {
 
@@ -84,9 +87,82 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
             FireValue(m_owner, wEVENT_Click, uint16_t(GetSelectedIndex()));
     });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *now) {
-        if (!m_filling && now)
-            FireValue(m_owner, wEVENT_Change, uint16_t(indexOfTopLevelItem(now) + RowOffset()));
+        if (!m_filling && now) {
+            const int row = indexOfTopLevelItem(now);
+            const std::optional<size_t> host = FindItemByPosition(m_list, row);
+            FireValue(m_owner, wEVENT_Change, uint16_t(host ? int(*host) : row + RowOffset()));
+        }
     });
+    // A click on a column's header sorts the rows by it, a second click the other way; the
+    // host's indexes stay with their rows.
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_filling || m_list.lent || isHeaderHidden())
+            return;
+        // The header flips its own indicator before it tells of the click: the order is kept here.
+        const bool again = property("sortColumn").toInt() == column + 1;
+        const Qt::SortOrder order = again && property("sortDescending").toBool() == false ? Qt::DescendingOrder
+                                                                                         : Qt::AscendingOrder;
+        setProperty("sortColumn", column + 1);
+        setProperty("sortDescending", order == Qt::DescendingOrder);
+        std::vector<QTreeWidgetItem *> before(static_cast<size_t>(topLevelItemCount()));
+        for (int r = 0; r < topLevelItemCount(); ++r)
+            before[size_t(r)] = topLevelItem(r);
+        m_filling = true;
+        sortItems(column, order);
+        header()->setSortIndicatorShown(true);
+        header()->setSortIndicator(column, order);
+        std::unordered_map<const QTreeWidgetItem *, int> rowNow;
+        for (int r = 0; r < topLevelItemCount(); ++r)
+            rowNow[topLevelItem(r)] = r;
+        for (std::optional<HostItem> &item : m_list.items)
+            if (item && item->controlPosition >= 0 && size_t(item->controlPosition) < before.size())
+                item->controlPosition = rowNow[before[size_t(item->controlPosition)]];
+        m_filling = false;
+    });
+}
+
+CWMListCtrl::~CWMListCtrl()
+{
+    if (m_images)
+        m_images->RemoveUser(*this);
+}
+
+bool CWMListCtrl::setImageList(HostControl *imageList)
+{
+    auto *control = dynamic_cast<ImageListControl *>(imageList);
+    ImageListPictures *images = control ? &control->pictures() : nullptr;
+    if (images == m_images)
+        return true;
+    if (m_images)
+        m_images->RemoveUser(*this);
+    m_images = images;
+    if (m_images) {
+        m_images->AddUser(*this);
+        setIconSize(m_images->imageSize());
+    }
+    ShowPictures();
+    return true;
+}
+
+void CWMListCtrl::ImageListGone()
+{
+    m_images = nullptr;
+    ShowPictures();
+}
+
+void CWMListCtrl::ShowPictures()
+{
+    for (int e = 0; e < topLevelItemCount(); ++e)
+        topLevelItem(e)->setIcon(0, QIcon());
+    if (!m_images)
+        return;
+    for (const std::optional<HostItem> &item : m_list.items)
+        if (item && item->image > 0 && item->controlPosition >= 0 && item->controlPosition < topLevelItemCount())
+            if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0) {
+                const QIcon icon(QPixmap::fromImage(m_images->Image(image)));
+                topLevelItem(item->controlPosition)->setIcon(0, icon);
+            }
 }
 
 void CWMListCtrl::SetOwnerObj(CWMObj *owner)
@@ -111,6 +187,37 @@ std::optional<int> CWMListCtrl::setItemList(ItemList list)
     return Refill() == 1 ? 0 : -1;
 }
 
+std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> &item)
+{
+    if (m_filling || m_list.lent)
+        return -1;
+    // Columns are laid out over the whole list: a list that shows them is filled again.
+    if (m_columnsShown || !item || !item->text || item->text->empty() || (item->flags & kItemColumn) ||
+        index != m_list.size())
+        return std::nullopt;
+    m_filling = true;
+    m_list.items.push_back(std::move(item));
+    HostItem &added = *m_list.at(index);
+    const int rule = ruleOf(*added.text);
+    QTreeWidgetItem *row = AddRow(index, {rule == 1 ? "---" : rule == 2 ? "===" : FromAnsi(*added.text)});
+    if (rule) {
+        row->setData(0, kRuleRole, rule);
+        row->setFlags(Qt::ItemIsEnabled);
+    } else {
+        row->setData(0, kLevelRole, int(added.level));
+        row->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+        // Only the new row can make the column wider.
+        const int wanted = fontMetrics().horizontalAdvance(row->text(0)) + int(added.level) * kIndentPixels +
+                           2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+        if (wanted > columnWidth(0))
+            setColumnWidth(0, wanted);
+    }
+    added.controlPosition = topLevelItemCount() - 1;
+    added.changed = false;
+    m_filling = false;
+    return 0;
+}
+
 int CWMListCtrl::RuleKind(const QTreeWidgetItem &row) { return row.data(0, kRuleRole).toInt(); }
 
 int CWMListCtrl::RowOffset() const
@@ -126,6 +233,9 @@ int CWMListCtrl::Refill()
         return 1;
     m_filling = true;
     clear();
+    // The host's order again, until the user sorts.
+    header()->setSortIndicatorShown(false);
+    setProperty("sortColumn", 0);
     m_textColumns.reset();
     const bool hostColumns = std::any_of(m_list.items.begin(), m_list.items.end(), [](const auto &item) {
         return item && (item->flags & kItemColumn);
@@ -187,24 +297,18 @@ std::optional<std::vector<std::string>> CWMListCtrl::HeaderLabelNames(size_t col
     const QPoint top = mapToGlobal(QPoint(0, 0));
     std::optional<std::vector<std::string>> names;
     // The form's objects in order, containers' children after them.
-    std::function<bool(const CWMObj &)> search = [&](const CWMObj &parent) {
-        for (CWMObj *child : parent.children()) {
-            const auto rect = child->HasWnd() ? child->GetWnd()->screenRect() : std::nullopt;
-            if (child->typeCode() == wCLASS_LABEL && rect && rect->bottom <= top.y() &&
-                (names = ParseHeaderText(child->GetWnd()->text(), columns))) {
-                if (m_headerLabel != child->windowNumber())
-                    ShowHeaderLabelAgain();
-                m_headerLabel = child->windowNumber();
-                child->GetWnd()->show(false);
-                return true;
-            }
-            if (search(*child))
-                return true;
-        }
-        return false;
-    };
     if (form)
-        search(*form);
+        WalkDescendants(*form, [&](CWMObj &child) {
+            const auto rect = child.HasWnd() ? child.GetWnd()->screenRect() : std::nullopt;
+            if (child.typeCode() != wCLASS_LABEL || !rect || rect->bottom > top.y() ||
+                !(names = ParseHeaderText(child.GetWnd()->text(), columns)))
+                return Walk::Descend;
+            if (m_headerLabel != child.windowNumber())
+                ShowHeaderLabelAgain();
+            m_headerLabel = child.windowNumber();
+            child.GetWnd()->show(false);
+            return Walk::Stop;
+        });
     return names;
 }
 
@@ -222,7 +326,10 @@ QTreeWidgetItem *CWMListCtrl::AddRow(size_t index, const QStringList &cells)
     auto *row = new QTreeWidgetItem(this);
     for (int c = 0; c < cells.size(); ++c)
         row->setText(c, cells[c]);
-    if (int(index) == int16_t(m_list.kind)) {
+    if (const HostItem *item = m_list.at(index); m_images && item && item->image > 0)
+        if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0)
+            row->setIcon(0, QIcon(QPixmap::fromImage(m_images->Image(image))));
+    if (int(index) == ItemIndex(uint16_t(m_list.kind))) {
         setCurrentItem(row);
         row->setSelected(true);
     }
@@ -259,6 +366,7 @@ void CWMListCtrl::FillHostColumns()
             names[column] = FromAnsi(*item->text);
             alignment[size_t(column)] = columnAlignment(item->flags);
             defined = std::max(defined, column);
+            item->controlPosition = -1; // a column's name has no row of its own
             continue;
         }
         const int rule = ruleOf(*item->text);
@@ -371,8 +479,12 @@ std::optional<std::pair<int, int>> CWMListCtrl::listSelection() const
 bool CWMListCtrl::setListSelection(int index)
 {
     m_filling = true;
+    // The host item's own row, wherever a sort put it.
+    const HostItem *item = index >= 0 ? m_list.at(size_t(index)) : nullptr;
     const int offset = RowOffset();
-    QTreeWidgetItem *row = index >= offset ? topLevelItem(index - offset) : nullptr;
+    QTreeWidgetItem *row = item && item->controlPosition >= 0 ? topLevelItem(item->controlPosition)
+                           : index >= offset                  ? topLevelItem(index - offset)
+                                                              : nullptr;
     if (row) {
         setCurrentItem(row);
         row->setSelected(true);

@@ -9,6 +9,7 @@
 
 #include "remotegui/ItemList.h"
 #include "remotegui/ListColumns.h"
+#include "remotegui/pictures/ImageListPictures.h"
 #include "remotegui/ui/HostControl.h"
 
 namespace terminal {
@@ -32,9 +33,10 @@ public:
     virtual std::optional<Answer> Ask(int columns, bool yesDefault) = 0;
 };
 
-class CWMListCtrl final : public QTreeWidget, public HostControl {
+class CWMListCtrl final : public QTreeWidget, public HostControl, public ImageListUser {
 public:
     explicit CWMListCtrl(QWidget *parent);
+    ~CWMListCtrl() override;
     void SetOwnerObj(terminal::CWMObj *owner);
     // Where the list reads and keeps the column options; the show-columns answer starts from it.
     void SetColumnChoice(ListColumnChoice *choice);
@@ -43,9 +45,15 @@ public:
     terminal::WindowKind controlKind() const override { return terminal::WindowKind::ListView; }
     const ItemList *itemList() const override { return &m_list; }
     std::optional<int> setItemList(ItemList list) override;
+    // A row appended to a list without columns costs the same however long the list is.
+    std::optional<int> storeItem(size_t index, std::optional<HostItem> &item) override;
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
     std::optional<QString> entryText(int index) const override;
+    // Rows show the pictures of the image list by their items' image numbers (first column).
+    bool setImageList(HostControl *imageList) override;
+    void ImagesChanged() override { ShowPictures(); }
+    void ImageListGone() override;
 
     // The host index of the selected row; -1 when no row is selected.
     int GetSelectedIndex() const;
@@ -60,6 +68,8 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    // The pictures of the entries shown now, after the image list changed.
+    void ShowPictures();
     int Refill();
     // Columns of the texts: the layout, named by the header row or a label above the list,
     // kept when the user wants columns; none otherwise.
@@ -77,6 +87,7 @@ private:
     void SkipRuleRow(bool down);
 
     terminal::CWMObj *m_owner = nullptr;
+    ImageListPictures *m_images = nullptr;
     ListColumnChoice *m_choice = nullptr;
     ItemList m_list;
     bool m_filling = false;

@@ -1,9 +1,11 @@
 #include "remotegui/ui/CWMTreeCtrl.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "remotegui/DwmStrings.h"
 #include "remotegui/ui/ControlEvents.h"
+#include "remotegui/ui/MenuControls.h"
 #include "terminal/CWMObj.h"
 
 namespace remotegui::ui {
@@ -34,6 +36,50 @@ CWMTreeCtrl::CWMTreeCtrl(QWidget *parent) : QTreeWidget(parent)
     });
 }
 
+CWMTreeCtrl::~CWMTreeCtrl()
+{
+    if (m_images)
+        m_images->RemoveUser(*this);
+}
+
+bool CWMTreeCtrl::setImageList(HostControl *imageList)
+{
+    auto *control = dynamic_cast<ImageListControl *>(imageList);
+    ImageListPictures *images = control ? &control->pictures() : nullptr;
+    if (images == m_images)
+        return true;
+    if (m_images)
+        m_images->RemoveUser(*this);
+    m_images = images;
+    if (m_images) {
+        m_images->AddUser(*this);
+        setIconSize(m_images->imageSize());
+    }
+    ShowPictures();
+    return true;
+}
+
+void CWMTreeCtrl::ImageListGone()
+{
+    m_images = nullptr;
+    ShowPictures();
+}
+
+void CWMTreeCtrl::ShowPicture(size_t i)
+{
+    QTreeWidgetItem *node = m_nodes[i];
+    const HostItem *item = m_list.at(i);
+    const int image = m_images && item && item->image > 0 ? m_images->MapIndex(size_t(item->image - 1)) : -1;
+    node->setIcon(0, image >= 0 ? QIcon(QPixmap::fromImage(m_images->Image(image))) : QIcon());
+}
+
+void CWMTreeCtrl::ShowPictures()
+{
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i])
+            ShowPicture(i);
+}
+
 void CWMTreeCtrl::SetOwnerObj(CWMObj *owner)
 {
     m_owner = owner;
@@ -50,6 +96,41 @@ std::optional<int> CWMTreeCtrl::setItemList(ItemList list)
     return Refill() == 1 ? 0 : -1;
 }
 
+std::optional<int> CWMTreeCtrl::storeItem(size_t index, std::optional<HostItem> &item)
+{
+    if (m_filling || m_list.lent)
+        return -1;
+    HostItem *now = m_list.at(index);
+    const bool appended = item && item->text && index == m_list.size();
+    const bool sameLevel = item && item->text && now && NodeOf(int(index)) && now->level == item->level;
+    StoreItem(m_list, index, std::move(item));
+    if (!appended && !sameLevel)
+        return Refill() == 1 ? 0 : -1;
+    m_filling = true;
+    std::vector<QTreeWidgetItem *> expanded;
+    if (appended) {
+        m_nodes.push_back(nullptr);
+        PlaceItem(index, expanded);
+        // The list's kind word selects its item once the item is there, as after a whole fill.
+        if (int(index) == ItemIndex(uint16_t(m_list.kind)))
+            SelectIndex(int(index));
+    } else {
+        HostItem &changed = *m_list.at(index);
+        QTreeWidgetItem *node = m_nodes[index];
+        node->setText(0, FromAnsi(*changed.text));
+        ShowPicture(index);
+        if (changed.flags & kItemExpanded)
+            expanded.push_back(node);
+        changed.controlHandle = index + 1;
+        changed.controlPosition = int(index);
+        changed.changed = false;
+    }
+    for (QTreeWidgetItem *node : expanded)
+        node->setExpanded(true);
+    m_filling = false;
+    return 0;
+}
+
 int CWMTreeCtrl::Refill()
 {
     if (m_filling || m_list.lent)
@@ -62,32 +143,38 @@ int CWMTreeCtrl::Refill()
         if (slot)
             slot->controlHandle = 0;
     std::vector<QTreeWidgetItem *> expanded;
-    for (size_t i = 0; i < m_list.size(); ++i) {
-        HostItem *item = m_list.at(i);
-        if (!item || !item->text)
-            continue;
-        const TreeParent parent = FindParentHandle(m_list, i);
-        if (parent.skippedFrom)
-            ReportControlWarning(TreeLevelSkippedText(*item->text, item->level, *parent.skippedFrom));
-        if (parent.missing)
-            ReportControlWarning(TreeParentMissingText(*item->text, item->level));
-        QTreeWidgetItem *under = parent.handle ? m_nodes[parent.handle - 1] : nullptr;
-        auto *node = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(this);
-        node->setText(0, FromAnsi(*item->text));
-        node->setData(0, kHostIndexRole, int(i));
-        if (item->flags & kItemExpanded)
-            expanded.push_back(node);
-        item->controlHandle = i + 1;
-        item->controlPosition = int(i);
-        item->changed = false;
-        m_nodes[i] = node;
-    }
+    for (size_t i = 0; i < m_list.size(); ++i)
+        PlaceItem(i, expanded);
     // Expanded once their children are in.
     for (QTreeWidgetItem *node : expanded)
         node->setExpanded(true);
-    SelectIndex(int16_t(m_list.kind));
+    SelectIndex(ItemIndex(uint16_t(m_list.kind)));
     m_filling = false;
     return 1;
+}
+
+bool CWMTreeCtrl::PlaceItem(size_t i, std::vector<QTreeWidgetItem *> &expanded)
+{
+    HostItem *item = m_list.at(i);
+    if (!item || !item->text)
+        return false;
+    const TreeParent parent = FindParentHandle(m_list, i);
+    if (parent.skippedFrom)
+        ReportControlWarning(TreeLevelSkippedText(*item->text, item->level, *parent.skippedFrom));
+    if (parent.missing)
+        ReportControlWarning(TreeParentMissingText(*item->text, item->level));
+    QTreeWidgetItem *under = parent.handle ? m_nodes[parent.handle - 1] : nullptr;
+    auto *node = under ? new QTreeWidgetItem(under) : new QTreeWidgetItem(this);
+    node->setText(0, FromAnsi(*item->text));
+    node->setData(0, kHostIndexRole, int(i));
+    if (item->flags & kItemExpanded)
+        expanded.push_back(node);
+    item->controlHandle = i + 1;
+    item->controlPosition = int(i);
+    item->changed = false;
+    m_nodes[i] = node;
+    ShowPicture(i);
+    return true;
 }
 
 QTreeWidgetItem *CWMTreeCtrl::NodeOf(int index) const
@@ -158,6 +245,37 @@ void CWMTreeCtrl::mouseDoubleClickEvent(QMouseEvent *e)
     QTreeWidget::mouseDoubleClickEvent(e);
     if (!m_filling && itemAt(e->position().toPoint()))
         FireValue(m_owner, wEVENT_Click, uint16_t(GetSelectedIndex()));
+}
+
+void CWMTreeCtrl::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    const int step = indentation();
+    const int mid = rect.top() + rect.height() / 2;
+    auto hasNextSibling = [this](const QModelIndex &i) { return i.row() + 1 < model()->rowCount(i.parent()); };
+    painter->save();
+    painter->setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+    // The item's own column: a line across to the item, and down to the next sibling.
+    int column = rect.right() + 1 - step;
+    const int centre = column + step / 2;
+    painter->drawLine(centre, mid, column + step - 2, mid);
+    painter->drawLine(centre, rect.top(), centre, hasNextSibling(index) ? rect.bottom() : mid);
+    // The lines of the ancestors that have siblings below pass this row.
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
+        column -= step;
+        if (hasNextSibling(up))
+            painter->drawLine(column + step / 2, rect.top(), column + step / 2, rect.bottom());
+    }
+    if (model()->hasChildren(index)) {
+        const QRect box(centre - 4, mid - 4, 8, 8);
+        painter->setPen(QColor(128, 128, 128));
+        painter->fillRect(box, palette().base());
+        painter->drawRect(box);
+        painter->setPen(palette().text().color());
+        painter->drawLine(box.left() + 2, mid, box.right() - 2, mid);
+        if (!isExpanded(index))
+            painter->drawLine(centre, box.top() + 2, centre, box.bottom() - 2);
+    }
+    painter->restore();
 }
 
 void CWMTreeCtrl::focusInEvent(QFocusEvent *e)

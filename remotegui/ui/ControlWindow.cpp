@@ -1,7 +1,10 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFrame>
+#include <QScreen>
 #include <QScrollBar>
+
+#include <algorithm>
 
 #include "platform/codepage.h"
 #include "remotegui/FrameInsets.h"
@@ -9,6 +12,11 @@
 #include "remotegui/ui/PointerCursor.h"
 
 namespace remotegui::ui {
+
+namespace {
+// Without a screen: the largest window X11 takes (its sizes are 16-bit signed).
+constexpr int kMaxWindowPixels = 32767;
+} // namespace
 
 QString FromAnsi(const std::string &ansi) { return QString::fromStdString(platform::codepage::ansiToUtf8(ansi)); }
 std::string ToAnsi(const QString &text) { return platform::codepage::utf8ToAnsi(text.toStdString()); }
@@ -86,11 +94,17 @@ void ControlWindow::place(const terminal::CellRect &p)
         if (QWidget *view = m_widget->parentWidget())
             at = view->mapToGlobal(at);
         m_widget->move(at);
-        m_widget->resize(std::max(1, p.right - p.left - 2 * side),
-                         std::max(1, p.bottom - p.top - FrameMetrics::kCaption - 2 * side));
+        // No window is larger than the screens show (as the desktop's own rule for windows
+        // has it): the pixels of a larger one would only take memory.
+        const QSize most = m_widget->screen() ? m_widget->screen()->virtualSize() : QSize(kMaxWindowPixels, kMaxWindowPixels);
+        m_widget->resize(std::clamp(p.right - p.left - 2 * side, 1, std::max(1, most.width())),
+                         std::clamp(p.bottom - p.top - FrameMetrics::kCaption - 2 * side, 1, std::max(1, most.height())));
         return;
     }
-    m_widget->setGeometry(p.left, p.top, std::max(0, p.right - p.left), std::max(0, p.bottom - p.top));
+    // A control is no larger than the screens either (a picture box keeps two pictures of its size).
+    const QSize most = m_widget->screen() ? m_widget->screen()->virtualSize() : QSize(kMaxWindowPixels, kMaxWindowPixels);
+    m_widget->setGeometry(p.left, p.top, std::clamp(p.right - p.left, 0, std::max(0, most.width())),
+                          std::clamp(p.bottom - p.top, 0, std::max(0, most.height())));
 }
 
 int ControlWindow::checkState() const { return m_widget ? m_control->checkState() : 0; }
@@ -231,6 +245,15 @@ const ItemList *ControlWindow::itemList() const { return control() ? m_control->
 std::optional<int> ControlWindow::setItemList(ItemList list)
 {
     return control() ? m_control->setItemList(std::move(list)) : std::nullopt;
+}
+
+std::optional<int> ControlWindow::storeItem(size_t index, std::optional<HostItem> item)
+{
+    if (!control())
+        return std::nullopt;
+    if (const std::optional<int> stored = m_control->storeItem(index, item))
+        return stored;
+    return HostWindow::storeItem(index, std::move(item));
 }
 
 std::optional<std::pair<int, int>> ControlWindow::listSelection() const

@@ -59,6 +59,9 @@ public:
     virtual std::optional<uint16_t> zoomPicture(int, int, uint16_t, std::string &) { return std::nullopt; }
     virtual const ItemList *itemList() const { return nullptr; }
     virtual std::optional<int> setItemList(ItemList) { return std::nullopt; }
+    // One item stored without rebuilding the control; none when the control has no way of
+    // its own (the item is then left as it was, for the whole list's way).
+    virtual std::optional<int> storeItem(size_t, std::optional<HostItem> &) { return std::nullopt; }
     virtual std::optional<std::pair<int, int>> listSelection() const { return std::nullopt; }
     virtual bool setListSelection(int) { return false; }
     virtual std::optional<QString> entryText(int) const { return std::nullopt; }
@@ -140,6 +143,7 @@ public:
     bool setImageList(HostWindow *imageList) override;
     const ItemList *itemList() const override;
     std::optional<int> setItemList(ItemList list) override;
+    std::optional<int> storeItem(size_t index, std::optional<HostItem> item) override;
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
     std::optional<std::string> itemText(int index) const override;

@@ -118,6 +118,9 @@ Creator creatorOf(int32_t type)
     return nullptr;
 }
 
+// A one-row text box's height, and how far its insets lift it above the host's row.
+constexpr int kTextRowHeight = 22, kTextBoxLift = 8;
+
 // The pixels a kind gets beyond the host's rectangle.
 QRect adjusted(int32_t type, const CreateRequest &r, QRect g)
 {
@@ -127,14 +130,20 @@ QRect adjusted(int32_t type, const CreateRequest &r, QRect g)
         break;
     case wCLASS_TEXT_BOX:
         if (r.textRows < 2)
-            g.setHeight(20 + 2);
+            g.setHeight(kTextRowHeight);
+        break;
+    case wCLASS_SPIN_BUTTON:
+        // Its arrows as tall as the text box beside it.
+        g.setHeight(std::max(g.height(), kTextRowHeight));
         break;
     case wCLASS_COMBO_BOX: case wCLASS_DRIVER:
         // The host's height includes the dropped list.
         g.setHeight(22);
         break;
     case wCLASS_DATE_TIME:
-        g.setHeight(std::max(g.height(), 22));
+        // A one-row field takes a text box's place, level with the label before it.
+        if (g.height() < kTextRowHeight)
+            g = QRect(g.left(), g.top() - kTextBoxLift, g.width(), kTextRowHeight);
         break;
     case wCLASS_FRAME:
         if (g.width() <= 1)
@@ -220,6 +229,12 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
                           father != &r.owner && father->typeCode() == wCLASS_BUTTON;
     if (!IsHiddenKind(r.type) && !onButton)
         w->show();
+    // A label stays over the control made after it that its insets overlap (the label above
+    // a list box), as the desktop's static texts are painted over their neighbours' borders.
+    if (r.type != wCLASS_LABEL && parent)
+        for (QObject *sibling : parent->children())
+            if (auto *label = dynamic_cast<CWMStatic *>(sibling); label && label->geometry().intersects(w->geometry()))
+                label->raise();
     return window;
 }
 

@@ -42,7 +42,8 @@ struct QuietHost final : remotegui::DwmHost {
     bool HasTerminalView() const override { return true; }
     int32_t RunViewCommand(uint16_t, std::span<uint8_t>) override { return 0xFFFF; }
     void EmulationSend(std::span<const uint8_t>) override {}
-    remotegui::ReportAnswer ShowReport(remotegui::DwmReport, const std::string &) override
+    uint32_t RemoteGuiOptions() const override { return remotegui::kDwmShowErrors | remotegui::kDwmShowWarnings; }
+    remotegui::ReportAnswer ShowReport(remotegui::DwmReport, const std::string &, bool) override
     {
         return remotegui::ReportAnswer::Ok;
     }

@@ -60,11 +60,16 @@ struct RecordingHost final : DwmHost {
     {
         emulation.insert(emulation.end(), bytes.begin(), bytes.end());
     }
-    ReportAnswer ShowReport(DwmReport, const std::string &text) override
+    // Error boxes on, as a user who wants to see them sets it.
+    uint32_t remoteGuiOptions = kDwmShowErrors;
+    uint32_t RemoteGuiOptions() const override { return remoteGuiOptions; }
+    ReportAnswer ShowReport(DwmReport, const std::string &text, bool offerNotAgain) override
     {
         reports.push_back(text);
+        notAgainOffered.push_back(offerNotAgain);
         return reportAnswer;
     }
+    std::vector<bool> notAgainOffered;
     void Disconnect() override { ++disconnects; }
     ReportAnswer reportAnswer = ReportAnswer::Ok;
     int disconnects = 0;

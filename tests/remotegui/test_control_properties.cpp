@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <memory>
 #include <set>
 
@@ -395,6 +396,31 @@ TEST_F(ColumnList, ALabelAboveTheListNamesTheColumnsAndHides)
     ASSERT_EQ(SetList(3, 0, {"Apples", "Pears"}), 0);
     EXPECT_TRUE(WidgetOf<QWidget>(2)->isVisible());
     EXPECT_TRUE(list->isHeaderHidden());
+}
+
+TEST_F(ColumnList, AClickOnAColumnsHeaderSortsTheRowsAndTheHostIndexesStayWithThem)
+{
+    MakeForm("Fruit   Price");
+    ASSERT_EQ(SetList(3, 0xFFFF, rows), 0);
+    ASSERT_FALSE(list->isHeaderHidden());
+    auto clickHeader = [this](int column) {
+        const QPoint at(list->header()->sectionViewportPosition(column) + 4, list->header()->height() / 2);
+        QTest::mouseClick(list->header()->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickHeader(1);
+    EXPECT_EQ(Row(0), (QStringList{"Pears", "0.95"}));
+    EXPECT_EQ(Row(2), (QStringList{"Granny", "3.10"}));
+    ASSERT_EQ(Run(Command(83, Words({3, 0}))).header.rc, 0);
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1)) << "host item 0 (Apples) is now the second row";
+    EXPECT_EQ(Selection(3), Sel(0, 3));
+    QApplication::processEvents();
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_sorted_list");
+    clickHeader(1);
+    EXPECT_EQ(Row(0), (QStringList{"Granny", "3.10"})) << "a second click sorts the other way";
+    EXPECT_EQ(Selection(3), Sel(0, 3));
+    // A fill gives the host's order back.
+    ASSERT_EQ(SetList(3, 0xFFFF, rows), 0);
+    EXPECT_EQ(Row(0), (QStringList{"Apples", "1.20"}));
 }
 
 TEST_F(ColumnList, ColumnItemsNamedTwiceOrMissingAreWarnedAbout)

@@ -135,5 +135,26 @@ TEST_F(ControlTrackers, AHandleResizesThatControlAlone)
     EXPECT_EQ(m_rects[0].rect(), QRect(20, 40, 80, 30)) << "the other control stays";
 }
 
+TEST_F(ControlTrackers, ThePointerShowsTheResizeShapeOfAHandleBeforeAPress)
+{
+    Press(1);
+    const QRect r = m_rects[1].rect();
+    struct Case {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {m_rects[1].HandleRect(TrackerHit::TopLeft).center(), Qt::SizeFDiagCursor},
+        {m_rects[1].HandleRect(TrackerHit::Right).center(), Qt::SizeHorCursor},
+        {m_rects[1].HandleRect(TrackerHit::Bottom).center(), Qt::SizeVerCursor},
+        {r.center(), Qt::SizeAllCursor},
+    };
+    for (const Case &c : cases) {
+        QTest::mouseMove(&m_form, c.at);
+        EXPECT_EQ(m_form.cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+    }
+    QTest::mouseMove(&m_form, QPoint(5, 190));
+    EXPECT_EQ(m_form.cursor().shape(), Qt::ArrowCursor) << "away from the controls the shape goes";
+}
+
 } // namespace
 } // namespace remotegui::ui

@@ -137,7 +137,7 @@ TEST_F(DwmStream, WithoutATerminalViewEveryCommandAnswersMinusOneSilently)
     EXPECT_TRUE(m_host.reports.empty());
 }
 
-TEST_F(DwmStream, ALengthOverTheLimitClosesTheLinkWithoutAnAllocation)
+TEST_F(DwmStream, ALengthOverTheLimitIsAnsweredAndClosesTheLinkWithoutAnAllocation)
 {
     for (uint32_t len : {kMaxPacketLength + 1, 0xFFFFFFFFu, 0xFFFFFFF7u}) {
         RecordingHost host;
@@ -145,11 +145,17 @@ TEST_F(DwmStream, ALengthOverTheLimitClosesTheLinkWithoutAnAllocation)
         MemoryLink &l = *link;
         NoMediaCommands media;
         CDwm dwm(host, media, std::move(link), false);
-        const Bytes p = Command(0, Bytes(64, 0), 0, 0, 0, len);
+        const Bytes p = Command(0, Bytes(64, 0), 0, 5, 0, len);
         dwm.AssembleCmd(p.size(), p.data());
         EXPECT_TRUE(l.closed) << len;
         EXPECT_TRUE(dwm.IsBroken());
-        EXPECT_FALSE(l.out.Next());
+        const auto a = l.out.Next();
+        ASSERT_TRUE(a) << "the host hears of its command";
+        EXPECT_EQ(a->header.rc, -1);
+        EXPECT_EQ(a->header.pid, 5);
+        EXPECT_EQ(a->header.len, 16u);
+        ASSERT_EQ(host.reports.size(), 1u);
+        EXPECT_NE(host.reports[0].find("Not enough memory"), std::string::npos) << host.reports[0];
         EXPECT_EQ(host.deletes, 1);
         EXPECT_NE(host.trace.find("over the limit"), std::string::npos);
         // Nothing further is taken from the broken stream.
@@ -157,6 +163,74 @@ TEST_F(DwmStream, ALengthOverTheLimitClosesTheLinkWithoutAnAllocation)
         dwm.AssembleCmd(next.size(), next.data());
         EXPECT_FALSE(l.out.Next());
     }
+}
+
+TEST_F(DwmStream, ACwSetListOfTheMostItemsAHostMaySendIsTaken)
+{
+    // 65,535 items of 20 characters: far more than a megabyte in one second packet.
+    Bytes second;
+    dwmhost::PutU16(second, 0);
+    dwmhost::PutU16(second, 0xFFFF);
+    dwmhost::PutU16(second, 0);
+    for (int i = 0; i < 0xFFFF; ++i) {
+        const std::string item = "item number " + std::to_string(100000 + i) + "_";
+        second.insert(second.end(), item.begin(), item.end());
+        second.push_back(0);
+    }
+    ASSERT_GT(second.size(), size_t(1) << 20);
+    HostSends(Join({Command(81, Bytes{1, 0}, 1), Command(81, second)}));
+    const auto a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.cmd, 81);
+    EXPECT_FALSE(m_dwm->IsBroken());
+    EXPECT_FALSE(m_link->closed);
+    HostSends(Command(0, {}, 0, 9));
+    const auto next = Answer();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->header.pid, 9);
+}
+
+TEST_F(DwmStream, ReportsShowABoxOnlyWhileTheOptionWordAsksForIt)
+{
+    struct Case {
+        uint32_t options;
+        bool push;
+        size_t errorBoxes, warningBoxes;
+    } cases[] = {
+        {0, false, 0, 0},
+        {kDwmShowErrors, false, 1, 0},
+        {kDwmShowWarnings, false, 0, 1},
+        {0, true, 0, 1}, // a pushing executor's host wants its warnings
+        {kDwmShowErrors | kDwmShowWarnings, false, 1, 1},
+    };
+    for (const Case &c : cases) {
+        RecordingHost host;
+        host.remoteGuiOptions = c.options;
+        auto link = std::make_unique<MemoryLink>();
+        MemoryLink &l = *link;
+        NoMediaCommands media;
+        CDwm dwm(host, media, std::move(link), c.push);
+        const Bytes unknown = Command(173);
+        dwm.AssembleCmd(unknown.size(), unknown.data());
+        const auto a = l.out.Next();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->header.rc, -1);
+        EXPECT_EQ(host.reports.size(), c.errorBoxes) << c.options;
+        EXPECT_NE(host.trace.find("DWM error: Unknown remote GUI command 173"), std::string::npos);
+        host.reports.clear();
+        dwm.ReportWarning("a tree level was skipped");
+        EXPECT_EQ(host.reports.size(), c.warningBoxes) << c.options << (c.push ? " push" : "");
+        EXPECT_NE(host.trace.find("DWM warning: a tree level was skipped"), std::string::npos);
+    }
+}
+
+TEST_F(DwmStream, OnlyAReportOfACommandOffersToSwitchItOff)
+{
+    HostSends(Command(173));
+    HostSends(Command(24));
+    ASSERT_EQ(m_host.notAgainOffered.size(), 2u);
+    EXPECT_FALSE(m_host.notAgainOffered[0]) << "a code past the table has no switch";
+    EXPECT_TRUE(m_host.notAgainOffered[1]);
 }
 
 TEST_F(DwmStream, APacketAtTheLimitIsStillTaken)

@@ -117,6 +117,8 @@ TEST_F(DwmWindows, RefusalsAnswerMinusOneAndReport)
         {"an inverted rectangle", 5, 1, -2, 1, wCLASS_CHECK, 1, "left 5, right 3"},
         {"a missing father", 1, 1, 5, 1, wCLASS_BUTTON, 9, "father window 9"},
         {"a creator that fails", 1, 1, 5, 1, wCLASS_LABEL, 1, "could not be made"},
+        {"cells past 16 bits", 40000, 1, 5, 1, wCLASS_CHECK, 1, "left 40000"},
+        {"a place past 16 bits", INT32_MIN, 0, 2, 2, wCLASS_CHECK, 1, "left -2147483648"},
         // The host's fields are 32 bits: a far corner past their range is a bad rectangle too.
         {"a right edge past the range", 2147483600, 1, 100, 1, wCLASS_CHECK, 1, "left 2147483600, right 2147483700"},
         {"a bottom edge past the range", 1, -2147483647, 5, -10, wCLASS_IMAGE_LIST, 1, "bottom -2147483657"},
@@ -208,6 +210,58 @@ TEST_F(DwmWindows, CloseAndFinish)
     ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
     EXPECT_EQ(Run(Command(3, Bytes{0xFF, 0xFF})).header.rc, 0);
     EXPECT_EQ(m_dwm->windows().count(), 1u);
+}
+
+TEST_F(DwmWindows, AWindowGoesUnderNoneOfItsOwnDescendants)
+{
+    // 1, 2 under 1, 3 under 2; then each of them asked to go under itself or a descendant.
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(1, 1, 30, 10, wCLASS_FRAME, 1), 2);
+    ASSERT_EQ(New(1, 1, 20, 5, wCLASS_FRAME, 2), 3);
+    struct Case {
+        int child, father;
+    } cycles[] = {{1, 1}, {1, 2}, {2, 3}, {1, 3}, {0, 1}};
+    for (const Case &c : cycles) {
+        m_host.reports.clear();
+        EXPECT_EQ(Run(Command(57, Words({c.child, c.father}))).header.rc, -1) << c.child << " under " << c.father;
+        ASSERT_EQ(m_host.reports.size(), 1u);
+        EXPECT_NE(m_host.reports[0].find("cannot go under"), std::string::npos) << m_host.reports[0];
+    }
+    EXPECT_EQ(Run(Command(57, Words({3, 1}))).header.rc, 0) << "a move up the tree is no cycle";
+    EXPECT_EQ(Run(Command(3, Words({1}))).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().count(), 1u);
+    EXPECT_TRUE(m_fake.alive.empty());
+}
+
+TEST_F(DwmWindows, ADeepTreeIsClosedWithoutRecursionAndNestsNoDeeperThanTheLimit)
+{
+    int32_t father = -1;
+    size_t made = 0;
+    for (size_t level = 0; level < WindowTable::kMaxDepth + 20; ++level) {
+        const int32_t number = New(0, 0, 2, 2, level == 0 ? wCLASS_FORM : wCLASS_FRAME, father);
+        if (number < 0)
+            break;
+        father = number;
+        ++made;
+    }
+    EXPECT_EQ(made, WindowTable::kMaxDepth);
+    EXPECT_EQ(Run(Command(3, Words({1}))).header.rc, 0);
+    EXPECT_EQ(m_dwm->windows().count(), 1u);
+    EXPECT_TRUE(m_fake.alive.empty());
+}
+
+TEST_F(DwmWindows, NumbersPastSixteenBitsAreNeverHandedOut)
+{
+    // Labels straight under the terminal view up to the highest 16-bit number.
+    m_dwm->windows().Insert(WindowTable::kMaxNumber, std::make_unique<CWMObj>(WindowTable::kMaxNumber, wCLASS_LABEL, nullptr, 0));
+    for (int32_t n = 1; n < WindowTable::kMaxNumber; ++n)
+        m_dwm->windows().Insert(n, std::make_unique<CWMObj>(n, wCLASS_LABEL, nullptr, 0));
+    m_host.reports.clear();
+    EXPECT_EQ(New(0, 0, 2, 2, wCLASS_FORM, -1), -1);
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_NE(m_host.reports[0].find("65536"), std::string::npos) << m_host.reports[0];
+    EXPECT_EQ(Run(Command(3, Words({-1}))).header.rc, 0);
+    EXPECT_EQ(New(0, 0, 2, 2, wCLASS_FORM, -1), 1);
 }
 
 TEST_F(DwmWindows, AnObjectThatAsksToGoIsDeletedOnlyWhenItIsOurs)

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QFrame>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,10 +23,12 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 
 #include "remotegui/ui/CQuilledit.h"
+#include "remotegui/ui/CalculatorPopup.h"
 #include "remotegui/ui/CWMCBox.h"
 #include "remotegui/ui/CWMDateTime.h"
 #include "remotegui/ui/CWMDialog.h"
@@ -198,6 +201,48 @@ TEST_F(OrderForm, TextBoxStylesChangeTheBox)
     box->setTextBoxStyle(0x2000, 0);
     ASSERT_TRUE(box->browseButton());
     EXPECT_EQ(box->browseButton()->text(), "...");
+}
+
+TEST(Calculator, KeysGiveTheDesktopCalculatorsResults)
+{
+    struct Case {
+        double start;
+        const char *keys;
+        const char *display;
+    } cases[] = {
+        {0, "12+30=", "42"},      {7.5, "*2=", "15"},   {0, "1+2*3=", "9"}, // each operator applies the last
+        {0, "10/4=", "2.5"},       {5, "9", "9"},        {0, "1..5", "1.5"},
+        {0, "12\b3", "13"},       {0, "8/0=", "nan"},   {0, "8/0=C2", "2"},
+        {3, "=", "3"},            {0, "2+3=+1=", "6"},
+    };
+    for (const Case &c : cases) {
+        ui::Calculator calc(c.start);
+        for (const char *k = c.keys; *k; ++k)
+            calc.Press(QChar::fromLatin1(*k));
+        EXPECT_EQ(calc.display().toLower(), c.display) << c.keys;
+    }
+}
+
+TEST_F(OrderForm, TheCalculatorButtonPutsItsResultIntoTheBox)
+{
+    auto *box = WidgetOf<ui::CQuilledit>(kName);
+    box->setControlText("20");
+    ASSERT_EQ(box->setTextBoxStyle(ui::CQuilledit::kCalculator, 0), 0);
+    ASSERT_TRUE(box->browseButton());
+    EXPECT_FALSE(box->browseButton()->icon().isNull()) << "the calculator's picture";
+    QApplication::processEvents();
+    SaveGrab(*dialog, "remotegui_calculator_button");
+    box->browseButton()->click();
+    auto *popup = qobject_cast<QFrame *>(QApplication::activePopupWidget());
+    ASSERT_TRUE(popup) << "no calculator dropped down";
+    SaveGrab(*popup, "remotegui_calculator");
+    QTest::keyClicks(popup, "*2+2");
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(box->controlText(), "42");
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    // A later browse bit takes the calculator's place.
+    box->setTextBoxStyle(ui::CQuilledit::kCalculator | ui::CQuilledit::kPlainBrowse, 0);
+    EXPECT_TRUE(box->browseButton()->icon().isNull());
 }
 
 TEST_F(OrderForm, FiveCutsFromTheCaretToTheEnd)
@@ -947,6 +992,21 @@ protected:
     QDateTime before, after;
 };
 
+TEST_F(DateForm, TabLeavesTheFieldInsteadOfSteppingThroughItsParts)
+{
+    ASSERT_EQ(New(2, 3, 10, 1, wCLASS_BUTTON, kForm), 3);
+    QApplication::setActiveWindow(field->window());
+    field->editor()->setFocus();
+    ASSERT_TRUE(field->editor()->hasFocus());
+    const QDateTime shown = field->editor()->dateTime();
+    QTest::keyClick(field->editor(), Qt::Key_Tab);
+    EXPECT_TRUE(WidgetOf<QPushButton>(3)->hasFocus()) << "the day, month and year are no stops of their own";
+    QTest::keyClicks(QApplication::focusWidget(), "1999");
+    EXPECT_EQ(field->editor()->dateTime(), shown);
+    QTest::keyClick(WidgetOf<QPushButton>(3), Qt::Key_Backtab);
+    EXPECT_TRUE(field->editor()->hasFocus());
+}
+
 TEST_F(DateForm, EveryPropertySetIsReadBack)
 {
     using namespace ui;
@@ -1187,6 +1247,80 @@ TEST_F(TreeForm, ATreeIsBuiltFromTheHostsItemsAndReadBack)
         << "a combo box's items are set as well";
     EXPECT_EQ(box->itemText(0), "Figs");
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree");
+}
+
+TEST_F(TreeForm, TreeItemsShowTheImageListsPicturesOnTheirLines)
+{
+    const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "treepics";
+    std::filesystem::create_directories(host);
+    int status = 0;
+    orvextest::run("cd '" + host.string() + "' && convert -size 16x16 xc:red -fill white -draw \"point 0,0\" BMP3:red.bmp && "
+                   "convert -size 16x16 xc:blue -fill white -draw \"point 0,0\" BMP3:blue.bmp 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    FolderTransfer transfer(host);
+    m_dwm->SetFileTransfer(transfer);
+    const int32_t images = New(0, 0, 0, 0, wCLASS_IMAGE_LIST, kForm);
+    ASSERT_GT(images, 0);
+    ASSERT_EQ(SetList(images, 0, {"/pics/red.bmp", "/pics/blue.bmp"}), 0);
+    EXPECT_EQ(Run(Command(87, Words({kTree, images}))).header.rc, 0);
+    auto setTree = [this](int index, int level, int image, const std::string &text) {
+        return Run(Command(167, Words({kTree, index, level, image, 2})), {text}).header.rc;
+    };
+    ASSERT_EQ(setTree(0, 0, 0, "Fruit"), 0);
+    ASSERT_EQ(setTree(1, 1, 1, "Apples"), 0);
+    ASSERT_EQ(setTree(2, 1, 1, "Pears"), 0);
+    ASSERT_EQ(setTree(3, 0, -1, "Nuts"), 0);
+    EXPECT_EQ(tree->NodeOf(0)->icon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(tree->NodeOf(1)->icon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_TRUE(tree->NodeOf(3)->icon(0).isNull()) << "image -1: none";
+
+    // The lines: the root's line runs down past its children to the next root.
+    const QImage shown = tree->viewport()->grab().toImage();
+    const QRect apples = tree->visualItemRect(tree->NodeOf(1));
+    const int rootLine = tree->indentation() / 2;
+    int grey = 0;
+    for (int y = apples.top(); y <= apples.bottom(); ++y)
+        grey += shown.pixel(rootLine, y) == qRgb(128, 128, 128);
+    EXPECT_GT(grey, 2) << "a dotted line in the root's column";
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree_lines_pictures");
+    // The image list going takes the pictures.
+    EXPECT_EQ(Run(Command(3, Words({images}))).header.rc, 0);
+    EXPECT_TRUE(tree->NodeOf(0)->icon(0).isNull());
+}
+
+TEST_F(FruitForm, ListRowsShowTheImageListsPictures)
+{
+    const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "listpics";
+    std::filesystem::create_directories(host);
+    int status = 0;
+    orvextest::run("cd '" + host.string() + "' && convert -size 16x16 xc:red -fill white -draw \"point 0,0\" BMP3:red.bmp && "
+                   "convert -size 16x16 xc:blue -fill white -draw \"point 0,0\" BMP3:blue.bmp 2>&1", &status);
+    if (status != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    FolderTransfer transfer(host);
+    m_dwm->SetFileTransfer(transfer);
+    ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
+    auto *list = WidgetOf<ui::CWMListCtrl>(3);
+    ASSERT_TRUE(list);
+    const int32_t images = New(0, 0, 0, 0, wCLASS_IMAGE_LIST, kForm);
+    ASSERT_GT(images, 0);
+    ASSERT_EQ(SetList(images, 0, {"/pics/red.bmp", "/pics/blue.bmp"}), 0);
+    EXPECT_EQ(Run(Command(87, Words({3, images}))).header.rc, 0);
+    ASSERT_EQ(SetList(3, 0xFFFF, {"#I0;Apples", "#I1;Plums", "Pears"}), 0);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Apples");
+    EXPECT_EQ(list->topLevelItem(0)->icon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(list->topLevelItem(1)->icon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_TRUE(list->topLevelItem(2)->icon(0).isNull()) << "no image number: no picture";
+    // The combo box's entries too, and pictures given after the fill.
+    ASSERT_EQ(SetList(kCombo, 0xFFFF, {"Pears", "#I1;Plums"}), 0);
+    EXPECT_EQ(Run(Command(87, Words({kCombo, images}))).header.rc, 0);
+    EXPECT_TRUE(box->itemIcon(0).isNull());
+    EXPECT_EQ(box->itemIcon(1).pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(Run(Command(3, Words({images}))).header.rc, 0);
+    EXPECT_TRUE(list->topLevelItem(0)->icon(0).isNull()) << "the image list going takes the pictures";
+    EXPECT_TRUE(box->itemIcon(1).isNull());
 }
 
 TEST_F(TreeForm, TheTreesSelectionAndTheUsersChoicesReachTheHost)

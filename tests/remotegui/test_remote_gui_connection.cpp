@@ -152,6 +152,10 @@ TEST_F(RemoteGuiConnectionTest, AnOversizedPacketEndsTheSession)
     EXPECT_EQ(m_host.deletes, 1);
     m_gui.OnDelete(dwm);
     EXPECT_FALSE(m_gui.live());
+    // The host hears -1 for the command, then the end of the stream.
+    const auto answers = ReadAnswers(hostFd, 1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].header.rc, -1);
     uint8_t byte;
     pollfd p{hostFd, POLLIN, 0};
     ASSERT_EQ(::poll(&p, 1, 1000), 1);

@@ -1,0 +1,93 @@
+// The program itself (orvexws, the remote GUI switched on in its settings) on a session with
+// the DWM play host: commands go to it as a host program sends them, answers come back, and
+// the program's peak memory is read from /proc.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "tests/host/dwm/DwmPlayHost.h"
+#include "platform/registry.h"
+#include "testprocess.h"
+
+namespace remotegui::test {
+
+using namespace std::chrono_literals;
+using dwmhost::Bytes;
+using dwmhost::Command;
+using dwmhost::Packet;
+
+// Host class codes of the protocol.
+inline constexpr int kForm = 0x100, kFrame = 0x310, kPicture = 0x530, kListBox = 0x610, kTreeList = 0x640;
+
+class ProgramDwmSession : public ::testing::Test {
+protected:
+    // Starts the program on its own session; the host lives for lifetime.
+    void Start(std::chrono::seconds lifetime = 240s)
+    {
+        platform::Registry::shared().setValue(platform::RegRoot::CurrentUser, "Software\\QSC\\OrvexWS\\Frame Info",
+                                              "DWM Support", platform::RegValue::text("Yes"));
+        m_host = std::make_unique<dwmhost::DwmPlayHost>(lifetime);
+        ASSERT_EQ(m_host->startError(), "");
+        const std::string profile =
+            std::string(ORVEXWS_TEST_ROOT) + "/dwmhost-" + std::to_string(::getpid()) + ".QPF";
+        ASSERT_TRUE(m_host->WriteProfile(profile));
+        m_program = std::make_unique<orvextest::TestProcess>(std::vector<std::string>{ORVEXWS_PROGRAM, profile},
+                                                             orvextest::TestProcess::Output::Discarded);
+        ASSERT_TRUE(m_host->WaitForDwm(120s)) << "the program took no DWM connection";
+    }
+
+    // Sends the packets of one command and takes its answer (and the data answer its mode
+    // announces); none when nothing came within limit.
+    std::optional<Packet> Run(const Bytes &packets, std::chrono::milliseconds limit = 30s)
+    {
+        if (!m_host->Send(packets))
+            return std::nullopt;
+        std::optional<Packet> answer = m_host->Answer(limit);
+        if (answer && (answer->header.mode & 1) && answer->header.cmd != 79 && answer->header.cmd != 80)
+            m_data = m_host->Answer(limit);
+        return answer;
+    }
+    int32_t Rc(const Bytes &packets)
+    {
+        const std::optional<Packet> answer = Run(packets);
+        EXPECT_TRUE(answer) << "no answer";
+        return answer ? answer->header.rc : -99;
+    }
+    // A command with its texts in a second packet.
+    static Bytes WithTexts(uint16_t cmd, const Bytes &params, const std::vector<std::string> &texts)
+    {
+        Bytes all = Command(cmd, params, 1);
+        const Bytes second = dwmhost::StringsPacket(texts);
+        all.insert(all.end(), second.begin(), second.end());
+        return all;
+    }
+    int32_t NewWindow(int left, int top, int width, int height, int type, int father)
+    {
+        return Rc(Command(131, dwmhost::Longs({left, top, width, height, type, father})));
+    }
+
+    // The program's peak resident memory in MB; none once it is gone.
+    std::optional<long> PeakMemoryMb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_program->pid()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stol(line.substr(6)) / 1024;
+        return std::nullopt;
+    }
+    bool ProgramRuns() const { return m_program && !m_program->waitExit(0ms); }
+
+    std::unique_ptr<dwmhost::DwmPlayHost> m_host;
+    std::unique_ptr<orvextest::TestProcess> m_program;
+    std::optional<Packet> m_data;
+};
+
+} // namespace remotegui::test

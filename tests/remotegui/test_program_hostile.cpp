@@ -1,0 +1,223 @@
+// The program against a hostile and a demanding host: streams of broken, lying and huge
+// commands each end with answers, within bounded time and memory, and the program goes on
+// (or closes the link it cannot follow); reports never wait for a click; item fills cost the
+// same at any size.
+#include "ProgramDwmSession.h"
+
+#include <vector>
+
+namespace remotegui::test {
+namespace {
+
+using dwmhost::Longs;
+using dwmhost::Words;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's shadow memory and quarantine about double what the program holds.
+constexpr long kPeakMemoryMb = 900;
+#else
+constexpr long kPeakMemoryMb = 300;
+#endif
+
+// A cwSetList second packet: kind, count, length, then the zero-terminated texts.
+Bytes ItemListPacket(size_t count, const std::string &stem)
+{
+    Bytes second;
+    dwmhost::PutU16(second, 0);
+    dwmhost::PutU16(second, uint16_t(count));
+    dwmhost::PutU16(second, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const std::string item = stem + std::to_string(i);
+        second.insert(second.end(), item.begin(), item.end());
+        second.push_back(0);
+    }
+    return Command(0, second);
+}
+
+Bytes SetList(int window, size_t count, const std::string &stem)
+{
+    Bytes all = Command(81, Words({window}), 1);
+    const Bytes second = ItemListPacket(count, stem);
+    all.insert(all.end(), second.begin(), second.end());
+    return all;
+}
+
+TEST_F(ProgramDwmSession, AnErrorIsTracedAndAnsweredAtOnceWithoutAReportBox)
+{
+    Start();
+    // The option word's report bits are clear, as they are by default: nobody is asked.
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<Packet> unknown = Run(Command(173), 2s);
+    ASSERT_TRUE(unknown) << "the unknown code waits for a click";
+    EXPECT_EQ(unknown->header.rc, -1);
+    const std::optional<Packet> good = Run(Command(0, {}, 0, 0x33), 2s);
+    ASSERT_TRUE(good);
+    EXPECT_EQ(good->header.rc, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+}
+
+TEST_F(ProgramDwmSession, HostileCommandsAreAllAnsweredAndTheProgramGoesOn)
+{
+    Start();
+    // Unknown codes and stale windows.
+    for (uint16_t code : {173, 200, 0xFFFF})
+        EXPECT_EQ(Rc(Command(code)), -1) << code;
+    EXPECT_EQ(Rc(Command(18, Words({99}))), 0) << "cwStatus of a window never made";
+    EXPECT_EQ(Rc(Command(3, Words({99}))), -1);
+    EXPECT_EQ(Rc(SetList(99, 3, "x")), -1);
+
+    const int form = NewWindow(2, 2, 60, 20, kForm, -1);
+    ASSERT_GT(form, 0);
+    const int list = NewWindow(1, 1, 30, 10, kListBox, form);
+    const int tree = NewWindow(32, 1, 20, 10, kTreeList, form);
+    ASSERT_GT(list, 0);
+    ASSERT_GT(tree, 0);
+    // Index -1 and 2^31, sizes and places at the ends of their fields.
+    EXPECT_EQ(Rc(Command(83, Words({list, 0xFFFF}))), 0);
+    EXPECT_EQ(Rc(Command(83, Words({list, 0x8000}))), 0);
+    EXPECT_EQ(Rc(Command(168, Words({tree, 0xFFFF}))), -1);
+    EXPECT_EQ(Rc(Command(168, Words({tree, 0x8000}))), -1);
+    EXPECT_EQ(NewWindow(INT32_MIN, 0, 2, 2, kFrame, form), -1);
+    EXPECT_EQ(NewWindow(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, kFrame, form), -1);
+    EXPECT_EQ(NewWindow(0, 0, 2, 2, INT32_MIN, form), -1);
+    EXPECT_TRUE(Run(Command(4, Words({list, 0, 0, 0x7FFF, 0x7FFF}))));
+    // Drawing on a picture box at the ends of the fields.
+    const int picture = NewWindow(0, 0, 20, 10, kPicture, form);
+    EXPECT_TRUE(Run(Command(68, Words({picture, 0, 0, 0x7FFF, 0x7FFF, 1, 0, 0, 0, 0, 0, 0, 0, 0}))));
+    EXPECT_TRUE(Run(Command(69, Words({picture, 0, 0, 0x7FFF, 0x7FFF, 1, 0, 0, 0, 0, 0, 0, 1, 0}))));
+
+    // Strings without an end: a second packet that stops in its text.
+    {
+        Bytes all = Command(114, Words({form, 0}), 1);
+        const Bytes second = Command(0, Bytes(200, 'A'));
+        all.insert(all.end(), second.begin(), second.end());
+        EXPECT_TRUE(Run(all));
+    }
+    // The largest list a host may send, then items past its end.
+    EXPECT_EQ(Rc(SetList(list, 0xFFFF, "a list item of a few words ")), 0);
+    EXPECT_TRUE(Run(WithTexts(85, Words({list, 0xFFFE}), {"the last one"})));
+    EXPECT_EQ(Rc(WithTexts(85, Words({list, 0xFFFF}), {"none"})), -1);
+    EXPECT_TRUE(Run(WithTexts(167, Words({tree, 0xFFFE, 0, 0, 0}), {"far away"})));
+
+    // Child cycles of two and three windows, then the windows closed.
+    const int a = NewWindow(1, 1, 10, 5, kFrame, form), b = NewWindow(1, 1, 8, 3, kFrame, a),
+              c = NewWindow(1, 1, 4, 2, kFrame, b);
+    EXPECT_EQ(Rc(Command(57, Words({a, b}))), -1);
+    EXPECT_EQ(Rc(Command(57, Words({a, c}))), -1);
+    EXPECT_EQ(Rc(Command(3, Words({a}))), 0);
+    // A tree of windows deeper than windows nest.
+    int father = form, made = 0;
+    for (int level = 0; level < 300; ++level) {
+        const int number = NewWindow(0, 0, 2, 2, kFrame, father);
+        if (number < 0)
+            break;
+        father = number;
+        ++made;
+    }
+    EXPECT_GT(made, 100);
+    EXPECT_LT(made, 300);
+
+    EXPECT_EQ(Rc(Command(3, Words({form}))), 0);
+    EXPECT_EQ(Rc(Command(0, {}, 0, 0x33)), 0);
+    EXPECT_TRUE(ProgramRuns());
+    EXPECT_LT(PeakMemoryMb().value_or(0), kPeakMemoryMb);
+}
+
+TEST_F(ProgramDwmSession, TruncatedAndLyingPacketsEndWithAnswers)
+{
+    Start();
+    // A packet in two pieces with a pause between.
+    const Bytes whole = Command(0, Bytes(40, 0), 0, 1);
+    ASSERT_TRUE(m_host->Send(Bytes(whole.begin(), whole.begin() + 20)));
+    EXPECT_FALSE(m_host->Answer(300ms)) << "half a packet is no command";
+    const std::optional<Packet> rest = Run(Bytes(whole.begin() + 20, whole.end()));
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->header.pid, 1);
+    // A length that claims the next three commands as its own: one answer for the four.
+    Bytes lying = Command(0, {}, 0, 2, 0, 16 * 4);
+    for (int i = 0; i < 3; ++i) {
+        const Bytes next = Command(0, {}, 0, 3);
+        lying.insert(lying.end(), next.begin(), next.end());
+    }
+    const std::optional<Packet> one = Run(lying);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->header.pid, 2);
+    EXPECT_FALSE(m_host->Answer(300ms));
+    // A length shorter than the header.
+    EXPECT_TRUE(Run(Command(0, {}, 0, 4, 0, 3)));
+    // A length past what any host sends: -1, and the link it cannot follow closes.
+    const std::optional<Packet> huge = Run(Command(0, Bytes(64, 0), 0, 5, 0, 0xFFFFFFF0u));
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(huge->header.rc, -1);
+    EXPECT_FALSE(m_host->Answer(10s));
+    EXPECT_TRUE(m_host->closed());
+    EXPECT_TRUE(ProgramRuns());
+    EXPECT_LT(PeakMemoryMb().value_or(0), kPeakMemoryMb);
+}
+
+TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
+{
+    Start();
+    const int form = NewWindow(2, 2, 60, 20, kForm, -1);
+    const int tree = NewWindow(1, 1, 25, 15, kTreeList, form);
+    const int list = NewWindow(30, 1, 25, 15, kListBox, form);
+    ASSERT_GT(tree, 0);
+    ASSERT_GT(list, 0);
+    // 3,000 appends each; the last 500 cost no more than the first 500, whatever the load.
+    using Clock = std::chrono::steady_clock;
+    auto fill = [&](auto append) {
+        std::vector<Clock::duration> lap;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point at = start;
+        for (int i = 0; i < 3000; ++i) {
+            if (!append(i))
+                return std::vector<Clock::duration>{};
+            if (i % 500 == 499) {
+                lap.push_back(Clock::now() - at);
+                at = Clock::now();
+            }
+        }
+        lap.push_back(Clock::now() - start);
+        return lap;
+    };
+    const auto treeLaps = fill([&](int i) {
+        // A root every hundred items, children under it.
+        const int level = i % 100 == 0 ? 0 : 1;
+        return Rc(WithTexts(167, Words({tree, i, level, -1, 0}), {"node " + std::to_string(i)})) == 0;
+    });
+    const auto listLaps =
+        fill([&](int i) { return Rc(WithTexts(85, Words({list, i}), {"row " + std::to_string(i)})) == 0; });
+    for (const auto *laps : {&treeLaps, &listLaps}) {
+        ASSERT_EQ(laps->size(), 7u) << "an append was refused";
+        EXPECT_LT((*laps)[5], 3 * (*laps)[0]) << "appends grow dearer with the size";
+    }
+    // Items past 32767 are read back too.
+    ASSERT_EQ(Rc(WithTexts(167, Words({tree, 40000, 0, -1, 0}), {"far root"})), 0);
+    const std::optional<Packet> far = Run(Command(168, Words({tree, 40000})));
+    ASSERT_TRUE(far);
+    EXPECT_EQ(far->header.rc, 0);
+    ASSERT_TRUE(m_data);
+    EXPECT_EQ(std::string(m_data->body.begin(), m_data->body.begin() + 8), "far root");
+}
+
+TEST_F(ProgramDwmSession, AFormSizedPastTheScreenTakesNoMoreThanTheScreenUnderX11)
+{
+    // Offscreen windows keep no pixels of their own; an X11 window does.
+    orvextest::TestProcess xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    const std::optional<std::string> display = xvfb.readLine(20s);
+    ASSERT_TRUE(display) << "Xvfb did not start";
+    ::setenv("DISPLAY", (":" + *display).c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    Start();
+    const int form = NewWindow(2, 2, 60, 20, kForm, -1);
+    ASSERT_GT(form, 0);
+    EXPECT_EQ(Rc(Command(4, Words({form, 0, 0, 0x7FFF, 0x7FFF}))), 0);
+    // The form is painted while the host goes on.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(Rc(Command(18, Words({form}))), 1) << i;
+    EXPECT_TRUE(ProgramRuns());
+    EXPECT_LT(PeakMemoryMb().value_or(0), kPeakMemoryMb);
+}
+
+} // namespace
+} // namespace remotegui::test
