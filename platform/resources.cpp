@@ -1,5 +1,6 @@
 // The registry of string tables: one map per module, filled at start-up, read from any thread.
 #include "platform/resources.h"
+#include "platform/resourcetables.h"
 
 #include <list>
 #include <mutex>
@@ -21,7 +22,7 @@ struct Registry {
     std::shared_mutex mutex;
     std::unordered_map<uint32_t, Slot> strings[2];
     std::unordered_set<const StringEntry *> added[2];
-    std::list<std::string> owners; // stable storage for the owners' names
+    std::list<std::string> owners[2]; // stable storage for the owners' names, in order
 };
 
 Registry &registry()
@@ -57,10 +58,18 @@ void addStrings(Module module, std::string_view owner, std::span<const StringEnt
         if (!seen.insert(e.id).second)
             refuse(e.id, owner);
     }
-    std::string_view ownerName = r.owners.emplace_back(owner);
+    std::string_view ownerName = r.owners[size_t(module)].emplace_back(owner);
     for (const StringEntry &e : table)
         strings.emplace(e.id, Slot{e.text, ownerName});
     added.insert(table.data());
+}
+
+std::vector<std::string> tableOwners(Module module)
+{
+    Registry &r = registry();
+    std::shared_lock lock(r.mutex);
+    const auto &owners = r.owners[size_t(module)];
+    return {owners.begin(), owners.end()};
 }
 
 std::optional<std::string_view> findText(uint32_t id, Module module)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/resources.h"
+#include "support/QscInetExport.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -26,7 +27,7 @@ inline constexpr uint32_t kUnknownModule = 50004;
 inline constexpr uint32_t kPage = 50005;            // page
 
 // Adds the table to the support module (once; any thread).
-void registerDialogStrings();
+QSC_INET_API void registerDialogStrings();
 
 // The text of the number in the module, empty when missing.
 std::string text(uint32_t id, platform::resources::Module module = platform::resources::Module::Support);

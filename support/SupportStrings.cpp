@@ -54,12 +54,17 @@ static_assert(platform::resources::idsAreUnique(kStrings));
 
 } // namespace
 
-std::string text(uint32_t id, std::initializer_list<std::string_view> args)
+void registerSupportStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         platform::resources::addStrings(platform::resources::Module::Support, "QSC_Inet", kStrings);
     });
+}
+
+std::string text(uint32_t id, std::initializer_list<std::string_view> args)
+{
+    registerSupportStrings();
     const std::string_view fmt = platform::resources::text(id, platform::resources::Module::Support);
     std::string out;
     auto arg = args.begin();

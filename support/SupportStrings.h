@@ -35,6 +35,9 @@ inline constexpr uint32_t kInstallFailed = 482;        // version, product, caus
 inline constexpr uint32_t kDownloadFailed = 483;       // product, cause
 inline constexpr uint32_t kLabelProduct = 8000;        // 8000-8005: the product dialog's labels
 
+// Adds the table to the support module (once; any thread); text() does it on first use.
+QSC_INET_API void registerSupportStrings();
+
 // The text of the number with each conversion ("%s", "%u", "%02u", ...) replaced by the next
 // argument, which the caller has formatted already; the text itself is never a printf format.
 QSC_INET_API std::string text(uint32_t id, std::initializer_list<std::string_view> args = {});

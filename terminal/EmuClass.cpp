@@ -1,6 +1,7 @@
 // Parsing: the first-byte map, the record search over sorted sequences, unmatched sequences,
 // the pass-through modes, and the handlers that deliver output directly or by posting.
 #include "terminal/EmuClass.h"
+#include "terminal/EmulationDumpStrings.h"
 
 #include <algorithm>
 #include <array>
@@ -30,14 +31,15 @@ constexpr platform::resources::StringEntry kDumpStrings[] = {
 };
 static_assert(platform::resources::idsAreUnique(kDumpStrings));
 
-void registerDumpStrings()
+} // namespace
+
+void RegisterEmulationDumpStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         platform::resources::addStrings(platform::resources::Module::Program, "emulation tables", kDumpStrings);
     });
 }
-} // namespace
 
 uint64_t EmuHost::tickMs() const
 {
@@ -617,7 +619,7 @@ bool EmuClass::DumpTables(const std::filesystem::path &file, bool full) const
     std::ofstream out(file);
     if (!out)
         return false;
-    registerDumpStrings();
+    RegisterEmulationDumpStrings();
     std::array<std::string_view, 7> headings;
     for (size_t i = 0; i < headings.size(); ++i)
         headings[i] = platform::resources::text(uint32_t(kDumpHeadingFirst + i));

@@ -76,6 +76,28 @@ void AppKeyboardHost::pasteRunning(bool running)
     }
 }
 
+const terminal::ui::ViewProfile *AppKeyboardHost::profile() const
+{
+    const session::profile::CProfile *p = sessionProfile(m_frame);
+    if (!p)
+        return nullptr;
+    terminal::ui::ViewProfile &v = m_viewProfile;
+    v.cols = p->m_nCols;
+    v.rows = p->m_nRows;
+    v.hideModeDisplay = p->m_bHideModeDisplay;
+    v.blockMode = p->m_bBlockMode;
+    v.coupleH = p->m_bCoupleH;
+    v.coupleV = p->m_bCoupleV;
+    v.fontAdjust = p->m_bFontAdjust;
+    const session::profile::LogFont &f = p->m_lfFont;
+    v.font = {f.height, f.width, f.weight, f.italic != 0, f.underline != 0, f.strikeOut != 0,
+              f.charSet, f.outPrecision, f.pitchAndFamily, f.faceName};
+    v.colors = p->m_Colors;
+    v.attrFore = p->m_AttrFg;
+    v.attrBack = p->m_AttrBg;
+    return &v;
+}
+
 void AppKeyboardHost::pasteLineHook()
 {
     if (m_frame)

@@ -30,10 +30,12 @@ public:
     bool askStopPaste() override;
     void pasteRunning(bool running) override;
     void pasteLineHook() override;
+    const terminal::ui::ViewProfile *profile() const override;
 
 private:
     COrvexwsApp &m_app;
     CMainFrame *m_frame = nullptr;
+    mutable terminal::ui::ViewProfile m_viewProfile; // the profile as the view last read it
 };
 
 } // namespace app::ui

@@ -5,9 +5,11 @@
 #include "serial/CSerial.h"
 
 #include "shell/CDebug.h"
+#include "shell/COptionWords.h"
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ProgramLaunch.h"
 #include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CWaitWnd.h"
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/COrvexwsApp.h"
@@ -28,17 +30,22 @@
 #include "platform/resources.h"
 #include "app/ui/ProgramRemoteGui.h"
 #include "session/cycle/RemoteGuiSink.h"
+#include "session/profile/CProfile.h"
+#include "session/profile/ProfileShell.h"
 #include "terminal/CWSWnd.h"
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <exception>
 
 namespace app::ui {
 
@@ -94,7 +101,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnTCPSvrSocket>(wm::WM_TCPSVRSOCKET),
     platform::handler<&CMainFrame::OnSetMessageString>(wm::WM_SETMESSAGESTRING),
     platform::handler<&CMainFrame::OnTimer>(platform::WM_TIMER),
-    platform::handler<&CMainFrame::OnCommand>(wm::WM_COMMAND),
+    platform::handler<&CMainFrame::OnGuardedCommand>(wm::WM_COMMAND),
     platform::handler<&CMainFrame::OnCopyData>(platform::WM_COPYDATA),
 };
 
@@ -108,8 +115,11 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     std::function<QSize()> viewPixels;
     if (auto *terminalView = dynamic_cast<terminal::ui::COrvexwsView *>(view)) {
         m_terminalView = terminalView;
-        // The terminal keeps its cells at the font's size; the frame centres that picture.
+        // The terminal keeps its cells at the font's size and the frame centres that picture,
+        // unless its font follows the window: then it fills the area.
         viewPixels = [terminalView] {
+            if (terminalView->IsAutoFit())
+                return QSize();
             const terminal::CWSWnd::Size cells = terminalView->GetScreenSize();
             return QSize(cells.cols * terminalView->cellSize().width(), cells.rows * terminalView->cellSize().height());
         };
@@ -128,6 +138,8 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     setCentralWidget(m_background);
     createMenuBar();
     createToolBar();
+    m_clockTurn.setSingleShot(true);
+    connect(&m_clockTurn, &QTimer::timeout, this, [this] { refreshClock(); });
     createStatusBar();
     applyBarSet();
     checkSaveChoice(m_app.m_model.m_wSaveOnExit);
@@ -150,6 +162,15 @@ void CMainFrame::SetSession(std::unique_ptr<FrameSession> session)
     setPane(pane::kProfile, m_session ? ProfilePaneText(m_session->ProfileFile()) : std::string());
     ReloadMenu();
     UpdateTitle();
+    // The profile is open: a font it fits to the window is fitted from now on, and the view
+    // takes the profile's font, size and colours.
+    if (session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr) {
+        if (profile->m_bFontPending) {
+            profile->m_bFontAdjust = 1;
+            profile->m_bFontPending = 0;
+        }
+        platform::sendMessage(id(), wm::WM_PROFILECHANGE, session::profile::change::kReset);
+    }
 }
 
 // --- bars -------------------------------------------------------------------------------------
@@ -260,6 +281,8 @@ void CMainFrame::createStatusBar()
             setPane(def.id, std::string(def.fixedText));
     refreshClock();
     action(cmd::kStatusBar)->setChecked(true);
+    // The panes' widths do not hold the window wide: a narrow one leaves panes out instead.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
 }
 
 void CMainFrame::setPane(int paneId, const std::string &text)
@@ -279,6 +302,9 @@ void CMainFrame::refreshClock()
     const std::tm now = localNow();
     setPane(pane::kDate, FormatIntlDate(now, false));
     setPane(pane::kTime, FormatIntlTime(now));
+    // The clock turns with the minute; the 30-second timer alone would show it up to half a
+    // minute late, and more while the loop is busy.
+    m_clockTurn.start(int(UntilNextMinute(std::chrono::system_clock::now()).count()));
 }
 
 void CMainFrame::UpdatePanes()
@@ -434,6 +460,18 @@ void CMainFrame::SetHostTitle(std::string_view title)
 }
 
 // --- commands ---------------------------------------------------------------------------------
+
+// Whatever a command starts (a dialog, a question, a transfer) may fail with an exception; it
+// is reported and the session goes on, since nothing a menu item starts may end the program.
+LResult CMainFrame::OnGuardedCommand(const Message &m)
+{
+    try {
+        return OnCommand(m);
+    } catch (const std::exception &e) {
+        QWSMessageBox(fillText(res::text(ids::kCommandFailed), {e.what()}), msgbox::kOk | msgbox::kIconExclamation);
+        return 1;
+    }
+}
 
 LResult CMainFrame::OnCommand(const Message &m)
 {
@@ -620,6 +658,7 @@ LResult CMainFrame::OnChangeState(const Message &m)
     QLabel *statePane = m_panes[pane::kState];
     statePane->setMinimumWidth(std::max(m_paneWidths[pane::kState],
                                         statePane->fontMetrics().horizontalAdvance(statePane->text()) + 8));
+    layoutPanes();
     setPane(pane::kVersion, m_session ? VersionInfo(res::text(ids::kVersionTag), m_session->ServerVersion(), 0, {}, true)
                                       : std::string());
     setPane(pane::kMessage, "");
@@ -652,6 +691,12 @@ LResult CMainFrame::OnProfileChange(const Message &m)
         UpdateTitle();
     else if (m.wParam == kMenu)
         ReloadMenu();
+    // The view follows the profile's colours, font, size and modes.
+    constexpr int kViewCodes[] = {1, 6, 7, 8, 9, 10, 13, 14, 16};
+    if (m_terminalView && std::find(std::begin(kViewCodes), std::end(kViewCodes), int(m.wParam)) != std::end(kViewCodes)) {
+        m_terminalView->OnProfileChange(int(m.wParam));
+        RecalcLayout();
+    }
     return 0;
 }
 
@@ -674,9 +719,8 @@ LResult CMainFrame::OnOpenProfile(const Message &m)
 LResult CMainFrame::OnSetMessageString(const Message &m)
 {
     const bool idle = m.wParam == kIdleMessage;
-    for (const auto &[paneId, label] : m_panes)
-        if (paneId != pane::kMessage)
-            label->setVisible(idle);
+    m_panesShown = idle;
+    layoutPanes();
     std::string text(m.data.begin(), m.data.end());
     if (idle && text.empty())
         text = resText(kIdleMessage);
@@ -840,9 +884,10 @@ void CMainFrame::FinishSession(unsigned code)
     CDebug::TrzPrintf(theDebug, "\nFinishSession(%u)- Entering...", code);
     if (m_session && m_session->IsBusy())
         return;
-    // A link lost while nobody was ending the session: the same host session is taken up again.
+    // A link lost while nobody was ending the session: the user hears of it, and as the
+    // Reconnection setting says the same host session is taken up again.
     if (m_session && m_bConnected && !m_bStopped && !m_bStopQWS && !m_session->IsDisconnecting()) {
-        if (m_session->ReconnectAfterLoss()) {
+        if (ReconnectAfterLinkDrop() && m_session->ReconnectAfterLoss()) {
             MessageTarget::killTimer(timer::kDisconnectWait);
             return;
         }
@@ -860,6 +905,21 @@ void CMainFrame::FinishSession(unsigned code)
         m_mustdisconnect = false;
         closeFrame();
     }
+}
+
+bool CMainFrame::ReconnectAfterLinkDrop()
+{
+    constexpr uint8_t kReconnectAsk = 1, kReconnectNever = 2;
+    const std::string host = m_session->HostName();
+    if (m_app.m_model.m_byReconnect == kReconnectNever || m_app.IsExtOptionOn(ext::kReconnectionDisabled)) {
+        QWSMessageBox(fillText(res::text(ids::kLinkDropped), {host}), msgbox::kOk | msgbox::kIconExclamation);
+        return false;
+    }
+    if (m_app.m_model.m_byReconnect == kReconnectAsk)
+        return QWSMessageBox(fillText(res::text(ids::kAskReconnectLink), {host}),
+                             msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+    SetStatusText(fillText(res::text(ids::kReconnectingLink), {host}));
+    return true;
 }
 
 void CMainFrame::closeFrame()

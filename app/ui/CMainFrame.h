@@ -13,6 +13,7 @@
 #include "terminal/LogFont.h"
 
 #include <QMainWindow>
+#include <QTimer>
 
 #include <span>
 
@@ -180,10 +181,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    platform::LResult OnGuardedCommand(const platform::Message &m);
     platform::LResult OnCommand(const platform::Message &m);
     platform::LResult OnCopyData(const platform::Message &m);
     platform::LResult OnTimer(const platform::Message &m);
@@ -240,6 +243,8 @@ private:
     void createStatusBar();
     void setToolBarButtons(const int *ids, size_t count);
     void setPane(int paneId, const std::string &text);
+    // Shows the panes beside the message that fit the bar, in their order (CMainFrameLayout.cpp).
+    void layoutPanes();
     void refreshClock();
     void updateCommandStates();
     void checkSaveChoice(int id);
@@ -250,6 +255,9 @@ private:
     bool CanEndSession();
     bool AskEndSession(bool withText2006);
     void FinishSession(unsigned code);
+    // The link dropped under the session: says so and answers whether to take it up again, as
+    // the Reconnection setting ("Reconnect": automatic, ask, never) has it.
+    bool ReconnectAfterLinkDrop();
     void OnDisconnect();
     void OnEditPasteCmd();
     void OnDesigner();
@@ -286,6 +294,8 @@ private:
     std::map<int, QAction *> m_actions;
     QToolBar *m_toolBar = nullptr;
     std::map<int, QLabel *> m_panes;
+    bool m_panesShown = true; // false while a message has the whole bar
+    QTimer m_clockTurn;       // single shot at the next minute
     std::map<int, int> m_paneWidths;
     QMenu *m_windowMenu = nullptr;
     uint16_t m_commWatchSleep = 0, m_wdogSleep = 0;

@@ -18,6 +18,7 @@
 #include "app/ui/DiagnosticTools.h"
 #include "shell/ui/CWinDirDlg.h"
 #include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
 #include "app/ui/ProgramVideo.h"
 #include "serial/modem/CTapiConnection.h"
 #include "app/ui/SerialLoopTest.h"
@@ -66,14 +67,6 @@ constexpr StringEntry kDiagnosticsStrings[] = {
     {kNoRemoteGui, "There is no remote-GUI session."},
 };
 static_assert(platform::resources::idsAreUnique(kDiagnosticsStrings));
-
-void RegisterDiagnosticsStrings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        platform::resources::addStrings(platform::resources::Module::Program, "diagnostics", kDiagnosticsStrings);
-    });
-}
 
 // The user's editor shows a trace file; an argument vector, so no name can change what runs.
 void OpenInTextViewer(const std::string &file)
@@ -127,6 +120,14 @@ void ShowCommandTable(QWidget *parent)
     dialog.DoModal();
 }
 } // namespace
+
+void RegisterDiagnosticsStrings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        platform::resources::addStrings(platform::resources::Module::Program, "diagnostics", kDiagnosticsStrings);
+    });
+}
 
 bool CMainFrame::OnDebugCommand(int id)
 {

@@ -13,7 +13,10 @@
 #include "app/ui/NotAvailable.h"
 #include "app/ui/StatusTexts.h"
 
+#include "platform/paths.h"
 #include "platform/resources.h"
+
+#include <filesystem>
 
 namespace app::ui {
 
@@ -32,8 +35,14 @@ void CMainFrame::OnProfileSaveAs()
         this);
     const std::string_view title = platform::resources::text(ids::kProfileSaveAsTitle);
     dialog.setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
-    if (!m_app.m_settings.m_strQpfPath.empty())
-        dialog.setDirectory(QString::fromStdString(m_app.m_settings.m_strQpfPath));
+    // The settings' profile folder, else the folder of the profile open now, else the user's
+    // own folder of the program's files.
+    std::filesystem::path folder = m_app.m_settings.m_strQpfPath;
+    if (folder.empty() && !m_session->ProfileFile().empty())
+        folder = std::filesystem::path(m_session->ProfileFile()).parent_path();
+    if (folder.empty())
+        folder = platform::paths::userDataDir();
+    dialog.setDirectory(QString::fromStdString(folder.string()));
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string path = dialog.GetPathName();

@@ -13,6 +13,8 @@
 #include "platform/messagequeue.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -24,6 +26,33 @@ void CMainFrame::RecalcLayout()
 {
     if (m_background)
         m_background->Relayout();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutPanes();
+}
+
+// A pane that does not fit is left out with all after it, so none is drawn over another and
+// the message keeps some room.
+void CMainFrame::layoutPanes()
+{
+    constexpr int kMessageRoom = 80, kGripAndMargins = 24;
+    const QStatusBar *bar = statusBar();
+    const int spacing = bar->layout() ? std::max(0, bar->layout()->spacing()) : 0;
+    int room = width() - kMessageRoom - kGripAndMargins;
+    bool fits = m_panesShown;
+    for (const PaneDef &def : kStatusPanes) {
+        if (def.id == pane::kMessage)
+            continue;
+        QLabel *label = m_panes.at(def.id);
+        const int need = std::max(label->minimumWidth(), label->sizeHint().width()) + spacing;
+        fits = fits && need <= room;
+        if (fits)
+            room -= need;
+        label->setVisible(fits);
+    }
 }
 
 bool CMainFrame::IsViewFitted() const { return m_background && m_background->fitted(); }

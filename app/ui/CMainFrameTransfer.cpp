@@ -8,6 +8,9 @@
 #include "app/ui/CWaitWnd.h"
 #include "app/ui/CaptureScreen.h"
 #include "app/ui/CaptureStrings.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/PrinterList.h"
+#include "app/ui/PrinterSelection.h"
 #include "app/ui/FrameDrop.h"
 #include "app/ui/FrameSession.h"
 
@@ -18,6 +21,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStandardPaths>
 
 namespace app::ui {
 
@@ -101,7 +105,11 @@ bool CMainFrame::ChooseCaptureFile()
 {
     const AskCaptureName ask =
         askCaptureName ? askCaptureName : [this](const CaptureDialogRequest &r) { return AskCaptureNameDialog(this, r); };
-    const bool chosen = app::ui::ChooseCaptureFile(m_capture, m_app.m_settings.m_strScrPath, ask);
+    // Without a screen folder of the settings a picture goes where the desktop keeps pictures.
+    const std::string folder = !m_app.m_settings.m_strScrPath.empty()
+                                   ? m_app.m_settings.m_strScrPath
+                                   : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
+    const bool chosen = app::ui::ChooseCaptureFile(m_capture, folder, ask);
     setFocus();
     return chosen;
 }
@@ -126,8 +134,14 @@ void CMainFrame::OnCapture()
 
 void CMainFrame::OnPrintScreen()
 {
-    if (m_terminalView)
-        m_terminalView->PrintScreen(true, nullptr, nullptr, nullptr);
+    if (!m_terminalView)
+        return;
+    // Without a printer the hard copy would go nowhere; the user is told so.
+    if (COrvexwsApp *program = theApp(); program && !program->printerList().defaultPrinter()) {
+        QWSMessageBox(ids::kNoPrinter, msgbox::kOk);
+        return;
+    }
+    m_terminalView->PrintScreen(true, nullptr, nullptr, nullptr);
 }
 
 } // namespace app::ui

@@ -13,6 +13,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
+#include "app/ui/ProgramStrings.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/NotAvailable.h"
 #include "app/ui/CaptureStrings.h"
@@ -265,10 +266,7 @@ bool COrvexwsApp::registerResources()
 {
     try {
         // Every table is added before the first text is needed, so a clash shows at start.
-        session::registerSessionStrings();
-        RegisterDialogStrings();
-        RegisterCaptureStrings();
-        RegisterPrinterStrings();
+        RegisterProgramStrings();
         return true;
     } catch (const std::logic_error &e) {
         std::fprintf(stderr, "orvexws: the program's texts cannot be loaded: %s\n", e.what());

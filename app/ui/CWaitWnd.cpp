@@ -30,6 +30,17 @@ WaitState &waitState()
 
 constexpr size_t kStatusTextMax = 199;
 
+// The frame tells the idle message by its number: it brings the other panes back.
+intptr_t sendStatusText(unsigned stringId, std::string_view format, char a, char b)
+{
+    const platform::TargetId frame = MainWindowId();
+    if (!frame)
+        return 0;
+    const std::string text = StatusTextOf(format, a, b);
+    return platform::sendMessage(frame, wm::WM_SETMESSAGESTRING, stringId, 0,
+                                 std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 } // namespace
 
 CWaitWnd::CWaitWnd() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
@@ -124,15 +135,7 @@ std::string StatusTextOf(std::string_view format, char a, char b)
     return out;
 }
 
-intptr_t SetStatusText(std::string_view format, char a, char b)
-{
-    const platform::TargetId frame = MainWindowId();
-    if (!frame)
-        return 0;
-    const std::string text = StatusTextOf(format, a, b);
-    return platform::sendMessage(frame, wm::WM_SETMESSAGESTRING, 0, 0,
-                                 std::vector<uint8_t>(text.begin(), text.end()));
-}
+intptr_t SetStatusText(std::string_view format, char a, char b) { return sendStatusText(0, format, a, b); }
 
 void SetStatusTextId(unsigned stringId, char a, char b)
 {
@@ -140,7 +143,7 @@ void SetStatusTextId(unsigned stringId, char a, char b)
         return;
     const auto text = platform::resources::findText(stringId);
     if (text)
-        SetStatusText(*text, a, b);
+        sendStatusText(stringId, *text, a, b);
 }
 
 } // namespace app::ui

@@ -13,11 +13,12 @@ namespace app::ui {
 
 class FrameBackground : public QWidget {
 public:
-    // viewPixels: the view's screen size in pixels; none makes the view fill the area.
+    // viewPixels: the view's screen size in pixels; none, or an empty size, makes the view fill
+    // the area.
     FrameBackground(QWidget *view, std::function<QSize()> viewPixels, QWidget *parent = nullptr);
 
     QWidget *view() const { return m_view; }
-    bool fitted() const { return m_fill || !m_viewPixels; }
+    bool fitted() const { return m_fill || !m_viewPixels || m_viewPixels().isEmpty(); }
     // The view fills the area whatever its own size (full screen fits its font to it).
     void setFill(bool on);
     ViewInsets insets() const;

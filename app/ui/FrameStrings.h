@@ -8,10 +8,13 @@ inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfi
                           kAskEndSession = 2006, kNotConnected = 4000, kConnectedTo = 4005,
                           kPasting = 4011, kAskStopPaste = 4023,
                           kTableUnreadable = 6002, kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
-                          kNotAvailable = 62200, kSessionEnded = 59394;
+                          kNotAvailable = 62200, kCommandFailed = 62201, kLinkDropped = 62203, kAskReconnectLink = 62204,
+                          kReconnectingLink = 62205, kSessionEnded = 59394;
 }
 
 // Adds the frame's table to the program's texts; safe to call more than once.
 void RegisterFrameStrings();
+// Adds the diagnostics menu's texts; safe to call more than once.
+void RegisterDiagnosticsStrings();
 
 } // namespace app::ui

@@ -166,12 +166,17 @@ std::vector<PrinterFontFamily> PrinterFontFamilies()
     return fonts;
 }
 
+void RegisterPrinterDataDumpStrings()
+{
+    platform::resources::addStrings(platform::resources::Module::Program, "printer data dump", kStrings);
+}
+
 std::optional<std::string> FormatPrinterDataDump(const std::string &printer, const DevMode *mode, const DevNames *names,
                                                  std::vector<PrinterFontFamily> fonts)
 {
     if (!mode || !names || names->driver.empty() || names->output.empty())
         return std::nullopt;
-    platform::resources::addStrings(platform::resources::Module::Program, "printer data dump", kStrings);
+    RegisterPrinterDataDumpStrings();
     auto text = [](unsigned id) { return std::string(platform::resources::text(id)); };
     std::string out = text(kTitle) + "\n" + printer;
     out += "\n" + text(kPurpose) + "\n" + text(kIntroduction);

@@ -23,6 +23,9 @@ struct PrinterFontFamily {
 // sorted without regard to case.
 std::vector<PrinterFontFamily> PrinterFontFamilies();
 
+// Adds the texts of the dump (safe to call more than once).
+void RegisterPrinterDataDumpStrings();
+
 // The whole text; none without settings or without a driver and port name.
 std::optional<std::string> FormatPrinterDataDump(const std::string &printer, const DevMode *mode, const DevNames *names,
                                                  std::vector<PrinterFontFamily> fonts);

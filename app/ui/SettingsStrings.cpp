@@ -151,7 +151,6 @@ constexpr StringEntry kStrings[] = {
     {ids::kBadPrinterClass, "The printer class must be empty or between 0 and 255."},
     {ids::kBadPageLength, "The page length must be empty or between 1 and 256."},
     {ids::kBadLineLength, "The line length must be empty or between 1 and 256."},
-    {ids::kServerUnknown, "The server %1 is not known."},
     // The registry export and import.
     {ids::kRegImportTitle, "Import Settings"},
     {ids::kRegExportTitle, "Export Settings"},

@@ -9,7 +9,7 @@ namespace ids {
 inline constexpr unsigned kPreferencesCaption = 436, kAdvFeaturesCaption = 431, kPreferencesTitle = 55,
                           kUdpWithEncryption = 530, kUdpWithRemoteGui = 578, kFolderMissing = 5008,
                           kFolderCreate = 5012, kDisplayTitle = 51, kConnectionTitle = 56, kBadPrinter = 2,
-                          kBadPrinterClass = 25, kBadPageLength = 26, kBadLineLength = 27, kServerUnknown = 62021,
+                          kBadPrinterClass = 25, kBadPageLength = 26, kBadLineLength = 27,
                           kRegImportTitle = 52, kRegExportTitle = 53, kRegOverwrite = 660, kRegImportCaption = 661,
                           kRegExportCaption = 662, kRegForeign = 663, kRegImported = 664, kRegExported = 665,
                           kRegPartsAll = 666, kRegPartsSettings = 667, kRegPartsMenu = 668, kRegFilter = 904,

@@ -39,6 +39,14 @@ std::string FormatIntlDate(const std::tm &time, bool withYear, std::string_view 
     return strftimeText(format.c_str(), time);
 }
 
+std::chrono::milliseconds UntilNextMinute(std::chrono::system_clock::time_point now)
+{
+    using namespace std::chrono;
+    constexpr milliseconds kPastTheMinute(20);
+    const auto sinceEpoch = duration_cast<milliseconds>(now.time_since_epoch());
+    return minutes(1) - sinceEpoch % minutes(1) + kPastTheMinute;
+}
+
 std::string CursorPaneText(unsigned column, unsigned row)
 {
     char text[16];

@@ -2,6 +2,7 @@
 // so that each rule stands on its own.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace app::ui {
 std::string FormatIntlTime(const std::tm &time, std::string_view iTime = "1");
 // "%d/%m" when the first digit of "iDate" is not 0, "%m/%d" otherwise; "/%Y" with the year.
 std::string FormatIntlDate(const std::tm &time, bool withYear, std::string_view iDate = "1");
+
+// How long until the clock pane's minute changes, a little after it so the new minute shows.
+std::chrono::milliseconds UntilNextMinute(std::chrono::system_clock::time_point now);
 
 // "[%03d,%03d]"; a value above 255 shows as 0.
 std::string CursorPaneText(unsigned column, unsigned row);

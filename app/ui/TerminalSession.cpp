@@ -14,7 +14,9 @@
 #include "remotegui/ui/CWMFrmWnd.h"
 #include "terminal/ui/COrvexwsView.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 namespace app::ui {
 
@@ -47,6 +49,12 @@ void InstallTerminalSession(COrvexwsApp &app)
         widget->SetPeripherals(&(*printing)->peripherals());
         widget->SetEmulator(a.emulator());
         widget->SetMouseSupport(a.m_model.m_bMouse);
+        // "HistoryLines" of "Frame Info": the rows kept of what left the screen.
+        std::string settingsFile;
+        a.m_settings.GetProfileFile(settingsFile);
+        widget->SetHistoryLines(size_t(std::max(0, a.m_settings.GetProfileIntEx("Frame Info", "HistoryLines",
+                                                                               int(terminal::ScrollbackHistory::kDefaultLines),
+                                                                               settingsFile))));
         // The host's terminal windows and forms on the view sit in form frames.
         widget->SetFrameMaker([widget](terminal::CWMObj &owner, bool, QWidget *client) -> QWidget * {
             return remotegui::ui::MakeFormFrame(owner, client, widget->window());

@@ -89,7 +89,7 @@ void CProfile::ResetDisplay()
     m_bHideModeDisplay = 0;
     m_bBlockMode = 0;
     m_bCoupleH = m_bCoupleV = 0;
-    m_bFontAdjust = 0;
+    m_bFontAdjust = 1; // a new profile's font follows the window
     m_lfFont = shell().oemFixedFont();
 }
 

@@ -349,7 +349,7 @@ void CProfile::ReadDisplay(ProfileStore &store)
     const int coupling = wordIndex(kCouplingWords, store.text(kDisplay, "COUPLING").value_or("NONE"));
     m_bCoupleH = coupling & 1;
     m_bCoupleV = coupling & 2;
-    m_bFontAdjust = readOnOff(store, kDisplay, "FONTADJ", false);
+    m_bFontAdjust = readOnOff(store, kDisplay, "FONTADJ", true);
     setBits(app.genFlags, gen::kSemiGrMapping, readOnOff(store, kDisplay, "SemiGR Mapping", true));
     setBits(app.genFlags, gen::kControlsMapping, readOnOff(store, kDisplay, "Controls Mapping", true));
     // The font is fitted once the window is open; the main frame turns this back on then.

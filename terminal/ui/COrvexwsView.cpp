@@ -390,6 +390,12 @@ void COrvexwsView::CarriageReturn()
 void COrvexwsView::EraseToEndOfScreen()
 {
     const Pos p = GetCursorPos();
+    if (p.col == 0 && p.row == 0 && !m_bStatusMode) {
+        // A cleared screen goes into the history as if it had scrolled away.
+        const size_t before = m_history.size();
+        m_history.pushScreen(buffer(), usableRows(), GetBlankCell());
+        keepRows(m_history.size() - before);
+    }
     buffer().ClearToEnd(p.col, p.row, m_bStatusReserved, GetBlankCell());
     invalidate({0, p.row, buffer().cols() - 1, buffer().rows() - 1});
 }
@@ -402,6 +408,10 @@ void COrvexwsView::EraseUnprotected()
 
 void COrvexwsView::ScrollLinesAt(Cell cell, bool deleteLine, uint16_t row)
 {
+    if (deleteLine && row == 0 && !m_bStatusMode) {
+        m_history.push(buffer(), 0);
+        keepRows(1);
+    }
     buffer().ScrollLines(cell, deleteLine, row, m_bStatusReserved);
     scrollRows(deleteLine, row);
 }
@@ -473,6 +483,10 @@ void COrvexwsView::OnProfileChange(int code)
         if (!m_host.isConnected())
             showCaret(false);
         markAllDirty();
+        break;
+    case 14:
+        if (p->fontAdjust != m_bFontAdjust)
+            ApplyFont(p->font, p->fontAdjust);
         break;
     case 16:
         g_blockMode = p->blockMode;
@@ -667,7 +681,7 @@ void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
     const ScreenSelection &sel = ScreenSelection::process();
     const bool selecting = sel.owner() == this && sel.exists();
     PaintCellRow(
-        m_mapper, shownBuffer(), GetBlankCell(), row, firstCol, lastCol,
+        m_mapper, displayed(), GetBlankCell(), row, firstCol, lastCol,
         [&](int col, uint8_t attr) { return selecting && sel.contains(col, row) ? uint8_t(attr ^ 0xFF) : attr; },
         [&](uint8_t attr) { applyCellColors(attr); });
 }
@@ -685,6 +699,11 @@ void COrvexwsView::paintPending()
         m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
     if (!m_anyDirty)
         return;
+    if (m_backRows) {
+        // The live rows below the history move with it: the whole view is composed again.
+        composeBack();
+        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+    }
     QPainter painter(&m_image);
     m_mapper.SetDC(&painter);
     for (size_t row = 0; row < m_dirty.size(); ++row) {
@@ -705,11 +724,11 @@ void COrvexwsView::paintEvent(QPaintEvent *)
     paintPending();
     QPainter painter(this);
     const COLORREF back = TerminalColorTables::process().palette[dominantBackground(
-        shownBuffer(), GetBlankCell(), {0, 0, buffer().cols() - 1, buffer().rows() - 1},
+        displayed(), GetBlankCell(), {0, 0, buffer().cols() - 1, buffer().rows() - 1},
         ScreenSelection::process().owner() == this ? ScreenSelection::process().rect() : nullptr)];
     painter.fillRect(rect(), toQColor(back));
     painter.drawImage(0, 0, m_image);
-    if (cursorOn() && m_caretShown && hasFocus()) {
+    if (cursorOn() && m_caretShown && hasFocus() && m_backRows == 0) {
         const Pos p = ScreenSelection::process().ownedBy(this) ? m_selCursor : GetCursorPos();
         const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
         const int h = std::clamp(caretHeight(), 1, ch);
@@ -722,6 +741,8 @@ void COrvexwsView::resizeEvent(QResizeEvent *)
 {
     if (m_bFontAdjust)
         installFont(true);
+    if (m_scrollBar)
+        placeScrollBar();
     markAllDirty();
 }
 
@@ -757,6 +778,7 @@ void COrvexwsView::StartSelection()
         m_keys.setPasteCancel(true);
         return;
     }
+    unmark();
     ScreenSelection &sel = ScreenSelection::process();
     if (sel.selectMode())
         sel.end();
@@ -855,7 +877,9 @@ void COrvexwsView::EditPaste(unsigned index)
         // The clipboard is read and converted once: the paste types what was copied when it began.
         if (index == 0) {
             QClipboard *clipboard = QGuiApplication::clipboard();
-            m_pasteText = clipboard ? platform::codepage::utf8ToOem(clipboard->text().toStdString()) : std::string();
+            m_pasteText =
+                clipboard ? platform::codepage::utf8ToOem(clipboard->text(m_pasteMode).toStdString()) : std::string();
+            m_pasteMode = QClipboard::Clipboard;
         }
         if (m_pasteText.empty() || index >= m_pasteText.size()) {
             m_host.setPasting(false); // no text, or its terminating zero
@@ -877,6 +901,14 @@ void COrvexwsView::EditPaste(unsigned index)
         m_pasteText.clear();
         m_host.pasteRunning(false);
     }
+}
+
+void COrvexwsView::PastePrimary()
+{
+    if (m_host.isPasting() || !m_host.isConnected())
+        return;
+    m_pasteMode = QClipboard::Selection;
+    EditPaste(0);
 }
 
 // ---- Keyboard ------------------------------------------------------------------------------
@@ -921,7 +953,7 @@ bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
 
 void COrvexwsView::keyPressEvent(QKeyEvent *event)
 {
-    if (selectionKey(event))
+    if (historyKey(event) || selectionKey(event))
         return;
     if (event->key() == Qt::Key_Escape)
         m_keys.OnChar(0x1B);
@@ -929,10 +961,20 @@ void COrvexwsView::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+// The keys historyKey() takes on their press (the history's); their release is not the host's.
+static bool isHistoryKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    return (mods == Qt::ShiftModifier && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)) ||
+           (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_F);
+}
+
 void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat())
         return; // a held key is one press with repeats; only its last release counts
+    if (isHistoryKey(event))
+        return; // its press was the view's, not the host's
     if (!translateKey(event, false))
         QWidget::keyReleaseEvent(event);
 }

@@ -4,6 +4,7 @@
 // selection and copy, and sends the keyboard to the host as scan codes.
 #pragma once
 
+#include <QClipboard>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +21,8 @@
 #include "terminal/ExtFunctionTable.h"
 #include "terminal/MouseReport.h"
 #include "terminal/ScanCodeKeyboard.h"
+#include "terminal/ScreenSelection.h"
+#include "terminal/ScrollbackHistory.h"
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/CFontMapper.h"
 #include "terminal/ui/HostPeripherals.h"
@@ -30,6 +33,7 @@
 #include "terminal/ui/ViewWindows.h"
 
 class QPainter;
+class QScrollBar;
 
 namespace terminal {
 class EmuClass;
@@ -80,6 +84,7 @@ public:
     bool ResizeScreen(uint16_t cols, uint16_t rows, bool addStatusRow);
     // With auto-fit the font follows the window: every size change fits it to the new cells.
     void ApplyFont(const LogFont &lf, bool autoFit);
+    bool IsAutoFit() const { return m_bFontAdjust; }
     QSize cellSize() const { return {m_mapper.cellWidth(), m_mapper.cellHeight()}; }
 
     // Selection and clipboard.
@@ -88,6 +93,22 @@ public:
     void CopySelection();
     void CancelSelection(bool leaveMode);
     void EditPaste(unsigned index);
+    // The X selection (PRIMARY) typed to the host, as a middle click does.
+    void PastePrimary();
+
+    // The history of rows the screen lost at its top (ViewHistory.cpp): looked at with Shift+
+    // Page Up/Down, the wheel and the scroll bar, searched with Ctrl+Shift+F; any key typed
+    // goes back to the live screen.
+    void SetHistoryLines(size_t lines) { m_history.setCapacity(lines); }
+    const ScrollbackHistory &history() const { return m_history; }
+    size_t scrolledBack() const { return m_backRows; }
+    // Positive: further back; clamped to the history.
+    void ScrollBack(ptrdiff_t rows);
+    void ReturnToLive() { ScrollBack(-ptrdiff_t(m_backRows)); }
+    // Shows and marks the nearest earlier line that holds the text; false when none does.
+    bool FindInHistory(std::string_view text);
+    // What the window shows: the live screen, or the history scrolled back into.
+    const CScreenBuf &displayed() const { return m_backRows ? m_backView : shownBuffer(); }
 
     // WM_PROFILECHANGE: the codes the main frame forwards (1, 6, 7, 8, 9, 10, 13, 14, 16).
     void OnProfileChange(int code);
@@ -284,6 +305,14 @@ private:
     void runMouseOutcome(const MouseReporter::Outcome &outcome, QPoint at);
     int mouseButton(Qt::MouseButton button) const;
     uint32_t mkFlags(Qt::MouseButtons buttons) const;
+    // Marking text with the mouse while the host has not taken it (ViewMouse.cpp).
+    bool hostTakesMouse() const { return m_bMouseSupport && m_mouse.on(); }
+    std::pair<ScreenSelection::Point, ScreenSelection::Point> markUnit(QPoint cell, int clicks) const;
+    void markPress(QMouseEvent *event);
+    void markDrag(QPoint pixel);
+    void markRelease();
+    void markCells(ScreenSelection::Point from, ScreenSelection::Point to, bool rectangle);
+    void unmark();
     bool runExtFunction(int function, std::vector<uint8_t> &payload);
     bool xportReg(std::vector<uint8_t> &payload);
     bool newPicture(std::vector<uint8_t> &payload);
@@ -293,6 +322,11 @@ private:
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);
+    bool historyKey(QKeyEvent *event);
+    void keepRows(size_t added);
+    void composeBack();
+    void placeScrollBar();
+    void askFind();
 
     void installFont(bool fitToWindow);
 
@@ -359,6 +393,22 @@ private:
     // Selection mode: the cursor moved by the selection keys and mouse.
     Pos m_selCursor{0, 0};
     bool m_dragArmed = true;
+    // The mouse's marking: what the press took (a cell, word or row), how many clicks in a row.
+    struct Marking {
+        std::pair<ScreenSelection::Point, ScreenSelection::Point> anchor{};
+        int clicks = 0;
+        bool rectangle = false, dragging = false, moved = false;
+        uint64_t lastPressMs = 0;
+        QPoint lastCell{-1, -1};
+    } m_marking;
+    QClipboard::Mode m_pasteMode = QClipboard::Clipboard; // where the next paste reads
+
+    // The history and how far back the window looks into it.
+    ScrollbackHistory m_history;
+    size_t m_backRows = 0;
+    CScreenBuf m_backView;
+    QScrollBar *m_scrollBar = nullptr;
+    std::string m_lastFind;
 
     // The host's windows on the view; they go before the view's own widgets.
     QtObjDesktop m_desktop;

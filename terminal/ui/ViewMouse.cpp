@@ -1,13 +1,17 @@
 // Mouse reporting of the terminal view: the host's MOUSE_EVENTS, MOUSEON/OFF, MOUSE_CURSOR and
 // REQ_M_REPORT commands, the window's mouse events through the event machine, the wheel as
-// Page Up/Down keys, the pointer shapes, and mouse selection.
+// Page Up/Down keys, the pointer shapes, mouse selection in selection mode, and marking text
+// as X terminals do while the host has not taken the mouse.
 #include "terminal/ui/COrvexwsView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "platform/codepage.h"
 #include "terminal/ScreenSelection.h"
+#include "terminal/TerminalColors.h"
 #include "terminal/ui/ViewClock.h"
 
 namespace terminal::ui {
@@ -146,6 +150,15 @@ void COrvexwsView::mousePressEvent(QMouseEvent *event)
     if (button == NO_BUTTON)
         return;
     const bool selecting = ScreenSelection::process().selectMode();
+    if (!selecting && !hostTakesMouse() && button != SECONDARY_BUTTON) {
+        if (button == MAIN_BUTTON) {
+            setFocus(Qt::MouseFocusReason);
+            markPress(event);
+        } else {
+            PastePrimary();
+        }
+        return;
+    }
     if (button == SECONDARY_BUTTON) {
         if (selecting || m_host.isPasting()) {
             if (!selecting)
@@ -169,12 +182,21 @@ void COrvexwsView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const int button = mouseButton(event->button());
+    if (button == MAIN_BUTTON && m_marking.dragging) {
+        markRelease();
+        return;
+    }
     if (button != NO_BUTTON)
         MouseEvent(mkFlags(event->buttons()), at.x(), at.y(), button, UP_EVENT);
 }
 
 void COrvexwsView::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    // Qt delivers the second press of a double click as this event; the marking counts its own.
+    if (!ScreenSelection::process().selectMode() && !hostTakesMouse()) {
+        mousePressEvent(event);
+        return;
+    }
     const QPoint at = event->position().toPoint();
     const int button = mouseButton(event->button());
     if (button != NO_BUTTON)
@@ -184,6 +206,10 @@ void COrvexwsView::mouseDoubleClickEvent(QMouseEvent *event)
 void COrvexwsView::mouseMoveEvent(QMouseEvent *event)
 {
     ScreenSelection &sel = ScreenSelection::process();
+    if (m_marking.dragging && (event->buttons() & Qt::LeftButton)) {
+        markDrag(event->position().toPoint());
+        return;
+    }
     if (!sel.selectMode()) {
         // Qt hands the newest position of a burst of moves, so no older one is reported.
         if (m_bMouseSupport && m_mouse.on() && m_host.isConnected()) {
@@ -212,11 +238,104 @@ void COrvexwsView::mouseMoveEvent(QMouseEvent *event)
     moveSelectionCursor(cell.x() - m_selCursor.col, cell.y() - m_selCursor.row, true);
 }
 
+// ---- Marking text with the mouse -----------------------------------------------------------
+
+std::pair<ScreenSelection::Point, ScreenSelection::Point> COrvexwsView::markUnit(QPoint cell, int clicks) const
+{
+    const int row = cell.y();
+    if (clicks == 2) {
+        const auto [first, last] = wordAt(displayed(), cell.x(), row);
+        return {{first, row}, {last, row}};
+    }
+    if (clicks >= 3)
+        return {{0, row}, {int(buffer().cols()) - 1, row}};
+    return {{cell.x(), row}, {cell.x(), row}};
+}
+
+// One press marks nothing yet (a drag will); a second one on the same cell marks its word, a
+// third its row, a fourth starts over.
+void COrvexwsView::markPress(QMouseEvent *event)
+{
+    const QPoint cell = cellAt(event->position().toPoint());
+    const uint64_t now = nowMs();
+    const bool again = cell == m_marking.lastCell &&
+                       now - m_marking.lastPressMs <= uint64_t(QApplication::doubleClickInterval());
+    m_marking.clicks = again ? m_marking.clicks % 3 + 1 : 1;
+    m_marking.lastPressMs = now;
+    m_marking.lastCell = cell;
+    m_marking.rectangle = event->modifiers() & Qt::AltModifier;
+    m_marking.dragging = true;
+    m_marking.moved = false;
+    m_marking.anchor = markUnit(cell, m_marking.clicks);
+    if (m_marking.clicks == 1)
+        unmark();
+    else
+        markCells(m_marking.anchor.first, m_marking.anchor.second, false);
+}
+
+void COrvexwsView::markDrag(QPoint pixel)
+{
+    const QPoint cell = cellAt(pixel);
+    if (m_marking.clicks == 1 && !m_marking.moved && cell == m_marking.lastCell)
+        return;
+    m_marking.moved = true;
+    if (m_marking.rectangle) {
+        markCells(m_marking.anchor.first, {cell.x(), cell.y()}, true);
+        return;
+    }
+    // A drag after a double or triple click grows by words or rows.
+    const auto unit = markUnit(cell, m_marking.clicks);
+    const auto earlier = [](ScreenSelection::Point a, ScreenSelection::Point b) {
+        return a.row < b.row || (a.row == b.row && a.col < b.col);
+    };
+    const ScreenSelection::Point from = earlier(unit.first, m_marking.anchor.first) ? unit.first : m_marking.anchor.first;
+    const ScreenSelection::Point to = earlier(m_marking.anchor.second, unit.second) ? unit.second : m_marking.anchor.second;
+    markCells(from, to, false);
+}
+
+// The marked text becomes the X selection when the button goes up, as in every X terminal.
+void COrvexwsView::markRelease()
+{
+    m_marking.dragging = false;
+    const ScreenSelection &sel = ScreenSelection::process();
+    if (!sel.markedBy(this))
+        return;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    const std::string oem = primaryText(sel.text(displayed(), m_host.genFlags() & kGenKeepTrailingSpaces));
+    clipboard->setText(QString::fromStdString(platform::codepage::oemToUtf8(oem)), QClipboard::Selection);
+}
+
+void COrvexwsView::markCells(ScreenSelection::Point from, ScreenSelection::Point to, bool rectangle)
+{
+    ScreenSelection &sel = ScreenSelection::process();
+    if (const auto old = sel.mark(this, from, to, rectangle))
+        invalidate(*old);
+    invalidate(*sel.rect());
+}
+
+void COrvexwsView::unmark()
+{
+    ScreenSelection &sel = ScreenSelection::process();
+    if (!sel.markedBy(this))
+        return;
+    invalidate(*sel.rect());
+    sel.end();
+}
+
+// The wheel is the host's Page Up and Page Down while the host takes the mouse, or while there
+// is no history to look at; otherwise it scrolls the history.
 void COrvexwsView::wheelEvent(QWheelEvent *event)
 {
-    m_keys.SendToHost(event->angleDelta().y() > 0 ? std::span<const uint8_t>(kWheelUp)
-                                                  : std::span<const uint8_t>(kWheelDown));
+    const bool up = event->angleDelta().y() > 0;
     event->accept();
+    if (!hostTakesMouse() && (!m_history.empty() || m_backRows)) {
+        constexpr int kWheelRows = 3;
+        ScrollBack(up ? kWheelRows : -kWheelRows);
+        return;
+    }
+    m_keys.SendToHost(up ? std::span<const uint8_t>(kWheelUp) : std::span<const uint8_t>(kWheelDown));
 }
 
 } // namespace terminal::ui

@@ -1,13 +1,8 @@
 // The program refuses to start while two string tables give one number; its tests say so
-// instead of failing on every check.
+// instead of failing on every check (the clash itself fails in test_texts.cpp).
 #pragma once
 
-#include "shell/ShellStrings.h"
-#include "app/ui/CaptureStrings.h"
-#include "shell/ui/DialogStrings.h"
-#include "app/ui/FrameStrings.h"
-#include "app/ui/PrinterSelection.h"
-#include "session/SessionStrings.h"
+#include "app/ui/ProgramStrings.h"
 
 #include <stdexcept>
 #include <string>
@@ -18,12 +13,7 @@ namespace app::ui {
 inline std::string stringTableClash()
 {
     try {
-        RegisterShellStrings();
-        RegisterFrameStrings();
-        session::registerSessionStrings();
-        RegisterCaptureStrings();
-        RegisterDialogStrings();
-        RegisterPrinterStrings();
+        RegisterProgramStrings();
         return {};
     } catch (const std::logic_error &e) {
         return e.what();

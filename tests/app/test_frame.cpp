@@ -17,6 +17,9 @@
 #include "shell/QWSMessageBox.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLayout>
+#include <QLabel>
 #include <QTimer>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace app::ui {
 namespace {
@@ -55,8 +59,16 @@ public:
     unsigned SessionNumber() const override { return 2; }
     unsigned ServerVersion() const override { return 1205; }
     session::profile::CProfile *Profile() override { return &profile; }
+    // A dialog whose start fails, as one did when two string tables gave one number.
+    bool DoConnectDialog() override
+    {
+        if (failingDialog)
+            throw std::logic_error("string 62021 of the program is given by both two tables");
+        return Connect();
+    }
 
     int connects = 0, finishes = 0;
+    bool failingDialog = false;
     session::profile::CProfile profile;
 
 private:
@@ -214,6 +226,21 @@ TEST_F(FrameTest, CommandsOfMissingSubsystemsSayNotAvailableAndTheFrameGoesOn)
     EXPECT_TRUE(frame->isVisible());
 }
 
+TEST_F(FrameTest, ADialogThatFailsToStartIsReportedAndTheSessionGoesOn)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    session->failingDialog = true;
+    EXPECT_NO_THROW(platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kConnect)));
+    EXPECT_NE(GetMsgBox_Traces().find("string 62021 of the program"), std::string::npos);
+    EXPECT_TRUE(frame->isVisible());
+    session->failingDialog = false;
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kConnect));
+    EXPECT_EQ(session->connects, 1) << "the next command runs as before";
+    EXPECT_TRUE(settle([&] { return frame->IsConnected(); }));
+}
+
 TEST_F(FrameTest, SleepCountersAndThePasteFlag)
 {
     start(false);
@@ -232,6 +259,66 @@ TEST_F(FrameTest, SleepCountersAndThePasteFlag)
     // Without a session the paste flag does not stay set.
     frame->SetPasting(true);
     EXPECT_FALSE(frame->IsPasting());
+}
+
+TEST_F(FrameTest, APasteWidensTheMessagePaneAndItsEndBringsEveryPaneBack)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    frame->resize(1200, 700);
+    frame->show();
+    const auto panesShown = [&] {
+        std::vector<int> shown;
+        for (const PaneDef &def : kStatusPanes)
+            if (auto *label = frame->findChild<QLabel *>(QString("pane%1").arg(def.id)); label && label->isVisible())
+                shown.push_back(def.id);
+        return shown;
+    };
+    const std::vector<int> before = panesShown();
+    ASSERT_EQ(before.size(), std::size(kStatusPanes));
+    AppKeyboardHost host(app);
+    host.setFrame(frame);
+    for (int paste = 0; paste < 2; ++paste) {
+        host.pasteRunning(true);
+        EXPECT_EQ(panesShown(), std::vector<int>{pane::kMessage}) << "the paste's text has the whole bar";
+        EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(ids::kPasting));
+        host.pasteRunning(false);
+        EXPECT_EQ(panesShown(), before) << "after paste " << paste + 1;
+        EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(kIdleMessage));
+    }
+}
+
+TEST_F(FrameTest, StatusPanesOfANarrowWindowLeaveOutWhatDoesNotFitAndOverlapNowhere)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    frame->show();
+    for (const int width : {1200, 560, 300}) {
+        frame->resize(width, 380);
+        QApplication::processEvents();
+        frame->statusBar()->layout()->activate();
+        std::vector<QRect> shown;
+        for (const PaneDef &def : kStatusPanes) {
+            const auto *label = frame->findChild<QLabel *>(QString("pane%1").arg(def.id));
+            if (label && label->isVisible())
+                shown.push_back(label->geometry());
+        }
+        ASSERT_FALSE(shown.empty());
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_LE(shown[i].right(), frame->statusBar()->width()) << width << ": pane " << i << " runs off";
+            EXPECT_GE(shown[i].width(), 1) << width;
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].intersects(shown[j])) << width << ": panes " << i << " and " << j;
+        }
+        if (width == 1200)
+            EXPECT_EQ(shown.size(), std::size(kStatusPanes));
+        else
+            EXPECT_LT(shown.size(), std::size(kStatusPanes)) << width;
+    }
 }
 
 TEST_F(FrameTest, TheKeyboardHostAnswersFromTheSettingsTheProfileAndTheFrame)

@@ -14,6 +14,9 @@
 #include "shell/ui/WebUpdateButton.h"
 
 #include "DialogDriver.h"
+#include "FakePrinters.h"
+#include "app/ui/PrinterSelection.h"
+#include "platform/resources.h"
 #include "ProgramSession.h"
 #include "platform/messagequeue.h"
 #include "support/LibraryBoxes.h"
@@ -177,12 +180,16 @@ TEST_F(FrameDialogs, SaveProfileAsWritesTheProfileUnderTheNewName)
 {
     const std::filesystem::path target = profile.parent_path() / ("NEW_" + profile.stem().string() + ".qpf");
     std::filesystem::remove(target);
+    app.m_settings.m_strQpfPath.clear();
+    std::filesystem::path startFolder;
     whenDialogOpens<CSaveAsDialog>([&](CSaveAsDialog &d) {
         saveGrab(d, "save_as");
+        startFolder = d.directory().absolutePath().toStdString();
         d.AcceptName(target.string());
     });
     command(cmd::kProfileSaveAs);
     EXPECT_TRUE(g_boxes.empty()) << "a new name is taken without a question";
+    EXPECT_EQ(startFolder, profile.parent_path()) << "the dialog starts in the open profile's folder";
     ASSERT_TRUE(std::filesystem::exists(target));
     EXPECT_EQ(frame->session()->ProfileFile(), target.string());
     std::ifstream in(target);
@@ -190,6 +197,16 @@ TEST_F(FrameDialogs, SaveProfileAsWritesTheProfileUnderTheNewName)
     EXPECT_NE(text.find("IPPORT=" + std::to_string(host->port())), std::string::npos) << text;
     EXPECT_EQ(app.m_instances.FindInstanceByProfile(target.string()), app.m_nwin) << "the instance entry follows";
     EXPECT_EQ(app.m_instances.FindInstanceByProfile(profile.string()), 0u);
+}
+
+TEST_F(FrameDialogs, PrintScreenWithoutAPrinterSaysSo)
+{
+    auto none = std::make_unique<FakePrinters>();
+    none->printers.clear();
+    app.SetPrinterList(std::move(none));
+    command(cmd::kPrintScreen);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], platform::resources::text(ids::kNoPrinter));
 }
 
 TEST_F(FrameDialogs, SaveProfileAsRefusesANameAnotherInstanceHolds)

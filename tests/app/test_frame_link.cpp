@@ -1,11 +1,20 @@
 // The whole program against the cycle test host, headless: a link the host drops while the
-// session runs is taken up again (the same host session), and a disconnect whose STOP the host
-// answers by closing ends the session without a reconnection.
+// session runs is taken up again (the same host session) as the Reconnection setting says,
+// after saying so, and a disconnect whose STOP the host answers by closing ends the session
+// without a reconnection.
 #include "app/ui/FrameSession.h"
 
 #include "ProgramSession.h"
 
+#include "shell/ShellStrings.h"
+#include "app/ui/FrameStrings.h"
 #include "platform/messagequeue.h"
+#include "platform/resources.h"
+#include "support/LibraryBoxes.h"
+
+#include <deque>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +24,19 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int16_t kStop = 102, kConnect = 104, kReconnect = 506;
+
+std::vector<std::string> g_boxes;
+std::deque<int> g_answers;
+
+int scriptedBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    if (g_answers.empty())
+        return msgbox::kIdOk;
+    const int answer = g_answers.front();
+    g_answers.pop_front();
+    return answer;
+}
 
 class FrameLinkTest : public ::testing::Test, protected programtest::ProgramSession {
 protected:
@@ -28,11 +50,24 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+        g_boxes.clear();
+        g_answers.clear();
+        m_oldBox = SetLibraryBoxHandler(scriptedBox);
     }
+    void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+    // The dropped link's text with the host's name.
+    std::string text(unsigned id) const
+    {
+        return fillText(platform::resources::text(id), {frame->session()->HostName()});
+    }
+
+private:
+    LibraryBoxHandler m_oldBox = nullptr;
 };
 
 TEST_F(FrameLinkTest, ALinkTheHostDropsIsTakenUpAgain)
 {
+    app.m_model.m_byReconnect = 0; // automatic
     const auto before = host->sessions();
     ASSERT_EQ(before.size(), 1u);
     host->resetLinks();
@@ -42,6 +77,38 @@ TEST_F(FrameLinkTest, ALinkTheHostDropsIsTakenUpAgain)
     ASSERT_EQ(after.size(), 1u) << "no second host session";
     EXPECT_EQ(after[0].process, before[0].process);
     EXPECT_TRUE(pumpFor([&] { return host->sessions()[0].attached; }));
+    EXPECT_TRUE(g_boxes.empty()) << "no question, the status bar says it";
+}
+
+TEST_F(FrameLinkTest, ADroppedLinkIsToldAndTheAnswerToTheQuestionIsFollowed)
+{
+    for (const int answer : {msgbox::kIdYes, msgbox::kIdNo}) {
+        g_boxes.clear();
+        g_answers = {answer};
+        const size_t connects = host->count(kConnect) + host->count(kReconnect);
+        host->resetLinks();
+        ASSERT_TRUE(pumpFor([&] { return !g_boxes.empty(); })) << "nothing was said";
+        EXPECT_EQ(g_boxes[0], text(ids::kAskReconnectLink));
+        if (answer == msgbox::kIdYes) {
+            EXPECT_TRUE(pumpFor([&] { return frame->IsConnected() && host->count(kConnect) + host->count(kReconnect) > connects; }));
+            continue;
+        }
+        // After "no", no attempt and no further question.
+        EXPECT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
+        platform::pumpUntil([] { return false; }, 300ms);
+        EXPECT_EQ(host->count(kConnect) + host->count(kReconnect), connects);
+        EXPECT_EQ(g_boxes.size(), 1u);
+    }
+}
+
+TEST_F(FrameLinkTest, WithReconnectionOffADroppedLinkEndsTheSessionWithAWord)
+{
+    app.m_model.m_byReconnect = 2;
+    host->resetLinks();
+    ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected() && !g_boxes.empty(); }));
+    EXPECT_EQ(g_boxes[0], text(ids::kLinkDropped));
+    platform::pumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(host->count(kConnect) + host->count(kReconnect), 0u);
 }
 
 TEST_F(FrameLinkTest, ADisconnectTheHostAnswersByClosingEndsWithoutReconnecting)

@@ -4,11 +4,14 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameBackground.h"
+#include "app/ui/FrameSession.h"
 #include "app/ui/TerminalSession.h"
 
 #include "StringTables.h"
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
+#include "session/profile/CProfile.h"
+#include "session/profile/ProfileShell.h"
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QMenuBar>
@@ -37,7 +40,15 @@ protected:
         ASSERT_NE(view, nullptr);
         frame->setGeometry(120, 80, 1000, 700);
         settle();
+        if (fixedFont()) {
+            // As a profile whose font keeps its size ("FONTADJ=OFF") has it.
+            ASSERT_NE(frame->session()->Profile(), nullptr);
+            frame->session()->Profile()->m_bFontAdjust = 0;
+            platform::sendMessage(frame->id(), wm::WM_PROFILECHANGE, session::profile::change::kFontAdjust);
+            settle();
+        }
     }
+    virtual bool fixedFont() const { return true; }
     // Lets the window system and the bars' layout requests come round.
     static void settle() { platform::pumpUntil([] { return false; }, 150ms); }
     void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(id)); }
@@ -46,6 +57,33 @@ protected:
     CMainFrame *frame = nullptr;
     terminal::ui::COrvexwsView *view = nullptr;
 };
+
+// A new profile's font follows the window: the view fills what the bars leave, and at any size
+// every row of the screen, the prompt's and the status line's too, stays inside it.
+class FrameFontFitTest : public FrameScreenTest {
+protected:
+    bool fixedFont() const override { return false; }
+};
+
+TEST_F(FrameFontFitTest, TheFontFollowsTheWindowAndEveryRowStaysInside)
+{
+    ASSERT_TRUE(view->IsAutoFit());
+    EXPECT_TRUE(frame->IsViewFitted());
+    int lastCellHeight = 0;
+    for (const QSize size : {QSize(1000, 700), QSize(560, 380), QSize(400, 260)}) {
+        frame->resize(size);
+        settle();
+        const FrameBackground &bg = *frame->background();
+        const QRect inside(QPoint(0, 0), bg.size());
+        EXPECT_TRUE(inside.contains(view->geometry())) << size.width() << "x" << size.height();
+        EXPECT_EQ(view->size(), bg.size()) << "the view fills the area";
+        const int rows = view->buffer().rows();
+        EXPECT_LE(rows * view->cellSize().height(), view->height()) << size.width() << "x" << size.height();
+        EXPECT_LE(view->buffer().cols() * view->cellSize().width(), view->width());
+        EXPECT_NE(view->cellSize().height(), lastCellHeight) << "the font follows the size";
+        lastCellHeight = view->cellSize().height();
+    }
+}
 
 TEST_F(FrameScreenTest, TheViewKeepsItsSizeCentredAndTogglingABarReCentresIt)
 {

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QMenu>
 
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -191,10 +193,15 @@ TEST_F(FrameTransfer, TheCaptureCommandWritesTheChosenFile)
     const std::filesystem::path dir = testFolder();
     std::string answer = (dir / "screen").string();
     int filter = capture::kBitmapFilter;
-    frame->askCaptureName = [&](const CaptureDialogRequest &) {
+    std::string initialFolder;
+    frame->askCaptureName = [&](const CaptureDialogRequest &request) {
+        initialFolder = request.initialFolder;
         return std::optional<CaptureDialogAnswer>({answer, filter});
     };
+    app.m_settings.m_strScrPath.clear();
     frame->OnCapture();
+    EXPECT_EQ(initialFolder, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString())
+        << "without a screen folder of its own the dialog starts in the pictures folder";
     EXPECT_TRUE(frame->captureFile().m_bCaptureBitmap);
     std::ifstream bitmap(dir / "screen.bmp", std::ios::binary);
     char magic[2] = {};

@@ -43,6 +43,19 @@ TEST(PaneTexts, ClockAndDateFollowTheIntlDigits)
     EXPECT_EQ(FormatIntlDate(t, true, "x0"), "12/16/2026");
 }
 
+TEST(PaneTexts, TheClockTurnsJustAfterTheMinuteChanges)
+{
+    using namespace std::chrono;
+    const system_clock::time_point minute{minutes(29'000'000)};
+    const std::pair<milliseconds, milliseconds> cases[] = {
+        {milliseconds(0), milliseconds(60'020)},
+        {milliseconds(59'990), milliseconds(30)},
+        {seconds(30), milliseconds(30'020)},
+    };
+    for (const auto &[past, wait] : cases)
+        EXPECT_EQ(UntilNextMinute(minute + past), wait) << past.count() << " ms past the minute";
+}
+
 TEST(WindowList, ShortcutsOneDigitAndTwoDigits)
 {
     EXPECT_EQ(WindowListText(1, "SALES"), "&1 SALES\tAlt+1");

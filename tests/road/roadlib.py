@@ -230,6 +230,72 @@ class Road:
         self._run(["import", "-window", "root", path])
         return path
 
+    def window_picture(self, name):
+        """The program's window as the display shows it, kept as <name>.png in the road's folder."""
+        path = os.path.join(self.folder, name + ".png")
+        self._run(["import", "-window", self.window, path])
+        return path
+
+    def view_cells(self):
+        """Where the terminal's cells lie in the window: cell width and height (in fractions of a
+        pixel, as a fitted font's cells may be), and the left and
+        top of the first cell, found as the box of the screen's background colour around the
+        window's middle (the view fills the frame's free area while its font follows it)."""
+        ppm = subprocess.run(["import", "-window", self.window, "ppm:-"], env=self.env, capture_output=True,
+                             timeout=STEP_TIMEOUT, check=True).stdout
+        fields, at = [], 0
+        while len(fields) < 4:  # P6, width, height, maximum, each after blanks and comments
+            while ppm[at:at + 1].isspace():
+                at += 1
+            if ppm[at:at + 1] == b"#":
+                at = ppm.index(b"\n", at)
+                continue
+            end = at
+            while not ppm[end:end + 1].isspace():
+                end += 1
+            fields.append(ppm[at:end])
+            at = end
+        width, height = int(fields[1]), int(fields[2])
+        pixels = ppm[at + 1:]
+
+        def colour(x, y):
+            return pixels[3 * (y * width + x):3 * (y * width + x) + 3]
+
+        back = colour(width // 2, height // 2)
+        xs = [x for x in range(width) if colour(x, height // 2) == back]
+        ys = [y for y in range(height) if colour(width // 2, y) == back]
+        left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
+        return (right - left + 1) / 80, (bottom - top + 1) / 25, left, top
+
+    def read_window(self, name):
+        """What the window shows, read by OCR (tesseract) from its picture, enlarged and turned
+        into dark text on light for the reader."""
+        if not shutil.which("tesseract"):
+            print(f"road {self.name}: skipped, missing tesseract", file=sys.stderr)
+            sys.exit(SKIP)
+        picture = self.window_picture(name)
+        large = os.path.join(self.folder, name + "-ocr.png")
+        # One thread each and a longer wait: reading is slow on a busy machine.
+        self._run(["convert", "-limit", "thread", "1", picture, "-colorspace", "Gray", "-negate", "-resize",
+                   "200%", large], timeout=4 * STEP_TIMEOUT)
+        text = self._run(["env", "OMP_THREAD_LIMIT=1", "tesseract", large, "-", "--psm", "6"],
+                         timeout=4 * STEP_TIMEOUT)
+        with open(os.path.join(self.folder, name + "-ocr.txt"), "w", encoding="utf-8") as kept:
+            kept.write(text)
+        return text
+
+    def expect_in_window(self, name, *texts):
+        """Reads the window by OCR until it shows every text (the program may still be drawing)."""
+        deadline = time.monotonic() + 4 * STEP_TIMEOUT
+        while True:
+            seen = self.read_window(name)
+            flat = " ".join(seen.split())
+            if all(text in flat for text in texts):
+                return seen
+            if time.monotonic() > deadline:
+                raise RoadFailure(f"the window never showed {texts!r}; OCR read:\n{seen}")
+            time.sleep(0.2)
+
     # --- what the road checks -----------------------------------------------------------
 
     def expect_host(self, matches, what):
@@ -292,11 +358,11 @@ class Road:
 
     # --- helpers ------------------------------------------------------------------------
 
-    def _run(self, argv, check=True):
+    def _run(self, argv, check=True, timeout=STEP_TIMEOUT):
         try:
-            result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=STEP_TIMEOUT)
+            result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
         except subprocess.TimeoutExpired:
-            raise RoadFailure(f"{' '.join(argv)} did not finish within {STEP_TIMEOUT:g} s") from None
+            raise RoadFailure(f"{' '.join(argv)} did not finish within {timeout:g} s") from None
         if check and result.returncode != 0:
             raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout

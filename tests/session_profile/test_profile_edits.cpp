@@ -305,13 +305,14 @@ TEST_F(Edits, DisplayEditNotifiesEachChange)
     EXPECT_EQ(sh.app.genFlags & 0x200, 0u);
 
     sh.notifications.clear();
+    EXPECT_EQ(p.m_bFontAdjust, 1) << "a new profile's font follows the window";
     ASSERT_TRUE(p.EditDisplay([](DisplayValues &v) {
-        v.fontAdjust = true;
+        v.fontAdjust = false;
         v.font.weight = 700; // not a change for the terminal
         return true;
     }));
     EXPECT_EQ(sh.notifications, (std::vector<unsigned>{change::kFontAdjust}));
-    EXPECT_EQ(p.m_bFontAdjust, 1);
+    EXPECT_EQ(p.m_bFontAdjust, 0);
 }
 
 } // namespace

@@ -411,6 +411,19 @@ TEST_F(ProfileFile, WordsReadInAnyCase)
     EXPECT_EQ(valueOf(file, "Preferences", "TITLE"), "PROGRAM");
 }
 
+TEST_F(ProfileFile, AFileWithoutFontAdjustFitsItsFontToTheWindow)
+{
+    for (const auto &[display, pending] : {std::pair{"", 1}, {"FONTADJ=OFF\r\n", 0}, {"FONTADJ=ON\r\n", 1}}) {
+        const std::string file = writeFile("f.QPF", std::string("[Display]\r\n") + display);
+        CProfile p;
+        p.SetDefaults();
+        std::string path;
+        ASSERT_TRUE(p.LoadFromFile(file, path));
+        EXPECT_EQ(p.m_bFontPending, pending) << display;
+        EXPECT_EQ(p.m_bFontAdjust, 0) << display << ": the window turns it on once it is open";
+    }
+}
+
 TEST_F(ProfileFile, FixedTitleAndUnknownWords)
 {
     const std::string file = writeFile("f.QPF", "[Preferences]\r\nTITLE=FIXED Sales floor\r\nKEYSTATE=odd\r\n"

@@ -130,6 +130,48 @@ TEST(Selection, SpansAnchorAndCursor)
     EXPECT_FALSE(sel.contains(6, 2));
 }
 
+TEST(Selection, AMouseRunGoesInReadingOrderAndHoldsNoOutputBack)
+{
+    CScreenBuf cells(12, 3);
+    const std::string_view rows[] = {"Welcome to", "the demo  ", "host.     "};
+    for (uint16_t row = 0; row < 3; ++row)
+        cells.WriteChars(0, row, 0x0700,
+                         std::span(reinterpret_cast<const uint8_t *>(rows[row].data()), rows[row].size()));
+    ScreenSelection sel;
+    sel.mark(&sel, {4, 1}, {8, 0}, false); // dragged upwards
+    EXPECT_FALSE(sel.selectMode()) << "output goes on while the mouse marks";
+    EXPECT_TRUE(sel.markedBy(&sel));
+    EXPECT_TRUE(sel.contains(11, 0));
+    EXPECT_TRUE(sel.contains(0, 1));
+    EXPECT_FALSE(sel.contains(7, 0));
+    EXPECT_FALSE(sel.contains(5, 1));
+    EXPECT_EQ(sel.text(cells, false), "to\r\nthe d\r\n");
+    EXPECT_EQ(primaryText(sel.text(cells, false)), "to\nthe d");
+    sel.mark(&sel, {6, 2}, {1, 0}, true); // with Alt: a rectangle
+    EXPECT_FALSE(sel.contains(0, 1));
+    EXPECT_TRUE(sel.contains(6, 1));
+    EXPECT_EQ(sel.text(cells, false), "elcome\r\nhe dem\r\nost.\r\n");
+    sel.begin(&sel); // the keyboard's selection mode takes over
+    EXPECT_FALSE(sel.markedBy(&sel));
+}
+
+TEST(Selection, AWordReachesOverPathAndAddressCharacters)
+{
+    CScreenBuf cells(40, 1);
+    const std::string_view row = "cd /usr/local-bin;ana@host.example (x)";
+    cells.WriteChars(0, 0, 0x0700, std::span(reinterpret_cast<const uint8_t *>(row.data()), row.size()));
+    const std::pair<int, int> cases[][2] = {
+        {{0, 0}, {0, 1}},   // "cd"
+        {{5, 0}, {3, 16}},  // "/usr/local-bin"
+        {{20, 0}, {18, 33}}, // "ana@host.example"
+        {{2, 0}, {2, 2}},   // a blank alone
+        {{36, 0}, {36, 36}}, // "x"
+        {{35, 0}, {35, 35}}, // "(" alone
+    };
+    for (const auto &[at, expected] : cases)
+        EXPECT_EQ(wordAt(cells, at.first, at.second), expected) << "column " << at.first;
+}
+
 // A model of a scalable font: the character is 0.6 em wide, the line 1.15 em high.
 FontMeasure modelFont(const LogFont &lf)
 {

@@ -40,13 +40,18 @@ QString textOf(unsigned id, const std::string &name)
 
 } // namespace
 
+void CPrtTestDlg::RegisterStrings()
+{
+    platform::resources::addStrings(platform::resources::Module::Program, "printer test", kStrings);
+}
+
 CPrtTestDlg::CPrtTestDlg(std::string printer, Folders folders, RunTest run, ShowMessage message, QWidget *parent)
     : QDialog(parent), m_strPrinter(std::move(printer)), m_folders(std::move(folders)), m_run(std::move(run)),
       m_message(std::move(message)), m_text(new QLabel(this)), m_area(new QScrollArea(this)),
       m_picture(new QLabel), m_ok(new QPushButton("OK", this)), m_zoomIn(new QPushButton("Zoom &In", this)),
       m_zoomOut(new QPushButton("Zoom &Out", this)), m_print(new QPushButton("&Print...", this))
 {
-    platform::resources::addStrings(platform::resources::Module::Program, "printer test", kStrings);
+    RegisterStrings();
     setWindowTitle("Printer Test");
     m_area->setWidget(m_picture);
     m_area->setAlignment(Qt::AlignCenter);

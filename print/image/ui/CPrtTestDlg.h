@@ -34,6 +34,9 @@ public:
     // A message of the program's text number, filled with a name.
     using ShowMessage = std::function<void(unsigned id, const std::string &name)>;
 
+    // Adds the dialog's texts (safe to call more than once).
+    static void RegisterStrings();
+
     CPrtTestDlg(std::string printer, Folders folders, RunTest run, ShowMessage message, QWidget *parent = nullptr);
 
     int ZoomLevel() const { return m_nZoomLevel; }

@@ -1,0 +1,56 @@
+// The one list of the program's string tables; see ProgramStrings.h.
+#include "app/ui/ProgramStrings.h"
+
+#include "shell/ShellStrings.h"
+#include "app/ui/CaptureStrings.h"
+#include "shell/ui/DialogStrings.h"
+#include "app/ui/FrameStrings.h"
+#include "app/ui/PrinterDataDump.h"
+#include "app/ui/PrinterSelection.h"
+#include "app/ui/SettingsStrings.h"
+#include "print/image/ImageStrings.h"
+#include "print/image/ui/CPrtTestDlg.h"
+#include "print/winprt/WinPrtText.h"
+#include "serial/modem/ModemStrings.h"
+#include "serial/modem/ui/ModemDialogs.h"
+#include "serial/phonebook/PhoneBookStrings.h"
+#include "serial/qcom/QcomStrings.h"
+#include "serial/ui/DialDialogs.h"
+#include "serial/ui/SerialDialogs.h"
+#include "session/SessionStrings.h"
+#include "session/ui/SessionDialogs.h"
+#include "support/DialogStrings.h"
+#include "support/SupportStrings.h"
+#include "terminal/EmulationDumpStrings.h"
+#include "terminal/ui/TerminalStrings.h"
+
+namespace app::ui {
+
+void RegisterProgramStrings()
+{
+    support::strings::registerSupportStrings();
+    support::dialogs::registerDialogStrings();
+    RegisterShellStrings();
+    RegisterDialogStrings();
+    RegisterFrameStrings();
+    RegisterDiagnosticsStrings();
+    RegisterCaptureStrings();
+    RegisterPrinterStrings();
+    RegisterPrinterDataDumpStrings();
+    RegisterSettingsStrings();
+    session::registerSessionStrings();
+    session::ui::RegisterSessionDialogs();
+    terminal::RegisterEmulationDumpStrings();
+    terminal::ui::RegisterTerminalStrings();
+    serial::ui::RegisterSerialDialogs();
+    serial::ui::RegisterDialDialogs();
+    serial::modem::RegisterModemStrings();
+    serial::modem::ui::RegisterModemDialogs();
+    serial::phonebook::RegisterPhoneBookStrings();
+    serial::qcom::RegisterQcomStrings();
+    print::RegisterImageStrings();
+    print::ui::CPrtTestDlg::RegisterStrings();
+    print::winprt::RegisterWinPrtStrings();
+}
+
+} // namespace app::ui

@@ -1,0 +1,48 @@
+"""Session dialogs and settings dialogs one after the other: the user connects through the
+connect dialog, then opens Options > Display and Options > Preferences; the program runs on and
+the session stays, as the host still answers the login; SIGTERM then ends the program without
+a question."""
+import signal
+import subprocess
+
+from roadlib import STEP_TIMEOUT, RoadFailure, main
+
+
+def open_and_close(r, keys, title):
+    r.key(*keys)
+    dialog = r.wait_window(title)
+    r.screenshot(title.strip("^$").lower())
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.key("Escape")
+    r.wait_window_gone(title)
+    r.focus()
+
+
+def road(r):
+    r.key("alt+s", "c")
+    dialog = r.wait_window("Connect")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.type_line(f"DEMO:demo@127.0.0.1:{r.host_port}")
+    r.expect_screen("banner")
+    r.wait_window("DEMOHOST")
+    r.focus()
+    open_and_close(r, ("alt+o", "d"), "^Display$")
+    open_and_close(r, ("alt+o", "p"), "^Preferences$")
+    r.wait_window("DEMOHOST")
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+    # Asked to end by the system, the program ends its session and exits without a question.
+    program = r._processes[-1]
+    program.send_signal(signal.SIGTERM)
+    try:
+        code = program.wait(timeout=STEP_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        r.screenshot("sigterm")
+        raise RoadFailure("the program did not end on SIGTERM") from None
+    if code != 0:
+        raise RoadFailure(f"the program ended with {code} on SIGTERM")
+
+
+main(road, with_profile=False)
