@@ -17,6 +17,11 @@
 
 int main(int argc, char **argv)
 {
+    // Sound and video play through Qt's FFmpeg backend, as the media code is tested: the
+    // GStreamer one crashes making a player where GStreamer's base plugins are not installed.
+    // A backend the user names stays.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication qt(argc, argv);
     QApplication::setApplicationName("orvexws");
     std::vector<std::string> args(argv, argv + argc);

@@ -11,9 +11,12 @@ CQhResFile *HostForms::File(int fileSlot) const
 int HostForms::LoadFile(std::string_view hostName)
 {
     std::optional<std::string> local = m_cache.GetCachedFile(hostName);
-    if (!local)
-        return -1;
-    auto file = std::make_unique<CQhResFile>(*local, "rt");
+    return local ? AddFile(*local) : -1;
+}
+
+int HostForms::AddFile(const std::string &localPath)
+{
+    auto file = std::make_unique<CQhResFile>(localPath, "rt");
     if (!file->Load())
         return -1;
     for (int slot = 0; slot < kHostFileSlots; ++slot)
@@ -61,10 +64,12 @@ int HostForms::AttachMenu(int fileSlot, std::string_view menuName, int window, b
     return slot;
 }
 
-void HostForms::FreeFile(int fileSlot)
+bool HostForms::FreeFile(int fileSlot)
 {
-    if (fileSlot >= 0 && fileSlot < kHostFileSlots)
-        m_files[size_t(fileSlot)].reset();
+    if (!File(fileSlot))
+        return false;
+    m_files[size_t(fileSlot)].reset();
+    return true;
 }
 
 } // namespace designer

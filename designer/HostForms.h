@@ -23,12 +23,15 @@ public:
     // Loads a script that the host names, only through the host-file cache: the file slot,
     // 0xFFFF when all are in use, -1 when the file is not available or cannot be read.
     int LoadFile(std::string_view hostName);
+    // The same for a script already made local: the file slot, 0xFFFF or -1.
+    int AddFile(const std::string &localPath);
     // The resource slot of the form now running, -1 when the file slot is empty or the dialog is
     // not in the file (or all its resource slots are used).
     int RunForm(int fileSlot, std::string_view formName, bool setFocus);
     int FindItem(int fileSlot, int resourceSlot, std::string_view itemName) const;
     int AttachMenu(int fileSlot, std::string_view menuName, int window, bool context);
-    void FreeFile(int fileSlot);
+    // False when the slot held no file.
+    bool FreeFile(int fileSlot);
 
     CQhResFile *File(int fileSlot) const;
 

@@ -11,6 +11,7 @@
 #include "remotegui/CommandTable.h"
 #include "remotegui/DwmStrings.h"
 #include "remotegui/HostText.h"
+#include "remotegui/ResourceFiles.h"
 
 namespace remotegui {
 
@@ -472,6 +473,13 @@ CDwmCache &CDwm::cache()
         m_cache = std::make_unique<CDwmCache>(*m_transfer, *m_cacheNotices, -1, 0, m_host.IsOptionOn(kOptTraceBytes));
     }
     return *m_cache;
+}
+
+ResourceFiles &CDwm::resourceFiles()
+{
+    if (!m_resourceFiles)
+        m_resourceFiles = std::make_unique<ResourceFiles>(*this);
+    return *m_resourceFiles;
 }
 
 void CDwm::SetFileTransfer(HostFileTransfer &transfer)

@@ -24,6 +24,8 @@
 
 namespace remotegui {
 
+class ResourceFiles;
+
 // The 115-byte packet that carries one event to the host.
 inline constexpr size_t kEventPacketSize = 16 + terminal::kDwmMsgSize;
 // The notice on the terminal session that an event waits.
@@ -131,6 +133,8 @@ public:
     // The host-file cache of the executor, made on first use; its files come through the
     // file transfer given (a stand-in that has none until then).
     CDwmCache &cache();
+    // The host's resource scripts, made on first use; they go with the executor.
+    ResourceFiles &resourceFiles();
     void SetFileTransfer(HostFileTransfer &transfer);
     void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
 
@@ -193,6 +197,7 @@ private:
     HostFileTransfer *m_transfer = &m_noTransfer;
     std::unique_ptr<CacheNotices> m_cacheNotices;
     std::unique_ptr<CDwmCache> m_cache;
+    std::unique_ptr<ResourceFiles> m_resourceFiles;
     WindowTable m_windows;
     MenuLinks m_links;
     terminal::CWMObj *m_active = nullptr;

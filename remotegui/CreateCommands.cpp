@@ -9,6 +9,7 @@
 #include "remotegui/HostText.h"
 #include "remotegui/MsgBoxStyle.h"
 #include "remotegui/PropertyNames.h"
+#include "remotegui/ResourceFiles.h"
 #include "terminal/CWSWnd.h"
 
 namespace remotegui {
@@ -172,6 +173,28 @@ int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const
     }
 }
 
+namespace {
+
+// The resource-script numbers of cwSetCaption: the text names the script, form, item or menu;
+// 20 holds the file's id and 22 the resource slot, the window or the show flag.
+int32_t ResourceFileRequest(CDwm &dwm, int16_t number, std::span<const uint8_t> packet)
+{
+    const std::optional<InStrings> in = dwm.GetInStrings(1, 1);
+    const std::string text = in && !in->texts.empty() ? in->texts[0] : std::string();
+    const int id = loadLe16(packet.data() + 20);
+    const uint16_t value = loadLe16(packet.data() + 22);
+    ResourceFiles &files = dwm.resourceFiles();
+    switch (number) {
+    case -2: return in ? files.Load(text, in->trailer) : -1;
+    case -3: return files.RunForm(id, text, value != 0);
+    case -4: return files.FindItem(id, value, text);
+    case -5: return files.Close(id);
+    default: return files.AttachMenu(id, text, int16_t(value), number == -7);
+    }
+}
+
+} // namespace
+
 int32_t DoSetCaption(CDwm &dwm, std::span<uint8_t> packet)
 {
     const int16_t number = s16(packet, 16);
@@ -182,10 +205,8 @@ int32_t DoSetCaption(CDwm &dwm, std::span<uint8_t> packet)
         return uint16_t(dwm.widgets().OpenEditor(property == kEditTitleProperty ? "Quilledit.Exe" : "Quillwrite.Exe",
                                                  title));
     }
-    if (number <= -2 && number >= -7) {
-        dwm.SetErrorText(ResourceFilesNotAvailableText());
-        return -1;
-    }
+    if (number <= -2 && number >= -7)
+        return ResourceFileRequest(dwm, number, packet);
     CWMObj *obj = dwm.LookupWindow(number, LookupMode::Find);
     if (!obj)
         return -1;

@@ -173,7 +173,10 @@ std::string ColumnsUndefinedText(int defined, int used, size_t index, const std:
     return buf;
 }
 
-std::string ResourceFilesNotAvailableText() { return "Resource-script files are not available in this version."; }
+std::string ResourceScriptNotAvailableText(const std::string &hostFile, const std::string &why)
+{
+    return "The resource script '" + hostFile + "' cannot be loaded: " + (why.empty() ? "it is not in the cache." : why);
+}
 
 std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why)
 {

@@ -60,8 +60,8 @@ std::string ItemNotStoredText(int index, const std::string &text, int rc);
 std::string ColumnNamedTwiceText(int column, const std::string &before, size_t index, const std::string &now);
 // 18001: list items use columns past the highest one a column item defines.
 std::string ColumnsUndefinedText(int defined, int used, size_t index, const std::string &text);
-// cwSetCaption on the resource-script numbers -2 to -7.
-std::string ResourceFilesNotAvailableText();
+// A resource script the host named could not be made local or read.
+std::string ResourceScriptNotAvailableText(const std::string &hostFile, const std::string &why);
 // A picture the host named could not be made local.
 std::string PictureNotAvailableText(const std::string &hostFile, const std::string &why);
 

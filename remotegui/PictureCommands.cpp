@@ -5,6 +5,7 @@
 #include "remotegui/CommandFields.h"
 #include "remotegui/DwmStrings.h"
 #include "remotegui/HostWindows.h"
+#include "remotegui/ResourceFiles.h"
 #include "terminal/ExtFunctionTable.h"
 
 namespace remotegui {
@@ -38,8 +39,10 @@ int32_t DoLoadPicture(CDwm &dwm, std::span<uint8_t> packet)
 
 int32_t DoSavePicture(CDwm &dwm, std::span<uint8_t>)
 {
-    dwm.SetErrorText(ResourceFilesNotAvailableText());
-    return -1;
+    const std::optional<InStrings> in = dwm.GetInStrings(1, 1);
+    if (!in || in->texts.empty())
+        return -1;
+    return dwm.resourceFiles().Load(in->texts[0], in->trailer);
 }
 
 int32_t DoOpenPicture(CDwm &dwm, std::span<uint8_t> p)

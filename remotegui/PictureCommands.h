@@ -11,7 +11,8 @@ class CDwm;
 
 // cwLoadPicture: the host file made local through the cache, then put on the window by its kind.
 int32_t DoLoadPicture(CDwm &dwm, std::span<uint8_t> packet);
-// cwSavePicture loads a resource script: not available until the forms' run-time loader is.
+// cwSavePicture loads a resource script the host names (string 1 with its trailer record): its
+// id, 0xFFFF when all ids are taken, -1 when it cannot be fetched or read.
 int32_t DoSavePicture(CDwm &dwm, std::span<uint8_t> packet);
 
 // cwOpenPicture: the view's NewPicture with the block of 16 to 32 (w32), 36 (w16), the trailer

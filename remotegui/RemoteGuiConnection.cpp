@@ -10,8 +10,8 @@ namespace remotegui {
 
 using session::wsock;
 
-RemoteGuiConnection::RemoteGuiConnection(DwmHost &host, MediaCommands &media, platform::TargetId mainWindow)
-    : m_host(host), m_media(media), m_mainWindow(mainWindow)
+RemoteGuiConnection::RemoteGuiConnection(DwmHost &host, MediaMaker makeMedia, platform::TargetId mainWindow)
+    : m_host(host), m_makeMedia(std::move(makeMedia)), m_mainWindow(mainWindow)
 {
 }
 
@@ -36,9 +36,11 @@ public:
 
 CDwm &RemoteGuiConnection::ReplayExecutor()
 {
-    if (!m_live)
-        m_live = std::make_unique<CDwm>(m_host, m_media, std::make_unique<ReplayLink>(), false);
-    return *m_live;
+    if (!m_live.dwm) {
+        m_live.media = m_makeMedia();
+        m_live.dwm = std::make_unique<CDwm>(m_host, *m_live.media, std::make_unique<ReplayLink>(), false);
+    }
+    return *m_live.dwm;
 }
 
 bool RemoteGuiConnection::TakeConnection(int socket, std::unique_ptr<session::crypt::CSimpleEncript> link)
@@ -53,17 +55,19 @@ bool RemoteGuiConnection::TakeConnection(int socket, std::unique_ptr<session::cr
     Retire();
     auto owned = std::make_unique<DwmSocketLink>(socket, std::move(link));
     m_liveLink = owned.get();
-    m_live = std::make_unique<CDwm>(m_host, m_media, std::move(owned), false);
+    m_live.media = m_makeMedia();
+    m_live.dwm = std::make_unique<CDwm>(m_host, *m_live.media, std::move(owned), false);
     return true;
 }
 
 void RemoteGuiConnection::Retire()
 {
-    if (!m_live)
+    if (!m_live.dwm)
         return;
-    m_live->SetReadyToDie(true);
-    CDwm &old = *m_live;
+    m_live.dwm->SetReadyToDie(true);
+    CDwm &old = *m_live.dwm;
     m_retired.push_back(std::move(m_live));
+    m_live = {};
     m_liveLink = nullptr;
     // Not inside a batch of its own: nothing will end one, so it goes now through the queue.
     if (old.IsReadyToDie())
@@ -92,29 +96,29 @@ void RemoteGuiConnection::OnSocketNotice(int socket, long event, bool busy)
 {
     if (event & session::FD_CLOSE)
         m_host.Trace("\nFD_CLOSE - DWM Socket (wParam=" + std::to_string(socket) + ")!!");
-    if (!(event & session::FD_READ) || !m_live || !m_liveLink || m_liveLink->socket() != socket)
+    if (!(event & session::FD_READ) || !m_live.dwm || !m_liveLink || m_liveLink->socket() != socket)
         return;
     wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, session::cycle::WM_DWMSOCKET, 0);
-    CDwm &dwm = *m_live;
+    CDwm &dwm = *m_live.dwm;
     bool error = false;
     const long n = dwm.GetAvailableBytes(error);
     if (!error && n > 0)
         dwm.AssembleCmd(size_t(n), nullptr);
-    if (busy || !m_live || m_live.get() != &dwm || dwm.IsBroken())
+    if (busy || live() != &dwm || dwm.IsBroken())
         return;
     AsyncSelect(socket, m_mainWindow, session::cycle::WM_DWMSOCKET, session::FD_READ);
 }
 
 void RemoteGuiConnection::OnDelete(const void *dwm)
 {
-    auto it = std::find_if(m_retired.begin(), m_retired.end(), [dwm](const auto &d) { return d.get() == dwm; });
+    auto it = std::find_if(m_retired.begin(), m_retired.end(), [dwm](const auto &e) { return e.dwm.get() == dwm; });
     if (it != m_retired.end()) {
-        if ((*it)->IsReadyToDie())
+        if (it->dwm->IsReadyToDie())
             m_retired.erase(it);
         return;
     }
-    if (m_live && m_live.get() == dwm && m_live->IsReadyToDie()) {
-        m_live.reset();
+    if (m_live.dwm && m_live.dwm.get() == dwm && m_live.dwm->IsReadyToDie()) {
+        m_live = {};
         m_liveLink = nullptr;
     }
 }

@@ -3,6 +3,7 @@
 // when their last batch has ended.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,10 @@ class DwmSocketLink;
 
 class RemoteGuiConnection final : public session::cycle::RemoteGuiSink {
 public:
-    RemoteGuiConnection(DwmHost &host, MediaCommands &media, platform::TargetId mainWindow);
+    // Each executor gets a media window of its own, closed with it.
+    using MediaMaker = std::function<std::unique_ptr<MediaCommands>()>;
+
+    RemoteGuiConnection(DwmHost &host, MediaMaker makeMedia, platform::TargetId mainWindow);
     ~RemoteGuiConnection() override;
 
     bool available() const override { return true; }
@@ -30,21 +34,36 @@ public:
     // WM_DELDWM: deletes the executor the message names when it still is one of ours.
     void OnDelete(const void *dwm);
 
-    CDwm *live() const { return m_live.get(); }
+    CDwm *live() const { return m_live.dwm.get(); }
     // The executor a recorded stream is played into: the live one, else a new one whose
     // answers go nowhere.
     CDwm &ReplayExecutor();
 
 private:
+    // The executor goes before the media window it plays through, also when one is replaced.
+    struct Executor {
+        std::unique_ptr<MediaCommands> media;
+        std::unique_ptr<CDwm> dwm;
+
+        Executor() = default;
+        Executor(Executor &&) = default;
+        Executor &operator=(Executor &&other) noexcept
+        {
+            dwm = std::move(other.dwm);
+            media = std::move(other.media);
+            return *this;
+        }
+    };
+
     void Retire();
 
     DwmHost &m_host;
-    MediaCommands &m_media;
+    MediaMaker m_makeMedia;
     platform::TargetId m_mainWindow;
-    std::unique_ptr<CDwm> m_live;
+    Executor m_live;
     DwmSocketLink *m_liveLink = nullptr;
     // Replaced executors wait here until their WM_DELDWM arrives.
-    std::vector<std::unique_ptr<CDwm>> m_retired;
+    std::vector<Executor> m_retired;
 };
 
 } // namespace remotegui

@@ -33,7 +33,8 @@ bool extraTraces(const COrvexwsAppCore &app) { return app.IsOptionOn(kOptExtraIn
 remotegui::RemoteGuiConnection &CMainFrame::remoteGui()
 {
     if (!m_remoteGui)
-        m_remoteGui = std::make_unique<ProgramRemoteGui>(*this, m_terminalView != nullptr);
+        m_remoteGui = std::make_unique<ProgramRemoteGui>(*this, m_terminalView != nullptr,
+                                                         theApp() ? &theApp()->media() : nullptr);
     return m_remoteGui->connection();
 }
 

@@ -16,6 +16,8 @@
 #include "app/ui/ProgramStrings.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/NotAvailable.h"
+#include "app/ui/ProgramMedia.h"
+#include "terminal/ui/COrvexwsView.h"
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/QtPrinterList.h"
 #include "app/ui/ScriptPlayback.h"
@@ -182,6 +184,15 @@ COrvexwsApp::~COrvexwsApp()
         session::profile::setProfileShell(nullptr);
     if (g_theApp == this)
         g_theApp = nullptr;
+}
+
+ProgramMedia &COrvexwsApp::media()
+{
+    if (!m_media)
+        m_media = std::make_unique<ProgramMedia>(*this, [this]() -> QWidget * {
+            return m_frame ? static_cast<QWidget *>(m_frame->terminalView()) : nullptr;
+        });
+    return *m_media;
 }
 
 void COrvexwsApp::fail(int code)

@@ -39,6 +39,7 @@ class DialogFocus;
 class CMainFrame;
 class FrameSession;
 class ProgramPrinting;
+class ProgramMedia;
 
 class COrvexwsApp : public COrvexwsAppCore, public AppEncryption {
 public:
@@ -99,6 +100,8 @@ public:
     void RestoreWindowPlacement();
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
+    // The run's media engine, made on first use; it outlives the frame and its executors.
+    ProgramMedia &media();
     terminal::EmuClass *emulator() const { return m_emulator.get(); }
     // The exit code of a start-up that failed.
     int failureCode() const { return m_failureCode; }
@@ -140,6 +143,7 @@ private:
     std::unique_ptr<terminal::EmuHost> m_emuHost;
     std::unique_ptr<AppProfileShell> m_profileShell;
     std::unique_ptr<terminal::EmuClass> m_emulator;
+    std::unique_ptr<ProgramMedia> m_media;
     std::unique_ptr<CMainFrame> m_frame;
     // Goes before the frame.
     std::unique_ptr<DialogFocus> m_dialogFocus;

@@ -7,6 +7,7 @@
 #include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/CycleSession.h"
 #include "app/ui/FrameIds.h"
+#include "app/ui/ProgramMedia.h"
 #include "remotegui/ui/ColumnsQuestion.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "platform/messagequeue.h"
@@ -15,14 +16,14 @@
 
 namespace app::ui {
 
-ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView)
+ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia *media)
     : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame),
       m_hostFiles([&frame]() -> std::optional<transfer::FtxLink> {
           const auto *session = dynamic_cast<const CycleSession *>(frame.session());
           return session ? session->FtxLinkValues() : std::nullopt;
       }),
-      m_columnChoice(&frame),
-      m_windows(frame.terminalView(), frame.terminalView(), &frame), m_connection(*this, m_media, frame.id())
+      m_media(media), m_columnChoice(&frame), m_windows(frame.terminalView(), frame.terminalView(), &frame),
+      m_connection(*this, [this] { return MakeMedia(); }, frame.id())
 {
     m_windows.SetColumnChoice(&m_columnChoice);
     m_windows.SetBannerMaker([](QWidget &form, int edge, int style) -> std::unique_ptr<remotegui::ui::FormBanner> {
@@ -102,6 +103,20 @@ void ProgramRemoteGui::EmulationSend(std::span<const uint8_t> bytes)
 }
 
 uint32_t ProgramRemoteGui::RemoteGuiOptions() const { return theApp() ? theApp()->m_dwMMOptions : 0; }
+
+std::unique_ptr<remotegui::MediaCommands> ProgramRemoteGui::MakeMedia()
+{
+    if (!m_media)
+        return std::make_unique<remotegui::NoMediaCommands>();
+    // A recording the host asked for goes to its host file over the session, as it is.
+    return m_media->MakeRemoteGuiMedia([this](const std::string &local, const std::string &host) {
+        std::string why;
+        const bool sent = m_hostFiles.Transfer({local, host, remotegui::TransferDirection::PcToHost, 0, 0, 0}, why);
+        if (!sent)
+            Trace("\nThe recording " + local + " did not reach the host: " + why);
+        return sent;
+    });
+}
 
 remotegui::ReportAnswer ProgramRemoteGui::ShowReport(remotegui::DwmReport, const std::string &text, bool offerNotAgain)
 {

@@ -14,6 +14,7 @@
 namespace app::ui {
 
 class CMainFrame;
+class ProgramMedia;
 
 // The lists' column options are the application's remote-GUI option word; the question is the
 // program's extended message box over the main window.
@@ -44,7 +45,9 @@ private:
 
 class ProgramRemoteGui final : public remotegui::DwmHost {
 public:
-    ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView);
+    // media: the run's media engine, which gives every executor its media window; null only
+    // for a frame without the application (its executors then have none).
+    ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia *media);
 
     remotegui::RemoteGuiConnection &connection() { return m_connection; }
 
@@ -64,13 +67,14 @@ public:
     remotegui::HostFileTransfer *FileTransfer() override { return &m_hostFiles; }
 
 private:
+    std::unique_ptr<remotegui::MediaCommands> MakeMedia();
+
     CMainFrame &m_frame;
     const bool m_hasTerminalView;
     ProgramWorkStation m_station;
     // The executors' host files come over the frame's session.
     SessionHostFiles m_hostFiles;
-    // The program makes no media engine yet: the executor has no media window.
-    remotegui::NoMediaCommands m_media;
+    ProgramMedia *m_media;
     ProgramColumnChoice m_columnChoice;
     // The host's windows live on the terminal view; they outlive the executors.
     remotegui::ui::QtHostWindows m_windows;

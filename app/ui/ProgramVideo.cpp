@@ -4,6 +4,7 @@
 #include "shell/QWSMessageBox.h"
 #include "shell/ui/CFileDlg.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/CornerMark.h"
 #include "platform/paths.h"
 #include "print/video/CameraVideoSource.h"
 #include "print/video/ui/CVideoTest.h"
@@ -76,12 +77,7 @@ void ProgramVideo::ShowIndicator(bool on)
     QWidget *view = m_view();
     if (!view || m_indicator)
         return;
-    m_indicator = new QLabel(QString::fromUtf8("\u25CF Camera on"), view);
-    m_indicator->setStyleSheet("QLabel { color: white; background: #c00000; padding: 2px 6px; }");
-    m_indicator->adjustSize();
-    m_indicator->move(view->width() - m_indicator->width() - 4, 4);
-    m_indicator->show();
-    m_indicator->raise();
+    m_indicator = ShowCornerMark(*view, QString::fromUtf8("\u25CF Camera on"));
 }
 
 void ShowVideoFormats(const std::vector<std::string> &formats)

@@ -6,6 +6,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CycleSession.h"
 #include "app/ui/FtxPeripherals.h"
+#include "app/ui/PicturePeripherals.h"
 #include "app/ui/ProgramTransferDialog.h"
 #include "app/ui/ProgramPrinting.h"
 #include "app/ui/ProgramVideo.h"
@@ -68,8 +69,9 @@ void InstallTerminalSession(COrvexwsApp &app)
     auto services = std::make_shared<std::unique_ptr<ViewFrameServices>>();
     auto peripherals = std::make_shared<std::unique_ptr<FtxPeripherals>>();
     auto video = std::make_shared<std::unique_ptr<ProgramVideo>>();
-    app.sessionFactory = [host, view, services, peripherals, printing, video](COrvexwsApp &a,
-                                                             CMainFrame &frame) -> std::unique_ptr<FrameSession> {
+    auto pictures = std::make_shared<std::unique_ptr<PicturePeripherals>>();
+    app.sessionFactory = [host, view, services, peripherals, printing, video, pictures](
+                             COrvexwsApp &a, CMainFrame &frame) -> std::unique_ptr<FrameSession> {
         *services = std::make_unique<ViewFrameServices>(a, frame);
         host->setFrame(&frame);
         const auto &profiles = a.m_commandLine.m_pProfiles;
@@ -81,8 +83,12 @@ void InstallTerminalSession(COrvexwsApp &app)
             const auto *current = dynamic_cast<const CycleSession *>(frame.session());
             return current ? current->FtxLinkValues() : std::nullopt;
         };
-        // Video windows sit between the transfers (which send their films to the host) and
-        // printing.
+        // Picture and video windows sit between the transfers (which fetch the pictures and take
+        // the films to the host) and printing. The old chain goes first, the view let go of it.
+        if (*view)
+            (*view)->SetPeripherals(nullptr);
+        peripherals->reset();
+        pictures->reset();
         video->reset();
         if (*printing)
             *video = std::make_unique<ProgramVideo>(
@@ -96,7 +102,16 @@ void InstallTerminalSession(COrvexwsApp &app)
                     return *peripherals && (*peripherals)->RunTransfer(job) == 0;
                 },
                 (*printing)->peripherals());
-        *peripherals = std::make_unique<FtxPeripherals>(linkOf, *video ? &(*video)->peripherals() : nullptr);
+        if (*video)
+            *pictures = std::make_unique<PicturePeripherals>(
+                PictureView{[view]() -> QWidget * { return *view; },
+                            [view] { return *view ? (*view)->cellSize() : QSize(); },
+                            [view](uint32_t held, QPoint at, int button, int event) {
+                                if (*view)
+                                    (*view)->ReportMouseEvent(held, at.x(), at.y(), button, event);
+                            }},
+                (*video)->peripherals());
+        *peripherals = std::make_unique<FtxPeripherals>(linkOf, pictures->get());
         frame.SetTransferDialog(std::make_unique<ProgramTransferDialog>(frame, linkOf));
         if (*view) {
             (*view)->SetFrame(services->get());

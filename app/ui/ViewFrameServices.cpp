@@ -6,6 +6,7 @@
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
 #include "platform/messagequeue.h"
+#include "session/cycle/HostIdentity.h"
 #include "session/profile/CProfile.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
@@ -149,6 +150,13 @@ void ViewFrameServices::warnUnsupported(std::string_view caption, std::string_vi
     // Shown nowhere yet but the log: a host sending unknown functions must not stop the session.
     std::fprintf(stderr, "orvexws: %.*s: %.*s (version %u, at most 100)\n", int(caption.size()), caption.data(),
                  int(description.size()), description.data(), unsigned(version));
+}
+
+bool ViewFrameServices::featureSupported(unsigned featureId, std::string_view)
+{
+    FrameSession *session = m_frame.session();
+    const session::profile::CProfile *profile = session ? session->Profile() : nullptr;
+    return profile && session::cycle::HostFeatures().IsFeatureSupported(*profile, int(featureId));
 }
 
 } // namespace app::ui

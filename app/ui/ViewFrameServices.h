@@ -1,7 +1,7 @@
 // What the terminal view's host commands get from the main frame and the application: window
-// states, disconnection, the user's questions and the folders host files may use. Answers the
-// program cannot give yet (the host character set, printer settings, feature table, settings
-// exchange) are refusals, so the host hears "not done" rather than a false success.
+// states, disconnection, the user's questions, the folders host files may use and the host's
+// feature table. Answers the program cannot give yet (the host character set, printer settings,
+// settings exchange) are refusals, so the host hears "not done" rather than a false success.
 #pragma once
 
 #include "terminal/ui/ViewFrame.h"
@@ -40,7 +40,8 @@ public:
     bool isItemAllowed(unsigned item) const override;
     bool transferPermitted(int direction) const override;
     std::string printerNameAnswer() const override { return {}; }
-    bool featureSupported(unsigned, std::string_view) override { return false; }
+    // By the session's server version; false without a session.
+    bool featureSupported(unsigned featureId, std::string_view description) override;
     void warnUnsupported(std::string_view caption, std::string_view description, uint16_t version) override;
     bool setSlavePrinter(const terminal::ui::SlavePrinter &) override { return false; }
     std::optional<terminal::ui::SlavePrinter> slavePrinter() const override { return std::nullopt; }

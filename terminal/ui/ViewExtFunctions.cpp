@@ -3,6 +3,9 @@
 // belong to subsystems behind HostPeripherals; settings export and import to the frame.
 #include "terminal/ui/COrvexwsView.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -158,11 +161,15 @@ bool COrvexwsView::newPicture(std::vector<uint8_t> &payload)
     } else if (!m_peripherals->FetchHostFile(name, r.file)) {
         return false;
     }
+    // Cells to pixels, held within int: a host's 2^31 cells would overflow the product.
+    auto pixels = [&](size_t at, int cell) {
+        return int(std::clamp<int64_t>(int64_t(int32_t(le32(payload, at))) * cell, INT32_MIN, INT32_MAX));
+    };
     const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
-    r.x = int32_t(le32(payload, 4)) * cw;
-    r.y = int32_t(le32(payload, 8)) * ch;
-    r.width = int32_t(le32(payload, 12)) * cw;
-    r.height = int32_t(le32(payload, 16)) * ch;
+    r.x = pixels(4, cw);
+    r.y = pixels(8, ch);
+    r.width = pixels(12, cw);
+    r.height = pixels(16, ch);
     return m_peripherals->OpenPicture(r);
 }
 

@@ -7,6 +7,7 @@
 #include "support/CMsgDlg.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -110,19 +111,23 @@ TEST(WinPrtProgress, AMaximisedCompactBoxBecomesTheFullOneForTheNextJob)
     job.shell.hostFiles["REPORT"] = files.hostFile;
     job.shell.setProgressSettings({true, true});
     CWinPrt *running = nullptr;
-    CMsgDlg *compact = nullptr;
+    // The compact box is told from the next one by its life, not its address: the allocator
+    // may give the new box the old one's memory.
+    QPointer<CMsgDlg> compact;
+    bool compactSeen = false;
     QSize compactSize, fullSize;
     int fullLevel = 0;
     job.shell.onPump = [&] {
         CMsgDlg *box = running ? running->ProgressDialog() : nullptr;
         if (!box || box->GetLevel() < 2)
             return;
-        if (!compact) {
+        if (!compactSeen) {
+            compactSeen = true;
             compact = box;
             compactSize = box->size();
             SaveGrab(*box, "print_progress_compact");
             box->m_bMax = true; // the user's maximise button
-        } else if (box != compact && fullSize.isEmpty()) {
+        } else if ((compact.isNull() || box != compact.data()) && fullSize.isEmpty()) {
             fullSize = box->size();
             fullLevel = box->GetLevel();
         }

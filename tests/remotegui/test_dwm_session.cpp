@@ -59,8 +59,7 @@ protected:
     }
 
     RecordingHost dwmHost;
-    NoMediaCommands media;
-    RemoteGuiConnection gui{dwmHost, media, shell.mainWindow()};
+    RemoteGuiConnection gui{dwmHost, [] { return std::make_unique<NoMediaCommands>(); }, shell.mainWindow()};
     dwmhost::AnswerReader reader;
 };
 

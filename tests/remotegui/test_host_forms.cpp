@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CalculatorPopup.h"
@@ -451,7 +452,6 @@ TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
     SaveGrab(*widget, "picture_box");
     const std::string ae = orvextest::run("cd '" + host.string() + "' && compare -metric AE grab.png logo.bmp null: 2>&1");
     EXPECT_EQ(ae, "0");
-    EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc, -1) << "resource scripts are not available";
 
     // On a push button a palette picture with a background colour shows its light grey in the
     // button's face; a picture box on the button is hidden and gives the button its picture.
@@ -481,6 +481,55 @@ TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
 
 // The drawing commands on a picture box: each command's parameters as the host lays them out,
 // the result read back pixel by pixel and against ImageMagick's drawing of the same figures.
+// A resource script the host names runs its forms through the executor: loaded by id, the form
+// made with its controls, an item found by name, the id freed and given out again.
+TEST_F(HostForms, AResourceScriptFromTheHostRunsItsFormAndFindsItsItems)
+{
+    const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "scripts";
+    std::filesystem::create_directories(host);
+    std::ofstream(host / "order.rc") << "ORDERS DIALOG 10, 10, 240, 120\n"
+                                        "STYLE ds_modalframe | ws_popup\n"
+                                        "CAPTION \"Order from a script\"\n"
+                                        "BEGIN\n"
+                                        "\tLTEXT \"Name:\", lblName, 8, 8, 60, 16\n"
+                                        "\tCHECKBOX \"Express\" ,chkExpress, 8, 40, 100, 16,\"\"\n"
+                                        "\tDEFPUSHBUTTON \"OK\" ,btnOk, 170, 90, 50, 20,\"\", \"\"\n"
+                                        "END\n";
+    FolderTransfer transfer(host);
+    m_dwm->SetFileTransfer(transfer);
+    auto caption = [&](int number, int id, int value, const std::string &text) {
+        return Run(Command(114, Words({number, 0, id, value})), {text}).header.rc;
+    };
+
+    EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/missing.rc"}).header.rc, -1) << "not on the host";
+    ASSERT_FALSE(m_host.reports.empty());
+    EXPECT_NE(m_host.reports.back().find("missing.rc"), std::string::npos) << m_host.reports.back();
+    const int32_t id = Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc;
+    ASSERT_EQ(id, 0);
+    EXPECT_EQ(caption(-2, 0, 0, "/forms/order.rc"), 1) << "the second id";
+
+    EXPECT_EQ(caption(-3, id, 1, "NOSUCH"), -1);
+    const int32_t slot = caption(-3, id, 1, "ORDERS");
+    ASSERT_GE(slot, 0);
+    const int32_t formNumber = caption(-4, id, slot, "");
+    ASSERT_GT(formNumber, 0);
+    auto *form = WidgetOf<ui::CWMDialog>(formNumber);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), "Order from a script");
+    const int32_t ok = caption(-4, id, slot, "btnOk");
+    ASSERT_GT(ok, formNumber);
+    auto *button = WidgetOf<QPushButton>(ok);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), "OK");
+    EXPECT_EQ(caption(-4, id, slot, "btnok"), -1) << "names are compared exactly";
+    SaveGrab(*form, "remotegui_resource_form");
+
+    EXPECT_EQ(caption(-5, id, 0, ""), 0);
+    EXPECT_EQ(caption(-5, id, 0, ""), -1) << "freed once";
+    EXPECT_EQ(caption(-3, id, 1, "ORDERS"), -1) << "a freed id runs nothing";
+    EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc, id) << "the lowest free id again";
+}
+
 TEST_F(HostForms, DrawingCommandsPaintThePictureBox)
 {
     ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);

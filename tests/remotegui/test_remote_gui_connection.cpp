@@ -75,8 +75,7 @@ protected:
         }
     } m_sessionSockets;
     RecordingHost m_host;
-    NoMediaCommands m_media;
-    RemoteGuiConnection m_gui{m_host, m_media, 1};
+    RemoteGuiConnection m_gui{m_host, [] { return std::make_unique<NoMediaCommands>(); }, 1};
 
     std::pair<int, int> Pair()
     {

@@ -10,8 +10,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
+#include <climits>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "DemoHostCommands.h"
@@ -129,8 +131,17 @@ public:
     void WritePrintData(std::span<const uint8_t> b) override { printed += b.size(); }
     void EndPrintJob(const EmuData *) override {}
     bool IsPrinting() const override { return false; }
-    bool FetchHostFile(const std::string &, std::filesystem::path &) override { return false; }
-    bool OpenPicture(const PictureRequest &) override { return false; }
+    std::vector<PictureRequest> pictures; // asked for once a host file is given
+    bool FetchHostFile(const std::string &name, std::filesystem::path &local) override
+    {
+        local = "/cache/" + name;
+        return !pictures.empty();
+    }
+    bool OpenPicture(const PictureRequest &request) override
+    {
+        pictures.push_back(request);
+        return true;
+    }
     bool ClosePicture(uint32_t) override { return false; }
     bool Video(int, std::span<const uint8_t>, const std::filesystem::path &) override { return false; }
     std::string VideoDrivers() override { return {}; }
@@ -342,6 +353,35 @@ TEST_F(HostCommands, PrintCaptureKeepsPrinterDataOffTheScreen)
     view.EndPrintCapture();
     play("shown");
     EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), 's');
+}
+
+TEST_F(HostCommands, APicturesCellsBecomePixelsWithoutOverflowing)
+{
+    CountingPrinter printer;
+    printer.pictures.emplace_back(); // files are fetched from now on
+    view.SetPeripherals(&printer);
+    const QSize cell = view.cellSize();
+    ASSERT_FALSE(cell.isEmpty());
+    struct Row {
+        int32_t x, y, width, height;
+        int wantX, wantY, wantWidth, wantHeight;
+    };
+    for (const Row &row : {Row{3, 2, 10, 4, 3 * cell.width(), 2 * cell.height(), 10 * cell.width(), 4 * cell.height()},
+                           Row{INT32_MAX, INT32_MIN, INT32_MAX, 1, INT32_MAX, INT32_MIN, INT32_MAX, cell.height()}}) {
+        Bytes picture(40, 0);
+        for (const auto [at, v] : {std::pair{4, row.x}, {8, row.y}, {12, row.width}, {16, row.height}})
+            for (int i = 0; i < 4; ++i)
+                picture[size_t(at + i)] = uint8_t(uint32_t(v) >> (8 * i));
+        for (const char c : std::string("PIC.BMP"))
+            picture.push_back(uint8_t(c));
+        picture.push_back(0);
+        play(escapeData(13, picture));
+        ASSERT_GE(printer.pictures.size(), 2u);
+        const PictureRequest &r = printer.pictures.back();
+        EXPECT_EQ(r.file, "/cache/PIC.BMP");
+        EXPECT_EQ(std::tuple(r.x, r.y, r.width, r.height), std::tuple(row.wantX, row.wantY, row.wantWidth, row.wantHeight))
+            << row.x;
+    }
 }
 
 TEST_F(HostCommands, ExtendedFunctionsDispatchAndAnswer)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "DemoFiles.h"
+
 
 namespace demohost {
 
@@ -16,6 +18,7 @@ using dwmhost::Longs;
 using dwmhost::Words;
 
 // Command codes and classes of the protocol.
+constexpr uint16_t cwSavePicture = 54, cwMMInit = 60, cwPlay = 97, ctVidWnd = 160, ctVidDrivers = 161;
 constexpr uint16_t cwClose = 3, cwCreate = 2, cwProcedure = 48, cwGetMsg = 80, cwSetList = 81, cwGetIndex = 84,
                    cwReadText = 90, cwWriteText = 91, cwFocus = 92, cwProperty = 106, cwSetCaption = 114, cwSpinButton = 130, cwNew = 131;
 constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kClassLabel = 0x410,
@@ -23,7 +26,8 @@ constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kCl
               kClassProgress = 0xA00;
 constexpr int kSpinValue = 24, kBanner = 85, kBannerTitle = 90;
 constexpr uint16_t kClick = 0x21, kTerminate = 0x42, kChange = 0x44;
-constexpr int kAnswerTimeoutMs = 5000;
+// A bound on each answer, generous for a loaded machine (a media file is fetched and opened first).
+constexpr int kAnswerTimeoutMs = 30000;
 
 const char *EventName(uint16_t code)
 {
@@ -36,6 +40,21 @@ const char *EventName(uint16_t code)
 }
 
 } // namespace
+
+std::optional<DemoForm::Kind> FormKindOf(std::string_view command)
+{
+    if (command == "form")
+        return DemoForm::Kind::Order;
+    if (command == "pick")
+        return DemoForm::Kind::Pick;
+    if (command == "resources")
+        return DemoForm::Kind::Resources;
+    if (command == "sound")
+        return DemoForm::Kind::Sound;
+    if (command == "video")
+        return DemoForm::Kind::Video;
+    return std::nullopt;
+}
 
 std::optional<dwmhost::Packet> DemoForm::NextAnswer()
 {
@@ -151,8 +170,66 @@ bool DemoForm::MakePick()
            Send(dwmhost::Command(cwFocus, Words({m_colour})), {}, rc);
 }
 
+std::vector<std::string> DemoForm::RunScript()
+{
+    // cwSetCaption's resource-script numbers: -3 runs a form of the file (id at 20, shown when
+    // 22 is not 0), -4 finds an item of a running resource (slot at 22).
+    int id = -1, slot = -1, form = -1, button = -1;
+    if (!Send(dwmhost::Command(cwSavePicture, Bytes{}), {std::string(kDemoScriptFile)}, id) || id < 0 || id == 0xFFFF)
+        return {"resources error: the script was not loaded (" + std::to_string(id) + ")"};
+    if (!Send(dwmhost::Command(cwSetCaption, Words({-3, 0, id, 1})), {std::string(kDemoScriptForm)}, slot) || slot < 0)
+        return {"resources error: the form did not run (" + std::to_string(slot) + ")"};
+    if (!Send(dwmhost::Command(cwSetCaption, Words({-4, 0, id, slot})), {""}, form) || form <= 0 ||
+        !Send(dwmhost::Command(cwSetCaption, Words({-4, 0, id, slot})), {std::string(kDemoScriptButton)}, button) ||
+        button <= 0)
+        return {"resources error: the form's items were not found"};
+    return {"resources form open", "resources button window " + std::to_string(button)};
+}
+
+std::vector<std::string> DemoForm::PlaySound()
+{
+    int rc = 0;
+    if (!Send(dwmhost::Command(cwMMInit, Bytes{}), {}, rc))
+        return {"sound error: no answer to cwMMInit"};
+    // No play flags, no window: the file is made local through the cache and played whole.
+    if (!Send(dwmhost::Command(cwPlay, Bytes(40, 0)), {std::string(kDemoSoundFile)}, rc))
+        return {"sound error: no answer to cwPlay"};
+    return {rc == 0 ? "sound playing" : "sound error: cwPlay answered " + std::to_string(rc)};
+}
+
+std::vector<std::string> DemoForm::AskVideo()
+{
+    int rc = 0;
+    Bytes drivers;
+    // ctVidDrivers: the longest answer text at 22.
+    Bytes ask(6, 0);
+    dwmhost::PutU16(ask, 200);
+    ask.resize(16, 0);
+    if (!Send(dwmhost::Command(ctVidDrivers, ask), {}, rc, &drivers))
+        return {"video error: no answer to ctVidDrivers"};
+    std::vector<std::string> lines{"video drivers \"" + std::string(drivers.begin(), drivers.end()) + "\" rc " +
+                                   std::to_string(rc)};
+    // ctVidWnd: window 1 at column 2, row 2, 20 by 8 cells, on driver 0.
+    Bytes wnd = Words({1});
+    for (const uint32_t v : {2u, 2u})
+        dwmhost::PutU32(wnd, v);
+    for (const int v : {20, 8, 0, 0})
+        dwmhost::PutU16(wnd, uint16_t(v));
+    if (!Send(dwmhost::Command(ctVidWnd, wnd), {}, rc))
+        lines.push_back("video error: no answer to ctVidWnd");
+    else
+        lines.push_back("video window " + std::to_string(rc));
+    return lines;
+}
+
 std::vector<std::string> DemoForm::Open()
 {
+    switch (m_kind) {
+    case Kind::Resources: return RunScript();
+    case Kind::Sound: return PlaySound();
+    case Kind::Video: return AskVideo();
+    default: break;
+    }
     int rc = 0;
     Bytes body;
     const int height = m_kind == Kind::Pick ? 12 : 10;

@@ -7,11 +7,17 @@
 //   "form open", "event <name> window <n> value <n>", "form name \"<text>\"",
 //   "form pick colour <index> fruit <index> count <value>", "form closed",
 //   or "form error: <what>".
+// Three kinds make no form of their own: "resources" loads the host's resource script, runs its
+// form and finds its OK button ("resources form open", "resources button window <n>"); "sound"
+// plays the host's chime ("sound playing" or "sound error: ..."); "video" asks for the video
+// drivers and a video window ("video drivers \"<text>\"", "video window <rc>").
 // Written from the protocol's tables (the DWM test host's encoder), no code of the work station.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DwmWire.h"
@@ -20,7 +26,7 @@ namespace demohost {
 
 class DemoForm {
 public:
-    enum class Kind { Order, Pick };
+    enum class Kind { Order, Pick, Resources, Sound, Video };
     DemoForm(int dwmConnection, Kind kind) : m_fd(dwmConnection), m_kind(kind) {}
     std::vector<std::string> Open();
     // The events after a notice; none when nothing waited.
@@ -33,6 +39,9 @@ public:
 private:
     bool MakeOrder();
     bool MakePick();
+    std::vector<std::string> RunScript();
+    std::vector<std::string> PlaySound();
+    std::vector<std::string> AskVideo();
     bool Created(int left, int top, int width, int height, int type, const std::string &text, int &number);
     bool Listen(int window, uint16_t event);
     // What the user entered, read back when OK is clicked; none when an answer failed.
@@ -47,5 +56,8 @@ private:
     int m_colour = 0, m_fruit = 0, m_count = 0;
     dwmhost::AnswerReader m_reader; // answers read ahead stay here
 };
+
+// The kind the demo host's command of that name serves; none for other commands.
+std::optional<DemoForm::Kind> FormKindOf(std::string_view command);
 
 } // namespace demohost

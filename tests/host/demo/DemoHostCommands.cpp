@@ -1,6 +1,7 @@
 // The demo host's work-station commands; see DemoHostCommands.h.
 #include "DemoHostCommands.h"
 
+#include "DemoFiles.h"
 #include "DemoScreens.h"
 
 #include <cstdio>
@@ -21,6 +22,30 @@ std::string ftx(char command, std::string_view source, std::string_view target)
 {
     return std::string{ESC, command} + std::string(source) + "," + std::string(target) + "," +
            std::string(kFtxTyped, sizeof kFtxTyped) + CR;
+}
+
+// An escape-data block: FD FD, version 1, the function, the payload's length and the check
+// word (the XOR of the five words before it), then the payload.
+std::string escapeData(uint16_t function, const std::string &payload)
+{
+    const uint16_t marker = 0xFDFD, version = 1, low = uint16_t(payload.size()), high = uint16_t(payload.size() >> 16);
+    std::string out;
+    for (const uint16_t word : {marker, version, function, low, high, uint16_t(marker ^ version ^ function ^ low ^ high)})
+        out += {char(word & 0xFF), char(word >> 8)};
+    return out + payload;
+}
+
+// NewPicture (13): picture 1 at a cell of the view in its own size, the host file named at 40.
+std::string newPicture()
+{
+    constexpr uint16_t kNewPicture = 13, kNaturalSize = 0x1000;
+    std::string payload(40, '\0');
+    payload[0] = 1;
+    payload[4] = char(kDemoPictureColumn);
+    payload[8] = char(kDemoPictureRow);
+    payload[20] = char(kNaturalSize & 0xFF);
+    payload[21] = char(kNaturalSize >> 8);
+    return escapeData(kNewPicture, payload + std::string(kDemoPictureFile) + '\0');
 }
 
 } // namespace
@@ -51,8 +76,12 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('}', kDemoHostFile, kDemoPcFile);
     else if (command == "getfile")
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
-    else if (command == "form" || command == "pick")
+    else if (command == "form" || command == "pick" || command == "resources")
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
+    else if (command == "sound" || command == "video")
+        out = "\r\nThe work station is asked for " + std::string(command) + ".\r\n"; // DemoForm too
+    else if (command == "picture")
+        out = newPicture() + "\r\nA picture opens on the work station.\r\n";
     else if (command == "print" || command == "print start")
         // "print start" leaves the job open, as a host does between the pages of a long job.
         out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + (command == "print" ? std::string{DC4} : "");

@@ -8,6 +8,10 @@
 //            the result typed as "%04x\r",
 //   "form"   opens a form over the remote GUI (the demo host's DemoForm serves it),
 //   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
+//   "resources" runs the form of the host's resource script over the remote GUI,
+//   "sound"  plays the host's chime over the remote GUI,
+//   "video"  asks for the work station's video drivers and a video window over the remote GUI,
+//   "picture" shows the host's picture in the terminal view (NewPicture) at column 10, row 4,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
 //            feed, print-off (mc4, DC4); "print start" sends the page without the print-off,
 //            so the job stays open until the next "print".
@@ -31,6 +35,9 @@ inline constexpr int kDemoAppExitCode = 7;
 inline constexpr std::string_view kDemoPrintPage = "ORVEX demo host\r\nTest page\r\n\f";
 
 std::string DemoAppPath();
+
+// Where "picture" puts the picture's top left corner, in cells of the view.
+inline constexpr int kDemoPictureColumn = 10, kDemoPictureRow = 4;
 
 // The files of "putfile" and "getfile": host names, and the PC name inside the transfer folder.
 inline constexpr std::string_view kDemoHostFile = "DEMO/WELCOME.TXT", kDemoReturnedFile = "DEMO/RETURNED.TXT",

@@ -14,6 +14,7 @@
 // tests see what the host understood. With --any-port the host listens on a free port instead
 // of the program's default one, so several runs go on at once.
 #include "CycleTestHost.h"
+#include "DemoFiles.h"
 #include "DemoForm.h"
 #include "DemoHostCommands.h"
 #include "DemoReports.h"
@@ -80,7 +81,7 @@ int main(int argc, char **argv)
         options.mode = 0x42; // a server that offers the remote GUI over TCP
     // The form is served from the main loop: the host's thread hands it the requests.
     std::atomic<int> formRequests{0}, notices{0};
-    std::atomic<bool> pickForm{false};
+    std::atomic<demohost::DemoForm::Kind> formKind{demohost::DemoForm::Kind::Order};
     // One host program per host process; the test host calls these on its own thread only.
     std::map<int16_t, DemoSession> sessions;
     auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
             demohost::report("screen banner");
         return sessionOf(process).terminal.Greeting();
     };
-    options.reply = [sessionOf, reporting, &formRequests, &notices, &pickForm](int16_t process, const std::string &bytes) {
+    options.reply = [sessionOf, reporting, &formRequests, &notices, &formKind](int16_t process, const std::string &bytes) {
         DemoSession &session = sessionOf(process);
         // The remote GUI's event notices are no keys.
         std::string received;
@@ -115,11 +116,11 @@ int main(int argc, char **argv)
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
-        if (session.terminal.linesEntered() != lines &&
-            (session.terminal.lastScreen() == "form" || session.terminal.lastScreen() == "pick")) {
-            pickForm = session.terminal.lastScreen() == "pick";
-            ++formRequests;
-        }
+        if (session.terminal.linesEntered() != lines)
+            if (const auto kind = demohost::FormKindOf(session.terminal.lastScreen())) {
+                formKind = *kind;
+                ++formRequests;
+            }
         return written;
     };
     // The host's files live in a private folder of their own for this run.
@@ -132,6 +133,10 @@ int main(int argc, char **argv)
     const std::filesystem::path welcome = options.files->pathOf(std::string(demohost::kDemoHostFile));
     std::filesystem::create_directories(welcome.parent_path());
     std::ofstream(welcome, std::ios::binary) << demohost::kDemoWelcomeText;
+    if (!demohost::WriteDemoFiles([&](const std::string &name) { return options.files->pathOf(name); })) {
+        std::fprintf(stderr, "demo host: cannot write its files into %s\n", filesRoot.c_str());
+        return 1;
+    }
     sessiontest::CycleTestHost host(options);
     if (!host.started()) {
         std::fprintf(stderr, "demo host: cannot listen on 127.0.0.1:%u: %s\n", unsigned(kDemoPort),
@@ -171,7 +176,7 @@ int main(int argc, char **argv)
                 reportAll({"form error: the work station started no remote GUI"});
                 continue;
             }
-            form.emplace(fd, pickForm ? demohost::DemoForm::Kind::Pick : demohost::DemoForm::Kind::Order);
+            form.emplace(fd, formKind.load());
             reportAll(form->Open());
         }
         for (; notices > 0; --notices)

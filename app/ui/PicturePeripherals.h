@@ -1,0 +1,51 @@
+// The host's picture windows in the terminal view (NewPicture and ClosePicture): one window per
+// number, opened or given its new picture in place, kept inside the view, with clicks on a
+// picture passed on to the view's mouse reporting. A window the user closes leaves the list;
+// the rest of the view's requests go on to the peripherals given.
+#pragma once
+
+#include "print/image/ui/CImgWnd.h"
+#include "terminal/ui/ForwardingPeripherals.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <map>
+
+namespace app::ui {
+
+// What the picture windows need of the terminal view.
+struct PictureView {
+    // The view the windows go in, null while there is none.
+    std::function<QWidget *()> widget;
+    std::function<QSize()> cellSize;
+    // A click on a picture as the view's own: the buttons held (MK_ bits), the point in the
+    // view, the button and the event (MouseReport.h).
+    std::function<void(uint32_t held, QPoint at, int button, int event)> reportMouse;
+};
+
+class PicturePeripherals final : public terminal::ui::ForwardingPeripherals, private print::ui::ImageWindowHost {
+public:
+    PicturePeripherals(PictureView view, terminal::ui::HostPeripherals &rest);
+    ~PicturePeripherals() override;
+
+    // False when the picture cannot be shown: a window that had the number is gone then.
+    bool OpenPicture(const terminal::ui::PictureRequest &request) override;
+    // kAllPictures closes every window; false when none had the number.
+    bool ClosePicture(uint32_t number) override;
+    static constexpr uint32_t kAllPictures = 0xFFFFFFFF;
+
+    print::ui::CImgWnd *FindImgWnd(uint32_t number) const;
+
+private:
+    QWidget *MouseTarget() const override;
+    void ReportMouseEvent(Qt::KeyboardModifiers keys, QPoint at, int button, int event) override;
+    void ImageWindowClosed(print::ui::CImgWnd *window) override;
+    void ShowMessage(unsigned id, const std::string &file, const std::string &detail) override;
+
+    PictureView m_view;
+    // The view owns the windows as its children and may delete them first.
+    std::map<uint32_t, QPointer<print::ui::CImgWnd>> m_windows;
+};
+
+} // namespace app::ui

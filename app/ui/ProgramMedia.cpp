@@ -1,0 +1,106 @@
+// The program's media engine and its shell; see ProgramMedia.h.
+#include "app/ui/ProgramMedia.h"
+
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/CornerMark.h"
+#include "print/media/PlaySound.h"
+#include "remotegui/media/MciMediaCommands.h"
+#include "shell/CDebug.h"
+#include "shell/COptionWords.h"
+#include "shell/QWSMessageBox.h"
+#include "support/LibraryBoxes.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+
+namespace app::ui {
+
+namespace {
+
+constexpr uint32_t kMultiMediaDbg = 0x100;
+constexpr std::string_view kBadIntervalWarningKey = "MCI_Warning";
+constexpr std::string_view kBadIntervalPromptKey = "MCI_Bad_Interval_Prompt";
+
+} // namespace
+
+ProgramMediaShell::ProgramMediaShell(COrvexwsApp &app, std::function<QWidget *()> corner)
+    : m_app(app), m_corner(std::move(corner))
+{
+}
+
+ProgramMediaShell::~ProgramMediaShell() { delete m_indicator; }
+
+bool ProgramMediaShell::mediaDebug() const
+{
+    return m_app.IsOptionOn(kMultiMediaDbg) && m_app.IsOptionOn(opt::kExtraInfo);
+}
+
+bool ProgramMediaShell::askBadInterval() const { return m_app.IsExtOptionOn(ext::kMciBadIntervalWarning); }
+
+void ProgramMediaShell::setAskBadInterval(bool on)
+{
+    m_app.SetExtOption(ext::kMciBadIntervalWarning, on);
+    m_app.m_settings.WriteFrameInfoYesNo(kBadIntervalWarningKey, on);
+}
+
+bool ProgramMediaShell::confirmCorrectedRange(const std::string &text, bool &dontAskAgain)
+{
+    int dontAsk = 0;
+    const int answer =
+        m_app.m_activity.ExtMsgBoxYesNo(text, kBadIntervalPromptKey, true, {}, &dontAsk, nullptr);
+    dontAskAgain = dontAsk != 0;
+    return answer == msgbox::kIdYes;
+}
+
+void ProgramMediaShell::showError(const std::string &text) { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); }
+
+void ProgramMediaShell::trace(const std::string &text)
+{
+    if (m_app.IsOptionOn(kMultiMediaDbg))
+        CDebug::DbgPrintf(theDebug, "MCI: %s\n", text.c_str());
+}
+
+bool ProgramMediaShell::mayRecordForHost(const std::string &hostFile)
+{
+    // Asked every time: the host cannot make a yes last.
+    return QWSMessageBox("The host program asks to record sound from this computer's microphone into \"" + hostFile +
+                             "\". Allow it?",
+                         msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) == msgbox::kIdYes;
+}
+
+void ProgramMediaShell::recordingIndicator(bool on)
+{
+    if (!on) {
+        delete m_indicator;
+        return;
+    }
+    QWidget *corner = m_corner ? m_corner() : nullptr;
+    if (!corner || m_indicator)
+        return;
+    m_indicator = ShowCornerMark(*corner, QString::fromUtf8("\u25CF Recording sound"));
+}
+
+bool ProgramMediaShell::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() >= timeout.count())
+            return false;
+        COrvexwsApp::PeekAndPump();
+    }
+    return true;
+}
+
+ProgramMedia::ProgramMedia(COrvexwsApp &app, std::function<QWidget *()> corner)
+    : m_shell(app, std::move(corner)), m_engine(m_shell)
+{
+}
+
+std::unique_ptr<remotegui::MediaCommands> ProgramMedia::MakeRemoteGuiMedia(SendToHost send)
+{
+    return std::make_unique<remotegui::MciMediaCommands>(m_engine.createWindow(), &m_engine.mixer(),
+                                                         &m_engine.drives(), &media::PlaySound, std::move(send));
+}
+
+} // namespace app::ui

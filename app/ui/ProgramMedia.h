@@ -1,0 +1,61 @@
+// The program's media engine: one for the run, made when something first plays, records or
+// asks the mixer; the media windows of the remote GUI's executors are made on it. What the
+// media windows ask of the program (settings, boxes, traces, the pumped wait) is the
+// application's; a recording for the host runs only after the user said yes, and a red mark
+// stays in the main window's corner while it runs.
+#pragma once
+
+#include "print/media/MediaEngine.h"
+#include "print/media/MediaShell.h"
+#include "remotegui/MediaCommands.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QLabel;
+class QWidget;
+
+namespace app::ui {
+
+class COrvexwsApp;
+
+class ProgramMediaShell final : public media::MediaShell {
+public:
+    // corner: the window the recording mark sits in, null while there is none.
+    ProgramMediaShell(COrvexwsApp &app, std::function<QWidget *()> corner);
+    ~ProgramMediaShell() override;
+
+    bool mediaDebug() const override;
+    bool askBadInterval() const override;
+    void setAskBadInterval(bool on) override;
+    bool confirmCorrectedRange(const std::string &text, bool &dontAskAgain) override;
+    void showError(const std::string &text) override;
+    void trace(const std::string &text) override;
+    bool mayRecordForHost(const std::string &hostFile) override;
+    void recordingIndicator(bool on) override;
+    bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) override;
+
+private:
+    COrvexwsApp &m_app;
+    std::function<QWidget *()> m_corner;
+    QPointer<QLabel> m_indicator;
+};
+
+class ProgramMedia {
+public:
+    ProgramMedia(COrvexwsApp &app, std::function<QWidget *()> corner);
+
+    media::MediaEngine &engine() { return m_engine; }
+    // A media window for one remote-GUI executor; its recordings go to the host through send.
+    using SendToHost = std::function<bool(const std::string &localFile, const std::string &hostFile)>;
+    std::unique_ptr<remotegui::MediaCommands> MakeRemoteGuiMedia(SendToHost send);
+
+private:
+    ProgramMediaShell m_shell;
+    media::MediaEngine m_engine;
+};
+
+} // namespace app::ui
