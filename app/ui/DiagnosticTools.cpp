@@ -7,7 +7,7 @@
 #include "app/ui/DiagnosticPictures.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/ProgramMediaShell.h"
+#include "app/ui/ProgramMedia.h"
 #include "app/ui/ProgramPrinting.h"
 #include "app/ui/SerialPacketCarrier.h"
 #include "app/ui/SerialSessionLine.h"
@@ -308,9 +308,8 @@ void DiagnosticTools::SoundDialog()
     COrvexwsApp *app = theApp();
     if (!app)
         return;
-    ProgramMediaShell shell(*app);
-    media::MediaEngine engine(shell);
-    media::CSoundDlg dialog({engine.channel(), shell, engine.mixer(), engine.drives(), nullptr}, &m_frame);
+    media::MediaEngine &engine = app->media().engine();
+    media::CSoundDlg dialog({engine.channel(), engine.shell(), engine.mixer(), engine.drives(), nullptr}, &m_frame);
     dialog.DoModal();
 }
 
