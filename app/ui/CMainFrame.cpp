@@ -19,6 +19,7 @@
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/DiagnosticTools.h"
 #include "app/ui/NotAvailable.h"
 #include "app/ui/SerialLoopTest.h"
 #include "app/ui/StatusTexts.h"
@@ -504,8 +505,8 @@ LResult CMainFrame::OnCommand(const Message &m)
     CheckKbdLayout();
     const int id = int(m.wParam);
     if (id == cmd::kSerialTest) {
-        // Asked for by "/SERIAL_TEST"; the test runs on a serial line.
-        NotAvailableYet(Feature::Serial);
+        // Asked for by "/SERIAL_TEST", also outside the diagnostic mode.
+        StartSerialTest();
         return 1;
     }
     if (!action(id) || !action(id)->isEnabled()) {
@@ -551,8 +552,12 @@ LResult CMainFrame::OnCommand(const Message &m)
         OnCapture();
         break;
     case cmd::kModem:
+        if (m_session)
+            m_session->ModemConnect();
+        break;
     case cmd::kDialEntry:
-        NotAvailableYet(Feature::Serial);
+        if (m_session)
+            m_session->SelectDialEntry();
         break;
     case cmd::kPrintSetup:
         if (COrvexwsApp *program = theApp())

@@ -56,6 +56,7 @@ class FrameBackground;
 class FrameDesigner;
 class FrameSession;
 class SerialLoopTest;
+class DiagnosticTools;
 struct MenuLine;
 class ProgramRemoteGui;
 
@@ -148,8 +149,11 @@ public:
     unsigned GetMenuId() const;
     bool OnDebugCommand(int id);
     const SerialLoopTest *serialTest() const { return m_serialTest.get(); }
-    // A demo recording fed to the session's emulation as if the host sent it, with the report.
-    bool PlayDemoFile(const std::string &file);
+    // A demo recording fed to the session's emulation (or to the remote GUI's executor) as if
+    // the host sent it, with the report.
+    bool PlayDemoFile(const std::string &file, bool remoteGuiStream = false);
+    // The tools of the diagnostics menu and what they keep.
+    DiagnosticTools &diagnostics();
     // Seconds since the session connected (0 while not connected).
     int64_t ConnectedSeconds() const;
 
@@ -265,7 +269,7 @@ private:
     void RunImageSaveTest();
     void OpenDiagnosticFile(int command);
     void RunAdvancedFeatures();
-    void OpenDemo();
+    void OpenDemo(bool remoteGuiStream);
     void createToolBar();
     void createStatusBar();
     void setToolBarButtons(const int *ids, size_t count);
@@ -336,6 +340,7 @@ private:
     std::unique_ptr<SerialLoopTest> m_serialTest;
     // The session's line belongs to a ZMODEM receive.
     bool m_bZmodemRunning = false;
+    std::unique_ptr<DiagnosticTools> m_diagnostics;
     std::unique_ptr<FrameDesigner> m_designer;
 };
 

@@ -39,6 +39,7 @@ class DialogFocus;
 class CMainFrame;
 class FrameSession;
 class ScriptPlayback;
+class ProgramPrinting;
 class ProgramMedia;
 
 class COrvexwsApp : public COrvexwsAppCore, public AppEncryption {
@@ -121,6 +122,8 @@ public:
     bool m_bClosingSession = false;
     // Called on each idle pass while the emulation socket is to be re-armed.
     std::function<void()> rearmEmulationSocket;
+    // The run's printing, once the first view made it; none before.
+    std::function<ProgramPrinting *()> printing;
     // Asked before the program closes: false keeps the print work that is pending, and the
     // program open.
     std::function<bool()> cancelPendingPrintJobs;
