@@ -6,7 +6,7 @@
 //
 // Frames are seen through the X server's DAMAGE extension on the root window, which reports
 // drawing into every window on the screen; the host's "screen banner" report line says when it
-// sent the login screen, and the first drawing after it that shows text on black is the
+// sent the login screen, and the first drawing after it that shows light text on a dark ground is the
 // terminal showing it (the frame before it may be the status bar's "Connected").
 #include "Median.h"
 
@@ -41,9 +41,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
 constexpr auto kStepTimeout = std::chrono::seconds(30);
-// Light pixels between black ones that make a line of text: the login screen has thousands,
-// a cursor or a frame line a few dozen.
-constexpr int kTextStrokes = 300;
+// Light pixels between dark ones that make text on the terminal's dark background: the login
+// screen has thousands, the program's own window (dark text on light grey) a few hundred.
+constexpr int kTextStrokes = 1000;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -197,8 +197,8 @@ public:
         Box box;
         take(mapped, box);
     }
-    // Whether the box shows text on black, as the terminal draws the host's screen: light
-    // pixels with black close on both sides in a row. The program's own window shows dark text
+    // Whether the box shows light text on a dark background, as the terminal draws the host's
+    // screen: light pixels with dark ones close on both sides in a row. The program's own window shows dark text
     // on light grey.
     bool showsTextOnBlack(const Box &box)
     {
@@ -213,12 +213,12 @@ public:
         const int width = box.x1 - box.x0, height = box.y1 - box.y0;
         // 32 bits a pixel on a 24-bit screen, blue first.
         auto at = [&](int x, int y) { return px + 4 * (size_t(y) * size_t(width) + size_t(x)); };
-        auto black = [&](int x, int y) { const uint8_t *p = at(x, y); return (p[0] | p[1] | p[2]) < 0x10; };
+        auto dark = [&](int x, int y) { const uint8_t *p = at(x, y); return std::max({p[0], p[1], p[2]}) < 0x90; };
         auto light = [&](int x, int y) { const uint8_t *p = at(x, y); return std::min({p[0], p[1], p[2]}) > 0xA0; };
         int strokes = 0;
         for (int y = 0; y < height; ++y)
             for (int x = 2; x + 2 < width; ++x)
-                strokes += light(x, y) && (black(x - 1, y) || black(x - 2, y)) && (black(x + 1, y) || black(x + 2, y));
+                strokes += light(x, y) && (dark(x - 1, y) || dark(x - 2, y)) && (dark(x + 1, y) || dark(x + 2, y));
         free(image);
         return strokes >= kTextStrokes;
     }
@@ -294,6 +294,9 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
         // its line before the login screen leaves it, so a frame seen after the line came
         // after the screen was sent.
         bool banner = false;
+        // What was drawn since the login screen was sent: the terminal may draw it a line at a
+        // time, so the text is looked for in all of it.
+        Display::Box sinceBanner;
         while (program > 0 && !result && Clock::now() < deadline) {
             pollfd p[2] = {{report.fd, POLLIN, 0}, {display.fd(), POLLIN, 0}};
             ::poll(p, 2, 50);
@@ -306,7 +309,11 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
             display.take(mapped, drawn);
             // The time is taken when the drawing was seen, before its pixels are read.
             const double seconds = secondsSince(start);
-            if (banner && !drawn.empty() && display.showsTextOnBlack(drawn))
+            if (!banner || drawn.empty())
+                continue;
+            sinceBanner.x0 = std::min(sinceBanner.x0, drawn.x0), sinceBanner.y0 = std::min(sinceBanner.y0, drawn.y0);
+            sinceBanner.x1 = std::max(sinceBanner.x1, drawn.x1), sinceBanner.y1 = std::max(sinceBanner.y1, drawn.y1);
+            if (display.showsTextOnBlack(sinceBanner))
                 result = Figure{seconds, 0};
         }
         if (program > 0) {
