@@ -17,6 +17,32 @@ RemoteGuiConnection::RemoteGuiConnection(DwmHost &host, MediaMaker makeMedia, pl
 
 RemoteGuiConnection::~RemoteGuiConnection() = default;
 
+namespace {
+
+// The link of a replayed recording: nothing to read, and answers are dropped.
+class ReplayLink final : public DwmLink {
+public:
+    long Available(bool &error) override
+    {
+        error = false;
+        return 0;
+    }
+    long Receive(uint8_t *, size_t) override { return 0; }
+    long Send(std::span<const uint8_t> bytes) override { return long(bytes.size()); }
+    void Close() override {}
+};
+
+} // namespace
+
+CDwm &RemoteGuiConnection::ReplayExecutor()
+{
+    if (!m_live.dwm) {
+        m_live.media = m_makeMedia();
+        m_live.dwm = std::make_unique<CDwm>(m_host, *m_live.media, std::make_unique<ReplayLink>(), false);
+    }
+    return *m_live.dwm;
+}
+
 bool RemoteGuiConnection::TakeConnection(int socket, std::unique_ptr<session::crypt::CSimpleEncript> link)
 {
     if (wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, session::cycle::WM_DWMSOCKET,

@@ -35,6 +35,9 @@ public:
     void OnDelete(const void *dwm);
 
     CDwm *live() const { return m_live.dwm.get(); }
+    // The executor a recorded stream is played into: the live one, else a new one whose
+    // answers go nowhere.
+    CDwm &ReplayExecutor();
 
 private:
     // The executor goes before the media window it plays through, also when one is replaced.

@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -422,6 +424,44 @@ std::string CSerial::GetComDescription()
     if (m_shared->fd < 0 || !ReadWireDcb(m_shared->fd, dcb))
         return {};
     return FormatComCfg(m_nPort, dcb, FlowControlCode(dcb));
+}
+
+std::string CSerial::TestRead()
+{
+    const int fd = m_shared->fd;
+    if (fd < 0)
+        return FormatError(LineOp::TestRead, "the port is not open");
+    std::string report = GetComDescription();
+    serial_icounter_struct counts{};
+    if (::ioctl(fd, TIOCGICOUNT, &counts) == 0)
+        report += "\nLine errors: frame " + std::to_string(counts.frame) + ", overrun " +
+                  std::to_string(counts.overrun + counts.buf_overrun) + ", parity " + std::to_string(counts.parity) +
+                  ", break " + std::to_string(counts.brk);
+    else
+        report += "\nLine errors: not counted by this device";
+    int lines = 0;
+    if (::ioctl(fd, TIOCMGET, &lines) == 0) {
+        std::string set;
+        for (const auto &[bit, name] : {std::pair{TIOCM_CTS, "CTS"}, std::pair{TIOCM_DSR, "DSR"},
+                                        std::pair{TIOCM_CAR, "RLSD"}, std::pair{TIOCM_RNG, "RING"}})
+            if (lines & bit)
+                set += (set.empty() ? "" : " | ") + std::string(name);
+        report += "\nModem lines: " + (set.empty() ? std::string("none") : set);
+    } else {
+        report += "\nModem lines: not kept by this device";
+    }
+    // The reader stays off the port while the byte is read here.
+    HoldReader(true);
+    report += "\nWaiting: " + std::to_string(GetInputBufCount()) + " bytes";
+    uint8_t byte = 0;
+    const ssize_t n = ::read(fd, &byte, 1);
+    HoldReader(false);
+    char read[32];
+    if (n == 1)
+        std::snprintf(read, sizeof read, "0x%02x", unsigned(byte));
+    else
+        std::snprintf(read, sizeof read, "nothing");
+    return report + "\nRead: " + read;
 }
 
 std::string CSerial::FormatError(LineOp op, const std::string &detail)

@@ -87,6 +87,10 @@ public:
     const DCB &dcb() const { return m_dcb; }
     bool IsDisabled() const { return m_bDisabled; }
 
+    // The read test of the diagnostics, in words: the line's error counters and modem lines
+    // (where the device keeps them), what waits, and one byte read at once.
+    std::string TestRead();
+
     // The line-error report of an operation: heading, error, port description.
     std::string FormatError(LineOp op, const std::string &detail);
 

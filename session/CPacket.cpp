@@ -41,6 +41,14 @@ constexpr size_t kHeaderTail = CPacket::kHeaderSize - 1;
 
 uint64_t now() { return shell().clock().nowMs(); }
 
+// One buffer of the largest datagram for every read of the thread's exchanges: clearing that
+// much memory for each read cost more than the exchange itself. Each read wipes what it used.
+std::span<uint8_t> receiveBuffer()
+{
+    thread_local const std::unique_ptr<uint8_t[]> buffer(new uint8_t[CPacket::kMaxDatagram]);
+    return {buffer.get(), CPacket::kMaxDatagram};
+}
+
 // Progress string of each command that shows one.
 struct ProgressText {
     int16_t command;
@@ -188,20 +196,21 @@ void CPacket::flushInput()
 {
     trace("\n...Flush (IN)..>\n");
     SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
-    std::vector<uint8_t> scrap(m_istcp ? kFlushPiece : kMaxDatagram);
-    // Over UDP readiness, not a byte count, decides: an empty datagram shows no bytes but waits
+    const std::span<uint8_t> scrap = receiveBuffer();
+    // Over UDP a read, not a byte count, decides: an empty datagram shows no bytes but waits
     // all the same, and the datagrams behind it with it. Over TCP the count also holds what the
     // link object decrypted already.
-    while (s != INVALID_SOCKET && (m_istcp || wsock().pollOne(s, POLLIN))) {
+    while (s != INVALID_SOCKET) {
         bool error = false;
         const size_t available = m_istcp ? SocketAvailable(s, error) : scrap.size();
         if (error || available == 0)
             break;
-        const long n = SocketRecvFrom(s, scrap.data(), std::min(available, scrap.size()), 0, nullptr);
+        const long n = SocketRecvFrom(s, scrap.data(), std::min(available, m_istcp ? kFlushPiece : scrap.size()), 0, nullptr);
         if (n < 0 || (n == 0 && m_istcp))
             break;
         trace("\nFlush %u cars:\n--------------------\n", unsigned(n));
         traceHexDump("", scrap.data(), size_t(n));
+        ::explicit_bzero(scrap.data(), size_t(n));
         shell().PeekAndPump();
         s = m_istcp ? serviceSocket() : shell().serviceSocket();
     }
@@ -417,16 +426,18 @@ bool CPacket::takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held)
 std::optional<CPacket::Datagram> CPacket::ReadDatagram(SOCKET s, bool &failed)
 {
     failed = false;
-    if (!wsock().pollOne(s, POLLIN))
-        return std::nullopt;
+    // The read itself tells whether one waits: a readiness check first would cost a second
+    // system call for every datagram.
+    const std::span<uint8_t> buffer = receiveBuffer();
     Datagram d;
-    d.bytes.resize(kMaxDatagram);
-    const long n = SocketRecvFrom(s, d.bytes.data(), d.bytes.size(), 0, &d.from);
+    const long n = SocketRecvFrom(s, buffer.data(), buffer.size(), 0, &d.from);
     if (n < 0) {
         failed = wsock().WSAGetLastError() != WSAEWOULDBLOCK;
         return std::nullopt;
     }
-    d.bytes.resize(size_t(n));
+    d.bytes.assign(buffer.begin(), buffer.begin() + n);
+    // Answers can carry key blocks: the shared buffer keeps nothing of them.
+    ::explicit_bzero(buffer.data(), size_t(n));
     return d;
 }
 
@@ -482,6 +493,19 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
             timedOut = true;
             break;
         }
+        // Over UDP the wait sleeps on the socket first and reads what woke it: an answer ends
+        // the wait without a round of the message loop, which runs after each datagram that
+        // is not the answer and each slice that brought none.
+        if (!m_istcp) {
+            idleOn(s, start);
+            const DatagramResult r = takeDatagram(s, answer);
+            if (r == DatagramResult::Failed)
+                break;
+            if (r == DatagramResult::Answer) {
+                found = true;
+                break;
+            }
+        }
         shell().PeekAndPump();
         if (connectedAtStart && !shell().IsConnected()) {
             trace("\nSession is DISCONNECTED: Exit ASAP !!");
@@ -492,18 +516,8 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
         s = m_istcp ? serviceSocket() : shell().serviceSocket();
         if (s == INVALID_SOCKET)
             break;
-        if (!m_istcp) {
-            const DatagramResult r = takeDatagram(s, answer);
-            if (r == DatagramResult::Failed)
-                break;
-            if (r == DatagramResult::Answer) {
-                found = true;
-                break;
-            }
-            if (r == DatagramResult::None)
-                idleOn(s, start);
+        if (!m_istcp)
             continue;
-        }
         bool error = false;
         const size_t available = SocketAvailable(s, error);
         if (error)
@@ -626,7 +640,7 @@ void CPacket::refuseAnswer(std::string why)
 // The count-down runs from the start of the series (Do and NetDo record it), over all tries.
 void CPacket::StartWait()
 {
-    m_progressFormat = PacketMsg();
+    // Formatted when the wait first shows it (LoopCounter): most answers come before that.
     m_lastUpdate.reset();
 }
 
@@ -655,6 +669,8 @@ bool CPacket::LoopCounter(bool bEnd)
         return true;
     }
     const uint64_t t = now();
+    if (!m_lastUpdate)
+        m_progressFormat = PacketMsg();
     if (!m_progressFormat.empty() && (!m_lastUpdate || t - *m_lastUpdate >= kOneSecondMs)) {
         m_lastUpdate = t;
         const uint64_t seconds = (t - m_startTick) / 1000;

@@ -523,13 +523,12 @@ int CQWSWSock::sendto(SOCKET s, const void *buffer, int length, int flags, const
                 [&]() {
                     if (length < 0)
                         return failWsa(WSAEINVAL);
-                    int type = 0;
-                    socklen_t len = sizeof type;
-                    ::getsockopt(s, SOL_SOCKET, SO_TYPE, &type, &len);
-                    // A connected stream takes no address (Windows ignores it there).
-                    const ssize_t n = type == SOCK_STREAM
-                                          ? ::send(s, buffer, size_t(length), flags | MSG_NOSIGNAL | MSG_DONTWAIT)
-                                          : ::sendto(s, buffer, size_t(length), flags | MSG_NOSIGNAL | MSG_DONTWAIT, to, tolen);
+                    const int how = flags | MSG_NOSIGNAL | MSG_DONTWAIT;
+                    ssize_t n = ::sendto(s, buffer, size_t(length), how, to, tolen);
+                    // A connected stream takes no address (Windows ignores it there); asking
+                    // the socket's type before each send would cost a call per datagram.
+                    if (n < 0 && errno == EISCONN)
+                        n = ::send(s, buffer, size_t(length), how);
                     return n < 0 ? fail(errno) : int(n);
                 });
 }

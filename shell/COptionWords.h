@@ -107,6 +107,7 @@ inline constexpr uint32_t kLoop = 0x20;
 inline constexpr uint32_t kAllowQcom = 0x200;
 inline constexpr uint32_t kMciBadIntervalWarning = 0x400;
 inline constexpr uint32_t kUseTimeZone = 0x1000;
+inline constexpr uint32_t kEncrCfgDisabled = 0x2000;
 inline constexpr uint32_t kReconnectionDisabled = 0x20000;
 inline constexpr uint32_t kDwmSupport = 0x100000;
 } // namespace ext

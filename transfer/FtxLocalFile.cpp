@@ -13,6 +13,13 @@ namespace transfer {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// How much a received file gathers before its write-out to the disk is started.
+constexpr uint64_t kWritebackPiece = 8u << 20;
+
+} // namespace
+
 std::optional<LocalStatus> StatLocal(const fs::path &file)
 {
     struct stat st{};
@@ -54,7 +61,11 @@ bool LocalFile::openRead(const fs::path &file)
 {
     m_error = 0;
     m_fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    return m_fd >= 0 || fail(errno);
+    if (m_fd < 0)
+        return fail(errno);
+    // Read from start to end: the system may read ahead further.
+    (void)::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
 }
 
 bool LocalFile::openReceive(const fs::path &target, bool resume)
@@ -72,7 +83,7 @@ bool LocalFile::openReceive(const fs::path &target, bool resume)
         if (end < 0)
             return fail(errno);
         m_resumed = true;
-        m_resumeFrom = uint64_t(end);
+        m_resumeFrom = m_writeAt = m_writebackFrom = uint64_t(end);
         return true;
     }
     std::string name = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
@@ -104,8 +115,19 @@ bool LocalFile::write(std::span<const uint8_t> bytes)
         if (n <= 0)
             return fail(n < 0 ? errno : ENOSPC);
         bytes = bytes.subspan(size_t(n));
+        m_writeAt += uint64_t(n);
     }
+    if (m_receiving && m_writeAt - m_writebackFrom >= kWritebackPiece)
+        startWriteback();
     return true;
+}
+
+// Starts the write-out without waiting for it; close() still syncs the whole file, so this
+// only moves the work earlier.
+void LocalFile::startWriteback()
+{
+    (void)::sync_file_range(m_fd, off64_t(m_writebackFrom), off64_t(m_writeAt - m_writebackFrom), SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_writeAt;
 }
 
 bool LocalFile::seek(uint64_t position) { return ::lseek(m_fd, off_t(position), SEEK_SET) >= 0 || fail(errno); }

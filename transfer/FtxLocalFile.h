@@ -40,6 +40,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // Bytes read (0 at the end), or -1 with error() set.
     long read(std::span<uint8_t> into);
+    // A received file's written bytes go to the disk while later ones arrive, so that closing
+    // it waits only for the last of them.
     bool write(std::span<const uint8_t> bytes);
     bool seek(uint64_t position);
     // Ends the file: a received one takes its target's name. Then closed.
@@ -51,10 +53,13 @@ public:
 
 private:
     bool fail(int errnoValue);
+    void startWriteback();
     int m_fd = -1;
     uint16_t m_error = 0;
     bool m_receiving = false, m_resumed = false;
     uint64_t m_resumeFrom = 0;
+    // Where the next write lands, and the start of what was written since write-out began last.
+    uint64_t m_writeAt = 0, m_writebackFrom = 0;
     std::filesystem::path m_target, m_temporary;
 };
 

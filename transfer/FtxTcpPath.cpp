@@ -19,6 +19,9 @@ namespace transfer {
 namespace {
 
 constexpr uint8_t kChecksumWanted = 0x01;
+// The largest read of a received file's stream: a few large reads, each followed by one round
+// of the message loop and one write, let the socket's buffer fill meanwhile.
+constexpr size_t kStreamPiece = 256 * 1024;
 
 uint64_t nowMs() { return session::shell().clock().nowMs(); }
 
@@ -220,7 +223,7 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
         m_wError = uint16_t(read.rc());
         return false;
     }
-    std::vector<uint8_t> in(kBufSize), out(2 * kBufSize);
+    std::vector<uint8_t> in(kStreamPiece), out(m_translate != TranslateMode::None ? 2 * kStreamPiece : 0);
     uint64_t position = start;
     uint64_t lastData = nowMs();
     bool closed = false;
@@ -229,7 +232,7 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
         if (canceledNow())
             break;
         // Never more than the file still owes: what follows it on the connection is not ours.
-        const long n = read.TcpRecv(in.data(), size_t(std::min<uint64_t>(kBufSize, m_srcsize - position)));
+        const long n = read.TcpRecv(in.data(), size_t(std::min<uint64_t>(in.size(), m_srcsize - position)));
         if (n <= 0) {
             if ((closed = serviceClosed())) {
                 m_wError = ftxerr::kExchange;

@@ -1,5 +1,6 @@
 #include "app/ui/AppProfileShell.h"
 
+#include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/MainWindow.h"

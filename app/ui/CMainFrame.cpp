@@ -19,6 +19,7 @@
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/DiagnosticTools.h"
 #include "app/ui/NotAvailable.h"
 #include "app/ui/SerialLoopTest.h"
 #include "app/ui/StatusTexts.h"
@@ -136,6 +137,7 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     m_background = new FrameBackground(view, std::move(viewPixels));
     setCentralWidget(m_background);
     createMenuBar();
+    createWindowKeys();
     createToolBar();
     m_clockTurn.setSingleShot(true);
     connect(&m_clockTurn, &QTimer::timeout, this, [this] { refreshClock(); });
@@ -158,6 +160,7 @@ CMainFrame::~CMainFrame()
 void CMainFrame::SetSession(std::unique_ptr<FrameSession> session)
 {
     m_session = std::move(session);
+    applyCommandKeys();
     setPane(pane::kProfile, m_session ? ProfilePaneText(m_session->ProfileFile()) : std::string());
     ReloadMenu();
     UpdateTitle();
@@ -191,6 +194,8 @@ void CMainFrame::addMenuLines(std::span<const MenuLine> lines)
         } else {
             QAction *item = parent->addAction(text);
             item->setData(line.id);
+            // Held by the frame too, so that its key works while the menu bar is hidden.
+            addAction(item);
             m_actions.try_emplace(line.id, item);
             const int command = line.id;
             connect(item, &QAction::triggered, this,
@@ -355,6 +360,8 @@ void CMainFrame::updateCommandStates()
             enabled = !othersDisabled;
             break;
         case cmd::kConnect:
+            enabled = allowed && haveSession && !connected;
+            break;
         case cmd::kModem:
             enabled = allowed && !connected;
             break;
@@ -363,9 +370,16 @@ void CMainFrame::updateCommandStates()
         case cmd::kPrintScreen:
         case cmd::kCopy:
         case cmd::kPaste:
-        case cmd::kSendText:
+        case cmd::kMarkText:
         case cmd::kSelectAll:
             enabled = allowed && connected;
+            break;
+        case cmd::kProfileClose:
+        case cmd::kProfileSaveAs:
+        case cmd::kDisplay:
+        case cmd::kProfilePrefs:
+            // The profile's own commands.
+            enabled = allowed && haveSession;
             break;
         case cmd::kDesigner:
             enabled = allowed && !m_designer->IsOpen() && !IsPasting() && connected && haveSession &&
@@ -416,13 +430,25 @@ void CMainFrame::BuildWindowList(QMenu &menu)
         item->setChecked(own);
         item->setEnabled(own || !othersDisabled);
         const uint32_t window = instance.m_hWnd;
-        connect(item, &QAction::triggered, this, [this, window] {
-            // Another instance comes to the front by its own hand: it is asked to show its
-            // profile, which raises its window.
-            if (window != m_app.m_nwin && m_app.m_commandLine.m_post)
-                m_app.m_commandLine.m_post(window, wm::WM_OPENPROFILE, 0, 0);
-        });
+        connect(item, &QAction::triggered, this, [this, window] { switchToInstance(window); });
     }
+}
+
+void CMainFrame::switchToInstance(uint32_t window)
+{
+    // Another instance comes to the front by its own hand: it is asked to show its profile,
+    // which raises its window.
+    if (window != m_app.m_nwin && m_app.m_commandLine.m_post)
+        m_app.m_commandLine.m_post(window, wm::WM_OPENPROFILE, 0, 0);
+}
+
+void CMainFrame::OnWindowList(int command)
+{
+    m_app.m_instances.LoadInstanceBlock();
+    const std::vector<CInstance> instances = m_app.m_instances.copy().instances;
+    const size_t n = size_t(command - cmd::kWindowFirst);
+    if (n < instances.size())
+        switchToInstance(instances[n].m_hWnd);
 }
 
 // --- caption ----------------------------------------------------------------------------------
@@ -479,8 +505,8 @@ LResult CMainFrame::OnCommand(const Message &m)
     CheckKbdLayout();
     const int id = int(m.wParam);
     if (id == cmd::kSerialTest) {
-        // Asked for by "/SERIAL_TEST"; the test runs on a serial line.
-        NotAvailableYet(Feature::Serial);
+        // Asked for by "/SERIAL_TEST", also outside the diagnostic mode.
+        StartSerialTest();
         return 1;
     }
     if (!action(id) || !action(id)->isEnabled()) {
@@ -511,10 +537,7 @@ LResult CMainFrame::OnCommand(const Message &m)
         OnFullScreen();
         break;
     case cmd::kConnect:
-        if (m_session)
-            m_session->DoConnectDialog();
-        else
-            NotAvailableYet(Feature::SessionDialogs);
+        m_session->DoConnectDialog();
         break;
     case cmd::kDisconnect:
         OnDisconnect();
@@ -522,20 +545,19 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kNewInstance:
         StartNewInstances(1);
         break;
-    case cmd::kEditClear:
-        break;
     case cmd::kSendFile:
         RunSendDlg();
         break;
     case cmd::kCapture:
         OnCapture();
         break;
-    case cmd::kPaste:
-        OnEditPasteCmd();
-        break;
     case cmd::kModem:
+        if (m_session)
+            m_session->ModemConnect();
+        break;
     case cmd::kDialEntry:
-        NotAvailableYet(Feature::Serial);
+        if (m_session)
+            m_session->SelectDialEntry();
         break;
     case cmd::kPrintSetup:
         if (COrvexwsApp *program = theApp())
@@ -561,7 +583,26 @@ LResult CMainFrame::OnCommand(const Message &m)
         RunRegistryDialog(id == cmd::kRegImport ? 1 : 0);
         break;
     case cmd::kResetDefaults:
-        NotAvailableYet(Feature::Preferences);
+        OnResetDefaults(true);
+        break;
+    case cmd::kProfileNew:
+        OnProfileNew();
+        break;
+    case cmd::kProfileOpen:
+        OnProfileOpen();
+        break;
+    case cmd::kProfileClose:
+        OnProfileClose();
+        break;
+    case cmd::kProfileSave:
+        OnProfileSave();
+        break;
+    case cmd::kColors:
+        OnColors();
+        break;
+    case cmd::kFontUp:
+    case cmd::kFontDown:
+        OnFontStep(id == cmd::kFontUp);
         break;
     case cmd::kHelpIndex:
     case cmd::kContextHelp:
@@ -573,12 +614,11 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kProfileSaveAs:
         OnProfileSaveAs();
         break;
-    case cmd::kCopy:
-    case cmd::kSelectAll:
-        break; // the view copies and selects itself
     default:
-        if (!OnDebugCommand(id))
-            NotAvailableYet(Feature::SessionDialogs);
+        if (id >= cmd::kWindowFirst && id <= cmd::kWindowLast)
+            OnWindowList(id);
+        else if (!OnEditCommand(id))
+            OnDebugCommand(id);
         break;
     }
     return 1;
@@ -596,7 +636,7 @@ void CMainFrame::StartNewInstances(unsigned count)
         argv.push_back("/O=" + profile);
     argv.insert(argv.end(), m_app.m_commandLine.m_pOptions.begin(), m_app.m_commandLine.m_pOptions.end());
     for (unsigned i = 0; i < count; ++i)
-        LaunchArgv(argv);
+        launch(argv);
 }
 
 // --- private messages -------------------------------------------------------------------------
@@ -680,6 +720,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
 LResult CMainFrame::OnProfileChange(const Message &m)
 {
     constexpr int kUnchanged = 13, kSaved = 8999, kTitle = 3, kMenu = 17;
+    // The profile may have changed which keys go to the host.
+    applyCommandKeys();
     if (QAction *save = action(cmd::kProfileSave))
         save->setEnabled(m.wParam != kUnchanged && m.wParam != kSaved && IsItemAllowed(cmd::kProfileSave));
     if (m.wParam == kTitle)

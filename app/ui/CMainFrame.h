@@ -27,6 +27,9 @@
 
 namespace session {
 struct ServicePacket;
+namespace profile {
+class CProfile;
+}
 }
 
 class QLabel;
@@ -53,6 +56,7 @@ class FrameBackground;
 class FrameDesigner;
 class FrameSession;
 class SerialLoopTest;
+class DiagnosticTools;
 struct MenuLine;
 class ProgramRemoteGui;
 
@@ -111,7 +115,9 @@ public:
     const CaptureFile &captureFile() const { return m_capture; }
     // The capture file's save dialog (a file dialog unless replaced).
     AskCaptureName askCaptureName;
+    // A ZMODEM receive on the session's line (CMainFrameZmodem.cpp); nothing while one runs.
     void ZmodemReceive();
+    bool IsZmodemRunning() const { return m_bZmodemRunning; }
 
     // The shell's small dialogs (CMainFrameDialogs.cpp): the About box, the profile saved under
     // a new name, and help.
@@ -124,13 +130,30 @@ public:
     void OnPreferences(int page);
     void RunRegistryDialog(int direction);
     void OnHelp(int id);
+    // The profile commands (CMainFrameProfile.cpp).
+    void OnProfileNew();
+    void OnProfileOpen();
+    void OnProfileClose();
+    // Into the profile's own file; a profile without one is saved under a new name.
+    void OnProfileSave();
+    // The program's settings and the profile back to their defaults (after the question, when asked).
+    void OnResetDefaults(bool ask);
+    void OnColors();
+    void OnFontStep(bool larger);
+    // The profile file for command 401 (a file dialog unless replaced); none when cancelled.
+    std::function<std::optional<std::string>()> askProfileToOpen;
+    // Starts another process of the program (LaunchArgv unless replaced); its id or -1.
+    std::function<int(const std::vector<std::string> &argv)> launchProgram;
     // The diagnostics menu (CMainFrameDiagnostics.cpp), part of the menu in the diagnostic
     // mode: false for an id that is not one of its commands.
     unsigned GetMenuId() const;
     bool OnDebugCommand(int id);
     const SerialLoopTest *serialTest() const { return m_serialTest.get(); }
-    // A demo recording fed to the session's emulation as if the host sent it, with the report.
-    bool PlayDemoFile(const std::string &file);
+    // A demo recording fed to the session's emulation (or to the remote GUI's executor) as if
+    // the host sent it, with the report.
+    bool PlayDemoFile(const std::string &file, bool remoteGuiStream = false);
+    // The tools of the diagnostics menu and what they keep.
+    DiagnosticTools &diagnostics();
     // Seconds since the session connected (0 while not connected).
     int64_t ConnectedSeconds() const;
 
@@ -211,6 +234,10 @@ private:
 
     // Socket events (CMainFrameSockets.cpp).
     void AsyncEmulation(int socket, long event);
+    // Host data that begins a ZMODEM send: what comes before goes to the terminal, the rest to
+    // the receive, which starts once the event has returned. False for other data.
+    bool TakeZmodemStart(std::span<const uint8_t> bytes);
+    void runZmodemReceive(std::vector<uint8_t> pending);
     void AsyncService(int socket, long event);
     void AsyncServiceDatagram(int socket);
     // A STOP ends the session (false: reads stop); anything else is marked in the terminal.
@@ -229,12 +256,20 @@ private:
     void RestoreViewStyles();
 
     void createMenuBar();
+    // The keys of the menus' items and the terminal keys the profile leaves to the frame.
+    void applyCommandKeys();
+    void createWindowKeys();
+    void OnWindowList(int command);
+    void switchToInstance(uint32_t window);
+    bool OnEditCommand(int id);
+    int launch(const std::vector<std::string> &argv);
+    void OpenProfileHere(session::profile::CProfile &profile, const std::string &path);
     void addMenuLines(std::span<const MenuLine> lines);
     void StartSerialTest();
     void RunImageSaveTest();
     void OpenDiagnosticFile(int command);
     void RunAdvancedFeatures();
-    void OpenDemo();
+    void OpenDemo(bool remoteGuiStream);
     void createToolBar();
     void createStatusBar();
     void setToolBarButtons(const int *ids, size_t count);
@@ -303,6 +338,9 @@ private:
     std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
     CaptureFile m_capture;
     std::unique_ptr<SerialLoopTest> m_serialTest;
+    // The session's line belongs to a ZMODEM receive.
+    bool m_bZmodemRunning = false;
+    std::unique_ptr<DiagnosticTools> m_diagnostics;
     std::unique_ptr<FrameDesigner> m_designer;
 };
 

@@ -15,11 +15,12 @@
 #include "app/ui/COrvexwsApp.h"
 #include "shell/ui/CPasteTestDlg.h"
 #include "app/ui/CTraceDlg.h"
+#include "app/ui/DiagnosticTools.h"
 #include "shell/ui/CWinDirDlg.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
-#include "app/ui/NotAvailable.h"
 #include "app/ui/ProgramVideo.h"
+#include "serial/modem/CTapiConnection.h"
 #include "app/ui/SerialLoopTest.h"
 #include "app/ui/SettingsStrings.h"
 
@@ -67,14 +68,14 @@ constexpr StringEntry kDiagnosticsStrings[] = {
 };
 static_assert(platform::resources::idsAreUnique(kDiagnosticsStrings));
 
-// The desktop's viewer shows a trace file; an argument vector, so no name can change what runs.
+// The user's editor shows a trace file; an argument vector, so no name can change what runs.
 void OpenInTextViewer(const std::string &file)
 {
     if (file.empty())
         return;
     std::string error;
-    if (LaunchArgv({"xdg-open", file}, &error) < 0)
-        CDebug::TrzPrintf(theDebug, "\nThe text viewer did not start for %s: %s", file.c_str(), error.c_str());
+    if (LaunchArgv(EditorCommand(file), &error) < 0)
+        CDebug::TrzPrintf(theDebug, "\nThe text editor did not start for %s: %s", file.c_str(), error.c_str());
 }
 
 std::string traceFolder()
@@ -174,10 +175,8 @@ bool CMainFrame::OnDebugCommand(int id)
         RunAdvancedFeatures();
         break;
     case diag::kPlayDemo:
-        OpenDemo();
-        break;
     case diag::kPlayDwmDemo:
-        NotAvailableYet(Feature::RemoteGui);
+        OpenDemo(id == diag::kPlayDwmDemo);
         break;
     case diag::kNetworkFolder: {
         std::string path, server;
@@ -185,7 +184,8 @@ bool CMainFrame::OnDebugCommand(int id)
         break;
     }
     case diag::kTraceSwitches: {
-        CTraceDlg dialog(theDebug, m_app.IsOptionOn(kOptAppendTrace) != 0, this);
+        COrvexwsApp *program = theApp();
+        CTraceDlg dialog(theDebug, m_app.IsOptionOn(kOptAppendTrace) != 0, program ? &program->scripts() : nullptr, this);
         if (dialog.exec() == QDialog::Accepted) {
             theDebug.ApplySwitches(false, false, false, false, false, false, false, false);
             action(diag::kTraceSwitches)->setChecked(true);
@@ -193,38 +193,58 @@ bool CMainFrame::OnDebugCommand(int id)
         break;
     }
     case diag::kSocketTest:
+        diagnostics().SocketTest();
+        break;
     case diag::kTextWindowTest:
+        diagnostics().TextWindowTest();
+        break;
     case diag::kEncryptSplit:
-        NotAvailableYet(Feature::Diagnostics);
+        diagnostics().EncryptSplitTest();
+        break;
+    case diag::kEncryptTool:
+        diagnostics().EncryptFileTool();
         break;
     case diag::kComPortTest:
+        diagnostics().ComPortTest();
+        break;
     case diag::kSerialRead:
+        diagnostics().SerialReadTest();
+        break;
     case diag::kSerialStats:
-        NotAvailableYet(Feature::Serial);
+        diagnostics().SerialStatistics();
         break;
     case diag::kSendTest:
+        diagnostics().SendFileTest();
+        break;
     case diag::kReceiveTest:
+        diagnostics().ReceiveFileTest();
+        break;
     case diag::kHostFolderTest:
+        diagnostics().HostFolderTest();
+        break;
     case diag::kServerTest:
-        NotAvailableYet(Feature::FileTransfer);
+        diagnostics().ServerTest();
         break;
     case diag::kDwmCommands:
         ShowCommandTable(this);
         break;
     case diag::kPrintCapture:
+        diagnostics().PrintCaptureTest();
+        break;
     case diag::kPrintFile:
+        diagnostics().PrintFileTool();
+        break;
     case diag::kSoundDialog:
+        diagnostics().SoundDialog();
+        break;
     case diag::kPictureTest:
-        NotAvailableYet(Feature::Printing);
+        diagnostics().PictureTest();
         break;
     case diag::kImageSaveTest:
         RunImageSaveTest();
         break;
     case diag::kVideoTest:
         OpenVideoTest(this);
-        break;
-    case diag::kEncryptTool:
-        NotAvailableYet(Feature::Encryption);
         break;
     case diag::kWtsClients: // no terminal-services sessions on this system
     case diag::kNothing1:
@@ -277,28 +297,37 @@ void CMainFrame::OpenDiagnosticFile(int command)
     OpenInTextViewer(file);
 }
 
-void CMainFrame::OpenDemo()
+DiagnosticTools &CMainFrame::diagnostics()
+{
+    if (!m_diagnostics)
+        m_diagnostics = std::make_unique<DiagnosticTools>(*this);
+    return *m_diagnostics;
+}
+
+void CMainFrame::OpenDemo(bool remoteGuiStream)
 {
     theDebug.m_demos.StopDemos(true, theDebug.m_saveDemoAs);
     theDebug.m_demos.InitDemoFolders();
     CFileDlg dialog(true, {}, {}, {}, 0, this);
-    dialog.setWindowTitle("Debug: Open Demo Emulation File");
+    dialog.setWindowTitle(remoteGuiStream ? "Debug: Open Demo DWM File" : "Debug: Open Demo Emulation File");
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDirectory(QString::fromStdString(theDebug.m_demos.folder(DemoRecorder::Emulation).string()));
+    const DemoRecorder::Kind kind = remoteGuiStream ? DemoRecorder::Dwm : DemoRecorder::Emulation;
+    dialog.setDirectory(QString::fromStdString(theDebug.m_demos.folder(kind).string()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    PlayDemoFile(dialog.selectedFiles().front().toStdString());
+    PlayDemoFile(dialog.selectedFiles().front().toStdString(), remoteGuiStream);
 }
 
-bool CMainFrame::PlayDemoFile(const std::string &file)
+bool CMainFrame::PlayDemoFile(const std::string &file, bool remoteGuiStream)
 {
-    if (!m_session)
+    if (!m_session || !m_terminalView)
         return false;
     FILE *in = std::fopen(file.c_str(), "rb");
     if (!in) {
         QWSMessageBox("Cannot read the emulation file'" + file + "'", msgbox::kOk | msgbox::kIconExclamation);
         return false;
     }
+    remotegui::CDwm *dwm = remoteGuiStream ? &remoteGui().ReplayExecutor() : nullptr;
     constexpr size_t kReplayChunk = 2048;
     const uint64_t start = steadyMs();
     const std::string busy = "Emulating from '" + file + "'";
@@ -306,7 +335,10 @@ bool CMainFrame::PlayDemoFile(const std::string &file)
     std::vector<uint8_t> block(kReplayChunk);
     uint64_t count = 0;
     for (size_t n; (n = std::fread(block.data(), 1, block.size(), in)) > 0;) {
-        m_session->Emulate(std::span(block).first(n));
+        if (dwm)
+            dwm->AssembleCmd(n, block.data());
+        else
+            m_session->Emulate(std::span(block).first(n));
         count += n;
         COrvexwsApp::PeekAndPump();
         if (!m_app.m_activity.IsActivity(activity::kDemoReplay))
@@ -315,6 +347,8 @@ bool CMainFrame::PlayDemoFile(const std::string &file)
     std::fclose(in);
     m_app.m_activity.SetActivity(activity::kDemoReplay, false);
     QWSMessageBox(ReplayReport(count, steadyMs() - start), msgbox::kOk | msgbox::kIconExclamation);
+    if (dwm)
+        dwm->Finish();
     return true;
 }
 
@@ -334,14 +368,18 @@ void CMainFrame::RunAdvancedFeatures()
 
 void CMainFrame::StartSerialTest()
 {
+    // "/SERIAL_TEST" comes here without the menu.
+    RegisterDiagnosticsStrings();
     if (!m_session)
         return;
     if (QWSMessageBox(SerialLoopTest::kConfirmStart, msgbox::kOkCancel) == msgbox::kIdCancel)
         return;
     if (!theDebug.m_bInDbg && !theDebug.m_bOutDbg)
         theDebug.SetSwitches(8);
+    if (!m_bConnected)
+        m_session->ModemConnect();
     if (!m_bConnected) {
-        // No modem connection can be made in this build: the trace tells why.
+        // The trace tells why.
         platform::postMessage(id(), wm::WM_COMMAND, diag::kOpenLastFile);
         return;
     }
@@ -367,7 +405,16 @@ void CMainFrame::StartSerialTest()
         const terminal::CWSWnd::Size cells = m_terminalView->GetScreenSize();
         return {unsigned(cells.cols), unsigned(cells.rows)};
     };
-    hooks.dropLine = [] { return false; }; // no modem line in this build
+    hooks.dropLine = [this] {
+        serial::modem::CTapiConnection *call = m_session ? m_session->ModemCall() : nullptr;
+        if (!call)
+            return false;
+        // The reader stays off the line while the modem answers the hang-up.
+        m_session->HoldSerialReader(true);
+        call->HangupCall();
+        m_session->HoldSerialReader(false);
+        return true;
+    };
     hooks.nowMs = steadyMs;
     hooks.dateTime = localDateTime;
     m_serialTest = std::make_unique<SerialLoopTest>(std::move(hooks));

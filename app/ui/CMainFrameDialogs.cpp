@@ -10,12 +10,12 @@
 #include "shell/ui/ContextHelp.h"
 #include "shell/ui/DialogStrings.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/NotAvailable.h"
 #include "app/ui/StatusTexts.h"
 
 #include "platform/paths.h"
 #include "platform/resources.h"
 
+#include <QWhatsThis>
 #include <filesystem>
 
 namespace app::ui {
@@ -24,10 +24,8 @@ void CMainFrame::OnAppAbout() { app::ui::OnAppAbout(this); }
 
 void CMainFrame::OnProfileSaveAs()
 {
-    if (!m_session) {
-        NotAvailableYet(Feature::SessionDialogs);
-        return;
-    }
+    if (!m_session)
+        return; // greyed without a session
     RegisterDialogStrings();
     CSaveAsDialog dialog(
         "qpf", std::string(platform::resources::text(ids::kProfileFilter)),
@@ -56,7 +54,14 @@ void CMainFrame::OnProfileSaveAs()
     UpdateTitle();
 }
 
-void CMainFrame::OnHelp(int id) { WinHelp(id == cmd::kHelpIndex ? HelpCommand::Index : HelpCommand::Context, 0); }
+void CMainFrame::OnHelp(int id)
+{
+    // What's This? is the context help mode: the next click names what it was on.
+    if (id == cmd::kContextHelp)
+        QWhatsThis::enterWhatsThisMode();
+    else
+        WinHelp(HelpCommand::Index, 0);
+}
 
 int64_t CMainFrame::ConnectedSeconds() const
 {

@@ -65,7 +65,8 @@ void CMainFrame::OnCommRecChar(unsigned count)
         CDebug::TrzPrintf(theDebug, "\nOnCommRecChar(%u bytes)", count);
     // The loop-back test takes what comes back; a session's line feeds the emulation.
     if (m_serialTest && m_serialTest->serialRunning()) {
-        m_serialTest->OnReceive(std::span(m_rxBuffer).first(std::min<size_t>(count, m_rxBuffer.size())));
+        if (m_session)
+            m_session->ReceiveSerial(count, [this](std::span<const uint8_t> bytes) { m_serialTest->OnReceive(bytes); });
         return;
     }
     if (m_serialTest && m_serialTest->emulationRunning() &&

@@ -7,7 +7,6 @@
 #include "shell/ProgramUtils.h"
 #include "app/ui/FrameResources.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/NotAvailable.h"
 
 #include "support/KbdLayout.h"
 
@@ -108,7 +107,5 @@ void CMainFrame::TrackContextMenu(QPoint at)
             popup.addMenu(top[i]->menu());
     popup.exec(at);
 }
-
-void CMainFrame::ZmodemReceive() { NotAvailableYet(Feature::FileTransfer); }
 
 } // namespace app::ui

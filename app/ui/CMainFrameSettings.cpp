@@ -11,7 +11,6 @@
 #include "app/ui/ProgramPrinterTest.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/NotAvailable.h"
 #include "app/ui/RegistrySettingsFile.h"
 #include "app/ui/SettingsStrings.h"
 
@@ -31,10 +30,8 @@ constexpr platform::WParam kPreferencesChanged = 14, kSettingsImported = 13;
 
 void CMainFrame::OnDisplay()
 {
-    if (!m_session) {
-        NotAvailableYet(Feature::SessionDialogs);
-        return;
-    }
+    if (!m_session)
+        return; // greyed without a session
     m_session->EditDisplay([this](session::profile::DisplayValues &values) {
         CDisplayDialog dialog(m_app, values, this);
         if (dialog.DoModal() != IDOK)
@@ -47,10 +44,8 @@ void CMainFrame::OnDisplay()
 
 void CMainFrame::OnProfilePreferences()
 {
-    if (!m_session) {
-        NotAvailableYet(Feature::SessionDialogs);
-        return;
-    }
+    if (!m_session)
+        return; // greyed without a session
     COrvexwsApp *program = theApp();
     const std::string printer = program ? program->printers().GetPrinterName() : std::string();
     m_session->EditPreferences([this, program, &printer](session::profile::PreferenceValues &values) {
@@ -77,7 +72,7 @@ void CMainFrame::OnProfilePreferences()
 
 void CMainFrame::OnPreferences(int page)
 {
-    CMiscelaneous sheet(ids::kPreferencesCaption, m_app, this, page);
+    CMiscelaneous sheet(ids::kPreferencesCaption, m_app, this, page, m_session ? m_session->Profile() : nullptr);
     if (sheet.DoModal() != IDOK || !sheet.m_bChanged || !m_session)
         return;
     m_session->MarkChanged();

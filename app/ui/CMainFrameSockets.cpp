@@ -109,6 +109,8 @@ void CMainFrame::AsyncEmulation(int socket, long lParam)
                           error, event);
 
     if (event & session::FD_READ) {
+        if (m_bZmodemRunning)
+            return; // the receive reads the line itself and re-arms it at its end
         if (!m_bConnected) {
             ws.WSAAsyncSelect(socket, id(), wm::WM_RECEIVECHAR, 0);
             return;
@@ -128,6 +130,8 @@ void CMainFrame::AsyncEmulation(int socket, long lParam)
                 const std::span<const uint8_t> bytes(m_rxBuffer.data(), size_t(n));
                 if (theDebug.m_bBinDbg)
                     theDebug.m_demos.WriteBinDump(DemoRecorder::Emulation, bytes);
+                if (TakeZmodemStart(bytes))
+                    return;
                 m_session->Emulate(bytes);
             }
             else if (n == 0 && m_bStopped)

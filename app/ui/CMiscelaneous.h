@@ -1,12 +1,15 @@
-// The preferences sheet: general features, folders and advanced values (the remote-GUI and
-// encryption pages join it with their subsystems, in their places: remote GUI second,
-// encryption last). It tells its caller whether OK changed any application setting.
+// The preferences sheet: general features, the remote GUI (only while remote-GUI support is
+// enabled), folders, advanced values and the link encryption. It tells its caller whether OK
+// changed any application setting.
 #pragma once
 
 #include "app/ui/CGenFeaDlg.h"
 #include "app/ui/CMiscAdvVal.h"
 #include "app/ui/CPathsDlg.h"
 #include "app/ui/CPropertySheet.h"
+#include "app/ui/EmbeddedPage.h"
+#include "session/ui/CDWMDlg.h"
+#include "session/ui/CEncrCfg.h"
 
 #include <cstdint>
 #include <string>
@@ -19,10 +22,14 @@ namespace app::ui {
 
 class CMiscelaneous : public CPropertySheet {
 public:
-    // The places of the pages in the whole sheet; a page not built yet is left out.
+    // The places of the pages in the whole sheet; without the remote-GUI page the later ones
+    // move up.
     enum Page { kGeneral = 0, kRemoteGui = 1, kFolders = 2, kAdvanced = 3, kEncryption = 4 };
 
-    CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage);
+    // profile: the session's, whose port the remote-GUI page may move (none: no session).
+    CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage,
+                  session::profile::CProfile *profile = nullptr);
+    ~CMiscelaneous() override;
 
     // Set by OK when some application setting now differs from its value at the opening.
     bool m_bChanged = false;
@@ -31,9 +38,15 @@ public:
     int GetAdvChoice() const { return m_advanced.channelChoice(); }
     void SetAdvChoice() { m_advanced.chooseTcp(); }
 
+    // Brings a page of the whole layout to the front (the remote-GUI page may be missing).
+    void ShowPage(Page page);
+
     CGenFeaDlg &general() { return m_general; }
     CPathsDlg &folders() { return m_folders; }
     CMiscAdvVal &advanced() { return m_advanced; }
+    // The embedded pages' dialogs (the remote-GUI page is missing without "Enable DWM support").
+    session::ui::CDWMDlg *remoteGuiPage() { return m_dwmDlg; }
+    session::ui::CEncrCfg *encryptionPage() { return m_encrCfg; }
 
 protected:
     void OnSheetOK() override;
@@ -45,6 +58,11 @@ private:
     CGenFeaDlg m_general;
     CPathsDlg m_folders;
     CMiscAdvVal m_advanced;
+    session::ui::RemoteGuiSettings m_remoteGuiSettings;
+    session::ui::EncryptionSettings m_encryptionSettings;
+    std::unique_ptr<EmbeddedPage> m_remoteGui, m_encryption;
+    session::ui::CDWMDlg *m_dwmDlg = nullptr;
+    session::ui::CEncrCfg *m_encrCfg = nullptr;
     std::string m_snapshot;
     bool m_bannered = false;
 };

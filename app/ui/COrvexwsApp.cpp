@@ -80,7 +80,7 @@ private:
 // Scripts play.
 class ProgramLinkFeatures : public LinkFeatures {
 public:
-    explicit ProgramLinkFeatures(COrvexwsApp &app) : m_app(app), m_scripts(app) {}
+    explicit ProgramLinkFeatures(COrvexwsApp &app) : m_app(app) {}
     bool SetModemConnection(const std::string &call, const std::string &dial, const std::string &phoneBook) override
     {
         CMainFrame *frame = m_app.mainFrame();
@@ -96,11 +96,10 @@ public:
         if (CMainFrame *frame = m_app.mainFrame())
             platform::postMessage(frame->id(), wm::WM_COMMAND, cmd::kSerialTest);
     }
-    void PlayScript(const std::string &script) override { m_scripts.Play(script); }
+    void PlayScript(const std::string &script) override { m_app.scripts().Play(script); }
 
 private:
     COrvexwsApp &m_app;
-    ScriptPlayback m_scripts;
 };
 
 bool isCloseRequest(platform::MessageId id)
@@ -119,6 +118,7 @@ COrvexwsApp::COrvexwsApp()
       m_emuHost(std::make_unique<ProgramEmuHost>(*this)), m_profileShell(std::make_unique<AppProfileShell>(*this))
 {
     g_theApp = this;
+    m_scripts = std::make_unique<ScriptPlayback>(*this);
     session::profile::setProfileShell(m_profileShell.get());
     RegisterFrameStrings();
     SetPrinterList(std::make_unique<QtPrinterList>());
@@ -175,6 +175,7 @@ COrvexwsApp::~COrvexwsApp()
 {
     platform::MessageQueue::instance().setFilter({});
     m_channel.reset();
+    m_scripts.reset();
     m_dialogFocus.reset();
     m_frame.reset();
     m_emulator.reset();
@@ -322,8 +323,11 @@ bool COrvexwsApp::PeekAndPump() { return platform::peekAndPump(); }
 long COrvexwsApp::EmulationSend(const uint8_t *bytes, size_t length, uint16_t pacing)
 {
     // A serial line never carries the link encryption.
-    if (session::crypt::CSimpleEncript *link = GetEncryptObj(); link && !session::shell().serialLine())
+    // The encrypted link writes below the send path: a recording takes the plain bytes here.
+    if (session::crypt::CSimpleEncript *link = GetEncryptObj(); link && !session::shell().serialLine()) {
+        m_scripts->RecordSend({bytes, length}, pacing);
         return link->Send(std::span<const uint8_t>(bytes, length));
+    }
     return session::EmuSend(bytes, length, 0, pacing);
 }
 

@@ -38,6 +38,8 @@ class AppProfileShell;
 class DialogFocus;
 class CMainFrame;
 class FrameSession;
+class ScriptPlayback;
+class ProgramPrinting;
 class ProgramMedia;
 
 class COrvexwsApp : public COrvexwsAppCore, public AppEncryption {
@@ -99,6 +101,8 @@ public:
     void RestoreWindowPlacement();
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
+    // The session script player and recorder (the trace dialog, "/SCRIPT=", the send path).
+    ScriptPlayback &scripts() { return *m_scripts; }
     // The run's media engine, made on first use; it outlives the frame and its executors.
     ProgramMedia &media();
     terminal::EmuClass *emulator() const { return m_emulator.get(); }
@@ -118,6 +122,8 @@ public:
     bool m_bClosingSession = false;
     // Called on each idle pass while the emulation socket is to be re-armed.
     std::function<void()> rearmEmulationSocket;
+    // The run's printing, once the first view made it; none before.
+    std::function<ProgramPrinting *()> printing;
     // Asked before the program closes: false keeps the print work that is pending, and the
     // program open.
     std::function<bool()> cancelPendingPrintJobs;
@@ -142,6 +148,8 @@ private:
     std::unique_ptr<terminal::EmuClass> m_emulator;
     std::unique_ptr<ProgramMedia> m_media;
     std::unique_ptr<CMainFrame> m_frame;
+    // Ends before the frame it reports to.
+    std::unique_ptr<ScriptPlayback> m_scripts;
     // Goes before the frame.
     std::unique_ptr<DialogFocus> m_dialogFocus;
     std::unique_ptr<PrinterList> m_printerList;

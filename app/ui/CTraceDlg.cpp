@@ -2,10 +2,14 @@
 #include "app/ui/CTraceDlg.h"
 
 #include "shell/CDebug.h"
-#include "app/ui/NotAvailable.h"
+#include "shell/QWSMessageBox.h"
+#include "app/ui/ScriptPlayback.h"
+
+#include "terminal/CScript.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,7 +31,8 @@ std::array<uint32_t *, 8> switchesOf(CDebug &d)
 
 } // namespace
 
-CTraceDlg::CTraceDlg(CDebug &debug, bool traceFileOption, QWidget *parent) : QDialog(parent), m_debug(debug)
+CTraceDlg::CTraceDlg(CDebug &debug, bool traceFileOption, ScriptPlayback *scripts, QWidget *parent)
+    : QDialog(parent), m_debug(debug), m_scripts(scripts)
 {
     setObjectName("TraceSwitches");
     setWindowTitle("Trace Switches");
@@ -47,19 +52,66 @@ CTraceDlg::CTraceDlg(CDebug &debug, bool traceFileOption, QWidget *parent) : QDi
     auto *play = new QRadioButton("Play script", this);
     auto *record = new QRadioButton("Record script", this);
     play->setChecked(true);
-    auto *start = new QPushButton("Start Script", this);
-    auto *stop = new QPushButton("Stop Script", this);
-    stop->hide(); // no script runs
-    for (QWidget *w : {static_cast<QWidget *>(play), static_cast<QWidget *>(record), static_cast<QWidget *>(start),
-                       static_cast<QWidget *>(stop)})
+    m_start = new QPushButton("Start Script", this);
+    m_stop = new QPushButton("Stop Script", this);
+    m_start->setObjectName("StartScript");
+    m_stop->setObjectName("StopScript");
+    record->setObjectName("RecordScript");
+    for (QWidget *w : {static_cast<QWidget *>(play), static_cast<QWidget *>(record), static_cast<QWidget *>(m_start),
+                       static_cast<QWidget *>(m_stop)})
         script->addWidget(w);
-    connect(start, &QPushButton::clicked, this, [] { NotAvailableYet(Feature::Scripts); });
+    connect(m_start, &QPushButton::clicked, this, [this, record] { startScript(record->isChecked()); });
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_scripts)
+            m_scripts->Stop();
+        showScriptState();
+    });
     layout->addLayout(script);
+    showScriptState();
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CTraceDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+void CTraceDlg::showScriptState()
+{
+    const bool running = m_scripts && (m_scripts->IsPlaying() || m_scripts->IsRecording());
+    m_start->setEnabled(m_scripts != nullptr);
+    m_start->setVisible(!running);
+    m_stop->setVisible(running);
+}
+
+void CTraceDlg::startScript(bool record)
+{
+    if (!m_scripts)
+        return;
+    std::optional<std::string> file;
+    if (askScriptFile) {
+        file = askScriptFile(record);
+    } else {
+        const QString filter = QStringLiteral("Session scripts (*.qws);;All files (*)");
+        QFileDialog dialog(this, record ? QStringLiteral("Record Script") : QStringLiteral("Play Script"), {}, filter);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(record ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(record ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("qws"));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            file = dialog.selectedFiles().front().toStdString();
+    }
+    if (!file || file->empty())
+        return;
+    if (record) {
+        // What a recording keeps, passwords included, is said before it starts.
+        if (QWSMessageBox(std::string(terminal::CScript::kRecordingNotice), msgbox::kOkCancel | msgbox::kIconExclamation) !=
+            msgbox::kIdOk)
+            return;
+        m_scripts->StartRecording(*file);
+    } else {
+        m_scripts->Play(*file);
+    }
+    showScriptState();
 }
 
 QCheckBox *CTraceDlg::switchBox(int id) const

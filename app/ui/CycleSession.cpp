@@ -6,9 +6,11 @@
 #include "shell/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
 #include "app/ui/SerialSessionLine.h"
 #include "serial/modem/ModemList.h"
+#include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/ui/CDialAgenda.h"
 #include "serial/ui/ModemDialer.h"
 #include "support/KbdLayout.h"
@@ -52,6 +54,16 @@ std::optional<uint16_t> serialPortArgument(const std::string &argument)
         return std::nullopt;
     const unsigned port = unsigned(std::stoul(name.substr(3)));
     return port >= 1 && port <= 255 ? std::optional<uint16_t>(uint16_t(port)) : std::nullopt;
+}
+
+// The modem's line configuration: the settings of the device record's configuration block.
+bool EditLineConfiguration(serial::phonebook::DeviceRecord &record, QWidget *parent)
+{
+    serial::modem::ui::CModemPropertiesDlg dialog(record, parent);
+    if (dialog.DoModal() != IDOK || dialog.record().config == record.config)
+        return false;
+    record = dialog.record();
+    return true;
 }
 
 unsigned boxType(session::cycle::Buttons buttons)
@@ -140,6 +152,10 @@ public:
     }
     void stopCloseWait() override { m_frame.StopCloseWait(); }
     void ResetKeepAlive() override { m_app.ResetKeepAlive(); }
+    void recordSend(const uint8_t *bytes, size_t length, uint16_t pacing) override
+    {
+        m_app.scripts().RecordSend({bytes, length}, pacing);
+    }
     // The link encryption is the application's: its settings, its mode word and its objects,
     // the emulation link's object included, bound to the emulation socket the cycle sets.
     bool encryptionConfigured() const override { return m_app.m_model.m_bEncryption; }
@@ -196,9 +212,22 @@ public:
     // A modem call from the phone book: the line takes the call once it connected.
     bool CreateModemLine(const session::profile::DialEntry *entry, bool redial, const std::string &phoneBook) override
     {
+        std::unique_ptr<serial::modem::CTapiConnection> call = RunPhoneBook(entry, redial, phoneBook, false);
+        if (!call)
+            return false;
+        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), std::move(call), m_view);
+        return true;
+    }
+    // The phone book on the profile's entry, in dial mode or (selecting) to pick an entry; the
+    // chosen entry and book are kept for ModemDialEntry and ModemPhoneBook. The connected call,
+    // when one was dialled.
+    std::unique_ptr<serial::modem::CTapiConnection> RunPhoneBook(const session::profile::DialEntry *entry, bool redial,
+                                                                 const std::string &phoneBook, bool selecting)
+    {
         StoreSettingsLocation settings(m_app.m_settings);
-        serial::ui::ModemDialer dialer(serial::modem::LoadModemList(settings), serial::ui::LoadDialingPlace(settings),
-                                       m_frame.id());
+        serial::ui::ModemDialer dialer(serial::modem::LoadModemList(settings), serial::ui::LoadDialingPlaces(settings),
+                                       m_frame.id(), &settings);
+        dialer.lineConfiguration = EditLineConfiguration;
         serial::phonebook::CDialEntry given;
         if (entry) {
             given.name = entry->name;
@@ -212,16 +241,16 @@ public:
         char idText[24];
         std::snprintf(idText, sizeof idText, "%u-%05u", unsigned(id[2] | id[3] << 8), unsigned(id[4] | id[5] << 8));
         options.clientIdText = idText;
-        serial::ui::CDialAgenda agenda(phoneBook, entry ? &given : nullptr, redial, false, false, dialer, options,
-                                       &m_frame);
-        agenda.DoModal();
+        serial::ui::CDialAgenda agenda(phoneBook, entry ? &given : nullptr, redial && !selecting, selecting, false,
+                                       dialer, options, &m_frame);
+        const int answer = agenda.DoModal();
+        if (selecting && answer != IDOK)
+            return nullptr;
         m_modemEntry = agenda.CopySelectedEntry();
         m_modemBook = agenda.GetPhoneBookFile().string();
-        std::unique_ptr<serial::modem::CTapiConnection> call = agenda.IsConnected() ? dialer.TakeConnection() : nullptr;
-        if (!call)
-            return false;
-        m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), std::move(call), m_view);
-        return true;
+        if (selecting || !agenda.IsConnected())
+            return nullptr;
+        return dialer.TakeConnection();
     }
     std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return m_modemEntry; }
     std::string ModemPhoneBook() const override { return m_modemBook; }
@@ -319,6 +348,39 @@ bool CycleSession::DoConnectDialog()
 
 bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
 
+bool CycleSession::ModemConnect()
+{
+    // The host session starts as the frame's own connection starts it on a serial line.
+    m->cycle.ModemConnect(false);
+    return m->shell.IsConnected();
+}
+
+bool CycleSession::SelectDialEntry()
+{
+    session::profile::CProfile &p = m->profile;
+    m->shell.RunPhoneBook(p.m_pDialEntry.get(), false, p.m_strPhoneBook, true);
+    const std::optional<serial::phonebook::CDialEntry> chosen = m->shell.ModemDialEntry();
+    if (!chosen)
+        return false;
+    p.m_pDialEntry = std::make_unique<session::profile::DialEntry>(
+        session::profile::DialEntry{chosen->name, chosen->phone, chosen->deviceName});
+    p.m_strPhoneBook = m->shell.ModemPhoneBook();
+    p.WriteTempProfile(false);
+    return true;
+}
+
+serial::CSerial *CycleSession::SerialPort()
+{
+    SerialSessionLine *line = m->shell.comLine();
+    return line ? &line->line() : nullptr;
+}
+
+serial::modem::CTapiConnection *CycleSession::ModemCall()
+{
+    SerialSessionLine *line = m->shell.comLine();
+    return line ? line->call() : nullptr;
+}
+
 std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
 {
     if (!m->shell.IsConnected())
@@ -388,13 +450,18 @@ void CycleSession::Emulate(std::span<const uint8_t> bytes)
 
 void CycleSession::EmulateSerial(size_t count)
 {
+    ReceiveSerial(count, [this](std::span<const uint8_t> bytes) { Emulate(bytes); });
+}
+
+void CycleSession::ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take)
+{
     SerialSessionLine *line = m->shell.comLine();
     if (!line)
         return;
     line->charsReceived();
     // The QCOM exchange takes what arrives while it runs.
     if (!m->cycle.PassToQcom(line->received(count)))
-        Emulate(line->received(count));
+        take(line->received(count));
     // Taken: the reader may fill the buffer again.
     line->line().ReleaseReceiveBuffer();
 }

@@ -38,6 +38,10 @@ public:
     bool Connect() override;
     bool DoConnectDialog() override;
     bool FinishConnection() override;
+    bool ModemConnect() override;
+    bool SelectDialEntry() override;
+    serial::CSerial *SerialPort() override;
+    serial::modem::CTapiConnection *ModemCall() override;
     int EmulationSocket() const override;
     size_t EmulationAvailable(bool &error) const override;
     long EmulationRecv(std::span<uint8_t> out) override;
@@ -46,6 +50,7 @@ public:
     bool EmulationAllowsOutput() const override;
     void Emulate(std::span<const uint8_t> bytes) override;
     void EmulateSerial(size_t count) override;
+    void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take) override;
     bool HasSerialLine() const override;
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;

@@ -48,8 +48,8 @@ inline constexpr MenuLine kMenu10000[] = {
     {1, cmd::kCopy, "&Copy\tCtrl+Ins"},
     {1, cmd::kPaste, "&Paste\tShift+Ins"},
     {1, cmd::kSelectAll, "Select &All"},
-    {1, cmd::kEditClear, "C&ancel Selection"},
-    {1, cmd::kSendText, "&Send Text..."},
+    {1, cmd::kEditClear, "Cancel Se&lection"},
+    {1, cmd::kMarkText, "&Mark Text"},
     {0, -1, "&Session"},
     {1, cmd::kConnect, "&Connect..."},
     {1, cmd::kDisconnect, "&Disconnect"},
@@ -58,7 +58,7 @@ inline constexpr MenuLine kMenu10000[] = {
     {1, 0, ""},
     {1, cmd::kNewInstance, "&New Session Window"},
     {1, cmd::kSendFile, "&File Transfer..."},
-    {1, cmd::kDesigner, "Form &Designer..."},
+    {1, cmd::kDesigner, "Form Desi&gner..."},
     {0, -1, "&View"},
     {1, cmd::kToolBar, "&Tool Bar"},
     {1, cmd::kStatusBar, "&Status Bar"},
@@ -95,20 +95,20 @@ inline constexpr MenuLine kDiagnosticsMenu[] = {
     {1, diag::kDumpTables, "Dump &Emulation Tables"},
     {1, diag::kWindowDump, "&Window Dump"},
     {1, 0, ""},
-    {1, diag::kPlayDemo, "Play Terminal &Demo..."},
+    {1, diag::kPlayDemo, "Play Termi&nal Demo..."},
     {1, diag::kPlayDwmDemo, "Play Remote-&GUI Demo..."},
     {1, 0, ""},
-    {1, -1, "&Serial Line"},
+    {1, -1, "Serial L&ine"},
     {2, diag::kSerialTest, "&Loop-back Test"},
     {2, diag::kComPortTest, "&COM Port Test"},
     {2, diag::kSerialRead, "&Read Test"},
     {2, diag::kSerialStats, "Transfer &Statistics..."},
-    {1, -1, "T&ransfer"},
+    {1, -1, "Trans&fer"},
     {2, diag::kSendTest, "&Send File Test..."},
     {2, diag::kReceiveTest, "&Receive File Test..."},
     {2, diag::kHostFolderTest, "&Host Folder Test..."},
     {2, diag::kServerTest, "Server &Connection Test"},
-    {1, -1, "&Remote GUI"},
+    {1, -1, "Rem&ote GUI"},
     {2, diag::kDwmDump, "&Window Dump"},
     {2, diag::kDwmCommands, "&Command Table"},
     {1, -1, "&Media"},
@@ -117,27 +117,38 @@ inline constexpr MenuLine kDiagnosticsMenu[] = {
     {2, diag::kSoundDialog, "&Sound and Media..."},
     {2, diag::kVideoTest, "&Video Capture Test..."},
     {2, diag::kPictureTest, "P&icture Window Test..."},
-    {2, diag::kImageSaveTest, "Image &Saving Test"},
+    {2, diag::kImageSaveTest, "Ima&ge Saving Test"},
     {1, -1, "Te&sts"},
     {2, diag::kPasteTest, "&Paste Test..."},
     {2, diag::kSocketTest, "&Socket Test"},
     {2, diag::kTextWindowTest, "&Text Sub-window Test"},
     {2, diag::kEncryptSplit, "&Encryption Split Test..."},
-    {2, diag::kEncryptTool, "Encryption &Tool..."},
+    {2, diag::kEncryptTool, "Encryption Too&l..."},
     {2, diag::kWtsClients, "Terminal-Services &Clients"},
     {2, diag::kNetworkFolder, "&Network Folder..."},
     {1, 0, ""},
     {1, diag::kAdvFeatures, "&Advanced Features..."},
 };
 
+// The keys terminals of this desktop give copy, paste and the font steps, beside the keys the
+// menus show; a profile may pass them to the host instead.
+struct CommandKey {
+    int id;
+    std::string_view key;
+};
+inline constexpr CommandKey kTerminalKeys[] = {
+    {cmd::kCopy, "Ctrl+Shift+C"}, {cmd::kPaste, "Ctrl+Shift+V"}, {cmd::kFontUp, "Ctrl++"},
+    {cmd::kFontUp, "Ctrl+="},     {cmd::kFontDown, "Ctrl+-"},
+};
+
 // Tool-bar buttons, 0 being a separator.
 inline constexpr std::array<int, 25> kToolBarIdleButtons = {
     0, cmd::kProfileNew, cmd::kProfileOpen, cmd::kProfileSave, cmd::kExit, 0, cmd::kPrintScreen, cmd::kCapture,
-    0, cmd::kSendText, cmd::kCopy, cmd::kPaste, 0, cmd::kConnect, cmd::kModem, cmd::kNewInstance, cmd::kSendFile,
+    0, cmd::kMarkText, cmd::kCopy, cmd::kPaste, 0, cmd::kConnect, cmd::kModem, cmd::kNewInstance, cmd::kSendFile,
     0, cmd::kDisplay, cmd::kFontUp, cmd::kFontDown, cmd::kColors, 0, cmd::kAbout, cmd::kContextHelp};
 inline constexpr std::array<int, 25> kToolBarConnectedButtons = {
     0, cmd::kProfileNew, cmd::kProfileOpen, cmd::kProfileSave, cmd::kExit, 0, cmd::kPrintScreen, cmd::kCapture,
-    0, cmd::kSendText, cmd::kCopy, cmd::kPaste, 0, cmd::kDisconnect, cmd::kNewInstance, cmd::kSendFile, 0,
+    0, cmd::kMarkText, cmd::kCopy, cmd::kPaste, 0, cmd::kDisconnect, cmd::kNewInstance, cmd::kSendFile, 0,
     cmd::kDisplay, cmd::kFontUp, cmd::kFontDown, cmd::kColors, 0, cmd::kAbout, cmd::kContextHelp, cmd::kFullScreen};
 
 // Status-bar panes in their order; each one's initial text (which sets its width) is the

@@ -7,12 +7,19 @@
 #include "session/profile/ProfileEditValues.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
 namespace session::profile {
 class CProfile;
+}
+namespace serial {
+class CSerial;
+}
+namespace serial::modem {
+class CTapiConnection;
 }
 
 namespace app::ui {
@@ -29,6 +36,15 @@ public:
     virtual bool DoConnectDialog() { return Connect(); }
     // Ends a connected session without asking; true once it has ended.
     virtual bool FinishConnection() = 0;
+    // Command 32833: a connection over the profile's phone-book entry (the default profile's
+    // when it has none); true once connected.
+    virtual bool ModemConnect() { return false; }
+    // Command 32834: the profile's entry chosen in the phone book; false when none was chosen.
+    virtual bool SelectDialEntry() { return false; }
+    // The serial port of the session's line and the modem call behind it (none on a network
+    // link; no call on a COM port).
+    virtual serial::CSerial *SerialPort() { return nullptr; }
+    virtual serial::modem::CTapiConnection *ModemCall() { return nullptr; }
 
     // The session's sockets as the frame's socket events see them (-1 while there is none):
     // the emulation stream and the packet layer's TCP service connection.
@@ -47,6 +63,11 @@ public:
     virtual void Emulate(std::span<const uint8_t> bytes) { (void)bytes; }
     // The serial line's reader posted `count` bytes: into the engine, then the buffer is free.
     virtual void EmulateSerial(size_t count) { (void)count; }
+    // The same bytes to `take` instead (what a running QCOM exchange does not take first).
+    virtual void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take)
+    {
+        (void)count, (void)take;
+    }
     virtual bool HasSerialLine() const { return false; }
     // Holds the serial reader (nested) while the port is read directly.
     virtual void HoldSerialReader(bool hold) { (void)hold; }

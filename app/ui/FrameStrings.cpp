@@ -41,6 +41,10 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kAskReconnectLink, "The link to %1 dropped.\nConnect again?"},
     {ids::kReconnectingLink, "The link to %1 dropped; connecting again..."},
     {ids::kSessionEnded, "The session has ended."},
+    {ids::kProfileOpenTitle, "Open Profile"},
+    {ids::kProfileNotOpened, "The profile %1 could not be opened."},
+    {ids::kAskOpenOverChanged, "The current profile has changed.\nOpen %1 in a new window and keep it?"},
+    {ids::kAskResetDefaults, "Reset the program's settings and the profile to their defaults?"},
     {kIdleMessage, "Ready"},
 };
 static_assert(platform::resources::idsAreUnique(kFrameStrings));

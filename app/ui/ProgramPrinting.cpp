@@ -288,4 +288,10 @@ bool ProgramPrinting::RunPrinterTest(const std::string &printer, const std::file
     return print::winprt::PrinterTest(printer, testFile, run);
 }
 
+bool ProgramPrinting::CheckCapture()
+{
+    const auto capture = std::make_unique<print::CQWSPrt>(m_shell, m_spool);
+    return capture != nullptr;
+}
+
 } // namespace app::ui

@@ -104,6 +104,8 @@ public:
     // The printer test with the program's renderer; describe writes the printer's description.
     bool RunPrinterTest(const std::string &printer, const std::filesystem::path &testFile,
                         std::function<bool()> describe, std::function<void(const std::filesystem::path &)> missing);
+    // The diagnostics: a print capture made and dropped at once.
+    bool CheckCapture();
 
 private:
     ProgramPrintShell m_shell;

@@ -1,8 +1,14 @@
 #include "app/ui/ScriptPlayback.h"
 
+#include <QProgressDialog>
 #include <QTimer>
 #include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include "shell/CDebug.h"
 #include "shell/QWSMessageBox.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
@@ -34,8 +40,66 @@ void ScriptPlayback::Play(const std::filesystem::path &file)
         if (!m_player->PlayFile() && m_player->state() == terminal::CScript::Error &&
             !m_player->errorCause().empty())
             QWSMessageBox(file.string() + ": " + m_player->errorCause(), msgbox::kOk);
+        EndProgress();
     });
 }
+
+bool ScriptPlayback::StartRecording(const std::filesystem::path &file)
+{
+    if (m_recorder || IsPlaying())
+        return false;
+    // A recording starts a new file, readable by its owner only (it holds what was typed).
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ShowError(file.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    ::close(fd);
+    m_recorder = std::make_unique<terminal::CScript>(file, terminal::CScript::Record, *this);
+    CDebug::TrzPrintf(theDebug, "\nScript recording into %s", file.string().c_str());
+    return true;
+}
+
+void ScriptPlayback::Stop()
+{
+    if (m_player)
+        m_player->Stop();
+    if (m_recorder) {
+        CDebug::TrzPrintf(theDebug, "\nScript recording ended");
+        m_recorder.reset();
+    }
+}
+
+void ScriptPlayback::RecordSend(std::span<const uint8_t> bytes, uint16_t pacing)
+{
+    if (!m_recorder)
+        return;
+    if (m_recorder->RecordEvent(terminal::scriptSend, bytes, pacing) != 1) {
+        ShowError("The script recording stopped: the file could not be written.");
+        m_recorder.reset();
+        return;
+    }
+    CDebug::TrzPrintf(theDebug, "\nScript recorded %u bytes (pacing %u)", unsigned(bytes.size()), unsigned(pacing));
+}
+
+void ScriptPlayback::ShowProgress(const std::filesystem::path &file, unsigned percent)
+{
+    if (!m_progress) {
+        m_progress = std::make_unique<QProgressDialog>(QString::fromStdString(file.filename().string()),
+                                                       QStringLiteral("Cancel"), 0, 100);
+        m_progress->setWindowTitle(QStringLiteral("Session Script"));
+        m_progress->setMinimumDuration(0);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+    }
+    m_progress->setValue(int(percent));
+}
+
+void ScriptPlayback::EndProgress() { m_progress.reset(); }
+
+bool ScriptPlayback::Cancelled() const { return m_progress && m_progress->wasCanceled(); }
 
 bool ScriptPlayback::EmulationSend(std::span<const uint8_t> bytes, uint16_t option)
 {

@@ -1,10 +1,14 @@
-// The application's script player: plays a session script file against the connected host
-// (the command line's "/SCRIPT="), sending through the emulation send path and waiting on the
-// account and program the host reports to the terminal view.
+// The application's script player and recorder: plays a session script file against the
+// connected host (the command line's "/SCRIPT=", the trace dialog), sending through the
+// emulation send path and waiting on the account and program the host reports to the terminal
+// view, with a progress box whose Cancel ends the play; and records what the send path sends
+// while a recording runs.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+
+class QProgressDialog;
 
 #include "terminal/CScript.h"
 
@@ -19,6 +23,14 @@ public:
     // Plays the file once the event that asked for it has returned; a play already running
     // goes on and the new one is not started.
     void Play(const std::filesystem::path &file);
+    // Records every send from now into the file (made anew); false when it cannot be written.
+    bool StartRecording(const std::filesystem::path &file);
+    // Ends a play or a recording.
+    void Stop();
+    bool IsPlaying() const { return m_player && !m_player->finished(); }
+    bool IsRecording() const { return m_recorder != nullptr; }
+    // The send path's report of one send (record type 1 with its pacing).
+    void RecordSend(std::span<const uint8_t> bytes, uint16_t pacing);
 
     bool EmulationSend(std::span<const uint8_t> bytes, uint16_t option) override;
     uint64_t tickMs() const override;
@@ -26,10 +38,14 @@ public:
     std::optional<terminal::ScriptAccount> CurrentAccount() const override;
     void StatusText(std::string_view text) override;
     void ShowError(std::string_view text) override;
+    void ShowProgress(const std::filesystem::path &file, unsigned percent) override;
+    void EndProgress() override;
+    bool Cancelled() const override;
 
 private:
     COrvexwsApp &m_app;
-    std::unique_ptr<terminal::CScript> m_player;
+    std::unique_ptr<terminal::CScript> m_player, m_recorder;
+    std::unique_ptr<QProgressDialog> m_progress;
 };
 
 } // namespace app::ui

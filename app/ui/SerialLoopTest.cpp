@@ -104,6 +104,7 @@ bool SerialLoopTest::CompareTestBuffers(bool &flowControl)
     if (at < common && std::ranges::find(kFlowBytes, m_expected[at]) != std::end(kFlowBytes))
         flowControl = true;
     trace("\nBuffers do match up to character " + hex2(at));
+    m_firstDifference = at;
     return false;
 }
 
@@ -140,6 +141,8 @@ void SerialLoopTest::End()
     } else {
         if (flowControl)
             addLine(m_hooks.text(kFlowControl));
+        // Where the echo went wrong, for the user as well as the trace.
+        addLine("The first difference is at byte " + std::to_string(m_firstDifference) + ".");
         m_hooks.box(report, msgbox::kOk);
     }
     if (ok && answer == msgbox::kIdYes)

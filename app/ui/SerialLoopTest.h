@@ -77,6 +77,7 @@ private:
     bool m_bEmuTest = false;
     bool m_bEmuTestAsked = false;
     bool m_inEnd = false;
+    size_t m_firstDifference = 0; // of the last comparison that failed
     bool m_inElapsed = false;
     uint64_t m_dwTestStart = 0;
     uint64_t m_serialStart = 0;

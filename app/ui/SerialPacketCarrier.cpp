@@ -7,10 +7,16 @@
 
 namespace app::ui {
 
-SerialPacketCarrier::SerialPacketCarrier(terminal::ui::COrvexwsView *view, unsigned port)
-    : m_view(view), m_statsFile(transfer::SerialStatsFile(int(port)))
+transfer::SerialBlockStats &ProgramSerialStats()
 {
-    // A missing or short file leaves the fresh record.
+    static transfer::SerialBlockStats stats;
+    return stats;
+}
+
+SerialPacketCarrier::SerialPacketCarrier(terminal::ui::COrvexwsView *view, unsigned port)
+    : m_view(view), m_stats(ProgramSerialStats()), m_statsFile(transfer::SerialStatsFile(int(port)))
+{
+    // A missing or short file leaves the record as it was.
     m_stats.LoadStats(m_statsFile);
 }
 

@@ -17,6 +17,10 @@ class COrvexwsView;
 
 namespace app::ui {
 
+// The run's one record of serial blocks: the line in use loads its port's file into it and
+// saves it back, and the diagnostics show it.
+transfer::SerialBlockStats &ProgramSerialStats();
+
 class SerialPacketCarrier final : public session::PacketCarrier, private terminal::RwmPacketWaiter {
 public:
     // The statistics of COM port `port` are read now and written back at the end.
@@ -49,7 +53,7 @@ private:
 
     QPointer<terminal::ui::COrvexwsView> m_view;
     platform::TargetId m_waiter = 0;
-    transfer::SerialBlockStats m_stats;
+    transfer::SerialBlockStats &m_stats;
     std::filesystem::path m_statsFile;
 };
 

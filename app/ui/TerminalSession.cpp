@@ -36,6 +36,8 @@ void InstallTerminalSession(COrvexwsApp &app)
                 FrameSession *session = a.mainFrame() ? a.mainFrame()->session() : nullptr;
                 return session ? session->Profile() : nullptr;
             });
+        if (!a.printing)
+            a.printing = [printing] { return printing->get(); };
         if (!a.cancelPendingPrintJobs)
             a.cancelPendingPrintJobs = [printing] { return (*printing)->spooler().CancelPendingJobs(); };
         if (!a.runPrinterTest)

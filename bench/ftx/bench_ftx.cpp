@@ -136,14 +136,14 @@ int main(int argc, char **argv)
     g_setup = &setup;
     session::wsock().Setup();
     session::wsock().QWS_WSAStartup();
-    benchmark::RegisterBenchmark("ftx/tcp-receive-256MiB", ftxReceive)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("raw/tcp-copy-256MiB", rawCopy)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("ftx/tcp-receive-256MiB", ftxReceive)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("raw/tcp-copy-256MiB", rawCopy)->UseRealTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    bench::InitializeRepeated(argc, argv, 5);
     bench::FigureReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (const auto ratio = reporter.ratio("ftx/tcp-receive-256MiB", "raw/tcp-copy-256MiB"))
-        std::printf("\nthroughput, FTX TCP file path / raw TCP copy: %.2fx (%.0f / %.0f MiB/s, target >= 0.80x)\n",
+        std::printf("\nthroughput, FTX TCP file path / raw TCP copy, medians of five: %.2fx (%.0f / %.0f MiB/s, target >= 1.0x)\n",
                     *ratio, *reporter.figure("ftx/tcp-receive-256MiB") / (1 << 20),
                     *reporter.figure("raw/tcp-copy-256MiB") / (1 << 20));
     g_setup = nullptr;

@@ -96,13 +96,13 @@ int main(int argc, char **argv)
 
     benchmark::RegisterBenchmark("packet/who-udp", packetRoundTrips)->UseRealTime();
     benchmark::RegisterBenchmark("raw/udp-ping-pong", rawRoundTrips)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeRepeated(argc, argv, 5);
     bench::FigureReporter reporter("round_trips");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     if (const auto ratio = reporter.ratio("packet/who-udp", "raw/udp-ping-pong"))
-        std::printf("\nround trips per second, packet layer / raw UDP ping-pong: %.2fx (%.0f / %.0f)\n",
+        std::printf("\nround trips per second, packet layer / raw UDP ping-pong, medians of five: %.2fx (%.0f / %.0f)\n",
                     *ratio, *reporter.figure("packet/who-udp"), *reporter.figure("raw/udp-ping-pong"));
     g_host = nullptr;
     return 0;

@@ -165,6 +165,14 @@ bool CPrtSpool::PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &j
     return result;
 }
 
+bool CPrtSpool::PrintBinFile(const std::filesystem::path &file, const std::string &printer)
+{
+    CPrtJob job;
+    job.m_strPrinter = printer;
+    job.m_strFile = file;
+    return PrintWithWinPrt(job);
+}
+
 bool CPrtSpool::PrintWithWinPrt(const CPrtJob &job)
 {
     const std::string docName = NextDocName();

@@ -59,6 +59,8 @@ public:
     void AddHardCopy(std::unique_ptr<CHCopyJob> job);
     // Asks before pending work is dropped; false when the user keeps it.
     bool CancelPendingJobs();
+    // The diagnostics' print-file tool: the file rendered on the printer as a "WIN_ONLY" job.
+    bool PrintBinFile(const std::filesystem::path &file, const std::string &printer);
     // The progress box's Cancel: the running copy stops at its next block.
     void Cancel() { m_bCanceled = true; }
 

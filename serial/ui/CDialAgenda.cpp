@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <strings.h>
+
 namespace serial::ui {
 namespace {
 
@@ -59,6 +61,14 @@ CDialAgenda::CDialAgenda(std::filesystem::path file, const pb::CDialEntry *entry
 {
     if (entry)
         m_current = *entry;
+    m_options.dial.deviceRecord = [this](const std::string &name) -> pb::DeviceRecord * {
+        auto &devices = m_book.devices;
+        auto at = std::find_if(devices.begin(), devices.end(),
+                               [&](const pb::DeviceRecord &d) { return strcasecmp(d.name.c_str(), name.c_str()) == 0; });
+        if (at == devices.end())
+            at = devices.insert(devices.end(), pb::DeviceRecord{name, {}});
+        return &*at;
+    };
     if (!m_options.chooseBook)
         m_options.chooseBook = [this](const std::string &title, const std::filesystem::path &folder)
             -> std::optional<std::filesystem::path> {

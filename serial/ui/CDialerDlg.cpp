@@ -46,11 +46,15 @@ bool CDialerDlg::OnInitDialog()
     m_countries = m_backend.countries();
     if (m_entry.countryCode == -1)
         m_entry.countryCode = int32_t(location.country);
-    if (auto *c = item<QComboBox>(kLocation)) {
-        c->addItem(qs(location.name));
-        c->setCurrentIndex(0);
-    }
-    SetDlgItemText(kCard, location.callingCard);
+    FillLocations();
+    if (auto *c = item<QComboBox>(kLocation))
+        QObject::connect(c, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (index < 0 || m_bFillingLocations)
+                return;
+            m_backend.selectLocation(size_t(index));
+            SetDlgItemText(kCard, m_backend.currentLocation().callingCard);
+            UpdateControls();
+        });
     if (auto *c = item<QComboBox>(kCountry)) {
         int selected = 0;
         for (size_t i = 0; i < m_countries.size(); ++i) {
@@ -222,17 +226,37 @@ void CDialerDlg::OnCommand(int id)
 {
     if (id == kApply) {
         OnApply();
-    } else if (id == kLineConfig || id == kProperties) {
-        if (!m_bDialing)
-            app::QWSMessageBox(DialText(kMsgNotAvailable, {id == kLineConfig ? "The modem's line configuration"
-                                                                             : "The dialing properties"}),
-                               msgbox::kOk);
+    } else if (id == kLineConfig) {
+        if (!m_bDialing) {
+            ControlsToEntry(m_entry);
+            phonebook::DeviceRecord *record =
+                m_options.deviceRecord && !m_entry.deviceName.empty() ? m_options.deviceRecord(m_entry.deviceName) : nullptr;
+            if (record)
+                m_backend.editLineConfiguration(*record, this);
+        }
+        UpdateControls();
+    } else if (id == kProperties) {
+        if (!m_bDialing && m_backend.editDialingProperties(this))
+            FillLocations();
         UpdateControls();
     } else if (id >= kFirstKey && id <= kLastKey) {
         OnKeypad(id);
     } else {
         CTemplateDlg::OnCommand(id);
     }
+}
+
+void CDialerDlg::FillLocations()
+{
+    if (auto *c = item<QComboBox>(kLocation)) {
+        m_bFillingLocations = true;
+        c->clear();
+        for (const std::string &name : m_backend.locationNames())
+            c->addItem(qs(name));
+        c->setCurrentIndex(int(m_backend.currentLocationIndex()));
+        m_bFillingLocations = false;
+    }
+    SetDlgItemText(kCard, m_backend.currentLocation().callingCard);
 }
 
 void CDialerDlg::OnDeferredDial()

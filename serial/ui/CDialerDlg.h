@@ -7,6 +7,8 @@
 #include "serial/phonebook/BookEdit.h"
 #include "serial/ui/DialerBackend.h"
 
+#include <functional>
+
 #include "shell/ui/CTemplateDlg.h"
 
 #include <string>
@@ -18,6 +20,9 @@ class CDialing;
 
 struct DialOptions {
     bool allowQcom = false; // the QCOM log-in is offered (extended option 0x200)
+    // The book's device record of a modem name (made when the book has none yet), whose
+    // configuration the line configuration edits; none: there is no book to keep it.
+    std::function<phonebook::DeviceRecord *(const std::string &deviceName)> deviceRecord;
 };
 
 class CDialerDlg : public app::ui::CTemplateDlg {
@@ -59,6 +64,8 @@ private:
     void OnDeviceChanged();
     void OnKeypad(int id);
     void OnDeferredDial();
+    // The locations of the backend into the combo, the current one chosen.
+    void FillLocations();
     bool useCountry() const;
 
     phonebook::CDialEntry m_entry, m_applied, m_starting;
@@ -68,6 +75,7 @@ private:
     std::string m_dialable;
     bool m_bDialAtOnce, m_bFocusNumber, m_bSelectMode;
     bool m_bDialing = false, m_bAborted = false, m_bCancelAfterDialing = false, m_bConnected = false;
+    bool m_bFillingLocations = false;
     CDialing *m_pDialing = nullptr;
 };
 

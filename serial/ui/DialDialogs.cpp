@@ -88,7 +88,6 @@ constexpr platform::resources::StringEntry kStrings[] = {
     {kColumnTitles + 3, "Device"},
     {kColumnTitles + 4, "Area code"},
     {kBannerTitle, "Phone Book"},
-    {kMsgNotAvailable, "%1 is not available in this version."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 

@@ -1,13 +1,16 @@
-// What the dial dialogs need of the modem calls: the modems by name, the one dialing location
-// this system has, the countries, the number as the chosen modem dials it, and the call. The
-// program gives the modem driver's; tests give their own.
+// What the dial dialogs need of the modem calls: the modems by name, the dialing locations and
+// their dialog, the countries, the number as the chosen modem dials it, the modem's line
+// configuration, and the call. The program gives the modem driver's; tests give their own.
 #pragma once
 
 #include "serial/phonebook/PhoneBook.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace serial::ui {
 
@@ -16,6 +19,7 @@ struct DialLocation {
     uint32_t country = 0;
     std::string areaCode;
     std::string callingCard;
+    bool operator==(const DialLocation &) const = default;
 };
 
 struct Country {
@@ -37,6 +41,18 @@ public:
     virtual ~DialerBackend() = default;
     virtual std::vector<std::string> deviceNames() = 0;
     virtual DialLocation currentLocation() = 0;
+    // The dialing locations by name and the current one; choosing one makes it current.
+    virtual std::vector<std::string> locationNames() { return {currentLocation().name}; }
+    virtual size_t currentLocationIndex() { return 0; }
+    virtual void selectLocation(size_t index) { (void)index; }
+    // The dialing-properties dialog, and the line configuration of a modem's device record;
+    // false when nothing changed.
+    virtual bool editDialingProperties(QWidget *parent) { (void)parent; return false; }
+    virtual bool editLineConfiguration(phonebook::DeviceRecord &record, QWidget *parent)
+    {
+        (void)record, (void)parent;
+        return false;
+    }
     virtual std::vector<Country> countries() = 0;
     // The address ("+34 (91) 555 0100" or the number as typed) for the device: false when the
     // device cannot dial it.

@@ -1,6 +1,6 @@
 #include "serial/ui/ModemDialer.h"
 
-#include "serial/modem/DialNumber.h"
+#include "serial/ui/CDialingPropsDlg.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +8,6 @@
 
 namespace serial::ui {
 namespace {
-
-constexpr const char *kSection = "Dialing Location";
 
 // The countries offered, by name and calling code.
 const Country kCountries[] = {
@@ -22,15 +20,6 @@ const Country kCountries[] = {
     {"South Africa", 27},  {"Spain", 34},          {"Sweden", 46},        {"Switzerland", 41},
     {"United Kingdom", 44}, {"United States", 1},  {"Uruguay", 598},      {"Venezuela", 58},
 };
-
-std::string digitsOf(std::string_view text)
-{
-    std::string out;
-    for (char c : text)
-        if (std::isdigit(uint8_t(c)))
-            out += c;
-    return out;
-}
 
 class OwnerOfProgress final : public modem::CallOwner {
 public:
@@ -45,41 +34,44 @@ private:
 
 } // namespace
 
-DialingPlace LoadDialingPlace(SettingsLocation &settings)
+ModemDialer::ModemDialer(std::vector<modem::ModemDevice> modems, DialingPlaces places, platform::TargetId lossTarget,
+                         SettingsLocation *settings)
+    : m_modems(std::move(modems)), m_places(std::move(places)), m_lossTarget(lossTarget), m_settings(settings)
 {
-    DialingPlace place;
-    place.location.name = "This work station";
-    place.location.country = uint32_t(std::strtoul(settings.read(kSection, "Country").c_str(), nullptr, 10));
-    place.location.areaCode = digitsOf(settings.read(kSection, "Area Code"));
-    if (const std::string p = settings.read(kSection, "International Prefix"); !p.empty())
-        place.internationalPrefix = digitsOf(p);
-    if (const std::string p = settings.read(kSection, "Long Distance Prefix"); !p.empty())
-        place.longDistancePrefix = digitsOf(p);
-    return place;
 }
 
-std::optional<std::string> TranslateAddress(const std::string &address, const DialingPlace &place, std::string *why)
+std::vector<std::string> ModemDialer::locationNames()
 {
-    std::string dial = address;
-    if (!address.empty() && address.front() == '+') {
-        // "+C (A) N": the country, the area in parentheses, the number.
-        const size_t open = address.find('('), close = address.find(')');
-        const bool hasArea = open != std::string::npos && close != std::string::npos && open < close;
-        const std::string country = digitsOf(address.substr(1, hasArea ? open - 1 : address.find(' ', 1)));
-        const std::string area = hasArea ? digitsOf(address.substr(open + 1, close - open - 1)) : std::string();
-        const std::string number =
-            address.substr(hasArea ? close + 1 : std::min(address.size(), address.find(' ', 1)));
-        if (!country.empty() && std::to_string(place.location.country) == country)
-            dial = (area.empty() || area == place.location.areaCode ? "" : place.longDistancePrefix + area) + number;
-        else
-            dial = place.internationalPrefix + country + area + number;
-    }
-    return modem::DialableNumber(dial, why);
+    std::vector<std::string> names;
+    for (const DialingPlace &p : m_places.places)
+        names.push_back(p.location.name);
+    return names;
 }
 
-ModemDialer::ModemDialer(std::vector<modem::ModemDevice> modems, DialingPlace place, platform::TargetId lossTarget)
-    : m_modems(std::move(modems)), m_place(std::move(place)), m_lossTarget(lossTarget)
+void ModemDialer::selectLocation(size_t index)
 {
+    if (index >= m_places.places.size() || index == m_places.current)
+        return;
+    m_places.current = index;
+    if (m_settings)
+        SaveDialingPlaces(*m_settings, m_places);
+}
+
+bool ModemDialer::editDialingProperties(QWidget *parent)
+{
+    CDialingPropsDlg dialog(m_places, countries(), parent);
+    if (dialog.exec() != QDialog::Accepted ||
+        (dialog.places().places == m_places.places && dialog.places().current == m_places.current))
+        return false;
+    m_places = dialog.places();
+    if (m_settings)
+        SaveDialingPlaces(*m_settings, m_places);
+    return true;
+}
+
+bool ModemDialer::editLineConfiguration(phonebook::DeviceRecord &record, QWidget *parent)
+{
+    return lineConfiguration && lineConfiguration(record, parent);
 }
 
 std::vector<std::string> ModemDialer::deviceNames()
@@ -97,7 +89,7 @@ bool ModemDialer::translate(const std::string &address, const std::string &devic
 {
     const bool known = std::any_of(m_modems.begin(), m_modems.end(),
                                    [&](const modem::ModemDevice &m) { return m.name == device; });
-    const auto dial = known ? TranslateAddress(address, m_place) : std::nullopt;
+    const auto dial = known ? TranslateAddress(address, m_places.here()) : std::nullopt;
     if (!dial)
         return false;
     displayable = address;

@@ -1,40 +1,35 @@
-// The dial dialogs' calls on the modem driver: the user's modems, the one dialing location of
-// this system (the settings of section "Dialing Location"), a table of countries, the number
-// as the modem dials it from there, and the call itself. The connection stays here until the
-// line that uses it takes it.
+// The dial dialogs' calls on the modem driver: the user's modems, the dialing locations of the
+// user's modem settings (edited in the dialing-properties dialog and saved there), a table of
+// countries, the number as the modem dials it from the current place, the line configuration
+// of an entry's modem (the program's dialog), and the call itself. The connection stays here
+// until the line that uses it takes it.
 #pragma once
 
 #include "serial/PortSettings.h"
 #include "serial/modem/CTapiConnection.h"
 #include "serial/ui/DialerBackend.h"
+#include "serial/ui/DialingPlaces.h"
+
+#include <functional>
 
 #include <memory>
 #include <vector>
 
 namespace serial::ui {
 
-// Where this system dials from: country and area code, the prefixes that leave them.
-struct DialingPlace {
-    DialLocation location;
-    std::string internationalPrefix = "00";
-    std::string longDistancePrefix = "0";
-};
-
-// Section "Dialing Location": "Country", "Area Code", "International Prefix", "Long Distance
-// Prefix"; a missing country is 0 (numbers with a country code always dial as international).
-DialingPlace LoadDialingPlace(SettingsLocation &settings);
-
-// The dial string of an address from `place`: "+C (A) N" as a local, long-distance or
-// international number, any other text as typed; nullopt when the modem may not dial it.
-std::optional<std::string> TranslateAddress(const std::string &address, const DialingPlace &place,
-                                            std::string *why = nullptr);
-
 class ModemDialer final : public DialerBackend {
 public:
-    ModemDialer(std::vector<modem::ModemDevice> modems, DialingPlace place, platform::TargetId lossTarget);
+    // settings: where the dialing locations are saved (none: they are not saved).
+    ModemDialer(std::vector<modem::ModemDevice> modems, DialingPlaces places, platform::TargetId lossTarget,
+                SettingsLocation *settings = nullptr);
 
     std::vector<std::string> deviceNames() override;
-    DialLocation currentLocation() override { return m_place.location; }
+    DialLocation currentLocation() override { return m_places.here().location; }
+    std::vector<std::string> locationNames() override;
+    size_t currentLocationIndex() override { return m_places.current; }
+    void selectLocation(size_t index) override;
+    bool editDialingProperties(QWidget *parent) override;
+    bool editLineConfiguration(phonebook::DeviceRecord &record, QWidget *parent) override;
     std::vector<Country> countries() override;
     bool translate(const std::string &address, const std::string &device, std::string &displayable,
                    std::string &dialable) override;
@@ -44,11 +39,16 @@ public:
 
     // The connected call, for the line; null when none connected.
     std::unique_ptr<modem::CTapiConnection> TakeConnection();
+    const DialingPlaces &places() const { return m_places; }
+
+    // The line configuration dialog of a device record; false when nothing changed.
+    std::function<bool(phonebook::DeviceRecord &record, QWidget *parent)> lineConfiguration;
 
 private:
     std::vector<modem::ModemDevice> m_modems;
-    DialingPlace m_place;
+    DialingPlaces m_places;
     platform::TargetId m_lossTarget;
+    SettingsLocation *m_settings;
     std::unique_ptr<modem::CTapiConnection> m_call;
 };
 

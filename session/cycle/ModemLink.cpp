@@ -15,7 +15,11 @@ SessionCycle::~SessionCycle() = default;
 
 bool SessionCycle::ModemConnect(bool bSerialStart)
 {
-    // Without an entry the phone book lets the user pick one.
+    // Without an entry of its own the profile takes the default profile's; without that
+    // either, the phone book lets the user pick one.
+    const std::string &defaults = cycleShell().defaultProfilePath;
+    if (!m_p.m_pDialEntry && !defaults.empty())
+        m_p.ReadModem(defaults, true);
     m_p.m_bModem = 1;
     return CheckAndEstablishConnection(false, false, true, bSerialStart);
 }

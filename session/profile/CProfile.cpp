@@ -116,6 +116,7 @@ void CProfile::ResetSpecialKeys()
     m_bAltKey = 0;
     m_bF1Key = 1;
     m_bPrtScKey = 1;
+    m_bTerminalKeysToHost = 0;
     m_AccelKey = 0x79;
     m_AccelMod1 = 0x10;
     m_AccelMod2 = 0x11;

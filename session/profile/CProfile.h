@@ -216,6 +216,9 @@ public:
     int32_t m_radiokeys = 0, m_bCapsOn = 0, m_bNumOn = 0;
     uint8_t m_byLights = 0xFF;
     int32_t m_bAltKey = 0, m_bF1Key = 1, m_bPrtScKey = 1;
+    // Ctrl+Shift+C/V and Ctrl+Plus/Minus go to the host instead of copying, pasting and
+    // stepping the font ("TERMINALKEYS").
+    int32_t m_bTerminalKeysToHost = 0;
     uint8_t m_AccelKey = 121, m_AccelMod1 = 16, m_AccelMod2 = 17;
 
     // Printer and session options.

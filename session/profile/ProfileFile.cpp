@@ -254,6 +254,7 @@ void CProfile::ReadSpecialKeys(ProfileStore &store)
     m_bAltKey = readOnOff(store, kSpecialKeys, "ALTKEY", false);
     m_bF1Key = readOnOff(store, kSpecialKeys, "F1KEY", false);
     m_bPrtScKey = readOnOff(store, kSpecialKeys, "PRINTSCKEY", false);
+    m_bTerminalKeysToHost = readOnOff(store, kSpecialKeys, "TERMINALKEYS", false);
     if (auto v = store.text(kSpecialKeys, "ACCELERATOR")) {
         unsigned key = 0, mod1 = 0, mod2 = 0;
         if (std::sscanf(v->c_str(), "%u %u %u", &key, &mod1, &mod2) == 3) {
@@ -269,6 +270,7 @@ void CProfile::WriteSpecialKeys(ProfileStore &store)
     writeOnOff(store, kSpecialKeys, "ALTKEY", m_bAltKey);
     writeOnOff(store, kSpecialKeys, "F1KEY", m_bF1Key);
     writeOnOff(store, kSpecialKeys, "PRINTSCKEY", m_bPrtScKey);
+    writeOnOff(store, kSpecialKeys, "TERMINALKEYS", m_bTerminalKeysToHost);
     store.write(kSpecialKeys, "ACCELERATOR",
                 std::to_string(m_AccelKey) + ' ' + std::to_string(m_AccelMod1) + ' ' + std::to_string(m_AccelMod2));
 }

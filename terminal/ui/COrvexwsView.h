@@ -86,6 +86,9 @@ public:
     void ApplyFont(const LogFont &lf, bool autoFit);
     bool IsAutoFit() const { return m_bFontAdjust; }
     QSize cellSize() const { return {m_mapper.cellWidth(), m_mapper.cellHeight()}; }
+    // The font as last applied, and whether it follows the window.
+    const LogFont &profileFont() const { return m_profileFont; }
+    bool fontFollowsWindow() const { return m_bFontAdjust; }
 
     // Selection and clipboard.
     void StartSelection();

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app::ui::programtest {
 
@@ -49,13 +50,16 @@ public:
 
     // The application started on the profile with the host as its Q-Windows server; a clash
     // of the string tables, which stops the program's start, skips the case.
-    void startProgram(const std::filesystem::path &profile)
+    void startProgram(const std::filesystem::path &profile, const std::vector<std::string> &switches = {})
     {
         app.m_settings.WriteProfileIntEx("IP Ports", "NDWM_QWS_Port", host->port());
         InstallTerminalSession(app);
         if (const std::string clash = stringTableClash(); !clash.empty())
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
+        std::vector<std::string> args{"orvexws", "/TIMEOUT=1"};
+        args.insert(args.end(), switches.begin(), switches.end());
+        args.push_back(profile.string());
+        ASSERT_TRUE(app.InitInstance(args));
         frame = app.mainFrame();
         view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
         ASSERT_NE(view, nullptr);

@@ -125,9 +125,11 @@ TEST(SerialLoopTest, ReportsAndWhatFollowsFromTheEcho)
     const LoopCase cases[] = {
         {"whole echo, go on", -1, true, {msgbox::kIdYes}, "Test SUCCESSFULL\nGo on?", {}, true},
         {"whole echo, stop", -1, true, {msgbox::kIdNo}, "Test SUCCESSFULL\nGo on?", {cmd::kDisconnect}, false},
-        {"changed at XON", kXonInEcho, true, {}, "Test FAILED\nFlow", {cmd::kDisconnect}, false},
-        {"changed at a letter", 5, true, {}, "Test FAILED", {cmd::kDisconnect}, false},
-        {"no echo", -1, false, {}, "Test FAILED", {cmd::kDisconnect}, false},
+        {"changed at XON", kXonInEcho, true, {}, "Test FAILED\nFlow\nThe first difference is at byte 77.",
+         {cmd::kDisconnect}, false},
+        {"changed at a letter", 5, true, {}, "Test FAILED\nThe first difference is at byte 5.", {cmd::kDisconnect},
+         false},
+        {"no echo", -1, false, {}, "Test FAILED\nThe first difference is at byte 0.", {cmd::kDisconnect}, false},
     };
     for (const LoopCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -129,7 +129,8 @@ TEST_F(FrameTest, StartsWithIdleBarsPanesAndCaption)
     EXPECT_EQ(frame->windowTitle().toStdString(),
               "Session " + std::to_string(app.m_nwin) + " - ORVEX Work Station");
     EXPECT_FALSE(menuAction(cmd::kDisconnect)->isEnabled());
-    EXPECT_TRUE(menuAction(cmd::kConnect)->isEnabled());
+    // A frame without a session has nothing to connect.
+    EXPECT_FALSE(menuAction(cmd::kConnect)->isEnabled());
     EXPECT_TRUE(menuAction(cmd::kSaveAsk)->isChecked());
 }
 

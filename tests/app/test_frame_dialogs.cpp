@@ -311,7 +311,7 @@ TEST_F(FrameDialogs, DisplayAndPreferencesOpenFromTheMenuAndChangeWhatTheySay)
     bool sheetShown = false;
     whenDialogOpens<CMiscelaneous>([&](CMiscelaneous &s) {
         sheetShown = true;
-        s.SetActivePage(2);
+        s.ShowPage(CMiscelaneous::kAdvanced);
         s.advanced().item<QLineEdit>(1037)->setText("4");
         s.ClickButton(IDOK);
     });

@@ -135,6 +135,35 @@ private:
     LibraryBoxHandler m_oldBox = nullptr;
 };
 
+TEST_F(SettingsDialogs, TheRemoteGuiAndEncryptionPagesArePagesOfTheSheetAndStoreIntoTheSettings)
+{
+    {
+        CMiscelaneous withoutRemoteGui(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kEncryption);
+        EXPECT_EQ(withoutRemoteGui.GetPageCount(), 4) << "general, folders, advanced values, encryption";
+        EXPECT_EQ(withoutRemoteGui.GetActivePage(), withoutRemoteGui.GetPage(3));
+    }
+    core.SetExtOption(ext::kDwmSupport, true);
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kEncryption);
+    ASSERT_EQ(sheet.GetPageCount(), 5);
+    const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        EXPECT_EQ(s.GetActivePage(), s.GetPage(CMiscelaneous::kEncryption));
+        session::ui::CEncrCfg *encryption = s.encryptionPage();
+        ASSERT_NE(encryption, nullptr);
+        encryption->item<QCheckBox>(session::ui::CEncrCfg::kEnable)->setChecked(true);
+        saveGrab(s, "preferences_encryption");
+        s.ShowPage(CMiscelaneous::kRemoteGui);
+        session::ui::CDWMDlg *remoteGui = s.remoteGuiPage();
+        ASSERT_NE(remoteGui, nullptr);
+        remoteGui->item<QCheckBox>(session::ui::CDWMDlg::kDwmSupport)->setChecked(true);
+        saveGrab(s, "preferences_remote_gui");
+        s.ClickButton(IDOK);
+    });
+    ASSERT_EQ(rc, IDOK);
+    EXPECT_TRUE(core.m_model.m_bEncryption);
+    EXPECT_TRUE(core.m_model.m_bDwmSupport);
+    EXPECT_TRUE(sheet.m_bChanged);
+}
+
 TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFile)
 {
     const std::filesystem::path profiles = dir / "profiles", pcFolder = dir / "pc";

@@ -17,9 +17,7 @@ def road(r):
     script = os.path.join(r.folder, "forms.rc")
     shutil.copyfile(os.path.join(os.path.dirname(__file__), "..", "designer", "golden", "forms.rc"), script)
 
-    # Disconnect and Form Designer share their letter: the menu opens on Disconnect, and the
-    # letter moves on to the designer.
-    r.key("alt+s", "d", "Return")
+    r.key("alt+s", "g")
     designer = r.wait_window(DESIGNER + "Untitled$")
     r.xdotool("windowfocus", "--sync", designer)
     r.screenshot("designer")

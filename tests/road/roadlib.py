@@ -237,11 +237,30 @@ class Road:
         self._run(["import", "-window", "root", path])
         return path
 
-    def window_picture(self, name):
-        """The program's window as the display shows it, kept as <name>.png in the road's folder."""
+    def window_picture(self, name, crop=None):
+        """The program's window alone as a picture (crop: ImageMagick geometry of a part)."""
         path = os.path.join(self.folder, name + ".png")
-        self._run(["import", "-window", self.window, path])
+        self._run(["import", "-window", self.window, *(["-crop", crop, "+repage"] if crop else []), path])
         return path
+
+    def differing_pixels(self, a, b):
+        """How many pixels two pictures differ in (ImageMagick's compare, a 10% fuzz)."""
+        result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%", a, b, "null:"], env=self.env,
+                                capture_output=True, text=True)
+        return int(float(result.stderr.split()[0]))
+
+    def visible_windows(self):
+        """The ids of every shown window."""
+        return set(self._run(["xdotool", "search", "--onlyvisible", "--name", "."], check=False).split())
+
+    def answer_new_window(self, shown, key, what):
+        """Waits for a window not among shown (a question), answers it with key, waits for it to go."""
+        self._wait(lambda: self.visible_windows() - shown, what)
+        question = sorted(self.visible_windows() - shown)[0]
+        self.xdotool("windowfocus", "--sync", question)
+        self.key(key)
+        self._wait(lambda: question not in self.visible_windows(), what + " to close")
+        self.focus()
 
     def view_cells(self):
         """Where the terminal's cells lie in the window: cell width and height (in fractions of a

@@ -24,7 +24,10 @@ def road(r):
     click(r, dialog, HOST_FOLDERS)
     r.key("End", "Return")
     r.screenshot("host-folder")
+    # The welcome file is the last of the folder's files (the host keeps its pictures and
+    # sounds beside it).
     click(r, dialog, HOST_FIRST_FILE)
+    r.key("End")
     r.screenshot("host-file")
     click(r, dialog, TRANSFER_BUTTON)
     query = r.wait_window("^Transfer files$")

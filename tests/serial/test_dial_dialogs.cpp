@@ -5,6 +5,7 @@
 #include "serial/ui/CDialerDlg.h"
 #include "serial/ui/CDialing.h"
 #include "serial/ui/DialDialogs.h"
+#include "serial/ui/CDialingPropsDlg.h"
 #include "serial/ui/ModemDialer.h"
 
 #include "support/LibraryBoxes.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace serial::ui {
 namespace {
@@ -386,6 +390,106 @@ TEST(DialingPlace, TheAddressAsTheModemDialsItFromHere)
             std::erase(*expected, ' ');
         EXPECT_EQ(dialled, expected) << c.address;
     }
+}
+
+TEST(DialingPlace, OutsideLinePrefixesAndPulseComeFirstOnlyForAddressesWithACountry)
+{
+    DialingPlace place;
+    place.location = {"Office", 34, "91", ""};
+    place.outsideLocal = "9,";
+    place.outsideLongDistance = "8,";
+    const struct {
+        bool pulse;
+        const char *address;
+        const char *dialled;
+    } cases[] = {
+        {false, "+34 (91) 555 0100", "9,5550100"},       // local: the local outside line
+        {false, "+34 (93) 555 0100", "8,0935550100"},    // long distance: its own outside line
+        {false, "+1 (212) 555 0100", "8,0012125550100"}, // abroad too
+        {true, "+34 (91) 555 0100", "P9,5550100"},       // pulse dialing
+        {false, "5550100", "5550100"},                   // as typed: no rule applies
+    };
+    for (const auto &c : cases) {
+        place.pulse = c.pulse;
+        EXPECT_EQ(TranslateAddress(c.address, place), std::optional<std::string>(c.dialled)) << c.address;
+    }
+    // Without a long-distance outside line the local one serves every call.
+    place.pulse = false;
+    place.outsideLongDistance.clear();
+    EXPECT_EQ(TranslateAddress("+34 (93) 555 0100", place), std::optional<std::string>("9,0935550100"));
+}
+
+// Dialing locations in the settings: a list that reads back as it was written, and the older
+// single place when there is no list.
+class MemorySettings final : public SettingsLocation {
+public:
+    std::string read(std::string_view section, std::string_view key) override
+    {
+        const auto at = values.find(std::string(section) + "\\" + std::string(key));
+        return at == values.end() ? std::string() : at->second;
+    }
+    void write(std::string_view section, std::string_view key, std::string_view value) override
+    {
+        values[std::string(section) + "\\" + std::string(key)] = std::string(value);
+    }
+    std::map<std::string, std::string> values;
+};
+
+TEST(DialingPlaces, ReadBackAsWrittenAndTheOlderSinglePlaceWithoutAList)
+{
+    MemorySettings settings;
+    settings.write("Dialing Location", "Country", "34");
+    settings.write("Dialing Location", "Area Code", "91");
+    DialingPlaces places = LoadDialingPlaces(settings);
+    ASSERT_EQ(places.places.size(), 1u);
+    EXPECT_EQ(places.here().location.areaCode, "91");
+    EXPECT_EQ(places.here().location.country, 34u);
+
+    DialingPlace office = places.here();
+    office.location.name = "Office";
+    office.outsideLocal = "9,";
+    office.pulse = true;
+    places.places.push_back(office);
+    places.current = 1;
+    SaveDialingPlaces(settings, places);
+    const DialingPlaces back = LoadDialingPlaces(settings);
+    EXPECT_EQ(back.places, places.places);
+    EXPECT_EQ(back.current, 1u);
+    // A current index past the list falls back to the first place.
+    settings.write("Dialing Locations", "Current", "7");
+    EXPECT_EQ(LoadDialingPlaces(settings).current, 0u);
+}
+
+TEST(DialingPropertiesDialog, EditsAddsAndRemovesLocations)
+{
+    DialingPlaces places;
+    places.places.push_back({{"Home", 34, "91", ""}});
+    CDialingPropsDlg dialog(places, {{"Spain", 34}, {"United States", 1}});
+    auto edit = [&](int id) { return dialog.findChild<QLineEdit *>(QString::number(id)); };
+    dialog.findChild<QPushButton *>(QString::number(CDialingPropsDlg::kNew))->click();
+    edit(CDialingPropsDlg::kName)->setText("Office");
+    edit(CDialingPropsDlg::kOutsideLocal)->setText("9,");
+    edit(CDialingPropsDlg::kArea)->setText("93");
+    dialog.findChild<QRadioButton *>(QString::number(CDialingPropsDlg::kPulse))->setChecked(true);
+    grab(dialog, "serial_dialing_properties.png");
+    dialog.accept();
+    ASSERT_EQ(dialog.places().places.size(), 2u);
+    const DialingPlace &office = dialog.places().places[1];
+    EXPECT_EQ(office.location.name, "Office");
+    EXPECT_EQ(office.outsideLocal, "9,");
+    EXPECT_EQ(office.location.areaCode, "93");
+    EXPECT_EQ(office.location.country, 34u); // a new location starts as a copy of the shown one
+    EXPECT_TRUE(office.pulse);
+    EXPECT_EQ(dialog.places().current, 1u);
+    EXPECT_EQ(dialog.places().places[0].location.name, "Home");
+
+    CDialingPropsDlg again(dialog.places(), {{"Spain", 34}});
+    auto *remove = again.findChild<QPushButton *>(QString::number(CDialingPropsDlg::kRemove));
+    remove->click();
+    remove->click(); // the last location stays
+    again.accept();
+    ASSERT_EQ(again.places().places.size(), 1u);
+    EXPECT_EQ(again.places().places[0].location.name, "Home");
 }
 
 } // namespace

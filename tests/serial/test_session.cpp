@@ -12,6 +12,10 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include "DemoTerminal.h"
+#include "app/ui/FrameIds.h"
+#include "app/ui/SerialLoopTest.h"
+#include "support/MsgBoxes.h"
+#include "platform/messagequeue.h"
 #include "RwmHostFrames.h"
 #include "StringTables.h"
 #include "platform/messagepump.h"
@@ -61,6 +65,40 @@ char typedOf(uint8_t scan)
     }
 }
 
+// The host's loop-back program, written from the test stream's description: 0xFF 'C' starts
+// it, and from there every byte comes back until the 'e' of 0xFF 'e' ends it (the 'e' and what
+// follows stay with the host). dropAt leaves the echoed byte of that number out.
+class LoopbackProgram {
+public:
+    explicit LoopbackProgram(long dropAt = -1) : m_dropAt(dropAt) {}
+    std::string Feed(std::string_view in)
+    {
+        std::string out;
+        for (const char c : in) {
+            const bool afterEscape = m_escape;
+            m_escape = uint8_t(c) == 0xFF;
+            if (!m_looping) {
+                m_looping = afterEscape && c == 'C';
+                if (m_looping)
+                    m_escape = false;
+                continue;
+            }
+            if (afterEscape && c == 'e') {
+                m_looping = m_escape = false;
+                continue;
+            }
+            if (m_echoed++ != m_dropAt)
+                out += c;
+        }
+        return out;
+    }
+
+private:
+    long m_dropAt;
+    long m_echoed = 0;
+    bool m_looping = false, m_escape = false;
+};
+
 class SerialSessionTest : public ::testing::Test {
 protected:
     // What the host end received, as it arrived, and the demo terminal's answers sent back.
@@ -74,6 +112,10 @@ protected:
             const ssize_t n = ::read(pair.peer(), buf, sizeof buf);
             if (n <= 0)
                 return;
+            if (loopback) {
+                pair.peerWrite(loopback->Feed(std::string_view(buf, size_t(n))));
+                continue;
+            }
             std::string typed;
             for (ssize_t i = 0; i < n; ++i) {
                 received += buf[i];
@@ -134,6 +176,7 @@ protected:
     }
 
     SocatPair pair;
+    std::optional<LoopbackProgram> loopback; // the host runs its loop-back program, not the demo
     demohost::DemoTerminal demo{"SERIALHOST", "alice", "secret"};
     std::string received;
     bool hungUp = false;
@@ -168,6 +211,40 @@ TEST_F(SerialSessionTest, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
     pair.hangUp();
     hungUp = true;
     EXPECT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected after the hang-up";
+}
+
+// The serial loop-back test against the host's loop-back program on the other end of the line:
+// the whole echo passes; one byte left out fails and tells where the echo went wrong.
+TEST_F(SerialSessionTest, TheLoopBackTestPassesOnAWholeEchoAndTellsWhereAShortOneDiffers)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case {
+        long dropAt;
+        std::string report;
+    } cases[] = {
+        {-1, "Serial loop-back test SUCCESSFULL"},
+        // The 101st echoed byte is left out: the 100th still matches.
+        {100, "Serial loop-back test FAILED\nThe first difference is at byte 100."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dropAt);
+        loopback.emplace(c.dropAt);
+        // "/SERIAL_TEST" posts the command; the frame's start question is answered OK.
+        platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSerialTest);
+        ASSERT_TRUE(pumpFor([&] { return frame->serialTest() && frame->serialTest()->serialRunning(); }))
+            << "the test did not start";
+        // A short echo waits for the period's end (10 s).
+        ASSERT_TRUE(pumpFor([&] { return !frame->serialTest()->serialRunning(); }, 20s)) << "the test did not end";
+        const std::string boxes = GetMsgBox_Traces();
+        EXPECT_NE(boxes.find(c.report), std::string::npos) << boxes;
+        // The session ends after the report (the emulation test is not taken up): connect again.
+        pumpFor([&] { return !frame->IsConnected(); });
+        if (!frame->IsConnected())
+            ASSERT_TRUE(frame->session()->Connect());
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); }));
+    }
 }
 
 // A START answer: code 0, the process, the host's system text.

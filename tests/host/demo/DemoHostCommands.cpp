@@ -78,6 +78,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
     else if (command == "form" || command == "pick" || command == "resources")
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
+    else if (command == "sz")
+        return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end
     else if (command == "sound" || command == "video")
         out = "\r\nThe work station is asked for " + std::string(command) + ".\r\n"; // DemoForm too
     else if (command == "picture")

@@ -8,6 +8,8 @@
 //            the result typed as "%04x\r",
 //   "form"   opens a form over the remote GUI (the demo host's DemoForm serves it),
 //   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
+//   "sz"     sends the welcome file with lrzsz's sz (ZMODEM) on the session's line; the prompt
+//            comes when sz has ended,
 //   "resources" runs the form of the host's resource script over the remote GUI,
 //   "sound"  plays the host's chime over the remote GUI,
 //   "video"  asks for the work station's video drivers and a video window over the remote GUI,

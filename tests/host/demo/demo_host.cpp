@@ -18,7 +18,9 @@
 #include "DemoForm.h"
 #include "DemoHostCommands.h"
 #include "DemoReports.h"
+#include "DemoScreens.h"
 #include "DemoTerminal.h"
+#include "LineProgram.h"
 #include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
 
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +51,8 @@ unsigned argSeconds(int argc, char **argv, int index, unsigned def)
 struct DemoSession {
     demohost::ScanCodeDecoder keyboard;
     demohost::DemoTerminal terminal;
+    // "sz" running on the line: what the work station sends goes to it raw.
+    std::shared_ptr<demohost::LineProgram> program;
 };
 
 } // namespace
@@ -86,7 +91,7 @@ int main(int argc, char **argv)
     std::map<int16_t, DemoSession> sessions;
     auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
         return sessions
-            .try_emplace(process, DemoSession{{}, demohost::DemoTerminal(name, kAccount, kPassword)})
+            .try_emplace(process, DemoSession{{}, demohost::DemoTerminal(name, kAccount, kPassword), nullptr})
             .first->second;
     };
     options.greeting = [&sessions, sessionOf, reporting](int16_t process) {
@@ -96,8 +101,15 @@ int main(int argc, char **argv)
             demohost::report("screen banner");
         return sessionOf(process).terminal.Greeting();
     };
-    options.reply = [sessionOf, reporting, &formRequests, &notices, &formKind](int16_t process, const std::string &bytes) {
+    sessiontest::CycleTestHost *hostOf = nullptr; // set once the host runs
+    std::filesystem::path welcome;
+    options.reply = [sessionOf, reporting, &formRequests, &notices, &formKind, &hostOf,
+                     &welcome](int16_t process, const std::string &bytes) {
         DemoSession &session = sessionOf(process);
+        if (session.program && session.program->running()) {
+            session.program->input(bytes);
+            return std::string();
+        }
         // The remote GUI's event notices are no keys.
         std::string received;
         for (const char c : bytes) {
@@ -116,6 +128,17 @@ int main(int argc, char **argv)
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
+        if (session.terminal.linesEntered() != lines && session.terminal.lastScreen() == "sz" && hostOf) {
+            sessiontest::CycleTestHost *host = hostOf;
+            session.program = std::make_shared<demohost::LineProgram>(
+                std::vector<std::string>{"sz", "-q", welcome.string()},
+                [host, process](const std::string &out) { host->sendToProgram(process, out); },
+                [host, process, reporting](int status) {
+                    if (reporting)
+                        demohost::report("sz ended " + std::to_string(status));
+                    host->sendToProgram(process, demohost::Prompt(kAccount));
+                });
+        }
         if (session.terminal.linesEntered() != lines)
             if (const auto kind = demohost::FormKindOf(session.terminal.lastScreen())) {
                 formKind = *kind;
@@ -130,7 +153,7 @@ int main(int argc, char **argv)
         return 1;
     }
     options.files = std::make_shared<sessiontest::HostFileStore>(filesRoot);
-    const std::filesystem::path welcome = options.files->pathOf(std::string(demohost::kDemoHostFile));
+    welcome = options.files->pathOf(std::string(demohost::kDemoHostFile));
     std::filesystem::create_directories(welcome.parent_path());
     std::ofstream(welcome, std::ios::binary) << demohost::kDemoWelcomeText;
     if (!demohost::WriteDemoFiles([&](const std::string &name) { return options.files->pathOf(name); })) {
@@ -144,6 +167,7 @@ int main(int argc, char **argv)
         return 1;
     }
     host.addAccount(kAccount, kPassword);
+    hostOf = &host;
 
     std::ofstream profile(argv[1], std::ios::binary | std::ios::trunc);
     profile << "[Host]\r\nSERVER=DEMOHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host.port()

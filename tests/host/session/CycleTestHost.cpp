@@ -228,6 +228,13 @@ void CycleTestHost::connectFromWrongPortFirst()
     m_wrongPortFirst = true;
 }
 
+void CycleTestHost::sendToProgram(int16_t process, const std::string &text)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_emulation.find(process); it != m_emulation.end())
+        sendEmulation(it->second, text);
+}
+
 void CycleTestHost::resetLinks()
 {
     {

@@ -96,6 +96,9 @@ public:
     void connectFromWrongPortFirst();
     // Resets every emulation connection; the host sessions stay, unattached.
     void resetLinks();
+    // Sends bytes to the work station on this host process's emulation connection, from any
+    // thread (a program running on the session's line); nothing without a connection.
+    void sendToProgram(int16_t process, const std::string &text);
     // The frame the host encrypts after `skip` more, on a service or an emulation connection,
     // announces more than a frame holds.
     void damageNextFrame(unsigned skip = 0);

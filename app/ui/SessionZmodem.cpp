@@ -1,0 +1,72 @@
+// ZMODEM on the session's line; see SessionZmodem.h.
+#include "app/ui/SessionZmodem.h"
+
+#include "app/ui/FrameSession.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace app::ui {
+
+std::optional<size_t> FindZmodemStart(std::span<const uint8_t> bytes)
+{
+    constexpr std::string_view kStart = "**\x18" "B00";
+    const auto at = std::search(bytes.begin(), bytes.end(), kStart.begin(), kStart.end(),
+                                [](uint8_t b, char c) { return b == uint8_t(c); });
+    if (at == bytes.end())
+        return std::nullopt;
+    return size_t(at - bytes.begin());
+}
+
+SessionZmodemLine::SessionZmodemLine(FrameSession &session, Send send, std::vector<uint8_t> pending)
+    : m_session(session), m_send(std::move(send)), m_pending(std::move(pending))
+{}
+
+int SessionZmodemLine::read(uint8_t *buf, size_t max, int timeoutMs)
+{
+    if (!m_pending.empty()) {
+        const size_t n = std::min(max, m_pending.size());
+        std::copy_n(m_pending.begin(), n, buf);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + long(n));
+        return int(n);
+    }
+    const int fd = m_session.EmulationSocket();
+    if (fd < 0)
+        return -1;
+    bool error = false;
+    size_t available = m_session.EmulationAvailable(error);
+    if (error)
+        return -1;
+    if (available == 0) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0)
+            return 0;
+        available = m_session.EmulationAvailable(error);
+        if (error)
+            return -1;
+        if (available == 0) {
+            // Readable with nothing to read is the end of the connection (or half a sealed
+            // frame of an encrypted link, which the next read completes).
+            uint8_t peek = 0;
+            return ::recv(fd, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ? -1 : 0;
+        }
+    }
+    const long n = m_session.EmulationRecv(std::span<uint8_t>(buf, std::min(max, available)));
+    return n < 0 ? -1 : int(n);
+}
+
+void SessionZmodemLine::purge()
+{
+    m_pending.clear();
+    std::array<uint8_t, 1024> drop{};
+    bool error = false;
+    while (!error && m_session.EmulationAvailable(error) > 0 && !error)
+        if (m_session.EmulationRecv(drop) <= 0)
+            break;
+}
+
+} // namespace app::ui

@@ -1,0 +1,392 @@
+// Start to a usable window on one virtual display: the program, started with the demo host's
+// profile, from exec to the first frame it paints after the host sent its login screen; against
+// `xterm -e true` from exec to its window mapped. Each run's peak resident memory is the
+// kernel's count for the process (ru_maxrss). Five runs of each in turn; prints the medians and
+// their ratios (targets: time <= 2.0x and memory <= 3.0x xterm's).
+//
+// Frames are seen through the X server's DAMAGE extension on the root window, which reports
+// drawing into every window on the screen; the host's "screen banner" report line says when it
+// sent the login screen, and the first drawing after it that shows light text on a dark ground is the
+// terminal showing it (the frame before it may be the status bar's "Connected").
+#include "Median.h"
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+constexpr auto kStepTimeout = std::chrono::seconds(30);
+// Light pixels between dark ones that make text on the terminal's dark background: the login
+// screen has thousands, the program's own window (dark text on light grey) a few hundred.
+constexpr int kTextStrokes = 1000;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+std::vector<char *> cArgs(std::vector<std::string> &args)
+{
+    std::vector<char *> out;
+    for (std::string &a : args)
+        out.push_back(a.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// Starts a process with the given environment; its standard output goes to `out` when given,
+// else to /dev/null, as does its error output.
+pid_t spawn(std::vector<std::string> args, const std::vector<std::string> &env, int out = -1)
+{
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&fa, out, 1);
+    else
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> envCopy = env;
+    std::vector<char *> argv = cArgs(args), envp = cArgs(envCopy);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// Ends a process of ours (with the signal, when given) and returns its peak resident memory
+// in KiB.
+long reap(pid_t pid, int signal = 0)
+{
+    if (signal)
+        ::kill(pid, signal);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid)
+        return 0;
+    return usage.ru_maxrss;
+}
+
+// The lines a child writes to a pipe.
+struct LineReader {
+    int fd = -1;
+    std::string buffer;
+    // A whole line read so far, if any.
+    std::optional<std::string> take()
+    {
+        const size_t nl = buffer.find('\n');
+        if (nl == std::string::npos)
+            return std::nullopt;
+        std::string line = buffer.substr(0, nl);
+        buffer.erase(0, nl + 1);
+        return line;
+    }
+    // Reads what waits; false at the pipe's end.
+    bool feed()
+    {
+        char chunk[512];
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0)
+            buffer.append(chunk, size_t(n));
+        return n > 0;
+    }
+    // The next line within the time-out.
+    std::optional<std::string> next(Clock::time_point deadline)
+    {
+        for (;;) {
+            if (auto line = take())
+                return line;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            pollfd p{fd, POLLIN, 0};
+            if (left <= 0 || (::poll(&p, 1, int(left)) > 0 && !feed()))
+                return std::nullopt;
+        }
+    }
+};
+
+// The virtual display and our client connection to it, watching the whole screen.
+class Display {
+public:
+    bool start(const std::vector<std::string> &env)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return false;
+        // The write end is inherited: Xvfb writes its display number there when it is ready.
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        m_server = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                         env);
+        ::close(fds[1]);
+        LineReader r{fds[0], {}};
+        const auto number = r.next(Clock::now() + kStepTimeout);
+        ::close(fds[0]);
+        if (m_server < 0 || !number)
+            return false;
+        name = ":" + *number;
+        m_conn = xcb_connect(name.c_str(), nullptr);
+        if (xcb_connection_has_error(m_conn))
+            return false;
+        xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_conn, &xcb_damage_id);
+        if (!damage || !damage->present)
+            return false;
+        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
+        m_root = screen->root;
+        free(xcb_damage_query_version_reply(m_conn, xcb_damage_query_version(m_conn, 1, 1), nullptr));
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_conn, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_damage_create(m_conn, xcb_generate_id(m_conn), screen->root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_flush(m_conn);
+        return true;
+    }
+    ~Display()
+    {
+        if (m_conn)
+            xcb_disconnect(m_conn);
+        if (m_server > 0)
+            reap(m_server, SIGTERM);
+    }
+    int fd() const { return xcb_get_file_descriptor(m_conn); }
+    // The screen's area that drawing changed, as one box.
+    struct Box {
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    // Takes the events that came: whether a top-level window was mapped, and where the screen
+    // was drawn.
+    void take(bool &mapped, Box &drawn)
+    {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(m_conn)) {
+            const uint8_t type = e->response_type & 0x7F;
+            mapped |= type == XCB_MAP_NOTIFY;
+            if (type == m_damageEvent) {
+                const xcb_rectangle_t a = reinterpret_cast<xcb_damage_notify_event_t *>(e)->area;
+                drawn.x0 = std::min<int>(drawn.x0, a.x), drawn.y0 = std::min<int>(drawn.y0, a.y);
+                drawn.x1 = std::max<int>(drawn.x1, a.x + a.width), drawn.y1 = std::max<int>(drawn.y1, a.y + a.height);
+            }
+            free(e);
+        }
+    }
+    // Drops what came before a run.
+    void drain()
+    {
+        bool mapped = false;
+        Box box;
+        take(mapped, box);
+    }
+    // Whether the box shows light text on a dark background, as the terminal draws the host's
+    // screen: light pixels with dark ones close on both sides in a row. The program's own window shows dark text
+    // on light grey.
+    bool showsTextOnBlack(const Box &box)
+    {
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            m_conn,
+            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(box.x0), int16_t(box.y0),
+                          uint16_t(box.x1 - box.x0), uint16_t(box.y1 - box.y0), ~0u),
+            nullptr);
+        if (!image)
+            return false;
+        const uint8_t *px = xcb_get_image_data(image);
+        const int width = box.x1 - box.x0, height = box.y1 - box.y0;
+        // 32 bits a pixel on a 24-bit screen, blue first.
+        auto at = [&](int x, int y) { return px + 4 * (size_t(y) * size_t(width) + size_t(x)); };
+        auto dark = [&](int x, int y) { const uint8_t *p = at(x, y); return std::max({p[0], p[1], p[2]}) < 0x90; };
+        auto light = [&](int x, int y) { const uint8_t *p = at(x, y); return std::min({p[0], p[1], p[2]}) > 0xA0; };
+        int strokes = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 2; x + 2 < width; ++x)
+                strokes += light(x, y) && (dark(x - 1, y) || dark(x - 2, y)) && (dark(x + 1, y) || dark(x + 2, y));
+        free(image);
+        return strokes >= kTextStrokes;
+    }
+    std::string name;
+
+private:
+    pid_t m_server = -1;
+    xcb_connection_t *m_conn = nullptr;
+    uint8_t m_damageEvent = 0;
+    xcb_window_t m_root = 0;
+};
+
+struct Figure {
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+// Waits until a top-level window is mapped, or the time is up.
+bool waitForMap(Display &display, Clock::time_point deadline)
+{
+    while (Clock::now() < deadline) {
+        bool mapped = false;
+        Display::Box drawn;
+        display.take(mapped, drawn);
+        if (mapped)
+            return true;
+        pollfd p{display.fd(), POLLIN, 0};
+        ::poll(&p, 1, 50);
+    }
+    return false;
+}
+
+std::optional<Figure> xtermRun(Display &display, const std::vector<std::string> &env)
+{
+    display.drain();
+    const auto start = Clock::now();
+    const pid_t pid = spawn({"xterm", "-e", "true"}, env);
+    if (pid < 0)
+        return std::nullopt;
+    Figure f;
+    const bool ok = waitForMap(display, start + kStepTimeout);
+    f.seconds = secondsSince(start);
+    f.peakKiB = reap(pid, ok ? 0 : SIGKILL);
+    return ok ? std::optional(f) : std::nullopt;
+}
+
+std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs::path &root, int run,
+                                 std::vector<std::string> env)
+{
+    // A host of its own, and fresh folders, for each run: every start is a first one.
+    const fs::path folder = root / ("run" + std::to_string(run));
+    fs::create_directories(folder / "runtime");
+    fs::permissions(folder / "runtime", fs::perms::owner_all);
+    for (const auto &[variable, dir] : {std::pair{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"}})
+        env.push_back(std::string(variable) + "=" + (folder / dir).string());
+    env.push_back("XDG_RUNTIME_DIR=" + (folder / "runtime").string());
+    env.push_back("ORVEXWS_MACHINE_DIR=" + (folder / "machine").string());
+    const std::string profile = (folder / "DEMO.QPF").string();
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t host = spawn({(bin / "orvexws_demo_host").string(), "--report", "--any-port", profile, "120"}, env, pipeFds[1]);
+    ::close(pipeFds[1]);
+    LineReader report{pipeFds[0], {}};
+    std::optional<Figure> result;
+    const auto started = report.next(Clock::now() + kStepTimeout);
+    if (host > 0 && started && started->starts_with("demo host: DEMOHOST")) {
+        display.drain();
+        const auto start = Clock::now();
+        const auto deadline = start + kStepTimeout;
+        const pid_t program = spawn({(bin / "orvexws").string(), profile}, env);
+        // The report and the display are read in one loop, the report first: the host writes
+        // its line before the login screen leaves it, so a frame seen after the line came
+        // after the screen was sent.
+        bool banner = false;
+        // What was drawn since the login screen was sent: the terminal may draw it a line at a
+        // time, so the text is looked for in all of it.
+        Display::Box sinceBanner;
+        while (program > 0 && !result && Clock::now() < deadline) {
+            pollfd p[2] = {{report.fd, POLLIN, 0}, {display.fd(), POLLIN, 0}};
+            ::poll(p, 2, 50);
+            if ((p[0].revents & (POLLIN | POLLHUP)) && !report.feed())
+                break;
+            while (auto line = report.take())
+                banner |= *line == "screen banner";
+            bool mapped = false;
+            Display::Box drawn;
+            display.take(mapped, drawn);
+            // The time is taken when the drawing was seen, before its pixels are read.
+            const double seconds = secondsSince(start);
+            if (!banner || drawn.empty())
+                continue;
+            sinceBanner.x0 = std::min(sinceBanner.x0, drawn.x0), sinceBanner.y0 = std::min(sinceBanner.y0, drawn.y0);
+            sinceBanner.x1 = std::max(sinceBanner.x1, drawn.x1), sinceBanner.y1 = std::max(sinceBanner.y1, drawn.y1);
+            if (display.showsTextOnBlack(sinceBanner))
+                result = Figure{seconds, 0};
+        }
+        if (program > 0) {
+            const long peak = reap(program, SIGKILL);
+            if (result)
+                result->peakKiB = peak;
+        }
+    }
+    if (host > 0)
+        reap(host, SIGTERM);
+    ::close(pipeFds[0]);
+    // The host ended by a signal leaves its private folder of files ("..., welcome file
+    // <folder>/A/DEMO/WELCOME.TXT").
+    if (const size_t at = started ? started->find(", welcome file ") : std::string::npos; at != std::string::npos) {
+        fs::path hostFiles = started->substr(at + std::strlen(", welcome file "));
+        while (hostFiles.has_parent_path() && hostFiles.parent_path() != fs::temp_directory_path() && hostFiles != hostFiles.parent_path())
+            hostFiles = hostFiles.parent_path();
+        if (hostFiles.parent_path() == fs::temp_directory_path() && hostFiles.filename().string().starts_with("orvexws-demo-files"))
+            fs::remove_all(hostFiles);
+    }
+    return result;
+}
+
+} // namespace
+
+int main()
+{
+    const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path();
+    std::string rootText = (fs::temp_directory_path() / "bench-startupXXXXXX").string();
+    if (!::mkdtemp(rootText.data()))
+        return 1;
+    const fs::path root = rootText;
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with("DISPLAY=") && !std::string_view(*e).starts_with("XDG_") &&
+            !std::string_view(*e).starts_with("QT_QPA_PLATFORM="))
+            env.emplace_back(*e);
+    Display display;
+    if (!display.start(env)) {
+        std::fprintf(stderr, "bench_startup: no virtual display (Xvfb with DAMAGE)\n");
+        fs::remove_all(root);
+        return 1;
+    }
+    env.push_back("DISPLAY=" + display.name);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    // Server searches stay on this machine.
+    env.push_back("ORVEXWS_DISCOVERY_INTERFACE=127.0.0.1/32");
+
+    std::vector<double> ourTime, ourPeak, peerTime, peerPeak;
+    for (int run = 0; run <= kRuns; ++run) {
+        const auto peer = xtermRun(display, env);
+        const auto ours = programRun(display, bin, root, run, env);
+        if (!peer || !ours) {
+            std::fprintf(stderr, "bench_startup: run %d failed (%s)\n", run, peer ? "orvexws" : "xterm");
+            fs::remove_all(root);
+            return 1;
+        }
+        std::printf("%s run %d: orvexws %.3f s %ld KiB, xterm %.3f s %ld KiB\n", run == 0 ? "warm-up" : "       ", run,
+                    ours->seconds, ours->peakKiB, peer->seconds, peer->peakKiB);
+        if (run == 0)
+            continue;
+        ourTime.push_back(ours->seconds);
+        ourPeak.push_back(double(ours->peakKiB));
+        peerTime.push_back(peer->seconds);
+        peerPeak.push_back(double(peer->peakKiB));
+    }
+    fs::remove_all(root);
+    const double t = bench::median(ourTime), pt = bench::median(peerTime), m = bench::median(ourPeak),
+                 pm = bench::median(peerPeak);
+    std::printf("\nstart to the login prompt painted / xterm's window mapped, medians of %d: %.2fx (%.3f / %.3f s, "
+                "target <= 2.0x)\n",
+                kRuns, t / pt, t, pt);
+    std::printf("peak resident memory / xterm's, medians of %d: %.2fx (%.1f / %.1f MiB, target <= 3.0x)\n", kRuns, m / pm,
+                m / 1024, pm / 1024);
+    return 0;
+}

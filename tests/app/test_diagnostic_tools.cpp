@@ -1,0 +1,190 @@
+// The diagnostics menu's tools in the running program against the demo host: every command of
+// the menu does its work (none says it is not there), and what the tools show or change: the
+// socket test's text, the text sub-window, the picture window over the terminal view, the
+// serial statistics and their dialog.
+#include "app/ui/CMainFrame.h"
+#include "app/ui/DiagnosticPictures.h"
+#include "app/ui/DiagnosticTools.h"
+#include "app/ui/FrameResources.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/SerialSessionLine.h"
+#include "shell/ui/CBmpDlg.h"
+#include "terminal/ui/CWSWndEx.h"
+#include "transfer/ui/CCOMStatsDlg.h"
+
+#include "DemoTerminal.h"
+#include "DialogDriver.h"
+#include "ProgramSession.h"
+#include "platform/messagequeue.h"
+#include "support/MsgBoxes.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace app::ui {
+namespace {
+
+class DiagnosticTools_ : public ::testing::Test, protected programtest::ProgramSession {
+protected:
+    void SetUp() override
+    {
+        // The trace files open in an editor that does nothing.
+        setenv("VISUAL", "true", 1);
+        options.greeting = [this](int16_t) { return terminal.Greeting(); };
+        startHost(options);
+        if (HasFatalFailure())
+            return;
+        // The COM port test must find no port of this machine.
+        StoreSettingsLocation(app.m_settings)
+            .write("COM4 Info", "Device", (std::filesystem::path(ORVEXWS_TEST_ROOT) / "no-port").string());
+        startProgram(writeProfile("test_app_dialogs", "DIAG_TOOLS"), {"/DEBUG"});
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && screenText().find("DEMOHOST") != std::string::npos; }))
+            << screenText();
+    }
+    void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, id); }
+
+    demohost::DemoTerminal terminal{"DEMOHOST", "DEMO", "demo"};
+    sessiontest::CycleTestHost::Options options;
+};
+
+// Every dialog a tool opens is closed at once, so each command runs to its end.
+class ModalCloser {
+public:
+    ModalCloser()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    d->reject();
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(DiagnosticTools_, EveryCommandOfTheMenuIsThere)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ModalCloser closer;
+    for (const MenuLine &line : kDiagnosticsMenu) {
+        if (line.id <= 0)
+            continue;
+        SCOPED_TRACE(line.text);
+        command(line.id);
+        // The box trace keeps its latest part: the notice would be at its end.
+        const std::string boxes = GetMsgBox_Traces();
+        EXPECT_EQ(boxes.find("not available"), std::string::npos) << line.id << ": " << boxes;
+    }
+}
+
+TEST_F(DiagnosticTools_, SocketTestTellsWhatWaits)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string text = frame->diagnostics().SocketTest();
+    const int socket = frame->session()->EmulationSocket();
+    EXPECT_EQ(text, "ioctlsocket(" + std::to_string(socket) + ")OK(dwErr=0): bytes=0");
+}
+
+TEST_F(DiagnosticTools_, TextSubWindowShowsItsTextAndIsKept)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    command(diag::kTextWindowTest);
+    terminal::ui::CWSWndEx *window = frame->diagnostics().textWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    // Green text was written on the window's black.
+    const QImage picture = window->picture();
+    bool green = false;
+    for (int y = 0; y < picture.height() && !green; ++y)
+        for (int x = 0; x < picture.width() && !green; ++x)
+            green = qGreen(picture.pixel(x, y)) > 100 && qRed(picture.pixel(x, y)) < 100;
+    EXPECT_TRUE(green);
+    command(diag::kTextWindowTest);
+    EXPECT_EQ(frame->diagnostics().textWindow(), window);
+}
+
+TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::filesystem::path file = std::filesystem::path(ORVEXWS_TEST_ROOT) / "diag_picture.bmp";
+    QImage source(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            source.setPixel(x, y, qRgb(x * 6, y * 8, 200));
+    ASSERT_TRUE(source.save(QString::fromStdString(file.string()), "BMP"));
+    dialogtest::whenDialogOpens<CBmpDlg>([&](CBmpDlg &d) {
+        d.SetDlgItemText(CBmpDlg::kFile, file.string());
+        d.SetDlgItemText(CBmpDlg::kNumbers[0], "10");
+        d.SetDlgItemText(CBmpDlg::kNumbers[1], "20");
+        d.SetDlgItemText(CBmpDlg::kNumbers[2], "40");
+        d.SetDlgItemText(CBmpDlg::kNumbers[3], "30");
+        d.ClickButton(1);
+    });
+    command(diag::kPictureTest);
+    ASSERT_EQ(frame->diagnostics().pictures().windows().size(), 1u);
+    print::ui::CImgWnd *window = frame->diagnostics().pictures().windows().front();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->parentWidget(), static_cast<QWidget *>(view));
+    // The picture's client area starts at the position given, inside the window's border.
+    const QPoint client = window->contentsRect().topLeft() + window->ImageRect().topLeft();
+    EXPECT_EQ(window->mapTo(view, client), QPoint(10, 20));
+    const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint at : {QPoint(0, 0), QPoint(39, 0), QPoint(20, 15), QPoint(39, 29)})
+        EXPECT_EQ(shown.pixel(client + at), source.pixel(at)) << at.x() << "," << at.y();
+    // The dialog is kept with its values for the next run.
+    EXPECT_EQ(frame->diagnostics().pictureDialog()->m_strFile, file.string());
+}
+
+TEST(SerialStatisticsDialog, ShowsTheFiguresOfTheRecordAndClearsThemAfterAsking)
+{
+    transfer::SerialBlockStats stats;
+    // Level 0: three good blocks of 100 bytes, one failed one of 300 (which raises the level).
+    for (int i = 0; i < 3; ++i)
+        stats.RecordResult(true, 100);
+    stats.RecordFailure(300, 0);
+    stats.RecordResult(true, 300);
+    std::vector<std::string> asked;
+    bool answer = false;
+    transfer::ui::CCOMStatsDlg dialog(stats, [&](const std::string &q) {
+        asked.push_back(q);
+        return answer;
+    });
+    auto text = [&](int id) { return dialog.findChild<QLabel *>(QString::number(id))->text().toStdString(); };
+    using D = transfer::ui::CCOMStatsDlg;
+    EXPECT_EQ(text(D::kFirstCell + 6 * 0 + 0), "3/0\n[100 %]");
+    EXPECT_EQ(text(D::kFirstCell + 6 * 2 + 0), "0/1\n[0 %]");
+    EXPECT_EQ(text(D::kFirstCell + 6 * 2 + 1), "1/0\n[100 %]");
+    EXPECT_EQ(text(D::kTotals), "5 (4/1) [80 %]");
+    EXPECT_EQ(text(D::kRecommended), "2027/0");
+    auto *clear = dialog.findChild<QPushButton *>(QString::number(D::kClear));
+    clear->click();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(text(D::kTotals), "5 (4/1) [80 %]");
+    answer = true;
+    clear->click();
+    EXPECT_EQ(text(D::kTotals), "0 (0/0) [0 %]");
+    // The limits are taken on OK.
+    dialog.findChild<QSpinBox *>(QString::number(D::kLimit1))->setValue(3);
+    dialog.findChild<QSpinBox *>(QString::number(D::kLimit2))->setValue(40);
+    dialog.accept();
+    EXPECT_EQ(stats.limit1, 3);
+    EXPECT_EQ(stats.limit2, 40);
+}
+
+} // namespace
+} // namespace app::ui

@@ -1,0 +1,368 @@
+// Every command of the main frame's menu, tool bars and keys, taken from the frame's resource
+// tables, sent to the whole program connected to the cycle test host and to one without a
+// connection: none answers with the "not available" notice, and each enabled one does
+// something a user sees (a dialog, a message, a bar, the caption, the selection, the
+// clipboard, the font, a new instance, the connection). Also: every menu's mnemonics are
+// unique, and the keys the menus show are the items' shortcuts.
+#include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameResources.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/ScriptPlayback.h"
+#include "app/ui/TerminalSession.h"
+
+#include "ProgramSession.h"
+#include "StringTables.h"
+#include "shell/QWSMessageBox.h"
+#include "platform/messagequeue.h"
+#include "session/profile/CProfile.h"
+#include "support/LibraryBoxes.h"
+#include "terminal/CScript.h"
+#include "terminal/ScreenSelection.h"
+#include "terminal/ui/COrvexwsView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWhatsThis>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+int g_boxes = 0;
+int countedYes(const std::string &, unsigned, unsigned)
+{
+    ++g_boxes;
+    return msgbox::kIdYes;
+}
+
+// The ids of the frame's commands as its resource tables name them.
+std::set<int> frameCommands()
+{
+    std::set<int> ids;
+    for (const MenuLine &line : kMenu10000)
+        if (line.id > 0)
+            ids.insert(line.id);
+    for (int id : kToolBarIdleButtons)
+        if (id > 0)
+            ids.insert(id);
+    for (int id : kToolBarConnectedButtons)
+        if (id > 0)
+            ids.insert(id);
+    for (const CommandKey &key : kTerminalKeys)
+        ids.insert(key.id);
+    return ids;
+}
+
+// Commands of the serial lines, the modem and the designer have roads of their own, and so has
+// Print Screen (on a machine without a printer it has nothing to show here); the commands that
+// end the session or the program are sent last.
+const std::set<int> kElsewhere = {cmd::kModem, cmd::kDialEntry, cmd::kSerialTest, cmd::kDesigner, cmd::kPrintScreen};
+const std::set<int> kLast = {cmd::kExit, cmd::kCloseAll, cmd::kDisconnect, cmd::kProfileClose};
+
+// What a user sees of the frame.
+struct Seen {
+    bool menuBar, toolBar, statusBar, fullScreen, viewFrame, connected, selectMode, selection, changed, whatsThis;
+    std::string title, clipboard, message;
+    int fontHeight;
+    uint16_t saveChoice;
+    std::vector<bool> checks;
+    bool operator==(const Seen &) const = default;
+};
+
+class FrameCommands : public ::testing::Test, protected programtest::ProgramSession {
+protected:
+    void SetUp() override
+    {
+        m_oldBox = SetLibraryBoxHandler(countedYes);
+        // Every modal dialog the commands open is noted and closed, as a user would cancel it.
+        QObject::connect(&m_closer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            ++m_dialogs;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        m_closer.start(20);
+    }
+    void TearDown() override
+    {
+        platform::MessageQueue::instance().setFilter({});
+        SetLibraryBoxHandler(m_oldBox);
+    }
+
+    void startConnected()
+    {
+        startHost();
+        if (HasFatalFailure())
+            return;
+        startProgram(writeProfile("test_app_ui", "CMD_" + std::string(testName())));
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+        hook();
+    }
+    void startIdle()
+    {
+        InstallTerminalSession(app);
+        if (const std::string clash = stringTableClash(); !clash.empty())
+            GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"}));
+        frame = app.mainFrame();
+        view = frame->terminalView();
+        ASSERT_NE(view, nullptr);
+        hook();
+    }
+    static const char *testName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+    void hook()
+    {
+        // The program's message filter, as its message loop (Run) installs it: close requests
+        // mark the exit under way.
+        platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return app.FilterMessage(m); });
+        frame->launchProgram = [this](const std::vector<std::string> &argv) {
+            m_launched.push_back(argv);
+            return 4242;
+        };
+        QGuiApplication::clipboard()->setText("pasted");
+    }
+
+    QAction *action(int id) const
+    {
+        for (QAction *a : frame->findChildren<QAction *>())
+            if (a->data().toInt() == id && !a->menu())
+                return a;
+        return nullptr;
+    }
+    Seen seen() const
+    {
+        Seen s{};
+        s.menuBar = frame->menuBar()->isVisible();
+        s.toolBar = frame->toolBar()->isVisible();
+        s.statusBar = frame->statusBar()->isVisible();
+        s.fullScreen = frame->IsFullScreen();
+        s.viewFrame = app.m_model.m_bViewFrame;
+        s.connected = frame->IsConnected();
+        s.changed = frame->session() && frame->session()->IsChanged();
+        s.whatsThis = QWhatsThis::inWhatsThisMode();
+        const terminal::ScreenSelection &selection = terminal::ScreenSelection::process();
+        s.selectMode = selection.selectMode();
+        s.selection = selection.exists();
+        s.title = frame->windowTitle().toStdString();
+        s.clipboard = QGuiApplication::clipboard()->text().toStdString();
+        s.message = frame->paneText(pane::kMessage);
+        s.fontHeight = view->profileFont().height;
+        s.saveChoice = app.m_model.m_wSaveOnExit;
+        for (int id : frameCommands())
+            if (QAction *a = action(id))
+                s.checks.push_back(a->isChecked());
+        return s;
+    }
+    // The state a command needs to show what it does.
+    void prepare(int id)
+    {
+        switch (id) {
+        case cmd::kCopy:
+        case cmd::kEditClear:
+            view->SelectAll();
+            break;
+        case cmd::kSelectAll:
+        case cmd::kMarkText:
+            view->CancelSelection(true);
+            break;
+        case cmd::kSaveAsk:
+        case cmd::kSave:
+            send(cmd::kNoSave);
+            break;
+        case cmd::kNoSave:
+            send(cmd::kSave);
+            break;
+        case cmd::kPaste:
+            QGuiApplication::clipboard()->setText("pasted");
+            break;
+        case cmd::kProfileClose:
+            // Its reset brings the tool bar back.
+            if (frame->toolBar()->isVisible())
+                send(cmd::kToolBar);
+            break;
+        default:
+            break;
+        }
+    }
+    void send(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(id)); }
+
+    // Sends the command and waits until it shows something; false when nothing showed.
+    bool sendAndSee(int id)
+    {
+        prepare(id);
+        const Seen before = seen();
+        const int boxes = g_boxes, dialogs = m_dialogs;
+        const size_t launched = m_launched.size();
+        send(id);
+        return pumpFor(
+            [&] { return g_boxes != boxes || m_dialogs != dialogs || m_launched.size() != launched || seen() != before; },
+            3s);
+    }
+
+    // The commands that end the session and the program come last.
+    void sendEveryCommand(std::initializer_list<int> last)
+    {
+        std::vector<int> order;
+        for (int id : frameCommands())
+            if (!kElsewhere.count(id) && !kLast.count(id))
+                order.push_back(id);
+        order.insert(order.end(), last);
+        int sent = 0;
+        for (int id : order) {
+            QAction *item = action(id);
+            ASSERT_NE(item, nullptr) << id;
+            if (!item->isEnabled())
+                continue;
+            EXPECT_TRUE(sendAndSee(id)) << "command " << id << " (" << item->text().toStdString()
+                                        << ") changed nothing";
+            QWhatsThis::leaveWhatsThisMode();
+            EXPECT_EQ(GetMsgBox_Traces().find("not available"), std::string::npos)
+                << "command " << id << ": " << GetMsgBox_Traces();
+            ++sent;
+            if (!frame->isVisible())
+                break; // Exit or Close All Instances ended it
+        }
+        EXPECT_GT(sent, 20);
+        EXPECT_FALSE(frame->isVisible()) << "the program did not end; activity " << std::hex
+                                         << app.m_activity.IsActivity(0xFFFFFFFFu) << std::dec << " connected "
+                                         << frame->IsConnected() << " busy "
+                                         << (frame->session() && frame->session()->IsBusy());
+    }
+
+    QTimer m_closer;
+    int m_dialogs = 0;
+    std::vector<std::vector<std::string>> m_launched;
+    LibraryBoxHandler m_oldBox = nullptr;
+};
+
+TEST_F(FrameCommands, EveryCommandOfTheConnectedProgramDoesItsJob)
+{
+    startConnected();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    sendEveryCommand({cmd::kDisconnect, cmd::kProfileClose, cmd::kExit});
+}
+
+TEST_F(FrameCommands, EveryCommandOfTheProgramWithoutAConnectionDoesItsJob)
+{
+    startIdle();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    sendEveryCommand({cmd::kProfileClose, cmd::kCloseAll});
+}
+
+TEST_F(FrameCommands, TheKeysTheMenusShowAndTheTerminalKeysAreShortcuts)
+{
+    startIdle();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::map<int, std::vector<std::string>> expected = {
+        {cmd::kProfileNew, {"Ctrl+N"}},
+        {cmd::kProfileOpen, {"Ctrl+O"}},
+        {cmd::kProfileSave, {"Ctrl+S"}},
+        {cmd::kCopy, {"Ctrl+Ins", "Ctrl+Shift+C"}},
+        {cmd::kPaste, {"Shift+Ins", "Ctrl+Shift+V"}},
+        {cmd::kContextHelp, {"Shift+F1"}},
+        {cmd::kFontUp, {"Ctrl++", "Ctrl+="}},
+        {cmd::kFontDown, {"Ctrl+-"}},
+    };
+    for (const auto &[id, keys] : expected) {
+        std::vector<std::string> shown;
+        for (const QKeySequence &key : action(id)->shortcuts())
+            shown.push_back(key.toString(QKeySequence::PortableText).toStdString());
+        EXPECT_EQ(shown, keys) << id;
+    }
+    // A profile that passes the terminal keys to the host keeps only the menus' keys.
+    frame->session()->Profile()->m_bTerminalKeysToHost = 1;
+    platform::sendMessage(frame->id(), wm::WM_PROFILECHANGE, 16);
+    EXPECT_EQ(action(cmd::kCopy)->shortcuts().size(), 1);
+}
+
+TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)
+{
+    startConnected();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::filesystem::path script = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_app_ui" / "recorded.qws";
+    ScriptPlayback &scripts = app.scripts();
+    ASSERT_TRUE(scripts.StartRecording(script));
+    const std::string typed = "LIST\r";
+    ASSERT_GT(app.EmulationSend(reinterpret_cast<const uint8_t *>(typed.data()), typed.size()), 0);
+    scripts.Stop();
+    EXPECT_FALSE(scripts.IsRecording());
+    EXPECT_EQ(std::filesystem::status(script).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << "what was typed stays its owner's";
+
+    // The file: a send record (type 1) with the bytes, after the pauses before it.
+    std::ifstream in(script, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    const size_t at = file.find(typed);
+    ASSERT_NE(at, std::string::npos) << "the send is in the file";
+    ASSERT_GE(at, terminal::ScriptRecordHeader::kSize);
+    EXPECT_EQ(file[at - terminal::ScriptRecordHeader::kSize], char(terminal::scriptSend));
+
+    auto hostReceived = [&] {
+        std::string all;
+        for (const auto &s : host->sessions())
+            all += s.received;
+        return all;
+    };
+    ASSERT_TRUE(pumpFor([&] { return hostReceived().find(typed) != std::string::npos; })) << "the typed send reached the host";
+    const size_t before = hostReceived().size();
+    scripts.Play(script);
+    ASSERT_TRUE(pumpFor([&] { return hostReceived().size() >= before + typed.size() && !scripts.IsPlaying(); }));
+    EXPECT_EQ(hostReceived().substr(before), typed);
+}
+
+TEST(FrameMenus, EveryMenuHasUniqueMnemonics)
+{
+    // The items of one menu (or the menu bar), each menu named by its path.
+    std::map<std::string, std::vector<std::string_view>> menus;
+    for (std::span<const MenuLine> table : {std::span<const MenuLine>(kMenu10000), std::span<const MenuLine>(kDiagnosticsMenu)}) {
+        std::vector<std::string> path;
+        for (const MenuLine &line : table) {
+            path.resize(size_t(line.depth));
+            std::string menu;
+            for (const std::string &part : path)
+                menu += part + ".";
+            if (!line.text.empty() && line.text != kWindowListPlaceholder)
+                menus[menu].push_back(line.text);
+            path.emplace_back(line.text);
+        }
+    }
+    for (const auto &[menu, items] : menus) {
+        std::map<char, std::string_view> taken;
+        for (std::string_view text : items) {
+            const size_t mark = text.find('&');
+            ASSERT_NE(mark, std::string_view::npos) << menu << text << " has no mnemonic";
+            const char letter = char(std::tolower(static_cast<unsigned char>(text[mark + 1])));
+            EXPECT_FALSE(taken.count(letter)) << menu << ": \"" << text << "\" and \"" << taken[letter] << "\"";
+            taken.emplace(letter, text);
+        }
+    }
+}
+
+} // namespace
+} // namespace app::ui
