@@ -94,6 +94,8 @@ public:
 
     void SetReadyToDie(bool on);
     bool IsReadyToDie() const { return m_readyToDie && !m_reading; }
+    // A batch is being read and run (its socket's notices are off meanwhile).
+    bool IsReading() const { return m_reading; }
     // The stream broke (a packet over the limit): no further commands are taken.
     bool IsBroken() const { return m_broken; }
 

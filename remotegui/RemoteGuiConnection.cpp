@@ -109,6 +109,14 @@ void RemoteGuiConnection::OnSocketNotice(int socket, long event, bool busy)
     AsyncSelect(socket, m_mainWindow, session::cycle::WM_DWMSOCKET, session::FD_READ);
 }
 
+void RemoteGuiConnection::ResumeReading()
+{
+    // A batch that runs re-arms the socket itself when it ends.
+    if (!m_live.dwm || !m_liveLink || m_liveLink->socket() < 0 || m_live.dwm->IsBroken() || m_live.dwm->IsReading())
+        return;
+    AsyncSelect(m_liveLink->socket(), m_mainWindow, session::cycle::WM_DWMSOCKET, session::FD_READ);
+}
+
 void RemoteGuiConnection::OnDelete(const void *dwm)
 {
     auto it = std::find_if(m_retired.begin(), m_retired.end(), [dwm](const auto &e) { return e.dwm.get() == dwm; });

@@ -31,6 +31,9 @@ public:
     // WM_DWMSOCKET: a notice of the DWM socket (the event in the low word of lParam). busy
     // keeps the notices off (the application's busy state).
     void OnSocketNotice(int socket, long event, bool busy);
+    // The session is connected now: a stream left unarmed by a notice that came while it was
+    // connecting (the host may send right after the hand-over) is read again.
+    void ResumeReading();
     // WM_DELDWM: deletes the executor the message names when it still is one of ours.
     void OnDelete(const void *dwm);
 

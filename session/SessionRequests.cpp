@@ -421,6 +421,13 @@ CPacketStartDWM::CPacketStartDWM(const PacketProfile *profile) : CPacket(profile
 int16_t CPacketStartDWM::rc() const { return int16_t(platform::loadLe16(answerBytes().data())); }
 uint16_t CPacketStartDWM::hostPort() const { return platform::loadLe16(&answerBytes()[2]); }
 
+// The answer hands the connection over to the remote GUI: the host may send its first commands
+// right behind it, and they stay in the socket for the executor.
+bool CPacketStartDWM::RecvNetResponse(std::span<uint8_t> answer, bool)
+{
+    return CPacket::RecvNetResponse(answer, true);
+}
+
 // --- CMD_EXEC_ORVEX
 
 CPacketExecORVEXApp::CPacketExecORVEXApp(const PacketProfile *profile, const std::string &commandText,

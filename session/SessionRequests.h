@@ -155,6 +155,7 @@ public:
     explicit CPacketStartDWM(const PacketProfile *profile);
     int16_t rc() const;
     uint16_t hostPort() const;
+    bool RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen) override;
 };
 
 class CPacketExecORVEXApp : public CPacket {

@@ -671,6 +671,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
     if (m_bConnected && !wasConnected) {
         m_bStopped = false;
         m_connectedSince = std::chrono::steady_clock::now();
+        if (m_remoteGui)
+            m_remoteGui->connection().ResumeReading();
     }
     // The end of the session ends the line tests.
     if (!m_bConnected && m_serialTest)

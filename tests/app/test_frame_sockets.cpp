@@ -1,17 +1,21 @@
 // The main frame's socket events and close wait inside a whole application object, headless,
 // over socket pairs that stand for the host's emulation and service connections: host data
 // reaches the engine in reads of at most 10000 bytes, the host's STOP packet ends the session,
-// the close wait drains what the host still sends and ends with the right message.
+// the close wait drains what the host still sends and ends with the right message; the remote
+// GUI's stream is read from the hand-over on, also while the session still connects.
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 
+#include "DwmWire.h"
 #include "StringTables.h"
 #include "platform/bytes.h"
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
+#include "remotegui/RemoteGuiConnection.h"
 #include "session/CQWSWSock.h"
 #include "session/SessionShell.h"
+#include "session/crypt/CSimpleEncript.h"
 #include "support/TickSource.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +249,31 @@ TEST_F(FrameSocketTest, AnEventArrivingWhileItsHandlerRunsIsPostedAgainNotHandle
     session->hostSends(session->emulation[1], {'a', 'b', 'c'});
     ASSERT_TRUE(pumpUntil([&] { return session->emulated == "abcdef"; }, 2s)) << session->emulated;
     EXPECT_EQ(session->deepest, 1) << "the engine was entered again from inside itself";
+}
+
+TEST_F(FrameSocketTest, RemoteGuiCommandsSentWhileTheSessionConnectsAreAnsweredAndTheStreamGoesOn)
+{
+    // The host hands its connection over and sends at once, before the session is connected.
+    platform::sendMessage(frame->id(), wm::WM_CHANGESTATE, 0);
+    int dwm[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, dwm), 0);
+    ASSERT_TRUE(frame->remoteGui().TakeConnection(dwm[0], nullptr));
+    dwmhost::AnswerReader reader;
+    const auto answered = [&] {
+        uint8_t buf[512];
+        const ssize_t n = ::recv(dwm[1], buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            reader.Feed(buf, size_t(n));
+        return reader.Next().has_value();
+    };
+    session->hostSends(dwm[1], dwmhost::Command(0));
+    EXPECT_TRUE(pumpUntil(answered)) << "a command while the session connects";
+    session->Connect();
+    session->hostSends(dwm[1], dwmhost::Command(0));
+    EXPECT_TRUE(pumpUntil(answered)) << "a command once the session is connected";
+    frame->remoteGui().ConnectionClosed();
+    ::close(dwm[0]);
+    ::close(dwm[1]);
 }
 
 TEST_F(FrameSocketTest, TheHostsStopPacketWithAMessageEndsTheSessionWithIt)

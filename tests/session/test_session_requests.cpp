@@ -154,6 +154,31 @@ TEST_P(SessionRequests, StopConnectReconnectAndDwm)
     EXPECT_EQ(dwm.hostPort(), 4100);
 }
 
+TEST_P(SessionRequests, TheRemoteGuisCommandsRightBehindTheStartDwmAnswerStayInTheConnection)
+{
+    if (!tcp())
+        GTEST_SKIP() << "over UDP no connection is handed over";
+    // The host's first commands come in the same segment as the answer that hands the
+    // connection over; they are the executor's to read.
+    const std::vector<uint8_t> commands = {0x83, 0, 0, 0, 40, 0, 0, 0, 1, 2, 3, 4};
+    Reaction r = Reaction::answer(Record(4).u16(2, 4100));
+    r.rawAfter = commands;
+    host->script(START_DWM, r);
+    CPacketStartDWM dwm(&p);
+    ASSERT_TRUE(dwm.Do());
+    EXPECT_EQ(dwm.hostPort(), 4100);
+    std::vector<uint8_t> left;
+    uint8_t buf[64];
+    for (int i = 0; i < 200 && left.size() < commands.size(); ++i) {
+        const long n = dwm.TcpRecv(buf, sizeof buf);
+        if (n > 0)
+            left.insert(left.end(), buf, buf + n);
+        else
+            settle(2);
+    }
+    EXPECT_EQ(left, commands);
+}
+
 TEST_P(SessionRequests, WhereCountsItsEntries)
 {
     struct Case {
