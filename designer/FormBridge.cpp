@@ -15,14 +15,6 @@ constexpr uint32_t kBsLeft = 0x100, kBsRight = 0x200;
 constexpr uint32_t kPbCRight = 0x810000, kPbCLeft = 0x820000;
 constexpr uint32_t kFormStyleFlags = kWsMaximize | kWsMinimize | kDsCenter;
 
-// Text-box flags of the script and the edit styles that stand for them.
-constexpr struct {
-    uint32_t flag, style;
-} kEditStyles[] = {
-    {0x1, 0x4}, {0x2, 0x20}, {0x10, 0x800}, {0x8, 0x40}, {0x4, 0x80}, {0x20, 0x1000},
-    {0x80, 0x8}, {0x100, 0x10},
-};
-
 uint16_t itemKindOfCode(int code)
 {
     switch (code) {
@@ -65,7 +57,7 @@ uint32_t styleOfItem(int code, const CQhDlg &item)
             style |= kSsCenter;
         break;
     case kKindTextBox:
-        for (const auto &e : kEditStyles)
+        for (const auto &e : kTextBoxStyles)
             if (item.flags & e.flag)
                 style |= e.style;
         break;
