@@ -191,6 +191,12 @@ TEST_F(PropertyPaneTest, FilterAndAlphabeticOrder)
             if (!grid->isRowHidden(r, m->item(g)->index()) && !grid->isRowHidden(g, {}))
                 ++visible;
     EXPECT_EQ(visible, 2); // Lower Case, Upper Case
+    // The chosen row's help text shows below the grid.
+    grid->setCurrentIndex(pane()->ValueIndex("Upper Case"));
+    auto *help = pane()->findChild<QLabel *>(QStringLiteral("propertyDescription"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->text().contains("Upper Case")) << help->text().toStdString();
+    EXPECT_TRUE(help->text().contains("upper case")) << help->text().toStdString();
     pane()->filter()->clear();
     pane()->SetAlphabetic(true);
     ASSERT_GT(m->rowCount(), 3);
