@@ -175,6 +175,8 @@ void CFrameDlg::RunCommand(std::unique_ptr<UndoCommand> command)
 void CFrameDlg::AfterFormChange()
 {
     m_surface->Refresh();
+    SyncResourceName();
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateTitle(false);
 }
@@ -197,6 +199,7 @@ void CFrameDlg::SelectionChanged()
 {
     if (m_surface->overlay())
         m_surface->overlay()->update();
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateCommands();
 }
@@ -214,6 +217,7 @@ void CFrameDlg::ShowContextMenu(const QPoint &global)
 
 void CFrameDlg::RunEditCommand(int id)
 {
+    ApplyStatusPanel();
     if (id == kIdPaste) {
         PasteFromClipboard();
         return;
