@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "designer/CQhDlg.h"
+#include "designer/FormCommands.h"
 #include "designer/FormEditState.h"
 #include "designer/ListItem.h"
 #include "designer/LocalCreators.h"
@@ -32,6 +33,9 @@ struct MenuRecord {
 
 // NotIdentifier: the host compiles item and form names into its programs.
 enum class NameCheck { Ok, Empty, Duplicate, NotIdentifier };
+
+// The banner flags of a resource without a BANNER line.
+inline constexpr uint32_t kNewBannerFlags = 0x622;
 
 class CQhRes {
 public:
@@ -56,6 +60,11 @@ public:
     // Gives an item another name; empty names, names another item has and names that are
     // no identifiers of the host's languages are refused.
     NameCheck RenameItem(CQhDlg &item, std::string_view name);
+    // The same for a record of the opened form; the form's name is the resource's, so that
+    // one must be free among the file's dialogs too. A rename reaches the names that the
+    // commands of the undo and redo lists keep.
+    NameCheck CheckRecordName(const ControlRec &record, std::string_view name) const;
+    NameCheck RenameRecord(ControlRec &record, std::string_view name);
 
     // Run time: creates the form and its controls through the remote GUI.
     void RunForm(LocalCreators &gui, HostFileCache &cache);
@@ -97,6 +106,8 @@ public:
     std::optional<MenuRecord> menu; // a menu resource's record
     // The state of the dialog's form once it is opened on the surface; none before.
     std::unique_ptr<FormEditState> editor;
+    // What the commands of the undo list work on: the opened form, made with it.
+    std::unique_ptr<FormContext> editing;
     UndoStack undo;
 
 private:
@@ -105,6 +116,7 @@ private:
     bool ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form);
     bool ParseMenuItem(MenuTokenizer &tokens, ListItem &item) const;
     void WriteControl(std::string &out, const CQhDlg &item) const;
+    void MakeEditingContext(const IdContext &ids);
     ControlRec RecordFromItem(int code, const Rect &rect, const CQhDlg &item, const IdContext &ids) const;
 
     CQhResFile &m_file;

@@ -15,14 +15,6 @@ constexpr uint32_t kBsLeft = 0x100, kBsRight = 0x200;
 constexpr uint32_t kPbCRight = 0x810000, kPbCLeft = 0x820000;
 constexpr uint32_t kFormStyleFlags = kWsMaximize | kWsMinimize | kDsCenter;
 
-// Text-box flags of the script and the edit styles that stand for them.
-constexpr struct {
-    uint32_t flag, style;
-} kEditStyles[] = {
-    {0x1, 0x4}, {0x2, 0x20}, {0x10, 0x800}, {0x8, 0x40}, {0x4, 0x80}, {0x20, 0x1000},
-    {0x80, 0x8}, {0x100, 0x10},
-};
-
 uint16_t itemKindOfCode(int code)
 {
     switch (code) {
@@ -65,7 +57,7 @@ uint32_t styleOfItem(int code, const CQhDlg &item)
             style |= kSsCenter;
         break;
     case kKindTextBox:
-        for (const auto &e : kEditStyles)
+        for (const auto &e : kTextBoxStyles)
             if (item.flags & e.flag)
                 style |= e.style;
         break;
@@ -159,6 +151,7 @@ bool CQhRes::BuildEditorForm(const FormFontMetrics &metrics, const IdContext &id
     if (kind != ResKind::Dialog || !form || form->kind != kKindForm)
         return false;
     editor = std::make_unique<FormEditState>();
+    MakeEditingContext(ids);
     FormEditState &state = *editor;
     state.systemUnits = state.units = metrics.System();
     ControlRec record = RecordFromItem(kCodeForm, PixelsToDialogUnits(scriptRect(*form, cellMode), state.units),
@@ -223,9 +216,19 @@ void CQhRes::NewDialog(const FormFontMetrics &metrics, const IdContext &ids, boo
     kind = ResKind::Dialog;
     cellMode = cell;
     editor = std::make_unique<FormEditState>(NewForm(metrics, ids, cell));
+    MakeEditingContext(ids);
     name = editor->form.form.name;
     m_items.clear();
     WriteFormToItems();
+}
+
+void CQhRes::MakeEditingContext(const IdContext &ids)
+{
+    undo.Clear();
+    FormEditState &state = *editor;
+    editing = std::make_unique<FormContext>(FormContext{
+        state.form, LayoutSettings::For(cellMode), TextMeasure{},
+        [&state, ids](int code, const Rect &rect) -> ControlRec & { return AddNewControl(state, ids, code, rect); }});
 }
 
 void CQhRes::AddNewMenuEmpty(const IdContext &ids)

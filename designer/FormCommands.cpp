@@ -26,7 +26,7 @@ void reselect(DesignForm &f, const std::vector<std::string> &names)
 
 bool CreateCommand::Do()
 {
-    m_name = m_ctx.form.AddControl(m_code, m_rect).name;
+    m_name = (m_ctx.create ? m_ctx.create(m_code, m_rect) : m_ctx.form.AddControl(m_code, m_rect)).name;
     return !m_name.empty();
 }
 

@@ -18,6 +18,8 @@ struct FormContext {
     DesignForm &form;
     LayoutSettings settings;
     TextMeasure measure;
+    // Makes a new control of a kind; without it the form's own AddControl.
+    std::function<ControlRec &(int code, const Rect &rect)> create;
 };
 
 class CreateCommand : public UndoCommand {

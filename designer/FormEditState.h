@@ -24,6 +24,12 @@ struct BaseUnits {
 
 Rect DialogUnitsToPixels(const Rect &r, BaseUnits units);
 Rect PixelsToDialogUnits(const Rect &r, BaseUnits units);
+// What the status panes and the property pane show of a rectangle in pixels: cells in cell
+// mode, else dialog units of the system font. Each edge is converted on its own, so that a
+// size is the distance of the converted edges.
+Rect PixelsToPaneUnits(const Rect &px, bool cellMode, BaseUnits system);
+// A value in those units back in pixels.
+int PaneUnitsToPixels(int value, bool vertical, bool cellMode, BaseUnits system);
 
 // What the editor learns of fonts from the window system.
 class FormFontMetrics {
@@ -86,6 +92,10 @@ std::string_view DefaultText(int code);
 // A new record of a kind on the open form, with its default text, style, a fresh id and its
 // default name; it becomes the only selection.
 ControlRec &AddNewControl(FormEditState &state, const IdContext &ctx, int code, const Rect &rect);
+// Gives an item its text (caption) and marks the form changed; false when the item has that
+// text already, which changes nothing.
+bool SetItemText(FormEditState &state, ControlRec &item, std::string_view text);
+
 // A new empty form at (6, 18) with the form's default size, the new-form font of the mode and
 // a Terminate handler.
 FormEditState NewForm(const FormFontMetrics &metrics, const IdContext &ctx, bool cellMode);

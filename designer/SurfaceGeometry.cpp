@@ -325,6 +325,15 @@ void RubberBandSelect(DesignForm &f, const Rect &band, bool extend)
         f.current = current;
 }
 
+void SelectAllControls(DesignForm &f)
+{
+    if (f.form.selected())
+        f.DeselectAll();
+    for (auto &c : f.controls)
+        if (!c.selected() && c.type != kCodeMenu && c.type != kCodeImageList)
+            f.Select(c);
+}
+
 Rect NudgeRect(const Rect &r, int dx, int dy, const LayoutSettings &s)
 {
     auto step = [](int v, int grid, int dir) {

@@ -64,6 +64,10 @@ void SelectPrevious(DesignForm &f);
 // touches no control changes nothing.
 void RubberBandSelect(DesignForm &f, const Rect &band, bool extend);
 
+// Adds every control but the menu and image-list placeholders to the selection; the form
+// leaves it.
+void SelectAllControls(DesignForm &f);
+
 // The selection's rectangle moved by an arrow key to the next grid line (dx, dy: -1, 0, 1).
 Rect NudgeRect(const Rect &r, int dx, int dy, const LayoutSettings &s);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace designer {
 
@@ -59,8 +60,18 @@ public:
     size_t undoCount() const { return m_undo.size(); }
     size_t redoCount() const { return m_redo.size(); }
     const UndoCommand *nextUndo() const { return m_undo.empty() ? nullptr : m_undo.back().get(); }
+    // The kinds of the commands that undo (redo) would run, the next one first.
+    std::vector<uint32_t> undoKinds() const { return kindsOf(m_undo); }
+    std::vector<uint32_t> redoKinds() const { return kindsOf(m_redo); }
 
 private:
+    static std::vector<uint32_t> kindsOf(const std::deque<std::unique_ptr<UndoCommand>> &list)
+    {
+        std::vector<uint32_t> kinds;
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            kinds.push_back((*it)->kind());
+        return kinds;
+    }
     void KeepSavePointAfterFailure(bool wasSaved);
 
     size_t m_limit;

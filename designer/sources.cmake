@@ -27,7 +27,12 @@ set(DESIGNER_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LayoutCommands.h ${CMAKE_CURRENT_LIST_DIR}/LayoutCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormCommands.h ${CMAKE_CURRENT_LIST_DIR}/FormCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResourceCommands.h ${CMAKE_CURRENT_LIST_DIR}/ResourceCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommandRules.h ${CMAKE_CURRENT_LIST_DIR}/CommandRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FormTemplates.h ${CMAKE_CURRENT_LIST_DIR}/FormTemplates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventSlots.h ${CMAKE_CURRENT_LIST_DIR}/EventSlots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuRules.h ${CMAKE_CURRENT_LIST_DIR}/MenuRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeFile.h ${CMAKE_CURRENT_LIST_DIR}/CodeFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PropertyDescriptors.h ${CMAKE_CURRENT_LIST_DIR}/PropertyDescriptors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemProperties.h ${CMAKE_CURRENT_LIST_DIR}/ItemProperties.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageLists.h ${CMAKE_CURRENT_LIST_DIR}/ImageLists.cpp
 )

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "designer/EditorUtils.h"
 #include "designer/ResourceCommands.h"
 #include "designer/ui/CResourceViewBar.h"
+#include "designer/ui/CToolBoxBarEx.h"
 #include "designer/ui/DesignSurface.h"
 
 namespace designer::ui {
@@ -71,7 +73,11 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     setObjectName(QStringLiteral("FormDesigner"));
     m_resourceView = new CResourceViewBar(*this);
     addDockWidget(Qt::LeftDockWidgetArea, m_resourceView);
-    m_surface = new DesignSurface;
+    m_toolBox = new CToolBoxBarEx(this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_toolBox);
+    m_properties = new PropertyPane(*this, m_shell, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_properties);
+    m_surface = new DesignSurface(*this);
     m_surfaceArea = new QScrollArea(this);
     m_surfaceArea->setWidget(m_surface);
     m_surfaceArea->setWidgetResizable(true);
@@ -81,6 +87,15 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     statusBar()->addPermanentWidget(m_positionPane);
     statusBar()->addPermanentWidget(m_sizePane);
     CreateToolBars();
+    CreateEditToolBars();
+    for (QAction *a : findChildren<QAction *>())
+        if (const int id = a->data().toInt(); id > 0 && (id < kIdFirstRecentFile || id > kIdLastRecentFile)) {
+            m_commands[id] = a;
+            // The keys work while a narrow window hides the tool bar's button.
+            addAction(a);
+        }
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateCommands(); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateCommands(); });
     m_recent.Read(m_shell);
     RebuildRecentMenu();
     PlaceWindow(fallback);
@@ -89,15 +104,20 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     UpdateTitle(true);
 }
 
-CFrameDlg::~CFrameDlg() = default;
+CFrameDlg::~CFrameDlg()
+{
+    // The children go after this object's members: no focus change may reach them then.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+}
 
 void CFrameDlg::CreateToolBars()
 {
     QToolBar *file = addToolBar(QStringLiteral("File"));
     file->setObjectName(QStringLiteral("FilePanel"));
-    connect(addCommand(file, this, kCmdNewFile, QStringLiteral("New"), QStyle::SP_FileIcon, QKeySequence::New), &QAction::triggered,
+    connect(addCommand(file, this, kIdNewFile, QStringLiteral("New"), QStyle::SP_FileIcon, QKeySequence::New), &QAction::triggered,
             this, [this] { NewResourceFile(); });
-    connect(addCommand(file, this, kCmdOpenFile, QStringLiteral("Open..."), QStyle::SP_DialogOpenButton,
+    connect(addCommand(file, this, kIdOpenFile, QStringLiteral("Open..."), QStyle::SP_DialogOpenButton,
                        QKeySequence::Open),
             &QAction::triggered, this, [this] { OpenResourceDialog(); });
     auto *recent = new QToolButton(file);
@@ -108,17 +128,17 @@ void CFrameDlg::CreateToolBars()
     recent->setMenu(m_recentMenu);
     connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     file->addWidget(recent);
-    connect(addCommand(file, this, kCmdSaveFile, QStringLiteral("Save"), QStyle::SP_DialogSaveButton, QKeySequence::Save),
+    connect(addCommand(file, this, kIdSaveFile, QStringLiteral("Save"), QStyle::SP_DialogSaveButton, QKeySequence::Save),
             &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSavePlain); });
-    connect(addCommand(file, this, kCmdSaveFileAs, QStringLiteral("Save As..."), QStyle::SP_DriveFDIcon),
+    connect(addCommand(file, this, kIdSaveFileAs, QStringLiteral("Save As..."), QStyle::SP_DriveFDIcon),
             &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSaveAs); });
-    connect(addCommand(file, this, kCmdCloseFile, QStringLiteral("Close File"), QStyle::SP_DialogCloseButton),
+    connect(addCommand(file, this, kIdCloseFile, QStringLiteral("Close File"), QStyle::SP_DialogCloseButton),
             &QAction::triggered, this, [this] { CloseResourceFile(); });
 
     QToolBar *test = addToolBar(QStringLiteral("Test"));
     test->setObjectName(QStringLiteral("TestPanel"));
     m_cellModeAction = new QAction(QStringLiteral("Cell Mode"), this);
-    m_cellModeAction->setData(kCmdCellMode);
+    m_cellModeAction->setData(kIdCellMode);
     m_cellModeAction->setCheckable(true);
     test->addAction(m_cellModeAction);
     connect(m_cellModeAction, &QAction::triggered, this, [this](bool on) {
@@ -126,11 +146,14 @@ void CFrameDlg::CreateToolBars()
         if (CQhRes *res = m_resFile ? m_resFile->GetCurrentRes() : nullptr; res && res->cellMode != on) {
             res->cellMode = on;
             res->MarkChanged();
+            if (res->editing)
+                res->editing->settings = LayoutSettings::For(on);
+            m_surface->Refresh();
             UpdateTitle(false);
         }
     });
     // Escape is the designer's Cancel, which closes it.
-    connect(addCommand(test, this, kCmdCloseDesigner, QStringLiteral("Close Designer"), QStyle::SP_TitleBarCloseButton,
+    connect(addCommand(test, this, kIdCloseDesigner, QStringLiteral("Close Designer"), QStyle::SP_TitleBarCloseButton,
                        Qt::Key_Escape),
             &QAction::triggered, this, [this] { CloseDesigner(true); });
 }
@@ -167,22 +190,20 @@ void CFrameDlg::UpdateTitle(bool)
     const bool changed = m_resFile && m_resFile->IsModified();
     setWindowTitle(text(kStrDesignerTitle) + QStringLiteral(" - ") + QString::fromStdString(FileName()) +
                    (changed ? QStringLiteral("*") : QString()));
+    UpdateCommands();
 }
 
 void CFrameDlg::UpdateStatusPanes()
 {
-    const FormEditState *state = m_surface->shownForm();
-    const ControlRec *item = nullptr;
-    if (state)
-        item = const_cast<DesignForm &>(state->form).Current();
-    if (!item) {
-        m_positionPane->setText(QStringLiteral("left            top            "));
-        m_sizePane->setText(QStringLiteral("width            height            "));
-        return;
-    }
-    const Rect &r = item->rect;
-    m_positionPane->setText(QStringLiteral("left %1  top %2").arg(r.left).arg(r.top));
-    m_sizePane->setText(QStringLiteral("width %1  height %2").arg(r.right - r.left).arg(r.bottom - r.top));
+    CQhRes *res = ShownDialog();
+    const ControlRec *item = res ? res->editor->form.Current() : nullptr;
+    std::optional<Rect> px;
+    if (item)
+        px = res->editor->ToPixels(item->rect);
+    const BaseUnits system = res ? res->editor->systemUnits : m_metrics.System();
+    const Rect *shown = px ? &*px : nullptr;
+    m_positionPane->setText(QString::fromStdString(PositionPaneText(shown, m_cellMode, system)));
+    m_sizePane->setText(QString::fromStdString(SizePaneText(shown, m_cellMode, system)));
 }
 
 void CFrameDlg::RebuildRecentMenu()
@@ -191,7 +212,7 @@ void CFrameDlg::RebuildRecentMenu()
     const auto &files = m_recent.files();
     for (size_t i = 0; i < files.size(); ++i) {
         QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
-        a->setData(int(kCmdFirstRecentFile + i));
+        a->setData(int(kIdFirstRecentFile + i));
         connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
     }
     m_recentMenu->setEnabled(!files.empty());
@@ -203,8 +224,10 @@ void CFrameDlg::ReplaceFile(std::unique_ptr<CQhResFile> file, std::string path)
     m_surface->ShowForm(nullptr);
     m_resFile = std::move(file);
     m_resourcePath = std::move(path);
+    m_toolBox->SelectTool(-1, false);
     m_resourceView->Refill(m_resFile.get());
     m_resourceView->tree()->setFocus();
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateTitle(true);
 }
@@ -320,6 +343,7 @@ bool CFrameDlg::SaveResourceFile(std::string path, bool symbols)
 
 bool CFrameDlg::SaveFiles(int flags)
 {
+    ApplyStatusPanel();
     if (!m_resFile)
         return false;
     const bool symbols = flags & kSaveSymbols;
@@ -375,6 +399,7 @@ void CFrameDlg::SaveWindowSettings()
 
 bool CFrameDlg::AgreeToClose(bool ask)
 {
+    ApplyStatusPanel();
     if (ask && PromptSaveChanges(kSaveResource) == Answer::Cancel)
         return false;
     SaveWindowSettings();
@@ -416,8 +441,11 @@ void CFrameDlg::OpenResource(CQhRes *res)
         return;
     }
     SetCellMode(res->cellMode);
+    res->editing->settings = LayoutSettings::For(res->cellMode);
+    res->editing->measure = QtFormFontMetrics::TextMeasureOf(*res->editor);
     m_surface->ShowForm(res->editor.get());
     m_resourceView->SetBoldItem(m_resourceView->ItemOf(res));
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateTitle(false);
 }
@@ -428,7 +456,10 @@ void CFrameDlg::CloseCurrentResource()
         return;
     m_resFile->SetCurrentRes(nullptr);
     m_surface->ShowForm(nullptr);
+    m_toolBox->SelectTool(-1, false);
+    SyncPropertyPane();
     UpdateStatusPanes();
+    UpdateCommands();
 }
 
 void CFrameDlg::NewDialogResource()

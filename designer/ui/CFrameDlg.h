@@ -5,12 +5,18 @@
 #pragma once
 
 #include <QMainWindow>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "designer/CQhResFile.h"
+#include "designer/CommandRules.h"
+#include "designer/DialogTemplate.h"
 #include "designer/SymbolLabels.h"
+#include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignerShell.h"
+#include "designer/ui/PropertyPane.h"
 #include "designer/ui/QtFormFontMetrics.h"
 #include "designer/ui/RecentFileList.h"
 
@@ -21,19 +27,13 @@ class QScrollArea;
 namespace designer::ui {
 
 class CResourceViewBar;
-class DesignSurface;
+class CToolBoxBarEx;
 
-// Commands of the window.
-enum FrameCommand : int {
-    kCmdNewFile = 7054, kCmdOpenFile = 7055, kCmdSaveFile = 7056, kCmdSaveFileAs = 7057,
-    kCmdCloseDesigner = 7058, kCmdCloseFile = 40002, kCmdCellMode = 40026, kCmdRecentFiles = 40032,
-    kCmdFirstRecentFile = 57617,
-};
 
 // What PromptSaveChanges and SaveFiles work on.
 enum SaveFlags : int { kSavePlain = 1, kSaveSymbols = 2, kSaveResource = 4, kSaveAs = 8 };
 
-class CFrameDlg : public QMainWindow {
+class CFrameDlg : public QMainWindow, public SurfaceActions, public PropertyPaneHost {
 public:
     // fallback: where the window goes when the settings hold no place for it (the terminal
     // view's rectangle).
@@ -65,10 +65,43 @@ public:
     void RemoveResource(CQhRes *res);
     bool RenameResource(CQhRes *res, const std::string &name);
 
+    // The edit commands by id: cut, copy, paste, delete, duplicate, select all, the layout
+    // commands and size to text.
+    void RunEditCommand(int id);
+    // Undoes (redoes) steps on the list the focus chooses: the file's in the resource view,
+    // else the shown form's.
+    void UndoSteps(int steps, bool redo);
+    // The names of that list, the next step first.
+    std::vector<std::string> UndoNames(bool redo) const;
+    QMenu *undoMenu(bool redo) const { return redo ? m_redoMenu : m_undoMenu; }
+    // What the enabling rules see; the commands are brought in line with it.
+    DesignerState State() const;
+    void UpdateCommands();
+    QAction *commandAction(int id) const;
+
+    // Editing on the surface.
+    void RunCommand(std::unique_ptr<UndoCommand> command) override;
+    FormContext &Context() override;
+    int ChosenTool() const override;
+    void ToolPlaced() override;
+    void SelectionChanged() override;
+    void ShowContextMenu(const QPoint &global) override;
+
+    // The property pane.
+    void SyncPropertyPane();
+    bool ApplyStatusPanel();
+    CQhRes *PaneResource() const override { return ShownDialog(); }
+    IdContext PaneIds() const override { return ids(); }
+    void RunPropertyCommand(std::unique_ptr<UndoCommand> command, bool onSurface) override;
+    void PaneChangedSelection() override;
+    void PaneChangedForm() override;
+
     CQhResFile *resFile() const { return m_resFile.get(); }
     const std::string &resourcePath() const { return m_resourcePath; }
     DesignSurface *surface() const { return m_surface; }
     CResourceViewBar *resourceView() const { return m_resourceView; }
+    CToolBoxBarEx *toolBox() const { return m_toolBox; }
+    PropertyPane *propertyPane() const { return m_properties; }
     const RecentFileList &recentFiles() const { return m_recent; }
     const QtFormFontMetrics &metrics() const { return m_metrics; }
     IdContext ids() const { return {m_resFile.get(), &m_symbols}; }
@@ -78,6 +111,19 @@ protected:
 
 private:
     void CreateToolBars();
+    void CreateEditToolBars();
+    QMenu *CreateUndoButton(QToolBar *bar, int id, bool redo);
+    UndoStack *ChosenUndoList() const;
+    bool FocusInResourceView() const;
+    // The dialog shown on the surface; null when none is.
+    CQhRes *ShownDialog() const;
+    void AfterFormChange();
+    // The resource view names the shown dialog as it is named now.
+    void SyncResourceName();
+    void CopySelection();
+    void PasteFromClipboard();
+    // A whole form from the clipboard becomes a new dialog of the file.
+    void PasteWholeForm(const DialogTemplate &t);
     void PlaceWindow(const QRect &fallback);
     void RebuildRecentMenu();
     void UpdateStatusPanes();
@@ -101,6 +147,10 @@ private:
     DesignSurface *m_surface = nullptr;
     QScrollArea *m_surfaceArea = nullptr;
     CResourceViewBar *m_resourceView = nullptr;
+    CToolBoxBarEx *m_toolBox = nullptr;
+    PropertyPane *m_properties = nullptr;
+    std::map<int, QAction *> m_commands;
+    QMenu *m_undoMenu = nullptr, *m_redoMenu = nullptr;
     QLabel *m_positionPane = nullptr, *m_sizePane = nullptr;
 };
 

@@ -40,6 +40,30 @@ BaseUnits QtFormFontMetrics::UnitsOf(const QFont &font)
     return {std::max(x, 1), std::max(m.height(), 1)};
 }
 
+QFont QtFormFontMetrics::ShownFont(const FormEditState &state)
+{
+    if (state.fontMeasured)
+        if (auto font = FormFont(state.faceName, state.fontHeight))
+            return *font;
+    return SystemFont();
+}
+
+TextMeasure QtFormFontMetrics::TextMeasureOf(const FormEditState &state)
+{
+    const QFontMetrics m(ShownFont(state));
+    TextMeasure measure;
+    // One line of text is as wide wrapped as unwrapped; line breaks of the text itself count.
+    measure.textWidth = [m](std::string_view text, bool) {
+        if (text.empty())
+            return 0;
+        const QString s = QString::fromUtf8(text.data(), int(text.size()));
+        return m.boundingRect(QRect(0, 0, 10000, 10000), Qt::TextExpandTabs, s).width();
+    };
+    measure.baseX = state.units.x;
+    measure.defaultPushWidth = state.DefaultSize(kCodePush, QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent)).right;
+    return measure;
+}
+
 BaseUnits QtFormFontMetrics::System() const { return UnitsOf(SystemFont()); }
 
 std::optional<BaseUnits> QtFormFontMetrics::Measure(const std::string &face, int32_t height) const

@@ -6,6 +6,7 @@
 #include <QFont>
 
 #include "designer/FormEditState.h"
+#include "designer/LayoutCommands.h"
 
 namespace designer::ui {
 
@@ -21,6 +22,10 @@ public:
     static QFont SystemFont();
     // The average character width and the height of a font, as dialog base units.
     static BaseUnits UnitsOf(const QFont &font);
+    // The font a form is shown in: its own when the face is to be had, else the system's.
+    static QFont ShownFont(const FormEditState &state);
+    // Text widths in that font, for sizing controls to their text.
+    static TextMeasure TextMeasureOf(const FormEditState &state);
 };
 
 } // namespace designer::ui

@@ -113,7 +113,7 @@ TEST(FormCommands, DeleteUndoBringsTheControlBackWithoutHandlers)
     f.controls[0].text = "OK";
     f.controls[0].style = 0x50010301;
     f.controls[0].events[0] = {33, "OnOk"};
-    FormContext ctx{f, kFine, {}};
+    FormContext ctx{f, kFine, {}, {}};
     UndoStack stack;
     select(f, {"Push_2"});
     ASSERT_TRUE(stack.Execute(std::make_unique<DeleteCommand>(ctx, kCmdDelete)));
@@ -138,7 +138,7 @@ TEST(FormCommands, CreateTakesTheNextFreeIdAndUndoRemovesIt)
 {
     DesignForm f = formOf({});
     f.form.id = 100;
-    FormContext ctx{f, kFine, {}};
+    FormContext ctx{f, kFine, {}, {}};
     UndoStack stack;
     stack.Execute(std::make_unique<CreateCommand>(ctx, kCodePush, Rect{0, 0, 40, 12}));
     stack.Execute(std::make_unique<CreateCommand>(ctx, kCodePush, Rect{0, 20, 40, 32}));
@@ -157,7 +157,7 @@ TEST(FormCommands, MoveAndAlignUndoAndRedo)
 {
     DesignForm f = formOf({control(kCodePush, "a", {10, 10, 50, 22}),
                            control(kCodePush, "b", {30, 40, 60, 52})});
-    FormContext ctx{f, kFine, {}};
+    FormContext ctx{f, kFine, {}, {}};
     UndoStack stack;
     select(f, {"b"});
     stack.Execute(std::make_unique<MoveCommand>(ctx, kMove, Rect{70, 40, 100, 52}));
@@ -182,7 +182,7 @@ TEST(FormCommands, PasteMakesFreshNamesAndUndoTakesThemAway)
 {
     DesignForm f = formOf({control(kCodePush, "Push_2", {0, 0, 40, 12})});
     f.controls[0].id = 2;
-    FormContext ctx{f, kFine, {}};
+    FormContext ctx{f, kFine, {}, {}};
     UndoStack stack;
     std::vector<PasteCommand::Item> items = {{kCodePush, "OK", 0x50010300, 0, 2, {0, 20, 40, 32}, "Push_2"},
                                              {kCodeText, "", 0x50810080, 0, 9, {0, 40, 40, 52}, "Text_9"}};
@@ -200,7 +200,7 @@ TEST(FormCommands, PasteMakesFreshNamesAndUndoTakesThemAway)
 TEST(FormCommands, PropertyFollowsTheItemsNewName)
 {
     DesignForm f = formOf({control(kCodePush, "Push_2", {0, 0, 40, 12})});
-    FormContext ctx{f, kFine, {}};
+    FormContext ctx{f, kFine, {}, {}};
     ApplyProperty apply = [](DesignForm &, ControlRec &item, const std::string &property, const std::string &value) {
         if (property == kNameProperty)
             item.name = value;
@@ -408,7 +408,7 @@ TEST(Layout, SizeToText)
     f.controls[0].text = "Go";
     f.controls[1].text = "Name:";
     TextMeasure m{[](std::string_view text, bool) { return int(text.size()) * 6; }, 6, 40};
-    FormContext ctx{f, kFine, m};
+    FormContext ctx{f, kFine, m, {}};
     UndoStack stack;
     select(f, {"p", "l", "t"});
     stack.Execute(std::make_unique<SizeToTextCommand>(ctx));

@@ -17,18 +17,6 @@ using namespace designer_test;
 
 namespace {
 
-// Units that make every conversion lossy, so an unmoved item must keep the script's numbers.
-struct FixedMetrics : FormFontMetrics {
-    BaseUnits System() const override { return {7, 15}; }
-    std::optional<BaseUnits> Measure(const std::string &face, int32_t) const override
-    {
-        static const std::map<std::string, BaseUnits> faces = {{"Arial", {6, 13}}, {"Courier New", {9, 17}},
-                                                                {"MS Sans Serif", {6, 13}}};
-        auto it = faces.find(face);
-        return it == faces.end() ? std::nullopt : std::optional(it->second);
-    }
-};
-
 void openEveryDialog(CQhResFile &file, const FormFontMetrics &metrics)
 {
     file.ForEachRes([&](CQhRes &r) {

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "../designer/DesignerTestSupport.h"
+#include "DesignerUiSupport.h"
 #include "designer/SurfaceGeometry.h"
 #include "designer/ui/CFrameDlg.h"
 #include "designer/ui/CResourceViewBar.h"
@@ -26,53 +27,11 @@ namespace {
 
 constexpr uint32_t kWsDisabled = 0x08000000;
 
-struct FakeShell : DesignerShell {
-    std::map<std::string, std::string> settings;
-    std::deque<Answer> answers;
-    std::vector<std::string> asked;
-    std::deque<std::string> chosen;
-
-    std::optional<std::string> ReadSetting(std::string_view section, std::string_view key) override
-    {
-        auto it = settings.find(std::string(section) + "/" + std::string(key));
-        return it == settings.end() ? std::nullopt : std::optional(it->second);
-    }
-    void WriteSetting(std::string_view section, std::string_view key, std::string_view value) override
-    {
-        settings[std::string(section) + "/" + std::string(key)] = std::string(value);
-    }
-    Answer Ask(QWidget *, const std::string &text, bool) override
-    {
-        asked.push_back(text);
-        if (answers.empty())
-            return Answer::Cancel;
-        Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<std::string> ChooseFile(QWidget *, const FileChoice &) override
-    {
-        if (chosen.empty())
-            return std::nullopt;
-        std::string path = chosen.front();
-        chosen.pop_front();
-        return path;
-    }
-};
-
-std::filesystem::path copyGolden(const std::string &name)
-{
-    auto to = designer_test::scratchDir() / name;
-    std::filesystem::copy_file(designer_test::goldenDir() / name, to);
-    return to;
-}
-
-void grab(QWidget &w, const std::string &name)
-{
-    QApplication::processEvents();
-    std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
-    ASSERT_TRUE(w.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name)));
-}
+using designer_test::FakeShell;
+using designer_test::copyGolden;
+using designer_test::destroyDeferred;
+using designer_test::grab;
+using designer_test::resNamed;
 
 QStringList childTexts(QTreeWidgetItem *item)
 {
@@ -81,18 +40,6 @@ QStringList childTexts(QTreeWidgetItem *item)
         out << item->child(i)->text(0);
     return out;
 }
-
-CQhRes *resNamed(CFrameDlg &frame, const std::string &name)
-{
-    CQhRes *found = nullptr;
-    frame.resFile()->ForEachRes([&](CQhRes &r) {
-        if (r.name == name)
-            found = &r;
-    });
-    return found;
-}
-
-void destroyDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 

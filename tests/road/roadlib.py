@@ -34,6 +34,36 @@ class RoadFailure(Exception):
     pass
 
 
+class Picture:
+    """A screenshot of one window as RGB rows."""
+
+    def __init__(self, r, window, name):
+        self.path = os.path.join(r.folder, name + ".png")
+        r.xdotool("windowfocus", "--sync", window)
+        subprocess.run(["import", "-window", window, self.path], env=r.env, check=True)
+        size = subprocess.run(["identify", "-format", "%w %h", self.path], env=r.env, check=True,
+                              capture_output=True, text=True).stdout.split()
+        self.width, self.height = int(size[0]), int(size[1])
+        self.rgb = subprocess.run(["convert", self.path, "-depth", "8", "rgb:-"], env=r.env, check=True,
+                                  capture_output=True).stdout
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def box(self, matches, left=0, top=0, right=None, bottom=None):
+        """The bounding box (left, top, right, bottom; inclusive) of the pixels that match."""
+        right = self.width - 1 if right is None else right
+        bottom = self.height - 1 if bottom is None else bottom
+        xs, ys = [], []
+        for y in range(top, bottom + 1):
+            for x in range(left, right + 1):
+                if matches(self.at(x, y)):
+                    xs.append(x)
+                    ys.append(y)
+        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
 def write_user_setting(config_home, section, key, value):
     """Writes a text value (REG_SZ, with its terminating zero) of the program's own settings,
     into its per-user registry database as the program keeps them."""
@@ -215,15 +245,22 @@ class Road:
 
     def paste(self, text):
         """Puts text on the clipboard and pastes it through the program's Edit > Paste."""
-        # -quiet keeps xclip in the foreground, serving the clipboard until the road ends.
-        clip = self._spawn(["xclip", "-selection", "clipboard", "-quiet"], stdin=subprocess.PIPE,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        clip.stdin.write(text.encode())
-        clip.stdin.close()
-        self._wait(lambda: subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env,
-                                          capture_output=True).stdout == text.encode(),
-                   "the clipboard to hold the text")
+        self.offer_clipboard(text.encode())
         self.key("alt+e", "p")
+
+    def offer_clipboard(self, data, target=None):
+        """Another client (xclip) takes the clipboard and serves data, as text or under target."""
+        # -quiet keeps xclip in the foreground, serving the clipboard until the road ends.
+        clip = self._spawn(["xclip", "-selection", "clipboard", "-quiet", *(["-t", target] if target else [])],
+                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        clip.stdin.write(data)
+        clip.stdin.close()
+        self._wait(lambda: self.read_clipboard(target) == data, "the clipboard to hold the data")
+
+    def read_clipboard(self, target=None):
+        """What the clipboard's owner gives for target (text without one); b"" when nothing."""
+        return subprocess.run(["xclip", "-selection", "clipboard", "-o", *(["-t", target] if target else [])],
+                              env=self.env, capture_output=True).stdout
 
     def screenshot(self, name):
         path = os.path.join(self.folder, name + ".png")

@@ -1,0 +1,235 @@
+"""The form designer edits a form with mouse and keys: a new file, a new dialog from the resource
+view's context menu, a button chosen in the tool box and placed by a press, drag and release,
+sized by its corner handle, moved by its middle and nudged by an arrow key. Three undos give the
+placed button's picture again, and the script saved under a typed name holds the button where
+the surface showed it.
+
+The road finds what it points at in screenshots of the designer window: the form by its caption
+strip, the selected button by its black handles."""
+import os
+import struct
+import subprocess
+import time
+
+from roadlib import main, Picture, RoadFailure, STEP_TIMEOUT
+
+DESIGNER = "^Form Designer - "
+# The style's highlight colour: the form's caption strip and the docks' current rows.
+HIGHLIGHT = (48, 140, 198)
+
+
+def runs(values):
+    """Runs of consecutive numbers, as [first, last] pairs."""
+    out = []
+    for v in values:
+        if out and v == out[-1][1] + 1:
+            out[-1][1] = v
+        else:
+            out.append([v, v])
+    return out
+
+
+def visible_windows(r):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=r.env, capture_output=True,
+                           text=True).stdout
+    return set(found.split())
+
+
+def highlight_columns(picture):
+    return [x for x in range(picture.width)
+            if any(picture.at(x, y) == picture.highlight for y in range(0, picture.height, 3))]
+
+
+class Form:
+    """Where the form shows in the designer window: its caption strip in the highlight colour,
+    the rightmost thing of that colour (the docks' current rows lie to its left), and the
+    client area below it."""
+
+    def __init__(self, picture):
+        highlight = picture.highlight
+        left, right = runs(highlight_columns(picture))[-1]
+        self.caption = picture.box(lambda p: p == highlight, left, 0, right)
+        cl, ct, cr, cb = self.caption
+        self.left, self.top, self.right = cl, cb + 1, cr
+        # Down the client's left column until the workspace's colour shows below the form.
+        workspace = picture.at(cr + 12, ct)
+        y = self.top
+        while y < picture.height - 1 and picture.at(cl, y) != workspace:
+            y += 1
+        self.bottom = y - 1
+        self.window = (cl - 3, ct - 3, cr + 3, self.bottom)
+
+    def crop(self, picture, name):
+        l, t, r, b = self.window
+        path = os.path.join(os.path.dirname(picture.path), name + ".png")
+        subprocess.run(["convert", picture.path, "-crop", f"{r - l + 1}x{b - t + 1}+{l}+{t}", "+repage", path],
+                       check=True)
+        return path
+
+
+def handles(picture, form):
+    """The frame of the selected control's handles: the box of the solid black 6 x 6 squares in
+    the client (a caption's black letters are no squares)."""
+    black = (0, 0, 0)
+
+    def square_at(x, y):
+        return all(picture.at(x + i, y + j) == black for i in range(6) for j in range(6))
+
+    corners = [(x, y) for y in range(form.top, form.bottom - 4) for x in range(form.left, form.right - 4)
+               if picture.at(x, y) == black and square_at(x, y)]
+    if not corners:
+        return None
+    xs, ys = [x for x, _ in corners], [y for _, y in corners]
+    return (min(xs), min(ys), max(xs) + 5, max(ys) + 5)
+
+
+def road(r):
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+    r.key("alt+s", "g")
+    designer = r.wait_window(DESIGNER + "Untitled$")
+    # Large enough for the whole form and every tool bar.
+    r.xdotool("windowmove", "--sync", designer, "0", "0")
+    r.xdotool("windowsize", "--sync", designer, "1200", "900")
+    r.xdotool("windowfocus", "--sync", designer)
+
+    # A new file; the resource view has the focus: down to the "Dialog" group, whose context
+    # menu (the Menu key) offers a new dialog first.
+    r.key("ctrl+n", "Down")
+    shown = visible_windows(r)
+    r.key("Menu")
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while visible_windows(r) <= shown:
+        if time.monotonic() > deadline:
+            raise RoadFailure("the resource view's context menu never opened")
+        time.sleep(0.05)
+    r.key("Down", "Return")
+    r.wait_window(DESIGNER + r"Untitled\*$")
+    # The tool box follows the resource view: "Button" by its letter, chosen with Return.
+    r.key("Tab", "b", "Return")
+
+    def picture(name, ready=lambda p: True):
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            p = Picture(r, designer, name)
+            p.highlight = HIGHLIGHT
+            if ready(p):
+                return p
+            if time.monotonic() > deadline:
+                raise RoadFailure(f"the designer never showed what {name!r} waits for; see {p.path}")
+            time.sleep(0.1)
+
+    # The new form's caption stands right of the docks' current rows.
+    form = Form(picture("dialog", lambda p: len(runs(highlight_columns(p))) >= 2))
+
+    def drag(x0, y0, dx, dy):
+        r.xdotool("mousemove", "--window", designer, str(x0), str(y0))
+        r.xdotool("mousedown", "1")
+        for i in range(1, 5):
+            r.xdotool("mousemove", "--window", designer, str(x0 + dx * i // 4), str(y0 + dy * i // 4))
+        r.xdotool("mouseup", "1")
+
+    # Press, drag and release on the form: the button lands centred where the button went up.
+    drag(form.left + 60, form.top + 40, 40, 30)
+    placed = picture("placed", lambda p: handles(p, form) is not None)
+    frame = handles(placed, form)
+    centre = ((frame[0] + frame[2]) // 2, (frame[1] + frame[3]) // 2)
+    if abs(centre[0] - (form.left + 100)) > 3 or abs(centre[1] - (form.top + 70)) > 3:
+        raise RoadFailure(f"the button's handles {frame} are not around the release point")
+
+    # Its bottom-right handle 40 pixels down and right, then its middle 24 pixels, then Left.
+    drag(frame[2] - 2, frame[3] - 2, 40, 40)
+    sized = picture("sized", lambda p: handles(p, form) != frame)
+    grown = handles(sized, form)
+    if grown[0] != frame[0] or grown[1] != frame[1] or grown[2] <= frame[2] + 30:
+        raise RoadFailure(f"the corner drag gave {grown} from {frame}")
+    drag((grown[0] + grown[2]) // 2, (grown[1] + grown[3]) // 2, 24, 24)
+    moved = picture("moved", lambda p: handles(p, form) != grown)
+    shifted = handles(moved, form)
+    if shifted[0] <= grown[0] + 16 or shifted[2] - shifted[0] != grown[2] - grown[0]:
+        raise RoadFailure(f"the middle drag gave {shifted} from {grown}")
+    r.key("Left")
+    nudged = picture("nudged", lambda p: handles(p, form) != shifted)
+    if handles(nudged, form)[0] >= shifted[0]:
+        raise RoadFailure("the Left arrow did not move the button")
+
+    # Three undos: the placed button's picture again.
+    r.key("ctrl+z", "ctrl+z", "ctrl+z")
+    undone = picture("undone", lambda p: handles(p, form) == frame)
+    difference = subprocess.run(["compare", "-metric", "AE", form.crop(placed, "placed-form"),
+                                 form.crop(undone, "undone-form"), "null:"], capture_output=True, text=True)
+    if difference.stderr.strip() != "0":
+        raise RoadFailure(f"after three undos the form differs from the placed button's in "
+                          f"{difference.stderr.strip()} pixels")
+
+    # Saved under a typed name, the script holds the button where the surface showed it.
+    script = os.path.join(r.folder, "edited.rc")
+    if os.path.exists(script):
+        os.remove(script)
+    r.key("ctrl+s")
+    dialog = r.wait_window("^Save Resource File$")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.key("ctrl+a")
+    r.type_line(script)
+    r.wait_window(DESIGNER + "edited.rc$")
+    dump = subprocess.run([os.path.join(r.bin, "formtool"), "dump", script], capture_output=True, text=True,
+                          check=True).stdout
+    rects = [line.split("rect=")[1].split()[0] for line in dump.splitlines() if 'name="Push_' in line]
+    want = f"{frame[0] + 3 - form.left},{frame[1] + 3 - form.top},{frame[2] - frame[0] - 5},{frame[3] - frame[1] - 5}"
+    if rects != [want]:
+        raise RoadFailure(f"the saved button is {rects}, the surface showed {want}:\n{dump}")
+
+    # Opened again from the file, the dialog shows the button, selected, where it was saved.
+    r.xdotool("windowfocus", "--sync", designer)
+    r.key("ctrl+o")
+    dialog = r.wait_window("^Open Resource File$")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.type_line(script)
+    r.wait_window_gone("^Open Resource File$")
+    r.xdotool("windowfocus", "--sync", designer)
+    r.key("Down", "Down", "Return")
+
+    def shows_a_selected_control(p):
+        return len(runs(highlight_columns(p))) >= 2 and handles(p, Form(p)) is not None
+
+    reopened = picture("reopened", shows_a_selected_control)
+    saved_in, form = form, Form(reopened)
+    again = handles(reopened, form)
+    if (again[0] - form.left, again[1] - form.top, again[2] - again[0]) != (
+            frame[0] - saved_in.left, frame[1] - saved_in.top, frame[2] - frame[0]):
+        raise RoadFailure(f"the reopened button's handles {again} differ from the saved place {frame}")
+    frame = again
+
+    r.xdotool("windowfocus", "--sync", designer)
+    # Copied, the button is "DIALOG" data that another X client reads: a template of one
+    # control (its resource header's sizes add up). Served back by that client, it pastes
+    # where the mouse clicks.
+    r.key("ctrl+c")
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while b"DIALOG" not in r.read_clipboard("TARGETS").split():
+        if time.monotonic() > deadline:
+            raise RoadFailure("the clipboard never offered DIALOG")
+        time.sleep(0.1)
+    data = r.read_clipboard("DIALOG")
+    data_size, header_size = struct.unpack_from("<II", data)
+    if data_size + header_size != len(data):
+        raise RoadFailure(f"the DIALOG data of {len(data)} bytes says {header_size} + {data_size}")
+    r.offer_clipboard(data, "DIALOG")
+    r.key("ctrl+v")
+    target = (form.left + 50, form.top + 20)
+    r.xdotool("mousemove", "--window", designer, str(target[0] + 5), str(target[1] + 5))
+    r.xdotool("mousemove", "--window", designer, str(target[0]), str(target[1]))
+    r.xdotool("click", "1")
+    pasted = picture("pasted", lambda p: handles(p, form) not in (None, frame))
+    box = handles(pasted, form)
+    if abs((box[0] + box[2]) // 2 - target[0]) > 3 or box[2] - box[0] != frame[2] - frame[0]:
+        raise RoadFailure(f"the pasted button's handles {box} are not around {target}")
+    r.key("ctrl+s")
+    r.wait_window(DESIGNER + "edited.rc$")
+    r.key("Escape")
+    r.wait_window_gone(DESIGNER)
+
+
+main(road)
