@@ -376,6 +376,7 @@ bool CFrameDlg::SaveFiles(int flags)
 
 Answer CFrameDlg::PromptSaveChanges(int flags)
 {
+    ApplyStatusPanel();
     const bool resource = flags & kSaveResource;
     const bool changed = resource ? m_resFile && m_resFile->IsModified() : m_symbols.modified;
     if (!changed)

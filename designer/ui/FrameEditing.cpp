@@ -217,6 +217,7 @@ void CFrameDlg::ShowContextMenu(const QPoint &global)
 
 void CFrameDlg::RunEditCommand(int id)
 {
+    ApplyStatusPanel();
     if (id == kIdPaste) {
         PasteFromClipboard();
         return;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -107,6 +108,17 @@ PropertyPane::PropertyPane(PropertyPaneHost &host, DesignerShell &shell, QWidget
     m_delegate = new PropertyDelegate(shell, m_grid);
     m_grid->setItemDelegateForColumn(1, m_delegate);
     layout->addWidget(m_grid, 1);
+    // The chosen property's help text, below the grid.
+    m_description = new QLabel(body);
+    m_description->setObjectName(QStringLiteral("propertyDescription"));
+    m_description->setWordWrap(true);
+    m_description->setTextFormat(Qt::RichText);
+    m_description->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_description->setMinimumHeight(3 * m_description->fontMetrics().lineSpacing());
+    m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_description);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &at) { Describe(at); });
     setWidget(body);
     setFocusProxy(m_grid);
 
@@ -155,6 +167,8 @@ void PropertyPane::SyncPropertyPane()
         m_items->addItems(names);
     }
     m_items->setCurrentIndex(current ? m_items->findText(qs(current->name)) : -1);
+    m_items->setEnabled(res != nullptr);
+    m_toolBar->setEnabled(res != nullptr);
     Fill();
 }
 
@@ -199,7 +213,16 @@ void PropertyPane::Fill()
         m_shownItem.clear();
     }
     m_filling = false;
+    Describe({});
     ApplyFilter();
+}
+
+void PropertyPane::Describe(const QModelIndex &at)
+{
+    const QString name = at.siblingAtColumn(0).data().toString();
+    const PropertyDescriptor *d = at.isValid() ? FindDescriptor(name.toStdString()) : nullptr;
+    m_description->setText(d ? QStringLiteral("<b>%1</b><br>%2").arg(name.toHtmlEscaped(), qs(d->description).toHtmlEscaped())
+                             : QString());
 }
 
 void PropertyPane::ApplyFilter()

@@ -2,7 +2,8 @@
 // the properties of one item of the shown form. A list of the form's items at the top chooses
 // the item; a tool bar expands the groups, switches to alphabetic order and opens the form's
 // image lists; a filter box narrows the grid to the properties whose names hold its text; the
-// grid shows each property's value, bold where it differs from a new item's. A value changed
+// grid shows each property's value, bold where it differs from a new item's, and the chosen
+// property's help text below it. A value changed
 // in the grid becomes a PropertyCommand on the shown dialog's undo list.
 #pragma once
 
@@ -17,6 +18,7 @@
 #include "designer/ui/DesignerShell.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QToolBar;
 class QTreeView;
@@ -69,6 +71,7 @@ public:
 private:
     void Fill();
     void ApplyFilter();
+    void Describe(const QModelIndex &at);
     void ValueChanged(QStandardItem *value);
     void ItemChosen(int index);
 
@@ -78,6 +81,7 @@ private:
     QToolBar *m_toolBar;
     QLineEdit *m_filter;
     QTreeView *m_grid;
+    QLabel *m_description;
     QStandardItemModel *m_model;
     PropertyDelegate *m_delegate;
     QAction *m_alphabetic = nullptr;

@@ -129,7 +129,8 @@ TEST(EditorForm, RecordsTakeStylesFlagsAndUnitsFromTheItems)
     EXPECT_TRUE(main.fontMeasured);
     EXPECT_EQ(main.units, (BaseUnits{6, 13}));
     // The form converts with the system units, its controls with the form font's.
-    EXPECT_EQ(main.form.form.rect, PixelsToDialogUnits({10, 20, 330, 220}, {7, 15}));
+    // The form's rectangle too is in units of its font, so the surface shows it at its pixels.
+    EXPECT_EQ(main.form.form.rect, PixelsToDialogUnits({10, 20, 330, 220}, {6, 13}));
     EXPECT_EQ(main.form.Find("lblName")->rect, PixelsToDialogUnits({8, 8, 68, 24}, {6, 13}));
 
     struct Case {
