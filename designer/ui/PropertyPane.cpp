@@ -152,11 +152,11 @@ void PropertyPane::SyncPropertyPane()
     QStringList names;
     const ControlRec *current = nullptr;
     if (res) {
-        const DesignForm &f = res->editor->form;
+        DesignForm &f = res->editor->form;
         names << qs(f.form.name);
         for (const auto &c : f.controls)
             names << qs(c.name);
-        current = const_cast<DesignForm &>(f).Current();
+        current = f.Current();
     }
     names.sort(Qt::CaseInsensitive);
     QStringList shown;
@@ -167,6 +167,8 @@ void PropertyPane::SyncPropertyPane()
         m_items->addItems(names);
     }
     m_items->setCurrentIndex(current ? m_items->findText(qs(current->name)) : -1);
+    m_items->setEnabled(res != nullptr);
+    m_toolBar->setEnabled(res != nullptr);
     Fill();
 }
 
