@@ -86,7 +86,7 @@ CommandState StateOfCommand(int id, const DesignerState &s)
         return on(s.clipboardHasTemplate && (s.formOpen || s.clipboardHoldsForm));
     case kIdDelete: case kIdDuplicate:
         return on(current && s.currentType != kCodeForm);
-    case kIdSelectAll:
+    case kIdSelectAll: case kIdEvents:
         return on(!s.testing && s.formOpen);
     case kIdUndo: case kIdRedo:
         return on(s.fileOpen && (s.undoListInTree || s.currentResource) && (id == kIdUndo ? s.canUndo : s.canRedo));

@@ -19,7 +19,7 @@ enum DesignerCommand : int {
     kIdSaveFileAs = 7057, kIdCloseDesigner = 7058, kIdTestRun = 7060, kIdPointer = 8999,
     kIdFirstTool = 9000, kIdMenuBarEditor = 9015, kIdContextMenuEditor = 9022, kIdCloseFile = 40002,
     kIdSelectAll = 40020, kIdCellMode = 40026, kIdRecentFiles = 40032, kIdFirstRecentFile = 57617,
-    kIdLastRecentFile = 57626, kIdUndo = 57643, kIdRedo = 57644,
+    kIdLastRecentFile = 57626, kIdUndo = 57643, kIdRedo = 57644, kIdEvents = 62135,
 };
 
 // What the rules look at.

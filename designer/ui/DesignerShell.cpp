@@ -24,6 +24,14 @@ Answer DesignerShell::Ask(QWidget *owner, const std::string &text, bool yesNoCan
     }
 }
 
+Answer DesignerShell::AskYesNo(QWidget *owner, const std::string &text, bool warning)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
+                    QString::fromUtf8(LoadDesignerString(kStrDesignerTitle)), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
 std::optional<std::string> DesignerShell::ChooseFile(QWidget *owner, const FileChoice &choice)
 {
     // Qt's own dialog: the same on every desktop, and a path can be typed into it.

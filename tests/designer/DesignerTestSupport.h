@@ -19,6 +19,14 @@ std::filesystem::path goldenDir();
 // A script's lines as the designer writes them (each line ends with CR LF, a leading one).
 std::string crlf(const std::string &text);
 
+// Runs a shell command: its exit status (-1 when it did not end normally) and what it printed
+// on its standard output.
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+CommandResult runCommand(const std::string &command);
+
 // Loads script text and parses everything, as opening it in the designer does.
 std::unique_ptr<designer::CQhResFile> parse(const std::string &text);
 // Saves in memory with every resource written from its parsed model.
