@@ -54,6 +54,7 @@ namespace app::ui {
 
 class FrameBackground;
 class FrameDesigner;
+class DesignerHostLink;
 class FrameSession;
 class SerialLoopTest;
 class DiagnosticTools;
@@ -341,6 +342,8 @@ private:
     // The session's line belongs to a ZMODEM receive.
     bool m_bZmodemRunning = false;
     std::unique_ptr<DiagnosticTools> m_diagnostics;
+    // The designer's host goes after the designer, whose window may still end a test run.
+    std::unique_ptr<DesignerHostLink> m_designerHost;
     std::unique_ptr<FrameDesigner> m_designer;
 };
 

@@ -1,0 +1,43 @@
+// The designer's host through the main frame: commands on the host as run requests of the
+// session, files sent over the session's transfer, and the live remote-GUI executor whose
+// local creators make a test run's form.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "designer/ui/DesignerHost.h"
+
+namespace remotegui {
+class CDwm;
+class DwmLocalCreators;
+} // namespace remotegui
+
+namespace app::ui {
+
+class CMainFrame;
+
+class DesignerHostLink final : public designer::ui::DesignerHost {
+public:
+    explicit DesignerHostLink(CMainFrame &frame);
+    ~DesignerHostLink() override;
+
+    bool CanSend() const override;
+    int RunOnHost(const std::string &command, std::string &error) override;
+    bool SendFile(const std::string &localPath, const std::string &hostName) override;
+    designer::LocalCreators *LiveCreators() override;
+    void WatchLiveForm(int window, std::function<void()> ended) override;
+    void CloseLiveForm(int window) override;
+
+private:
+    class CloseWatch;
+
+    CMainFrame &m_frame;
+    // The creators of the executor they were made for; made again when the executor changes.
+    remotegui::CDwm *m_creatorsOf = nullptr;
+    std::unique_ptr<remotegui::DwmLocalCreators> m_creators;
+    QPointer<QObject> m_watch;
+};
+
+} // namespace app::ui
