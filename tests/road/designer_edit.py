@@ -118,7 +118,7 @@ def road(r):
     r.expect_screen("password")
     r.type_line("demo")
     r.expect_screen("welcome")
-    r.key("alt+s", "d", "Return")
+    r.key("alt+s", "g")
     designer = r.wait_window(DESIGNER + "Untitled$")
     # Large enough for the whole form and every tool bar.
     r.xdotool("windowmove", "--sync", designer, "0", "0")
