@@ -94,6 +94,8 @@ CommandState StateOfCommand(int id, const DesignerState &s)
         return on(s.selectionSizesToText);
     case kIdTestRun:
         return on(s.connected && s.executorExists && s.formOpen && !s.testing);
+    case kIdPreview:
+        return on(s.previewPossible && s.formOpen && !s.testing);
     case kIdCellMode:
         return on(!s.currentResource || !s.editorHasControls, s.cellMode);
     default:

@@ -101,19 +101,29 @@ bool DesignerHostLink::SendFile(const std::string &localPath, const std::string 
     return result == 0;
 }
 
-designer::LocalCreators *DesignerHostLink::LiveCreators()
+remotegui::DwmLocalCreators *DesignerHostLink::Creators::For(remotegui::CDwm *dwm)
 {
-    remotegui::CDwm *dwm = m_frame.IsConnected() ? m_frame.remoteGui().live() : nullptr;
-    if (dwm != m_creatorsOf) {
-        m_creators = dwm ? std::make_unique<remotegui::DwmLocalCreators>(*dwm) : nullptr;
-        m_creatorsOf = dwm;
+    if (dwm != of) {
+        creators = dwm ? std::make_unique<remotegui::DwmLocalCreators>(*dwm) : nullptr;
+        of = dwm;
     }
-    return m_creators.get();
+    return creators.get();
 }
 
-void DesignerHostLink::WatchLiveForm(int window, std::function<void()> ended)
+designer::LocalCreators *DesignerHostLink::LiveCreators(bool preview)
 {
-    QWidget *form = m_creatorsOf ? widgetOf(*m_creatorsOf, window) : nullptr;
+    // A preview's executor sends its answers and events nowhere.
+    if (preview)
+        return m_preview.For(&m_frame.remoteGui().ReplayExecutor());
+    return m_live.For(m_frame.IsConnected() ? m_frame.remoteGui().live() : nullptr);
+}
+
+void DesignerHostLink::WatchLiveForm(designer::LocalCreators &creators, int window, std::function<void()> ended)
+{
+    Creators &made = &creators == m_preview.creators.get() ? m_preview : m_live;
+    m_running = made.creators.get();
+    m_runningOn = made.of;
+    QWidget *form = m_runningOn ? widgetOf(*m_runningOn, window) : nullptr;
     if (!form) {
         // Nothing to watch: the run ends at once.
         QTimer::singleShot(0, [ended = std::move(ended)] { ended(); });
@@ -125,8 +135,12 @@ void DesignerHostLink::WatchLiveForm(int window, std::function<void()> ended)
 void DesignerHostLink::CloseLiveForm(int window)
 {
     delete m_watch.data();
-    if (m_creators && m_creatorsOf == m_frame.remoteGui().live())
-        m_creators->commands().LocalClose(window);
+    // The executor may have gone with the connection meanwhile, and its forms with it.
+    const bool stillThere = m_running && (m_runningOn == m_preview.of || m_runningOn == m_frame.remoteGui().live());
+    if (stillThere)
+        m_running->commands().LocalClose(window);
+    m_running = nullptr;
+    m_runningOn = nullptr;
 }
 
 } // namespace app::ui

@@ -26,17 +26,24 @@ public:
     bool CanSend() const override;
     int RunOnHost(const std::string &command, std::string &error) override;
     bool SendFile(const std::string &localPath, const std::string &hostName) override;
-    designer::LocalCreators *LiveCreators() override;
-    void WatchLiveForm(int window, std::function<void()> ended) override;
+    designer::LocalCreators *LiveCreators(bool preview) override;
+    void WatchLiveForm(designer::LocalCreators &creators, int window, std::function<void()> ended) override;
     void CloseLiveForm(int window) override;
 
 private:
     class CloseWatch;
+    // The creators of an executor, made again when the executor changes.
+    struct Creators {
+        remotegui::CDwm *of = nullptr;
+        std::unique_ptr<remotegui::DwmLocalCreators> creators;
+        remotegui::DwmLocalCreators *For(remotegui::CDwm *dwm);
+    };
 
     CMainFrame &m_frame;
-    // The creators of the executor they were made for; made again when the executor changes.
-    remotegui::CDwm *m_creatorsOf = nullptr;
-    std::unique_ptr<remotegui::DwmLocalCreators> m_creators;
+    Creators m_live, m_preview;
+    // The creators and executor of the form that runs.
+    remotegui::DwmLocalCreators *m_running = nullptr;
+    remotegui::CDwm *m_runningOn = nullptr;
     QPointer<QObject> m_watch;
 };
 

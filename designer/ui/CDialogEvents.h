@@ -53,7 +53,6 @@ private:
     uint32_t SelectedEvent() const;
     void FillEvents(const ControlRec &item);
     void AddHandlerEntry(int item, int slot);
-    int RowOfItem(int item) const;
 
     DesignerShell &m_shell;
     std::vector<ControlRec *> m_listed; // the form first, then its controls but menus and image lists

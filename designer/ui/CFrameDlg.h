@@ -74,7 +74,8 @@ public:
     // The resource file to the host under its own name.
     void SendResourceFile();
     // Runs the shown form live through the remote GUI; the run ends when the user closes it.
-    void TestRun();
+    // A preview runs it the same way without a host.
+    void TestRun(bool preview = false);
     void EndTestRun();
     bool testing() const { return m_liveForm != 0; }
 

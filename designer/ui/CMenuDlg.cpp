@@ -209,7 +209,7 @@ CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file
     }
     FillIdNames();
     SelectEntry(0);
-    m_events->setEnabled(false); // until the caller gives the events dialog
+    m_events->setEnabled(false); // until the caller gives the events dialog (SetEventsEditor)
 }
 
 QCheckBox *CMenuDlg::flagBox(uint32_t flag) const
@@ -386,11 +386,17 @@ void CMenuDlg::ChangeLevel(int delta)
     RedrawEntry(selectedEntry());
 }
 
+void CMenuDlg::SetEventsEditor(std::function<bool()> editor)
+{
+    m_editEvents = std::move(editor);
+    m_events->setEnabled(bool(m_editEvents));
+}
+
 void CMenuDlg::EditEvents()
 {
-    if (!editEvents)
+    if (!m_editEvents)
         return;
-    m_owner.hasContextHandler = editEvents();
+    m_owner.hasContextHandler = m_editEvents();
     ApplySeparatorState();
 }
 

@@ -42,9 +42,8 @@ private:
 };
 
 struct MenuOwner {
-    std::string name;            // the item the menu belongs to; empty for a menu resource
+    std::string name;               // the item the menu belongs to; empty for a menu resource
     bool hasContextHandler = false; // the spare text is editable only then
-    int32_t formId = 0;          // a new menu's number is looked for after it
 };
 
 class CMenuDlg : public QDialog {
@@ -55,8 +54,9 @@ public:
 
     // After OK: the menu to store (rewritten or new); none when a new menu got no item.
     const std::optional<MenuRecord> &menu() const { return m_menu; }
-    // Opens the events dialog of the form; true when the owner has a Context handler after it.
-    std::function<bool()> editEvents;
+    // The Events button opens the form's events dialog through this; it answers whether the
+    // owner has a Context handler afterwards. Without one the button stays disabled.
+    void SetEventsEditor(std::function<bool()> editor);
 
     // The commands as the buttons run them.
     void Append();
@@ -108,6 +108,7 @@ private:
     std::vector<std::pair<uint32_t, QCheckBox *>> m_flags;
     std::vector<QWidget *> m_entryFields; // disabled for a separator
     QPushButton *m_events;
+    std::function<bool()> m_editEvents;
 };
 
 } // namespace designer::ui

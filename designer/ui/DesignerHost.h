@@ -29,10 +29,12 @@ public:
     // transfer reports its own errors. False when it did not run or failed.
     virtual bool SendFile(const std::string &localPath, const std::string &hostName) = 0;
 
-    // The remote GUI's executor, through which a form runs live; none without one.
-    virtual LocalCreators *LiveCreators() = 0;
-    // Calls ended once, from the event loop, when the user closes the live form.
-    virtual void WatchLiveForm(int window, std::function<void()> ended) = 0;
+    // The remote GUI's executor, through which a form runs live; none without one. For a
+    // preview, an executor of the program's own that needs no host.
+    virtual LocalCreators *LiveCreators(bool preview) = 0;
+    // Calls ended once, from the event loop, when the user closes the live form that these
+    // creators (from LiveCreators) made.
+    virtual void WatchLiveForm(LocalCreators &creators, int window, std::function<void()> ended) = 0;
     // Closes the live form (and stops watching it).
     virtual void CloseLiveForm(int window) = 0;
 };

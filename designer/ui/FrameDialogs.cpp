@@ -46,6 +46,7 @@ void CFrameDlg::CreateDialogCommands(QToolBar *bar)
         bar->addAction(a);
     };
     add(kIdTestRun, "Test", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { TestRun(); });
+    add(kIdPreview, "Preview", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { TestRun(true); });
     add(kIdEvents, "Events...", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditEvents(ShownDialog()); });
     add(kIdMenuBarEditor, "Menu Bar...", QKeySequence(), [this] { EditFormMenu(false); });
     add(kIdContextMenuEditor, "Context Menu...", QKeySequence(), [this] { EditFormMenu(true); });
@@ -123,14 +124,14 @@ void CFrameDlg::EditFormMenu(bool context)
     std::string &link = context ? owner->contextMenu : state.menuName;
     CQhRes *menuRes = menuNamed(*m_resFile, link);
     const MenuKind kind = context ? MenuKind::Context : MenuKind::Bar;
-    MenuOwner who{owner->name, hasContextHandler(*owner), state.form.form.id};
+    MenuOwner who{owner->name, hasContextHandler(*owner)};
     const std::string newName = std::string(ControlTypeName(kCodeMenu)) + "_" +
                                 std::to_string(NextFreeId(IdKind::Menu, &state, ids()));
     CMenuDlg dialog(this, m_shell, m_resFile.get(), kind, menuRes ? &*menuRes->menu : nullptr, who, newName);
-    dialog.editEvents = [this, res, owner] {
+    dialog.SetEventsEditor([this, res, owner] {
         EditEvents(res);
         return hasContextHandler(*owner);
-    };
+    });
     if (dialog.exec() != QDialog::Accepted || !dialog.menu())
         return;
     MenuRecord record = *dialog.menu();
@@ -163,10 +164,10 @@ void CFrameDlg::SendResourceFile()
     SendToHost(*host, m_shell, this, m_resourcePath, std::filesystem::path(m_resourcePath).filename().string());
 }
 
-void CFrameDlg::TestRun()
+void CFrameDlg::TestRun(bool preview)
 {
     DesignerHost *host = m_shell.Host();
-    LocalCreators *gui = host ? host->LiveCreators() : nullptr;
+    LocalCreators *gui = host ? host->LiveCreators(preview) : nullptr;
     CQhRes *res = ShownDialog();
     if (!gui || !res || testing())
         return;
@@ -179,7 +180,7 @@ void CFrameDlg::TestRun()
         m_shell.Ask(this, std::string(LoadDesignerString(kStrCannotRun)), false);
         return;
     }
-    host->WatchLiveForm(m_liveForm, [this] { EndTestRun(); });
+    host->WatchLiveForm(*gui, m_liveForm, [this] { EndTestRun(); });
     UpdateCommands();
 }
 

@@ -327,7 +327,8 @@ DesignerState CFrameDlg::State() const
     s.testing = testing();
     if (DesignerHost *host = m_shell.Host()) {
         s.connected = host->CanSend();
-        s.executorExists = host->LiveCreators() != nullptr;
+        s.executorExists = host->LiveCreators(false) != nullptr;
+        s.previewPossible = true;
     }
     s.chosenTool = m_toolBox->chosen();
     s.undoListInTree = FocusInResourceView();

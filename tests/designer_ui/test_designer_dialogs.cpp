@@ -59,8 +59,13 @@ struct FakeHost : DesignerHost {
         sent.push_back({localPath, hostName, readFile(localPath)});
         return true;
     }
-    LocalCreators *LiveCreators() override { return executor ? &gui : nullptr; }
-    void WatchLiveForm(int, std::function<void()> e) override { ended = std::move(e); }
+    LocalCreators *LiveCreators(bool preview) override
+    {
+        previews += preview;
+        return executor || preview ? &gui : nullptr;
+    }
+    int previews = 0;
+    void WatchLiveForm(LocalCreators &, int, std::function<void()> e) override { ended = std::move(e); }
     void CloseLiveForm(int window) override { closed.push_back(window); }
 };
 
@@ -173,6 +178,7 @@ TEST_F(DesignerDialogs, EventsOfferTheKindsEventsAndOkSavesTheEventsBlock)
         d.SelectHandler(texts(d.handlerList()).indexOf("OnName"));
         EXPECT_EQ(items->currentRow(), rowOf(items, "txtName"));
         EXPECT_EQ(events->currentItem()->text(), "wEVENT_Change");
+        designer_test::grab(d, "designer_events.png");
         d.accept();
     });
     EXPECT_TRUE(frame->EditEvents(res));
@@ -229,6 +235,7 @@ TEST_F(DesignerDialogs, GeneratedCodeIsFormtoolsTextOfTheSavedFileAndSavesAndCom
             EXPECT_EQ(d.windowTitle().toStdString(), std::string(language == kLangC ? "C code: " : "Basic code: ") + "MAIN" + suffix);
             EXPECT_TRUE(d.Save());
             title = d.windowTitle().toStdString();
+            designer_test::grab(d, std::string("designer_code_") + flag + ".png");
             d.reject();
         });
         frame->GenerateCode(res, language);
@@ -365,6 +372,7 @@ TEST_F(DesignerDialogs, MenuEditorMakesNoMenuForOneEmptyEntryAndSavesARealOneTha
         typeEntry(d, "E&xit", "ID_EXIT", 0);
         d.flagBox(kKeyShift)->setChecked(true);
         d.keyBox()->setCurrentIndex(d.keyBox()->findText("F4"));
+        designer_test::grab(d, "designer_menu_editor.png");
         d.accept();
     });
     frame->EditFormMenu(false);
@@ -440,8 +448,16 @@ TEST_F(DesignerDialogs, TestRunMakesTheFormLiveAndGivesTheDesignerBackWhenItClos
     EXPECT_TRUE(frame->isEnabled());
     EXPECT_EQ(host.closed, (std::vector<int>{1}));
     EXPECT_EQ(state.form.form.liveId, 0);
-    // Without the remote GUI's executor there is no test run.
+    // Without the remote GUI's executor there is no test run, but a preview without a host.
     host.executor = false;
     frame->UpdateCommands();
     EXPECT_FALSE(frame->commandAction(kIdTestRun)->isEnabled());
+    ASSERT_TRUE(frame->commandAction(kIdPreview)->isEnabled());
+    host.gui.calls.clear();
+    frame->commandAction(kIdPreview)->trigger();
+    EXPECT_TRUE(frame->testing());
+    EXPECT_EQ(host.previews, 1);
+    EXPECT_EQ(host.gui.calls.back(), "focus " + std::to_string(state.form.controls.back().liveId));
+    host.ended();
+    EXPECT_TRUE(frame->isEnabled());
 }
