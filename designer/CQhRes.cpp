@@ -24,7 +24,7 @@ CQhRes::CQhRes(CQhResFile &file, bool cell)
 {
     banner.kind = kKindBanner;
     banner.name = "-1";
-    banner.flags = 0x622;
+    banner.flags = kNewBannerFlags;
 }
 
 CQhRes::~CQhRes() = default;
@@ -54,6 +54,46 @@ NameCheck CQhRes::RenameItem(CQhDlg &item, std::string_view newName)
             return NameCheck::Duplicate;
     item.name = std::string(newName);
     MarkChanged();
+    return NameCheck::Ok;
+}
+
+NameCheck CQhRes::CheckRecordName(const ControlRec &record, std::string_view newName) const
+{
+    if (newName.empty())
+        return NameCheck::Empty;
+    if (!IsHostIdentifier(newName))
+        return NameCheck::NotIdentifier;
+    if (!editor)
+        return NameCheck::Ok;
+    const DesignForm &f = editor->form;
+    bool taken = &record != &f.form && f.form.name == newName;
+    for (const auto &c : f.controls)
+        taken = taken || (&c != &record && c.name == newName);
+    if (&record == &f.form)
+        m_file.ForEachRes([&](const CQhRes &r) {
+            taken = taken || (&r != this && r.kind == kind && equalsNoCase(r.name, newName));
+        });
+    return taken ? NameCheck::Duplicate : NameCheck::Ok;
+}
+
+NameCheck CQhRes::RenameRecord(ControlRec &record, std::string_view newName)
+{
+    if (!editor || record.name == newName)
+        return editor ? NameCheck::Ok : NameCheck::Empty;
+    if (NameCheck check = CheckRecordName(record, newName); check != NameCheck::Ok)
+        return check;
+    DesignForm &f = editor->form;
+    const std::string old = record.name;
+    if (&record == &f.form) {
+        // The form's name is the resource's, which no other dialog of the file may have.
+        if (NameCheck check = m_file.RenameRes(*this, newName); check != NameCheck::Ok)
+            return check;
+    } else {
+        record.name = std::string(newName);
+    }
+    if (f.current == old)
+        f.current = record.name;
+    undo.RenameAll(old, record.name);
     return NameCheck::Ok;
 }
 

@@ -34,6 +34,9 @@ struct MenuRecord {
 // NotIdentifier: the host compiles item and form names into its programs.
 enum class NameCheck { Ok, Empty, Duplicate, NotIdentifier };
 
+// The banner flags of a resource without a BANNER line.
+inline constexpr uint32_t kNewBannerFlags = 0x622;
+
 class CQhRes {
 public:
     CQhRes(CQhResFile &file, bool cellMode);
@@ -57,6 +60,11 @@ public:
     // Gives an item another name; empty names, names another item has and names that are
     // no identifiers of the host's languages are refused.
     NameCheck RenameItem(CQhDlg &item, std::string_view name);
+    // The same for a record of the opened form; the form's name is the resource's, so that
+    // one must be free among the file's dialogs too. A rename reaches the names that the
+    // commands of the undo and redo lists keep.
+    NameCheck CheckRecordName(const ControlRec &record, std::string_view name) const;
+    NameCheck RenameRecord(ControlRec &record, std::string_view name);
 
     // Run time: creates the form and its controls through the remote GUI.
     void RunForm(LocalCreators &gui, HostFileCache &cache);

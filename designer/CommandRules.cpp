@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "designer/ControlRec.h"
-#include "platform/MulDiv.h"
 
 namespace designer {
 
@@ -45,15 +44,6 @@ bool toolEnabled(int id, const DesignerState &s)
     if (id == kIdContextMenuEditor)
         return hasContextMenu(s.currentType);
     return s.formOpen;
-}
-
-// Each edge converted on its own, so that the size is the distance of the converted edges.
-Rect paneUnits(const Rect &r, bool cellMode, BaseUnits u)
-{
-    if (cellMode)
-        return {r.left / 8, r.top / 16, r.right / 8, r.bottom / 16};
-    using platform::MulDiv;
-    return {MulDiv(r.left, 4, u.x), MulDiv(r.top, 8, u.y), MulDiv(r.right, 4, u.x), MulDiv(r.bottom, 8, u.y)};
 }
 
 } // namespace
@@ -116,7 +106,7 @@ std::string PositionPaneText(const Rect *r, bool cellMode, BaseUnits u)
 {
     if (!r)
         return "left            top            ";
-    const Rect c = paneUnits(*r, cellMode, u);
+    const Rect c = PixelsToPaneUnits(*r, cellMode, u);
     char text[40];
     std::snprintf(text, sizeof text, "   %4d    %4d ", c.left, c.top);
     return text;
@@ -126,7 +116,7 @@ std::string SizePaneText(const Rect *r, bool cellMode, BaseUnits u)
 {
     if (!r)
         return "width           height         ";
-    const Rect c = paneUnits(*r, cellMode, u);
+    const Rect c = PixelsToPaneUnits(*r, cellMode, u);
     char text[40];
     std::snprintf(text, sizeof text, "   %4d   %4d ", c.right - c.left, c.bottom - c.top);
     return text;

@@ -15,14 +15,6 @@ constexpr uint32_t kBsLeft = 0x100, kBsRight = 0x200;
 constexpr uint32_t kPbCRight = 0x810000, kPbCLeft = 0x820000;
 constexpr uint32_t kFormStyleFlags = kWsMaximize | kWsMinimize | kDsCenter;
 
-// Text-box flags of the script and the edit styles that stand for them.
-constexpr struct {
-    uint32_t flag, style;
-} kEditStyles[] = {
-    {0x1, 0x4}, {0x2, 0x20}, {0x10, 0x800}, {0x8, 0x40}, {0x4, 0x80}, {0x20, 0x1000},
-    {0x80, 0x8}, {0x100, 0x10},
-};
-
 uint16_t itemKindOfCode(int code)
 {
     switch (code) {
@@ -65,7 +57,7 @@ uint32_t styleOfItem(int code, const CQhDlg &item)
             style |= kSsCenter;
         break;
     case kKindTextBox:
-        for (const auto &e : kEditStyles)
+        for (const auto &e : kTextBoxStyles)
             if (item.flags & e.flag)
                 style |= e.style;
         break;
@@ -162,11 +154,10 @@ bool CQhRes::BuildEditorForm(const FormFontMetrics &metrics, const IdContext &id
     editor = std::make_unique<FormEditState>();
     MakeEditingContext(ids);
     FormEditState &state = *editor;
-    state.systemUnits = state.units = metrics.System();
-    ControlRec record = RecordFromItem(kCodeForm, PixelsToDialogUnits(scriptRect(*form, cellMode), state.units),
-                                       *form, ids);
+    // The form's rectangle is in dialog units of its own font, as the surface shows it.
     SetFormFont(state, metrics, faceName.value_or(std::string()), fontSize);
-    state.form.form = std::move(record);
+    state.form.form = RecordFromItem(kCodeForm, PixelsToDialogUnits(scriptRect(*form, cellMode), state.units),
+                                     *form, ids);
     state.menuName = form->menuName;
     for (size_t i = 1; i < ItemCount(); ++i) {
         const CQhDlg &item = *Item(i);
@@ -186,13 +177,13 @@ void CQhRes::WriteFormToItems()
     if (!editor)
         return;
     const FormEditState &state = *editor;
-    auto itemOf = [&](const ControlRec &r, BaseUnits units) -> std::unique_ptr<CQhDlg> {
+    auto itemOf = [&](const ControlRec &r) -> std::unique_ptr<CQhDlg> {
         uint16_t itemKind = r.origin ? r.origin->kind : itemKindOfCode(r.type);
         if (itemKind == 0)
             return nullptr;
         auto d = std::make_unique<CQhDlg>(r.origin.value_or(CQhDlg{}));
         d->kind = itemKind;
-        setScriptRect(*d, r, units, cellMode);
+        setScriptRect(*d, r, state.units, cellMode);
         d->name = r.name;
         d->contextMenuName = r.contextMenu;
         d->caption = r.text;
@@ -206,10 +197,10 @@ void CQhRes::WriteFormToItems()
         return d;
     };
     std::vector<std::unique_ptr<CQhDlg>> items;
-    items.push_back(itemOf(state.form.form, state.systemUnits));
+    items.push_back(itemOf(state.form.form));
     items.front()->menuName = state.menuName;
     for (const auto &c : state.form.controls)
-        if (auto d = itemOf(c, state.units)) {
+        if (auto d = itemOf(c)) {
             d->parent = items.front().get();
             items.push_back(std::move(d));
         }

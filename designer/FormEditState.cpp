@@ -68,6 +68,20 @@ Rect PixelsToDialogUnits(const Rect &r, BaseUnits u)
     return {MulDiv(r.left, 4, u.x), MulDiv(r.top, 8, u.y), MulDiv(r.right, 4, u.x), MulDiv(r.bottom, 8, u.y)};
 }
 
+Rect PixelsToPaneUnits(const Rect &r, bool cellMode, BaseUnits u)
+{
+    if (cellMode)
+        return {r.left / 8, r.top / 16, r.right / 8, r.bottom / 16};
+    return {MulDiv(r.left, 4, u.x), MulDiv(r.top, 8, u.y), MulDiv(r.right, 4, u.x), MulDiv(r.bottom, 8, u.y)};
+}
+
+int PaneUnitsToPixels(int value, bool vertical, bool cellMode, BaseUnits u)
+{
+    if (cellMode)
+        return value * (vertical ? 16 : 8);
+    return vertical ? MulDiv(value, u.y, 8) : MulDiv(value, u.x, 4);
+}
+
 Rect FormEditState::DefaultSize(int code, int scrollBarExtent) const
 {
     if (code < 0 || code > kCodeForm)

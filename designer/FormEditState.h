@@ -24,6 +24,12 @@ struct BaseUnits {
 
 Rect DialogUnitsToPixels(const Rect &r, BaseUnits units);
 Rect PixelsToDialogUnits(const Rect &r, BaseUnits units);
+// What the status panes and the property pane show of a rectangle in pixels: cells in cell
+// mode, else dialog units of the system font. Each edge is converted on its own, so that a
+// size is the distance of the converted edges.
+Rect PixelsToPaneUnits(const Rect &px, bool cellMode, BaseUnits system);
+// A value in those units back in pixels.
+int PaneUnitsToPixels(int value, bool vertical, bool cellMode, BaseUnits system);
 
 // What the editor learns of fonts from the window system.
 class FormFontMetrics {

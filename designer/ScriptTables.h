@@ -60,6 +60,15 @@ inline constexpr NamedValue kTextBoxFlags[] = {
     {"ES_FILE", 0x800}, {"ES_FOLDER", 0x1000}, {"ES_CUSTOM", 0x2000},
 };
 
+// Text-box flags of the script and the edit styles (ES_MULTILINE, ES_PASSWORD ...) that stand
+// for them.
+inline constexpr struct {
+    uint32_t flag, style;
+} kTextBoxStyles[] = {
+    {0x1, 0x4}, {0x2, 0x20}, {0x10, 0x800}, {0x8, 0x40}, {0x4, 0x80}, {0x20, 0x1000},
+    {0x80, 0x8}, {0x100, 0x10},
+};
+
 // Date-time flags: each of the first seven sets one bit in the low byte and the same bit in the
 // second byte. The writer emits them in this order, DTS_DATE for either of its bits.
 inline constexpr NamedValue kDateFlags[] = {

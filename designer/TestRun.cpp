@@ -138,7 +138,7 @@ int RunFormLive(FormEditState &state, const CQhRes *res, LocalCreators &gui)
     ControlRec &form = state.form.form;
     const CoordinateMode saved = gui.GetCoordinateMode();
     gui.SetCoordinateMode({1, 1});
-    const Rect px = DialogUnitsToPixels(form.rect, state.systemUnits);
+    const Rect px = state.ToPixels(form.rect);
     const bool centred = form.style & kDsCenter;
     form.liveId = gui.LocalCreateForm(-1, centred ? -1 : px.left, centred ? -1 : px.top, px.right - px.left,
                                       px.bottom - px.top, form.text);

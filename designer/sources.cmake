@@ -33,4 +33,7 @@ set(DESIGNER_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EventSlots.h ${CMAKE_CURRENT_LIST_DIR}/EventSlots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuRules.h ${CMAKE_CURRENT_LIST_DIR}/MenuRules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeFile.h ${CMAKE_CURRENT_LIST_DIR}/CodeFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PropertyDescriptors.h ${CMAKE_CURRENT_LIST_DIR}/PropertyDescriptors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemProperties.h ${CMAKE_CURRENT_LIST_DIR}/ItemProperties.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageLists.h ${CMAKE_CURRENT_LIST_DIR}/ImageLists.cpp
 )

@@ -67,6 +67,8 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     addDockWidget(Qt::LeftDockWidgetArea, m_resourceView);
     m_toolBox = new CToolBoxBarEx(this);
     addDockWidget(Qt::LeftDockWidgetArea, m_toolBox);
+    m_properties = new PropertyPane(*this, m_shell, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_properties);
     m_surface = new DesignSurface(*this);
     m_surfaceArea = new QScrollArea(this);
     m_surfaceArea->setWidget(m_surface);
@@ -220,6 +222,7 @@ void CFrameDlg::ReplaceFile(std::unique_ptr<CQhResFile> file, std::string path)
     m_toolBox->SelectTool(-1, false);
     m_resourceView->Refill(m_resFile.get());
     m_resourceView->tree()->setFocus();
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateTitle(true);
 }
@@ -335,6 +338,7 @@ bool CFrameDlg::SaveResourceFile(std::string path, bool symbols)
 
 bool CFrameDlg::SaveFiles(int flags)
 {
+    ApplyStatusPanel();
     if (!m_resFile)
         return false;
     const bool symbols = flags & kSaveSymbols;
@@ -367,6 +371,7 @@ bool CFrameDlg::SaveFiles(int flags)
 
 Answer CFrameDlg::PromptSaveChanges(int flags)
 {
+    ApplyStatusPanel();
     const bool resource = flags & kSaveResource;
     const bool changed = resource ? m_resFile && m_resFile->IsModified() : m_symbols.modified;
     if (!changed)
@@ -390,6 +395,7 @@ void CFrameDlg::SaveWindowSettings()
 
 bool CFrameDlg::AgreeToClose(bool ask)
 {
+    ApplyStatusPanel();
     if (ask && PromptSaveChanges(kSaveResource) == Answer::Cancel)
         return false;
     SaveWindowSettings();
@@ -435,6 +441,7 @@ void CFrameDlg::OpenResource(CQhRes *res)
     res->editing->measure = QtFormFontMetrics::TextMeasureOf(*res->editor);
     m_surface->ShowForm(res->editor.get());
     m_resourceView->SetBoldItem(m_resourceView->ItemOf(res));
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateTitle(false);
 }
@@ -446,6 +453,7 @@ void CFrameDlg::CloseCurrentResource()
     m_resFile->SetCurrentRes(nullptr);
     m_surface->ShowForm(nullptr);
     m_toolBox->SelectTool(-1, false);
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateCommands();
 }

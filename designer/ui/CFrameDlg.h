@@ -16,6 +16,7 @@
 #include "designer/SymbolLabels.h"
 #include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignerShell.h"
+#include "designer/ui/PropertyPane.h"
 #include "designer/ui/QtFormFontMetrics.h"
 #include "designer/ui/RecentFileList.h"
 
@@ -32,7 +33,7 @@ class CToolBoxBarEx;
 // What PromptSaveChanges and SaveFiles work on.
 enum SaveFlags : int { kSavePlain = 1, kSaveSymbols = 2, kSaveResource = 4, kSaveAs = 8 };
 
-class CFrameDlg : public QMainWindow, public SurfaceActions {
+class CFrameDlg : public QMainWindow, public SurfaceActions, public PropertyPaneHost {
 public:
     // fallback: where the window goes when the settings hold no place for it (the terminal
     // view's rectangle).
@@ -101,12 +102,22 @@ public:
     void SelectionChanged() override;
     void ShowContextMenu(const QPoint &global) override;
 
+    // The property pane.
+    void SyncPropertyPane();
+    bool ApplyStatusPanel();
+    CQhRes *PaneResource() const override { return ShownDialog(); }
+    IdContext PaneIds() const override { return ids(); }
+    void RunPropertyCommand(std::unique_ptr<UndoCommand> command, bool onSurface) override;
+    void PaneChangedSelection() override;
+    void PaneChangedForm() override;
+
     CQhResFile *resFile() const { return m_resFile.get(); }
     DesignerShell &shell() const { return m_shell; }
     const std::string &resourcePath() const { return m_resourcePath; }
     DesignSurface *surface() const { return m_surface; }
     CResourceViewBar *resourceView() const { return m_resourceView; }
     CToolBoxBarEx *toolBox() const { return m_toolBox; }
+    PropertyPane *propertyPane() const { return m_properties; }
     const RecentFileList &recentFiles() const { return m_recent; }
     const QtFormFontMetrics &metrics() const { return m_metrics; }
     IdContext ids() const { return {m_resFile.get(), &m_symbols}; }
@@ -124,6 +135,8 @@ private:
     // The dialog shown on the surface; null when none is.
     CQhRes *ShownDialog() const;
     void AfterFormChange();
+    // The resource view names the shown dialog as it is named now.
+    void SyncResourceName();
     void CopySelection();
     void PasteFromClipboard();
     // A whole form from the clipboard becomes a new dialog of the file.
@@ -152,6 +165,7 @@ private:
     QScrollArea *m_surfaceArea = nullptr;
     CResourceViewBar *m_resourceView = nullptr;
     CToolBoxBarEx *m_toolBox = nullptr;
+    PropertyPane *m_properties = nullptr;
     std::map<int, QAction *> m_commands;
     QMenu *m_undoMenu = nullptr, *m_redoMenu = nullptr;
     QLabel *m_positionPane = nullptr, *m_sizePane = nullptr;

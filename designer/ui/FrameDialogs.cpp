@@ -56,6 +56,7 @@ void CFrameDlg::GenerateCode(CQhRes *res, uint8_t language)
 {
     if (!m_resFile || !res || res->kind != ResKind::Dialog)
         return;
+    ApplyStatusPanel();
     const std::string scriptPath = m_resourcePath.empty() ? std::string(LoadDesignerString(kStrNoName)) : m_resourcePath;
     std::string text, error;
     if (!GenerateSavedFormCode(*m_resFile, res->name, scriptPath, language, text, error)) {
@@ -72,6 +73,7 @@ bool CFrameDlg::EditEvents(CQhRes *res)
 {
     if (!m_resFile || !res || !res->editor)
         return false;
+    ApplyStatusPanel();
     DesignForm &form = res->editor->form;
     CDialogEvents dialog(this, m_shell, form);
     if (dialog.exec() != QDialog::Accepted)
@@ -98,6 +100,7 @@ void CFrameDlg::EditMenuResource(CQhRes *res)
 {
     if (!m_resFile || !res || !res->menu)
         return;
+    ApplyStatusPanel();
     // A menu resource has no owner; an existing menu keeps its kind.
     CMenuDlg dialog(this, m_shell, m_resFile.get(), res->menu->kind, &*res->menu, {}, res->name);
     if (dialog.exec() != QDialog::Accepted || !dialog.menu())
@@ -117,6 +120,7 @@ void CFrameDlg::EditFormMenu(bool context)
     CQhRes *res = ShownDialog();
     if (!res)
         return;
+    ApplyStatusPanel();
     FormEditState &state = *res->editor;
     ControlRec *owner = context ? state.form.Current() : &state.form.form;
     if (!owner)
@@ -171,6 +175,7 @@ void CFrameDlg::TestRun(bool preview)
     CQhRes *res = ShownDialog();
     if (!gui || !res || testing())
         return;
+    ApplyStatusPanel();
     setEnabled(false);
     m_liveForm = RunFormLive(*res->editor, res, *gui);
     if (m_liveForm <= 0) {

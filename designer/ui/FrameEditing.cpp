@@ -176,6 +176,8 @@ void CFrameDlg::RunCommand(std::unique_ptr<UndoCommand> command)
 void CFrameDlg::AfterFormChange()
 {
     m_surface->Refresh();
+    SyncResourceName();
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateTitle(false);
 }
@@ -198,6 +200,7 @@ void CFrameDlg::SelectionChanged()
 {
     if (m_surface->overlay())
         m_surface->overlay()->update();
+    SyncPropertyPane();
     UpdateStatusPanes();
     UpdateCommands();
 }
@@ -218,6 +221,7 @@ void CFrameDlg::ShowContextMenu(const QPoint &global)
 
 void CFrameDlg::RunEditCommand(int id)
 {
+    ApplyStatusPanel();
     if (id == kIdPaste) {
         PasteFromClipboard();
         return;

@@ -5,6 +5,7 @@
 #include "print/media/MediaCodes.h"
 #include "print/media/MediaText.h"
 #include "print/media/WaveBuffer.h"
+#include "print/media/WavePlayback.h"
 
 #include "platform/messagepump.h"
 
@@ -173,11 +174,17 @@ private:
 
 namespace {
 
-// A media file: played by QMediaPlayer; a wave device also records into its own copy of the
-// file, which "save" writes.
+// A media file: a wave read whole plays from memory, anything else through QMediaPlayer; a
+// wave device also records into its own copy of the file, which "save" writes.
 class MediaFileDevice final : public QtMciChannel::Device {
 public:
-    MediaFileDevice(QtMciChannel &channel, uint32_t id, bool wave) : Device(channel, id), m_wave(wave) {}
+    MediaFileDevice(QtMciChannel &channel, uint32_t id, bool wave)
+        : Device(channel, id), m_wave(wave), m_playback([this] {
+              m_position = m_playEnd;
+              ended(kNotifySuccessful);
+          })
+    {
+    }
 
     // Reads the file's header; an error number when it cannot be played.
     uint32_t load(const std::string &file, bool fresh)
@@ -201,6 +208,8 @@ public:
 protected:
     MciReply play(const std::vector<std::string> &w) override
     {
+        if (fromMemory())
+            return playWave(w);
         if (!m_player && (m_file.empty() || loadPlayer() != 0))
             return err(kMciErrDeviceNotReady);
         // Without an audio device the player's audio thread cannot run: sound is refused
@@ -238,17 +247,11 @@ protected:
         if (m_recordTo && *m_recordTo <= m_recordAt)
             return err(kMciErrOutOfRange);
         m_overwrite = has(w, "overwrite");
-        const WaveFormat &wf = m_buffer.format();
-        QAudioFormat format;
-        format.setChannelCount(wf.channels);
-        format.setSampleRate(int(wf.sampleRate));
-        format.setSampleFormat(wf.bitsPerSample == 8    ? QAudioFormat::UInt8
-                               : wf.bitsPerSample == 16 ? QAudioFormat::Int16
-                                                        : QAudioFormat::Int32);
+        m_playback.stop();
         m_taken.clear();
-        m_source = std::make_unique<QAudioSource>(input, format);
+        m_source = std::make_unique<QAudioSource>(input, audioFormatOf(m_buffer.format()));
         // Small fragments, so that a take ends close to its length rather than a buffer later.
-        m_source->setBufferSize(qsizetype(wf.bytesPerSecond() / 20));
+        m_source->setBufferSize(qsizetype(m_buffer.format().bytesPerSecond() / 20));
         QIODevice *io = m_source->start();
         if (!io) {
             m_source.reset();
@@ -262,18 +265,26 @@ protected:
     {
         if (m_source)
             endRecording();
-        else if (m_player)
+        else if (m_playback.active()) {
+            m_position = positionMs();
+            m_playback.stop();
+        } else if (m_player)
             m_player->pause();
         return ok();
     }
     MciReply pause() override
     {
+        m_playback.pause();
         if (m_player)
             m_player->pause();
         return ok();
     }
     MciReply resume() override
     {
+        if (m_playback.active()) {
+            m_playback.resume();
+            return ok();
+        }
         if (!m_player)
             return err(kMciErrDeviceNotReady);
         m_player->play();
@@ -290,6 +301,8 @@ protected:
         if (what == "mode") {
             if (m_source)
                 return ok("recording");
+            if (m_playback.active())
+                return ok(m_playback.paused() ? "paused" : "playing");
             if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
                 return ok("playing");
             return ok("stopped");
@@ -312,6 +325,7 @@ protected:
             m_position = std::min(*n, lengthMs());
         else
             return err(kMciErrOutOfRange);
+        m_playback.stop(); // a seek ends a play, as it does on any device
         if (m_player)
             m_player->setPosition(qint64(m_position));
         return ok();
@@ -338,6 +352,26 @@ protected:
     }
 
 private:
+    bool fromMemory() const { return m_wave && m_buffer.lengthMs(); }
+
+    // Plays the wave's samples from the position or "from" up to "to" or the end.
+    MciReply playWave(const std::vector<std::string> &w)
+    {
+        const auto from = after(w, "from");
+        const auto to = after(w, "to");
+        if ((from && !number(*from)) || (to && !number(*to)))
+            return err(kMciErrOutOfRange);
+        const uint32_t start = std::min(from ? *number(*from) : m_position, lengthMs());
+        const uint32_t end = std::clamp(to ? *number(*to) : lengthMs(), start, lengthMs());
+        const size_t begin = m_buffer.offsetOf(start);
+        const std::span<const uint8_t> pcm(m_buffer.samples());
+        if (!m_playback.start(m_buffer.format(), pcm.subspan(begin, m_buffer.offsetOf(end) - begin)))
+            return err(kMciErrNoDevice);
+        m_playStart = start;
+        m_playEnd = end;
+        return ok();
+    }
+
     uint32_t loadPlayer()
     {
         m_player = std::make_unique<QMediaPlayer>();
@@ -372,6 +406,8 @@ private:
     {
         if (m_source)
             return m_recordAt + uint32_t(uint64_t(m_taken.size()) * 1000 / m_buffer.format().bytesPerSecond());
+        if (m_playback.active())
+            return std::min(m_playStart + m_playback.playedMs(), m_playEnd);
         if (m_player && m_player->playbackState() != QMediaPlayer::StoppedState)
             return uint32_t(std::max<qint64>(m_player->position(), 0));
         return m_position;
@@ -412,6 +448,9 @@ private:
     std::unique_ptr<QAudioOutput> m_audio;
     std::unique_ptr<QVideoSink> m_video;
     std::unique_ptr<QAudioSource> m_source;
+    WavePlayback m_playback;
+    uint32_t m_playStart = 0;
+    uint32_t m_playEnd = 0;
     std::vector<uint8_t> m_taken;
     std::optional<uint32_t> m_to;
     uint32_t m_position = 0;

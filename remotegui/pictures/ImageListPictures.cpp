@@ -1,5 +1,7 @@
 #include "remotegui/pictures/ImageListPictures.h"
 
+#include <QPixmap>
+
 #include <algorithm>
 #include <cctype>
 
@@ -28,8 +30,10 @@ ImageListPictures::ImageListPictures(QSize imageSize, Resolver resolve)
 
 ImageListPictures::~ImageListPictures()
 {
-    for (ImageListUser *user : std::vector<ImageListUser *>(m_users))
-        user->ImageListGone();
+    for (ImageListUser *user : std::vector<ImageListUser *>(m_users)) {
+        user->m_images = nullptr;
+        user->ImagesChanged();
+    }
 }
 
 bool ImageListPictures::SetList(std::optional<ItemList> list, bool clearLent)
@@ -105,6 +109,31 @@ int ImageListPictures::MapIndex(size_t hostIndex) const
 const QImage *ImageListPictures::GetMenuBitmap(size_t hostIndex) const
 {
     return MapIndex(hostIndex) < 0 ? nullptr : &m_records.at(hostIndex).picture->menuBitmap;
+}
+
+ImageListUser::~ImageListUser()
+{
+    if (m_images)
+        m_images->RemoveUser(*this);
+}
+
+bool ImageListUser::UseImages(ImageListPictures *images)
+{
+    if (images == m_images)
+        return false;
+    if (m_images)
+        m_images->RemoveUser(*this);
+    m_images = images;
+    if (m_images)
+        m_images->AddUser(*this);
+    ImagesChanged();
+    return true;
+}
+
+QIcon ImageListUser::IconOf(const HostItem *item) const
+{
+    const int image = m_images && item && item->image > 0 ? m_images->MapIndex(size_t(item->image - 1)) : -1;
+    return image >= 0 ? QIcon(QPixmap::fromImage(m_images->Image(image))) : QIcon();
 }
 
 void ImageListPictures::AddUser(ImageListUser &user)

@@ -4,6 +4,7 @@
 // that show these pictures register as users and refill themselves when the pictures change.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QSize>
 
@@ -23,13 +24,28 @@ struct ItemPicture {
     PictureKind kind;
 };
 
-// A control that shows the list's pictures.
+class ImageListPictures;
+
+// A control that shows the list's pictures. It stays attached to its list until either goes.
 class ImageListUser {
 public:
-    virtual ~ImageListUser() = default;
+    ImageListUser() = default;
+    virtual ~ImageListUser();
+    ImageListUser(const ImageListUser &) = delete;
+    ImageListUser &operator=(const ImageListUser &) = delete;
+
+    // Shows the pictures of `images` from now on (none: no pictures); false when it already did.
+    bool UseImages(ImageListPictures *images);
+    ImageListPictures *images() const { return m_images; }
+    // The icon of a host item's picture in the list; a null icon when it has none.
+    QIcon IconOf(const HostItem *item) const;
+
+    // The pictures changed: a new list, a list changed or gone (then images() is none).
     virtual void ImagesChanged() = 0;
-    // The image list goes: its pictures are no longer there.
-    virtual void ImageListGone() {}
+
+private:
+    friend class ImageListPictures;
+    ImageListPictures *m_images = nullptr;
 };
 
 class ImageListPictures {
@@ -55,11 +71,12 @@ public:
     const QImage *GetMenuBitmap(size_t hostIndex) const;
     QSize imageSize() const { return m_size; }
 
-    void AddUser(ImageListUser &user);
-    void RemoveUser(ImageListUser &user);
     void NotifyUsers();
 
 private:
+    friend class ImageListUser; // attaches and detaches itself
+    void AddUser(ImageListUser &user);
+    void RemoveUser(ImageListUser &user);
     void Load(size_t i);
 
     const QSize m_size;

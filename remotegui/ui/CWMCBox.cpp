@@ -82,47 +82,21 @@ std::optional<int> CWMCBox::storeItem(size_t index, std::optional<HostItem> &ite
     return 0;
 }
 
-CWMCBox::~CWMCBox()
-{
-    if (m_images)
-        m_images->RemoveUser(*this);
-}
-
 bool CWMCBox::setImageList(HostControl *imageList)
 {
-    auto *control = dynamic_cast<ImageListControl *>(imageList);
-    ImageListPictures *images = control ? &control->pictures() : nullptr;
-    if (images == m_images)
-        return true;
-    if (m_images)
-        m_images->RemoveUser(*this);
-    m_images = images;
-    if (m_images) {
-        m_images->AddUser(*this);
-        setIconSize(m_images->imageSize());
-    }
-    ShowPictures();
+    UseImages(PicturesOf(imageList));
     return true;
-}
-
-void CWMCBox::ImageListGone()
-{
-    m_images = nullptr;
-    ShowPictures();
 }
 
 void CWMCBox::ShowPictures()
 {
+    if (images())
+        setIconSize(images()->imageSize());
     for (int e = 0; e < count(); ++e)
         setItemIcon(e, QIcon());
-    if (!m_images)
-        return;
     for (const std::optional<HostItem> &item : m_list.items)
-        if (item && item->image > 0 && item->controlPosition >= 0 && item->controlPosition < count())
-            if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0) {
-                const QIcon icon(QPixmap::fromImage(m_images->Image(image)));
-                setItemIcon(item->controlPosition, icon);
-            }
+        if (item && item->controlPosition >= 0 && item->controlPosition < count())
+            setItemIcon(item->controlPosition, IconOf(&*item));
 }
 
 bool CWMCBox::AddEntry(size_t i)
@@ -133,9 +107,7 @@ bool CWMCBox::AddEntry(size_t i)
     item->controlPosition = count();
     addItem(FromAnsi(*item->text));
     setItemData(count() - 1, int(item->level), kLevelRole);
-    if (m_images && item->image > 0)
-        if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0)
-            setItemIcon(count() - 1, QIcon(QPixmap::fromImage(m_images->Image(image))));
+    setItemIcon(count() - 1, IconOf(item));
     item->changed = false;
     return true;
 }

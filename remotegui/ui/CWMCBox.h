@@ -17,7 +17,6 @@ namespace remotegui::ui {
 class CWMCBox final : public QComboBox, public HostControl, public ImageListUser {
 public:
     explicit CWMCBox(QWidget *parent);
-    ~CWMCBox() override;
     void SetOwnerObj(terminal::CWMObj *owner);
 
     QWidget *widget() override { return this; }
@@ -33,7 +32,6 @@ public:
     // Entries show the pictures of the image list by their items' image numbers.
     bool setImageList(HostControl *imageList) override;
     void ImagesChanged() override { ShowPictures(); }
-    void ImageListGone() override;
 
     // The host index of the selected entry; -1 when none is selected.
     int GetSelectedItem() const;
@@ -52,7 +50,6 @@ private:
     bool AddEntry(size_t i);
 
     terminal::CWMObj *m_owner = nullptr;
-    ImageListPictures *m_images = nullptr;
     ItemList m_list;
     bool m_filling = false;
 };

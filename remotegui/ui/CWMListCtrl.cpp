@@ -122,47 +122,21 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
     });
 }
 
-CWMListCtrl::~CWMListCtrl()
-{
-    if (m_images)
-        m_images->RemoveUser(*this);
-}
-
 bool CWMListCtrl::setImageList(HostControl *imageList)
 {
-    auto *control = dynamic_cast<ImageListControl *>(imageList);
-    ImageListPictures *images = control ? &control->pictures() : nullptr;
-    if (images == m_images)
-        return true;
-    if (m_images)
-        m_images->RemoveUser(*this);
-    m_images = images;
-    if (m_images) {
-        m_images->AddUser(*this);
-        setIconSize(m_images->imageSize());
-    }
-    ShowPictures();
+    UseImages(PicturesOf(imageList));
     return true;
-}
-
-void CWMListCtrl::ImageListGone()
-{
-    m_images = nullptr;
-    ShowPictures();
 }
 
 void CWMListCtrl::ShowPictures()
 {
+    if (images())
+        setIconSize(images()->imageSize());
     for (int e = 0; e < topLevelItemCount(); ++e)
         topLevelItem(e)->setIcon(0, QIcon());
-    if (!m_images)
-        return;
     for (const std::optional<HostItem> &item : m_list.items)
-        if (item && item->image > 0 && item->controlPosition >= 0 && item->controlPosition < topLevelItemCount())
-            if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0) {
-                const QIcon icon(QPixmap::fromImage(m_images->Image(image)));
-                topLevelItem(item->controlPosition)->setIcon(0, icon);
-            }
+        if (item && item->controlPosition >= 0 && item->controlPosition < topLevelItemCount())
+            topLevelItem(item->controlPosition)->setIcon(0, IconOf(&*item));
 }
 
 void CWMListCtrl::SetOwnerObj(CWMObj *owner)
@@ -326,9 +300,7 @@ QTreeWidgetItem *CWMListCtrl::AddRow(size_t index, const QStringList &cells)
     auto *row = new QTreeWidgetItem(this);
     for (int c = 0; c < cells.size(); ++c)
         row->setText(c, cells[c]);
-    if (const HostItem *item = m_list.at(index); m_images && item && item->image > 0)
-        if (const int image = m_images->MapIndex(size_t(item->image - 1)); image >= 0)
-            row->setIcon(0, QIcon(QPixmap::fromImage(m_images->Image(image))));
+    row->setIcon(0, IconOf(m_list.at(index)));
     if (int(index) == ItemIndex(uint16_t(m_list.kind))) {
         setCurrentItem(row);
         row->setSelected(true);

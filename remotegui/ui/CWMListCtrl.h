@@ -36,7 +36,6 @@ public:
 class CWMListCtrl final : public QTreeWidget, public HostControl, public ImageListUser {
 public:
     explicit CWMListCtrl(QWidget *parent);
-    ~CWMListCtrl() override;
     void SetOwnerObj(terminal::CWMObj *owner);
     // Where the list reads and keeps the column options; the show-columns answer starts from it.
     void SetColumnChoice(ListColumnChoice *choice);
@@ -53,7 +52,6 @@ public:
     // Rows show the pictures of the image list by their items' image numbers (first column).
     bool setImageList(HostControl *imageList) override;
     void ImagesChanged() override { ShowPictures(); }
-    void ImageListGone() override;
 
     // The host index of the selected row; -1 when no row is selected.
     int GetSelectedIndex() const;
@@ -87,7 +85,6 @@ private:
     void SkipRuleRow(bool down);
 
     terminal::CWMObj *m_owner = nullptr;
-    ImageListPictures *m_images = nullptr;
     ListColumnChoice *m_choice = nullptr;
     ItemList m_list;
     bool m_filling = false;

@@ -36,45 +36,18 @@ CWMTreeCtrl::CWMTreeCtrl(QWidget *parent) : QTreeWidget(parent)
     });
 }
 
-CWMTreeCtrl::~CWMTreeCtrl()
-{
-    if (m_images)
-        m_images->RemoveUser(*this);
-}
-
 bool CWMTreeCtrl::setImageList(HostControl *imageList)
 {
-    auto *control = dynamic_cast<ImageListControl *>(imageList);
-    ImageListPictures *images = control ? &control->pictures() : nullptr;
-    if (images == m_images)
-        return true;
-    if (m_images)
-        m_images->RemoveUser(*this);
-    m_images = images;
-    if (m_images) {
-        m_images->AddUser(*this);
-        setIconSize(m_images->imageSize());
-    }
-    ShowPictures();
+    UseImages(PicturesOf(imageList));
     return true;
 }
 
-void CWMTreeCtrl::ImageListGone()
-{
-    m_images = nullptr;
-    ShowPictures();
-}
-
-void CWMTreeCtrl::ShowPicture(size_t i)
-{
-    QTreeWidgetItem *node = m_nodes[i];
-    const HostItem *item = m_list.at(i);
-    const int image = m_images && item && item->image > 0 ? m_images->MapIndex(size_t(item->image - 1)) : -1;
-    node->setIcon(0, image >= 0 ? QIcon(QPixmap::fromImage(m_images->Image(image))) : QIcon());
-}
+void CWMTreeCtrl::ShowPicture(size_t i) { m_nodes[i]->setIcon(0, IconOf(m_list.at(i))); }
 
 void CWMTreeCtrl::ShowPictures()
 {
+    if (images())
+        setIconSize(images()->imageSize());
     for (size_t i = 0; i < m_nodes.size(); ++i)
         if (m_nodes[i])
             ShowPicture(i);

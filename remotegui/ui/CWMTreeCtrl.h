@@ -18,7 +18,6 @@ namespace remotegui::ui {
 class CWMTreeCtrl final : public QTreeWidget, public HostControl, public ImageListUser {
 public:
     explicit CWMTreeCtrl(QWidget *parent);
-    ~CWMTreeCtrl() override;
     void SetOwnerObj(terminal::CWMObj *owner);
 
     QWidget *widget() override { return this; }
@@ -33,7 +32,6 @@ public:
     // Items show the pictures of the image list by their image numbers.
     bool setImageList(HostControl *imageList) override;
     void ImagesChanged() override { ShowPictures(); }
-    void ImageListGone() override;
 
     // The host index of the selected item; -1 when none is selected.
     int GetSelectedIndex() const;
@@ -64,7 +62,6 @@ private:
     bool m_filling = false;
     // The tree item of each host index (null for items without text).
     std::vector<QTreeWidgetItem *> m_nodes;
-    ImageListPictures *m_images = nullptr;
 };
 
 } // namespace remotegui::ui

@@ -64,12 +64,7 @@ bool MenuControl::trackContextMenu(int x, int y, bool hostListens)
 
 bool MenuControl::setImageList(HostControl *imageList)
 {
-    auto *control = dynamic_cast<ImageListControl *>(imageList);
-    ImageListPictures *pictures = control ? &control->pictures() : nullptr;
-    if (m_menu.imageList() != pictures) {
-        m_menu.SetImageList(pictures);
-        m_menu.Refill();
-    }
+    m_menu.UseImages(PicturesOf(imageList));
     return true;
 }
 
@@ -84,6 +79,12 @@ void MenuControl::Chosen(uint32_t id)
     values.lParam1 = (m_menu.GetPopupFlag() ? kSourceContextMenu : kSourceMenuBar) +
                      (m_menu.commandByKey() ? kSourceAccelerator : 0);
     m_owner->FireEvent(wEVENT_Context, &values);
+}
+
+ImageListPictures *PicturesOf(HostControl *control)
+{
+    auto *list = dynamic_cast<ImageListControl *>(control);
+    return list ? &list->pictures() : nullptr;
 }
 
 ImageListControl::ImageListControl(QWidget *parent, ImageListPictures::Resolver resolve)

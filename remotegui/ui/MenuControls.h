@@ -39,6 +39,9 @@ private:
     QPointer<CWMDialog> m_form;
 };
 
+// The pictures of a host's image-list control; none for any other control.
+ImageListPictures *PicturesOf(HostControl *control);
+
 class ImageListControl final : public QWidget, public HostControl {
 public:
     ImageListControl(QWidget *parent, ImageListPictures::Resolver resolve);

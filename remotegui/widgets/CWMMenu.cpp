@@ -58,8 +58,6 @@ CWMMenu::CWMMenu(bool popup, int attachValue) : m_popup(popup), m_attachValue(at
 
 CWMMenu::~CWMMenu()
 {
-    if (m_images)
-        m_images->RemoveUser(*this);
     delete m_bar;
     delete m_menu;
 }
@@ -84,15 +82,6 @@ int CWMMenu::SetList(std::optional<ItemList> list, bool clearLent)
     if (!m_list)
         return 1;
     return Refill();
-}
-
-void CWMMenu::SetImageList(ImageListPictures *images)
-{
-    if (m_images)
-        m_images->RemoveUser(*this);
-    m_images = images;
-    if (m_images)
-        m_images->AddUser(*this);
 }
 
 int CWMMenu::Refill()
@@ -156,8 +145,8 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
             group->addAction(action);
         }
         const int image = e.checked && e.checkedImage >= 0 ? e.checkedImage : e.image;
-        if (m_images && image >= 0)
-            if (const QImage *bitmap = m_images->GetMenuBitmap(size_t(image)))
+        if (images() && image >= 0)
+            if (const QImage *bitmap = images()->GetMenuBitmap(size_t(image)))
                 action->setIcon(QIcon(QPixmap::fromImage(*bitmap)));
         const std::string tab = e.text.substr(0, e.text.find('\t'));
         for (const AccelEntry &a : m_built.accelerators)

@@ -40,15 +40,8 @@ public:
     // 0 without a list, 1 while the list is lent or a rebuild runs, else whether a menu exists.
     int Refill();
 
-    // The own object's image list; the menu becomes its user.
-    void SetImageList(ImageListPictures *images);
+    // The own object's image list is taken with UseImages; the menu refills with its pictures.
     void ImagesChanged() override { Refill(); }
-    void ImageListGone() override
-    {
-        m_images = nullptr;
-        Refill();
-    }
-    ImageListPictures *imageList() const { return m_images; }
 
     // The built menu bar (a bar) or menu (a pop-up); none before the first build. A window
     // that shows the bar may own it; the menu deletes the ones still there when it goes.
@@ -84,7 +77,6 @@ private:
     const int m_attachValue;
     std::optional<ItemList> m_list;
     bool m_busy = false;
-    ImageListPictures *m_images = nullptr;
     BuiltMenu m_built;
     QPointer<QMenuBar> m_bar;
     QPointer<QMenu> m_menu;

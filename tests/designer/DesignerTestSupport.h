@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "designer/CQhResFile.h"
+#include "designer/FormEditState.h"
 
 namespace designer_test {
 
@@ -26,6 +28,18 @@ struct CommandResult {
     std::string output;
 };
 CommandResult runCommand(const std::string &command);
+
+// Units that make every conversion lossy, so an unmoved item must keep the script's numbers.
+struct FixedMetrics : designer::FormFontMetrics {
+    designer::BaseUnits System() const override { return {7, 15}; }
+    std::optional<designer::BaseUnits> Measure(const std::string &face, int32_t) const override
+    {
+        static const std::map<std::string, designer::BaseUnits> faces = {
+            {"Arial", {6, 13}}, {"Courier New", {9, 17}}, {"MS Sans Serif", {6, 13}}};
+        auto it = faces.find(face);
+        return it == faces.end() ? std::nullopt : std::optional(it->second);
+    }
+};
 
 // Loads script text and parses everything, as opening it in the designer does.
 std::unique_ptr<designer::CQhResFile> parse(const std::string &text);

@@ -17,18 +17,6 @@ using namespace designer_test;
 
 namespace {
 
-// Units that make every conversion lossy, so an unmoved item must keep the script's numbers.
-struct FixedMetrics : FormFontMetrics {
-    BaseUnits System() const override { return {7, 15}; }
-    std::optional<BaseUnits> Measure(const std::string &face, int32_t) const override
-    {
-        static const std::map<std::string, BaseUnits> faces = {{"Arial", {6, 13}}, {"Courier New", {9, 17}},
-                                                                {"MS Sans Serif", {6, 13}}};
-        auto it = faces.find(face);
-        return it == faces.end() ? std::nullopt : std::optional(it->second);
-    }
-};
-
 void openEveryDialog(CQhResFile &file, const FormFontMetrics &metrics)
 {
     file.ForEachRes([&](CQhRes &r) {
@@ -141,7 +129,8 @@ TEST(EditorForm, RecordsTakeStylesFlagsAndUnitsFromTheItems)
     EXPECT_TRUE(main.fontMeasured);
     EXPECT_EQ(main.units, (BaseUnits{6, 13}));
     // The form converts with the system units, its controls with the form font's.
-    EXPECT_EQ(main.form.form.rect, PixelsToDialogUnits({10, 20, 330, 220}, {7, 15}));
+    // The form's rectangle too is in units of its font, so the surface shows it at its pixels.
+    EXPECT_EQ(main.form.form.rect, PixelsToDialogUnits({10, 20, 330, 220}, {6, 13}));
     EXPECT_EQ(main.form.Find("lblName")->rect, PixelsToDialogUnits({8, 8, 68, 24}, {6, 13}));
 
     struct Case {

@@ -95,6 +95,11 @@ TEST(DesignerWindow, ControlsSitAtTheirRecordsRectanglesInMeasuredUnits)
             EXPECT_EQ(w->geometry(), QRect(px.left, px.top, px.right - px.left, px.bottom - px.top)) << c.name;
             EXPECT_TRUE(w->testAttribute(Qt::WA_TransparentForMouseEvents)) << c.name;
         }
+        // The form itself is as large as the script says, in pixels (cells of 8 x 16).
+        const CQhDlg &script = *res->Form();
+        const int scale = res->cellMode ? 8 : 1, lines = res->cellMode ? 16 : 1;
+        EXPECT_NEAR(frame->surface()->formClient()->width(), script.width * scale, 2) << name;
+        EXPECT_NEAR(frame->surface()->formClient()->height(), script.height * lines, 2) << name;
         grab(*frame, std::string("designer_form_") + name + ".png");
     }
     CQhRes *main = resNamed(*frame, "MAIN");

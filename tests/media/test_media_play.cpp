@@ -76,6 +76,19 @@ TEST_F(MediaOnPulse, AWavePlaysToItsEndOnTheNullSink)
     EXPECT_TRUE(wnd->items().empty());
 }
 
+TEST_F(MediaOnPulse, AWaveNotifiesOnlyOnceItsLastSampleHasPlayed)
+{
+    const std::string file = tempPath("second.wav");
+    makeWave(file, 1000);
+    uint32_t n = 0;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(wnd->PlayRange(file, {0, 0}, &n, &host, 0, 0, 0)) << wnd->lastError();
+    ASSERT_TRUE(waitFor(host, 1));
+    EXPECT_EQ(host.seen[0].first, kNotifySuccessful);
+    // The output plays in real time: an end reported before a second has passed cut the sound.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 950ms);
+}
+
 TEST_F(MediaOnPulse, AVideoOfTwentyFramesPlaysToItsEnd)
 {
     const std::string file = tempPath("clip.avi");

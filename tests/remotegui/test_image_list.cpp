@@ -111,16 +111,21 @@ TEST_F(ImageList, UsersAreToldOnce)
         int told = 0;
         void ImagesChanged() override { ++told; }
     } one, two;
-    ImageListPictures images = MakeList();
-    images.AddUser(one);
-    images.AddUser(one);
-    images.AddUser(two);
-    images.NotifyUsers();
-    EXPECT_EQ(one.told, 1);
-    EXPECT_EQ(two.told, 1);
-    images.RemoveUser(two);
-    images.NotifyUsers();
-    EXPECT_EQ(two.told, 1);
+    {
+        ImageListPictures images = MakeList();
+        EXPECT_TRUE(one.UseImages(&images));
+        EXPECT_FALSE(one.UseImages(&images)) << "already its list";
+        two.UseImages(&images);
+        EXPECT_EQ(one.told, 1) << "a new list shows its pictures";
+        images.NotifyUsers();
+        EXPECT_EQ(one.told, 2);
+        EXPECT_EQ(two.told, 2);
+        two.UseImages(nullptr);
+        images.NotifyUsers();
+        EXPECT_EQ(two.told, 3) << "told of the change to no list, and no more after it";
+    }
+    EXPECT_EQ(one.told, 4) << "told when the list goes";
+    EXPECT_EQ(one.images(), nullptr);
 }
 
 } // namespace

@@ -277,7 +277,7 @@ TEST(CWMMenuWidget, ImagesOfTheImageList)
     }
     images.SetList(files, false);
     CWMMenu menu(true, 0);
-    menu.SetImageList(&images);
+    menu.UseImages(&images);
     HostItem pic = Item("Pic", 3, 0, kMenuChecked);
     pic.image = 1;
     pic.selectedImage = 2;

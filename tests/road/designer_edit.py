@@ -11,41 +11,11 @@ import struct
 import subprocess
 import time
 
-from roadlib import main, RoadFailure, STEP_TIMEOUT
+from roadlib import main, Picture, RoadFailure, STEP_TIMEOUT
 
 DESIGNER = "^Form Designer - "
 # The style's highlight colour: the form's caption strip and the docks' current rows.
 HIGHLIGHT = (48, 140, 198)
-
-
-class Picture:
-    """A screenshot of the designer window as RGB rows."""
-
-    def __init__(self, r, window, name):
-        self.path = os.path.join(r.folder, name + ".png")
-        r.xdotool("windowfocus", "--sync", window)
-        subprocess.run(["import", "-window", window, self.path], env=r.env, check=True)
-        size = subprocess.run(["identify", "-format", "%w %h", self.path], env=r.env, check=True,
-                              capture_output=True, text=True).stdout.split()
-        self.width, self.height = int(size[0]), int(size[1])
-        self.rgb = subprocess.run(["convert", self.path, "-depth", "8", "rgb:-"], env=r.env, check=True,
-                                  capture_output=True).stdout
-
-    def at(self, x, y):
-        i = 3 * (y * self.width + x)
-        return tuple(self.rgb[i:i + 3])
-
-    def box(self, matches, left=0, top=0, right=None, bottom=None):
-        """The bounding box (left, top, right, bottom; inclusive) of the pixels that match."""
-        right = self.width - 1 if right is None else right
-        bottom = self.height - 1 if bottom is None else bottom
-        xs, ys = [], []
-        for y in range(top, bottom + 1):
-            for x in range(left, right + 1):
-                if matches(self.at(x, y)):
-                    xs.append(x)
-                    ys.append(y)
-        return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
 def runs(values):

@@ -1,0 +1,253 @@
+// The property pane and the image-list dialog offscreen, driven through the pane's model as
+// its editors drive it: a value set in the grid changes the record, the control on the
+// surface and the saved script, and undo brings it back; the item list follows the selection;
+// renames reach the resource view; the filter and the alphabetic order; the image lists
+// edited in the dialog. Grabs land in <build>/grabs/.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "DesignerUiSupport.h"
+#include "designer/ItemProperties.h"
+#include "designer/ui/CFrameDlg.h"
+#include "designer/ui/CResourceViewBar.h"
+#include "designer/ui/DesignSurface.h"
+#include "designer/ui/ImageListDialog.h"
+#include "designer/ui/PropertyPane.h"
+
+using namespace designer;
+using namespace designer::ui;
+using designer_test::readFile;
+
+namespace {
+
+class PropertyPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = designer_test::copyGolden("forms.rc");
+        frame = new CFrameDlg(shell);
+        frame->resize(1200, 760);
+        frame->show();
+        ASSERT_TRUE(frame->OpenResourceFile(path.string()));
+        res = designer_test::resNamed(*frame, "MAIN");
+        frame->OpenResource(res);
+        ASSERT_TRUE(res->editor);
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        frame->CloseDesigner(false);
+        designer_test::destroyDeferred();
+    }
+
+    PropertyPane *pane() { return frame->propertyPane(); }
+    // Makes an item current as the pane's item list does.
+    void choose(const std::string &name)
+    {
+        QComboBox *items = pane()->itemList();
+        const int at = items->findText(QString::fromStdString(name));
+        ASSERT_GE(at, 0) << name;
+        items->setCurrentIndex(at);
+        emit items->activated(at);
+        QApplication::processEvents();
+    }
+    QString shown(std::string_view property) { return pane()->ValueIndex(property).data().toString(); }
+    // A value as an editor commits it, then the pane's refill.
+    void set(std::string_view property, const QString &value)
+    {
+        const QModelIndex at = pane()->ValueIndex(property);
+        ASSERT_TRUE(at.isValid()) << property;
+        ASSERT_TRUE(pane()->model()->setData(at, value));
+        QApplication::processEvents();
+    }
+    void undo()
+    {
+        frame->surface()->setFocus();
+        frame->UndoSteps(1, false);
+        QApplication::processEvents();
+    }
+
+    designer_test::FakeShell shell;
+    std::filesystem::path path;
+    CFrameDlg *frame = nullptr;
+    CQhRes *res = nullptr;
+};
+
+} // namespace
+
+TEST_F(PropertyPaneTest, ALabelsAlignmentReachesTheRecordTheControlAndTheSavedScript)
+{
+    choose("lblName");
+    EXPECT_EQ(shown("Alignment"), "Left");
+    designer_test::grab(*pane(), "designer_pane_label.png");
+    set("Alignment", "Right");
+    EXPECT_TRUE(res->editor->form.Find("lblName")->style & 0x2);
+    auto *label = qobject_cast<QLabel *>(frame->surface()->controlWidget("lblName"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->alignment() & Qt::AlignRight);
+    EXPECT_EQ(shown("Alignment"), "Right");
+    EXPECT_EQ(frame->windowTitle(), "Form Designer - forms.rc*");
+    frame->surface()->setFocus();
+    EXPECT_EQ(frame->UndoNames(false), std::vector<std::string>{"Property Edit"});
+    ASSERT_TRUE(frame->SaveFiles(kSaveResource | kSavePlain));
+    EXPECT_NE(readFile(path).find("RTEXT \"Name:\", lblName"), std::string::npos);
+
+    undo();
+    EXPECT_EQ(shown("Alignment"), "Left");
+    label = qobject_cast<QLabel *>(frame->surface()->controlWidget("lblName"));
+    EXPECT_FALSE(label->alignment() & Qt::AlignRight);
+    ASSERT_TRUE(frame->SaveFiles(kSaveResource | kSavePlain));
+    EXPECT_NE(readFile(path).find("LTEXT \"Name:\", lblName"), std::string::npos);
+}
+
+TEST_F(PropertyPaneTest, OptionsOnlyTheRunTimeUsesChangeTheRecordNotTheControl)
+{
+    choose("txtName");
+    QWidget *before = frame->surface()->controlWidget("txtName");
+    set("Read Only", "Yes");
+    set("Upper Case", "No");
+    EXPECT_TRUE(res->editor->form.Find("txtName")->style & 0x800);
+    EXPECT_EQ(frame->surface()->controlWidget("txtName"), before);
+    // A caption shows at once.
+    choose("chkActive");
+    set("Caption", "Enabled");
+    auto *box = frame->surface()->controlWidget("chkActive");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->property("text").toString(), "Enabled");
+}
+
+TEST_F(PropertyPaneTest, ThePaneFollowsTheSelectionAndShowsNothingWithoutOne)
+{
+    choose("btnOk");
+    EXPECT_EQ(res->editor->form.current, "btnOk");
+    EXPECT_EQ(shown("Handle ID"), "btnOk");
+    EXPECT_EQ(shown("Alignment"), "Right");
+    res->editor->form.DeselectAll();
+    frame->SelectionChanged();
+    EXPECT_EQ(pane()->model()->rowCount(), 0);
+    EXPECT_EQ(pane()->itemList()->currentIndex(), -1);
+    // The list holds every item, sorted.
+    QComboBox *items = pane()->itemList();
+    EXPECT_EQ(items->count(), int(res->editor->form.controls.size()) + 1);
+    for (int i = 1; i < items->count(); ++i)
+        EXPECT_LE(items->itemText(i - 1).compare(items->itemText(i), Qt::CaseInsensitive), 0);
+}
+
+TEST_F(PropertyPaneTest, RenamingTheFormRenamesTheResourceAndItsTreeItemUndoBoth)
+{
+    choose("MAIN");
+    designer_test::grab(*pane(), "designer_pane_form.png");
+    set("Handle ID", "Customer");
+    EXPECT_EQ(res->name, "Customer");
+    EXPECT_EQ(frame->resourceView()->ItemOf(res)->text(0), "Customer");
+    EXPECT_GE(pane()->itemList()->findText("Customer"), 0);
+    undo();
+    EXPECT_EQ(res->name, "MAIN");
+    EXPECT_EQ(frame->resourceView()->ItemOf(res)->text(0), "MAIN");
+    EXPECT_EQ(shown("Handle ID"), "MAIN");
+
+    for (const char *refused : {"CELLS", "txtName", "2nd"}) {
+        shell.asked.clear();
+        set("Handle ID", refused);
+        EXPECT_EQ(res->name, "MAIN") << refused;
+        ASSERT_EQ(shell.asked.size(), 1u) << refused;
+        EXPECT_NE(shell.asked[0].find(refused), std::string::npos) << shell.asked[0];
+        EXPECT_EQ(shown("Handle ID"), "MAIN");
+    }
+}
+
+TEST_F(PropertyPaneTest, CellModeShowsTheFormsSizeInCells)
+{
+    frame->OpenResource(designer_test::resNamed(*frame, "CELLS"));
+    QApplication::processEvents();
+    CQhRes *cells = designer_test::resNamed(*frame, "CELLS");
+    choose("CELLS");
+    const Rect px = cells->editor->ToPixels(cells->editor->form.form.rect);
+    EXPECT_EQ(shown("Width"), QString::number(px.right / 8 - px.left / 8));
+    set("Width", "30");
+    EXPECT_EQ(shown("Width"), "30");
+    EXPECT_EQ(frame->surface()->formClient()->width(),
+              cells->editor->ToPixels(cells->editor->form.form.rect).right - cells->editor->ToPixels(cells->editor->form.form.rect).left);
+}
+
+TEST_F(PropertyPaneTest, FilterAndAlphabeticOrder)
+{
+    choose("txtName");
+    pane()->filter()->setText("case");
+    QTreeView *grid = pane()->grid();
+    int visible = 0;
+    QStandardItemModel *m = pane()->model();
+    for (int g = 0; g < m->rowCount(); ++g)
+        for (int r = 0; r < m->item(g)->rowCount(); ++r)
+            if (!grid->isRowHidden(r, m->item(g)->index()) && !grid->isRowHidden(g, {}))
+                ++visible;
+    EXPECT_EQ(visible, 2); // Lower Case, Upper Case
+    // The chosen row's help text shows below the grid.
+    grid->setCurrentIndex(pane()->ValueIndex("Upper Case"));
+    auto *help = pane()->findChild<QLabel *>(QStringLiteral("propertyDescription"));
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(help->text().contains("Upper Case")) << help->text().toStdString();
+    EXPECT_TRUE(help->text().contains("upper case")) << help->text().toStdString();
+    pane()->filter()->clear();
+    pane()->SetAlphabetic(true);
+    ASSERT_GT(m->rowCount(), 3);
+    for (int r = 1; r < m->rowCount(); ++r)
+        EXPECT_LE(m->item(r - 1)->text(), m->item(r)->text());
+    EXPECT_EQ(shown("Upper Case"), "Yes");
+    pane()->SetAlphabetic(false);
+    EXPECT_EQ(m->item(0)->text(), "Appearance");
+}
+
+TEST_F(PropertyPaneTest, ImageListsEditedInTheDialogReachTheFormOnlyOnOk)
+{
+    FormEditState &state = *res->editor;
+    const size_t count = state.form.controls.size();
+    std::deque<std::string> typed = {"Icons", "tools.ico", "Photos"};
+    auto prompt = [&](NamePrompt::Kind, const std::string &offered, int) -> std::optional<std::string> {
+        EXPECT_FALSE(typed.empty());
+        std::string t = typed.front();
+        typed.pop_front();
+        return t.empty() ? offered : t;
+    };
+    {
+        ImageListDialog dialog(state, frame->ids(), 0, -1, shell, frame);
+        dialog.SetPrompt(prompt);
+        dialog.show();
+        dialog.Run(ImageListDialog::kNewList);
+        dialog.Run(ImageListDialog::kAddImage);
+        dialog.Run(ImageListDialog::kNewList);
+        EXPECT_EQ(dialog.listBox()->count(), 2);
+        EXPECT_EQ(dialog.listBox()->currentText(), "Photos");
+        dialog.listBox()->setCurrentIndex(0);
+        emit dialog.listBox()->activated(0);
+        EXPECT_EQ(dialog.imageView()->count(), 1);
+        EXPECT_EQ(dialog.imageView()->item(0)->text(), "[0] tools.ico");
+        EXPECT_FALSE(dialog.commandButton(ImageListDialog::kRemoveImage)->isEnabled());
+        designer_test::grab(dialog, "designer_image_lists.png");
+        // Cancel: nothing reaches the form.
+    }
+    EXPECT_EQ(state.form.controls.size(), count);
+
+    typed = {"Icons", "tools.ico"};
+    ImageListDialog dialog(state, frame->ids(), 0, -1, shell, frame);
+    dialog.SetPrompt(prompt);
+    dialog.Run(ImageListDialog::kNewList);
+    dialog.Run(ImageListDialog::kAddImage);
+    const auto choice = dialog.Commit();
+    ASSERT_EQ(state.form.controls.size(), count + 1);
+    EXPECT_EQ(state.form.controls.back().name, "Icons");
+    EXPECT_EQ(choice.listName, "Icons");
+    // The form offers the list in its image-list property.
+    choose("MAIN");
+    const QStringList options = pane()->ValueIndex("Image List").data(PropertyPane::kOptionsRole).toStringList();
+    EXPECT_EQ(options, QStringList{"Icons"});
+}

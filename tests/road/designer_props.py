@@ -1,0 +1,86 @@
+"""The form designer's property pane edits a control's caption: a script opened, one of its
+dialogs shown, F4 takes the keyboard to the pane's filter, "Caption" leaves that row alone in
+the grid, a click on its value opens the editor, a new text is typed and Enter ends it; the
+script saved then holds the text for that control.
+
+The road finds the row by its colour: the grid's current row is the rightmost thing drawn in
+the style's highlight colour (the form's caption strip lies left of the pane)."""
+import os
+import shutil
+import time
+
+from roadlib import main, Picture, RoadFailure, STEP_TIMEOUT
+
+DESIGNER = "^Form Designer - "
+HIGHLIGHT = (48, 140, 198)
+
+
+def rightmost_highlight(picture):
+    """The box of the rightmost run of columns that hold the highlight colour."""
+    columns = [x for x in range(picture.width)
+               if any(picture.at(x, y) == HIGHLIGHT for y in range(0, picture.height, 2))]
+    if not columns:
+        return None
+    right = columns[-1]
+    left = right
+    while left - 1 in columns:
+        left -= 1
+    return picture.box(lambda p: p == HIGHLIGHT, left, 0, right)
+
+
+def road(r):
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+    script = os.path.join(r.folder, "forms.rc")
+    shutil.copyfile(os.path.join(os.path.dirname(__file__), "..", "designer", "golden", "forms.rc"), script)
+
+    r.key("alt+s", "g")
+    designer = r.wait_window(DESIGNER + "Untitled$")
+    r.xdotool("windowmove", "--sync", designer, "0", "0")
+    r.xdotool("windowsize", "--sync", designer, "1200", "900")
+    r.xdotool("windowfocus", "--sync", designer)
+    r.key("ctrl+o")
+    dialog = r.wait_window("^Open Resource File$")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.type_line(script)
+    r.wait_window_gone("^Open Resource File$")
+    r.wait_window(DESIGNER + "forms.rc$")
+    r.xdotool("windowfocus", "--sync", designer)
+    # The first dialog opens with its last control current: the push button btnCancel.
+    r.key("Down", "Down", "Return")
+
+    r.key("F4")
+    r.type("Caption")
+    # Into the grid and to its last row, the only property left.
+    r.key("Tab", "End")
+    deadline = time.monotonic() + STEP_TIMEOUT
+    while True:
+        picture = Picture(r, designer, "caption-row")
+        row = rightmost_highlight(picture)
+        if row and row[0] > picture.width // 2:
+            break
+        if time.monotonic() > deadline:
+            raise RoadFailure(f"the grid's Caption row never showed as the current row; see {picture.path}")
+        time.sleep(0.1)
+    r.xdotool("mousemove", "--window", designer, str(row[2] - 12), str((row[1] + row[3]) // 2))
+    r.xdotool("click", "1")
+    r.key("ctrl+a")
+    r.type("Dismiss")
+    r.key("Return")
+    r.wait_window(DESIGNER + r"forms.rc\*$")
+    r.screenshot("edited")
+    r.key("ctrl+s")
+    r.wait_window(DESIGNER + "forms.rc$")
+    with open(script, encoding="latin-1") as f:
+        saved = f.read()
+    if 'PUSHBUTTON "Dismiss" ,btnCancel' not in saved:
+        line = [l for l in saved.splitlines() if "btnCancel" in l]
+        raise RoadFailure(f"the saved script's btnCancel line is {line}")
+    r.xdotool("windowfocus", "--sync", designer)
+    r.key("Escape")
+    r.wait_window_gone(DESIGNER)
+
+
+main(road)
