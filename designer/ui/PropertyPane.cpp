@@ -167,6 +167,8 @@ void PropertyPane::SyncPropertyPane()
         m_items->addItems(names);
     }
     m_items->setCurrentIndex(current ? m_items->findText(qs(current->name)) : -1);
+    m_items->setEnabled(res != nullptr);
+    m_toolBar->setEnabled(res != nullptr);
     Fill();
 }
 

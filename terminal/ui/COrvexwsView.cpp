@@ -854,6 +854,12 @@ bool COrvexwsView::selectionKey(QKeyEvent *event)
     case Qt::Key_Enter: CopySelection(); return true;
     case Qt::Key_Escape: CancelSelection(true); return true;
     case Qt::Key_Shift: return true;
+    // Ctrl+Ins and Ctrl+Shift+C come as a press of the modifier first: the selection stays for
+    // the key it goes with, and the host hears the modifier as always.
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta: return false;
     default: CancelSelection(true); return false;
     }
 }

@@ -69,9 +69,11 @@ TEST_F(ProgramTest, ASecondInstanceWithTheSameProfileHandsItToTheFirst)
     const fs::path profile = fs::path(home.path().toStdString()) / "LOCAL.QPF";
     std::ofstream(profile) << "[Display]\r\n";
     auto first = launch(program, {"/TIMEOUT=1", QString::fromStdString(profile.string())});
-    // The first instance is up once its channel listens.
+    // The first instance is up once its channel listens; a loaded machine starts a sanitized
+    // program slowly, so the wait is bounded generously and ends early if the program does.
     const fs::path socket = fs::path(runtime.path().toStdString()) / "orvexws" / "instance-1.sock";
-    for (int i = 0; i < 200 && !fs::exists(socket); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (!fs::exists(socket) && first->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(fs::exists(socket)) << first->readAllStandardError().toStdString();
 

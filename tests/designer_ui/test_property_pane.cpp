@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -135,11 +136,16 @@ TEST_F(PropertyPaneTest, ThePaneFollowsTheSelectionAndShowsNothingWithoutOne)
     frame->SelectionChanged();
     EXPECT_EQ(pane()->model()->rowCount(), 0);
     EXPECT_EQ(pane()->itemList()->currentIndex(), -1);
+    EXPECT_TRUE(pane()->toolBar()->isEnabled());
     // The list holds every item, sorted.
     QComboBox *items = pane()->itemList();
     EXPECT_EQ(items->count(), int(res->editor->form.controls.size()) + 1);
     for (int i = 1; i < items->count(); ++i)
         EXPECT_LE(items->itemText(i - 1).compare(items->itemText(i), Qt::CaseInsensitive), 0);
+    // Without a dialog on the surface the pane offers nothing.
+    frame->CloseCurrentResource();
+    EXPECT_EQ(pane()->itemList()->count(), 0);
+    EXPECT_FALSE(pane()->toolBar()->isEnabled());
 }
 
 TEST_F(PropertyPaneTest, RenamingTheFormRenamesTheResourceAndItsTreeItemUndoBoth)

@@ -164,6 +164,31 @@ TEST(TerminalView, SelectionCopiesToTheClipboard)
     EXPECT_TRUE(host.sent.empty()); // the selection keys never reached the host
 }
 
+TEST(TerminalView, AModifierPressedAloneKeepsTheSelectionForTheKeyItGoesWith)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    const uint8_t ab[] = {'a', 'b'};
+    view.buffer().WriteChars(0, 0, 0x1F00, ab);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> modifiers[] = {{Qt::Key_Control, Qt::ControlModifier},
+                                                                   {Qt::Key_Alt, Qt::AltModifier},
+                                                                   {Qt::Key_AltGr, Qt::GroupSwitchModifier},
+                                                                   {Qt::Key_Meta, Qt::MetaModifier}};
+    for (const auto &[key, held] : modifiers) {
+        view.SelectAll();
+        sendKey(view, QEvent::KeyPress, key, held);
+        EXPECT_TRUE(ScreenSelection::process().exists()) << "key " << key;
+        sendKey(view, QEvent::KeyRelease, key);
+    }
+    view.CopySelection();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().left(2).toStdString(), "ab");
+    sendKey(view, QEvent::KeyPress, Qt::Key_X);
+    view.SelectAll();
+    sendKey(view, QEvent::KeyPress, Qt::Key_X);
+    EXPECT_FALSE(ScreenSelection::process().exists()) << "any other key still ends the selection";
+}
+
 TEST(TerminalView, NewOutputEndsSelectionMode)
 {
     uitest::ensureApplication();
