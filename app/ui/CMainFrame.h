@@ -62,6 +62,7 @@ namespace app::ui {
 
 class FrameBackground;
 class FrameDesigner;
+class DesignerHostLink;
 class FrameSession;
 class SerialLoopTest;
 class DiagnosticTools;
@@ -367,6 +368,8 @@ private:
     // Connected over a serial line whose host has sent nothing yet.
     bool m_bWaitingForHost = false;
     std::unique_ptr<DiagnosticTools> m_diagnostics;
+    // The designer's host goes after the designer, whose window may still end a test run.
+    std::unique_ptr<DesignerHostLink> m_designerHost;
     std::unique_ptr<FrameDesigner> m_designer;
 };
 
