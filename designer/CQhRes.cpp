@@ -83,14 +83,11 @@ NameCheck CQhRes::RenameRecord(ControlRec &record, std::string_view newName)
     if (NameCheck check = CheckRecordName(record, newName); check != NameCheck::Ok)
         return check;
     DesignForm &f = editor->form;
+    // The form's name is the resource's, which no other dialog of the file may have.
+    if (&record == &f.form)
+        return m_file.RenameRes(*this, newName);
     const std::string old = record.name;
-    if (&record == &f.form) {
-        // The form's name is the resource's, which no other dialog of the file may have.
-        if (NameCheck check = m_file.RenameRes(*this, newName); check != NameCheck::Ok)
-            return check;
-    } else {
-        record.name = std::string(newName);
-    }
+    record.name = std::string(newName);
     if (f.current == old)
         f.current = record.name;
     undo.RenameAll(old, record.name);

@@ -150,11 +150,21 @@ NameCheck CQhResFile::RenameRes(CQhRes &res, std::string_view name)
     for (const auto &r : m_slots)
         if (r && r.get() != &res && r->kind == res.kind && equalsNoCase(r->name, name))
             return NameCheck::Duplicate;
+    // The form's name is one of its items' names.
+    if (res.editor && res.editor->form.Find(name) && res.editor->form.form.name != name)
+        return NameCheck::Duplicate;
     res.name = std::string(name);
     if (CQhDlg *form = res.Form())
         form->name = res.name;
-    if (res.editor)
-        res.editor->form.form.name = res.name;
+    if (res.editor) {
+        DesignForm &f = res.editor->form;
+        const std::string old = f.form.name;
+        f.form.name = res.name;
+        if (f.current == old)
+            f.current = res.name;
+        // The commands of the dialog's undo list find the form under its new name.
+        res.undo.RenameAll(old, res.name);
+    }
     if (res.menu)
         res.menu->name = res.name;
     res.MarkChanged();

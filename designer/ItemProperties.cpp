@@ -271,8 +271,7 @@ std::vector<PropertyGroup> describe(const Source &s)
     if (form) {
         const Rect units = PixelsToPaneUnits(s.state.ToPixels(r.rect), s.cellMode, s.state.systemUnits);
         auto spin = [](int number, int value) {
-            ItemProperty p = textProperty(number, std::to_string(value), PropertyKind::Spin);
-            return p;
+            return textProperty(number, std::to_string(value), PropertyKind::Spin);
         };
         PropertyGroup &place = groups.emplace_back(makeGroup(kPropGroupPosition, false));
         place.properties = {yesNoProperty(kPropCentred, r.style & kDsCenter), spin(kPropLeft, units.left),

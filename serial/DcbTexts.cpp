@@ -141,6 +141,14 @@ std::string FormatComCfg(unsigned port, DCB dcb, int flowCode)
            StopText(dcb).text + ",E" + std::to_string(std::max(flowCode, 0));
 }
 
+std::string ShortComCfg(const DCB &dcb)
+{
+    static constexpr char kParityLetters[] = "NOEMS";
+    const char parity = dcb.fParity && dcb.Parity < 5 ? kParityLetters[dcb.Parity] : 'N';
+    const char *stop = dcb.StopBits == ONE5STOPBITS ? "1.5" : dcb.StopBits == TWOSTOPBITS ? "2" : "1";
+    return std::to_string(ShownSpeed(dcb.BaudRate)) + " " + std::to_string(unsigned(dcb.ByteSize)) + parity + stop;
+}
+
 void SetDefaultDcb(DCB &dcb)
 {
     dcb.BaudRate = 9600;

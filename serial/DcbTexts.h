@@ -79,6 +79,10 @@ uint32_t ShownSpeed(uint32_t dcbBaud);
 // "COM%u:%s,%s,%s,%s,%s": speed, parity, word length, stop bits and protocol of the DCB.
 std::string FormatComCfg(unsigned port, DCB dcb, int flowCode);
 
+// "9600 8N1" as terminal programs write a line's settings: speed, data bits, parity letter
+// (N, O, E, M, S) and stop bits ("1.5" for one and a half).
+std::string ShortComCfg(const DCB &dcb);
+
 // The default settings: 9600 8N1, no handshake, XON/XOFF pair 'e'/'g'; flags this program never
 // touches keep the given values.
 void SetDefaultDcb(DCB &dcb);

@@ -386,7 +386,9 @@ void CMainFrame::updateCommandStates()
                       !m_session->HostLogin().empty();
             break;
         case cmd::kSendFile:
-            enabled = allowed && UpdateDragAccept();
+            // A serial line without a server to ask still offers what the line itself can do.
+            enabled = allowed && (UpdateDragAccept() || (connected && haveSession && !IsPasting() &&
+                                                         m_session->HasSerialLine() && !m_session->HostServerAnswered()));
             break;
         case cmd::kProfileSave:
             enabled = haveSession && allowed && m_session->IsChanged();
@@ -462,10 +464,40 @@ std::string CMainFrame::GetSessionText()
         return m_strHostTitle;
     if (!m_bConnected || !m_session)
         return resText(ids::kSessionPrefix) + std::to_string(m_app.m_nwin);
-    std::string text = m_session->HostName();
+    std::string text = m_session->LinkText();
     if (m_session->SessionNumber() != 0)
         text += "[" + std::to_string(m_session->SessionNumber()) + "]";
+    if (m_bWaitingForHost)
+        text += ", " + resText(ids::kWaitingForHost);
     return text;
+}
+
+void CMainFrame::ShowConnectionState()
+{
+    std::string state = resText(ids::kNotConnected);
+    if (m_bConnected && m_session) {
+        state = resText(ids::kConnectedTo) + m_session->LinkText();
+        if (m_session->SessionNumber() != 0)
+            state += "[" + std::to_string(m_session->SessionNumber()) + "]";
+        if (m_bWaitingForHost)
+            state += ", " + resText(ids::kWaitingForHost);
+    }
+    if (state.size() > 80)
+        state.resize(80);
+    setPane(pane::kState, state);
+    QLabel *statePane = m_panes[pane::kState];
+    statePane->setMinimumWidth(std::max(m_paneWidths[pane::kState],
+                                        statePane->fontMetrics().horizontalAdvance(statePane->text()) + 8));
+    layoutPanes();
+    UpdateTitle();
+}
+
+void CMainFrame::HostHeard()
+{
+    if (!m_bWaitingForHost)
+        return;
+    m_bWaitingForHost = false;
+    ShowConnectionState();
 }
 
 void CMainFrame::UpdateTitle()
@@ -681,23 +713,12 @@ LResult CMainFrame::OnChangeState(const Message &m)
     else
         setToolBarButtons(kToolBarIdleButtons.data(), kToolBarIdleButtons.size());
 
-    std::string state = resText(ids::kNotConnected);
-    if (m_bConnected && m_session) {
-        state = resText(ids::kConnectedTo) + m_session->HostName();
-        if (m_session->SessionNumber() != 0)
-            state += "[" + std::to_string(m_session->SessionNumber()) + "]";
-    }
-    if (state.size() > 80)
-        state.resize(80);
-    setPane(pane::kState, state);
-    QLabel *statePane = m_panes[pane::kState];
-    statePane->setMinimumWidth(std::max(m_paneWidths[pane::kState],
-                                        statePane->fontMetrics().horizontalAdvance(statePane->text()) + 8));
-    layoutPanes();
+    // A serial host that was not asked to start says nothing until someone wakes it.
+    m_bWaitingForHost = m_bConnected && m_session && m_session->HasSerialLine() && !m_session->HostServerAnswered();
+    ShowConnectionState();
     setPane(pane::kVersion, m_session ? VersionInfo(res::text(ids::kVersionTag), m_session->ServerVersion(), 0, {}, true)
                                       : std::string());
     setPane(pane::kMessage, "");
-    UpdateTitle();
     m_background->setConnected(m_bConnected);
     RecalcLayout();
     if (m_session)
@@ -947,7 +968,7 @@ void CMainFrame::FinishSession(unsigned code)
 bool CMainFrame::ReconnectAfterLinkDrop()
 {
     constexpr uint8_t kReconnectAsk = 1, kReconnectNever = 2;
-    const std::string host = m_session->HostName();
+    const std::string host = m_session->LinkText();
     if (m_app.m_model.m_byReconnect == kReconnectNever || m_app.IsExtOptionOn(ext::kReconnectionDisabled)) {
         QWSMessageBox(fillText(res::text(ids::kLinkDropped), {host}), msgbox::kOk | msgbox::kIconExclamation);
         return false;

@@ -18,6 +18,7 @@
 #include <span>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -44,6 +45,10 @@ class COrvexwsView;
 
 namespace app {
 class COrvexwsAppCore;
+}
+
+namespace transfer {
+class CZmodem;
 }
 
 namespace remotegui {
@@ -73,6 +78,10 @@ public:
 
     bool IsConnected() const { return m_bConnected; }
     void UpdateTitle();
+    // The status bar's connection pane and the caption, as the session stands.
+    void ShowConnectionState();
+    // Bytes came from the host of a serial line: it is waited for no more.
+    void HostHeard();
     void SetHostTitle(std::string_view title);
     std::string GetSessionText();
     void UpdateSessionMenu();
@@ -118,6 +127,11 @@ public:
     // A ZMODEM receive on the session's line (CMainFrameZmodem.cpp); nothing while one runs.
     void ZmodemReceive();
     bool IsZmodemRunning() const { return m_bZmodemRunning; }
+    // File Transfer on a serial line whose host has no server to ask: files sent with ZMODEM
+    // when that is the transfer protocol, else the user is told why nothing can go.
+    void SendFilesOverLine();
+    // The files to send over the line (a file dialog unless replaced); none when cancelled.
+    std::function<std::vector<std::string>(const std::string &folder)> chooseFilesToSend;
 
     // The shell's small dialogs (CMainFrameDialogs.cpp): the About box, the profile saved under
     // a new name, and help.
@@ -238,6 +252,10 @@ private:
     // the receive, which starts once the event has returned. False for other data.
     bool TakeZmodemStart(std::span<const uint8_t> bytes);
     void runZmodemReceive(std::vector<uint8_t> pending);
+    // Runs the engine on the session's line (the serial port, held, or the network stream)
+    // with a progress window; `pending` is what was read of the line already.
+    void runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
+                          const std::function<void(transfer::CZmodem &)> &run, const std::filesystem::path &folder);
     void AsyncService(int socket, long event);
     void AsyncServiceDatagram(int socket);
     // A STOP ends the session (false: reads stop); anything else is marked in the terminal.
@@ -340,6 +358,8 @@ private:
     std::unique_ptr<SerialLoopTest> m_serialTest;
     // The session's line belongs to a ZMODEM receive.
     bool m_bZmodemRunning = false;
+    // Connected over a serial line whose host has sent nothing yet.
+    bool m_bWaitingForHost = false;
     std::unique_ptr<DiagnosticTools> m_diagnostics;
     std::unique_ptr<FrameDesigner> m_designer;
 };

@@ -58,7 +58,8 @@ bool CMainFrame::UpdateDragAccept()
     facts.haveProfile = m_session != nullptr;
     if (m_session) {
         facts.hostLogin = m_session->HostLogin();
-        facts.mayTransfer = m_session->MayTransferFiles();
+        // Dropped files travel in requests, which a serial host without a server cannot read.
+        facts.mayTransfer = m_session->MayTransferFiles() && m_session->HostServerAnswered();
     }
     const bool accept = AcceptsDroppedFiles(facts);
     setAcceptDrops(accept);
@@ -67,6 +68,12 @@ bool CMainFrame::UpdateDragAccept()
 
 void CMainFrame::RunSendDlg()
 {
+    // The dialog's listings are requests; a serial host without a server gets none.
+    if (m_session && m_session->HasSerialLine() && !m_session->HostServerAnswered()) {
+        SendFilesOverLine();
+        setFocus();
+        return;
+    }
     const bool fixedPaths = m_app.IsGenOptionOn(gen::kFixedXferPaths);
     const SendDlgChoices::Built built = m_sendChoices.Build(transferIdentity(), fixedPaths);
     if (auto confirmed = m_transferDialog->Run(built.values, built.hostChanged))

@@ -1,36 +1,81 @@
-// The main frame's ZMODEM receive on the session's line: started by a host program's first
-// ZMODEM header in the session's stream (as "sz" sends it) or by the view's batch commands.
-// Each received file is offered to the user before it is created; files land in the program's
-// transfer folder only.
+// The main frame's ZMODEM on the session's line. A receive is started by a host program's first
+// ZMODEM header in the session's stream (as "sz" sends it), on a network session's stream and on
+// a serial line alike, or by the view's batch commands; each received file is offered to the
+// user before it is created, and files land in the program's transfer folder only. A send is
+// what File Transfer offers on a serial line whose host has no server to ask: the user picks the
+// files, the host's receive program is asked for by the configured command line, and the
+// files go over the line.
 #include "app/ui/CMainFrame.h"
 
 #include "shell/COrvexwsAppCore.h"
+#include "app/ui/FrameStrings.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/SessionZmodem.h"
 
 #include "platform/paths.h"
+#include "platform/resources.h"
+#include "serial/CSerial.h"
 #include "session/CQWSWSock.h"
+#include "terminal/ui/COrvexwsView.h"
 #include "transfer/CZmodem.h"
+#include "transfer/HostCommand.h"
+#include "transfer/PrefixedLine.h"
 #include "transfer/ui/CZMinterface.h"
 #include "transfer/ui/QtZmodemHost.h"
 
+#include <QFileDialog>
 #include <QTimer>
 
 #include <filesystem>
+#include <strings.h>
 
 namespace app::ui {
 
+namespace {
+
+std::filesystem::path transferFolder()
+{
+    const std::filesystem::path folder = platform::paths::userDataDir() / "Transfer";
+    platform::paths::ensurePrivateDir(folder);
+    return folder;
+}
+
+// The session's stream as a line: what the program's send path writes, what the socket reads.
+SessionZmodemLine sessionStreamLine(FrameSession &session)
+{
+    return SessionZmodemLine(session, [](std::span<const uint8_t> data) {
+        COrvexwsApp *program = theApp();
+        return program && program->EmulationSend(data.data(), data.size()) >= 0;
+    });
+}
+
+std::vector<std::string> chooseFiles(QWidget *parent, const std::string &folder)
+{
+    std::vector<std::string> files;
+    for (const QString &file : QFileDialog::getOpenFileNames(parent, QStringLiteral("Send files to the host with ZMODEM"),
+                                                             QString::fromStdString(folder)))
+        files.push_back(file.toStdString());
+    return files;
+}
+
+} // namespace
+
 bool CMainFrame::TakeZmodemStart(std::span<const uint8_t> bytes)
 {
-    if (m_bZmodemRunning || !m_app.IsGenOptionOn(gen::kZmBatch))
+    if (m_bZmodemRunning || !m_app.IsGenOptionOn(gen::kZmBatch) || !m_session)
         return false;
     const std::optional<size_t> at = FindZmodemStart(bytes);
     if (!at)
         return false;
     m_session->Emulate(bytes.first(*at));
-    // The receive runs once this socket event has returned; until then the line is its own.
+    // The receive runs once this event has returned; until then the line is its own: a serial
+    // line's reader takes nothing more (it is let go when the receive ends).
     m_bZmodemRunning = true;
+    if (m_session->SerialPort())
+        m_session->HoldSerialReader(true);
     std::vector<uint8_t> pending(bytes.begin() + long(*at), bytes.end());
     QTimer::singleShot(0, this, [this, pending = std::move(pending)]() mutable { runZmodemReceive(std::move(pending)); });
     return true;
@@ -38,50 +83,81 @@ bool CMainFrame::TakeZmodemStart(std::span<const uint8_t> bytes)
 
 void CMainFrame::ZmodemReceive()
 {
-    if (m_bZmodemRunning)
+    if (m_bZmodemRunning || !m_session)
         return;
     m_bZmodemRunning = true;
+    if (m_session->SerialPort())
+        m_session->HoldSerialReader(true);
     runZmodemReceive({});
 }
 
 void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending)
 {
-    if (!m_session || !m_bConnected) {
-        m_bZmodemRunning = false;
-        return;
+    runOnSessionLine(QStringLiteral("Receiving files"), std::move(pending),
+                     [](transfer::CZmodem &engine) { engine.receive(); }, transferFolder());
+}
+
+void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
+                                  const std::function<void(transfer::CZmodem &)> &run, const std::filesystem::path &folder)
+{
+    serial::CSerial *port = m_session ? m_session->SerialPort() : nullptr;
+    if (m_session && m_bConnected) {
+        std::optional<SessionZmodemLine> stream;
+        if (!port)
+            stream.emplace(sessionStreamLine(*m_session));
+        transfer::PrefixedLine line(port ? static_cast<transfer::SerialLine &>(*port) : *stream, std::move(pending));
+        transfer::ZmodemSettings settings;
+        settings.protocol = transfer::kZmodem;
+        settings.pcFolder = folder.string();
+        transfer::QtZmodemHost host(this);
+        transfer::CZmodem *running = nullptr;
+        transfer::CZMinterface progress(title, [&running] {
+            if (running)
+                running->Abort(0);
+        }, this);
+        progress.show();
+        {
+            transfer::CZmodem engine(line, host, progress, settings);
+            running = &engine;
+            run(engine);
+            running = nullptr;
+        }
+        progress.close();
     }
-    const std::filesystem::path folder = platform::paths::userDataDir() / "Transfer";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    SessionZmodemLine line(
-        *m_session,
-        [](std::span<const uint8_t> data) {
-            COrvexwsApp *program = theApp();
-            return program && program->EmulationSend(data.data(), data.size()) >= 0;
-        },
-        std::move(pending));
-    transfer::ZmodemSettings settings;
-    settings.protocol = transfer::kZmodem;
-    settings.pcFolder = folder.string();
-    transfer::QtZmodemHost host(this);
-    transfer::CZmodem *running = nullptr;
-    transfer::CZMinterface progress(QStringLiteral("Receiving files"), [&running] {
-        if (running)
-            running->Abort(0);
-    }, this);
-    progress.show();
-    {
-        transfer::CZmodem engine(line, host, progress, settings);
-        running = &engine;
-        engine.receive();
-        running = nullptr;
-    }
-    progress.close();
     m_bZmodemRunning = false;
-    // The emulation socket's notices again, for what the host sends after the transfer.
-    if (m_session && m_session->EmulationSocket() >= 0)
+    // The line's reader, or the emulation socket's notices, again for what the host sends next.
+    if (port && m_session && m_session->SerialPort() == port)
+        m_session->HoldSerialReader(false);
+    else if (m_session && m_session->EmulationSocket() >= 0)
         session::wsock().WSAAsyncSelect(m_session->EmulationSocket(), id(), wm::WM_RECEIVECHAR,
                                         session::FD_READ | session::FD_CLOSE);
+}
+
+void CMainFrame::SendFilesOverLine()
+{
+    if (m_bZmodemRunning || !m_session || !m_session->SerialPort())
+        return;
+    const auto &ftx = m_app.m_model.m_ftx;
+    const bool zmodemChosen = strcasecmp(ftx.ftxCmd.c_str(), "ZMODEM") == 0;
+    if (!zmodemChosen || m_app.IsExtOptionOn(ext::kZmodemDisabled)) {
+        const std::string_view change = platform::resources::text(zmodemChosen ? ids::kTurnOffZmodemDisabled : ids::kTurnOnZmodem);
+        QWSMessageBox(fillText(platform::resources::text(ids::kLineWithoutFileService), {std::string(change)}),
+                      msgbox::kOk | msgbox::kIconExclamation);
+        return;
+    }
+    const std::vector<std::string> files =
+        chooseFilesToSend ? chooseFilesToSend(transferFolder().string()) : chooseFiles(this, transferFolder().string());
+    // The dialog let events through: the line may have gone meanwhile.
+    if (files.empty() || !m_session || !m_session->SerialPort() || !m_bConnected || m_bZmodemRunning)
+        return;
+    // The host's receive program is asked for as a user would type it; ZMODEM's own start
+    // follows on the line.
+    if (m_terminalView)
+        m_terminalView->typeAnswer(transfer::sendCommand(ftx.protocolCmd, "", false, 0));
+    m_bZmodemRunning = true;
+    m_session->HoldSerialReader(true);
+    runOnSessionLine(QStringLiteral("Sending files"), {}, [&files](transfer::CZmodem &engine) { engine.send(files); },
+                     transferFolder());
 }
 
 } // namespace app::ui

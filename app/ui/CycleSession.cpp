@@ -9,6 +9,7 @@
 #include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
 #include "app/ui/SerialSessionLine.h"
+#include "serial/DcbTexts.h"
 #include "serial/modem/ModemList.h"
 #include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/ui/CDialAgenda.h"
@@ -448,11 +449,6 @@ void CycleSession::Emulate(std::span<const uint8_t> bytes)
         m->engine->Emulate(bytes, m->view);
 }
 
-void CycleSession::EmulateSerial(size_t count)
-{
-    ReceiveSerial(count, [this](std::span<const uint8_t> bytes) { Emulate(bytes); });
-}
-
 void CycleSession::ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take)
 {
     SerialSessionLine *line = m->shell.comLine();
@@ -467,6 +463,8 @@ void CycleSession::ReceiveSerial(size_t count, const std::function<void(std::spa
 }
 
 bool CycleSession::HasSerialLine() const { return m->shell.comLine() != nullptr; }
+
+bool CycleSession::HostServerAnswered() const { return m->cycle.HostServerAnswered(); }
 
 void CycleSession::HoldSerialReader(bool hold)
 {
@@ -524,6 +522,14 @@ void CycleSession::ShowCloseWait(unsigned secondsLeft) { m->shell.showCountDown(
 std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFile; }
 bool CycleSession::SaveProfileAs(const std::string &path) { return m->profile.SaveToFile(true, path); }
 std::string CycleSession::HostName() const { return m->profile.m_server; }
+std::string CycleSession::LinkText() const
+{
+    SerialSessionLine *line = m->shell.comLine();
+    if (!line || line->call())
+        return HostName();
+    const serial::CSerial &port = line->line();
+    return "COM" + std::to_string(port.port()) + " " + port.device() + " " + serial::ShortComCfg(port.dcb());
+}
 std::optional<session::PacketProfile> CycleSession::PacketValues() const
 {
     return session::cycle::packetValues(m->profile);

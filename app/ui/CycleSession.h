@@ -49,9 +49,9 @@ public:
     int UdpServiceSocket() const override;
     bool EmulationAllowsOutput() const override;
     void Emulate(std::span<const uint8_t> bytes) override;
-    void EmulateSerial(size_t count) override;
     void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take) override;
     bool HasSerialLine() const override;
+    bool HostServerAnswered() const override;
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;
     bool ReconnectAfterLoss() override;
@@ -66,6 +66,7 @@ public:
     std::string ProfileFile() const override;
     bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
+    std::string LinkText() const override;
     std::string HostAddress() const override;
     uint16_t Port() const override;
     unsigned SessionNumber() const override;

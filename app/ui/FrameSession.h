@@ -61,14 +61,16 @@ public:
     virtual bool EmulationAllowsOutput() const { return true; }
     // Host bytes of the emulation stream for the engine and the view.
     virtual void Emulate(std::span<const uint8_t> bytes) { (void)bytes; }
-    // The serial line's reader posted `count` bytes: into the engine, then the buffer is free.
-    virtual void EmulateSerial(size_t count) { (void)count; }
-    // The same bytes to `take` instead (what a running QCOM exchange does not take first).
+    // The serial line's reader posted `count` bytes: to `take` (what a running QCOM exchange
+    // does not take first), then the buffer is free.
     virtual void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take)
     {
         (void)count, (void)take;
     }
     virtual bool HasSerialLine() const { return false; }
+    // The host's server answered requests when the session started; a serial session taken as
+    // started without START has none to ask, so nothing but keys may be sent on its line.
+    virtual bool HostServerAnswered() const { return true; }
     // Holds the serial reader (nested) while the port is read directly.
     virtual void HoldSerialReader(bool hold) { (void)hold; }
     // Drops the session's link at once (the host or the link went away while finishing).
@@ -97,6 +99,9 @@ public:
     // could not be written.
     virtual bool SaveProfileAs(const std::string &path) = 0;
     virtual std::string HostName() const = 0;
+    // What the caption and the status bar name the session by: the host's name, or on a COM
+    // port the port, its device and its settings ("COM1 /dev/ttyS0 9600 8N1").
+    virtual std::string LinkText() const { return HostName(); }
     virtual std::string HostAddress() const { return {}; }
     virtual uint16_t Port() const { return 0; }
     virtual unsigned SessionNumber() const { return 0; }

@@ -45,6 +45,12 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kProfileNotOpened, "The profile %1 could not be opened."},
     {ids::kAskOpenOverChanged, "The current profile has changed.\nOpen %1 in a new window and keep it?"},
     {ids::kAskResetDefaults, "Reset the program's settings and the profile to their defaults?"},
+    {ids::kLineWithoutFileService,
+     "The host on this serial line has no file service to ask (the session started without one), so nothing "
+     "was sent to it.\nTo send files over the line with ZMODEM, %1 among the Advanced Features."},
+    {ids::kTurnOnZmodem, "turn on \"ZMODEM as transfer protocol\""},
+    {ids::kTurnOffZmodemDisabled, "turn off \"ZMODEM disabled\""},
+    {ids::kWaitingForHost, "waiting for the host"},
     {kIdleMessage, "Ready"},
 };
 static_assert(platform::resources::idsAreUnique(kFrameStrings));

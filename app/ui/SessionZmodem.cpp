@@ -22,18 +22,10 @@ std::optional<size_t> FindZmodemStart(std::span<const uint8_t> bytes)
     return size_t(at - bytes.begin());
 }
 
-SessionZmodemLine::SessionZmodemLine(FrameSession &session, Send send, std::vector<uint8_t> pending)
-    : m_session(session), m_send(std::move(send)), m_pending(std::move(pending))
-{}
+SessionZmodemLine::SessionZmodemLine(FrameSession &session, Send send) : m_session(session), m_send(std::move(send)) {}
 
 int SessionZmodemLine::read(uint8_t *buf, size_t max, int timeoutMs)
 {
-    if (!m_pending.empty()) {
-        const size_t n = std::min(max, m_pending.size());
-        std::copy_n(m_pending.begin(), n, buf);
-        m_pending.erase(m_pending.begin(), m_pending.begin() + long(n));
-        return int(n);
-    }
     const int fd = m_session.EmulationSocket();
     if (fd < 0)
         return -1;
@@ -61,7 +53,6 @@ int SessionZmodemLine::read(uint8_t *buf, size_t max, int timeoutMs)
 
 void SessionZmodemLine::purge()
 {
-    m_pending.clear();
     std::array<uint8_t, 1024> drop{};
     bool error = false;
     while (!error && m_session.EmulationAvailable(error) > 0 && !error)

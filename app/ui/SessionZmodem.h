@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <vector>
 
 namespace app::ui {
 
@@ -21,8 +20,7 @@ std::optional<size_t> FindZmodemStart(std::span<const uint8_t> bytes);
 class SessionZmodemLine final : public transfer::SerialLine {
 public:
     using Send = std::function<bool(std::span<const uint8_t>)>;
-    // pending: what was read already from the point the transfer began.
-    SessionZmodemLine(FrameSession &session, Send send, std::vector<uint8_t> pending);
+    SessionZmodemLine(FrameSession &session, Send send);
 
     int read(uint8_t *buf, size_t max, int timeoutMs) override;
     // The program's send path takes the whole block at once (it queues what the socket does not
@@ -34,7 +32,6 @@ public:
 private:
     FrameSession &m_session;
     Send m_send;
-    std::vector<uint8_t> m_pending;
 };
 
 } // namespace app::ui

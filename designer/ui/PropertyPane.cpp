@@ -152,11 +152,11 @@ void PropertyPane::SyncPropertyPane()
     QStringList names;
     const ControlRec *current = nullptr;
     if (res) {
-        const DesignForm &f = res->editor->form;
+        DesignForm &f = res->editor->form;
         names << qs(f.form.name);
         for (const auto &c : f.controls)
             names << qs(c.name);
-        current = const_cast<DesignForm &>(f).Current();
+        current = f.Current();
     }
     names.sort(Qt::CaseInsensitive);
     QStringList shown;

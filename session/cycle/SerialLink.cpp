@@ -97,6 +97,7 @@ bool SessionCycle::StartQcom(int &error)
 
 bool SessionCycle::DoSerialStart(int &error, bool bRequest)
 {
+    m_startAssumed = !bRequest;
     if (!bRequest) {
         // Without a request the host session is taken as started, by a host of version 3.00.
         HostFeatures::SetServerVersion(m_p, 300);

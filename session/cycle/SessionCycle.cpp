@@ -99,6 +99,9 @@ void SessionCycle::UpdateDwmWanted()
 void SessionCycle::ReportUnsupportedFeatures(bool bForce)
 {
     CycleShell &app = cycleShell();
+    // A serial session taken as started has no server to speak of: its version is assumed.
+    if (!HostServerAnswered())
+        return;
     if (!bForce && !(m_p.m_nHostLevel < 2 && (app.genFlags() & gen::kWarningToUpgradeQWindows)))
         return;
     const std::string report =

@@ -81,6 +81,10 @@ public:
     std::string GetQcomPermissionsText() const;
     std::string GetQcomModeText() const;
     bool HasQcomSession() const { return m_pQcom != nullptr; }
+    // The host's server answered packet requests when the session started: always on a network
+    // link; on a serial line only when START was exchanged (a session taken as started has
+    // heard nothing of a server, so nothing may be asked of it).
+    bool HostServerAnswered() const { return m_p.IsNetworkLink() || !m_startAssumed; }
 
     profile::CProfile &profile() { return m_p; }
     HostFeatures &features() { return m_features; }
@@ -149,6 +153,8 @@ private:
     // The QCOM session of a modem call whose entry asks for it.
     std::unique_ptr<serial::qcom::CQcom> m_pQcom;
     bool m_bDialQcom = false;
+    // The serial session was taken as started without START.
+    bool m_startAssumed = false;
 };
 
 } // namespace session::cycle

@@ -71,10 +71,10 @@ bool CServDlg::OnInitDialog()
     if (combo->lineEdit())
         combo->lineEdit()->installEventFilter(this);
     QObject::connect(combo, &QComboBox::activated, this, [this] { GetSelectedServer(false, false); });
+    QObject::connect(combo, &QComboBox::editTextChanged, this, [this](const QString &text) { OnTextChanged(text); });
     combo->setFocus();
     SelectCurrentServer(false, false, true);
-    if (QWidget *com = GetDlgItem(kComSettings))
-        com->setEnabled(m_server.comPort != 0);
+    OnTextChanged(combo->currentText());
     if (auto *check = item<QCheckBox>(kAutoBrowse))
         check->setChecked(m_bAutoBrowse);
     return true;
@@ -143,8 +143,16 @@ bool CServDlg::GetSelectedServer(bool bUseText, bool bSearch)
         }
     }
     if (QWidget *com = GetDlgItem(kComSettings))
-        com->setEnabled(found && m_server.comPort != 0);
+        com->setEnabled((found && m_server.comPort != 0) || m_namedComPort != 0);
     return found;
+}
+
+void CServDlg::OnTextChanged(const QString &text)
+{
+    cycle::CHostTarget t;
+    m_namedComPort = cycle::ParseHostSpec(text.toStdString(), t, false, defaultPort(), {}) ? t.comPort : 0;
+    if (QWidget *com = GetDlgItem(kComSettings))
+        com->setEnabled(m_namedComPort != 0);
 }
 
 bool CServDlg::ParseTyped(const std::string &text, bool bSearch)
@@ -211,8 +219,8 @@ void CServDlg::OnCommand(int id)
         OnRefresh();
         break;
     case kComSettings:
-        if (m_server.comPort != 0)
-            cycle::cycleShell().ConfigureComPort(m_server.comPort);
+        if (const uint16_t port = m_namedComPort ? m_namedComPort : m_server.comPort; port != 0)
+            cycle::cycleShell().ConfigureComPort(port);
         break;
     case kAutoBrowse:
         m_bAutoBrowse = !m_bAutoBrowse;

@@ -30,6 +30,8 @@ public:
     bool SelectCurrentServer(bool bSelectFirst, bool bSearch, bool bWithAccount);
     bool GetSelectedServer(bool bUseText, bool bSearch);
     bool ParseTyped(const std::string &text, bool bSearch);
+    // The field changed: "COM Settings..." follows whether its text names a COM port.
+    void OnTextChanged(const QString &text);
     void RefreshList(bool bAll);
     void OnRefresh();
     void OnServerBrowse(int wParam);
@@ -56,6 +58,9 @@ protected:
     bool m_bTyped = false;
     bool m_bAutoBrowse = false;
     std::string m_typedText;
+    // The COM port the field's text names as it is typed (0: none), whose settings can be set
+    // before the line opens.
+    uint16_t m_namedComPort = 0;
     std::unique_ptr<cycle::CServers> m_poller;
     CServerComboBox *m_list = nullptr;
 };

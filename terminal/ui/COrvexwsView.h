@@ -69,6 +69,8 @@ public:
     int holdCount() const { return m_nHold; }
     size_t heldCount() const { return m_held.size(); }
     void MuteTerminal(bool mute, bool reset);
+    // Types a text to the host as the keyboard would (answers, host command lines).
+    void typeAnswer(std::string_view text);
     bool isMuted() const { return m_wMute != 0; }
     void ResetScreen(unsigned message);
     // A session's end: the engine leaves its modes, mouse reports and topmost end.
@@ -301,7 +303,6 @@ private:
     void startPrintCapture(const EmuData *block);
     void endPrintCapture(const EmuData *block);
     void receiveBatch(int protocol);
-    void typeAnswer(std::string_view text);
     void applyPointerShape();
     void reportPointer(bool forced);
     MouseReporter::Context mouseContext() const;

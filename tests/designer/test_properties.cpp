@@ -8,6 +8,7 @@
 
 #include "DesignerTestSupport.h"
 #include "designer/ImageLists.h"
+#include "designer/ResourceCommands.h"
 #include "designer/ItemProperties.h"
 #include "designer/ScriptTables.h"
 
@@ -430,4 +431,18 @@ TEST(ImageLists, ImagesAreAddedChangedAndRemovedOnTheChosenList)
     editor.AddImage("d.ico");
     EXPECT_EQ(editor.lastFile(), "d.ico");
     EXPECT_EQ(editor.ImageTexts(), (std::vector<std::string>{"[0] a.ico", "[1] c.ico", "[2] d.ico"}));
+}
+
+TEST(Properties, ARenameInTheResourceViewReachesTheFormsUndoListAndSelection)
+{
+    OpenScript s(readFile(goldenDir() / "forms.rc"));
+    s.res->editor->form.DeselectAll();
+    s.res->editor->form.Select(s.res->editor->form.form);
+    ASSERT_TRUE(s.set("MAIN", "Caption", "Clients"));
+    ASSERT_TRUE(s.file->undoStack().Execute(std::make_unique<RenameCommand>(*s.file, *s.res, "Customer")));
+    EXPECT_EQ(s.res->editor->form.current, "Customer");
+    ASSERT_TRUE(s.res->undo.Undo());
+    EXPECT_EQ(s.res->editor->form.form.text, "Customer \"record\"");
+    // A control's name is no name for the form.
+    EXPECT_EQ(s.file->RenameRes(*s.res, "lblName"), NameCheck::Duplicate);
 }

@@ -267,10 +267,11 @@ class Road:
         self._run(["import", "-window", "root", path])
         return path
 
-    def window_picture(self, name, crop=None):
-        """The program's window alone as a picture (crop: ImageMagick geometry of a part)."""
+    def window_picture(self, name, crop=None, window=None):
+        """The program's window (or another of its windows) alone as a picture (crop:
+        ImageMagick geometry of a part)."""
         path = os.path.join(self.folder, name + ".png")
-        self._run(["import", "-window", self.window, *(["-crop", crop, "+repage"] if crop else []), path])
+        self._run(["import", "-window", window or self.window, *(["-crop", crop, "+repage"] if crop else []), path])
         return path
 
     def differing_pixels(self, a, b):
@@ -323,13 +324,13 @@ class Road:
         left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
         return (right - left + 1) / 80, (bottom - top + 1) / 25, left, top
 
-    def read_window(self, name):
+    def read_window(self, name, window=None):
         """What the window shows, read by OCR (tesseract) from its picture, enlarged and turned
         into dark text on light for the reader."""
         if not shutil.which("tesseract"):
             print(f"road {self.name}: skipped, missing tesseract", file=sys.stderr)
             sys.exit(SKIP)
-        picture = self.window_picture(name)
+        picture = self.window_picture(name, window=window)
         large = os.path.join(self.folder, name + "-ocr.png")
         # One thread each and a longer wait: reading is slow on a busy machine.
         self._run(["convert", "-limit", "thread", "1", picture, "-colorspace", "Gray", "-negate", "-resize",
@@ -340,11 +341,11 @@ class Road:
             kept.write(text)
         return text
 
-    def expect_in_window(self, name, *texts):
+    def expect_in_window(self, name, *texts, window=None):
         """Reads the window by OCR until it shows every text (the program may still be drawing)."""
         deadline = time.monotonic() + 4 * STEP_TIMEOUT
         while True:
-            seen = self.read_window(name)
+            seen = self.read_window(name, window)
             flat = " ".join(seen.split())
             if all(text in flat for text in texts):
                 return seen
@@ -455,9 +456,40 @@ class Road:
             time.sleep(0.05)
 
 
-def serial_login_and_help(r):
-    """The demo host's session over a serial line: the user wakes the host with a key, logs in
-    (the password arrives as PC scan codes) and asks for help."""
+class SerialRoad(Road):
+    """The program on a COM port: `orvexws COM1`, with COM1 mapped to one end of a socat pty pair
+    and the demo host's serial program on the other end. The host's files folder and welcome
+    file are self.host_files and self.host_welcome_file."""
+
+    def _start_demo_host(self):
+        ours, host = os.path.join(self.folder, "com1"), os.path.join(self.folder, "host")
+        # Under timeout, so a road that dies leaves no pty pair behind.
+        self._spawn(["timeout", "300", "socat", f"PTY,raw,echo=0,link={ours}", f"PTY,raw,echo=0,link={host}"])
+        self._wait(lambda: os.path.exists(ours) and os.path.exists(host), "socat's pty pair")
+        self.com_device = ours
+        write_user_setting(self.env["XDG_CONFIG_HOME"], "COM1 Info", "Device", ours)
+        self._host = self._spawn([os.path.join(self.bin, "orvexws_serial_host"), "--report", host, "300"],
+                                 stdout=subprocess.PIPE)
+        started = self.expect_host(lambda line: line.startswith("demo host: SERIALHOST"), "the serial host to start")
+        self.host_files = started.split(", files ")[1].split(", welcome file ")[0]
+        self.host_welcome_file = started.split(", welcome file ")[1]
+
+    def _start_program(self):
+        if self.settings:
+            self._write_settings()
+        self._spawn([os.path.join(self.bin, "orvexws"), "COM1"])
+        # The first serial session of a run asks whether the line may be used.
+        question = self.wait_window("^orvexws$")
+        self.xdotool("windowfocus", "--sync", question)
+        self.key("Return")
+        # The host has said nothing yet: the window names the line and waits for it.
+        self.window = self.wait_window("^COM1 .* 9600 8N1, waiting for the host - ORVEX Work Station")
+        self.focus()
+
+
+def serial_login(r):
+    """The demo host's session over a serial line: the user wakes the host with a key and logs
+    in (the password arrives as PC scan codes)."""
     r.key("Return")
     r.expect_screen("banner")
     r.expect_on_screen("login:")
@@ -465,6 +497,12 @@ def serial_login_and_help(r):
     assert r.expect_screen("password") == "DEMO\\x0D"
     r.type_line("demo")
     r.expect_screen("welcome")
+
+
+def serial_login_and_help(r):
+    """The demo host's session over a serial line: the user wakes the host with a key, logs in
+    (the password arrives as PC scan codes) and asks for help."""
+    serial_login(r)
     r.type_line("help")
     r.expect_screen("help")
     r.expect_on_screen("logout    ends the session and logs in again")

@@ -14,7 +14,10 @@
 #include "DemoTerminal.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/SerialLoopTest.h"
+#include "support/LibraryBoxes.h"
 #include "support/MsgBoxes.h"
+#include "platform/paths.h"
+#include "transfer/ui/ReceiveOfferDlg.h"
 #include "platform/messagequeue.h"
 #include "RwmHostFrames.h"
 #include "StringTables.h"
@@ -25,6 +28,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +40,17 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace serial::test {
 namespace {
@@ -104,7 +116,7 @@ protected:
     // What the host end received, as it arrived, and the demo terminal's answers sent back.
     void serveHost()
     {
-        if (hungUp)
+        if (hungUp || peerProgram > 0)
             return;
         char buf[256];
         pollfd p{pair.peer(), POLLIN, 0};
@@ -175,7 +187,40 @@ protected:
         ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
     }
 
+    // lrzsz's sz or rz on the host end (it reads the end itself), started in `folder`; the
+    // exit status once it has ended.
+    void runOnPeer(std::vector<std::string> args, const std::filesystem::path &folder)
+    {
+        const int peer = ::open(pair.peerPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(peer, 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, peer, 0);
+        posix_spawn_file_actions_adddup2(&actions, peer, 1);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        args.insert(args.begin(), {"timeout", "60"});
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawnp(&peerProgram, "timeout", &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(peer);
+    }
+    // The peer program has ended; its exit status is then in peerStatus.
+    bool peerEnded()
+    {
+        int status = 0;
+        if (peerProgram <= 0 || ::waitpid(peerProgram, &status, WNOHANG) != peerProgram)
+            return peerProgram <= 0;
+        peerProgram = -1;
+        peerStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+
     SocatPair pair;
+    pid_t peerProgram = -1;
+    int peerStatus = -1;
     std::optional<LoopbackProgram> loopback; // the host runs its loop-back program, not the demo
     demohost::DemoTerminal demo{"SERIALHOST", "alice", "secret"};
     std::string received;
@@ -317,6 +362,166 @@ TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
     EXPECT_TRUE(std::any_of(seen.begin() + 1, seen.end(), [](const StationFrame &f) { return f.code == 6; }))
         << "the host's frame is acknowledged";
     EXPECT_TRUE(frame->IsConnected());
+}
+
+// The boxes shown, each answered with its default button.
+std::vector<std::string> g_boxes;
+int recordBox(const std::string &text, unsigned type, unsigned)
+{
+    g_boxes.push_back(text);
+    return DefaultMsgAnswer(type);
+}
+
+std::string fileText(const std::filesystem::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string payloadOf(size_t size, unsigned seed)
+{
+    std::string payload(size, '\0');
+    std::mt19937 rng(seed);
+    for (char &c : payload)
+        c = char(rng()); // every byte value, ZMODEM's escapes included
+    return payload;
+}
+
+class SerialSessionBoxes : public SerialSessionTest {
+protected:
+    void SetUp() override
+    {
+        g_boxes.clear();
+        m_old = SetLibraryBoxHandler(recordBox);
+    }
+    void TearDown() override { SetLibraryBoxHandler(m_old); }
+    std::string title() const { return frame->windowTitle().toStdString(); }
+
+private:
+    LibraryBoxHandler m_old = nullptr;
+};
+
+// A line whose host was not asked to start claims no host: the window names the port, its
+// device and settings and waits for the host until it speaks.
+TEST_F(SerialSessionBoxes, TheWindowNamesTheLineAndWaitsForTheHostUntilItSpeaks)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string line = "COM1 " + pair.ours() + " 57600 8N1";
+    EXPECT_EQ(title().rfind(line + ", waiting for the host - ORVEX Work Station", 0), 0u) << title();
+    for (const std::string &box : g_boxes)
+        EXPECT_EQ(box.find("does not support"), std::string::npos) << "a host that said nothing: " << box;
+    pair.peerWrite(demo.Greeting());
+    ASSERT_TRUE(pumpFor([&] { return title().find("waiting") == std::string::npos; })) << title();
+    EXPECT_EQ(title().rfind(line + " - ORVEX Work Station", 0), 0u) << title();
+}
+
+// A request the host never answers (it reads the frames as keys) leaves the terminal as it was:
+// what the host sends afterwards is on the screen.
+TEST_F(SerialSessionBoxes, AnUnansweredRequestLeavesTheTerminalShowingTheHost)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    pair.peerWrite(demo.Greeting());
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
+    session::PacketProfile values = *frame->session()->PacketValues();
+    session::CPacketStart start(&values, 0, 0);
+    EXPECT_FALSE(start.Do());
+    pair.peerWrite("\r\nthe host goes on");
+    EXPECT_TRUE(pumpFor([&] { return screenText().find("the host goes on") != std::string::npos; })) << screenText();
+    EXPECT_FALSE(view->isMuted());
+}
+
+// File Transfer on such a line with the packet transfer chosen: the transfer dialog's requests
+// would be keys to the host, so nothing goes on the line; each click says why once, and the
+// terminal shows what the host sends next.
+TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerWritesNothingAndSaysWhyOncePerClick)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    app.m_model.m_ftx.ftxCmd = "UDP";
+    pair.peerWrite(demo.Greeting());
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
+    received.clear();
+    g_boxes.clear();
+    for (int click = 0; click < 2; ++click)
+        platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSendFile);
+    ASSERT_TRUE(pumpFor([&] { return g_boxes.size() >= 2; })) << g_boxes.size() << " boxes";
+    // Whatever the clicks wrote would reach the host within this.
+    pumpFor([] { return false; }, 500ms);
+    EXPECT_EQ(received, "") << "written to the line";
+    ASSERT_EQ(g_boxes.size(), 2u);
+    for (const std::string &box : g_boxes)
+        EXPECT_NE(box.find("no file service"), std::string::npos) << box;
+    pair.peerWrite("\r\nthe host goes on");
+    EXPECT_TRUE(pumpFor([&] { return screenText().find("the host goes on") != std::string::npos; })) << screenText();
+}
+
+// A host program's sz on the line: its first header in the line's stream starts the receive,
+// the file is offered, lands whole in the transfer folder, and the terminal has the line back.
+TEST_F(SerialSessionBoxes, AHostsSzOnTheLineIsReceivedIntoTheTransferFolder)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::filesystem::path hostFolder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "host";
+    std::filesystem::create_directories(hostFolder);
+    const std::string payload = payloadOf(40 * 1024, 70);
+    std::ofstream(hostFolder / "PAYLOAD.BIN", std::ios::binary) << payload;
+    // The user takes the file when it is offered.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *offer = dynamic_cast<transfer::ReceiveOfferDlg *>(w); offer && offer->isVisible())
+                for (QPushButton *button : offer->findChildren<QPushButton *>())
+                    if (button->text() == "&Receive")
+                        button->click();
+    });
+    answer.start(20);
+    runOnPeer({"sz", "-q", "PAYLOAD.BIN"}, hostFolder);
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path arrived = platform::paths::userDataDir() / "Transfer" / "PAYLOAD.BIN";
+    // The receive runs inside the events it pumps: the test sees its end.
+    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "sz still runs";
+    EXPECT_EQ(peerStatus, 0);
+    EXPECT_TRUE(fileText(arrived) == payload) << fileText(arrived).size() << " of " << payload.size() << " bytes";
+    pair.peerWrite("\r\n$ after sz");
+    EXPECT_TRUE(pumpFor([&] { return screenText().find("$ after sz") != std::string::npos; })) << screenText();
+}
+
+// File Transfer on such a line with ZMODEM the transfer protocol: the chosen file goes with
+// ZMODEM to the host's rz, after the host's receive command typed as keys.
+TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWithZmodem)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::filesystem::path root = std::getenv("XDG_DATA_HOME"), hostFolder = root / "host";
+    std::filesystem::create_directories(hostFolder);
+    const std::string payload = payloadOf(30 * 1024, 71);
+    std::ofstream(root / "outgoing.bin", std::ios::binary) << payload;
+    std::string offeredFolder;
+    g_boxes.clear();
+    app.SetExtOption(app::ext::kZmodemDisabled, false);
+    frame->chooseFilesToSend = [&](const std::string &folder) {
+        offeredFolder = folder;
+        return std::vector<std::string>{(root / "outgoing.bin").string()};
+    };
+    runOnPeer({"rz", "-q"}, hostFolder);
+    if (HasFatalFailure())
+        return;
+    platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSendFile);
+    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "rz still runs";
+    EXPECT_EQ(peerStatus, 0);
+    EXPECT_EQ(offeredFolder, (platform::paths::userDataDir() / "Transfer").string());
+    EXPECT_TRUE(fileText(hostFolder / "outgoing.bin") == payload) << fileText(hostFolder / "outgoing.bin").size();
+    EXPECT_TRUE(g_boxes.empty()) << ::testing::PrintToString(g_boxes);
 }
 
 } // namespace

@@ -99,6 +99,35 @@ TEST(SerialTexts, FlowControlCodesOfADcb)
     }
 }
 
+// The short form terminal programs show, from the DCB as a port runs it.
+TEST(SerialTexts, ShortFormOfTheSettings)
+{
+    struct Case {
+        uint32_t baud;
+        uint8_t bits, parity;
+        bool parityOn;
+        uint8_t stop;
+        const char *text;
+    } cases[] = {
+        {9600, 8, NOPARITY, false, ONESTOPBIT, "9600 8N1"},
+        {56000, 7, EVENPARITY, true, TWOSTOPBITS, "57600 7E2"},
+        {115200, 8, ODDPARITY, true, ONE5STOPBITS, "115200 8O1.5"},
+        {1200, 7, MARKPARITY, true, ONESTOPBIT, "1200 7M1"},
+        {300, 8, SPACEPARITY, true, ONESTOPBIT, "300 8S1"},
+        // A parity with its check off is none.
+        {2400, 8, EVENPARITY, false, ONESTOPBIT, "2400 8N1"},
+    };
+    for (const Case &c : cases) {
+        DCB dcb;
+        dcb.BaudRate = c.baud;
+        dcb.ByteSize = c.bits;
+        dcb.Parity = c.parity;
+        dcb.fParity = c.parityOn;
+        dcb.StopBits = c.stop;
+        EXPECT_EQ(ShortComCfg(dcb), c.text);
+    }
+}
+
 TEST(SerialTexts, StatusAndPortsToExplore)
 {
     MemorySettings s;

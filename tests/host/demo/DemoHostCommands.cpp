@@ -78,7 +78,7 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
     else if (command == "form" || command == "pick" || command == "resources")
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
-    else if (command == "sz")
+    else if (!LineProgramOf(command, {}).empty())
         return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end
     else if (command == "sound" || command == "video")
         out = "\r\nThe work station is asked for " + std::string(command) + ".\r\n"; // DemoForm too
@@ -90,6 +90,15 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
     else
         return std::nullopt;
     return out + Prompt(account);
+}
+
+std::vector<std::string> LineProgramOf(std::string_view command, const std::string &welcomeFile)
+{
+    if (command == "sz")
+        return {"sz", "-q", welcomeFile};
+    if (command.starts_with("zmodem rec"))
+        return {"rz", "-q"};
+    return {};
 }
 
 std::optional<std::string> DescribeMouseReport(std::string_view bytes)

@@ -10,6 +10,8 @@
 //   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
 //   "sz"     sends the welcome file with lrzsz's sz (ZMODEM) on the session's line; the prompt
 //            comes when sz has ended,
+//   "zmodem rec ..." (the work station's command line for the host's ZMODEM receive) receives
+//            files with lrzsz's rz on the line (the serial host runs it),
 //   "resources" runs the form of the host's resource script over the remote GUI,
 //   "sound"  plays the host's chime over the remote GUI,
 //   "video"  asks for the work station's video drivers and a video window over the remote GUI,
@@ -24,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace demohost {
 
@@ -54,6 +57,10 @@ std::string AccountReport(std::string_view account);
 
 // The stream for one of the commands above (with the prompt after it), or nothing.
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account);
+
+// The program a command runs on the session's line: lrzsz's sz with the welcome file for "sz",
+// its rz for "zmodem rec ..."; empty for the other commands.
+std::vector<std::string> LineProgramOf(std::string_view command, const std::string &welcomeFile);
 
 // A mouse report packet as text ("mouse report: column 5, row 3, status 0x00"), or nothing when
 // the bytes are no whole report with a right check byte.

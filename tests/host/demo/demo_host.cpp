@@ -128,14 +128,16 @@ int main(int argc, char **argv)
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
-        if (session.terminal.linesEntered() != lines && session.terminal.lastScreen() == "sz" && hostOf) {
+        const std::vector<std::string> argv = session.terminal.linesEntered() != lines
+                                                   ? demohost::LineProgramOf(session.terminal.lastScreen(), welcome.string())
+                                                   : std::vector<std::string>{};
+        if (!argv.empty() && hostOf) {
             sessiontest::CycleTestHost *host = hostOf;
             session.program = std::make_shared<demohost::LineProgram>(
-                std::vector<std::string>{"sz", "-q", welcome.string()},
-                [host, process](const std::string &out) { host->sendToProgram(process, out); },
-                [host, process, reporting](int status) {
+                argv, [host, process](const std::string &out) { host->sendToProgram(process, out); },
+                [host, process, reporting, name = argv.front()](int status) {
                     if (reporting)
-                        demohost::report("sz ended " + std::to_string(status));
+                        demohost::report(name + " ended " + std::to_string(status));
                     host->sendToProgram(process, demohost::Prompt(kAccount));
                 });
         }

@@ -6,8 +6,15 @@
 // host answers the first bytes it receives with its login banner (a terminal line's host shows
 // it once someone presses a key), then runs the demo host program on the typed scan codes until
 // the seconds are up or the line hangs up. With --report it writes the demo host's report lines.
+// The host's files are in a private folder of their own, its current folder: "sz" sends the
+// welcome file from there with lrzsz's sz, and the ZMODEM receive command ("ZMODEM REC ...")
+// runs lrzsz's rz there; each runs on the line itself, as a host's shell runs them, and the
+// report says "sz ended N" or "rz ended N" with the exit status.
+#include "DemoHostCommands.h"
 #include "DemoReports.h"
+#include "DemoScreens.h"
 #include "DemoTerminal.h"
+#include "LineProgram.h"
 #include "ScanCodeDecoder.h"
 
 #include <cerrno>
@@ -15,6 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -63,12 +73,21 @@ int main(int argc, char **argv)
     ::tcgetattr(fd, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(fd, TCSANOW, &t);
-    std::printf("demo host: SERIALHOST on %s\n", device);
+    std::string files = (std::filesystem::temp_directory_path() / "orvexws-serial-filesXXXXXX").string();
+    if (!::mkdtemp(files.data()) || ::chdir(files.c_str()) != 0) {
+        std::fprintf(stderr, "serial host: cannot make a folder for its files\n");
+        return 1;
+    }
+    const std::string welcome = files + "/welcome.txt";
+    std::ofstream(welcome, std::ios::binary) << demohost::kDemoWelcomeText;
+    std::printf("demo host: SERIALHOST on %s, files %s, welcome file %s\n", device, files.c_str(), welcome.c_str());
     std::fflush(stdout);
 
     demohost::ScanCodeDecoder keyboard;
     demohost::DemoTerminal terminal("SERIALHOST", "DEMO", "demo");
     bool greeted = false;
+    // sz or rz running on the line: what the work station sends goes to it.
+    std::unique_ptr<demohost::LineProgram> program;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(lifetime);
     while (std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
@@ -82,6 +101,10 @@ int main(int argc, char **argv)
             break; // the line hung up
         }
         const std::string_view received(buf, size_t(n));
+        if (program && program->running()) {
+            program->input(std::string(received));
+            continue;
+        }
         if (!greeted) {
             greeted = true;
             keyboard.Decode(received); // the key that woke the host types nothing
@@ -101,7 +124,21 @@ int main(int argc, char **argv)
         }
         if (!writeAll(fd, written))
             break;
+        if (terminal.linesEntered() == lines)
+            continue;
+        const std::vector<std::string> argv = demohost::LineProgramOf(terminal.lastScreen(), welcome);
+        if (argv.empty())
+            continue;
+        program.reset();
+        program = std::make_unique<demohost::LineProgram>(
+            argv, [fd](const std::string &out) { writeAll(fd, out); },
+            [fd, reporting, name = argv.front()](int status) {
+                if (reporting)
+                    demohost::report(name + " ended " + std::to_string(status));
+                writeAll(fd, demohost::Prompt("DEMO"));
+            });
     }
+    program.reset();
     ::close(fd);
     return 0;
 }

@@ -1,0 +1,54 @@
+"""ZMODEM over a COM port, both ways, against lrzsz on the host's end of a socat pty pair: the
+user logs in over the line, the host runs sz and the work station, seeing the sender's start in
+the line's stream, asks before it takes the file, which lands whole in its transfer folder; then
+the user sends a file from Session > File Transfer (the host has no file service on this line),
+the work station types the host's ZMODEM receive command and the host's rz receives it whole."""
+import hashlib
+import os
+
+from roadlib import SerialRoad, main, serial_login
+
+
+def sha256(path):
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
+
+
+def road(r):
+    serial_login(r)
+
+    r.type_line("sz")
+    r.expect_screen("sz")
+    question = r.wait_window("^Receive a file from the host$")
+    r.screenshot("question")
+    r.xdotool("windowfocus", "--sync", question)
+    r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
+    ended = r.expect_host(lambda line: line.startswith("sz ended"), "sz to end")
+    assert ended == "sz ended 0", ended
+    received = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(r.host_welcome_file))
+    r._wait(lambda: os.path.exists(received) and sha256(received) == sha256(r.host_welcome_file),
+            "the file to land whole")
+    r.screenshot("received")
+    # The terminal is the host's again.
+    r.focus()
+    r.type_line("help")
+    r.expect_screen("help")
+
+    # A file of every byte value, larger than one ZMODEM subpacket, goes the other way.
+    outgoing = os.path.join(r.folder, "outgoing.bin")
+    with open(outgoing, "wb") as data:
+        data.write(bytes(range(256)) * 97 + b"the end\n")
+    r.key("alt+s", "f")
+    chooser = r.wait_window("^Send files to the host with ZMODEM$")
+    r.xdotool("windowfocus", "--sync", chooser)
+    r.type(outgoing)
+    r.key("Return")
+    ended = r.expect_host(lambda line: line.startswith("rz ended"), "rz to end")
+    assert ended == "rz ended 0", ended
+    arrived = os.path.join(r.host_files, "outgoing.bin")
+    r._wait(lambda: os.path.exists(arrived) and sha256(arrived) == sha256(outgoing), "the sent file to arrive whole")
+    r.screenshot("sent")
+
+
+# ZMODEM is switched off until the user turns it on.
+main(road, road_class=SerialRoad, settings={"ZMODEM Disabled": "No"})
