@@ -76,7 +76,7 @@ CommandState StateOfCommand(int id, const DesignerState &s)
         return on(s.clipboardHasTemplate && (s.formOpen || s.clipboardHoldsForm));
     case kIdDelete: case kIdDuplicate:
         return on(current && s.currentType != kCodeForm);
-    case kIdSelectAll:
+    case kIdSelectAll: case kIdEvents:
         return on(!s.testing && s.formOpen);
     case kIdUndo: case kIdRedo:
         return on(s.fileOpen && (s.undoListInTree || s.currentResource) && (id == kIdUndo ? s.canUndo : s.canRedo));
@@ -84,6 +84,8 @@ CommandState StateOfCommand(int id, const DesignerState &s)
         return on(s.selectionSizesToText);
     case kIdTestRun:
         return on(s.connected && s.executorExists && s.formOpen && !s.testing);
+    case kIdPreview:
+        return on(s.previewPossible && s.formOpen && !s.testing);
     case kIdCellMode:
         return on(!s.currentResource || !s.editorHasControls, s.cellMode);
     default:

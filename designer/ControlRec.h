@@ -43,6 +43,7 @@ struct ControlRec {
     std::array<uint8_t, kEventSlots> slotEdits{};
     std::array<EventSlot, kEventSlots> eventBackup;
     std::string name, secondName;
+    std::string contextMenu; // the name of the menu resource that is its context menu
     // The kind's extra block; it holds the status-line text and the three values too.
     ExtraData extra;
     int32_t liveId = 0;     // the matching live control while the form runs as a test

@@ -34,9 +34,31 @@ std::string_view LoadDesignerString(int id)
     case kStrAskSaveSymbols: return "The symbols of %s have changed. Save them?";
     case kStrFileGone: return "The file %s is not there any more; it leaves the list of recent files.";
     case kStrUnreadParts: return "Parts of %s cannot be read; saving the file would lose them:";
-    case kStrMenuEditorMissing: return "The menu editor is not available yet.";
+    case kStrAskRemoveHandler: return "Remove the handler %s?";
+    case kStrNoCommand: return "There is no command to run on the host.";
+    case kStrAskReplaceOnHost: return "The host has a file %s already. Replace it?";
+    case kStrMenuNeedsIdName: return "An item with a text needs an id name unless it opens a submenu.";
+    case kStrMenuBadIdName: return "An id name may hold only letters, digits, \"_\" and \".\".";
+    case kStrMenuBadLevel: return "The first item must be on level 0, and each item at most one level deeper than the one before.";
+    case kStrMenuNoKey: return "(none)";
+    case kStrMenuTitle: return "%s of %s";
+    case kStrMenuContext: return "Context menu";
+    case kStrMenuBar: return "Menu bar";
+    case kStrMenuOtherImages: return "%s uses another image list than the menu. Keep the menu's?";
+    case kStrCannotGenerate: return "No code can be made for %s:";
+    case kStrCannotSaveCode: return "The file %s cannot be written:";
+    case kStrBadHandlerName: return "%s cannot name a handler: a name begins with a letter or \"_\" and holds only letters, digits, \"_\" and \".\".";
+    case kStrCannotRun: return "The form cannot run: the remote GUI did not make its window.";
     default: return {};
     }
+}
+
+std::string DesignerStringWith(int id, std::string_view name)
+{
+    std::string s(LoadDesignerString(id));
+    if (auto at = s.find("%s"); at != std::string::npos)
+        s.replace(at, 2, name);
+    return s;
 }
 
 } // namespace designer

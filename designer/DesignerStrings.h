@@ -1,11 +1,14 @@
 // The designer's texts by their string number; empty for a number it does not have.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace designer {
 
 std::string_view LoadDesignerString(int id);
+// The text with its first "%s" replaced by the name.
+std::string DesignerStringWith(int id, std::string_view name);
 
 // Numbers of the designer window's own texts.
 inline constexpr int kStrRecentFiles = 151, kStrResourceView = 158, kStrFileItemSuffix = 159,
@@ -15,6 +18,13 @@ inline constexpr int kStrRecentFiles = 151, kStrResourceView = 158, kStrFileItem
                      kStrSaveResource = 331, kStrSaveSymbols = 333, kStrSymbolExtension = 354,
                      kStrResourceExtension = 355, kStrCannotSave = 209, kStrAskSaveResource = 20212,
                      kStrAskSaveSymbols = 20214, kStrFileGone = 20215,
-                     kStrUnreadParts = 20216, kStrMenuEditorMissing = 20217;
+                     kStrUnreadParts = 20216;
+
+// Texts of the events, code, menu editor and test run.
+inline constexpr int kStrAskRemoveHandler = 161, kStrNoCommand = 11500, kStrAskReplaceOnHost = 2003,
+                     kStrMenuNeedsIdName = 388, kStrMenuBadIdName = 292, kStrMenuBadLevel = 389,
+                     kStrMenuNoKey = 390, kStrMenuTitle = 391, kStrMenuContext = 392, kStrMenuBar = 393,
+                     kStrMenuOtherImages = 394, kStrCannotGenerate = 20218, kStrCannotSaveCode = 20219,
+                     kStrCannotRun = 20220, kStrBadHandlerName = 20221;
 
 } // namespace designer

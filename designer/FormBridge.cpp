@@ -132,6 +132,7 @@ ControlRec CQhRes::RecordFromItem(int code, const Rect &rect, const CQhDlg &item
     r.rect = r.openedRect = rect;
     r.kindFlags = item.flags;
     r.name = item.name;
+    r.contextMenu = item.contextMenuName;
     r.events = item.events;
     r.extra.status = item.status;
     if (code == kCodeImage || code == kCodePicture)
@@ -184,6 +185,7 @@ void CQhRes::WriteFormToItems()
         d->kind = itemKind;
         setScriptRect(*d, r, state.units, cellMode);
         d->name = r.name;
+        d->contextMenuName = r.contextMenu;
         d->caption = r.text;
         d->flags = itemFlagsOf(itemKind, r);
         d->status = r.extra.status;

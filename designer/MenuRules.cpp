@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "designer/CQhResFile.h"
+#include "designer/ScriptTables.h"
 
 namespace designer {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int32_t kFirstMenuItemId = 0x4000, kMenuItemIdEnd = 0xDFFF, kIdWithoutFile = 0x8000;
 
-bool isSeparator(const ListItem &i) { return i.flags == kMenuSeparatorFlags; }
 
 bool isIdNameCharacter(char c)
 {
@@ -32,11 +32,23 @@ template <class F> void forEachMenuItem(const CQhResFile *file, F f)
 
 } // namespace
 
+std::vector<MenuKey> MenuEditorKeys()
+{
+    static const std::string_view kCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::vector<MenuKey> keys;
+    for (size_t i = 0; i < kCharacters.size(); ++i)
+        keys.push_back({kCharacters.substr(i, 1), uint32_t(kCharacters[i])});
+    for (const auto &named : kAcceleratorNames)
+        if (named.code != 0x100) // Esc closes menus; it is no accelerator
+            keys.push_back({named.name, named.code});
+    return keys;
+}
+
 MenuCheck ValidateMenuEntries(const std::vector<ListItem> &entries)
 {
     for (size_t i = 0; i < entries.size(); ++i) {
         const ListItem &e = entries[i];
-        if (!isSeparator(e)) {
+        if (!IsMenuSeparator(e)) {
             if (!e.text.empty() && e.idName.empty() &&
                 !(i + 1 < entries.size() && entries[i + 1].level > e.level))
                 return {MenuProblem::PopupWithoutSubmenu, i};
@@ -84,7 +96,7 @@ bool AssignMenuItemIds(const CQhResFile *file, std::vector<ListItem> &items)
 {
     std::vector<int32_t> assigned;
     for (auto &item : items) {
-        if (isSeparator(item))
+        if (IsMenuSeparator(item))
             continue;
         int32_t id = FindMenuItemIdByName(file, item);
         if (!id) {

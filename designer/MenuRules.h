@@ -4,15 +4,27 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "designer/ListItem.h"
+#include "designer/ScriptTables.h"
 
 namespace designer {
 
 class CQhResFile;
 
-inline constexpr uint32_t kMenuSeparatorFlags = 0x8200000;
+inline constexpr uint32_t kMenuSeparatorFlags = kMenuSeparator;
+inline constexpr int kDeepestMenuLevel = 9;
+
+inline bool IsMenuSeparator(const ListItem &item) { return item.flags == kMenuSeparatorFlags; }
+
+struct MenuKey {
+    std::string_view name;
+    uint32_t code;
+};
+// The keys a menu item's accelerator can be: digits, letters, then the named keys but Esc.
+std::vector<MenuKey> MenuEditorKeys();
 
 enum class MenuProblem {
     None,

@@ -28,6 +28,7 @@ set(DESIGNER_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/FormCommands.h ${CMAKE_CURRENT_LIST_DIR}/FormCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResourceCommands.h ${CMAKE_CURRENT_LIST_DIR}/ResourceCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommandRules.h ${CMAKE_CURRENT_LIST_DIR}/CommandRules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TestRun.h ${CMAKE_CURRENT_LIST_DIR}/TestRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FormTemplates.h ${CMAKE_CURRENT_LIST_DIR}/FormTemplates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventSlots.h ${CMAKE_CURRENT_LIST_DIR}/EventSlots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuRules.h ${CMAKE_CURRENT_LIST_DIR}/MenuRules.cpp

@@ -14,6 +14,7 @@
 #include "app/ui/CaptureStrings.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameBackground.h"
+#include "app/ui/DesignerHostLink.h"
 #include "app/ui/FrameDesigner.h"
 #include "app/ui/FrameResources.h"
 #include "app/ui/FrameSession.h"
@@ -107,7 +108,8 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
 
 CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     : MessageTarget(kHandlers), m_app(app), m_rxBuffer(kRxBufSize),
-      m_designer(std::make_unique<FrameDesigner>(app.m_settings))
+      m_designerHost(std::make_unique<DesignerHostLink>(*this)),
+      m_designer(std::make_unique<FrameDesigner>(app.m_settings, *m_designerHost))
 {
     RegisterFrameStrings();
     RegisterCaptureStrings();

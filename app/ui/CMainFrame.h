@@ -59,6 +59,7 @@ namespace app::ui {
 
 class FrameBackground;
 class FrameDesigner;
+class DesignerHostLink;
 class FrameSession;
 class SerialLoopTest;
 class DiagnosticTools;
@@ -361,6 +362,8 @@ private:
     // Connected over a serial line whose host has sent nothing yet.
     bool m_bWaitingForHost = false;
     std::unique_ptr<DiagnosticTools> m_diagnostics;
+    // The designer's host goes after the designer, whose window may still end a test run.
+    std::unique_ptr<DesignerHostLink> m_designerHost;
     std::unique_ptr<FrameDesigner> m_designer;
 };
 

@@ -15,7 +15,8 @@ using designer::ui::Answer;
 // program's message boxes.
 class FrameDesigner::Shell : public designer::ui::DesignerShell {
 public:
-    explicit Shell(CSettingsStore &settings) : m_settings(settings) {}
+    Shell(CSettingsStore &settings, designer::ui::DesignerHost &host) : m_settings(settings), m_host(host) {}
+    designer::ui::DesignerHost *Host() override { return &m_host; }
     std::optional<std::string> ReadSetting(std::string_view section, std::string_view key) override
     {
         std::string value;
@@ -26,6 +27,11 @@ public:
     void WriteSetting(std::string_view section, std::string_view key, std::string_view value) override
     {
         m_settings.WriteProfileStringEx(section, key, value.empty() ? std::nullopt : std::optional(value), "");
+    }
+    Answer AskYesNo(QWidget *, const std::string &text, bool warning) override
+    {
+        const unsigned type = msgbox::kYesNo | (warning ? msgbox::kIconExclamation : msgbox::kIconQuestion);
+        return QWSMessageBox(text, type) == msgbox::kIdYes ? Answer::Yes : Answer::No;
     }
     Answer Ask(QWidget *, const std::string &text, bool yesNoCancel) override
     {
@@ -43,9 +49,13 @@ public:
 
 private:
     CSettingsStore &m_settings;
+    designer::ui::DesignerHost &m_host;
 };
 
-FrameDesigner::FrameDesigner(CSettingsStore &settings) : m_shell(std::make_unique<Shell>(settings)) {}
+FrameDesigner::FrameDesigner(CSettingsStore &settings, designer::ui::DesignerHost &host)
+    : m_shell(std::make_unique<Shell>(settings, host))
+{
+}
 
 FrameDesigner::~FrameDesigner() { delete m_window.data(); }
 

@@ -10,7 +10,8 @@
 
 namespace designer::ui {
 class CFrameDlg;
-}
+class DesignerHost;
+} // namespace designer::ui
 
 namespace app {
 class CSettingsStore;
@@ -20,7 +21,8 @@ namespace app::ui {
 
 class FrameDesigner {
 public:
-    explicit FrameDesigner(CSettingsStore &settings);
+    // host: the commands, transfers and live forms of the session; it outlives the window.
+    FrameDesigner(CSettingsStore &settings, designer::ui::DesignerHost &host);
     ~FrameDesigner();
 
     // Opens the window over the given rectangle unless the settings keep a place for it;

@@ -21,6 +21,7 @@
 #include "designer/ResourceCommands.h"
 #include "designer/ui/CResourceViewBar.h"
 #include "designer/ui/CToolBoxBarEx.h"
+#include "designer/ui/DesignerHost.h"
 #include "designer/ui/DesignSurface.h"
 
 namespace designer::ui {
@@ -30,15 +31,6 @@ namespace {
 constexpr std::string_view kPositions = "FormEdit\\Positions", kFormEdit = "FormEdit";
 
 QString text(int id) { return QString::fromUtf8(LoadDesignerString(id)); }
-
-// A designer text with its "%s" replaced.
-std::string withName(int id, const std::string &name)
-{
-    std::string s(LoadDesignerString(id));
-    if (auto at = s.find("%s"); at != std::string::npos)
-        s.replace(at, 2, name);
-    return s;
-}
 
 std::string filterOf(bool symbols)
 {
@@ -88,6 +80,7 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     statusBar()->addPermanentWidget(m_sizePane);
     CreateToolBars();
     CreateEditToolBars();
+    CreateDialogCommands(findChild<QToolBar *>(QStringLiteral("TestPanel")));
     for (QAction *a : findChildren<QAction *>())
         if (const int id = a->data().toInt(); id > 0 && (id < kIdFirstRecentFile || id > kIdLastRecentFile)) {
             m_commands[id] = a;
@@ -109,6 +102,8 @@ CFrameDlg::~CFrameDlg()
     // The children go after this object's members: no focus change may reach them then.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(QGuiApplication::clipboard(), nullptr, this, nullptr);
+    if (DesignerHost *host = m_shell.Host(); host && testing())
+        host->CloseLiveForm(m_liveForm);
 }
 
 void CFrameDlg::CreateToolBars()
@@ -244,7 +239,7 @@ bool CFrameDlg::OpenResourceFile(const std::string &path)
     // A file that fails to load stays open, empty.
     ReplaceFile(std::move(file), loaded ? path : std::string());
     if (!problems.empty()) {
-        std::string report = withName(kStrUnreadParts, FileName());
+        std::string report = DesignerStringWith(kStrUnreadParts, FileName());
         for (const auto &p : problems)
             report += "\n" + p;
         m_shell.Ask(this, report, false);
@@ -281,7 +276,7 @@ void CFrameDlg::OpenRecentFile(size_t index)
     if (!std::filesystem::is_regular_file(path)) {
         m_recent.Remove(path);
         RebuildRecentMenu();
-        m_shell.Ask(this, withName(kStrFileGone, path), false);
+        m_shell.Ask(this, DesignerStringWith(kStrFileGone, path), false);
         return;
     }
     if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
@@ -364,7 +359,7 @@ bool CFrameDlg::SaveFiles(int flags)
     }
     const bool ok = SaveResourceFile(path, symbols);
     if (!ok)
-        m_shell.Ask(this, withName(kStrCannotSave, withExtension(path, symbols ? kStrSymbolExtension : kStrResourceExtension)),
+        m_shell.Ask(this, DesignerStringWith(kStrCannotSave, withExtension(path, symbols ? kStrSymbolExtension : kStrResourceExtension)),
                     false);
     UpdateTitle(true);
     if (ok && !symbols) {
@@ -384,7 +379,7 @@ Answer CFrameDlg::PromptSaveChanges(int flags)
     const std::string name = resource ? FileName()
                            : m_symbols.path().empty() ? std::string(LoadDesignerString(kStrNoName))
                                                       : std::filesystem::path(m_symbols.path()).filename().string();
-    const Answer answer = m_shell.Ask(this, withName(resource ? kStrAskSaveResource : kStrAskSaveSymbols, name), true);
+    const Answer answer = m_shell.Ask(this, DesignerStringWith(resource ? kStrAskSaveResource : kStrAskSaveSymbols, name), true);
     if (answer == Answer::Yes && !SaveFiles((flags & (kSaveResource | kSaveSymbols)) | kSavePlain))
         return Answer::Cancel;
     return answer;
@@ -430,7 +425,7 @@ void CFrameDlg::OpenResource(CQhRes *res)
     if (!m_resFile || !res)
         return;
     if (res->kind == ResKind::Menu) {
-        m_shell.Ask(this, std::string(LoadDesignerString(kStrMenuEditorMissing)), false);
+        EditMenuResource(res);
         return;
     }
     if (res == m_resFile->GetCurrentRes())

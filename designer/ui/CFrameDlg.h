@@ -64,6 +64,21 @@ public:
     void NewMenuResource();
     void RemoveResource(CQhRes *res);
     bool RenameResource(CQhRes *res, const std::string &name);
+    // The generated-code dialog for a dialog resource (language kLangC or kLangBasic).
+    void GenerateCode(CQhRes *res, uint8_t language);
+    // The events dialog on a dialog resource's form; true when OK changed a handler.
+    bool EditEvents(CQhRes *res);
+    // The menu editor on a menu resource.
+    void EditMenuResource(CQhRes *res);
+    // The menu editor on the shown form's menu bar, or on the current item's context menu.
+    void EditFormMenu(bool context);
+    // The resource file to the host under its own name.
+    void SendResourceFile();
+    // Runs the shown form live through the remote GUI; the run ends when the user closes it.
+    // A preview runs it the same way without a host.
+    void TestRun(bool preview = false);
+    void EndTestRun();
+    bool testing() const { return m_liveForm != 0; }
 
     // The edit commands by id: cut, copy, paste, delete, duplicate, select all, the layout
     // commands and size to text.
@@ -97,6 +112,7 @@ public:
     void PaneChangedForm() override;
 
     CQhResFile *resFile() const { return m_resFile.get(); }
+    DesignerShell &shell() const { return m_shell; }
     const std::string &resourcePath() const { return m_resourcePath; }
     DesignSurface *surface() const { return m_surface; }
     CResourceViewBar *resourceView() const { return m_resourceView; }
@@ -112,6 +128,7 @@ protected:
 private:
     void CreateToolBars();
     void CreateEditToolBars();
+    void CreateDialogCommands(QToolBar *bar);
     QMenu *CreateUndoButton(QToolBar *bar, int id, bool redo);
     UndoStack *ChosenUndoList() const;
     bool FocusInResourceView() const;
@@ -152,6 +169,7 @@ private:
     std::map<int, QAction *> m_commands;
     QMenu *m_undoMenu = nullptr, *m_redoMenu = nullptr;
     QLabel *m_positionPane = nullptr, *m_sizePane = nullptr;
+    int m_liveForm = 0; // the live form's window number while a test runs
 };
 
 } // namespace designer::ui

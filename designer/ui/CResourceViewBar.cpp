@@ -3,9 +3,11 @@
 
 #include <QMenu>
 
+#include "designer/CCode.h"
 #include "designer/CQhResFile.h"
 #include "designer/DesignerStrings.h"
 #include "designer/ui/CFrameDlg.h"
+#include "designer/ui/DesignerHost.h"
 
 #include <filesystem>
 
@@ -152,6 +154,18 @@ void CResourceViewBar::RunCommand(int command)
     case kCmdRemoveResource:
         m_frame.RemoveResource(res);
         break;
+    case kCmdGenerateBasic:
+    case kCmdGenerateC:
+        if (res && res->kind == ResKind::Dialog)
+            m_frame.GenerateCode(res, command == kCmdGenerateC ? kLangC : kLangBasic);
+        break;
+    case kCmdEvents:
+        if (res && res->editor)
+            m_frame.EditEvents(res);
+        break;
+    case kCmdSendFile:
+        m_frame.SendResourceFile();
+        break;
     case kCmdRenameResource:
         if (res) {
             m_renamedFrom = item->text(0);
@@ -195,7 +209,11 @@ void CResourceViewBar::ShowContextMenu(const QPoint &pos)
             add(kCmdNewResource, QStringLiteral("New Dialog"));
         else if (item->text(0) == kMenuGroup)
             add(kCmdNewResource, QStringLiteral("New Menu"));
-        else
+        else if (item == m_tree->topLevelItem(0)) {
+            DesignerHost *host = m_frame.shell().Host();
+            add(kCmdSendFile, QStringLiteral("Send to Host"),
+                host && host->CanSend() && !m_frame.resourcePath().empty());
+        } else
             return;
     } else if (res->kind == ResKind::Menu) {
         add(kCmdOpenResource, QStringLiteral("Open"));
@@ -214,6 +232,11 @@ void CResourceViewBar::ShowContextMenu(const QPoint &pos)
         menu.addSeparator();
         add(kCmdRemoveResource, QStringLiteral("Remove"));
         add(kCmdRenameResource, QStringLiteral("Rename"));
+        menu.addSeparator();
+        add(kCmdEvents, QStringLiteral("Event Handlers..."), res->editor != nullptr);
+        menu.addSeparator();
+        add(kCmdGenerateBasic, QStringLiteral("Generate Basic..."), res->editor != nullptr);
+        add(kCmdGenerateC, QStringLiteral("Generate C..."), res->editor != nullptr);
     }
     menu.exec(m_tree->viewport()->mapToGlobal(pos));
 }

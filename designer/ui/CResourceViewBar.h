@@ -18,7 +18,8 @@ class CFrameDlg;
 // Context-menu commands.
 enum ResourceViewCommand : int {
     kCmdOpenResource = 62128, kCmdNewResource = 62129, kCmdRemoveResource = 62130,
-    kCmdRenameResource = 62131, kCmdCloseResource = 62133,
+    kCmdRenameResource = 62131, kCmdGenerateBasic = 62132, kCmdCloseResource = 62133, kCmdSendFile = 62134,
+    kCmdEvents = 62135, kCmdGenerateC = 62136,
 };
 
 class CResourceViewBar : public QDockWidget {

@@ -9,18 +9,28 @@
 
 namespace designer::ui {
 
-Answer DesignerShell::Ask(QWidget *owner, const std::string &text, bool yesNoCancel)
+namespace {
+
+// The box's answer; none when its owner went while it was open (the session ended) and took the
+// box with it: the box is on the heap and watched for that.
+std::optional<int> runBox(QMessageBox::Icon icon, const std::string &text, QMessageBox::StandardButtons buttons,
+                          QWidget *owner)
 {
-    const auto buttons = yesNoCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok;
-    // On the heap and watched: the owner may go while the box is open (the session ends), and
-    // it takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(LoadDesignerString(kStrDesignerTitle)),
+    QPointer<QMessageBox> box = new QMessageBox(icon, QString::fromUtf8(LoadDesignerString(kStrDesignerTitle)),
                                                 QString::fromStdString(text), buttons, owner);
     const int answer = box->exec();
     if (!box)
-        return Answer::Cancel;
+        return std::nullopt;
     delete box;
-    switch (answer) {
+    return answer;
+}
+
+} // namespace
+
+Answer DesignerShell::Ask(QWidget *owner, const std::string &text, bool yesNoCancel)
+{
+    const auto buttons = yesNoCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok;
+    switch (runBox(QMessageBox::Warning, text, buttons, owner).value_or(QMessageBox::Cancel)) {
     case QMessageBox::Yes:
     case QMessageBox::Ok:
         return Answer::Yes;
@@ -29,6 +39,13 @@ Answer DesignerShell::Ask(QWidget *owner, const std::string &text, bool yesNoCan
     default:
         return Answer::Cancel;
     }
+}
+
+Answer DesignerShell::AskYesNo(QWidget *owner, const std::string &text, bool warning)
+{
+    const auto answer = runBox(warning ? QMessageBox::Warning : QMessageBox::Question, text,
+                               QMessageBox::Yes | QMessageBox::No, owner);
+    return answer == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
 std::optional<std::string> DesignerShell::ChooseFile(QWidget *owner, const FileChoice &choice)

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace designer::ui {
 
+class DesignerHost;
+
 enum class Answer { Yes, No, Cancel };
 
 struct FileChoice {
@@ -26,8 +28,12 @@ public:
 
     // A warning with Yes, No and Cancel, or with OK alone (the answer is then Yes).
     virtual Answer Ask(QWidget *owner, const std::string &text, bool yesNoCancel);
+    // A question with Yes and No; with warning, a warning's icon instead of the question's.
+    virtual Answer AskYesNo(QWidget *owner, const std::string &text, bool warning);
     // The chosen path, none on Cancel.
     virtual std::optional<std::string> ChooseFile(QWidget *owner, const FileChoice &choice);
+    // The host connection; none while there is no session.
+    virtual DesignerHost *Host() { return nullptr; }
 };
 
 } // namespace designer::ui

@@ -15,6 +15,7 @@
 #include "designer/ui/CFrameDlg.h"
 #include "designer/ui/CResourceViewBar.h"
 #include "designer/ui/CToolBoxBarEx.h"
+#include "designer/ui/DesignerHost.h"
 
 namespace designer::ui {
 
@@ -212,6 +213,9 @@ void CFrameDlg::ShowContextMenu(const QPoint &global)
         menu.addAction(commandAction(id));
     menu.addSeparator();
     menu.addAction(commandAction(kIdSizeToText));
+    menu.addSeparator();
+    for (int id : {kIdEvents, kIdMenuBarEditor, kIdContextMenuEditor})
+        menu.addAction(commandAction(id));
     menu.exec(global);
 }
 
@@ -324,6 +328,12 @@ DesignerState CFrameDlg::State() const
     s.fileModified = s.fileOpen && m_resFile->IsModified();
     s.symbolsExist = !m_symbols.path().empty();
     s.cellMode = m_cellMode;
+    s.testing = testing();
+    if (DesignerHost *host = m_shell.Host()) {
+        s.connected = host->CanSend();
+        s.executorExists = host->LiveCreators(false) != nullptr;
+        s.previewPossible = true;
+    }
     s.chosenTool = m_toolBox->chosen();
     s.undoListInTree = FocusInResourceView();
     if (const UndoStack *list = ChosenUndoList()) {

@@ -1,6 +1,8 @@
 #include "DesignerTestSupport.h"
 
+#include <cstdio>
 #include <fstream>
+#include <sys/wait.h>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,21 @@ std::filesystem::path scratchDir()
 std::filesystem::path goldenDir()
 {
     return std::filesystem::path(ORVEXWS_SOURCE_DIR) / "tests/designer/golden";
+}
+
+CommandResult runCommand(const std::string &command)
+{
+    CommandResult result;
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return result;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        result.output.append(buffer, n);
+    const int status = pclose(p);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 std::string crlf(const std::string &text)

@@ -21,6 +21,14 @@ std::filesystem::path goldenDir();
 // A script's lines as the designer writes them (each line ends with CR LF, a leading one).
 std::string crlf(const std::string &text);
 
+// Runs a shell command: its exit status (-1 when it did not end normally) and what it printed
+// on its standard output.
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+CommandResult runCommand(const std::string &command);
+
 // Units that make every conversion lossy, so an unmoved item must keep the script's numbers.
 struct FixedMetrics : designer::FormFontMetrics {
     designer::BaseUnits System() const override { return {7, 15}; }

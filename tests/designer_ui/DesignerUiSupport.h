@@ -43,8 +43,16 @@ struct FakeShell : designer::ui::DesignerShell {
         answers.pop_front();
         return a;
     }
-    std::optional<std::string> ChooseFile(QWidget *, const designer::ui::FileChoice &) override
+    designer::ui::Answer AskYesNo(QWidget *owner, const std::string &text, bool) override
     {
+        return Ask(owner, text, false);
+    }
+    designer::ui::DesignerHost *Host() override { return host; }
+    designer::ui::DesignerHost *host = nullptr;
+    std::vector<designer::ui::FileChoice> choices;
+    std::optional<std::string> ChooseFile(QWidget *, const designer::ui::FileChoice &choice) override
+    {
+        choices.push_back(choice);
         if (chosen.empty())
             return std::nullopt;
         std::string path = chosen.front();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "designer/CCode.h"
+#include "designer/CodeFile.h"
 #include "designer/CQhResFile.h"
 #include "designer/ScriptTables.h"
 
@@ -154,22 +155,13 @@ int generate(const std::vector<std::string> &args)
     CQhResFile file(args[2]);
     if (!load(file))
         return 1;
-    const CQhRes *chosen = nullptr;
-    file.ForEachRes([&](CQhRes &r) {
-        if (!chosen && r.kind == ResKind::Dialog && (args.size() == 3 || r.name == args[3]))
-            chosen = &r;
-    });
-    DesignForm form;
-    if (!chosen || !FormFromResource(*chosen, form)) {
-        std::fprintf(stderr, "formtool: %s: no such form\n", args[2].c_str());
+    std::string text, error;
+    if (!GenerateFormCode(file, args.size() == 4 ? args[3] : std::string(), file.path(),
+                          args[1] == "c" ? kLangC : kLangBasic, text, error)) {
+        std::fprintf(stderr, "formtool: %s: %s\n", args[2].c_str(), error.c_str());
         return 1;
     }
-    CCode code(&form, file.path(), args[1] == "c" ? kLangC : kLangBasic);
-    if (!code.Generate()) {
-        std::fprintf(stderr, "formtool: %s: %s\n", args[2].c_str(), code.error().c_str());
-        return 1;
-    }
-    std::fwrite(code.text().data(), 1, code.text().size(), stdout);
+    std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

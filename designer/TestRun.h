@@ -1,0 +1,26 @@
+// The designer's test run: the open form made live through the remote GUI's local creators,
+// as a host program would run it, without a host.
+#pragma once
+
+#include <cstdint>
+
+#include "designer/FormEditState.h"
+#include "designer/LocalCreators.h"
+
+namespace designer {
+
+class CQhRes;
+
+// The text-box flags of the remote GUI for an edit style.
+uint32_t EditStyleToTextBoxFlags(uint32_t style);
+
+// Creates the live form and its controls (their live ids set, kinds without a live control
+// left out), gives them their attributes and the resource's banner, and puts the focus on
+// the default button or the first control that takes it. The live form's window number; 0 or
+// less when the form could not be made.
+int RunFormLive(FormEditState &state, const CQhRes *res, LocalCreators &gui);
+
+// Forgets the live ids once the live form is gone.
+void EndFormLive(FormEditState &state);
+
+} // namespace designer

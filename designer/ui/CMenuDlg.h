@@ -1,0 +1,114 @@
+// The menu editor: the items of a menu bar or a context menu as an indented list, each with
+// its text, status text, id name, images, level, flags and accelerator. It works on copies;
+// OK checks them, gives every item an id and hands back the menu record, Cancel changes
+// nothing.
+#pragma once
+
+#include <QDialog>
+#include <QListWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "designer/CQhRes.h"
+#include "designer/ListItem.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace designer {
+class CQhResFile;
+}
+
+namespace designer::ui {
+
+class DesignerShell;
+class CMenuDlg;
+
+// The item list: the arrow and page keys move the selection, and moving past the last entry
+// appends a new one.
+class CItemsList : public QListWidget {
+public:
+    explicit CItemsList(CMenuDlg &dialog, QWidget *parent);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    CMenuDlg &m_dialog;
+};
+
+struct MenuOwner {
+    std::string name;               // the item the menu belongs to; empty for a menu resource
+    bool hasContextHandler = false; // the spare text is editable only then
+};
+
+class CMenuDlg : public QDialog {
+public:
+    // existing: the menu to edit, none for a new one.
+    CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file, MenuKind kind,
+             const MenuRecord *existing, MenuOwner owner, std::string newName);
+
+    // After OK: the menu to store (rewritten or new); none when a new menu got no item.
+    const std::optional<MenuRecord> &menu() const { return m_menu; }
+    // The Events button opens the form's events dialog through this; it answers whether the
+    // owner has a Context handler afterwards. Without one the button stays disabled.
+    void SetEventsEditor(std::function<bool()> editor);
+
+    // The commands as the buttons run them.
+    void Append();
+    void Insert();
+    void Delete();
+    void Move(bool down);
+    void ChangeLevel(int delta);
+    void SelectEntry(int row);
+    void EditEvents();
+
+    const std::vector<ListItem> &entries() const { return m_entries; }
+    int selectedEntry() const;
+    CItemsList *itemList() const { return m_list; }
+    QLineEdit *nameEdit() const { return m_name; }
+    QLineEdit *textEdit() const { return m_text; }
+    QLineEdit *statusEdit() const { return m_status; }
+    QLineEdit *spareEdit() const { return m_spare; }
+    QComboBox *idNameBox() const { return m_idName; }
+    QComboBox *keyBox() const { return m_key; }
+    QLineEdit *imageEdit(int n) const { return n == 0 ? m_image1 : m_image2; }
+    QCheckBox *flagBox(uint32_t flag) const;
+    QCheckBox *separatorBox() const { return m_separator; }
+
+    void accept() override;
+
+private:
+    ListItem *Selected();
+    void LoadEntry();
+    void RedrawEntry(int row);
+    void ApplySeparatorState();
+    void FillIdNames();
+    void SetSeparator(bool on);
+    void SetFlag(uint32_t flag, bool on);
+    void InsertEntry(int row, int32_t level);
+    bool Validate();
+
+    DesignerShell &m_shell;
+    const CQhResFile *m_file;
+    MenuKind m_kind;
+    std::optional<MenuRecord> m_existing, m_menu;
+    MenuOwner m_owner;
+    std::vector<ListItem> m_entries;
+    bool m_loading = false;
+
+    QLineEdit *m_name, *m_text, *m_status, *m_spare, *m_image1, *m_image2;
+    QComboBox *m_idName, *m_key;
+    CItemsList *m_list;
+    QCheckBox *m_separator;
+    std::vector<std::pair<uint32_t, QCheckBox *>> m_flags;
+    std::vector<QWidget *> m_entryFields; // disabled for a separator
+    QPushButton *m_events;
+    std::function<bool()> m_editEvents;
+};
+
+} // namespace designer::ui

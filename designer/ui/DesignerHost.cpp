@@ -1,0 +1,21 @@
+// Sending a file to the host after asking whether to replace the host's own.
+#include "designer/ui/DesignerHost.h"
+
+#include "designer/DesignerStrings.h"
+#include "designer/ui/DesignerShell.h"
+
+namespace designer::ui {
+
+bool SendToHost(DesignerHost &host, DesignerShell &shell, QWidget *owner, const std::string &localPath,
+                const std::string &hostName)
+{
+    std::string error;
+    // 0: the host lists a file of that name.
+    if (host.RunOnHost("FileList " + hostName + " ( NOTYPE ", error) == 0) {
+        if (shell.AskYesNo(owner, DesignerStringWith(kStrAskReplaceOnHost, hostName), false) != Answer::Yes)
+            return false;
+    }
+    return host.SendFile(localPath, hostName);
+}
+
+} // namespace designer::ui

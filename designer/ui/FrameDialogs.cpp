@@ -1,0 +1,205 @@
+// The designer window's commands that open the sub-editors and reach the host: the events
+// dialog, generated code, the menu editor, sending the resource file, and the test run.
+#include <QAction>
+#include <QToolBar>
+#include <filesystem>
+
+#include "designer/CCode.h"
+#include "designer/CodeFile.h"
+#include "designer/DesignerStrings.h"
+#include "designer/EventSlots.h"
+#include "designer/ScriptTables.h"
+#include "designer/TestRun.h"
+#include "designer/ui/CDialogEvents.h"
+#include "designer/ui/CDlgCode.h"
+#include "designer/ui/CFrameDlg.h"
+#include "designer/ui/CMenuDlg.h"
+#include "designer/ui/CResourceViewBar.h"
+#include "designer/ui/DesignerHost.h"
+
+namespace designer::ui {
+
+namespace {
+
+CQhRes *menuNamed(const CQhResFile &file, const std::string &name)
+{
+    CQhRes *found = nullptr;
+    if (!name.empty())
+        file.ForEachRes([&](CQhRes &r) {
+            if (!found && r.kind == ResKind::Menu && equalsNoCase(r.name, name))
+                found = &r;
+        });
+    return found;
+}
+
+bool hasContextHandler(const ControlRec &item) { return FindHandlerSlot(item, 34) >= 0; }
+
+} // namespace
+
+void CFrameDlg::CreateDialogCommands(QToolBar *bar)
+{
+    auto add = [&](int id, const char *caption, const QKeySequence &keys, auto action) {
+        auto *a = new QAction(QString::fromUtf8(caption), this);
+        a->setData(id);
+        a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, action);
+        bar->addAction(a);
+    };
+    add(kIdTestRun, "Test", QKeySequence(Qt::CTRL | Qt::Key_T), [this] { TestRun(); });
+    add(kIdPreview, "Preview", QKeySequence(Qt::CTRL | Qt::Key_R), [this] { TestRun(true); });
+    add(kIdEvents, "Events...", QKeySequence(Qt::CTRL | Qt::Key_E), [this] { EditEvents(ShownDialog()); });
+    add(kIdMenuBarEditor, "Menu Bar...", QKeySequence(), [this] { EditFormMenu(false); });
+    add(kIdContextMenuEditor, "Context Menu...", QKeySequence(), [this] { EditFormMenu(true); });
+}
+
+void CFrameDlg::GenerateCode(CQhRes *res, uint8_t language)
+{
+    if (!m_resFile || !res || res->kind != ResKind::Dialog)
+        return;
+    ApplyStatusPanel();
+    const std::string scriptPath = m_resourcePath.empty() ? std::string(LoadDesignerString(kStrNoName)) : m_resourcePath;
+    std::string text, error;
+    if (!GenerateSavedFormCode(*m_resFile, res->name, scriptPath, language, text, error)) {
+        m_shell.Ask(this, DesignerStringWith(kStrCannotGenerate, res->name) + "\n" + error, false);
+        return;
+    }
+    std::string base = std::filesystem::path(res->name).filename().string();
+    base = base.substr(0, base.find('.'));
+    CDlgCode dialog(this, m_shell, std::move(text), base + (language == kLangC ? ".c" : ".basic"), language);
+    dialog.exec();
+}
+
+bool CFrameDlg::EditEvents(CQhRes *res)
+{
+    if (!m_resFile || !res || !res->editor)
+        return false;
+    ApplyStatusPanel();
+    DesignForm &form = res->editor->form;
+    CDialogEvents dialog(this, m_shell, form);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    bool changed = false;
+    auto readMarks = [&](ControlRec &item) {
+        for (uint8_t &mark : item.slotEdits) {
+            changed = changed || mark != kSlotUnchanged;
+            mark = kSlotUnchanged;
+        }
+    };
+    readMarks(form.form);
+    for (ControlRec &c : form.controls)
+        if (c.type != kCodeMenu && c.type != kCodeImageList)
+            readMarks(c);
+    if (changed) {
+        res->editor->modified = true;
+        UpdateTitle(false);
+    }
+    return changed;
+}
+
+void CFrameDlg::EditMenuResource(CQhRes *res)
+{
+    if (!m_resFile || !res || !res->menu)
+        return;
+    ApplyStatusPanel();
+    // A menu resource has no owner; an existing menu keeps its kind.
+    CMenuDlg dialog(this, m_shell, m_resFile.get(), res->menu->kind, &*res->menu, {}, res->name);
+    if (dialog.exec() != QDialog::Accepted || !dialog.menu())
+        return;
+    MenuRecord record = *dialog.menu();
+    const std::string oldName = res->name;
+    if (record.name != res->name && m_resFile->RenameRes(*res, record.name) == NameCheck::Ok)
+        m_resourceView->RenameItemText(oldName, res->name);
+    record.name = res->name;
+    res->menu = std::move(record);
+    res->MarkChanged();
+    UpdateTitle(false);
+}
+
+void CFrameDlg::EditFormMenu(bool context)
+{
+    CQhRes *res = ShownDialog();
+    if (!res)
+        return;
+    ApplyStatusPanel();
+    FormEditState &state = *res->editor;
+    ControlRec *owner = context ? state.form.Current() : &state.form.form;
+    if (!owner)
+        return;
+    std::string &link = context ? owner->contextMenu : state.menuName;
+    CQhRes *menuRes = menuNamed(*m_resFile, link);
+    const MenuKind kind = context ? MenuKind::Context : MenuKind::Bar;
+    MenuOwner who{owner->name, hasContextHandler(*owner)};
+    const std::string newName = std::string(ControlTypeName(kCodeMenu)) + "_" +
+                                std::to_string(NextFreeId(IdKind::Menu, &state, ids()));
+    CMenuDlg dialog(this, m_shell, m_resFile.get(), kind, menuRes ? &*menuRes->menu : nullptr, who, newName);
+    dialog.SetEventsEditor([this, res, owner] {
+        EditEvents(res);
+        return hasContextHandler(*owner);
+    });
+    if (dialog.exec() != QDialog::Accepted || !dialog.menu())
+        return;
+    MenuRecord record = *dialog.menu();
+    if (!menuRes) {
+        menuRes = m_resFile->NewMenuRes();
+        if (!menuRes)
+            return;
+        menuRes->kind = ResKind::Menu;
+        menuRes->name = record.name;
+        record.kind = kind;
+        m_resourceView->AddMenuItem(menuRes);
+    } else if (record.name != menuRes->name) {
+        const std::string oldName = menuRes->name;
+        if (m_resFile->RenameRes(*menuRes, record.name) == NameCheck::Ok)
+            m_resourceView->RenameItemText(oldName, menuRes->name);
+    }
+    record.name = menuRes->name;
+    menuRes->menu = std::move(record);
+    menuRes->MarkChanged();
+    link = menuRes->name;
+    state.modified = true;
+    AfterFormChange();
+}
+
+void CFrameDlg::SendResourceFile()
+{
+    DesignerHost *host = m_shell.Host();
+    if (!m_resFile || !host || !host->CanSend() || m_resourcePath.empty())
+        return;
+    SendToHost(*host, m_shell, this, m_resourcePath, std::filesystem::path(m_resourcePath).filename().string());
+}
+
+void CFrameDlg::TestRun(bool preview)
+{
+    DesignerHost *host = m_shell.Host();
+    LocalCreators *gui = host ? host->LiveCreators(preview) : nullptr;
+    CQhRes *res = ShownDialog();
+    if (!gui || !res || testing())
+        return;
+    ApplyStatusPanel();
+    setEnabled(false);
+    m_liveForm = RunFormLive(*res->editor, res, *gui);
+    if (m_liveForm <= 0) {
+        m_liveForm = 0;
+        EndFormLive(*res->editor);
+        setEnabled(true);
+        m_shell.Ask(this, std::string(LoadDesignerString(kStrCannotRun)), false);
+        return;
+    }
+    host->WatchLiveForm(*gui, m_liveForm, [this] { EndTestRun(); });
+    UpdateCommands();
+}
+
+void CFrameDlg::EndTestRun()
+{
+    if (!testing())
+        return;
+    if (DesignerHost *host = m_shell.Host())
+        host->CloseLiveForm(m_liveForm);
+    m_liveForm = 0;
+    if (CQhRes *res = ShownDialog())
+        EndFormLive(*res->editor);
+    setEnabled(true);
+    UpdateCommands();
+}
+
+} // namespace designer::ui
