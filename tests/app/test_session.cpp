@@ -29,7 +29,8 @@ protected:
         startHost();
         if (HasFatalFailure())
             return;
-        profileFile = writeProfile("test_app_ui", "CYCLE");
+        // Cases run at once, each against a host of its own: each has its own profile too.
+        profileFile = writeProfile("test_app_ui", ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
     std::filesystem::path profileFile;
