@@ -14,6 +14,9 @@
 
 #include "remotegui/ui/CWMFrmWnd.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "transfer/CZmodem.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -111,7 +114,20 @@ void InstallTerminalSession(COrvexwsApp &app)
                                     (*view)->ReportMouseEvent(held, at.x(), at.y(), button, event);
                             }},
                 (*video)->peripherals());
-        *peripherals = std::make_unique<FtxPeripherals>(linkOf, pictures->get());
+        // The host's batch command starts the frame's ZMODEM receive once the stream that carried
+        // it has been read (one already running takes it); a YMODEM batch is refused, and the
+        // host hears the abort.
+        FrameTransfers transfers{[&frame] {
+                                     frame.RunSendDlg();
+                                     return true;
+                                 },
+                                 [&frame](int protocol) {
+                                     if (protocol != transfer::kZmodem)
+                                         return false;
+                                     QTimer::singleShot(0, &frame, [&frame] { frame.ZmodemReceive(); });
+                                     return true;
+                                 }};
+        *peripherals = std::make_unique<FtxPeripherals>(linkOf, std::move(transfers), pictures->get());
         frame.SetTransferDialog(std::make_unique<ProgramTransferDialog>(frame, linkOf));
         if (*view) {
             (*view)->SetFrame(services->get());

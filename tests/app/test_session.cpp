@@ -2,6 +2,7 @@
 // connected state, typed keys reaching the host as scan codes, the host's answer on the
 // screen, and the close that ends the session first.
 #include "app/ui/FrameSession.h"
+#include "app/ui/SendDlgChoices.h"
 
 #include "ProgramSession.h"
 
@@ -28,7 +29,8 @@ protected:
         startHost();
         if (HasFatalFailure())
             return;
-        profileFile = writeProfile("test_app_ui", "CYCLE");
+        // Cases run at once, each against a host of its own: each has its own profile too.
+        profileFile = writeProfile("test_app_ui", ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
     std::filesystem::path profileFile;
@@ -94,6 +96,41 @@ TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)
     guard.start(8000);
     EXPECT_EQ(app.Run(), 0);
     EXPECT_FALSE(frame->IsConnected());
+}
+
+// The frame's transfer dialog, counted; the user cancels it.
+class CountingDialog : public TransferDialog {
+public:
+    std::optional<SendDlgValues> Run(const SendDlgValues &, bool) override
+    {
+        ++runs;
+        return std::nullopt;
+    }
+    std::optional<SendDlgValues> SendDroppedFiles(const SendDlgValues &, const std::vector<std::string> &) override
+    {
+        return std::nullopt;
+    }
+    int runs = 0;
+};
+
+TEST_F(SessionTest, AHostsInteractiveTransferRequestOpensTheTransferDialogAndIsAnswered)
+{
+    startProgram(profileFile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("READY") != std::string::npos; })) << screenText();
+    auto dialog = std::make_unique<CountingDialog>();
+    CountingDialog *shown = dialog.get();
+    frame->SetTransferDialog(std::move(dialog));
+    const auto received = [&] { return host->sessions().at(0).received; };
+    const size_t before = received().size();
+    // A transfer request with extended flags: the second byte asks for the dialog (0x02) and a
+    // binary result code (0x08).
+    host->sendToProgram(host->sessions().at(0).process, std::string("\x1b}HOST.TXT,PC.TXT,\x80\x0a\r", 21));
+    ASSERT_TRUE(pumpFor([&] { return shown->runs == 1; })) << "the dialog did not open";
+    ASSERT_TRUE(pumpFor([&] { return received().size() >= before + 2; }, 3s)) << "no result code";
+    EXPECT_EQ(received().substr(before, 2), std::string(2, '\0')) << "done: the dialog ran";
 }
 
 } // namespace

@@ -20,7 +20,7 @@ TEST_F(FtxTest, DemoHostPutsAndGetsAFile)
 
     connect(Transport::Tcp);
     writeFile(hostFile(std::string(demohost::kDemoHostFile)), std::string(demohost::kDemoWelcomeText));
-    app::ui::FtxPeripherals peripherals([this] { return std::optional(link); }, nullptr);
+    app::ui::FtxPeripherals peripherals([this] { return std::optional(link); }, {}, nullptr);
     const auto transferFolder = localDir / "Transfer";
     std::filesystem::create_directories(transferFolder);
     const auto pcPath = terminal::PathInFolder(transferFolder, demohost::kDemoPcFile);
@@ -35,7 +35,7 @@ TEST_F(FtxTest, DemoHostPutsAndGetsAFile)
     EXPECT_TRUE(sameFiles(*pcPath, hostFile(std::string(demohost::kDemoReturnedFile))));
 
     // Without a session the transfer is not available, and says so.
-    app::ui::FtxPeripherals none([] { return std::optional<transfer::FtxLink>(); }, nullptr);
+    app::ui::FtxPeripherals none([] { return std::optional<transfer::FtxLink>(); }, {}, nullptr);
     EXPECT_EQ(none.RunTransfer(putJob), terminal::ui::NotAvailablePeripherals::kTransferNotAvailable);
 }
 
