@@ -385,8 +385,12 @@ bool CSerial::ConfigureCom(bool showDialog, bool save)
         if (showDialog) {
             DCB working = m_dcb;
             bool disabled = false;
-            if (!m_host.runSettingsDialog(m_nPort, working, disabled))
+            std::string device = m_device;
+            if (!m_host.runSettingsDialog(m_nPort, working, disabled, device))
                 return false;
+            // The open line keeps its device; the choice counts from the next opening.
+            if (m_nPort != 0 && !device.empty() && device != m_device)
+                SetComDevice(m_host.appSettings(), m_nPort, device);
             m_bDisabled = disabled;
             SetComStatus(m_host.appSettings(), m_nPort, disabled ? kStatusDisabled : kStatusUnset);
             if (!(working == m_dcb)) {

@@ -34,8 +34,9 @@ class LineHost {
 public:
     virtual ~LineHost() = default;
     virtual void showError(const std::string &report) = 0;
-    // The settings dialog on a working copy; false when it was cancelled.
-    virtual bool runSettingsDialog(unsigned port, DCB &dcb, bool &disabled) = 0;
+    // The settings dialog on a working copy of the settings and of the device the port stands
+    // for; false when it was cancelled.
+    virtual bool runSettingsDialog(unsigned port, DCB &dcb, bool &disabled, std::string &device) = 0;
     // The program's own settings: port status and device of each port.
     virtual SettingsLocation &appSettings() = 0;
     // The window that receives WM_COMMNOTIFY; 0 when there is none.

@@ -84,6 +84,11 @@ std::filesystem::path ComDevice(SettingsLocation &app, unsigned port)
     return "/dev/ttyUSB" + index;
 }
 
+void SetComDevice(SettingsLocation &app, unsigned port, std::string_view device)
+{
+    app.write(ComSection(port), "Device", device);
+}
+
 std::filesystem::path ComCfgFileName(unsigned port)
 {
     const char *data = std::getenv("XDG_DATA_HOME");

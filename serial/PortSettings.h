@@ -41,6 +41,8 @@ uint32_t ComsToExplore(std::optional<int64_t> stored);
 // The device of "COMn": the key "Device" of the port's section, else /dev/ttyS<n-1> when that
 // exists, else /dev/ttyUSB<n-1>.
 std::filesystem::path ComDevice(SettingsLocation &app, unsigned port);
+// Stores the device "COMn" stands for from the next opening on.
+void SetComDevice(SettingsLocation &app, unsigned port, std::string_view device);
 
 // The serial block statistics file of the port, in the user's data folder.
 std::filesystem::path ComCfgFileName(unsigned port);

@@ -50,6 +50,9 @@ class COrvexwsAppCore;
 namespace transfer {
 class CZmodem;
 }
+namespace serial {
+class CSerial;
+}
 
 namespace remotegui {
 class RemoteGuiConnection;
@@ -255,6 +258,9 @@ private:
     void runZmodemReceive(std::vector<uint8_t> pending);
     // Runs the engine on the session's line (the serial port, held, or the network stream)
     // with a progress window; `pending` is what was read of the line already.
+    // After the host's receive command: what the host sends goes to the terminal until its
+    // receive program's invitation, which is returned with what followed (nothing when none came).
+    std::vector<uint8_t> awaitReceiver(serial::CSerial &port);
     void runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
                           const std::function<void(transfer::CZmodem &)> &run, const std::filesystem::path &folder);
     void AsyncService(int socket, long event);

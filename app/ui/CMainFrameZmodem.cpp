@@ -26,9 +26,11 @@
 #include "transfer/ui/CZMinterface.h"
 #include "transfer/ui/QtZmodemHost.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
 #include <strings.h>
 
@@ -101,6 +103,10 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
                                   const std::function<void(transfer::CZmodem &)> &run, const std::filesystem::path &folder)
 {
     serial::CSerial *port = m_session ? m_session->SerialPort() : nullptr;
+    // A close asked for meanwhile waits for the transfer's end.
+    CActivity &act = m_app.m_activity;
+    const bool wasBusy = act.IsActivity(activity::kBusy, false) != 0;
+    act.SetActivity(activity::kBusy, true);
     if (m_session && m_bConnected) {
         std::optional<SessionZmodemLine> stream;
         if (!port)
@@ -125,6 +131,8 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
         progress.close();
     }
     m_bZmodemRunning = false;
+    if (!wasBusy)
+        act.SetActivity(activity::kBusy, false);
     // The line's reader, or the emulation socket's notices, again for what the host sends next.
     if (port && m_session && m_session->SerialPort() == port)
         m_session->HoldSerialReader(false);
@@ -152,12 +160,44 @@ void CMainFrame::SendFilesOverLine()
         return;
     // The host's receive program is asked for as a user would type it; ZMODEM's own start
     // follows on the line.
-    if (m_terminalView)
-        m_terminalView->typeAnswer(transfer::sendCommand(ftx.protocolCmd, "", false, 0));
     m_bZmodemRunning = true;
     m_session->HoldSerialReader(true);
-    runOnSessionLine(QStringLiteral("Sending files"), {}, [&files](transfer::CZmodem &engine) { engine.send(files); },
-                     transferFolder());
+    if (m_terminalView)
+        m_terminalView->typeAnswer(transfer::sendCommand(ftx.protocolCmd, "", false, 0));
+    std::vector<uint8_t> invitation = awaitReceiver(*m_session->SerialPort());
+    runOnSessionLine(QStringLiteral("Sending files"), std::move(invitation),
+                     [&files](transfer::CZmodem &engine) { engine.send(files); }, transferFolder());
+}
+
+std::vector<uint8_t> CMainFrame::awaitReceiver(serial::CSerial &port)
+{
+    // The host echoes the command and prompts before its receive program starts: that is the
+    // terminal's, not the sender's (a "C" in it would look like a YMODEM receiver).
+    constexpr auto kReceiverStartWait = std::chrono::seconds(5);
+    constexpr size_t kHeaderStart = 5; // what of a header may end a read
+    const auto deadline = std::chrono::steady_clock::now() + kReceiverStartWait;
+    std::vector<uint8_t> seen;
+    uint8_t buf[1024];
+    while (std::chrono::steady_clock::now() < deadline && m_session && m_bConnected) {
+        const int n = port.read(buf, sizeof buf, 100);
+        if (n < 0)
+            break;
+        seen.insert(seen.end(), buf, buf + n);
+        if (const std::optional<size_t> at = FindZmodemReceiver(seen)) {
+            m_session->Emulate(std::span(seen).first(*at));
+            return std::vector<uint8_t>(seen.begin() + long(*at), seen.end());
+        }
+        // All but a header's possible beginning is the terminal's now.
+        if (seen.size() > kHeaderStart) {
+            m_session->Emulate(std::span(seen).first(seen.size() - kHeaderStart));
+            seen.erase(seen.begin(), seen.end() - long(kHeaderStart));
+        }
+        QCoreApplication::processEvents();
+    }
+    // No receiver answered: the engine starts one itself ("rz" as a shell takes it).
+    if (m_session)
+        m_session->Emulate(seen);
+    return {};
 }
 
 } // namespace app::ui

@@ -203,9 +203,8 @@ public:
             m_serial->line().ConfigureCom(true, true);
             return;
         }
-        SerialSessionLine line(m_app.m_settings, m_frame.id(), port, nullptr);
-        if (line.line().IsConnected())
-            line.line().ConfigureCom(true, true);
+        // No line is open on it: the stored settings are what there is to set.
+        EditPortSettings(m_app.m_settings, port);
     }
     session::SerialLine *serialLine() override { return m_serial.get(); }
     SerialSessionLine *comLine() const { return m_serial.get(); }

@@ -2,7 +2,11 @@
 
 #include "shell/CSettingsStore.h"
 #include "shell/QWSMessageBox.h"
+#include "serial/DcbTexts.h"
+#include "serial/SerialDevices.h"
 #include "serial/ui/CSerialDlg.h"
+
+#include <algorithm>
 
 #include <QApplication>
 
@@ -55,14 +59,32 @@ void SerialSessionLine::markSendTime() { m_carrier.MarkSendTime(); }
 
 void SerialSessionLine::showError(const std::string &report) { QWSMessageBox(report, msgbox::kOk | kIconHand); }
 
-bool SerialSessionLine::runSettingsDialog(unsigned port, serial::DCB &dcb, bool &disabled)
+bool SerialSessionLine::runSettingsDialog(unsigned port, serial::DCB &dcb, bool &disabled, std::string &device)
 {
     serial::ui::CSerialDlg dialog(&dcb, port, QApplication::activeWindow());
+    dialog.setDevice(device, serial::SerialDevices());
     if (dialog.DoModal() != IDOK)
         return false;
     dcb = dialog.dcb();
     disabled = dialog.IsDisabled();
+    device = dialog.device();
     return true;
+}
+
+void EditPortSettings(CSettingsStore &store, unsigned port)
+{
+    StoreSettingsLocation settings(store);
+    serial::DCB dcb;
+    serial::LoadComCfg(settings, port, dcb);
+    const std::string device = serial::ComDevice(settings, port).string();
+    serial::ui::CSerialDlg dialog(&dcb, port, QApplication::activeWindow());
+    dialog.setDevice(device, serial::SerialDevices());
+    if (dialog.DoModal() != IDOK)
+        return;
+    serial::SetComStatus(settings, port, dialog.IsDisabled() ? serial::kStatusDisabled : serial::kStatusUnset);
+    serial::SaveComCfg(settings, port, dialog.dcb(), std::max(serial::FlowControlCode(dialog.dcb()), 0));
+    if (!dialog.device().empty() && dialog.device() != device)
+        serial::SetComDevice(settings, port, dialog.device());
 }
 
 } // namespace app::ui

@@ -28,6 +28,10 @@ private:
     CSettingsStore &m_store;
 };
 
+// The settings of a COM port no line has open, edited through the port settings dialog and
+// stored for the next opening.
+void EditPortSettings(CSettingsStore &store, unsigned port);
+
 class SerialSessionLine final : public serial::LineHost, public session::SerialLine {
 public:
     // Opens COM port `port` with the stored settings and no settings dialog; check
@@ -47,7 +51,7 @@ public:
 
     // serial::LineHost
     void showError(const std::string &report) override;
-    bool runSettingsDialog(unsigned port, serial::DCB &dcb, bool &disabled) override;
+    bool runSettingsDialog(unsigned port, serial::DCB &dcb, bool &disabled, std::string &device) override;
     serial::SettingsLocation &appSettings() override { return m_settings; }
     platform::TargetId mainWindow() const override { return m_frame; }
     std::span<uint8_t> receiveBuffer() override { return m_buffer; }

@@ -16,6 +16,8 @@ class FrameSession;
 
 // Where the sender's first header (ZRQINIT, "**" ZDLE "B00") begins in a block of host data.
 std::optional<size_t> FindZmodemStart(std::span<const uint8_t> bytes);
+// Where a receiver's invitation (ZRINIT, "**" ZDLE "B01") begins.
+std::optional<size_t> FindZmodemReceiver(std::span<const uint8_t> bytes);
 
 class SessionZmodemLine final : public transfer::SerialLine {
 public:

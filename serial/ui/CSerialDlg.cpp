@@ -4,6 +4,7 @@
 #include "serial/ui/SerialDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 
 namespace serial::ui {
@@ -17,7 +18,8 @@ constexpr app::ui::HelpPair kHelpIds[] = {
 };
 
 // The settings controls the disable box turns off.
-constexpr int kSettings[] = {1039, 1040, 1042, 1043, 1125, 1126, 1044, 1045, 100, 101, CSerialDlg::kSpeedList};
+constexpr int kSettings[] = {1039, 1040, 1042, 1043, 1125, 1126, 1044, 1045, 100, 101, CSerialDlg::kSpeedList,
+                             CSerialDlg::kDevice};
 
 constexpr size_t kDefaultSpeed = 6; // 9600
 
@@ -30,6 +32,12 @@ CSerialDlg::CSerialDlg(const DCB *dcb, unsigned port, QWidget *parent)
         m_dcb = *dcb;
     else
         SetDefaultDcb(m_dcb);
+}
+
+void CSerialDlg::setDevice(std::string device, std::vector<std::string> choices)
+{
+    m_device = std::move(device);
+    m_devices = std::move(choices);
 }
 
 bool CSerialDlg::OnInitDialog()
@@ -61,6 +69,12 @@ bool CSerialDlg::OnInitDialog()
         box->setText(box->text().arg(m_nPort));
         box->setChecked(m_bDisabled);
         QObject::connect(box, &QCheckBox::clicked, this, [this] { OnCommand(kDisable); });
+    }
+    if (auto *devices = item<QComboBox>(kDevice)) {
+        devices->clear();
+        for (const std::string &d : m_devices)
+            devices->addItem(QString::fromStdString(d));
+        devices->setEditText(QString::fromStdString(m_device));
     }
     enableSettings();
     return true;
@@ -104,6 +118,8 @@ void CSerialDlg::OnOK()
     SetProtocol(m_dcb, m_nProtocol >= 0 && m_nProtocol <= 3 ? Protocol(m_nProtocol) : Protocol::None);
     if (auto *list = item<QListWidget>(kSpeedList); list && list->count() > 0 && list->currentRow() >= 0)
         m_dcb.BaudRate = kSpeeds[size_t(list->currentRow())].baud;
+    if (auto *devices = item<QComboBox>(kDevice))
+        m_device = devices->currentText().trimmed().toStdString();
     EndDialog(app::ui::IDOK);
 }
 

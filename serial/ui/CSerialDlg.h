@@ -7,19 +7,26 @@
 
 #include "shell/ui/CGeneralDlg.h"
 
+#include <string>
+#include <vector>
+
 namespace serial::ui {
 
 class CSerialDlg : public app::ui::CGeneralDlg {
 public:
     static constexpr unsigned kTemplate = 163;
     static constexpr int kSpeedList = 1127, kDisable = 1253, kFirstProtocol = 1039, kFirstParity = 1044,
-                         kFirstWordLength = 1125;
+                         kFirstWordLength = 1125, kDevice = 1254;
 
     // The settings of COM port `port` from `dcb`, the defaults without one.
     CSerialDlg(const DCB *dcb, unsigned port, QWidget *parent = nullptr);
 
     bool IsDisabled() const { return m_bDisabled; }
     const DCB &dcb() const { return m_dcb; }
+    // The device the port stands for, offered among the machine's serial devices (any path may
+    // be typed); after OK the one chosen.
+    void setDevice(std::string device, std::vector<std::string> choices);
+    const std::string &device() const { return m_device; }
 
 protected:
     bool OnInitDialog() override;
@@ -39,6 +46,8 @@ private:
     int m_nProtocol = 0;
     DCB m_dcb;
     bool m_bDisabled = false;
+    std::string m_device;
+    std::vector<std::string> m_devices;
 };
 
 } // namespace serial::ui

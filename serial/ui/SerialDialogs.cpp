@@ -20,7 +20,7 @@ using K = app::ui::DlgCtl;
 // Texts of the controls and the caption, numbered from 63820.
 enum : unsigned {
     tCaption = 63820, tSpeed, tWordLength, tSeven, tEight, tParity, tNone, tEven, tOdd, tMark, tFlow, tFlowNone,
-    tDtrDsr, tRtsCts, tXonXoff, tDisable, tOk, tCancel, tHelp
+    tDtrDsr, tRtsCts, tXonXoff, tDisable, tOk, tCancel, tHelp, tDevice
 };
 
 constexpr platform::resources::StringEntry kStrings[] = {
@@ -43,6 +43,7 @@ constexpr platform::resources::StringEntry kStrings[] = {
     {tOk, "OK"},
     {tCancel, "Cancel"},
     {tHelp, "&Help"},
+    {tDevice, "Device"},
 };
 
 constexpr DlgItem kSerialSettings[] = {
@@ -62,14 +63,16 @@ constexpr DlgItem kSerialSettings[] = {
     {1042, K::Radio, 186, 47, 70, 10, tRtsCts},
     {1043, K::Radio, 186, 61, 70, 10, tXonXoff},
     {CSerialDlg::kDisable, K::Check, 179, 90, 84, 10, tDisable},
-    {app::ui::IDOK, K::DefButton, 105, 133, 50, 14, tOk},
-    {app::ui::IDCANCEL, K::Button, 159, 133, 50, 14, tCancel},
-    {app::ui::IDHELP, K::Button, 213, 133, 50, 14, tHelp},
+    {IDC_STATIC, K::Label, 7, 134, 30, 10, tDevice},
+    {CSerialDlg::kDevice, K::ComboEdit, 40, 131, 223, 14, 0},
+    {app::ui::IDOK, K::DefButton, 105, 152, 50, 14, tOk},
+    {app::ui::IDCANCEL, K::Button, 159, 152, 50, 14, tCancel},
+    {app::ui::IDHELP, K::Button, 213, 152, 50, 14, tHelp},
 };
 static_assert(app::ui::controlIdsAreUnique(kSerialSettings));
 
 constexpr std::array<DlgTemplate, 1> kTemplates = {{
-    {CSerialDlg::kTemplate, tCaption, 270, 154, kSerialSettings},
+    {CSerialDlg::kTemplate, tCaption, 270, 173, kSerialSettings},
 }};
 
 } // namespace

@@ -48,7 +48,13 @@ class FrameStub final : public platform::MessageTarget, public LineHost {
 public:
     FrameStub();
     void showError(const std::string &report) override { errors.push_back(report); }
-    bool runSettingsDialog(unsigned, DCB &, bool &) override { ++dialogs; return dialogAnswer; }
+    bool runSettingsDialog(unsigned, DCB &, bool &, std::string &device) override
+    {
+        ++dialogs;
+        if (!chosenDevice.empty())
+            device = chosenDevice;
+        return dialogAnswer;
+    }
     SettingsLocation &appSettings() override { return app; }
     platform::TargetId mainWindow() const override { return id(); }
     std::span<uint8_t> receiveBuffer() override { return buffer; }
@@ -69,6 +75,7 @@ public:
     // Notifications that came while the buffer of the previous one was still held.
     int overlaps = 0;
     bool dialogAnswer = true;
+    std::string chosenDevice; // what the dialog answers as the port's device (empty: unchanged)
     int dialogs = 0;
     int notifications = 0;
     std::string received;

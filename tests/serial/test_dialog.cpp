@@ -5,6 +5,7 @@
 #include "serial/DcbTexts.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTimer>
@@ -120,6 +121,26 @@ TEST(SerialDialog, TheDisableBoxTurnsTheSettingsOffAndCancelChangesNothing)
                         }),
               app::ui::IDCANCEL);
     EXPECT_EQ(cancelled.dcb(), dcb);
+}
+
+// The device a port stands for: offered among the machine's devices, any path may be typed.
+TEST(SerialDialog, TheDeviceIsOfferedAmongTheMachinesAndATypedOneIsGivenBack)
+{
+    CSerialDlg dialog(nullptr, 1);
+    dialog.setDevice("/dev/ttyS0", {"/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", "/dev/ttyUSB0"});
+    ASSERT_EQ(runDialog(dialog,
+                        [&] {
+                            auto *devices = dialog.item<QComboBox>(CSerialDlg::kDevice);
+                            ASSERT_NE(devices, nullptr);
+                            ASSERT_EQ(devices->count(), 2);
+                            EXPECT_EQ(devices->itemText(0).toStdString(), "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0");
+                            EXPECT_EQ(devices->currentText().toStdString(), "/dev/ttyS0");
+                            grab(dialog, "serial_settings_dialog_device.png");
+                            devices->setEditText(" /dev/ttyACM3 ");
+                            dialog.ClickButton(app::ui::IDOK);
+                        }),
+              app::ui::IDOK);
+    EXPECT_EQ(dialog.device(), "/dev/ttyACM3");
 }
 
 } // namespace

@@ -217,5 +217,17 @@ TEST_F(LineTest, MissingSettingsShowTheDialogUnlessItIsForbidden)
     EXPECT_NE(line->openError().find("cancelled"), std::string::npos);
 }
 
+// A device chosen in the settings dialog is stored for the next opening; the open line keeps
+// the one it has.
+TEST_F(LineTest, ADeviceChosenInTheDialogIsTheNextOpeningsDevice)
+{
+    line = std::make_unique<CSerial>(1, &frame.app, true, frame);
+    ASSERT_TRUE(line->IsConnected()) << line->openError();
+    frame.chosenDevice = "/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0";
+    EXPECT_TRUE(line->ConfigureCom(true, false));
+    EXPECT_EQ(line->device(), pair.ours());
+    EXPECT_EQ(ComDevice(frame.app, 1), frame.chosenDevice);
+}
+
 } // namespace
 } // namespace serial::test

@@ -5,9 +5,13 @@
 
 #include "serial/DcbTexts.h"
 #include "serial/PortProbe.h"
+#include "serial/SerialDevices.h"
 #include "serial/WireForm.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -126,6 +130,24 @@ TEST(SerialTexts, ShortFormOfTheSettings)
         dcb.StopBits = c.stop;
         EXPECT_EQ(ShortComCfg(dcb), c.text);
     }
+}
+
+// The machine's serial devices, from a folder that stands for /: the stable by-id names first,
+// then the adapters, then the built-in ports with a UART (the kernel's type 0 has none).
+TEST(SerialTexts, TheMachinesSerialDevicesByIdFirst)
+{
+    const std::filesystem::path root = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "root";
+    std::filesystem::create_directories(root / "dev/serial/by-id");
+    for (const char *node : {"dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0", "dev/ttyUSB0", "dev/ttyACM1",
+                             "dev/ttyS0", "dev/ttyS1", "dev/tty0", "dev/ttyprintk"})
+        std::ofstream(root / node) << "";
+    for (const auto &[port, type] : {std::pair{"ttyS0", "4"}, std::pair{"ttyS1", "0"}}) {
+        std::filesystem::create_directories(root / "sys/class/tty" / port);
+        std::ofstream(root / "sys/class/tty" / port / "type") << type << "\n";
+    }
+    EXPECT_EQ(SerialDevices(root), (std::vector<std::string>{"/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0",
+                                                             "/dev/ttyACM1", "/dev/ttyUSB0", "/dev/ttyS0"}));
+    EXPECT_TRUE(SerialDevices(root / "nothing").empty());
 }
 
 TEST(SerialTexts, StatusAndPortsToExplore)

@@ -56,6 +56,7 @@ public:
     void SetEncryptMode(uint16_t mode) override { storedMode = mode; }
     std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override;
     void changeState(bool connected) override { states.push_back(connected); }
+    void ConfigureComPort(unsigned port) override { configuredPorts.push_back(port); }
     session::Clock &clock() override { return testClock ? *testClock : CycleShell::clock(); }
     uint16_t windowState() const override { return wndState; }
     void ResetWndState() override { wndState = 0, ++wndStateResets; }
@@ -117,6 +118,8 @@ public:
     unsigned localSessions = 0;
     // No broadcasts unless a test gives its own namespace's interfaces.
     std::vector<session::cycle::LocalInterface> interfaces;
+    // The COM ports whose settings the connect dialog's button asked for.
+    std::vector<unsigned> configuredPorts;
     bool encryption = false;
     bool dwmSupported = false; // "DWM Support"
     uint16_t encryptMode = 0x8001; // the configured algorithm, bit 0x8000 "on"

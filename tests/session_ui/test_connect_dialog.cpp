@@ -144,6 +144,29 @@ TEST_F(ConnectDialogTest, TypedTextGivesAccountAddressPortAndKind)
     EXPECT_TRUE(dialog.typed());
 }
 
+// "COM Settings..." follows the text as it is typed: a text that names a COM port makes the
+// port's settings reachable before the line opens, any other text greys it.
+TEST_F(ConnectDialogTest, TypingACOMPortEnablesItsSettingsAtOnce)
+{
+    CConnectDialog dialog(profile);
+    run(
+        [&](CConnectDialog &d) {
+            QWidget *settings = d.GetDlgItem(CConnectDialog::kComSettings);
+            ASSERT_NE(settings, nullptr);
+            d.list().combo().setCurrentIndex(-1);
+            d.list().combo().setEditText("127.0.0.1:3299");
+            EXPECT_FALSE(settings->isEnabled());
+            d.list().combo().setEditText("COM3");
+            EXPECT_TRUE(settings->isEnabled());
+            d.ClickButton(CConnectDialog::kComSettings);
+            d.list().combo().setEditText("COM");
+            EXPECT_FALSE(settings->isEnabled());
+            d.ClickButton(app::ui::IDCANCEL);
+        },
+        dialog);
+    EXPECT_EQ(shell.configuredPorts, std::vector<unsigned>{3});
+}
+
 TEST_F(ConnectDialogTest, ATypedPasswordReachesTheProfileOnlyInItsStoredForm)
 {
     CConnectDialog dialog(profile);

@@ -46,7 +46,7 @@ class Console final : public platform::MessageTarget, public serial::LineHost {
 public:
     Console();
     void showError(const std::string &report) override { std::cerr << "serialcat: " << report << '\n'; }
-    bool runSettingsDialog(unsigned, serial::DCB &, bool &) override { return true; }
+    bool runSettingsDialog(unsigned, serial::DCB &, bool &, std::string &) override { return true; }
     serial::SettingsLocation &appSettings() override { return settings; }
     platform::TargetId mainWindow() const override { return id(); }
     std::span<uint8_t> receiveBuffer() override { return m_buffer; }
