@@ -6,12 +6,10 @@ script saved then holds the text for that control.
 The road finds the row by its colour: the grid's current row is the rightmost thing drawn in
 the style's highlight colour (the form's caption strip lies left of the pane)."""
 import os
-import shutil
 import time
 
-from roadlib import main, Picture, RoadFailure, STEP_TIMEOUT
+from roadlib import DESIGNER, demo_login, main, open_designer_script, Picture, RoadFailure, STEP_TIMEOUT
 
-DESIGNER = "^Form Designer - "
 HIGHLIGHT = (48, 140, 198)
 
 
@@ -29,25 +27,9 @@ def rightmost_highlight(picture):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    demo_login(r)
+    designer = open_designer_script(r, size=("1200", "900"))
     script = os.path.join(r.folder, "forms.rc")
-    shutil.copyfile(os.path.join(os.path.dirname(__file__), "..", "designer", "golden", "forms.rc"), script)
-
-    r.key("alt+s", "g")
-    designer = r.wait_window(DESIGNER + "Untitled$")
-    r.xdotool("windowmove", "--sync", designer, "0", "0")
-    r.xdotool("windowsize", "--sync", designer, "1200", "900")
-    r.xdotool("windowfocus", "--sync", designer)
-    r.key("ctrl+o")
-    dialog = r.wait_window("^Open Resource File$")
-    r.xdotool("windowfocus", "--sync", dialog)
-    r.type_line(script)
-    r.wait_window_gone("^Open Resource File$")
-    r.wait_window(DESIGNER + "forms.rc$")
-    r.xdotool("windowfocus", "--sync", designer)
     # The first dialog opens with its last control current: the push button btnCancel.
     r.key("Down", "Down", "Return")
 

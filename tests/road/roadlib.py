@@ -13,6 +13,7 @@ own screen capture (File > Capture File, as text). Every Road starts its own Xvf
 and program, and ends them all, whatever the road's outcome.
 """
 
+import hashlib
 import os
 import select
 import shutil
@@ -485,6 +486,62 @@ class SerialRoad(Road):
         # The host has said nothing yet: the window names the line and waits for it.
         self.window = self.wait_window("^COM1 .* 9600 8N1, waiting for the host - ORVEX Work Station")
         self.focus()
+
+
+DESIGNER = "^Form Designer - "
+
+
+def demo_login(r):
+    """The demo host's session: the user logs in as DEMO and the host shows its welcome."""
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+
+
+def open_designer_script(r, size=None):
+    """Session > Form Designer, then the designer's golden resource script (a copy in the road's
+    folder) opened through the file dialog by typing its path; size places the designer at the
+    screen's corner first. The designer's window, focused, its resource view on the file."""
+    script = os.path.join(r.folder, "forms.rc")
+    shutil.copyfile(os.path.join(os.path.dirname(__file__), "..", "designer", "golden", "forms.rc"), script)
+    r.key("alt+s", "g")
+    designer = r.wait_window(DESIGNER + "Untitled$")
+    if size:
+        r.xdotool("windowmove", "--sync", designer, "0", "0")
+        r.xdotool("windowsize", "--sync", designer, *size)
+    r.xdotool("windowfocus", "--sync", designer)
+    r.screenshot("designer")
+    r.key("ctrl+o")
+    dialog = r.wait_window("^Open Resource File$")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.type_line(script)
+    r.wait_window_gone("^Open Resource File$")
+    r.wait_window(DESIGNER + "forms.rc$")
+    r.xdotool("windowfocus", "--sync", designer)
+    return designer
+
+
+def sha256(path):
+    with open(path, "rb") as data:
+        return hashlib.sha256(data.read()).hexdigest()
+
+
+def receive_host_sz(r):
+    """The host runs sz on the session's line: the work station asks before it takes the file,
+    the user answers Receive, sz ends well and the file lands whole in the transfer folder."""
+    r.type_line("sz")
+    r.expect_screen("sz")
+    question = r.wait_window("^Receive a file from the host$")
+    r.screenshot("question")
+    r.xdotool("windowfocus", "--sync", question)
+    r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
+    ended = r.expect_host(lambda line: line.startswith("sz ended"), "sz to end")
+    assert ended == "sz ended 0", ended
+    received = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(r.host_welcome_file))
+    r._wait(lambda: os.path.exists(received) and sha256(received) == sha256(r.host_welcome_file),
+            "the file to land whole")
+    r.screenshot("received")
 
 
 def serial_login(r):

@@ -3,32 +3,15 @@ user logs in over the line, the host runs sz and the work station, seeing the se
 the line's stream, asks before it takes the file, which lands whole in its transfer folder; then
 the user sends a file from Session > File Transfer (the host has no file service on this line),
 the work station types the host's ZMODEM receive command and the host's rz receives it whole."""
-import hashlib
 import os
 
-from roadlib import SerialRoad, main, serial_login
-
-
-def sha256(path):
-    with open(path, "rb") as data:
-        return hashlib.sha256(data.read()).hexdigest()
+from roadlib import SerialRoad, main, receive_host_sz, serial_login, sha256
 
 
 def road(r):
     serial_login(r)
 
-    r.type_line("sz")
-    r.expect_screen("sz")
-    question = r.wait_window("^Receive a file from the host$")
-    r.screenshot("question")
-    r.xdotool("windowfocus", "--sync", question)
-    r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
-    ended = r.expect_host(lambda line: line.startswith("sz ended"), "sz to end")
-    assert ended == "sz ended 0", ended
-    received = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(r.host_welcome_file))
-    r._wait(lambda: os.path.exists(received) and sha256(received) == sha256(r.host_welcome_file),
-            "the file to land whole")
-    r.screenshot("received")
+    receive_host_sz(r)
     # The terminal is the host's again.
     r.focus()
     r.type_line("help")
