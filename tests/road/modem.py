@@ -59,10 +59,9 @@ class ModemRoad(Road):
         self.wait_window("^Phone Book$")
         self.screenshot("phone_book")
         self._answer("^Phone Book$", "Return")
-        # The host (taken as 3.00, without START) lacks features; the program says so once.
-        self._answer("^orvexws$", "Return")
-        self.wait_window_gone("^orvexws$")
-        self.window = self.wait_window("ORVEX Work Station \\[")
+        # A host on a line that was never asked to start gets no report of the features it lacks:
+        # the session's window names the line until the host speaks.
+        self.window = self.wait_window("waiting for the host - ORVEX Work Station \\[")
         self.focus()
 
 
