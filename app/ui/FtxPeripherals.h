@@ -4,7 +4,7 @@
 // peripherals given (printing), or answers "not available" without them.
 #pragma once
 
-#include "terminal/ui/HostPeripherals.h"
+#include "terminal/ui/ForwardingPeripherals.h"
 
 #include "transfer/CTransferFile.h"
 
@@ -19,12 +19,12 @@ struct FrameTransfers {
     std::function<bool(int)> receiveBatch; // a batch receive (6 ZMODEM, 4 YMODEM); false: refused
 };
 
-class FtxPeripherals final : public terminal::ui::HostPeripherals {
+class FtxPeripherals final : public terminal::ui::ForwardingPeripherals {
 public:
     // linkOf: the session's transfer link, none while no session is connected.
     FtxPeripherals(std::function<std::optional<transfer::FtxLink>()> linkOf, FrameTransfers frame,
                    terminal::ui::HostPeripherals *rest)
-        : m_linkOf(std::move(linkOf)), m_frame(std::move(frame)), m_rest(rest ? *rest : m_notAvailable)
+        : ForwardingPeripherals(rest ? *rest : notAvailable()), m_linkOf(std::move(linkOf)), m_frame(std::move(frame))
     {
     }
 
@@ -33,28 +33,19 @@ public:
     // the host gave.
     bool RunTransferDialog(const terminal::ui::TransferJob &) override { return m_frame.runDialog && m_frame.runDialog(); }
     bool ReceiveBatch(int protocol) override { return m_frame.receiveBatch && m_frame.receiveBatch(protocol); }
-    bool StartPrintJob(const terminal::EmuData *block) override { return m_rest.StartPrintJob(block); }
-    void WritePrintData(std::span<const uint8_t> bytes) override { m_rest.WritePrintData(bytes); }
-    void EndPrintJob(const terminal::EmuData *block) override { m_rest.EndPrintJob(block); }
-    bool IsPrinting() const override { return m_rest.IsPrinting(); }
     // Through the host-file cache over the session's transfer.
     bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) override;
-    bool OpenPicture(const terminal::ui::PictureRequest &request) override { return m_rest.OpenPicture(request); }
-    bool ClosePicture(uint32_t number) override { return m_rest.ClosePicture(number); }
-    bool Video(int function, std::span<const uint8_t> payload, const std::filesystem::path &file) override
-    {
-        return m_rest.Video(function, payload, file);
-    }
-    std::string VideoDrivers() override { return m_rest.VideoDrivers(); }
-    std::vector<std::string> Printers() override { return m_rest.Printers(); }
-    std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
-    int AddHardCopy(print::CDib image) override { return m_rest.AddHardCopy(std::move(image)); }
 
 private:
+    // The end of a chain without peripherals after this one; it keeps no state.
+    static terminal::ui::HostPeripherals &notAvailable()
+    {
+        static terminal::ui::NotAvailablePeripherals none;
+        return none;
+    }
+
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;
     FrameTransfers m_frame;
-    terminal::ui::NotAvailablePeripherals m_notAvailable;
-    terminal::ui::HostPeripherals &m_rest;
 };
 
 } // namespace app::ui
