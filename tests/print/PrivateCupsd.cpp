@@ -89,7 +89,8 @@ PrivateCupsd::PrivateCupsd() : m_dir(makeFolder()), m_port(freePort())
           "DataDir /usr/share/cups\n"
           "ErrorLog " + (m_dir / "log/error_log").string() + "\n"
           "AccessLog " + (m_dir / "log/access_log").string() + "\n"
-          "PageLog " + (m_dir / "log/page_log").string() + "\n");
+          "PageLog " + (m_dir / "log/page_log").string() + "\n"
+          "Printcap " + (m_dir / "conf/printcap").string() + "\n");
 
     const std::string conf = (m_dir / "conf/cupsd.conf").string();
     const std::string files = (m_dir / "conf/cups-files.conf").string();
