@@ -62,7 +62,6 @@ def road(r):
     jobs = []
     while [(name, state) for name, state, _ in jobs] != [("QWSp0000", "completed"), ("QWSp0001", "completed")]:
         if time.monotonic() > deadline:
-            r.screenshot("jobs_missing")
             raise RoadFailure(f"the queue {r.print_queue} holds the jobs {jobs} (name, state, reasons), "
                               "not the run's two completed")
         time.sleep(0.2)
