@@ -183,7 +183,9 @@ public:
 
     uint32_t m_dwOptions = 0;
     uint32_t m_dwExtOptions = 0;
-    uint32_t m_dwGenOptions = 0x100006;
+    // Batch sequences, settings saved, accounts per session; the semigraphics and control
+    // characters mapped (on until a profile says otherwise).
+    uint32_t m_dwGenOptions = 0x100306;
     uint16_t m_wLinkTypes = 0x8003;
     uint32_t m_dwDebugFlags = 0;
     uint32_t m_dwMMOptions = 6;

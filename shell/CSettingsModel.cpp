@@ -50,7 +50,8 @@ constexpr std::array<GenKey, 9> kFrameInfoGenKeys = {{
     {"Tip Of Day", 0x20000000, true},
     {"WarningToUpgradeQWindows", 0x40000000, true},
     {"AccountAutoSave", gen::kAccountAutoSave, false},
-    {"HCopy_Softed", gen::kHCopySofted, false},
+    // Hard copies print black on white unless the user asks for the screen's colours.
+    {"HCopy_Softed", gen::kHCopySofted, true},
 }};
 
 struct SaveOnExitText {
@@ -98,7 +99,9 @@ void CSettingsModel::SetDefaults()
     m_options.SetGenOption(gen::kFixedXferPaths | gen::kMonochromeMode | gen::kAttrMappingMode |
                                gen::kExitWoutDisconnect | gen::kAccountAutoSave,
                            false);
-    m_options.SetGenOption(gen::kZmBatch | gen::kAutoSaveCfgIni | gen::kSessionsAutoAccount, true);
+    m_options.SetGenOption(gen::kZmBatch | gen::kAutoSaveCfgIni | gen::kSessionsAutoAccount | gen::kHCopySofted |
+                               gen::kOldSoftHCopy,
+                           true);
 }
 
 void CSettingsModel::LoadAllSettings()

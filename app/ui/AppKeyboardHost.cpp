@@ -25,6 +25,8 @@ session::profile::CProfile *sessionProfile(const CMainFrame *frame)
 }
 } // namespace
 
+uint32_t AppKeyboardHost::genFlags() const { return m_app.m_dwGenOptions; }
+
 uint16_t AppKeyboardHost::charPacing() const { return m_app.m_model.m_wCharPacing; }
 bool AppKeyboardHost::useAltNumTyping() const { return m_app.IsExtOptionOn(kAltNumTyping); }
 bool AppKeyboardHost::oddKeyboard() const { return m_app.IsExtOptionOn(kOddKeyboard); }

@@ -1,7 +1,8 @@
-// The program's answers to the terminal view's keyboard: the settings ("Char Pacing", "Use
-// Alt+Num for kbd simlation", "Odd Keyboard"), the session profile's lights, the paste's
-// question, status text and line hook, and the main frame's keyboard-layout watch. Bytes go
-// out over the session wire as SessionKeyboardHost sends them.
+// The program's answers to the terminal view: the application's general flags, and for the
+// keyboard the settings ("Char Pacing", "Use Alt+Num for kbd simlation", "Odd Keyboard"), the
+// session profile's lights, the paste's question, status text and line hook, and the main
+// frame's keyboard-layout watch. Bytes go out over the session wire as SessionKeyboardHost
+// sends them.
 #pragma once
 
 #include "terminal/ui/SessionKeyboardHost.h"
@@ -17,6 +18,8 @@ public:
     // The frame is made after the view; until then the frame's answers are "none".
     void setFrame(CMainFrame *frame) { m_frame = frame; }
 
+    // The application's general flags: colour modes, mappings, blink, copies, hard copies.
+    uint32_t genFlags() const override;
     uint16_t charPacing() const override;
     bool useAltNumTyping() const override;
     bool oddKeyboard() const override;

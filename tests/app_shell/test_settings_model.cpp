@@ -157,6 +157,18 @@ TEST_F(SettingsModel, GeneralSettingsLimitsAndMovedKeys)
     EXPECT_EQ(model.m_wSaveOnExit, CSettingsModel::kAskOnExit);
 }
 
+TEST_F(SettingsModel, HardCopiesPrintBlackOnWhiteUnlessTheUserChoseTheScreensColours)
+{
+    model.LoadDebugSettings();
+    model.LoadGeneralSettings(store.m_strCfgIniWritePath);
+    EXPECT_TRUE(options.IsGenOptionOn(app::gen::kHCopySofted));
+    EXPECT_TRUE(options.IsGenOptionOn(app::gen::kOldSoftHCopy));
+
+    setReg("Frame Info", "HCopy_Softed", "No");
+    model.LoadGeneralSettings(store.m_strCfgIniWritePath);
+    EXPECT_FALSE(options.IsGenOptionOn(app::gen::kHCopySofted));
+}
+
 TEST_F(SettingsModel, MessagesSwitchTheLibrarysMessageDialogs)
 {
     const std::string profile = (dir / "M.QPF").string();

@@ -1,5 +1,6 @@
 """Print Screen from the File menu: the print dialog offers the private scheduler's queue, and
-the hard copy of the screen reaches that queue as one page holding the screen's picture."""
+the hard copy of the screen reaches that queue as one page holding the screen's picture, black
+on white as hard copies print by default."""
 import os
 import subprocess
 import time
@@ -34,15 +35,16 @@ def road(r):
     if len(images) != 1:
         raise RoadFailure("the page holds not one picture:\n" + "\n".join(images))
     width, height = (int(v) for v in images[0].split()[3:5])
-    # The picture is the view's screen: 80 columns of whole cells, the welcome text in colour.
+    # The picture is the view's screen: 80 columns of whole cells.
     if width % 80 or width < 80 * 6 or height < 24 * 10:
         raise RoadFailure(f"the picture of {width} x {height} is not a screen of 80 columns")
     picture = os.path.join(r.folder, "hardcopy")
     subprocess.run(["pdfimages", "-png", pdf, picture], check=True)
-    colours = subprocess.run(["identify", "-format", "%k", picture + "-000.png"], capture_output=True,
-                             text=True).stdout
-    if int(colours or 0) < 3:
-        raise RoadFailure(f"the hard copy shows {colours} colours, not the screen's text")
-
+    look = subprocess.run(["identify", "-format", "%k %[type] %[fx:mean]", picture + "-000.png"],
+                          capture_output=True, text=True).stdout.split()
+    colours, kind, brightness = int(look[0]), look[1], float(look[2])
+    if colours < 2 or kind not in ("Bilevel", "Grayscale") or brightness < 0.7:
+        raise RoadFailure(f"the hard copy is not the screen's text black on white: {colours} colours, "
+                          f"{kind}, mean brightness {brightness:.2f}")
 
 main(road, printers=True)
