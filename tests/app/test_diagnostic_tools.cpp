@@ -17,6 +17,7 @@
 #include "ProgramSession.h"
 #include "platform/messagequeue.h"
 #include "remotegui/RemoteGuiConnection.h"
+#include "session/crypt/CSimpleEncript.h"
 #include "support/MsgBoxes.h"
 
 #include <QApplication>
