@@ -169,10 +169,7 @@ def road(r):
     if os.path.exists(script):
         os.remove(script)
     r.key("ctrl+s")
-    dialog = r.wait_window("^Save Resource File$")
-    r.xdotool("windowfocus", "--sync", dialog)
-    r.key("ctrl+a")
-    r.type_line(script)
+    r.choose_file("^Save Resource File$", script)
     r.wait_window(DESIGNER + "edited.rc$")
     dump = subprocess.run([os.path.join(r.bin, "formtool"), "dump", script], capture_output=True, text=True,
                           check=True).stdout
@@ -184,10 +181,7 @@ def road(r):
     # Opened again from the file, the dialog shows the button, selected, where it was saved.
     r.xdotool("windowfocus", "--sync", designer)
     r.key("ctrl+o")
-    dialog = r.wait_window("^Open Resource File$")
-    r.xdotool("windowfocus", "--sync", dialog)
-    r.type_line(script)
-    r.wait_window_gone("^Open Resource File$")
+    r.choose_file("^Open Resource File$", script)
     r.xdotool("windowfocus", "--sync", designer)
     r.key("Down", "Down", "Return")
 

@@ -271,6 +271,23 @@ class Road:
         self._wait(lambda: not self._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).strip(),
                    f"the window {title!r} to close")
 
+    def choose_file(self, title, path):
+        """Types path into the file dialog titled title (a regular expression) and accepts it.
+        Under load the name field's completer can take the Return while it lists the folders of
+        the path typed so far, so that the dialog goes into a folder instead of taking the file:
+        while the dialog stands, the whole path is typed again."""
+        for attempt in range(3):
+            dialog = self.wait_window(title)
+            self.xdotool("windowfocus", "--sync", dialog)
+            self.key("ctrl+a")
+            self.type_line(path)
+            deadline = time.monotonic() + STEP_TIMEOUT / 3
+            while time.monotonic() < deadline:
+                if not self._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).strip():
+                    return
+                time.sleep(0.05)
+        raise RoadFailure(f"the file dialog {title!r} did not take {path}")
+
     def type(self, text):
         """Types text as key presses, one character at a time."""
         self.xdotool("type", "--delay", "20", text)
@@ -432,11 +449,7 @@ class Road:
         # A short path to type; the capture is kept in the road's folder afterwards.
         path = os.path.join(self._runtime, f"c{self._captures}.txt")
         self.key("alt+f", "f")
-        dialog = self.wait_window("^Capture File$")
-        self.xdotool("windowfocus", "--sync", dialog)
-        self.key("ctrl+a")
-        self.type(path)
-        self.key("Return")
+        self.choose_file("^Capture File$", path)
         self._wait(lambda: os.path.exists(path) and os.path.getsize(path) > 0, "the capture file")
         self.xdotool("windowfocus", "--sync", self.window)
         kept = shutil.move(path, os.path.join(self.folder, f"capture-{self._captures}.txt"))
@@ -552,10 +565,7 @@ def open_designer_script(r, size=None):
     r.xdotool("windowfocus", "--sync", designer)
     r.screenshot("designer")
     r.key("ctrl+o")
-    dialog = r.wait_window("^Open Resource File$")
-    r.xdotool("windowfocus", "--sync", dialog)
-    r.type_line(script)
-    r.wait_window_gone("^Open Resource File$")
+    r.choose_file("^Open Resource File$", script)
     r.wait_window(DESIGNER + "forms.rc$")
     r.xdotool("windowfocus", "--sync", designer)
     return designer
