@@ -133,7 +133,7 @@ uint32_t EditStyleToTextBoxFlags(uint32_t style)
     return flags;
 }
 
-int RunFormLive(FormEditState &state, const CQhRes *res, LocalCreators &gui)
+int RunFormLive(FormEditState &state, const CQhRes *res, LocalCreators &gui, const std::function<void(int form)> &formMade)
 {
     ControlRec &form = state.form.form;
     const CoordinateMode saved = gui.GetCoordinateMode();
@@ -148,6 +148,8 @@ int RunFormLive(FormEditState &state, const CQhRes *res, LocalCreators &gui)
         form.liveId = 0;
         return failed;
     }
+    if (formMade)
+        formMade(form.liveId);
     if (state.hasFont())
         gui.SetWindowFont(form.liveId, state.faceName, state.fontHeight);
     if (const uint32_t shown = (form.style >> 16) & 3)

@@ -6,7 +6,9 @@
 #include "shell/QWSMessageBox.h"
 #include "app/ui/EditorCommands.h"
 #include "app/ui/FrameSession.h"
-#include "app/ui/NotAvailable.h"
+#include "app/ui/CycleSession.h"
+
+#include "terminal/ui/COrvexwsView.h"
 
 #include "session/SessionRequests.h"
 
@@ -43,9 +45,28 @@ platform::LResult CMainFrame::OnCopyData(const platform::Message &m)
         break;
     }
     case EditorRequest::Kind::GetFile:
-    case EditorRequest::Kind::GetFilX:
-        NotAvailableYet(Feature::FileTransfer);
+    case EditorRequest::Kind::GetFilX: {
+        const auto *cycle = dynamic_cast<const CycleSession *>(m_session.get());
+        const std::optional<transfer::FtxLink> link = cycle && m_bConnected ? cycle->FtxLinkValues() : std::nullopt;
+        std::string why = "no session is connected";
+        bool done = false;
+        // The work station asks for the file itself, but the profile's rule on receiving holds.
+        if (link && !m_session->MayReceiveFiles())
+            why = "receiving files is not permitted";
+        else if (link) {
+            // The host's screen waits while its line carries the file.
+            if (m_terminalView)
+                m_terminalView->HoldEmulation(1);
+            done = FetchIntoExchangeFile(*link, request.argument, ExchangeTranslation(request.kind), why);
+            if (m_terminalView)
+                m_terminalView->HoldEmulation(-1);
+        }
+        if (!done) {
+            CDebug::TrzPrintf(theDebug, "\nOnCopyData: %s not fetched: %s", request.argument.c_str(), why.c_str());
+            QWSMessageBox(kHostRequestFailed, msgbox::kOk);
+        }
         break;
+    }
     case EditorRequest::Kind::Execute:
     case EditorRequest::Kind::Run: {
         const uint16_t mode = request.kind == EditorRequest::Kind::Run ? kRunMode : kExecuteMode;

@@ -4,8 +4,11 @@
 #include "session/cycle/PacketValues.h"
 
 #include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/FrameStrings.h"
+#include "app/ui/HostTarget.h"
 #include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
 #include "app/ui/SerialSessionLine.h"
@@ -18,6 +21,7 @@
 #include "support/KbdLayout.h"
 
 #include "platform/messagequeue.h"
+#include "platform/resources.h"
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
 #include "session/WsaErrors.h"
@@ -30,6 +34,7 @@
 #include "session/cycle/PacketValues.h"
 #include "session/profile/CProfile.h"
 #include "session/ui/CServDlg.h"
+#include "session/ui/SessionDialogs.h"
 #include "session/ui/LinkChoiceDlgs.h"
 #include "terminal/EmuClass.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -58,6 +63,38 @@ std::optional<uint16_t> serialPortArgument(const std::string &argument)
         return std::nullopt;
     const unsigned port = unsigned(std::stoul(name.substr(3)));
     return port >= 1 && port <= 255 ? std::optional<uint16_t>(uint16_t(port)) : std::nullopt;
+}
+
+// A start-up argument that did not load as a profile: a host specification
+// ("user:password@host:port") makes the profile's host and account; anything else is told.
+// The text keeps its case, since a password is part of it.
+bool TakeHostArgument(session::profile::CProfile &profile, const std::string &argument)
+{
+    namespace res = platform::resources;
+    const std::string name = std::filesystem::path(argument).filename().string();
+    const std::string notOpened = fillText(res::text(ids::kProfileNotOpened), {name});
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    if (upper.find(".QPF") != std::string::npos) {
+        QWSMessageBox(notOpened, msgbox::kOk | msgbox::kIconExclamation);
+        return false;
+    }
+    CHostTarget target;
+    if (!ParseHostSpec(name, target, true)) {
+        QWSMessageBox(notOpened + "\n\n" + fillText(res::text(session::ui::ids::kServerNotFound), {name}),
+                      msgbox::kOk | msgbox::kIconExclamation);
+        return false;
+    }
+    session::profile::CommandLineHost host;
+    host.account = target.user;
+    host.password = target.password;
+    host.hostName = target.host;
+    host.address = target.address;
+    host.port = target.port;
+    host.comPort = target.comPort;
+    profile.SetHostAndAccount(host);
+    profile.ClearModified();
+    return true;
 }
 
 // The modem's line configuration: the settings of the device record's configuration block.
@@ -327,7 +364,9 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
         m->profile.m_bAutoConnect = 1;
     } else if (!profileFile.empty()) {
         std::string path;
-        m->profile.LoadFromFile(profileFile, path);
+        // A host named on the command line is connected to as a profile's host would be.
+        if (!m->profile.LoadFromFile(profileFile, path) && TakeHostArgument(m->profile, profileFile))
+            m->profile.m_bAutoConnect = 1;
     }
     m->profile.m_instance = m->profile.m_oldinstance = app.HostInstanceNumber();
 }

@@ -4,6 +4,8 @@
 #include "platform/bytes.h"
 #include "platform/paths.h"
 #include "session/FileRequests.h"
+#include "transfer/FtxServices.h"
+#include "transfer/TransferOwner.h"
 
 #include <algorithm>
 #include <array>
@@ -70,6 +72,32 @@ bool WriteDirListing(const std::filesystem::path &file, const std::vector<std::v
     // A file an earlier run left with wider rights is narrowed.
     const bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes.data(), bytes.size());
     return ::close(fd) == 0 && ok;
+}
+
+transfer::TranslateMode ExchangeTranslation(EditorRequest::Kind kind)
+{
+    return kind == EditorRequest::Kind::GetFile ? transfer::TranslateMode::Windows : transfer::TranslateMode::None;
+}
+
+bool FetchIntoExchangeFile(const transfer::FtxLink &link, const std::string &hostFile,
+                           transfer::TranslateMode translate, std::string &why)
+{
+    const std::filesystem::path file = ExchangeFilePath();
+    std::error_code gone;
+    std::filesystem::remove(file, gone);
+    if (gone) {
+        why = file.string() + ": " + gone.message();
+        return false;
+    }
+    // The editor waits on the answer: nobody is asked, errors come back as the result.
+    transfer::QuietTransferOwner owner(transfer::opt::kReplace | transfer::opt::kQuiet);
+    const transfer::FtxJob job{hostFile, file.string(), transfer::CTransferFile::kReceive, owner.optionsWord(),
+                               translate};
+    if (const uint16_t result = transfer::RunFtx(link, owner, job); result != 0) {
+        why = owner.lastError.empty() ? "transfer result " + std::to_string(result) : owner.lastError;
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::vector<std::vector<uint8_t>>> GetHostDirEntries(const session::PacketProfile &profile,

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "transfer/FtxTranslate.h"
+
 namespace session {
 struct PacketProfile;
+}
+namespace transfer {
+struct FtxLink;
 }
 
 namespace app::ui {
@@ -38,6 +43,14 @@ std::filesystem::path ExchangeFilePath();
 // Replaces the exchange file with the count (32 bits, little-endian) and the entries; never
 // follows a link there and keeps the file to this user. False when it cannot be written.
 bool WriteDirListing(const std::filesystem::path &file, const std::vector<std::vector<uint8_t>> &entries);
+
+// GetFile takes the host file as Windows text, GetFilX byte for byte.
+transfer::TranslateMode ExchangeTranslation(EditorRequest::Kind kind);
+
+// Receives the host file into the exchange file over the link. The old exchange file goes
+// first, so a failed transfer never leaves the editor an earlier file to read as this one.
+bool FetchIntoExchangeFile(const transfer::FtxLink &link, const std::string &hostFile,
+                           transfer::TranslateMode translate, std::string &why);
 
 // The host's directory entries that match the pattern, through the find requests; none when
 // the first request fails (an empty folder answers that way too).

@@ -170,6 +170,8 @@ private:
     QMenu *m_undoMenu = nullptr, *m_redoMenu = nullptr;
     QLabel *m_positionPane = nullptr, *m_sizePane = nullptr;
     int m_liveForm = 0; // the live form's window number while a test runs
+    bool m_runStarting = false; // the live form is being made
+    bool m_runEndAsked = false; // and its close came meanwhile
 };
 
 } // namespace designer::ui

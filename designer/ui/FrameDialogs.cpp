@@ -206,20 +206,33 @@ void CFrameDlg::TestRun(bool preview)
         return;
     ApplyStatusPanel();
     setEnabled(false);
-    m_liveForm = RunFormLive(*res->editor, res, *gui);
-    if (m_liveForm <= 0) {
-        m_liveForm = 0;
+    // Making the controls may serve the user's input (a picture fetched from the host): the
+    // form is watched from the moment it exists, and a close asked before it is complete
+    // ends the run once it is.
+    m_runStarting = true;
+    m_runEndAsked = false;
+    const int form = RunFormLive(*res->editor, res, *gui, [this, host, gui](int made) {
+        host->WatchLiveForm(*gui, made, [this] { EndTestRun(); });
+    });
+    m_runStarting = false;
+    if (form <= 0) {
         EndFormLive(*res->editor);
         setEnabled(true);
         m_shell.Ask(this, std::string(LoadDesignerString(kStrCannotRun)), false);
         return;
     }
-    host->WatchLiveForm(*gui, m_liveForm, [this] { EndTestRun(); });
+    m_liveForm = form;
     UpdateCommands();
+    if (m_runEndAsked)
+        EndTestRun();
 }
 
 void CFrameDlg::EndTestRun()
 {
+    if (m_runStarting) {
+        m_runEndAsked = true;
+        return;
+    }
     if (!testing())
         return;
     if (DesignerHost *host = m_shell.Host())

@@ -2,11 +2,16 @@
 // and the whole road from a peer process through the instance channel to the frame, which
 // lists the session test host's folder into "IPC.DAT" for Python to read back.
 #include "ConnectedFrame.h"
+#include "HostFileStore.h"
+#include "ProgramSession.h"
 #include "app/ui/EditorCommands.h"
+#include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +25,24 @@ using namespace std::chrono_literals;
 using Kind = EditorRequest::Kind;
 
 std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
+
+// Runs the editor's peer process to its end while the pump serves the frame; its exit code.
+int runEditorPeer(int instance, const std::string &text, const std::function<bool(std::function<bool()>)> &pump)
+{
+    const std::string number = std::to_string(instance);
+    std::vector<char *> argv = {const_cast<char *>(EDITOR_PEER), const_cast<char *>(number.c_str()),
+                                const_cast<char *>(text.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, EDITOR_PEER, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = -1;
+    if (!pump([&] { return ::waitpid(pid, &status, WNOHANG) == pid; })) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 TEST(EditorRequests, PrefixesWithTheirCaseAndTheLengthCut)
 {
@@ -73,15 +96,9 @@ protected:
     // Runs the peer process to its end while the frame serves it; its exit code.
     int runPeer(const std::string &text)
     {
-        const std::string instance = std::to_string(app.m_nwin);
-        std::vector<char *> argv = {const_cast<char *>(EDITOR_PEER), const_cast<char *>(instance.c_str()),
-                                    const_cast<char *>(text.c_str()), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, EDITOR_PEER, nullptr, nullptr, argv.data(), environ) != 0)
-            return -1;
-        int status = -1;
-        platform::pumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20s);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return runEditorPeer(app.m_nwin, text, [](const std::function<bool()> &done) {
+            return platform::pumpUntil(done, 20s) == platform::WaitResult::Done;
+        });
     }
 
     // Python reads the exchange file back: the count and each entry's name.
@@ -143,6 +160,95 @@ TEST_F(EditorPeer, HostCommandsRunInTheirModes)
     ASSERT_EQ(runPeer("Quilledit:Run:EDIT"), 0);
     const auto runs = host.received(sessiontest::CMD_EXEC_ORVEX);
     ASSERT_EQ(runs.size(), 2u);
+}
+
+std::vector<std::string> g_boxes;
+
+int noteBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    return msgbox::kIdOk;
+}
+
+std::string contentOf(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The whole program on the cycle test host with its file service: the editor's file requests
+// fetch a host file into the exchange file over the session.
+class EditorFiles : public ::testing::Test, protected programtest::ProgramSession {
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = std::filesystem::path(ORVEXWS_TEST_ROOT) / "editor_files" / name;
+        std::filesystem::remove_all(root);
+        files = std::make_shared<sessiontest::HostFileStore>(root / "host");
+        sessiontest::CycleTestHost::Options options;
+        options.files = files;
+        startHost(options);
+        if (HasFatalFailure())
+            return;
+        startProgram(writeProfile("test_app_editor", "FILES_" + name));
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+        g_boxes.clear();
+        m_oldBox = SetLibraryBoxHandler(noteBox);
+    }
+    void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+
+    int runPeer(const std::string &text)
+    {
+        return runEditorPeer(app.m_nwin, text, [&](const std::function<bool()> &done) { return pumpFor(done, 20s); });
+    }
+    void writeHostFile(const std::string &hostName, const std::string &bytes)
+    {
+        const std::filesystem::path file = files->pathOf(hostName);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    std::filesystem::path root;
+    std::shared_ptr<sessiontest::HostFileStore> files;
+    LibraryBoxHandler m_oldBox = nullptr;
+};
+
+TEST_F(EditorFiles, GetFileTakesHostTextAndGetFilXTheBytes)
+{
+    if (IsSkipped())
+        return;
+    // Host text: its own character set, CR alone between lines.
+    writeHostFile("DOCS/NOTE.TXT", "caf\xC9 1\rline 2\r");
+    const struct {
+        std::string request, content;
+    } cases[] = {
+        {"Quilledit:GetFile:DOCS/NOTE.TXT", "caf\xE9 1\r\nline 2\r\n"},
+        {"Quilledit:GetFilX:DOCS/NOTE.TXT", "caf\xC9 1\rline 2\r"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(runPeer(c.request), 0) << c.request;
+        EXPECT_EQ(contentOf(ExchangeFilePath()), c.content) << c.request;
+        struct stat st {};
+        ASSERT_EQ(::lstat(ExchangeFilePath().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 077, 0u) << "the exchange file is this user's alone";
+    }
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+}
+
+TEST_F(EditorFiles, AFileTheHostLacksLeavesNoExchangeFileAndSaysSo)
+{
+    if (IsSkipped())
+        return;
+    writeHostFile("OLD.TXT", "an earlier file");
+    ASSERT_EQ(runPeer("Quilledit:GetFilX:OLD.TXT"), 0);
+    ASSERT_TRUE(std::filesystem::exists(ExchangeFilePath()));
+    ASSERT_EQ(runPeer("Quilledit:GetFilX:MISSING.TXT"), 0);
+    EXPECT_FALSE(std::filesystem::exists(ExchangeFilePath())) << "the editor would read the earlier file";
+    EXPECT_EQ(g_boxes.size(), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ public:
     designer::CoordinateMode mode{8, 16};
     int next = 1;
     int failing = -1; // the call number whose creator fails
+    std::function<void(const std::string &what)> onCreate; // told of every creator call
 
     designer::CoordinateMode GetCoordinateMode() const override { return mode; }
     void SetCoordinateMode(designer::CoordinateMode m) override
@@ -25,6 +27,8 @@ public:
     }
     int create(const std::string &what)
     {
+        if (onCreate)
+            onCreate(what);
         int n = next++ == failing ? -1 : next - 1;
         log(what + " -> " + std::to_string(n));
         return n;

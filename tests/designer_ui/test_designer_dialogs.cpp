@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <utility>
 
 #include "../app/ModalDriver.h"
 #include "../designer/RecordingGui.h"
@@ -541,6 +542,28 @@ TEST_F(DesignerDialogs, MenuEditorPicksImagesFromTheFormsImageListsAndTheSavedMe
         d.reject();
     });
     frame->EditMenuResource(menuRes);
+}
+
+TEST_F(DesignerDialogs, TestRunClosedWhileItsControlsAreMadeEndsOnceTheFormIsComplete)
+{
+    // Making a control may serve the user's input (a picture fetched from the host), so the
+    // form's Esc can come before the last control is made.
+    frame->NewResourceFile();
+    frame->NewDialogResource();
+    FormEditState &state = *frame->resFile()->GetCurrentRes()->editor;
+    for (int code : {kCodeText, kCodePush})
+        AddNewControl(state, frame->ids(), code, {10, 10, 60, 24});
+    host.gui.onCreate = [this](const std::string &what) {
+        if (what.rfind("button", 0) == 0 && host.ended)
+            std::exchange(host.ended, nullptr)();
+    };
+    frame->UpdateCommands();
+    frame->commandAction(kIdTestRun)->trigger();
+    EXPECT_FALSE(frame->testing());
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_EQ(host.closed, (std::vector<int>{1}));
+    EXPECT_EQ(state.form.form.liveId, 0);
+    EXPECT_EQ(state.form.controls.back().liveId, 0);
 }
 
 TEST_F(DesignerDialogs, TestRunMakesTheFormLiveAndGivesTheDesignerBackWhenItCloses)

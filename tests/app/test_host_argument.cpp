@@ -1,0 +1,105 @@
+// The start-up argument that is no profile file: a host specification connects the program to
+// that host with its account; a name that is neither says so, and the program runs unconnected.
+#include "ProgramSession.h"
+
+#include "shell/ShellStrings.h"
+#include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
+#include "platform/resources.h"
+#include "session/profile/CProfile.h"
+#include "session/ui/SessionDialogs.h"
+#include "support/LibraryBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> g_boxes;
+
+int noteBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    return msgbox::kIdOk;
+}
+
+class HostArgument : public ::testing::Test, protected programtest::ProgramSession {
+protected:
+    void SetUp() override
+    {
+        g_boxes.clear();
+        m_oldBox = SetLibraryBoxHandler(noteBox);
+        startHost();
+    }
+    void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+
+    std::string text(unsigned id, const std::string &name) const
+    {
+        return fillText(platform::resources::text(id), {name});
+    }
+
+private:
+    LibraryBoxHandler m_oldBox = nullptr;
+};
+
+TEST_F(HostArgument, AHostSpecificationConnectsWithItsAccount)
+{
+    if (HasFatalFailure())
+        return;
+    startProgram("ALICE:secret@127.0.0.1:" + std::to_string(host->port()));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); }, 10s)) << (g_boxes.empty() ? "" : g_boxes.front());
+    const auto sessions = host->sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].account, "ALICE");
+    const session::profile::CProfile *profile = frame->session()->Profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->m_ip, "127.0.0.1");
+    EXPECT_EQ(profile->m_strAccount, "ALICE");
+    EXPECT_TRUE(profile->m_strProfileFile.empty()) << "no profile file is named after the host";
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+}
+
+struct NotAHost {
+    std::string label, argument, name;
+    bool hostQuestion; // the host's message follows the profile's
+};
+
+void PrintTo(const NotAHost &c, std::ostream *os) { *os << c.argument; }
+
+class NeitherFileNorHost : public HostArgument, public ::testing::WithParamInterface<NotAHost> {};
+
+TEST_P(NeitherFileNorHost, IsToldAndNothingConnects)
+{
+    if (HasFatalFailure())
+        return;
+    const NotAHost &c = GetParam();
+    startProgram(c.argument);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    platform::pumpUntil([] { return false; }, 300ms);
+    std::string box = text(ids::kProfileNotOpened, c.name);
+    if (c.hostQuestion)
+        box += "\n\n" + text(session::ui::ids::kServerNotFound, c.name);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{box});
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_TRUE(host->sessions().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HostArgument, NeitherFileNorHost,
+                         ::testing::Values(
+                             // An account with no host after it.
+                             NotAHost{"AccountWithoutHost", "ALICE@", "ALICE@", true},
+                             // A profile file that is not there is never taken for a host.
+                             NotAHost{"MissingProfileFile", "/nowhere/GONE.QPF", "GONE.QPF", false}),
+                         [](const ::testing::TestParamInfo<NotAHost> &info) { return info.param.label; });
+
+} // namespace
+} // namespace app::ui
