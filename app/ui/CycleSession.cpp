@@ -65,7 +65,7 @@ std::optional<uint16_t> serialPortArgument(const std::string &argument)
     return port >= 1 && port <= 255 ? std::optional<uint16_t>(uint16_t(port)) : std::nullopt;
 }
 
-// A start-up argument that did not load as a profile: a host specification
+// A start-up argument that did not load as a profile: a text naming a host
 // ("user:password@host:port") makes the profile's host and account; anything else is told.
 // The text keeps its case, since a password is part of it.
 bool TakeHostArgument(session::profile::CProfile &profile, const std::string &argument)

@@ -1,4 +1,4 @@
-// The start-up argument that is no profile file: a host specification connects the program to
+// The start-up argument that is no profile file: a host the text names connects the program to
 // that host with its account; a name that is neither says so, and the program runs unconnected.
 #include "ProgramSession.h"
 
