@@ -312,6 +312,8 @@ TEST_F(ModemCall, BusyThenRetryConnectsAndHangsUpWithTheEscape)
     {
         test::FrameStub frame;
         CSerial line(connection->GetCommHandle(), connection->device(), frame);
+        // The frame gives each piece's buffer back: the echo may come in more than one.
+        frame.line = &line;
         ASSERT_TRUE(line.IsConnected());
         ASSERT_TRUE(line.StartWatchThread());
         ASSERT_EQ(line.WriteComChar(reinterpret_cast<const uint8_t *>("hello"), 5), 5u);
