@@ -663,6 +663,11 @@ void CMainFrame::StartNewInstances(unsigned count)
     m_app.m_model.SaveSettings(false, false);
     // The new instances take this session's profile from the shared list as they start.
     session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr;
+    // Whether they log in with the account the host reported here is the user's setting.
+    uint32_t &profileFlags = session::profile::shell().app.genFlags;
+    profileFlags = m_app.IsGenOptionOn(gen::kSessionsAutoAccount)
+                       ? profileFlags | session::profile::gen::kSessionsAutoAccount
+                       : profileFlags & ~session::profile::gen::kSessionsAutoAccount;
     using Refusal = session::profile::CProfile::QueueRefusal;
     Refusal why = Refusal::NoList;
     if (!profile || !profile->QueueForNewInstances(uint16_t(std::min(count, 0xFFFFu)), &why)) {

@@ -126,6 +126,28 @@ TEST_F(NewSessionWindow, WhenEightSessionsWaitNothingMoreStartsAndTheUserIsTold)
     EXPECT_EQ(g_boxes[0], full);
 }
 
+TEST_F(NewSessionWindow, TheNewWindowLogsInWithTheReportedAccountOnlyAsTheSettingSays)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    startProgram(writeProfile("test_app_ui", "NEWWINDOW_ACCOUNT"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    frame->launchProgram = [](const std::vector<std::string> &) { return 1; };
+    frame->session()->Profile()->m_strHostAccount = "ALICE"; // as the host reported it
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        app.SetGenOption(gen::kSessionsAutoAccount, follows);
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kNewInstance);
+        ASSERT_TRUE(g_boxes.empty()) << g_boxes.front();
+        session::profile::CProfile taker;
+        ASSERT_TRUE(taker.TakeQueuedProfile());
+        EXPECT_EQ(taker.m_strAccount, follows ? "ALICE" : "");
+    }
+}
+
 TEST_F(NewSessionWindow, AnInstanceThatCannotStartTheQueuedSessionSaysWhyAndKeepsItsHost)
 {
     startHost(); // its one account: a session handed over without one is refused
