@@ -333,6 +333,20 @@ TEST_F(ModemCall, BusyThenRetryConnectsAndHangsUpWithTheEscape)
     connection->HangupCall();
 }
 
+TEST_F(ModemCall, TheHangUpBoxsCancelEndsTheHangUpsWaitsAndClosesTheLine)
+{
+    // A pty has no DTR: the hang-up waits a guard time before and after "+++", then ATH0.
+    start({});
+    ASSERT_TRUE(dial("5550100"));
+    *connection->hangUpCancelFlag() = 1;
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(connection->HangupCall());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s) << "no guard time was waited";
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_EQ(connection->GetCommHandle(), -1);
+    EXPECT_EQ(modem->log().find("ATH0"), std::string::npos) << modem->log();
+}
+
 TEST_F(ModemCall, AConnectedCallThatDropsIsPostedAsLost)
 {
     start({"--number", "5550111=drop:1"});
