@@ -2,11 +2,7 @@
 // object's; a start that fails ends with its code and a message on the error output.
 #include "shell/TerminationSignals.h"
 #include "app/ui/COrvexwsApp.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/FrameIds.h"
 #include "app/ui/TerminalSession.h"
-
-#include "platform/messagequeue.h"
 
 #include <QApplication>
 
@@ -28,15 +24,7 @@ int main(int argc, char **argv)
     try {
         app::ui::COrvexwsApp app;
         app::ui::InstallTerminalSession(app);
-        // Asked to end by the system or a terminal: the main frame closes as on another
-        // instance's close request, ending its session without asking (nobody may be there
-        // to answer, and the system waits only so long).
-        app::TerminationSignals termination([&app] {
-            if (app::ui::CMainFrame *frame = app.mainFrame())
-                platform::postMessage(frame->id(), app::ui::wm::WM_CLOSEREQUEST);
-            else
-                platform::postQuitMessage(0);
-        });
+        app::TerminationSignals termination([&app] { app.OnTerminationRequest(); });
         if (!app.InitInstance(args))
             return app.ExitInstance();
         return app.Run();

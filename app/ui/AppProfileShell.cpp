@@ -38,4 +38,6 @@ void AppProfileShell::notify(unsigned code)
         platform::postMessage(frame, wm::WM_PROFILECHANGE, code);
 }
 
+session::profile::SessionListBlock *AppProfileShell::sessionListBlock() { return m_app.sessionList(); }
+
 } // namespace app::ui

@@ -665,16 +665,37 @@ LResult CMainFrame::OnCommand(const Message &m)
 void CMainFrame::StartNewInstances(unsigned count)
 {
     m_app.m_model.SaveSettings(false, false);
+    // The new instances take this session's profile from the shared list as they start.
+    session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr;
+    // Whether they log in with the account the host reported here is the user's setting.
+    uint32_t &profileFlags = session::profile::shell().app.genFlags;
+    profileFlags = m_app.IsGenOptionOn(gen::kSessionsAutoAccount)
+                       ? profileFlags | session::profile::gen::kSessionsAutoAccount
+                       : profileFlags & ~session::profile::gen::kSessionsAutoAccount;
+    using Refusal = session::profile::CProfile::QueueRefusal;
+    Refusal why = Refusal::NoList;
+    if (!profile || !profile->QueueForNewInstances(uint16_t(std::min(count, 0xFFFFu)), &why)) {
+        const unsigned reason = why == Refusal::ListFull   ? ids::kSessionListFull
+                                : why == Refusal::ListBusy ? ids::kSessionListBusy
+                                                           : ids::kSessionListMissing;
+        QWSMessageBox(fillText(res::text(ids::kNoNewWindow), {std::string(res::text(reason))}),
+                      msgbox::kOk | msgbox::kIconExclamation);
+        return;
+    }
     // The new instance cascades from this window where it stands now.
     if (COrvexwsApp *program = theApp())
         program->SaveFramePlacementEverywhere();
     std::vector<std::string> argv{ProgramFile()};
-    std::string profile = m_session ? m_session->ProfileFile() : std::string();
-    if (!profile.empty())
-        argv.push_back("/O=" + profile);
+    std::string profileFile = m_session->ProfileFile();
+    if (!profileFile.empty())
+        argv.push_back("/O=" + profileFile);
     argv.insert(argv.end(), m_app.m_commandLine.m_pOptions.begin(), m_app.m_commandLine.m_pOptions.end());
     for (unsigned i = 0; i < count; ++i)
-        launch(argv);
+        if (launch(argv) < 0) {
+            QWSMessageBox(fillText(res::text(ids::kNewWindowNotRun), {argv.front()}),
+                          msgbox::kOk | msgbox::kIconExclamation);
+            return;
+        }
 }
 
 // --- private messages -------------------------------------------------------------------------

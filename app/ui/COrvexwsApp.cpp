@@ -1,6 +1,7 @@
 // The application object; see COrvexwsApp.h.
 #include "app/ui/COrvexwsApp.h"
 #include "session/profile/CProfile.h"
+#include "session/profile/SessionList.h"
 
 #include "shell/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
@@ -40,6 +41,7 @@
 #include "support/TickSource.h"
 #include "support/WebUpdateDialogs.h"
 #include "support/KbdLayout.h"
+#include "support/LibraryBoxes.h"
 #include "terminal/EmuClass.h"
 #include "terminal/EmuTableFile.h"
 #include "terminal/EmuView.h"
@@ -47,6 +49,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <chrono>
 #include <cstdio>
@@ -223,11 +226,14 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     if (!createEmulator())
         return false;
 
+    openSessionList();
+
     m_frame = std::make_unique<CMainFrame>(*this, viewFactory ? viewFactory(*this) : nullptr);
     m_frame->onClosed = [] { platform::postQuitMessage(0); };
     m_dialogFocus = std::make_unique<DialogFocus>(*m_frame, *m_frame->background()->view());
     if (sessionFactory)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
+    takeQueuedSession();
     LoadPrinterSettingsFromProfileFile();
     try {
         m_channel = std::make_unique<platform::InstanceChannel>(m_nwin, m_frame->id());
@@ -267,6 +273,37 @@ void COrvexwsApp::InstallDialogs()
         report.DoModal();
         return report.m_bDontShow;
     };
+}
+
+void COrvexwsApp::openSessionList()
+{
+    try {
+        m_sessionList = std::make_unique<session::profile::SessionListBlock>();
+    } catch (const std::exception &e) {
+        // The instance runs on; it cannot start others on its session (the frame says so).
+        std::fprintf(stderr, "orvexws: the session list cannot be opened: %s\n", e.what());
+    }
+}
+
+void COrvexwsApp::takeQueuedSession()
+{
+    FrameSession *session = m_frame->session();
+    session::profile::CProfile *profile = session ? session->Profile() : nullptr;
+    // The taken profile names its host, so the start-up connects to it.
+    if (profile && profile->TakeQueuedProfile())
+        CDebug::TrzPrintf(theDebug, "\nTook the session queued for a new instance: %s", profile->m_server.c_str());
+}
+
+void COrvexwsApp::OnTerminationRequest()
+{
+    SetLibraryBoxHandler(nullptr);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    if (m_frame)
+        platform::postMessage(m_frame->id(), wm::WM_CLOSEREQUEST);
+    else
+        platform::postQuitMessage(0);
 }
 
 void COrvexwsApp::OnSessionConnected()

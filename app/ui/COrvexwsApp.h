@@ -30,6 +30,9 @@ namespace terminal {
 class EmuClass;
 class EmuHost;
 }
+namespace session::profile {
+class SessionListBlock;
+}
 
 namespace app::ui {
 
@@ -106,6 +109,9 @@ public:
     // The run's media engine, made on first use; it outlives the frame and its executors.
     ProgramMedia &media();
     terminal::EmuClass *emulator() const { return m_emulator.get(); }
+    // The list of sessions this user's instances hand to the new ones they start; none when
+    // it could not be had.
+    session::profile::SessionListBlock *sessionList() const { return m_sessionList.get(); }
     // The exit code of a start-up that failed.
     int failureCode() const { return m_failureCode; }
 
@@ -116,6 +122,11 @@ public:
     std::unique_ptr<LinkFeatures> linkFeatures;
     // A session of this instance has just connected.
     void OnSessionConnected();
+    // Asked to end by the system or a terminal (SIGTERM, SIGINT): nobody may be there to
+    // answer, and the system waits only so long. Open questions close unanswered, later ones
+    // take their default answer, and the main frame closes as on another instance's close
+    // request, ending its session without asking.
+    void OnTerminationRequest();
     bool m_bInitOK = true;
     bool m_bSocketsReady = false;
     bool m_mustabort = false;
@@ -142,9 +153,13 @@ private:
     // The shell's dialogs see the application, and the unsupported-function warning shows its
     // report.
     void InstallDialogs();
+    void openSessionList();
+    // A session another instance queued for a new one: this instance takes it and connects.
+    void takeQueuedSession();
 
     std::unique_ptr<terminal::EmuHost> m_emuHost;
     std::unique_ptr<AppProfileShell> m_profileShell;
+    std::unique_ptr<session::profile::SessionListBlock> m_sessionList;
     std::unique_ptr<terminal::EmuClass> m_emulator;
     std::unique_ptr<ProgramMedia> m_media;
     std::unique_ptr<CMainFrame> m_frame;

@@ -51,6 +51,11 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kTurnOnZmodem, "turn on \"ZMODEM as transfer protocol\""},
     {ids::kTurnOffZmodemDisabled, "turn off \"ZMODEM disabled\""},
     {ids::kWaitingForHost, "waiting for the host"},
+    {ids::kNoNewWindow, "No new session window was started: %1"},
+    {ids::kSessionListMissing, "the list of sessions for new windows could not be opened."},
+    {ids::kSessionListBusy, "another window keeps the list of sessions for new windows busy."},
+    {ids::kSessionListFull, "eight sessions already wait for a new window."},
+    {ids::kNewWindowNotRun, "The new session window could not be started: %1 does not run."},
     {kIdleMessage, "Ready"},
 };
 static_assert(platform::resources::idsAreUnique(kFrameStrings));

@@ -129,7 +129,9 @@ public:
     bool ReadTempProfile(const std::string &path);
     void DeleteTempProfile();
     void CloseTempFile();
-    bool QueueForNewInstances(uint16_t count);
+    // Why a profile was not queued for new instances.
+    enum class QueueRefusal { None, NoList, ListBusy, ListFull };
+    bool QueueForNewInstances(uint16_t count, QueueRefusal *why = nullptr);
     bool TakeQueuedProfile();
     void WriteSessionRecord(platform::LeWriter &out) const;
     bool ReadSessionRecord(platform::LeReader &in);

@@ -57,17 +57,28 @@ bool CSessObList::Save(std::span<uint8_t> block) const
 
 SessionListBlock::SessionListBlock() : m_memory(kBlockName, kSessionListBlockSize), m_lock(kLockName) {}
 
-bool CProfile::QueueForNewInstances(uint16_t count)
+bool CProfile::QueueForNewInstances(uint16_t count, QueueRefusal *why)
 {
+    const auto refuse = [why](QueueRefusal reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (why)
+        *why = QueueRefusal::None;
     SessionListBlock *block = shell().sessionListBlock();
     if (!block)
-        return false;
+        return refuse(QueueRefusal::NoList);
     platform::NamedLockGuard guard(block->lock(), SessionListBlock::kLockWait);
     if (!guard)
-        return false;
+        return refuse(QueueRefusal::ListBusy);
+    // A block that does not read as a list holds nothing anyone can take: it starts again
+    // empty (Load leaves no entries), or no instance of this user could be handed a session
+    // while the block lives.
     CSessObList list;
-    if (!list.Load(block->memory().bytes()))
-        return false;
+    list.Load(block->memory().bytes());
+    if (list.entries.size() >= kMaxSessionEntries)
+        return refuse(QueueRefusal::ListFull);
     // This profile is written from a record of itself, so the list never owns the caller.
     std::vector<uint8_t> record;
     platform::LeWriter out(record);
@@ -76,7 +87,7 @@ bool CProfile::QueueForNewInstances(uint16_t count)
     platform::LeReader in(record);
     entry.profile->ReadSessionRecord(in);
     list.entries.push_back(std::move(entry));
-    return list.Save(block->memory().bytes());
+    return list.Save(block->memory().bytes()) || refuse(QueueRefusal::ListFull);
 }
 
 bool CProfile::TakeQueuedProfile()

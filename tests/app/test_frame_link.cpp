@@ -1,16 +1,26 @@
 // The whole program against the cycle test host, headless: a link the host drops while the
 // session runs is taken up again (the same host session) as the Reconnection setting says,
 // after saying so, and a disconnect whose STOP the host answers by closing ends the session
-// without a reconnection.
+// without a reconnection. After the user says close, the link's end brings no reconnection
+// and no question, and SIGTERM ends the program while a question waits for an answer.
 #include "app/ui/FrameSession.h"
 
+#include "ModalDriver.h"
 #include "ProgramSession.h"
 
 #include "shell/ShellStrings.h"
 #include "app/ui/FrameStrings.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "shell/TerminationSignals.h"
 #include "support/LibraryBoxes.h"
+#include "support/MsgBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <csignal>
 
 #include <deque>
 #include <string>
@@ -55,6 +65,25 @@ protected:
         m_oldBox = SetLibraryBoxHandler(scriptedBox);
     }
     void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+    // Boxes shown as the program shows them, for a person to answer.
+    void showRealBoxes() { SetLibraryBoxHandler(m_oldBox); }
+    // Runs the program's loop until it ends; 99 when it did not within the time (a box still
+    // open then is closed, so that the loop can end).
+    int runToTheEnd()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        bool late = false;
+        QObject::connect(&guard, &QTimer::timeout, [&late] {
+            late = true;
+            platform::postQuitMessage(99);
+            if (QWidget *open = QApplication::activeModalWidget())
+                open->close();
+        });
+        guard.start(15000);
+        const int code = app.Run();
+        return late ? 99 : code;
+    }
     // The dropped link's text with the host's name.
     std::string text(unsigned id) const
     {
@@ -119,6 +148,50 @@ TEST_F(FrameLinkTest, ADisconnectTheHostAnswersByClosingEndsWithoutReconnecting)
     platform::pumpUntil([] { return false; }, 300ms);
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_EQ(host->count(kConnect) + host->count(kReconnect), 0u);
+}
+
+TEST_F(FrameLinkTest, AfterTheUserSaysCloseTheLinksEndBringsNoReconnectionAndNoQuestion)
+{
+    app.m_model.m_byReconnect = 1; // ask
+    g_answers = {msgbox::kIdYes};
+    // Once the session's STOP is out, the host drops every link as well.
+    QTimer dropAfterStop;
+    QObject::connect(&dropAfterStop, &QTimer::timeout, [&] {
+        if (host->count(kStop) == 1) {
+            dropAfterStop.stop();
+            host->resetLinks();
+        }
+    });
+    dropAfterStop.start(10);
+    frame->close();
+    EXPECT_EQ(runToTheEnd(), 0);
+    ASSERT_FALSE(g_boxes.empty()) << "the close asked nothing";
+    EXPECT_EQ(g_boxes[0], platform::resources::text(ids::kAskEndSession));
+    EXPECT_EQ(g_boxes.size(), 1u) << g_boxes.back();
+    EXPECT_EQ(host->count(kStop), 1u);
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_EQ(host->count(kConnect) + host->count(kReconnect), 0u);
+}
+
+TEST_F(FrameLinkTest, SigtermEndsTheProgramWhileAQuestionWaits)
+{
+    app.m_model.m_byReconnect = 1; // ask
+    // The real box, and no time-out that would answer it: only the signal may end the wait.
+    showRealBoxes();
+    SetMsgBoxTimer(0);
+    app::TerminationSignals termination([this] { app.OnTerminationRequest(); });
+    QString asked;
+    dialogtest::whenModalOpens([&](QWidget *question) {
+        if (auto *box = qobject_cast<QMessageBox *>(question))
+            asked = box->text();
+        ::raise(SIGTERM);
+    }, 20000);
+    host->resetLinks();
+    EXPECT_EQ(runToTheEnd(), 0);
+    EXPECT_EQ(asked.toStdString(), text(ids::kAskReconnectLink));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_EQ(host->count(kConnect) + host->count(kReconnect), 0u) << "the open question was not answered yes";
 }
 
 } // namespace

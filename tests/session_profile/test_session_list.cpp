@@ -29,7 +29,9 @@ TEST_F(SessionList, WithoutBlockNothingIsQueued)
 {
     auto block = std::move(sh.sessionList);
     CProfile p;
-    EXPECT_FALSE(p.QueueForNewInstances(1));
+    CProfile::QueueRefusal why{};
+    EXPECT_FALSE(p.QueueForNewInstances(1, &why));
+    EXPECT_EQ(why, CProfile::QueueRefusal::NoList);
     EXPECT_FALSE(p.TakeQueuedProfile());
     sh.sessionList = std::move(block);
 }
@@ -98,18 +100,36 @@ TEST_F(SessionList, NinthEntryIsRefusedAndTheBlockKeepsEight)
         ASSERT_TRUE(p.QueueForNewInstances(1)) << i;
     const std::vector<uint8_t> before(sh.sessionList->memory().bytes().begin(),
                                       sh.sessionList->memory().bytes().end());
-    EXPECT_FALSE(p.QueueForNewInstances(1));
+    CProfile::QueueRefusal why{};
+    EXPECT_FALSE(p.QueueForNewInstances(1, &why));
+    EXPECT_EQ(why, CProfile::QueueRefusal::ListFull);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), sh.sessionList->memory().data()));
     EXPECT_EQ(platform::loadLe16(sh.sessionList->memory().data()), 8);
 }
 
-TEST_F(SessionList, ACorruptCountIsNotTrusted)
+TEST_F(SessionList, ABrokenBlockReadsAsEmpty)
 {
-    platform::storeLe16(sh.sessionList->memory().data(), 0x4000);
-    CProfile p;
-    EXPECT_FALSE(p.TakeQueuedProfile());
-    EXPECT_FALSE(p.QueueForNewInstances(1));
-    EXPECT_EQ(platform::loadLe16(sh.sessionList->memory().data()), 0x4000);
+    // Counts past the eight entries the block holds: far past, and the first past.
+    for (uint16_t count : {uint16_t(0x4000), uint16_t(9)}) {
+        SCOPED_TRACE(count);
+        std::fill_n(sh.sessionList->memory().data(), kSessionListBlockSize, uint8_t(0xA5));
+        platform::storeLe16(sh.sessionList->memory().data(), count);
+        CProfile p;
+        EXPECT_FALSE(p.TakeQueuedProfile());
+        EXPECT_EQ(p.m_bOwnProfile, 1);
+        EXPECT_EQ(platform::loadLe16(sh.sessionList->memory().data()), count) << "taking writes nothing";
+
+        // Queuing starts the list again, and the new entry is the only one.
+        CProfile writer;
+        writer.SetDefaults();
+        writer.m_server = "FRESH";
+        ASSERT_TRUE(writer.QueueForNewInstances(1));
+        EXPECT_EQ(platform::loadLe16(sh.sessionList->memory().data()), 1);
+        CProfile taker;
+        ASSERT_TRUE(taker.TakeQueuedProfile());
+        EXPECT_EQ(taker.m_server, "FRESH");
+        EXPECT_FALSE(CProfile().TakeQueuedProfile());
+    }
 }
 
 TEST_F(SessionList, TwoProcessesHandSessionsAndSurviveAKilledHolder)

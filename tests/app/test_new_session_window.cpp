@@ -1,0 +1,191 @@
+// Session > New Session Window against the cycle test host: the new process takes the
+// session's profile from the shared list and connects to the same host; an instance that
+// takes a queued session it cannot start says why, and its Connect dialog names the host.
+#include "app/ui/FrameSession.h"
+#include "app/ui/FrameStrings.h"
+
+#include "ProgramSession.h"
+
+#include "platform/bytes.h"
+#include "platform/messagequeue.h"
+#include "platform/resources.h"
+#include "session/profile/SessionList.h"
+#include "shell/ProgramLaunch.h"
+#include "shell/ShellStrings.h"
+#include "support/LibraryBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace app::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> g_boxes;
+
+int recordedBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    return msgbox::kIdOk;
+}
+
+class NewSessionWindow : public ::testing::Test, protected programtest::ProgramSession {
+protected:
+    void SetUp() override
+    {
+        g_boxes.clear();
+        m_oldBox = SetLibraryBoxHandler(recordedBox);
+    }
+    void TearDown() override
+    {
+        SetLibraryBoxHandler(m_oldBox);
+        for (const int pid : m_started) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // The frame's new processes run the real program; their ids are kept to stop them.
+    void launchRealProgram()
+    {
+        frame->launchProgram = [this](const std::vector<std::string> &argv) {
+            std::vector<std::string> real = argv;
+            real.front() = (std::filesystem::path(ORVEXWS_BINARY_DIR) / "bin" / "orvexws").string();
+            launched.push_back(argv);
+            const int pid = LaunchArgv(real);
+            if (pid > 0)
+                m_started.push_back(pid);
+            return pid;
+        };
+    }
+
+    std::vector<std::vector<std::string>> launched;
+
+private:
+    LibraryBoxHandler m_oldBox = nullptr;
+    std::vector<int> m_started;
+};
+
+TEST_F(NewSessionWindow, TheNewInstanceConnectsToTheSessionsHost)
+{
+    // A host that takes any account: the new window starts its own host session there.
+    host = std::make_unique<sessiontest::CycleTestHost>(sessiontest::CycleTestHost::Options{});
+    ASSERT_TRUE(host->started()) << host->startError();
+    startProgram(writeProfile("test_app_ui", "NEWWINDOW"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    ASSERT_EQ(host->sessions().size(), 1u);
+    launchRealProgram();
+
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kNewInstance);
+    ASSERT_EQ(launched.size(), 1u) << ::testing::PrintToString(g_boxes);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    // A sanitized program starts slowly on a loaded machine: the wait is generous and ends
+    // as soon as the second host session is there.
+    ASSERT_TRUE(host->waitFor([&] { return host->sessions().size() == 2; }, 90s))
+        << "the new window did not connect";
+    const auto sessions = host->sessions();
+    EXPECT_NE(sessions[0].process, sessions[1].process);
+    EXPECT_TRUE(host->waitFor([&] { return host->sessions()[1].attached; }, 30s)) << "no emulation link";
+    // The list is empty again: the next instance starts without a session.
+    session::profile::CProfile later;
+    EXPECT_FALSE(later.TakeQueuedProfile());
+}
+
+TEST_F(NewSessionWindow, WhenEightSessionsWaitNothingMoreStartsAndTheUserIsTold)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    startProgram(writeProfile("test_app_ui", "NEWWINDOW_FULL"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    launched.clear();
+    frame->launchProgram = [this](const std::vector<std::string> &argv) {
+        launched.push_back(argv);
+        return 1;
+    };
+    // Eight sessions wait already (no instance took them).
+    for (int i = 0; i < 8; ++i) {
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kNewInstance);
+        ASSERT_TRUE(g_boxes.empty()) << g_boxes.front();
+    }
+    ASSERT_EQ(launched.size(), 8u);
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kNewInstance);
+    EXPECT_EQ(launched.size(), 8u) << "nothing more is started";
+    ASSERT_EQ(g_boxes.size(), 1u);
+    const std::string full = fillText(platform::resources::text(ids::kNoNewWindow),
+                                      {std::string(platform::resources::text(ids::kSessionListFull))});
+    EXPECT_EQ(g_boxes[0], full);
+}
+
+TEST_F(NewSessionWindow, TheNewWindowLogsInWithTheReportedAccountOnlyAsTheSettingSays)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    startProgram(writeProfile("test_app_ui", "NEWWINDOW_ACCOUNT"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    frame->launchProgram = [](const std::vector<std::string> &) { return 1; };
+    frame->session()->Profile()->m_strHostAccount = "ALICE"; // as the host reported it
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        app.SetGenOption(gen::kSessionsAutoAccount, follows);
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kNewInstance);
+        ASSERT_TRUE(g_boxes.empty()) << g_boxes.front();
+        session::profile::CProfile taker;
+        ASSERT_TRUE(taker.TakeQueuedProfile());
+        EXPECT_EQ(taker.m_strAccount, follows ? "ALICE" : "");
+    }
+}
+
+TEST_F(NewSessionWindow, AnInstanceThatCannotStartTheQueuedSessionSaysWhyAndKeepsItsHost)
+{
+    startHost(); // its one account: a session handed over without one is refused
+    if (HasFatalFailure())
+        return;
+    // Another instance queued its session for this one.
+    session::profile::SessionListBlock block;
+    {
+        session::profile::CSessObList list;
+        auto queued = std::make_unique<session::profile::CProfile>();
+        queued->SetDefaults();
+        queued->m_server = "CYCLEHOST";
+        queued->m_ip = "127.0.0.1";
+        queued->m_wIPPort = host->port();
+        list.entries.push_back({std::move(queued), 1});
+        ASSERT_TRUE(list.Save(block.memory().bytes()));
+    }
+    app.m_settings.WriteProfileIntEx("IP Ports", "NDWM_QWS_Port", host->port());
+    InstallTerminalSession(app);
+    if (const std::string clash = stringTableClash(); !clash.empty())
+        GTEST_SKIP() << clash;
+    ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"}));
+    frame = app.mainFrame();
+    session::profile::CProfile *profile = frame->session()->Profile();
+    EXPECT_EQ(profile->m_server, "CYCLEHOST");
+    EXPECT_EQ(profile->m_wIPPort, host->port());
+    EXPECT_EQ(platform::loadLe16(block.memory().data()), 0) << "the entry was taken";
+
+    // The host refuses the session (it has no account): the user reads which host refused.
+    ASSERT_TRUE(pumpFor([&] { return !g_boxes.empty(); }, 20s)) << "nothing was said";
+    EXPECT_NE(g_boxes[0].find("CYCLEHOST [127.0.0.1:" + std::to_string(host->port()) + "]"), std::string::npos)
+        << g_boxes[0];
+    EXPECT_FALSE(frame->IsConnected());
+    // The Connect dialog starts from the host the session was for.
+    EXPECT_EQ(profile->m_server, "CYCLEHOST");
+    EXPECT_EQ(profile->m_ip, "127.0.0.1");
+    EXPECT_EQ(profile->m_wIPPort, host->port());
+}
+
+} // namespace
+} // namespace app::ui

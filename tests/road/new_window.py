@@ -1,0 +1,39 @@
+"""Session > New Session Window: once the user has logged in (the host reports the account),
+a second window of the program opens and reaches the demo host's login on a session of its
+own, while the first one keeps its session; SIGTERM ends the second one."""
+import subprocess
+
+from roadlib import RoadFailure, main
+
+
+def road(r):
+    first = r.window
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+    shown = r.visible_windows()
+    r.key("alt+s", "n")
+    # The new instance connects as it starts: the host greets a second session.
+    r.expect_screen("banner")
+    r._wait(lambda: len(r._run(["xdotool", "search", "--onlyvisible", "--name", "DEMOHOST"],
+                               check=False).split()) == 2, "a second DEMOHOST window")
+    second = next(w for w in r.visible_windows() - shown
+                  if "DEMOHOST" in r._run(["xdotool", "getwindowname", w], check=False))
+    r.screenshot("two_windows")
+
+    # The new window's session is its own: a login there leaves the first at its banner.
+    r.xdotool("windowfocus", "--sync", second)
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+
+    pid = int(r._run(["xdotool", "getwindowpid", second]).strip())
+    subprocess.run(["kill", "-TERM", str(pid)], check=True)
+    r._wait(lambda: second not in r.visible_windows(), "the second window to close on SIGTERM")
+    if first not in r.visible_windows():
+        raise RoadFailure("the first window went with the second")
+
+
+main(road)
