@@ -18,28 +18,13 @@ using namespace designer_test;
 
 namespace {
 
-struct Compiled {
-    int status;
-    std::string output;
-};
-
-Compiled compileC(const std::string &source)
+// What gcc says of a generated C text, checked against the tests' host API headers.
+CommandResult compileC(const std::string &source)
 {
     auto dir = scratchDir();
     writeFile(dir / "form.c", source);
-    std::string command = "gcc -fsyntax-only -std=gnu17 -Wno-implicit-int -Wno-unused-variable -Werror "
-                          "-I'" ORVEXWS_HOST_API_DIR "' '" + (dir / "form.c").string() + "' 2>&1";
-    Compiled result{-1, {}};
-    FILE *p = popen(command.c_str(), "r");
-    if (!p)
-        return result;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        result.output.append(buffer, n);
-    int status = pclose(p);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return runCommand("gcc -fsyntax-only -std=gnu17 -Wno-implicit-int -Wno-unused-variable -Werror "
+                      "-I'" ORVEXWS_HOST_API_DIR "' '" + (dir / "form.c").string() + "' 2>&1");
 }
 
 ControlRec control(int type, std::string name, int32_t id = 0)
@@ -156,13 +141,13 @@ DesignForm ordersForm()
 
 TEST(CodeGen, CompilesWithGccForEveryKindAndTheTestScript)
 {
-    Compiled every = compileC(generate(everyKind(), kLangC));
+    CommandResult every = compileC(generate(everyKind(), kLangC));
     EXPECT_EQ(every.status, 0) << every.output;
 
     auto file = parse(readFile(goldenDir() / "forms.rc"));
     DesignForm main;
     ASSERT_TRUE(FormFromResource(*file->GetRes(0), main));
-    Compiled script = compileC(generate(main, kLangC, "C:\\forms\\\"main\".rc"));
+    CommandResult script = compileC(generate(main, kLangC, "C:\\forms\\\"main\".rc"));
     EXPECT_EQ(script.status, 0) << script.output;
 }
 
@@ -185,7 +170,7 @@ TEST(CodeGen, DuplicateHandlerFailsInTheCompiler)
     f.controls.push_back(control(kCodePush, "b"));
     f.controls[0].events[0] = {33, "OnPress"};
     f.controls[1].events[0] = {33, "OnPress"};
-    Compiled r = compileC(generate(f, kLangC));
+    CommandResult r = compileC(generate(f, kLangC));
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find("redefinition"), std::string::npos) << r.output;
 }
