@@ -16,8 +16,6 @@
 #include "terminal/ui/COrvexwsView.h"
 #include "transfer/CZmodem.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -114,17 +112,16 @@ void InstallTerminalSession(COrvexwsApp &app)
                                     (*view)->ReportMouseEvent(held, at.x(), at.y(), button, event);
                             }},
                 (*video)->peripherals());
-        // The host's batch command starts the frame's ZMODEM receive once the stream that carried
-        // it has been read (one already running takes it); a YMODEM batch is refused, and the
-        // host hears the abort.
+        // The host's batch commands start the frame's receive (ZMODEM, or a YMODEM batch); one
+        // already running takes them.
         FrameTransfers transfers{[&frame] {
                                      frame.RunSendDlg();
                                      return true;
                                  },
                                  [&frame](int protocol) {
-                                     if (protocol != transfer::kZmodem)
+                                     if (protocol != transfer::kZmodem && protocol != transfer::kYmodemBatch)
                                          return false;
-                                     QTimer::singleShot(0, &frame, [&frame] { frame.ZmodemReceive(); });
+                                     frame.ZmodemReceive(protocol);
                                      return true;
                                  }};
         *peripherals = std::make_unique<FtxPeripherals>(linkOf, std::move(transfers), pictures->get());

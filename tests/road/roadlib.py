@@ -527,21 +527,44 @@ def sha256(path):
         return hashlib.sha256(data.read()).hexdigest()
 
 
-def receive_host_sz(r):
-    """The host runs sz on the session's line: the work station asks before it takes the file,
-    the user answers Receive, sz ends well and the file lands whole in the transfer folder."""
-    r.type_line("sz")
-    r.expect_screen("sz")
-    question = r.wait_window("^Receive a file from the host$")
-    r.screenshot("question")
-    r.xdotool("windowfocus", "--sync", question)
-    r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
-    ended = r.expect_host(lambda line: line.startswith("sz ended"), "sz to end")
-    assert ended == "sz ended 0", ended
-    received = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(r.host_welcome_file))
-    r._wait(lambda: os.path.exists(received) and sha256(received) == sha256(r.host_welcome_file),
-            "the file to land whole")
+def received_file(r, host_file):
+    """Where a file the host sent lands: the program's transfer folder, under its own name."""
+    return os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(host_file))
+
+
+def receive_host_batch(r, command, sender, files, question_shot="question"):
+    """The host's command runs its sender on the session's line with these files (the host's
+    paths): the work station asks before it takes each one, the user answers Receive each time,
+    the sender ends well and every file lands whole in the transfer folder."""
+    r.type_line(command)
+    r.expect_screen(command)
+    title = "^Receive a file from the host$"
+    asked = set()
+
+    def new_questions():
+        shown = r._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).split()
+        return [window for window in shown if window not in asked]
+
+    for number in range(1, len(files) + 1):
+        r._wait(new_questions, f"the question for file {number} of {len(files)}")
+        question = new_questions()[0]
+        asked.add(question)
+        if number == 1:
+            r.screenshot(question_shot)
+        r.xdotool("windowfocus", "--sync", question)
+        r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
+    ended = r.expect_host(lambda line: line.startswith(sender + " ended"), sender + " to end")
+    assert ended == sender + " ended 0", ended
+    for host_file in files:
+        received = received_file(r, host_file)
+        r._wait(lambda: os.path.exists(received) and sha256(received) == sha256(host_file),
+                f"{os.path.basename(host_file)} to land whole")
     r.screenshot("received")
+
+
+def receive_host_sz(r):
+    """The host runs sz on the session's line with its welcome file, which lands whole."""
+    receive_host_batch(r, "sz", "sz", [r.host_welcome_file])
 
 
 def serial_login(r):
