@@ -67,6 +67,7 @@ class FrameSession;
 class SerialLoopTest;
 class DiagnosticTools;
 struct MenuLine;
+class ProgramMedia;
 class ProgramRemoteGui;
 
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
@@ -325,6 +326,10 @@ private:
 
     COrvexwsAppCore &m_app;
     std::unique_ptr<FrameSession> m_session;
+    // The run's media engine is the program's; a frame made without the program has its own,
+    // which outlives the remote GUI's media windows on it.
+    ProgramMedia &media();
+    std::unique_ptr<ProgramMedia> m_ownMedia;
     std::unique_ptr<ProgramRemoteGui> m_remoteGui;
     bool m_bConnected = false;
     std::chrono::steady_clock::time_point m_connectedSince{};

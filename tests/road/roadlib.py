@@ -366,6 +366,21 @@ class Road:
                     return line
             self._read_host_line(deadline, what)
 
+    def host_line_ready(self):
+        """Takes what the demo host has reported by now, without waiting; whether a line is
+        there to look at."""
+        fd = self._host.stdout.fileno()
+        while select.select([fd], [], [], 0)[0]:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise RoadFailure("the demo host ended")
+            self._host_buffer += chunk
+        while b"\n" in self._host_buffer:
+            line, self._host_buffer = self._host_buffer.split(b"\n", 1)
+            self._host_lines.append(line.decode(errors="replace"))
+            self._host_log.append(self._host_lines[-1])
+        return bool(self._host_lines)
+
     def expect_screen(self, name):
         """Waits for the demo host to send the named screen; the keys it decoded on the way
         are returned as one text, the scan codes it read are left in self.codes."""
