@@ -45,6 +45,7 @@ std::string_view LoadDesignerString(int id)
     case kStrMenuContext: return "Context menu";
     case kStrMenuBar: return "Menu bar";
     case kStrMenuOtherImages: return "%s uses another image list than the menu. Keep the menu's?";
+    case kStrMenuReplaceImages: return "The menu uses another image list. Use this one for the whole menu?";
     case kStrCannotGenerate: return "No code can be made for %s:";
     case kStrCannotSaveCode: return "The file %s cannot be written:";
     case kStrBadHandlerName: return "%s cannot name a handler: a name begins with a letter or \"_\" and holds only letters, digits, \"_\" and \".\".";

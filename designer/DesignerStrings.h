@@ -24,7 +24,8 @@ inline constexpr int kStrRecentFiles = 151, kStrResourceView = 158, kStrFileItem
 inline constexpr int kStrAskRemoveHandler = 161, kStrNoCommand = 11500, kStrAskReplaceOnHost = 2003,
                      kStrMenuNeedsIdName = 388, kStrMenuBadIdName = 292, kStrMenuBadLevel = 389,
                      kStrMenuNoKey = 390, kStrMenuTitle = 391, kStrMenuContext = 392, kStrMenuBar = 393,
-                     kStrMenuOtherImages = 394, kStrCannotGenerate = 20218, kStrCannotSaveCode = 20219,
+                     kStrMenuOtherImages = 394, kStrMenuReplaceImages = 395,
+                     kStrCannotGenerate = 20218, kStrCannotSaveCode = 20219,
                      kStrCannotRun = 20220, kStrBadHandlerName = 20221;
 
 } // namespace designer

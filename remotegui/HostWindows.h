@@ -160,6 +160,9 @@ struct CreateRequest {
     int textRows;               // a text window's rows
     // The local copy of a host file an item names (image lists); none when it cannot be had.
     std::function<std::optional<std::filesystem::path>(const HostItem &)> resolveFile;
+    // A top-level form the host placed at -1: centred on the screen across, down or both,
+    // instead of the place in pixels.
+    bool centreAcross = false, centreDown = false;
 };
 
 // cwMsgBox as it reaches the message boxes: the completed style and the three texts (ANSI).

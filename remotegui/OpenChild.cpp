@@ -93,6 +93,8 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
         m_screenCoords = true;
 
     const std::optional<CellRect> pixels = CalcChildRect(fatherNumber, block.type, cells);
+    // -1 is the host's word for "centred"; a top-level form has the screen to centre on.
+    const bool topLevelForm = isForm && fatherNumber == 0;
     const CreateRequest request{block.type,
                                 *pixels,
                                 *obj,
@@ -105,7 +107,9 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
                                         return std::nullopt;
                                     return cache().GetCachedFile(*item.text, item.fileRecord.value_or(
                                                                                  std::array<uint8_t, 18>{}));
-                                }};
+                                },
+                                topLevelForm && block.left == -1,
+                                topLevelForm && block.top == -1};
     // Forms hang on the desktop, not on their father; the father's number stays for lookups.
     if (!isForm)
         father->AddChild(obj.get());

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -72,11 +73,13 @@ void CItemsList::keyPressEvent(QKeyEvent *event)
 CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file, MenuKind kind,
                    const MenuRecord *existing, MenuOwner owner, std::string newName)
     : QDialog(parent), m_shell(shell), m_file(file), m_kind(kind), m_owner(std::move(owner)),
-      m_name(new QLineEdit(this)), m_text(new QLineEdit(this)), m_status(new QLineEdit(this)),
+      m_imageList(m_owner.imageList), m_imageListNameText(m_owner.imageListName), m_name(new QLineEdit(this)), m_text(new QLineEdit(this)), m_status(new QLineEdit(this)),
       m_spare(new QLineEdit(this)), m_image1(new QLineEdit(this)), m_image2(new QLineEdit(this)),
       m_idName(new QComboBox(this)), m_key(new QComboBox(this)), m_list(new CItemsList(*this, this)),
       m_separator(new QCheckBox(QStringLiteral("Se&parator"), this)),
-      m_events(new QPushButton(QStringLiteral("E&vents..."), this))
+      m_events(new QPushButton(QStringLiteral("E&vents..."), this)),
+      m_imageButtons{new QPushButton(QStringLiteral("..."), this), new QPushButton(QStringLiteral("..."), this)},
+      m_imageListName(new QLabel(this))
 {
     setObjectName(QStringLiteral("MenuEditor"));
     if (existing)
@@ -123,9 +126,11 @@ CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file
     QPushButton *remove = button("De&lete", [this] { Delete(); });
     QPushButton *append = button("&Append", [this] { Append(); });
     connect(m_events, &QPushButton::clicked, this, [this] { EditEvents(); });
+    for (int n : {0, 1})
+        connect(m_imageButtons[n], &QPushButton::clicked, this, [this, n] { ChooseImage(n); });
 
-    m_entryFields = {m_text, m_status, m_spare, m_idName, m_image1, m_image2, m_key, checked, radio,
-                     hidden, disabled, ctrl, alt, shift};
+    m_entryFields = {m_text, m_status, m_spare, m_idName, m_image1, m_image2, m_imageButtons[0],
+                     m_imageButtons[1], m_key, checked, radio, hidden, disabled, ctrl, alt, shift};
 
     // Every edit goes into the selected entry's copy at once.
     auto textField = [this](QLineEdit *edit, std::string ListItem::*field) {
@@ -174,8 +179,13 @@ CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file
     fields->addRow(QStringLiteral("&Status text:"), m_status);
     fields->addRow(QStringLiteral("Spare te&xt:"), m_spare);
     fields->addRow(QStringLiteral("&Id name:"), m_idName);
-    fields->addRow(QStringLiteral("Image &1:"), m_image1);
-    fields->addRow(QStringLiteral("Image &2:"), m_image2);
+    fields->addRow(QStringLiteral("Image list:"), m_imageListName);
+    for (int n : {0, 1}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(imageEdit(n));
+        row->addWidget(m_imageButtons[n]);
+        fields->addRow(n ? QStringLiteral("Image &2:") : QStringLiteral("Image &1:"), row);
+    }
     fields->addRow(QStringLiteral("&Key:"), m_key);
     auto *flags = new QGridLayout;
     flags->addWidget(m_separator, 0, 0);
@@ -208,6 +218,7 @@ CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file
         RedrawEntry(0);
     }
     FillIdNames();
+    ShowImageList();
     SelectEntry(0);
     m_events->setEnabled(false); // until the caller gives the events dialog (SetEventsEditor)
 }
@@ -303,6 +314,8 @@ void CMenuDlg::ApplySeparatorState()
     for (QWidget *w : m_entryFields)
         w->setEnabled(editable);
     m_spare->setEnabled(editable && m_owner.hasContextHandler);
+    for (QPushButton *b : m_imageButtons)
+        b->setEnabled(editable && m_chooseImage);
 }
 
 void CMenuDlg::SetFlag(uint32_t flag, bool on)
@@ -400,6 +413,50 @@ void CMenuDlg::EditEvents()
     ApplySeparatorState();
 }
 
+void CMenuDlg::SetImageChooser(ImageChooser chooser)
+{
+    m_chooseImage = std::move(chooser);
+    ApplySeparatorState();
+}
+
+void CMenuDlg::ShowImageList()
+{
+    m_imageListName->setText(m_imageList ? QString::fromStdString(m_imageListNameText) : QString());
+}
+
+void CMenuDlg::ChooseImage(int n)
+{
+    const ListItem *e = Selected();
+    if (!m_chooseImage || !e || IsMenuSeparator(*e))
+        return;
+    int32_t ListItem::*field = n ? &ListItem::image2 : &ListItem::image1;
+    const int row = selectedEntry();
+    const std::optional<ImageListEditor::Choice> choice = m_chooseImage(m_imageList, e->*field);
+    if (!choice)
+        return;
+    // Every item of the menu draws its images from one list.
+    if (choice->listId && choice->listId != m_imageList) {
+        if (m_imageList &&
+            m_shell.AskYesNo(this, std::string(LoadDesignerString(kStrMenuReplaceImages)), true) != Answer::Yes)
+            return;
+        m_imageList = choice->listId;
+        m_imageListNameText = choice->listName;
+        ShowImageList();
+    }
+    ListItem &entry = m_entries[size_t(row)];
+    if (entry.*field != choice->image) {
+        entry.*field = choice->image;
+        imageEdit(n)->setText(QString::number(choice->image));
+    }
+}
+
+bool CMenuDlg::OwnerTakesImageList()
+{
+    if (!m_owner.imageList || m_owner.imageList == m_imageList)
+        return true;
+    return m_shell.AskYesNo(this, DesignerStringWith(kStrMenuOtherImages, m_owner.name), true) == Answer::Yes;
+}
+
 bool CMenuDlg::Validate()
 {
     const MenuCheck check = ValidateMenuEntries(m_entries);
@@ -420,7 +477,7 @@ void CMenuDlg::accept()
     if (onlyEmpty) {
         m_menu = m_existing;
     } else {
-        if (!Validate())
+        if (!Validate() || !OwnerTakesImageList())
             return;
         MenuRecord record;
         record.kind = m_existing ? m_existing->kind : m_kind;

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "designer/CQhRes.h"
+#include "designer/ImageLists.h"
 #include "designer/ListItem.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -44,6 +46,8 @@ private:
 struct MenuOwner {
     std::string name;               // the item the menu belongs to; empty for a menu resource
     bool hasContextHandler = false; // the spare text is editable only then
+    int32_t imageList = 0;          // the owner's image list (0 none): the menu's at first
+    std::string imageListName;
 };
 
 class CMenuDlg : public QDialog {
@@ -57,6 +61,13 @@ public:
     // The Events button opens the form's events dialog through this; it answers whether the
     // owner has a Context handler afterwards. Without one the button stays disabled.
     void SetEventsEditor(std::function<bool()> editor);
+    // The image buttons open the form's image-list dialog through this, with the menu's list
+    // and the entry's image; it answers the list and image chosen, none on Cancel. Without
+    // one the buttons stay disabled.
+    using ImageChooser = std::function<std::optional<ImageListEditor::Choice>(int32_t list, int image)>;
+    void SetImageChooser(ImageChooser chooser);
+    // After OK: the menu's image list, for the owner to take (0 none).
+    int32_t imageList() const { return m_imageList; }
 
     // The commands as the buttons run them.
     void Append();
@@ -66,6 +77,8 @@ public:
     void ChangeLevel(int delta);
     void SelectEntry(int row);
     void EditEvents();
+    // The first (0) or second (1) image of the selected entry, picked in the image-list dialog.
+    void ChooseImage(int n);
 
     const std::vector<ListItem> &entries() const { return m_entries; }
     int selectedEntry() const;
@@ -77,6 +90,8 @@ public:
     QComboBox *idNameBox() const { return m_idName; }
     QComboBox *keyBox() const { return m_key; }
     QLineEdit *imageEdit(int n) const { return n == 0 ? m_image1 : m_image2; }
+    QPushButton *imageButton(int n) const { return m_imageButtons[n ? 1 : 0]; }
+    QLabel *imageListLabel() const { return m_imageListName; }
     QCheckBox *flagBox(uint32_t flag) const;
     QCheckBox *separatorBox() const { return m_separator; }
 
@@ -92,6 +107,8 @@ private:
     void SetFlag(uint32_t flag, bool on);
     void InsertEntry(int row, int32_t level);
     bool Validate();
+    bool OwnerTakesImageList();
+    void ShowImageList();
 
     DesignerShell &m_shell;
     const CQhResFile *m_file;
@@ -99,6 +116,8 @@ private:
     std::optional<MenuRecord> m_existing, m_menu;
     MenuOwner m_owner;
     std::vector<ListItem> m_entries;
+    int32_t m_imageList;
+    std::string m_imageListNameText;
     bool m_loading = false;
 
     QLineEdit *m_name, *m_text, *m_status, *m_spare, *m_image1, *m_image2;
@@ -109,6 +128,9 @@ private:
     std::vector<QWidget *> m_entryFields; // disabled for a separator
     QPushButton *m_events;
     std::function<bool()> m_editEvents;
+    QPushButton *m_imageButtons[2];
+    QLabel *m_imageListName;
+    ImageChooser m_chooseImage;
 };
 
 } // namespace designer::ui

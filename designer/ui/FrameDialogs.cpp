@@ -16,6 +16,7 @@
 #include "designer/ui/CMenuDlg.h"
 #include "designer/ui/CResourceViewBar.h"
 #include "designer/ui/DesignerHost.h"
+#include "designer/ui/ImageListDialog.h"
 
 namespace designer::ui {
 
@@ -33,6 +34,14 @@ CQhRes *menuNamed(const CQhResFile &file, const std::string &name)
 }
 
 bool hasContextHandler(const ControlRec &item) { return FindHandlerSlot(item, 34) >= 0; }
+
+std::string imageListName(const DesignForm &form, int32_t id)
+{
+    for (const ControlRec &c : form.controls)
+        if (c.type == kCodeImageList && c.id == id)
+            return c.name;
+    return {};
+}
 
 } // namespace
 
@@ -122,22 +131,42 @@ void CFrameDlg::EditFormMenu(bool context)
         return;
     ApplyStatusPanel();
     FormEditState &state = *res->editor;
-    ControlRec *owner = context ? state.form.Current() : &state.form.form;
-    if (!owner)
+    const ControlRec *current = context ? state.form.Current() : &state.form.form;
+    if (!current)
         return;
-    std::string &link = context ? owner->contextMenu : state.menuName;
-    CQhRes *menuRes = menuNamed(*m_resFile, link);
+    // The owner is found again by name: the image-list dialog rebuilds the form's control list.
+    const std::string ownerName = current->name;
+    auto owner = [&state, ownerName] { return state.form.Find(ownerName); };
+    CQhRes *menuRes = menuNamed(*m_resFile, context ? current->contextMenu : state.menuName);
     const MenuKind kind = context ? MenuKind::Context : MenuKind::Bar;
-    MenuOwner who{owner->name, hasContextHandler(*owner)};
+    MenuOwner who{ownerName, hasContextHandler(*current), current->extra.value1,
+                  imageListName(state.form, current->extra.value1)};
     const std::string newName = std::string(ControlTypeName(kCodeMenu)) + "_" +
                                 std::to_string(NextFreeId(IdKind::Menu, &state, ids()));
     CMenuDlg dialog(this, m_shell, m_resFile.get(), kind, menuRes ? &*menuRes->menu : nullptr, who, newName);
     dialog.SetEventsEditor([this, res, owner] {
         EditEvents(res);
-        return hasContextHandler(*owner);
+        return owner() && hasContextHandler(*owner());
     });
-    if (dialog.exec() != QDialog::Accepted || !dialog.menu())
+    dialog.SetImageChooser([this, &state, &dialog](int32_t list, int image) -> std::optional<ImageListEditor::Choice> {
+        ImageListDialog lists(state, ids(), list, image, m_shell, &dialog);
+        if (lists.exec() != QDialog::Accepted)
+            return std::nullopt;
+        const ImageListEditor::Choice choice = lists.Commit();
+        AfterFormChange();
+        return choice;
+    });
+    if (dialog.exec() != QDialog::Accepted)
         return;
+    ControlRec *ownerRec = owner();
+    if (ownerRec && ownerRec->extra.value1 != dialog.imageList()) {
+        ownerRec->extra.value1 = dialog.imageList();
+        state.modified = true;
+        AfterFormChange();
+    }
+    if (!ownerRec || !dialog.menu())
+        return;
+    std::string &link = context ? ownerRec->contextMenu : state.menuName;
     MenuRecord record = *dialog.menu();
     if (!menuRes) {
         menuRes = m_resFile->NewMenuRes();

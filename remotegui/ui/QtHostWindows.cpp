@@ -44,6 +44,27 @@ HostControl *makeForm(const CreateRequest &r, QWidget *view)
     return bind(dialog, r);
 }
 
+// The screen the terminal view is on: host forms open there.
+const QScreen *viewScreen(const QWidget *view)
+{
+    return view ? view->screen() : QGuiApplication::primaryScreen();
+}
+
+// A form the host placed at -1, centred on the screen's work area; the host's rectangle is
+// the whole window, frame included.
+void centreOnScreen(QWidget &form, const CellRect &p, bool across, bool down, const QScreen *screen)
+{
+    if (!screen || !(across || down))
+        return;
+    const QRect area = screen->availableGeometry();
+    QPoint at = form.pos();
+    if (across)
+        at.setX(area.left() + (area.width() - (p.right - p.left)) / 2);
+    if (down)
+        at.setY(area.top() + (area.height() - (p.bottom - p.top)) / 2);
+    form.move(at);
+}
+
 HostControl *makePushButton(const CreateRequest &r, QWidget *parent) { return bind(new CWMPButton(parent), r); }
 HostControl *makeCheckBox(const CreateRequest &r, QWidget *parent) { return bind(new CWMCheckBox(parent), r); }
 HostControl *makeOption(const CreateRequest &r, QWidget *parent) { return bind(new CWMOptionButton(parent), r); }
@@ -183,7 +204,7 @@ std::pair<int, int> QtHostWindows::ViewCell() const { return {kObjCellWidth, kOb
 
 std::pair<int, int> QtHostWindows::WorkArea() const
 {
-    const QScreen *screen = m_view ? m_view->screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = viewScreen(m_view);
     if (!screen)
         return {640, 400};
     const QRect area = screen->availableGeometry();
@@ -219,6 +240,7 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
     const CellRect &p = r.pixels;
     if (form) {
         window->place(p);
+        centreOnScreen(*w, p, r.centreAcross, r.centreDown, viewScreen(m_view));
     } else {
         const QRect g = adjusted(r.type, r, QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
         w->setGeometry(g);

@@ -3,9 +3,15 @@
 // nothing.
 #include "ConnectedFrame.h"
 #include "app/ui/DesignerHostLink.h"
+#include "designer/CCode.h"
+#include "designer/ui/CDlgCode.h"
 #include "designer/ui/DesignerShell.h"
 
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace app::ui {
 namespace {
@@ -15,8 +21,13 @@ struct Answers : designer::ui::DesignerShell {
     std::vector<std::string> asked;
     std::optional<std::string> ReadSetting(std::string_view, std::string_view) override { return std::nullopt; }
     void WriteSetting(std::string_view, std::string_view, std::string_view) override {}
+    designer::ui::DesignerHost *host = nullptr;
+    designer::ui::DesignerHost *Host() override { return host; }
+    std::function<void()> whileAsking;
     designer::ui::Answer AskYesNo(QWidget *, const std::string &text, bool) override
     {
+        if (whileAsking)
+            whileAsking();
         asked.push_back(text);
         const auto a = answers.empty() ? designer::ui::Answer::No : answers.front();
         if (!answers.empty())
@@ -26,6 +37,22 @@ struct Answers : designer::ui::DesignerShell {
 };
 
 class DesignerHostPeer : public ConnectedFrame {};
+
+// The program's link, sending allowed: this frame has no terminal view and no login, which
+// are not what is looked at here.
+struct SendingLink : designer::ui::DesignerHost {
+    explicit SendingLink(DesignerHostLink &l) : link(l) {}
+    DesignerHostLink &link;
+    bool CanSend() const override { return true; }
+    int RunOnHost(const std::string &command, std::string &error) override { return link.RunOnHost(command, error); }
+    bool SendFile(const std::string &local, const std::string &hostName) override { return link.SendFile(local, hostName); }
+    designer::LocalCreators *LiveCreators(bool preview) override { return link.LiveCreators(preview); }
+    void WatchLiveForm(designer::LocalCreators &c, int window, std::function<void()> ended) override
+    {
+        link.WatchLiveForm(c, window, std::move(ended));
+    }
+    void CloseLiveForm(int window) override { link.CloseLiveForm(window); }
+};
 
 sessiontest::Reaction exitCode(uint32_t code)
 {
@@ -57,6 +84,43 @@ TEST_F(DesignerHostPeer, TheHostListingTheFileAsksFirstAndNoSendsNothing)
     EXPECT_EQ(link.RunOnHost(command, error), 1);
     EXPECT_EQ(link.RunOnHost("", error), -1);
     EXPECT_FALSE(error.empty());
+}
+
+TEST_F(DesignerHostPeer, ACodeTextNeverSavedGoesThroughATemporaryFileThatIsGoneAfterwards)
+{
+    if (IsSkipped())
+        return;
+    DesignerHostLink program(*frame);
+    SendingLink link(program);
+    Answers shell;
+    shell.host = &link;
+    // The temporary folder of this case alone, so what is left in it is this send's.
+    const std::filesystem::path temp = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "tmp";
+    std::filesystem::create_directories(temp);
+    const std::string oldTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    std::vector<std::string> whileAsked;
+    shell.whileAsking = [&] {
+        for (const auto &entry : std::filesystem::directory_iterator(temp)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            whileAsked.push_back(text.str());
+        }
+    };
+    host.script(sessiontest::CMD_EXEC_ORVEX, exitCode(0));
+    const size_t before = host.received().size();
+    designer::ui::CDlgCode code(nullptr, shell, "int main;\n", "MAIN.c", designer::kLangC);
+    EXPECT_FALSE(code.SendToHost());
+    oldTemp.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", oldTemp.c_str(), 1);
+
+    const auto runs = host.received(sessiontest::CMD_EXEC_ORVEX);
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string command = "FileList MAIN.c ( NOTYPE ";
+    EXPECT_EQ(runs.back().text(24, command.size()), command);
+    EXPECT_EQ(host.received().size(), before + 1) << "No starts no transfer";
+    EXPECT_EQ(whileAsked, (std::vector<std::string>{"int main;\n"})) << "the text waits in a file of its own";
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "and the file is gone afterwards";
 }
 
 } // namespace

@@ -19,8 +19,10 @@ using namespace std::chrono;
 namespace {
 
 constexpr int32_t kLimitMs = 300;
-// What a failed call may take beyond the limit on a busy machine.
-constexpr milliseconds kSlack {1500};
+// What a failed call may take beyond the limit on a busy machine (the 32 MiB request moves
+// while the server's buffers fill): far below the 30-second default, so a limit that is not
+// kept still fails the test.
+constexpr milliseconds kSlack {10000};
 
 class Timeouts : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // recording fake of the remote GUI's local creators.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 
 #include "../app/ModalDriver.h"
@@ -23,6 +25,7 @@
 #include "designer/ui/CFrameDlg.h"
 #include "designer/ui/CMenuDlg.h"
 #include "designer/ui/DesignerHost.h"
+#include "designer/ui/ImageListDialog.h"
 
 using namespace designer;
 using namespace designer::ui;
@@ -412,6 +415,132 @@ TEST_F(DesignerDialogs, MenuEditorMakesNoMenuForOneEmptyEntryAndSavesARealOneTha
     EXPECT_EQ(items[3].flags, kMenuSeparator);
     EXPECT_EQ(items[4].flags, kKeyShift | 0x110u);
     EXPECT_EQ(items[4].id, 0x4003);
+}
+
+namespace {
+
+// The image-list dialog as a user answers it: with `newList` a new list of that name holding
+// two images first, then the list at `list` of the combo box and its image `image` chosen.
+std::function<void(ImageListDialog &)> pickImage(const char *newList, int list, int image)
+{
+    return [=](ImageListDialog &lists) {
+        if (newList) {
+            auto typed = std::make_shared<std::deque<std::string>>(
+                std::deque<std::string>{newList, "open.ico", "save.ico"});
+            lists.SetPrompt([typed](NamePrompt::Kind, const std::string &, int) -> std::optional<std::string> {
+                std::string t = typed->front();
+                typed->pop_front();
+                return t;
+            });
+            lists.Run(ImageListDialog::kNewList);
+            lists.Run(ImageListDialog::kAddImage);
+            lists.Run(ImageListDialog::kAddImage);
+        }
+        lists.listBox()->setCurrentIndex(list);
+        emit lists.listBox()->activated(list);
+        lists.imageView()->setCurrentRow(image);
+        lists.accept();
+    };
+}
+
+int32_t listId(const FormEditState &state, const std::string &name)
+{
+    for (const ControlRec &c : state.form.controls)
+        if (c.type == kCodeImageList && c.name == name)
+            return c.id;
+    return 0;
+}
+
+} // namespace
+
+TEST_F(DesignerDialogs, MenuEditorPicksImagesFromTheFormsImageListsAndTheSavedMenuReadsBack)
+{
+    frame->NewResourceFile();
+    frame->NewDialogResource();
+    FormEditState &state = *frame->resFile()->GetCurrentRes()->editor;
+    WhenOpens<CMenuDlg>([&](CMenuDlg &d) {
+        typeEntry(d, "&Open", "ID_OPEN", 0);
+        ASSERT_TRUE(d.imageButton(0)->isEnabled());
+        // A menu without a list takes the one chosen.
+        WhenOpens<ImageListDialog>(pickImage("Icons", 0, 1));
+        d.ChooseImage(0);
+        EXPECT_EQ(d.imageEdit(0)->text(), "1");
+        EXPECT_EQ(d.imageListLabel()->text(), "Icons");
+        EXPECT_TRUE(shell.asked.empty());
+        // Another list asks first; No leaves the menu's list and the entry as they were.
+        WhenOpens<ImageListDialog>([&](ImageListDialog &lists) {
+            EXPECT_EQ(lists.listBox()->currentText(), "Icons");
+            pickImage("Other", 1, 1)(lists);
+        });
+        shell.answers = {Answer::No};
+        d.ChooseImage(1);
+        EXPECT_EQ(shell.asked, (std::vector<std::string>{std::string(LoadDesignerString(kStrMenuReplaceImages))}));
+        EXPECT_EQ(d.imageEdit(1)->text(), "-1");
+        EXPECT_EQ(d.imageListLabel()->text(), "Icons");
+        WhenOpens<ImageListDialog>(pickImage(nullptr, 0, 0));
+        d.ChooseImage(1);
+        EXPECT_EQ(d.imageEdit(1)->text(), "0");
+        // A separator has no images.
+        d.Append();
+        d.separatorBox()->setChecked(true);
+        EXPECT_FALSE(d.imageButton(0)->isEnabled());
+        shell.asked.clear();
+        d.accept();
+    });
+    frame->EditFormMenu(false);
+    EXPECT_TRUE(shell.asked.empty()); // the form had no list of its own
+    const int32_t icons = listId(state, "Icons");
+    ASSERT_NE(icons, 0);
+    ASSERT_NE(listId(state, "Other"), 0);
+    EXPECT_EQ(state.form.form.extra.value1, icons);
+    EXPECT_TRUE(state.modified);
+
+    const auto saved = dir / "images.rc";
+    shell.chosen = {saved.string()};
+    ASSERT_TRUE(frame->SaveFiles(kSaveResource | kSavePlain));
+    const std::string text = readFile(saved);
+    EXPECT_NE(text.find("MENUITEM \"&Open\", ID_OPEN, 1, 0"), std::string::npos) << text;
+    CQhResFile back(saved.string());
+    ASSERT_TRUE(back.Load());
+    back.ParseForEditing();
+    const CQhRes *menu = nullptr, *edited = nullptr;
+    back.ForEachRes([&](const CQhRes &r) { menu = r.kind == ResKind::Menu ? &r : menu; });
+    frame->resFile()->ForEachRes([&](const CQhRes &r) { edited = r.kind == ResKind::Menu ? &r : edited; });
+    ASSERT_TRUE(menu && menu->menu && edited);
+    EXPECT_EQ(menu->menu->items, edited->menu->items);
+    ASSERT_EQ(menu->menu->items.size(), 2u);
+    EXPECT_EQ(menu->menu->items[0].image1, 1);
+    EXPECT_EQ(menu->menu->items[0].image2, 0);
+
+    // The form's own list now differs from the one chosen for its menu: OK asks, No keeps
+    // the editor open and the form's list, Yes gives the form the menu's list.
+    WhenOpens<CMenuDlg>([&](CMenuDlg &d) {
+        EXPECT_EQ(d.imageListLabel()->text(), "Icons");
+        shell.answers = {Answer::Yes};
+        WhenOpens<ImageListDialog>(pickImage(nullptr, 1, 0));
+        d.ChooseImage(0);
+        EXPECT_EQ(d.imageListLabel()->text(), "Other");
+        shell.asked.clear();
+        shell.answers = {Answer::No};
+        d.accept();
+        EXPECT_EQ(shell.asked, (std::vector<std::string>{DesignerStringWith(kStrMenuOtherImages, state.form.form.name)}));
+        EXPECT_EQ(d.result(), 0);
+        EXPECT_TRUE(d.isVisible());
+        shell.answers = {Answer::Yes};
+        d.accept();
+    });
+    frame->EditFormMenu(false);
+    EXPECT_EQ(state.form.form.extra.value1, listId(state, "Other"));
+    CQhRes *menuRes = resNamed(*frame, state.menuName);
+    ASSERT_TRUE(menuRes && menuRes->menu);
+    EXPECT_EQ(menuRes->menu->items[0].image1, 0);
+
+    // A menu resource opened from the resource view has no owner and no image lists.
+    WhenOpens<CMenuDlg>([](CMenuDlg &d) {
+        EXPECT_FALSE(d.imageButton(0)->isEnabled());
+        d.reject();
+    });
+    frame->EditMenuResource(menuRes);
 }
 
 TEST_F(DesignerDialogs, TestRunMakesTheFormLiveAndGivesTheDesignerBackWhenItCloses)

@@ -109,8 +109,12 @@ TEST_F(DwmClipboard, WhatAnotherProgramCopiedIsPastedAsOemBytes)
     orvextest::TestProcess xclip({"xclip", "-i", "-selection", "clipboard", "-rmlastnl"});
     xclip.writeLine("Ça coûte 5");
     xclip.closeInput();
-    // xclip owns the selection once its daemon has forked off.
     ASSERT_TRUE(xclip.waitExit(5s));
+    // The daemon xclip forks off takes the selection when it first talks to the server, which
+    // under load can be after its parent has gone: wait until another reader gets the text.
+    const auto owned = std::chrono::steady_clock::now() + 20s;
+    while (XclipReads() != std::optional<std::string>("Ça coûte 5"))
+        ASSERT_LT(std::chrono::steady_clock::now(), owned) << "xclip never took the clipboard";
     HostSends(Command(143));
     const auto answer = Answer();
     ASSERT_TRUE(answer);

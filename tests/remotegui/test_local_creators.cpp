@@ -3,6 +3,8 @@
 // creators add; nothing is answered and no host is needed.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DwmFixture.h"
 #include "FakeWindows.h"
 #include "remotegui/DwmLocalCreators.h"
@@ -105,15 +107,19 @@ TEST_F(LocalCreators, FormsPlacedFromAnotherWindow)
     const int left = Property(first, 2), top = Property(first, 1), width = Property(first, 3),
               height = Property(first, 4);
 
-    // -1 passes x and y on unchanged: there is no form to centre on.
+    // -1 passes x and y on unchanged: there is no form to centre on but the screen, which
+    // the window's maker centres it on.
     const int plain = m_gui->LocalCreateForm(-1, -1, -1, 10, 4, "");
     ASSERT_GT(plain, 0);
     EXPECT_EQ(Placed(plain).left, -1);
     EXPECT_EQ(Placed(plain).top, -1);
+    EXPECT_TRUE(m_windows.requests.back().centreAcross);
+    EXPECT_TRUE(m_windows.requests.back().centreDown);
 
     // ~n: a top-level form centred on window n.
     const int centred = m_gui->LocalCreateForm(~first, -1, -1, 20, 6, "");
     ASSERT_GT(centred, 0);
+    EXPECT_FALSE(m_windows.requests.back().centreAcross || m_windows.requests.back().centreDown);
     EXPECT_EQ(Placed(centred).left, left + (width - 20) / 2);
     EXPECT_EQ(Placed(centred).top, top + (height - 6) / 2 + 1);
 
@@ -128,6 +134,29 @@ TEST_F(LocalCreators, FormsPlacedFromAnotherWindow)
     ASSERT_GT(edge, 0);
     EXPECT_EQ(Placed(edge).left, 1);
     EXPECT_EQ(Placed(edge).top, 1);
+}
+
+TEST_F(LocalCreators, OnlyATopLevelFormAtMinusOneIsCentredOnTheScreen)
+{
+    const int form = m_gui->LocalCreateForm(-1, 10, 4, 40, 12, "");
+    ASSERT_GT(form, 0);
+    struct Case {
+        const char *what;
+        std::function<int()> make;
+        bool across, down;
+    };
+    const Case cases[] = {
+        {"a form at -1 across only", [&] { return m_gui->LocalCreateForm(-1, -1, 3, 10, 4, ""); }, true, false},
+        {"a form at -1 down only", [&] { return m_gui->LocalCreateForm(-1, 3, -1, 10, 4, ""); }, false, true},
+        {"a form at its own place", [&] { return m_gui->LocalCreateForm(-1, 0, 0, 10, 4, ""); }, false, false},
+        {"a control at -1 in its form", [&] { return m_gui->LocalCreateLabel(form, -1, -1, 5, 1, "x"); }, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.make(), 0);
+        EXPECT_EQ(m_windows.requests.back().centreAcross, c.across);
+        EXPECT_EQ(m_windows.requests.back().centreDown, c.down);
+    }
 }
 
 TEST(LocalDateTimeFlags, PairsWithNeitherBitGetTheirLowBit)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "designer/CQhResFile.h"
 #include "remotegui/DwmLocalCreators.h"
+#include "remotegui/FrameInsets.h"
 #include "remotegui/ui/CWMDialog.h"
 #include "remotegui/ui/CWMFrmWnd.h"
 #include "remotegui/ui/CWMViews.h"
@@ -114,6 +116,23 @@ TEST_F(LocalForms, TheDesignersScriptBuildsAFormThroughTheLocalCreators)
         EXPECT_EQ(m_dwm->windows().Find(number)->GetParentNumber(), 1) << number;
     EXPECT_GE(controls, 15);
     Grab(*form, "remotegui_local_form");
+}
+
+TEST_F(LocalForms, AFormAtMinusOneOpensCentredOnTheScreen)
+{
+    DwmLocalCreators gui(*m_dwm);
+    gui.SetCoordinateMode({1, 1}); // pixels, as the designer's test run makes its forms
+    const int number = gui.LocalCreateForm(-1, -1, -1, 300, 200, "Centred");
+    ASSERT_GT(number, 0);
+    QWidget *form = dynamic_cast<ui::ControlWindow *>(m_dwm->windows().Find(number)->GetWnd())->control()->widget();
+    ASSERT_TRUE(form && form->screen());
+    const QRect area = form->screen()->availableGeometry();
+    // The whole window, its fixed frame around the client included, has the screen's middle.
+    constexpr int side = FrameMetrics::kDialogFrame + FrameMetrics::kBorder;
+    const QSize whole(form->width() + 2 * side, form->height() + FrameMetrics::kCaption + 2 * side);
+    EXPECT_EQ(form->pos(), QPoint(area.left() + (area.width() - whole.width()) / 2,
+                                  area.top() + (area.height() - whole.height()) / 2));
+    EXPECT_NE(form->pos(), m_viewWidget.mapToGlobal(QPoint(-1, -1)));
 }
 
 TEST_F(LocalForms, AFrameMinimisesTheMainWindowWhileItIsOpen)

@@ -131,6 +131,9 @@ class Road:
         return self
 
     def __exit__(self, kind, value, trace):
+        failed = value is not None and not isinstance(value, SystemExit)
+        if failed and "DISPLAY" in getattr(self, "env", {}):
+            self._keep_failure_screen()
         # Last started, first ended: the program before the host, the display last.
         for process in reversed(self._processes):
             if process.poll() is None:
@@ -141,11 +144,21 @@ class Road:
                     process.kill()
                     process.wait()
         self._processes.clear()
-        if value is not None and not isinstance(value, SystemExit):
+        if failed:
             print(f"road {self.name}: {value}", file=sys.stderr)
             print("demo host said:\n  " + "\n  ".join(self._host_log), file=sys.stderr)
         shutil.rmtree(getattr(self, "_runtime", ""), ignore_errors=True)
         return False
+
+    def _keep_failure_screen(self):
+        # What the display showed when the road failed, for whoever reads the report.
+        path = os.path.join(self.folder, "failure.png")
+        try:
+            subprocess.run(["import", "-window", "root", path], env=self.env, capture_output=True,
+                           timeout=STEP_TIMEOUT, check=True)
+            print(f"road {self.name}: the screen at the failure is {path}", file=sys.stderr)
+        except (subprocess.SubprocessError, OSError) as error:
+            print(f"road {self.name}: no picture of the screen at the failure: {error}", file=sys.stderr)
 
     def _spawn(self, argv, **kwargs):
         process = subprocess.Popen(argv, env=self.env, **kwargs)
@@ -225,7 +238,20 @@ class Road:
 
     def wait_window(self, title):
         """Waits for a shown window whose title matches the regular expression; its id."""
-        return self.xdotool("search", "--sync", "--onlyvisible", "--name", title).split()[0]
+        argv = ["xdotool", "search", "--sync", "--onlyvisible", "--name", title]
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            try:
+                result = subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                                        timeout=max(deadline - time.monotonic(), 0.1))
+            except subprocess.TimeoutExpired:
+                raise RoadFailure(f"no shown window's title matched {title!r} within {STEP_TIMEOUT:g} s") from None
+            if result.returncode == 0:
+                return result.stdout.split()[0]
+            # xdotool fails with BadWindow when a window it has listed closes before it reads the
+            # window's name (a dialog going meanwhile): such a search is made again.
+            if "BadWindow" not in result.stderr or time.monotonic() > deadline:
+                raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
 
     def wait_window_gone(self, title):
         """Waits until no shown window's title matches the regular expression."""

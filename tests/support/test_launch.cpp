@@ -170,12 +170,16 @@ TEST_F(Folder, WaitKeepsMessagesFlowingAndSeesTheEnd)
 TEST_F(Folder, WatchingNewProcessesAndWaitingOffTheMainThread)
 {
     ProcessHandle watched;
-    const auto before = std::chrono::steady_clock::now();
-    EXPECT_EQ(ExecuteApp("/bin/sh \"-c\" \"sleep 0.2; exit 5\"", nullptr, true, 1, nullptr, nullptr, &watched, true,
-                         nullptr),
+    // The process marks its last moment in a file: the wait is measured from there, as the
+    // time a loaded machine takes to start it says nothing about the wait.
+    const std::string last = file("last");
+    EXPECT_EQ(ExecuteApp("/bin/sh \"-c\" \"sleep 0.2; : >" + last + "; exit 5\"", nullptr, true, 1, nullptr, nullptr,
+                         &watched, true, nullptr),
               kExecuteStarted);
+    const auto returned = fs::file_time_type::clock::now();
     EXPECT_EQ(watched.exitStatus(), std::optional<int>(5));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(900))
+    ASSERT_TRUE(fs::exists(last));
+    EXPECT_LT(returned - fs::last_write_time(last), std::chrono::milliseconds(700))
         << "the end of the process wakes the wait, not the next poll";
 
     // A download thread of the web update waits without a message loop.

@@ -162,7 +162,9 @@ TEST_F(FtxTest, CancelKeepsTheOldTargetAndLeavesNothingBehind)
         SCOPED_TRACE(packets);
         link.tcpFilePath = !packets;
         writeFile(local("big.bin"), "the old file");
-        prepareOwner = [](TestOwner &o) { o.cancelAfterProgress = 2; };
+        // Cancelled at the first report: one read may take a quarter of the file and more when
+        // the socket has filled up meanwhile, so a later report can be the transfer's last.
+        prepareOwner = [](TestOwner &o) { o.cancelAfterProgress = 0; };
         const Outcome o = receive("BIG.BIN", local("big.bin"));
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.result, kResultCanceled);
