@@ -9,7 +9,7 @@ from roadlib import SerialRoad, main, receive_host_batch, received_file, serial_
 
 def road(r):
     serial_login(r)
-    batch = [r.host_welcome_file, os.path.join(os.path.dirname(r.host_welcome_file), "batch.bin")]
+    batch = [r.host_welcome_file, os.path.join(os.path.dirname(r.host_welcome_file), "BATCH.BIN")]
     receive_host_batch(r, "rz", "sz", batch, question_shot="zmodem-question")
     # The YMODEM batch brings the same names: the first batch's files go, so that what lands is
     # the second batch's.

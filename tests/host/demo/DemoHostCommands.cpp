@@ -109,7 +109,7 @@ LineCommand LineProgramOf(std::string_view command, const std::string &welcomeFi
 
 std::filesystem::path BatchFileBeside(const std::filesystem::path &welcomeFile)
 {
-    return welcomeFile.parent_path() / "batch.bin";
+    return welcomeFile.parent_path() / "BATCH.BIN";
 }
 
 bool WriteBatchFile(const std::filesystem::path &welcomeFile)

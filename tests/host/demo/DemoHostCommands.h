@@ -73,8 +73,8 @@ struct LineCommand {
 };
 LineCommand LineProgramOf(std::string_view command, const std::string &welcomeFile);
 
-// The second file of the host's batches, beside the welcome file: every byte value, longer than
-// a block of either protocol and no whole number of them.
+// The second file of the host's batches, beside the welcome file (and listed before it): every
+// byte value, longer than a block of either protocol and no whole number of them.
 std::filesystem::path BatchFileBeside(const std::filesystem::path &welcomeFile);
 bool WriteBatchFile(const std::filesystem::path &welcomeFile);
 
