@@ -64,14 +64,14 @@ void CPrtRect::BeginPage(FormatDevice *dc)
     saved.lineHeight = saved.xOffset = 0;
 }
 
-void CPrtRect::DrawSeparator(FormatDevice &dc, int y, int lineHeight, int descent, int &extra)
+void CPrtRect::DrawSeparator(FormatDevice &dc, int y, int lineHeight, int &extra)
 {
     extra = 0;
     if (!(flags & kRectRowSeparator))
         return;
     frameColour = fillColour == 0xFFFFFF ? RGB(0xF0, 0xF0, 0xF0) : RGB(0xFF, 0xFF, 0xFF);
     const int width = lineHeight >= 40 ? 20 : std::max(lineHeight / 10, 1);
-    dc.horizontalLine(bounds.left, bounds.right, bounds.top + y + width + descent, width, frameColour);
+    dc.horizontalLine(bounds.left, bounds.right, bounds.top + y + width, width, frameColour);
     extra = width + 5;
 }
 

@@ -26,7 +26,7 @@ inline constexpr int kFillLightGrey = 64, kFillWhite = 128, kFillColour = 192;
 // current, so text can be interleaved between rectangles.
 struct LineState {
     int X = 0, Y = 0;         // next text inside the rectangle
-    int CurrX = 0, CurrY = 0; // where the next run is written, in page pixels
+    int CurrX = 0, CurrY = 0; // where the next run is written (y: the line's bottom), in page pixels
     int lineHeight = 0, xOffset = 0;
     std::string currLine;  // the line being built: the concatenation of the runs' texts
     std::string pending;   // not yet placed by the forward wrap
@@ -49,9 +49,9 @@ public:
     void DrawFrame(FormatDevice &dc, COLORREF colour);
     void Fill(FormatDevice &dc, int mode, COLORREF colour);
     void BeginPage(FormatDevice *dc);
-    // The line under a table row at y inside the rectangle for a row lineHeight tall; extra
-    // is the height the line takes.
-    void DrawSeparator(FormatDevice &dc, int y, int lineHeight, int descent, int &extra);
+    // The line under a table row whose bottom is at y inside the rectangle, for a row
+    // lineHeight tall; extra is the height the line takes.
+    void DrawSeparator(FormatDevice &dc, int y, int lineHeight, int &extra);
 
     PixelRect bounds;
     int index;

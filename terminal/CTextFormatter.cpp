@@ -246,15 +246,13 @@ int CTextFormatter::AddText(FormatDevice *dc, std::string_view text)
 
 void CTextFormatter::PositionLine(FormatDevice &dc, int mode)
 {
+    // A table's line is as tall as its row; a line that went on in another rectangle comes
+    // there without a height and is measured again.
+    computeOffsets(&dc);
     m_line.CurrX = m_line.X + m_line.xOffset;
     m_line.CurrY = m_line.Y + m_line.lineHeight;
     int available = m_pageWidth;
     if (m_pClipRect && !m_pClipRect->bounds.empty()) {
-        if (m_pClipRect->m_pTable) {
-            computeOffsets(&dc);
-            m_line.CurrX = m_line.X + m_line.xOffset;
-            m_line.CurrY = m_line.Y + m_line.lineHeight;
-        }
         m_line.CurrX += m_pClipRect->bounds.left;
         m_line.CurrY += m_pClipRect->bounds.top;
         available = m_pClipRect->bounds.width();
@@ -323,19 +321,33 @@ int CTextFormatter::OutputLine(FormatDevice *dc, bool last)
     return result;
 }
 
+int CTextFormatter::lineDescent(FormatDevice &dc) const
+{
+    int descent = 0;
+    size_t left = m_line.currLine.size();
+    for (auto run = m_line.runs.begin(); run != m_line.runs.end() && left > 0; ++run) {
+        if ((*run)->text().empty())
+            continue;
+        descent = std::max(descent, dc.descent((*run)->paragraph().font));
+        left -= std::min(left, (*run)->text().size());
+    }
+    return descent;
+}
+
 int CTextFormatter::OutputRuns(FormatDevice &dc)
 {
     size_t remaining = m_line.currLine.size();
     int extra = 0;
     if (remaining > 0 && m_pClipRect) {
         computeOffsets(&dc);
-        m_pClipRect->DrawSeparator(dc, m_line.Y + m_line.lineHeight, m_line.lineHeight, dc.descent(m_font), extra);
+        m_pClipRect->DrawSeparator(dc, m_line.Y + m_line.lineHeight, m_line.lineHeight, extra);
     }
     auto &runs = m_line.runs;
+    const int descent = lineDescent(dc);
     for (size_t i = 0; i < runs.size() && remaining > 0;) {
         CFText &run = *runs[i];
         if (!run.text().empty())
-            OutputRunPart(dc, run, remaining);
+            OutputRunPart(dc, run, descent, remaining);
         if (run.text().empty()) {
             if (runs.size() == 1 && m_pClipRect)
                 m_pClipRect->m_pParagraph = run.paragraph();
@@ -348,7 +360,7 @@ int CTextFormatter::OutputRuns(FormatDevice &dc)
     return remaining == 0 ? 1 : 0;
 }
 
-void CTextFormatter::OutputRunPart(FormatDevice &dc, CFText &run, size_t &remaining)
+void CTextFormatter::OutputRunPart(FormatDevice &dc, CFText &run, int descent, size_t &remaining)
 {
     const size_t length = std::min(remaining, run.text().size());
     std::string_view part = std::string_view(run.text()).substr(0, length);
@@ -357,12 +369,12 @@ void CTextFormatter::OutputRunPart(FormatDevice &dc, CFText &run, size_t &remain
         // An opaque background would erase the overhang of the slanted run before.
         CFText first = run;
         first.paragraph().bkMode = TRANSPARENT;
-        m_line.CurrX += first.Output(dc, m_line.CurrX, m_line.CurrY, clip, part.substr(0, 1));
+        m_line.CurrX += first.Output(dc, m_line.CurrX, m_line.CurrY - descent, clip, part.substr(0, 1));
         part.remove_prefix(1);
     }
     m_prevSlanted = run.slanted();
     if (!part.empty()) {
-        const int advance = run.Output(dc, m_line.CurrX, m_line.CurrY, clip, part);
+        const int advance = run.Output(dc, m_line.CurrX, m_line.CurrY - descent, clip, part);
         if (run.paragraph().angle == 0) {
             m_line.CurrX += advance;
         } else {

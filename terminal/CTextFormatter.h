@@ -107,8 +107,12 @@ private:
     void AppendToRun(FormatDevice &dc, std::string_view text);
     CParagraph currentAttributes() const;
     void PositionLine(FormatDevice &dc, int mode);
+    // The runs of a line share a baseline this far above the line's bottom (CurrY), the
+    // deepest descent of the runs written: their descenders stay inside the line the page's
+    // fit measures.
+    int lineDescent(FormatDevice &dc) const;
     int OutputRuns(FormatDevice &dc);
-    void OutputRunPart(FormatDevice &dc, CFText &run, size_t &remaining);
+    void OutputRunPart(FormatDevice &dc, CFText &run, int descent, size_t &remaining);
     int LineHeight(FormatDevice *dc);
     int tableRowHeight(FormatDevice *dc);
     void computeOffsets(FormatDevice *dc);

@@ -452,7 +452,7 @@ void CTextFormatter::writeTable(CTable &table, FormatDevice *dc, bool skipCurren
         if (!pending && dc) {
             int extra = 0;
             LineState &state = cell == m_pClipRect ? m_line : cell->saved;
-            cell->DrawSeparator(*dc, state.Y + m_tableRowHeight, m_tableRowHeight, dc->descent(m_font), extra);
+            cell->DrawSeparator(*dc, state.Y + m_tableRowHeight, m_tableRowHeight, extra);
             state.lineHeight += extra;
         }
         if (!SelectRect(dc, cell))

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -166,7 +167,7 @@ bool SetSocketBufferSize(int socket, int option, uint32_t &size, std::string *no
 }
 
 NetTestResult FileRxTest(const std::string &targetPath, const std::string &listenAddress, NetTestUser &user,
-                         uint16_t port, NetTestTimeouts t)
+                         uint16_t port, NetTestTimeouts t, bool keepSamples)
 {
     NetTestResult r;
     sockaddr_in here{};
@@ -229,9 +230,16 @@ NetTestResult FileRxTest(const std::string &targetPath, const std::string &liste
         }
         fill += size_t(n), r.bytes += uint64_t(n);
         user.showProgress(r.bytes, size);
+        RxSample sample{msSince(start), uint32_t(n), r.bytes, 0, uint32_t(fill), 0, false};
         if (buffer.size() - fill < kSocketBufferSize) {
             written = written && writeAll(out, buffer.data(), fill);
             fill = 0;
+            sample.flushed = true;
+        }
+        if (keepSamples && r.samples.size() < kMaxRxSamples) {
+            sample.bps = sample.ms ? r.bytes * 8000 / sample.ms : 0;
+            sample.nextRead = uint32_t(std::min<size_t>({kSocketBufferSize, buffer.size() - fill, size_t(size - r.bytes)}));
+            r.samples.push_back(sample);
         }
     }
     written = written && writeAll(out, buffer.data(), fill);
@@ -243,6 +251,29 @@ NetTestResult FileRxTest(const std::string &targetPath, const std::string &liste
     if (!written)
         r.summary += "\nThe file could not be written";
     return r;
+}
+
+std::string RxHistogram(const NetTestResult &result)
+{
+    std::string text = result.summary + "\n----------------------------------\n";
+    const size_t count = result.samples.size();
+    uint64_t before = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const RxSample &s = result.samples[i];
+        const uint64_t gap = s.ms - std::min(before, s.ms);
+        before = s.ms;
+        char line[256];
+        std::snprintf(line, sizeof line, "\n[%zu/%zu]-Packet=%llu/%llu [%u] bytes- %llu (%llu) msec- [%u] %llu bps [%u bytes]",
+                      i + 1, count, static_cast<unsigned long long>(s.received),
+                      static_cast<unsigned long long>(result.expected), s.bytes, static_cast<unsigned long long>(s.ms),
+                      static_cast<unsigned long long>(gap), s.fill, static_cast<unsigned long long>(s.bps), s.nextRead);
+        text += line;
+        if (gap > 99)
+            text += "<<<<<<<<<<<<<<<<<<";
+        if (s.flushed)
+            text += "\n";
+    }
+    return text;
 }
 
 NetTestResult FileTxTest(const std::string &sourcePath, const std::string &receiverAddress, NetTestUser &user,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace transfer {
 
@@ -34,10 +35,23 @@ public:
     virtual bool nextLine(std::string *text) = 0;
 };
 
+// One read of the receive test, kept for its debug histogram.
+struct RxSample {
+    uint64_t ms = 0;       // since the data began
+    uint32_t bytes = 0;    // of this read
+    uint64_t received = 0; // all so far
+    uint64_t bps = 0;      // the rate so far
+    uint32_t fill = 0;     // of the buffer after the read
+    uint32_t nextRead = 0; // the most the next read takes
+    bool flushed = false;  // the buffer went to the file after this read
+};
+inline constexpr size_t kMaxRxSamples = 2000;
+
 struct NetTestResult {
     bool ok = false;
     uint64_t bytes = 0, expected = 0;
     std::string summary; // what the user is shown at the end
+    std::vector<RxSample> samples; // the first reads, when they were asked for
 };
 
 struct NetTestTimeouts {
@@ -46,9 +60,14 @@ struct NetTestTimeouts {
     unsigned connectMs = 10000;
 };
 
-// Listens on the address (a numeric IPv4 address of this machine) and receives one file.
+// Listens on the address (a numeric IPv4 address of this machine) and receives one file;
+// with keepSamples the first kMaxRxSamples reads are kept.
 NetTestResult FileRxTest(const std::string &targetPath, const std::string &listenAddress, NetTestUser &user,
-                         uint16_t port = kFileTestPort, NetTestTimeouts timeouts = {});
+                         uint16_t port = kFileTestPort, NetTestTimeouts timeouts = {}, bool keepSamples = false);
+// The receive test's histogram: the summary, a rule, then a line per kept read; a read that
+// came more than 99 ms after the one before is marked, and a blank line follows each write of
+// the buffer to the file.
+std::string RxHistogram(const NetTestResult &result);
 // Sends the file to the receiver at the address.
 NetTestResult FileTxTest(const std::string &sourcePath, const std::string &receiverAddress, NetTestUser &user,
                          uint16_t port = kFileTestPort, NetTestTimeouts timeouts = {});

@@ -23,6 +23,7 @@
 #include "app/ui/DiagnosticTools.h"
 #include "app/ui/NotAvailable.h"
 #include "app/ui/SerialLoopTest.h"
+#include "app/ui/SerialSessionLine.h"
 #include "app/ui/StatusTexts.h"
 
 #include "platform/messagepump.h"
@@ -593,6 +594,9 @@ LResult CMainFrame::OnCommand(const Message &m)
     case cmd::kDialEntry:
         if (m_session)
             m_session->SelectDialEntry();
+        break;
+    case cmd::kModemList:
+        EditModemList(m_app.m_settings, this);
         break;
     case cmd::kPrintSetup:
         if (COrvexwsApp *program = theApp())

@@ -5,7 +5,6 @@
 
 #include "shell/CDebug.h"
 #include "shell/COrvexwsAppCore.h"
-#include "shell/ProgramLaunch.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/CActivity.h"
 #include "shell/DemoRecording.h"
@@ -67,16 +66,6 @@ constexpr StringEntry kDiagnosticsStrings[] = {
     {kNoRemoteGui, "There is no remote-GUI session."},
 };
 static_assert(platform::resources::idsAreUnique(kDiagnosticsStrings));
-
-// The user's editor shows a trace file; an argument vector, so no name can change what runs.
-void OpenInTextViewer(const std::string &file)
-{
-    if (file.empty())
-        return;
-    std::string error;
-    if (LaunchArgv(EditorCommand(file), &error) < 0)
-        CDebug::TrzPrintf(theDebug, "\nThe text editor did not start for %s: %s", file.c_str(), error.c_str());
-}
 
 std::string traceFolder()
 {

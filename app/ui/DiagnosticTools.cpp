@@ -12,6 +12,7 @@
 #include "app/ui/SerialPacketCarrier.h"
 #include "app/ui/SerialSessionLine.h"
 #include "shell/CDebug.h"
+#include "shell/ProgramLaunch.h"
 #include "shell/ProgramUtils.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ui/CBmpDlg.h"
@@ -39,13 +40,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace app::ui {
 
 namespace {
 
-constexpr uint32_t kOptEncryptionDebug = 0x8000000;
+constexpr uint32_t kOptEncryptionDebug = 0x8000000, kOptTransferDebug = 0x40000;
 // The COM port the port test sends on.
 constexpr unsigned kComTestPort = 4;
 constexpr unsigned kMessageTemplate = 158;
@@ -113,6 +115,16 @@ void ShowNetResult(const transfer::NetTestResult &result)
 }
 
 } // namespace
+
+// An argument vector, so no name can change what runs.
+void OpenInTextViewer(const std::string &file)
+{
+    if (file.empty())
+        return;
+    std::string error;
+    if (LaunchArgv(EditorCommand(file), &error) < 0)
+        CDebug::TrzPrintf(theDebug, "\nThe text editor did not start for %s: %s", file.c_str(), error.c_str());
+}
 
 DiagnosticTools::DiagnosticTools(CMainFrame &frame) : m_frame(frame), m_pictures(std::make_unique<DiagnosticPictures>()) {}
 
@@ -255,8 +267,23 @@ void DiagnosticTools::ReceiveFileTest()
     std::string listen = "127.0.0.1";
     if (!AskPeerAddress("File Rx Test", "Please type-in the address of this system to listen on...", listen, &m_frame))
         return;
+    COrvexwsApp *app = theApp();
+    const bool histogram = app && app->IsOptionOn(kOptTransferDebug);
     ProgramNetTestUser user("File Rx Test", &m_frame);
-    ShowNetResult(transfer::FileRxTest(m_targetFile, listen, user));
+    const transfer::NetTestResult result =
+        transfer::FileRxTest(m_targetFile, listen, user, transfer::kFileTestPort, {}, histogram);
+    if (!histogram || result.samples.empty())
+        return ShowNetResult(result);
+    const std::filesystem::path file = platform::paths::runtimeDir() / "rxtest.txt";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << transfer::RxHistogram(result);
+    out.close();
+    if (!out) {
+        QWSMessageBox(result.summary + "\nThe histogram could not be written to " + file.string(), msgbox::kOk);
+        return;
+    }
+    if (yes(result.summary + "\n¿ Visualizar histograma ? "))
+        OpenInTextViewer(file.string());
 }
 
 void DiagnosticTools::ServerTest()

@@ -28,6 +28,9 @@ class CMainFrame;
 class DiagnosticPictures;
 class SerialSessionLine;
 
+// The user's editor shows a text file of the diagnostics (a trace, a histogram).
+void OpenInTextViewer(const std::string &file);
+
 class DiagnosticTools {
 public:
     explicit DiagnosticTools(CMainFrame &frame);

@@ -17,7 +17,7 @@ inline constexpr int kProfileNew = 400, kProfileOpen = 401, kProfileClose = 402,
                      kProfileSaveAs = 404, kPrintSetup = 405, kPrintScreen = 406;
 inline constexpr int kFullScreen = 32779, kCloseAll = 32781, kMenuBar = 32786, kPreferences = 32788,
                      kSendFile = 32796, kResetDefaults = 32798, kViewFrame = 32799, kModem = 32833,
-                     kDialEntry = 32834, kSerialTest = 32838, kRegExport = 32841, kRegImport = 32842,
+                     kDialEntry = 32834, kSerialTest = 32838, kModemList = 32847, kRegExport = 32841, kRegImport = 32842,
                      kDesigner = 32910, kMarkText = 33000, kNewInstance = 33001;
 inline constexpr int kEditClear = 57632, kCopy = 57634, kPaste = 57637, kSelectAll = 57642, kAbout = 57664,
                      kExit = 57665, kHelpIndex = 57666, kContextHelp = 57669;

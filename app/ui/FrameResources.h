@@ -55,6 +55,7 @@ inline constexpr MenuLine kMenu10000[] = {
     {1, cmd::kDisconnect, "&Disconnect"},
     {1, cmd::kModem, "&Modem Connection..."},
     {1, cmd::kDialEntry, "Dialing &Entry..."},
+    {1, cmd::kModemList, "M&odems..."},
     {1, 0, ""},
     {1, cmd::kNewInstance, "&New Session Window"},
     {1, cmd::kSendFile, "&File Transfer..."},

@@ -4,6 +4,8 @@
 #include "shell/QWSMessageBox.h"
 #include "serial/DcbTexts.h"
 #include "serial/SerialDevices.h"
+#include "serial/modem/ModemList.h"
+#include "serial/modem/ui/CModemsDlg.h"
 #include "serial/ui/CSerialDlg.h"
 
 #include <algorithm>
@@ -85,6 +87,14 @@ void EditPortSettings(CSettingsStore &store, unsigned port)
     serial::SaveComCfg(settings, port, dialog.dcb(), std::max(serial::FlowControlCode(dialog.dcb()), 0));
     if (!dialog.device().empty() && dialog.device() != device)
         serial::SetComDevice(settings, port, dialog.device());
+}
+
+void EditModemList(CSettingsStore &store, QWidget *parent)
+{
+    StoreSettingsLocation settings(store);
+    serial::modem::ui::CModemsDlg dialog(serial::modem::LoadModemList(settings), parent);
+    if (dialog.DoModal() == IDOK)
+        serial::modem::SaveModemList(settings, dialog.modems());
 }
 
 } // namespace app::ui

@@ -14,6 +14,7 @@
 namespace app {
 class CSettingsStore;
 }
+class QWidget;
 
 namespace app::ui {
 
@@ -31,6 +32,8 @@ private:
 // The settings of a COM port no line has open, edited through the port settings dialog and
 // stored for the next opening.
 void EditPortSettings(CSettingsStore &store, unsigned port);
+// The user's list of modems, edited in the modem list dialog and stored on OK.
+void EditModemList(CSettingsStore &store, QWidget *parent);
 
 class SerialSessionLine final : public serial::LineHost, public session::SerialLine {
 public:

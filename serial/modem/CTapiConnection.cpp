@@ -90,6 +90,7 @@ bool CTapiConnection::DialCall(const phonebook::CDialEntry *entry, CallOwner *ow
     m_pOwnerWnd = owner;
     m_bCallAborted = false;
     m_bAbortWait = false;
+    m_hangUpCancel = 0;
     if (entry)
         m_entry = *entry;
     const phonebook::CDialEntry *dialled = entry ? entry : this->entry();
@@ -198,6 +199,8 @@ CTapiConnection::Wait CTapiConnection::waitForResult(Clock::time_point deadline,
         }
         if (abortable && (m_bAbortWait || (m_pOwnerWnd && m_pOwnerWnd->abortRequested())))
             return Wait::Aborted;
+        if (m_bStoppingCall && m_hangUpCancel)
+            return Wait::Aborted;
         if (Clock::now() >= deadline)
             return Wait::TimedOut;
         if (m_port.readSome(m_input, kPollSlice) == ModemPort::Read::Ended)
@@ -208,7 +211,7 @@ CTapiConnection::Wait CTapiConnection::waitForResult(Clock::time_point deadline,
 
 void CTapiConnection::pumpFor(std::chrono::milliseconds span)
 {
-    platform::pumpUntil([] { return false; }, span);
+    platform::pumpUntil([this] { return m_bStoppingCall && m_hangUpCancel; }, span);
 }
 
 bool CTapiConnection::MakeCall(const std::string &dial)
@@ -280,7 +283,8 @@ bool CTapiConnection::HangupCall()
                 waitForResult(Clock::now() + 2s, false, ended);
         }
         m_input.clear();
-        command("ATH0", kCommandTime);
+        if (!m_hangUpCancel)
+            command("ATH0", kCommandTime);
     }
     m_port.close();
     m_input.clear();

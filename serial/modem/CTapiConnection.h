@@ -80,6 +80,9 @@ public:
     bool HangupCall();
     // Ends the wait that runs now (DialCall answers false).
     void AbortWait() { m_bAbortWait = true; }
+    // The flag the hang-up box's Cancel sets (non-zero): the hang-up stops waiting for the
+    // modem and closes the line at once, which drops DTR where the device has it.
+    int *hangUpCancelFlag() { return &m_hangUpCancel; }
 
     bool IsConnected() const { return m_bConnected && m_port.isOpen(); }
     // A new descriptor of the connected line for the serial line, which owns it; -1 when not
@@ -125,6 +128,7 @@ private:
     std::string m_modemName;
     CallOwner *m_pOwnerWnd = nullptr;
     platform::TargetId m_lossTarget = 0;
+    int m_hangUpCancel = 0;
     std::chrono::milliseconds m_failureHold{5000};
     std::chrono::seconds m_dialMargin{10};
     std::optional<Clock::time_point> m_dialStart;

@@ -174,6 +174,10 @@ public:
         (void)entry, (void)redial, (void)phoneBook;
         return false;
     }
+    // While a modem call hangs up: the box that says so (its text given), closed by
+    // closeHangUpBox. The stand-in shows nothing.
+    virtual void showHangUpBox(const std::string &text) { (void)text; }
+    virtual void closeHangUpBox() {}
     // After CreateModemLine: the entry the call was dialled from, and the book it came from.
     virtual std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const { return std::nullopt; }
     virtual std::string ModemPhoneBook() const { return {}; }

@@ -137,11 +137,16 @@ bool SessionCycle::DoSerialStart(int &error, bool bRequest)
 bool SessionCycle::CloseSioConnection()
 {
     CycleShell &app = cycleShell();
+    const profile::DialEntry *dialled = m_p.m_pDialEntry.get();
+    // The hang-up can take seconds (the modem's guard times): the user is told why.
+    const bool hangingUp = m_p.m_bModem && dialled && app.IsSerialLineConnected();
+    if (hangingUp)
+        app.showHangUpBox(msg::format(msg::kHangingUp, dialled->name, dialled->phone));
     if (m_pQcom) {
         serial::phonebook::CDialEntry entry;
-        if (const profile::DialEntry *e = m_p.m_pDialEntry.get()) {
-            entry.name = e->name;
-            entry.phone = e->phone;
+        if (dialled) {
+            entry.name = dialled->name;
+            entry.phone = dialled->phone;
         }
         m_pQcom->StartOrEndSession(false, &entry, 80, 24);
         m_pQcom.reset();
@@ -153,6 +158,8 @@ bool SessionCycle::CloseSioConnection()
     m_p.WriteTempProfile(false);
     app.changeState(false);
     app.clearScreen();
+    if (hangingUp)
+        app.closeHangUpBox();
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The diagnostics menu's tools in the running program against the demo host: every command of
 // the menu does its work (none says it is not there), and what the tools show or change: the
 // socket test's text, the text sub-window, the picture window over the terminal view, the
-// serial statistics and their dialog.
+// serial statistics and their dialog, the remote GUI's window dump.
 #include "app/ui/CMainFrame.h"
 #include "app/ui/DiagnosticPictures.h"
 #include "app/ui/DiagnosticTools.h"
@@ -16,6 +16,8 @@
 #include "DialogDriver.h"
 #include "ProgramSession.h"
 #include "platform/messagequeue.h"
+#include "remotegui/RemoteGuiConnection.h"
+#include "session/crypt/CSimpleEncript.h"
 #include "support/MsgBoxes.h"
 
 #include <QApplication>
@@ -27,6 +29,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace app::ui {
 namespace {
@@ -148,6 +153,26 @@ TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
         EXPECT_EQ(shown.pixel(client + at), source.pixel(at)) << at.x() << "," << at.y();
     // The dialog is kept with its values for the next run.
     EXPECT_EQ(frame->diagnostics().pictureDialog()->m_strFile, file.string());
+}
+
+TEST_F(DiagnosticTools_, WindowDumpShowsTheRemoteGuiWindowsOrSaysThereIsNone)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ModalCloser closer;
+    command(diag::kDwmDump);
+    EXPECT_NE(GetMsgBox_Traces().find("There is no remote-GUI session."), std::string::npos) << GetMsgBox_Traces();
+    int dwm[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, dwm), 0);
+    ASSERT_TRUE(frame->remoteGui().TakeConnection(dwm[0], nullptr));
+    ASSERT_NE(frame->remoteGui().live(), nullptr);
+    const std::string dump = frame->remoteGui().live()->DumpWindows();
+    ASSERT_NE(dump.find("[ix=0]"), std::string::npos) << dump;
+    command(diag::kDwmDump);
+    EXPECT_NE(GetMsgBox_Traces().find(dump), std::string::npos) << GetMsgBox_Traces();
+    frame->remoteGui().ConnectionClosed();
+    ::close(dwm[0]);
+    ::close(dwm[1]);
 }
 
 TEST(SerialStatisticsDialog, ShowsTheFiguresOfTheRecordAndClearsThemAfterAsking)

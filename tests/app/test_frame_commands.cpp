@@ -9,8 +9,12 @@
 #include "app/ui/FrameResources.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/ScriptPlayback.h"
+#include "app/ui/SerialSessionLine.h"
 #include "app/ui/TerminalSession.h"
+#include "serial/modem/ModemList.h"
+#include "serial/modem/ui/CModemsDlg.h"
 
+#include "DialogDriver.h"
 #include "ProgramSession.h"
 #include "StringTables.h"
 #include "shell/QWSMessageBox.h"
@@ -334,6 +338,33 @@ TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)
     scripts.Play(script);
     ASSERT_TRUE(pumpFor([&] { return hostReceived().size() >= before + typed.size() && !scripts.IsPlaying(); }));
     EXPECT_EQ(hostReceived().substr(before), typed);
+}
+
+TEST_F(FrameCommands, TheModemsCommandEditsTheUsersModemListForTheDialDialog)
+{
+    startIdle();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    m_closer.stop();
+    using serial::modem::ui::CModemsDlg;
+    StoreSettingsLocation settings(app.m_settings);
+    const size_t before = serial::modem::LoadModemList(settings).size();
+    bool opened = false;
+    dialogtest::whenDialogOpens<CModemsDlg>([&](CModemsDlg &d) {
+        opened = true;
+        d.ClickButton(CModemsDlg::kAdd);
+        d.SetDlgItemText(CModemsDlg::kName, "Office line");
+        d.SetDlgItemText(CModemsDlg::kDevice, "/dev/ttyS7");
+        d.ClickButton(IDOK);
+    });
+    ASSERT_NE(action(cmd::kModemList), nullptr);
+    EXPECT_TRUE(action(cmd::kModemList)->isEnabled());
+    send(cmd::kModemList);
+    ASSERT_TRUE(opened);
+    const auto modems = serial::modem::LoadModemList(settings);
+    ASSERT_EQ(modems.size(), before + 1);
+    EXPECT_EQ(modems.back().name, "Office line");
+    EXPECT_EQ(modems.back().tty, "/dev/ttyS7");
 }
 
 TEST(FrameMenus, EveryMenuHasUniqueMnemonics)

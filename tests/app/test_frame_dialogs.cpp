@@ -209,6 +209,28 @@ TEST_F(FrameDialogs, PrintScreenWithoutAPrinterSaysSo)
     EXPECT_EQ(g_boxes[0], platform::resources::text(ids::kNoPrinter));
 }
 
+TEST_F(FrameDialogs, FilePrintSetupChoosesThePrinterTheProgramPrintsOn)
+{
+    auto printers = std::make_unique<FakePrinters>();
+    FakePrinters &list = *printers;
+    list.dialogAnswer = [&](DevMode &mode, DevNames &names) {
+        names = *list.names("Plotter");
+        mode = *list.defaults("Plotter");
+    };
+    app.SetPrinterList(std::move(printers));
+    ASSERT_EQ(app.printers().GetPrinterName(), "Office") << "the default printer first";
+    QAction *setup = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->data().toInt() == cmd::kPrintSetup)
+            setup = a;
+    ASSERT_NE(setup, nullptr) << "File has a Print Setup entry";
+    EXPECT_TRUE(setup->isEnabled());
+    setup->trigger();
+    EXPECT_TRUE(pumpFor([&] { return list.dialogs == 1; }, 2s)) << "the printer chooser opened";
+    EXPECT_EQ(app.printers().GetPrinterName(), "Plotter");
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(FrameDialogs, SaveProfileAsRefusesANameAnotherInstanceHolds)
 {
     const std::filesystem::path taken = profile.parent_path() / ("OFFICE_" + profile.stem().string() + ".qpf");

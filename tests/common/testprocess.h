@@ -44,6 +44,11 @@ public:
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() != parent)
                 ::_exit(1);
+            // The program starts with no signal blocked, whatever the test blocks for its own
+            // threads: blocked, the end signal would never reach it.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             if (output == Output::Piped) {
                 ::dup2(in[0], 0);
                 ::dup2(out[1], 1);

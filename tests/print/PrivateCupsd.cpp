@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -68,9 +69,10 @@ PrivateCupsd::PrivateCupsd() : m_dir(makeFolder()), m_port(freePort())
           "out=${DEVICE_URI#testfile:}\n"
           "if [ $# -ge 6 ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n",
           fs::perms(0700));
+    // LogLevel info: the error log says when each job was queued and how it ended.
     write(m_dir / "conf/cupsd.conf",
           "Listen 127.0.0.1:" + std::to_string(m_port) + "\n"
-          "Browsing No\nWebInterface No\nLogLevel warn\nPreserveJobHistory Yes\n"
+          "Browsing No\nWebInterface No\nLogLevel info\nPreserveJobHistory Yes\n"
           "DefaultPolicy open\n"
           "<Location />\nOrder allow,deny\nAllow 127.0.0.1\n</Location>\n"
           "<Policy open>\nJobPrivateAccess all\nJobPrivateValues none\n"
@@ -87,7 +89,8 @@ PrivateCupsd::PrivateCupsd() : m_dir(makeFolder()), m_port(freePort())
           "DataDir /usr/share/cups\n"
           "ErrorLog " + (m_dir / "log/error_log").string() + "\n"
           "AccessLog " + (m_dir / "log/access_log").string() + "\n"
-          "PageLog " + (m_dir / "log/page_log").string() + "\n");
+          "PageLog " + (m_dir / "log/page_log").string() + "\n"
+          "Printcap " + (m_dir / "conf/printcap").string() + "\n");
 
     const std::string conf = (m_dir / "conf/cupsd.conf").string();
     const std::string files = (m_dir / "conf/cups-files.conf").string();
@@ -170,16 +173,26 @@ bool PrivateCupsd::waitIdle() const
 
 std::string PrivateCupsd::jobs(const std::string &whichJobs) const
 {
-    const fs::path test = m_dir / "get-jobs.test";
-    write(test, "{ OPERATION Get-Jobs\n"
-                "GROUP operation-attributes-tag\n"
-                "ATTR charset attributes-charset utf-8\n"
-                "ATTR naturalLanguage attributes-natural-language en\n"
-                "ATTR uri printer-uri $uri\n"
-                "ATTR keyword which-jobs " + whichJobs + "\n"
-                "ATTR keyword requested-attributes job-name,document-format,job-state\n"
-                "DISPLAY job-name\nDISPLAY document-format\nDISPLAY job-state }\n");
-    return run("ipptool -t ipp://" + server() + "/printers/" + kQueue + " " + test.string() + " 2>&1");
+    // Get-Jobs answers for a job that just completed only what the scheduler still holds of
+    // it in memory, its name not always among it; Get-Job-Attributes reads the job back. So
+    // the list gives the ids, and each job is asked for itself.
+    const std::string header = "{ GROUP operation-attributes-tag\n"
+                               "ATTR charset attributes-charset utf-8\n"
+                               "ATTR naturalLanguage attributes-natural-language en\n"
+                               "ATTR uri printer-uri $uri\n";
+    const fs::path list = m_dir / "get-jobs.test", job = m_dir / "get-job.test";
+    write(list, header + "OPERATION Get-Jobs\nATTR keyword which-jobs " + whichJobs + "\n"
+                "ATTR keyword requested-attributes job-id\nDISPLAY job-id }\n");
+    write(job, header + "OPERATION Get-Job-Attributes\nATTR integer job-id $job_id\n"
+               "ATTR keyword requested-attributes job-name,document-format,job-state\n"
+               "DISPLAY job-name\nDISPLAY document-format\nDISPLAY job-state }\n");
+    const std::string uri = "ipp://" + server() + "/printers/" + kQueue;
+    std::istringstream ids(run("ipptool -c " + uri + " " + list.string() + " 2>/dev/null"));
+    std::string id, answers;
+    while (std::getline(ids, id))
+        if (!id.empty() && id.find_first_not_of("0123456789") == std::string::npos)
+            answers += run("ipptool -t -d job_id=" + id + " " + uri + " " + job.string() + " 2>&1");
+    return answers;
 }
 
 } // namespace printtest

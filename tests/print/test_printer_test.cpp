@@ -91,11 +91,9 @@ TEST(PrinterTest, TheInstalledTestJobFillsItsPage)
 }
 
 // The installed test page on a queue that cannot print within 10 points of the paper's edges:
-// the queue's page says so, and every word of the page lies inside that printable area.
-// Open: the renderer writes a line's text on the line's bottom edge (the formatter's baseline is
-// the line's top plus its height), so the descenders of the page's last line hang 3 points into
-// the bottom margin; the grid and the pagination measure whole lines, and the fix belongs there.
-TEST(PrinterTest, DISABLED_TheTestPageLiesInsideThePrintableAreaTheQueueReports)
+// the queue's page says so, and every word of the page lies inside that printable area, the
+// descenders of its last line too.
+TEST(PrinterTest, TheTestPageLiesInsideThePrintableAreaTheQueueReports)
 {
     PrivateCupsd cupsd;
     ASSERT_TRUE(cupsd.ready()) << "the private cupsd did not start";

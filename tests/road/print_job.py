@@ -1,6 +1,8 @@
 """The demo host prints: while its job is open a status box names the page and the printer,
 the box closes when the job goes to the queue, and two jobs reach the private scheduler's
 queue as the run's first two documents, leaving no box behind."""
+import csv
+import os
 import subprocess
 import time
 
@@ -9,17 +11,31 @@ from roadlib import RoadFailure, STEP_TIMEOUT, main
 BOX = "Printing on "
 
 
-def queue_jobs(r):
-    """The documents the queue printed, by name (Get-Jobs of the completed jobs)."""
-    test = r.folder + "/get-jobs.test"
+def ipp(r, operation, lines, *defines):
+    """The scheduler's answer to one request on the queue, as CSV rows of what it DISPLAYs."""
+    test = os.path.join(r.folder, operation + ".test")
     with open(test, "w") as f:
-        f.write("{ OPERATION Get-Jobs\nGROUP operation-attributes-tag\n"
+        f.write("{ OPERATION " + operation + "\nGROUP operation-attributes-tag\n"
                 "ATTR charset attributes-charset utf-8\nATTR naturalLanguage attributes-natural-language en\n"
-                "ATTR uri printer-uri $uri\nATTR keyword which-jobs completed\n"
-                "ATTR keyword requested-attributes job-name\nDISPLAY job-name }\n")
-    out = subprocess.run(["ipptool", "-t", f"ipp://{r.env['CUPS_SERVER']}/printers/{r.print_queue}", test],
+                "ATTR uri printer-uri $uri\n" + lines + " }\n")
+    out = subprocess.run(["ipptool", "-c", *defines, f"ipp://{r.env['CUPS_SERVER']}/printers/{r.print_queue}", test],
                          env=r.env, capture_output=True, text=True).stdout
-    return sorted(word for line in out.splitlines() for word in line.split() if word.startswith("QWSp"))
+    return list(csv.reader(out.splitlines()))[1:]
+
+
+def queue_jobs(r):
+    """Every job the queue keeps, pending or done, as (name, state, reasons) in order of name.
+    Get-Jobs lists the ids only: for a job that just completed it answers no more than the
+    scheduler still holds in memory, which need not be its name; each job is asked for itself."""
+    ids = ipp(r, "Get-Jobs", "ATTR keyword which-jobs all\nATTR keyword requested-attributes job-id\n"
+                             "DISPLAY job-id")
+    jobs = []
+    for row in ids:
+        answer = ipp(r, "Get-Job-Attributes", "ATTR integer job-id $job_id\n"
+                     "ATTR keyword requested-attributes job-name,job-state,job-state-reasons\n"
+                     "DISPLAY job-name\nDISPLAY job-state\nDISPLAY job-state-reasons", "-d", f"job_id={row[0]}")
+        jobs += [tuple(fields) for fields in answer]
+    return sorted(jobs)
 
 
 def road(r):
@@ -41,11 +57,13 @@ def road(r):
     r.wait_window_gone(BOX)
     r.type_line("print")
 
+    # Both jobs are the scheduler's once they exist; the road waits until both have printed.
     deadline = time.monotonic() + STEP_TIMEOUT
     jobs = []
-    while jobs != ["QWSp0000", "QWSp0001"]:
+    while [(name, state) for name, state, _ in jobs] != [("QWSp0000", "completed"), ("QWSp0001", "completed")]:
         if time.monotonic() > deadline:
-            raise RoadFailure(f"the queue {r.print_queue} holds the jobs {jobs}, not the run's two")
+            raise RoadFailure(f"the queue {r.print_queue} holds the jobs {jobs} (name, state, reasons), "
+                              "not the run's two completed")
         time.sleep(0.2)
         jobs = queue_jobs(r)
     r.screenshot("after_two_jobs")

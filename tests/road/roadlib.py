@@ -134,6 +134,8 @@ class Road:
         failed = value is not None and not isinstance(value, SystemExit)
         if failed and "DISPLAY" in getattr(self, "env", {}):
             self._keep_failure_screen()
+        if failed and getattr(self, "print_output", None):
+            self._keep_printers()
         # Last started, first ended: the program before the host, the display last.
         for process in reversed(self._processes):
             if process.poll() is None:
@@ -199,6 +201,17 @@ class Road:
         server, self.print_queue, self.print_output = line.split()[1:4]
         self.env["CUPS_SERVER"] = server
         self.env["PRINTER"] = self.print_queue
+
+    def _keep_printers(self):
+        """A failed road keeps the private scheduler's folder (its logs, job files and queue
+        output) in the road's folder, as the scheduler removes its own when it ends."""
+        kept = os.path.join(self.folder, "cupsd")
+        try:
+            shutil.copytree(os.path.dirname(os.path.dirname(self.print_output)), kept, symlinks=True,
+                            dirs_exist_ok=True)
+        except OSError as error:  # a socket or a file the scheduler removed meanwhile
+            print(f"road {self.name}: not all of the private cupsd's folder was kept: {error}", file=sys.stderr)
+        print(f"road {self.name}: the private cupsd's folder is kept in {kept}", file=sys.stderr)
 
     def _start_demo_host(self):
         self.profile = os.path.join(self.folder, "DEMO.QPF")

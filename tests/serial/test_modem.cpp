@@ -312,6 +312,8 @@ TEST_F(ModemCall, BusyThenRetryConnectsAndHangsUpWithTheEscape)
     {
         test::FrameStub frame;
         CSerial line(connection->GetCommHandle(), connection->device(), frame);
+        // The frame gives each piece's buffer back: the echo may come in more than one.
+        frame.line = &line;
         ASSERT_TRUE(line.IsConnected());
         ASSERT_TRUE(line.StartWatchThread());
         ASSERT_EQ(line.WriteComChar(reinterpret_cast<const uint8_t *>("hello"), 5), 5u);
@@ -329,6 +331,20 @@ TEST_F(ModemCall, BusyThenRetryConnectsAndHangsUpWithTheEscape)
     // The modem is back in command state: the next call goes through.
     EXPECT_TRUE(dial("5550100"));
     connection->HangupCall();
+}
+
+TEST_F(ModemCall, TheHangUpBoxsCancelEndsTheHangUpsWaitsAndClosesTheLine)
+{
+    // A pty has no DTR: the hang-up waits a guard time before and after "+++", then ATH0.
+    start({});
+    ASSERT_TRUE(dial("5550100"));
+    *connection->hangUpCancelFlag() = 1;
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(connection->HangupCall());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 1s) << "no guard time was waited";
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_EQ(connection->GetCommHandle(), -1);
+    EXPECT_EQ(modem->log().find("ATH0"), std::string::npos) << modem->log();
 }
 
 TEST_F(ModemCall, AConnectedCallThatDropsIsPostedAsLost)

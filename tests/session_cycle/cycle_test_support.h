@@ -84,6 +84,13 @@ public:
     std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return modemEntry; }
     std::string ModemPhoneBook() const override { return modemBook; }
     void DeleteSerialLine() override { serialLineOpen = false; }
+    // The hang-up boxes shown, and whether the line was still open when each came.
+    void showHangUpBox(const std::string &text) override
+    {
+        hangUpBoxes.push_back({text, serialLineOpen});
+        hangUpBoxOpen = true;
+    }
+    void closeHangUpBox() override { hangUpBoxOpen = false; }
     bool PeekAndPump() override
     {
         const bool pumped = CycleShell::PeekAndPump();
@@ -146,6 +153,8 @@ public:
     bool modemConnects = true;
     std::optional<serial::phonebook::CDialEntry> modemEntry;
     std::string modemBook = "/books/QWS_Phones.dat";
+    std::vector<std::pair<std::string, bool>> hangUpBoxes;
+    bool hangUpBoxOpen = false;
     int wndStateResets = 0, otherInstancesEnabled = 0, exitsTyped = 0;
     std::vector<std::pair<uint32_t, uint8_t>> closeWaits; // step and count of each close wait
     FrameStandIn frame;

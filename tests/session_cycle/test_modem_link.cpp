@@ -1,5 +1,8 @@
 // Sessions over a modem call: the call from the phone book, the entry it was dialled from in the
-// profile, the QCOM session an entry asks for, and the new call after a dropped one.
+// profile, the QCOM session an entry asks for, the new call after a dropped one, and the box
+// that tells of the hang-up.
+#include "SerialHostCarrier.h"
+#include "TestShell.h"
 #include "cycle_test_support.h"
 
 #include "session/cycle/CycleMessages.h"
@@ -91,6 +94,31 @@ TEST_F(ModemLink, ADroppedCallIsDialledAgainOnlyAfterYes)
     EXPECT_FALSE(cycle->ModemReconnect("", false));
     EXPECT_TRUE(shell.wasAsked(msg::kModemCallLost));
     EXPECT_EQ(shell.modemCalls.size(), 2u);
+}
+
+TEST_F(ModemLink, HangingUpTheCallIsShownUntilTheLineIsClosed)
+{
+    sessiontest::FakeClock clock;
+    shell.testClock = &clock;
+    sessiontest::SerialHostCarrier line(clock, 200);
+    shell.serialHost = &line;
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, false, true, false));
+    ASSERT_TRUE(cycle->FinishConnection());
+    ASSERT_EQ(shell.hangUpBoxes.size(), 1u);
+    EXPECT_EQ(shell.hangUpBoxes[0].first, msg::format(msg::kHangingUp, "Branch", "555 0200"));
+    EXPECT_TRUE(shell.hangUpBoxes[0].second) << "shown before the line is closed";
+    EXPECT_FALSE(shell.hangUpBoxOpen);
+    EXPECT_FALSE(shell.serialLineOpen);
+
+    // A plain COM port has no call to hang up.
+    profile.m_bModem = 0;
+    profile.m_nCom = 2;
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, false, true, false));
+    ASSERT_TRUE(cycle->FinishConnection());
+    EXPECT_EQ(shell.hangUpBoxes.size(), 1u);
+    EXPECT_FALSE(shell.serialLineOpen);
+    shell.serialHost = nullptr;
+    shell.testClock = nullptr;
 }
 
 } // namespace

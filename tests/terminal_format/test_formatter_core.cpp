@@ -199,8 +199,9 @@ TEST(FormatterRects, TooTallLineGoesOnInTheNextRectangle)
     page.window.text("text");
     page.flushed();
     ASSERT_EQ(page.dc.written.size(), 1u);
-    EXPECT_GE(page.dc.written[0].y, 100);
-    EXPECT_LE(page.dc.written[0].y, 300);
+    // The whole line inside the rectangle: from its top above the baseline to its descent.
+    EXPECT_GE(page.dc.written[0].y - (kLineHeight - kDescent), 100);
+    EXPECT_LE(page.dc.written[0].y + kDescent, 300);
 }
 
 TEST(FormatterPages, FullPageRectangleFlowsOntoNewPages)
@@ -303,7 +304,8 @@ TEST(FormatterTables, FieldsGoIntoTheirCellsAndTheRowAdvancesTogether)
     std::vector<std::tuple<int, int, std::string>> got;
     for (const Written &w : page.dc.written)
         got.emplace_back(w.x, w.y, w.text);
-    const int row1 = kLineHeight, row2 = 2 * kLineHeight;
+    // Each row's baseline leaves its descenders inside the row.
+    const int row1 = kLineHeight - kDescent, row2 = 2 * kLineHeight - kDescent;
     EXPECT_EQ(got, (std::vector<std::tuple<int, int, std::string>>{
                        {0, row1, "alpha"}, {500, row1, "beta"}, {1000, row1, "gamma"},
                        {0, row2, "one"}, {500, row2, "two"}}));
@@ -316,7 +318,7 @@ TEST(FormatterTables, SeparatorWidthFollowsTheRowHeight)
     for (auto [height, width] : {std::pair{50, 20}, {40, 20}, {39, 3}, {12, 1}, {5, 1}}) {
         int extra = 0;
         dc.separators.clear();
-        cell.DrawSeparator(dc, 0, height, 0, extra);
+        cell.DrawSeparator(dc, 0, height, extra);
         ASSERT_EQ(dc.separators.size(), 1u);
         EXPECT_EQ(dc.separators[0].second, width) << height;
         EXPECT_EQ(extra, width + 5);

@@ -1,6 +1,6 @@
 // The network test tools against socat on 127.0.0.1: socat sends a file to our receiver,
 // takes our sender's file, and plays the server's test service; sizes past the cap, refused
-// senders and silent servers end with a message.
+// senders and silent servers end with a message; the receiver's debug histogram.
 #include "transfer/NetTestTools.h"
 
 #include "testprocess.h"
@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -120,9 +122,78 @@ TEST_F(NetTestTools, ReceivesAFileSocatSendsAndShowsTheSender)
     EXPECT_TRUE(r.ok) << r.summary;
     EXPECT_EQ(r.bytes, data.size());
     EXPECT_TRUE(readAll(dir / "got") == data);
+    EXPECT_TRUE(r.samples.empty()) << "the reads are kept only when asked";
     ASSERT_EQ(user.peers.size(), 1u);
     EXPECT_EQ(user.peers[0].rfind("127.0.0.1:", 0), 0u);
     EXPECT_GT(user.progressShown, 0);
+}
+
+TEST_F(NetTestTools, TheReceiverKeepsItsReadsForTheHistogramWhenAsked)
+{
+    std::mt19937 g(7);
+    std::string data(2 * kRxBufferMax + 777, '\0');
+    for (char &c : data)
+        c = char(g());
+    writeAll(dir / "stream", sized(data, uint32_t(data.size())));
+    const uint16_t port = freePort();
+    std::atomic<bool> received = false;
+    std::thread sender = socatSends(dir, dir / "stream", port, received);
+    const NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick, true);
+    received = true;
+    sender.join();
+    ASSERT_TRUE(r.ok) << r.summary;
+    ASSERT_FALSE(r.samples.empty());
+    ASSERT_LE(r.samples.size(), kMaxRxSamples);
+    uint64_t sum = 0;
+    int flushes = 0;
+    for (const RxSample &s : r.samples) {
+        sum += s.bytes;
+        EXPECT_EQ(s.received, sum);
+        EXPECT_LE(s.bytes, kSocketBufferSize);
+        EXPECT_LE(s.nextRead, std::min<uint64_t>(kSocketBufferSize, data.size() - s.received));
+        flushes += s.flushed;
+    }
+    EXPECT_EQ(sum, data.size());
+    // The buffer of 1 MiB is written out once it has less than a read's room left.
+    EXPECT_EQ(flushes, 2);
+
+    // The text: the summary, the rule, then one line per read in the histogram's format.
+    const std::string text = RxHistogram(r);
+    const std::string head = r.summary + "\n----------------------------------\n";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text.substr(0, 200);
+    const std::regex line(R"(\[(\d+)/(\d+)\]-Packet=(\d+)/(\d+) \[(\d+)\] bytes- (\d+) \((\d+)\) msec- \[(\d+)\] (\d+) bps \[(\d+) bytes\](<{18})?)");
+    std::istringstream lines(text.substr(head.size()));
+    std::string got;
+    size_t n = 0;
+    while (std::getline(lines, got)) {
+        if (got.empty())
+            continue;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(got, m, line)) << got;
+        EXPECT_EQ(std::stoul(m[1]), ++n);
+        EXPECT_EQ(std::stoul(m[2]), r.samples.size());
+        EXPECT_EQ(std::stoull(m[3]), r.samples[n - 1].received);
+        EXPECT_EQ(std::stoull(m[4]), data.size());
+    }
+    EXPECT_EQ(n, r.samples.size());
+}
+
+TEST(RxHistogram, TellsEachReadAndMarksLongGapsAndWritesToTheFile)
+{
+    NetTestResult r;
+    r.summary = "Received 300/300 bytes";
+    r.expected = 300;
+    r.samples = {{5, 100, 100, 160000, 100, 200, false}, {105, 100, 200, 15238, 200, 100, false},
+                 {205, 100, 300, 11707, 0, 0, true}};
+    EXPECT_EQ(RxHistogram(r), "Received 300/300 bytes\n----------------------------------\n"
+                              "\n[1/3]-Packet=100/300 [100] bytes- 5 (5) msec- [100] 160000 bps [200 bytes]"
+                              "\n[2/3]-Packet=200/300 [100] bytes- 105 (100) msec- [200] 15238 bps [100 bytes]"
+                              "<<<<<<<<<<<<<<<<<<"
+                              "\n[3/3]-Packet=300/300 [100] bytes- 205 (100) msec- [0] 11707 bps [0 bytes]"
+                              "<<<<<<<<<<<<<<<<<<\n");
+    // Without reads: the summary and the rule.
+    r.samples.clear();
+    EXPECT_EQ(RxHistogram(r), "Received 300/300 bytes\n----------------------------------\n");
 }
 
 TEST_F(NetTestTools, TheReceiverRefusesWhatItShouldNotTake)
