@@ -41,6 +41,9 @@ void fillFolderList(QListWidget *list, const std::vector<FolderItem> &items)
             current = list->count() - 1;
     }
     list->setCurrentRow(current);
+    // A deep folder shows from the item above it, so its subfolders are in view.
+    if (current > 0)
+        list->scrollToItem(list->item(current - 1), QAbstractItemView::PositionAtTop);
 }
 
 std::string itemName(const QListWidgetItem *item) { return item->data(Qt::UserRole + 3).toString().toStdString(); }
@@ -525,8 +528,9 @@ bool CSendDlg::queryTransfer(const TransferList &list, const std::string &from, 
 
 std::optional<uint16_t> CSendDlg::runList(TransferList &list)
 {
+    const bool zmodem = m_runner.useZmodem && m_runner.useZmodem();
     CSuperFtx runner(list, TranslateMode(m_record.translation), m_record.targetOption, CTransferDlg::Normal,
-                     list.totalSize(), false, m_session, m_prompts, m_runner, false, this);
+                     list.totalSize(), false, m_session, m_prompts, m_runner, zmodem, this);
     return runner.DoTransfer();
 }
 
