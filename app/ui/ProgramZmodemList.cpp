@@ -48,6 +48,27 @@ private:
     const transfer::FtxLink &m_link;
 };
 
+// Between the list's sessions the line's reader runs again while a file request goes to the
+// host: its answer comes through the reader.
+class ReaderFreed {
+public:
+    explicit ReaderFreed(CMainFrame &frame) : m_session(frame.session())
+    {
+        if (m_session)
+            m_session->HoldSerialReader(false);
+    }
+    ~ReaderFreed()
+    {
+        if (m_session)
+            m_session->HoldSerialReader(true);
+    }
+    ReaderFreed(const ReaderFreed &) = delete;
+    ReaderFreed &operator=(const ReaderFreed &) = delete;
+
+private:
+    FrameSession *m_session;
+};
+
 class ListHost final : public transfer::ZmodemListHost {
 public:
     ListHost(CMainFrame &frame, const transfer::FtxLink &link, transfer::TransferPrompts &prompts)
@@ -66,7 +87,11 @@ public:
         if (FrameSession *session = m_frame.session())
             session->Emulate(bytes);
     }
-    std::optional<transfer::FileFacts> hostFile(const std::string &name) override { return hostFileFacts(m_link, name); }
+    std::optional<transfer::FileFacts> hostFile(const std::string &name) override
+    {
+        const ReaderFreed freed(m_frame);
+        return hostFileFacts(m_link, name);
+    }
     void askReplace(const transfer::FileFacts &source, const transfer::FileFacts &target, bool lastFile,
                     uint16_t &options) override
     {
@@ -75,6 +100,7 @@ public:
     }
     void setHostFileTime(const std::string &name, int64_t date) override
     {
+        const ReaderFreed freed(m_frame);
         uint16_t error = 0;
         transfer::FtxCloseHostFile(m_link.packet, nullptr, name, error, date, false, 0);
     }
