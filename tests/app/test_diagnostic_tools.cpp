@@ -57,10 +57,15 @@ protected:
         // The COM port test must find no port of this machine.
         StoreSettingsLocation(app.m_settings)
             .write("COM4 Info", "Device", (std::filesystem::path(ORVEXWS_TEST_ROOT) / "no-port").string());
-        startProgram(writeProfile("test_app_dialogs", "DIAG_TOOLS"), {"/DEBUG"});
+        // A profile of its own: the cases run at once, each with its own host.
+        startProgram(writeProfile("test_app_dialogs",
+                                  std::string("DIAG_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()),
+                     {"/DEBUG"});
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && screenText().find("DEMOHOST") != std::string::npos; }))
+        // Generous: on a loaded machine the program's start and login take more than seconds.
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && screenText().find("DEMOHOST") != std::string::npos; },
+                            std::chrono::seconds(30)))
             << screenText();
     }
     void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, id); }
@@ -162,9 +167,12 @@ std::thread sendTestFile(const std::string &data)
     });
 }
 
+// As the receiver binds it: a connection of an earlier run still closing does not count.
 bool fileTestPortIsFree()
 {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(transfer::kFileTestPort);
