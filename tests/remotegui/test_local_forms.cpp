@@ -69,6 +69,16 @@ protected:
         ASSERT_EQ(obj.SetCallBack(p), 1);
     }
 
+    // The designer's golden form script.
+    static bool LoadFormsScript(designer::CQhResFile &file)
+    {
+        std::ifstream in(ORVEXWS_FORMS_SCRIPT);
+        std::stringstream script;
+        script << in.rdbuf();
+        file.LoadFromBytes(script.str());
+        return bool(in);
+    }
+
     QWidget m_viewWidget;
     CWMObj m_viewObject{0, wCLASS_GENERIC, nullptr, 0};
     ui::QtHostWindows m_widgets{&m_viewObject, &m_viewWidget, nullptr};
@@ -79,12 +89,8 @@ protected:
 
 TEST_F(LocalForms, TheDesignersScriptBuildsAFormThroughTheLocalCreators)
 {
-    std::ifstream in(ORVEXWS_FORMS_SCRIPT);
-    ASSERT_TRUE(in);
-    std::stringstream script;
-    script << in.rdbuf();
     designer::CQhResFile file("forms.rc");
-    file.LoadFromBytes(script.str());
+    ASSERT_TRUE(LoadFormsScript(file));
     const int slot = file.LoadDialogs("MAIN");
     ASSERT_GE(slot, 0);
     designer::CQhRes *res = file.GetRes(slot);
@@ -121,12 +127,8 @@ TEST_F(LocalForms, TheDesignersScriptBuildsAFormThroughTheLocalCreators)
 
 TEST_F(LocalForms, AFormFontGivenByNameIsTheFontOfTheFormAndItsControls)
 {
-    std::ifstream in(ORVEXWS_FORMS_SCRIPT);
-    ASSERT_TRUE(in);
-    std::stringstream script;
-    script << in.rdbuf();
     designer::CQhResFile file("forms.rc");
-    file.LoadFromBytes(script.str());
+    ASSERT_TRUE(LoadFormsScript(file));
     // The script's FONT lines: a face and a character height in pixels.
     struct Case {
         const char *dialog, *face;
