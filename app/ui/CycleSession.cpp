@@ -231,11 +231,16 @@ public:
     bool CreateSerialLine(unsigned port) override
     {
         m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), port, m_view);
+        lineChanged();
         return true;
     }
     bool IsSerialLineConnected() const override { return m_serial && m_serial->line().IsConnected(); }
     bool StartSerialWatchThread() override { return m_serial && m_serial->line().StartWatchThread(); }
-    void DeleteSerialLine() override { m_serial.reset(); }
+    void DeleteSerialLine() override
+    {
+        m_serial.reset();
+        lineChanged();
+    }
     // The session's own line when it runs on the port, else a line opened for the dialog alone.
     void ConfigureComPort(unsigned port) override
     {
@@ -256,6 +261,7 @@ public:
         if (!call)
             return false;
         m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), std::move(call), m_view);
+        lineChanged();
         return true;
     }
     // The phone book on the profile's entry, in dial mode or (selecting) to pick an entry; the
@@ -308,6 +314,7 @@ public:
     serial::qcom::QcomHost *qcomHost() override { return &m_qcomHost; }
     bool hasQcomSession() const override { return qcomOf && qcomOf->HasQcomSession(); }
     const session::cycle::SessionCycle *qcomOf = nullptr; // the cycle whose QCOM session counts
+    terminal::EmuClass *engine = nullptr; // the emulation the session's stream goes through
     std::pair<uint16_t, uint16_t> terminalSize() const override
     {
         if (!m_view)
@@ -327,6 +334,13 @@ private:
     CMsgDlg *m_hangUpBox = nullptr; // clears itself when it goes
     QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
 
+    // The emulation takes its serial-only sequences (the host's batch commands) and the line's
+    // flow-control stuffing only while the session runs on a serial line.
+    void lineChanged()
+    {
+        if (engine)
+            engine->SetSerialLine(m_serial != nullptr, m_serial && m_serial->line().IsXonXoff());
+    }
     // The terminal class the QCOM server is told: the profile's emulation class and the PC
     // keyboard's number (at most 9).
     uint8_t qcomClass() const { return uint8_t(uint8_t(m_profile.m_nTermClass) + std::min<uint8_t>(GetClassNr(), 9)); }
@@ -353,6 +367,7 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
     m->shell.qcomOf = &m->cycle;
     m->shell.setRemoteGui(&frame.remoteGui());
     m->engine = engine;
+    m->shell.engine = engine;
     session::wsock().Setup();
     session::wsock().QWS_WSAStartup();
     m->profile.SetDefaults();
