@@ -264,8 +264,10 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
         window->place(p);
         centreOnScreen(*w, p, r.centreAcross, r.centreDown, viewScreen(m_view));
     } else {
+        // Placed as cwSize places it: no larger than the screens (a picture box keeps two
+        // pictures of its size).
         const QRect g = adjusted(r.type, r, QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
-        w->setGeometry(g);
+        window->place({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
     // A picture box on a push button only carries the button's picture.
     const CWMObj *father = CWMObj::remoteGui() ? CWMObj::remoteGui()->LookupWindow(r.owner.GetParentNumber()) : nullptr;

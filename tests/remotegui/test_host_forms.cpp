@@ -531,6 +531,26 @@ TEST_F(HostForms, AResourceScriptFromTheHostRunsItsFormAndFindsItsItems)
     EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc, id) << "the lowest free id again";
 }
 
+TEST_F(HostForms, ControlsMadeLargerThanTheScreensAreNoLargerThanThem)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    const QSize screens = WidgetOf<QWidget>(kForm)->screen()->virtualSize();
+    // 32767 cells each way are 262,136 by 524,272 pixels: a picture box of that size would
+    // keep two pictures of half a terabyte.
+    for (const int type : {wCLASS_PICTURE, wCLASS_LIST_BOX, wCLASS_TEXT_BOX}) {
+        SCOPED_TRACE(type);
+        const int32_t number = New(0, 0, 0x7FFF, 0x7FFF, type, kForm);
+        ASSERT_GT(number, 0);
+        const QWidget *w = WidgetOf<QWidget>(number);
+        ASSERT_TRUE(w);
+        EXPECT_LE(w->width(), screens.width());
+        EXPECT_LE(w->height(), screens.height());
+    }
+    const auto *box = WidgetOf<ui::PictureBoxControl>(2);
+    ASSERT_TRUE(box);
+    EXPECT_LE(box->surface().committed().width(), screens.width());
+}
+
 TEST_F(HostForms, DrawingCommandsPaintThePictureBox)
 {
     ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
