@@ -8,6 +8,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameStrings.h"
+#include "app/ui/HangUpBox.h"
 #include "app/ui/HostTarget.h"
 #include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
@@ -17,7 +18,6 @@
 #include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/ui/CDialAgenda.h"
 #include "serial/ui/ModemDialer.h"
-#include "support/CMsgDlg.h"
 #include "support/KbdLayout.h"
 
 #include "platform/messagequeue.h"
@@ -51,8 +51,6 @@
 namespace app::ui {
 
 namespace {
-
-constexpr unsigned kHangUpTemplate = 158;
 
 // "COMn" where a profile file goes (its name part, any case): the COM port it names.
 std::optional<uint16_t> serialPortArgument(const std::string &argument)
@@ -301,14 +299,9 @@ public:
     // A modem call's Cancel stops the hang-up's waits; a line without a call has nothing to cancel.
     void showHangUpBox(const std::string &text) override
     {
-        closeHangUpBox();
-        serial::modem::CTapiConnection *call = m_serial ? m_serial->call() : nullptr;
-        const char *texts[] = {text.c_str(), nullptr};
-        m_hangUpBox = new CMsgDlg(kHangUpTemplate, nullptr, texts, call != nullptr, true, 0,
-                                  call ? call->hangUpCancelFlag() : nullptr, &m_hangUpBox, &m_frame, nullptr, true,
-                                  false, 0, 0);
+        m_hangUpBox.Show(text, m_serial ? m_serial->call() : nullptr, &m_frame);
     }
-    void closeHangUpBox() override { delete m_hangUpBox; }
+    void closeHangUpBox() override { m_hangUpBox.Close(); }
     std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return m_modemEntry; }
     std::string ModemPhoneBook() const override { return m_modemBook; }
     serial::qcom::QcomHost *qcomHost() override { return &m_qcomHost; }
@@ -331,7 +324,7 @@ private:
     std::unique_ptr<SerialSessionLine> m_serial;
     std::optional<serial::phonebook::CDialEntry> m_modemEntry;
     std::string m_modemBook;
-    CMsgDlg *m_hangUpBox = nullptr; // clears itself when it goes
+    HangUpBox m_hangUpBox;
     QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
 
     // The emulation takes its serial-only sequences (the host's batch commands) and the line's
