@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "designer/ui/QtFormFontMetrics.h"
 #include "platform/codepage.h"
 #include "remotegui/FrameInsets.h"
 #include "remotegui/ui/HostControl.h"
@@ -137,6 +138,28 @@ void ControlWindow::setDefaultButton(int wnr)
 {
     if (m_widget)
         m_control->setDefaultButton(wnr);
+}
+
+terminal::CWSWnd *ControlWindow::terminalWindow() { return m_widget ? m_control->terminalWindow() : nullptr; }
+
+void ControlWindow::setFrameStyle(int code)
+{
+    if (m_widget)
+        m_control->setFrameCode(code);
+}
+
+bool ControlWindow::setScrollState(uint16_t hPos, uint16_t vPos, uint16_t hTotal, uint16_t vTotal)
+{
+    return m_widget && m_control->setScrollState(hPos, vPos, hTotal, vTotal);
+}
+
+bool ControlWindow::setFont(const std::string &face, int height)
+{
+    const std::optional<QFont> font = designer::ui::QtFormFontMetrics::FormFont(face, height);
+    if (!m_widget || !font)
+        return false;
+    m_control->setHostFont(*font);
+    return true;
 }
 
 void ControlWindow::setText(const std::string &ansi)
