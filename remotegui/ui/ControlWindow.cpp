@@ -23,6 +23,13 @@ QString FromAnsi(const std::string &ansi) { return QString::fromStdString(platfo
 std::string ToAnsi(const QString &text) { return platform::codepage::utf8ToAnsi(text.toStdString()); }
 QColor FromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
 
+QWidget *WidgetOf(const terminal::CWMObj *obj)
+{
+    auto *host = obj ? dynamic_cast<const ControlWindow *>(obj->GetWnd()) : nullptr;
+    HostControl *control = host ? host->control() : nullptr;
+    return control ? control->widget() : nullptr;
+}
+
 ControlWindow::ControlWindow(HostControl &control) : m_control(&control), m_widget(control.widget()) {}
 
 ControlWindow::~ControlWindow() { delete m_widget.data(); }

@@ -171,6 +171,9 @@ private:
     bool topLevel() const { return m_widget && m_widget->isWindow(); }
 };
 
+// The widget that shows a window object; null without one.
+QWidget *WidgetOf(const terminal::CWMObj *obj);
+
 // ANSI bytes (CP1252) and Qt texts.
 QString FromAnsi(const std::string &ansi);
 std::string ToAnsi(const QString &text);
