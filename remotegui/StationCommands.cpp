@@ -181,8 +181,10 @@ int32_t DoHelp(CDwm &dwm, std::span<uint8_t>)
     WorkStation &station = Station(dwm);
     if (lower.find("://") == std::string::npos) {
         const auto local = station.CachedFile(page, in->trailer);
-        if (!local)
+        if (!local) {
+            station.ShowMissingHelpPage(page);
             return -1;
+        }
         station.ShowHelpPage(*local, page);
         return 0;
     }

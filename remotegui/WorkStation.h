@@ -87,6 +87,8 @@ public:
 
     // Help pages: a local file in the help browser (hostFile empty for a page of the PC).
     virtual void ShowHelpPage(const std::string &localFile, const std::string &hostFile) = 0;
+    // Tells the user, without waiting for them, that a host page could not be had.
+    virtual void ShowMissingHelpPage(const std::string &hostFile) = 0;
     // A web address in the desktop's browser once the user agreed; false when not opened.
     virtual bool OpenWebAddress(const std::string &address) = 0;
 };

@@ -90,6 +90,7 @@ CPacket::CPacket(const PacketProfile *profile, int16_t command, const std::strin
     m_addressText = addressText ? *addressText : profile ? profile->addressText : std::string();
     m_serverName = profile ? profile->serverName : std::string();
     m_timeOut = profile ? profile->timeOut : 32;
+    m_bAskUser = profile ? profile->askUser : true;
     if (shell().linkBits() & kLinkNetwork)
         fillServerAddress(port, useTcp);
 }
@@ -103,6 +104,7 @@ CPacket::CPacket(const CPacket &other, int16_t command)
     m_addressText = other.m_addressText;
     m_serverName = other.m_serverName;
     m_timeOut = other.m_timeOut;
+    m_bAskUser = other.m_bAskUser;
     const uint16_t port = other.m_port;
     const bool tcp = other.m_bUseTcpProfile;
     if (shell().linkBits() & kLinkNetwork)

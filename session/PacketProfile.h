@@ -17,6 +17,9 @@ struct PacketProfile {
     bool useTcp = false;
     int timeOut = 32;         // seconds; 16: the try table applies
     bool hostgateMode = false;
+    // A request the host leaves unanswered asks the user whether to try again; without, it
+    // fails (for exchanges nobody may be there to answer for, while their caller waits).
+    bool askUser = true;
 
     // The session.
     uint16_t process = 0;     // m_process

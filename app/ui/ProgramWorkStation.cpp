@@ -244,10 +244,10 @@ void ProgramWorkStation::DiscardCacheFile(const std::string &localFile)
         ::unlink(localFile.c_str());
 }
 
-void ProgramWorkStation::ShowHelpPage(const std::string &localFile, const std::string &hostFile)
+CHelpBrowserDlg *ProgramWorkStation::OpenHelpWindow(const std::string &localFile, const std::string &hostFile)
 {
     if (!theApp())
-        return;
+        return nullptr;
     // One help window, as the help viewer keeps one; the host's commands go on while it shows.
     if (m_help)
         m_help->close();
@@ -255,6 +255,18 @@ void ProgramWorkStation::ShowHelpPage(const std::string &localFile, const std::s
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_help = dialog;
     dialog->show();
+    return dialog;
+}
+
+void ProgramWorkStation::ShowHelpPage(const std::string &localFile, const std::string &hostFile)
+{
+    OpenHelpWindow(localFile, hostFile);
+}
+
+void ProgramWorkStation::ShowMissingHelpPage(const std::string &hostFile)
+{
+    if (CHelpBrowserDlg *help = OpenHelpWindow({}, hostFile))
+        help->showText("The help page " + hostFile + " could not be fetched from the host.");
 }
 
 bool ProgramWorkStation::OpenWebAddress(const std::string &address)

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include <QDialog>
 #include <QPointer>
 
 namespace app::ui {
 
+class CHelpBrowserDlg;
 class CMainFrame;
 
 // "Frame Info" setting: the host may read the clipboard even while none of its forms has the
@@ -46,13 +46,16 @@ public:
     std::optional<std::string> NewCacheFile(const std::string &extension) override;
     void DiscardCacheFile(const std::string &localFile) override;
     void ShowHelpPage(const std::string &localFile, const std::string &hostFile) override;
+    void ShowMissingHelpPage(const std::string &hostFile) override;
     bool OpenWebAddress(const std::string &address) override;
 
 private:
     std::filesystem::path cacheFolder() const;
+    // The one help window, in place of the one shown before; none without the application.
+    CHelpBrowserDlg *OpenHelpWindow(const std::string &localFile, const std::string &hostFile);
 
     CMainFrame &m_frame;
-    QPointer<QDialog> m_help;
+    QPointer<CHelpBrowserDlg> m_help;
     bool m_pointerTraced = false;
 };
 

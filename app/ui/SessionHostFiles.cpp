@@ -9,11 +9,14 @@ namespace app::ui {
 
 bool SessionHostFiles::Transfer(const remotegui::HostTransfer &request, std::string &why)
 {
-    const std::optional<transfer::FtxLink> link = m_linkOf();
+    std::optional<transfer::FtxLink> link = m_linkOf();
     if (!link) {
         why = "Host files are not available: no session is connected (" + request.source + ").";
         return false;
     }
+    // The host program waits for its command's answer meanwhile, and nobody may be at the
+    // screen: a request the host leaves unanswered fails the fetch instead of asking.
+    link->packet.askUser = false;
     // Nobody is asked: the cache's copy is replaced, and errors come back as the result.
     transfer::QuietTransferOwner owner(transfer::opt::kReplace | transfer::opt::kQuiet);
     const bool toPc = request.direction == remotegui::TransferDirection::HostToPc;

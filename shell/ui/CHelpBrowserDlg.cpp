@@ -85,7 +85,8 @@ CHelpBrowserDlg::CHelpBrowserDlg(const std::filesystem::path &page, CSettingsSto
     openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     resize(640, 480);
     restorePlacement();
-    showPage(page);
+    if (!page.empty())
+        showPage(page);
 }
 
 bool CHelpBrowserDlg::isAllowedLocal(const std::filesystem::path &file) const
@@ -107,6 +108,12 @@ void CHelpBrowserDlg::showPage(const std::filesystem::path &file)
     }
     m_strCurrent = file;
     m_browser->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+}
+
+void CHelpBrowserDlg::showText(const std::string &text)
+{
+    m_strCurrent.clear();
+    m_browser->setPlainText(QString::fromStdString(text));
 }
 
 void CHelpBrowserDlg::followLink(const QUrl &url)

@@ -41,8 +41,9 @@ class CHelpBrowserDlg : public QDialog {
 public:
     static constexpr int kBack = 35002, kForward = 35003, kStop = 35004, kRefresh = 35005, kStartPage = 35006;
 
-    // page: the local file to show first; hostBase: the host path of that page (empty for a
-    // page of the PC); helpFolder: the folder of the program's own help pages.
+    // page: the local file to show first (none: an empty window); hostBase: the host path of
+    // that page (empty for a page of the PC); helpFolder: the folder of the program's own help
+    // pages.
     CHelpBrowserDlg(const std::filesystem::path &page, CSettingsStore &settings, QWidget *parent = nullptr,
                     const HelpFileCache *cache = nullptr, std::string hostBase = {},
                     std::filesystem::path helpFolder = {});
@@ -51,6 +52,8 @@ public:
     const std::filesystem::path &currentPage() const { return m_strCurrent; }
     // Follows a link as a click on it does; what was shown or opened.
     void followLink(const QUrl &url);
+    // A plain text in place of a page (why a page cannot be shown).
+    void showText(const std::string &text);
     // Opens web links; the desktop's browser unless replaced.
     std::function<void(const QUrl &)> openExternal;
     bool isAllowedLocal(const std::filesystem::path &file) const;

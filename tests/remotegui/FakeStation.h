@@ -57,6 +57,7 @@ struct FakeStation final : WorkStation {
     int madeFiles = 0;
     std::vector<std::string> discarded;
     std::vector<std::pair<std::string, std::string>> helpPages;
+    std::vector<std::string> missingHelpPages;
     std::vector<std::string> webAddresses;
     bool userOpensWeb = true;
 
@@ -141,6 +142,7 @@ struct FakeStation final : WorkStation {
     {
         helpPages.emplace_back(localFile, hostFile);
     }
+    void ShowMissingHelpPage(const std::string &hostFile) override { missingHelpPages.push_back(hostFile); }
     bool OpenWebAddress(const std::string &page) override
     {
         webAddresses.push_back(page);

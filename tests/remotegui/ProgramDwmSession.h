@@ -1,6 +1,6 @@
 // The program itself (orvexws, the remote GUI switched on in its settings) on a session with
 // the DWM play host: commands go to it as a host program sends them, answers come back, and
-// the program's peak memory is read from /proc.
+// the growth of the program's memory is read from /proc.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,9 +38,16 @@ protected:
         const std::string profile =
             std::string(ORVEXWS_TEST_ROOT) + "/dwmhost-" + std::to_string(::getpid()) + ".QPF";
         ASSERT_TRUE(m_host->WriteProfile(profile));
+#if defined(__SANITIZE_ADDRESS__)
+        // Freed memory the address sanitizer holds back (256 MB by default) would count as the
+        // commands'; a small quarantine still catches a use soon after a free.
+        const char *options = ::getenv("ASAN_OPTIONS");
+        ::setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=16").c_str(), 1);
+#endif
         m_program = std::make_unique<orvextest::TestProcess>(std::vector<std::string>{ORVEXWS_PROGRAM, profile},
                                                              orvextest::TestProcess::Output::Discarded);
         ASSERT_TRUE(m_host->WaitForDwm(120s)) << "the program took no DWM connection";
+        m_startedMb = StatusMb("VmRSS:");
     }
 
     // Sends the packets of one command and takes its answer (and the data answer its mode
@@ -73,21 +80,31 @@ protected:
         return Rc(Command(131, dwmhost::Longs({left, top, width, height, type, father})));
     }
 
-    // The program's peak resident memory in MB; none once it is gone.
-    std::optional<long> PeakMemoryMb() const
+    // A line of the program's /proc status in MB (VmRSS:, VmHWM:); none once it is gone.
+    std::optional<long> StatusMb(const std::string &key) const
     {
         std::ifstream status("/proc/" + std::to_string(m_program->pid()) + "/status");
         std::string line;
         while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
-                return std::stol(line.substr(6)) / 1024;
+            if (line.rfind(key, 0) == 0)
+                return std::stol(line.substr(key.size())) / 1024;
         return std::nullopt;
+    }
+    // How far the program's peak resident memory rose over what it held once it had started:
+    // what the commands took (and, under the address sanitizer, its shadow and red zones).
+    std::optional<long> PeakGrowthMb() const
+    {
+        const std::optional<long> peak = StatusMb("VmHWM:");
+        if (!peak || !m_startedMb)
+            return std::nullopt;
+        return *peak - *m_startedMb;
     }
     bool ProgramRuns() const { return m_program && !m_program->waitExit(0ms); }
 
     std::unique_ptr<dwmhost::DwmPlayHost> m_host;
     std::unique_ptr<orvextest::TestProcess> m_program;
     std::optional<Packet> m_data;
+    std::optional<long> m_startedMb;
 };
 
 } // namespace remotegui::test

@@ -1,9 +1,10 @@
 // The program against a hostile and a demanding host: streams of broken, lying and huge
 // commands each end with answers, within bounded time and memory, and the program goes on
-// (or closes the link it cannot follow); reports never wait for a click; item fills cost the
-// same at any size.
+// (or closes the link it cannot follow); reports and host files never wait for a click; item
+// fills cost the same at any size; a termination signal ends the program during a session.
 #include "ProgramDwmSession.h"
 
+#include <climits>
 #include <vector>
 
 namespace remotegui::test {
@@ -12,11 +13,13 @@ namespace {
 using dwmhost::Longs;
 using dwmhost::Words;
 
+// What the streams may add to the program's memory.
+constexpr long kMemoryGrowthMb = 300;
 #if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's shadow memory and quarantine about double what the program holds.
-constexpr long kPeakMemoryMb = 900;
+// The sanitizer's leak check runs at the exit.
+constexpr auto kExitBound = 30s;
 #else
-constexpr long kPeakMemoryMb = 300;
+constexpr auto kExitBound = 5s;
 #endif
 
 // A cwSetList second packet: kind, count, length, then the zero-terminated texts.
@@ -143,7 +146,7 @@ TEST_F(ProgramDwmSession, HostileCommandsAreAllAnsweredAndTheProgramGoesOn)
     EXPECT_EQ(Rc(Command(3, Words({form}))), 0);
     EXPECT_EQ(Rc(Command(0, {}, 0, 0x33)), 0);
     EXPECT_TRUE(ProgramRuns());
-    EXPECT_LT(PeakMemoryMb().value_or(0), kPeakMemoryMb);
+    EXPECT_LT(PeakGrowthMb().value_or(LONG_MAX), kMemoryGrowthMb);
 }
 
 TEST_F(ProgramDwmSession, TruncatedAndLyingPacketsEndWithAnswers)
@@ -175,7 +178,7 @@ TEST_F(ProgramDwmSession, TruncatedAndLyingPacketsEndWithAnswers)
     EXPECT_FALSE(m_host->Answer(10s));
     EXPECT_TRUE(m_host->closed());
     EXPECT_TRUE(ProgramRuns());
-    EXPECT_LT(PeakMemoryMb().value_or(0), kPeakMemoryMb);
+    EXPECT_LT(PeakGrowthMb().value_or(LONG_MAX), kMemoryGrowthMb);
 }
 
 TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
@@ -223,6 +226,33 @@ TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
     EXPECT_EQ(std::string(m_data->body.begin(), m_data->body.begin() + 8), "far root");
 }
 
+TEST_F(ProgramDwmSession, HelpOnAPageTheHostNeverSendsIsAnsweredAndTheStreamGoesOn)
+{
+    Start();
+    // Until the session is up the page cannot be asked for at all; then the fetch reaches the
+    // host, which answers no file request: it fails after the session's request time-out (5 s
+    // in the profile), with nobody asked whether to try again.
+    bool asked = false;
+    for (const auto end = std::chrono::steady_clock::now() + 120s; !asked && std::chrono::steady_clock::now() < end;) {
+        const size_t before = m_host->RequestsReceived();
+        const std::optional<Packet> help = Run(WithTexts(104, {}, {"NOPAGE.HTM"}), 60s);
+        ASSERT_TRUE(help) << "cwHelp waits for someone";
+        EXPECT_EQ(help->header.rc, -1);
+        asked = m_host->RequestsReceived() > before;
+    }
+    EXPECT_TRUE(asked) << "the page was never asked of the host";
+    EXPECT_EQ(Rc(Command(0, {}, 0, 0x33)), 0);
+    EXPECT_TRUE(ProgramRuns());
+}
+
+TEST_F(ProgramDwmSession, ATerminationSignalEndsTheProgramDuringASession)
+{
+    Start();
+    ASSERT_GT(NewWindow(2, 2, 60, 20, kForm, -1), 0);
+    m_program->signal(SIGTERM);
+    EXPECT_TRUE(m_program->waitExit(kExitBound)) << "the program runs on after SIGTERM";
+}
+
 TEST_F(ProgramDwmSession, AFormSizedPastTheScreenTakesNoMoreThanTheScreenUnderX11)
 {
     // Offscreen windows keep no pixels of their own; an X11 window does.
@@ -239,7 +269,7 @@ TEST_F(ProgramDwmSession, AFormSizedPastTheScreenTakesNoMoreThanTheScreenUnderX1
     for (int i = 0; i < 20; ++i)
         ASSERT_EQ(Rc(Command(18, Words({form}))), 1) << i;
     EXPECT_TRUE(ProgramRuns());
-    EXPECT_LT(PeakMemoryMb().value_or(0), kPeakMemoryMb);
+    EXPECT_LT(PeakGrowthMb().value_or(LONG_MAX), kMemoryGrowthMb);
 }
 
 } // namespace

@@ -271,11 +271,12 @@ TEST_F(StationCommands, HelpShowsCachedPagesAndWebAddressesOnlyAsAllowed)
         int32_t rc;
         const char *shown; // the local page shown, or none
         const char *web;   // the address opened, or none
+        bool told = false; // the user hears that the page could not be had
     };
     const Case cases[] = {
         {104, "HELP/INDEX.HTM", 0, "/cache/h1.htm", nullptr},
         {27, "HELP/INDEX.HTM", 0, "/cache/h1.htm", nullptr},
-        {104, "HELP/MISSING.HTM", -1, nullptr, nullptr},
+        {104, "HELP/MISSING.HTM", -1, nullptr, nullptr, true},
         // The test for a web address is made on a lower-case copy.
         {104, "HTTP://EXAMPLE.ORG/Page", 0, nullptr, "HTTP://EXAMPLE.ORG/Page"},
         {104, "https://example.org/", 0, nullptr, "https://example.org/"},
@@ -287,6 +288,7 @@ TEST_F(StationCommands, HelpShowsCachedPagesAndWebAddressesOnlyAsAllowed)
     for (const Case &c : cases) {
         station().helpPages.clear();
         station().webAddresses.clear();
+        station().missingHelpPages.clear();
         EXPECT_EQ(RunWithTexts(c.code, {}, {c.page}).header.rc, c.rc) << c.page;
         if (c.shown) {
             ASSERT_EQ(station().helpPages.size(), 1u) << c.page;
@@ -295,6 +297,8 @@ TEST_F(StationCommands, HelpShowsCachedPagesAndWebAddressesOnlyAsAllowed)
             EXPECT_TRUE(station().helpPages.empty()) << c.page;
         }
         EXPECT_EQ(station().webAddresses, c.web ? std::vector<std::string>{c.web} : std::vector<std::string>{})
+            << c.page;
+        EXPECT_EQ(station().missingHelpPages, c.told ? std::vector<std::string>{c.page} : std::vector<std::string>{})
             << c.page;
     }
     EXPECT_EQ(Run(104).header.rc, -1);

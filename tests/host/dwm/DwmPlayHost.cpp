@@ -87,4 +87,6 @@ bool DwmPlayHost::WaitNotice(milliseconds limit)
     return true;
 }
 
+size_t DwmPlayHost::RequestsReceived() const { return m_host->commands().size(); }
+
 } // namespace dwmhost

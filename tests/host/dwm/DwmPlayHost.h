@@ -40,6 +40,8 @@ public:
     bool closed() const { return m_closed; }
     // Waits for one 0xEF event notice on the terminal session.
     bool WaitNotice(std::chrono::milliseconds limit);
+    // The session requests the host has received (it answers no file request).
+    size_t RequestsReceived() const;
 
 private:
     std::unique_ptr<sessiontest::CycleTestHost> m_host;
