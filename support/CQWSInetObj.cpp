@@ -115,7 +115,7 @@ bool CQWSInetObj::IsBusy() const
 
 bool CQWSInetObj::QueryWeb4Update()
 {
-    if (m_bQuerying || IsBusy())
+    if (m_bQuerying || IsBusy() || !(m_dwConfig & kConfigInternetAllowed))
         return false;
     m_bQuerying = true;
     m_ui->ShowSearching(true);
@@ -172,7 +172,8 @@ void CQWSInetObj::GetUpdateFile()
 {
     const std::string url = m_settings.baseUrl + "update.txt";
     m_nQueryResult = 0;
-    if (m_bBackground && !Need2QueryUpdate(url)) {
+    // Without the user's leave nothing is asked of the server, in the background or not.
+    if (!(m_dwConfig & kConfigInternetAllowed) || (m_bBackground && !Need2QueryUpdate(url))) {
         QTimer::singleShot(0, &m_session->manager(), [this] {
             ProdFromUpdateFile(nullptr);
             OnWebQueryEnd();

@@ -56,11 +56,13 @@ public:
     bool IsWebAvailable() const;
 
     // The query behind the web-update buttons: shows the searching box and runs WebQuery in
-    // the foreground. False when an interactive query already runs.
+    // the foreground. False when an interactive query already runs or Internet use is not
+    // allowed.
     bool QueryWeb4Update();
     // Starts a query (in the background unless QueryWeb4Update made it interactive). Its end
     // comes through the event loop; false when another query holds the application's lock
-    // (the end still follows, with query result 3).
+    // (the end still follows, with query result 3). Without leave to use the Internet nothing
+    // is fetched: the products are those of the saved names.
     bool WebQuery();
     // Before the program exits: false when downloads run and the user keeps them going; on
     // true they are cancelled.

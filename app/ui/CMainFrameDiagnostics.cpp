@@ -351,6 +351,9 @@ void CMainFrame::RunAdvancedFeatures()
             m_app.m_settings.SetMenuItemState(records[i].name, allowed[i] != 0);
         ReloadMenu();
     };
+    // The running web update takes the user's new choice at once (Internet use, background queries).
+    if (COrvexwsApp *program = theApp())
+        links.webUpdate = program->webUpdate();
     CAdvFeatures sheet(ids::kAdvFeaturesCaption, m_app, std::move(links), nullptr, 0);
     sheet.DoModal();
 }

@@ -143,11 +143,12 @@ protected:
         m_ui = ui.get();
         auto obj = std::make_unique<CQWSInetObj>(kApp, 320, false, "", std::move(ui));
         obj->m_bPackageManaged = false;
+        obj->SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
         return obj;
     }
 
-    // Runs an interactive query to its end.
-    void runQuery(CQWSInetObj &obj)
+    // Runs an interactive query (or the background one of a start) to its end.
+    void runQuery(CQWSInetObj &obj, bool background = false)
     {
         QEventLoop loop;
         obj.onIdle = [&] { loop.quit(); };
@@ -155,7 +156,10 @@ protected:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.quit(); });
         guard.start(15000);
-        ASSERT_TRUE(obj.QueryWeb4Update());
+        if (background)
+            obj.WebQuery();
+        else
+            ASSERT_TRUE(obj.QueryWeb4Update());
         if (obj.IsBusy() || obj.isQuerying())
             loop.exec();
         obj.onIdle = nullptr;
@@ -192,6 +196,24 @@ TEST_F(WebUpdate, FindsVerifiesAndStagesAnUpdate)
         EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
     EXPECT_FALSE(fs::exists(obj->products()[0]->m_localFile)) << "the download stays in the temporary folder";
     EXPECT_EQ(m_server->posts(), "") << "posts went without the user's consent";
+}
+
+TEST_F(WebUpdate, WithoutLeaveToUseTheInternetNothingIsAskedOfTheServer)
+{
+    m_server->Publish("update.txt", list());
+    auto obj = makeObject();
+    m_ui->chooseAnswer = msgbox::kIdCancel;
+    // Background queries allowed, the Internet not.
+    obj->SetConfiguration(CQWSInetObj::kConfigBackgroundQuery);
+    EXPECT_FALSE(obj->IsWebAvailable());
+    EXPECT_FALSE(obj->QueryWeb4Update());
+    runQuery(*obj, true);
+    EXPECT_EQ(m_server->requests(), "");
+    EXPECT_EQ(m_ui->asked, std::vector<std::string>{});
+    obj->SetConfiguration(CQWSInetObj::kConfigBackgroundQuery | CQWSInetObj::kConfigInternetAllowed);
+    runQuery(*obj, true);
+    EXPECT_EQ(m_server->requests(), "GET /update.txt\nGET /update.txt.sig\n");
+    EXPECT_EQ(m_ui->offered, std::vector<std::string>{kProduct});
 }
 
 TEST_F(WebUpdate, TheLongInstalledFormMeetsTheShortOfferedOne)
@@ -530,6 +552,7 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
     m_ui = nullptr;
     CQWSInetObj obj(kApp, 320, false, "", MakeWebUpdateDialogs());
     obj.m_bPackageManaged = false;
+    obj.SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
     std::vector<std::string> seen;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
