@@ -1,6 +1,7 @@
 // The main frame's ZMODEM on the session's line. A receive is started by a host program's first
 // ZMODEM header in the session's stream (as "sz" sends it), on a network session's stream and on
-// a serial line alike, or by the view's batch commands; each received file is offered to the
+// a serial line alike, or by the view's batch commands (ZMODEM, or a YMODEM batch, whose sender
+// says nothing until the receiver asks); each received file is offered to the
 // user before it is created, and files land in the program's transfer folder only. A send is
 // what File Transfer offers on a serial line whose host has no server to ask: the user picks the
 // files, the host's receive program is asked for by the configured command line, and the
@@ -72,35 +73,44 @@ bool CMainFrame::TakeZmodemStart(std::span<const uint8_t> bytes)
     const std::optional<size_t> at = FindZmodemStart(bytes);
     if (!at)
         return false;
-    m_session->Emulate(bytes.first(*at));
     // The receive runs once this event has returned; until then the line is its own: a serial
-    // line's reader takes nothing more (it is let go when the receive ends).
-    m_bZmodemRunning = true;
-    if (m_session->SerialPort())
-        m_session->HoldSerialReader(true);
+    // line's reader takes nothing more (it is let go when the receive ends). The sender's batch
+    // command before its start ("rz" CR) finds it running.
+    holdLineForReceive();
+    m_session->Emulate(bytes.first(*at));
     std::vector<uint8_t> pending(bytes.begin() + long(*at), bytes.end());
-    QTimer::singleShot(0, this, [this, pending = std::move(pending)]() mutable { runZmodemReceive(std::move(pending)); });
+    QTimer::singleShot(0, this, [this, pending = std::move(pending)]() mutable {
+        runZmodemReceive(std::move(pending), transfer::kZmodem);
+    });
     return true;
 }
 
-void CMainFrame::ZmodemReceive()
+void CMainFrame::ZmodemReceive(int protocol)
 {
     if (m_bZmodemRunning || !m_session)
         return;
+    // The host's batch command: the line is the receive's from here, and the receive runs once
+    // the stream that carried the command has been read.
+    holdLineForReceive();
+    QTimer::singleShot(0, this, [this, protocol] { runZmodemReceive({}, protocol); });
+}
+
+void CMainFrame::holdLineForReceive()
+{
+   
     m_bZmodemRunning = true;
     if (m_session->SerialPort())
         m_session->HoldSerialReader(true);
-    runZmodemReceive({});
 }
 
-void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending)
+void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending, int protocol)
 {
     runOnSessionLine(QStringLiteral("Receiving files"), std::move(pending),
-                     [](transfer::CZmodem &engine) { engine.receive(); }, transferFolder());
+                     [](transfer::CZmodem &engine) { engine.receive(); }, protocol);
 }
 
 void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
-                                  const std::function<void(transfer::CZmodem &)> &run, const std::filesystem::path &folder)
+                                  const std::function<void(transfer::CZmodem &)> &run, int protocol)
 {
     serial::CSerial *port = m_session ? m_session->SerialPort() : nullptr;
     // A close asked for meanwhile waits for the transfer's end.
@@ -113,8 +123,8 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
             stream.emplace(sessionStreamLine(*m_session));
         transfer::PrefixedLine line(port ? static_cast<transfer::SerialLine &>(*port) : *stream, std::move(pending));
         transfer::ZmodemSettings settings;
-        settings.protocol = transfer::kZmodem;
-        settings.pcFolder = folder.string();
+        settings.protocol = protocol;
+        settings.pcFolder = transferFolder().string();
         transfer::QtZmodemHost host(this);
         transfer::CZmodem *running = nullptr;
         transfer::CZMinterface progress(title, [&running] {
@@ -130,6 +140,7 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
         }
         progress.close();
     }
+   
     m_bZmodemRunning = false;
     if (!wasBusy)
         act.SetActivity(activity::kBusy, false);
@@ -166,7 +177,7 @@ void CMainFrame::SendFilesOverLine()
         m_terminalView->typeAnswer(transfer::sendCommand(ftx.protocolCmd, "", false, 0));
     std::vector<uint8_t> invitation = awaitReceiver(*m_session->SerialPort());
     runOnSessionLine(QStringLiteral("Sending files"), std::move(invitation),
-                     [&files](transfer::CZmodem &engine) { engine.send(files); }, transferFolder());
+                     [&files](transfer::CZmodem &engine) { engine.send(files); }, transfer::kZmodem);
 }
 
 std::vector<uint8_t> CMainFrame::awaitReceiver(serial::CSerial &port)
