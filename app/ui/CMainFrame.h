@@ -49,6 +49,8 @@ class COrvexwsAppCore;
 
 namespace transfer {
 class CZmodem;
+class ZmodemListHost;
+struct ZmodemListItem;
 }
 namespace serial {
 class CSerial;
@@ -139,6 +141,9 @@ public:
     void SendFilesOverLine();
     // The files to send over the line (a file dialog unless replaced); none when cancelled.
     std::function<std::vector<std::string>(const std::string &folder)> chooseFilesToSend;
+    // A transfer list over ZMODEM on the serial line, each file after its own host command;
+    // the engine's result, -1 when no line is there or a transfer runs.
+    int RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options, transfer::ZmodemListHost &list);
 
     // The shell's small dialogs (CMainFrameDialogs.cpp): the About box, the profile saved under
     // a new name, and help.

@@ -24,6 +24,7 @@
 #include "transfer/CZmodem.h"
 #include "transfer/HostCommand.h"
 #include "transfer/PrefixedLine.h"
+#include "transfer/ZmodemStart.h"
 #include "transfer/ui/CZMinterface.h"
 #include "transfer/ui/QtZmodemHost.h"
 
@@ -31,7 +32,6 @@
 #include <QFileDialog>
 #include <QTimer>
 
-#include <chrono>
 #include <filesystem>
 #include <strings.h>
 
@@ -70,7 +70,7 @@ bool CMainFrame::TakeZmodemStart(std::span<const uint8_t> bytes)
 {
     if (m_bZmodemRunning || !m_app.IsGenOptionOn(gen::kZmBatch) || !m_session)
         return false;
-    const std::optional<size_t> at = FindZmodemStart(bytes);
+    const std::optional<size_t> at = transfer::FindZmodemStart(bytes);
     if (!at)
         return false;
     // The receive runs once this event has returned; until then the line is its own: a serial
@@ -180,35 +180,38 @@ void CMainFrame::SendFilesOverLine()
                      [&files](transfer::CZmodem &engine) { engine.send(files); }, transfer::kZmodem);
 }
 
+int CMainFrame::RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options,
+                              transfer::ZmodemListHost &list)
+{
+    if (m_bZmodemRunning || !m_session || !m_session->SerialPort() || !m_bConnected)
+        return -1;
+    m_bZmodemRunning = true;
+    m_session->HoldSerialReader(true);
+    int result = -1;
+    const std::string command = m_app.m_model.m_ftx.ftxCmd;
+    runOnSessionLine(QStringLiteral("File transfer"), {},
+                     [&](transfer::CZmodem &engine) { result = engine.RunList(items, options, command, list); },
+                     transfer::kZmodem);
+    return result;
+}
+
 std::vector<uint8_t> CMainFrame::awaitReceiver(serial::CSerial &port)
 {
     // The host echoes the command and prompts before its receive program starts: that is the
-    // terminal's, not the sender's (a "C" in it would look like a YMODEM receiver).
-    constexpr auto kReceiverStartWait = std::chrono::seconds(5);
-    constexpr size_t kHeaderStart = 5; // what of a header may end a read
-    const auto deadline = std::chrono::steady_clock::now() + kReceiverStartWait;
-    std::vector<uint8_t> seen;
-    uint8_t buf[1024];
-    while (std::chrono::steady_clock::now() < deadline && m_session && m_bConnected) {
-        const int n = port.read(buf, sizeof buf, 100);
-        if (n < 0)
-            break;
-        seen.insert(seen.end(), buf, buf + n);
-        if (const std::optional<size_t> at = FindZmodemReceiver(seen)) {
-            m_session->Emulate(std::span(seen).first(*at));
-            return std::vector<uint8_t>(seen.begin() + long(*at), seen.end());
-        }
-        // All but a header's possible beginning is the terminal's now.
-        if (seen.size() > kHeaderStart) {
-            m_session->Emulate(std::span(seen).first(seen.size() - kHeaderStart));
-            seen.erase(seen.begin(), seen.end() - long(kHeaderStart));
-        }
-        QCoreApplication::processEvents();
-    }
-    // No receiver answered: the engine starts one itself ("rz" as a shell takes it).
-    if (m_session)
-        m_session->Emulate(seen);
-    return {};
+    // terminal's, not the sender's (a "C" in it would look like a YMODEM receiver). When no
+    // receiver answers, the engine starts one itself ("rz" as a shell takes it).
+    constexpr int kReceiverStartWaitMs = 5000;
+    auto invitation = transfer::AwaitZmodemHeader(
+        port, true, kReceiverStartWaitMs,
+        [this] {
+            QCoreApplication::processEvents();
+            return m_session && m_bConnected;
+        },
+        [this](std::span<const uint8_t> shown) {
+            if (m_session)
+                m_session->Emulate(shown);
+        });
+    return invitation ? std::move(*invitation) : std::vector<uint8_t>{};
 }
 
 } // namespace app::ui
