@@ -126,7 +126,8 @@ bool CQWSInetObj::QueryWeb4Update()
 
 bool CQWSInetObj::WebQuery()
 {
-    if (m_bQueryRunning)
+    // A new list would replace the products whose downloads and posts are still in flight.
+    if (IsBusy())
         return false;
     m_bQueryRunning = true;
     if (!m_sema->lockFor(kSemaphoreWait)) {

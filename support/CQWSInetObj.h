@@ -61,8 +61,9 @@ public:
     bool QueryWeb4Update();
     // Starts a query (in the background unless QueryWeb4Update made it interactive). Its end
     // comes through the event loop; false when another query holds the application's lock
-    // (the end still follows, with query result 3). Without leave to use the Internet nothing
-    // is fetched: the products are those of the saved names.
+    // (the end still follows, with query result 3), and false with no end while a query, a
+    // download or a post is in flight. Without leave to use the Internet nothing is fetched:
+    // the products are those of the saved names.
     bool WebQuery();
     // Before the program exits: false when downloads run and the user keeps them going; on
     // true they are cancelled.

@@ -140,5 +140,15 @@ TEST_F(WebUpdateProgram, AsksNothingUntilAllowedThenStagesTheVerifiedOffer)
     EXPECT_EQ(m_server->requests(), "GET /update.txt\nGET /update.txt.sig\nGET /orvexws-3.30.tar.gz\n");
 }
 
+TEST_F(WebUpdateProgram, BeforeAnyQueryTheButtonFollowsTheStoredChoice)
+{
+    // An instance that is not the first makes no query at start, so it has no web update yet.
+    ASSERT_EQ(app.webUpdate(), nullptr);
+    StoreWebUpdateConfiguration(app.m_settings, CQWSInetObj::kConfigInternetAllowed);
+    about([](CAboutDlg &d) { EXPECT_TRUE(d.GetDlgItem(kWebUpdateButton)->isEnabled()); });
+    StoreWebUpdateConfiguration(app.m_settings, 0);
+    about([](CAboutDlg &d) { EXPECT_FALSE(d.GetDlgItem(kWebUpdateButton)->isEnabled()); });
+}
+
 } // namespace
 } // namespace app::ui

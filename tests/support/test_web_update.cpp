@@ -402,6 +402,23 @@ TEST_F(WebUpdate, AnAdditionalListCountsOnlySigned)
     EXPECT_EQ(m_ui->offered, (std::vector<std::string>{kProduct, "Extra"}));
 }
 
+TEST_F(WebUpdate, NoQueryStartsWhileADownloadRuns)
+{
+    // A new list would drop the product whose download is still coming.
+    m_server->Publish("update.txt", list("slow/orvexws-3.21.tar.gz"));
+    auto obj = makeObject();
+    bool tried = false;
+    m_ui->onProgress = [&](uint64_t) {
+        m_ui->onProgress = nullptr;
+        tried = true;
+        EXPECT_FALSE(obj->WebQuery()) << "the start's background query";
+        EXPECT_FALSE(obj->QueryWeb4Update());
+    };
+    runQuery(*obj);
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
+}
+
 TEST_F(WebUpdate, CancelEndsTheDownloadAndRemovesIt)
 {
     // Bigger than a few pieces, so the slow body is still coming when Cancel is pressed.
