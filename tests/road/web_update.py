@@ -4,6 +4,7 @@ features sheet, Help > About > Web Update finds the signed offer, downloads and 
 next start of the program runs the staged version with its arguments."""
 import hashlib
 import os
+import sqlite3
 import subprocess
 
 from roadlib import Road, RoadFailure, main, write_user_setting
@@ -61,6 +62,19 @@ class WebUpdateRoad(Road):
             return f.read()
 
 
+def stored_web_configuration(r):
+    """The web update's configuration word as the program stored it (its "Frame Info" value)."""
+    db = sqlite3.connect(os.path.join(r.env["XDG_CONFIG_HOME"], "orvexws", "registry.db"))
+    try:
+        row = db.execute("SELECT v.data FROM vals v JOIN keys k ON v.key = k.id "
+                         "WHERE k.name = 'Frame Info' AND v.name = 'Web Update Configuration'").fetchone()
+    except sqlite3.Error:
+        row = None
+    finally:
+        db.close()
+    return int.from_bytes(row[0][:4], "little") if row else None
+
+
 def answer_box(r, answered, key, what):
     """Waits for a message box of the program not among answered, answers it with key; its id."""
     def box():
@@ -106,6 +120,7 @@ def road(r):
     # The list keeps Return; OK comes next in the focus order.
     r.key("Tab", "Return")
     r.wait_window_gone("Advanced Features")
+    r._wait(lambda: stored_web_configuration(r) == 2, "the sheet to store the choice")
     r.focus()
 
     # Help > About > Web Update: the offer, its download, the install question, the notice.
