@@ -306,6 +306,7 @@ void COrvexwsApp::takeQueuedSession()
 
 void COrvexwsApp::OnTerminationRequest()
 {
+    m_bTerminationRequested = true;
     SetLibraryBoxHandler(nullptr);
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible() && dialog->isModal())
