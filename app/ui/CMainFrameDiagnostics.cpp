@@ -352,8 +352,10 @@ void CMainFrame::RunAdvancedFeatures()
         ReloadMenu();
     };
     // The running web update takes the user's new choice at once (Internet use, background queries).
-    if (COrvexwsApp *program = theApp())
-        links.webUpdate = program->webUpdate();
+    links.webUpdate = [] {
+        COrvexwsApp *program = theApp();
+        return program ? program->webUpdate() : nullptr;
+    };
     CAdvFeatures sheet(ids::kAdvFeaturesCaption, m_app, std::move(links), nullptr, 0);
     sheet.DoModal();
 }

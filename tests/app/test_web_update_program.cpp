@@ -72,6 +72,27 @@ protected:
         EXPECT_TRUE(shown);
     }
 
+    // Ticks "Internet use allowed" on the advanced features sheet and presses OK; meanwhile
+    // runs whileOpen with the sheet open. False when the sheet had no such row.
+    bool allowInternetUse(const std::function<void()> &whileOpen = {})
+    {
+        bool allowed = false;
+        dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
+            if (whileOpen)
+                whileOpen();
+            sheet.SetActivePage(2);
+            auto *tree = sheet.tablePage(3)->item<QTreeWidget>(1199);
+            for (QTreeWidgetItem *item : tree->findItems("Web update: Internet use allowed", Qt::MatchExactly)) {
+                EXPECT_EQ(item->checkState(0), Qt::Unchecked) << "off by default";
+                item->setCheckState(0, Qt::Checked);
+                allowed = true;
+            }
+            sheet.ClickButton(IDOK);
+        });
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, diag::kAdvFeatures);
+        return allowed;
+    }
+
     bool webUpdateIdle()
     {
         return pumpFor([&] { return app.webUpdate() && !app.webUpdate()->IsBusy(); }, std::chrono::seconds(60));
@@ -93,19 +114,7 @@ TEST_F(WebUpdateProgram, AsksNothingUntilAllowedThenStagesTheVerifiedOffer)
     EXPECT_EQ(m_server->requests(), "");
 
     // The user allows it on the compatibility page of the advanced features sheet.
-    bool allowed = false;
-    dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
-        sheet.SetActivePage(2);
-        auto *tree = sheet.tablePage(3)->item<QTreeWidget>(1199);
-        for (QTreeWidgetItem *item : tree->findItems("Web update: Internet use allowed", Qt::MatchExactly)) {
-            EXPECT_EQ(item->checkState(0), Qt::Unchecked) << "off by default";
-            item->setCheckState(0, Qt::Checked);
-            allowed = true;
-        }
-        sheet.ClickButton(IDOK);
-    });
-    platform::sendMessage(frame->id(), wm::WM_COMMAND, diag::kAdvFeatures);
-    ASSERT_TRUE(allowed);
+    ASSERT_TRUE(allowInternetUse());
     EXPECT_EQ(StoredWebUpdateConfiguration(app.m_settings), CQWSInetObj::kConfigInternetAllowed);
 
     // The button now starts the query. The user ticks the offer, keeps no copy of the
@@ -148,6 +157,42 @@ TEST_F(WebUpdateProgram, BeforeAnyQueryTheButtonFollowsTheStoredChoice)
     about([](CAboutDlg &d) { EXPECT_TRUE(d.GetDlgItem(kWebUpdateButton)->isEnabled()); });
     StoreWebUpdateConfiguration(app.m_settings, 0);
     about([](CAboutDlg &d) { EXPECT_FALSE(d.GetDlgItem(kWebUpdateButton)->isEnabled()); });
+}
+
+TEST_F(WebUpdateProgram, TheStartsQueryMadeWhileTheSheetIsOpenTakesTheChoiceMadeThere)
+{
+    // The start's background query comes a moment after the start, here while the user has the
+    // sheet open: the web update it makes must still get the choice of that sheet.
+    ASSERT_TRUE(allowInternetUse([&] {
+        app.DoWebQuery(true);
+        EXPECT_TRUE(webUpdateIdle());
+    }));
+    ASSERT_NE(app.webUpdate(), nullptr);
+    EXPECT_EQ(app.webUpdate()->GetConfiguration(), CQWSInetObj::kConfigInternetAllowed);
+    about([](CAboutDlg &d) { EXPECT_TRUE(d.GetDlgItem(kWebUpdateButton)->isEnabled()); });
+}
+
+TEST_F(WebUpdateProgram, APressWhileTheStartsQueryRunsShowsWhatTheServerOffers)
+{
+    ASSERT_TRUE(allowInternetUse());
+    // The start's query (background queries not allowed: it asks the server nothing) has not
+    // ended when the user presses Web Update: the press is the user's query, not refused.
+    app.DoWebQuery(true);
+    ASSERT_TRUE(app.webUpdate()->IsBusy());
+    EXPECT_TRUE(app.webUpdate()->IsWebAvailable()) << "the About box's button is on";
+    bool offered = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (auto *products = dynamic_cast<CProdUpdate *>(QApplication::activeModalWidget())) {
+            offered = products->list()->count() == 1;
+            products->reject();
+        }
+    });
+    user.start(50);
+    EXPECT_TRUE(app.DoWebQuery(false));
+    ASSERT_TRUE(webUpdateIdle());
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(m_server->requests(), "GET /update.txt\nGET /update.txt.sig\n");
 }
 
 } // namespace

@@ -124,24 +124,13 @@ def road(r):
     r.focus()
 
     # Help > About > Web Update: the offer, its download, the install question, the notice.
-    # The start's own background query may still run when the road gets here (the start
-    # connects first); while it runs the button starts nothing and stays off, so the user
-    # opens the About box again, once.
-    for attempt in (1, 2):
-        r.key("alt+h", "a")
-        about = r.wait_window("About")
-        r.xdotool("windowfocus", "--sync", about)
-        r.key("alt+w")
-        try:
-            products = r.wait_window("Products Available For Updating")
-            break
-        except RoadFailure:
-            if attempt == 2:
-                raise
-            r.xdotool("windowfocus", "--sync", about)
-            r.key("Escape")
-            r.wait_window_gone("About")
-            r.focus()
+    # The start's own background query may still run (the start connects first): the press
+    # then joins it.
+    r.key("alt+h", "a")
+    about = r.wait_window("About")
+    r.xdotool("windowfocus", "--sync", about)
+    r.key("alt+w")
+    products = r.wait_window("Products Available For Updating")
     r.screenshot("products")
     r.xdotool("windowfocus", "--sync", products)
     r.key("Return")

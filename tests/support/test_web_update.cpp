@@ -412,11 +412,35 @@ TEST_F(WebUpdate, NoQueryStartsWhileADownloadRuns)
         m_ui->onProgress = nullptr;
         tried = true;
         EXPECT_FALSE(obj->WebQuery()) << "the start's background query";
+        EXPECT_FALSE(obj->IsWebAvailable());
         EXPECT_FALSE(obj->QueryWeb4Update());
+        EXPECT_TRUE(m_ui->saw(strings::kUpdateBusy)) << "the user is told why";
     };
     runQuery(*obj);
     EXPECT_TRUE(tried);
     EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
+}
+
+TEST_F(WebUpdate, APressDuringTheBackgroundQueryGetsItsAnswer)
+{
+    // Installed is newer than the offer: a background query says nothing, the user's says so.
+    SaveZAVProductVersion(kProduct, 32200, "Windows");
+    m_server->Publish("update.txt", list());
+    auto obj = makeObject();
+    obj->SetConfiguration(CQWSInetObj::kConfigBackgroundQuery | CQWSInetObj::kConfigInternetAllowed);
+    QEventLoop loop;
+    obj->onIdle = [&] { loop.quit(); };
+    EXPECT_TRUE(obj->WebQuery());
+    EXPECT_TRUE(obj->IsWebAvailable());
+    EXPECT_TRUE(obj->QueryWeb4Update());
+    EXPECT_TRUE(m_ui->searching);
+    QTimer::singleShot(15000, &loop, [&] { loop.quit(); });
+    loop.exec();
+    obj->onIdle = nullptr;
+    EXPECT_FALSE(obj->IsBusy());
+    EXPECT_FALSE(m_ui->searching);
+    EXPECT_EQ(m_ui->asked, std::vector<std::string>{strings::text(strings::kNoNewVersions)});
+    EXPECT_EQ(m_server->requests(), "GET /update.txt\nGET /update.txt.sig\n") << "one query";
 }
 
 TEST_F(WebUpdate, CancelEndsTheDownloadAndRemovesIt)
