@@ -21,6 +21,9 @@ void CZmodem::Abort(int code)
     int expected = kNoAbort;
     if (m_abortCode.compare_exchange_strong(expected, code == kNoAbort ? 0 : code))
         m_abort = true;
+    const std::lock_guard lock(m_sessionMutex);
+    if (m_session)
+        m_session->Abort(code);
 }
 
 void CZmodem::fail()

@@ -8,11 +8,14 @@
 #include "transfer/SerialLine.h"
 #include "transfer/ZmodemHost.h"
 #include "transfer/ZmodemProgress.h"
+#include "transfer/ZmodemList.h"
 #include "transfer/ZmodemWire.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,13 @@ public:
     // The PC sends these files. 0 when all went, else the count skipped or failed (at most
     // 127), 253 when none could be opened, 254 when the session failed or was cancelled.
     int send(const std::vector<std::string> &paths);
+    // Moves a list, a session per file after its command line: hostCommand is the host's
+    // transfer command ("ZMODEM"), options the rule for targets that exist (opt::). A missing
+    // source or a refused target skips its file; the list stops at the first session that
+    // fails. The last session's result (0 when none ran), -1 when a command line could not go or
+    // the host's program did not start.
+    int RunList(const std::vector<ZmodemListItem> &items, uint16_t options, const std::string &hostCommand,
+                ZmodemListHost &list);
     // User cancel: safe from another thread; every wait ends soon after.
     void Abort(int code);
 
@@ -108,6 +118,12 @@ private:
     int sendEot();
     int receiverLeft();
 
+    // The list (ZmodemList.cpp).
+    // The file's session result, none when the file was left out.
+    std::optional<int> listItem(const ZmodemListItem &item, bool lastFile, uint16_t &options, const std::string &hostCommand,
+                 ZmodemListHost &list, bool &stop);
+    void runningSession(CZmodem *session);
+
     // Send side (ZmodemSend.cpp).
     int sendSession(const std::vector<std::string> &paths);
     int zmodemStart();
@@ -126,6 +142,9 @@ private:
     static constexpr int kNoAbort = -1000;
     std::atomic<bool> m_abort{false};
     std::atomic<int> m_abortCode{kNoAbort};
+    // A list's session of the moment, which an abort reaches too.
+    std::mutex m_sessionMutex;
+    CZmodem *m_session = nullptr;
 
     // The protocol chosen on the line: zmodem, batch (YMODEM), or plain XMODEM.
     bool m_zmodem = false;

@@ -220,6 +220,7 @@ NetTestResult FileRxTest(const std::string &targetPath, const std::string &liste
     std::vector<uint8_t> buffer(std::min<size_t>(size, kRxBufferMax));
     size_t fill = 0;
     bool canceled = false, written = true;
+    const bool toDisk = user.useDisk(kWriteToDiskQuestion);
     const auto start = Clock::now();
     while (r.bytes < size) {
         const size_t room = std::min<size_t>({kSocketBufferSize, buffer.size() - fill, size_t(size - r.bytes)});
@@ -232,7 +233,7 @@ NetTestResult FileRxTest(const std::string &targetPath, const std::string &liste
         user.showProgress(r.bytes, size);
         RxSample sample{msSince(start), uint32_t(n), r.bytes, 0, uint32_t(fill), 0, false};
         if (buffer.size() - fill < kSocketBufferSize) {
-            written = written && writeAll(out, buffer.data(), fill);
+            written = written && (!toDisk || writeAll(out, buffer.data(), fill));
             fill = 0;
             sample.flushed = true;
         }
@@ -242,7 +243,7 @@ NetTestResult FileRxTest(const std::string &targetPath, const std::string &liste
             r.samples.push_back(sample);
         }
     }
-    written = written && writeAll(out, buffer.data(), fill);
+    written = written && (!toDisk || writeAll(out, buffer.data(), fill));
     written = ::close(out) == 0 && written;
     r.ok = written && r.bytes == size;
     r.summary = "Received " + std::to_string(r.bytes) + "/" + std::to_string(size) + " bytes of '" + targetPath +
@@ -300,6 +301,7 @@ NetTestResult FileTxTest(const std::string &sourcePath, const std::string &recei
         ::close(in);
         return r.summary = "connect() failed", r;
     }
+    const bool fromDisk = user.useDisk(kReadFromDiskQuestion);
     uint32_t block = kSocketBufferSize;
     SetSocketBufferSize(s.fd(), SO_SNDBUF, block, nullptr);
     block = std::clamp<uint32_t>(block, 1024, kSocketBufferSize);
@@ -311,7 +313,8 @@ NetTestResult FileTxTest(const std::string &sourcePath, const std::string &recei
     std::vector<uint8_t> buffer(block);
     const auto start = Clock::now();
     while (ok && r.bytes < size) {
-        const ssize_t n = ::read(in, buffer.data(), std::min<uint64_t>(block, size - r.bytes));
+        const size_t want = size_t(std::min<uint64_t>(block, size - r.bytes));
+        const ssize_t n = fromDisk ? ::read(in, buffer.data(), want) : ssize_t(want);
         if (n <= 0)
             break;
         ok = sendAll(s.fd(), buffer.data(), size_t(n), t, user);

@@ -20,6 +20,8 @@ inline constexpr size_t kRxBufferMax = 1u << 20;
 inline constexpr uint32_t kTestFileMax = 1u << 30;
 inline constexpr char kServerTestService[] = "#SERVICE=SERVER_TEST";
 inline constexpr uint8_t kAck = 0x06;
+// The debug mode's questions that take the disk out of a test, to measure the line alone.
+inline constexpr char kWriteToDiskQuestion[] = "Write File to Disk ?", kReadFromDiskQuestion[] = "Read File from Disk ?";
 
 class NetTestUser {
 public:
@@ -33,6 +35,9 @@ public:
     virtual bool acceptPeer(const std::string &peer) = 0;
     // The next line for the server test; false ends the typing.
     virtual bool nextLine(std::string *text) = 0;
+    // Asked once before the data with one of the disk questions: false receives without
+    // writing the file, or sends the buffer's contents without reading it.
+    virtual bool useDisk(const std::string &question) = 0;
 };
 
 // One read of the receive test, kept for its debug histogram.

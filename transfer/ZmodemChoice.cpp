@@ -17,7 +17,7 @@ bool equalNoCase(const std::string &a, const std::string &b)
 
 bool IsCommandLevelProgram(const std::string &program) { return equalNoCase(program, "CSI"); }
 
-bool UseZmodemTransfer(ZmodemSettings &settings, ZmodemProgramsState &state, ZmodemChoiceHost &host)
+bool UseZmodemTransfer(ZmodemCommands &settings, ZmodemProgramsState &state, ZmodemChoiceHost &host)
 {
     if (!equalNoCase(settings.ftxCmd, "ZMODEM") || !host.hostAtCommandLevel() || host.zmodemSwitchedOff())
         return false;

@@ -8,7 +8,7 @@
 namespace transfer {
 
 // The "Ftx" settings of the transfer protocol and the host's program names.
-struct ZmodemSettings {
+struct ZmodemCommands {
     std::string ftxCmd = "ZMODEM", recCmd = "ZREC", sendCmd = "ZSEND";
 };
 
@@ -32,7 +32,7 @@ struct ZmodemProgramsState {
 };
 
 // The decision; a missing program answered with No sets settings.ftxCmd to "UDP".
-bool UseZmodemTransfer(ZmodemSettings &settings, ZmodemProgramsState &state, ZmodemChoiceHost &host);
+bool UseZmodemTransfer(ZmodemCommands &settings, ZmodemProgramsState &state, ZmodemChoiceHost &host);
 
 // The host's program name (the task it runs) means its command level.
 bool IsCommandLevelProgram(const std::string &program);

@@ -20,14 +20,16 @@ namespace {
 
 constexpr HelpPair kHelpIds[] = {{1000, 0x30065}, {1001, 0x30065}, {1136, 0x30066}, {1141, 0x30067}, {2000, 0x30068}};
 
-constexpr int kTitleText = 1014, kFixedTitle = 1013;
+constexpr int kTitleText = 1014, kFixedTitle = 1013, kLook = 1265;
 // The size shown for a font that leaves its height to the font mapper.
 constexpr uint32_t kDefaultFontSize = 16;
 
 } // namespace
 
-CDisplayDialog::CDisplayDialog(COrvexwsAppCore &app, const session::profile::DisplayValues &values, QWidget *parent)
-    : CGeneralDlg((RegisterSettingsStrings(), tpl::kDisplay), kHelpIds, parent), m_app(app), m_values(values),
+CDisplayDialog::CDisplayDialog(COrvexwsAppCore &app, const session::profile::DisplayValues &values, QWidget *parent,
+                               std::function<void()> openLook)
+    : CGeneralDlg((RegisterSettingsStrings(), tpl::kDisplay), kHelpIds, parent), m_app(app),
+      m_openLook(std::move(openLook)), m_values(values),
       m_face(values.font.faceName), m_cols(values.cols), m_rows(values.rows),
       m_fontSize(values.font.height ? uint32_t(std::abs(values.font.height)) : kDefaultFontSize),
       m_modeChoice(values.modeDisplay ? 0 : 1),
@@ -56,6 +58,8 @@ bool CDisplayDialog::OnInitDialog()
     CGeneralDlg::OnInitDialog();
     if (QWidget *adjust = GetDlgItem(1141))
         adjust->setEnabled(!m_app.m_model.m_bFullScreen);
+    if (QWidget *look = GetDlgItem(kLook))
+        look->setEnabled(bool(m_openLook));
     AttachTopBanner(this, ids::kDisplayTitle, QStyle::SP_DesktopIcon);
     return true;
 }
@@ -97,6 +101,10 @@ void CDisplayDialog::OnCommand(int id)
             title->setFocus();
             title->selectAll();
         }
+        return;
+    }
+    if (id == kLook && m_openLook) {
+        m_openLook();
         return;
     }
     CGeneralDlg::OnCommand(id);

@@ -10,6 +10,7 @@
 #include "session/profile/ProfileEditValues.h"
 
 #include <array>
+#include <functional>
 
 namespace app {
 class COrvexwsAppCore;
@@ -22,7 +23,9 @@ public:
     // The terminal classes in the order of the choices.
     static constexpr std::array<int16_t, 3> kTerminalClasses = {90, 180, 210};
 
-    CDisplayDialog(COrvexwsAppCore &app, const session::profile::DisplayValues &values, QWidget *parent);
+    // openLook: runs the look dialog; none while a session is connected (the button is greyed).
+    CDisplayDialog(COrvexwsAppCore &app, const session::profile::DisplayValues &values, QWidget *parent,
+                   std::function<void()> openLook = {});
 
     // The values as OK left them.
     const session::profile::DisplayValues &values() const { return m_values; }
@@ -37,6 +40,7 @@ protected:
 
 private:
     COrvexwsAppCore &m_app;
+    std::function<void()> m_openLook;
     session::profile::DisplayValues m_values;
     std::string m_face, m_shownFace;
     uint32_t m_cols, m_rows, m_fontSize, m_shownSize = 0;

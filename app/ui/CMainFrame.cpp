@@ -30,6 +30,7 @@
 #include "support/CQWSInetObj.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "app/ui/ProgramMedia.h"
 #include "app/ui/ProgramRemoteGui.h"
 #include "session/cycle/RemoteGuiSink.h"
 #include "session/profile/CProfile.h"

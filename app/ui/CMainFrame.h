@@ -49,6 +49,8 @@ class COrvexwsAppCore;
 
 namespace transfer {
 class CZmodem;
+class ZmodemListHost;
+struct ZmodemListItem;
 }
 namespace serial {
 class CSerial;
@@ -67,6 +69,7 @@ class FrameSession;
 class SerialLoopTest;
 class DiagnosticTools;
 struct MenuLine;
+class ProgramMedia;
 class ProgramRemoteGui;
 
 class CMainFrame : public QMainWindow, public platform::MessageTarget {
@@ -128,14 +131,19 @@ public:
     const CaptureFile &captureFile() const { return m_capture; }
     // The capture file's save dialog (a file dialog unless replaced).
     AskCaptureName askCaptureName;
-    // A ZMODEM receive on the session's line (CMainFrameZmodem.cpp); nothing while one runs.
-    void ZmodemReceive();
+    // A batch receive on the session's line (CMainFrameZmodem.cpp) with the engine's protocol
+    // (ZMODEM, or YMODEM batch), run once the current event has returned; nothing while one
+    // runs.
+    void ZmodemReceive(int protocol);
     bool IsZmodemRunning() const { return m_bZmodemRunning; }
     // File Transfer on a serial line whose host has no server to ask: files sent with ZMODEM
     // when that is the transfer protocol, else the user is told why nothing can go.
     void SendFilesOverLine();
     // The files to send over the line (a file dialog unless replaced); none when cancelled.
     std::function<std::vector<std::string>(const std::string &folder)> chooseFilesToSend;
+    // A transfer list over ZMODEM on the serial line, each file after its own host command;
+    // the engine's result, -1 when no line is there or a transfer runs.
+    int RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options, transfer::ZmodemListHost &list);
 
     // The shell's small dialogs (CMainFrameDialogs.cpp): the About box, the profile saved under
     // a new name, and help.
@@ -255,14 +263,16 @@ private:
     // Host data that begins a ZMODEM send: what comes before goes to the terminal, the rest to
     // the receive, which starts once the event has returned. False for other data.
     bool TakeZmodemStart(std::span<const uint8_t> bytes);
-    void runZmodemReceive(std::vector<uint8_t> pending);
+    // From the receive's start on, nothing else reads the line (the receive lets it go).
+    void holdLineForReceive();
+    void runZmodemReceive(std::vector<uint8_t> pending, int protocol);
     // Runs the engine on the session's line (the serial port, held, or the network stream)
     // with a progress window; `pending` is what was read of the line already.
     // After the host's receive command: what the host sends goes to the terminal until its
     // receive program's invitation, which is returned with what followed (nothing when none came).
     std::vector<uint8_t> awaitReceiver(serial::CSerial &port);
     void runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
-                          const std::function<void(transfer::CZmodem &)> &run, const std::filesystem::path &folder);
+                          const std::function<void(transfer::CZmodem &)> &run, int protocol);
     void AsyncService(int socket, long event);
     void AsyncServiceDatagram(int socket);
     // A STOP ends the session (false: reads stop); anything else is marked in the terminal.
@@ -321,6 +331,10 @@ private:
 
     COrvexwsAppCore &m_app;
     std::unique_ptr<FrameSession> m_session;
+    // The run's media engine is the program's; a frame made without the program has its own,
+    // which outlives the remote GUI's media windows on it.
+    ProgramMedia &media();
+    std::unique_ptr<ProgramMedia> m_ownMedia;
     std::unique_ptr<ProgramRemoteGui> m_remoteGui;
     bool m_bConnected = false;
     std::chrono::steady_clock::time_point m_connectedSince{};

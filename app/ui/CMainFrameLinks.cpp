@@ -3,6 +3,7 @@
 // executor by address and is honoured only while that executor is still one of ours. A modem
 // call's line that ends is the loss of the call, which the session may dial again.
 #include "app/ui/CMainFrame.h"
+#include "app/ui/ProgramMedia.h"
 
 #include "shell/CDebug.h"
 #include "shell/COrvexwsAppCore.h"
@@ -15,6 +16,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/ProgramRemoteGui.h"
 #include "session/cycle/RemoteGuiSink.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include <algorithm>
 #include <span>
@@ -30,11 +32,19 @@ bool extraTraces(const COrvexwsAppCore &app) { return app.IsOptionOn(kOptExtraIn
 
 } // namespace
 
+ProgramMedia &CMainFrame::media()
+{
+    if (COrvexwsApp *program = theApp())
+        return program->media();
+    if (!m_ownMedia)
+        m_ownMedia = std::make_unique<ProgramMedia>(m_app, [this]() -> QWidget * { return terminalView(); });
+    return *m_ownMedia;
+}
+
 remotegui::RemoteGuiConnection &CMainFrame::remoteGui()
 {
     if (!m_remoteGui)
-        m_remoteGui = std::make_unique<ProgramRemoteGui>(*this, m_terminalView != nullptr,
-                                                         theApp() ? &theApp()->media() : nullptr);
+        m_remoteGui = std::make_unique<ProgramRemoteGui>(*this, m_terminalView != nullptr, media());
     return m_remoteGui->connection();
 }
 

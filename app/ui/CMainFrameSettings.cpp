@@ -3,6 +3,7 @@
 #include "app/ui/CMainFrame.h"
 
 #include "shell/COrvexwsAppCore.h"
+#include "app/ui/CAppLookDlg.h"
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CIERegDlg.h"
 #include "app/ui/CMiscelaneous.h"
@@ -33,7 +34,13 @@ void CMainFrame::OnDisplay()
     if (!m_session)
         return; // greyed without a session
     m_session->EditDisplay([this](session::profile::DisplayValues &values) {
-        CDisplayDialog dialog(m_app, values, this);
+        std::function<void()> openLook;
+        if (!m_bConnected)
+            openLook = [this] {
+                CAppLookDlg look(m_app.m_settings, true, this);
+                look.DoModal();
+            };
+        CDisplayDialog dialog(m_app, values, this, openLook);
         if (dialog.DoModal() != IDOK)
             return false;
         values = dialog.values();

@@ -1,6 +1,7 @@
 // The main frame's ZMODEM on the session's line. A receive is started by a host program's first
 // ZMODEM header in the session's stream (as "sz" sends it), on a network session's stream and on
-// a serial line alike, or by the view's batch commands; each received file is offered to the
+// a serial line alike, or by the view's batch commands (ZMODEM, or a YMODEM batch, whose sender
+// says nothing until the receiver asks); each received file is offered to the
 // user before it is created, and files land in the program's transfer folder only. A send is
 // what File Transfer offers on a serial line whose host has no server to ask: the user picks the
 // files, the host's receive program is asked for by the configured command line, and the
@@ -23,6 +24,7 @@
 #include "transfer/CZmodem.h"
 #include "transfer/HostCommand.h"
 #include "transfer/PrefixedLine.h"
+#include "transfer/ZmodemStart.h"
 #include "transfer/ui/CZMinterface.h"
 #include "transfer/ui/QtZmodemHost.h"
 
@@ -30,7 +32,6 @@
 #include <QFileDialog>
 #include <QTimer>
 
-#include <chrono>
 #include <filesystem>
 #include <strings.h>
 
@@ -69,38 +70,47 @@ bool CMainFrame::TakeZmodemStart(std::span<const uint8_t> bytes)
 {
     if (m_bZmodemRunning || !m_app.IsGenOptionOn(gen::kZmBatch) || !m_session)
         return false;
-    const std::optional<size_t> at = FindZmodemStart(bytes);
+    const std::optional<size_t> at = transfer::FindZmodemStart(bytes);
     if (!at)
         return false;
-    m_session->Emulate(bytes.first(*at));
     // The receive runs once this event has returned; until then the line is its own: a serial
-    // line's reader takes nothing more (it is let go when the receive ends).
-    m_bZmodemRunning = true;
-    if (m_session->SerialPort())
-        m_session->HoldSerialReader(true);
+    // line's reader takes nothing more (it is let go when the receive ends). The sender's batch
+    // command before its start ("rz" CR) finds it running.
+    holdLineForReceive();
+    m_session->Emulate(bytes.first(*at));
     std::vector<uint8_t> pending(bytes.begin() + long(*at), bytes.end());
-    QTimer::singleShot(0, this, [this, pending = std::move(pending)]() mutable { runZmodemReceive(std::move(pending)); });
+    QTimer::singleShot(0, this, [this, pending = std::move(pending)]() mutable {
+        runZmodemReceive(std::move(pending), transfer::kZmodem);
+    });
     return true;
 }
 
-void CMainFrame::ZmodemReceive()
+void CMainFrame::ZmodemReceive(int protocol)
 {
     if (m_bZmodemRunning || !m_session)
         return;
+    // The host's batch command: the line is the receive's from here, and the receive runs once
+    // the stream that carried the command has been read.
+    holdLineForReceive();
+    QTimer::singleShot(0, this, [this, protocol] { runZmodemReceive({}, protocol); });
+}
+
+void CMainFrame::holdLineForReceive()
+{
+   
     m_bZmodemRunning = true;
     if (m_session->SerialPort())
         m_session->HoldSerialReader(true);
-    runZmodemReceive({});
 }
 
-void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending)
+void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending, int protocol)
 {
     runOnSessionLine(QStringLiteral("Receiving files"), std::move(pending),
-                     [](transfer::CZmodem &engine) { engine.receive(); }, transferFolder());
+                     [](transfer::CZmodem &engine) { engine.receive(); }, protocol);
 }
 
 void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
-                                  const std::function<void(transfer::CZmodem &)> &run, const std::filesystem::path &folder)
+                                  const std::function<void(transfer::CZmodem &)> &run, int protocol)
 {
     serial::CSerial *port = m_session ? m_session->SerialPort() : nullptr;
     // A close asked for meanwhile waits for the transfer's end.
@@ -113,8 +123,8 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
             stream.emplace(sessionStreamLine(*m_session));
         transfer::PrefixedLine line(port ? static_cast<transfer::SerialLine &>(*port) : *stream, std::move(pending));
         transfer::ZmodemSettings settings;
-        settings.protocol = transfer::kZmodem;
-        settings.pcFolder = folder.string();
+        settings.protocol = protocol;
+        settings.pcFolder = transferFolder().string();
         transfer::QtZmodemHost host(this);
         transfer::CZmodem *running = nullptr;
         transfer::CZMinterface progress(title, [&running] {
@@ -130,6 +140,7 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
         }
         progress.close();
     }
+   
     m_bZmodemRunning = false;
     if (!wasBusy)
         act.SetActivity(activity::kBusy, false);
@@ -166,38 +177,41 @@ void CMainFrame::SendFilesOverLine()
         m_terminalView->typeAnswer(transfer::sendCommand(ftx.protocolCmd, "", false, 0));
     std::vector<uint8_t> invitation = awaitReceiver(*m_session->SerialPort());
     runOnSessionLine(QStringLiteral("Sending files"), std::move(invitation),
-                     [&files](transfer::CZmodem &engine) { engine.send(files); }, transferFolder());
+                     [&files](transfer::CZmodem &engine) { engine.send(files); }, transfer::kZmodem);
+}
+
+int CMainFrame::RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options,
+                              transfer::ZmodemListHost &list)
+{
+    if (m_bZmodemRunning || !m_session || !m_session->SerialPort() || !m_bConnected)
+        return -1;
+    m_bZmodemRunning = true;
+    m_session->HoldSerialReader(true);
+    int result = -1;
+    const std::string command = m_app.m_model.m_ftx.ftxCmd;
+    runOnSessionLine(QStringLiteral("File transfer"), {},
+                     [&](transfer::CZmodem &engine) { result = engine.RunList(items, options, command, list); },
+                     transfer::kZmodem);
+    return result;
 }
 
 std::vector<uint8_t> CMainFrame::awaitReceiver(serial::CSerial &port)
 {
     // The host echoes the command and prompts before its receive program starts: that is the
-    // terminal's, not the sender's (a "C" in it would look like a YMODEM receiver).
-    constexpr auto kReceiverStartWait = std::chrono::seconds(5);
-    constexpr size_t kHeaderStart = 5; // what of a header may end a read
-    const auto deadline = std::chrono::steady_clock::now() + kReceiverStartWait;
-    std::vector<uint8_t> seen;
-    uint8_t buf[1024];
-    while (std::chrono::steady_clock::now() < deadline && m_session && m_bConnected) {
-        const int n = port.read(buf, sizeof buf, 100);
-        if (n < 0)
-            break;
-        seen.insert(seen.end(), buf, buf + n);
-        if (const std::optional<size_t> at = FindZmodemReceiver(seen)) {
-            m_session->Emulate(std::span(seen).first(*at));
-            return std::vector<uint8_t>(seen.begin() + long(*at), seen.end());
-        }
-        // All but a header's possible beginning is the terminal's now.
-        if (seen.size() > kHeaderStart) {
-            m_session->Emulate(std::span(seen).first(seen.size() - kHeaderStart));
-            seen.erase(seen.begin(), seen.end() - long(kHeaderStart));
-        }
-        QCoreApplication::processEvents();
-    }
-    // No receiver answered: the engine starts one itself ("rz" as a shell takes it).
-    if (m_session)
-        m_session->Emulate(seen);
-    return {};
+    // terminal's, not the sender's (a "C" in it would look like a YMODEM receiver). When no
+    // receiver answers, the engine starts one itself ("rz" as a shell takes it).
+    constexpr int kReceiverStartWaitMs = 5000;
+    auto invitation = transfer::AwaitZmodemHeader(
+        port, true, kReceiverStartWaitMs,
+        [this] {
+            QCoreApplication::processEvents();
+            return m_session && m_bConnected;
+        },
+        [this](std::span<const uint8_t> shown) {
+            if (m_session)
+                m_session->Emulate(shown);
+        });
+    return invitation ? std::move(*invitation) : std::vector<uint8_t>{};
 }
 
 } // namespace app::ui

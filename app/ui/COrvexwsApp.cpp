@@ -5,6 +5,7 @@
 
 #include "shell/QWSMessageBox.h"
 #include "app/ui/AppDialogHost.h"
+#include "app/ui/AppLook.h"
 #include "app/ui/AppProfileShell.h"
 #include "app/ui/DialogFocus.h"
 #include "app/ui/FrameBackground.h"
@@ -221,6 +222,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     if (!registerResources())
         return false;
     InstallDialogs();
+    ApplyAppLook(ReadAppLook(m_settings).look);
     m_bSocketsReady = true;
     CDebug::TrzPrintf(theDebug, "\nStep 17: diagnostic mode %s", IsDiagnosticMode() ? "on" : "off");
     if (!createEmulator())

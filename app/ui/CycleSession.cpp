@@ -8,6 +8,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameStrings.h"
+#include "app/ui/HangUpBox.h"
 #include "app/ui/HostTarget.h"
 #include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
@@ -17,7 +18,6 @@
 #include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/ui/CDialAgenda.h"
 #include "serial/ui/ModemDialer.h"
-#include "support/CMsgDlg.h"
 #include "support/KbdLayout.h"
 
 #include "platform/messagequeue.h"
@@ -51,8 +51,6 @@
 namespace app::ui {
 
 namespace {
-
-constexpr unsigned kHangUpTemplate = 158;
 
 // "COMn" where a profile file goes (its name part, any case): the COM port it names.
 std::optional<uint16_t> serialPortArgument(const std::string &argument)
@@ -231,11 +229,16 @@ public:
     bool CreateSerialLine(unsigned port) override
     {
         m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), port, m_view);
+        lineChanged();
         return true;
     }
     bool IsSerialLineConnected() const override { return m_serial && m_serial->line().IsConnected(); }
     bool StartSerialWatchThread() override { return m_serial && m_serial->line().StartWatchThread(); }
-    void DeleteSerialLine() override { m_serial.reset(); }
+    void DeleteSerialLine() override
+    {
+        m_serial.reset();
+        lineChanged();
+    }
     // The session's own line when it runs on the port, else a line opened for the dialog alone.
     void ConfigureComPort(unsigned port) override
     {
@@ -256,6 +259,7 @@ public:
         if (!call)
             return false;
         m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), std::move(call), m_view);
+        lineChanged();
         return true;
     }
     // The phone book on the profile's entry, in dial mode or (selecting) to pick an entry; the
@@ -295,19 +299,15 @@ public:
     // A modem call's Cancel stops the hang-up's waits; a line without a call has nothing to cancel.
     void showHangUpBox(const std::string &text) override
     {
-        closeHangUpBox();
-        serial::modem::CTapiConnection *call = m_serial ? m_serial->call() : nullptr;
-        const char *texts[] = {text.c_str(), nullptr};
-        m_hangUpBox = new CMsgDlg(kHangUpTemplate, nullptr, texts, call != nullptr, true, 0,
-                                  call ? call->hangUpCancelFlag() : nullptr, &m_hangUpBox, &m_frame, nullptr, true,
-                                  false, 0, 0);
+        m_hangUpBox.Show(text, m_serial ? m_serial->call() : nullptr, &m_frame);
     }
-    void closeHangUpBox() override { delete m_hangUpBox; }
+    void closeHangUpBox() override { m_hangUpBox.Close(); }
     std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return m_modemEntry; }
     std::string ModemPhoneBook() const override { return m_modemBook; }
     serial::qcom::QcomHost *qcomHost() override { return &m_qcomHost; }
     bool hasQcomSession() const override { return qcomOf && qcomOf->HasQcomSession(); }
     const session::cycle::SessionCycle *qcomOf = nullptr; // the cycle whose QCOM session counts
+    terminal::EmuClass *engine = nullptr; // the emulation the session's stream goes through
     std::pair<uint16_t, uint16_t> terminalSize() const override
     {
         if (!m_view)
@@ -324,9 +324,16 @@ private:
     std::unique_ptr<SerialSessionLine> m_serial;
     std::optional<serial::phonebook::CDialEntry> m_modemEntry;
     std::string m_modemBook;
-    CMsgDlg *m_hangUpBox = nullptr; // clears itself when it goes
+    HangUpBox m_hangUpBox;
     QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
 
+    // The emulation takes its serial-only sequences (the host's batch commands) and the line's
+    // flow-control stuffing only while the session runs on a serial line.
+    void lineChanged()
+    {
+        if (engine)
+            engine->SetSerialLine(m_serial != nullptr, m_serial && m_serial->line().IsXonXoff());
+    }
     // The terminal class the QCOM server is told: the profile's emulation class and the PC
     // keyboard's number (at most 9).
     uint8_t qcomClass() const { return uint8_t(uint8_t(m_profile.m_nTermClass) + std::min<uint8_t>(GetClassNr(), 9)); }
@@ -353,6 +360,7 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
     m->shell.qcomOf = &m->cycle;
     m->shell.setRemoteGui(&frame.remoteGui());
     m->engine = engine;
+    m->shell.engine = engine;
     session::wsock().Setup();
     session::wsock().QWS_WSAStartup();
     m->profile.SetDefaults();

@@ -29,6 +29,7 @@
 #include "session/SendPath.h"
 #include "session/ui/EncryptFileTool.h"
 #include "support/CMsgDlg.h"
+#include "support/MsgBoxes.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/CWSWndEx.h"
 #include "transfer/HostFolders.h"
@@ -60,6 +61,8 @@ class ProgramNetTestUser final : public transfer::NetTestUser {
 public:
     ProgramNetTestUser(const std::string &title, QWidget *parent)
     {
+        const COrvexwsApp *app = theApp();
+        m_debug = app && app->IsOptionOn(kOptTransferDebug);
         const char *texts[] = {"", "", nullptr};
         m_box = new CMsgDlg(kMessageTemplate, title.c_str(), texts, true, true, 0, &m_cancel, &m_box, parent, nullptr,
                             true, false, 0, 0);
@@ -90,8 +93,16 @@ public:
         *text = m_lastLine = input.m_strText;
         return true;
     }
+    // Only the debug mode asks, and the question goes by itself with Yes.
+    bool useDisk(const std::string &question) override
+    {
+        return !m_debug || ZAV_TimedMsgBox(question, msgbox::kYesNo | msgbox::kIconQuestion, 0, kDiskQuestionMs) ==
+                               msgbox::kIdYes;
+    }
 
 private:
+    static constexpr unsigned kDiskQuestionMs = 2000;
+    bool m_debug = false;
     int m_cancel = 0;
     CMsgDlg *m_box = nullptr;
     std::string m_lastLine;

@@ -1,7 +1,7 @@
 // The view's peripherals with the FTX engine behind the host-started transfers, the frame's
 // transfer dialog and batch receive behind the host's interactive and batch requests, and the
 // host files of picture windows (through the host-file cache); everything else goes on to the
-// peripherals given (printing), or answers "not available" without them.
+// peripherals given (pictures, video and printing).
 #pragma once
 
 #include "terminal/ui/ForwardingPeripherals.h"
@@ -23,8 +23,8 @@ class FtxPeripherals final : public terminal::ui::ForwardingPeripherals {
 public:
     // linkOf: the session's transfer link, none while no session is connected.
     FtxPeripherals(std::function<std::optional<transfer::FtxLink>()> linkOf, FrameTransfers frame,
-                   terminal::ui::HostPeripherals *rest)
-        : ForwardingPeripherals(rest ? *rest : notAvailable()), m_linkOf(std::move(linkOf)), m_frame(std::move(frame))
+                   terminal::ui::HostPeripherals &rest)
+        : ForwardingPeripherals(rest), m_linkOf(std::move(linkOf)), m_frame(std::move(frame))
     {
     }
 
@@ -37,13 +37,6 @@ public:
     bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) override;
 
 private:
-    // The end of a chain without peripherals after this one; it keeps no state.
-    static terminal::ui::HostPeripherals &notAvailable()
-    {
-        static terminal::ui::NotAvailablePeripherals none;
-        return none;
-    }
-
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;
     FrameTransfers m_frame;
 };

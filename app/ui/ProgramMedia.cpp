@@ -7,6 +7,7 @@
 #include "remotegui/media/MciMediaCommands.h"
 #include "shell/CDebug.h"
 #include "shell/COptionWords.h"
+#include "shell/COrvexwsAppCore.h"
 #include "shell/QWSMessageBox.h"
 #include "support/LibraryBoxes.h"
 
@@ -23,7 +24,7 @@ constexpr std::string_view kBadIntervalPromptKey = "MCI_Bad_Interval_Prompt";
 
 } // namespace
 
-ProgramMediaShell::ProgramMediaShell(COrvexwsApp &app, std::function<QWidget *()> corner)
+ProgramMediaShell::ProgramMediaShell(COrvexwsAppCore &app, std::function<QWidget *()> corner)
     : m_app(app), m_corner(std::move(corner))
 {
 }
@@ -92,7 +93,7 @@ bool ProgramMediaShell::waitUntil(const std::function<bool()> &done, std::chrono
     return true;
 }
 
-ProgramMedia::ProgramMedia(COrvexwsApp &app, std::function<QWidget *()> corner)
+ProgramMedia::ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner)
     : m_shell(app, std::move(corner)), m_engine(m_shell)
 {
 }

@@ -18,14 +18,16 @@
 class QLabel;
 class QWidget;
 
-namespace app::ui {
+namespace app {
+class COrvexwsAppCore;
+}
 
-class COrvexwsApp;
+namespace app::ui {
 
 class ProgramMediaShell final : public media::MediaShell {
 public:
     // corner: the window the recording mark sits in, null while there is none.
-    ProgramMediaShell(COrvexwsApp &app, std::function<QWidget *()> corner);
+    ProgramMediaShell(COrvexwsAppCore &app, std::function<QWidget *()> corner);
     ~ProgramMediaShell() override;
 
     bool mediaDebug() const override;
@@ -39,14 +41,14 @@ public:
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) override;
 
 private:
-    COrvexwsApp &m_app;
+    COrvexwsAppCore &m_app;
     std::function<QWidget *()> m_corner;
     QPointer<QLabel> m_indicator;
 };
 
 class ProgramMedia {
 public:
-    ProgramMedia(COrvexwsApp &app, std::function<QWidget *()> corner);
+    ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner);
 
     media::MediaEngine &engine() { return m_engine; }
     // A media window for one remote-GUI executor; its recordings go to the host through send.

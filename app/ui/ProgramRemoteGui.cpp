@@ -16,7 +16,7 @@
 
 namespace app::ui {
 
-ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia *media)
+ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia &media)
     : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame),
       m_hostFiles([&frame]() -> std::optional<transfer::FtxLink> {
           const auto *session = dynamic_cast<const CycleSession *>(frame.session());
@@ -106,10 +106,8 @@ uint32_t ProgramRemoteGui::RemoteGuiOptions() const { return theApp() ? theApp()
 
 std::unique_ptr<remotegui::MediaCommands> ProgramRemoteGui::MakeMedia()
 {
-    if (!m_media)
-        return std::make_unique<remotegui::NoMediaCommands>();
     // A recording the host asked for goes to its host file over the session, as it is.
-    return m_media->MakeRemoteGuiMedia([this](const std::string &local, const std::string &host) {
+    return m_media.MakeRemoteGuiMedia([this](const std::string &local, const std::string &host) {
         std::string why;
         const bool sent = m_hostFiles.Transfer({local, host, remotegui::TransferDirection::PcToHost, 0, 0, 0}, why);
         if (!sent)

@@ -45,9 +45,8 @@ private:
 
 class ProgramRemoteGui final : public remotegui::DwmHost {
 public:
-    // media: the run's media engine, which gives every executor its media window; null only
-    // for a frame without the application (its executors then have none).
-    ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia *media);
+    // media: the run's media engine, which gives every executor its media window.
+    ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia &media);
 
     remotegui::RemoteGuiConnection &connection() { return m_connection; }
 
@@ -74,7 +73,7 @@ private:
     ProgramWorkStation m_station;
     // The executors' host files come over the frame's session.
     SessionHostFiles m_hostFiles;
-    ProgramMedia *m_media;
+    ProgramMedia &m_media;
     ProgramColumnChoice m_columnChoice;
     // The host's windows live on the terminal view; they outlive the executors.
     remotegui::ui::QtHostWindows m_windows;

@@ -55,7 +55,7 @@ std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &val
     const bool maySend = !session || session->MaySendFiles(), mayReceive = !session || session->MayReceiveFiles();
     transfer::QtTransferPrompts prompts(&m_frame);
     transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
-                              transfer::NameRules{}, maySend, mayReceive, {}, &m_frame);
+                              transfer::NameRules{}, maySend, mayReceive, m_zmodem.runnerHost(*link, prompts), &m_frame);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return ValuesOf(dialog.record(), values);
@@ -70,7 +70,7 @@ std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendD
         return std::nullopt;
     transfer::QtTransferPrompts prompts(&m_frame);
     transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
-                              transfer::NameRules{}, true, true, {}, &m_frame);
+                              transfer::NameRules{}, true, true, m_zmodem.runnerHost(*link, prompts), &m_frame);
     if (!dialog.SendDroppedFiles(files))
         return std::nullopt;
     return ValuesOf(dialog.record(), values);

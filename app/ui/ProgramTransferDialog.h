@@ -3,6 +3,7 @@
 // dropped on the main window sent to the remembered host folder.
 #pragma once
 
+#include "app/ui/ProgramZmodemList.h"
 #include "app/ui/SendDlgChoices.h"
 
 #include "transfer/ui/CSendDlg.h"
@@ -23,7 +24,7 @@ SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValue
 class ProgramTransferDialog final : public TransferDialog {
 public:
     ProgramTransferDialog(CMainFrame &frame, std::function<std::optional<transfer::FtxLink>()> linkOf)
-        : m_frame(frame), m_linkOf(std::move(linkOf))
+        : m_frame(frame), m_linkOf(std::move(linkOf)), m_zmodem(frame)
     {
     }
     std::optional<SendDlgValues> Run(const SendDlgValues &values, bool hostChanged) override;
@@ -34,6 +35,7 @@ private:
     CMainFrame &m_frame;
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;
     uint32_t m_rate = 0; // the rate measured last, for the next estimate
+    ProgramZmodemList m_zmodem;
 };
 
 } // namespace app::ui

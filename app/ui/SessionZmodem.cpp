@@ -5,30 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 
 #include <poll.h>
 #include <sys/socket.h>
 
 namespace app::ui {
-
-namespace {
-
-// Where a hex header of this type ("**" ZDLE "B" and the type's two digits) begins.
-std::optional<size_t> findHexHeader(std::span<const uint8_t> bytes, std::string_view header)
-{
-    const auto at = std::search(bytes.begin(), bytes.end(), header.begin(), header.end(),
-                                [](uint8_t b, char c) { return b == uint8_t(c); });
-    if (at == bytes.end())
-        return std::nullopt;
-    return size_t(at - bytes.begin());
-}
-
-} // namespace
-
-std::optional<size_t> FindZmodemStart(std::span<const uint8_t> bytes) { return findHexHeader(bytes, "**\x18" "B00"); }
-
-std::optional<size_t> FindZmodemReceiver(std::span<const uint8_t> bytes) { return findHexHeader(bytes, "**\x18" "B01"); }
 
 SessionZmodemLine::SessionZmodemLine(FrameSession &session, Send send) : m_session(session), m_send(std::move(send)) {}
 

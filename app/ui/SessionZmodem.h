@@ -1,23 +1,17 @@
 // ZMODEM on the session's own line: the emulation stream read (decrypted when the link is)
 // and written through the program's send path, so a host program's "sz" reaches the PC as on a
-// serial line; and the start frame such a program sends first.
+// serial line.
 #pragma once
 
 #include "transfer/SerialLine.h"
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <span>
 
 namespace app::ui {
 
 class FrameSession;
-
-// Where the sender's first header (ZRQINIT, "**" ZDLE "B00") begins in a block of host data.
-std::optional<size_t> FindZmodemStart(std::span<const uint8_t> bytes);
-// Where a receiver's invitation (ZRINIT, "**" ZDLE "B01") begins.
-std::optional<size_t> FindZmodemReceiver(std::span<const uint8_t> bytes);
 
 class SessionZmodemLine final : public transfer::SerialLine {
 public:

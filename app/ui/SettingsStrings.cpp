@@ -28,7 +28,8 @@ enum : unsigned {
     tNetServer, tServer, tModemEntry, tDialName, tDialNumber, tAccount, tPassword, tLights, tLightsCurrent,
     tLightsEmulation, tLightsFixed, tCaps, tNum, tAutoDisc, tExitOnDisc, tExitWout, tSafeDisc, tPrinter,
     tPrtNumber, tPrtClass, tPageLen, tLineLen, tAllPrinting, tWinOnly, tCurrentPrinter, tPrefsButton, tTestPrinter, tRegFile,
-    tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLast
+    tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLookButton, tAppLook, tLook, tLookClassic,
+    tLookFlat, tLookBlue, tLookStandard, tLookDesktop, tNotebookTabs, tDockTabColors, tApply, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -270,6 +271,18 @@ constexpr StringEntry kStrings[] = {
     {tRegSettings, "The &settings and the menu"},
     {tRegMenu, "The &menu only"},
     {tWhat, "Parts"},
+    {tLookButton, "&Look..."},
+    {tAppLook, "Look"},
+    {ids::kAppLookCaption, "How the windows of the program look"},
+    {tLook, "Windows"},
+    {tLookClassic, "&Classic"},
+    {tLookFlat, "&Flat"},
+    {tLookBlue, "&Blue"},
+    {tLookStandard, "&Standard"},
+    {tLookDesktop, "&Desktop theme"},
+    {tNotebookTabs, "&Notebook tabs"},
+    {tDockTabColors, "C&oloured docking tabs"},
+    {tApply, "&Apply"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 
@@ -369,9 +382,24 @@ constexpr DlgItem kDisplay[] = {
     {1141, K::Check, 7, 158, 238, 10, tFontAdjust},
     {1151, K::Check, 7, 171, 118, 10, tSemiGr},
     {20074, K::Check, 127, 171, 118, 10, tControls},
+    {1265, K::Button, 7, 188, 50, 14, tLookButton},
     {1, K::DefButton, 87, 188, 50, 14, tOk},
     {2, K::Button, 141, 188, 50, 14, tCancel},
     {9, K::Button, 195, 188, 50, 14, tHelp},
+};
+
+constexpr DlgItem kAppLook[] = {
+    {IDC_STATIC, K::Group, 7, 7, 120, 76, tLook},
+    {9612, K::RadioFirst, 14, 19, 105, 10, tLookClassic},
+    {9613, K::Radio, 14, 31, 105, 10, tLookFlat},
+    {9614, K::Radio, 14, 43, 105, 10, tLookBlue},
+    {9615, K::Radio, 14, 55, 105, 10, tLookStandard},
+    {9618, K::Radio, 14, 67, 105, 10, tLookDesktop},
+    {9616, K::Check, 135, 19, 110, 10, tNotebookTabs},
+    {9617, K::Check, 135, 31, 110, 10, tDockTabColors},
+    {1, K::DefButton, 87, 91, 50, 14, tOk},
+    {2, K::Button, 141, 91, 50, 14, tCancel},
+    {9620, K::Button, 195, 91, 50, 14, tApply},
 };
 
 constexpr DlgItem kConnectionPrefs[] = {
@@ -433,9 +461,10 @@ constexpr DlgItem kRegistryFile[] = {
 
 static_assert(controlIdsAreUnique(kGeneralPage) && controlIdsAreUnique(kFoldersPage) &&
               controlIdsAreUnique(kAdvancedValues) && controlIdsAreUnique(kDisplay) &&
-              controlIdsAreUnique(kConnectionPrefs) && controlIdsAreUnique(kRegistryFile));
+              controlIdsAreUnique(kConnectionPrefs) && controlIdsAreUnique(kRegistryFile) &&
+              controlIdsAreUnique(kAppLook));
 
-constexpr std::array<DlgTemplate, 7> kTemplates = {{
+constexpr std::array<DlgTemplate, 8> kTemplates = {{
     {tpl::kGeneralPage, tGeneral, 250, 155, kGeneralPage},
     {tpl::kFoldersPage, tFolders, 250, 155, kFoldersPage},
     {tpl::kAdvancedValues, tAdvanced, 250, 168, kAdvancedValues},
@@ -443,6 +472,7 @@ constexpr std::array<DlgTemplate, 7> kTemplates = {{
     {tpl::kDisplay, tDisplay, 252, 209, kDisplay},
     {tpl::kConnectionPrefs, ids::kConnectionTitle, 260, 234, kConnectionPrefs},
     {tpl::kRegistryFile, 0, 251, 105, kRegistryFile},
+    {tpl::kAppLook, tAppLook, 252, 112, kAppLook},
 }};
 
 } // namespace

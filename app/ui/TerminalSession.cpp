@@ -16,8 +16,6 @@
 #include "terminal/ui/COrvexwsView.h"
 #include "transfer/CZmodem.h"
 
-#include <QTimer>
-
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -31,9 +29,10 @@ void InstallTerminalSession(COrvexwsApp &app)
     // Typed keys take the emulation link's object the application holds at that moment.
     host->setLinkEncryption([&app] { return app.GetEncryptObj(); });
     auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);
-    // Printing (the spooler with it) serves the whole run, outliving every view.
+    // Printing (the spooler with it) serves the whole run, outliving every view; the first of
+    // the view and the session to need it makes it.
     auto printing = std::make_shared<std::unique_ptr<ProgramPrinting>>();
-    app.viewFactory = [host, view, printing](COrvexwsApp &a) -> QWidget * {
+    auto printingOf = [printing](COrvexwsApp &a) -> ProgramPrinting & {
         if (!*printing)
             *printing = std::make_unique<ProgramPrinting>(a, [&a]() -> const session::profile::CProfile * {
                 FrameSession *session = a.mainFrame() ? a.mainFrame()->session() : nullptr;
@@ -49,8 +48,11 @@ void InstallTerminalSession(COrvexwsApp &app)
                                           std::function<void(const std::filesystem::path &)> missing) {
                 return (*printing)->RunPrinterTest(printer, file, std::move(describe), std::move(missing));
             };
+        return **printing;
+    };
+    app.viewFactory = [host, view, printingOf](COrvexwsApp &a) -> QWidget * {
         auto *widget = new terminal::ui::COrvexwsView(*host);
-        widget->SetPeripherals(&(*printing)->peripherals());
+        widget->SetPeripherals(&printingOf(a).peripherals());
         widget->SetEmulator(a.emulator());
         widget->SetMouseSupport(a.m_model.m_bMouse);
         // "HistoryLines" of "Frame Info": the rows kept of what left the screen.
@@ -73,7 +75,7 @@ void InstallTerminalSession(COrvexwsApp &app)
     auto peripherals = std::make_shared<std::unique_ptr<FtxPeripherals>>();
     auto video = std::make_shared<std::unique_ptr<ProgramVideo>>();
     auto pictures = std::make_shared<std::unique_ptr<PicturePeripherals>>();
-    app.sessionFactory = [host, view, services, peripherals, printing, video, pictures](
+    app.sessionFactory = [host, view, services, peripherals, printingOf, video, pictures](
                              COrvexwsApp &a, CMainFrame &frame) -> std::unique_ptr<FrameSession> {
         *services = std::make_unique<ViewFrameServices>(a, frame);
         host->setFrame(&frame);
@@ -86,48 +88,47 @@ void InstallTerminalSession(COrvexwsApp &app)
             const auto *current = dynamic_cast<const CycleSession *>(frame.session());
             return current ? current->FtxLinkValues() : std::nullopt;
         };
-        // Picture and video windows sit between the transfers (which fetch the pictures and take
-        // the films to the host) and printing. The old chain goes first, the view let go of it.
+        // The view's chain: transfers, picture windows, video windows and printing, each serving
+        // its own requests, so that every request has its link. Pictures and video sit between
+        // the transfers (which fetch the pictures and take the films to the host) and printing.
+        // The old chain goes first, the view let go of it.
         if (*view)
             (*view)->SetPeripherals(nullptr);
         peripherals->reset();
         pictures->reset();
         video->reset();
-        if (*printing)
-            *video = std::make_unique<ProgramVideo>(
-                [view]() -> QWidget * { return *view; },
-                [view] { return *view ? (*view)->cellSize() : QSize(); },
-                [peripherals](const std::filesystem::path &local, const std::string &hostName) {
-                    terminal::ui::TransferJob job;
-                    job.source = local.string();
-                    job.target = hostName;
-                    job.direction = transfer::CTransferFile::kSend;
-                    return *peripherals && (*peripherals)->RunTransfer(job) == 0;
-                },
-                (*printing)->peripherals());
-        if (*video)
-            *pictures = std::make_unique<PicturePeripherals>(
-                PictureView{[view]() -> QWidget * { return *view; },
-                            [view] { return *view ? (*view)->cellSize() : QSize(); },
-                            [view](uint32_t held, QPoint at, int button, int event) {
-                                if (*view)
-                                    (*view)->ReportMouseEvent(held, at.x(), at.y(), button, event);
-                            }},
-                (*video)->peripherals());
-        // The host's batch command starts the frame's ZMODEM receive once the stream that carried
-        // it has been read (one already running takes it); a YMODEM batch is refused, and the
-        // host hears the abort.
+        *video = std::make_unique<ProgramVideo>(
+            [view]() -> QWidget * { return *view; },
+            [view] { return *view ? (*view)->cellSize() : QSize(); },
+            [peripherals](const std::filesystem::path &local, const std::string &hostName) {
+                terminal::ui::TransferJob job;
+                job.source = local.string();
+                job.target = hostName;
+                job.direction = transfer::CTransferFile::kSend;
+                return *peripherals && (*peripherals)->RunTransfer(job) == 0;
+            },
+            printingOf(a).peripherals());
+        *pictures = std::make_unique<PicturePeripherals>(
+            PictureView{[view]() -> QWidget * { return *view; },
+                        [view] { return *view ? (*view)->cellSize() : QSize(); },
+                        [view](uint32_t held, QPoint at, int button, int event) {
+                            if (*view)
+                                (*view)->ReportMouseEvent(held, at.x(), at.y(), button, event);
+                        }},
+            (*video)->peripherals());
+        // The host's batch commands start the frame's receive (ZMODEM, or a YMODEM batch); one
+        // already running takes them.
         FrameTransfers transfers{[&frame] {
                                      frame.RunSendDlg();
                                      return true;
                                  },
                                  [&frame](int protocol) {
-                                     if (protocol != transfer::kZmodem)
+                                     if (protocol != transfer::kZmodem && protocol != transfer::kYmodemBatch)
                                          return false;
-                                     QTimer::singleShot(0, &frame, [&frame] { frame.ZmodemReceive(); });
+                                     frame.ZmodemReceive(protocol);
                                      return true;
                                  }};
-        *peripherals = std::make_unique<FtxPeripherals>(linkOf, std::move(transfers), pictures->get());
+        *peripherals = std::make_unique<FtxPeripherals>(linkOf, std::move(transfers), **pictures);
         frame.SetTransferDialog(std::make_unique<ProgramTransferDialog>(frame, linkOf));
         if (*view) {
             (*view)->SetFrame(services->get());

@@ -2,7 +2,8 @@
 // profile, from exec to the first frame it paints after the host sent its login screen; against
 // `xterm -e true` from exec to its window mapped. Each run's peak resident memory is the
 // kernel's count for the process (ru_maxrss). Five runs of each in turn; prints the medians and
-// their ratios (targets: time <= 2.0x and memory <= 3.0x xterm's).
+// their ratios (targets: time <= 2.0x and memory <= 3.0x xterm's), and the same ratios for a
+// Qt Widgets program that only shows a window: the floor of any program built on Qt Widgets.
 //
 // Frames are seen through the X server's DAMAGE extension on the root window, which reports
 // drawing into every window on the screen; the host's "screen banner" report line says when it
@@ -251,17 +252,20 @@ bool waitForMap(Display &display, Clock::time_point deadline)
     return false;
 }
 
-std::optional<Figure> xtermRun(Display &display, const std::vector<std::string> &env)
+// From exec to a top-level window of the command mapped. A command that stays (the floor
+// window) is ended then; xterm ends by itself once `true` has run.
+std::optional<Figure> mapRun(Display &display, const std::vector<std::string> &command, const std::vector<std::string> &env,
+                             bool stays)
 {
     display.drain();
     const auto start = Clock::now();
-    const pid_t pid = spawn({"xterm", "-e", "true"}, env);
+    const pid_t pid = spawn(command, env);
     if (pid < 0)
         return std::nullopt;
     Figure f;
     const bool ok = waitForMap(display, start + kStepTimeout);
     f.seconds = secondsSince(start);
-    f.peakKiB = reap(pid, ok ? 0 : SIGKILL);
+    f.peakKiB = reap(pid, ok && !stays ? 0 : SIGKILL);
     return ok ? std::optional(f) : std::nullopt;
 }
 
@@ -362,31 +366,39 @@ int main()
     // Server searches stay on this machine.
     env.push_back("ORVEXWS_DISCOVERY_INTERFACE=127.0.0.1/32");
 
-    std::vector<double> ourTime, ourPeak, peerTime, peerPeak;
+    std::vector<double> ourTime, ourPeak, peerTime, peerPeak, floorTime, floorPeak;
     for (int run = 0; run <= kRuns; ++run) {
-        const auto peer = xtermRun(display, env);
+        const auto peer = mapRun(display, {"xterm", "-e", "true"}, env, false);
+        const auto floor = mapRun(display, {(bin / "startup_floor_window").string()}, env, true);
         const auto ours = programRun(display, bin, root, run, env);
-        if (!peer || !ours) {
-            std::fprintf(stderr, "bench_startup: run %d failed (%s)\n", run, peer ? "orvexws" : "xterm");
+        if (!peer || !floor || !ours) {
+            std::fprintf(stderr, "bench_startup: run %d failed (%s)\n", run,
+                         !peer ? "xterm" : !floor ? "startup_floor_window" : "orvexws");
             fs::remove_all(root);
             return 1;
         }
-        std::printf("%s run %d: orvexws %.3f s %ld KiB, xterm %.3f s %ld KiB\n", run == 0 ? "warm-up" : "       ", run,
-                    ours->seconds, ours->peakKiB, peer->seconds, peer->peakKiB);
+        std::printf("%s run %d: orvexws %.3f s %ld KiB, xterm %.3f s %ld KiB, Qt window %.3f s %ld KiB\n",
+                    run == 0 ? "warm-up" : "       ", run, ours->seconds, ours->peakKiB, peer->seconds, peer->peakKiB,
+                    floor->seconds, floor->peakKiB);
         if (run == 0)
             continue;
         ourTime.push_back(ours->seconds);
         ourPeak.push_back(double(ours->peakKiB));
         peerTime.push_back(peer->seconds);
         peerPeak.push_back(double(peer->peakKiB));
+        floorTime.push_back(floor->seconds);
+        floorPeak.push_back(double(floor->peakKiB));
     }
     fs::remove_all(root);
     const double t = bench::median(ourTime), pt = bench::median(peerTime), m = bench::median(ourPeak),
-                 pm = bench::median(peerPeak);
+                 pm = bench::median(peerPeak), ft = bench::median(floorTime), fm = bench::median(floorPeak);
     std::printf("\nstart to the login prompt painted / xterm's window mapped, medians of %d: %.2fx (%.3f / %.3f s, "
                 "target <= 2.0x)\n",
                 kRuns, t / pt, t, pt);
     std::printf("peak resident memory / xterm's, medians of %d: %.2fx (%.1f / %.1f MiB, target <= 3.0x)\n", kRuns, m / pm,
                 m / 1024, pm / 1024);
+    std::printf("the floor, a Qt Widgets program's window mapped / xterm's: %.2fx time (%.3f s), %.2fx peak memory "
+                "(%.1f MiB)\n",
+                ft / pt, ft, fm / pm, fm / 1024);
     return 0;
 }

@@ -71,7 +71,7 @@ inline constexpr std::array kTexts{
     Text{kRedialQuestion, "Dial again?"},
     Text{kQcomModeOff, "Modem"},
     Text{kQcomModeOn, "Modem, QCOM"},
-    Text{kConfirmSerialUse, "This session runs over the serial line COM{}. Use the serial line?"},
+    Text{kConfirmSerialUse, "This session runs over the serial line {}. Use the serial line?"},
     Text{kHangingUp, "Hanging up the call to {} ({})..."},
     Text{kTcpForRemoteGui, "The remote GUI needs a TCP link. Use TCP?"},
     Text{kUpgradeCaption, "Host server version"},

@@ -19,6 +19,15 @@ namespace {
 // The feature a modem session needs of the host (its string number).
 constexpr int kModemFeature = 566;
 
+// A modem line has no COM port of its own: it is named by its modem, when the entry names one.
+std::string serialLineName(const profile::CProfile &p, unsigned port)
+{
+    if (!p.m_bModem)
+        return "COM" + std::to_string(port);
+    const profile::DialEntry *entry = p.m_pDialEntry.get();
+    return entry && !entry->device.empty() ? "of the modem " + entry->device : "of a modem";
+}
+
 } // namespace
 
 bool SessionCycle::OpenSioConnection(unsigned port, int &error, bool bRequest)
@@ -28,7 +37,7 @@ bool SessionCycle::OpenSioConnection(unsigned port, int &error, bool bRequest)
     if (!app.hasMainFrame())
         return false;
     if (!app.serialUseConfirmed) {
-        if (app.ask({msg::kConfirmSerialUse, msg::format(msg::kConfirmSerialUse, std::to_string(port)), Buttons::YesNo}) !=
+        if (app.ask({msg::kConfirmSerialUse, msg::format(msg::kConfirmSerialUse, serialLineName(m_p, port)), Buttons::YesNo}) !=
             IDYES) {
             error = err::kDeclined;
             return false;

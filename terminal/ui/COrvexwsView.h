@@ -376,8 +376,8 @@ private:
 
     // Host commands.
     ViewFrame *m_frame = nullptr;
-    NotAvailablePeripherals m_standIns;
-    HostPeripherals *m_peripherals = &m_standIns;
+    ChainEnd m_noPeripherals;
+    HostPeripherals *m_peripherals = &m_noPeripherals;
     std::filesystem::path m_execRulesFile;
     bool m_bShortId = false;
     bool m_bPrintCapture = false;

@@ -1,7 +1,8 @@
 // The subsystems the host commands hand work to: file transfer, ZMODEM, print capture,
-// pictures, video, printers and the host-file cache. Until a subsystem is built its stand-in
-// (NotAvailablePeripherals) refuses every request, and the command answers the host with its
-// own error form; nothing pretends to have worked.
+// pictures, video, printers and the host-file cache. The program chains one link per subsystem
+// (each serves its own requests and passes the rest on); a request no link serves reaches the
+// chain's end (ChainEnd), which refuses it, and the command answers the host with its own
+// error form; nothing pretends to have worked.
 #pragma once
 
 #include <QImage>
@@ -25,6 +26,9 @@ struct TransferJob {
     bool callerFlag = false; // started by the stream: the runner reports to the host itself
     FtxRequest flags;
 };
+
+// What a transfer that cannot run answers.
+inline constexpr uint16_t kTransferNotRun = 0xFFFF;
 
 struct PictureRequest {
     uint16_t number = 0;
@@ -62,12 +66,12 @@ public:
     virtual int AddHardCopy(print::CDib image) = 0;
 };
 
-class NotAvailablePeripherals final : public HostPeripherals {
+// The end of a chain: what reaches it no link before it serves. In the program every request
+// is served before it (printing ends the chain, behind transfers, pictures and video); a view
+// given no chain yet has only this.
+class ChainEnd final : public HostPeripherals {
 public:
-    // What a refused transfer answers.
-    static constexpr uint16_t kTransferNotAvailable = 0xFFFF;
-
-    uint16_t RunTransfer(const TransferJob &) override { return kTransferNotAvailable; }
+    uint16_t RunTransfer(const TransferJob &) override { return kTransferNotRun; }
     bool RunTransferDialog(const TransferJob &) override { return false; }
     bool ReceiveBatch(int) override { return false; }
     bool StartPrintJob(const EmuData *) override { return false; }

@@ -130,7 +130,7 @@ void COrvexwsView::installCommandHandlers()
 
 void COrvexwsView::SetPeripherals(HostPeripherals *peripherals)
 {
-    m_peripherals = peripherals ? peripherals : &m_standIns;
+    m_peripherals = peripherals ? peripherals : &m_noPeripherals;
 }
 
 // ---- Answers -------------------------------------------------------------------------------

@@ -9,7 +9,10 @@
 #include "app/ui/FrameSession.h"
 #include "app/ui/SerialSessionLine.h"
 #include "shell/ui/CBmpDlg.h"
+#include "shell/ui/CFileDlg.h"
+#include "shell/ui/CGenInput.h"
 #include "terminal/ui/CWSWndEx.h"
+#include "transfer/NetTestTools.h"
 #include "transfer/ui/CCOMStatsDlg.h"
 
 #include "DemoTerminal.h"
@@ -21,15 +24,20 @@
 #include "support/MsgBoxes.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,10 +57,15 @@ protected:
         // The COM port test must find no port of this machine.
         StoreSettingsLocation(app.m_settings)
             .write("COM4 Info", "Device", (std::filesystem::path(ORVEXWS_TEST_ROOT) / "no-port").string());
-        startProgram(writeProfile("test_app_dialogs", "DIAG_TOOLS"), {"/DEBUG"});
+        // A profile of its own: the cases run at once, each with its own host.
+        startProgram(writeProfile("test_app_dialogs",
+                                  std::string("DIAG_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()),
+                     {"/DEBUG"});
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && screenText().find("DEMOHOST") != std::string::npos; }))
+        // Generous: on a loaded machine the program's start and login take more than seconds.
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && screenText().find("DEMOHOST") != std::string::npos; },
+                            std::chrono::seconds(30)))
             << screenText();
     }
     void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, id); }
@@ -78,6 +91,138 @@ private:
     QTimer m_timer;
 };
 
+// Answers the tools' questions as a user would: each message box by the first rule whose text
+// it contains and whose button it has, file dialogs with the file, input dialogs as they come.
+class Answerer {
+public:
+    using Rule = std::pair<std::string, QMessageBox::StandardButton>;
+    Answerer(std::vector<Rule> rules, std::string file) : m_rules(std::move(rules)), m_file(std::move(file))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
+        m_timer.start(10);
+    }
+    std::vector<std::string> asked;
+
+private:
+    void step()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        // A mark on the widget itself: a later dialog may be made at the same address.
+        if (!w || !w->isVisible() || w->property("answered").toBool())
+            return;
+        w->setProperty("answered", true);
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            const std::string text = box->text().toStdString();
+            asked.push_back(text);
+            for (const auto &[part, button] : m_rules)
+                if (QAbstractButton *answer = box->button(button); answer && text.find(part) != std::string::npos)
+                    return answer->click();
+            ADD_FAILURE() << "an unexpected question: " << text;
+            box->reject();
+        } else if (auto *files = dynamic_cast<CFileDlg *>(w)) {
+            files->AcceptName(m_file);
+        } else if (auto *input = dynamic_cast<CGenInput *>(w)) {
+            input->ClickButton(IDOK);
+        }
+    }
+    std::vector<Rule> m_rules;
+    std::string m_file;
+    QTimer m_timer;
+};
+
+// A sender of the file test, from the protocol: it connects once the receiver listens, sends
+// the size (32 bits, least significant byte first) and the bytes, and reads until the
+// receiver closes.
+std::thread sendTestFile(const std::string &data)
+{
+    return std::thread([data] {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(transfer::kFileTestPort);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int s = -1;
+        while (std::chrono::steady_clock::now() < end) {
+            s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(s, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0)
+                break;
+            ::close(s);
+            s = -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (s < 0)
+            return;
+        const uint32_t size = uint32_t(data.size());
+        const std::string stream = std::string{char(size), char(size >> 8), char(size >> 16), char(size >> 24)} + data;
+        for (size_t sent = 0; sent < stream.size();) {
+            const ssize_t n = ::send(s, stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += size_t(n);
+        }
+        char drain[64];
+        while (::recv(s, drain, sizeof drain, 0) > 0) {
+        }
+        ::close(s);
+    });
+}
+
+// As the receiver binds it: a connection of an earlier run still closing does not count.
+bool fileTestPortIsFree()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(transfer::kFileTestPort);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool free = ::bind(s, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0;
+    ::close(s);
+    return free;
+}
+
+TEST_F(DiagnosticTools_, TheReceiveTestWritesTheFileUnlessTheDebugModeIsToldNot)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    if (!fileTestPortIsFree())
+        GTEST_SKIP() << "the file test's port " << transfer::kFileTestPort << " is taken on 127.0.0.1";
+    const std::filesystem::path target = std::filesystem::path(ORVEXWS_TEST_ROOT) / "diag_rx_test.bin";
+    const std::string data(70000, 'w');
+    struct Case {
+        const char *name;
+        bool debug;
+        QMessageBox::StandardButton answer; // to the disk question
+        bool asked, written;
+    } cases[] = {
+        {"debug mode, written", true, QMessageBox::Yes, true, true},
+        {"debug mode, not written", true, QMessageBox::No, true, false},
+        {"not asked outside the debug mode", false, QMessageBox::No, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(target);
+        app.SetOption(0x40000, c.debug);
+        Answerer answerer({{transfer::kWriteToDiskQuestion, c.answer},
+                           {"Visualizar histograma", QMessageBox::No},
+                           {"target file", QMessageBox::Ok},
+                           {"", QMessageBox::Yes}, // to receive, from this sender
+                           {"", QMessageBox::Ok}}, // the result
+                          target.string());
+        std::thread sender = sendTestFile(data);
+        frame->diagnostics().ReceiveFileTest();
+        sender.join();
+        const auto question = std::find(answerer.asked.begin(), answerer.asked.end(), transfer::kWriteToDiskQuestion);
+        EXPECT_EQ(question != answerer.asked.end(), c.asked);
+        ASSERT_TRUE(std::filesystem::exists(target));
+        EXPECT_EQ(std::filesystem::file_size(target), c.written ? data.size() : 0u);
+        // Every question was answered before the test ended: the result came last.
+        ASSERT_FALSE(answerer.asked.empty());
+        EXPECT_NE(answerer.asked.back().find("70000/70000"), std::string::npos) << answerer.asked.back();
+    }
+}
+
 TEST_F(DiagnosticTools_, EveryCommandOfTheMenuIsThere)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -98,9 +243,20 @@ TEST_F(DiagnosticTools_, SocketTestTellsWhatWaits)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
+    // The box is read and closed as soon as it shows, not left to close itself.
+    std::string shown;
+    dialogtest::whenModalOpens(
+        [&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                shown = box->text().toStdString();
+                box->button(QMessageBox::Ok)->click();
+            }
+        },
+        60000);
     const std::string text = frame->diagnostics().SocketTest();
     const int socket = frame->session()->EmulationSocket();
     EXPECT_EQ(text, "ioctlsocket(" + std::to_string(socket) + ")OK(dwErr=0): bytes=0");
+    EXPECT_EQ(shown, text);
 }
 
 TEST_F(DiagnosticTools_, TextSubWindowShowsItsTextAndIsKept)

@@ -1,20 +1,28 @@
 // The whole program headless over an encrypted link to the cycle test host, whose ciphers are
 // OpenSSL's, for each link algorithm: typed keys reach the host decrypted as scan codes, the
 // host's encrypted answer is on the screen, and the link object the application holds goes
-// with a disconnect and comes anew with the next connection or a link taken up again.
+// with a disconnect and comes anew with the next connection or a link taken up again; the
+// diagnostics' split test cuts its two frames where the user says.
+#include "app/ui/DiagnosticTools.h"
+
 #include "DialogDriver.h"
 #include "ProgramSession.h"
 
 #include "platform/messagequeue.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/ui/CServDlg.h"
+#include "shell/ui/CGenInput.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace app::ui {
 namespace {
@@ -154,6 +162,92 @@ TEST_P(EncryptedProgram, WhatTheApplicationSendsForOthersCrossesTheLink)
     EXPECT_EQ(app.EmulationSend(reinterpret_cast<const uint8_t *>(typed.data()), typed.size()), long(typed.size()));
     EXPECT_TRUE(pumpFor([&] { return received().find(typed) != std::string::npos; }, 3s))
         << "the host received: " << ::testing::PrintToString(received());
+    EXPECT_TRUE(host->linkErrors().empty()) << host->linkErrors().front();
+    disconnect();
+}
+
+// The diagnostics' split test sends two encrypted key lines as one stream cut where the user
+// says: the host receives the first part, and the rest only once the user goes on.
+TEST_P(EncryptedProgram, TheSplitTestCutsTheTwoFramesWhereTheUserSays)
+{
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected() && onScreen("READY") > 0; }, 8s)) << "not connected";
+    const std::string first("\x23\x12\x26\x26\x18\x1C", 6), second("\x30\x15\x12\x1C", 4);
+    // What the host decrypted and how many bytes came over the link since `from`.
+    struct Seen {
+        std::string received;
+        size_t wire = 0;
+    };
+    auto now = [&] {
+        const auto sessions = host->sessions();
+        return sessions.empty() ? Seen{} : Seen{sessions.front().received, sessions.front().wireBytes};
+    };
+    auto since = [&](const Seen &from) {
+        const Seen n = now();
+        return Seen{n.received.substr(from.received.size()), n.wire - from.wire};
+    };
+    struct Run {
+        bool boxShown = false;
+        Seen atTheBox, total;
+    };
+    // Runs the test with the cut k, the user answering at once; while "Any key to
+    // continue..." is up, the host is watched until `arrived` holds.
+    auto run = [&](int k, const std::function<bool(const Seen &)> &arrived) {
+        const Seen from = now();
+        Run result;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || w->property("answered").toBool())
+                return;
+            w->setProperty("answered", true);
+            if (auto *input = dynamic_cast<app::ui::CGenInput *>(w)) {
+                input->SetDlgItemText(app::ui::CGenInput::kValue, std::to_string(k));
+                input->ClickButton(app::ui::IDOK);
+            } else if (auto *box = qobject_cast<QMessageBox *>(w); box && box->text() == "Any key to continue...") {
+                host->waitFor([&] { return arrived(since(from)); }, 10s);
+                result.boxShown = true;
+                result.atTheBox = since(from);
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        user.start(10);
+        EXPECT_TRUE(frame->diagnostics().EncryptSplitTest());
+        EXPECT_TRUE(host->waitFor([&] { return since(from).received == first + second; }, 10s))
+            << "the host received: " << ::testing::PrintToString(since(from).received);
+        result.total = since(from);
+        return result;
+    };
+
+    // Cut after the first frame: the host holds it whole and nothing of the second.
+    const Run atFrame = run(0, [&](const Seen &seen) { return seen.received == first; });
+    ASSERT_TRUE(atFrame.boxShown);
+    EXPECT_EQ(atFrame.atTheBox.received, first);
+    const size_t firstFrame = atFrame.atTheBox.wire, bothFrames = atFrame.total.wire;
+    ASSERT_GT(firstFrame, 3u);
+    ASSERT_GT(bothFrames, firstFrame + 3);
+    // A cut past the end sends all at once.
+    EXPECT_FALSE(run(30000, [](const Seen &) { return true; }).boxShown) << "nothing was left to send";
+
+    // Inside the second frame the host has the first whole; inside the first, only a part of
+    // it (a stream cipher gives up what its bytes so far decrypt to).
+    struct Case {
+        int k;
+        bool firstWhole; // while the box is up
+    } cases[] = {{3, true}, {-2, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.k);
+        const size_t cut = firstFrame + size_t(c.k);
+        const Run r = run(c.k, [&](const Seen &seen) { return seen.wire == cut; });
+        EXPECT_TRUE(r.boxShown);
+        EXPECT_EQ(r.atTheBox.wire, cut);
+        const std::string &got = r.atTheBox.received;
+        if (c.firstWhole)
+            EXPECT_EQ(got, first);
+        else
+            EXPECT_TRUE(got.size() < first.size() && first.compare(0, got.size(), got) == 0)
+                << ::testing::PrintToString(got);
+        EXPECT_EQ(r.total.wire, bothFrames);
+    }
     EXPECT_TRUE(host->linkErrors().empty()) << host->linkErrors().front();
     disconnect();
 }

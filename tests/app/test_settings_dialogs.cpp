@@ -3,7 +3,9 @@
 // option tables keep hidden bits and the web-update choice, the display and connection
 // preferences dialogs, the registry export read by hivex's parser, and the character tables.
 #include "shell/COrvexwsAppCore.h"
+#include "app/ui/AppLook.h"
 #include "app/ui/CAdvFeatures.h"
+#include "app/ui/CAppLookDlg.h"
 #include "app/ui/CDisplayDialog.h"
 #include "app/ui/CIERegDlg.h"
 #include "app/ui/CMiscelaneous.h"
@@ -23,6 +25,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
@@ -412,6 +415,62 @@ TEST_F(SettingsDialogs, DisplayDialogTakesTheThirdClassForAnyOtherValueAndChecks
     ASSERT_EQ(mono.DoModal(), IDOK);
     EXPECT_EQ(mono.values().terminalClass, 90);
     EXPECT_TRUE(core.IsGenOptionOn(gen::kMonochromeMode | gen::kAttrMappingMode));
+}
+
+TEST_F(SettingsDialogs, TheLookDialogOfTheDisplayDialogPutsTheLookOnAtOnceAndKeepsIt)
+{
+    const QString startStyle = QApplication::style()->name();
+    const QColor startWindow = QApplication::palette().color(QPalette::Window);
+    bool lookOpened = false;
+    CDisplayDialog dialog(core, session::profile::DisplayValues{}, nullptr, [&] {
+        CAppLookDlg look(core.m_settings, true, &dialog);
+        look.DoModal();
+    });
+    whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
+        EXPECT_TRUE(d.GetDlgItem(1265)->isEnabled());
+        whenDialogOpens<CAppLookDlg>([&](CAppLookDlg &look) {
+            lookOpened = true;
+            // The standard look is the one the program started with; the tab choices are the blue look's.
+            EXPECT_TRUE(look.item<QRadioButton>(9615)->isChecked());
+            EXPECT_FALSE(look.GetDlgItem(9616)->isEnabled());
+            EXPECT_EQ(QApplication::style()->name(), startStyle);
+            look.ClickButton(9614);
+            EXPECT_TRUE(look.GetDlgItem(9616)->isEnabled());
+            look.item<QCheckBox>(9617)->setChecked(false);
+            look.ClickButton(9620);
+            EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+            EXPECT_NE(QApplication::palette().color(QPalette::Window), startWindow);
+            EXPECT_EQ(registryValue("Settings", "AppLook"), "2");
+            EXPECT_EQ(registryValue("Settings", "DockTabColors"), "0");
+            EXPECT_EQ(look.item<QPushButton>(IDCANCEL)->text(), "Cancel") << "only Apply is wanted here";
+            saveGrab(look, "app_look");
+            look.ClickButton(9612);
+            look.ClickButton(IDOK);
+        });
+        d.ClickButton(1265);
+        d.ClickButton(IDCANCEL);
+    });
+    dialog.DoModal();
+    ASSERT_TRUE(lookOpened);
+    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+    EXPECT_EQ(registryValue("Settings", "AppLook"), "0");
+    EXPECT_EQ(registryValue("Settings", "OneNoteTabs"), "1");
+    const AppLook stored = ReadAppLook(core.m_settings);
+    EXPECT_EQ(stored.look, AppLook::kClassic);
+    EXPECT_FALSE(stored.dockTabColors);
+
+    // The standard look brings back what the program started with.
+    ApplyAppLook(AppLook::kStandard);
+    EXPECT_EQ(QApplication::style()->name(), startStyle);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), startWindow);
+
+    // While a session is connected the frame gives the display dialog no look dialog.
+    CDisplayDialog connected(core, session::profile::DisplayValues{}, nullptr);
+    whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
+        EXPECT_FALSE(d.GetDlgItem(1265)->isEnabled());
+        d.ClickButton(IDCANCEL);
+    });
+    connected.DoModal();
 }
 
 TEST(PreferencesFields, PrinterNumbersAreEmptyOrWholeNumbersInRange)

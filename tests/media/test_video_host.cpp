@@ -82,7 +82,7 @@ protected:
     QWidget view;
     std::vector<bool> indicator;
     std::vector<std::string> formats;
-    terminal::ui::NotAvailablePeripherals rest;
+    terminal::ui::ChainEnd rest;
     VideoPeripherals peripherals{{[] { return std::make_unique<video::TestVideoSource>(); },
                                   [] { return std::vector<std::string>{"Test video source"}; }, host, folder,
                                   [this] { return &view; }, [] { return QSize(8, 16); },

@@ -3,7 +3,8 @@ Connection, allows the serial line, chooses the entry in the phone book and dial
 user's dialing location reaches an outside line with "9,", which the fake modem (tests/host/modem)
 must see in front of the number it is asked to dial. Behind the call the QCOM test server
 (tests/host/qcom) logs in and relays the demo host program's terminal stream, on which the user
-logs in. The book is written by the struct writer of its layout, not by the program."""
+logs in; disconnecting shows a box while the call hangs up. The book is written by the struct
+writer of its layout, not by the program."""
 import os
 import subprocess
 
@@ -12,6 +13,8 @@ from roadlib import Road, main, serial_login_and_help, write_user_setting
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 NUMBER = "5550100"
 OUTSIDE = "9,"
+# The program's message box, titled by the main window.
+HANG_UP_BOX = "^orvexws: .*  -  Message$"
 
 
 class DialRoad(Road):
@@ -53,6 +56,10 @@ class DialRoad(Road):
         subprocess.run(["python3", os.path.join(SOURCE, "tests/serial/phonebook_struct.py"), "write", book],
                        input=lines, text=True, check=True)
 
+    def modem_commands(self):
+        with open(self.modem_log) as f:
+            return [line.strip() for line in f]
+
     def answer(self, title, *keys):
         window = self.wait_window(title)
         self.xdotool("windowfocus", "--sync", window)
@@ -79,9 +86,19 @@ def road(r):
         r.wait_window_gone("^orvexws$")
     r.focus()
     serial_login_and_help(r)
-    with open(r.modem_log) as f:
-        dials = [line.strip() for line in f if line.upper().startswith("ATD")]
+    dials = [line for line in r.modem_commands() if line.upper().startswith("ATD")]
     assert dials and all(OUTSIDE + NUMBER in line for line in dials), dials
+
+    # Disconnecting hangs the call up: a pty has no DTR, so the modem takes its guard times
+    # around the escape, and a box says so meanwhile; it goes once the line is closed.
+    r.focus()
+    r.key("alt+s", "d")
+    # The host's shell still runs over the line: the user disconnects anyway.
+    r.answer("^orvexws$", "alt+y")
+    r.wait_window(HANG_UP_BOX)
+    r.screenshot("hanging_up")
+    r.wait_window_gone(HANG_UP_BOX)
+    r._wait(lambda: "ATH0" in r.modem_commands(), "the modem to be told to hang up")
 
 
 main(road, with_profile=False, road_class=DialRoad)

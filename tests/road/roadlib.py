@@ -422,6 +422,21 @@ class Road:
                     return line
             self._read_host_line(deadline, what)
 
+    def host_line_ready(self):
+        """Takes what the demo host has reported by now, without waiting; whether a line is
+        there to look at."""
+        fd = self._host.stdout.fileno()
+        while select.select([fd], [], [], 0)[0]:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                raise RoadFailure("the demo host ended")
+            self._host_buffer += chunk
+        while b"\n" in self._host_buffer:
+            line, self._host_buffer = self._host_buffer.split(b"\n", 1)
+            self._host_lines.append(line.decode(errors="replace"))
+            self._host_log.append(self._host_lines[-1])
+        return bool(self._host_lines)
+
     def expect_screen(self, name):
         """Waits for the demo host to send the named screen; the keys it decoded on the way
         are returned as one text, the scan codes it read are left in self.codes."""
@@ -576,21 +591,44 @@ def sha256(path):
         return hashlib.sha256(data.read()).hexdigest()
 
 
-def receive_host_sz(r):
-    """The host runs sz on the session's line: the work station asks before it takes the file,
-    the user answers Receive, sz ends well and the file lands whole in the transfer folder."""
-    r.type_line("sz")
-    r.expect_screen("sz")
-    question = r.wait_window("^Receive a file from the host$")
-    r.screenshot("question")
-    r.xdotool("windowfocus", "--sync", question)
-    r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
-    ended = r.expect_host(lambda line: line.startswith("sz ended"), "sz to end")
-    assert ended == "sz ended 0", ended
-    received = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(r.host_welcome_file))
-    r._wait(lambda: os.path.exists(received) and sha256(received) == sha256(r.host_welcome_file),
-            "the file to land whole")
+def received_file(r, host_file):
+    """Where a file the host sent lands: the program's transfer folder, under its own name."""
+    return os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(host_file))
+
+
+def receive_host_batch(r, command, sender, files, question_shot="question"):
+    """The host's command runs its sender on the session's line with these files (the host's
+    paths): the work station asks before it takes each one, the user answers Receive each time,
+    the sender ends well and every file lands whole in the transfer folder."""
+    r.type_line(command)
+    r.expect_screen(command)
+    title = "^Receive a file from the host$"
+    asked = set()
+
+    def new_questions():
+        shown = r._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).split()
+        return [window for window in shown if window not in asked]
+
+    for number in range(1, len(files) + 1):
+        r._wait(new_questions, f"the question for file {number} of {len(files)}")
+        question = new_questions()[0]
+        asked.add(question)
+        if number == 1:
+            r.screenshot(question_shot)
+        r.xdotool("windowfocus", "--sync", question)
+        r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
+    ended = r.expect_host(lambda line: line.startswith(sender + " ended"), sender + " to end")
+    assert ended == sender + " ended 0", ended
+    for host_file in files:
+        received = received_file(r, host_file)
+        r._wait(lambda: os.path.exists(received) and sha256(received) == sha256(host_file),
+                f"{os.path.basename(host_file)} to land whole")
     r.screenshot("received")
+
+
+def receive_host_sz(r):
+    """The host runs sz on the session's line with its welcome file, which lands whole."""
+    receive_host_batch(r, "sz", "sz", [r.host_welcome_file])
 
 
 def serial_login(r):

@@ -39,6 +39,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -398,9 +399,22 @@ protected:
     }
     void TearDown() override { SetLibraryBoxHandler(m_old); }
     std::string title() const { return frame->windowTitle().toStdString(); }
+    // The user takes every file the host's batch offers.
+    void receiveEveryOffer()
+    {
+        QObject::connect(&m_offers, &QTimer::timeout, [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *offer = dynamic_cast<transfer::ReceiveOfferDlg *>(w); offer && offer->isVisible())
+                    for (QPushButton *button : offer->findChildren<QPushButton *>())
+                        if (button->text() == "&Receive")
+                            button->click();
+        });
+        m_offers.start(20);
+    }
 
 private:
     LibraryBoxHandler m_old = nullptr;
+    QTimer m_offers;
 };
 
 // A line whose host was not asked to start claims no host: the window names the port, its
@@ -473,16 +487,7 @@ TEST_F(SerialSessionBoxes, AHostsSzOnTheLineIsReceivedIntoTheTransferFolder)
     std::filesystem::create_directories(hostFolder);
     const std::string payload = payloadOf(40 * 1024, 70);
     std::ofstream(hostFolder / "PAYLOAD.BIN", std::ios::binary) << payload;
-    // The user takes the file when it is offered.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *offer = dynamic_cast<transfer::ReceiveOfferDlg *>(w); offer && offer->isVisible())
-                for (QPushButton *button : offer->findChildren<QPushButton *>())
-                    if (button->text() == "&Receive")
-                        button->click();
-    });
-    answer.start(20);
+    receiveEveryOffer();
     runOnPeer({"sz", "-q", "PAYLOAD.BIN"}, hostFolder);
     if (HasFatalFailure())
         return;
@@ -493,6 +498,38 @@ TEST_F(SerialSessionBoxes, AHostsSzOnTheLineIsReceivedIntoTheTransferFolder)
     EXPECT_TRUE(fileText(arrived) == payload) << fileText(arrived).size() << " of " << payload.size() << " bytes";
     pair.peerWrite("\r\n$ after sz");
     EXPECT_TRUE(pumpFor([&] { return screenText().find("$ after sz") != std::string::npos; })) << screenText();
+}
+
+// The host's YMODEM batch command ("rb" CR) on the line, then its sender, which says nothing
+// until asked: the command starts the receive, each file of the batch is offered, and both land
+// whole (cut to the length block 0 gives) in the transfer folder.
+TEST_F(SerialSessionBoxes, AHostsYmodemBatchCommandReceivesTheBatchIntoTheTransferFolder)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::filesystem::path hostFolder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "host";
+    std::filesystem::create_directories(hostFolder);
+    const std::map<std::string, std::string> batch{{"FIRST.BIN", payloadOf(5000, 72)}, {"SECOND.BIN", payloadOf(700, 73)}};
+    for (const auto &[name, payload] : batch)
+        std::ofstream(hostFolder / name, std::ios::binary) << payload;
+    pair.peerWrite(demo.Greeting());
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
+    receiveEveryOffer();
+    pair.peerWrite("rb\r");
+    // The command alone starts the receive: the sender says nothing until it is asked.
+    ASSERT_TRUE(pumpFor([&] { return frame->IsZmodemRunning(); })) << "the batch command started no receive";
+    runOnPeer({"sb", "-q", "FIRST.BIN", "SECOND.BIN"}, hostFolder);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "sb still runs";
+    EXPECT_EQ(peerStatus, 0);
+    for (const auto &[name, payload] : batch) {
+        const std::string arrived = fileText(platform::paths::userDataDir() / "Transfer" / name);
+        EXPECT_TRUE(arrived == payload) << name << ": " << arrived.size() << " of " << payload.size() << " bytes";
+    }
+    pair.peerWrite("\r\n$ after sb");
+    EXPECT_TRUE(pumpFor([&] { return screenText().find("$ after sb") != std::string::npos; })) << screenText();
 }
 
 // File Transfer on such a line with ZMODEM the transfer protocol: the chosen file goes with

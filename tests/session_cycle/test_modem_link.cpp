@@ -54,6 +54,26 @@ TEST_F(ModemLink, TheDialledEntryBecomesTheProfilesServer)
     EXPECT_TRUE(host == nullptr || host->commands().empty());
 }
 
+// A modem line has no COM port: the first use of the serial line names the modem instead.
+TEST_F(ModemLink, TheFirstUseOfTheLineNamesTheModem)
+{
+    struct Case {
+        const char *device;
+        const char *named;
+    } cases[] = {{"FakeModem", "the serial line of the modem FakeModem."}, {"", "the serial line of a modem."}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        profile.SetDialEntry("Head office", "555 0100", c.device);
+        shell.serialUseConfirmed = false;
+        shell.asked.clear();
+        shell.answers[msg::kConfirmSerialUse] = {session::IDNO};
+        EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, false, true, false));
+        ASSERT_TRUE(shell.wasAsked(msg::kConfirmSerialUse));
+        EXPECT_NE(shell.asked[0].text.find(c.named), std::string::npos) << shell.asked[0].text;
+        EXPECT_TRUE(shell.modemCalls.empty()) << "declined: no call";
+    }
+}
+
 TEST_F(ModemLink, ACallThatDidNotConnectReportsNothing)
 {
     shell.modemConnects = false;

@@ -128,6 +128,7 @@ TEST(Engine, BlockEndingInsideASequence)
     Engine serial(wy99gtTable(), kGenFlagBatchTransfers);
     serial.emu->SetSerialLine(true, false);
     EXPECT_EQ(serial.run("rz\r"), "<35>|");
+    EXPECT_EQ(serial.run("rb\r"), "<36>|");
     EXPECT_EQ(serial.run("r"), "<1>r<2>|") << "a sequence that begins with a letter never waits";
     EXPECT_EQ(serial.run("z\r"), "z\r|");
 }

@@ -20,7 +20,8 @@ TEST_F(FtxTest, DemoHostPutsAndGetsAFile)
 
     connect(Transport::Tcp);
     writeFile(hostFile(std::string(demohost::kDemoHostFile)), std::string(demohost::kDemoWelcomeText));
-    app::ui::FtxPeripherals peripherals([this] { return std::optional(link); }, {}, nullptr);
+    terminal::ui::ChainEnd end;
+    app::ui::FtxPeripherals peripherals([this] { return std::optional(link); }, {}, end);
     const auto transferFolder = localDir / "Transfer";
     std::filesystem::create_directories(transferFolder);
     const auto pcPath = terminal::PathInFolder(transferFolder, demohost::kDemoPcFile);
@@ -34,9 +35,9 @@ TEST_F(FtxTest, DemoHostPutsAndGetsAFile)
     EXPECT_EQ(peripherals.RunTransfer(getJob), 0);
     EXPECT_TRUE(sameFiles(*pcPath, hostFile(std::string(demohost::kDemoReturnedFile))));
 
-    // Without a session the transfer is not available, and says so.
-    app::ui::FtxPeripherals none([] { return std::optional<transfer::FtxLink>(); }, {}, nullptr);
-    EXPECT_EQ(none.RunTransfer(putJob), terminal::ui::NotAvailablePeripherals::kTransferNotAvailable);
+    // Without a session the transfer cannot run, and says so.
+    app::ui::FtxPeripherals none([] { return std::optional<transfer::FtxLink>(); }, {}, end);
+    EXPECT_EQ(none.RunTransfer(putJob), terminal::ui::kTransferNotRun);
 }
 
 } // namespace

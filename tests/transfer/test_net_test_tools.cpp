@@ -39,9 +39,10 @@ public:
         typed.erase(typed.begin());
         return true;
     }
-    bool cancel = false, accept = true;
+    bool useDisk(const std::string &question) override { return asked.push_back(question), disk; }
+    bool cancel = false, accept = true, disk = true;
     int progressShown = 0;
-    std::vector<std::string> lines, peers, typed;
+    std::vector<std::string> lines, peers, typed, asked;
 };
 
 uint16_t freePort()
@@ -126,6 +127,42 @@ TEST_F(NetTestTools, ReceivesAFileSocatSendsAndShowsTheSender)
     ASSERT_EQ(user.peers.size(), 1u);
     EXPECT_EQ(user.peers[0].rfind("127.0.0.1:", 0), 0u);
     EXPECT_GT(user.progressShown, 0);
+    EXPECT_EQ(user.asked, std::vector<std::string>{kWriteToDiskQuestion});
+}
+
+TEST_F(NetTestTools, WithoutTheDiskTheLineAloneIsMeasured)
+{
+    // The receiver takes every byte and writes none.
+    const std::string data(kRxBufferMax + 4321, 'r');
+    writeAll(dir / "stream", sized(data, uint32_t(data.size())));
+    user.disk = false;
+    const uint16_t port = freePort();
+    std::atomic<bool> received = false;
+    std::thread sender = socatSends(dir, dir / "stream", port, received);
+    NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick);
+    received = true;
+    sender.join();
+    EXPECT_TRUE(r.ok) << r.summary;
+    EXPECT_EQ(r.bytes, data.size());
+    EXPECT_TRUE(fs::exists(dir / "got"));
+    EXPECT_EQ(fs::file_size(dir / "got"), 0u);
+
+    // The sender sends as many bytes as the file holds, none of them read from it.
+    writeAll(dir / "source", std::string(150000, 'q'));
+    const uint16_t txPort = freePort();
+    orvextest::TestProcess socat({"socat", "-u", "TCP-LISTEN:" + std::to_string(txPort) + ",bind=127.0.0.1",
+                                  "CREATE:" + (dir / "taken").string()},
+                                 orvextest::TestProcess::Output::Discarded, SIGKILL);
+    user.asked.clear();
+    r = FileTxTest((dir / "source").string(), "127.0.0.1", user, txPort, quick);
+    for (int i = 0; i < 250 && r.summary == "connect() failed"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        r = FileTxTest((dir / "source").string(), "127.0.0.1", user, txPort, quick);
+    }
+    EXPECT_TRUE(r.ok) << r.summary;
+    socat.waitExit(std::chrono::seconds(5));
+    EXPECT_EQ(readAll(dir / "taken"), sized(std::string(150000, '\0'), 150000));
+    EXPECT_EQ(user.asked.back(), kReadFromDiskQuestion);
 }
 
 TEST_F(NetTestTools, TheReceiverKeepsItsReadsForTheHistogramWhenAsked)

@@ -106,14 +106,14 @@ public:
 
 TEST(TransferRules, ZmodemIsChosenOnlyWhenTheHostHasItsPrograms)
 {
-    ZmodemSettings udp;
+    ZmodemCommands udp;
     udp.ftxCmd = "UDP";
     ZmodemProgramsState state;
     FakeHost host;
     EXPECT_FALSE(UseZmodemTransfer(udp, state, host));
     EXPECT_TRUE(host.asked.empty());
 
-    ZmodemSettings settings;
+    ZmodemCommands settings;
     host.atCommandLevel = false; // a TCP session is never at the command level of a serial line
     EXPECT_FALSE(UseZmodemTransfer(settings, state, host));
     host.atCommandLevel = true;

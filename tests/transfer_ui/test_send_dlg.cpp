@@ -1,6 +1,7 @@
 // The two-pane transfer dialog offscreen against the test host's file store: both panes
 // walked, files moved by the button and by a drag onto the other pane, the selection rule,
 // the dropped-file route, and grabs of each state in <build>/grabs/.
+#include "PrivateSmbd.h"
 #include "ftx_test_support.h"
 
 #include "transfer/PaneModel.h"
@@ -248,6 +249,78 @@ TEST_P(SendDialog, DroppedFilesGoToTheRememberedHostFolder)
     auto dlg = open(r);
     EXPECT_TRUE(dlg->SendDroppedFiles({local("mine/other.txt").string()}));
     EXPECT_EQ(ftxtest::readFile(hostFile("/other.txt:S")), "other");
+}
+
+// The PC pane on a Windows network folder of a private smbd, chosen from the drive list.
+class NetworkPane : public FtxTest {
+protected:
+    void SetUp() override
+    {
+        if (!transfer::test::PrivateSmbd::available())
+            GTEST_SKIP() << "samba's smbd and pdbedit are not installed";
+        FtxTest::SetUp();
+        connect(Transport::Tcp);
+        link.sessionLevel = kListingLevel;
+        server = std::make_unique<transfer::test::PrivateSmbd>(local("server") / "share");
+        std::string why;
+        ASSERT_TRUE(server->ready(why)) << why;
+        ftxtest::writeFile(hostFile("/data/report.txt:A"), ftxtest::randomBytes(70000, 4));
+        ftxtest::writeFile(server->share / "net.bin", ftxtest::randomBytes(40000, 7));
+        ftxtest::writeFile(server->share / "tree/a.txt", "a");
+        ftxtest::writeFile(server->share / "tree/sub/b.txt", "b");
+        fs::create_directories(local("mine"));
+    }
+    std::unique_ptr<transfer::test::PrivateSmbd> server;
+    QuietPrompts prompts;
+    uint32_t rate = 0;
+    int logins = 0;
+};
+
+TEST_F(NetworkPane, ANetworkFolderIsBrowsedAndUsedLikeThePcsOwn)
+{
+    SendDlgRecord r;
+    r.localFolder = local("mine").string();
+    r.hostFolder = "/data/:A";
+    CSendDlg dlg(r, TransferSession{link, [] { return true; }, &rate}, prompts, NameRules{}, true, true);
+    dlg.runQuery = [](CTxQueryDlg &) { return true; };
+    std::vector<std::string> messages;
+    dlg.message = [&](const std::string &text) { messages.push_back(text); };
+    dlg.askNetworkFolder = [this] { return std::optional<std::string>(server->url("")); };
+    dlg.askNetworkLogin = [this](const std::string &, const std::string &) {
+        ++logins;
+        return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
+    };
+    dlg.show();
+    auto *drives = dlg.findChild<QComboBox *>("ctl20258");
+    emit drives->activated(drives->count() - 1); // the network entry, last in the list
+    EXPECT_EQ(dlg.localFolder(), server->url(""));
+    ASSERT_NE(itemNamed(dlg.localFiles(), "net.bin"), nullptr);
+    ASSERT_NE(itemNamed(dlg.localFolders(), "tree"), nullptr);
+    grab(dlg, QStringLiteral("send-dlg-network.png"));
+
+    // To the host with the button, and back from it into the network folder.
+    auto *transfer = dlg.findChild<QPushButton *>("ctl20274");
+    itemNamed(dlg.localFiles(), "net.bin")->setSelected(true);
+    transfer->click();
+    EXPECT_TRUE(ftxtest::sameFiles(server->share / "net.bin", hostFile("/data/net.bin:A")));
+    itemNamed(dlg.hostFiles(), "report.txt")->setSelected(true);
+    transfer->click();
+    EXPECT_TRUE(ftxtest::sameFiles(hostFile("/data/report.txt:A"), server->share / "report.txt"));
+    EXPECT_NE(itemNamed(dlg.localFiles(), "report.txt"), nullptr); // the pane shows it
+
+    // A network subfolder goes whole, and a host folder whole into the network folder.
+    EXPECT_EQ(dlg.transferFolder(false, dlg.draggedFolder(false, itemNamed(dlg.localFolders(), "tree"))), 0);
+    EXPECT_EQ(ftxtest::readFile(hostFile("/data/tree/sub/b.txt:A")), "b");
+    ftxtest::writeFile(hostFile("/data/up/c.txt:A"), "c");
+    dlg.refresh();
+    EXPECT_EQ(dlg.transferFolder(true, dlg.draggedFolder(true, itemNamed(dlg.hostFolders(), "up"))), 0);
+    EXPECT_EQ(ftxtest::readFile(server->share / "up/c.txt"), "c");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(logins, 1);
+
+    // The folder remembered for the next opening stays the PC's own.
+    dlg.accept();
+    EXPECT_EQ(dlg.record().localFolder, local("mine").string());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SendDialog, ::testing::Values(1, 2),

@@ -2,6 +2,7 @@
 
 #include "transfer/FtxStrings.h"
 #include "transfer/PaneModel.h"
+#include "transfer/ReplaceRule.h"
 #include "transfer/ui/CTxQueryDlg.h"
 
 #include "session/SessionShell.h"
@@ -14,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +43,9 @@ void fillFolderList(QListWidget *list, const std::vector<FolderItem> &items)
             current = list->count() - 1;
     }
     list->setCurrentRow(current);
+    // A deep folder shows from the item above it, so its subfolders are in view.
+    if (current > 0)
+        list->scrollToItem(list->item(current - 1), QAbstractItemView::PositionAtTop);
 }
 
 std::string itemName(const QListWidgetItem *item) { return item->data(Qt::UserRole + 3).toString().toStdString(); }
@@ -165,6 +170,32 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
             return std::string("*.*");
         return std::nullopt;
     };
+    askNetworkFolder = [this]() -> std::optional<std::string> {
+        bool ok = false;
+        const QString url = QInputDialog::getText(this, tr("Network folder"),
+                                                  tr("Windows network folder (smb://server/share/folder):"),
+                                                  QLineEdit::Normal, QStringLiteral("smb://"), &ok);
+        if (!ok || !IsNetworkFolder(url.toStdString()))
+            return std::nullopt;
+        return url.toStdString();
+    };
+    askNetworkLogin = [this](const std::string &server, const std::string &share) -> std::optional<SmbLogin> {
+        const QString where = QString::fromStdString(server + "/" + share);
+        bool ok = false;
+        const QString user = QInputDialog::getText(this, tr("Network login"), tr("User name for %1:").arg(where),
+                                                   QLineEdit::Normal, qEnvironmentVariable("USER"), &ok);
+        if (!ok)
+            return std::nullopt;
+        const QString password = QInputDialog::getText(this, tr("Network login"),
+                                                       tr("Password of %1 for %2:").arg(user, where),
+                                                       QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        // "WORKGROUP\user" names the workgroup too.
+        const qsizetype slash = user.indexOf(QLatin1Char('\\'));
+        return SmbLogin{slash < 0 ? std::string() : user.left(slash).toStdString(), user.mid(slash + 1).toStdString(),
+                        password.toStdString()};
+    };
     buildPanes();
     const char *home = std::getenv("HOME");
     openLocalFolder(!m_record.localFolder.empty() ? m_record.localFolder : home ? home : "/");
@@ -231,8 +262,15 @@ void CSendDlg::buildPanes()
 
     for (const MountPoint &m : ReadMountPoints())
         m_localDrives->addItem(QString::fromStdString(m.path));
-    connect(m_localDrives, &QComboBox::activated, this,
-            [this](int i) { openLocalFolder(m_localDrives->itemText(i).toStdString()); });
+    // The network entry, last, on hosts whose server is 3.00 or later.
+    if (m_session.link.serverVersion >= 300)
+        m_localDrives->addItem(tr("Network folder..."), -1);
+    connect(m_localDrives, &QComboBox::activated, this, [this](int i) {
+        if (m_localDrives->itemData(i).toInt() == -1)
+            chooseNetworkFolder();
+        else
+            openLocalFolder(m_localDrives->itemText(i).toStdString());
+    });
     connect(m_hostDriveCombo, &QComboBox::activated, this, [this](int i) {
         openHostFolder("/", m_hostDriveCombo->itemData(i).toString().toStdString());
     });
@@ -260,10 +298,15 @@ void CSendDlg::buildPanes()
 
 void CSendDlg::openLocalFolder(const std::string &folderIn)
 {
+    if (IsNetworkFolder(folderIn) && openNetworkFolder(folderIn))
+        return;
+    if (IsNetworkFolder(folderIn))
+        return fillLocalFiles(); // the folder shown stays
+    m_network.reset();
     std::string folder = folderIn.empty() ? "/" : folderIn;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    m_localFolder = folder;
+    m_localFolder = m_lastPcFolder = folder;
     m_localFolderText->setText(QString::fromStdString(folder));
     fillFolderList(m_localFolders, LocalFolderItems(folder));
     const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(folder, ReadMountPoints())));
@@ -272,10 +315,44 @@ void CSendDlg::openLocalFolder(const std::string &folderIn)
     fillLocalFiles();
 }
 
+bool CSendDlg::openNetworkFolder(const std::string &url)
+{
+    if (!m_network)
+        m_network = std::make_unique<NetworkFolder>(
+            [this](const std::string &server, const std::string &share) { return askNetworkLogin(server, share); });
+    std::string error;
+    if (!m_network->open(url, error)) {
+        showMessage(error);
+        if (!IsNetworkFolder(m_localFolder))
+            m_network.reset();
+        return false;
+    }
+    m_localFolder = m_network->url();
+    m_localFolderText->setText(QString::fromStdString(m_localFolder));
+    fillFolderList(m_localFolders, m_network->folderItems());
+    if (const int entry = m_localDrives->findData(-1); entry >= 0)
+        m_localDrives->setCurrentIndex(entry);
+    fillLocalFiles();
+    return true;
+}
+
+void CSendDlg::chooseNetworkFolder()
+{
+    if (const auto url = askNetworkFolder())
+        openLocalFolder(*url);
+    // Cancelled or refused: the drive list names what the pane shows.
+    if (!m_network) {
+        const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(m_localFolder, ReadMountPoints())));
+        if (drive >= 0)
+            m_localDrives->setCurrentIndex(drive);
+    }
+}
+
 void CSendDlg::fillLocalFiles()
 {
     m_localFiles->clear();
-    for (const LocalFileItem &f : LocalFileItems(m_localFolder, m_record.localMask)) {
+    for (const LocalFileItem &f : m_network ? m_network->files(m_record.localMask)
+                                            : LocalFileItems(m_localFolder, m_record.localMask)) {
         auto *item = new QListWidgetItem(QString::fromStdString(ShownName(f.name, m_record.localCapitals)), m_localFiles);
         item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));
         item->setData(Qt::UserRole + 3, QString::fromStdString(f.name));
@@ -354,7 +431,9 @@ std::string CSendDlg::localFolderOf(const QListWidgetItem *item) const
     const int kind = item->data(kKindRole).toInt(), row = m_localFolders->row(item);
     if (kind == folderkind::kSub)
         return (m_localFolder == "/" ? "" : m_localFolder) + "/" + itemName(item);
-    std::string path;
+    // The root item is "/", or "smb://server" for a network folder.
+    const std::string root = itemName(m_localFolders->item(0));
+    std::string path = root == "/" ? "" : root;
     for (int i = 1; i <= row; ++i)
         path += "/" + itemName(m_localFolders->item(i));
     return path.empty() ? "/" : path;
@@ -435,8 +514,23 @@ std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
     TreeWalk walk{m_session.link, m_rules, *this, m_question};
     TransferList list;
     const std::string hostFolder = hostTargetFolder();
-    const std::string localFolder = m_localFolder == "/" ? "/" : m_localFolder + "/";
     QListWidget *files = fromHost ? static_cast<QListWidget *>(m_hostFiles) : m_localFiles;
+    std::string localFolder;
+    if (!m_network || fromHost) {
+        localFolder = localTransferFolder();
+    } else {
+        // The network files go to the host from copies on the PC.
+        std::vector<std::string> names;
+        for (QListWidgetItem *item : files->selectedItems())
+            names.push_back(itemName(item));
+        std::string error;
+        const auto stage = m_network->stageFiles(names, error);
+        if (!stage) {
+            showMessage(error);
+            return std::nullopt;
+        }
+        localFolder = *stage + "/";
+    }
     for (QListWidgetItem *item : files->selectedItems()) {
         const std::string name = itemName(item);
         const uint32_t size = uint32_t(std::min<qulonglong>(item->data(kSizeRole).toULongLong(), UINT32_MAX));
@@ -454,8 +548,34 @@ std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
     }
     if (list.empty())
         return std::nullopt;
-    return queryAndRun(list, fromHost ? hostFolder + m_hostDrive : localFolder,
-                       fromHost ? localFolder : hostFolder + m_hostDrive);
+    const std::string pcSide = m_network ? m_localFolder : localFolder;
+    return queryAndRun(list, fromHost ? hostFolder + m_hostDrive : pcSide, fromHost ? pcSide : hostFolder + m_hostDrive,
+                       fromHost);
+}
+
+std::string CSendDlg::localTransferFolder()
+{
+    if (m_network)
+        return m_network->emptyStage() + "/";
+    return m_localFolder == "/" ? "/" : m_localFolder + "/";
+}
+
+void CSendDlg::putStagedFiles()
+{
+    if (!m_network)
+        return;
+    std::string error;
+    const bool put = m_network->putStaged(
+        [this](const SmbEntry &staged, const SmbEntry &existing) {
+            if (m_record.targetOption & opt::kQuery)
+                return m_prompts.askReplace({staged.name, staged.size, staged.mtime},
+                                            {m_localFolder + "/" + existing.name, existing.size, existing.mtime},
+                                            false) == confirm::kReplace;
+            return (m_record.targetOption & opt::kSkip) == 0;
+        },
+        error);
+    if (!put)
+        showMessage(error);
 }
 
 std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::string &folder)
@@ -472,8 +592,19 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
     TreeWalk walk{m_session.link, m_rules, *this, m_question};
     m_question.reset();
     TransferList list;
-    const std::string localFolder = m_localFolder == "/" ? "/" : m_localFolder + "/";
+    // A network folder's tree comes from a copy on the PC.
+    const std::string localFolder = fromHost || !m_network ? localTransferFolder() : std::string();
     const std::string hostFolder = hostTargetFolder();
+    std::string source = folder;
+    if (m_network && !fromHost) {
+        std::string error;
+        const auto stage = m_network->stageTree(folder.substr(folder.rfind('/') + 1), error);
+        if (!stage) {
+            showMessage(error);
+            return std::nullopt;
+        }
+        source = *stage;
+    }
     ListResult r;
     if (fromHost) {
         r = AddHostFolderTree(list, m_dir, folder, mask, localFolder, walk);
@@ -487,7 +618,7 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
         }
     } else {
         // A PC mask "*.*" means every file, dotted or not.
-        r = AddLocalFolderTree(list, folder, mask == "*.*" ? "*" : mask, hostFolder, m_hostDrive, walk);
+        r = AddLocalFolderTree(list, source, mask == "*.*" ? "*" : mask, hostFolder, m_hostDrive, walk);
     }
     if (r == ListResult::Refused)
         showMessage(HostNameRefusedText(walk.refusedName));
@@ -497,14 +628,18 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
         showMessage(FtxFormat(txt::kFolderHoldsNoFiles, {folder, mask}));
         return std::nullopt;
     }
-    return queryAndRun(list, folder, fromHost ? localFolder : hostFolder + m_hostDrive);
+    return queryAndRun(list, folder, fromHost ? (m_network ? m_localFolder : localFolder) : hostFolder + m_hostDrive,
+                       fromHost);
 }
 
-std::optional<uint16_t> CSendDlg::queryAndRun(TransferList &list, const std::string &from, const std::string &to)
+std::optional<uint16_t> CSendDlg::queryAndRun(TransferList &list, const std::string &from, const std::string &to,
+                                              bool fromHost)
 {
     if (!queryTransfer(list, from, to))
         return std::nullopt;
     const auto result = runList(list);
+    if (fromHost)
+        putStagedFiles();
     refresh();
     return result;
 }
@@ -525,8 +660,9 @@ bool CSendDlg::queryTransfer(const TransferList &list, const std::string &from, 
 
 std::optional<uint16_t> CSendDlg::runList(TransferList &list)
 {
+    const bool zmodem = m_runner.useZmodem && m_runner.useZmodem();
     CSuperFtx runner(list, TranslateMode(m_record.translation), m_record.targetOption, CTransferDlg::Normal,
-                     list.totalSize(), false, m_session, m_prompts, m_runner, false, this);
+                     list.totalSize(), false, m_session, m_prompts, m_runner, zmodem, this);
     return runner.DoTransfer();
 }
 
@@ -554,7 +690,7 @@ bool CSendDlg::SendDroppedFiles(const std::vector<std::string> &files)
 void CSendDlg::accept()
 {
     m_record.translation = std::max(0, m_translation->checkedId());
-    m_record.localFolder = m_localFolder;
+    m_record.localFolder = m_lastPcFolder;
     std::string host = m_hostPath;
     if (host.empty() || (host.back() != '/' && host.back() != '.'))
         host += m_bHostLibStyle ? "." : "/";

@@ -3,19 +3,22 @@
 // files by mask). Files selected on one side go to the folder shown on the other by the
 // transfer button or by dragging them onto the other pane, and a subfolder dragged from a
 // folder list goes whole; the transfer query decides the translation and the rule for
-// existing targets, and the runner moves the list. Windows network browsing has no
-// counterpart here and is left out.
+// existing targets, and the runner moves the list. The PC pane also shows Windows network
+// folders ("smb://server/share/folder", opened from the drive list's last entry), used like
+// the PC's own through a private staging folder.
 #pragma once
 
 #include "transfer/HostDirectory.h"
 #include "transfer/NameConversion.h"
 #include "transfer/TransferList.h"
 #include "transfer/ui/CSuperFtx.h"
+#include "transfer/ui/NetworkFolder.h"
 
 #include <QDialog>
 #include <QListWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,11 @@ public:
     // A folder dragged with a mask other than "*.*": the mask to use, or none to stop (a
     // question box by default: only the matching files, or all).
     std::function<std::optional<std::string>(const std::string &mask)> chooseFolderMask;
+    // The network folder to open (an input box by default), none when cancelled; and the login
+    // a network server asks for (the name, then the password hidden, by default). The login is
+    // kept in memory only while the dialog is open.
+    std::function<std::optional<std::string>()> askNetworkFolder;
+    SmbShare::AskLogin askNetworkLogin;
     // Files dropped on the main window go to the remembered host folder without the panes.
     bool SendDroppedFiles(const std::vector<std::string> &files);
 
@@ -139,7 +147,17 @@ private:
     std::string hostTargetFolder() const;
     bool queryTransfer(const TransferList &list, const std::string &from, const std::string &to);
     std::optional<uint16_t> runList(TransferList &list);
-    std::optional<uint16_t> queryAndRun(TransferList &list, const std::string &from, const std::string &to);
+    // fromHost: what came lands in the PC folder shown (for a network folder, put there now).
+    std::optional<uint16_t> queryAndRun(TransferList &list, const std::string &from, const std::string &to,
+                                        bool fromHost);
+    bool openNetworkFolder(const std::string &url);
+    void chooseNetworkFolder();
+    // The PC folder a transfer uses ("/"-terminated): the one shown, or for a network folder
+    // an empty staging folder whose files are put into it afterwards.
+    std::string localTransferFolder();
+    // After a transfer into a network folder: the staged files go there, existing ones by the
+    // rule for existing targets.
+    void putStagedFiles();
 
     SendDlgRecord m_record;
     TransferSession m_session;
@@ -151,6 +169,8 @@ private:
     CreateFolderQuestion m_question;
 
     std::string m_localFolder, m_hostPath, m_hostDrive = ":S";
+    std::string m_lastPcFolder;            // the last of the PC's own folders shown
+    std::unique_ptr<NetworkFolder> m_network; // while a network folder is shown
     bool m_bHostLibStyle = false;
     std::vector<HostItem> m_hostFileItems;
 

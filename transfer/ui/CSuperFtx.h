@@ -19,6 +19,8 @@ struct SuperFtxHost {
     std::function<uint16_t(TransferList &, uint16_t options)> runZmodem;
     // Asks the host for a report of its state (serial sessions, when the report flag is set).
     std::function<void()> requestHostReport;
+    // Whether a list goes the ZMODEM route (asked once per transfer); none: never.
+    std::function<bool()> useZmodem;
 };
 
 class CSuperFtx {

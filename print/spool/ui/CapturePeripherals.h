@@ -1,7 +1,8 @@
 // The terminal view's peripherals with printing: print-on, the printer bytes and print-off go
 // to the capture (and from it to the spooler), a screen picture to the spooler as a hard copy
-// on the printer the user chooses, the printer list comes from CUPS; everything else answers
-// as not available until its subsystem lands.
+// on the printer the user chooses, the printer list comes from CUPS. Printing ends the
+// program's chain: the requests of the links before it (transfers, pictures, video) reach it
+// only from a chain without them, and end there.
 #pragma once
 
 #include "print/spool/CQWSPrt.h"
@@ -49,7 +50,7 @@ private:
     CQWSPrt &m_capture;
     CPrtSpool &m_spool;
     const PrintShell &m_shell;
-    terminal::ui::NotAvailablePeripherals m_rest;
+    terminal::ui::ChainEnd m_rest;
 };
 
 } // namespace print::ui

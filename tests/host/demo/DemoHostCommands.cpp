@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace demohost {
 
@@ -78,7 +79,7 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
     else if (command == "form" || command == "pick" || command == "resources")
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
-    else if (!LineProgramOf(command, {}).empty())
+    else if (!LineProgramOf(command, {}).argv.empty())
         return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end
     else if (command == "sound" || command == "video")
         out = "\r\nThe work station is asked for " + std::string(command) + ".\r\n"; // DemoForm too
@@ -92,13 +93,33 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
     return out + Prompt(account);
 }
 
-std::vector<std::string> LineProgramOf(std::string_view command, const std::string &welcomeFile)
+LineCommand LineProgramOf(std::string_view command, const std::string &welcomeFile)
 {
+    const std::string batchFile = BatchFileBeside(welcomeFile).string();
     if (command == "sz")
-        return {"sz", "-q", welcomeFile};
+        return {{"sz", "-q", welcomeFile}, {}};
+    if (command == "rz")
+        return {{"sz", "-q", welcomeFile, batchFile}, {}};
+    if (command == "rb")
+        return {{"sb", "-q", welcomeFile, batchFile}, std::string("rb") + CR};
     if (command.starts_with("zmodem rec"))
-        return {"rz", "-q"};
+        return {{"rz", "-q"}, {}};
     return {};
+}
+
+std::filesystem::path BatchFileBeside(const std::filesystem::path &welcomeFile)
+{
+    return welcomeFile.parent_path() / "BATCH.BIN";
+}
+
+bool WriteBatchFile(const std::filesystem::path &welcomeFile)
+{
+    std::string bytes;
+    for (int i = 0; i < 11 * 256 + 77; ++i)
+        bytes += char(i & 0xFF);
+    std::ofstream out(BatchFileBeside(welcomeFile), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return bool(out);
 }
 
 std::optional<std::string> DescribeMouseReport(std::string_view bytes)

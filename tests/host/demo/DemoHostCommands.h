@@ -10,6 +10,10 @@
 //   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
 //   "sz"     sends the welcome file with lrzsz's sz (ZMODEM) on the session's line; the prompt
 //            comes when sz has ended,
+//   "rz"     sends the host's batch (the welcome file and the batch file beside it) with sz,
+//            which starts with ZMODEM's batch command ("rz" CR),
+//   "rb"     sends the same batch with lrzsz's sb (YMODEM) after the YMODEM batch command
+//            ("rb" CR), which a work station takes on a serial line only,
 //   "zmodem rec ..." (the work station's command line for the host's ZMODEM receive) receives
 //            files with lrzsz's rz on the line (the serial host runs it),
 //   "resources" runs the form of the host's resource script over the remote GUI,
@@ -23,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,9 +63,20 @@ std::string AccountReport(std::string_view account);
 // The stream for one of the commands above (with the prompt after it), or nothing.
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account);
 
-// The program a command runs on the session's line: lrzsz's sz with the welcome file for "sz",
-// its rz for "zmodem rec ..."; empty for the other commands.
-std::vector<std::string> LineProgramOf(std::string_view command, const std::string &welcomeFile);
+// What a command runs on the session's line: lrzsz's sz with the welcome file for "sz", sz or sb
+// with the batch for "rz" and "rb", its rz for "zmodem rec ..."; and what the host writes to the
+// line before the program starts (the batch command a YMODEM sender does not send itself).
+// No program for the other commands.
+struct LineCommand {
+    std::vector<std::string> argv;
+    std::string announce;
+};
+LineCommand LineProgramOf(std::string_view command, const std::string &welcomeFile);
+
+// The second file of the host's batches, beside the welcome file (and listed before it): every
+// byte value, longer than a block of either protocol and no whole number of them.
+std::filesystem::path BatchFileBeside(const std::filesystem::path &welcomeFile);
+bool WriteBatchFile(const std::filesystem::path &welcomeFile);
 
 // A mouse report packet as text ("mouse report: column 5, row 3, status 0x00"), or nothing when
 // the bytes are no whole report with a right check byte.

@@ -128,9 +128,11 @@ int main(int argc, char **argv)
             if (session.terminal.linesEntered() != lines)
                 demohost::report("screen " + session.terminal.lastScreen());
         }
-        const std::vector<std::string> argv = session.terminal.linesEntered() != lines
-                                                   ? demohost::LineProgramOf(session.terminal.lastScreen(), welcome.string())
-                                                   : std::vector<std::string>{};
+        const demohost::LineCommand command = session.terminal.linesEntered() != lines
+                                                  ? demohost::LineProgramOf(session.terminal.lastScreen(), welcome.string())
+                                                  : demohost::LineCommand{};
+        written += command.announce;
+        const std::vector<std::string> &argv = command.argv;
         if (!argv.empty() && hostOf) {
             sessiontest::CycleTestHost *host = hostOf;
             session.program = std::make_shared<demohost::LineProgram>(
@@ -158,6 +160,10 @@ int main(int argc, char **argv)
     welcome = options.files->pathOf(std::string(demohost::kDemoHostFile));
     std::filesystem::create_directories(welcome.parent_path());
     std::ofstream(welcome, std::ios::binary) << demohost::kDemoWelcomeText;
+    if (!demohost::WriteBatchFile(welcome)) {
+        std::fprintf(stderr, "demo host: cannot write its batch file\n");
+        return 1;
+    }
     if (!demohost::WriteDemoFiles([&](const std::string &name) { return options.files->pathOf(name); })) {
         std::fprintf(stderr, "demo host: cannot write its files into %s\n", filesRoot.c_str());
         return 1;

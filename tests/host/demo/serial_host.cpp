@@ -7,7 +7,8 @@
 // it once someone presses a key), then runs the demo host program on the typed scan codes until
 // the seconds are up or the line hangs up. With --report it writes the demo host's report lines.
 // The host's files are in a private folder of their own, its current folder: "sz" sends the
-// welcome file from there with lrzsz's sz, and the ZMODEM receive command ("ZMODEM REC ...")
+// welcome file from there with lrzsz's sz, "rz" and "rb" send it and the batch file with sz and
+// sb, and the ZMODEM receive command ("ZMODEM REC ...")
 // runs lrzsz's rz there; each runs on the line itself, as a host's shell runs them, and the
 // report says "sz ended N" or "rz ended N" with the exit status.
 #include "DemoHostCommands.h"
@@ -80,6 +81,10 @@ int main(int argc, char **argv)
     }
     const std::string welcome = files + "/welcome.txt";
     std::ofstream(welcome, std::ios::binary) << demohost::kDemoWelcomeText;
+    if (!demohost::WriteBatchFile(welcome)) {
+        std::fprintf(stderr, "serial host: cannot write its batch file\n");
+        return 1;
+    }
     std::printf("demo host: SERIALHOST on %s, files %s, welcome file %s\n", device, files.c_str(), welcome.c_str());
     std::fflush(stdout);
 
@@ -122,11 +127,14 @@ int main(int argc, char **argv)
             if (terminal.linesEntered() != lines)
                 demohost::report("screen " + terminal.lastScreen());
         }
-        if (!writeAll(fd, written))
+        const demohost::LineCommand command = terminal.linesEntered() != lines
+                                                  ? demohost::LineProgramOf(terminal.lastScreen(), welcome)
+                                                  : demohost::LineCommand{};
+        // What the program's start is announced with goes before anything of the program's own,
+        // and before the host reads the line again.
+        if (!writeAll(fd, written + command.announce))
             break;
-        if (terminal.linesEntered() == lines)
-            continue;
-        const std::vector<std::string> argv = demohost::LineProgramOf(terminal.lastScreen(), welcome);
+        const std::vector<std::string> &argv = command.argv;
         if (argv.empty())
             continue;
         program.reset();

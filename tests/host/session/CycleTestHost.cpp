@@ -839,10 +839,13 @@ void CycleTestHost::run()
                     s->attached = false;
                 continue;
             }
+            Session *s = find(emulationOf[i]);
+            if (s)
+                s->wireBytes += size_t(n);
             const std::string text = it->second.cipher ? std::string(plain.begin(), plain.end()) : std::string(buf, size_t(n));
             if (text.empty())
                 continue;
-            if (Session *s = find(emulationOf[i]))
+            if (s)
                 s->received += text;
             const std::string written = m_options.reply ? m_options.reply(emulationOf[i], text) : "ECHO:" + text;
             if (!written.empty())

@@ -66,6 +66,7 @@ public:
         bool attached = false;
         bool tcp = false;
         std::string received; // the terminal stream from the work station, decrypted
+        size_t wireBytes = 0;  // of that stream as it came over the link
         uint16_t encryption = 0; // the algorithm its link encrypts with; 0 plain
     };
 

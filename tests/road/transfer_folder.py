@@ -1,0 +1,119 @@
+"""A folder of three files dragged with the mouse in the two-pane transfer dialog: from the PC
+pane's folder list onto the host pane's file list, and back from the host pane's folder list onto
+the PC pane's file list. Each way every file arrives unchanged (sha256)."""
+import os
+import shutil
+
+from roadlib import Picture, RoadFailure, demo_login, main, sha256
+
+DIALOG = "^File transfer$"
+FILES = {"one.txt": b"one\r\n" * 200, "two.bin": bytes(range(256)) * 40, "three.dat": os.urandom(70000)}
+# Points from the dialog's corner: inside the host pane's folder list, inside each file list.
+HOST_FOLDERS = (641, 125)
+PC_FOLDERS = (180, 125)
+PC_FILES = (180, 300)
+HOST_FILES = (600, 300)
+# The two folder lists (ImageMagick geometry in the dialog).
+PC_FOLDER_LIST = "390x80+26+91"
+HOST_FOLDER_LIST = "195x80+539+91"
+
+
+def road(r):
+    transfer = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer")
+    tree = os.path.join(transfer, "trio")
+    os.makedirs(tree)
+    for name, data in FILES.items():
+        with open(os.path.join(tree, name), "wb") as f:
+            f.write(data)
+    expected = {name: sha256(os.path.join(tree, name)) for name in FILES}
+    demo_login(r)
+
+    r.key("alt+s", "f")
+    dialog = r.wait_window(DIALOG)
+    r.xdotool("windowfocus", "--sync", dialog)
+    # The host pane opens at its root; its last folder is the account's, DEMO.
+    click(r, dialog, HOST_FOLDERS)
+    r.key("End", "Return")
+    r.screenshot("opened")
+
+    # Up: the PC folder list's last item is the subfolder trio.
+    before = r.window_picture("host-folders-before", HOST_FOLDER_LIST, dialog)
+    drag(r, dialog, last_folder(r, dialog, PC_FOLDERS, "pc-folders"), HOST_FILES)
+    confirm_query(r)
+    host_tree = os.path.join(os.path.dirname(r.host_welcome_file), "trio")
+    r._wait(lambda: same_files(host_tree, expected), "the folder's files on the host")
+    # Once the transfer is over the dialog shows both sides again: the host's new folder.
+    wait_changed(r, dialog, HOST_FOLDER_LIST, before, "the host pane to list trio")
+    r.screenshot("sent")
+
+    # Down: with the PC's copy put aside, the host's trio comes back into the PC folder shown.
+    shutil.move(tree, os.path.join(r.folder, "trio.sent"))
+    before = r.window_picture("pc-folders-before", PC_FOLDER_LIST, dialog)
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.key("alt+r")  # Refresh
+    wait_changed(r, dialog, PC_FOLDER_LIST, before, "the PC pane to forget trio")
+    before = r.window_picture("pc-folders-before", PC_FOLDER_LIST, dialog)
+    drag(r, dialog, last_folder(r, dialog, HOST_FOLDERS, "host-folders"), PC_FILES)
+    confirm_query(r)
+    r._wait(lambda: same_files(tree, expected), "the folder's files back on the PC")
+    wait_changed(r, dialog, PC_FOLDER_LIST, before, "the PC pane to list trio again")
+    r.screenshot("received")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.key("Escape")
+    r.wait_window_gone(DIALOG)
+
+
+def wait_changed(r, window, crop, before, what):
+    r._wait(lambda: r.differing_pixels(before, r.window_picture("now", crop, window)) > 0, what)
+
+
+def same_files(folder, expected):
+    try:
+        names = sorted(os.listdir(folder))
+    except FileNotFoundError:
+        return False
+    by_name = {name.lower(): name for name in names}
+    return len(names) == len(expected) and all(
+        name in by_name and sha256(os.path.join(folder, by_name[name])) == digest
+        for name, digest in expected.items())
+
+
+def click(r, window, at):
+    r.xdotool("mousemove", "--window", window, str(at[0]), str(at[1]))
+    r.xdotool("click", "1")
+
+
+def last_folder(r, dialog, inside, name):
+    """Selects a folder list's last item with the keyboard and finds it on the screen: the
+    middle of the selection's colour in that list's half of the dialog."""
+    click(r, dialog, inside)
+    r.key("End")
+    picture = Picture(r, dialog, name)
+    middle = picture.width // 2
+    left, right = (0, middle - 40) if inside[0] < middle else (middle + 40, picture.width - 1)
+    box = picture.box(lambda rgb: rgb[2] > 150 and rgb[0] < 100, left, inside[1] - 80, right, inside[1] + 80)
+    if not box:
+        raise RoadFailure(f"no selected item in the folder list of {name}.png")
+    return (box[0] + 20, (box[1] + box[3]) // 2)
+
+
+def drag(r, window, start, end):
+    """A drag with the left button, moved in steps as a hand moves it."""
+    r.xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
+    r.xdotool("mousedown", "1")
+    steps = 12
+    for i in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * i // steps
+        y = start[1] + (end[1] - start[1]) * i // steps
+        r.xdotool("mousemove", "--window", window, str(x), str(y), "sleep", "0.05")
+    r.xdotool("mouseup", "1")
+
+
+def confirm_query(r):
+    query = r.wait_window("^Transfer files$")
+    r.xdotool("windowfocus", "--sync", query)
+    r.key("Return")
+    r.wait_window_gone("^Transfer files$")
+
+
+main(road)

@@ -1,0 +1,39 @@
+// A private samba server for the network-folder tests: Debian's smbd on 127.0.0.1 at a free
+// high port, with its own smb.conf and private folders in a short folder of its own, one share
+// (a folder the test names) and one account (the user running the test, with kPassword). The
+// server is stopped and its folders removed when the object goes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <sys/types.h>
+
+namespace transfer::test {
+
+class PrivateSmbd {
+public:
+    static constexpr const char *kPassword = "Secret-4711";
+
+    explicit PrivateSmbd(const std::filesystem::path &share);
+    ~PrivateSmbd();
+    PrivateSmbd(const PrivateSmbd &) = delete;
+    PrivateSmbd &operator=(const PrivateSmbd &) = delete;
+
+    // True when smbd and pdbedit are installed.
+    static bool available();
+    // Waits until the server takes connections; false with its log in why when it ended.
+    bool ready(std::string &why);
+    // "smb://127.0.0.1:<port>/share" and path.
+    std::string url(const std::string &path) const;
+
+    std::filesystem::path share, state;
+    uint16_t port;
+    std::string user;
+
+private:
+    bool m_added = false;
+    pid_t m_pid = -1;
+};
+
+} // namespace transfer::test
