@@ -261,8 +261,12 @@ int DwmLocalCreators::LocalSetProperty(int window, int property, int32_t value)
     return m_local.LocalSetProperty(window, property, value);
 }
 
-// No command gives a host window a font of the PC by name: the form keeps the executor's.
-int DwmLocalCreators::SetWindowFont(int, const std::string &, int) { return -1; }
+int DwmLocalCreators::SetWindowFont(int window, const std::string &face, int height)
+{
+    CWMObj *obj = m_dwm.LookupWindow(window, LookupMode::Quiet);
+    auto *hostWindow = obj ? dynamic_cast<HostWindow *>(obj->GetWnd()) : nullptr;
+    return hostWindow && hostWindow->setFont(face, height) ? 0 : -1;
+}
 
 int DwmLocalCreators::SetMenuItem(uint16_t code, int window, const MenuEntry &entry)
 {

@@ -45,6 +45,10 @@ public:
     // cwColor: colours as 0x00BBGGRR; false for kinds without their own colours.
     virtual bool setTextColor(uint32_t /*colorRef*/) { return false; }
     virtual bool setBackColor(uint32_t /*colorRef*/) { return false; }
+    // A font of the PC by face and height (negative: the characters' height, positive: the
+    // cell's, in pixels); a form's controls made afterwards take it too. False when the
+    // system has no such face.
+    virtual bool setFont(const std::string & /*face*/, int /*height*/) { return false; }
     // cwFrame on a window that is no terminal window: a border and the client edges, or none.
     virtual void setBorder(bool on) = 0;
     // cwScroll on a window that is no terminal window.

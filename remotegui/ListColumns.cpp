@@ -74,6 +74,17 @@ const std::string *textOf(const ItemList &list, size_t i)
 
 } // namespace
 
+bool FitsTextColumns(std::string_view text, const TextColumns &layout)
+{
+    for (size_t position : layout.positions) {
+        if (position >= text.size())
+            return true;
+        if (!holdsSeparator(text, position, layout.separator))
+            return false;
+    }
+    return true;
+}
+
 bool IsRuleLine(std::string_view text, char separator)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [separator](char c) {

@@ -38,6 +38,9 @@ struct TextColumns {
 // The columns the item texts line up in; none when they do not.
 std::optional<TextColumns> DetectTextColumns(const ItemList &list);
 
+// Whether one more text lines up with the columns where they are.
+bool FitsTextColumns(std::string_view text, const TextColumns &layout);
+
 // Whether a text is all rule characters ('-', '+', blanks, the separator).
 bool IsRuleLine(std::string_view text, char separator);
 

@@ -44,7 +44,8 @@ ProgramMedia &CMainFrame::media()
 remotegui::RemoteGuiConnection &CMainFrame::remoteGui()
 {
     if (!m_remoteGui)
-        m_remoteGui = std::make_unique<ProgramRemoteGui>(*this, m_terminalView != nullptr, media());
+        m_remoteGui = std::make_unique<ProgramRemoteGui>(*this, m_terminalView != nullptr,
+                                                         [this]() -> ProgramMedia & { return media(); });
     return m_remoteGui->connection();
 }
 

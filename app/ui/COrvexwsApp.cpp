@@ -51,6 +51,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -60,6 +61,10 @@ namespace app::ui {
 namespace {
 
 COrvexwsApp *g_theApp = nullptr;
+
+// The background update check waits until the first window has shown its host: it brings the
+// network and TLS libraries in, which the start to the host's screen does not need.
+constexpr auto kBackgroundWebQueryDelay = std::chrono::seconds(3);
 
 // What the emulation engine asks of the application.
 class ProgramEmuHost : public terminal::EmuHost {
@@ -298,6 +303,7 @@ void COrvexwsApp::takeQueuedSession()
 
 void COrvexwsApp::OnTerminationRequest()
 {
+    m_bTerminationRequested = true;
     SetLibraryBoxHandler(nullptr);
     for (QWidget *window : QApplication::topLevelWidgets())
         if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible() && dialog->isModal())
@@ -474,7 +480,10 @@ int COrvexwsApp::Run()
     m_bRunning = true;
     platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return FilterMessage(m); });
     App_Logo({}, {}, 2000, true);
-    DoWebQuery(true);
+    QTimer::singleShot(kBackgroundWebQueryDelay, m_frame.get(), [this] {
+        if (!m_mustabort)
+            DoWebQuery(true);
+    });
     int code = 0;
     if (!m_mustabort) {
         ApplyEmulationMode();

@@ -127,6 +127,7 @@ public:
     // take their default answer, and the main frame closes as on another instance's close
     // request, ending its session without asking.
     void OnTerminationRequest();
+    bool TerminationRequested() const { return m_bTerminationRequested; }
     bool m_bInitOK = true;
     bool m_bSocketsReady = false;
     bool m_mustabort = false;
@@ -175,6 +176,7 @@ private:
     std::unique_ptr<AppDialogHost> m_dialogHost;
     int m_failureCode = 0;
     bool m_bRunning = false;
+    bool m_bTerminationRequested = false;
     bool m_bScriptPlayed = false;
 };
 

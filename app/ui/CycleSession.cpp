@@ -150,6 +150,8 @@ public:
     uint32_t genFlags() const override { return m_app.m_dwGenOptions; }
     uint32_t extOptions() const override { return m_app.m_dwExtOptions; }
     uint32_t linkBits() const override { return m_app.m_wLinkTypes; }
+    // An unattended run ends when its session does (the frame's own rule), so it never reconnects.
+    bool endsWithThisSession() const override { return m_app.TerminationRequested() || m_app.IsAutoExit(); }
     platform::TargetId mainWindow() const override { return m_frame.id(); }
     bool IsConnected() const override { return m_frame.IsConnected(); }
     uint16_t classicPort() const override { return m_app.m_model.m_wClassicPort; }

@@ -23,14 +23,6 @@ namespace {
 // What a run request carries for a plain command.
 constexpr uint16_t kExecuteMode = 0;
 
-QWidget *widgetOf(remotegui::CDwm &dwm, int window)
-{
-    terminal::CWMObj *obj = dwm.LookupWindow(window);
-    auto *host = obj ? dynamic_cast<remotegui::ui::ControlWindow *>(obj->GetWnd()) : nullptr;
-    remotegui::ui::HostControl *control = host ? host->control() : nullptr;
-    return control ? control->widget() : nullptr;
-}
-
 } // namespace
 
 // Tells once, from the event loop, that the user closed the form's window (its close box, or
@@ -123,7 +115,7 @@ void DesignerHostLink::WatchLiveForm(designer::LocalCreators &creators, int wind
     Creators &made = &creators == m_preview.creators.get() ? m_preview : m_live;
     m_running = made.creators.get();
     m_runningOn = made.of;
-    QWidget *form = m_runningOn ? widgetOf(*m_runningOn, window) : nullptr;
+    QWidget *form = m_runningOn ? remotegui::ui::WidgetOf(m_runningOn->LookupWindow(window)) : nullptr;
     if (!form) {
         // Nothing to watch: the run ends at once.
         QTimer::singleShot(0, [ended = std::move(ended)] { ended(); });

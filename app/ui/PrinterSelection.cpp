@@ -70,6 +70,7 @@ PrinterSelection::PrinterSelection(CSettingsStore &store, PrinterList &printers,
 
 bool PrinterSelection::SetupPrtConfig(const DevMode *src, std::string_view device, DevMode *copy)
 {
+    settle();
     const std::string name(device);
     // CUPS has no access rights per open: "Printer_ALL_Access" changes nothing here.
     std::optional<DevMode> mode = m_printers.defaults(name);
@@ -112,12 +113,14 @@ void PrinterSelection::UpdatePrinterSelection()
 
 std::string PrinterSelection::GetPrinterName()
 {
+    settle();
     UpdatePrinterSelection();
     return m_devNames ? m_devNames->device : std::string();
 }
 
 std::optional<DevMode> PrinterSelection::GetPrinterDevMode()
 {
+    settle();
     UpdatePrinterSelection();
     if (!m_devMode || !m_devNames)
         return std::nullopt;
@@ -142,6 +145,7 @@ bool PrinterSelection::SelectPrinter(std::string_view device)
         OnFilePrintSetup();
         return true;
     }
+    settle();
     const std::optional<DevMode> own = m_printers.defaults(device);
     const std::optional<DevNames> names = m_printers.names(device);
     if (!own || !SetupPrtConfig(&*own, device, nullptr) || !names)
@@ -153,6 +157,7 @@ bool PrinterSelection::SelectPrinter(std::string_view device)
 void PrinterSelection::OnFilePrintSetup()
 {
     // The dialog starts from the default printer when nothing is selected; taking it is no change.
+    settle();
     UpdatePrinterSelection();
     const std::optional<DevMode> oldMode = m_devMode;
     const std::optional<DevNames> oldNames = m_devNames;
@@ -172,50 +177,82 @@ std::string PrinterSelection::sectionToRead(const std::string &file) const
     return SettingsIo(m_store, family, file).has("wDevice") ? family : std::string(kAnyFamily);
 }
 
-bool PrinterSelection::LoadPrinterDevMode(const std::string &file, std::optional<DevMode> &out)
+PrinterSelection::StoredPrinter PrinterSelection::readStored(const std::string &file) const
+{
+    const SettingsIo f(m_store, sectionToRead(file), file);
+    return {f.text("wDevice"), f.text("wDriver"), f.text("wOutput"), f.text("NewPrtDM"), f.text("PrtDM"), f.number("wDefault")};
+}
+
+bool PrinterSelection::devModeOf(const StoredPrinter &stored, std::optional<DevMode> &out)
 {
     out.reset();
-    const SettingsIo f(m_store, sectionToRead(file), file);
-    const std::optional<std::string> device = f.text("wDevice");
-    if (!device)
+    if (!stored.device)
         return true;
     DevMode mode;
-    if (!SetupPrtConfig(nullptr, *device, &mode))
+    if (!SetupPrtConfig(nullptr, *stored.device, &mode))
         return false;
-    mode.dmDeviceName = cutDeviceName(*device);
-    const std::optional<std::string> stored = f.text("NewPrtDM");
-    if (!stored || !ParseNewPrtDM(*stored, mode))
-        if (const std::optional<std::string> old = f.text("PrtDM"))
-            ParseOldPrtDM(*old, mode);
+    mode.dmDeviceName = cutDeviceName(*stored.device);
+    if (!stored.newForm || !ParseNewPrtDM(*stored.newForm, mode))
+        if (stored.oldForm)
+            ParseOldPrtDM(*stored.oldForm, mode);
     out = mode;
     return true;
+}
+
+bool PrinterSelection::LoadPrinterDevMode(const std::string &file, std::optional<DevMode> &out)
+{
+    return devModeOf(readStored(file), out);
 }
 
 void PrinterSelection::LoadPrinterSettings(const std::string &file)
 {
     if (!hooks.hasMainWindow || !hooks.hasMainWindow())
         return;
-    UpdatePrinterSelection();
-    std::optional<DevMode> loaded;
-    LoadPrinterDevMode(file, loaded);
+    // Keys loaded before and not used yet are applied first, as they were read.
+    settle();
+    m_unsettled = readStored(file);
     const SettingsIo f(m_store, sectionToRead(file), file);
-    if (loaded && m_devNames) {
-        DevNames names{f.text("wDriver", m_devNames->driver), f.text("wDevice", m_devNames->device),
-                       f.text("wOutput", m_devNames->output), m_devNames->defaultFlags};
-        const uint32_t isDefault = f.number("wDefault").value_or(1);
-        if (SetupPrtConfig(&*loaded, names.device, nullptr)) {
-            names.defaultFlags = uint16_t((m_devNames->defaultFlags & ~1u) | (isDefault & 1u));
-            m_devNames = std::move(names);
-        }
-    }
     // An older "Frame Info" key may have set the driver choice already; a missing key keeps it.
     m_bBinaryPrtDriver = f.yes("BinaryPrtDriver", m_bBinaryPrtDriver);
     m_bMinPrtProgress = f.yes("MinPrtProgress", false);
     m_bPrtProgressEnabled = f.yes("PrtProgressEnabled", true);
 }
 
+void PrinterSelection::settle()
+{
+    if (!m_unsettled)
+        return;
+    const StoredPrinter stored = std::move(*m_unsettled);
+    m_unsettled.reset();
+    UpdatePrinterSelection();
+    std::optional<DevMode> loaded;
+    devModeOf(stored, loaded);
+    if (loaded && m_devNames) {
+        DevNames names{stored.driver.value_or(m_devNames->driver), stored.device.value_or(m_devNames->device),
+                       stored.output.value_or(m_devNames->output), m_devNames->defaultFlags};
+        const uint32_t isDefault = stored.isDefault.value_or(1);
+        if (SetupPrtConfig(&*loaded, names.device, nullptr)) {
+            names.defaultFlags = uint16_t((m_devNames->defaultFlags & ~1u) | (isDefault & 1u));
+            m_devNames = std::move(names);
+        }
+    }
+}
+
+const std::optional<DevMode> &PrinterSelection::devMode()
+{
+    settle();
+    return m_devMode;
+}
+
+const std::optional<DevNames> &PrinterSelection::devNames()
+{
+    settle();
+    return m_devNames;
+}
+
 void PrinterSelection::SavePrinterSettings(const std::string &file, bool withExtras)
 {
+    settle();
     SettingsIo f(m_store, std::string(PrinterSection(WhatWinVersion())), file);
     if (m_devMode) {
         f.write("dmDeviceName", m_devMode->dmDeviceName);
@@ -247,6 +284,7 @@ void PrinterSelection::ShowPrintStatus(int n)
 {
     if (!m_pMsgDlg)
         return;
+    settle();
     const DevNames names = m_devNames.value_or(DevNames{});
     std::string text = fillText(m_strPrintStatusFmt, {std::to_string(n), names.driver, names.output, names.device});
     if (CMsgDlg::AreMsgsEnabled()) {

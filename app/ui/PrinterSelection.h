@@ -1,7 +1,10 @@
 // The program's printer selection (the device settings and names the session, the preferences
-// and the print spooler print with): kept in the settings per Windows family, rebuilt at start
-// for the stored printer with the stored settings merged into the printer's own, changed by
-// the print set-up dialog, and the print status texts. The printers come from a PrinterList.
+// and the print spooler print with): kept in the settings per Windows family, rebuilt for the
+// stored printer with the stored settings merged into the printer's own, changed by the print
+// set-up dialog, and the print status texts. The printers come from a PrinterList. The stored
+// keys are read when the settings are loaded; the printer system (its plugin, the print
+// server) is asked about them only when the selection is first used, so a start does not
+// wait for it.
 #pragma once
 
 #include "app/ui/DevMode.h"
@@ -62,8 +65,8 @@ public:
     // The status format takes the page (%1), the printer's driver (%2), output (%3) and name (%4).
     void ShowPrintStatus(int n);
 
-    const std::optional<DevMode> &devMode() const { return m_devMode; }
-    const std::optional<DevNames> &devNames() const { return m_devNames; }
+    const std::optional<DevMode> &devMode();
+    const std::optional<DevNames> &devNames();
 
     Hooks hooks;
     bool &m_bBinaryPrtDriver;
@@ -74,6 +77,15 @@ public:
     CMsgDlg *m_pMsgDlg = nullptr;
 
 private:
+    // A file's printer keys, as they were when the settings were loaded.
+    struct StoredPrinter {
+        std::optional<std::string> device, driver, output, newForm, oldForm;
+        std::optional<uint32_t> isDefault;
+    };
+    StoredPrinter readStored(const std::string &file) const;
+    bool devModeOf(const StoredPrinter &stored, std::optional<DevMode> &out);
+    // Applies the loaded keys left for the selection's first use.
+    void settle();
     // The default printer when nothing is selected yet.
     void UpdatePrinterSelection();
     // The family's section, or "Printer" when the file keeps no printer there.
@@ -83,6 +95,7 @@ private:
     PrinterList &m_printers;
     std::optional<DevMode> m_devMode;
     std::optional<DevNames> m_devNames;
+    std::optional<StoredPrinter> m_unsettled;
 };
 
 } // namespace app::ui

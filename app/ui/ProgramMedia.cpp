@@ -4,7 +4,9 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CornerMark.h"
 #include "print/media/PlaySound.h"
+#include "print/media/ui/VideoPane.h"
 #include "remotegui/media/MciMediaCommands.h"
+#include "remotegui/ui/HostControl.h"
 #include "shell/CDebug.h"
 #include "shell/COptionWords.h"
 #include "shell/COrvexwsAppCore.h"
@@ -96,6 +98,12 @@ bool ProgramMediaShell::waitUntil(const std::function<bool()> &done, std::chrono
 ProgramMedia::ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner)
     : m_shell(app, std::move(corner)), m_engine(m_shell)
 {
+    // A host names the window a film shows in by the remote GUI's window number.
+    m_engine.setVideoScreens([](uint32_t handle) -> std::unique_ptr<media::VideoScreen> {
+        terminal::DwmServices *dwm = terminal::CWMObj::remoteGui();
+        QWidget *window = dwm ? remotegui::ui::WidgetOf(dwm->LookupWindow(int32_t(handle))) : nullptr;
+        return window ? media::ui::videoScreenIn(*window) : nullptr;
+    });
 }
 
 std::unique_ptr<remotegui::MediaCommands> ProgramMedia::MakeRemoteGuiMedia(SendToHost send)

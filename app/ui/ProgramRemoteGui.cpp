@@ -16,13 +16,13 @@
 
 namespace app::ui {
 
-ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia &media)
+ProgramRemoteGui::ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, MediaSource media)
     : m_frame(frame), m_hasTerminalView(hasTerminalView), m_station(frame),
       m_hostFiles([&frame]() -> std::optional<transfer::FtxLink> {
           const auto *session = dynamic_cast<const CycleSession *>(frame.session());
           return session ? session->FtxLinkValues() : std::nullopt;
       }),
-      m_media(media), m_columnChoice(&frame), m_windows(frame.terminalView(), frame.terminalView(), &frame),
+      m_media(std::move(media)), m_columnChoice(&frame), m_windows(frame.terminalView(), frame.terminalView(), &frame),
       m_connection(*this, [this] { return MakeMedia(); }, frame.id())
 {
     m_windows.SetColumnChoice(&m_columnChoice);
@@ -107,7 +107,7 @@ uint32_t ProgramRemoteGui::RemoteGuiOptions() const { return theApp() ? theApp()
 std::unique_ptr<remotegui::MediaCommands> ProgramRemoteGui::MakeMedia()
 {
     // A recording the host asked for goes to its host file over the session, as it is.
-    return m_media.MakeRemoteGuiMedia([this](const std::string &local, const std::string &host) {
+    return m_media().MakeRemoteGuiMedia([this](const std::string &local, const std::string &host) {
         std::string why;
         const bool sent = m_hostFiles.Transfer({local, host, remotegui::TransferDirection::PcToHost, 0, 0, 0}, why);
         if (!sent)

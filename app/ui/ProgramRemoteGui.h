@@ -11,6 +11,8 @@
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/QtHostWindows.h"
 
+#include <functional>
+
 namespace app::ui {
 
 class CMainFrame;
@@ -45,8 +47,10 @@ private:
 
 class ProgramRemoteGui final : public remotegui::DwmHost {
 public:
-    // media: the run's media engine, which gives every executor its media window.
-    ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, ProgramMedia &media);
+    // media: the run's media engine, which gives every executor its media window; it is asked
+    // for when the first executor needs one, as making it starts the sound system.
+    using MediaSource = std::function<ProgramMedia &()>;
+    ProgramRemoteGui(CMainFrame &frame, bool hasTerminalView, MediaSource media);
 
     remotegui::RemoteGuiConnection &connection() { return m_connection; }
 
@@ -73,7 +77,7 @@ private:
     ProgramWorkStation m_station;
     // The executors' host files come over the frame's session.
     SessionHostFiles m_hostFiles;
-    ProgramMedia &m_media;
+    MediaSource m_media;
     ProgramColumnChoice m_columnChoice;
     // The host's windows live on the terminal view; they outlive the executors.
     remotegui::ui::QtHostWindows m_windows;

@@ -20,6 +20,8 @@ public:
 
     std::unique_ptr<CMCIWnd> createWindow() { return std::make_unique<CMCIWnd>(m_channel, m_shell, &m_mixer); }
     MciChannel &channel() { return m_channel; }
+    // The program's windows a film may show its picture in, by the host's handle.
+    void setVideoScreens(VideoScreens screens) { m_channel.setVideoScreens(std::move(screens)); }
     MediaMixer &mixer() { return m_mixer; }
     CdDrives &drives() { return *m_drives; }
     MediaShell &shell() { return m_shell; }

@@ -18,9 +18,12 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <charconv>
 #include <optional>
 
@@ -110,8 +113,12 @@ public:
             return seek(w);
         if (verb == "save")
             return save(element);
-        if (verb == "window" || verb == "put" || verb == "where")
-            return ok(); // the window a video shows in belongs to the widgets' side
+        if (verb == "window")
+            return window(w);
+        if (verb == "put")
+            return put(w);
+        if (verb == "where")
+            return where(w);
         return err(kMciErrUnrecognizedCommand);
     }
 
@@ -146,9 +153,17 @@ protected:
     }
     virtual MciReply seek(const std::vector<std::string> &) { return err(kMciErrUnrecognizedCommand); }
     virtual MciReply save(const std::string &) { return err(kMciErrUnrecognizedCommand); }
+    // A device without a picture has nothing to show in a window.
+    virtual MciReply window(const std::vector<std::string> &) { return ok(); }
+    virtual MciReply put(const std::vector<std::string> &) { return ok(); }
+    virtual MciReply where(const std::vector<std::string> &) { return ok(); }
     virtual uint32_t lengthMs() const = 0;
 
     bool tmsf() const { return m_tmsf; }
+    std::unique_ptr<VideoScreen> screenFor(uint32_t handle)
+    {
+        return m_channel.m_screens ? m_channel.m_screens(handle) : nullptr;
+    }
     QtMciChannel &m_channel;
 
 private:
@@ -344,6 +359,65 @@ protected:
         return ok();
     }
 
+    // "window <alias> handle <n>" or "handle default" (no window of the host's).
+    MciReply window(const std::vector<std::string> &w) override
+    {
+        if (!m_video)
+            return ok();
+        const auto handle = after(w, "handle");
+        if (!handle)
+            return err(kMciErrUnrecognizedKeyword);
+        if (sameIgnoringCase(*handle, "default")) {
+            m_screen.reset();
+            return ok();
+        }
+        const auto n = number(*handle);
+        auto screen = n ? screenFor(*n) : nullptr;
+        if (!screen)
+            return err(kMciErrOutOfRange);
+        m_screen = std::move(screen);
+        m_screen->place(m_placed);
+        return ok();
+    }
+
+    // "put <alias> destination [at x y width height]": without "at", the whole window.
+    MciReply put(const std::vector<std::string> &w) override
+    {
+        if (!m_video)
+            return ok();
+        if (!has(w, "destination"))
+            return err(kMciErrUnrecognizedKeyword);
+        const auto at = std::find_if(w.begin(), w.end(), [](const std::string &x) { return sameIgnoringCase(x, "at"); });
+        if (at == w.end())
+            m_placed.reset();
+        else {
+            std::array<int, 4> r{};
+            if (w.end() - at < 5)
+                return err(kMciErrMissingParameter);
+            for (size_t i = 0; i < r.size(); ++i) {
+                const auto n = number(*(at + 1 + ptrdiff_t(i)));
+                if (!n || *n > uint32_t(std::numeric_limits<int>::max()))
+                    return err(kMciErrOutOfRange);
+                r[i] = int(*n);
+            }
+            m_placed = QRect(r[0], r[1], r[2], r[3]);
+        }
+        if (m_screen)
+            m_screen->place(m_placed);
+        return ok();
+    }
+
+    // "where <alias> destination": "x y width height".
+    MciReply where(const std::vector<std::string> &w) override
+    {
+        if (!m_video)
+            return ok();
+        if (!has(w, "destination"))
+            return err(kMciErrUnrecognizedKeyword);
+        const QRect r = m_screen ? m_screen->rect() : m_placed.value_or(QRect());
+        return ok(format("%d %d %d %d", r.x(), r.y(), r.width(), r.height()));
+    }
+
     uint32_t lengthMs() const override
     {
         if (m_wave && (m_buffer.lengthMs() || !m_player))
@@ -386,6 +460,11 @@ private:
         if (m_player->hasVideo()) {
             m_video = std::make_unique<QVideoSink>();
             m_player->setVideoSink(m_video.get());
+            QObject::connect(m_video.get(), &QVideoSink::videoFrameChanged, m_video.get(),
+                             [this](const QVideoFrame &frame) {
+                                 if (m_screen)
+                                     m_screen->show(frame);
+                             });
         }
         QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(), [this](auto s) {
             if (s == QMediaPlayer::EndOfMedia)
@@ -447,6 +526,8 @@ private:
     std::unique_ptr<QMediaPlayer> m_player;
     std::unique_ptr<QAudioOutput> m_audio;
     std::unique_ptr<QVideoSink> m_video;
+    std::unique_ptr<VideoScreen> m_screen; // goes with the device
+    std::optional<QRect> m_placed;
     std::unique_ptr<QAudioSource> m_source;
     WavePlayback m_playback;
     uint32_t m_playStart = 0;

@@ -5,6 +5,7 @@
 
 #include "print/media/CdAudio.h"
 #include "print/media/MciChannel.h"
+#include "print/media/VideoScreen.h"
 
 #include <QObject>
 
@@ -24,6 +25,8 @@ public:
     MciReply send(const MciCommand &command, MciNotifySink *sink) override;
     void detach(MciNotifySink *sink) override;
     std::string errorText(uint32_t error) const override { return mciErrorText(error); }
+    // The windows a film may show in; without them "window ... handle" finds none.
+    void setVideoScreens(VideoScreens screens) { m_screens = std::move(screens); }
 
     class Device;
 
@@ -38,6 +41,7 @@ private:
     QObject m_context;
     std::map<std::string, std::unique_ptr<Device>> m_devices; // by alias
     std::set<MciNotifySink *> m_sinks;
+    VideoScreens m_screens;
     uint32_t m_nextId = 1;
 };
 

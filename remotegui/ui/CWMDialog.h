@@ -54,6 +54,12 @@ public:
     void showStatusText(const QString &text) override;
     std::optional<int> defaultButton() const override;
     void setDefaultButton(int wnr) override { m_defaultButton = wnr; }
+    void setHostFont(const QFont &font) override
+    {
+        m_formFont = font;
+        setFont(font);
+    }
+    std::optional<QFont> formFont() const override { return m_formFont; }
     // The side banner, made by the program's maker; none without one.
     void SetBannerMaker(BannerMaker maker) { m_bannerMaker = std::move(maker); }
     bool attachBanner(uint32_t placement) override;
@@ -92,6 +98,7 @@ private:
     QPointer<QWidget> m_previousFocus;
     int m_defaultButton = -1;
     BannerMaker m_bannerMaker;
+    std::optional<QFont> m_formFont;
     std::unique_ptr<FormBanner> m_banner;
     uint32_t m_bannerPlacement = 0;
     // A user's resize ends when the sizes stop changing.

@@ -165,31 +165,81 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
 {
     if (m_filling || m_list.lent)
         return -1;
-    // Columns are laid out over the whole list: a list that shows them is filled again.
-    if (m_columnsShown || !item || !item->text || item->text->empty() || (item->flags & kItemColumn) ||
-        index != m_list.size())
+    // Only an item appended to rows in the host's order can go in on its own; a column's
+    // name, or rows the user sorted, take a whole fill.
+    if (!item || !item->text || item->text->empty() || (item->flags & kItemColumn) || index != m_list.size() ||
+        header()->isSortIndicatorShown())
         return std::nullopt;
+    const std::string text = *item->text;
+    const int rule = ruleOf(text);
+    const int column = m_columnsShown && !m_textColumns ? int(item->level) : 0;
+    std::optional<QStringList> cells;
+    if (!m_columnsShown)
+        cells = QStringList{rule == 1 ? "---" : rule == 2 ? "===" : FromAnsi(text)};
+    else if (m_textColumns)
+        cells = rule ? std::nullopt : TextCellsOfAppended(text);
+    else if (column < columnCount() && (column == 0 || rule || topLevelItemCount() > 0))
+        cells = QStringList{rule == 1 ? "---" : rule == 2 ? "===" : FromAnsi(text)};
+    if (!cells)
+        return std::nullopt;
+
     m_filling = true;
     m_list.items.push_back(std::move(item));
     HostItem &added = *m_list.at(index);
-    const int rule = ruleOf(*added.text);
-    QTreeWidgetItem *row = AddRow(index, {rule == 1 ? "---" : rule == 2 ? "===" : FromAnsi(*added.text)});
-    if (rule) {
-        row->setData(0, kRuleRole, rule);
-        row->setFlags(Qt::ItemIsEnabled);
+    QTreeWidgetItem *row = nullptr;
+    if (column > 0 && !rule) {
+        // A cell of the last row, in its column's alignment.
+        row = topLevelItem(topLevelItemCount() - 1);
+        row->setText(column, cells->front());
+        row->setTextAlignment(column, headerItem()->textAlignment(column));
     } else {
-        row->setData(0, kLevelRole, int(added.level));
-        row->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
-        // Only the new row can make the column wider.
-        const int wanted = fontMetrics().horizontalAdvance(row->text(0)) + int(added.level) * kIndentPixels +
-                           2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-        if (wanted > columnWidth(0))
-            setColumnWidth(0, wanted);
+        row = AddRow(index, *cells);
+        if (rule) {
+            row->setData(0, kRuleRole, rule);
+            row->setFlags(Qt::ItemIsEnabled);
+        } else {
+            row->setData(0, kLevelRole, int(added.level));
+            for (int c = 0; c < cells->size(); ++c)
+                row->setTextAlignment(c, m_columnsShown ? headerItem()->textAlignment(c)
+                                                        : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        }
     }
-    added.controlPosition = topLevelItemCount() - 1;
+    // Only the new row can make a column wider.
+    if (!rule)
+        for (int c = column; c < column + cells->size(); ++c) {
+            const int indent = c == 0 ? int(added.level) * kIndentPixels : 0;
+            const int wanted = fontMetrics().horizontalAdvance(row->text(c)) + indent +
+                               2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+            if (wanted > columnWidth(c))
+                setColumnWidth(c, wanted);
+        }
+    added.controlPosition = indexOfTopLevelItem(row);
     added.changed = false;
     m_filling = false;
     return 0;
+}
+
+std::optional<QStringList> CWMListCtrl::TextCellsOfAppended(const std::string &text)
+{
+    // The layout stays as it is only for a data row that lines up with it and is no longer
+    // than the longest text; the rows before a header and a rule at the end are the whole
+    // list's to tell.
+    TextColumns &layout = *m_textColumns;
+    if (m_list.size() < 2 || layout.bottomRule || text.size() > m_longestText || !FitsTextColumns(text, layout) ||
+        IsRuleLine(text, layout.separator))
+        return std::nullopt;
+    std::vector<std::string> pieces = CutColumns(text, layout);
+    std::vector<ListColumn> columns = layout.columns;
+    QStringList cells;
+    for (size_t j = 0; j < pieces.size(); ++j) {
+        GuessAlignment(pieces[j], columns[j]);
+        // A column that changes its alignment is aligned again over all its rows.
+        if (columns[j].align != layout.columns[j].align)
+            return std::nullopt;
+        cells << FromAnsi(TrimPiece(pieces[j], columns[j].align));
+    }
+    layout.columns = std::move(columns);
+    return cells;
 }
 
 int CWMListCtrl::RuleKind(const QTreeWidgetItem &row) { return row.data(0, kRuleRole).toInt(); }
@@ -372,10 +422,12 @@ void CWMListCtrl::FillTextRows(std::optional<TextColumns> layout)
     const size_t columns = layout ? layout->columns.size() : 1;
     setColumnCount(int(columns));
     std::vector<QTreeWidgetItem *> rows;
+    m_longestText = 0;
     for (size_t i = 0; i < m_list.size(); ++i) {
         HostItem *item = m_list.at(i);
         if (!item || !item->text || item->text->empty())
             continue;
+        m_longestText = std::max(m_longestText, item->text->size());
         if (layout && layout->bottomRule && i + 1 == m_list.size()) {
             item->controlPosition = -1;
             continue;

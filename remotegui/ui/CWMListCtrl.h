@@ -44,7 +44,8 @@ public:
     terminal::WindowKind controlKind() const override { return terminal::WindowKind::ListView; }
     const ItemList *itemList() const override { return &m_list; }
     std::optional<int> setItemList(ItemList list) override;
-    // A row appended to a list without columns costs the same however long the list is.
+    // A row appended in the host's order costs the same however long the list is, with
+    // columns too (unless the row changes how they are laid out).
     std::optional<int> storeItem(size_t index, std::optional<HostItem> &item) override;
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
@@ -78,6 +79,9 @@ private:
     void FillHostColumns();
     void FillTextRows(std::optional<TextColumns> layout);
     QTreeWidgetItem *AddRow(size_t index, const QStringList &cells);
+    // The cells of a text appended to a list that shows text columns; none when the row
+    // changes their layout or alignment.
+    std::optional<QStringList> TextCellsOfAppended(const std::string &text);
     // Rows before the first data row when the texts give a header: the host index of a row is
     // its number plus this.
     int RowOffset() const;
@@ -92,6 +96,7 @@ private:
     bool m_grown = false, m_columnsShown = false;
     // The text columns shown now (their header flags move the host's indexes).
     std::optional<TextColumns> m_textColumns;
+    size_t m_longestText = 0; // of the items the text columns were found in
     int32_t m_headerLabel = -1; // window number of the label that names the columns
 };
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "designer/ui/QtFormFontMetrics.h"
 #include "platform/codepage.h"
 #include "remotegui/FrameInsets.h"
 #include "remotegui/ui/HostControl.h"
@@ -21,6 +22,13 @@ constexpr int kMaxWindowPixels = 32767;
 QString FromAnsi(const std::string &ansi) { return QString::fromStdString(platform::codepage::ansiToUtf8(ansi)); }
 std::string ToAnsi(const QString &text) { return platform::codepage::utf8ToAnsi(text.toStdString()); }
 QColor FromColorRef(uint32_t c) { return QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); }
+
+QWidget *WidgetOf(const terminal::CWMObj *obj)
+{
+    auto *host = obj ? dynamic_cast<const ControlWindow *>(obj->GetWnd()) : nullptr;
+    HostControl *control = host ? host->control() : nullptr;
+    return control ? control->widget() : nullptr;
+}
 
 ControlWindow::ControlWindow(HostControl &control) : m_control(&control), m_widget(control.widget()) {}
 
@@ -130,6 +138,28 @@ void ControlWindow::setDefaultButton(int wnr)
 {
     if (m_widget)
         m_control->setDefaultButton(wnr);
+}
+
+terminal::CWSWnd *ControlWindow::terminalWindow() { return m_widget ? m_control->terminalWindow() : nullptr; }
+
+void ControlWindow::setFrameStyle(int code)
+{
+    if (m_widget)
+        m_control->setFrameCode(code);
+}
+
+bool ControlWindow::setScrollState(uint16_t hPos, uint16_t vPos, uint16_t hTotal, uint16_t vTotal)
+{
+    return m_widget && m_control->setScrollState(hPos, vPos, hTotal, vTotal);
+}
+
+bool ControlWindow::setFont(const std::string &face, int height)
+{
+    const std::optional<QFont> font = designer::ui::QtFormFontMetrics::FormFont(face, height);
+    if (!m_widget || !font)
+        return false;
+    m_control->setHostFont(*font);
+    return true;
 }
 
 void ControlWindow::setText(const std::string &ansi)

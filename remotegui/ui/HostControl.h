@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -71,6 +72,13 @@ public:
     virtual std::optional<std::string> dateText(int) const { return std::nullopt; }
     // The widget that takes the focus (a compound control's inner editor).
     virtual QWidget *focusTarget() { return widget(); }
+    // The font given by name; a form keeps it for the controls made in it later.
+    virtual void setHostFont(const QFont &font) { widget()->setFont(font); }
+    virtual std::optional<QFont> formFont() const { return std::nullopt; }
+    // Text windows: their terminal, the host's frame code and scroll bars.
+    virtual terminal::CWSWnd *terminalWindow() { return nullptr; }
+    virtual void setFrameCode(int) {}
+    virtual bool setScrollState(uint16_t, uint16_t, uint16_t, uint16_t) { return false; }
 };
 
 class ControlWindow final : public HostWindow {
@@ -96,8 +104,12 @@ public:
     void postClick() override;
     std::optional<int> defaultButton() const override;
     void setDefaultButton(int wnr) override;
+    terminal::CWSWnd *terminalWindow() override;
+    void setFrameStyle(int code) override;
+    bool setScrollState(uint16_t hPos, uint16_t vPos, uint16_t hTotal, uint16_t vTotal) override;
 
     void setText(const std::string &ansi) override;
+    bool setFont(const std::string &face, int height) override;
     std::optional<int> lineCount() const override;
     bool setTextColor(uint32_t colorRef) override;
     bool setBackColor(uint32_t colorRef) override;
@@ -158,6 +170,9 @@ private:
     // A form's place is in the terminal view's pixels; the view maps it to the desktop.
     bool topLevel() const { return m_widget && m_widget->isWindow(); }
 };
+
+// The widget that shows a window object; null without one.
+QWidget *WidgetOf(const terminal::CWMObj *obj);
 
 // ANSI bytes (CP1252) and Qt texts.
 QString FromAnsi(const std::string &ansi);

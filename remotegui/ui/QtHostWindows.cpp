@@ -19,7 +19,9 @@
 #include "remotegui/ui/MessageBoxControl.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/SimpleControls.h"
+#include "remotegui/ui/TextWindowControl.h"
 #include "terminal/CWMObj.h"
+#include "terminal/ui/COrvexwsView.h"
 
 namespace remotegui::ui {
 
@@ -200,7 +202,17 @@ QFont QtHostWindows::FixedFont()
     return font;
 }
 
-std::pair<int, int> QtHostWindows::ViewCell() const { return {kObjCellWidth, kObjCellHeight}; }
+terminal::ui::COrvexwsView *QtHostWindows::terminalView() const
+{
+    return dynamic_cast<terminal::ui::COrvexwsView *>(m_view.data());
+}
+
+std::pair<int, int> QtHostWindows::ViewCell() const
+{
+    if (const terminal::ui::COrvexwsView *view = terminalView())
+        return {view->cellSize().width(), view->cellSize().height()};
+    return {kObjCellWidth, kObjCellHeight};
+}
 
 std::pair<int, int> QtHostWindows::WorkArea() const
 {
@@ -211,12 +223,18 @@ std::pair<int, int> QtHostWindows::WorkArea() const
     return {area.width(), area.height()};
 }
 
-bool QtHostWindows::HasCreator(int32_t type) const { return creatorOf(type) != nullptr; }
+bool QtHostWindows::HasCreator(int32_t type) const
+{
+    // Text windows are terminals of the session: there is none without the terminal view.
+    return creatorOf(type) != nullptr || (type == wCLASS_GENERIC && terminalView());
+}
 
 std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
 {
     const Creator make = creatorOf(r.type);
-    if (!make)
+    terminal::ui::COrvexwsView *view = terminalView();
+    const bool textWindow = r.type == wCLASS_GENERIC && view;
+    if (!make && !textWindow)
         return nullptr;
     const bool form = r.type == wCLASS_FORM;
     QWidget *parent = form ? m_view.data() : nullptr;
@@ -227,14 +245,18 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
     }
     if (!form && !parent)
         return nullptr;
-    HostControl *control = make(r, parent);
+    HostControl *control = textWindow ? new TextWindowControl(*view, uint16_t(std::clamp(r.textRows, 1, 0xFFFF)),
+                                                              uint32_t(r.owner.windowNumber()), parent)
+                                      : make(r, parent);
     if (auto *list = dynamic_cast<CWMListCtrl *>(control))
         list->SetColumnChoice(m_columnChoice);
     if (auto *dialog = dynamic_cast<CWMDialog *>(control))
         dialog->SetBannerMaker(m_bannerMaker);
     QWidget *w = control->widget();
     auto window = std::make_unique<ControlWindow>(*control);
-    w->setFont(DialogFont());
+    // The controls take their form's font when it was given one by name.
+    const auto *holder = !form && parent ? dynamic_cast<const CWMDialog *>(parent->window()) : nullptr;
+    w->setFont(holder && holder->formFont() ? *holder->formFont() : DialogFont());
     if (!r.tabStop)
         w->setFocusPolicy(Qt::NoFocus);
     const CellRect &p = r.pixels;
@@ -242,8 +264,10 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
         window->place(p);
         centreOnScreen(*w, p, r.centreAcross, r.centreDown, viewScreen(m_view));
     } else {
+        // Placed as cwSize places it: no larger than the screens (a picture box keeps two
+        // pictures of its size).
         const QRect g = adjusted(r.type, r, QRect(p.left, p.top, p.right - p.left, p.bottom - p.top));
-        w->setGeometry(g);
+        window->place({g.left(), g.top(), g.left() + g.width(), g.top() + g.height()});
     }
     // A picture box on a push button only carries the button's picture.
     const CWMObj *father = CWMObj::remoteGui() ? CWMObj::remoteGui()->LookupWindow(r.owner.GetParentNumber()) : nullptr;

@@ -11,6 +11,10 @@
 #include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/FormBanner.h"
 
+namespace terminal::ui {
+class COrvexwsView;
+}
+
 namespace remotegui::ui {
 
 class QtHostWindows : public HostWindows {
@@ -42,6 +46,9 @@ public:
     static QFont FixedFont();
 
 private:
+    // The view as the session's terminal, when it is one (text windows are made on it).
+    terminal::ui::COrvexwsView *terminalView() const;
+
     terminal::CWMObj *m_viewObject;
     QPointer<QWidget> m_view;
     QPointer<QWidget> m_mainWindow;

@@ -104,6 +104,9 @@ public:
     virtual void setDefaultServerIsHostgate(bool on) { m_hostgateDefault = on; }
     // The web-update query after a server found the work station too old.
     virtual void DoWebQuery() {}
+    // The program ends once this session is over (it was told to end, or runs unattended to
+    // its end), so a lost link is not taken up again.
+    virtual bool endsWithThisSession() const { return false; }
     // The packets' own progress texts are held back while set.
     bool holdStatusMessages = false;
     bool statusMessagesSuppressed() const override { return holdStatusMessages; }

@@ -185,7 +185,7 @@ bool SessionCycle::DoReconnectAfterLoss()
     CycleShell &app = cycleShell();
     closeSessionAndLock();
     app.changeState(false);
-    if (!m_p.IsNetworkLink())
+    if (!m_p.IsNetworkLink() || app.endsWithThisSession())
         return false;
     const int lost = m_p.m_process;
     m_p.m_bAutoConnect = 1;
@@ -196,7 +196,7 @@ bool SessionCycle::DoReconnectAfterLoss()
         const std::string text = msg::format(msg::kReconnectFailed, link, std::to_string(lost));
         // A host session that no longer exists cannot be retried.
         const int answer = app.ask({msg::kReconnectFailed, text, m_p.m_process ? Buttons::RetryCancel : Buttons::Ok});
-        if (answer != IDRETRY) {
+        if (answer != IDRETRY || app.endsWithThisSession()) {
             m_p.m_bAutoConnect = 0;
             app.clearScreen();
             break;

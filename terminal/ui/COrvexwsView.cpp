@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <chrono>
 #include <cstdio>
 
@@ -726,7 +727,9 @@ void COrvexwsView::paintEvent(QPaintEvent *)
     const COLORREF back = TerminalColorTables::process().palette[dominantBackground(
         displayed(), GetBlankCell(), {0, 0, buffer().cols() - 1, buffer().rows() - 1},
         ScreenSelection::process().owner() == this ? ScreenSelection::process().rect() : nullptr)];
-    painter.fillRect(rect(), toQColor(back));
+    // The picture covers its own area: only the margins around it take the background.
+    for (const QRect &margin : QRegion(rect()) - QRegion(m_image.rect()))
+        painter.fillRect(margin, toQColor(back));
     painter.drawImage(0, 0, m_image);
     if (cursorOn() && m_caretShown && hasFocus() && m_backRows == 0) {
         const Pos p = ScreenSelection::process().ownedBy(this) ? m_selCursor : GetCursorPos();

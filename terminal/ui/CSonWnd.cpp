@@ -127,7 +127,8 @@ bool CSonWnd::ResizeBuffer(uint16_t cols, uint16_t rows)
         return false;
     setVisibleSize(buffer().cols(), buffer().rows());
     MoveWnd(x(), y());
-    if (QWidget *frame = window(); frame != this)
+    // A frame of its own follows the cells; a window inside a form keeps the host's place.
+    if (QWidget *frame = parentWidget(); frame && frame->isWindow())
         frame->adjustSize();
     return true;
 }

@@ -9,7 +9,8 @@
 
 namespace app::ui {
 
-// Printers with fixed defaults that keep whatever is asked of them, but copies above 99.
+// Printers with fixed defaults that keep whatever is asked of them, but copies above 99;
+// `asked` counts the questions about printers.
 class FakePrinters : public PrinterList {
 public:
     FakePrinters()
@@ -33,6 +34,7 @@ public:
 
     std::optional<DevNames> defaultPrinter() const override
     {
+        ++asked;
         for (const auto &[name, p] : printers)
             if (p.names.defaultFlags & 1)
                 return p.names;
@@ -40,11 +42,13 @@ public:
     }
     std::optional<DevNames> names(std::string_view device) const override
     {
+        ++asked;
         auto it = printers.find(std::string(device));
         return it == printers.end() ? std::nullopt : std::optional(it->second.names);
     }
     std::optional<DevMode> defaults(std::string_view device) const override
     {
+        ++asked;
         auto it = printers.find(std::string(device));
         return it == printers.end() ? std::nullopt : std::optional(it->second.mode);
     }
@@ -73,6 +77,7 @@ public:
     };
     std::map<std::string, Printer> printers;
     int dialogs = 0;
+    mutable int asked = 0;
     std::function<void(DevMode &, DevNames &)> dialogAnswer;
 };
 

@@ -161,6 +161,18 @@ TEST_F(PrinterTest, AnOldFormLoadsWithEveryFieldAndIsDeletedAtTheNextSave)
     EXPECT_FALSE(section().has("BinaryPrtDriver"));
 }
 
+TEST_F(PrinterTest, LoadingReadsTheKeysAndAsksThePrintersOnlyAtTheFirstUse)
+{
+    section().write("wDevice", "Plotter");
+    selection.LoadPrinterSettings(file);
+    EXPECT_EQ(printers.asked, 0) << "a start does not wait for the printer system";
+    // The keys were read at the load: a later change of the file is not what was loaded.
+    section().write("wDevice", "Vanished");
+    EXPECT_EQ(selection.GetPrinterName(), "Plotter");
+    EXPECT_GT(printers.asked, 0);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
 TEST_F(PrinterTest, KeysUnderPlainPrinterAreReadWhenTheFamilyHasNone)
 {
     section("Printer").write("wDevice", "Plotter");

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -530,6 +531,26 @@ TEST_F(HostForms, AResourceScriptFromTheHostRunsItsFormAndFindsItsItems)
     EXPECT_EQ(Run(Command(54, Bytes{}), {"/forms/order.rc"}).header.rc, id) << "the lowest free id again";
 }
 
+TEST_F(HostForms, ControlsMadeLargerThanTheScreensAreNoLargerThanThem)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    const QSize screens = WidgetOf<QWidget>(kForm)->screen()->virtualSize();
+    // 32767 cells each way are 262,136 by 524,272 pixels: a picture box of that size would
+    // keep two pictures of half a terabyte.
+    for (const int type : {wCLASS_PICTURE, wCLASS_LIST_BOX, wCLASS_TEXT_BOX}) {
+        SCOPED_TRACE(type);
+        const int32_t number = New(0, 0, 0x7FFF, 0x7FFF, type, kForm);
+        ASSERT_GT(number, 0);
+        const QWidget *w = WidgetOf<QWidget>(number);
+        ASSERT_TRUE(w);
+        EXPECT_LE(w->width(), screens.width());
+        EXPECT_LE(w->height(), screens.height());
+    }
+    const auto *box = WidgetOf<ui::PictureBoxControl>(2);
+    ASSERT_TRUE(box);
+    EXPECT_LE(box->surface().committed().width(), screens.width());
+}
+
 TEST_F(HostForms, DrawingCommandsPaintThePictureBox)
 {
     ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
@@ -943,6 +964,86 @@ TEST_F(FruitForm, AListShowsRuleRowsAndTheHostsColumns)
     EXPECT_EQ(Item(4, 3).value_or(""), std::string("Pears", 6));
     QApplication::processEvents();
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_list_columns");
+}
+
+// What a list shows: the header's names, then each row's cells with their alignment.
+std::vector<std::string> ShownRows(const ui::CWMListCtrl &list)
+{
+    std::vector<std::string> shown;
+    std::string header = list.isHeaderHidden() ? "(no header)" : "";
+    for (int c = 0; c < list.columnCount() && !list.isHeaderHidden(); ++c)
+        header += list.headerItem()->text(c).toStdString() + "|";
+    shown.push_back(header);
+    for (int r = 0; r < list.topLevelItemCount(); ++r) {
+        const QTreeWidgetItem *row = list.topLevelItem(r);
+        std::string cells = std::to_string(ui::CWMListCtrl::RuleKind(*row)) + ":";
+        for (int c = 0; c < list.columnCount(); ++c)
+            cells += row->text(c).toStdString() + "@" +
+                     std::to_string(int(row->textAlignment(c) & Qt::AlignHorizontal_Mask)) + "|";
+        shown.push_back(cells);
+    }
+    return shown;
+}
+
+TEST_F(FruitForm, RowsAppendedToAListWithColumnsShowAsAWholeFillShowsThem)
+{
+    ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
+    auto *list = WidgetOf<ui::CWMListCtrl>(3);
+    ASSERT_TRUE(list);
+    struct Case {
+        const char *name;
+        std::vector<std::string> head, rows;
+    };
+    const Case cases[] = {
+        {"host columns", {"#F0x0C;#+0;Fruit", "#F0x24;#+1;Price"},
+         {"Apples", "#+1;1.20", "Pears", "#+1;0.95", "-----", "Watermelon", "#+1;12.50", "Figs"}},
+        {"text columns", {"[Fruit       Price]", "Apples        1.20"},
+         {"Pears         0.95", "-----", "Watermelon   12.50", "Figs          3.05", "Plums"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> all = c.head;
+        all.insert(all.end(), c.rows.begin(), c.rows.end());
+        ASSERT_EQ(SetList(3, 0xFFFF, all), 0);
+        const std::vector<std::string> whole = ShownRows(*list);
+        ASSERT_EQ(Run(Command(83, Words({3, int(all.size()) - 2}))).header.rc, 0);
+        const Sel selectedWhole = Selection(3);
+
+        ASSERT_EQ(SetList(3, 0xFFFF, c.head), 0);
+        for (size_t i = 0; i < c.rows.size(); ++i)
+            ASSERT_EQ(Run(Command(85, Words({3, int(c.head.size() + i)})), {c.rows[i]}).header.rc, 0) << i;
+        EXPECT_EQ(ShownRows(*list), whole);
+        ASSERT_EQ(Run(Command(83, Words({3, int(all.size()) - 2}))).header.rc, 0);
+        EXPECT_EQ(Selection(3), selectedWhole);
+        // Every cell fits its column.
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            for (int col = 0; col < list->columnCount(); ++col)
+                EXPECT_GE(list->columnWidth(col), list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(col)));
+    }
+}
+
+TEST_F(FruitForm, AppendingToAListWithColumnsCostsTheSameAtAnySize)
+{
+    ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
+    ASSERT_EQ(SetList(3, 0xFFFF, {"#F0x0C;#+0;Fruit", "#F0x24;#+1;Price"}), 0);
+    // 10,000 rows of two cells, timed in laps of 1,000 rows; a whole fill per row would
+    // make the last lap thousands of times the first.
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    std::vector<Clock::duration> laps;
+    auto lapStart = start;
+    for (int row = 0; row < 10000; ++row) {
+        const int index = 2 + 2 * row;
+        ASSERT_EQ(Run(Command(85, Words({3, index})), {"Fruit " + std::to_string(row)}).header.rc, 0);
+        ASSERT_EQ(Run(Command(85, Words({3, index + 1})), {"#+1;" + std::to_string(row % 97) + ".50"}).header.rc, 0);
+        ASSERT_LT(Clock::now() - start, std::chrono::seconds(60)) << "after " << row + 1 << " rows";
+        if ((row + 1) % 1000 == 0) {
+            laps.push_back(Clock::now() - lapStart);
+            lapStart = Clock::now();
+        }
+    }
+    EXPECT_EQ(WidgetOf<ui::CWMListCtrl>(3)->topLevelItemCount(), 10000);
+    EXPECT_LT(laps.back(), 3 * laps.front() + std::chrono::milliseconds(500));
 }
 
 TEST_F(FruitForm, ASpinButtonTakesItsPropertiesAndRaisesChange)

@@ -23,6 +23,7 @@
 #include "remotegui/ui/CWMFrmWnd.h"
 #include "remotegui/ui/CWMViews.h"
 #include "remotegui/ui/QtHostWindows.h"
+#include "terminal/ui/FontNames.h"
 
 namespace remotegui::test {
 namespace {
@@ -68,6 +69,16 @@ protected:
         ASSERT_EQ(obj.SetCallBack(p), 1);
     }
 
+    // The designer's golden form script.
+    static bool LoadFormsScript(designer::CQhResFile &file)
+    {
+        std::ifstream in(ORVEXWS_FORMS_SCRIPT);
+        std::stringstream script;
+        script << in.rdbuf();
+        file.LoadFromBytes(script.str());
+        return bool(in);
+    }
+
     QWidget m_viewWidget;
     CWMObj m_viewObject{0, wCLASS_GENERIC, nullptr, 0};
     ui::QtHostWindows m_widgets{&m_viewObject, &m_viewWidget, nullptr};
@@ -78,12 +89,8 @@ protected:
 
 TEST_F(LocalForms, TheDesignersScriptBuildsAFormThroughTheLocalCreators)
 {
-    std::ifstream in(ORVEXWS_FORMS_SCRIPT);
-    ASSERT_TRUE(in);
-    std::stringstream script;
-    script << in.rdbuf();
     designer::CQhResFile file("forms.rc");
-    file.LoadFromBytes(script.str());
+    ASSERT_TRUE(LoadFormsScript(file));
     const int slot = file.LoadDialogs("MAIN");
     ASSERT_GE(slot, 0);
     designer::CQhRes *res = file.GetRes(slot);
@@ -116,6 +123,37 @@ TEST_F(LocalForms, TheDesignersScriptBuildsAFormThroughTheLocalCreators)
         EXPECT_EQ(m_dwm->windows().Find(number)->GetParentNumber(), 1) << number;
     EXPECT_GE(controls, 15);
     Grab(*form, "remotegui_local_form");
+}
+
+TEST_F(LocalForms, AFormFontGivenByNameIsTheFontOfTheFormAndItsControls)
+{
+    designer::CQhResFile file("forms.rc");
+    ASSERT_TRUE(LoadFormsScript(file));
+    // The script's FONT lines: a face and a character height in pixels.
+    struct Case {
+        const char *dialog, *face;
+        int pixels;
+        QString control;
+    };
+    for (const Case &c : {Case{"MAIN", "Arial", 16, "OK"}, Case{"CELLS", "Courier New", 14, "Go"}}) {
+        SCOPED_TRACE(c.dialog);
+        designer::CQhRes *res = file.GetRes(file.LoadDialogs(c.dialog));
+        ASSERT_TRUE(res);
+        DwmLocalCreators gui(*m_dwm);
+        designer::NoHostFileCache cache;
+        res->RunForm(gui, cache);
+        CWMObj *formObj = m_dwm->windows().Find(1);
+        ASSERT_TRUE(formObj);
+        QWidget *form = dynamic_cast<ui::ControlWindow *>(formObj->GetWnd())->control()->widget();
+        const QString family = terminal::ui::installedFamily(c.face);
+        EXPECT_EQ(form->font().family(), family);
+        const QList<QPushButton *> buttons = Widgets<QPushButton>(*form);
+        const auto button = std::find_if(buttons.begin(), buttons.end(), [&](auto *b) { return b->text() == c.control; });
+        ASSERT_NE(button, buttons.end());
+        EXPECT_EQ((*button)->font().family(), family);
+        EXPECT_EQ((*button)->font().pixelSize(), c.pixels);
+        m_dwm->CloseAllWindows(false);
+    }
 }
 
 TEST_F(LocalForms, AFormAtMinusOneOpensCentredOnTheScreen)

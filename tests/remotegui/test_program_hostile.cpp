@@ -56,6 +56,29 @@ TEST_F(ProgramDwmSession, AnErrorIsTracedAndAnsweredAtOnceWithoutAReportBox)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
 }
 
+TEST_F(ProgramDwmSession, CommandsOfEveryProcessAreAnsweredAfterAnotherProcessesInit)
+{
+    Start();
+    // The process id is the host's to put there: every command is answered, with its own id.
+    for (const uint16_t pid : {0x33, 0, 0x33, 7, 0}) {
+        const std::optional<Packet> init = Run(Command(0, {}, 0, pid), 2s);
+        ASSERT_TRUE(init) << "no answer to cwInit of process id " << pid;
+        EXPECT_EQ(init->header.rc, 0);
+        for (uint16_t code : {173, 200, 0xFFFF}) {
+            const std::optional<Packet> unknown = Run(Command(code, {}, 0, 0), 2s);
+            ASSERT_TRUE(unknown) << "no answer to code " << code << " after process id " << pid;
+            EXPECT_EQ(unknown->header.rc, -1);
+        }
+        const std::optional<Packet> status = Run(Command(18, Words({99}), 0, pid), 2s);
+        ASSERT_TRUE(status) << "no answer for process id " << pid;
+        EXPECT_EQ(status->header.pid, pid);
+        EXPECT_EQ(status->header.rc, 0);
+    }
+    const std::optional<Packet> made = Run(Command(131, Longs({2, 2, 30, 10, kForm, -1}), 0, 0), 2s);
+    ASSERT_TRUE(made);
+    EXPECT_GT(made->header.rc, 0);
+}
+
 TEST_F(ProgramDwmSession, HostileCommandsAreAllAnsweredAndTheProgramGoesOn)
 {
     Start();

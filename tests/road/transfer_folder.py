@@ -16,6 +16,7 @@ HOST_FILES = (600, 300)
 # The two folder lists (ImageMagick geometry in the dialog).
 PC_FOLDER_LIST = "390x80+26+91"
 HOST_FOLDER_LIST = "195x80+539+91"
+FOLDER_LIST_TOP, FOLDER_LIST_HEIGHT = 91, 80
 
 
 def road(r):
@@ -85,16 +86,31 @@ def click(r, window, at):
 
 def last_folder(r, dialog, inside, name):
     """Selects a folder list's last item with the keyboard and finds it on the screen: the
-    middle of the selection's colour in that list's half of the dialog."""
-    click(r, dialog, inside)
+    middle of the selection's colour in that list. The list's top row is clicked first and seen
+    selected, so the selection seen after End is End's, however late the program paints."""
+    top_row = (inside[0], FOLDER_LIST_TOP + 6)
+    click(r, dialog, top_row)
+    selection(r, dialog, inside, name, lambda box: box[1] <= top_row[1] <= box[3], "the top row selected")
     r.key("End")
-    picture = Picture(r, dialog, name)
-    middle = picture.width // 2
-    left, right = (0, middle - 40) if inside[0] < middle else (middle + 40, picture.width - 1)
-    box = picture.box(lambda rgb: rgb[2] > 150 and rgb[0] < 100, left, inside[1] - 80, right, inside[1] + 80)
-    if not box:
-        raise RoadFailure(f"no selected item in the folder list of {name}.png")
+    box = selection(r, dialog, inside, name, lambda box: box[1] > top_row[1], "End to select the last row")
     return (box[0] + 20, (box[1] + box[3]) // 2)
+
+
+def selection(r, dialog, inside, name, wanted, what):
+    """The box of the selection's colour in the folder list at `inside`, once it is as wanted."""
+    found = []
+
+    def seen():
+        picture = Picture(r, dialog, name)
+        middle = picture.width // 2
+        left, right = (0, middle - 40) if inside[0] < middle else (middle + 40, picture.width - 1)
+        box = picture.box(lambda rgb: rgb[2] > 150 and rgb[0] < 100, left, FOLDER_LIST_TOP, right,
+                          FOLDER_LIST_TOP + FOLDER_LIST_HEIGHT - 1)
+        found[:] = [box]
+        return box is not None and wanted(box)
+
+    r._wait(seen, f"{what} in {name}.png")
+    return found[0]
 
 
 def drag(r, window, start, end):

@@ -177,8 +177,10 @@ protected:
         app::ui::InstallTerminalSession(app);
         if (const std::string clash = app::ui::stringTableClash(); !clash.empty())
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
-        const std::filesystem::path profile =
-            std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_serial_session" / "COM1.QPF";
+        // Cases run at once: each writes a profile of its own.
+        const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_serial_session" /
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name() /
+                                              "COM1.QPF";
         std::filesystem::create_directories(profile.parent_path());
         std::ofstream(profile) << "[Host]\r\nCOM=1\r\n[Preferences]\r\nNewTimeOut=2\r\n";
         ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));

@@ -48,6 +48,7 @@ public:
     uint16_t ndwmPort() const override { return qwindowsPort; }
     uint16_t classicPort() const override { return 3256; }
     std::string reconnectSetting() const override { return reconnect; }
+    bool endsWithThisSession() const override { return endsWithSession; }
     unsigned CountServerSessions(const std::string &) const override { return localSessions; }
     std::vector<session::cycle::LocalInterface> broadcastInterfaces() const override { return interfaces; }
     bool encryptionConfigured() const override { return encryption; }
@@ -122,6 +123,7 @@ public:
     uint32_t optionWord = 0, generalFlags = 0;
     uint16_t qwindowsPort = 3299;
     std::string reconnect = "PROMPT";
+    bool endsWithSession = false;
     unsigned localSessions = 0;
     // No broadcasts unless a test gives its own namespace's interfaces.
     std::vector<session::cycle::LocalInterface> interfaces;

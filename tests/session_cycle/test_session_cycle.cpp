@@ -220,6 +220,40 @@ TEST_F(CycleTest, ReconnectRetriesWhileTheHostKeepsTheSession)
     EXPECT_NE(readEmulation("READY").find("READY " + std::to_string(lost)), std::string::npos);
 }
 
+// A program told to end while its lost link is retried (each failure answered Retry, as an
+// unattended box times out) stops retrying; one that ends with its session never starts.
+TEST_F(CycleTest, ALostLinkIsNotRetriedOnceTheProgramEndsWithItsSession)
+{
+    for (const bool endsAlready : {false, true}) {
+        SCOPED_TRACE(endsAlready ? "ends with the session" : "told to end while retrying");
+        startHost();
+        ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
+        host->resetLinks();
+        ASSERT_TRUE(waitForHostClose());
+        host.reset();
+        shell.endsWithSession = endsAlready;
+        shell.asked.clear();
+        int failures = 0;
+        shell.onAsk = [&](const session::cycle::Question &q) {
+            if (q.message != msg::kReconnectFailed)
+                return;
+            // Retry, and the end is asked for meanwhile; a loop that does not look would go
+            // on for ever, so the test ends it at the fourth failure.
+            shell.answers[msg::kReconnectFailed] = {++failures > 3 ? session::IDCANCEL : IDRETRY};
+            shell.endsWithSession = true;
+        };
+        cycle->ReconnectAfterLoss();
+        EXPECT_EQ(failures, endsAlready ? 0 : 1);
+        EXPECT_EQ(profile.m_bLiveReconnect, 0);
+        session::cycle::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        shell.onAsk = nullptr;
+        shell.endsWithSession = false;
+    }
+}
+
 TEST_F(CycleTest, OrphanTakenOverWithConsent)
 {
     startHost();

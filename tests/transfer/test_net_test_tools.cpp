@@ -74,21 +74,6 @@ std::string sized(const std::string &data, uint32_t size)
     return out + data;
 }
 
-class NetTestTools : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (orvextest::run("command -v socat").empty())
-            GTEST_SKIP() << "socat is not installed";
-        dir = fs::path(::testing::TempDir()) / ("nettest" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
-    ScriptedUser user;
-    const NetTestTimeouts quick{5000, 2000, 2000};
-};
-
 // socat sends the stream once our receiver listens (it retries while the port is closed). It
 // runs both ways so that it reads the receiver's acknowledgement: a peer that closes with an
 // unread byte resets the connection, and the data still in flight is lost.
@@ -107,6 +92,33 @@ std::thread socatSends(const fs::path &dir, const fs::path &stream, uint16_t por
     });
 }
 
+class NetTestTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (orvextest::run("command -v socat").empty())
+            GTEST_SKIP() << "socat is not installed";
+        dir = fs::path(::testing::TempDir()) / ("nettest" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    ScriptedUser user;
+    const NetTestTimeouts quick{5000, 2000, 2000};
+
+    // The receiver takes what socat sends of the stream file into "got".
+    NetTestResult receiveFromSocat(bool keepReads = false)
+    {
+        const uint16_t port = freePort();
+        std::atomic<bool> received = false;
+        std::thread sender = socatSends(dir, dir / "stream", port, received);
+        NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick, keepReads);
+        received = true;
+        sender.join();
+        return r;
+    }
+};
+
 TEST_F(NetTestTools, ReceivesAFileSocatSendsAndShowsTheSender)
 {
     std::mt19937 g(5);
@@ -114,12 +126,7 @@ TEST_F(NetTestTools, ReceivesAFileSocatSendsAndShowsTheSender)
     for (char &c : data)
         c = char(g());
     writeAll(dir / "stream", sized(data, uint32_t(data.size())));
-    const uint16_t port = freePort();
-    std::atomic<bool> received = false;
-    std::thread sender = socatSends(dir, dir / "stream", port, received);
-    const NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick);
-    received = true;
-    sender.join();
+    const NetTestResult r = receiveFromSocat();
     EXPECT_TRUE(r.ok) << r.summary;
     EXPECT_EQ(r.bytes, data.size());
     EXPECT_TRUE(readAll(dir / "got") == data);
@@ -136,12 +143,7 @@ TEST_F(NetTestTools, WithoutTheDiskTheLineAloneIsMeasured)
     const std::string data(kRxBufferMax + 4321, 'r');
     writeAll(dir / "stream", sized(data, uint32_t(data.size())));
     user.disk = false;
-    const uint16_t port = freePort();
-    std::atomic<bool> received = false;
-    std::thread sender = socatSends(dir, dir / "stream", port, received);
-    NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick);
-    received = true;
-    sender.join();
+    NetTestResult r = receiveFromSocat();
     EXPECT_TRUE(r.ok) << r.summary;
     EXPECT_EQ(r.bytes, data.size());
     EXPECT_TRUE(fs::exists(dir / "got"));
@@ -172,12 +174,7 @@ TEST_F(NetTestTools, TheReceiverKeepsItsReadsForTheHistogramWhenAsked)
     for (char &c : data)
         c = char(g());
     writeAll(dir / "stream", sized(data, uint32_t(data.size())));
-    const uint16_t port = freePort();
-    std::atomic<bool> received = false;
-    std::thread sender = socatSends(dir, dir / "stream", port, received);
-    const NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick, true);
-    received = true;
-    sender.join();
+    const NetTestResult r = receiveFromSocat(true);
     ASSERT_TRUE(r.ok) << r.summary;
     ASSERT_FALSE(r.samples.empty());
     ASSERT_LE(r.samples.size(), kMaxRxSamples);
@@ -250,12 +247,7 @@ TEST_F(NetTestTools, TheReceiverRefusesWhatItShouldNotTake)
         user = ScriptedUser{};
         user.accept = c.accept;
         writeAll(dir / "stream", c.stream);
-        const uint16_t port = freePort();
-        std::atomic<bool> received = false;
-        std::thread sender = socatSends(dir, dir / "stream", port, received);
-        const NetTestResult r = FileRxTest((dir / "got").string(), "127.0.0.1", user, port, quick);
-        received = true;
-        sender.join();
+        const NetTestResult r = receiveFromSocat();
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_NE(r.summary.find(c.summary), std::string::npos) << c.name << ": " << r.summary;
     }
