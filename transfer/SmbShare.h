@@ -24,6 +24,8 @@ struct SmbEntry {
     int64_t mtime = 0;
 };
 
+class SmbClient;
+
 // True for a name of the form "smb://...".
 bool IsNetworkFolder(const std::string &path);
 
@@ -46,6 +48,8 @@ public:
     bool makeFolders(const std::string &url, std::string &error);
 
 private:
+    SmbClient *client(std::string &error);
+
     struct Context;
     std::unique_ptr<Context> m;
 };
