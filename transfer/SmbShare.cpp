@@ -2,6 +2,7 @@
 
 #include <libsmbclient.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,20 @@
 
 namespace transfer {
 
-bool IsNetworkFolder(const std::string &path) { return path.rfind("smb://", 0) == 0; }
+namespace {
+
+constexpr std::string_view kScheme = "smb://";
+
+} // namespace
+
+bool IsNetworkFolder(const std::string &path) { return path.starts_with(kScheme); }
+
+bool IsNetworkServer(const std::string &path)
+{
+    const size_t slash = path.find('/', kScheme.size());
+    return IsNetworkFolder(path) && path.size() > kScheme.size() &&
+           (slash == std::string::npos || slash + 1 == path.size());
+}
 
 struct SmbShare::Context {
     SMBCCTX *ctx = nullptr;
@@ -25,6 +39,12 @@ struct SmbShare::Context {
         auto *self = static_cast<Context *>(smbc_getOptionUserData(c));
         const std::string key = std::string(server) + "/" + share;
         auto known = self->logins.find(key);
+        // A login given for one share of a server serves its other shares (and its share
+        // list) too; a refused one is cleared and asked for again.
+        if (known == self->logins.end())
+            known = std::ranges::find_if(self->logins, [&](const auto &entry) {
+                return entry.first.starts_with(std::string(server) + "/");
+            });
         if (known == self->logins.end()) {
             std::optional<SmbLogin> login = self->askLogin ? self->askLogin(server, share) : std::nullopt;
             if (!login)
@@ -71,6 +91,48 @@ SmbShare::~SmbShare()
         smbc_free_context(m->ctx, 1);
     for (auto &[key, login] : m->logins)
         std::fill(login.password.begin(), login.password.end(), '\0');
+}
+
+std::optional<std::vector<app::NetResource>> SmbShare::browse(const std::string &serverIn,
+                                                                const std::string &workgroup, std::string &error)
+{
+    if (!m->ctx) {
+        error = "The network client could not start";
+        return std::nullopt;
+    }
+    std::string server = serverIn;
+    if (!server.empty() && !IsNetworkFolder(server))
+        server.insert(0, kScheme);
+    while (server.size() > kScheme.size() && server.back() == '/')
+        server.pop_back();
+    const std::string url = !server.empty() ? server : std::string(kScheme) + workgroup;
+    // The type of entry this level collects, as libsmbclient numbers them.
+    const unsigned wanted = !server.empty() ? SMBC_FILE_SHARE : !workgroup.empty() ? SMBC_SERVER : SMBC_WORKGROUP;
+    SMBCFILE *dir = smbc_getFunctionOpendir(m->ctx)(m->ctx, url.c_str());
+    if (!dir) {
+        if (errno == ENOENT && url == kScheme)
+            error = "No workgroup of the network answered (it has no browse service).";
+        else
+            error = m->failed(url);
+        return std::nullopt;
+    }
+    std::vector<app::NetResource> found;
+    while (const smbc_dirent *e = smbc_getFunctionReaddir(m->ctx)(m->ctx, dir)) {
+        const std::string name = e->name;
+        if (e->smbc_type != wanted || name.empty() || name.find('/') != std::string::npos)
+            continue;
+        const std::string comment = e->comment ? e->comment : "";
+        switch (wanted) {
+        case SMBC_FILE_SHARE:
+            if (!name.ends_with('$'))
+                found.push_back({app::netres::kShare, url + "/" + name, comment});
+            break;
+        case SMBC_SERVER: found.push_back({app::netres::kServer, std::string(kScheme) + name, comment}); break;
+        default: found.push_back({app::netres::kDomain, name, comment}); break;
+        }
+    }
+    smbc_getFunctionClosedir(m->ctx)(m->ctx, dir);
+    return found;
 }
 
 std::optional<std::vector<SmbEntry>> SmbShare::list(const std::string &url, std::string &error)
