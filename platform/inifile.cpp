@@ -1,5 +1,6 @@
-// INI lines in memory: classification on demand, edits that touch only their own lines, and
-// the atomic save.
+// INI lines in memory, grouped by section with an index of section and key names kept right by
+// every edit, so that reading or writing a whole profile costs time in proportion to it; the
+// atomic save.
 #include "platform/inifile.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -30,29 +30,6 @@ std::string_view trim(std::string_view s)
 }
 
 char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string lowerName(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        c = lowerAscii(c);
-    return out;
-}
-
-// Names in first-seen order, each once whatever the case of its ASCII letters.
-class NameList {
-public:
-    void add(std::string_view name)
-    {
-        if (m_seen.insert(lowerName(name)).second)
-            m_names.emplace_back(name);
-    }
-    std::vector<std::string> take() { return std::move(m_names); }
-
-private:
-    std::unordered_set<std::string> m_seen;
-    std::vector<std::string> m_names;
-};
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -159,6 +136,17 @@ void checkKeyName(std::string_view key)
 
 } // namespace
 
+size_t IniFile::NameHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the lower-case letters.
+    size_t h = 14695981039346656037ull;
+    for (char c : name)
+        h = (h ^ uint8_t(lowerAscii(c))) * 1099511628211ull;
+    return h;
+}
+
+bool IniFile::NameEqual::operator()(std::string_view a, std::string_view b) const { return sameName(a, b); }
+
 IniFile IniFile::parse(std::string_view text)
 {
     IniFile ini;
@@ -180,8 +168,13 @@ IniFile IniFile::parse(std::string_view text)
                 eolSeen = true;
             }
         }
-        ini.m_lines.push_back(std::move(line));
+        if (headerName(line.text))
+            ini.m_blocks.emplace_back();
+        ini.m_blocks.back().lines.push_back(std::move(line));
     }
+    for (size_t b = 1; b < ini.m_blocks.size(); ++b)
+        indexKeys(ini.m_blocks[b]);
+    ini.indexSections();
     return ini;
 }
 
@@ -226,8 +219,9 @@ IniFile IniFile::load(const fs::path &file)
 std::string IniFile::text() const
 {
     std::string out;
-    for (const Line &line : m_lines)
-        out.append(line.text).append(line.eol);
+    for (const Block &block : m_blocks)
+        for (const Line &line : block.lines)
+            out.append(line.text).append(line.eol);
     return out;
 }
 
@@ -240,103 +234,125 @@ void IniFile::save(const fs::path &file, SavedMode mode) const
     }
 }
 
-std::optional<IniFile::Span> IniFile::findSection(std::string_view name) const
+void IniFile::indexKeys(Block &block)
 {
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        auto h = headerName(m_lines[i].text);
-        if (!h || !sameName(*h, name))
-            continue;
-        size_t end = i + 1;
-        while (end < m_lines.size() && !headerName(m_lines[end].text))
-            ++end;
-        return Span{i, end};
-    }
-    return std::nullopt;
+    block.keys.clear();
+    for (size_t i = 1; i < block.lines.size(); ++i)
+        if (auto k = keyLine(block.lines[i].text))
+            block.keys.try_emplace(std::string(k->key), i);
 }
 
-std::optional<size_t> IniFile::findKey(const Span &span, std::string_view key) const
+void IniFile::indexSections()
 {
-    for (size_t i = span.header + 1; i < span.end; ++i) {
-        auto k = keyLine(m_lines[i].text);
-        if (k && sameName(k->key, key))
-            return i;
-    }
-    return std::nullopt;
+    m_sections.clear();
+    for (size_t b = 1; b < m_blocks.size(); ++b)
+        m_sections.try_emplace(std::string(*headerName(m_blocks[b].lines[0].text)), b);
 }
 
-size_t IniFile::appendPoint(const Span &span) const
+IniFile::Block *IniFile::findSection(std::string_view name)
 {
-    size_t at = span.end;
-    while (at > span.header + 1 && trim(m_lines[at - 1].text).empty())
+    auto it = m_sections.find(name);
+    return it == m_sections.end() ? nullptr : &m_blocks[it->second];
+}
+
+const IniFile::Block *IniFile::findSection(std::string_view name) const
+{
+    return const_cast<IniFile *>(this)->findSection(name);
+}
+
+std::optional<size_t> IniFile::findKey(const Block &block, std::string_view key) const
+{
+    auto it = block.keys.find(key);
+    if (it == block.keys.end())
+        return std::nullopt;
+    return it->second;
+}
+
+size_t IniFile::appendPoint(const Block &block)
+{
+    size_t at = block.lines.size();
+    while (at > 1 && trim(block.lines[at - 1].text).empty())
         --at;
     return at;
 }
 
-void IniFile::insertLine(size_t at, std::string text)
+void IniFile::endLine(Line &line) const
 {
-    // A last line without a line end gets one before anything follows it; after a CR that
-    // ends its text only CRLF keeps the CR text when the file is read again.
-    if (at > 0 && m_lines[at - 1].eol.empty()) {
-        const std::string &before = m_lines[at - 1].text;
-        m_lines[at - 1].eol = !before.empty() && before.back() == '\r' ? "\r\n" : m_eol;
-    }
-    m_lines.insert(m_lines.begin() + std::ptrdiff_t(at), Line{std::move(text), m_eol});
+    // Only the file's last line can lack a line end, and it gets one before anything follows
+    // it; after a CR that ends its text only CRLF keeps the CR text when the file is read again.
+    if (line.eol.empty())
+        line.eol = !line.text.empty() && line.text.back() == '\r' ? "\r\n" : m_eol;
 }
 
-IniFile::Span IniFile::appendSection(std::string_view name)
+void IniFile::insertLine(Block &block, size_t at, std::string text)
 {
-    if (!m_lines.empty() && !trim(m_lines.back().text).empty())
-        insertLine(m_lines.size(), "");
-    insertLine(m_lines.size(), "[" + std::string(name) + "]");
-    return Span{m_lines.size() - 1, m_lines.size()};
+    if (at > 0)
+        endLine(block.lines[at - 1]);
+    block.lines.insert(block.lines.begin() + std::ptrdiff_t(at), Line{std::move(text), m_eol});
+}
+
+IniFile::Block &IniFile::appendSection(std::string_view name)
+{
+    Block &last = m_blocks.back();
+    if (!last.lines.empty()) {
+        if (!trim(last.lines.back().text).empty())
+            insertLine(last, last.lines.size(), "");
+        endLine(last.lines.back());
+    }
+    Block added;
+    added.lines.push_back(Line{"[" + std::string(name) + "]", m_eol});
+    m_blocks.push_back(std::move(added));
+    m_sections.try_emplace(std::string(name), m_blocks.size() - 1);
+    return m_blocks.back();
 }
 
 std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const
 {
-    auto span = findSection(section);
-    if (!span)
+    const Block *block = findSection(section);
+    if (!block)
         return std::nullopt;
-    auto at = findKey(*span, key);
+    auto at = findKey(*block, key);
     if (!at)
         return std::nullopt;
-    return unquote(keyLine(m_lines[*at].text)->value);
+    return unquote(keyLine(block->lines[*at].text)->value);
 }
 
 std::vector<std::string> IniFile::sectionNames() const
 {
-    NameList names;
-    for (const Line &line : m_lines) {
+    std::vector<std::string> names;
+    for (size_t b = 1; b < m_blocks.size(); ++b) {
         // An empty "[]" header still ends the section above it, but names nothing to list.
-        auto h = headerName(line.text);
-        if (h && !h->empty())
-            names.add(*h);
+        const std::string_view name = *headerName(m_blocks[b].lines[0].text);
+        if (!name.empty() && m_sections.find(name)->second == b)
+            names.emplace_back(name);
     }
-    return names.take();
+    return names;
 }
 
 std::vector<std::string> IniFile::keyNames(std::string_view section) const
 {
-    NameList keys;
-    auto span = findSection(section);
-    if (!span)
-        return keys.take();
-    for (size_t i = span->header + 1; i < span->end; ++i)
-        if (auto k = keyLine(m_lines[i].text))
-            keys.add(k->key);
-    return keys.take();
+    std::vector<std::string> keys;
+    const Block *block = findSection(section);
+    if (!block)
+        return keys;
+    for (size_t i = 1; i < block->lines.size(); ++i)
+        if (auto k = keyLine(block->lines[i].text); k && block->keys.find(k->key)->second == i)
+            keys.emplace_back(k->key);
+    return keys;
 }
 
 std::vector<std::string> IniFile::sectionLines(std::string_view section) const
 {
     std::vector<std::string> lines;
-    auto span = findSection(section);
-    if (!span)
+    const Block *block = findSection(section);
+    if (!block)
         return lines;
-    for (size_t i = span->header + 1; i < span->end; ++i) {
-        if (auto k = keyLine(m_lines[i].text))
+    for (size_t i = 1; i < block->lines.size(); ++i) {
+        const std::string &text = block->lines[i].text;
+        if (auto k = keyLine(text))
             lines.push_back(std::string(k->key) + "=" + std::string(k->value));
-        else if (isBareLine(m_lines[i].text))
-            lines.emplace_back(trim(m_lines[i].text));
+        else if (isBareLine(text))
+            lines.emplace_back(trim(text));
     }
     return lines;
 }
@@ -347,45 +363,49 @@ void IniFile::setValue(std::string_view section, std::string_view key, std::stri
     checkKeyName(key);
     // Reading splits lines at LF only, so a CR inside a value is text (older files hold some).
     refuseLineBreaks("INI value", value, "\n");
-    auto span = findSection(section);
-    if (!span)
-        span = appendSection(section);
-    if (auto at = findKey(*span, key)) {
-        std::string written(keyLine(m_lines[*at].text)->key);
-        m_lines[*at].text = written + "=" + storedForm(value);
+    Block *block = findSection(section);
+    if (!block)
+        block = &appendSection(section);
+    if (auto at = findKey(*block, key)) {
+        Line &line = block->lines[*at];
+        line.text = std::string(keyLine(line.text)->key) + "=" + storedForm(value);
         return;
     }
-    insertLine(appendPoint(*span), std::string(key) + "=" + storedForm(value));
+    const size_t at = appendPoint(*block);
+    insertLine(*block, at, std::string(key) + "=" + storedForm(value));
+    block->keys.try_emplace(std::string(key), at);
 }
 
 bool IniFile::deleteKey(std::string_view section, std::string_view key)
 {
-    auto span = findSection(section);
-    if (!span)
+    Block *block = findSection(section);
+    if (!block || !findKey(*block, key))
         return false;
     // One pass over the section: a file may hold thousands of copies of a key.
-    const auto first = m_lines.begin() + std::ptrdiff_t(span->header + 1);
-    const auto last = m_lines.begin() + std::ptrdiff_t(span->end);
-    const auto kept = std::remove_if(first, last, [&](const Line &line) {
-        auto k = keyLine(line.text);
-        return k && sameName(k->key, key);
-    });
-    const bool deleted = kept != last;
-    m_lines.erase(kept, last);
-    return deleted;
+    std::vector<Line> &lines = block->lines;
+    lines.erase(std::remove_if(lines.begin() + 1, lines.end(),
+                               [&](const Line &line) {
+                                   auto k = keyLine(line.text);
+                                   return k && sameName(k->key, key);
+                               }),
+                lines.end());
+    indexKeys(*block);
+    return true;
 }
 
 bool IniFile::deleteSection(std::string_view section)
 {
-    // One pass: every line from a header of the name up to the next header goes.
-    bool inside = false, deleted = false;
-    std::erase_if(m_lines, [&](const Line &line) {
-        if (auto h = headerName(line.text))
-            inside = sameName(*h, section);
-        deleted = deleted || inside;
-        return inside;
-    });
-    return deleted;
+    // Every block of the name, header to the next header; the first block has no name.
+    const size_t before = m_blocks.size();
+    m_blocks.erase(std::remove_if(m_blocks.begin() + 1, m_blocks.end(),
+                                  [&](const Block &block) {
+                                      return sameName(*headerName(block.lines[0].text), section);
+                                  }),
+                   m_blocks.end());
+    if (m_blocks.size() == before)
+        return false;
+    indexSections();
+    return true;
 }
 
 void IniFile::replaceSection(std::string_view section, const std::vector<std::string> &lines)
@@ -396,18 +416,17 @@ void IniFile::replaceSection(std::string_view section, const std::vector<std::st
         if (headerName(line))
             throw std::invalid_argument("INI line \"" + line + "\" would start a section of its own");
     }
-    auto span = findSection(section);
-    if (!span)
-        span = appendSection(section);
-    const auto first = m_lines.begin() + std::ptrdiff_t(span->header + 1);
-    const auto last = m_lines.begin() + std::ptrdiff_t(span->end);
-    const auto kept = std::remove_if(
-        first, last, [](const Line &line) { return keyLine(line.text) || isBareLine(line.text); });
-    span->end -= size_t(last - kept);
-    m_lines.erase(kept, last);
-    size_t at = appendPoint(*span);
+    Block *block = findSection(section);
+    if (!block)
+        block = &appendSection(section);
+    std::vector<Line> &body = block->lines;
+    body.erase(std::remove_if(body.begin() + 1, body.end(),
+                              [](const Line &line) { return keyLine(line.text) || isBareLine(line.text); }),
+               body.end());
+    size_t at = appendPoint(*block);
     for (const std::string &line : lines)
-        insertLine(at++, line);
+        insertLine(*block, at++, line);
+    indexKeys(*block);
 }
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -68,19 +69,38 @@ private:
         std::string text;
         std::string eol;  // "\r\n", "\n", or empty for a last line without one
     };
-    struct Span {
-        size_t header;  // index of the "[name]" line
-        size_t end;     // one past the section's last line
+    // Names compared without regard to the case of ASCII letters, looked up by string_view.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
+    // A header line and the lines up to the next header. The file's first block holds the
+    // lines above the first header and has no header of its own.
+    struct Block {
+        std::vector<Line> lines;
+        NameIndex keys;  // the line of each key's first appearance (headed blocks only)
     };
 
-    std::optional<Span> findSection(std::string_view name) const;
-    std::optional<size_t> findKey(const Span &span, std::string_view key) const;
-    // Where a new line of the section goes: after its last line that is not blank.
-    size_t appendPoint(const Span &span) const;
-    void insertLine(size_t at, std::string text);
-    Span appendSection(std::string_view name);
+    // The first block of the name, or null.
+    Block *findSection(std::string_view name);
+    const Block *findSection(std::string_view name) const;
+    std::optional<size_t> findKey(const Block &block, std::string_view key) const;
+    // Where a new line of the section goes: after its last line that is not blank, so the
+    // lines it moves down are blank and no key changes its place.
+    static size_t appendPoint(const Block &block);
+    void endLine(Line &line) const;
+    void insertLine(Block &block, size_t at, std::string text);
+    Block &appendSection(std::string_view name);
+    static void indexKeys(Block &block);
+    void indexSections();
 
-    std::vector<Line> m_lines;
+    std::vector<Block> m_blocks = std::vector<Block>(1);
+    NameIndex m_sections;  // the first block of each section name
     // The line end of new lines: that of the file's first line, CRLF for a new file as
     // Windows writes them.
     std::string m_eol = "\r\n";

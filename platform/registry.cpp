@@ -235,10 +235,20 @@ public:
         return any;
     }
 
+    // Walks the tree here: a recursive query builds two temporary tables, each with a page
+    // cache of its own, on every call.
     void deleteTree(int64_t key)
     {
-        m_sql->deleteTreeValues.bind(key).run();
-        m_sql->deleteTreeKeys.bind(key).run();
+        std::vector<int64_t> pending{key};
+        while (!pending.empty()) {
+            const int64_t id = pending.back();
+            pending.pop_back();
+            auto &children = m_sql->childIds.bind(id);
+            while (children.step())
+                pending.push_back(children.integer(0));
+            m_sql->deleteKeyValues.bind(id).run();
+            m_sql->deleteKeyRow.bind(id).run();
+        }
     }
 
     std::vector<std::string> subkeys(int64_t key)
@@ -290,12 +300,9 @@ private:
                               "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, "
                               "data = excluded.data"),
               deleteValue(db, "DELETE FROM vals WHERE key = ? AND name = ?"),
-              deleteTreeValues(db, "WITH RECURSIVE t(id) AS (SELECT ? UNION ALL SELECT k.id "
-                                   "FROM keys k JOIN t ON k.parent = t.id) "
-                                   "DELETE FROM vals WHERE key IN t"),
-              deleteTreeKeys(db, "WITH RECURSIVE t(id) AS (SELECT ? UNION ALL SELECT k.id "
-                                 "FROM keys k JOIN t ON k.parent = t.id) "
-                                 "DELETE FROM keys WHERE id IN t"),
+              childIds(db, "SELECT id FROM keys WHERE parent = ?"),
+              deleteKeyValues(db, "DELETE FROM vals WHERE key = ?"),
+              deleteKeyRow(db, "DELETE FROM keys WHERE id = ?"),
               listSubkeys(db, "SELECT name FROM keys WHERE parent = ? ORDER BY name"),
               listValues(db, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id"),
               subkeyInfo(db, "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) "
@@ -305,7 +312,7 @@ private:
         {
         }
         SqliteStmt findChild, firstChild, insertKey, selectValue, upsertValue, deleteValue,
-            deleteTreeValues, deleteTreeKeys, listSubkeys, listValues, subkeyInfo, valueInfo;
+            childIds, deleteKeyValues, deleteKeyRow, listSubkeys, listValues, subkeyInfo, valueInfo;
     };
 
     void open(bool rw)

@@ -349,6 +349,11 @@ void CMainFrame::RunAdvancedFeatures()
             m_app.m_settings.SetMenuItemState(records[i].name, allowed[i] != 0);
         ReloadMenu();
     };
+    // The running web update takes the user's new choice at once (Internet use, background queries).
+    links.webUpdate = [] {
+        COrvexwsApp *program = theApp();
+        return program ? program->webUpdate() : nullptr;
+    };
     CAdvFeatures sheet(ids::kAdvFeaturesCaption, m_app, std::move(links), nullptr, 0);
     sheet.DoModal();
 }

@@ -21,7 +21,6 @@ CWinPrt::CWinPrt(WinPrtShell &shell, PrinterOutput &output)
     : m_shell(shell), m_dc(output), m_mapper(this, true, true, false)
 {
     RegisterWinPrtStrings();
-    m_header[0] = m_header[1] = kEscDataMarker;
     SetConfig(nullptr, false);
 }
 
@@ -46,7 +45,7 @@ void CWinPrt::SetConfig(const PrinterConfig *config, bool interactive)
         m_mapper.SetAttrFont(m_wCurrAttr, DC(), m_columns, m_lines, 0);
     else
         m_wCurrAttr = 0;
-    Setup();
+    m_bPageOpen = false;
 }
 
 bool CWinPrt::StartPrtJob(const PrinterConfig *config, const std::string &docName, int unused, bool interactive)
@@ -95,7 +94,7 @@ bool CWinPrt::_StartPrtJob(const PrinterConfig *config, const std::string &docNa
     m_nLastError = 0;
     m_bAbort = m_bUserCancel = m_bCancelConfirmed = false;
     m_bStartPageOnData = m_bSwallowLineFeed = m_bAdvancedByLineFeed = false;
-    ResetCollector();
+    m_stream.Reset();
     m_dc.TakeGeometryChange();
     m_mapper.FreeResources();
     m_mapper.SetClipRect(0, 0, 0, 0, DC());

@@ -1,8 +1,8 @@
 // The Windows printer renderer: one host print job rendered with fonts, print rectangles and
 // commands instead of being sent raw. It owns the job's device context (a private PDF handed
 // to the printer when the document ends), a printing font mapper with its text formatter, and
-// the job's state: document and page, text attribute and colours, pending text and the
-// collector of escape-data blocks.
+// the job's state: document and page, text attribute and colours. The job's bytes go through
+// its print stream (PrintStream), whose text, codes and blocks it draws.
 //
 // Calling order: construct; StartPrtJob; when it succeeds, feed the job (PrintData);
 // StopPrtJob with the result of the feeding; destroy. Main thread only.
@@ -13,6 +13,7 @@
 #include "print/winprt/PrinterConfig.h"
 #include "print/winprt/PrinterDC.h"
 #include "print/winprt/PrintProgress.h"
+#include "print/winprt/PrintStream.h"
 #include "print/winprt/WinPrtShell.h"
 #include "terminal/ui/CFontMapper.h"
 
@@ -41,10 +42,8 @@ inline constexpr uint16_t kFileReflow = 0x01, kFileNoFormFeeds = 0x02, kFileHost
 
 // The error code of a failed print command.
 inline constexpr int kCommandFailed = 4096;
-// Argument blocks above this size are not taken as blocks: the terminal stream's limit too.
-inline constexpr uint32_t kMaxEscDataLength = 16u << 20;
 
-class CWinPrt : private terminal::ui::FontMapperOwner {
+class CWinPrt : private terminal::ui::FontMapperOwner, private PrintStreamEvents {
 public:
     CWinPrt(WinPrtShell &shell, PrinterOutput &output);
     ~CWinPrt() override;
@@ -73,7 +72,7 @@ public:
     bool PrintData(std::span<const uint8_t> data, bool scan);
     // How many bytes of the job are still to come (the whole file at the start), so that a
     // block cannot claim more data than the job holds; unknown by default.
-    void SetJobBytesLeft(uint64_t bytes) { m_jobBytesLeft = bytes; }
+    void SetJobBytesLeft(uint64_t bytes) { m_stream.SetJobBytesLeft(bytes); }
     // Prints a local file: in text mode line by line from line first (count 0 = all), as plain
     // text or, in record mode, as records split at separator into the print rectangles; in
     // binary mode as job data. TRUE when the whole file (or the asked lines) was printed.
@@ -98,7 +97,7 @@ public:
     void CountOutput(uint64_t count = 1) { m_nOutput += count; }
 
     // ---- Escape-data commands.
-    bool ExecCmd(const EscDataHeader &header);
+    bool ExecCmd(const EscDataHeader &header, std::span<const uint8_t> data);
     // "Page #%u, Cmd #%u (0x%04x) -> %s" for traces, messages and logs.
     std::string CommandDescription(uint16_t command) const;
     int showError(const std::string &detail, int code, unsigned type);
@@ -121,21 +120,21 @@ private:
     void OnFormatterEndRect() override;
     void OnFormatterText(std::string_view text) override;
 
-    // The stream (in-band codes).
-    void Setup();
-    bool PutChar(uint8_t byte);
-    void PrintPending();
+    // The stream's events.
+    bool OnStreamByte() override;
+    void OnStreamByteDone(uint8_t byte) override;
+    bool OnStreamRecordOnly(uint8_t byte) override;
+    void OnStreamText(std::span<const uint8_t> text) override;
+    void OnStreamCode(ControlCode code) override;
+    void OnStreamBlock(const EscDataHeader &header, std::span<const uint8_t> data) override;
+    void OnStreamRefused(const EscDataHeader &header, bool badCheck) override;
+
+    // Text and the attribute word.
     void PrintChars(std::span<const uint8_t> text);
     bool ChangeAttr(uint16_t attr);
-    bool RunCode(uint8_t index);
+    bool RunCode(ControlCode code);
     bool SetAttrBit(uint16_t bit, bool on);
     void MeasureAgainIfChanged();
-
-    // The escape-data collector.
-    bool Func4EscData(uint8_t byte);
-    void HandBack(size_t count);
-    void ResetCollector();
-    bool TakeBlockData(uint8_t byte);
 
     // Command operations: each takes the argument block padded to its minimum size.
     using Operation = bool (CWinPrt::*)(std::span<const uint8_t> data);
@@ -214,8 +213,6 @@ private:
     uint8_t m_colour = 7;
     bool m_bInteractive = false;
     bool m_bPageOpen = false;
-    bool m_bEscapePending = false;
-    std::array<uint16_t, 256> m_codeTable{};
     bool m_bUserCancel = false, m_bCancelConfirmed = false;
     std::string m_strDocName;
     bool m_bInCommand = false;
@@ -229,15 +226,7 @@ private:
     bool m_bAdvancedByLineFeed = false;
     bool m_bAbort = false;
     bool m_bLandscape = false;
-    std::array<uint8_t, kEscDataHeaderSize> m_header{};
-    size_t m_headerPos = 0;
-    std::vector<uint8_t> m_pending;
-    // The block whose data is being collected, and that data.
-    EscDataHeader m_block;
-    bool m_bCollectingData = false;
-    std::vector<uint8_t> m_data;
-    size_t m_dataFill = 0;
-    uint64_t m_jobBytesLeft = UINT64_MAX;
+    PrintStream m_stream{*this};
     // Characters handed to the font mapper and drawings of the job's own in this document.
     uint64_t m_nOutput = 0;
 

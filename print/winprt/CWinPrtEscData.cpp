@@ -1,5 +1,5 @@
-// Escape-data blocks in the print stream: the collector that finds and checks them and hands
-// bytes that are no block back to the text, and the command dispatch.
+// Escape-data blocks of the print stream: the command dispatch, and the traces of headers that
+// proved no block.
 #include "print/winprt/CWinPrt.h"
 
 #include "support/LibraryBoxes.h"
@@ -37,76 +37,17 @@ const std::array<CWinPrt::CommandSlot, 30> CWinPrt::kCommands = [] {
     return t;
 }();
 
-void CWinPrt::ResetCollector()
-{
-    m_headerPos = 0;
-    m_bCollectingData = false;
-    m_data.clear();
-    m_data.shrink_to_fit();
-    m_dataFill = 0;
-}
+void CWinPrt::OnStreamBlock(const EscDataHeader &header, std::span<const uint8_t> data) { ExecCmd(header, data); }
 
-bool CWinPrt::Func4EscData(uint8_t byte)
+void CWinPrt::OnStreamRefused(const EscDataHeader &header, bool badCheck)
 {
-    if (m_bCollectingData)
-        return TakeBlockData(byte);
-    if (m_headerPos < 2) {
-        if (byte == kEscDataMarker) {
-            PrintPending();
-            ++m_headerPos;
-            return true;
-        }
-        if (m_headerPos > 0)
-            HandBack(m_headerPos);
-        return false;
-    }
-    m_header[m_headerPos++] = byte;
-    if (m_headerPos < kEscDataHeaderSize)
-        return true;
-
-    const EscDataHeader header = EscDataHeader::Parse(m_header);
-    if (!header.CheckOk()) {
+    if (badCheck) {
         char line[64];
         std::snprintf(line, sizeof line, "--> Chk ERROR: computed wChk=0x%04x", header.ComputedCheck());
         m_shell.trace(line + std::string("\n") + CommandDescription(header.wCmd), true);
-        HandBack(kEscDataHeaderSize);
-        return true;
-    }
-    // A length beyond what the job still holds, or beyond any real command, is no block.
-    if (header.dwLen > kMaxEscDataLength || header.dwLen > m_jobBytesLeft) {
+    } else {
         m_shell.trace("--> dwLen=" + std::to_string(header.dwLen) + " refused\n" + CommandDescription(header.wCmd),
                       false);
-        HandBack(kEscDataHeaderSize);
-        return true;
-    }
-    m_block = header;
-    m_data.assign(header.dwLen, 0);
-    m_dataFill = 0;
-    if (header.dwLen == 0)
-        ExecCmd(m_block);
-    else
-        m_bCollectingData = true;
-    return true;
-}
-
-bool CWinPrt::TakeBlockData(uint8_t byte)
-{
-    m_data[m_dataFill++] = byte;
-    if (m_dataFill == m_data.size())
-        ExecCmd(m_block);
-    return true;
-}
-
-void CWinPrt::HandBack(size_t count)
-{
-    const std::vector<uint8_t> bytes(m_header.begin(), m_header.begin() + std::ptrdiff_t(count));
-    m_headerPos = 0;
-    PutChar(bytes[0]);
-    if (bytes.size() > 1) {
-        // Fed again through the scan, so they are not counted twice against the job.
-        if (m_jobBytesLeft != UINT64_MAX)
-            m_jobBytesLeft += bytes.size() - 1;
-        PrintData(std::span(bytes).subspan(1), true);
     }
 }
 
@@ -121,12 +62,12 @@ std::string CWinPrt::CommandDescription(uint16_t command) const
     return text;
 }
 
-bool CWinPrt::ExecCmd(const EscDataHeader &header)
+bool CWinPrt::ExecCmd(const EscDataHeader &header, std::span<const uint8_t> data)
 {
     // A command can start a page, whose replay runs commands of its own inside this one.
     const bool outerCommand = m_bInCommand;
     m_bInCommand = true;
-    PrintPending();
+    m_stream.FlushText();
     const bool valid = header.wCmd < kCommands.size() && kCommands[header.wCmd].operation &&
                        header.wVersion <= kEscDataVersion;
     const std::string description = CommandDescription(header.wCmd);
@@ -137,14 +78,13 @@ bool CWinPrt::ExecCmd(const EscDataHeader &header)
     } else if (m_shell.printCommandsSupported(description)) {
         const CommandSlot &slot = kCommands[header.wCmd];
         // Fields missing at the end of a short block read as zero.
-        std::vector<uint8_t> args(m_data.begin(), m_data.begin() + std::ptrdiff_t(std::min(m_dataFill, m_data.size())));
+        std::vector<uint8_t> args(data.begin(), data.end());
         if (args.size() < slot.minData)
             args.resize(slot.minData, 0);
         m_strCommandError.clear();
         std::unique_ptr<CPageAction> action;
         if (IsRecording() && slot.recorded)
-            action = std::make_unique<CPageAction>(
-                m_pageCondition, header, std::vector<uint8_t>(m_data.begin(), m_data.begin() + std::ptrdiff_t(m_dataFill)));
+            action = std::make_unique<CPageAction>(m_pageCondition, header, std::vector<uint8_t>(data.begin(), data.end()));
         if ((IsRecordOnly() && slot.deferred) || (this->*slot.operation)(args)) {
             if (action)
                 m_actions.push_back(std::move(action));
@@ -154,7 +94,6 @@ bool CWinPrt::ExecCmd(const EscDataHeader &header)
             m_bAbort = true;
         }
     }
-    ResetCollector();
     m_bInCommand = outerCommand;
     return result;
 }

@@ -51,16 +51,6 @@ bool CWinPrt::PlayPageActions(int page)
 {
     if (m_bReplaying)
         return false;
-    // The replay runs commands of its own through the collector: the job's block waits.
-    struct Collector {
-        std::array<uint8_t, kEscDataHeaderSize> header;
-        size_t headerPos;
-        EscDataHeader block;
-        bool collecting;
-        std::vector<uint8_t> data;
-        size_t fill;
-    } saved{m_header, m_headerPos, m_block, m_bCollectingData, std::move(m_data), m_dataFill};
-    ResetCollector();
     // A file printed by a replayed command restarts the counters: the job's come back after.
     const CPrtPrgStatus progress(m_progress);
     terminal::CPrtRect *rect = m_mapper.GetCurrPrintRect();
@@ -73,9 +63,7 @@ bool CWinPrt::PlayPageActions(int page)
                 const std::string text = action.text();
                 allPlayed = PrintData(std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()), false);
             } else {
-                m_data = action.data();
-                m_dataFill = m_data.size();
-                allPlayed = ExecCmd(*action.header());
+                allPlayed = ExecCmd(*action.header(), action.data());
             }
             ++i;
         } else if (action.ExpiresOn(page)) {
@@ -87,12 +75,6 @@ bool CWinPrt::PlayPageActions(int page)
     m_bReplaying = false;
     progress.Restore(m_progress);
     m_mapper.SelectPrintRect(DC(), rect);
-    m_header = saved.header;
-    m_headerPos = saved.headerPos;
-    m_block = saved.block;
-    m_bCollectingData = saved.collecting;
-    m_data = std::move(saved.data);
-    m_dataFill = saved.fill;
     return allPlayed;
 }
 

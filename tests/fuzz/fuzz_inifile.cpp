@@ -1,6 +1,7 @@
 // Fuzz entry of the INI files. The input up to the first zero byte is a file; the rest is a
 // list of edits. What parsing keeps must be the file byte for byte, every edit must do what it
-// says or be refused without a trace, and what was written must read back the same from disk.
+// says or be refused without a trace and leave a file that answers as its text read again, and
+// what was written must read back the same from disk.
 #include "FuzzFiles.h"
 
 #include "platform/inifile.h"
@@ -13,6 +14,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,21 @@ private:
     std::span<const uint8_t> m_bytes;
     size_t m_at = 0;
 };
+
+// The edited file answers every question as its text read afresh does.
+void mustAnswerAsReadAgain(const IniFile &ini, const std::string &lastSection)
+{
+    const IniFile again = IniFile::parse(ini.text());
+    mustHold(ini.sectionNames() == again.sectionNames(), "the sections are those of the text read again");
+    std::vector<std::string> sections = again.sectionNames();
+    sections.push_back(lastSection);
+    for (const std::string &section : sections) {
+        mustHold(ini.keyNames(section) == again.keyNames(section), "the keys are those of the text read again");
+        mustHold(ini.sectionLines(section) == again.sectionLines(section), "the lines are those of the text read again");
+        for (const std::string &key : again.keyNames(section))
+            mustHold(ini.value(section, key) == again.value(section, key), "a value is that of the text read again");
+    }
+}
 
 } // namespace
 
@@ -91,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const std::invalid_argument &) {
             mustHold(ini.text() == before, "a refused edit changes nothing");
         }
-        ini.sectionNames();
+        mustAnswerAsReadAgain(ini, section);
     }
 
     // Through the disk and the profile-string calls.

@@ -204,6 +204,56 @@ TEST(IniWrite, ManyDuplicatesAreDeletedInOnePass)
     EXPECT_EQ(f.value("Preferences", "TimeOut"), std::nullopt);
 }
 
+// Whatever the edits, the file answers as the same text read afresh does: sections and keys of
+// one name in several places, a "[]" header, keys above the first section.
+TEST(IniWrite, EditedFileAnswersAsItsTextReadAgain)
+{
+    using Edit = void (*)(IniFile &);
+    const Edit edits[] = {
+        [](IniFile &f) { f.setValue("b", "new", "1"); },
+        [](IniFile &f) { f.deleteKey("A", "k"); },
+        [](IniFile &f) { f.setValue("A", "K", "again"); },
+        [](IniFile &f) { f.deleteSection("a"); },
+        [](IniFile &f) { f.setValue("A", "k", "back"); },
+        [](IniFile &f) { f.replaceSection("B", {"x=1", "odd", "K=2"}); },
+        [](IniFile &f) { f.setValue("Fresh", "f", "1"); },
+        [](IniFile &f) { f.deleteKey("b", "x"); },
+        [](IniFile &f) { f.setValue("b", "x", " quoted "); },
+        [](IniFile &f) { f.deleteSection("B"); },
+        [](IniFile &f) { f.setValue("B", "k", "last"); },
+    };
+    const std::vector<std::string> names = {"A", "a", "B", "b", "Fresh", "", "k", "K", "x", "new", "f", "top"};
+    IniFile f = IniFile::parse("top=1\n[A]\nk=1\n; c\nk=2\n\n[B]\nk=3\n[]\nk=4\n[a]\nk=5\n[ b ]\nx=6\n\n");
+    for (size_t step = 0; step < std::size(edits); ++step) {
+        SCOPED_TRACE("after edit " + std::to_string(step));
+        edits[step](f);
+        const IniFile again = IniFile::parse(f.text());
+        EXPECT_EQ(f.sectionNames(), again.sectionNames());
+        for (const std::string &section : names) {
+            EXPECT_EQ(f.keyNames(section), again.keyNames(section)) << section;
+            EXPECT_EQ(f.sectionLines(section), again.sectionLines(section)) << section;
+            for (const std::string &key : names)
+                EXPECT_EQ(f.value(section, key), again.value(section, key)) << section << "/" << key;
+        }
+    }
+}
+
+// Writing a whole file key by key takes time in proportion to it (a profile writes some
+// hundreds of keys on every save).
+TEST(IniWrite, WritingManyKeysTakesLinearTime)
+{
+    constexpr int kSections = 200, kKeys = 200;
+    IniFile f;
+    const auto start = std::chrono::steady_clock::now();
+    for (int s = 0; s < kSections; ++s)
+        for (int k = 0; k < kKeys; ++k)
+            f.setValue("Section" + std::to_string(s), "Key" + std::to_string(k), std::to_string(k));
+    for (int s = 0; s < kSections; ++s)
+        for (int k = 0; k < kKeys; ++k)
+            ASSERT_EQ(f.value("section" + std::to_string(s), "key" + std::to_string(k)), std::to_string(k));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(IniWrite, RefusesWhatWouldBreakTheLayout)
 {
     IniFile f = IniFile::parse("[S]\nk=v\n");

@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 
 #include "tests/common/childprocess.h"
+#include "tests/common/testprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,23 @@ TEST_F(RegistryTest, DeletesKeysValuesAndTrees)
     reg->createKey(HKCU, app + "\\Updates\\Prod\\Deep");
     EXPECT_TRUE(reg->values(HKCU, app + "\\Updates").empty());
     EXPECT_FALSE(reg->value(HKCU, app + "\\Updates\\Prod\\Deep", "State").has_value());
+}
+
+// Deleting a tree removes every row below it from the database, not only the way to it: the
+// sqlite3 tool counts what the file still holds.
+TEST_F(RegistryTest, DeletingATreeLeavesNoRowsInTheFile)
+{
+    {
+        auto reg = open();
+        reg->setValue(HKCU, "Software\\QSC\\Kept", "v", RegValue::dword(1));
+        for (const char *key : {"Software\\QSC\\App\\A\\Deep\\Deeper", "Software\\QSC\\App\\A\\Side",
+                                "Software\\QSC\\App\\B"})
+            reg->setValue(HKCU, key, "v", RegValue::text(key));
+        ASSERT_TRUE(reg->deleteTree(HKCU, "Software\\QSC\\App"));
+    }
+    // Software, QSC and Kept, and Kept's value.
+    EXPECT_EQ(orvextest::run("sqlite3 '" + userDb().string() + "' 'SELECT count(*) FROM keys; SELECT count(*) FROM vals'"),
+              "3\n1\n");
 }
 
 TEST_F(RegistryTest, RejectsMalformedPathsAndRootDeletion)

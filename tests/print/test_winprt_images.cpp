@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -19,11 +21,13 @@ using printtest::Args;
 using printtest::WinPrtJob;
 constexpr uint16_t kPrintBitmap = 0, kPrtImage = 12;
 
-// A picture file ImageMagick draws from its description, e.g. "-size 30x50 xc:blue".
+// A picture file ImageMagick draws from its description, e.g. "-size 30x50 xc:blue"; in the
+// case's own folder, as the cases run at once and draw under the same names.
 std::string pictureFile(const std::string &drawing, const std::string &name)
 {
-    const std::string file = fmttest::outputPath(name);
-    std::filesystem::remove(file);
+    const std::filesystem::path folder = std::getenv("XDG_DATA_HOME");
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / name).string();
     orvextest::run("convert " + drawing + " " + file);
     return file;
 }

@@ -273,20 +273,33 @@ class Road:
 
     def choose_file(self, title, path):
         """Types path into the file dialog titled title (a regular expression) and accepts it.
-        Under load the name field's completer can take the Return while it lists the folders of
-        the path typed so far, so that the dialog goes into a folder instead of taking the file:
-        while the dialog stands, the whole path is typed again."""
+        The name field's completer lists what matches the path typed so far in a popup, and a
+        Return goes to that list while it is shown, not to the dialog. The list is read from the
+        folders in the background, so under load it comes and goes after the last key: the
+        Return waits a while for a list to go (a new file's whole path matches nothing). A list
+        that stays is an existing file's own name, which takes the Return as the dialog would.
+        Should a stale list take it all the same, the whole path is typed again while the
+        dialog stands."""
         for attempt in range(3):
             dialog = self.wait_window(title)
             self.xdotool("windowfocus", "--sync", dialog)
             self.key("ctrl+a")
-            self.type_line(path)
+            self.type(path)
+            settled = time.monotonic() + STEP_TIMEOUT / 10
+            while self.completions_shown() and time.monotonic() < settled:
+                time.sleep(0.05)
+            self.key("Return")
             deadline = time.monotonic() + STEP_TIMEOUT / 3
             while time.monotonic() < deadline:
                 if not self._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).strip():
                     return
                 time.sleep(0.05)
         raise RoadFailure(f"the file dialog {title!r} did not take {path}")
+
+    def completions_shown(self):
+        """Whether the program shows a window without a title: a line edit's list of completions."""
+        program = self._run(["xdotool", "search", "--onlyvisible", "--classname", "orvexws"], check=False).split()
+        return bool(set(program) - self.visible_windows())
 
     def type(self, text):
         """Types text as key presses, one character at a time."""
