@@ -112,12 +112,13 @@ CWinDirDlg::CWinDirDlg(int keepCase, WinNetBrowser browse, std::string workgroup
 
     // The given names preselect, each below the one before; a network without workgroups
     // has its servers at the top.
-    const std::string given = m_path;
+    // (Copies: each selection made notes the names of the item selected.)
+    const std::string given = m_path, workgroupGiven = m_workgroup, serverGiven = m_server;
     if (!given.empty())
         m_edit->setText(qs(given));
     QTreeWidgetItem *at = nullptr;
-    if ((m_workgroup.empty() || preselect(at, m_workgroup)) && !m_server.empty() && preselect(at, m_server) &&
-        !given.empty())
+    if ((workgroupGiven.empty() || preselect(at, workgroupGiven)) && !serverGiven.empty() &&
+        preselect(at, serverGiven) && !given.empty())
         preselect(at, NetDisplayName(m_keepCase, given, at->text(0).toStdString()));
     // A path the tree does not hold stays as given.
     if (!given.empty())
