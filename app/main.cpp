@@ -1,8 +1,11 @@
-// orvexws: the work station program. Start-up, message loop and exit are the application
-// object's; a start that fails ends with its code and a message on the error output.
+// orvexws: the work station program. A newer version the web update staged for this user
+// runs in its place; otherwise start-up, message loop and exit are the application object's.
+// A start that fails ends with its code and a message on the error output.
 #include "shell/TerminationSignals.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/TerminalSession.h"
+#include "platform/paths.h"
+#include "support/StagedStart.h"
 
 #include <QApplication>
 
@@ -11,8 +14,26 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+void startStagedVersion(char **argv)
+{
+    std::string why;
+    try {
+        support::web::StartStagedVersion(platform::paths::userDataDir(), app::ui::COrvexwsApp::m_wVersion, argv, why);
+    } catch (const std::exception &e) {
+        why = std::string("no staged version is looked for: ") + e.what();
+    }
+    if (!why.empty())
+        std::fprintf(stderr, "orvexws: %s\n", why.c_str());
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    // Before anything of this version is made: the staged one then starts from scratch.
+    startStagedVersion(argv);
     // Sound and video play through Qt's FFmpeg backend, as the media code is tested: the
     // GStreamer one crashes making a player where GStreamer's base plugins are not installed.
     // A backend the user names stays.

@@ -63,6 +63,35 @@ std::string &FmtVersionStr(uint32_t version, std::string &out)
     return out;
 }
 
+bool ParseVersionStr(std::string_view text, uint32_t &version)
+{
+    // "<major>.<mm>.<bb>": a major of one to four digits, then two digits each.
+    const size_t dot = text.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 4 || text.size() != dot + 6 || text[dot + 3] != '.')
+        return false;
+    uint32_t major = 0, minor = 0, build = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == dot || i == dot + 3)
+            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        uint32_t &part = i < dot ? major : i < dot + 3 ? minor : build;
+        part = part * 10 + uint32_t(text[i] - '0');
+    }
+    version = major * 10000 + minor * 100 + build;
+    return true;
+}
+
+bool IsVersionNewer(uint32_t offered, uint32_t installed)
+{
+    uint64_t a = offered, b = installed;
+    if (b > 9999 && a < 10000)
+        a *= 100;
+    else if (a > 9999 && b < 10000)
+        b *= 100;
+    return b < a;
+}
+
 uint32_t GetDllVersion(std::string_view)
 {
     return 0;

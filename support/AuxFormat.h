@@ -20,6 +20,12 @@ QSC_INET_API std::string &FmtDateStr(time_t time, std::string &out, bool year);
 
 // "%u.%02u.%02u": major, minor and 0 below 10000; major, minor and build from 10000 on.
 QSC_INET_API std::string &FmtVersionStr(uint32_t version, std::string &out);
+// The long form (major*10000+minor*100+build) of a text FmtVersionStr writes; false for any
+// other text.
+QSC_INET_API bool ParseVersionStr(std::string_view text, uint32_t &version);
+// offered is above installed; only a short form (major*100+minor) is scaled to the long one
+// when the other is long, so that 3.21 is above 3.20.01.
+QSC_INET_API bool IsVersionNewer(uint32_t offered, uint32_t installed);
 
 // Version of a Windows library through its DllGetVersion export. No Linux library carries
 // that export, so the answer is always 0 ("not known"); callers already handle 0.

@@ -181,16 +181,7 @@ bool CProduct::SetCountryAvailability()
     return m_bCountryOk;
 }
 
-bool CProduct::IsNewer() const
-{
-    // Only a short form (major*100+minor) is scaled to the long one (major*10000+minor*100+build).
-    uint64_t offered = m_version, installed = m_installed;
-    if (installed > 9999 && offered < 10000)
-        offered *= 100;
-    else if (offered > 9999 && installed < 10000)
-        installed *= 100;
-    return installed < offered;
-}
+bool CProduct::IsNewer() const { return IsVersionNewer(m_version, m_installed); }
 
 bool CProduct::IsProductAvailable() const
 {

@@ -19,6 +19,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -105,7 +106,10 @@ bool CQWSInetObj::IsWebAvailable(uint32_t flags, std::string_view app)
 
 bool CQWSInetObj::IsWebAvailable() const
 {
-    return !m_bQuerying && !IsBusy() && IsWebAvailable(m_dwConfig, m_app);
+    if (m_bQuerying || !m_downloads.empty() || !m_posts.empty())
+        return false;
+    // A background query of this object holds the semaphore; a press joins it.
+    return m_bQueryRunning ? (m_dwConfig & kConfigInternetAllowed) != 0 : IsWebAvailable(m_dwConfig, m_app);
 }
 
 bool CQWSInetObj::IsBusy() const
@@ -115,18 +119,26 @@ bool CQWSInetObj::IsBusy() const
 
 bool CQWSInetObj::QueryWeb4Update()
 {
-    if (m_bQuerying || IsBusy())
+    if (m_bQuerying || !(m_dwConfig & kConfigInternetAllowed))
         return false;
+    if (!m_downloads.empty() || !m_posts.empty()) {
+        // A new list would replace the products still in flight: the user is told why not.
+        m_ui->Ask(strings::text(strings::kUpdateBusy, {IsDLoadingAnyProduct()}), msgbox::kOk | kIconExclamation);
+        return false;
+    }
     m_bQuerying = true;
     m_ui->ShowSearching(true);
     m_bBackground = false;
-    WebQuery();
+    // A background query still running becomes the user's: its end shows what it found.
+    if (!m_bQueryRunning)
+        WebQuery();
     return true;
 }
 
 bool CQWSInetObj::WebQuery()
 {
-    if (m_bQueryRunning)
+    // A new list would replace the products whose downloads and posts are still in flight.
+    if (IsBusy())
         return false;
     m_bQueryRunning = true;
     if (!m_sema->lockFor(kSemaphoreWait)) {
@@ -172,8 +184,14 @@ void CQWSInetObj::GetUpdateFile()
 {
     const std::string url = m_settings.baseUrl + "update.txt";
     m_nQueryResult = 0;
-    if (m_bBackground && !Need2QueryUpdate(url)) {
+    // Without the user's leave nothing is asked of the server, in the background or not.
+    if (!(m_dwConfig & kConfigInternetAllowed) || (m_bBackground && !Need2QueryUpdate(url))) {
         QTimer::singleShot(0, &m_session->manager(), [this] {
+            // The user asked meanwhile (QueryWeb4Update): the list is fetched after all.
+            if (!m_bBackground && (m_dwConfig & kConfigInternetAllowed)) {
+                GetUpdateFile();
+                return;
+            }
             ProdFromUpdateFile(nullptr);
             OnWebQueryEnd();
         });
@@ -251,7 +269,6 @@ void CQWSInetObj::listFetched(int code, std::string text)
 
 void CQWSInetObj::ProdFromUpdateFile(const web::UpdateList *list)
 {
-    m_bSomething2Show = false;
     std::vector<std::string> names;
     std::string key;
     FormSection(key, "Updates", m_app);
@@ -285,8 +302,6 @@ void CQWSInetObj::ProdFromUpdateFile(const web::UpdateList *list)
                 break;
             product->m_localFile = product->m_localFile + "-" + std::to_string(n);
         }
-        if (product->IsProductAvailable() && (!m_bBackground || product->m_status == CProduct::kPrompt))
-            m_bSomething2Show = true;
         m_products.push_back(std::move(product));
     }
     for (const auto &p : m_products)
@@ -315,7 +330,11 @@ void CQWSInetObj::_DoProdUpdate()
         return; // a failed background query shows nothing
     int accepted = msgbox::kIdCancel;
     bool nothingDone = true;
-    if (m_bSomething2Show) {
+    // Decided here, not when the list came: the user may have asked while it was coming.
+    const bool somethingToShow = std::ranges::any_of(m_products, [this](const auto &p) {
+        return p->IsProductAvailable() && (!m_bBackground || p->m_status == CProduct::kPrompt);
+    });
+    if (somethingToShow) {
         std::vector<CProduct *> offered;
         for (const auto &p : m_products)
             if (p->IsProductAvailable())

@@ -52,15 +52,20 @@ public:
 
     // Internet use allowed and no query of this application running in any instance.
     static bool IsWebAvailable(uint32_t flags, std::string_view app = {});
-    // The same with this object's flags, and no interactive query of its own running.
+    // The same with this object's flags, and nothing of its own in flight but a background
+    // query (which a press joins).
     bool IsWebAvailable() const;
 
     // The query behind the web-update buttons: shows the searching box and runs WebQuery in
-    // the foreground. False when an interactive query already runs.
+    // the foreground; a background query still running becomes this one. False when an
+    // interactive query already runs or Internet use is not allowed, and, after a box that
+    // says why, while downloads or posts are in flight.
     bool QueryWeb4Update();
     // Starts a query (in the background unless QueryWeb4Update made it interactive). Its end
     // comes through the event loop; false when another query holds the application's lock
-    // (the end still follows, with query result 3).
+    // (the end still follows, with query result 3), and false with no end while a query, a
+    // download or a post is in flight. Without leave to use the Internet nothing is fetched:
+    // the products are those of the saved names.
     bool WebQuery();
     // Before the program exits: false when downloads run and the user keeps them going; on
     // true they are cancelled.
@@ -118,7 +123,6 @@ private:
     std::unique_ptr<platform::NamedLock> m_sema;
     std::vector<std::unique_ptr<CProduct>> m_products;
     int m_nQueryResult = 0;
-    bool m_bSomething2Show = false;
     bool m_bQuerying = false;
     bool m_bQueryRunning = false;
     bool m_bBackground = true;

@@ -11,7 +11,7 @@ namespace {
 
 using platform::resources::StringEntry;
 
-constexpr std::array<StringEntry, 26> kStrings = {{
+constexpr std::array<StringEntry, 27> kStrings = {{
     {kWindowsFileMissing,
      "Error. The specified Windows file '%s' containing the image to display or print was not found."},
     {kRelativePathConverted,
@@ -43,6 +43,8 @@ constexpr std::array<StringEntry, 26> kStrings = {{
                       "the system's package tool: install the new version with it, or ask your administrator."},
     {kInstallFailed, "The upgrade version %s of %s could not be installed:\n%s"},
     {kDownloadFailed, "The download of %s did not complete:\n%s"},
+    {kUpdateBusy, "The web update is still transferring downloads or reports:%s\n\nQuery for update versions "
+                  "again when they have ended."},
     {kLabelProduct, "Product"},
     {kLabelProduct + 1, "Update Version"},
     {kLabelProduct + 2, "Size"},

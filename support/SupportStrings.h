@@ -33,6 +33,7 @@ inline constexpr uint32_t kVersionStaged = 480;        // version, product, appl
 inline constexpr uint32_t kPackageManaged = 481;       // version, product, file
 inline constexpr uint32_t kInstallFailed = 482;        // version, product, cause
 inline constexpr uint32_t kDownloadFailed = 483;       // product, cause
+inline constexpr uint32_t kUpdateBusy = 484;           // products being downloaded
 inline constexpr uint32_t kLabelProduct = 8000;        // 8000-8005: the product dialog's labels
 
 // Adds the table to the support module (once; any thread); text() does it on first use.

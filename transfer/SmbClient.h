@@ -10,6 +10,8 @@ namespace transfer {
 class SmbClient {
 public:
     virtual ~SmbClient() = default;
+    virtual std::optional<std::vector<app::NetResource>> browse(const std::string &server, const std::string &workgroup,
+                                                                std::string &error) = 0;
     virtual std::optional<std::vector<SmbEntry>> list(const std::string &url, std::string &error) = 0;
     virtual bool fetch(const std::string &url, const std::string &localPath, std::string &error) = 0;
     virtual bool put(const std::string &localPath, const std::string &url, std::string &error) = 0;

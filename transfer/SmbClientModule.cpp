@@ -4,6 +4,7 @@
 
 #include <libsmbclient.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@
 
 namespace transfer {
 namespace {
+
+constexpr std::string_view kScheme = "smb://";
 
 struct Context {
     SMBCCTX *ctx = nullptr;
@@ -26,6 +29,12 @@ struct Context {
         auto *self = static_cast<Context *>(smbc_getOptionUserData(c));
         const std::string key = std::string(server) + "/" + share;
         auto known = self->logins.find(key);
+        // A login given for one share of a server serves its other shares (and its share
+        // list) too; a refused one is cleared and asked for again.
+        if (known == self->logins.end())
+            known = std::ranges::find_if(self->logins, [&](const auto &entry) {
+                return entry.first.starts_with(std::string(server) + "/");
+            });
         if (known == self->logins.end()) {
             std::optional<SmbLogin> login = self->askLogin ? self->askLogin(server, share) : std::nullopt;
             if (!login)
@@ -52,6 +61,8 @@ class LibSmbClient final : public SmbClient {
 public:
     explicit LibSmbClient(SmbShare::AskLogin askLogin);
     ~LibSmbClient() override;
+    std::optional<std::vector<app::NetResource>> browse(const std::string &server, const std::string &workgroup,
+                                                        std::string &error) override;
     std::optional<std::vector<SmbEntry>> list(const std::string &url, std::string &error) override;
     bool fetch(const std::string &url, const std::string &localPath, std::string &error) override;
     bool put(const std::string &localPath, const std::string &url, std::string &error) override;
@@ -85,6 +96,48 @@ LibSmbClient::~LibSmbClient()
         smbc_free_context(m->ctx, 1);
     for (auto &[key, login] : m->logins)
         std::fill(login.password.begin(), login.password.end(), '\0');
+}
+
+std::optional<std::vector<app::NetResource>> LibSmbClient::browse(const std::string &serverIn,
+                                                                const std::string &workgroup, std::string &error)
+{
+    if (!m->ctx) {
+        error = "The network client could not start";
+        return std::nullopt;
+    }
+    std::string server = serverIn;
+    if (!server.empty() && !server.starts_with(kScheme))
+        server.insert(0, kScheme);
+    while (server.size() > kScheme.size() && server.back() == '/')
+        server.pop_back();
+    const std::string url = !server.empty() ? server : std::string(kScheme) + workgroup;
+    // The type of entry this level collects, as libsmbclient numbers them.
+    const unsigned wanted = !server.empty() ? SMBC_FILE_SHARE : !workgroup.empty() ? SMBC_SERVER : SMBC_WORKGROUP;
+    SMBCFILE *dir = smbc_getFunctionOpendir(m->ctx)(m->ctx, url.c_str());
+    if (!dir) {
+        if (errno == ENOENT && url == kScheme)
+            error = "No workgroup of the network answered (it has no browse service).";
+        else
+            error = m->failed(url);
+        return std::nullopt;
+    }
+    std::vector<app::NetResource> found;
+    while (const smbc_dirent *e = smbc_getFunctionReaddir(m->ctx)(m->ctx, dir)) {
+        const std::string name = e->name;
+        if (e->smbc_type != wanted || name.empty() || name.find('/') != std::string::npos)
+            continue;
+        const std::string comment = e->comment ? e->comment : "";
+        switch (wanted) {
+        case SMBC_FILE_SHARE:
+            if (!name.ends_with('$'))
+                found.push_back({app::netres::kShare, url + "/" + name, comment});
+            break;
+        case SMBC_SERVER: found.push_back({app::netres::kServer, std::string(kScheme) + name, comment}); break;
+        default: found.push_back({app::netres::kDomain, name, comment}); break;
+        }
+    }
+    smbc_getFunctionClosedir(m->ctx)(m->ctx, dir);
+    return found;
 }
 
 std::optional<std::vector<SmbEntry>> LibSmbClient::list(const std::string &url, std::string &error)

@@ -12,6 +12,8 @@
 namespace transfer {
 namespace {
 
+constexpr std::string_view kScheme = "smb://";
+
 // The module lies beside the program's own libraries, in the build tree as when installed.
 // Named by its whole path: a search by name would go by the RUNPATH of whoever calls dlopen,
 // which is not the program when a sanitizer's runtime stands in between.
@@ -41,7 +43,14 @@ MakeSmbClient *clientMaker(std::string &reason)
 
 } // namespace
 
-bool IsNetworkFolder(const std::string &path) { return path.rfind("smb://", 0) == 0; }
+bool IsNetworkFolder(const std::string &path) { return path.starts_with(kScheme); }
+
+bool IsNetworkServer(const std::string &path)
+{
+    const size_t slash = path.find('/', kScheme.size());
+    return IsNetworkFolder(path) && path.size() > kScheme.size() &&
+           (slash == std::string::npos || slash + 1 == path.size());
+}
 
 struct SmbShare::Context {
     AskLogin askLogin;
@@ -64,6 +73,13 @@ SmbClient *SmbShare::client(std::string &error)
         m->client.reset(make(m->askLogin));
     }
     return m->client.get();
+}
+
+std::optional<std::vector<app::NetResource>> SmbShare::browse(const std::string &server, const std::string &workgroup,
+                                                                std::string &error)
+{
+    SmbClient *c = client(error);
+    return c ? c->browse(server, workgroup, error) : std::nullopt;
 }
 
 std::optional<std::vector<SmbEntry>> SmbShare::list(const std::string &url, std::string &error)

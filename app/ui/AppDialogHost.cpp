@@ -4,6 +4,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
+#include "app/ui/WebUpdateConfig.h"
 
 #include "session/crypt/link_algorithm.h"
 #include "support/CQWSInetObj.h"
@@ -33,9 +34,11 @@ unsigned AppDialogHost::dialogTimeoutSeconds() const { return m_app.m_commandLin
 
 std::optional<bool> AppDialogHost::webUpdateAvailable() const
 {
-    // Off until the features page allows internet use (the object's configuration starts at 0).
-    const CQWSInetObj *web = m_app.webUpdate();
-    return web && web->IsWebAvailable();
+    // Off until the features page allows Internet use. Before the first query (a later
+    // instance makes none at start) the stored choice answers; a press makes the object.
+    if (const CQWSInetObj *web = m_app.webUpdate())
+        return web->IsWebAvailable();
+    return CQWSInetObj::IsWebAvailable(StoredWebUpdateConfiguration(m_app.m_settings), m_app.m_settings.appName());
 }
 
 bool AppDialogHost::queryWebUpdate() { return m_app.DoWebQuery(false); }

@@ -32,7 +32,8 @@ CAdvFeatures::CAdvFeatures(unsigned captionId, COrvexwsAppCore &app, Links links
     app.SetExtOption(kShowNetworkErrors, store.ReadFrameInfoYesNo("Show Windows Network Errors", true));
     m_hostgatePrompt = store.ReadFrameInfoYesNo("Prompt_DWM_Hostgate", true) ? 1 : 0;
     m_zmodem = equalsNoCase(app.m_model.m_ftx.ftxCmd, "ZMODEM") ? 1 : 0;
-    m_webConfig = m_links.webUpdate ? m_links.webUpdate->GetConfiguration() : StoredWebUpdateConfiguration(store);
+    const CQWSInetObj *web = m_links.webUpdate ? m_links.webUpdate() : nullptr;
+    m_webConfig = web ? web->GetConfiguration() : StoredWebUpdateConfiguration(store);
     m_debug = app.m_model.m_wDebug != 0 ? 1 : 0;
     m_showHidden = app.m_model.m_ftx.showHidden ? 1 : 0;
 
@@ -135,8 +136,8 @@ void CAdvFeatures::OnSheetOK()
     model.m_ftx.ftxCmd = m_zmodem ? "ZMODEM" : "UDP";
     model.m_ftx.showHidden = m_showHidden != 0;
     StoreWebUpdateConfiguration(store, m_webConfig);
-    if (m_links.webUpdate) {
-        m_links.webUpdate->SetConfiguration(m_webConfig);
+    if (CQWSInetObj *web = m_links.webUpdate ? m_links.webUpdate() : nullptr) {
+        web->SetConfiguration(m_webConfig);
         CQWSInetObj::SetDebug(m_app.IsOptionOn(0x8000) != 0);
     }
     model.m_wDebug = m_debug ? 3 : 0;

@@ -30,7 +30,8 @@ public:
         std::vector<CItemAllowed> menuItems;
         // Stores the menu page's values (one per item of menuItems) and reloads the menu.
         std::function<void(const std::vector<int> &allowed)> setAllowedValues;
-        CQWSInetObj *webUpdate = nullptr;
+        // The running web update, asked when needed: it may be made while the sheet is open.
+        std::function<CQWSInetObj *()> webUpdate;
     };
 
     CAdvFeatures(unsigned captionId, COrvexwsAppCore &app, Links links, QWidget *parent, int firstPage);

@@ -21,7 +21,6 @@
 #include "app/ui/FrameStrings.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/DiagnosticTools.h"
-#include "app/ui/NotAvailable.h"
 #include "app/ui/SerialLoopTest.h"
 #include "app/ui/SerialSessionLine.h"
 #include "app/ui/StatusTexts.h"

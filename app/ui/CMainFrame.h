@@ -374,7 +374,8 @@ private:
     int m_nKbdTick = 100;
     std::string m_kbdLayout;
     SendDlgChoices m_sendChoices;
-    std::unique_ptr<TransferDialog> m_transferDialog = std::make_unique<NoTransferDialog>();
+    // The program's session gives it; a frame built without one has no transfer road.
+    std::unique_ptr<TransferDialog> m_transferDialog;
     CaptureFile m_capture;
     std::unique_ptr<SerialLoopTest> m_serialTest;
     // The session's line belongs to a ZMODEM receive.

@@ -61,7 +61,7 @@ bool CMainFrame::UpdateDragAccept()
         // Dropped files travel in requests, which a serial host without a server cannot read.
         facts.mayTransfer = m_session->MayTransferFiles() && m_session->HostServerAnswered();
     }
-    const bool accept = AcceptsDroppedFiles(facts);
+    const bool accept = m_transferDialog && AcceptsDroppedFiles(facts);
     setAcceptDrops(accept);
     return accept;
 }
@@ -74,6 +74,8 @@ void CMainFrame::RunSendDlg()
         setFocus();
         return;
     }
+    if (!m_transferDialog)
+        return;
     const bool fixedPaths = m_app.IsGenOptionOn(gen::kFixedXferPaths);
     const SendDlgChoices::Built built = m_sendChoices.Build(transferIdentity(), fixedPaths);
     if (auto confirmed = m_transferDialog->Run(built.values, built.hostChanged))
@@ -83,6 +85,8 @@ void CMainFrame::RunSendDlg()
 
 void CMainFrame::OnDropFiles(const std::vector<std::string> &files)
 {
+    if (!m_transferDialog)
+        return;
     const bool fixedPaths = m_app.IsGenOptionOn(gen::kFixedXferPaths);
     const SendDlgChoices::Built built = m_sendChoices.Build(transferIdentity(), fixedPaths);
     if (auto sent = m_transferDialog->SendDroppedFiles(built.values, files))

@@ -17,7 +17,6 @@
 #include "app/ui/FrameStrings.h"
 #include "app/ui/ProgramStrings.h"
 #include "app/ui/FrameIds.h"
-#include "app/ui/NotAvailable.h"
 #include "app/ui/ProgramMedia.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "app/ui/CaptureStrings.h"
@@ -38,6 +37,7 @@
 #include "support/AuxFormat.h"
 #include "support/CAuxImgWnd.h"
 #include "support/CQWSInetObj.h"
+#include "support/VersionStart.h"
 #include "support/FirstInstance.h"
 #include "support/TickSource.h"
 #include "support/WebUpdateDialogs.h"
@@ -261,6 +261,9 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     RestoreWindowPlacement();
     if (m_model.m_bFullScreen)
         m_frame->EnterFullScreen();
+    // The installed version the web update compares its offers with; a new version's first
+    // start also ends its update ("Complete"). No release notes ship, so nothing is asked.
+    SaveVersion(m_wVersion, m_settings.appName(), "", "Windows");
     platform::sendMessage(m_frame->id(), wm::WM_SETMESSAGESTRING, kIdleMessage);
     if (m_model.m_wAutoExit != 0)
         m_frame->setTimer(timer::kAutoExit, std::chrono::seconds(m_model.m_wAutoExit));

@@ -35,7 +35,6 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kEngineMissing, "The terminal emulation could not be started from its table file "},
     {ids::kProgramTitle, "ORVEX Work Station"},
     {ids::kAlwaysOnTop, "Always on &Top"},
-    {ids::kNotAvailable, "%1 is not available in this version yet."},
     {ids::kCommandFailed, "The command could not be carried out:\n%1"},
     {ids::kLinkDropped, "The link to %1 dropped; the session has ended."},
     {ids::kAskReconnectLink, "The link to %1 dropped.\nConnect again?"},

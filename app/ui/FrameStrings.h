@@ -8,7 +8,7 @@ inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfi
                           kAskEndSession = 2006, kNotConnected = 4000, kConnectedTo = 4005,
                           kPasting = 4011, kAskStopPaste = 4023,
                           kTableUnreadable = 6002, kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
-                          kNotAvailable = 62200, kCommandFailed = 62201, kLinkDropped = 62203, kAskReconnectLink = 62204,
+                          kCommandFailed = 62201, kLinkDropped = 62203, kAskReconnectLink = 62204,
                           kReconnectingLink = 62205, kSessionEnded = 59394, kProfileOpenTitle = 2101,
                           kProfileNotOpened = 2001, kAskOpenOverChanged = 909, kAskResetDefaults = 2120,
                           kLineWithoutFileService = 62206, kWaitingForHost = 62207,

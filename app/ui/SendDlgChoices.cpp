@@ -1,8 +1,6 @@
 // The remembered transfer choices; see SendDlgChoices.h.
 #include "app/ui/SendDlgChoices.h"
 
-#include "app/ui/NotAvailable.h"
-
 namespace app::ui {
 
 namespace {
@@ -43,18 +41,6 @@ void SendDlgChoices::Store(const SendDlgValues &dialog, const std::optional<Tran
     m_values.hostFiles = dialog.hostFiles;
     if (storeIdentity)
         m_identity = session;
-}
-
-std::optional<SendDlgValues> NoTransferDialog::Run(const SendDlgValues &, bool)
-{
-    NotAvailableYet(Feature::FileTransfer);
-    return std::nullopt;
-}
-
-std::optional<SendDlgValues> NoTransferDialog::SendDroppedFiles(const SendDlgValues &, const std::vector<std::string> &)
-{
-    NotAvailableYet(Feature::FileTransfer);
-    return std::nullopt;
 }
 
 } // namespace app::ui

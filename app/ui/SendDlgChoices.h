@@ -61,12 +61,4 @@ public:
                                                           const std::vector<std::string> &files) = 0;
 };
 
-// Until the file-transfer subsystem is built: both tell the user it is not available.
-class NoTransferDialog : public TransferDialog {
-public:
-    std::optional<SendDlgValues> Run(const SendDlgValues &values, bool hostChanged) override;
-    std::optional<SendDlgValues> SendDroppedFiles(const SendDlgValues &values,
-                                                  const std::vector<std::string> &files) override;
-};
-
 } // namespace app::ui

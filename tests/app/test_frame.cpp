@@ -213,17 +213,20 @@ TEST_F(FrameTest, UserCloseAsksBeforeEndingTheSession)
               std::string::npos);
 }
 
-TEST_F(FrameTest, CommandsOfMissingSubsystemsSayNotAvailableAndTheFrameGoesOn)
+TEST_F(FrameTest, WithoutTheProgramsTransferRoadFileTransferIsGreyedAndItsCommandDoesNothing)
 {
     start(true);
     if (IsSkipped())
         return;
     session->Connect();
     ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
-    for (int command : {cmd::kSendFile}) {
-        platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(command));
-        EXPECT_NE(GetMsgBox_Traces().find("not available"), std::string::npos) << command;
+    for (QAction *a : frame->findChildren<QAction *>()) {
+        if (a->data().toInt() == cmd::kSendFile)
+            EXPECT_FALSE(a->isEnabled());
     }
+    const std::string before = GetMsgBox_Traces();
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kSendFile));
+    EXPECT_EQ(GetMsgBox_Traces(), before);
     EXPECT_TRUE(frame->isVisible());
 }
 

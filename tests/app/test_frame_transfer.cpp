@@ -126,6 +126,7 @@ TEST_F(FrameTransfer, DropsAreTakenWhileConnectedWithALoginAndNotWhilePasting)
     start();
     if (IsSkipped())
         return;
+    frame->SetTransferDialog(std::make_unique<RecordingDialog>());
     EXPECT_FALSE(frame->acceptDrops());
     session->Connect();
     EXPECT_TRUE(frame->acceptDrops());

@@ -1,6 +1,6 @@
 // The orvexws program as a process: a start without its emulation table ends with a message
-// and a failure code, and a second instance started with a profile that the first one has
-// open hands it over and ends.
+// and a failure code, a second instance started with a profile that the first one has open
+// hands it over and ends, and a start runs the newer version the web update staged.
 #include "StringTables.h"
 
 #include <QProcess>
@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace app::ui {
@@ -87,6 +88,69 @@ TEST_F(ProgramTest, ASecondInstanceWithTheSameProfileHandsItToTheFirst)
     first->kill();
     first->waitForFinished(5000);
 }
+
+// A staged version 9.99.00 whose program is the given script.
+fs::path stageFakeVersion(const fs::path &dataHome, const std::string &script)
+{
+    const fs::path root = dataHome / "orvexws";
+    const fs::path program = root / "versions/9.99.00/bin/orvexws";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << script;
+    for (const fs::path &p : {root, root / "versions", root / "versions/9.99.00", program.parent_path(), program})
+        fs::permissions(p, fs::perms::owner_all);
+    fs::create_symlink("versions/9.99.00", root / "current");
+    return root;
+}
+
+TEST_F(ProgramTest, AStartRunsTheStagedNewerVersionWithItsArguments)
+{
+    const fs::path root = stageFakeVersion(home.path().toStdString() + "/XDG_DATA_HOME",
+                                           "#!/bin/sh\nprintf '%s\\n' \"$ORVEXWS_STAGED_START\" \"$@\" > \"$0.ran\"\nexit 3\n");
+    auto p = launch(program, {"/TIMEOUT=1", "two words", "--x"});
+    ASSERT_TRUE(p->waitForFinished(20000));
+    EXPECT_EQ(p->exitCode(), 3) << p->readAllStandardError().toStdString();
+    std::ifstream ran(root / "versions/9.99.00/bin/orvexws.ran");
+    std::stringstream said;
+    said << ran.rdbuf();
+    EXPECT_EQ(said.str(), "9.99.00\n/TIMEOUT=1\ntwo words\n--x\n");
+}
+
+struct NotStarted {
+    const char *name;
+    const char *script;
+    const char *mark; // ORVEXWS_STAGED_START of the start; nullptr: not set
+    const char *why;
+};
+
+void PrintTo(const NotStarted &c, std::ostream *os) { *os << c.name; }
+
+class StagedNotStarted : public ProgramTest, public ::testing::WithParamInterface<NotStarted> {};
+
+TEST_P(StagedNotStarted, TheRunningVersionGoesOnAndSaysWhy)
+{
+    const NotStarted &c = GetParam();
+    stageFakeVersion(home.path().toStdString() + "/XDG_DATA_HOME", c.script);
+    if (c.mark)
+        env.insert("ORVEXWS_STAGED_START", c.mark);
+    // A copy with no data beside it: going on, it ends at its missing emulation table.
+    const fs::path lonely = fs::path(home.path().toStdString()) / "bin" / "orvexws";
+    fs::create_directories(lonely.parent_path());
+    fs::copy_file(program.toStdString(), lonely);
+    auto p = launch(QString::fromStdString(lonely.string()), {"/TIMEOUT=1"});
+    ASSERT_TRUE(p->waitForFinished(20000));
+    EXPECT_EQ(p->exitCode(), 255);
+    const std::string said = p->readAllStandardError().toStdString();
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_NE(said.find("emulation table could not be read"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StagedNotStarted,
+    ::testing::Values(NotStarted{"ItCannotStart", "#!/nonexistent/interpreter\nexit 3\n", nullptr,
+                                 "version 9.99.00 is staged but could not start: No such file"},
+                      NotStarted{"ThisStartCameFromAStagedOne", "#!/bin/sh\nexit 3\n", "9.99.00",
+                                 "this start came from version 9.99.00"}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 } // namespace
 } // namespace app::ui

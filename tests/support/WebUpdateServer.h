@@ -1,6 +1,7 @@
 // The web-update tests' HTTPS peer: a certificate authority and a signing key made with the
-// openssl command for each test, and tests/host/webupdate/web_update_server.py serving a
-// folder on 127.0.0.1 with a certificate of that authority.
+// openssl command for each test (tests/host/webupdate/make_keys.sh), and
+// tests/host/webupdate/web_update_server.py serving a folder on 127.0.0.1 with a certificate
+// of that authority.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -49,19 +50,7 @@ public:
         : m_dir(dir), m_site(dir / "site"), m_name(std::move(certificate))
     {
         fs::create_directories(m_site);
-        const std::string d = dir.string();
-        if (!fs::exists(dir / "ca.pem"))
-            Sh("cd '" + d + "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes "
-               "-keyout ca.key -out ca.pem -days 2 -subj /CN=WebUpdateTestCA 2>/dev/null && "
-               "for c in srv:IP:127.0.0.1 wrong:DNS:elsewhere.test; do n=${c%%:*}; "
-               "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout $n.key -out $n.csr "
-               "-subj /CN=$n 2>/dev/null && printf 'subjectAltName=%s\\n' ${c#*:} > $n.ext && "
-               "openssl x509 -req -in $n.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out $n.pem -days 2 "
-               "-extfile $n.ext 2>/dev/null || exit 1; done && "
-               "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout other.key "
-               "-out other-ca.pem -days 2 -subj /CN=SomeOtherCA 2>/dev/null && "
-               "openssl genpkey -algorithm ed25519 -out sign.pem && openssl genpkey -algorithm ed25519 -out other.pem && "
-               "openssl pkey -in sign.pem -pubout -outform DER | tail -c 32 | base64 > sign.pub");
+        Sh("sh '" ORVEXWS_SOURCE_DIR "/tests/host/webupdate/make_keys.sh' '" + dir.string() + "'");
         m_publicKey = ReadAll(dir / "sign.pub");
         while (!m_publicKey.empty() && std::isspace(static_cast<unsigned char>(m_publicKey.back())))
             m_publicKey.pop_back();
@@ -84,6 +73,8 @@ public:
     std::string posts() const { return ReadAll(m_dir / (m_name + "-posts.txt")); }
     // The recorded Range requests, one "<path>\t<range>" line each.
     std::string ranges() const { return ReadAll(m_dir / (m_name + "-ranges.txt")); }
+    // Every request the server answered, one "<method> <path>" line each.
+    std::string requests() const { return ReadAll(m_dir / (m_name + "-requests.txt")); }
 
     // Publishes a file in the site and its detached Ed25519 signature (by the test's key, or
     // by another one) beside it.
@@ -113,7 +104,8 @@ private:
                                          "--root", m_site.string(), "--cert", (m_dir / (m_name + ".pem")).string(),
                                          "--key", (m_dir / (m_name + ".key")).string(), "--port-file", portFile.string(),
                                          "--posts", (m_dir / (m_name + "-posts.txt")).string(),
-                                         "--ranges", (m_dir / (m_name + "-ranges.txt")).string(), "--lifetime", "60"};
+                                         "--ranges", (m_dir / (m_name + "-ranges.txt")).string(),
+                                         "--requests", (m_dir / (m_name + "-requests.txt")).string(), "--lifetime", "60"};
         std::vector<char *> argv;
         for (std::string &a : args)
             argv.push_back(a.data());

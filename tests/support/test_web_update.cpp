@@ -143,11 +143,12 @@ protected:
         m_ui = ui.get();
         auto obj = std::make_unique<CQWSInetObj>(kApp, 320, false, "", std::move(ui));
         obj->m_bPackageManaged = false;
+        obj->SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
         return obj;
     }
 
-    // Runs an interactive query to its end.
-    void runQuery(CQWSInetObj &obj)
+    // Runs an interactive query (or the background one of a start) to its end.
+    void runQuery(CQWSInetObj &obj, bool background = false)
     {
         QEventLoop loop;
         obj.onIdle = [&] { loop.quit(); };
@@ -155,7 +156,10 @@ protected:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &loop, [&] { loop.quit(); });
         guard.start(15000);
-        ASSERT_TRUE(obj.QueryWeb4Update());
+        if (background)
+            obj.WebQuery();
+        else
+            ASSERT_TRUE(obj.QueryWeb4Update());
         if (obj.IsBusy() || obj.isQuerying())
             loop.exec();
         obj.onIdle = nullptr;
@@ -192,6 +196,24 @@ TEST_F(WebUpdate, FindsVerifiesAndStagesAnUpdate)
         EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
     EXPECT_FALSE(fs::exists(obj->products()[0]->m_localFile)) << "the download stays in the temporary folder";
     EXPECT_EQ(m_server->posts(), "") << "posts went without the user's consent";
+}
+
+TEST_F(WebUpdate, WithoutLeaveToUseTheInternetNothingIsAskedOfTheServer)
+{
+    m_server->Publish("update.txt", list());
+    auto obj = makeObject();
+    m_ui->chooseAnswer = msgbox::kIdCancel;
+    // Background queries allowed, the Internet not.
+    obj->SetConfiguration(CQWSInetObj::kConfigBackgroundQuery);
+    EXPECT_FALSE(obj->IsWebAvailable());
+    EXPECT_FALSE(obj->QueryWeb4Update());
+    runQuery(*obj, true);
+    EXPECT_EQ(m_server->requests(), "");
+    EXPECT_EQ(m_ui->asked, std::vector<std::string>{});
+    obj->SetConfiguration(CQWSInetObj::kConfigBackgroundQuery | CQWSInetObj::kConfigInternetAllowed);
+    runQuery(*obj, true);
+    EXPECT_EQ(m_server->requests(), "GET /update.txt\nGET /update.txt.sig\n");
+    EXPECT_EQ(m_ui->offered, std::vector<std::string>{kProduct});
 }
 
 TEST_F(WebUpdate, TheLongInstalledFormMeetsTheShortOfferedOne)
@@ -380,6 +402,47 @@ TEST_F(WebUpdate, AnAdditionalListCountsOnlySigned)
     EXPECT_EQ(m_ui->offered, (std::vector<std::string>{kProduct, "Extra"}));
 }
 
+TEST_F(WebUpdate, NoQueryStartsWhileADownloadRuns)
+{
+    // A new list would drop the product whose download is still coming.
+    m_server->Publish("update.txt", list("slow/orvexws-3.21.tar.gz"));
+    auto obj = makeObject();
+    bool tried = false;
+    m_ui->onProgress = [&](uint64_t) {
+        m_ui->onProgress = nullptr;
+        tried = true;
+        EXPECT_FALSE(obj->WebQuery()) << "the start's background query";
+        EXPECT_FALSE(obj->IsWebAvailable());
+        EXPECT_FALSE(obj->QueryWeb4Update());
+        EXPECT_TRUE(m_ui->saw(strings::kUpdateBusy)) << "the user is told why";
+    };
+    runQuery(*obj);
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
+}
+
+TEST_F(WebUpdate, APressDuringTheBackgroundQueryGetsItsAnswer)
+{
+    // Installed is newer than the offer: a background query says nothing, the user's says so.
+    SaveZAVProductVersion(kProduct, 32200, "Windows");
+    m_server->Publish("update.txt", list());
+    auto obj = makeObject();
+    obj->SetConfiguration(CQWSInetObj::kConfigBackgroundQuery | CQWSInetObj::kConfigInternetAllowed);
+    QEventLoop loop;
+    obj->onIdle = [&] { loop.quit(); };
+    EXPECT_TRUE(obj->WebQuery());
+    EXPECT_TRUE(obj->IsWebAvailable());
+    EXPECT_TRUE(obj->QueryWeb4Update());
+    EXPECT_TRUE(m_ui->searching);
+    QTimer::singleShot(15000, &loop, [&] { loop.quit(); });
+    loop.exec();
+    obj->onIdle = nullptr;
+    EXPECT_FALSE(obj->IsBusy());
+    EXPECT_FALSE(m_ui->searching);
+    EXPECT_EQ(m_ui->asked, std::vector<std::string>{strings::text(strings::kNoNewVersions)});
+    EXPECT_EQ(m_server->requests(), "GET /update.txt\nGET /update.txt.sig\n") << "one query";
+}
+
 TEST_F(WebUpdate, CancelEndsTheDownloadAndRemovesIt)
 {
     // Bigger than a few pieces, so the slow body is still coming when Cancel is pressed.
@@ -530,6 +593,7 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
     m_ui = nullptr;
     CQWSInetObj obj(kApp, 320, false, "", MakeWebUpdateDialogs());
     obj.m_bPackageManaged = false;
+    obj.SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
     std::vector<std::string> seen;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {

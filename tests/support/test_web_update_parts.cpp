@@ -1,5 +1,5 @@
 // The web update's pieces on their own: archives that must not unpack, the form escaping,
-// the version comparison, the product dialog and the update form (with grabs to look at).
+// the version comparison, which staged version a start runs, the product dialog and the update form (with grabs to look at).
 #include "QtTestApp.h"
 #include "WebUpdateServer.h"
 
@@ -7,6 +7,7 @@
 #include "support/CProduct.h"
 #include "support/CUpdForm.h"
 #include "support/PostBody.h"
+#include "support/StagedStart.h"
 #include "support/UpdateArchive.h"
 #include "support/UpdateSignature.h"
 
@@ -135,6 +136,80 @@ INSTANTIATE_TEST_SUITE_P(Table, WebUpdateVersions,
                                            Versions{32001, 32002, true}, Versions{320, 321, true},
                                            Versions{0, 321, true}, Versions{0, 32001, true},
                                            Versions{321, 321, false}));
+
+struct Staged {
+    const char *name;
+    const char *link;   // what <root>/current holds
+    uint32_t running;   // the running program's version
+    // Spoils the staged tree <root>/versions/3.21.00 (none: left as staged).
+    void (*spoil)(const fs::path &version);
+    const char *why;    // nullptr: this version runs; "": nothing to say; else a part of why
+    bool runningItself = false;
+};
+
+void PrintTo(const Staged &c, std::ostream *os) { *os << c.name; }
+
+class StagedVersions : public ::testing::TestWithParam<Staged> {};
+
+TEST_P(StagedVersions, OnlyANewerVersionOfThisUsersOwnRuns)
+{
+    const Staged &c = GetParam();
+    const fs::path root = caseDir() / "staged" / c.name;
+    const fs::path version = root / "versions/3.21.00";
+    for (const char *v : {"3.21.00", "3.10.00", "3.20.01"}) {
+        WriteAll(root / "versions" / v / "bin/orvexws", "#!/bin/sh\n");
+        for (const fs::path &p : {root, root / "versions", root / "versions" / v, root / "versions" / v / "bin"})
+            fs::permissions(p, fs::perms::owner_all);
+        fs::permissions(root / "versions" / v / "bin/orvexws", fs::perms::owner_all);
+    }
+    fs::create_symlink(c.link, root / "current");
+    if (c.spoil)
+        c.spoil(version);
+    std::string why = "stale";
+    const fs::path running = c.runningItself ? version / "bin/orvexws" : fs::path("/proc/self/exe");
+    const auto found = web::FindStagedProgram(root, c.running, running, why);
+    if (!c.why) {
+        ASSERT_TRUE(found) << why;
+        EXPECT_EQ(found->program, version / "bin/orvexws");
+        EXPECT_EQ(found->version, "3.21.00");
+        EXPECT_EQ(why, "");
+        return;
+    }
+    EXPECT_FALSE(found) << found->program;
+    if (*c.why == 0)
+        EXPECT_EQ(why, "");
+    else
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StagedVersions,
+    ::testing::Values(
+        Staged{"Newer", "versions/3.21.00", 32001, nullptr, nullptr},
+        Staged{"NewerThanAShortForm", "versions/3.21.00", 320, nullptr, nullptr},
+        Staged{"TheSameVersion", "versions/3.20.01", 32001, nullptr, ""},
+        Staged{"AnOlderOnePlanted", "versions/3.10.00", 32001, nullptr, ""},
+        Staged{"TheRunningProgramItself", "versions/3.21.00", 32001, nullptr, "", true},
+        Staged{"ALinkOutOfTheVersions", "../elsewhere/3.21.00", 32001, nullptr, "does not name"},
+        Staged{"NotAVersionName", "versions/latest", 32001, nullptr, "does not name"},
+        Staged{"AFolderOthersMayWrite", "versions/3.21.00", 32001,
+               [](const fs::path &v) { fs::permissions(v, fs::perms::group_write, fs::perm_options::add); },
+               "may be written by others"},
+        Staged{"AProgramOthersMayWrite", "versions/3.21.00", 32001,
+               [](const fs::path &v) { fs::permissions(v / "bin/orvexws", fs::perms::others_write, fs::perm_options::add); },
+               "may be written by others"},
+        Staged{"TheVersionFolderALink", "versions/3.21.00", 32001,
+               [](const fs::path &v) {
+                   fs::rename(v, v.parent_path() / "elsewhere");
+                   fs::create_directory_symlink("elsewhere", v);
+               },
+               "is a link"},
+        Staged{"NoProgram", "versions/3.21.00", 32001, [](const fs::path &v) { fs::remove(v / "bin/orvexws"); },
+               "No such file"},
+        Staged{"AProgramNotExecutable", "versions/3.21.00", 32001,
+               [](const fs::path &v) { fs::permissions(v / "bin/orvexws", fs::perms::owner_read); },
+               "not an executable file"}),
+    [](const auto &param) { return std::string(param.param.name); });
 
 std::unique_ptr<CProduct> product(const char *name, uint32_t version, uint32_t installed, uint32_t size)
 {

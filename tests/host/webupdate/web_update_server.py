@@ -13,6 +13,7 @@ once it listens) with the given certificate, and stops by itself after --lifetim
   one "<path>\t<range>" line in --ranges
   POST /report         records the body as one line in --posts, answers 200 "OK"
   POST /report-fail    records nothing, answers 500
+  every request is recorded as one "<method> <path>" line in --requests, when given
 
 Written from HTTP/1.1 and the form-encoding rules, not from the work station's code.
 """
@@ -32,6 +33,7 @@ def main():
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--posts", required=True)
     ap.add_argument("--ranges", required=True)
+    ap.add_argument("--requests")
     ap.add_argument("--lifetime", type=float, default=60)
     args = ap.parse_args()
     root = os.path.realpath(args.root)
@@ -42,6 +44,11 @@ def main():
 
         def log_message(self, *a):
             pass
+
+        def log_request(self, code="-", size="-"):
+            if args.requests:
+                with lock, open(args.requests, "a") as f:
+                    f.write("%s %s\n" % (self.command, self.path))
 
         def _file(self, rel):
             path = os.path.realpath(os.path.join(root, rel.lstrip("/")))
