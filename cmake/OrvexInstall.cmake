@@ -20,6 +20,8 @@ set_target_properties(orvexws PROPERTIES INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPAT
 install(TARGETS orvexws RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${orvexws_shared_libraries}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
+# Modules the program opens when first needed, beside its libraries.
+install(TARGETS orvexws_smb LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The unversioned names are for linking against picvert and qdb_api only.
 install(TARGETS picvert qdb_api LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_ONLY)
 

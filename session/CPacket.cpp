@@ -49,6 +49,20 @@ std::span<uint8_t> receiveBuffer()
     return {buffer.get(), CPacket::kMaxDatagram};
 }
 
+// What a read of `n` bytes left in the shared buffer, as the datagram it was.
+std::optional<CPacket::Datagram> keepRead(long n, std::span<uint8_t> buffer, CPacket::Datagram &d, bool &failed)
+{
+    failed = false;
+    if (n < 0) {
+        failed = wsock().WSAGetLastError() != WSAEWOULDBLOCK;
+        return std::nullopt;
+    }
+    d.bytes.assign(buffer.begin(), buffer.begin() + n);
+    // Answers can carry key blocks: the shared buffer keeps nothing of them.
+    ::explicit_bzero(buffer.data(), size_t(n));
+    return std::move(d);
+}
+
 // Progress string of each command that shows one.
 struct ProgressText {
     int16_t command;
@@ -219,6 +233,39 @@ void CPacket::flushInput()
     trace("\n<..Flush (OUT)...\n");
 }
 
+// What waited in the socket before the exchange is never its answer. Over UDP the kernel's
+// arrival stamps tell it apart when the wait reads it, which spares a read before every
+// request; a socket that cannot stamp, one not yet shown to stamp, and a TCP connection are
+// flushed instead.
+void CPacket::leaveOldDatagramsBehind()
+{
+    m_freshAfter.reset();
+    const SOCKET s = m_istcp ? INVALID_SOCKET : shell().serviceSocket();
+    const StampedReads::State stamping =
+        s == INVALID_SOCKET || linkDecrypts(s) ? StampedReads::State::Off : wsock().stampedReads().setUp(s);
+    if (stamping != StampedReads::State::On)
+        flushInput();
+    if (stamping == StampedReads::State::Off)
+        return;
+    timespec start{};
+    ::clock_gettime(CLOCK_REALTIME, &start);
+    m_freshAfter = start;
+    m_unstampedAreFresh = stamping == StampedReads::State::Unproven;
+}
+
+bool CPacket::arrivedInExchange(const Datagram &d) const
+{
+    if (!m_freshAfter)
+        return true;
+    // Without a stamp it came before the stamps began: after this exchange's own flush, or
+    // in an earlier exchange.
+    if (!d.arrival)
+        return m_unstampedAreFresh;
+    const timespec &a = *d.arrival;
+    const timespec &start = *m_freshAfter;
+    return a.tv_sec != start.tv_sec ? a.tv_sec > start.tv_sec : a.tv_nsec >= start.tv_nsec;
+}
+
 // --- the exchange
 
 bool CPacket::Do(bool bSendOnly)
@@ -239,7 +286,7 @@ bool CPacket::Do(bool bSendOnly)
         LoopCounter(true);
         return result;
     }
-    flushInput();
+    leaveOldDatagramsBehind();
     if (bSendOnly) {
         const bool sent = NetSend();
         g_lastSendTick.reset();
@@ -396,10 +443,31 @@ size_t CPacket::bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const
     return end > held.size() ? end - held.size() : 1;
 }
 
-void CPacket::idleOn(SOCKET s, uint64_t waitStart)
+// The wait's next slice: at most 10 ms, so that the message loop gets its turn.
+int CPacket::sliceMs(uint64_t waitStart)
 {
     const uint64_t left = m_plan.perTryWaitMs - std::min<uint64_t>(now() - waitStart, m_plan.perTryWaitMs);
-    shell().clock().idle(std::chrono::milliseconds(std::min<uint64_t>(left, 10)), s);
+    return int(std::min<uint64_t>(left, 10));
+}
+
+void CPacket::idleOn(SOCKET s, uint64_t waitStart)
+{
+    shell().clock().idle(std::chrono::milliseconds(sliceMs(waitStart)), s);
+}
+
+// On a socket that stamps arrivals, under a clock of the system's own, the read itself waits
+// for the slice (one call where a readiness wait and a read were two); otherwise the clock
+// idles on the socket and the read only looks.
+std::optional<CPacket::Datagram> CPacket::waitForDatagram(SOCKET s, bool &failed, uint64_t waitStart)
+{
+    if (!m_freshAfter) {
+        idleOn(s, waitStart);
+        return ReadDatagram(s, failed);
+    }
+    const bool inSocket = shell().clock().runsByItself() && wsock().stampedReads().isSetUp(s);
+    if (!inSocket)
+        idleOn(s, waitStart);
+    return ReadStampedDatagram(s, failed, inSocket ? sliceMs(waitStart) : 0);
 }
 
 void CPacket::reportReadError(SOCKET s)
@@ -427,20 +495,21 @@ bool CPacket::takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held)
 
 std::optional<CPacket::Datagram> CPacket::ReadDatagram(SOCKET s, bool &failed)
 {
-    failed = false;
     // The read itself tells whether one waits: a readiness check first would cost a second
     // system call for every datagram.
     const std::span<uint8_t> buffer = receiveBuffer();
     Datagram d;
-    const long n = SocketRecvFrom(s, buffer.data(), buffer.size(), 0, &d.from);
-    if (n < 0) {
-        failed = wsock().WSAGetLastError() != WSAEWOULDBLOCK;
-        return std::nullopt;
-    }
-    d.bytes.assign(buffer.begin(), buffer.begin() + n);
-    // Answers can carry key blocks: the shared buffer keeps nothing of them.
-    ::explicit_bzero(buffer.data(), size_t(n));
-    return d;
+    return keepRead(SocketRecvFrom(s, buffer.data(), buffer.size(), 0, &d.from), buffer, d, failed);
+}
+
+std::optional<CPacket::Datagram> CPacket::ReadStampedDatagram(SOCKET s, bool &failed, int waitMs)
+{
+    const std::span<uint8_t> buffer = receiveBuffer();
+    Datagram d;
+    const int n = wsock().recvStamped(s, buffer, &d.from, waitMs, d.arrival);
+    if (n > 0 && shell().IsOptionOn(kOptExtraInfo))
+        traceHexDump("Rec Bytes:", buffer.data(), size_t(n));
+    return keepRead(n, buffer, d, failed);
 }
 
 std::string CPacket::senderText(const sockaddr_in &from)
@@ -452,10 +521,10 @@ std::string CPacket::senderText(const sockaddr_in &from)
 
 // A UDP answer is one datagram, looked at alone: one whose header announces more than it
 // carries is dropped rather than completed by the next.
-CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answer)
+CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answer, uint64_t waitStart)
 {
     bool failed = false;
-    std::optional<Datagram> d = ReadDatagram(s, failed);
+    std::optional<Datagram> d = waitForDatagram(s, failed, waitStart);
     if (failed) {
         reportReadError(s);
         return DatagramResult::Failed;
@@ -465,6 +534,11 @@ CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answe
     if (!fromServer(d->from)) {
         trace("\n%s: datagram of %zu bytes from %s is not the server's: dropped", m_caption.c_str(), d->bytes.size(),
               senderText(d->from).c_str());
+        return DatagramResult::Dropped;
+    }
+    if (!arrivedInExchange(*d)) {
+        trace("\n%s: datagram of %zu bytes was waiting before the exchange began: dropped", m_caption.c_str(),
+              d->bytes.size());
         return DatagramResult::Dropped;
     }
     const size_t n = d->bytes.size();
@@ -495,12 +569,11 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
             timedOut = true;
             break;
         }
-        // Over UDP the wait sleeps on the socket first and reads what woke it: an answer ends
-        // the wait without a round of the message loop, which runs after each datagram that
-        // is not the answer and each slice that brought none.
+        // Over UDP the wait sleeps on the socket (or in its read) first and takes what woke
+        // it: an answer ends the wait without a round of the message loop, which runs after
+        // each datagram that is not the answer and each slice that brought none.
         if (!m_istcp) {
-            idleOn(s, start);
-            const DatagramResult r = takeDatagram(s, answer);
+            const DatagramResult r = takeDatagram(s, answer, start);
             if (r == DatagramResult::Failed)
                 break;
             if (r == DatagramResult::Answer) {

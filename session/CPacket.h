@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -113,13 +114,19 @@ public:
     // from (may be null) receives the sender's address.
     static long SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from);
     static size_t SocketAvailable(SOCKET s, bool &error);
+    // The service connection's link object decrypts what this socket brings.
+    static bool linkDecrypts(SOCKET s);
     // One datagram of a UDP socket, read whatever its size (an empty one too, so that it cannot
     // hide the ones behind it). Nothing when none waits; `failed` tells a read error apart.
     struct Datagram {
         std::vector<uint8_t> bytes;
         sockaddr_in from{};
+        // When the kernel took it in, on a socket that stamps arrivals.
+        std::optional<timespec> arrival;
     };
     static std::optional<Datagram> ReadDatagram(SOCKET s, bool &failed);
+    // The same from a socket that stamps arrivals, waiting up to waitMs in the socket.
+    static std::optional<Datagram> ReadStampedDatagram(SOCKET s, bool &failed, int waitMs);
     // "a.b.c.d:port" of a sender, for traces.
     static std::string senderText(const sockaddr_in &from);
 
@@ -154,6 +161,10 @@ private:
     bool SetTimeouts();
     void BuildRequest();
     void flushInput();
+    void leaveOldDatagramsBehind();
+    bool arrivedInExchange(const Datagram &d) const;
+    std::optional<Datagram> waitForDatagram(SOCKET s, bool &failed, uint64_t waitStart);
+    int sliceMs(uint64_t waitStart);
     bool NetDo();
     bool NetSend();
     void StartWait();
@@ -163,7 +174,7 @@ private:
     bool fromServer(const sockaddr_in &from) const;
     size_t bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const;
     enum class DatagramResult { None, Dropped, Answer, Failed };
-    DatagramResult takeDatagram(SOCKET s, std::span<uint8_t> answer);
+    DatagramResult takeDatagram(SOCKET s, std::span<uint8_t> answer, uint64_t waitStart);
     bool takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held);
     void idleOn(SOCKET s, uint64_t waitStart);
     void reportReadError(SOCKET s);
@@ -199,6 +210,10 @@ private:
     std::vector<uint8_t> m_sendBuffer;
     uint64_t m_startTick = 0;
     std::optional<uint64_t> m_lastSent;
+    // Over UDP on a socket that stamps arrivals: the exchange's start, before which nothing
+    // is its answer, and whether one without a stamp came after the flush that began it.
+    std::optional<timespec> m_freshAfter;
+    bool m_unstampedAreFresh = false;
     std::optional<uint64_t> m_lastUpdate;
     std::string m_progressFormat;
 };

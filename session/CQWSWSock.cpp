@@ -109,7 +109,11 @@ unsigned long g_repeats = 0;
 
 std::string_view CQWSWSock::functionName(Fn fn) { return kNames[fn]; }
 
-CQWSWSock::CQWSWSock() : m_notifications(std::make_unique<SocketNotifications>()) { FreeDLL(); }
+CQWSWSock::CQWSWSock()
+    : m_notifications(std::make_unique<SocketNotifications>()), m_stampedReads(std::make_unique<StampedReads>())
+{
+    FreeDLL();
+}
 
 CQWSWSock::~CQWSWSock() { FreeDLL(); }
 
@@ -206,6 +210,7 @@ void CQWSWSock::FreeDLL()
     }
     m_started = false;
     m_found.reset();
+    m_stampedReads->forgetAll();
     ReadTraceFlag();
     m_keepOptional = true;
     g_repeats = 0;
@@ -296,7 +301,10 @@ SOCKET CQWSWSock::socket(int family, int type, int protocol)
                     if (!started(rc))
                         return rc;
                     const int s = ::socket(family, type | SOCK_CLOEXEC, protocol);
-                    return s < 0 ? fail(errno) : s;
+                    if (s < 0)
+                        return fail(errno);
+                    m_stampedReads->forget(s);
+                    return s;
                 });
 }
 
@@ -306,7 +314,10 @@ SOCKET CQWSWSock::accept(SOCKET s, sockaddr *addr, socklen_t *addrlen)
                 [&]() -> int {
                     m_notifications->rearm(s, FD_ACCEPT);
                     const int c = ::accept4(s, addr, addrlen, SOCK_CLOEXEC);
-                    return c < 0 ? fail(errno) : c;
+                    if (c < 0)
+                        return fail(errno);
+                    m_stampedReads->forget(c);
+                    return c;
                 });
 }
 
@@ -321,6 +332,7 @@ int CQWSWSock::closesocket(SOCKET s)
     const int rc = wrap(fnClosesocket, -1, [&](int r) { return std::pair(fmt("closesocket(%u)", unsigned(s)), signedResult(r)); },
                         [&]() {
                             m_notifications->forget(s);
+                            m_stampedReads->forget(s);
                             return ::close(s) < 0 ? fail(errno) : 0;
                         });
     if (m_trace && shell().IsOptionOn(kOptExtraInfo))
@@ -431,6 +443,7 @@ int CQWSWSock::ioctlsocket(SOCKET s, unsigned long command, unsigned long *argum
                         if (flags < 0)
                             return fail(errno);
                         const int wanted = *argument ? flags | O_NONBLOCK : flags & ~O_NONBLOCK;
+                        m_stampedReads->forget(s);
                         return ::fcntl(s, F_SETFL, wanted) < 0 ? fail(errno) : 0;
                     }
                     if (command == WS_FIONREAD) {
@@ -477,6 +490,22 @@ int CQWSWSock::recvfrom(SOCKET s, void *buffer, int length, int flags, sockaddr 
                     if (length < 0)
                         return failWsa(WSAEINVAL);
                     const ssize_t n = ::recvfrom(s, buffer, size_t(length), flags | MSG_DONTWAIT, from, fromlen);
+                    return n < 0 ? fail(errno) : int(n);
+                });
+}
+
+int CQWSWSock::recvStamped(SOCKET s, std::span<uint8_t> buffer, sockaddr_in *from, int waitMs,
+                           std::optional<timespec> &arrival)
+{
+    arrival.reset();
+    return wrap(fnRecvfrom, -1,
+                [&](int rc) {
+                    return std::pair(fmt("recvfrom(%u, %p, %zu, wait %d ms)", unsigned(s), buffer.data(), buffer.size(), waitMs),
+                                     signedResult(rc));
+                },
+                [&]() {
+                    m_notifications->rearm(s, FD_READ);
+                    const ssize_t n = m_stampedReads->read(s, buffer, from, waitMs, arrival);
                     return n < 0 ? fail(errno) : int(n);
                 });
 }
@@ -586,6 +615,7 @@ int CQWSWSock::WSAAsyncSelect(SOCKET s, platform::TargetId target, platform::Mes
                             // Windows makes the socket non-blocking as it arms it.
                             const int flags = ::fcntl(s, F_GETFL);
                             ::fcntl(s, F_SETFL, flags | O_NONBLOCK);
+                            m_stampedReads->forget(s);
                             m_notifications->select(s, target, message, events);
                             return 0;
                         });

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/message.h"
+#include "session/StampedReads.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -115,6 +116,10 @@ public:
     uint16_t ntohs(uint16_t v);
     int recv(SOCKET s, void *buffer, int length, int flags);
     int recvfrom(SOCKET s, void *buffer, int length, int flags, sockaddr *from, socklen_t *fromlen);
+    // recvfrom of one datagram that waits up to waitMs in a socket set up by stampedReads()
+    // (elsewhere it only looks), with the kernel's arrival stamp when there is one.
+    int recvStamped(SOCKET s, std::span<uint8_t> buffer, sockaddr_in *from, int waitMs, std::optional<timespec> &arrival);
+    StampedReads &stampedReads() { return *m_stampedReads; }
     // Waits up to timeoutMs (0: only looks) for the events asked in each entry; any socket
     // number is fine, unlike an fd_set, which holds only the first FD_SETSIZE.
     int poll(std::span<pollfd> sockets, int timeoutMs);
@@ -160,6 +165,7 @@ private:
     std::string m_lastCall;
     std::bitset<kFunctionCount> m_found;
     std::unique_ptr<SocketNotifications> m_notifications;
+    std::unique_ptr<StampedReads> m_stampedReads;
 };
 
 // The trace of one result: the error read after the call, one line per distinct line (a line

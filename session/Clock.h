@@ -15,6 +15,8 @@ public:
     virtual uint64_t nowMs() = 0;
     // Lets up to `slice` pass, returning early when the socket (if not -1) becomes readable.
     virtual void idle(std::chrono::milliseconds slice, int socket) = 0;
+    // Time passes by itself, so a read may wait in the socket instead of in idle.
+    virtual bool runsByItself() const { return false; }
 };
 
 // The monotonic clock of the system; idle waits in poll.
@@ -22,6 +24,7 @@ class SteadyClock final : public Clock {
 public:
     uint64_t nowMs() override;
     void idle(std::chrono::milliseconds slice, int socket) override;
+    bool runsByItself() const override { return true; }
 };
 
 } // namespace session

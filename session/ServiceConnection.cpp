@@ -257,10 +257,16 @@ long CPacket::SocketRecv(SOCKET s, uint8_t *buffer, size_t size, int flags)
     return SocketRecvFrom(s, buffer, size, flags, nullptr);
 }
 
+bool CPacket::linkDecrypts(SOCKET s)
+{
+    const crypt::CSimpleEncript *e = GetEncrSocket(s);
+    return e && (e->IsEncrypting() || e->waitingBytes() > 0);
+}
+
 long CPacket::SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from)
 {
-    crypt::CSimpleEncript *e = GetEncrSocket(s);
-    if (e && (e->IsEncrypting() || e->waitingBytes() > 0)) {
+    if (linkDecrypts(s)) {
+        crypt::CSimpleEncript *e = GetEncrSocket(s);
         std::vector<uint8_t> raw(size);
         sockaddr_in sender{};
         socklen_t len = sizeof sender;

@@ -1,201 +1,109 @@
+// Windows network folders: the client module is opened on the first use of a network folder.
 #include "transfer/SmbShare.h"
 
-#include <libsmbclient.h>
+#include "transfer/SmbClient.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <map>
-#include <unistd.h>
+#include "platform/paths.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
 
 namespace transfer {
+namespace {
 
-bool IsNetworkFolder(const std::string &path) { return path.rfind("smb://", 0) == 0; }
+constexpr std::string_view kScheme = "smb://";
 
-struct SmbShare::Context {
-    SMBCCTX *ctx = nullptr;
-    AskLogin askLogin;
-    // The logins given, by server and share, for the connections libsmbclient makes later.
-    std::map<std::string, SmbLogin> logins;
-
-    static void auth(SMBCCTX *c, const char *server, const char *share, char *workgroup, int workgroupLength,
-                     char *user, int userLength, char *password, int passwordLength)
-    {
-        auto *self = static_cast<Context *>(smbc_getOptionUserData(c));
-        const std::string key = std::string(server) + "/" + share;
-        auto known = self->logins.find(key);
-        if (known == self->logins.end()) {
-            std::optional<SmbLogin> login = self->askLogin ? self->askLogin(server, share) : std::nullopt;
-            if (!login)
-                return; // no login: the server refuses, as anonymous logins are off
-            known = self->logins.emplace(key, std::move(*login)).first;
-        }
-        if (!known->second.workgroup.empty())
-            std::snprintf(workgroup, size_t(workgroupLength), "%s", known->second.workgroup.c_str());
-        std::snprintf(user, size_t(userLength), "%s", known->second.user.c_str());
-        std::snprintf(password, size_t(passwordLength), "%s", known->second.password.c_str());
-    }
-
-    // The reason of the last failure; a refused login is asked for again next time.
-    std::string failed(const std::string &what)
-    {
-        const int e = errno;
-        if (e == EACCES || e == EPERM)
-            logins.clear();
-        return what + ": " + std::strerror(e);
-    }
-};
-
-SmbShare::SmbShare(AskLogin askLogin) : m(std::make_unique<Context>())
+// The module lies beside the program's own libraries, in the build tree as when installed.
+// Named by its whole path: a search by name would go by the RUNPATH of whoever calls dlopen,
+// which is not the program when a sanitizer's runtime stands in between.
+std::string modulePath()
 {
-    m->askLogin = std::move(askLogin);
-    m->ctx = smbc_new_context();
-    if (!m->ctx)
-        return;
-    smbc_setDebug(m->ctx, 0);
-    smbc_setOptionUserData(m->ctx, m.get());
-    smbc_setFunctionAuthDataWithContext(m->ctx, &Context::auth);
-    smbc_setOptionUseKerberos(m->ctx, false);
-    smbc_setOptionFallbackAfterKerberos(m->ctx, true);
-    smbc_setOptionNoAutoAnonymousLogin(m->ctx, true);
-    if (!smbc_init_context(m->ctx)) {
-        smbc_free_context(m->ctx, 1);
-        m->ctx = nullptr;
-    }
+    Dl_info library{};
+    if (::dladdr(reinterpret_cast<void *>(&platform::paths::programDir), &library) == 0 || !library.dli_fname)
+        return kSmbClientModule;
+    return (std::filesystem::path(library.dli_fname).parent_path() / kSmbClientModule).string();
 }
 
-SmbShare::~SmbShare()
+// The module's entry, looked up once for the run (libsmbclient is never unloaded); the reason
+// when it cannot be opened.
+MakeSmbClient *clientMaker(std::string &reason)
 {
-    if (m->ctx)
-        smbc_free_context(m->ctx, 1);
-    for (auto &[key, login] : m->logins)
-        std::fill(login.password.begin(), login.password.end(), '\0');
+    static std::string failure;
+    static MakeSmbClient *const maker = []() -> MakeSmbClient * {
+        void *module = ::dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        void *entry = module ? ::dlsym(module, kSmbClientEntry) : nullptr;
+        if (!entry)
+            failure = ::dlerror();
+        return reinterpret_cast<MakeSmbClient *>(entry);
+    }();
+    reason = failure;
+    return maker;
+}
+
+} // namespace
+
+bool IsNetworkFolder(const std::string &path) { return path.starts_with(kScheme); }
+
+bool IsNetworkServer(const std::string &path)
+{
+    const size_t slash = path.find('/', kScheme.size());
+    return IsNetworkFolder(path) && path.size() > kScheme.size() &&
+           (slash == std::string::npos || slash + 1 == path.size());
+}
+
+struct SmbShare::Context {
+    AskLogin askLogin;
+    std::unique_ptr<SmbClient> client;
+};
+
+SmbShare::SmbShare(AskLogin askLogin) : m(std::make_unique<Context>()) { m->askLogin = std::move(askLogin); }
+
+SmbShare::~SmbShare() = default;
+
+SmbClient *SmbShare::client(std::string &error)
+{
+    if (!m->client) {
+        std::string reason;
+        MakeSmbClient *make = clientMaker(reason);
+        if (!make) {
+            error = "Windows network folders are not available: " + reason;
+            return nullptr;
+        }
+        m->client.reset(make(m->askLogin));
+    }
+    return m->client.get();
+}
+
+std::optional<std::vector<app::NetResource>> SmbShare::browse(const std::string &server, const std::string &workgroup,
+                                                                std::string &error)
+{
+    SmbClient *c = client(error);
+    return c ? c->browse(server, workgroup, error) : std::nullopt;
 }
 
 std::optional<std::vector<SmbEntry>> SmbShare::list(const std::string &url, std::string &error)
 {
-    if (!m->ctx) {
-        error = "The network client could not start";
-        return std::nullopt;
-    }
-    SMBCFILE *dir = smbc_getFunctionOpendir(m->ctx)(m->ctx, url.c_str());
-    if (!dir) {
-        error = m->failed(url);
-        return std::nullopt;
-    }
-    std::vector<SmbEntry> entries;
-    struct stat st{};
-    while (const libsmb_file_info *info = smbc_getFunctionReaddirPlus2(m->ctx)(m->ctx, dir, &st)) {
-        const std::string name = info->name ? info->name : "";
-        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-            continue;
-        entries.push_back({name, S_ISDIR(st.st_mode), uint64_t(info->size), int64_t(info->mtime_ts.tv_sec)});
-    }
-    smbc_getFunctionClosedir(m->ctx)(m->ctx, dir);
-    return entries;
+    SmbClient *c = client(error);
+    return c ? c->list(url, error) : std::nullopt;
 }
 
 bool SmbShare::fetch(const std::string &url, const std::string &localPath, std::string &error)
 {
-    if (!m->ctx) {
-        error = "The network client could not start";
-        return false;
-    }
-    SMBCFILE *in = smbc_getFunctionOpen(m->ctx)(m->ctx, url.c_str(), O_RDONLY, 0);
-    if (!in) {
-        error = m->failed(url);
-        return false;
-    }
-    // Into a part beside the target, so that a failure leaves no half file under its name.
-    const std::string part = localPath + ".smb-part";
-    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = out >= 0;
-    if (!ok)
-        error = part + ": " + std::strerror(errno);
-    char buf[65536];
-    while (ok) {
-        const ssize_t n = smbc_getFunctionRead(m->ctx)(m->ctx, in, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            error = m->failed(url);
-            ok = false;
-        } else if (::write(out, buf, size_t(n)) != n) {
-            error = localPath + ": " + std::strerror(errno);
-            ok = false;
-        }
-    }
-    smbc_getFunctionClose(m->ctx)(m->ctx, in);
-    if (out >= 0 && ::close(out) != 0 && ok) {
-        error = localPath + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (ok && ::rename(part.c_str(), localPath.c_str()) != 0) {
-        error = localPath + ": " + std::strerror(errno);
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(part.c_str());
-    return ok;
+    SmbClient *c = client(error);
+    return c && c->fetch(url, localPath, error);
 }
 
 bool SmbShare::put(const std::string &localPath, const std::string &url, std::string &error)
 {
-    if (!m->ctx) {
-        error = "The network client could not start";
-        return false;
-    }
-    const int in = ::open(localPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = localPath + ": " + std::strerror(errno);
-        return false;
-    }
-    SMBCFILE *out = smbc_getFunctionOpen(m->ctx)(m->ctx, url.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = out != nullptr;
-    if (!ok)
-        error = m->failed(url);
-    char buf[65536];
-    while (ok) {
-        const ssize_t n = ::read(in, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            error = localPath + ": " + std::strerror(errno);
-            ok = false;
-        } else if (smbc_getFunctionWrite(m->ctx)(m->ctx, out, buf, size_t(n)) != n) {
-            error = m->failed(url);
-            ok = false;
-        }
-    }
-    ::close(in);
-    if (out && smbc_getFunctionClose(m->ctx)(m->ctx, out) != 0 && ok) {
-        error = m->failed(url);
-        ok = false;
-    }
-    return ok;
+    SmbClient *c = client(error);
+    return c && c->put(localPath, url, error);
 }
 
 bool SmbShare::makeFolders(const std::string &url, std::string &error)
 {
-    if (!m->ctx) {
-        error = "The network client could not start";
-        return false;
-    }
-    // smb://server/share/a/b: the folders begin after the share.
-    size_t at = url.find('/', url.find('/', std::strlen("smb://")) + 1);
-    while (at != std::string::npos) {
-        const size_t next = url.find('/', at + 1);
-        const std::string folder = url.substr(0, next);
-        struct stat st{};
-        if (folder.size() > at + 1 && smbc_getFunctionStat(m->ctx)(m->ctx, folder.c_str(), &st) != 0 &&
-            smbc_getFunctionMkdir(m->ctx)(m->ctx, folder.c_str(), 0755) != 0) {
-            error = m->failed(folder);
-            return false;
-        }
-        at = next;
-    }
-    return true;
+    SmbClient *c = client(error);
+    return c && c->makeFolders(url, error);
 }
 
 } // namespace transfer

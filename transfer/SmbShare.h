@@ -4,6 +4,8 @@
 // kept only in this object's memory (never written anywhere).
 #pragma once
 
+#include "shell/NetResource.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +26,12 @@ struct SmbEntry {
     int64_t mtime = 0;
 };
 
+class SmbClient;
+
 // True for a name of the form "smb://...".
 bool IsNetworkFolder(const std::string &path);
+// True for "smb://server[:port]" without a share.
+bool IsNetworkServer(const std::string &path);
 
 class SmbShare {
 public:
@@ -37,6 +43,11 @@ public:
     SmbShare(const SmbShare &) = delete;
     SmbShare &operator=(const SmbShare &) = delete;
 
+    // One level of the network (see app::WinNetBrowser): "smb://" gives the workgroups,
+    // "smb://WORKGROUP" its servers, the server's name its disk shares (hidden ones, ending in
+    // "$", left out as the Windows network browser does). None with the reason in error.
+    std::optional<std::vector<app::NetResource>> browse(const std::string &server, const std::string &workgroup,
+                                                        std::string &error);
     // The folder's entries without "." and "..", none with the reason in error.
     std::optional<std::vector<SmbEntry>> list(const std::string &url, std::string &error);
     // Copies the network file to a PC file (replaced) or a PC file to the network (replaced).
@@ -46,6 +57,8 @@ public:
     bool makeFolders(const std::string &url, std::string &error);
 
 private:
+    SmbClient *client(std::string &error);
+
     struct Context;
     std::unique_ptr<Context> m;
 };

@@ -15,9 +15,9 @@
 #include "shell/ui/CPasteTestDlg.h"
 #include "app/ui/CTraceDlg.h"
 #include "app/ui/DiagnosticTools.h"
-#include "shell/ui/CWinDirDlg.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/FrameStrings.h"
+#include "app/ui/ProgramNetwork.h"
 #include "app/ui/ProgramVideo.h"
 #include "serial/modem/CTapiConnection.h"
 #include "app/ui/SerialLoopTest.h"
@@ -167,11 +167,9 @@ bool CMainFrame::OnDebugCommand(int id)
     case diag::kPlayDwmDemo:
         OpenDemo(id == diag::kPlayDwmDemo);
         break;
-    case diag::kNetworkFolder: {
-        std::string path, server;
-        ChooseNetworkFolder(1, path, &server, this);
+    case diag::kNetworkFolder:
+        TestNetworkFolderChooser(this);
         break;
-    }
     case diag::kTraceSwitches: {
         COrvexwsApp *program = theApp();
         CTraceDlg dialog(theDebug, m_app.IsOptionOn(kOptAppendTrace) != 0, program ? &program->scripts() : nullptr, this);

@@ -2,6 +2,7 @@
 
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameSession.h"
+#include "app/ui/ProgramNetwork.h"
 #include "shell/QWSMessageBox.h"
 
 #include "platform/paths.h"
@@ -44,6 +45,26 @@ SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValue
     return v;
 }
 
+std::unique_ptr<transfer::CSendDlg> ProgramTransferDialog::open(const SendDlgValues &values,
+                                                                 const transfer::FtxLink &link, bool maySend,
+                                                                 bool mayReceive, transfer::TransferPrompts &prompts)
+{
+    transfer::SendDlgRecord record = RecordOf(values);
+    record.winWorkgroup = m_winWorkgroup;
+    record.winServer = m_winServer;
+    auto dialog = std::make_unique<transfer::CSendDlg>(
+        std::move(record), transfer::TransferSession{link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
+        transfer::NameRules{}, maySend, mayReceive, m_zmodem.runnerHost(link, prompts), &m_frame);
+    dialog->networkError = ShowNetworkError;
+    return dialog;
+}
+
+void ProgramTransferDialog::keep(const transfer::CSendDlg &dialog)
+{
+    m_winWorkgroup = dialog.record().winWorkgroup;
+    m_winServer = dialog.record().winServer;
+}
+
 std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &values, bool)
 {
     const auto link = m_linkOf();
@@ -54,11 +75,12 @@ std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &val
     const FrameSession *session = m_frame.session();
     const bool maySend = !session || session->MaySendFiles(), mayReceive = !session || session->MayReceiveFiles();
     transfer::QtTransferPrompts prompts(&m_frame);
-    transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
-                              transfer::NameRules{}, maySend, mayReceive, m_zmodem.runnerHost(*link, prompts), &m_frame);
-    if (dialog.exec() != QDialog::Accepted)
+    const auto dialog = open(values, *link, maySend, mayReceive, prompts);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    keep(*dialog);
+    if (!confirmed)
         return std::nullopt;
-    return ValuesOf(dialog.record(), values);
+    return ValuesOf(dialog->record(), values);
 }
 
 std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendDlgValues &values,
@@ -69,11 +91,10 @@ std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendD
     if (!link || files.empty() || (m_frame.session() && !m_frame.session()->MaySendFiles()))
         return std::nullopt;
     transfer::QtTransferPrompts prompts(&m_frame);
-    transfer::CSendDlg dialog(RecordOf(values), {*link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
-                              transfer::NameRules{}, true, true, m_zmodem.runnerHost(*link, prompts), &m_frame);
-    if (!dialog.SendDroppedFiles(files))
+    const auto dialog = open(values, *link, true, true, prompts);
+    if (!dialog->SendDroppedFiles(files))
         return std::nullopt;
-    return ValuesOf(dialog.record(), values);
+    return ValuesOf(dialog->record(), values);
 }
 
 } // namespace app::ui

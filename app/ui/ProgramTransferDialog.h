@@ -9,6 +9,7 @@
 #include "transfer/ui/CSendDlg.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace app::ui {
@@ -17,7 +18,7 @@ class CMainFrame;
 
 // The choices as the dialog's record: direction is the translation, secondMode the rule for
 // existing targets, the file texts the masks, passed[0] and passed[1] the capitals flags (the
-// Windows domain and server have no counterpart).
+// Windows workgroup and server are kept by the program while it runs).
 transfer::SendDlgRecord RecordOf(const SendDlgValues &values);
 SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValues &base);
 
@@ -34,7 +35,13 @@ public:
 private:
     CMainFrame &m_frame;
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;
+    // Opens the dialog over the link with the remembered choices and the network's names.
+    std::unique_ptr<transfer::CSendDlg> open(const SendDlgValues &values, const transfer::FtxLink &link, bool maySend,
+                                             bool mayReceive, transfer::TransferPrompts &prompts);
+    void keep(const transfer::CSendDlg &dialog);
+
     uint32_t m_rate = 0; // the rate measured last, for the next estimate
+    std::string m_winWorkgroup, m_winServer;
     ProgramZmodemList m_zmodem;
 };
 

@@ -30,21 +30,31 @@ public:
     int serviceSocket() const override { return udp; }
 };
 
-int loopbackUdp()
+sockaddr_in loopbackAnyPort()
 {
-    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    return a;
+}
+
+int loopbackUdp()
+{
+    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in a = loopbackAnyPort();
+    ::bind(s, reinterpret_cast<const sockaddr *>(&a), sizeof a);
     return s;
 }
 
 void packetRoundTrips(benchmark::State &state)
 {
     BenchShell shell;
-    shell.udp = loopbackUdp();
     session::setSessionShell(&shell);
+    // The program's service socket comes from the socket layer, which knows how it is set up.
+    session::CQWSWSock &ws = session::wsock();
+    shell.udp = ws.socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in local = loopbackAnyPort();
+    ws.bind(shell.udp, reinterpret_cast<const sockaddr *>(&local), sizeof local);
     session::PacketProfile profile;
     profile.addressText = "127.0.0.1";
     profile.port = g_host->port();
@@ -58,8 +68,8 @@ void packetRoundTrips(benchmark::State &state)
         benchmark::DoNotOptimize(who.serverVersion());
     }
     state.counters["round_trips"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    ws.closesocket(shell.udp);
     session::setSessionShell(nullptr);
-    ::close(shell.udp);
 }
 
 void rawRoundTrips(benchmark::State &state)

@@ -106,6 +106,19 @@ std::vector<NetworkMount> ReadNetworkMounts(const std::filesystem::path &mountin
     return ParseMountInfo(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
+std::vector<std::string> MountedSmbServers(const std::vector<NetworkMount> &mounts)
+{
+    static constexpr std::string_view kSmbTypes[] = {"cifs", "smb3", "smbfs"};
+    std::vector<std::string> servers;
+    for (const NetworkMount &mount : mounts) {
+        const std::string server = "smb://" + mount.server;
+        if (std::ranges::find(kSmbTypes, mount.fsType) != std::end(kSmbTypes) &&
+            std::ranges::none_of(servers, [&](const std::string &s) { return equalNoCase(s, server); }))
+            servers.push_back(server);
+    }
+    return servers;
+}
+
 std::string UncName(const NetworkMount &mount)
 {
     std::string share = mount.share;

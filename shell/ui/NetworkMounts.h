@@ -23,6 +23,8 @@ std::vector<NetworkMount> ParseMountInfo(std::string_view text);
 // Those of this process (none when the file cannot be read).
 std::vector<NetworkMount> ReadNetworkMounts(const std::filesystem::path &mountinfo = "/proc/self/mountinfo");
 
+// The servers of the Windows shares among the mounts ("smb://server"), each once.
+std::vector<std::string> MountedSmbServers(const std::vector<NetworkMount> &mounts);
 // "\\server\share" of a mount (an nfs or sshfs share keeps its slashes: "\\host\export\home").
 std::string UncName(const NetworkMount &mount);
 // The local path of "\\server\share\rest" (server and share without case), none when no mount

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,5 +31,16 @@ inline void whenModalOpens(std::function<void(QWidget *)> act, int timeoutMs = 5
     });
     poll->start(10);
 }
+
+// Rejects the dialog when it is still open at the end of the scope: a failed ASSERT in the
+// function given to whenModalOpens returns early, and the dialog would wait for ever.
+struct RejectIfOpen {
+    QDialog *dialog;
+    ~RejectIfOpen()
+    {
+        if (dialog && dialog->isVisible())
+            dialog->reject();
+    }
+};
 
 } // namespace app::ui::dialogtest

@@ -1,10 +1,11 @@
 // Network folders: the network mounts of a mountinfo text, "\\server\share" paths mapped to
-// their mount points, and the chooser over them.
+// their mount points, and the chooser over a scripted network.
 #include "shell/ui/CWinDirDlg.h"
 #include "shell/ui/NetworkMounts.h"
 
 #include "DialogDriver.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -57,35 +58,141 @@ TEST(NetworkMounts, UncPathsMapToMountPoints)
         EXPECT_EQ(MapUncPath(c.unc, mounts), c.local) << c.unc;
 }
 
-TEST(NetworkFolderChooser, OkOnlyForAShareAndThePathComesBack)
+// A small network: a workgroup with one server and its shares, and the levels asked for.
+struct ScriptedNetwork {
+    std::vector<std::string> asked;
+    WinNetBrowser browser()
+    {
+        return [this](const std::string &server, const std::string &workgroup) -> std::optional<std::vector<NetResource>> {
+            asked.push_back(server + "|" + workgroup);
+            if (server.empty() && workgroup.empty())
+                return std::vector<NetResource>{{netres::kDomain, "OFFICE", {}}};
+            if (server.empty())
+                return std::vector<NetResource>{{netres::kServer, "smb://FILESRV", "files"}};
+            if (server == "smb://filesrv" || server == "smb://FILESRV")
+                return std::vector<NetResource>{{netres::kShare, "smb://FILESRV/DATA", {}},
+                                                {netres::kShare, "smb://FILESRV/Public", {}}};
+            return std::nullopt; // a server that does not answer
+        };
+    }
+};
+
+TEST(NetworkFolderChooser, LevelsOpenWhenOpenedAndOkTakesOnlyAShare)
 {
-    std::string path, server;
+    ScriptedNetwork net;
+    std::string path, workgroup, server;
     bool ran = false;
     dialogtest::whenModalOpens([&](QWidget *w) {
+        dialogtest::RejectIfOpen closer{static_cast<QDialog *>(w)};
         auto *dialog = dynamic_cast<CWinDirDlg *>(w);
         ASSERT_NE(dialog, nullptr);
         ran = true;
         QTreeWidget *tree = dialog->tree();
-        ASSERT_EQ(tree->topLevelItemCount(), 3);
-        QTreeWidgetItem *filesrv = tree->findItems("Filesrv", Qt::MatchExactly).value(0);
-        ASSERT_NE(filesrv, nullptr) << "a name in capitals shows with its first letter so";
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *office = tree->topLevelItem(0);
+        EXPECT_EQ(office->text(0), "Office") << "a name in capitals shows with its first letter so";
+        EXPECT_EQ(net.asked, (std::vector<std::string>{"|"})) << "only the top level at the start";
+        office->setExpanded(true);
+        ASSERT_EQ(office->childCount(), 1);
+        QTreeWidgetItem *filesrv = office->child(0);
+        EXPECT_EQ(filesrv->text(0), "smb://filesrv");
+        filesrv->setExpanded(true);
+        EXPECT_EQ(net.asked, (std::vector<std::string>{"|", "|Office", "smb://filesrv|Office"}));
+        ASSERT_EQ(filesrv->childCount(), 2);
         tree->setCurrentItem(filesrv);
-        EXPECT_FALSE(dialog->okButton()->isEnabled());
+        EXPECT_FALSE(dialog->okButton()->isEnabled()) << "a server is no folder";
         tree->setCurrentItem(filesrv->child(0));
+        EXPECT_EQ(dialog->pathEdit()->text(), "smb://filesrv/Data");
         EXPECT_TRUE(dialog->okButton()->isEnabled());
         dialogtest::saveGrab(*dialog, "network_folder");
+        // A typed path goes even with the server selected; an empty one does not.
+        tree->setCurrentItem(filesrv);
+        dialog->pathEdit()->setText("smb://other/x");
+        EXPECT_TRUE(dialog->okButton()->isEnabled());
+        dialog->pathEdit()->clear();
+        EXPECT_FALSE(dialog->okButton()->isEnabled());
+        // Opened again, a level is enumerated again.
+        filesrv->setExpanded(false);
+        filesrv->setExpanded(true);
+        EXPECT_EQ(net.asked.size(), 4u);
+        tree->setCurrentItem(filesrv->child(1));
+        EXPECT_TRUE(dialog->okButton()->isEnabled());
         dialog->okButton()->click();
     });
-    EXPECT_TRUE(ChooseNetworkFolder(0, path, &server, nullptr, ParseMountInfo(kMountInfo)));
+    EXPECT_TRUE(ChooseNetworkFolder(0, path, &workgroup, &server, net.browser()));
     EXPECT_TRUE(ran);
-    EXPECT_EQ(path, "\\\\FILESRV\\Data");
-    EXPECT_EQ(server, "FILESRV");
+    EXPECT_EQ(path, "smb://filesrv/Public");
+    EXPECT_EQ(workgroup, "Office");
+    EXPECT_EQ(server, "smb://filesrv");
+
+    // Opened with those names, the share is selected again; with keep case the names stay.
+    dialogtest::whenModalOpens([](QWidget *w) {
+        dialogtest::RejectIfOpen closer{static_cast<QDialog *>(w)};
+        auto *dialog = static_cast<CWinDirDlg *>(w);
+        EXPECT_EQ(dialog->pathEdit()->text(), "smb://filesrv/Public");
+        ASSERT_NE(dialog->tree()->currentItem(), nullptr);
+        EXPECT_EQ(dialog->tree()->currentItem()->text(0), "Public");
+        dialog->tree()->setCurrentItem(dialog->tree()->currentItem()->parent()->child(0));
+        EXPECT_TRUE(dialog->okButton()->isEnabled());
+        dialog->okButton()->click();
+    });
+    EXPECT_TRUE(ChooseNetworkFolder(1, path, &workgroup, &server, net.browser()));
+    EXPECT_EQ(path, "smb://FILESRV/DATA");
 
     // Cancelled with a path given: the path stays, and counts.
     dialogtest::whenModalOpens([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
-    std::string given = "\\\\nas.local\\export\\home";
-    EXPECT_TRUE(ChooseNetworkFolder(0, given, nullptr, nullptr, ParseMountInfo(kMountInfo)));
-    EXPECT_EQ(given, "\\\\nas.local\\export\\home");
+    std::string given = "smb://nas/home";
+    EXPECT_TRUE(ChooseNetworkFolder(0, given, nullptr, nullptr, net.browser()));
+    EXPECT_EQ(given, "smb://nas/home");
+}
+
+TEST(NetworkFolderChooser, AServerKnownByNameShowsWithoutAWorkgroup)
+{
+    // No browse service: the top level fails; the server given still opens by name.
+    ScriptedNetwork net;
+    const WinNetBrowser noWorkgroups = [&](const std::string &server, const std::string &workgroup) {
+        return server.empty() ? std::nullopt : net.browser()(server, workgroup);
+    };
+    std::string path = "smb://FILESRV/data", server = "smb://FILESRV";
+    dialogtest::whenModalOpens([](QWidget *w) {
+        dialogtest::RejectIfOpen closer{static_cast<QDialog *>(w)};
+        auto *dialog = static_cast<CWinDirDlg *>(w);
+        ASSERT_EQ(dialog->tree()->topLevelItemCount(), 1);
+        ASSERT_NE(dialog->tree()->currentItem(), nullptr);
+        EXPECT_EQ(dialog->tree()->currentItem()->text(0), "Data");
+        EXPECT_TRUE(dialog->okButton()->isEnabled());
+        dialog->okButton()->click();
+    });
+    EXPECT_TRUE(ChooseNetworkFolder(0, path, nullptr, &server, noWorkgroups));
+    EXPECT_EQ(path, "smb://FILESRV/data") << "the path as typed";
+    EXPECT_EQ(server, "smb://filesrv");
+}
+
+TEST(NetworkFolderChooser, DisplayNames)
+{
+    const struct {
+        int keepCase;
+        const char *remote, *parent, *shown;
+    } cases[] = {
+        {0, "smb://SERVER/DATA", "smb://SERVER", "Data"},
+        {0, "smb://server/DATA", "smb://SERVER", "Data"},
+        {1, "smb://SERVER/DATA", "smb://SERVER", "DATA"},
+        {0, "smb://SERVER", "", "smb://server"},
+        {0, "smb://Mixed", "", "smb://Mixed"},
+        {0, "smb://127.0.0.1:4455/share", "smb://127.0.0.1:4455", "share"},
+        {0, "WORKGROUP", "", "Workgroup"},
+        {0, "", "", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NetDisplayName(c.keepCase, c.remote, c.parent), c.shown) << c.remote;
+    EXPECT_EQ(NetDisplayName(1, std::string(400, 'a'), "").size(), 259u);
+}
+
+TEST(NetworkMounts, TheServersOfWindowsSharesOnce)
+{
+    std::string twice(kMountInfo);
+    twice += "46 22 0:45 / /mnt/other rw - cifs //filesrv/Other rw\n";
+    EXPECT_EQ(MountedSmbServers(ParseMountInfo(twice)), (std::vector<std::string>{"smb://FILESRV"}));
 }
 
 } // namespace

@@ -26,11 +26,7 @@ void WireTest::SetUp()
     ASSERT_TRUE(session::wsock().Setup());
     ASSERT_TRUE(session::wsock().QWS_WSAStartup());
     host = std::make_unique<SessionTestHost>(std::chrono::seconds(60));
-    shell.udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(shell.udpSocket, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+    openServiceSocket();
     session::packetcanceled = false;
     session::CPacket::m_bTryEncript = false;
 }
@@ -39,12 +35,30 @@ void WireTest::TearDown()
 {
     shell.fake = true; // the close pause of a connection need not take a real second here
     session::CPacket::CloseSocket();
-    if (shell.udpSocket >= 0)
-        ::close(shell.udpSocket);
+    closeServiceSocket();
     host.reset();
     while (platform::peekAndPump()) {
     }
     session::setSessionShell(nullptr);
+}
+
+// As the program's, the service socket comes from the socket layer, which keeps what it
+// set up on each socket number.
+void WireTest::openServiceSocket()
+{
+    session::CQWSWSock &ws = session::wsock();
+    shell.udpSocket = ws.socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(ws.bind(shell.udpSocket, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+}
+
+void WireTest::closeServiceSocket()
+{
+    if (shell.udpSocket >= 0)
+        session::wsock().closesocket(shell.udpSocket);
+    shell.udpSocket = -1;
 }
 
 session::PacketProfile WireTest::profile(bool tcp) const

@@ -22,6 +22,9 @@ protected:
     session::PacketProfile profile(bool tcp = false) const;
     // Lets the message queue and the host catch up.
     void settle(int ms = 20);
+    // A UDP service socket on loopback from the socket layer, and its close.
+    void openServiceSocket();
+    void closeServiceSocket();
 
     TestShell shell;
     std::unique_ptr<SessionTestHost> host;

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 
 using namespace session;
 using namespace sessiontest;
@@ -43,12 +45,8 @@ protected:
     {
         peer = std::make_unique<HostileUdpPeer>();
         p.port = peer->port();
-        ::close(shell.udpSocket);
-        shell.udpSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::bind(shell.udpSocket, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+        closeServiceSocket();
+        openServiceSocket();
     }
     static std::vector<uint8_t> genuine() { return HostileUdpPeer::packet(kWho, HostileUdpPeer::whoAnswer("GENUINE")); }
     uint16_t clientPort() const { return GetSocketPort(wsock(), shell.udpSocket); }
@@ -103,6 +101,70 @@ TEST_F(HostileDatagrams, DatagramsLeftFromBeforeTheExchangeAreFlushedPastAnEmpty
     who.SetAskUser(false);
     ASSERT_TRUE(who.Do());
     EXPECT_EQ(who.name(), "GENUINE") << "the stale answer behind the empty datagram was flushed";
+}
+
+// Once the socket has shown that the system stamps its datagrams, nothing is read away before
+// a request: what waited from before it is told apart by its arrival time as the wait reads it.
+TEST_F(HostileDatagrams, WhatArrivedBeforeTheRequestIsNotItsAnswer)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::vector<uint8_t>> waiting;
+    };
+    const Case cases[] = {
+        {"a stale answer", {HostileUdpPeer::packet(kWho, HostileUdpPeer::whoAnswer("STALE"))}},
+        {"an empty datagram with a stale answer behind it",
+         {{}, HostileUdpPeer::packet(kWho, HostileUdpPeer::whoAnswer("STALE"))}},
+        {"a stale error answer", {HostileUdpPeer::packet(-1, {})}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshPeer();
+        // The first answers the socket reads may come before the system stamps them.
+        for (int warmUp = 0; warmUp < 5 && wsock().stampedReads().setUp(shell.udpSocket) != StampedReads::State::On; ++warmUp) {
+            peer->plan(kWho, {{genuine(), kFromServer}});
+            CPacketWho first(&p, false);
+            first.SetAskUser(false);
+            ASSERT_TRUE(first.Do());
+        }
+        ASSERT_EQ(wsock().stampedReads().setUp(shell.udpSocket), StampedReads::State::On) << "the system stamps no datagram";
+        // The kernel stamps a datagram as the send puts it in the socket.
+        for (const std::vector<uint8_t> &d : c.waiting)
+            peer->sendTo(clientPort(), d);
+        peer->plan(kWho, {{genuine(), kFromServer}});
+        CPacketWho who(&p, false);
+        who.SetAskUser(false);
+        ASSERT_TRUE(who.Do());
+        EXPECT_EQ(who.name(), "GENUINE");
+    }
+}
+
+// A socket made in the number of a closed one is not taken for it: its wait still ends.
+TEST_F(HostileDatagrams, AWaitOnANewSocketInAClosedOnesNumberEndsAtItsTime)
+{
+    peer->plan(kWho, {{genuine(), kFromServer}});
+    CPacketWho first(&p, false);
+    first.SetAskUser(false);
+    ASSERT_TRUE(first.Do());
+    const int number = shell.udpSocket;
+    closeServiceSocket();
+    openServiceSocket();
+    ASSERT_EQ(shell.udpSocket, number);
+    peer->plan(kWho, {});
+    // A read that would wait for ever is freed after the bound, so that the case fails.
+    std::promise<void> ended;
+    std::thread watchdog([done = ended.get_future(), s = shell.udpSocket]() {
+        if (done.wait_for(std::chrono::seconds(4)) == std::future_status::timeout)
+            ::shutdown(s, SHUT_RD);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    CPacketWho who(&p, false);
+    who.SetAskUser(false);
+    EXPECT_FALSE(who.Do());
+    const auto took = std::chrono::steady_clock::now() - start;
+    ended.set_value();
+    watchdog.join();
+    EXPECT_LT(took, std::chrono::seconds(4)) << "one try of 2 seconds";
 }
 
 TEST_F(HostileDatagrams, ALyingDatagramAloneIsNoAnswer)

@@ -153,8 +153,8 @@ TEST_F(PacketFrame, TriesThatFailAtOnceDoNotCancelTheExchange)
     // A service socket that refuses every send: each try fails at once. The exchange still
     // runs all its tries, each taking its second, and ends at the prompt, not in a cancel.
     shell.fake = true;
-    ::close(shell.udpSocket);
-    shell.udpSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    closeServiceSocket();
+    shell.udpSocket = wsock().socket(AF_INET, SOCK_STREAM, 0);
     p.timeOut = 8; // 4 tries of 2 seconds
     shell.answers = {IDCANCEL};
     const uint64_t start = shell.fakeClock.nowMs();

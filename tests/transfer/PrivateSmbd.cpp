@@ -66,6 +66,13 @@ std::string contents(const fs::path &file)
 
 bool PrivateSmbd::available() { return std::system("command -v smbd >/dev/null && command -v pdbedit >/dev/null") == 0; }
 
+void PrivateSmbd::keepClientsOnThisMachine(const fs::path &home)
+{
+    fs::create_directories(home / ".smb");
+    std::ofstream(home / ".smb/smb.conf") << "[global]\ndisable netbios = yes\n";
+    ::setenv("HOME", home.c_str(), 1);
+}
+
 PrivateSmbd::PrivateSmbd(const fs::path &shareFolder) : share(shareFolder), port(freePort())
 {
     char tmpl[] = "/tmp/orvexws-smbd.XXXXXX"; // short: the server's sockets live here
@@ -87,7 +94,8 @@ PrivateSmbd::PrivateSmbd(const fs::path &shareFolder) : share(shareFolder), port
                         << "binddns dir = " << (state / "binddns").string() << "\n"
                         << "passdb backend = tdbsam:" << (state / "private/passdb.tdb").string() << "\n"
                         << "log file = " << (state / "log.%m").string() << "\n"
-                        << "[share]\npath = " << share.string() << "\nread only = no\n";
+                        << "[share]\npath = " << share.string() << "\nread only = no\n"
+                        << "[hidden$]\npath = " << share.string() << "\n";
     user = ::getpwuid(::geteuid())->pw_name;
     // The account's password, twice, as pdbedit reads it.
     const std::string add = "pdbedit -s " + conf.string() + " -a -t -u " + user + " >" +

@@ -1,7 +1,8 @@
 // A private samba server for the network-folder tests: Debian's smbd on 127.0.0.1 at a free
 // high port, with its own smb.conf and private folders in a short folder of its own, one share
-// (a folder the test names) and one account (the user running the test, with kPassword). The
-// server is stopped and its folders removed when the object goes.
+// (a folder the test names, also shared as the hidden "hidden$") and one account (the user
+// running the test, with kPassword). The server is stopped and its folders removed when the
+// object goes.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +23,9 @@ public:
 
     // True when smbd and pdbedit are installed.
     static bool available();
+    // Keeps this process's network clients off the LAN: a home folder whose client settings
+    // turn NetBIOS off, so browsing the whole network broadcasts nothing.
+    static void keepClientsOnThisMachine(const std::filesystem::path &home);
     // Waits until the server takes connections; false with its log in why when it ended.
     bool ready(std::string &why);
     // "smb://127.0.0.1:<port>/share" and path.

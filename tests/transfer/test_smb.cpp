@@ -21,6 +21,7 @@ protected:
     {
         if (!PrivateSmbd::available())
             GTEST_SKIP() << "samba's smbd and pdbedit are not installed";
+        PrivateSmbd::keepClientsOnThisMachine(freshFolder("home"));
         std::string why;
         ASSERT_TRUE(server.ready(why)) << why;
     }
@@ -77,6 +78,35 @@ TEST_F(Smb, AWrongPasswordIsRefusedAndAskedForAgain)
     EXPECT_FALSE(fs::exists(folder + "/none.txt.smb-part"));
     EXPECT_TRUE(net.list(server.url(""), error)) << error;
     EXPECT_GE(asked.size(), 2u);
+}
+
+TEST_F(Smb, TheNetworkIsBrowsedLevelByLevel)
+{
+    SmbShare net(answering({PrivateSmbd::kPassword}));
+    std::string error;
+    const std::string serverUrl = server.url("").substr(0, server.url("").rfind('/'));
+    // A server's disk shares; its IPC service and the hidden share are left out.
+    const auto shares = net.browse(serverUrl, {}, error);
+    ASSERT_TRUE(shares) << error;
+    EXPECT_EQ(*shares, (std::vector<app::NetResource>{{app::netres::kShare, server.url(""), ""}}));
+    // The login given for the share list serves the share itself.
+    EXPECT_TRUE(net.list(server.url(""), error)) << error;
+    EXPECT_EQ(asked, (std::vector<std::string>{"127.0.0.1/IPC$"}));
+
+    // A server that does not answer, and a network without a browse service: the reason. (A
+    // fresh client: libsmbclient reuses a connection to the same host whatever the port.)
+    SmbShare fresh(answering({}));
+    const struct {
+        std::string server, workgroup, reason;
+    } failing[] = {
+        {"smb://127.0.0.1:1", "", "refused"},
+        {"", "", "No workgroup"},
+    };
+    for (const auto &f : failing) {
+        error.clear();
+        EXPECT_FALSE(fresh.browse(f.server, f.workgroup, error)) << f.server;
+        EXPECT_NE(error.find(f.reason), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "PrivateSmbd.h"
 #include "ftx_test_support.h"
 
+#include "DialogDriver.h"
+
+#include "shell/ui/CWinDirDlg.h"
 #include "transfer/PaneModel.h"
 #include "transfer/ui/CSendDlg.h"
 #include "transfer/ui/CTxQueryDlg.h"
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <fstream>
 
@@ -261,6 +265,7 @@ protected:
         FtxTest::SetUp();
         connect(Transport::Tcp);
         link.sessionLevel = kListingLevel;
+        transfer::test::PrivateSmbd::keepClientsOnThisMachine(local("home"));
         server = std::make_unique<transfer::test::PrivateSmbd>(local("server") / "share");
         std::string why;
         ASSERT_TRUE(server->ready(why)) << why;
@@ -285,7 +290,7 @@ TEST_F(NetworkPane, ANetworkFolderIsBrowsedAndUsedLikeThePcsOwn)
     dlg.runQuery = [](CTxQueryDlg &) { return true; };
     std::vector<std::string> messages;
     dlg.message = [&](const std::string &text) { messages.push_back(text); };
-    dlg.askNetworkFolder = [this] { return std::optional<std::string>(server->url("")); };
+    dlg.askNetworkFolder = [this](const app::WinNetBrowser &) { return std::optional<std::string>(server->url("")); };
     dlg.askNetworkLogin = [this](const std::string &, const std::string &) {
         ++logins;
         return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
@@ -321,6 +326,89 @@ TEST_F(NetworkPane, ANetworkFolderIsBrowsedAndUsedLikeThePcsOwn)
     // The folder remembered for the next opening stays the PC's own.
     dlg.accept();
     EXPECT_EQ(dlg.record().localFolder, local("mine").string());
+}
+
+TEST_F(NetworkPane, TheChooserListsAServersSharesAndTheOneChosenIsUsed)
+{
+    const std::string serverUrl = server->url("").substr(0, server->url("").rfind('/'));
+    SendDlgRecord r;
+    r.localFolder = local("mine").string();
+    r.hostFolder = "/data/:A";
+    r.winServer = serverUrl; // opened before: the chooser shows it though the network lists no workgroup
+    CSendDlg dlg(r, TransferSession{link, [] { return true; }, &rate}, prompts, NameRules{}, true, true);
+    dlg.runQuery = [](CTxQueryDlg &) { return true; };
+    std::vector<std::string> messages, networkErrors;
+    dlg.message = [&](const std::string &text) { messages.push_back(text); };
+    dlg.networkError = [&](const std::string &text) { networkErrors.push_back(text); };
+    dlg.askNetworkLogin = [this](const std::string &, const std::string &) {
+        ++logins;
+        return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
+    };
+    QStringList shares;
+    app::ui::dialogtest::whenModalOpens([&](QWidget *w) {
+        app::ui::dialogtest::RejectIfOpen closer{static_cast<QDialog *>(w)};
+        auto *chooser = dynamic_cast<app::ui::CWinDirDlg *>(w);
+        ASSERT_NE(chooser, nullptr);
+        QTreeWidgetItem *serverItem = chooser->tree()->findItems(QString::fromStdString(serverUrl), Qt::MatchExactly).value(0);
+        ASSERT_NE(serverItem, nullptr);
+        serverItem->setExpanded(true);
+        for (int i = 0; i < serverItem->childCount(); ++i)
+            shares << serverItem->child(i)->text(0);
+        ASSERT_EQ(shares.size(), 1);
+        chooser->tree()->setCurrentItem(serverItem->child(0));
+        app::ui::dialogtest::saveGrab(*chooser, "network_folder_shares");
+        chooser->okButton()->click();
+    });
+    dlg.show();
+    auto *drives = dlg.findChild<QComboBox *>("ctl20258");
+    emit drives->activated(drives->count() - 1);
+    EXPECT_EQ(shares, QStringList{"share"});
+    // The top level failed (no browse service here) and said so; the server still answered.
+    ASSERT_EQ(networkErrors.size(), 1u);
+    EXPECT_NE(networkErrors[0].find("No workgroup"), std::string::npos) << networkErrors[0];
+    EXPECT_EQ(dlg.localFolder(), server->url(""));
+    EXPECT_EQ(dlg.record().winServer, serverUrl);
+
+    itemNamed(dlg.localFiles(), "net.bin")->setSelected(true);
+    dlg.findChild<QPushButton *>("ctl20274")->click();
+    EXPECT_TRUE(ftxtest::sameFiles(server->share / "net.bin", hostFile("/data/net.bin:A")));
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(logins, 1);
+}
+
+TEST_F(NetworkPane, AServerShowsItsSharesAndTakesNoFiles)
+{
+    const std::string serverUrl = server->url("").substr(0, server->url("").rfind('/'));
+    SendDlgRecord r;
+    r.localFolder = local("mine").string();
+    r.hostFolder = "/data/:A";
+    CSendDlg dlg(r, TransferSession{link, [] { return true; }, &rate}, prompts, NameRules{}, true, true);
+    dlg.runQuery = [](CTxQueryDlg &) { return true; };
+    std::vector<std::string> messages;
+    dlg.message = [&](const std::string &text) { messages.push_back(text); };
+    dlg.askNetworkFolder = [&](const app::WinNetBrowser &) { return std::optional<std::string>(serverUrl); };
+    dlg.askNetworkLogin = [this](const std::string &, const std::string &) {
+        return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
+    };
+    dlg.show();
+    auto *drives = dlg.findChild<QComboBox *>("ctl20258");
+    emit drives->activated(drives->count() - 1);
+    EXPECT_EQ(dlg.localFolder(), serverUrl);
+    EXPECT_EQ(dlg.record().winServer, serverUrl);
+    EXPECT_EQ(dlg.localFiles()->count(), 0);
+    ASSERT_NE(itemNamed(dlg.localFolders(), "share"), nullptr);
+    EXPECT_EQ(itemNamed(dlg.localFolders(), "hidden$"), nullptr);
+
+    // A host file is not put onto the server itself; in the share it is.
+    itemNamed(dlg.hostFiles(), "report.txt")->setSelected(true);
+    EXPECT_FALSE(dlg.transferSelection(true));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(fs::exists(server->share / "report.txt"));
+    emit dlg.localFolders()->itemActivated(itemNamed(dlg.localFolders(), "share"));
+    EXPECT_EQ(dlg.localFolder(), server->url(""));
+    itemNamed(dlg.hostFiles(), "report.txt")->setSelected(true);
+    EXPECT_EQ(dlg.transferSelection(true), 0);
+    EXPECT_TRUE(ftxtest::sameFiles(hostFile("/data/report.txt:A"), server->share / "report.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SendDialog, ::testing::Values(1, 2),

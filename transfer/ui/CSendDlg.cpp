@@ -6,6 +6,7 @@
 #include "transfer/ui/CTxQueryDlg.h"
 
 #include "session/SessionShell.h"
+#include "shell/ui/CWinDirDlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -170,32 +170,18 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
             return std::string("*.*");
         return std::nullopt;
     };
-    askNetworkFolder = [this]() -> std::optional<std::string> {
-        bool ok = false;
-        const QString url = QInputDialog::getText(this, tr("Network folder"),
-                                                  tr("Windows network folder (smb://server/share/folder):"),
-                                                  QLineEdit::Normal, QStringLiteral("smb://"), &ok);
-        if (!ok || !IsNetworkFolder(url.toStdString()))
+    askNetworkFolder = [this](const app::WinNetBrowser &browse) -> std::optional<std::string> {
+        std::string path = IsNetworkFolder(m_localFolder) ? m_localFolder : std::string();
+        if (!app::ui::ChooseNetworkFolder(m_record.localCapitals ? 1 : 0, path, &m_record.winWorkgroup,
+                                          &m_record.winServer, browse, this) ||
+            !IsNetworkFolder(path))
             return std::nullopt;
-        return url.toStdString();
+        return path;
     };
-    askNetworkLogin = [this](const std::string &server, const std::string &share) -> std::optional<SmbLogin> {
-        const QString where = QString::fromStdString(server + "/" + share);
-        bool ok = false;
-        const QString user = QInputDialog::getText(this, tr("Network login"), tr("User name for %1:").arg(where),
-                                                   QLineEdit::Normal, qEnvironmentVariable("USER"), &ok);
-        if (!ok)
-            return std::nullopt;
-        const QString password = QInputDialog::getText(this, tr("Network login"),
-                                                       tr("Password of %1 for %2:").arg(user, where),
-                                                       QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return std::nullopt;
-        // "WORKGROUP\user" names the workgroup too.
-        const qsizetype slash = user.indexOf(QLatin1Char('\\'));
-        return SmbLogin{slash < 0 ? std::string() : user.left(slash).toStdString(), user.mid(slash + 1).toStdString(),
-                        password.toStdString()};
+    askNetworkLogin = [this](const std::string &server, const std::string &share) {
+        return AskNetworkLoginBox(this, server, share);
     };
+    networkError = [this](const std::string &text) { showMessage(text); };
     buildPanes();
     const char *home = std::getenv("HOME");
     openLocalFolder(!m_record.localFolder.empty() ? m_record.localFolder : home ? home : "/");
@@ -317,16 +303,19 @@ void CSendDlg::openLocalFolder(const std::string &folderIn)
 
 bool CSendDlg::openNetworkFolder(const std::string &url)
 {
-    if (!m_network)
-        m_network = std::make_unique<NetworkFolder>(
-            [this](const std::string &server, const std::string &share) { return askNetworkLogin(server, share); });
+    NetworkFolder &network = networkClient();
     std::string error;
-    if (!m_network->open(url, error)) {
-        showMessage(error);
+    if (!network.open(url, error)) {
+        if (IsNetworkServer(url))
+            networkError("The Windows network could not be browsed.\n" + error);
+        else
+            showMessage(error);
         if (!IsNetworkFolder(m_localFolder))
             m_network.reset();
         return false;
     }
+    if (m_network->atServer())
+        m_record.winServer = m_network->url();
     m_localFolder = m_network->url();
     m_localFolderText->setText(QString::fromStdString(m_localFolder));
     fillFolderList(m_localFolders, m_network->folderItems());
@@ -336,12 +325,24 @@ bool CSendDlg::openNetworkFolder(const std::string &url)
     return true;
 }
 
+NetworkFolder &CSendDlg::networkClient()
+{
+    if (!m_network)
+        m_network = std::make_unique<NetworkFolder>(
+            [this](const std::string &server, const std::string &share) { return askNetworkLogin(server, share); });
+    return *m_network;
+}
+
 void CSendDlg::chooseNetworkFolder()
 {
-    if (const auto url = askNetworkFolder())
+    // The chooser browses with the pane's network client, so one login serves both.
+    const auto url = askNetworkFolder(
+        NetworkBrowser(networkClient().share(), [this](const std::string &text) { networkError(text); }));
+    if (url)
         openLocalFolder(*url);
     // Cancelled or refused: the drive list names what the pane shows.
-    if (!m_network) {
+    if (!IsNetworkFolder(m_localFolder)) {
+        m_network.reset();
         const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(m_localFolder, ReadMountPoints())));
         if (drive >= 0)
             m_localDrives->setCurrentIndex(drive);
@@ -507,9 +508,17 @@ std::string CSendDlg::hostTargetFolder() const
     return hostFolder;
 }
 
+bool CSendDlg::refuseServerTarget()
+{
+    if (!m_network || !m_network->atServer())
+        return false;
+    showMessage(tr("Files from the host go into a shared folder: open one of the server's shares first.").toStdString());
+    return true;
+}
+
 std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
 {
-    if (fromHost ? !m_bMayReceive : !m_bMaySend)
+    if ((fromHost ? !m_bMayReceive : !m_bMaySend) || (fromHost && refuseServerTarget()))
         return std::nullopt;
     TreeWalk walk{m_session.link, m_rules, *this, m_question};
     TransferList list;
@@ -580,7 +589,7 @@ void CSendDlg::putStagedFiles()
 
 std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::string &folder)
 {
-    if (folder.empty() || (fromHost ? !m_bMayReceive : !m_bMaySend))
+    if (folder.empty() || (fromHost ? !m_bMayReceive : !m_bMaySend) || (fromHost && refuseServerTarget()))
         return std::nullopt;
     std::string mask = fromHost ? m_record.hostMask : m_record.localMask;
     if (mask != "*.*") {

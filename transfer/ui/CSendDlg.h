@@ -39,6 +39,8 @@ struct SendDlgRecord {
     std::string localFolder, hostFolder; // the host folder may end with a drive suffix
     std::string localMask = "*.*", hostMask = "*.*";
     bool localCapitals = true, hostCapitals = true;
+    // The Windows network's workgroup and server of the last network folder chosen or opened.
+    std::string winWorkgroup, winServer;
 };
 
 // The private drag type between the panes: the side the files come from ("pc", "host"), or
@@ -108,11 +110,13 @@ public:
     // A folder dragged with a mask other than "*.*": the mask to use, or none to stop (a
     // question box by default: only the matching files, or all).
     std::function<std::optional<std::string>(const std::string &mask)> chooseFolderMask;
-    // The network folder to open (an input box by default), none when cancelled; and the login
-    // a network server asks for (the name, then the password hidden, by default). The login is
-    // kept in memory only while the dialog is open.
-    std::function<std::optional<std::string>()> askNetworkFolder;
+    // The network folder to open (the network folder chooser by default, over the network the
+    // browser gives), none when cancelled; the login a network server asks for (the name, then
+    // the password hidden, by default), kept in memory only while the dialog is open; and how a
+    // failure to browse the network is told (as a message by default).
+    std::function<std::optional<std::string>(const app::WinNetBrowser &browse)> askNetworkFolder;
     SmbShare::AskLogin askNetworkLogin;
+    std::function<void(const std::string &)> networkError;
     // Files dropped on the main window go to the remembered host folder without the panes.
     bool SendDroppedFiles(const std::vector<std::string> &files);
 
@@ -150,8 +154,12 @@ private:
     // fromHost: what came lands in the PC folder shown (for a network folder, put there now).
     std::optional<uint16_t> queryAndRun(TransferList &list, const std::string &from, const std::string &to,
                                         bool fromHost);
+    // The network client of the pane, made when first needed (it holds the login).
+    NetworkFolder &networkClient();
     bool openNetworkFolder(const std::string &url);
     void chooseNetworkFolder();
+    // A server shows its shares: what comes from the host goes into one of them (told so).
+    bool refuseServerTarget();
     // The PC folder a transfer uses ("/"-terminated): the one shown, or for a network folder
     // an empty staging folder whose files are put into it afterwards.
     std::string localTransferFolder();

@@ -1,5 +1,6 @@
 #include "transfer/ui/NetworkFolder.h"
 
+#include <QInputDialog>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -13,6 +14,35 @@ namespace transfer {
 
 namespace fs = std::filesystem;
 
+std::optional<SmbLogin> AskNetworkLoginBox(QWidget *parent, const std::string &server, const std::string &share)
+{
+    const QString where = QString::fromStdString(server + "/" + share);
+    bool ok = false;
+    const QString user = QInputDialog::getText(parent, QObject::tr("Network login"), QObject::tr("User name for %1:").arg(where),
+                                               QLineEdit::Normal, qEnvironmentVariable("USER"), &ok);
+    if (!ok)
+        return std::nullopt;
+    const QString password = QInputDialog::getText(parent, QObject::tr("Network login"),
+                                                   QObject::tr("Password of %1 for %2:").arg(user, where),
+                                                   QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    const qsizetype slash = user.indexOf(QLatin1Char('\\'));
+    return SmbLogin{slash < 0 ? std::string() : user.left(slash).toStdString(), user.mid(slash + 1).toStdString(),
+                    password.toStdString()};
+}
+
+app::WinNetBrowser NetworkBrowser(SmbShare &share, std::function<void(const std::string &)> showError)
+{
+    return [&share, showError = std::move(showError)](const std::string &server, const std::string &workgroup) {
+        std::string error;
+        auto level = share.browse(server, workgroup, error);
+        if (!level && showError)
+            showError("The Windows network could not be browsed.\n" + error);
+        return level;
+    };
+}
+
 NetworkFolder::NetworkFolder(SmbShare::AskLogin askLogin) : m_share(std::move(askLogin)) {}
 
 NetworkFolder::~NetworkFolder() = default;
@@ -22,7 +52,16 @@ bool NetworkFolder::open(const std::string &urlIn, std::string &error)
     std::string url = urlIn;
     while (url.size() > std::strlen("smb://") && url.back() == '/')
         url.pop_back();
-    auto entries = m_share.list(url, error);
+    std::optional<std::vector<SmbEntry>> entries;
+    if (IsNetworkServer(url)) {
+        if (const auto shares = m_share.browse(url, {}, error)) {
+            entries.emplace();
+            for (const app::NetResource &r : *shares)
+                entries->push_back({r.remoteName.substr(url.size() + 1), true});
+        }
+    } else {
+        entries = m_share.list(url, error);
+    }
     if (!entries)
         return false;
     m_url = url;

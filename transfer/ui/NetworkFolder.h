@@ -1,7 +1,8 @@
 // The PC pane on a Windows network folder ("smb://server[:port]/share/folder"): its folder
 // items and files as the pane shows them, and the files of a transfer, which go through a
 // private staging folder on the PC: fetched into it before they go to the host, put from it
-// into the network folder after they came from the host.
+// into the network folder after they came from the host. A server ("smb://server[:port]")
+// shows its disk shares as its folders.
 #pragma once
 
 #include "transfer/PaneModel.h"
@@ -14,8 +15,16 @@
 #include <vector>
 
 class QTemporaryDir;
+class QWidget;
 
 namespace transfer {
+
+// The login a network server asks for: the user's name (a "WORKGROUP\\" before it names the
+// workgroup), then the password, hidden; none when the user cancels.
+std::optional<SmbLogin> AskNetworkLoginBox(QWidget *parent, const std::string &server, const std::string &share);
+// The network's levels through share; a level that cannot be enumerated is told through
+// showError.
+app::WinNetBrowser NetworkBrowser(SmbShare &share, std::function<void(const std::string &)> showError);
 
 class NetworkFolder {
 public:
@@ -25,6 +34,9 @@ public:
     // Lists the folder and makes it the one shown; false with the reason (the one shown stays).
     bool open(const std::string &url, std::string &error);
     const std::string &url() const { return m_url; }
+    // A server is shown: it holds shares, no files.
+    bool atServer() const { return IsNetworkServer(m_url); }
+    SmbShare &share() { return m_share; }
     // "smb://server" as the root, the share and the path's folders, then the subfolders.
     std::vector<FolderItem> folderItems() const;
     std::vector<LocalFileItem> files(const std::string &mask) const;
