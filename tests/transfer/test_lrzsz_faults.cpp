@@ -220,11 +220,13 @@ protected:
 
 TEST_F(StalledReceiver, EndsTheSendWithinTheTimeOut)
 {
-    const auto started = Clock::now();
     start(2000);
+    // From the moment the line is seen full, not from before the set-up, which load stretches
+    // (the 8 MiB file, the tool's start, the handshake): the tool is already waiting then.
+    const auto stalled = Clock::now();
     const int status = tool->wait(10s);
     EXPECT_GT(status, 0) << readFile(folder + "/../tool.log"); // failed, and not killed
-    EXPECT_LT(Clock::now() - started, 8s);
+    EXPECT_LT(Clock::now() - stalled, 8s);
 }
 
 TEST_F(StalledReceiver, EndsTheSendSoonAfterSigterm)
