@@ -134,8 +134,9 @@ public:
             std::vector<std::string> argv{"python3", serverScript(), "--tty", pair.peerPath(), "--report", "/dev/stdout"};
             argv.insert(argv.end(), script.begin(), script.end());
             server.emplace(argv);
-            // The exchange starts once the server is on the line, as it is behind a modem.
-            EXPECT_EQ(server->readLine(10s), std::optional<std::string>("READY"));
+            // The exchange starts once the server is on the line, as it is behind a modem. The
+            // wait is long: on a loaded machine Python's start alone has taken over 10 s.
+            EXPECT_EQ(server->readLine(60s), std::optional<std::string>("READY"));
         }
     }
     // The server's report lines that came so far (waits a little for the last ones).
