@@ -96,7 +96,9 @@ def road(r):
     r.screenshot("chooser-shares")
     r.key("Down", "Return")
     r.wait_window_gone(CHOOSER)
-    r.expect_in_window("share", r.smb_server + "/share", "net.bin", window=dialog)
+    # Without the scheme: the reader takes the "://" of the pane's path field for ":;//" at times.
+    address = r.smb_server.split("://", 1)[-1]
+    r.expect_in_window("share", address + "/share", "net.bin", window=dialog)
 
     # Its file to the host.
     r.xdotool("windowfocus", "--sync", dialog)
