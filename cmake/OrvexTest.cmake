@@ -4,6 +4,11 @@
 # "<area>.<Suite>.<Case>", so that `ctest -R <area>` runs one area.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+# Test executables link as position-dependent code: ctest starts one process per case, and a
+# sanitized executable of position-independent code has millions of relative relocations
+# (85 MB for test_app_ui) to apply at every start, a third of its start-up time.
+include(CheckPIESupported)
+check_pie_supported()
 
 set(ORVEXWS_TEST_ROOT ${CMAKE_BINARY_DIR}/test-root)
 file(MAKE_DIRECTORY ${ORVEXWS_TEST_ROOT})
@@ -11,6 +16,7 @@ file(MAKE_DIRECTORY ${ORVEXWS_TEST_ROOT})
 function(orvex_add_gtest area target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     ORVEXWS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -32,4 +38,28 @@ function(orvex_add_gtest area target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
+endfunction()
+
+# orvex_share_test_precompiled_header(<target>...)
+#
+# The widget tests' files parse the same Qt, standard and GoogleTest headers, more than half
+# of their compile time: one precompiled header, built once, serves all of them (REUSE_FROM),
+# so no target pays for one of its own. Measured with line tables only, it cut the compile of
+# widget test files by a fifth to a half. GCC takes the header only where the flags are the
+# same and every macro it was built with is defined, so the holder defines no more than Qt
+# Widgets and GoogleTest do: only for targets that link Qt Widgets (GCC says so otherwise,
+# -Winvalid-pch).
+function(orvex_share_test_precompiled_header)
+  if(NOT ORVEXWS_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  add_library(test_widgets_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/common/widgets_pch.cpp)
+  set_target_properties(test_widgets_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_libraries(test_widgets_pch PRIVATE Qt6::Widgets GTest::gmock GTest::gtest)
+  set(headers ${ORVEXWS_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  target_precompile_headers(test_widgets_pch PRIVATE ${headers})
+  foreach(target IN LISTS ARGN)
+    target_precompile_headers(${target} REUSE_FROM test_widgets_pch)
+  endforeach()
 endfunction()

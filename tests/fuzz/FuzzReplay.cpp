@@ -10,12 +10,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
+namespace fuzz {
+// The entry's seed corpus folder, written for each replay executable (CMakeLists.txt), so that
+// this file is compiled once for all entries.
+extern const char kReplayCorpus[];
+} // namespace fuzz
+
 namespace {
 
 std::vector<std::vector<uint8_t>> seeds()
 {
     std::vector<std::vector<uint8_t>> all;
-    for (const auto &entry : std::filesystem::directory_iterator(ORVEXWS_FUZZ_CORPUS)) {
+    for (const auto &entry : std::filesystem::directory_iterator(fuzz::kReplayCorpus)) {
         std::ifstream in(entry.path(), std::ios::binary);
         all.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -25,7 +31,7 @@ std::vector<std::vector<uint8_t>> seeds()
 TEST(FuzzReplay, SeedCorpus)
 {
     const auto all = seeds();
-    ASSERT_FALSE(all.empty()) << "no seeds in " << ORVEXWS_FUZZ_CORPUS;
+    ASSERT_FALSE(all.empty()) << "no seeds in " << fuzz::kReplayCorpus;
     for (const auto &bytes : all)
         EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
 }
