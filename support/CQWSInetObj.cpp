@@ -106,7 +106,7 @@ bool CQWSInetObj::IsWebAvailable(uint32_t flags, std::string_view app)
 
 bool CQWSInetObj::IsWebAvailable() const
 {
-    if (m_bQuerying || !m_downloads.empty() || !m_posts.empty())
+    if (m_bQuerying || transfersInFlight())
         return false;
     // A background query of this object holds the semaphore; a press joins it.
     return m_bQueryRunning ? (m_dwConfig & kConfigInternetAllowed) != 0 : IsWebAvailable(m_dwConfig, m_app);
@@ -114,14 +114,19 @@ bool CQWSInetObj::IsWebAvailable() const
 
 bool CQWSInetObj::IsBusy() const
 {
-    return m_bQueryRunning || !m_downloads.empty() || !m_posts.empty();
+    return m_bQueryRunning || transfersInFlight();
+}
+
+bool CQWSInetObj::transfersInFlight() const
+{
+    return !m_downloads.empty() || !m_posts.empty() || !m_settling.empty();
 }
 
 bool CQWSInetObj::QueryWeb4Update()
 {
     if (m_bQuerying || !(m_dwConfig & kConfigInternetAllowed))
         return false;
-    if (!m_downloads.empty() || !m_posts.empty()) {
+    if (transfersInFlight()) {
         // A new list would replace the products still in flight: the user is told why not.
         m_ui->Ask(strings::text(strings::kUpdateBusy, {IsDLoadingAnyProduct()}), msgbox::kOk | kIconExclamation);
         return false;
@@ -515,6 +520,9 @@ void CQWSInetObj::OnProdDownload(CProduct &p, const web::TransferResult &r)
     std::unique_ptr<web::WebTransfer> ended = std::move(m_downloads[&p]);
     m_downloads.erase(&p);
     m_boxes.erase(&p);
+    // The questions and the installation below run the event loop: till they are over no
+    // query may replace the product list under this product.
+    m_settling.insert(&p);
     p.m_bDownloading = false;
     p.m_rcode = r.code;
     p.m_message = r.message;
@@ -532,6 +540,7 @@ void CQWSInetObj::OnProdDownload(CProduct &p, const web::TransferResult &r)
         if (r.code != web::kTransferCanceled)
             m_ui->Ask(strings::text(strings::kDownloadFailed, {p.m_name, r.message}), msgbox::kOk | kIconExclamation);
     }
+    m_settling.erase(&p);
     checkIdle();
 }
 

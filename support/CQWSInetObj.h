@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,7 +88,8 @@ public:
     bool m_bPackageManaged = false;
     // Runs whenever the update has nothing more in flight (tests and the exit path wait on it).
     std::function<void()> onIdle;
-    // True while a query, a download or a post is in flight.
+    // True while a query, a download or a post is in flight, or a downloaded product is
+    // being installed.
     bool IsBusy() const;
 
 private:
@@ -114,6 +116,7 @@ private:
     void post(const std::string &body, std::function<void(bool delivered)> done);
     std::string requestStamp() const;
     void checkIdle();
+    bool transfersInFlight() const;
 
     std::string m_app;
     uint16_t m_wVersion;
@@ -136,5 +139,7 @@ private:
     std::map<CProduct *, std::unique_ptr<support::web::WebTransfer>> m_downloads;
     std::map<CProduct *, std::unique_ptr<support::web::DownloadBox>> m_boxes;
     std::vector<std::unique_ptr<support::web::WebTransfer>> m_posts;
+    // Products whose download has ended and whose questions or installation still run.
+    std::set<CProduct *> m_settling;
     static inline bool m_bDebug = false;
 };

@@ -139,8 +139,8 @@ TEST_F(WebUpdateProgram, AsksNothingUntilAllowedThenStagesTheVerifiedOffer)
         d.ClickButton(kWebUpdateButton);
         user.start(50);
     });
-    const std::string app = this->app.m_settings.appName();
-    const std::string staged = "Version 3.30.00 of " + app + " is installed. It runs from the next start of " + app + ".";
+    const std::string name = app.m_settings.appName();
+    const std::string staged = "Version 3.30.00 of " + name + " is installed. It runs from the next start of " + name + ".";
     ASSERT_TRUE(pumpFor([&] { return !g_boxes.empty() && g_boxes.back() == staged; }, std::chrono::seconds(60)))
         << "boxes: " << ::testing::PrintToString(g_boxes);
     EXPECT_TRUE(offered);

@@ -3,22 +3,14 @@
 // default, and stops (removing its folder) when its standard input closes or on SIGTERM.
 #include "PrivateCupsd.h"
 
-#include <csignal>
+#include "tests/common/stopsignals.h"
+
 #include <iostream>
 #include <string>
-#include <thread>
-
-#include <unistd.h>
 
 int main()
 {
-    // Blocked before any thread starts, so that only sigwait below takes the signal and the
-    // scheduler and its folder are ended by the destructor.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTERM);
-    sigaddset(&stop, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    orvextest::StopSignals stop;
     printtest::PrivateCupsd cupsd;
     if (!cupsd.ready()) {
         std::cerr << "cupsd: the private scheduler did not start\n";
@@ -32,13 +24,6 @@ int main()
     }
     std::cout << "cupsd: " << cupsd.server() << " " << printtest::PrivateCupsd::kQueue << " "
               << cupsd.outputFile().string() << std::endl;
-    std::thread([] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-        }
-        ::kill(::getpid(), SIGTERM);
-    }).detach();
-    int signal = 0;
-    sigwait(&stop, &signal);
+    stop.waitForStop();
     return 0;
 }

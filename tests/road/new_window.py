@@ -1,6 +1,7 @@
 """Session > New Session Window: once the user has logged in (the host reports the account),
 a second window of the program opens and reaches the demo host's login on a session of its
 own, while the first one keeps its session; SIGTERM ends the second one."""
+import os
 import subprocess
 
 from roadlib import RoadFailure, main
@@ -8,6 +9,7 @@ from roadlib import RoadFailure, main
 
 def road(r):
     first = r.window
+    first_pid = int(r._run(["xdotool", "getwindowpid", first]).strip())
     r.type_line("DEMO")
     r.expect_screen("password")
     r.type_line("demo")
@@ -33,7 +35,10 @@ def road(r):
     subprocess.run(["kill", "-TERM", str(pid)], check=True)
     r._wait(lambda: second not in r.visible_windows(), "the second window to close on SIGTERM")
     if first not in r.visible_windows():
-        raise RoadFailure("the first window went with the second")
+        shown = {w: r._run(["xdotool", "getwindowname", w], check=False).strip() for w in r.visible_windows()}
+        alive = os.path.exists(f"/proc/{first_pid}")
+        raise RoadFailure(f"the first window went with the second; its process {first_pid} "
+                          f"{'still runs' if alive else 'ended'}; shown: {shown}")
 
 
 main(road)

@@ -13,9 +13,7 @@ HOST_FOLDERS = (641, 125)
 PC_FOLDERS = (180, 125)
 PC_FILES = (180, 300)
 HOST_FILES = (600, 300)
-# The two folder lists (ImageMagick geometry in the dialog).
-PC_FOLDER_LIST = "390x80+26+91"
-HOST_FOLDER_LIST = "195x80+539+91"
+# The rows of the two folder lists in the dialog; each lies in its pane's half of the dialog.
 FOLDER_LIST_TOP, FOLDER_LIST_HEIGHT = 91, 80
 
 
@@ -38,26 +36,27 @@ def road(r):
     r.screenshot("opened")
 
     # Up: the PC folder list's last item is the subfolder trio.
-    before = r.window_picture("host-folders-before", HOST_FOLDER_LIST, dialog)
+    before = r.window_picture("host-folders-before", folder_list(r, dialog, HOST_FOLDERS), dialog)
     drag(r, dialog, last_folder(r, dialog, PC_FOLDERS, "pc-folders"), HOST_FILES)
     confirm_query(r)
     host_tree = os.path.join(os.path.dirname(r.host_welcome_file), "trio")
     r._wait(lambda: same_files(host_tree, expected), "the folder's files on the host")
     # Once the transfer is over the dialog shows both sides again: the host's new folder.
-    wait_changed(r, dialog, HOST_FOLDER_LIST, before, "the host pane to list trio")
+    wait_changed(r, dialog, folder_list(r, dialog, HOST_FOLDERS), before, "the host pane to list trio")
     r.screenshot("sent")
 
     # Down: with the PC's copy put aside, the host's trio comes back into the PC folder shown.
     shutil.move(tree, os.path.join(r.folder, "trio.sent"))
-    before = r.window_picture("pc-folders-before", PC_FOLDER_LIST, dialog)
+    pc_folders = folder_list(r, dialog, PC_FOLDERS)
+    before = r.window_picture("pc-folders-before", pc_folders, dialog)
     r.xdotool("windowfocus", "--sync", dialog)
     r.key("alt+r")  # Refresh
-    wait_changed(r, dialog, PC_FOLDER_LIST, before, "the PC pane to forget trio")
-    before = r.window_picture("pc-folders-before", PC_FOLDER_LIST, dialog)
+    wait_changed(r, dialog, pc_folders, before, "the PC pane to forget trio")
+    before = r.window_picture("pc-folders-before", pc_folders, dialog)
     drag(r, dialog, last_folder(r, dialog, HOST_FOLDERS, "host-folders"), PC_FILES)
     confirm_query(r)
     r._wait(lambda: same_files(tree, expected), "the folder's files back on the PC")
-    wait_changed(r, dialog, PC_FOLDER_LIST, before, "the PC pane to list trio again")
+    wait_changed(r, dialog, pc_folders, before, "the PC pane to list trio again")
     r.screenshot("received")
     r.xdotool("windowfocus", "--sync", dialog)
     r.key("Escape")
@@ -77,6 +76,21 @@ def same_files(folder, expected):
     return len(names) == len(expected) and all(
         name in by_name and sha256(os.path.join(folder, by_name[name])) == digest
         for name, digest in expected.items())
+
+
+def pane_columns(width, inside):
+    """The columns (first, last) of the half of a dialog width pixels wide that holds the point
+    inside, short of the gap between the two panes: the whole of that pane's lists, whatever
+    width the dialog's fonts give them."""
+    middle = width // 2
+    return (0, middle - 40) if inside[0] < middle else (middle + 40, width - 1)
+
+
+def folder_list(r, dialog, inside):
+    """The folder list of the pane holding the point inside, as ImageMagick geometry."""
+    width = int(r.xdotool("getwindowgeometry", "--shell", dialog).split("WIDTH=")[1].split()[0])
+    left, right = pane_columns(width, inside)
+    return f"{right - left + 1}x{FOLDER_LIST_HEIGHT}+{left}+{FOLDER_LIST_TOP}"
 
 
 def click(r, window, at):
@@ -102,8 +116,7 @@ def selection(r, dialog, inside, name, wanted, what):
 
     def seen():
         picture = Picture(r, dialog, name)
-        middle = picture.width // 2
-        left, right = (0, middle - 40) if inside[0] < middle else (middle + 40, picture.width - 1)
+        left, right = pane_columns(picture.width, inside)
         box = picture.box(lambda rgb: rgb[2] > 150 and rgb[0] < 100, left, FOLDER_LIST_TOP, right,
                           FOLDER_LIST_TOP + FOLDER_LIST_HEIGHT - 1)
         found[:] = [box]

@@ -44,10 +44,13 @@ public:
     bool searching = false;
     std::function<void(uint64_t done)> onProgress;
     std::function<void()> cancel;
+    std::function<void(const std::string &text)> onAsk;
 
     int Ask(const std::string &text, unsigned type) override
     {
         asked.push_back(text);
+        if (auto script = onAsk)
+            script(text);
         return (type & 0xf) == msgbox::kYesNo ? answerQuestions : msgbox::kIdOk;
     }
     void ShowSearching(bool on) override { searching = on; }
@@ -419,6 +422,27 @@ TEST_F(WebUpdate, NoQueryStartsWhileADownloadRuns)
     runQuery(*obj);
     EXPECT_TRUE(tried);
     EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
+}
+
+TEST_F(WebUpdate, NoQueryStartsWhileADownloadedUpdateIsInstalled)
+{
+    // The questions after the download run the event loop, where the start's background query
+    // or a press may come: a new list then would drop the product being installed.
+    m_server->Publish("update.txt", list());
+    auto obj = makeObject();
+    bool tried = false;
+    m_ui->onAsk = [&](const std::string &text) {
+        if (text != strings::text(strings::kKeepDownloadCopy, {obj->products()[0]->m_localFile}))
+            return;
+        tried = true;
+        EXPECT_FALSE(obj->WebQuery()) << "the start's background query";
+        EXPECT_FALSE(obj->IsWebAvailable());
+        EXPECT_TRUE(obj->IsBusy());
+    };
+    runQuery(*obj);
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
+    EXPECT_FALSE(obj->IsBusy());
 }
 
 TEST_F(WebUpdate, APressDuringTheBackgroundQueryGetsItsAnswer)

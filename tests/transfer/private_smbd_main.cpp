@@ -6,12 +6,10 @@
 // on SIGTERM.
 #include "PrivateSmbd.h"
 
-#include <csignal>
+#include "tests/common/stopsignals.h"
+
 #include <iostream>
 #include <string>
-#include <thread>
-
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -19,13 +17,7 @@ int main(int argc, char **argv)
         std::cerr << "usage: orvexws_test_smbd FOLDER\n";
         return 2;
     }
-    // Blocked before any thread starts, so that only sigwait below takes the signal and the
-    // server and its folders are ended by the destructor.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTERM);
-    sigaddset(&stop, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    orvextest::StopSignals stop;
     const std::filesystem::path folder = argv[1];
     transfer::test::PrivateSmbd::keepClientsOnThisMachine(folder / "home");
     transfer::test::PrivateSmbd smbd(folder / "share");
@@ -38,13 +30,6 @@ int main(int argc, char **argv)
     std::cout << "smbd: " << share.substr(0, share.rfind('/')) << " " << smbd.share.string() << " "
               << (folder / "home").string() << " " << smbd.user << " " << transfer::test::PrivateSmbd::kPassword
               << std::endl;
-    std::thread([] {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-        }
-        ::kill(::getpid(), SIGTERM);
-    }).detach();
-    int signal = 0;
-    sigwait(&stop, &signal);
+    stop.waitForStop();
     return 0;
 }

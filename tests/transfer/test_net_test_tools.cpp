@@ -117,6 +117,23 @@ protected:
         sender.join();
         return r;
     }
+
+    // The sender's test of source against a socat that takes one connection into "taken"
+    // (tried again only while socat's port is not open yet); what socat took, once it ended.
+    std::string sendToSocat(const fs::path &source, NetTestResult &r)
+    {
+        const uint16_t port = freePort();
+        orvextest::TestProcess socat({"socat", "-u", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1",
+                                      "CREATE:" + (dir / "taken").string()},
+                                     orvextest::TestProcess::Output::Discarded, SIGKILL);
+        r = FileTxTest(source.string(), "127.0.0.1", user, port, quick);
+        for (int i = 0; i < 250 && r.summary == "connect() failed"; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            r = FileTxTest(source.string(), "127.0.0.1", user, port, quick);
+        }
+        EXPECT_EQ(socat.waitExit(std::chrono::seconds(60)), 0) << "socat did not end";
+        return readAll(dir / "taken");
+    }
 };
 
 TEST_F(NetTestTools, ReceivesAFileSocatSendsAndShowsTheSender)
@@ -151,19 +168,9 @@ TEST_F(NetTestTools, WithoutTheDiskTheLineAloneIsMeasured)
 
     // The sender sends as many bytes as the file holds, none of them read from it.
     writeAll(dir / "source", std::string(150000, 'q'));
-    const uint16_t txPort = freePort();
-    orvextest::TestProcess socat({"socat", "-u", "TCP-LISTEN:" + std::to_string(txPort) + ",bind=127.0.0.1",
-                                  "CREATE:" + (dir / "taken").string()},
-                                 orvextest::TestProcess::Output::Discarded, SIGKILL);
     user.asked.clear();
-    r = FileTxTest((dir / "source").string(), "127.0.0.1", user, txPort, quick);
-    for (int i = 0; i < 250 && r.summary == "connect() failed"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        r = FileTxTest((dir / "source").string(), "127.0.0.1", user, txPort, quick);
-    }
+    EXPECT_EQ(sendToSocat(dir / "source", r), sized(std::string(150000, '\0'), 150000));
     EXPECT_TRUE(r.ok) << r.summary;
-    socat.waitExit(std::chrono::seconds(5));
-    EXPECT_EQ(readAll(dir / "taken"), sized(std::string(150000, '\0'), 150000));
     EXPECT_EQ(user.asked.back(), kReadFromDiskQuestion);
 }
 
@@ -264,23 +271,13 @@ TEST_F(NetTestTools, SendsAFileToSocat)
 {
     const std::string data(200000, 'q');
     writeAll(dir / "source", data);
-    const uint16_t port = freePort();
-    orvextest::TestProcess socat({"socat", "-u", "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1",
-                                  "CREATE:" + (dir / "taken").string()},
-                                 orvextest::TestProcess::Output::Discarded, SIGKILL);
-    // socat takes one connection: retry only while its port is not open yet.
-    NetTestResult r = FileTxTest((dir / "source").string(), "127.0.0.1", user, port, quick);
-    for (int i = 0; i < 250 && r.summary == "connect() failed"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        r = FileTxTest((dir / "source").string(), "127.0.0.1", user, port, quick);
-    }
+    NetTestResult r;
+    EXPECT_EQ(sendToSocat(dir / "source", r), sized(data, uint32_t(data.size())));
     EXPECT_TRUE(r.ok) << r.summary;
-    socat.waitExit(std::chrono::seconds(5));
-    EXPECT_EQ(readAll(dir / "taken"), sized(data, uint32_t(data.size())));
 
     // An empty file is not sent, and a closed port fails with a message.
     writeAll(dir / "empty", "");
-    EXPECT_NE(FileTxTest((dir / "empty").string(), "127.0.0.1", user, port, quick).summary.find("not found"),
+    EXPECT_NE(FileTxTest((dir / "empty").string(), "127.0.0.1", user, freePort(), quick).summary.find("not found"),
               std::string::npos);
     EXPECT_EQ(FileTxTest((dir / "source").string(), "127.0.0.1", user, freePort(), quick).summary, "connect() failed");
 }
@@ -302,7 +299,8 @@ TEST_F(NetTestTools, GreetsTheServerTestServiceAndSendsLines)
         r = ServerTest("127.0.0.1", user, port, quick);
     }
     EXPECT_TRUE(r.ok) << r.summary;
-    server.waitExit(std::chrono::seconds(5));
+    // The service's files are whole once it has ended.
+    EXPECT_EQ(server.waitExit(std::chrono::seconds(60)), 0);
     EXPECT_EQ(readAll(dir / "greeting"), kServerTestService);
     EXPECT_EQ(readAll(dir / "lines"), "first line\rsecond\r");
 

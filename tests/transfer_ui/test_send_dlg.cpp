@@ -275,75 +275,74 @@ protected:
         ftxtest::writeFile(server->share / "tree/sub/b.txt", "b");
         fs::create_directories(local("mine"));
     }
+    // The dialog on the PC's folder "mine" and the host's "/data/", each query answered yes,
+    // its messages kept, the server's account given at each login.
+    std::unique_ptr<CSendDlg> dialog(SendDlgRecord r = {})
+    {
+        r.localFolder = local("mine").string();
+        r.hostFolder = "/data/:A";
+        auto dlg = std::make_unique<CSendDlg>(r, TransferSession{link, [] { return true; }, &rate}, prompts,
+                                              NameRules{}, true, true);
+        dlg->runQuery = [](CTxQueryDlg &) { return true; };
+        dlg->message = [this](const std::string &text) { messages.push_back(text); };
+        dlg->askNetworkLogin = [this](const std::string &, const std::string &) {
+            ++logins;
+            return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
+        };
+        return dlg;
+    }
     std::unique_ptr<transfer::test::PrivateSmbd> server;
     QuietPrompts prompts;
     uint32_t rate = 0;
     int logins = 0;
+    std::vector<std::string> messages;
 };
 
 TEST_F(NetworkPane, ANetworkFolderIsBrowsedAndUsedLikeThePcsOwn)
 {
-    SendDlgRecord r;
-    r.localFolder = local("mine").string();
-    r.hostFolder = "/data/:A";
-    CSendDlg dlg(r, TransferSession{link, [] { return true; }, &rate}, prompts, NameRules{}, true, true);
-    dlg.runQuery = [](CTxQueryDlg &) { return true; };
-    std::vector<std::string> messages;
-    dlg.message = [&](const std::string &text) { messages.push_back(text); };
-    dlg.askNetworkFolder = [this](const app::WinNetBrowser &) { return std::optional<std::string>(server->url("")); };
-    dlg.askNetworkLogin = [this](const std::string &, const std::string &) {
-        ++logins;
-        return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
-    };
-    dlg.show();
-    auto *drives = dlg.findChild<QComboBox *>("ctl20258");
+    auto dlg = dialog();
+    dlg->askNetworkFolder = [this](const app::WinNetBrowser &) { return std::optional<std::string>(server->url("")); };
+    dlg->show();
+    auto *drives = dlg->findChild<QComboBox *>("ctl20258");
     emit drives->activated(drives->count() - 1); // the network entry, last in the list
-    EXPECT_EQ(dlg.localFolder(), server->url(""));
-    ASSERT_NE(itemNamed(dlg.localFiles(), "net.bin"), nullptr);
-    ASSERT_NE(itemNamed(dlg.localFolders(), "tree"), nullptr);
-    grab(dlg, QStringLiteral("send-dlg-network.png"));
+    EXPECT_EQ(dlg->localFolder(), server->url(""));
+    ASSERT_NE(itemNamed(dlg->localFiles(), "net.bin"), nullptr);
+    ASSERT_NE(itemNamed(dlg->localFolders(), "tree"), nullptr);
+    grab(*dlg, QStringLiteral("send-dlg-network.png"));
 
     // To the host with the button, and back from it into the network folder.
-    auto *transfer = dlg.findChild<QPushButton *>("ctl20274");
-    itemNamed(dlg.localFiles(), "net.bin")->setSelected(true);
+    auto *transfer = dlg->findChild<QPushButton *>("ctl20274");
+    itemNamed(dlg->localFiles(), "net.bin")->setSelected(true);
     transfer->click();
     EXPECT_TRUE(ftxtest::sameFiles(server->share / "net.bin", hostFile("/data/net.bin:A")));
-    itemNamed(dlg.hostFiles(), "report.txt")->setSelected(true);
+    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
     transfer->click();
     EXPECT_TRUE(ftxtest::sameFiles(hostFile("/data/report.txt:A"), server->share / "report.txt"));
-    EXPECT_NE(itemNamed(dlg.localFiles(), "report.txt"), nullptr); // the pane shows it
+    EXPECT_NE(itemNamed(dlg->localFiles(), "report.txt"), nullptr); // the pane shows it
 
     // A network subfolder goes whole, and a host folder whole into the network folder.
-    EXPECT_EQ(dlg.transferFolder(false, dlg.draggedFolder(false, itemNamed(dlg.localFolders(), "tree"))), 0);
+    EXPECT_EQ(dlg->transferFolder(false, dlg->draggedFolder(false, itemNamed(dlg->localFolders(), "tree"))), 0);
     EXPECT_EQ(ftxtest::readFile(hostFile("/data/tree/sub/b.txt:A")), "b");
     ftxtest::writeFile(hostFile("/data/up/c.txt:A"), "c");
-    dlg.refresh();
-    EXPECT_EQ(dlg.transferFolder(true, dlg.draggedFolder(true, itemNamed(dlg.hostFolders(), "up"))), 0);
+    dlg->refresh();
+    EXPECT_EQ(dlg->transferFolder(true, dlg->draggedFolder(true, itemNamed(dlg->hostFolders(), "up"))), 0);
     EXPECT_EQ(ftxtest::readFile(server->share / "up/c.txt"), "c");
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(logins, 1);
 
     // The folder remembered for the next opening stays the PC's own.
-    dlg.accept();
-    EXPECT_EQ(dlg.record().localFolder, local("mine").string());
+    dlg->accept();
+    EXPECT_EQ(dlg->record().localFolder, local("mine").string());
 }
 
 TEST_F(NetworkPane, TheChooserListsAServersSharesAndTheOneChosenIsUsed)
 {
     const std::string serverUrl = server->url("").substr(0, server->url("").rfind('/'));
     SendDlgRecord r;
-    r.localFolder = local("mine").string();
-    r.hostFolder = "/data/:A";
     r.winServer = serverUrl; // opened before: the chooser shows it though the network lists no workgroup
-    CSendDlg dlg(r, TransferSession{link, [] { return true; }, &rate}, prompts, NameRules{}, true, true);
-    dlg.runQuery = [](CTxQueryDlg &) { return true; };
-    std::vector<std::string> messages, networkErrors;
-    dlg.message = [&](const std::string &text) { messages.push_back(text); };
-    dlg.networkError = [&](const std::string &text) { networkErrors.push_back(text); };
-    dlg.askNetworkLogin = [this](const std::string &, const std::string &) {
-        ++logins;
-        return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
-    };
+    auto dlg = dialog(r);
+    std::vector<std::string> networkErrors;
+    dlg->networkError = [&](const std::string &text) { networkErrors.push_back(text); };
     QStringList shares;
     app::ui::dialogtest::whenModalOpens([&](QWidget *w) {
         app::ui::dialogtest::RejectIfOpen closer{static_cast<QDialog *>(w)};
@@ -359,18 +358,18 @@ TEST_F(NetworkPane, TheChooserListsAServersSharesAndTheOneChosenIsUsed)
         app::ui::dialogtest::saveGrab(*chooser, "network_folder_shares");
         chooser->okButton()->click();
     });
-    dlg.show();
-    auto *drives = dlg.findChild<QComboBox *>("ctl20258");
+    dlg->show();
+    auto *drives = dlg->findChild<QComboBox *>("ctl20258");
     emit drives->activated(drives->count() - 1);
     EXPECT_EQ(shares, QStringList{"share"});
     // The top level failed (no browse service here) and said so; the server still answered.
     ASSERT_EQ(networkErrors.size(), 1u);
     EXPECT_NE(networkErrors[0].find("No workgroup"), std::string::npos) << networkErrors[0];
-    EXPECT_EQ(dlg.localFolder(), server->url(""));
-    EXPECT_EQ(dlg.record().winServer, serverUrl);
+    EXPECT_EQ(dlg->localFolder(), server->url(""));
+    EXPECT_EQ(dlg->record().winServer, serverUrl);
 
-    itemNamed(dlg.localFiles(), "net.bin")->setSelected(true);
-    dlg.findChild<QPushButton *>("ctl20274")->click();
+    itemNamed(dlg->localFiles(), "net.bin")->setSelected(true);
+    dlg->findChild<QPushButton *>("ctl20274")->click();
     EXPECT_TRUE(ftxtest::sameFiles(server->share / "net.bin", hostFile("/data/net.bin:A")));
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(logins, 1);
@@ -379,40 +378,31 @@ TEST_F(NetworkPane, TheChooserListsAServersSharesAndTheOneChosenIsUsed)
 TEST_F(NetworkPane, AServerShowsItsSharesAndTakesNoFiles)
 {
     const std::string serverUrl = server->url("").substr(0, server->url("").rfind('/'));
-    SendDlgRecord r;
-    r.localFolder = local("mine").string();
-    r.hostFolder = "/data/:A";
-    CSendDlg dlg(r, TransferSession{link, [] { return true; }, &rate}, prompts, NameRules{}, true, true);
-    dlg.runQuery = [](CTxQueryDlg &) { return true; };
-    std::vector<std::string> messages;
-    dlg.message = [&](const std::string &text) { messages.push_back(text); };
-    dlg.askNetworkFolder = [&](const app::WinNetBrowser &) { return std::optional<std::string>(serverUrl); };
-    dlg.askNetworkLogin = [this](const std::string &, const std::string &) {
-        return std::optional<SmbLogin>(SmbLogin{"", server->user, transfer::test::PrivateSmbd::kPassword});
-    };
-    dlg.show();
-    auto *drives = dlg.findChild<QComboBox *>("ctl20258");
+    auto dlg = dialog();
+    dlg->askNetworkFolder = [&](const app::WinNetBrowser &) { return std::optional<std::string>(serverUrl); };
+    dlg->show();
+    auto *drives = dlg->findChild<QComboBox *>("ctl20258");
     emit drives->activated(drives->count() - 1);
-    EXPECT_EQ(dlg.localFolder(), serverUrl);
-    EXPECT_EQ(dlg.record().winServer, serverUrl);
-    EXPECT_EQ(dlg.localFiles()->count(), 0);
-    ASSERT_NE(itemNamed(dlg.localFolders(), "share"), nullptr);
-    EXPECT_EQ(itemNamed(dlg.localFolders(), "hidden$"), nullptr);
+    EXPECT_EQ(dlg->localFolder(), serverUrl);
+    EXPECT_EQ(dlg->record().winServer, serverUrl);
+    EXPECT_EQ(dlg->localFiles()->count(), 0);
+    ASSERT_NE(itemNamed(dlg->localFolders(), "share"), nullptr);
+    EXPECT_EQ(itemNamed(dlg->localFolders(), "hidden$"), nullptr);
 
     // A host file is not put onto the server itself; in the share it is.
-    itemNamed(dlg.hostFiles(), "report.txt")->setSelected(true);
-    EXPECT_FALSE(dlg.transferSelection(true));
+    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    EXPECT_FALSE(dlg->transferSelection(true));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(fs::exists(server->share / "report.txt"));
-    emit dlg.localFolders()->itemActivated(itemNamed(dlg.localFolders(), "share"));
-    EXPECT_EQ(dlg.localFolder(), server->url(""));
-    itemNamed(dlg.hostFiles(), "report.txt")->setSelected(true);
-    EXPECT_EQ(dlg.transferSelection(true), 0);
+    emit dlg->localFolders()->itemActivated(itemNamed(dlg->localFolders(), "share"));
+    EXPECT_EQ(dlg->localFolder(), server->url(""));
+    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    EXPECT_EQ(dlg->transferSelection(true), 0);
     EXPECT_TRUE(ftxtest::sameFiles(hostFile("/data/report.txt:A"), server->share / "report.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SendDialog, ::testing::Values(1, 2),
-                         [](const auto &info) { return info.param < kListingLevel ? "Find" : "Listing"; });
+                         [](const auto &level) { return level.param < kListingLevel ? "Find" : "Listing"; });
 
 TEST(PaneModel, MountPointsFoldersAndMasks)
 {
