@@ -17,7 +17,7 @@ foreach(lib IN LISTS orvexws_shared_libraries)
 endforeach()
 set_target_properties(orvexws PROPERTIES INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}")
 # The modules the program opens when first needed, beside its libraries (some link them).
-set(orvexws_modules orvexws_smb orvexws_pictures orvexws_cups orvexws_media orvexws_camera)
+set(orvexws_modules orvexws_smb orvexws_pictures orvexws_cups orvexws_media orvexws_camera orvexws_update)
 set_target_properties(${orvexws_modules} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS orvexws RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
