@@ -16,12 +16,14 @@ foreach(lib IN LISTS orvexws_shared_libraries)
     INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}")
 endforeach()
 set_target_properties(orvexws PROPERTIES INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}")
+# The modules the program opens when first needed, beside its libraries (some link them).
+set(orvexws_modules orvexws_smb orvexws_pictures orvexws_cups orvexws_media orvexws_camera orvexws_update)
+set_target_properties(${orvexws_modules} PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS orvexws RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${orvexws_shared_libraries}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_SKIP)
-# Modules the program opens when first needed, beside its libraries.
-install(TARGETS orvexws_smb LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS ${orvexws_modules} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The unversioned names are for linking against picvert and qdb_api only.
 install(TARGETS picvert qdb_api LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_ONLY)
 

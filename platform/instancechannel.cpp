@@ -3,6 +3,7 @@
 // socket calls bounded by poll, so that it works on any thread and never hangs.
 #include "platform/instancechannel.h"
 
+#include "platform/filedescriptor.h"
 #include "platform/instanceframe.h"
 #include "platform/messagequeue.h"
 #include "platform/messagetarget.h"
@@ -42,22 +43,6 @@ std::string hex(MessageId id)
     std::snprintf(text, sizeof text, "0x%04X", unsigned(id));
     return text;
 }
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Connects to a socket path; the error number when that fails.
 std::variant<std::unique_ptr<Fd>, int> connectTo(const fs::path &path)

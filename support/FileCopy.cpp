@@ -9,6 +9,8 @@
 #include "support/MsgBoxes.h"
 #include "support/TickSource.h"
 
+#include "platform/filedescriptor.h"
+
 #include <QCoreApplication>
 
 #include <cerrno>
@@ -28,22 +30,7 @@ constexpr size_t kBlock = 1 << 20;
 constexpr unsigned kCopyAnimation = 230;
 constexpr unsigned kCopyTemplate = 30732;
 
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
+using platform::Fd;
 
 // The size of an existing regular file; 0 for a missing or empty one.
 uint64_t existingSize(const std::string &path)

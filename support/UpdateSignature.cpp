@@ -1,13 +1,13 @@
 // Signature and hash checks of the web update; see UpdateSignature.h.
 #include "support/UpdateSignature.h"
 
-#include <openssl/evp.h>
+#include "support/UpdateModule.h"
+
+#include "platform/modules.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
-
-#include <memory>
 
 namespace support::web {
 
@@ -25,23 +25,17 @@ bool VerifyEd25519(std::string_view data, std::string_view signature, std::strin
         why = "the signature has " + std::to_string(signature.size()) + " bytes, not 64";
         return false;
     }
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key.data()),
-                                    kKeyBytes),
-        &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!pkey || !ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
-        why = "the public key is not an Ed25519 key";
-        return false;
-    }
-    const int ok = EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.data()),
-                                    signature.size(), reinterpret_cast<const unsigned char *>(data.data()),
-                                    data.size());
-    if (ok != 1) {
-        why = "the signature does not match the list";
-        return false;
-    }
-    return true;
+    auto *verify = reinterpret_cast<VerifySignature *>(UpdateModuleEntry(kVerifyEntry, why));
+    return verify && verify(data, signature, std::string_view(key.data(), size_t(key.size())), why);
+}
+
+void *UpdateModuleEntry(const char *entry, std::string &why)
+{
+    std::string reason;
+    void *found = platform::ModuleEntry(kUpdateModule, entry, reason);
+    if (!found)
+        why = "updates cannot be checked or unpacked: " + reason;
+    return found;
 }
 
 std::string Sha256Hex(std::string_view data)

@@ -3,43 +3,12 @@
 
 #include "transfer/SmbClient.h"
 
-#include "platform/paths.h"
-
-#include <dlfcn.h>
-
-#include <filesystem>
+#include "platform/modules.h"
 
 namespace transfer {
 namespace {
 
 constexpr std::string_view kScheme = "smb://";
-
-// The module lies beside the program's own libraries, in the build tree as when installed.
-// Named by its whole path: a search by name would go by the RUNPATH of whoever calls dlopen,
-// which is not the program when a sanitizer's runtime stands in between.
-std::string modulePath()
-{
-    Dl_info library{};
-    if (::dladdr(reinterpret_cast<void *>(&platform::paths::programDir), &library) == 0 || !library.dli_fname)
-        return kSmbClientModule;
-    return (std::filesystem::path(library.dli_fname).parent_path() / kSmbClientModule).string();
-}
-
-// The module's entry, looked up once for the run (libsmbclient is never unloaded); the reason
-// when it cannot be opened.
-MakeSmbClient *clientMaker(std::string &reason)
-{
-    static std::string failure;
-    static MakeSmbClient *const maker = []() -> MakeSmbClient * {
-        void *module = ::dlopen(modulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        void *entry = module ? ::dlsym(module, kSmbClientEntry) : nullptr;
-        if (!entry)
-            failure = ::dlerror();
-        return reinterpret_cast<MakeSmbClient *>(entry);
-    }();
-    reason = failure;
-    return maker;
-}
 
 } // namespace
 
@@ -65,7 +34,7 @@ SmbClient *SmbShare::client(std::string &error)
 {
     if (!m->client) {
         std::string reason;
-        MakeSmbClient *make = clientMaker(reason);
+        auto *make = reinterpret_cast<MakeSmbClient *>(platform::ModuleEntry(kSmbClientModule, kSmbClientEntry, reason));
         if (!make) {
             error = "Windows network folders are not available: " + reason;
             return nullptr;

@@ -6,7 +6,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CornerMark.h"
 #include "platform/paths.h"
-#include "print/video/CameraVideoSource.h"
+#include "print/video/Cameras.h"
 #include "print/video/ui/CVideoTest.h"
 #include "support/LibraryBoxes.h"
 
@@ -58,7 +58,7 @@ ProgramVideo::ProgramVideo(std::function<QWidget *()> view, std::function<QSize(
                            std::function<bool(const std::filesystem::path &, const std::string &)> send,
                            terminal::ui::HostPeripherals &rest)
     : m_view(view), m_host(std::move(send)),
-      m_peripherals({[] { return std::make_unique<video::CameraVideoSource>(); }, &video::CameraVideoSource::DeviceNames,
+      m_peripherals({&video::MakeCamera, &video::CameraNames,
                      m_host, platform::paths::userDataDir() / "Capture", std::move(view), std::move(cellSize),
                      &ShowVideoFormats, [this](bool on) { ShowIndicator(on); }},
                     rest)
@@ -92,7 +92,7 @@ void ShowVideoFormats(const std::vector<std::string> &formats)
 
 void OpenVideoTest(QWidget *parent)
 {
-    video::CameraVideoSource camera;
+    const std::unique_ptr<video::VideoSource> camera = video::MakeCamera();
     // The dialog's frames are the user's own: nothing is asked and nothing goes to the host.
     ProgramCaptureHost host([](const std::filesystem::path &, const std::string &) { return false; });
     const std::filesystem::path folder = platform::paths::userDataDir() / "Capture";
@@ -104,7 +104,7 @@ void OpenVideoTest(QWidget *parent)
             return std::nullopt;
         return std::filesystem::path(dialog.GetPathName());
     };
-    video::ui::CVideoTest dialog({camera, host, folder, video::CameraVideoSource::DeviceNames(), askFileName,
+    video::ui::CVideoTest dialog({*camera, host, folder, video::CameraNames(), askFileName,
                                   &ShowVideoFormats},
                                  parent);
     dialog.exec();

@@ -1,27 +1,16 @@
-// Decoding pictures through FreeImage and picvert; see PictureFile.h.
+// Decoding pictures through the picture codec and picvert; see PictureFile.h.
 #include "print/image/PictureFile.h"
 
 #include "picvert/picvert.h"
 #include "print/image/BmpBlock.h"
-
-#include <FreeImage.h>
+#include "print/image/PictureCodec.h"
 
 #include <fstream>
-#include <memory>
 #include <vector>
 
 namespace print {
 
 namespace {
-
-struct FreeMemory {
-    void operator()(FIMEMORY *m) const { FreeImage_CloseMemory(m); }
-};
-struct FreeBitmap {
-    void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
-};
-using Memory = std::unique_ptr<FIMEMORY, FreeMemory>;
-using Bitmap = std::unique_ptr<FIBITMAP, FreeBitmap>;
 
 bool fail(std::string &error, std::string text)
 {
@@ -53,29 +42,25 @@ bool LoadAnyPicture(std::span<const uint8_t> bytes, const std::string &name, CDi
     // Bitmaps are taken as they stand (FreeImage refuses some that ImageMagick writes).
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M' && dib.LoadFromMemory(bytes))
         return true;
-    // FreeImage reads through a non-const pointer but does not write to the memory it is given.
-    Memory memory(FreeImage_OpenMemory(const_cast<uint8_t *>(bytes.data()), DWORD(bytes.size())));
-    if (!memory)
-        return fail(error, name + ": out of memory");
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(name.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format))
+    PictureCodec *codec = OpenPictureCodec(error);
+    if (!codec)
+        return fail(error, name + ": " + error);
+    const PictureFormat format = codec->formatOf(bytes, name);
+    if (!format.readable)
         return fail(error, name + ": not a picture format that can be read");
-    Bitmap bitmap(FreeImage_LoadFromMemory(format, memory.get(), 0));
-    if (!bitmap)
-        return fail(error, name + ": the " + FreeImage_GetFormatFromFIF(format) + " picture cannot be decoded");
-    Bitmap full(FreeImage_ConvertTo32Bits(bitmap.get()));
-    if (!full)
+    const DecodedPicture picture = codec->decode(bytes, format, {});
+    if (picture.step == DecodedPicture::Step::NotDecoded)
+        return fail(error, name + ": the " + format.name + " picture cannot be decoded");
+    if (picture.step == DecodedPicture::Step::NotConverted)
         return fail(error, name + ": the picture cannot be converted to 32 bits per pixel");
-    const unsigned width = FreeImage_GetWidth(full.get()), height = FreeImage_GetHeight(full.get());
+    const unsigned width = picture.width, height = picture.height;
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > kMaxBmpBlock)
         return fail(error, name + ": " + std::to_string(width) + " x " + std::to_string(height) +
                                " is not a picture size we show");
-    // FreeImage keeps rows bottom-up as blue, green, red, alpha: a QImage's 32-bit pixel.
+    // Blue, green, red, alpha: a QImage's 32-bit pixel.
     QImage image(int(width), int(height), QImage::Format_RGB32);
     for (unsigned y = 0; y < height; ++y)
-        std::copy_n(FreeImage_GetScanLine(full.get(), int(height - 1 - y)), 4 * width, image.scanLine(int(y)));
+        std::copy_n(picture.pixels.data() + size_t(4) * width * y, 4 * width, image.scanLine(int(y)));
     dib = CDib(image, 32);
     if (dib.IsEmpty())
         return fail(error, name + ": " + dib.LastError());

@@ -463,7 +463,7 @@ private:
             QObject::connect(m_video.get(), &QVideoSink::videoFrameChanged, m_video.get(),
                              [this](const QVideoFrame &frame) {
                                  if (m_screen)
-                                     m_screen->show(frame);
+                                     m_screen->show(frame.toImage());
                              });
         }
         QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(), [this](auto s) {

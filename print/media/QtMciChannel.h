@@ -4,8 +4,7 @@
 #pragma once
 
 #include "print/media/CdAudio.h"
-#include "print/media/MciChannel.h"
-#include "print/media/VideoScreen.h"
+#include "print/media/MediaBackend.h"
 
 #include <QObject>
 
@@ -17,7 +16,7 @@
 
 namespace media {
 
-class QtMciChannel final : public MciChannel {
+class QtMciChannel final : public MediaChannel {
 public:
     explicit QtMciChannel(CdDrives &drives);
     ~QtMciChannel() override;
@@ -26,7 +25,7 @@ public:
     void detach(MciNotifySink *sink) override;
     std::string errorText(uint32_t error) const override { return mciErrorText(error); }
     // The windows a film may show in; without them "window ... handle" finds none.
-    void setVideoScreens(VideoScreens screens) { m_screens = std::move(screens); }
+    void setVideoScreens(VideoScreens screens) override { m_screens = std::move(screens); }
 
     class Device;
 

@@ -3,6 +3,7 @@
 // name a window; the channel only hands the screen its frames.
 #pragma once
 
+#include <QImage>
 #include <QRect>
 
 #include <cstdint>
@@ -10,14 +11,12 @@
 #include <memory>
 #include <optional>
 
-class QVideoFrame;
-
 namespace media {
 
 class VideoScreen {
 public:
     virtual ~VideoScreen() = default;
-    virtual void show(const QVideoFrame &frame) = 0;
+    virtual void show(const QImage &frame) = 0;
     // The picture's rectangle in the window's client pixels; none: the whole client area.
     virtual void place(std::optional<QRect> rect) = 0;
     virtual QRect rect() const = 0;

@@ -1,12 +1,8 @@
 #include "remotegui/widgets/BoxSounds.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QCoreApplication>
-#include <QMediaDevices>
-#include <QMediaPlayer>
+#include "print/media/MediaBackend.h"
+
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace remotegui {
 
@@ -29,18 +25,10 @@ std::optional<fs::path> FindThemeSound(std::string_view name)
 void PlayBoxSound(MsgBoxIcon icon)
 {
     const std::optional<fs::path> file = FindThemeSound(SoundName(icon));
-    if (!file || QMediaDevices::audioOutputs().isEmpty())
-        return;
-    // The player goes when the sound has ended or failed.
-    auto *player = new QMediaPlayer(QCoreApplication::instance());
-    player->setAudioOutput(new QAudioOutput(player));
-    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus s) {
-        if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
-            player->deleteLater();
-    });
-    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
-    player->setSource(QUrl::fromLocalFile(QString::fromStdString(file->string())));
-    player->play();
+    std::string error;
+    media::MediaBackend *backend = file ? media::OpenMediaBackend(error) : nullptr;
+    if (backend)
+        backend->playFile(*file);
 }
 
 } // namespace remotegui

@@ -3,6 +3,8 @@
 #include "MediaPeers.h"
 
 #include "print/media/MediaEngine.h"
+#include "print/media/PulseMixer.h"
+#include "print/media/QtMciChannel.h"
 #include "print/media/ui/CSoundDlg.h"
 
 #include "platform/messagepump.h"

@@ -1,9 +1,9 @@
 // Picture files of host forms, made by ImageMagick and read through FreeImage (and Qt's icon
-// reader); what was read is compared with ImageMagick's own reading of the file by
-// `compare -metric AE`, which counts the pixels that differ.
+// reader); what was read is compared pixel by pixel with ImageMagick's own reading of the file.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "remotegui/pictures/PictureFile.h"
@@ -20,7 +20,7 @@ protected:
     {
         dir = fs::path(std::getenv("XDG_DATA_HOME")) / "pictures";
         fs::create_directories(dir);
-        if (orvextest::run("command -v convert compare").empty())
+        if (orvextest::run("command -v convert").empty())
             GTEST_SKIP() << "ImageMagick is not installed";
     }
     // Runs an ImageMagick command in the folder; its status.
@@ -30,22 +30,27 @@ protected:
         orvextest::run("cd '" + dir.string() + "' && " + command + " 2>&1", &status);
         return status;
     }
-    // Pixels that differ between what we read and the reference file, -1 when not comparable.
+    // Pixels that differ between what we read and ImageMagick's reading of the reference file,
+    // both as 8-bit RGBA; -1 when not comparable. (compare's own count is not used: for a
+    // picture without alpha against one with it, it depends on the environment's size.)
     long DifferingPixels(const QImage &ours, const std::string &reference)
     {
-        const fs::path saved = dir / "ours.png";
-        if (!ours.save(QString::fromStdString(saved.string())))
-            return -1;
         int status = 0;
-        const std::string out = orvextest::run("cd '" + dir.string() + "' && compare -metric AE ours.png '" +
-                                                   reference + "' null: 2>&1",
-                                               &status);
-        try {
-            return std::stol(out);
-        } catch (...) {
-            ADD_FAILURE() << "compare: " << out;
+        const std::string theirs =
+            orvextest::run("cd '" + dir.string() + "' && convert '" + reference + "' -depth 8 rgba:-", &status);
+        const QImage mine = ours.convertToFormat(QImage::Format_RGBA8888);
+        const size_t width = size_t(mine.width());
+        if (status != 0 || theirs.size() != width * size_t(mine.height()) * 4) {
+            ADD_FAILURE() << "convert " << reference << ": " << theirs.size() << " bytes, status " << status;
             return -1;
         }
+        long differing = 0;
+        for (int y = 0; y < mine.height(); ++y) {
+            const char *line = reinterpret_cast<const char *>(mine.constScanLine(y));
+            for (size_t x = 0; x < width; ++x)
+                differing += std::memcmp(line + 4 * x, theirs.data() + 4 * (size_t(y) * width + x), 4) != 0;
+        }
+        return differing;
     }
     fs::path dir;
 };

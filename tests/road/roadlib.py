@@ -239,6 +239,12 @@ class Road:
         self.expect_screen("banner")
         self.focus()
 
+    def mapped_libraries(self):
+        """The names of the shared libraries the program has mapped now."""
+        program = next(p for p in self._processes if os.path.basename(p.args[0]) == "orvexws")
+        with open(f"/proc/{program.pid}/maps") as maps:
+            return {os.path.basename(line.split()[5]) for line in maps if len(line.split()) > 5 and ".so" in line}
+
     def focus(self):
         # No window manager gives the focus: the program's window takes it, the pointer rests on it.
         self.xdotool("windowfocus", "--sync", self.window)

@@ -2,6 +2,7 @@
 // the version comparison, which staged version a start runs, the product dialog and the update form (with grabs to look at).
 #include "QtTestApp.h"
 #include "WebUpdateServer.h"
+#include "mappedlibraries.h"
 
 #include "support/CProdUpdate.h"
 #include "support/CProduct.h"
@@ -83,6 +84,22 @@ TEST(WebUpdateArchive, AGoodArchiveOfDebiansTarIsStagedAndMadeCurrent)
     EXPECT_EQ(ReadAll(dir / "root/current/bin/orvexws"), "newer\n");
     EXPECT_EQ(ReadAll(dir / "root/versions/3.21.00/bin/orvexws"), "new\n");
     EXPECT_FALSE(web::StageVersion(dir / "b.tar.gz", dir / "root", "../x", why));
+}
+
+// The signature check and the archive reader live in a module: libarchive and libcrypto are
+// mapped at the first unpacking, not before.
+TEST(WebUpdateModule, ItsLibrariesAreMappedAtTheFirstUnpacking)
+{
+    const fs::path dir = caseDir();
+    WriteAll(dir / "not.tar", "no archive\n");
+    EXPECT_FALSE(orvextest::IsMapped("libarchive"));
+    EXPECT_FALSE(orvextest::IsMapped("libcrypto"));
+    std::string why;
+    EXPECT_FALSE(web::UnpackArchive(dir / "not.tar", dir / "out", why));
+    EXPECT_NE(why.find("not a readable archive"), std::string::npos) << why;
+    EXPECT_TRUE(orvextest::IsMapped("libarchive"));
+    EXPECT_TRUE(orvextest::IsMapped("libcrypto"));
+    EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
 TEST(WebUpdateSignature, AcceptsWhatOpensslSignsAndNothingElse)

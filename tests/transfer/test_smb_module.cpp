@@ -1,31 +1,23 @@
 // The SMB client module: libsmbclient and the libraries behind it are mapped when a network
 // folder is first used, not when the program starts.
+#include "mappedlibraries.h"
+
 #include "transfer/SmbShare.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace transfer::test {
 namespace {
 
-bool mapped(const std::string &library)
-{
-    std::ifstream maps("/proc/self/maps");
-    std::stringstream text;
-    text << maps.rdbuf();
-    return text.str().find(library) != std::string::npos;
-}
-
 TEST(SmbModule, TheClientLibraryIsMappedAtTheFirstUseOfANetworkFolder)
 {
     SmbShare net({});
-    EXPECT_FALSE(mapped("libsmbclient"));
+    EXPECT_FALSE(orvextest::IsMapped("libsmbclient"));
     std::string error;
     // Nothing listens on port 1: the list fails, but the client had to be there to try.
     EXPECT_FALSE(net.list("smb://127.0.0.1:1/share", error));
-    EXPECT_TRUE(mapped("libsmbclient")) << error;
+    EXPECT_TRUE(orvextest::IsMapped("libsmbclient")) << error;
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QVideoFrame>
 #include <QWidget>
 
 namespace media::ui {
@@ -21,9 +20,9 @@ public:
         show();
     }
 
-    void setFrame(const QVideoFrame &frame)
+    void setFrame(const QImage &frame)
     {
-        m_picture = frame.toImage();
+        m_picture = frame;
         update();
     }
 
@@ -65,7 +64,7 @@ public:
     PaneScreen(const PaneScreen &) = delete;
     PaneScreen &operator=(const PaneScreen &) = delete;
 
-    void show(const QVideoFrame &frame) override
+    void show(const QImage &frame) override
     {
         if (m_pane)
             m_pane->setFrame(frame);

@@ -1,11 +1,14 @@
-#include "print/media/PlaySound.h"
+#include "print/media/QtSounds.h"
 
 #include "platform/messagepump.h"
 #include "platform/paths.h"
 
 #include <QAudioDevice>
+#include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -29,7 +32,7 @@ QString soundFile(const std::string &name)
 
 } // namespace
 
-bool PlaySound(const std::string &name)
+bool QtPlaySound(const std::string &name)
 {
     const QString file = soundFile(name);
     // Without an audio device the sound has nowhere to go (and the backend cannot run).
@@ -45,6 +48,22 @@ bool PlaySound(const std::string &name)
     platform::pumpUntil([&] { return effect.isPlaying(); }, 1000ms);
     platform::pumpUntil([&] { return !effect.isPlaying(); }, kLongestSound);
     return true;
+}
+
+void QtPlayFile(const std::filesystem::path &file)
+{
+    if (QMediaDevices::audioOutputs().isEmpty())
+        return;
+    // The player goes when the sound has ended or failed.
+    auto *player = new QMediaPlayer(QCoreApplication::instance());
+    player->setAudioOutput(new QAudioOutput(player));
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [player](QMediaPlayer::MediaStatus s) {
+        if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia)
+            player->deleteLater();
+    });
+    QObject::connect(player, &QMediaPlayer::errorOccurred, player, [player] { player->deleteLater(); });
+    player->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    player->play();
 }
 
 } // namespace media
