@@ -1,5 +1,7 @@
 #include "transfer/NetTestTools.h"
 
+#include "platform/filedescriptor.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,21 +25,12 @@ constexpr int kSliceMs = 20;
 
 using Clock = std::chrono::steady_clock;
 
-class Socket {
+// A non-blocking TCP socket, or one that accept() gave.
+class Socket : public platform::Fd {
 public:
-    Socket() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
-    explicit Socket(int fd) : m_fd(fd) {}
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
+    Socket() : platform::Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
+    explicit Socket(int fd) : platform::Fd(fd) {}
+    int fd() const { return get(); }
 };
 
 std::string errorText(const char *call) { return std::string("Error: ") + std::to_string(errno) + " - " + call + "()"; }
