@@ -42,6 +42,7 @@
 #include "remotegui/ui/QtHostWindows.h"
 #include "remotegui/widgets/CwmMsgBox.h"
 #include "remotegui/ui/SimpleControls.h"
+#include "tests/common/differingpixels.h"
 #include "tests/common/testprocess.h"
 
 namespace remotegui::test {
@@ -448,11 +449,8 @@ TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
     EXPECT_TRUE(form->autoFillBackground());
     EXPECT_FALSE(form->palette().brush(QPalette::Window).texture().isNull());
     SaveGrab(*form, "remotegui_form_background");
-    const std::filesystem::path grab = host / "grab.png";
-    ASSERT_TRUE(widget->grab().save(QString::fromStdString(grab.string())));
     SaveGrab(*widget, "picture_box");
-    const std::string ae = orvextest::run("cd '" + host.string() + "' && compare -metric AE grab.png logo.bmp null: 2>&1");
-    EXPECT_EQ(ae, "0");
+    EXPECT_EQ(orvextest::DifferingPixels(widget->grab().toImage(), host / "logo.bmp"), 0);
 
     // On a push button a palette picture with a background colour shows its light grey in the
     // button's face; a picture box on the button is hidden and gives the button its picture.
@@ -597,7 +595,6 @@ TEST_F(HostForms, DrawingCommandsPaintThePictureBox)
 
     const std::filesystem::path dir = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "drawing";
     std::filesystem::create_directories(dir);
-    ASSERT_TRUE(widget->grab().save(QString::fromStdString((dir / "grab.png").string())));
     SaveGrab(*widget, "picture_box_drawing");
     int status = 0;
     orvextest::run("cd '" + dir.string() + "' && convert -size " + std::to_string(w) + "x" + std::to_string(h) +
@@ -606,9 +603,8 @@ TEST_F(HostForms, DrawingCommandsPaintThePictureBox)
                        " expected.png 2>&1",
                    &status);
     if (status == 0) {
-        const std::string ae =
-            orvextest::run("cd '" + dir.string() + "' && compare -metric AE grab.png expected.png null: 2>&1");
-        EXPECT_EQ(ae, "0") << "ImageMagick draws the same figures";
+        EXPECT_EQ(orvextest::DifferingPixels(widget->grab().toImage(), dir / "expected.png"), 0)
+            << "ImageMagick draws the same figures";
     }
 
     // Exclusive-or over the red fill: red ^ white = cyan; inversion and the mirrors follow.

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "remotegui/pictures/PictureFile.h"
+#include "tests/common/differingpixels.h"
 #include "tests/common/testprocess.h"
 
 namespace remotegui {
@@ -30,27 +30,10 @@ protected:
         orvextest::run("cd '" + dir.string() + "' && " + command + " 2>&1", &status);
         return status;
     }
-    // Pixels that differ between what we read and ImageMagick's reading of the reference file,
-    // both as 8-bit RGBA; -1 when not comparable. (compare's own count is not used: for a
-    // picture without alpha against one with it, it depends on the environment's size.)
+    // Pixels that differ between what we read and ImageMagick's reading of the reference file.
     long DifferingPixels(const QImage &ours, const std::string &reference)
     {
-        int status = 0;
-        const std::string theirs =
-            orvextest::run("cd '" + dir.string() + "' && convert '" + reference + "' -depth 8 rgba:-", &status);
-        const QImage mine = ours.convertToFormat(QImage::Format_RGBA8888);
-        const size_t width = size_t(mine.width());
-        if (status != 0 || theirs.size() != width * size_t(mine.height()) * 4) {
-            ADD_FAILURE() << "convert " << reference << ": " << theirs.size() << " bytes, status " << status;
-            return -1;
-        }
-        long differing = 0;
-        for (int y = 0; y < mine.height(); ++y) {
-            const char *line = reinterpret_cast<const char *>(mine.constScanLine(y));
-            for (size_t x = 0; x < width; ++x)
-                differing += std::memcmp(line + 4 * x, theirs.data() + 4 * (size_t(y) * width + x), 4) != 0;
-        }
-        return differing;
+        return orvextest::DifferingPixels(ours, dir / reference);
     }
     fs::path dir;
 };

@@ -22,6 +22,7 @@
 #include "remotegui/widgets/CWMMenu.h"
 #include "remotegui/widgets/CWMPictBox.h"
 #include "remotegui/widgets/CwmMsgBox.h"
+#include "tests/common/differingpixels.h"
 #include "tests/common/testprocess.h"
 
 namespace remotegui {
@@ -140,10 +141,7 @@ TEST(CWMPictBoxWidget, GrabsShowWhatWasDrawnAndLoaded)
     box.show();
     std::string error;
     ASSERT_TRUE(box.LoadPicture(dir / "pic.bmp", error)) << error;
-    ASSERT_TRUE(box.grab().toImage().save(QString::fromStdString((dir / "grab.png").string())));
-    const std::string ae =
-        orvextest::run("cd '" + dir.string() + "' && compare -metric AE grab.png pic.bmp null: 2>&1", &status);
-    EXPECT_EQ(ae, "0") << "the grab is the picture";
+    EXPECT_EQ(orvextest::DifferingPixels(box.grab().toImage(), dir / "pic.bmp"), 0) << "the grab is the picture";
 
     box.Draw([](PictSurface &s) { s.DrawLine(0, 7, 32, 7, 1, Qt::black, 0xFFFF, 2); });
     const QImage grab = box.grab().toImage();
