@@ -84,22 +84,21 @@ FontMeasure CFontMapper::MeasureFont(const LogFont &lf, uint32_t mask, CharMap *
         return {};
     CharMap fresh = BuildCharMap();
     CharMap &map = markMissing ? *markMissing : fresh;
+    std::vector<uint8_t> measured;
+    measured.reserve(256);
     for (unsigned code = 0; code < 256; ++code) {
-        uint8_t measured = uint8_t(code);
         if (mask) {
-            if ((map[code] & mask) != mask)
-                continue;
-            measured = mapCode(map[code]);
-        } else {
-            if (map[code] != 0)
-                continue;
-            if (!font.hasGlyph(uint8_t(code))) {
-                // An absent character is shown as a blank and must not widen the cell.
-                map[code] |= kMapMissing;
-                continue;
-            }
+            if ((map[code] & mask) == mask)
+                measured.push_back(mapCode(map[code]));
+        } else if (map[code] == 0) {
+            if (font.hasGlyph(uint8_t(code)))
+                measured.push_back(uint8_t(code));
+            else
+                map[code] |= kMapMissing; // an absent character is shown as a blank and must not widen the cell
         }
-        const int width = int(std::ceil(font.advance(measured) - 0.01));
+    }
+    for (const double advance : font.advances(measured)) {
+        const int width = int(std::ceil(advance - 0.01));
         if (width == m.width)
             continue;
         if (m.width != 0)

@@ -600,7 +600,12 @@ void COrvexwsView::installFont(bool fitToWindow)
     if (fitToWindow) {
         cw = std::max(1, width() / std::max<int>(1, m_configCols));
         ch = std::max(1, height() / std::max<int>(1, m_configRows));
-        CFontMapper::SetFontSize(font, cw, ch, 0, true);
+        if (!m_fitted || m_fitted->profile != font || m_fitted->cellWidth != cw || m_fitted->cellHeight != ch) {
+            LogFont fitted = font;
+            CFontMapper::SetFontSize(fitted, cw, ch, 0, true);
+            m_fitted = FittedFont{font, cw, ch, fitted};
+        }
+        font = m_fitted->fitted;
     } else {
         const FontMeasure m = CFontMapper::MeasureFont(font, 0);
         cw = std::max(1, m.width);
