@@ -600,12 +600,7 @@ void COrvexwsView::installFont(bool fitToWindow)
     if (fitToWindow) {
         cw = std::max(1, width() / std::max<int>(1, m_configCols));
         ch = std::max(1, height() / std::max<int>(1, m_configRows));
-        if (!m_fitted || m_fitted->profile != font || m_fitted->cellWidth != cw || m_fitted->cellHeight != ch) {
-            LogFont fitted = font;
-            CFontMapper::SetFontSize(fitted, cw, ch, 0, true);
-            m_fitted = FittedFont{font, cw, ch, fitted};
-        }
-        font = m_fitted->fitted;
+        CFontMapper::SetFontSize(font, cw, ch, 0, true);
     } else {
         const FontMeasure m = CFontMapper::MeasureFont(font, 0);
         cw = std::max(1, m.width);

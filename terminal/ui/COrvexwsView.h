@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <iosfwd>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "terminal/CWMObj.h"
@@ -343,15 +342,6 @@ private:
     EmuClass *m_pEmu = nullptr;
     LogFont m_profileFont; // as the profile gives it
     bool m_bFontAdjust = false;
-    // The last fit of a font to the window's cell: a start asks for the same fit several times
-    // (the profile, then each resize), and each search measures dozens of sizes.
-    struct FittedFont {
-        LogFont profile;
-        int cellWidth = 0;
-        int cellHeight = 0;
-        LogFont fitted;
-    };
-    std::optional<FittedFont> m_fitted;
 
     // Status line.
     bool m_bStatusReserved = true;
