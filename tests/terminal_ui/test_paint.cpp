@@ -45,8 +45,8 @@ TEST(Renderer, FittedFontFitsItsCell)
 }
 
 // The fitting keeps what it measured for the process: a fit must come out as a search over
-// fresh measures does, whatever was fitted before (other cells, other code masks, the same
-// cell again).
+// fresh measures does, whatever was fitted before (other cells, the same cell again, and a code
+// mask that fits the Symbol face to 6x40 otherwise than all its codes do).
 TEST(Renderer, FitsAreTheSearchOverFreshMeasures)
 {
     uitest::ensureApplication();
@@ -61,8 +61,8 @@ TEST(Renderer, FitsAreTheSearchOverFreshMeasures)
     };
     const Case cases[] = {
         {courier(), 7, 15, 0, true},  {courier(), 16, 38, 0, true},  {courier(), 7, 15, 0, true},
-        {courier(), 16, 38, 0, false}, {symbol, 16, 38, kFontSlots[1].value, false},
-        {symbol, 16, 38, 0, false},    {courier(), 9, 30, 0, true},
+        {courier(), 16, 38, 0, false}, {symbol, 6, 40, kFontSlots[1].value, false},
+        {symbol, 6, 40, 0, false},     {courier(), 9, 30, 0, true},
     };
     for (const Case &c : cases) {
         LogFont fitted = c.font;
