@@ -595,6 +595,26 @@ void COrvexwsView::ApplyFont(const LogFont &lf, bool autoFit)
 
 void COrvexwsView::installFont(bool fitToWindow)
 {
+    // A hidden view does not have the size it will show (the frame places it when it is shown),
+    // and each fit measures the font at every height it tries: the fit waits for the show, or
+    // for the picture's next composition, whichever comes first.
+    m_fitPending = fitToWindow && !isVisible();
+    if (m_fitPending)
+        markAllDirty();
+    else
+        installFontNow(fitToWindow);
+}
+
+void COrvexwsView::installPendingFit()
+{
+    if (!m_fitPending)
+        return;
+    m_fitPending = false;
+    installFontNow(true);
+}
+
+void COrvexwsView::installFontNow(bool fitToWindow)
+{
     LogFont font = m_profileFont;
     int cw = 0, ch = 0;
     if (fitToWindow) {
@@ -689,6 +709,7 @@ void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
 
 void COrvexwsView::paintPending()
 {
+    installPendingFit();
     const QSize size(std::max(1, int(buffer().cols()) * m_mapper.cellWidth()),
                      std::max(1, int(buffer().rows()) * m_mapper.cellHeight()));
     if (m_image.size() != size) {
@@ -738,6 +759,12 @@ void COrvexwsView::paintEvent(QPaintEvent *)
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter.fillRect(p.col * cw, p.row * ch + ch - h, cw, h, Qt::white);
     }
+}
+
+void COrvexwsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    installPendingFit();
 }
 
 void COrvexwsView::resizeEvent(QResizeEvent *)

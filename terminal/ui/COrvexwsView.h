@@ -234,6 +234,7 @@ protected:
     CWSWnd *ownTerminal() override { return this; }
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -333,6 +334,8 @@ private:
     void askFind();
 
     void installFont(bool fitToWindow);
+    void installFontNow(bool fitToWindow);
+    void installPendingFit();
 
     ViewHost &m_host;
     ScanCodeKeyboard m_keys;
@@ -342,6 +345,7 @@ private:
     EmuClass *m_pEmu = nullptr;
     LogFont m_profileFont; // as the profile gives it
     bool m_bFontAdjust = false;
+    bool m_fitPending = false; // a fit to the window that waits for the view to be shown
 
     // Status line.
     bool m_bStatusReserved = true;
