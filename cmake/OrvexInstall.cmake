@@ -1,8 +1,11 @@
 # What `cmake --install` puts where. The program finds its data as <bin>/../share/orvexws
 # (platform/paths), so the data folder's place is fixed relative to the program; the libraries
 # are found through a RUNPATH relative to the program too, so an installation under any prefix
-# (or DESTDIR) runs without the build tree.
-include(GNUInstallDirs)
+# (or DESTDIR) runs without the build tree. The build tree has the same layout, so the installed
+# targets are built with that RUNPATH: one that the install rewrote would need room kept for it,
+# which CMake keeps with empty entries, and the loader reads an empty entry as the current
+# folder, where it looked for every library (and in its folders for each processor level)
+# before the right place.
 
 set(ORVEXWS_INSTALL_DATADIR share/orvexws)
 set(ORVEXWS_INSTALL_RUNPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
@@ -13,12 +16,12 @@ set(orvexws_shared_libraries platform picvert QSC_Inet qdb_api)
 foreach(lib IN LISTS orvexws_shared_libraries)
   set_target_properties(${lib} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${ORVEXWS_SOVERSION}
-    INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}")
+    INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}" BUILD_WITH_INSTALL_RPATH ON)
 endforeach()
-set_target_properties(orvexws PROPERTIES INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}")
+set_target_properties(orvexws PROPERTIES INSTALL_RPATH "${ORVEXWS_INSTALL_RUNPATH}" BUILD_WITH_INSTALL_RPATH ON)
 # The modules the program opens when first needed, beside its libraries (some link them).
 set(orvexws_modules orvexws_smb orvexws_pictures orvexws_cups orvexws_media orvexws_camera orvexws_update)
-set_target_properties(${orvexws_modules} PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(${orvexws_modules} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS orvexws RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${orvexws_shared_libraries}
