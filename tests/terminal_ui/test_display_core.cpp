@@ -191,6 +191,41 @@ TEST(FontFitting, ScalableFontFillsTheCell)
     EXPECT_GE(m.height, 17);
 }
 
+// Shrinking a font that is only too tall goes on where the cell's share of its line puts it
+// instead of measuring every height on the way: the result is still the tallest height whose
+// line fits, for lines that grow evenly, in steps, with an offset and faster when large.
+TEST(FontFitting, ShrinkingSkipsHeightsThatCannotFit)
+{
+    struct Case {
+        const char *name;
+        int (*line)(int em);
+        int cellHeight;
+        int shrinkMeasures; // the scan upwards that follows measures at the natural width
+    };
+    const Case cases[] = {
+        {"even", [](int em) { return em * 119 / 100; }, 38, 3},
+        {"steps", [](int em) { return (em / 4) * 5 + 2; }, 31, 5},
+        {"offset", [](int em) { return em / 2 + 20; }, 30, 7},
+        {"faster when large", [](int em) { return em <= 30 ? em : 30 + (em - 30) * 3; }, 36, 8},
+    };
+    for (const Case &c : cases) {
+        int tallest = 0;
+        for (int em = 1; em <= c.cellHeight; ++em)
+            if (c.line(em) <= c.cellHeight)
+                tallest = em;
+        int shrinkMeasures = 0;
+        LogFont lf;
+        lf.face = "Model";
+        FitFontToCell(lf, 16, c.cellHeight, true, true, [&](const LogFont &f) {
+            shrinkMeasures += f.width != 0;
+            return FontMeasure{f.width, c.line(std::abs(f.height)), true};
+        });
+        EXPECT_EQ(std::abs(lf.height), tallest) << c.name;
+        EXPECT_EQ(lf.width, 16) << c.name;
+        EXPECT_EQ(shrinkMeasures, c.shrinkMeasures) << c.name;
+    }
+}
+
 TEST(FontFitting, RasterFontScansUpwardsForTheTallest)
 {
     LogFont lf;
