@@ -264,13 +264,20 @@ class Road:
                 result = subprocess.run(argv, env=self.env, capture_output=True, text=True,
                                         timeout=max(deadline - time.monotonic(), 0.1))
             except subprocess.TimeoutExpired:
-                raise RoadFailure(f"no shown window's title matched {title!r} within {STEP_TIMEOUT:g} s") from None
+                raise RoadFailure(f"no shown window's title matched {title!r} within {STEP_TIMEOUT:g} s; "
+                                  f"shown: {self.shown_titles()}") from None
             if result.returncode == 0:
                 return result.stdout.split()[0]
             # xdotool fails with BadWindow when a window it has listed closes before it reads the
             # window's name (a dialog going meanwhile): such a search is made again.
             if "BadWindow" not in result.stderr or time.monotonic() > deadline:
                 raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+
+    def shown_titles(self):
+        """The titles of the shown windows that have one, for a failure's report."""
+        ids = self._run(["xdotool", "search", "--onlyvisible", "--name", "."], check=False).split()
+        titles = (self._run(["xdotool", "getwindowname", i], check=False).strip() for i in ids)
+        return sorted({t for t in titles if t})
 
     def wait_window_gone(self, title):
         """Waits until no shown window's title matches the regular expression."""

@@ -49,7 +49,7 @@ def road(r):
 # Points from the dialog's corner: inside the host pane's folder list, on its first file.
 HOST_FOLDERS = (641, 125)
 HOST_FIRST_FILE = (600, 189)
-TRANSFER_BUTTON = (488, 202)
+TRANSFER_BUTTON = (380, 201)
 
 
 def click(r, window, at):

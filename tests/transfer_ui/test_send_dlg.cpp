@@ -148,6 +148,27 @@ TEST_P(SendDialog, WalksBothPanesAndMovesFilesByTheButton)
     EXPECT_EQ(dlg->record().localFolder, local("mine").string());
 }
 
+TEST_P(SendDialog, ADeepFolderNeitherWidensItsPaneNorHidesItsName)
+{
+    std::string deep = "mine";
+    for (int level = 0; level < 8; ++level)
+        deep += "/a-folder-name-long-enough-to-fill-a-line-" + std::to_string(level);
+    fs::create_directories(local(deep));
+    SendDlgRecord r = record();
+    r.localFolder = local(deep).string();
+    auto dlg = open(r);
+    dlg->show();
+    auto *path = dlg->findChild<QLabel *>("ctl20252");
+    auto *pcPane = path->parentWidget(), *hostPane = dlg->findChild<QLabel *>("ctl20262")->parentWidget();
+    EXPECT_LE(dlg->width(), 760) << "the dialog grew with the path";
+    EXPECT_LE(std::abs(pcPane->width() - hostPane->width()), 2) << "the panes share the width alike";
+    EXPECT_EQ(path->toolTip().toStdString(), local(deep).string());
+    EXPECT_TRUE(path->text().endsWith("fill-a-line-7")) << path->text().toStdString();
+    EXPECT_TRUE(path->text().startsWith("/")) << path->text().toStdString();
+    EXPECT_LE(path->fontMetrics().horizontalAdvance(path->text()), path->contentsRect().width());
+    grab(*dlg, QStringLiteral("send-dlg-deep-folder-%1.png").arg(GetParam()));
+}
+
 TEST_P(SendDialog, OneSideIsSelectedAndPermissionsRuleTheButton)
 {
     mayReceive = false;

@@ -4,6 +4,7 @@
 #include "transfer/PaneModel.h"
 #include "transfer/ReplaceRule.h"
 #include "transfer/ui/CTxQueryDlg.h"
+#include "transfer/ui/ElidedPathLabel.h"
 
 #include "session/SessionShell.h"
 #include "shell/ui/CWinDirDlg.h"
@@ -204,7 +205,10 @@ void CSendDlg::buildPanes()
         auto *box = new QGroupBox(title, this);
         auto *grid = new QVBoxLayout(box);
         auto *drives = named(new QComboBox(box), host ? 20267 : 20258);
-        auto *text = named(new QLabel(box), host ? 20262 : 20252);
+        // A long mount point must not widen the pane either.
+        drives->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        drives->setMinimumContentsLength(12);
+        auto *text = named(new ElidedPathLabel(box), host ? 20262 : 20252);
         auto *folders = named(new PaneFolderList(*this, host, box), host ? 20263 : 20253);
         auto *files = named(new PaneFileList(*this, host, box), host ? 20264 : 20254);
         auto *mask = named(new QLineEdit(QString::fromStdString(host ? m_record.hostMask : m_record.localMask), box),
@@ -214,7 +218,8 @@ void CSendDlg::buildPanes()
         grid->addWidget(folders, 1);
         grid->addWidget(files, 2);
         grid->addWidget(mask);
-        panes->addWidget(box);
+        // The two panes share the width alike, whatever they show.
+        panes->addWidget(box, 1);
         return std::make_tuple(drives, text, folders, files, mask);
     };
     std::tie(m_localDrives, m_localFolderText, m_localFolders, m_localFiles, m_localMaskEdit) = pane(tr("PC"), false);
@@ -293,7 +298,7 @@ void CSendDlg::openLocalFolder(const std::string &folderIn)
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     m_localFolder = m_lastPcFolder = folder;
-    m_localFolderText->setText(QString::fromStdString(folder));
+    m_localFolderText->setPath(QString::fromStdString(folder));
     fillFolderList(m_localFolders, LocalFolderItems(folder));
     const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(folder, ReadMountPoints())));
     if (drive >= 0)
@@ -317,7 +322,7 @@ bool CSendDlg::openNetworkFolder(const std::string &url)
     if (m_network->atServer())
         m_record.winServer = m_network->url();
     m_localFolder = m_network->url();
-    m_localFolderText->setText(QString::fromStdString(m_localFolder));
+    m_localFolderText->setPath(QString::fromStdString(m_localFolder));
     fillFolderList(m_localFolders, m_network->folderItems());
     if (const int entry = m_localDrives->findData(-1); entry >= 0)
         m_localDrives->setCurrentIndex(entry);
@@ -407,7 +412,7 @@ void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &driv
     std::string shown = path;
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    m_hostFolderText->setText(QString::fromStdString(shown + drive));
+    m_hostFolderText->setPath(QString::fromStdString(shown + drive));
     fillHostFiles();
 }
 

@@ -31,6 +31,7 @@ class QPushButton;
 namespace transfer {
 
 class CTxQueryDlg;
+class ElidedPathLabel;
 
 // The choices the dialog opens with and gives back (the main frame keeps them between uses).
 struct SendDlgRecord {
@@ -183,7 +184,8 @@ private:
     std::vector<HostItem> m_hostFileItems;
 
     QComboBox *m_localDrives, *m_hostDriveCombo;
-    QLabel *m_localFolderText, *m_hostFolderText, *m_status;
+    ElidedPathLabel *m_localFolderText, *m_hostFolderText;
+    QLabel *m_status;
     PaneFolderList *m_localFolders, *m_hostFolders;
     PaneFileList *m_localFiles, *m_hostFiles;
     QLineEdit *m_localMaskEdit, *m_hostMaskEdit;
