@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,16 +36,19 @@ public:
         host->addAccount("ALICE", "secret");
     }
 
-    // Writes the profile <test root>/<target>/<name>.QPF for the host; cases run at once, so
-    // each names its own.
+    // Writes the profile <case folder>/<target>/<name>.QPF for the host. Cases run at once, and
+    // a profile another case rewrote would name that case's host: each case keeps its own in
+    // its own folder (the data folder the test launcher gives it).
     std::filesystem::path writeProfile(const std::string &target, const std::string &name) const
     {
-        const std::filesystem::path profile = std::filesystem::path(ORVEXWS_TEST_ROOT) / target / (name + ".QPF");
+        const char *caseFolder = std::getenv("XDG_DATA_HOME");
+        const std::filesystem::path profile =
+            std::filesystem::path(caseFolder ? caseFolder : ORVEXWS_TEST_ROOT) / target / (name + ".QPF");
         std::filesystem::create_directories(profile.parent_path());
         std::ofstream(profile) << "[Host]\r\nSERVER=CYCLEHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host->port()
                                << "\r\n[Preferences]\r\nACCOUNT=ALICE\r\nPASSWORD="
                                << session::crypt::PasswordScrambler().ScramblePassword("secret")
-                               << "\r\nNewTimeOut=2\r\n";
+                               << "\r\nNewTimeOut=30\r\n";
         return profile;
     }
 

@@ -38,8 +38,10 @@ protected:
         startHost();
         if (HasFatalFailure())
             return;
-        // The diagnostic mode (/DEBUG) has the advanced features sheet.
-        startProgram(writeProfile("test_app_dialogs", "WEB_UPDATE"), {"/DEBUG"});
+        // The diagnostic mode (/DEBUG) has the advanced features sheet. The web update's boxes
+        // wait for the scripted user, however late a loaded machine lets it answer: a box that
+        // answered itself would take its default, and "keep a copy" would open a file dialog.
+        startProgram(writeProfile("test_app_dialogs", "WEB_UPDATE"), {"/DEBUG", "/TIMEOUT=60"});
         if (IsSkipped() || HasFatalFailure())
             return;
         const fs::path dir = fs::path(std::getenv("XDG_CACHE_HOME")) / "web";
@@ -128,10 +130,16 @@ TEST_F(WebUpdateProgram, AsksNothingUntilAllowedThenStagesTheVerifiedOffer)
             products->accept();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             g_boxes.push_back(box->text().toStdString());
-            if (box->button(QMessageBox::Yes))
+            if (box->button(QMessageBox::Yes)) {
                 box->button(box->text().startsWith("WARNING") ? QMessageBox::No : QMessageBox::Yes)->click();
-            else
-                box->button(QMessageBox::Ok)->click();
+            } else if (QAbstractButton *ok = box->button(QMessageBox::Ok)) {
+                ok->click();
+            } else {
+                ADD_FAILURE() << "a box the web update does not show: " << g_boxes.back()
+                              << "\nthe host's commands: " << ::testing::PrintToString(host->commands())
+                              << "\nits link errors: " << ::testing::PrintToString(host->linkErrors());
+                box->reject();
+            }
         }
     });
     about([&](CAboutDlg &d) {

@@ -110,8 +110,8 @@ def road(r):
     # The tool box follows the resource view: "Button" by its letter, chosen with Return.
     r.key("Tab", "b", "Return")
 
-    def picture(name, ready=lambda p: True):
-        deadline = time.monotonic() + STEP_TIMEOUT
+    def picture(name, ready=lambda p: True, within=STEP_TIMEOUT):
+        deadline = time.monotonic() + within
         while True:
             p = Picture(r, designer, name)
             p.highlight = HIGHLIGHT
@@ -182,13 +182,25 @@ def road(r):
     r.xdotool("windowfocus", "--sync", designer)
     r.key("ctrl+o")
     r.choose_file("^Open Resource File$", script)
-    r.xdotool("windowfocus", "--sync", designer)
-    r.key("Down", "Down", "Return")
 
-    def shows_a_selected_control(p):
-        return len(runs(highlight_columns(p))) >= 2 and handles(p, Form(p)) is not None
+    def shows_a_button_of_the_saved_size(p):
+        if len(runs(highlight_columns(p))) < 2:
+            return False
+        box = handles(p, Form(p))
+        return box is not None and (box[2] - box[0], box[3] - box[1]) == (frame[2] - frame[0], frame[3] - frame[1])
 
-    reopened = picture("reopened", shows_a_selected_control)
+    # The file is read once its dialog has gone, and the resource view shows the same tree
+    # before and after: keys that came before the reading went to the old tree. The dialog is
+    # opened from the first item down until it shows.
+    for attempt in range(3):
+        r.xdotool("windowfocus", "--sync", designer)
+        r.key("Home", "Down", "Down", "Return")
+        try:
+            reopened = picture("reopened", shows_a_button_of_the_saved_size, STEP_TIMEOUT / 3)
+            break
+        except RoadFailure:
+            if attempt == 2:
+                raise
     saved_in, form = form, Form(reopened)
     again = handles(reopened, form)
     if (again[0] - form.left, again[1] - form.top, again[2] - again[0]) != (

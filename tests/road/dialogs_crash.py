@@ -5,7 +5,7 @@ a question."""
 import signal
 import subprocess
 
-from roadlib import STEP_TIMEOUT, RoadFailure, main
+from roadlib import MAIN_WINDOW, RoadFailure, STEP_TIMEOUT, main
 
 
 def open_and_close(r, keys, title):
@@ -24,11 +24,11 @@ def road(r):
     r.xdotool("windowfocus", "--sync", dialog)
     r.type_line(f"DEMO:demo@127.0.0.1:{r.host_port}")
     r.expect_screen("banner")
-    r.wait_window("DEMOHOST")
+    r.wait_window(MAIN_WINDOW)
     r.focus()
     open_and_close(r, ("alt+o", "d"), "^Display$")
     open_and_close(r, ("alt+o", "p"), "^Preferences$")
-    r.wait_window("DEMOHOST")
+    r.wait_window(MAIN_WINDOW)
     r.type_line("DEMO")
     r.expect_screen("password")
     r.type_line("demo")

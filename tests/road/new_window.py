@@ -2,14 +2,14 @@
 a second window of the program opens and reaches the demo host's login on a session of its
 own, while the first one keeps its session; SIGTERM ends the second one."""
 import os
+import re
 import subprocess
 
-from roadlib import RoadFailure, main
+from roadlib import MAIN_WINDOW, RoadFailure, main
 
 
 def road(r):
-    first = r.window
-    first_pid = int(r._run(["xdotool", "getwindowpid", first]).strip())
+    first_pid = int(r._run(["xdotool", "getwindowpid", r.window]).strip())
     r.type_line("DEMO")
     r.expect_screen("password")
     r.type_line("demo")
@@ -18,10 +18,10 @@ def road(r):
     r.key("alt+s", "n")
     # The new instance connects as it starts: the host greets a second session.
     r.expect_screen("banner")
-    r._wait(lambda: len(r._run(["xdotool", "search", "--onlyvisible", "--name", "DEMOHOST"],
+    r._wait(lambda: len(r._run(["xdotool", "search", "--onlyvisible", "--name", MAIN_WINDOW],
                                check=False).split()) == 2, "a second DEMOHOST window")
     second = next(w for w in r.visible_windows() - shown
-                  if "DEMOHOST" in r._run(["xdotool", "getwindowname", w], check=False))
+                  if re.match(MAIN_WINDOW, r._run(["xdotool", "getwindowname", w], check=False)))
     r.screenshot("two_windows")
 
     # The new window's session is its own: a login there leaves the first at its banner.
@@ -34,11 +34,13 @@ def road(r):
     pid = int(r._run(["xdotool", "getwindowpid", second]).strip())
     subprocess.run(["kill", "-TERM", str(pid)], check=True)
     r._wait(lambda: second not in r.visible_windows(), "the second window to close on SIGTERM")
-    if first not in r.visible_windows():
+    # The first instance's window, by its process.
+    owners = {w: r._run(["xdotool", "getwindowpid", w], check=False).strip() for w in r.visible_windows()}
+    if str(first_pid) not in owners.values():
         shown = {w: r._run(["xdotool", "getwindowname", w], check=False).strip() for w in r.visible_windows()}
         alive = os.path.exists(f"/proc/{first_pid}")
         raise RoadFailure(f"the first window went with the second; its process {first_pid} "
-                          f"{'still runs' if alive else 'ended'}; shown: {shown}")
+                          f"{'still runs' if alive else 'ended'}; shown: {shown}, their processes: {owners}")
 
 
 main(road)

@@ -24,6 +24,9 @@ import sys
 import tempfile
 import time
 
+# A main window of the program with a session on the demo host ("DEMOHOST[1]" in a second
+# instance's). Only these count as the program's window: others may carry the host's name too.
+MAIN_WINDOW = r"^DEMOHOST(\[[0-9]+\])? - ORVEX Work Station"
 # What a step may wait for under a loaded two-core CI machine before the road fails.
 STEP_TIMEOUT = 30.0
 # The exit code CTest reads as "skipped" (SKIP_RETURN_CODE): no virtual display here.
@@ -63,6 +66,16 @@ class Picture:
                     xs.append(x)
                     ys.append(y)
         return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def is_selection(rgb):
+    """The style's selection colour, a blue, in lists and menus."""
+    return rgb[2] > 150 and rgb[0] < 100
+
+
+def is_text(rgb):
+    """The dark pixels of text on a light list."""
+    return max(rgb) < 90
 
 
 def write_user_setting(config_home, section, key, value):
@@ -235,7 +248,7 @@ class Road:
             self.focus()
             return
         self._spawn([os.path.join(self.bin, "orvexws"), self.profile, *self.program_args])
-        self.window = self.wait_window("DEMOHOST")
+        self.window = self.wait_window(MAIN_WINDOW)
         self.expect_screen("banner")
         self.focus()
 
@@ -272,6 +285,17 @@ class Road:
             # window's name (a dialog going meanwhile): such a search is made again.
             if "BadWindow" not in result.stderr or time.monotonic() > deadline:
                 raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+
+    def wait_picture(self, window, name, ready, what):
+        """A screenshot of the window (name.png) once ready(picture) holds."""
+        found = []
+
+        def seen():
+            found[:] = [Picture(self, window, name)]
+            return ready(found[0])
+
+        self._wait(seen, what)
+        return found[0]
 
     def shown_titles(self):
         """The titles of the shown windows that have one, for a failure's report."""

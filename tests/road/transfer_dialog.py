@@ -3,7 +3,7 @@ transfer folder, picked with the mouse and confirmed with the keyboard, and arri
 import os
 import subprocess
 
-from roadlib import RoadFailure, main
+from roadlib import RoadFailure, is_selection, is_text, main
 
 DIALOG = "^File transfer$"
 
@@ -23,12 +23,13 @@ def road(r):
     # The host pane opens at its root: the DEMO folder, entered from the folder list.
     click(r, dialog, HOST_FOLDERS)
     r.key("End", "Return")
-    r.screenshot("host-folder")
+    # The folder's files come from the host; a click before they show would select nothing.
+    r.wait_picture(dialog, "host-folder", lambda p: p.box(is_text, *HOST_FILES) is not None, "the DEMO folder's files")
     # The welcome file is the last of the folder's files (the host keeps its pictures and
     # sounds beside it).
     click(r, dialog, HOST_FIRST_FILE)
     r.key("End")
-    r.screenshot("host-file")
+    r.wait_picture(dialog, "host-file", lambda p: last_selected(p), "End to select the folder's last file")
     click(r, dialog, TRANSFER_BUTTON)
     query = r.wait_window("^Transfer files$")
     r.xdotool("windowfocus", "--sync", query)
@@ -50,6 +51,14 @@ def road(r):
 HOST_FOLDERS = (641, 125)
 HOST_FIRST_FILE = (600, 189)
 TRANSFER_BUTTON = (380, 201)
+# The host pane's file list (left, top, right, bottom) from the dialog's corner.
+HOST_FILES = (445, 185, 730, 345)
+
+
+def last_selected(picture):
+    """A selected row in the host's file list below its first row."""
+    box = picture.box(is_selection, *HOST_FILES)
+    return box is not None and box[1] > HOST_FIRST_FILE[1] + 6
 
 
 def click(r, window, at):

@@ -4,7 +4,7 @@ the PC pane's file list. Each way every file arrives unchanged (sha256)."""
 import os
 import shutil
 
-from roadlib import Picture, RoadFailure, demo_login, main, sha256
+from roadlib import demo_login, is_selection, is_text, main, sha256
 
 DIALOG = "^File transfer$"
 FILES = {"one.txt": b"one\r\n" * 200, "two.bin": bytes(range(256)) * 40, "three.dat": os.urandom(70000)}
@@ -13,6 +13,8 @@ HOST_FOLDERS = (641, 125)
 PC_FOLDERS = (180, 125)
 PC_FILES = (180, 300)
 HOST_FILES = (600, 300)
+# The host pane's file list (left, top, right, bottom) from the dialog's corner.
+HOST_FILE_LIST = (445, 185, 730, 345)
 # The rows of the two folder lists in the dialog; each lies in its pane's half of the dialog.
 FOLDER_LIST_TOP, FOLDER_LIST_HEIGHT = 91, 80
 
@@ -33,7 +35,8 @@ def road(r):
     # The host pane opens at its root; its last folder is the account's, DEMO.
     click(r, dialog, HOST_FOLDERS)
     r.key("End", "Return")
-    r.screenshot("opened")
+    # The folder's files come from the host: the pane is the DEMO folder's once they show.
+    r.wait_picture(dialog, "opened", lambda p: p.box(is_text, *HOST_FILE_LIST) is not None, "the DEMO folder's files")
 
     # Up: the PC folder list's last item is the subfolder trio.
     before = r.window_picture("host-folders-before", folder_list(r, dialog, HOST_FOLDERS), dialog)
@@ -112,18 +115,16 @@ def last_folder(r, dialog, inside, name):
 
 def selection(r, dialog, inside, name, wanted, what):
     """The box of the selection's colour in the folder list at `inside`, once it is as wanted."""
-    found = []
 
-    def seen():
-        picture = Picture(r, dialog, name)
+    def box_of(picture):
         left, right = pane_columns(picture.width, inside)
-        box = picture.box(lambda rgb: rgb[2] > 150 and rgb[0] < 100, left, FOLDER_LIST_TOP, right,
-                          FOLDER_LIST_TOP + FOLDER_LIST_HEIGHT - 1)
-        found[:] = [box]
+        return picture.box(is_selection, left, FOLDER_LIST_TOP, right, FOLDER_LIST_TOP + FOLDER_LIST_HEIGHT - 1)
+
+    def ready(picture):
+        box = box_of(picture)
         return box is not None and wanted(box)
 
-    r._wait(seen, f"{what} in {name}.png")
-    return found[0]
+    return box_of(r.wait_picture(dialog, name, ready, f"{what} in {name}.png"))
 
 
 def drag(r, window, start, end):

@@ -46,7 +46,9 @@ public:
         // "DWM READY\r\n".
         int16_t dwmAnswer = 0;
         uint16_t dwmPort = 4000;
-        std::chrono::seconds lifetime{30};
+        // As long as a case may run (its time-out): a case slowed by a loaded machine keeps its
+        // host. The host's thread goes with the test's process in any case.
+        std::chrono::seconds lifetime{300};
         EncryptPolicy encryption;
         // Runs first on the server's thread (a test namespace is entered here).
         std::function<void()> onThreadStart;
