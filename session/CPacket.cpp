@@ -10,6 +10,7 @@
 #include "session/crypt/CSimpleEncript.h"
 
 #include "platform/bytes.h"
+#include "platform/messagetarget.h"
 
 #include <arpa/inet.h>
 #include <strings.h>
@@ -90,13 +91,39 @@ std::string addressAndPort(const std::string &address, uint16_t port)
 
 bool CPacket::exchangeRunning() { return g_exchangesRunning > 0; }
 
-const platform::MessageHandler CPacket::kHandlers[] = {
-    platform::handler<&CPacket::onPacketSignal>(WM_PACKETSIGNAL),
+class CPacket::SignalTarget : public platform::MessageTarget {
+public:
+    explicit SignalTarget(CPacket &packet);
+
+private:
+    platform::LResult onPacketSignal(const platform::Message &m)
+    {
+        if (m.wParam)
+            m_packet.m_dataSignal = true;
+        else
+            m_packet.m_resyncSignal = true;
+        return 0;
+    }
+    static const platform::MessageHandler kHandlers[];
+    CPacket &m_packet;
 };
+
+const platform::MessageHandler CPacket::SignalTarget::kHandlers[] = {
+    platform::handler<&CPacket::SignalTarget::onPacketSignal>(WM_PACKETSIGNAL),
+};
+
+CPacket::SignalTarget::SignalTarget(CPacket &packet) : MessageTarget(kHandlers), m_packet(packet) {}
+
+platform::TargetId CPacket::signalTarget()
+{
+    if (!m_signals)
+        m_signals = std::make_unique<SignalTarget>(*this);
+    return m_signals->id();
+}
 
 CPacket::CPacket(const PacketProfile *profile, int16_t command, const std::string *addressText,
                  const uint16_t *port, const bool *useTcp)
-    : MessageTarget(kHandlers), m_profile(profile), m_command(command), m_caption(packetCaption(command))
+    : m_profile(profile), m_command(command), m_caption(packetCaption(command))
 {
     if (g_exchangesRunning == 0)
         packetcanceled = false;
@@ -110,7 +137,7 @@ CPacket::CPacket(const PacketProfile *profile, int16_t command, const std::strin
 }
 
 CPacket::CPacket(const CPacket &other, int16_t command)
-    : MessageTarget(kHandlers), m_profile(nullptr), m_command(command), m_caption(packetCaption(command))
+    : m_profile(nullptr), m_command(command), m_caption(packetCaption(command))
 {
     if (g_exchangesRunning == 0)
         packetcanceled = false;
@@ -159,15 +186,6 @@ void CPacket::fillServerAddress(const uint16_t *port, const bool *useTcp)
     m_istcp = m_bUseTcpProfile || shell().serviceSocket() == INVALID_SOCKET;
 }
 
-platform::LResult CPacket::onPacketSignal(const platform::Message &m)
-{
-    if (m.wParam)
-        m_dataSignal = true;
-    else
-        m_resyncSignal = true;
-    return 0;
-}
-
 // --- tries and the request
 
 bool CPacket::SetTimeouts()
@@ -186,6 +204,7 @@ bool CPacket::SetTimeouts()
 void CPacket::BuildRequest()
 {
     m_sendBuffer.clear();
+    m_sendBuffer.reserve(kHeaderSize + m_request.size());
     platform::LeWriter w(m_sendBuffer);
     w.u16(uint16_t(m_command));
     w.u16(uint16_t(kMark));
@@ -292,7 +311,7 @@ bool CPacket::Do(bool bSendOnly)
         g_lastSendTick.reset();
         return sent;
     }
-    m_startTick = now();
+    // NetDo starts the series' clock.
     const bool result = NetDo();
     LoopCounter(true);
     // The exchange is over: no answer of it is awaited any more, so the next exchange may
@@ -330,7 +349,8 @@ bool CPacket::NetDo()
                 waitRestOfSecond(*previousTry);
             if (packetcanceled)
                 break;
-            previousTry = now();
+            // The first try starts with the series.
+            previousTry = previousTry ? now() : m_startTick;
             const SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
             if (s == INVALID_SOCKET)
                 userRetries = 0;
@@ -443,22 +463,22 @@ size_t CPacket::bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const
     return end > held.size() ? end - held.size() : 1;
 }
 
-// The wait's next slice: at most 10 ms, so that the message loop gets its turn.
-int CPacket::sliceMs(uint64_t waitStart)
+// The wait's next slice from the time `at`: at most 10 ms, so that the message loop gets its turn.
+int CPacket::sliceMs(uint64_t waitStart, uint64_t at)
 {
-    const uint64_t left = m_plan.perTryWaitMs - std::min<uint64_t>(now() - waitStart, m_plan.perTryWaitMs);
+    const uint64_t left = m_plan.perTryWaitMs - std::min<uint64_t>(at - waitStart, m_plan.perTryWaitMs);
     return int(std::min<uint64_t>(left, 10));
 }
 
 void CPacket::idleOn(SOCKET s, uint64_t waitStart)
 {
-    shell().clock().idle(std::chrono::milliseconds(sliceMs(waitStart)), s);
+    shell().clock().idle(std::chrono::milliseconds(sliceMs(waitStart, now())), s);
 }
 
 // On a socket that stamps arrivals, under a clock of the system's own, the read itself waits
 // for the slice (one call where a readiness wait and a read were two); otherwise the clock
 // idles on the socket and the read only looks.
-std::optional<CPacket::Datagram> CPacket::waitForDatagram(SOCKET s, bool &failed, uint64_t waitStart)
+std::optional<CPacket::Datagram> CPacket::waitForDatagram(SOCKET s, bool &failed, uint64_t waitStart, uint64_t at)
 {
     if (!m_freshAfter) {
         idleOn(s, waitStart);
@@ -467,7 +487,7 @@ std::optional<CPacket::Datagram> CPacket::waitForDatagram(SOCKET s, bool &failed
     const bool inSocket = shell().clock().runsByItself() && wsock().stampedReads().isSetUp(s);
     if (!inSocket)
         idleOn(s, waitStart);
-    return ReadStampedDatagram(s, failed, inSocket ? sliceMs(waitStart) : 0);
+    return ReadStampedDatagram(s, failed, inSocket ? sliceMs(waitStart, at) : 0);
 }
 
 void CPacket::reportReadError(SOCKET s)
@@ -521,10 +541,10 @@ std::string CPacket::senderText(const sockaddr_in &from)
 
 // A UDP answer is one datagram, looked at alone: one whose header announces more than it
 // carries is dropped rather than completed by the next.
-CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answer, uint64_t waitStart)
+CPacket::DatagramResult CPacket::takeDatagram(SOCKET s, std::span<uint8_t> answer, uint64_t waitStart, uint64_t at)
 {
     bool failed = false;
-    std::optional<Datagram> d = waitForDatagram(s, failed, waitStart);
+    std::optional<Datagram> d = waitForDatagram(s, failed, waitStart, at);
     if (failed) {
         reportReadError(s);
         return DatagramResult::Failed;
@@ -564,8 +584,10 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
     bool found = false;
     bool timedOut = false;
     const uint64_t start = now();
-    for (;;) {
-        if (now() - start >= m_plan.perTryWaitMs) {
+    for (bool first = true;; first = false) {
+        // Each pass reads the clock once; the first reads it as the wait's start.
+        const uint64_t at = first ? start : now();
+        if (at - start >= m_plan.perTryWaitMs) {
             timedOut = true;
             break;
         }
@@ -573,7 +595,7 @@ bool CPacket::RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen)
         // it: an answer ends the wait without a round of the message loop, which runs after
         // each datagram that is not the answer and each slice that brought none.
         if (!m_istcp) {
-            const DatagramResult r = takeDatagram(s, answer, start);
+            const DatagramResult r = takeDatagram(s, answer, start, at);
             if (r == DatagramResult::Failed)
                 break;
             if (r == DatagramResult::Answer) {

@@ -8,7 +8,7 @@
 #include "session/PacketProfile.h"
 #include "session/PacketTimeouts.h"
 
-#include "platform/messagetarget.h"
+#include "platform/message.h"
 
 #include <netinet/in.h>
 
@@ -36,7 +36,7 @@ struct PacketHeader {
     uint16_t length = 0;
 };
 
-class CPacket : public platform::MessageTarget {
+class CPacket {
 public:
     static constexpr int16_t kMark = 1995;
     static constexpr size_t kHeaderSize = 6;
@@ -50,7 +50,9 @@ public:
             const uint16_t *port = nullptr, const bool *useTcp = nullptr);
     // A packet on the same server and connection as another (the encryption negotiation).
     CPacket(const CPacket &other, int16_t command);
-    ~CPacket() override;
+    virtual ~CPacket();
+    CPacket(const CPacket &) = delete;
+    CPacket &operator=(const CPacket &) = delete;
 
     virtual bool Do(bool bSendOnly = false);
     virtual bool RecvNetResponse(std::span<uint8_t> answer, bool bOnlyLen);
@@ -154,8 +156,10 @@ protected:
     void refuseAnswer(std::string why);
 
 private:
-    platform::LResult onPacketSignal(const platform::Message &m);
-    static const platform::MessageHandler kHandlers[];
+    // What the serial carrier posts WM_PACKETSIGNAL to; made for the first serial send, so a
+    // network exchange registers no message target.
+    class SignalTarget;
+    platform::TargetId signalTarget();
 
     void fillServerAddress(const uint16_t *port, const bool *useTcp);
     bool SetTimeouts();
@@ -163,8 +167,8 @@ private:
     void flushInput();
     void leaveOldDatagramsBehind();
     bool arrivedInExchange(const Datagram &d) const;
-    std::optional<Datagram> waitForDatagram(SOCKET s, bool &failed, uint64_t waitStart);
-    int sliceMs(uint64_t waitStart);
+    std::optional<Datagram> waitForDatagram(SOCKET s, bool &failed, uint64_t waitStart, uint64_t at);
+    int sliceMs(uint64_t waitStart, uint64_t at);
     bool NetDo();
     bool NetSend();
     void StartWait();
@@ -174,7 +178,7 @@ private:
     bool fromServer(const sockaddr_in &from) const;
     size_t bytesUpToAnswerEnd(const std::vector<uint8_t> &held) const;
     enum class DatagramResult { None, Dropped, Answer, Failed };
-    DatagramResult takeDatagram(SOCKET s, std::span<uint8_t> answer, uint64_t waitStart);
+    DatagramResult takeDatagram(SOCKET s, std::span<uint8_t> answer, uint64_t waitStart, uint64_t at);
     bool takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held);
     void idleOn(SOCKET s, uint64_t waitStart);
     void reportReadError(SOCKET s);
@@ -182,7 +186,7 @@ private:
 
     const PacketProfile *m_profile = nullptr;
     int16_t m_command = 0;
-    std::string m_caption;
+    const std::string &m_caption;
     std::string m_addressText;
     std::string m_serverName;
     uint16_t m_port = 0;
@@ -216,6 +220,7 @@ private:
     bool m_unstampedAreFresh = false;
     std::optional<uint64_t> m_lastUpdate;
     std::string m_progressFormat;
+    std::unique_ptr<SignalTarget> m_signals;
 };
 
 } // namespace session

@@ -2,6 +2,8 @@
 #include "session/PacketCommands.h"
 
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace session {
@@ -31,11 +33,18 @@ std::string_view commandName(int16_t code)
     return "Unknown";
 }
 
-std::string packetCaption(int16_t code)
+// Every packet carries its caption: formatting it for each exchange cost more than the rest of
+// the exchange's set-up, so each code's caption is made once and kept.
+const std::string &packetCaption(int16_t code)
 {
+    static std::mutex mutex;
+    static std::map<int16_t, const std::string> captions;
+    const std::lock_guard lock(mutex);
+    if (const auto known = captions.find(code); known != captions.end())
+        return known->second;
     char head[32];
     std::snprintf(head, sizeof head, "Packet #%u(0x%02x)-", unsigned(uint16_t(code)), unsigned(uint16_t(code)));
-    return std::string(head).append(commandName(code));
+    return captions.emplace(code, std::string(head).append(commandName(code))).first->second;
 }
 
 } // namespace session

@@ -24,7 +24,7 @@ inline constexpr int16_t ERROR_ANSWER = -1;
 
 // The name of a code, "Unknown" for one the protocol does not list.
 std::string_view commandName(int16_t code);
-// "Packet #%u(0x%02x)-<name>".
-std::string packetCaption(int16_t code);
+// "Packet #%u(0x%02x)-<name>", kept for the life of the process.
+const std::string &packetCaption(int16_t code);
 
 } // namespace session

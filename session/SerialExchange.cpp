@@ -49,7 +49,7 @@ bool CPacket::SerialSend()
     // The level is chosen once per exchange; later tries take the one the failures gave.
     if (m_try <= 1)
         m_blockLevel = m_command == cmd::WRITE || m_command == cmd::WRITEBLOCK ? 0 : carrier->LevelForSize(m_request.size());
-    if (!carrier->SendPacket(m_sendBuffer, m_blockLevel, id())) {
+    if (!carrier->SendPacket(m_sendBuffer, m_blockLevel, signalTarget())) {
         trace("\n%s: the serial line did not take the request", m_caption.c_str());
         return false;
     }

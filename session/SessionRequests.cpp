@@ -17,6 +17,8 @@ using platform::LeWriter;
 constexpr size_t kNameField = 30;
 constexpr size_t kClientNameChars = 29;
 constexpr size_t kWhoNameField = 29;
+// The WHO record: the name field and the nine bytes after it.
+constexpr size_t kWhoRequestSize = kNameField + 4 + 1 + 2 + 2;
 
 LeReader reader(std::span<const uint8_t> answer) { return LeReader(answer); }
 
@@ -59,6 +61,7 @@ CPacketWho::CPacketWho(const PacketProfile *profile, bool waitEndless, const std
 {
     SetWaitEndless(waitEndless);
     std::vector<uint8_t> r;
+    r.reserve(kWhoRequestSize);
     LeWriter w(r);
     fieldText(w, clientNameFor(profile), kNameField);
     w.u32(0);

@@ -63,7 +63,7 @@ bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
     m_commandLine.ParseCommandLine(args);
     if (m_commandLine.m_nOldSessions == 0 && !m_commandLine.DecideInstances())
         return false;
-    m_model.LoadAllSettings();
+    m_settings.InOneTransaction([this] { m_model.LoadAllSettings(); });
     // The older key layout keeps the machine-wide keys where they were.
     SetRegChangeUserByCurrentUser(!IsOptionOn(opt::kOldRegistryKey));
     m_recovery.policy = {m_model.m_byReconnect, IsExtOptionOn(ext::kReconnectionDisabled),

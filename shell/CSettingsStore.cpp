@@ -116,6 +116,22 @@ int CSettingsStore::GetProfileIntEx(std::string_view section, std::string_view k
     return platform::ini::getPrivateProfileInt(s.c_str(), k.c_str(), def, fs::path(std::string(file)));
 }
 
+void CSettingsStore::InOneTransaction(const std::function<void()> &body) const
+{
+    bool ran = false;
+    try {
+        platform::Registry::shared().atomically(RegRoot::CurrentUser, [&] {
+            ran = true;
+            body();
+        });
+    } catch (const platform::RegistryError &) {
+        // Once the body ran only the commit failed: what it read is in memory, and what it
+        // wrote is written again when next asked for, as after a failed write of its own.
+        if (!ran)
+            body();
+    }
+}
+
 bool CSettingsStore::WriteProfileStringEx(std::string_view section, std::string_view key,
                                           std::optional<std::string_view> value, std::string_view file)
 {

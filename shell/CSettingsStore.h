@@ -43,6 +43,10 @@ public:
                               std::optional<std::string_view> value, std::string_view file);
     // Registry only: a number value.
     bool WriteProfileIntEx(std::string_view section, std::string_view key, uint32_t value);
+    // Runs body, whose settings calls on the registry then share one transaction of the user's
+    // store instead of one each: a start reads some four hundred values. A store that cannot
+    // begin one leaves each call to its own.
+    void InOneTransaction(const std::function<void()> &body) const;
 
     // Works out the folders and the two settings names from the current folder.
     void LocateSettings();

@@ -336,9 +336,11 @@ QAction *CMainFrame::action(int id) const
 void CMainFrame::ReloadMenu()
 {
     UpdateSessionMenu();
-    m_allowed.Collect(
-        *menuBar(), [this](std::string_view name) { return m_app.m_settings.IsMenuItemOn(name); },
-        kWindowMenuPosition);
+    m_app.m_settings.InOneTransaction([this] {
+        m_allowed.Collect(
+            *menuBar(), [this](std::string_view name) { return m_app.m_settings.IsMenuItemOn(name); },
+            kWindowMenuPosition);
+    });
     updateCommandStates();
 }
 

@@ -97,12 +97,12 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("ours/3des-cbc/" + dir).c_str(), oursTripleDes, decrypt);
         benchmark::RegisterBenchmark(("openssl/3des-cbc/" + dir).c_str(), openssl, EVP_des_ede3_cbc(), kIv.data(), decrypt);
     }
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeRepeated(argc, argv, 5);
     bench::FigureReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nthroughput ratio ours / OpenSSL EVP (%s AES instructions):\n",
+    std::printf("\nthroughput ratio ours / OpenSSL EVP (%s AES instructions), medians of five:\n",
                 aesHardwareAvailable() ? "with" : "without");
     for (const char *what : {"aes256-ecb/encrypt", "aes256-ecb/decrypt", "3des-cbc/encrypt", "3des-cbc/decrypt"}) {
         if (const auto ratio = reporter.ratio(std::string("ours/") + what, std::string("openssl/") + what))

@@ -145,14 +145,14 @@ BENCHMARK(BM_RawConnectionPerRequest);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeRepeated(argc, argv, 5);
     // The figure is each run's time per request.
     bench::FigureReporter reporter(
         [](const benchmark::BenchmarkReporter::Run &run) { return run.GetAdjustedRealTime(); });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char *lib, const char *raw, const char *what) {
         if (const auto timeRatio = reporter.ratio(lib, raw))
-            std::printf("qdb_api %s: %.0f requests/s, %.2f x the time of a raw loopback exchange\n",
+            std::printf("qdb_api %s, medians of five: %.0f requests/s, %.2f x the time of a raw loopback exchange\n",
                         what, 1e9 / *reporter.figure(lib), *timeRatio);
     };
     ratio("BM_LibraryKeptConnection", "BM_RawKeptConnection", "kept connection");

@@ -1,6 +1,10 @@
 // WHO request/answer round trips on loopback against the session test host: the packet
 // layer's exchange (CPacketWho::Do over UDP) against a raw UDP ping-pong of the same request
 // and answer bytes to the same server, in the same run; prints the ratio of round trips.
+// The raw peer's socket is set up as the program's service socket is (blocking, a receive
+// time-out of 10 ms, the kernel's software receive stamps) and its reads take the sender and
+// the stamp with the datagram, so both sides pay the same kernel work per datagram and the
+// ratio is the packet layer's own.
 #include "SessionTestHost.h"
 
 #include "session/CQWSWSock.h"
@@ -13,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <linux/net_tstamp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,9 +77,20 @@ void packetRoundTrips(benchmark::State &state)
     session::setSessionShell(nullptr);
 }
 
+// The service socket's options: a receive time-out bounds every wait, and the kernel stamps
+// each datagram it takes in.
+void likeServiceSocket(int s)
+{
+    const timeval wait{0, 10000};
+    const int stamps = SOF_TIMESTAMPING_RX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE;
+    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(s, SOL_SOCKET, SO_TIMESTAMPING, &stamps, sizeof stamps);
+}
+
 void rawRoundTrips(benchmark::State &state)
 {
     const int s = loopbackUdp();
+    likeServiceSocket(s);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(g_host->port());
@@ -82,9 +98,23 @@ void rawRoundTrips(benchmark::State &state)
     // The same WHO request the packet layer sends: header and 39 data bytes.
     std::vector<uint8_t> request = sessiontest::Record(6 + 39).u16(0, 100).u16(2, 1995).u16(4, 39).text(6, "BENCH");
     uint8_t answer[128];
+    alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(timespec))];
     for (auto _ : state) {
         ::sendto(s, request.data(), request.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
-        const ssize_t n = ::recv(s, answer, sizeof answer, 0);
+        sockaddr_in from{};
+        iovec piece{answer, sizeof answer};
+        msghdr m{};
+        m.msg_name = &from;
+        m.msg_namelen = sizeof from;
+        m.msg_iov = &piece;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(s, &m, 0);
+        if (n < 0 || from.sin_port != to.sin_port) {
+            state.SkipWithError("no answer");
+            break;
+        }
         benchmark::DoNotOptimize(n);
     }
     state.counters["round_trips"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

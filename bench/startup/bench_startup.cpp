@@ -237,8 +237,9 @@ struct Figure {
     long peakKiB = 0;
 };
 
-// Waits until a top-level window is mapped, or the time is up.
-bool waitForMap(Display &display, Clock::time_point deadline)
+// Waits until a top-level window is mapped, or the time is up; false at once when the process
+// ended without one.
+bool waitForMap(Display &display, pid_t pid, Clock::time_point deadline)
 {
     while (Clock::now() < deadline) {
         bool mapped = false;
@@ -246,6 +247,12 @@ bool waitForMap(Display &display, Clock::time_point deadline)
         display.take(mapped, drawn);
         if (mapped)
             return true;
+        // Left for reap(): WNOWAIT only looks.
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+            display.take(mapped, drawn);
+            return mapped;
+        }
         pollfd p{display.fd(), POLLIN, 0};
         ::poll(&p, 1, 50);
     }
@@ -253,20 +260,26 @@ bool waitForMap(Display &display, Clock::time_point deadline)
 }
 
 // From exec to a top-level window of the command mapped. A command that stays (the floor
-// window) is ended then; xterm ends by itself once `true` has run.
+// window) is ended then; xterm ends by itself once `true` has run. Under load xterm may see
+// `true` end before it maps its window, and then ends without one: such a run is made again,
+// up to three times.
 std::optional<Figure> mapRun(Display &display, const std::vector<std::string> &command, const std::vector<std::string> &env,
                              bool stays)
 {
-    display.drain();
-    const auto start = Clock::now();
-    const pid_t pid = spawn(command, env);
-    if (pid < 0)
-        return std::nullopt;
-    Figure f;
-    const bool ok = waitForMap(display, start + kStepTimeout);
-    f.seconds = secondsSince(start);
-    f.peakKiB = reap(pid, ok && !stays ? 0 : SIGKILL);
-    return ok ? std::optional(f) : std::nullopt;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        display.drain();
+        const auto start = Clock::now();
+        const pid_t pid = spawn(command, env);
+        if (pid < 0)
+            return std::nullopt;
+        Figure f;
+        const bool ok = waitForMap(display, pid, start + kStepTimeout);
+        f.seconds = secondsSince(start);
+        f.peakKiB = reap(pid, ok && !stays ? 0 : SIGKILL);
+        if (ok)
+            return f;
+    }
+    return std::nullopt;
 }
 
 std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs::path &root, int run,

@@ -96,12 +96,12 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("libvterm/plain-text", libvterm, text)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ours/addressing", ours, wyse)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("libvterm/addressing", libvterm, ansi)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeRepeated(argc, argv, 5);
     bench::FigureReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nthroughput ratio ours / libvterm (MB/s of each stream):\n");
+    std::printf("\nthroughput ratio ours / libvterm (MB/s of each stream, medians of five):\n");
     for (const char *what : {"plain-text", "addressing"}) {
         const auto o = reporter.figure(std::string("ours/") + what);
         const auto p = reporter.figure(std::string("libvterm/") + what);

@@ -213,7 +213,7 @@ BENCHMARK(BM_QTextDocumentTablePage)->Unit(benchmark::kMillisecond)->UseRealTime
 void printRatio(const bench::FigureReporter &reporter, const char *what, const char *ours, const char *peer)
 {
     if (const auto ratio = reporter.ratio(ours, peer))
-        std::printf("%s to PDF: %.1f pages/s, %.2fx QTextDocument::print (%.1f pages/s)\n", what,
+        std::printf("%s to PDF, medians of five: %.1f pages/s, %.2fx QTextDocument::print (%.1f pages/s)\n", what,
                     *reporter.figure(ours), *ratio, *reporter.figure(peer));
 }
 
@@ -223,7 +223,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeRepeated(argc, argv, 5);
     bench::FigureReporter reporter("pages/s");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

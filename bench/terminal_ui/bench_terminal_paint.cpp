@@ -110,12 +110,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::InitializeRepeated(argc, argv, 5);
     bench::FigureReporter reporter("fps");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (const auto ratio = reporter.ratio("BM_ViewRepaint", "BM_PlainDrawText"))
-        std::printf("terminal view repaint of %ux%u changed cells: %.1f fps, %.2fx plain QPainter::drawText (%.1f fps)\n",
+        std::printf("terminal view repaint of %ux%u changed cells, medians of five: %.1f fps, %.2fx plain QPainter::drawText (%.1f fps)\n",
                     unsigned(kCols), unsigned(kRows), *reporter.figure("BM_ViewRepaint"), *ratio,
                     *reporter.figure("BM_PlainDrawText"));
     return 0;

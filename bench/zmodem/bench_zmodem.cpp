@@ -1,6 +1,8 @@
 // 64 MiB over a pty pair with ZMODEM: our send to rz and our receive from sz, each measured
 // against sz -> rz in the same run, and printed as a ratio of throughputs (>= 1.0 is as fast).
 // Our engine takes the master end; rz and sz the slave end as the peers do on a host.
+#include "Median.h"
+
 #include "transfer/CZmodem.h"
 #include "transfer/TtyLine.h"
 
@@ -171,16 +173,16 @@ int main()
         int r = engine.receive();
         return reap(sz) == 0 && r == 0;
     };
-    // Best of three for each, interleaved, so a busy moment of the machine hits all alike.
-    double peerSend = 1e9, send = 1e9, peerReceive = 1e9, receive = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        peerSend = std::min(peerSend, measure("sz (master) -> rz", received, source, peers(true)));
-        send = std::min(send, measure("our send -> rz", received, source, oursToRz));
-        peerReceive = std::min(peerReceive, measure("sz -> rz (master)", received, source, peers(false)));
-        receive = std::min(receive, measure("sz -> our receive", received, source, szToOurs));
+    // The median of five for each, interleaved, so a busy moment of the machine hits all alike.
+    std::vector<double> peerSend, send, peerReceive, receive;
+    for (int round = 0; round < 5; ++round) {
+        peerSend.push_back(measure("sz (master) -> rz", received, source, peers(true)));
+        send.push_back(measure("our send -> rz", received, source, oursToRz));
+        peerReceive.push_back(measure("sz -> rz (master)", received, source, peers(false)));
+        receive.push_back(measure("sz -> our receive", received, source, szToOurs));
     }
-    std::printf("send    vs sz -> rz: %.2fx\n", peerSend / send);
-    std::printf("receive vs sz -> rz: %.2fx\n", peerReceive / receive);
+    std::printf("send    vs sz -> rz, medians of five: %.2fx\n", bench::median(peerSend) / bench::median(send));
+    std::printf("receive vs sz -> rz, medians of five: %.2fx\n", bench::median(peerReceive) / bench::median(receive));
     fs::remove_all(dir);
     return 0;
 }

@@ -4,6 +4,9 @@
 
 #include <QGlyphRun>
 #include <cmath>
+#include <deque>
+#include <mutex>
+#include <optional>
 
 namespace terminal::ui {
 
@@ -35,6 +38,43 @@ LogFont slotLogFont(const FontSlotDef &def, const LogFont &current)
         lf.outPrecision = 4;
     }
     return lf;
+}
+
+// What fitting measured, by font and code mask: the fits a start makes (the window's first size,
+// then its shown size) scan the same small sizes upwards, and each measure loads 200 glyphs.
+class MeasureMemo {
+public:
+    std::optional<FontMeasure> find(const LogFont &lf, uint32_t mask)
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const Entry &e : m_entries)
+            if (e.mask == mask && e.font == lf)
+                return e.measure;
+        return std::nullopt;
+    }
+    void keep(const LogFont &lf, uint32_t mask, const FontMeasure &m)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_entries.size() >= kEntries)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back({lf, mask, m});
+    }
+
+private:
+    static constexpr size_t kEntries = 128;
+    struct Entry {
+        LogFont font;
+        uint32_t mask;
+        FontMeasure measure;
+    };
+    std::mutex m_mutex;
+    std::deque<Entry> m_entries;
+};
+
+MeasureMemo &measureMemo()
+{
+    static MeasureMemo memo;
+    return memo;
 }
 
 } // namespace
@@ -84,22 +124,21 @@ FontMeasure CFontMapper::MeasureFont(const LogFont &lf, uint32_t mask, CharMap *
         return {};
     CharMap fresh = BuildCharMap();
     CharMap &map = markMissing ? *markMissing : fresh;
+    std::vector<uint8_t> measured;
+    measured.reserve(256);
     for (unsigned code = 0; code < 256; ++code) {
-        uint8_t measured = uint8_t(code);
         if (mask) {
-            if ((map[code] & mask) != mask)
-                continue;
-            measured = mapCode(map[code]);
-        } else {
-            if (map[code] != 0)
-                continue;
-            if (!font.hasGlyph(uint8_t(code))) {
-                // An absent character is shown as a blank and must not widen the cell.
-                map[code] |= kMapMissing;
-                continue;
-            }
+            if ((map[code] & mask) == mask)
+                measured.push_back(mapCode(map[code]));
+        } else if (map[code] == 0) {
+            if (font.hasGlyph(uint8_t(code)))
+                measured.push_back(uint8_t(code));
+            else
+                map[code] |= kMapMissing; // an absent character is shown as a blank and must not widen the cell
         }
-        const int width = int(std::ceil(font.advance(measured) - 0.01));
+    }
+    for (const double advance : font.advances(measured)) {
+        const int width = int(std::ceil(advance - 0.01));
         if (width == m.width)
             continue;
         if (m.width != 0)
@@ -111,8 +150,13 @@ FontMeasure CFontMapper::MeasureFont(const LogFont &lf, uint32_t mask, CharMap *
 
 void CFontMapper::SetFontSize(LogFont &lf, int cellWidth, int cellHeight, uint32_t mask, bool needUniform)
 {
-    FitFontToCell(lf, cellWidth, cellHeight, needUniform, IsTrueTypeFont(lf),
-                  [mask](const LogFont &probe) { return MeasureFont(probe, mask); });
+    FitFontToCell(lf, cellWidth, cellHeight, needUniform, IsTrueTypeFont(lf), [mask](const LogFont &probe) {
+        if (const std::optional<FontMeasure> known = measureMemo().find(probe, mask))
+            return *known;
+        const FontMeasure m = MeasureFont(probe, mask);
+        measureMemo().keep(probe, mask, m);
+        return m;
+    });
 }
 
 void CFontMapper::SetCellFont(int cellWidth, int cellHeight, const LogFont &lf)

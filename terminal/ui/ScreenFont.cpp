@@ -59,12 +59,24 @@ ScreenFont::ScreenFont(const LogFont &lf, CodeReading reading)
 {
     if (!m_raw.isValid())
         return;
+    std::array<char32_t, 256> characters;
+    for (unsigned code = 0; code < 256; ++code)
+        characters[code] = codeCharacter(uint8_t(code), reading, lf.face);
+    // The font maps each character alone (no shaping), so one look-up of all 256 gives each its
+    // glyph; a character outside the basic plane would take two places, and is looked up alone.
+    const QList<quint32> all = m_raw.glyphIndexesForString(QString::fromUcs4(characters.data(), qsizetype(characters.size())));
+    const bool oneEach = all.size() == qsizetype(characters.size());
     for (unsigned code = 0; code < 256; ++code) {
-        const char32_t c = codeCharacter(uint8_t(code), reading, lf.face);
-        const QString text = QString::fromUcs4(&c, 1);
-        const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
-        m_glyphs[code] = glyphs.isEmpty() ? 0 : glyphs[0];
-        m_present[code] = m_glyphs[code] != 0 || c == U' ';
+        const char32_t c = characters[code];
+        quint32 glyph = 0;
+        if (oneEach) {
+            glyph = all[code];
+        } else {
+            const QList<quint32> glyphs = m_raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            glyph = glyphs.isEmpty() ? 0 : glyphs[0];
+        }
+        m_glyphs[code] = glyph;
+        m_present[code] = glyph != 0 || c == U' ';
     }
     if (lf.width > 0) {
         const double natural = m_raw.advancesForGlyphIndexes(QList<quint32>{m_glyphs['M']}).value(0).x();
@@ -74,9 +86,17 @@ ScreenFont::ScreenFont(const LogFont &lf, CodeReading reading)
     m_lineHeight = int(std::ceil(m_raw.ascent() + m_raw.descent() + m_raw.leading()));
 }
 
-double ScreenFont::advance(uint8_t code) const
+std::vector<double> ScreenFont::advances(std::span<const uint8_t> codes) const
 {
-    return m_raw.advancesForGlyphIndexes(QList<quint32>{m_glyphs[code]}).value(0).x() * m_xScale;
+    QList<quint32> glyphs;
+    glyphs.reserve(qsizetype(codes.size()));
+    for (uint8_t code : codes)
+        glyphs.append(m_glyphs[code]);
+    const QList<QPointF> measured = m_raw.advancesForGlyphIndexes(glyphs);
+    std::vector<double> out(codes.size(), 0.0);
+    for (size_t i = 0; i < out.size() && qsizetype(i) < measured.size(); ++i)
+        out[i] = measured[qsizetype(i)].x() * m_xScale;
+    return out;
 }
 
 } // namespace terminal::ui

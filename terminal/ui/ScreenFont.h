@@ -7,6 +7,8 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "terminal/LogFont.h"
 
@@ -28,8 +30,9 @@ public:
     double xScale() const { return m_xScale; }
     quint32 glyph(uint8_t code) const { return m_glyphs[code]; }
     bool hasGlyph(uint8_t code) const { return m_present[code]; }
-    // Advance of a code's glyph after the scale, in pixels.
-    double advance(uint8_t code) const;
+    // Advances of the codes' glyphs after the scale, in pixels, in the codes' order; one call
+    // to the font for all of them.
+    std::vector<double> advances(std::span<const uint8_t> codes) const;
     // Line height: ascent + descent + leading, rounded up.
     int lineHeight() const { return m_lineHeight; }
     double ascent() const { return m_raw.ascent(); }

@@ -169,3 +169,22 @@ TEST_F(SettingsStore, IniFileReadsBackWithConfigParser)
 }
 
 } // namespace
+
+// The start's reads and writes share one transaction: the body runs once, sees its own writes,
+// and they are stored when it ends.
+TEST_F(SettingsStore, OneTransactionRunsTheBodyOnceAndKeepsItsWrites)
+{
+    int runs = 0;
+    std::string seen;
+    store.InOneTransaction([&] {
+        ++runs;
+        ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", "Menu", "No", ""));
+        store.GetProfileStringEx("Frame Info", "Menu", "Yes", seen, 256, "");
+        EXPECT_TRUE(store.ReadYesNo("Frame Info", "Status", true, nullptr, true));
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, "No");
+    ASSERT_TRUE(regValue("Frame Info", "Menu"));
+    EXPECT_EQ(regValue("Frame Info", "Menu")->asText(), "No");
+    EXPECT_TRUE(regValue("Frame Info", "Status"));
+}

@@ -6,7 +6,9 @@
 #include <QPainter>
 
 #include "UiTestSupport.h"
+#include "terminal/FontFitting.h"
 #include "terminal/ui/CFontMapper.h"
+#include "terminal/ui/ScreenFont.h"
 
 using namespace terminal;
 using namespace terminal::ui;
@@ -39,6 +41,55 @@ TEST(Renderer, FittedFontFitsItsCell)
         EXPECT_LE(m.width, w) << w << "x" << h;
         EXPECT_LE(m.height, h) << w << "x" << h;
         EXPECT_GE(m.width, w - 2) << w << "x" << h;
+    }
+}
+
+// The fitting keeps what it measured for the process: a fit must come out as a search over
+// fresh measures does, whatever was fitted before (other cells, the same cell again, and a code
+// mask that fits the Symbol face to 6x40 otherwise than all its codes do).
+TEST(Renderer, FitsAreTheSearchOverFreshMeasures)
+{
+    uitest::ensureApplication();
+    LogFont symbol;
+    symbol.face = "Symbol";
+    symbol.height = -14;
+    struct Case {
+        LogFont font;
+        int w, h;
+        uint32_t mask;
+        bool needUniform;
+    };
+    const Case cases[] = {
+        {courier(), 7, 15, 0, true},  {courier(), 16, 38, 0, true},  {courier(), 7, 15, 0, true},
+        {courier(), 16, 38, 0, false}, {symbol, 6, 40, kFontSlots[1].value, false},
+        {symbol, 6, 40, 0, false},     {courier(), 9, 30, 0, true},
+    };
+    for (const Case &c : cases) {
+        LogFont fitted = c.font;
+        CFontMapper::SetFontSize(fitted, c.w, c.h, c.mask, c.needUniform);
+        LogFont fresh = c.font;
+        FitFontToCell(fresh, c.w, c.h, c.needUniform, true,
+                      [&](const LogFont &probe) { return CFontMapper::MeasureFont(probe, c.mask); });
+        EXPECT_EQ(fitted, fresh) << c.font.face << " " << c.w << "x" << c.h << " mask " << c.mask;
+    }
+}
+
+// A font looks its 256 glyphs up in one call: each code must get the glyph its character has
+// when looked up alone, in every reading.
+TEST(Renderer, GlyphsLookedUpTogetherAreEachCodesOwn)
+{
+    uitest::ensureApplication();
+    for (auto [face, reading] : {std::pair{"Courier New", CodeReading::Ansi}, {"Courier New", CodeReading::Oem},
+                                 {"Symbol", CodeReading::Slot}, {"Terminal", CodeReading::Slot}}) {
+        LogFont lf = courier();
+        lf.face = face;
+        const ScreenFont font(lf, reading);
+        ASSERT_TRUE(font.valid()) << face;
+        for (unsigned code = 0; code < 256; ++code) {
+            const char32_t c = codeCharacter(uint8_t(code), reading, lf.face);
+            const QList<quint32> alone = font.raw().glyphIndexesForString(QString::fromUcs4(&c, 1));
+            EXPECT_EQ(font.glyph(uint8_t(code)), alone.isEmpty() ? 0u : alone[0]) << face << " code " << code;
+        }
     }
 }
 
