@@ -9,9 +9,8 @@ strip, the selected button by its black handles."""
 import os
 import struct
 import subprocess
-import time
 
-from roadlib import main, Picture, RoadFailure, STEP_TIMEOUT
+from roadlib import main, RoadFailure, STEP_TIMEOUT
 
 DESIGNER = "^Form Designer - "
 # The style's highlight colour: the form's caption strip and the docks' current rows.
@@ -100,26 +99,18 @@ def road(r):
     r.key("ctrl+n", "Down")
     shown = visible_windows(r)
     r.key("Menu")
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while visible_windows(r) <= shown:
-        if time.monotonic() > deadline:
-            raise RoadFailure("the resource view's context menu never opened")
-        time.sleep(0.05)
+    r._wait(lambda: not visible_windows(r) <= shown, "the resource view's context menu to open")
     r.key("Down", "Return")
     r.wait_window(DESIGNER + r"Untitled\*$")
     # The tool box follows the resource view: "Button" by its letter, chosen with Return.
     r.key("Tab", "b", "Return")
 
     def picture(name, ready=lambda p: True, within=STEP_TIMEOUT):
-        deadline = time.monotonic() + within
-        while True:
-            p = Picture(r, designer, name)
+        def highlighted(p):
             p.highlight = HIGHLIGHT
-            if ready(p):
-                return p
-            if time.monotonic() > deadline:
-                raise RoadFailure(f"the designer never showed what {name!r} waits for; see {p.path}")
-            time.sleep(0.1)
+            return ready(p)
+
+        return r.wait_picture(designer, name, highlighted, f"the designer to show what {name!r} waits for", within)
 
     # The new form's caption stands right of the docks' current rows.
     form = Form(picture("dialog", lambda p: len(runs(highlight_columns(p))) >= 2))
@@ -213,11 +204,7 @@ def road(r):
     # control (its resource header's sizes add up). Served back by that client, it pastes
     # where the mouse clicks.
     r.key("ctrl+c")
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while b"DIALOG" not in r.read_clipboard("TARGETS").split():
-        if time.monotonic() > deadline:
-            raise RoadFailure("the clipboard never offered DIALOG")
-        time.sleep(0.1)
+    r._wait(lambda: b"DIALOG" in r.read_clipboard("TARGETS").split(), "the clipboard to offer DIALOG")
     data = r.read_clipboard("DIALOG")
     data_size, header_size = struct.unpack_from("<II", data)
     if data_size + header_size != len(data):

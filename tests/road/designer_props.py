@@ -6,9 +6,8 @@ script saved then holds the text for that control.
 The road finds the row by its colour: the grid's current row is the rightmost thing drawn in
 the style's highlight colour (the form's caption strip lies left of the pane)."""
 import os
-import time
 
-from roadlib import DESIGNER, demo_login, main, open_designer_script, Picture, RoadFailure, STEP_TIMEOUT
+from roadlib import DESIGNER, demo_login, main, open_designer_script, RoadFailure
 
 HIGHLIGHT = (48, 140, 198)
 
@@ -37,15 +36,12 @@ def road(r):
     r.type("Caption")
     # Into the grid and to its last row, the only property left.
     r.key("Tab", "End")
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while True:
-        picture = Picture(r, designer, "caption-row")
+    def caption_row_current(picture):
         row = rightmost_highlight(picture)
-        if row and row[0] > picture.width // 2:
-            break
-        if time.monotonic() > deadline:
-            raise RoadFailure(f"the grid's Caption row never showed as the current row; see {picture.path}")
-        time.sleep(0.1)
+        return row is not None and row[0] > picture.width // 2
+
+    row = rightmost_highlight(r.wait_picture(designer, "caption-row", caption_row_current,
+                                             "the grid's Caption row as the current row"))
     r.xdotool("mousemove", "--window", designer, str(row[2] - 12), str((row[1] + row[3]) // 2))
     r.xdotool("click", "1")
     r.key("ctrl+a")

@@ -7,7 +7,7 @@ import os
 import re
 import subprocess
 
-from roadlib import Road, RoadFailure, main
+from roadlib import RoadFailure, main
 
 WIDTH, HEIGHT = 48, 32
 

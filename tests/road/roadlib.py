@@ -17,7 +17,6 @@ import hashlib
 import os
 import select
 import shutil
-import signal
 import sqlite3
 import subprocess
 import sys
@@ -286,7 +285,7 @@ class Road:
             if "BadWindow" not in result.stderr or time.monotonic() > deadline:
                 raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
 
-    def wait_picture(self, window, name, ready, what):
+    def wait_picture(self, window, name, ready, what, within=STEP_TIMEOUT):
         """A screenshot of the window (name.png) once ready(picture) holds."""
         found = []
 
@@ -294,13 +293,12 @@ class Road:
             found[:] = [Picture(self, window, name)]
             return ready(found[0])
 
-        self._wait(seen, what)
+        self._wait(seen, f"{what} (the last look is {name}.png)", within)
         return found[0]
 
     def shown_titles(self):
         """The titles of the shown windows that have one, for a failure's report."""
-        ids = self._run(["xdotool", "search", "--onlyvisible", "--name", "."], check=False).split()
-        titles = (self._run(["xdotool", "getwindowname", i], check=False).strip() for i in ids)
+        titles = (self._run(["xdotool", "getwindowname", i], check=False).strip() for i in self.visible_windows())
         return sorted({t for t in titles if t})
 
     def wait_window_gone(self, title):
@@ -565,9 +563,9 @@ class Road:
             raise RoadFailure(f"the process ended while waiting for {what}")
         return chunk
 
-    def _wait(self, done, what):
+    def _wait(self, done, what, within=STEP_TIMEOUT):
         # For what no process reports (a file written, the clipboard taken): look again shortly.
-        deadline = time.monotonic() + STEP_TIMEOUT
+        deadline = time.monotonic() + within
         while not done():
             if time.monotonic() > deadline:
                 raise RoadFailure(f"timed out waiting for {what}")

@@ -3,9 +3,8 @@ transfer folder, picked with the mouse and confirmed with the keyboard, and arri
 import os
 import subprocess
 
-from roadlib import RoadFailure, is_selection, is_text, main
-
-DIALOG = "^File transfer$"
+from roadlib import RoadFailure, is_selection, main
+from transfer_panes import DIALOG, HOST_FILE_LIST, click, open_account_folder
 
 
 def road(r):
@@ -20,11 +19,7 @@ def road(r):
     dialog = r.wait_window(DIALOG)
     r.xdotool("windowfocus", "--sync", dialog)
     r.screenshot("opened")
-    # The host pane opens at its root: the DEMO folder, entered from the folder list.
-    click(r, dialog, HOST_FOLDERS)
-    r.key("End", "Return")
-    # The folder's files come from the host; a click before they show would select nothing.
-    r.wait_picture(dialog, "host-folder", lambda p: p.box(is_text, *HOST_FILES) is not None, "the DEMO folder's files")
+    open_account_folder(r, dialog)
     # The welcome file is the last of the folder's files (the host keeps its pictures and
     # sounds beside it).
     click(r, dialog, HOST_FIRST_FILE)
@@ -47,23 +42,15 @@ def road(r):
     r.wait_window_gone(DIALOG)
 
 
-# Points from the dialog's corner: inside the host pane's folder list, on its first file.
-HOST_FOLDERS = (641, 125)
+# Points from the dialog's corner: on the host pane's first file, on the Transfer button.
 HOST_FIRST_FILE = (600, 189)
 TRANSFER_BUTTON = (380, 201)
-# The host pane's file list (left, top, right, bottom) from the dialog's corner.
-HOST_FILES = (445, 185, 730, 345)
 
 
 def last_selected(picture):
     """A selected row in the host's file list below its first row."""
-    box = picture.box(is_selection, *HOST_FILES)
+    box = picture.box(is_selection, *HOST_FILE_LIST)
     return box is not None and box[1] > HOST_FIRST_FILE[1] + 6
-
-
-def click(r, window, at):
-    r.xdotool("mousemove", "--window", window, str(at[0]), str(at[1]))
-    r.xdotool("click", "1")
 
 
 main(road)

@@ -4,17 +4,14 @@ the PC pane's file list. Each way every file arrives unchanged (sha256)."""
 import os
 import shutil
 
-from roadlib import demo_login, is_selection, is_text, main, sha256
+from roadlib import demo_login, is_selection, main, sha256
+from transfer_panes import DIALOG, HOST_FOLDERS, click, open_account_folder
 
-DIALOG = "^File transfer$"
 FILES = {"one.txt": b"one\r\n" * 200, "two.bin": bytes(range(256)) * 40, "three.dat": os.urandom(70000)}
-# Points from the dialog's corner: inside the host pane's folder list, inside each file list.
-HOST_FOLDERS = (641, 125)
+# Points from the dialog's corner: inside the PC pane's folder list, inside each file list.
 PC_FOLDERS = (180, 125)
 PC_FILES = (180, 300)
 HOST_FILES = (600, 300)
-# The host pane's file list (left, top, right, bottom) from the dialog's corner.
-HOST_FILE_LIST = (445, 185, 730, 345)
 # The rows of the two folder lists in the dialog; each lies in its pane's half of the dialog.
 FOLDER_LIST_TOP, FOLDER_LIST_HEIGHT = 91, 80
 
@@ -31,12 +28,7 @@ def road(r):
 
     r.key("alt+s", "f")
     dialog = r.wait_window(DIALOG)
-    r.xdotool("windowfocus", "--sync", dialog)
-    # The host pane opens at its root; its last folder is the account's, DEMO.
-    click(r, dialog, HOST_FOLDERS)
-    r.key("End", "Return")
-    # The folder's files come from the host: the pane is the DEMO folder's once they show.
-    r.wait_picture(dialog, "opened", lambda p: p.box(is_text, *HOST_FILE_LIST) is not None, "the DEMO folder's files")
+    open_account_folder(r, dialog)
 
     # Up: the PC folder list's last item is the subfolder trio.
     before = r.window_picture("host-folders-before", folder_list(r, dialog, HOST_FOLDERS), dialog)
@@ -96,10 +88,6 @@ def folder_list(r, dialog, inside):
     return f"{right - left + 1}x{FOLDER_LIST_HEIGHT}+{left}+{FOLDER_LIST_TOP}"
 
 
-def click(r, window, at):
-    r.xdotool("mousemove", "--window", window, str(at[0]), str(at[1]))
-    r.xdotool("click", "1")
-
 
 def last_folder(r, dialog, inside, name):
     """Selects a folder list's last item with the keyboard and finds it on the screen: the
@@ -124,7 +112,7 @@ def selection(r, dialog, inside, name, wanted, what):
         box = box_of(picture)
         return box is not None and wanted(box)
 
-    return box_of(r.wait_picture(dialog, name, ready, f"{what} in {name}.png"))
+    return box_of(r.wait_picture(dialog, name, ready, what))
 
 
 def drag(r, window, start, end):

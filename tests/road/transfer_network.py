@@ -7,14 +7,12 @@ import os
 import subprocess
 
 from roadlib import Road, RoadFailure, demo_login, main, sha256
+from transfer_panes import DIALOG, click, open_account_folder
 
-DIALOG = "^File transfer$"
 CHOOSER = "^Network Folder$"
 ERROR_BOX = "^orvexws$"  # the library's message box, titled with the program
-# Points from the transfer dialog's corner: the PC drive list, the host pane's folder list, the
-# PC file list's first row.
+# Points from the transfer dialog's corner: the PC drive list, the PC file list's first row.
 PC_DRIVES = (190, 40)
-HOST_FOLDERS = (641, 125)
 PC_FIRST_FILE = (180, 186)
 
 
@@ -35,8 +33,7 @@ class NetworkRoad(Road):
 
 def open_network_entry(r, dialog):
     r.xdotool("windowfocus", "--sync", dialog)
-    r.xdotool("mousemove", "--window", dialog, str(PC_DRIVES[0]), str(PC_DRIVES[1]))
-    r.xdotool("click", "1")
+    click(r, dialog, PC_DRIVES)
     r.key("End", "Return")
     # Browsing the whole network fails here: the box says so.
     box = r.wait_window(ERROR_BOX)
@@ -68,11 +65,7 @@ def road(r):
     demo_login(r)
     r.key("alt+s", "f")
     dialog = r.wait_window(DIALOG)
-    # The host pane opens at its root; its last folder is the account's, DEMO.
-    r.xdotool("windowfocus", "--sync", dialog)
-    r.xdotool("mousemove", "--window", dialog, str(HOST_FOLDERS[0]), str(HOST_FOLDERS[1]))
-    r.xdotool("click", "1")
-    r.key("End", "Return")
+    open_account_folder(r, dialog)
 
     # The server by its name, typed; its login asked once, its shares listed in the pane.
     chooser = open_network_entry(r, dialog)
@@ -102,8 +95,7 @@ def road(r):
 
     # Its file to the host.
     r.xdotool("windowfocus", "--sync", dialog)
-    r.xdotool("mousemove", "--window", dialog, str(PC_FIRST_FILE[0]), str(PC_FIRST_FILE[1]))
-    r.xdotool("click", "1")
+    click(r, dialog, PC_FIRST_FILE)
     r.key("alt+t")
     query = r.wait_window("^Transfer files$")
     r.xdotool("windowfocus", "--sync", query)
