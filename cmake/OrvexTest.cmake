@@ -18,7 +18,8 @@ function(orvex_add_gtest area target)
   add_executable(${target} ${T_SOURCES})
   set_property(GLOBAL APPEND PROPERTY ORVEXWS_GTEST_TARGETS ${target})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main
+    test_pooled_threads_at_exit)
   target_compile_definitions(${target} PRIVATE
     ORVEXWS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEXWS_TEST_ROOT="${ORVEXWS_TEST_ROOT}")
