@@ -12,8 +12,15 @@ INSTALL_DIR := build/install
 deps:
 	@./scripts/install-deps
 
+# The sanitized build uses clang, whose libFuzzer links the fuzz entries into the same build.
+SAN_CC ?= clang-14
+SAN_CXX ?= clang++-14
+# A folder configured with another compiler starts afresh: CMake cannot change it in place.
 test: deps
+	@grep -qsx 'CMAKE_CXX_COMPILER:[A-Z]*=.*$(SAN_CXX)' $(ASAN_DIR)/CMakeCache.txt || \
+	  rm -rf $(ASAN_DIR)/CMakeCache.txt $(ASAN_DIR)/CMakeFiles
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEXWS_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=$(SAN_CC) -DCMAKE_CXX_COMPILER=$(SAN_CXX) -DORVEXWS_FUZZ=ON \
 	  -DORVEXWS_TESTS=ON -DORVEXWS_BENCH=OFF >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)

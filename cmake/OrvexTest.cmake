@@ -16,8 +16,10 @@ file(MAKE_DIRECTORY ${ORVEXWS_TEST_ROOT})
 function(orvex_add_gtest area target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY ORVEXWS_GTEST_TARGETS ${target})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main
+    test_pooled_threads_at_exit)
   target_compile_definitions(${target} PRIVATE
     ORVEXWS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEXWS_TEST_ROOT="${ORVEXWS_TEST_ROOT}")
@@ -61,5 +63,24 @@ function(orvex_share_test_precompiled_header)
   target_precompile_headers(test_widgets_pch PRIVATE ${headers})
   foreach(target IN LISTS ARGN)
     target_precompile_headers(${target} REUSE_FROM test_widgets_pch)
+  endforeach()
+  # Under clang the other test executables share one of the standard and GoogleTest headers:
+  # clang takes a header built with fewer macros than the file's and loads only what the file
+  # uses of it.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  add_library(test_std_pch OBJECT ${PROJECT_SOURCE_DIR}/tests/common/std_pch.cpp)
+  target_link_libraries(test_std_pch PRIVATE GTest::gmock GTest::gtest)
+  target_precompile_headers(test_std_pch PRIVATE ${ORVEXWS_PCH_STD_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+  get_property(tests GLOBAL PROPERTY ORVEXWS_GTEST_TARGETS)
+  list(REMOVE_ITEM tests ${ARGN})
+  # Position-independent code, as Qt asks of the most of them (clang takes the header only
+  # where that is the same); they still link as position-dependent executables.
+  foreach(target IN LISTS tests ITEMS test_std_pch)
+    target_compile_options(${target} PRIVATE -fPIC)
+  endforeach()
+  foreach(target IN LISTS tests)
+    target_precompile_headers(${target} REUSE_FROM test_std_pch)
   endforeach()
 endfunction()

@@ -441,7 +441,7 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
     // A menu that fails is not stored; the file says where, for it would be gone after a save.
     size_t start = i;
     auto failed = [&](size_t line, const char *why) {
-        m_file.ReportProblem("menu " + quoted(record.name) + " of line " + std::to_string(start + 1) +
+        m_file.ReportProblem("menu " + scriptQuoted(record.name) + " of line " + std::to_string(start + 1) +
                              ": " + why + " in line " + std::to_string(line + 1));
         return std::nullopt;
     };

@@ -34,7 +34,7 @@ template <size_t N> std::string joinFlags(const NamedValue (&table)[N], uint32_t
 
 std::string tooltipPart(const CQhDlg &d)
 {
-    return d.tooltip.empty() ? std::string() : ", " + quoted(d.tooltip);
+    return d.tooltip.empty() ? std::string() : ", " + scriptQuoted(d.tooltip);
 }
 
 // A number the menu tokenizer reads back: it knows no sign, so a negative value is written
@@ -52,8 +52,8 @@ void CQhRes::WriteControl(std::string &out, const CQhDlg &d) const
         const char *keyword = d.kind == kKindCheckBox ? "CHECKBOX"
                             : d.kind == kKindOption ? "RADIOBUTTON"
                             : (d.flags & kDefaultButton) ? "DEFPUSHBUTTON" : "PUSHBUTTON";
-        out += "\n\t" + std::string(keyword) + " " + quoted(d.caption) + " ," + d.name + ", " +
-               rect(d) + "," + quoted(d.status) + tooltipPart(d);
+        out += "\n\t" + std::string(keyword) + " " + scriptQuoted(d.caption) + " ," + d.name + ", " +
+               rect(d) + "," + scriptQuoted(d.status) + tooltipPart(d);
         if (d.kind == kKindPushButton) {
             std::string options = joinFlags(kCaptionAlign, d.flags);
             std::string icons = joinFlags(kIconAlign, d.flags);
@@ -74,26 +74,26 @@ void CQhRes::WriteControl(std::string &out, const CQhDlg &d) const
             box.width = int16_t(box.width + 1);
             box.height = int16_t(box.height + 1);
         }
-        out += "\n\tGROUPBOX " + quoted(d.caption) + ", " + d.name + ", " + rect(box);
+        out += "\n\tGROUPBOX " + scriptQuoted(d.caption) + ", " + d.name + ", " + rect(box);
         break;
     }
     case kKindLabel: {
         const char *keyword = d.flags == kAlignRight ? "RTEXT" : d.flags == kAlignCentre ? "CTEXT" : "LTEXT";
-        out += "\n\t" + std::string(keyword) + " " + quoted(d.caption) + ", " + d.name + ", " + rect(d);
+        out += "\n\t" + std::string(keyword) + " " + scriptQuoted(d.caption) + ", " + d.name + ", " + rect(d);
         break;
     }
     case kKindTextBox: {
         out += "\n\tEDITTEXT " + d.name + ", " + rect(d) + ", " + num(d.value) + "," +
-               quoted(d.status) + ", " + quoted(d.caption);
+               scriptQuoted(d.status) + ", " + scriptQuoted(d.caption);
         std::string styles = joinFlags(kTextBoxFlags, d.flags);
         if (!d.contextMenuName.empty())
-            styles += (styles.empty() ? "" : "|") + std::string("CONTEXTMENU ") + quoted(d.contextMenuName);
+            styles += (styles.empty() ? "" : "|") + std::string("CONTEXTMENU ") + scriptQuoted(d.contextMenuName);
         if (!styles.empty())
             out += ", " + styles;
         break;
     }
     case kKindImage:
-        out += "\n\tIMAGE " + d.name + ", " + rect(d) + "," + quoted(d.picture);
+        out += "\n\tIMAGE " + d.name + ", " + rect(d) + "," + scriptQuoted(d.picture);
         break;
     case kKindIcon:
         out += "\n\tICON " + d.name + ", " + d.caption + ", " + rect(d);
@@ -101,10 +101,10 @@ void CQhRes::WriteControl(std::string &out, const CQhDlg &d) const
     case kKindListBox:
     case kKindComboBox:
         out += "\n\t" + std::string(d.kind == kKindListBox ? "LISTBOX" : "COMBOBOX") + "  " + d.name +
-               ", " + rect(d) + ", " + quoted(d.status) + tooltipPart(d);
+               ", " + rect(d) + ", " + scriptQuoted(d.status) + tooltipPart(d);
         break;
     case kKindSpin:
-        out += "\n\tSPINBOX " + d.name + ", " + rect(d) + "," + quoted(d.status) + tooltipPart(d);
+        out += "\n\tSPINBOX " + d.name + ", " + rect(d) + "," + scriptQuoted(d.status) + tooltipPart(d);
         break;
     case kKindProgress:
     case kKindDateTime: {
@@ -115,10 +115,10 @@ void CQhRes::WriteControl(std::string &out, const CQhDlg &d) const
                 if (f.code == 0x202 ? (d.flags & f.code) != 0 : hasAll(d.flags, f.code))
                     styles += (styles.empty() ? "" : "|") + std::string(f.name);
         }
-        out += "\n\tCONTROL " + quoted(d.caption) + ", " + d.name + ", " +
-               quoted(date ? "SysDateTimePick32" : "msctls_progress32") + ", " + styles + " ," +
+        out += "\n\tCONTROL " + scriptQuoted(d.caption) + ", " + d.name + ", " +
+               scriptQuoted(date ? "SysDateTimePick32" : "msctls_progress32") + ", " + styles + " ," +
                num(d.x) + ", " + num(d.y) + ", " + num(d.width) + ", " + num(d.height) + ", " +
-               quoted(d.status) + tooltipPart(d);
+               scriptQuoted(d.status) + tooltipPart(d);
         break;
     }
     default:
@@ -147,24 +147,24 @@ void CQhRes::WriteDialog(std::string &out) const
         out += " | WS_MINIMIZE";
     if (form->flags & kDsCenter)
         out += " | DS_CENTER";
-    out += "\nCAPTION " + quoted(form->caption);
+    out += "\nCAPTION " + scriptQuoted(form->caption);
     if (bannerPresent) {
         char colours[40];
         std::snprintf(colours, sizeof colours, "%08" PRIx32 ", %08" PRIx32 " ", banner.colour1,
                       banner.colour2);
-        out += "\nBANNER " + quoted(banner.caption) + "," + quoted(banner.status) + ", " +
+        out += "\nBANNER " + scriptQuoted(banner.caption) + "," + scriptQuoted(banner.status) + ", " +
                banner.name + ", " + colours + ", " + banner.bannerIcon + ", " +
-               quoted(banner.bannerPicture);
+               scriptQuoted(banner.bannerPicture);
         // Without flags the line would end in a comma, which joins the next line to it.
         if (std::string flags = joinFlags(kBannerFlags, banner.flags); !flags.empty())
             out += " , " + flags;
     }
     if (faceName)
-        out += "\nFONT " + num(fontSize) + " " + quoted(*faceName);
+        out += "\nFONT " + num(fontSize) + " " + scriptQuoted(*faceName);
     if (!form->menuName.empty())
-        out += "\nHMENU " + quoted(form->menuName);
+        out += "\nHMENU " + scriptQuoted(form->menuName);
     if (!form->contextMenuName.empty())
-        out += "\nCONTEXTMENU " + quoted(form->contextMenuName);
+        out += "\nCONTEXTMENU " + scriptQuoted(form->contextMenuName);
     out += "\nBEGIN";
     for (size_t i = 1; i < m_items.size(); ++i)
         WriteControl(out, *m_items[i]);
@@ -210,7 +210,7 @@ std::string menuItemTail(const ListItem &item, bool popup)
     if (images)
         out += ", " + menuNumber(item.image1) + ", " + menuNumber(item.image2);
     if (!item.status.empty())
-        out += "," + quoted(item.status);
+        out += "," + scriptQuoted(item.status);
     uint32_t f = item.flags;
     if (f & kMenuSeparatorBit) {
         // SEPARATOR brings DISABLE with it; ENABLE takes it back where the item lacks it.
@@ -248,14 +248,14 @@ void writeMenuItems(std::string &out, const std::vector<ListItem> &items, size_t
         const ListItem &item = items[i++];
         std::string indent(size_t(std::max(item.level, 0)) + 1, '\t');
         if (i < items.size() && items[i].level > item.level) {
-            out += "\n" + indent + "POPUP " + quoted(item.text) + menuItemTail(item, true);
+            out += "\n" + indent + "POPUP " + scriptQuoted(item.text) + menuItemTail(item, true);
             out += "\n" + indent + "BEGIN";
             writeMenuItems(out, items, i, items[i].level);
             out += "\n" + indent + "END";
         } else if (item.flags == kMenuSeparator) {
             out += "\n" + indent + "MENUITEM SEPARATOR";
         } else {
-            out += "\n" + indent + "MENUITEM " + quoted(item.text) + menuItemTail(item, false);
+            out += "\n" + indent + "MENUITEM " + scriptQuoted(item.text) + menuItemTail(item, false);
         }
     }
 }
@@ -266,7 +266,7 @@ void CQhRes::WriteMenu(std::string &out) const
 {
     if (!menu)
         return;
-    out += "\n\nMENU " + quoted(menu->name) + "\nBEGIN";
+    out += "\n\nMENU " + scriptQuoted(menu->name) + "\nBEGIN";
     size_t i = 0;
     while (i < menu->items.size()) {
         size_t before = i;

@@ -68,7 +68,7 @@ std::vector<std::string> splitLogicalLines(std::string_view bytes)
     return lines;
 }
 
-std::string quoted(std::string_view text)
+std::string scriptQuoted(std::string_view text)
 {
     std::string out = "\"";
     for (char c : text) {

@@ -21,7 +21,7 @@ bool isScriptSpace(char c);
 
 // A text inside double quotes: a quote in the text is doubled, as resource compilers do, so a
 // caption holding '"' reads back whole.
-std::string quoted(std::string_view text);
+std::string scriptQuoted(std::string_view text);
 
 // Reads the operands of one dialog or events line in turn.
 class OperandReader {

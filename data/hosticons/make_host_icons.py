@@ -9,6 +9,7 @@ coloured balls and squares), else the name's first letters. Numbered variants (N
 turn the tile's colour. Only the standard library is used: the pictures are computed here and
 written as 32-bit icon files (a BMP image with its alpha and an AND mask)."""
 import colorsys
+import functools
 import math
 import os
 import re
@@ -186,23 +187,35 @@ def glyph(name):
     return letters(initials), white
 
 
+def tile_samples():
+    """Per pixel, the sample points inside the tile: the same for every icon."""
+    step = 1.0 / SAMPLES
+    points = [(sx + 0.5) * step for sx in range(SAMPLES)]
+    return [[[(px + dx, py + dy) for dy in points for dx in points if rounded_tile(px + dx, py + dy)]
+             for px in range(SIZE)] for py in range(SIZE)]
+
+
+TILE_SAMPLES = tile_samples()
+
+
+@functools.lru_cache(maxsize=None)
+def mark_cover(base):
+    """Per pixel, how many of its tile's samples the glyph covers: numbered variants of a name
+    share their glyph."""
+    mark, _ = glyph(base)
+    return [[sum(1 for x, y in samples if mark(x, y)) for samples in row] for row in TILE_SAMPLES]
+
+
 def draw(name):
     tile = tile_colour(name)
-    mark, mark_colour = glyph(name)
+    _, mark_colour = glyph(name)
+    cover = mark_cover(base_and_variant(name)[0])
     pixels = []
-    step = 1.0 / SAMPLES
+    n = SAMPLES * SAMPLES
     for py in range(SIZE):
         row = []
         for px in range(SIZE):
-            cover_tile = cover_mark = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x, y = px + (sx + 0.5) * step, py + (sy + 0.5) * step
-                    if rounded_tile(x, y):
-                        cover_tile += 1
-                        if mark(x, y):
-                            cover_mark += 1
-            n = SAMPLES * SAMPLES
+            cover_tile, cover_mark = len(TILE_SAMPLES[py][px]), cover[py][px]
             if not cover_tile:
                 row.append((0, 0, 0, 0))
                 continue

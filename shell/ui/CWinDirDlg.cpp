@@ -44,10 +44,13 @@ std::string NetDisplayName(int keepCase, const std::string &remoteName, const st
         return {};
     std::string name = remoteName;
     if (!parentName.empty()) {
-        const auto found = std::ranges::search(remoteName, parentName, [](char a, char b) {
+        // std::search, not std::ranges::search: clang 14 cannot form the latter's subrange
+        // over libstdc++ 12's string iterators.
+        const auto found = std::search(remoteName.begin(), remoteName.end(), parentName.begin(),
+                                       parentName.end(), [](char a, char b) {
             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
         });
-        if (!found.empty())
+        if (found != remoteName.end())
             name = remoteName.size() > parentName.size() + 1 ? remoteName.substr(parentName.size() + 1) : std::string();
     }
     if (!keepCase) {

@@ -232,7 +232,8 @@ TEST_F(DesignerDialogs, GeneratedCodeIsFormtoolsTextOfTheSavedFileAndSavesAndCom
         const auto saveTo = dir / (std::string("main") + suffix);
         shell.chosen = {saveTo.string()};
         std::string shown, title;
-        WhenOpens<CDlgCode>([&](CDlgCode &d) {
+        // The bindings by name: clang 14 captures no structured binding.
+        WhenOpens<CDlgCode>([&, language = language, suffix = suffix, flag = flag](CDlgCode &d) {
             shown = d.text();
             // The box shows the lines without their CRs.
             EXPECT_EQ(d.textBox()->toPlainText(), QString::fromStdString(d.text()).remove('\r'));

@@ -1,10 +1,13 @@
 # Runs one fuzzer for a bounded time on a copy of its seed corpus. Arguments: FUZZER, CORPUS,
-# WORK, SECONDS. A fault's input stays in WORK.
+# WORK, SECONDS, MAX_LEN (optional, the longest input in bytes). A fault's input stays in WORK.
+if(NOT MAX_LEN)
+  set(MAX_LEN 65536)
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${CORPUS}/ DESTINATION ${WORK}/corpus)
 execute_process(
-  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -max_len=65536 -timeout=10
+  COMMAND ${FUZZER} -max_total_time=${SECONDS} -rss_limit_mb=2048 -max_len=${MAX_LEN} -timeout=10
           -print_final_stats=1 ${WORK}/corpus
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE rc)

@@ -258,7 +258,7 @@ TEST_F(Dib, RotationAgreesWithTheSecondImplementation)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " by " + std::to_string(c.degrees));
-        CDib dib(screenLike(c.width, c.height, unsigned(c.degrees * 7 + 100)), c.bitCount);
+        CDib dib(screenLike(c.width, c.height, unsigned(int(c.degrees * 7) + 100)), c.bitCount);
         const std::vector<uint8_t> expected = reference(dib, "rotate", std::to_string(c.degrees));
         ASSERT_FALSE(expected.empty());
         ASSERT_TRUE(dib.Rotate(c.degrees));

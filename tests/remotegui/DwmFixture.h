@@ -87,13 +87,17 @@ struct RecordingHost final : DwmHost {
 
 class DwmTest : public ::testing::Test {
 protected:
-    explicit DwmTest(MediaCommands &media, bool push = false)
+    DwmTest() { Start(m_noMedia); }
+    // A fixture with media commands or push mode of its own starts the executor from its
+    // constructor's body, once its members (the media commands among them) exist.
+    struct StartLater {};
+    explicit DwmTest(StartLater) {}
+    void Start(MediaCommands &media, bool push = false)
     {
         auto link = std::make_unique<MemoryLink>();
         m_link = link.get();
         m_dwm = std::make_unique<CDwm>(m_host, media, std::move(link), push);
     }
-    DwmTest() : DwmTest(m_noMedia) {}
 
     // The host sends the bytes in one batch, as the main frame reads them.
     void HostSends(const dwmhost::Bytes &bytes)

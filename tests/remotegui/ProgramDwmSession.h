@@ -14,6 +14,7 @@
 
 #include "tests/host/dwm/DwmPlayHost.h"
 #include "platform/registry.h"
+#include "address_sanitizer.h"
 #include "testprocess.h"
 
 namespace remotegui::test {
@@ -38,7 +39,7 @@ protected:
         const std::string profile =
             std::string(ORVEXWS_TEST_ROOT) + "/dwmhost-" + std::to_string(::getpid()) + ".QPF";
         ASSERT_TRUE(m_host->WriteProfile(profile));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORVEXWS_ADDRESS_SANITIZER)
         // Freed memory the address sanitizer holds back (256 MB by default) would count as the
         // commands'; a small quarantine still catches a use soon after a free.
         const char *options = ::getenv("ASAN_OPTIONS");

@@ -109,7 +109,7 @@ std::string Text(const dwmhost::Packet &p) { return std::string(p.body.begin(), 
 
 class DeviceCommands : public DwmTest {
 protected:
-    DeviceCommands() : DwmTest(m_media) {}
+    DeviceCommands() : DwmTest(StartLater{}) { Start(m_media); }
     FakeStation &station() { return m_host.station; }
     // The answer has the command's length: the host leaves room for the replies.
     dwmhost::Packet Run(uint16_t code, Bytes params = {}, const std::optional<std::vector<std::string>> &texts = {})

@@ -67,7 +67,7 @@ TEST_F(DwmEvents, AHeaderOnlyGetMsgStillCarriesTheWholeRecord)
 
 class DwmPushedEvents : public DwmTest {
 protected:
-    DwmPushedEvents() : DwmTest(m_noMedia, true) {}
+    DwmPushedEvents() : DwmTest(StartLater{}) { Start(m_noMedia, true); }
 };
 
 TEST_F(DwmPushedEvents, EachEventIsSentAtOnceWithoutANotice)

@@ -25,7 +25,7 @@ Bytes Params(std::initializer_list<std::pair<size_t, uint32_t>> fields)
 
 class MediaCommandsOnMci : public DwmTest {
 protected:
-    MediaCommandsOnMci() : DwmTest(m_media) {}
+    MediaCommandsOnMci() : DwmTest(StartLater{}) { Start(m_media); }
     bool Sent(const std::string &text) const
     {
         return std::find(m_mci.log.begin(), m_mci.log.end(), text) != m_mci.log.end();

@@ -15,7 +15,7 @@ using dwmhost::Words;
 
 // What the streams may add to the program's memory.
 constexpr long kMemoryGrowthMb = 300;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORVEXWS_ADDRESS_SANITIZER)
 // The sanitizer's leak check runs at the exit.
 constexpr auto kExitBound = 30s;
 #else
