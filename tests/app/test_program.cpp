@@ -45,6 +45,20 @@ protected:
         return p;
     }
 
+    // A copy of the program in a folder with no data beside it; its libraries are where an
+    // installation has them, beside its folder.
+    QString lonelyCopy() const
+    {
+        const fs::path root = home.path().toStdString();
+        const fs::path lonely = root / "bin" / "orvexws";
+        fs::create_directories(lonely.parent_path());
+        fs::copy_file(program.toStdString(), lonely);
+        const fs::path libraries = root / ORVEXWS_INSTALL_LIBDIR;
+        fs::create_directories(libraries.parent_path());
+        fs::create_directory_symlink(ORVEXWS_LIBRARY_DIR, libraries);
+        return QString::fromStdString(lonely.string());
+    }
+
     QTemporaryDir runtime{"/tmp/oxws-XXXXXX"};
     QTemporaryDir home;
     QProcessEnvironment env;
@@ -53,11 +67,7 @@ protected:
 
 TEST_F(ProgramTest, WithoutItsEmulationTableTheProgramEndsWithItsMessageAndCodeMinusOne)
 {
-    // A copy of the program in a folder with no data beside it.
-    const fs::path lonely = fs::path(home.path().toStdString()) / "bin" / "orvexws";
-    fs::create_directories(lonely.parent_path());
-    fs::copy_file(program.toStdString(), lonely);
-    auto p = launch(QString::fromStdString(lonely.string()), {"/TIMEOUT=1"});
+    auto p = launch(lonelyCopy(), {"/TIMEOUT=1"});
     ASSERT_TRUE(p->waitForFinished(20000));
     EXPECT_EQ(p->exitCode(), 255); // -1
     const std::string said = p->readAllStandardError().toStdString();
@@ -132,11 +142,8 @@ TEST_P(StagedNotStarted, TheRunningVersionGoesOnAndSaysWhy)
     stageFakeVersion(home.path().toStdString() + "/XDG_DATA_HOME", c.script);
     if (c.mark)
         env.insert("ORVEXWS_STAGED_START", c.mark);
-    // A copy with no data beside it: going on, it ends at its missing emulation table.
-    const fs::path lonely = fs::path(home.path().toStdString()) / "bin" / "orvexws";
-    fs::create_directories(lonely.parent_path());
-    fs::copy_file(program.toStdString(), lonely);
-    auto p = launch(QString::fromStdString(lonely.string()), {"/TIMEOUT=1"});
+    // Going on, the copy with no data beside it ends at its missing emulation table.
+    auto p = launch(lonelyCopy(), {"/TIMEOUT=1"});
     ASSERT_TRUE(p->waitForFinished(20000));
     EXPECT_EQ(p->exitCode(), 255);
     const std::string said = p->readAllStandardError().toStdString();
