@@ -338,6 +338,31 @@ TEST(TerminalView, AutoFitFollowsTheWindowSize)
     EXPECT_EQ(view.cellSize(), QSize(8, 16));
 }
 
+// A hidden view's size is not the one it will show: its font is fitted when it is shown, or when
+// its picture is composed while hidden (a copy of its screen), each time to the size it has then.
+TEST(TerminalView, AHiddenViewFitsItsFontWhenShownOrComposed)
+{
+    uitest::ensureApplication();
+    LogFont lf;
+    lf.face = "Courier New";
+    lf.height = -14;
+    for (const bool shown : {true, false}) {
+        uitest::RecordingHost host;
+        COrvexwsView view(host);
+        view.resize(80 * 7, 25 * 15);
+        const unsigned builds = view.renderer().fontBuilds();
+        view.ApplyFont(lf, true);
+        view.resize(80 * 12, 25 * 24);
+        EXPECT_EQ(view.renderer().fontBuilds(), builds) << "nothing is fitted while hidden";
+        if (shown)
+            view.show();
+        else
+            EXPECT_EQ(view.grab().size(), view.size());
+        EXPECT_EQ(view.cellSize(), QSize(12, 24)) << (shown ? "shown" : "composed");
+        EXPECT_EQ(view.renderer().fontBuilds(), builds + 1) << (shown ? "shown" : "composed");
+    }
+}
+
 TEST(TerminalView, PasteTypesOneCharacterPerTurnAndSkipsTheLineFeed)
 {
     uitest::ensureApplication();
