@@ -84,3 +84,19 @@ function(orvex_share_test_precompiled_header)
     target_precompile_headers(${target} REUSE_FROM test_std_pch)
   endforeach()
 endfunction()
+
+# orvex_add_fuzz_run(<test> <fuzzer target> CORPUS <folder> WORK <folder> SECONDS <s> [MAX_LEN <bytes>])
+#
+# Runs the libFuzzer build of an entry for a bounded time on a copy of its seed corpus in WORK,
+# where a fault's input stays.
+function(orvex_add_fuzz_run test fuzzer)
+  cmake_parse_arguments(F "" "CORPUS;WORK;SECONDS;MAX_LEN" "" ${ARGN})
+  set(max_len)
+  if(F_MAX_LEN)
+    set(max_len -DMAX_LEN=${F_MAX_LEN})
+  endif()
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${fuzzer}> -DCORPUS=${F_CORPUS} -DWORK=${F_WORK}
+            -DSECONDS=${F_SECONDS} ${max_len} -P ${PROJECT_SOURCE_DIR}/tests/fuzz/run_fuzzer.cmake)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 300)
+endfunction()
