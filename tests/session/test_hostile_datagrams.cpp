@@ -16,6 +16,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace session;
 using namespace sessiontest;
@@ -148,7 +149,23 @@ TEST_F(HostileDatagrams, AWaitOnANewSocketInAClosedOnesNumberEndsAtItsTime)
     ASSERT_TRUE(first.Do());
     const int number = shell.udpSocket;
     closeServiceSocket();
-    openServiceSocket();
+    // Other threads take and free numbers meanwhile (the sanitizers' memory checks open and
+    // close a pipe), so the closed one's number may not be the lowest free one: the lower ones
+    // are held, and one made higher is made again, until the socket has the number.
+    std::vector<int> held;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        openServiceSocket();
+        if (shell.udpSocket == number || std::chrono::steady_clock::now() >= giveUp)
+            break;
+        if (shell.udpSocket < number)
+            held.push_back(shell.udpSocket);
+        else
+            wsock().closesocket(shell.udpSocket);
+        shell.udpSocket = -1;
+    }
+    for (int s : held)
+        wsock().closesocket(s);
     ASSERT_EQ(shell.udpSocket, number);
     peer->plan(kWho, {});
     // A read that would wait for ever is freed after the bound, so that the case fails.
