@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace session {
@@ -13,6 +14,10 @@ namespace {
 
 // The longest a read waits before the wait loop gets its turn again.
 constexpr int kDefaultWaitMs = 10;
+// A host on this machine or next to it answers within tens of microseconds, sooner than a
+// sleeping thread is woken again: a read that may wait looks without sleeping for that long
+// first, so that such an answer costs no wake-up.
+constexpr std::chrono::microseconds kLookBeforeSleeping{20};
 
 bool setReceiveTimeout(int socket, int ms)
 {
@@ -75,24 +80,33 @@ ssize_t StampedReads::read(int socket, std::span<uint8_t> buffer, sockaddr_in *f
                            std::optional<timespec> &arrival)
 {
     arrival.reset();
-    int flags = MSG_DONTWAIT;
+    bool mayWait = false;
     const auto known = m_sockets.find(socket);
     if (waitMs > 0 && known != m_sockets.end() && known->second.on) {
         if (known->second.timeoutMs != waitMs && setReceiveTimeout(socket, waitMs))
             known->second.timeoutMs = waitMs;
-        if (known->second.timeoutMs == waitMs)
-            flags = 0;
+        mayWait = known->second.timeoutMs == waitMs;
     }
     iovec piece{buffer.data(), buffer.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(3 * sizeof(timespec))];
     msghdr m{};
     m.msg_name = from;
-    m.msg_namelen = from ? sizeof *from : 0;
     m.msg_iov = &piece;
     m.msg_iovlen = 1;
     m.msg_control = control;
-    m.msg_controllen = sizeof control;
-    const ssize_t n = ::recvmsg(socket, &m, flags);
+    const auto receive = [&](int how) {
+        m.msg_namelen = from ? sizeof *from : 0;
+        m.msg_controllen = sizeof control;
+        return ::recvmsg(socket, &m, how);
+    };
+    ssize_t n = receive(MSG_DONTWAIT);
+    if (mayWait) {
+        const auto lookUntil = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+        while (n < 0 && errno == EAGAIN && std::chrono::steady_clock::now() < lookUntil)
+            n = receive(MSG_DONTWAIT);
+        if (n < 0 && errno == EAGAIN)
+            n = receive(0);
+    }
     if (n < 0) {
         if (errno == EINTR)
             errno = EAGAIN;
