@@ -1,13 +1,10 @@
 #include "PrivateSmbd.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,8 +13,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char **environ;
 
 namespace transfer::test {
 
@@ -60,6 +55,34 @@ std::string contents(const fs::path &file)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Whether process `pid` is gone: ended, or ended and waiting to be reaped by a parent that
+// is not us.
+bool ended(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return true;
+    const std::string stat = contents("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return name == std::string::npos || stat.compare(name + 1, 3, " Z ") == 0;
+}
+
+// smbd starts its RPC helper (samba-dcerpcd, for the share list) on first demand in a session
+// of its own, and the helper and its workers outlive smbd: they are ended by their process
+// group, which the helper's pid file names, once smbd is gone and cannot start another.
+void endRpcHelper(const fs::path &state)
+{
+    const pid_t helper = pid_t(std::atoi(contents(state / "pid/samba-dcerpcd.pid").c_str()));
+    // A number that no longer names our helper is left alone.
+    if (helper <= 1 || contents("/proc/" + std::to_string(helper) + "/cmdline").find(state.string()) == std::string::npos)
+        return;
+    ::kill(-helper, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ended(helper) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!ended(helper))
+        ::kill(-helper, SIGKILL);
 }
 
 } // namespace
@@ -106,33 +129,16 @@ PrivateSmbd::PrivateSmbd(const fs::path &shareFolder) : share(shareFolder), port
     }
     if (!m_added)
         return;
-    // In a process group of its own (smbd's default): at its end smbd signals its group.
-    const std::string log = (state / "smbd.log").string(), confArg = conf.string();
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    // Under timeout, so a test that dies leaves no server behind.
-    const char *argv[] = {"timeout", "300", "smbd", "-s", confArg.c_str(), "-F", "--debug-stdout", "-d1", nullptr};
-    if (posix_spawnp(&m_pid, "timeout", &fa, nullptr, const_cast<char **>(argv), environ) != 0)
-        m_pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
+    // With no signal blocked, whatever the test blocks, so that the end signal reaches it. It
+    // logs to the state folder's "log." (its log file named for no client).
+    m_smbd = std::make_unique<orvextest::TestProcess>(std::vector<std::string>{"smbd", "-s", conf.string(), "-F", "-d1"},
+                                                      orvextest::TestProcess::Output::Discarded, SIGTERM);
 }
 
 PrivateSmbd::~PrivateSmbd()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(m_pid, SIGKILL);
-                ::waitpid(m_pid, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    m_smbd.reset();
+    endRpcHelper(state);
     std::error_code ec;
     fs::remove_all(state, ec);
 }
@@ -140,16 +146,12 @@ PrivateSmbd::~PrivateSmbd()
 bool PrivateSmbd::ready(std::string &why)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (m_pid > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (m_smbd && m_smbd->running() && std::chrono::steady_clock::now() < deadline) {
         if (accepts(port))
             return true;
-        if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-            m_pid = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_smbd->waitExit(std::chrono::milliseconds(20));
     }
-    why = contents(state / (m_added ? "smbd.log" : "pdbedit.log"));
+    why = contents(state / (m_added ? "log." : "pdbedit.log"));
     return false;
 }
 

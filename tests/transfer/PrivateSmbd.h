@@ -1,14 +1,15 @@
 // A private samba server for the network-folder tests: Debian's smbd on 127.0.0.1 at a free
 // high port, with its own smb.conf and private folders in a short folder of its own, one share
 // (a folder the test names, also shared as the hidden "hidden$") and one account (the user
-// running the test, with kPassword). The server is stopped and its folders removed when the
-// object goes.
+// running the test, with kPassword). The server and the RPC helper it starts are stopped and
+// their folders removed when the object goes.
 #pragma once
 
-#include <filesystem>
-#include <string>
+#include "tests/common/testprocess.h"
 
-#include <sys/types.h>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace transfer::test {
 
@@ -37,7 +38,7 @@ public:
 
 private:
     bool m_added = false;
-    pid_t m_pid = -1;
+    std::unique_ptr<orvextest::TestProcess> m_smbd;
 };
 
 } // namespace transfer::test
