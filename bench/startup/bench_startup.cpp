@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -342,15 +341,6 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
     if (host > 0)
         reap(host, SIGTERM);
     ::close(pipeFds[0]);
-    // The host ended by a signal leaves its private folder of files ("..., welcome file
-    // <folder>/A/DEMO/WELCOME.TXT").
-    if (const size_t at = started ? started->find(", welcome file ") : std::string::npos; at != std::string::npos) {
-        fs::path hostFiles = started->substr(at + std::strlen(", welcome file "));
-        while (hostFiles.has_parent_path() && hostFiles.parent_path() != fs::temp_directory_path() && hostFiles != hostFiles.parent_path())
-            hostFiles = hostFiles.parent_path();
-        if (hostFiles.parent_path() == fs::temp_directory_path() && hostFiles.filename().string().starts_with("orvexws-demo-files"))
-            fs::remove_all(hostFiles);
-    }
     return result;
 }
 

@@ -1,6 +1,7 @@
-// How the test servers that road tests start (a private scheduler, a private samba server)
-// end: when their standard input closes or on SIGTERM or SIGINT, always by returning from
-// main, so that their destructors stop the daemons and remove their folders.
+// How the test servers end: when their standard input closes or on SIGTERM or SIGINT (the
+// road tests' private scheduler and samba server), or at SIGTERM or SIGINT seen by their own
+// loop (the demo hosts), always by returning from main, so that their destructors stop the
+// daemons and remove their folders.
 #pragma once
 
 #include <csignal>
@@ -40,6 +41,24 @@ public:
 
 private:
     sigset_t m_stop;
+};
+
+// For a server whose loop wakes often: SIGTERM and SIGINT only raise a flag that the loop
+// reads (a wait they interrupt ends early), so the server ends by leaving its loop.
+class StopFlag {
+public:
+    StopFlag()
+    {
+        struct sigaction raise {};
+        raise.sa_handler = [](int) { s_raised = 1; };
+        sigemptyset(&raise.sa_mask);
+        ::sigaction(SIGTERM, &raise, nullptr);
+        ::sigaction(SIGINT, &raise, nullptr);
+    }
+    bool raised() const { return s_raised != 0; }
+
+private:
+    static inline volatile std::sig_atomic_t s_raised = 0;
 };
 
 } // namespace orvextest

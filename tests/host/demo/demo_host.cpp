@@ -23,6 +23,7 @@
 #include "LineProgram.h"
 #include "ScanCodeDecoder.h"
 #include "session/crypt/password_scrambler.h"
+#include "tests/common/stopsignals.h"
 
 #include <atomic>
 #include <chrono>
@@ -150,6 +151,8 @@ int main(int argc, char **argv)
             }
         return written;
     };
+    // Ended by a signal, the host still removes its folder.
+    const orvextest::StopFlag stop;
     // The host's files live in a private folder of their own for this run.
     std::string filesRoot = (std::filesystem::temp_directory_path() / "orvexws-demo-filesXXXXXX").string();
     if (!::mkdtemp(filesRoot.data())) {
@@ -200,7 +203,7 @@ int main(int argc, char **argv)
             if (reporting)
                 demohost::report(line);
     };
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
+    while (!stop.raised() && std::chrono::steady_clock::now() - start < std::chrono::seconds(lifetime)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         for (; formRequests > 0; --formRequests) {
             const int fd = host.dwmConnection();

@@ -17,6 +17,7 @@
 #include "DemoTerminal.h"
 #include "LineProgram.h"
 #include "ScanCodeDecoder.h"
+#include "tests/common/stopsignals.h"
 
 #include <cerrno>
 #include <chrono>
@@ -74,6 +75,8 @@ int main(int argc, char **argv)
     ::tcgetattr(fd, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(fd, TCSANOW, &t);
+    // Ended by a signal, the host still removes its folder.
+    const orvextest::StopFlag stop;
     std::string files = (std::filesystem::temp_directory_path() / "orvexws-serial-filesXXXXXX").string();
     if (!::mkdtemp(files.data()) || ::chdir(files.c_str()) != 0) {
         std::fprintf(stderr, "serial host: cannot make a folder for its files\n");
@@ -94,7 +97,7 @@ int main(int argc, char **argv)
     // sz or rz running on the line: what the work station sends goes to it.
     std::unique_ptr<demohost::LineProgram> program;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(lifetime);
-    while (std::chrono::steady_clock::now() < end) {
+    while (!stop.raised() && std::chrono::steady_clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 200) <= 0)
             continue;
@@ -134,13 +137,13 @@ int main(int argc, char **argv)
         // and before the host reads the line again.
         if (!writeAll(fd, written + command.announce))
             break;
-        const std::vector<std::string> &argv = command.argv;
-        if (argv.empty())
+        const std::vector<std::string> &programArgs = command.argv;
+        if (programArgs.empty())
             continue;
         program.reset();
         program = std::make_unique<demohost::LineProgram>(
-            argv, [fd](const std::string &out) { writeAll(fd, out); },
-            [fd, reporting, name = argv.front()](int status) {
+            programArgs, [fd](const std::string &out) { writeAll(fd, out); },
+            [fd, reporting, name = programArgs.front()](int status) {
                 if (reporting)
                     demohost::report(name + " ended " + std::to_string(status));
                 writeAll(fd, demohost::Prompt("DEMO"));
@@ -148,5 +151,7 @@ int main(int argc, char **argv)
     }
     program.reset();
     ::close(fd);
+    std::error_code ec;
+    std::filesystem::remove_all(files, ec);
     return 0;
 }
