@@ -235,12 +235,15 @@ void CMainFrame::createToolBar()
     action(cmd::kToolBar)->setChecked(true);
 }
 
+// The buttons the bar already shows stay where the new row keeps them: a button made anew
+// is a widget to build, lay out and show, and each one shown under the pointer costs a round
+// trip to the display.
 void CMainFrame::setToolBarButtons(const int *ids, size_t count)
 {
-    m_toolBar->clear();
+    std::vector<QAction *> wanted; // nullptr: a separator
     for (size_t i = 0; i < count; ++i) {
         if (ids[i] == 0) {
-            m_toolBar->addSeparator();
+            wanted.push_back(nullptr);
             continue;
         }
         QAction *item = action(ids[i]);
@@ -249,8 +252,36 @@ void CMainFrame::setToolBarButtons(const int *ids, size_t count)
         for (const MenuLine &line : kMenu10000)
             if (line.id == ids[i])
                 item->setIconText(buttonText(line.text));
-        m_toolBar->addAction(item);
+        wanted.push_back(item);
     }
+    const QList<QAction *> shown = m_toolBar->actions();
+    const auto fits = [](QAction *present, QAction *want) { return want ? present == want : present->isSeparator(); };
+    // A separator is the bar's own action, made for its place.
+    const auto drop = [this, &shown](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (shown[i]->isSeparator())
+                delete shown[i];
+            else
+                m_toolBar->removeAction(shown[i]);
+        }
+    };
+    qsizetype next = 0; // the first shown one not yet kept or dropped
+    for (QAction *want : wanted) {
+        qsizetype match = next;
+        while (match < shown.size() && !fits(shown[match], want))
+            ++match;
+        if (match < shown.size()) {
+            drop(next, match);
+            next = match + 1;
+            continue;
+        }
+        QAction *before = next < shown.size() ? shown[next] : nullptr;
+        if (want)
+            m_toolBar->insertAction(before, want);
+        else
+            m_toolBar->insertSeparator(before);
+    }
+    drop(next, shown.size());
 }
 
 std::vector<int> CMainFrame::toolBarButtons() const

@@ -134,6 +134,32 @@ TEST_F(FrameTest, StartsWithIdleBarsPanesAndCaption)
     EXPECT_TRUE(menuAction(cmd::kSaveAsk)->isChecked());
 }
 
+// The bar changes only where the rows differ: a button both rows have keeps its widget, and
+// the separators do not pile up.
+TEST_F(FrameTest, TheToolBarKeepsTheButtonsBothRowsShare)
+{
+    start(false);
+    if (IsSkipped())
+        return;
+    QToolBar *bar = frame->toolBar();
+    const auto buttonOf = [&](int id) { return bar->widgetForAction(menuAction(id)); };
+    QWidget *const paste = buttonOf(cmd::kPaste), *const help = buttonOf(cmd::kContextHelp);
+    ASSERT_NE(paste, nullptr);
+    ASSERT_NE(help, nullptr);
+    // The bar's own actions: its separators and the action that shows and hides it.
+    const auto barsOwn = [&] { return bar->findChildren<QAction *>(Qt::FindDirectChildrenOnly).size(); };
+    const qsizetype ownBefore = barsOwn();
+    for (int round = 0; round < 3; ++round) {
+        platform::sendMessage(frame->id(), wm::WM_CHANGESTATE, 1);
+        EXPECT_EQ(frame->toolBarButtons(), std::vector<int>(kToolBarConnectedButtons.begin(), kToolBarConnectedButtons.end()));
+        platform::sendMessage(frame->id(), wm::WM_CHANGESTATE, 0);
+        EXPECT_EQ(frame->toolBarButtons(), std::vector<int>(kToolBarIdleButtons.begin(), kToolBarIdleButtons.end()));
+    }
+    EXPECT_EQ(buttonOf(cmd::kPaste), paste);
+    EXPECT_EQ(buttonOf(cmd::kContextHelp), help);
+    EXPECT_EQ(barsOwn(), ownBefore) << "a separator left the bar without being deleted";
+}
+
 TEST_F(FrameTest, MenuItemsSwitchedOffAreGreyedAndSubmenusGreyWhatIsBelow)
 {
     start(false);
