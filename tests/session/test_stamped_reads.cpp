@@ -74,11 +74,12 @@ TEST_F(StampedReadsTest, AReadThatMayWaitTakesADatagramThatComesAfterItsLook)
 TEST_F(StampedReadsTest, AReadGetsWhatWaitsAndOnlyLooksWithoutATime)
 {
     send("HERE");
-    EXPECT_EQ(reads.read(receiver, buffer, nullptr, 50, arrival), 4);
+    // The socket's time-out is now 2 s: a look that waited would take that long.
+    EXPECT_EQ(reads.read(receiver, buffer, nullptr, 2000, arrival), 4);
     const auto start = steady_clock::now();
     EXPECT_EQ(reads.read(receiver, buffer, nullptr, 0, arrival), -1);
     EXPECT_EQ(errno, EAGAIN);
-    EXPECT_LT(steady_clock::now() - start, milliseconds(5));
+    EXPECT_LT(steady_clock::now() - start, seconds(1));
 }
 
 TEST_F(StampedReadsTest, AReadThatGetsNothingEndsAtItsTimeOut)
