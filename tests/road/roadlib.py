@@ -429,13 +429,13 @@ class Road:
         left, right, top, bottom = min(xs), max(xs), min(ys), max(ys)
         return (right - left + 1) / 80, (bottom - top + 1) / 25, left, top
 
-    def read_window(self, name, window=None):
-        """What the window shows, read by OCR (tesseract) from its picture, enlarged and turned
-        into dark text on light for the reader."""
+    def read_window(self, name, window=None, crop=None):
+        """What the window (or the part that crop names) shows, read by OCR (tesseract) from its
+        picture, enlarged and turned into dark text on light for the reader."""
         if not shutil.which("tesseract"):
             print(f"road {self.name}: skipped, missing tesseract", file=sys.stderr)
             sys.exit(SKIP)
-        picture = self.window_picture(name, window=window)
+        picture = self.window_picture(name, crop=crop, window=window)
         large = os.path.join(self.folder, name + "-ocr.png")
         # One thread each and a longer wait: reading is slow on a busy machine.
         self._run(["convert", "-limit", "thread", "1", picture, "-colorspace", "Gray", "-negate", "-resize",
@@ -446,11 +446,11 @@ class Road:
             kept.write(text)
         return text
 
-    def expect_in_window(self, name, *texts, window=None):
+    def expect_in_window(self, name, *texts, window=None, crop=None):
         """Reads the window by OCR until it shows every text (the program may still be drawing)."""
         deadline = time.monotonic() + 4 * STEP_TIMEOUT
         while True:
-            seen = self.read_window(name, window)
+            seen = self.read_window(name, window, crop)
             flat = " ".join(seen.split())
             if all(text in flat for text in texts):
                 return seen

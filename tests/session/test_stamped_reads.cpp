@@ -1,17 +1,20 @@
 // The reads that wait in the socket: a read that may wait looks first and then sleeps, so a
 // datagram that comes after the look is still its own, and a read that gets none ends at
 // its time-out, not at the end of the look.
+#include "Loopback.h"
+
 #include "session/StampedReads.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace session;
@@ -37,10 +40,8 @@ protected:
     static int boundLoopback()
     {
         const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return s >= 0 && ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 ? s : -1;
+        const sockaddr_in a = sessiontest::loopback(0);
+        return s >= 0 && ::bind(s, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0 ? s : -1;
     }
     void send(const char *text) const
     {

@@ -1,0 +1,31 @@
+"""The tool bar follows the session: the connected row at the demo host, the idle row once the
+user disconnects from the Session menu, the connected row again after the connect dialog."""
+from roadlib import MAIN_WINDOW, main
+
+CONNECTED = ("Disconnect", "New Session Window", "Display")
+IDLE = ("Connect", "Modem Connection", "Display")
+
+
+def tool_bar(r, name, *texts):
+    """Reads the menu and tool bar rows by OCR until they show every text; what they showed."""
+    return r.expect_in_window(name, *texts, crop="100%x5%+0+0")
+
+
+def road(r):
+    assert "Modem Connection" not in tool_bar(r, "connected", *CONNECTED)
+
+    r.key("alt+s", "d")
+    shown = tool_bar(r, "idle", *IDLE)
+    assert "Disconnect" not in shown, shown
+
+    r.key("alt+s", "c")
+    dialog = r.wait_window("Connect")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.type_line(f"DEMO:demo@127.0.0.1:{r.host_port}")
+    r.expect_screen("banner")
+    r.wait_window(MAIN_WINDOW)
+    r.focus()
+    assert "Modem Connection" not in tool_bar(r, "connected_again", *CONNECTED)
+
+
+main(road)
