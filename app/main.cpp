@@ -9,9 +9,12 @@
 
 #include <QApplication>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,12 +31,28 @@ void startStagedVersion(char **argv)
         std::fprintf(stderr, "orvexws: %s\n", why.c_str());
 }
 
+// Loading the font configuration (some sixty files of rules and the font caches) takes several
+// milliseconds of the start; a thread of its own does it while Qt starts, so the frame's first
+// font finds it loaded. fontconfig is thread-safe: should Qt get there first, the two loads
+// run side by side and one of them is kept.
+class FontConfigWarmUp {
+public:
+    FontConfigWarmUp() : m_thread([] { FcInit(); }) {}
+    ~FontConfigWarmUp() { m_thread.join(); }
+    FontConfigWarmUp(const FontConfigWarmUp &) = delete;
+    FontConfigWarmUp &operator=(const FontConfigWarmUp &) = delete;
+
+private:
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     // Before anything of this version is made: the staged one then starts from scratch.
     startStagedVersion(argv);
+    const FontConfigWarmUp fonts;
     // Sound and video play through Qt's FFmpeg backend, as the media code is tested: the
     // GStreamer one crashes making a player where GStreamer's base plugins are not installed.
     // A backend the user names stays.

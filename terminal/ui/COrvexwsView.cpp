@@ -629,6 +629,8 @@ void COrvexwsView::installFontNow(bool fitToWindow)
     m_mapper.SetDisplayFlags(m_host.genFlags());
     m_mapper.SetCellFont(cw, ch, font);
     setCellHeight(ch);
+    if (m_image.isNull() && isVisible())
+        m_firstPicture.prepare(pictureSize());
     markAllDirty();
 }
 
@@ -707,13 +709,18 @@ void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
         [&](uint8_t attr) { applyCellColors(attr); });
 }
 
+QSize COrvexwsView::pictureSize() const
+{
+    return {std::max(1, int(buffer().cols()) * m_mapper.cellWidth()),
+            std::max(1, int(buffer().rows()) * m_mapper.cellHeight())};
+}
+
 void COrvexwsView::paintPending()
 {
     installPendingFit();
-    const QSize size(std::max(1, int(buffer().cols()) * m_mapper.cellWidth()),
-                     std::max(1, int(buffer().rows()) * m_mapper.cellHeight()));
+    const QSize size = pictureSize();
     if (m_image.size() != size) {
-        m_image = QImage(size, QImage::Format_RGB32);
+        m_image = m_image.isNull() ? m_firstPicture.take(size) : QImage(size, PreparedPicture::kFormat);
         m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
         m_anyDirty = true;
     }

@@ -26,6 +26,7 @@
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/CFontMapper.h"
 #include "terminal/ui/HostPeripherals.h"
+#include "terminal/ui/PreparedPicture.h"
 #include "terminal/ui/QtKeys.h"
 #include "terminal/ui/ViewFrame.h"
 #include "terminal/ui/ViewHost.h"
@@ -259,6 +260,8 @@ private:
 
     void markDirty(int row, int firstCol, int lastCol);
     void markAllDirty();
+    // The picture of the whole screen at the current cell size.
+    QSize pictureSize() const;
     void paintRow(int row, int firstCol, int lastCol);
     void applyCellColors(uint8_t attr);
     bool selectionKey(QKeyEvent *event);
@@ -368,6 +371,7 @@ private:
 
     // Painting: the window's picture and the cells changed since it was last painted.
     QImage m_image;
+    PreparedPicture m_firstPicture;
     std::vector<std::pair<int, int>> m_dirty; // per row: first and last changed column, or -1
     bool m_anyDirty = false;
     bool m_caretShown = true;
