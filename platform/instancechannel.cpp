@@ -1,6 +1,6 @@
-// The instance channel over AF_UNIX stream sockets: a QLocalServer on the main thread listens,
-// one request and one answer travel per connection, and the sending side is plain blocking
-// socket calls bounded by poll, so that it works on any thread and never hangs.
+// The instance channel over AF_UNIX stream sockets: a non-blocking listening socket watched by
+// socket notifiers on the main thread, one request and one answer per connection; the sending
+// side is plain socket calls bounded by poll, so that it works on any thread and never hangs.
 #include "platform/instancechannel.h"
 
 #include "platform/filedescriptor.h"
@@ -9,9 +9,7 @@
 #include "platform/messagetarget.h"
 #include "platform/paths.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
@@ -19,9 +17,11 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <variant>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
+#include <vector>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -36,6 +36,9 @@ namespace {
 
 // A peer that has not delivered its whole frame by then is dropped.
 constexpr std::chrono::milliseconds kFrameTimeout{2000};
+// Out of descriptors, a waiting connection keeps the listening socket readable: the listener
+// rests this long instead of spinning on it.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
 std::string hex(MessageId id)
 {
@@ -139,30 +142,82 @@ fs::path instanceSocketPath(uint32_t instance)
     return paths::runtimeDir() / ("instance-" + std::to_string(instance) + ".sock");
 }
 
+namespace {
+
+// One peer's connection: its request gathered as it arrives, then its answer written.
+struct Connection : std::enable_shared_from_this<Connection> {
+    explicit Connection(int descriptor)
+        : fd(descriptor), reading(descriptor, QSocketNotifier::Read), writing(descriptor, QSocketNotifier::Write)
+    {
+        writing.setEnabled(false);
+        deadline.setSingleShot(true);
+    }
+
+    // First, so that the notifiers go before the descriptor they watch is closed.
+    Fd fd;
+    QSocketNotifier reading;
+    QSocketNotifier writing;
+    QTimer deadline;
+    RequestReader reader;
+    std::vector<uint8_t> unsent; // what is left of the answer
+    bool dropped = false;
+};
+
+} // namespace
+
 struct InstanceChannel::Listener {
     uint32_t instance;
     TargetId window;
     ErrorHandler onError;
     fs::path path;
-    QLocalServer server;
+    Fd listening;
+    // The socket file this listener made, so that its end removes that one and no other.
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::optional<QSocketNotifier> accepting;
+    // Held by the listener alone: a connection's weak pointer expires exactly when the
+    // connection or the whole channel is gone.
+    std::vector<std::shared_ptr<Connection>> connections;
 
     Listener(uint32_t n, TargetId w, ErrorHandler e)
-        : instance(n), window(w), onError(std::move(e)), path(instanceSocketPath(n))
+        : instance(n), window(w), onError(std::move(e)), path(instanceSocketPath(n)),
+          listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
     {
         detail::requireMainThread("InstanceChannel");
         checkPathFits(path);
+        const std::string cannot = "instance " + std::to_string(n) + " cannot listen on " + path.string() + ": ";
+        if (!listening)
+            throw InstanceChannelError(cannot + std::strerror(errno));
         removeStaleSocket();
-        server.setSocketOptions(QLocalServer::UserAccessOption);
-        if (!server.listen(QString::fromStdString(path.string())))
-            throw InstanceChannelError("instance " + std::to_string(n) + " cannot listen on " + path.string() + ": " +
-                                       server.errorString().toStdString());
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
+        if (::bind(listening.get(), reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0)
+            throw InstanceChannelError(cannot + std::strerror(errno));
         // The folder is private already; the socket is made the user's alone all the same.
-        if (::chmod(path.c_str(), 0600) != 0)
-            throw InstanceChannelError("cannot make " + path.string() + " private: " + std::strerror(errno));
-        QObject::connect(&server, &QLocalServer::newConnection, &server, [this] { accept(); });
+        struct stat st {};
+        if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &st) != 0 ||
+            ::listen(listening.get(), SOMAXCONN) != 0) {
+            const int err = errno;
+            ::unlink(path.c_str());
+            throw InstanceChannelError(cannot + std::strerror(err));
+        }
+        device = st.st_dev;
+        inode = st.st_ino;
+        accepting.emplace(listening.get(), QSocketNotifier::Read);
+        QObject::connect(&*accepting, &QSocketNotifier::activated, &*accepting, [this] { accept(); });
         LocalChannels &c = localChannels();
         std::lock_guard lock(c.mutex);
         c.windows[instance] = window;
+    }
+
+    ~Listener()
+    {
+        // Removed while it still listens, so that a new instance of this number cannot have
+        // taken the path for a dead one's in between.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode)
+            ::unlink(path.c_str());
     }
 
     void report(const std::string &what) const
@@ -192,75 +247,149 @@ struct InstanceChannel::Listener {
 
     void accept()
     {
-        while (QLocalSocket *socket = server.nextPendingConnection()) {
-            std::optional<uid_t> uid = peerUid(int(socket->socketDescriptor()));
+        for (;;) {
+            const int fd = ::accept4(listening.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    rest(std::strerror(errno));
+                return;
+            }
+            // Not make_shared: a connection's memory goes with it, not with the last weak pointer.
+            std::shared_ptr<Connection> connection(new Connection(fd));
+            std::optional<uid_t> uid = peerUid(fd);
             if (uid != ::geteuid()) {
                 report(uid ? "refused a connection from uid " + std::to_string(*uid) + " (this instance runs as uid " +
                                  std::to_string(::geteuid()) + ")"
                            : "refused a connection whose user cannot be told");
-                drop(socket);
-                continue;
+                continue; // closed as it goes
             }
-            serve(socket);
+            serve(std::move(connection));
         }
     }
 
-    void serve(QLocalSocket *socket)
+    void rest(const char *why)
     {
-        auto reader = std::make_shared<RequestReader>();
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader] {
-            QByteArray bytes = socket->readAll();
-            const auto before = reader->state();
-            auto state = reader->feed({reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())});
-            if (state == RequestReader::State::Broken) {
-                report("broken frame: " + reader->error());
-                drop(socket);
-            } else if (state == RequestReader::State::Complete && before == RequestReader::State::NeedMore) {
-                answer(socket, *reader);
-            }
-        });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket, reader] {
-            if (reader->state() == RequestReader::State::NeedMore)
-                report("the peer closed the connection after " + std::to_string(reader->received()) + " of " +
-                       std::to_string(reader->expected()) + " bytes");
-            drop(socket);
-        });
-        QTimer::singleShot(kFrameTimeout, socket, [this, socket, reader] {
-            if (reader->state() != RequestReader::State::NeedMore)
-                return;
-            report("no whole frame within " + std::to_string(kFrameTimeout.count()) + " ms (" +
-                   std::to_string(reader->received()) + " of " + std::to_string(reader->expected()) + " bytes)");
-            drop(socket);
-        });
+        report(std::string("cannot take a connection: ") + why);
+        accepting->setEnabled(false);
+        QTimer::singleShot(kAcceptPause, &*accepting, [this] { accepting->setEnabled(true); });
     }
 
-    void answer(QLocalSocket *socket, const RequestReader &reader)
+    void serve(std::shared_ptr<Connection> connection)
     {
-        const MessageId id = reader.request().id;
-        QPointer<QLocalSocket> alive(socket);
-        Answer a = deliver(window, reader.request());
+        Connection *c = connection.get();
+        QObject::connect(&c->reading, &QSocketNotifier::activated, &c->reading, [this, c] { read(*c); });
+        QObject::connect(&c->writing, &QSocketNotifier::activated, &c->writing, [this, c] { write(*c); });
+        QObject::connect(&c->deadline, &QTimer::timeout, &c->deadline, [this, c] { timeUp(*c); });
+        c->deadline.start(kFrameTimeout);
+        connections.push_back(std::move(connection));
+    }
+
+    void read(Connection &c)
+    {
+        uint8_t bytes[4096];
+        for (;;) {
+            const ssize_t n = ::recv(c.fd.get(), bytes, sizeof bytes, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (n <= 0) {
+                if (c.reader.state() == RequestReader::State::NeedMore)
+                    report("the peer closed the connection after " + std::to_string(c.reader.received()) + " of " +
+                           std::to_string(c.reader.expected()) + " bytes");
+                drop(c);
+                return;
+            }
+            const auto before = c.reader.state();
+            const auto state = c.reader.feed({bytes, size_t(n)});
+            if (state == RequestReader::State::Broken) {
+                report("broken frame: " + c.reader.error());
+                drop(c);
+                return;
+            }
+            if (state == RequestReader::State::Complete && before == RequestReader::State::NeedMore) {
+                // Nothing of the connection or the listener is touched after this: either may be gone.
+                answer(c);
+                return;
+            }
+        }
+    }
+
+    void answer(Connection &c)
+    {
+        const MessageId id = c.reader.request().id;
+        const std::weak_ptr<Connection> alive = c.weak_from_this();
+        Answer a = deliver(window, c.reader.request());
         // A sent close request may end the window and the channel with it, and a handler that
         // runs a nested loop may outlive the peer.
-        if (!alive)
+        if (alive.expired())
             return;
         if (a.status == Status::Refused)
             report("refused message " + hex(id) + ": it does not travel between instances");
-        if (socket->state() != QLocalSocket::ConnectedState)
+        if (c.dropped)
             return;
-        std::vector<uint8_t> bytes = encodeAnswer(a);
-        socket->write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
-        socket->flush();
-        socket->disconnectFromServer();
+        c.unsent = encodeAnswer(a);
+        write(c);
     }
 
-    // Closes a connection and deletes it once its signals are done; a queued call, because a
-    // deferred delete waits for a loop level that the program's own pumps never leave.
-    void drop(QLocalSocket *socket)
+    // The answer is a few bytes into a socket whose buffer nothing else fills, so it goes at
+    // once; should it not all the same, the write notifier carries the rest, within the
+    // connection's deadline.
+    void write(Connection &c)
     {
-        QObject::disconnect(socket, nullptr, socket, nullptr);
-        socket->abort();
-        QMetaObject::invokeMethod(&server, [s = QPointer<QLocalSocket>(socket)] { delete s.data(); },
-                                  Qt::QueuedConnection);
+        while (!c.unsent.empty()) {
+            const ssize_t n = ::send(c.fd.get(), c.unsent.data(), c.unsent.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!c.writing.isEnabled()) {
+                    c.writing.setEnabled(true);
+                    c.deadline.start(kFrameTimeout);
+                }
+                return;
+            }
+            if (n < 0) {
+                // A peer that hung up first learns nothing more; anything else is ours to tell.
+                if (errno != EPIPE && errno != ECONNRESET)
+                    report("cannot answer: " + std::string(std::strerror(errno)));
+                break;
+            }
+            c.unsent.erase(c.unsent.begin(), c.unsent.begin() + n);
+        }
+        drop(c);
+    }
+
+    void timeUp(Connection &c)
+    {
+        const std::string within = " within " + std::to_string(kFrameTimeout.count()) + " ms";
+        if (c.reader.state() == RequestReader::State::NeedMore)
+            report("no whole frame" + within + " (" + std::to_string(c.reader.received()) + " of " +
+                   std::to_string(c.reader.expected()) + " bytes)");
+        else if (!c.unsent.empty())
+            report("the peer took no answer" + within);
+        else
+            return;
+        drop(c);
+    }
+
+    // Hangs up at once and forgets the connection through a queued call, since a drop may come
+    // from inside the connection's own notifier; not a deferred delete, which waits for a loop
+    // level that the program's own pumps never leave.
+    void drop(Connection &c)
+    {
+        if (c.dropped)
+            return;
+        c.dropped = true;
+        c.reading.setEnabled(false);
+        c.writing.setEnabled(false);
+        c.deadline.stop();
+        ::shutdown(c.fd.get(), SHUT_RDWR);
+        QMetaObject::invokeMethod(
+            &*accepting,
+            [this, gone = &c] { std::erase_if(connections, [gone](const auto &p) { return p.get() == gone; }); },
+            Qt::QueuedConnection);
     }
 };
 
@@ -276,7 +405,6 @@ InstanceChannel::~InstanceChannel()
         std::lock_guard lock(c.mutex);
         c.windows.erase(m_listener->instance);
     }
-    m_listener->server.close();
 }
 
 const fs::path &InstanceChannel::socketPath() const { return m_listener->path; }

@@ -283,6 +283,45 @@ TEST_F(Channel, AFrameWithALyingLengthIsRefused)
     EXPECT_TRUE(window.got.empty());
 }
 
+TEST_F(Channel, APeerThatGoesQuietMidFrameIsDroppedInTime)
+{
+    InstanceChannel channel = open(20);
+    RawPeer raw(channel.socketPath());
+    std::vector<uint8_t> half = header(kMagic, 1, 2, WM_COPYDATA, 0);
+    half.resize(10);
+    raw.write(half);
+    ASSERT_EQ(pumpUntil([&] { return !errors.empty(); }, 10s), WaitResult::Done);
+    EXPECT_NE(errors[0].find("no whole frame within 2000 ms (10 of 30 bytes)"), std::string::npos) << errors[0];
+    ASSERT_EQ(pumpUntil([&] { return raw.answerBytes() == 0; }, 2s), WaitResult::Done)
+        << "the channel hangs up without an answer";
+    EXPECT_TRUE(window.got.empty());
+}
+
+TEST_F(Channel, AHandlersNestedLoopMayOutliveThePeer)
+{
+    InstanceChannel channel = open(21);
+    RawPeer raw(channel.socketPath());
+    bool hungUp = false;
+    window.onMessage = [&] {
+        // The peer is gone by now: the channel hangs up on it, then forgets the connection on
+        // a later round of this loop, before the handler returns its answer.
+        hungUp = pumpUntil([&] { return raw.answerBytes() == 0; }, 2s) == WaitResult::Done;
+        pumpUntil([] { return false; }, 20ms);
+    };
+    raw.write(encodeRequest({Kind::Send, WM_CLOSEREQUEST, 0, 0, {}}));
+    raw.shutdownWrite();
+    ASSERT_EQ(pumpUntil([&] { return window.got.size() == 1; }, 2s), WaitResult::Done);
+    EXPECT_TRUE(hungUp) << "the channel kept the connection of a peer that closed it";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    window.onMessage = nullptr;
+    QProcess peer;
+    EXPECT_EQ(run(peer, {"post", "21", QString::number(WM_OPENPROFILE), "4"}), "");
+    EXPECT_EQ(peer.exitCode(), 0);
+    ASSERT_EQ(pumpUntil([&] { return window.got.size() == 2; }, 2s), WaitResult::Done);
+    EXPECT_EQ(window.got[1].wParam, 4u);
+}
+
 TEST_F(Channel, APeerOfAnotherUserIsRefused)
 {
     if (::geteuid() != 0)
