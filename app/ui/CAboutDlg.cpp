@@ -20,11 +20,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
-#include <QHostInfo>
 #include <QLabel>
-#include <QNetworkInterface>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <climits>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <unistd.h>
 
 namespace app::ui {
 
@@ -74,17 +80,61 @@ bool isWebAddress(const std::string &link)
     return web && link.find_first_of(" \t\r\n\"'") == std::string::npos;
 }
 
+struct InterfaceAddress {
+    size_t link; // the interface's place among the links
+    in_addr address;
+};
+
+// The IPv4 addresses of the interfaces that are up, interface by interface in the order the
+// kernel lists its links (the link entries come first), each interface's in the order it lists
+// them; the dialog shows no other family.
+std::vector<InterfaceAddress> interfaceAddresses()
+{
+    ifaddrs *list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    std::vector<std::string> links;
+    std::vector<std::pair<std::string, in_addr>> found;
+    for (const ifaddrs *i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr)
+            continue;
+        if (i->ifa_addr->sa_family == AF_PACKET) {
+            links.emplace_back(i->ifa_name);
+        } else if (i->ifa_addr->sa_family == AF_INET && (i->ifa_flags & IFF_UP)) {
+            // An address's label is its interface's name, with ":alias" after a second address.
+            const std::string label = i->ifa_name;
+            const auto *address = reinterpret_cast<const sockaddr_in *>(i->ifa_addr);
+            found.emplace_back(label.substr(0, label.find(':')), address->sin_addr);
+        }
+    }
+    ::freeifaddrs(list);
+    std::vector<InterfaceAddress> out;
+    for (const auto &[name, address] : found)
+        out.push_back({size_t(std::find(links.begin(), links.end(), name) - links.begin()), address});
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.link < b.link; });
+    return out;
+}
+
+std::string localHostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
+}
+
 } // namespace
 
 LocalHostEntry LookUpLocalHost()
 {
     LocalHostEntry entry;
-    entry.name = QHostInfo::localHostName().toStdString();
+    entry.name = localHostName();
     std::vector<std::string> loopback;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        if (address.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        (address.isLoopback() ? loopback : entry.addresses).push_back(address.toString().toStdString());
+    for (const InterfaceAddress &a : interfaceAddresses()) {
+        char text[INET_ADDRSTRLEN];
+        ::inet_ntop(AF_INET, &a.address, text, sizeof text);
+        const bool isLoopback = (ntohl(a.address.s_addr) >> 24) == 127;
+        (isLoopback ? loopback : entry.addresses).push_back(text);
     }
     if (entry.addresses.empty())
         entry.addresses = loopback;
