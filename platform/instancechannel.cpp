@@ -47,12 +47,19 @@ std::string hex(MessageId id)
     return text;
 }
 
-// Connects to a socket path; the error number when that fails.
-std::variant<std::unique_ptr<Fd>, int> connectTo(const fs::path &path)
+// For a path that checkPathFits let through.
+sockaddr_un socketAddress(const fs::path &path)
 {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
+    return addr;
+}
+
+// Connects to a socket path; the error number when that fails.
+std::variant<std::unique_ptr<Fd>, int> connectTo(const fs::path &path)
+{
+    const sockaddr_un addr = socketAddress(path);
     auto fd = std::make_unique<Fd>(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd->get() < 0)
         return errno;
@@ -183,15 +190,14 @@ struct InstanceChannel::Listener {
         : instance(n), window(w), onError(std::move(e)), path(instanceSocketPath(n)),
           listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
     {
+        if (!listening)
+            throw InstanceChannelError("instance " + std::to_string(n) + " cannot make its socket: " +
+                                       std::strerror(errno));
         detail::requireMainThread("InstanceChannel");
         checkPathFits(path);
         const std::string cannot = "instance " + std::to_string(n) + " cannot listen on " + path.string() + ": ";
-        if (!listening)
-            throw InstanceChannelError(cannot + std::strerror(errno));
         removeStaleSocket();
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
+        const sockaddr_un addr = socketAddress(path);
         if (::bind(listening.get(), reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0)
             throw InstanceChannelError(cannot + std::strerror(errno));
         // The folder is private already; the socket is made the user's alone all the same.
