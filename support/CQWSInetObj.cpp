@@ -17,6 +17,7 @@
 #include "support/UpdateSignature.h"
 #include "support/WebTransfer.h"
 
+#include <QObject>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,6 +54,15 @@ std::string requestDate()
     return buf;
 }
 
+// Without its module the session fails each transfer with the module's reason, as one whose
+// CA file cannot be read does.
+std::unique_ptr<web::WebSession> openSession(const std::string &caFile)
+{
+    std::string why;
+    std::unique_ptr<web::WebSession> session = web::OpenWebSession(caFile, why);
+    return session ? std::move(session) : web::UnopenedWebSession(why);
+}
+
 bool fileHasData(const std::string &file)
 {
     std::error_code ec;
@@ -68,7 +78,8 @@ CQWSInetObj::CQWSInetObj(std::string_view app, uint16_t version, bool debug, std
       m_wVersion(version),
       m_settings(web::WebUpdateSettings::Load(m_app, baseUrl)),
       m_ui(std::move(ui)),
-      m_session(std::make_unique<web::WebSession>(m_settings.caFile)),
+      m_session(openSession(m_settings.caFile)),
+      m_events(std::make_unique<QObject>()),
       m_sema(std::make_unique<platform::NamedLock>(semaphoreName(m_app)))
 {
     m_bDebug = debug;
@@ -149,7 +160,7 @@ bool CQWSInetObj::WebQuery()
     if (!m_sema->lockFor(kSemaphoreWait)) {
         // Another instance is querying: this query ends at once, so the web update stays usable.
         m_nQueryResult = kQueryBusy;
-        QTimer::singleShot(0, &m_session->manager(), [this] { OnWebQueryEnd(); });
+        QTimer::singleShot(0, m_events.get(), [this] { OnWebQueryEnd(); });
         return false;
     }
     GetUpdateFile();
@@ -191,7 +202,7 @@ void CQWSInetObj::GetUpdateFile()
     m_nQueryResult = 0;
     // Without the user's leave nothing is asked of the server, in the background or not.
     if (!(m_dwConfig & kConfigInternetAllowed) || (m_bBackground && !Need2QueryUpdate(url))) {
-        QTimer::singleShot(0, &m_session->manager(), [this] {
+        QTimer::singleShot(0, m_events.get(), [this] {
             // The user asked meanwhile (QueryWeb4Update): the list is fetched after all.
             if (!m_bBackground && (m_dwConfig & kConfigInternetAllowed)) {
                 GetUpdateFile();
@@ -229,16 +240,16 @@ void CQWSInetObj::GetUpdateFile()
 
 void CQWSInetObj::fetchList(const std::string &url, std::function<void(int code, std::string text)> done)
 {
-    m_listTransfer = web::WebTransfer::GetToMemory(
-        *m_session, url, kMaxListBytes, [this, url, done](const web::TransferResult &r) {
+    m_listTransfer = m_session->GetToMemory(
+        url, kMaxListBytes, [this, url, done](const web::TransferResult &r) {
             if (r.code != web::kTransferOk) {
                 DbgTracer("web update: %s: %s", url.c_str(), r.message.c_str());
                 done(r.code, {});
                 return;
             }
             std::string text = m_listTransfer->body().toStdString();
-            m_listTransfer = web::WebTransfer::GetToMemory(
-                *m_session, url + ".sig", kMaxSignatureBytes,
+            m_listTransfer = m_session->GetToMemory(
+                url + ".sig", kMaxSignatureBytes,
                 [this, url, text = std::move(text), done](const web::TransferResult &s) {
                     if (s.code != web::kTransferOk) {
                         DbgTracer("web update: %s.sig: %s", url.c_str(), s.message.c_str());
@@ -266,7 +277,7 @@ void CQWSInetObj::listFetched(int code, std::string text)
         ProdFromUpdateFile(nullptr);
     }
     m_listText.clear();
-    QTimer::singleShot(0, &m_session->manager(), [this] {
+    QTimer::singleShot(0, m_events.get(), [this] {
         m_listTransfer.reset();
         OnWebQueryEnd();
     });
@@ -505,8 +516,8 @@ void CQWSInetObj::Download_Product(CProduct &p, int offset)
             it->second->Cancel();
     });
     const std::string file = p.m_localFile.empty() ? std::string("-") : p.m_localFile;
-    m_downloads[&p] = web::WebTransfer::GetToFile(
-        *m_session, p.m_localFile.empty() ? std::string() : p.m_download, file, p.m_size, p.m_sha256, resume,
+    m_downloads[&p] = m_session->GetToFile(
+        p.m_localFile.empty() ? std::string() : p.m_download, file, p.m_size, p.m_sha256, resume,
         [this, &p](uint64_t done, uint64_t total) {
             if (auto it = m_boxes.find(&p); it != m_boxes.end() && it->second)
                 it->second->Progress(done, total);
@@ -659,12 +670,12 @@ void CQWSInetObj::Post_Rcode(CProduct &p, int code)
 
 void CQWSInetObj::post(const std::string &body, std::function<void(bool delivered)> done)
 {
-    auto transfer = web::WebTransfer::PostForm(
-        *m_session, m_settings.reportUrl, body, [this, done](const web::TransferResult &r) {
+    auto transfer = m_session->PostForm(
+        m_settings.reportUrl, body, [this, done](const web::TransferResult &r) {
             DbgTracer("web update: post: %d %s", r.code, r.message.c_str());
             done(r.code == web::kTransferOk);
             // The finished post goes once its call is over.
-            QTimer::singleShot(0, &m_session->manager(), [this] {
+            QTimer::singleShot(0, m_events.get(), [this] {
                 std::erase_if(m_posts, [](const auto &t) { return t->finished(); });
                 checkIdle();
             });

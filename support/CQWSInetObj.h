@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class QObject;
 namespace platform {
 class NamedLock;
 }
@@ -123,6 +124,8 @@ private:
     support::web::WebUpdateSettings m_settings;
     std::unique_ptr<support::web::WebUpdateUi> m_ui;
     std::unique_ptr<support::web::WebSession> m_session;
+    // The context of the steps run from the event loop: they go with the object.
+    std::unique_ptr<QObject> m_events;
     std::unique_ptr<platform::NamedLock> m_sema;
     std::vector<std::unique_ptr<CProduct>> m_products;
     int m_nQueryResult = 0;

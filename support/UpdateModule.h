@@ -1,8 +1,9 @@
 // The web update module's contract (liborvexws_update.so, beside the program's libraries): the
-// update list's signature is checked with OpenSSL's libcrypto and the product archive is read
-// with libarchive (which brings libxml2, libacl, libbz2 and Nettle), so both live in a module
-// opened when an update list is first checked or an archive first unpacked, not at the
-// program's start. The rule of the entries' names both sides use is here.
+// transfers run over Qt Network (WebTransfer.h), the update list's signature is checked with
+// OpenSSL's libcrypto and the product archive is read with libarchive (which brings libxml2,
+// libacl, libbz2 and Nettle), so all three live in a module opened when a web update first
+// makes its session, checks a list or unpacks an archive, not at the program's start. The rule
+// of the entries' names both sides use is here.
 #pragma once
 
 #include <string>
@@ -22,8 +23,14 @@ inline constexpr const char *kUnpackEntry = "orvexws_unpack_into";
 using VerifySignature = bool(std::string_view data, std::string_view signature, std::string_view key, std::string &why);
 inline constexpr const char *kVerifyEntry = "orvexws_verify_ed25519";
 
+class WebSession;
+
+// A new session over Qt Network, the caller's to delete (see OpenWebSession).
+using MakeWebSession = WebSession *(const std::string &caFile);
+inline constexpr const char *kWebSessionEntry = "orvexws_web_session";
+
 // The module's entry, opened at the first call; null with `why` saying that updates cannot be
-// checked or unpacked, and why.
+// fetched, checked or unpacked, and why.
 void *UpdateModuleEntry(const char *entry, std::string &why);
 
 // The entry's name as components; false for an absolute name or one with "..".

@@ -34,7 +34,7 @@ void *UpdateModuleEntry(const char *entry, std::string &why)
     std::string reason;
     void *found = platform::ModuleEntry(kUpdateModule, entry, reason);
     if (!found)
-        why = "updates cannot be checked or unpacked: " + reason;
+        why = "updates cannot be fetched, checked or unpacked: " + reason;
     return found;
 }
 

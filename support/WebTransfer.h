@@ -1,23 +1,18 @@
 // The web update's HTTPS transfers, asynchronous on the main thread: the update lists into
 // memory, the product files into a file with their signed size and SHA-256, and the posts.
 // Only https addresses are fetched, with the server's certificate and host name checked.
+// They run over Qt Network in the web update's module (UpdateModule.h), opened with the first
+// session, so the program maps neither Qt Network nor its TLS back end before.
 #pragma once
 
+#include "support/QscInetExport.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QSslConfiguration>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-
-class QNetworkReply;
-class QUrl;
 
 namespace support::web {
 
@@ -43,89 +38,65 @@ struct TransferResult {
     int httpStatus = 0;
 };
 
-// The network side of one web-update object: the access manager and the one TLS set-up every
-// request takes.
-class WebSession {
-public:
-    // caFile: PEM certificates to trust in place of the system's; empty: the system's.
-    explicit WebSession(const std::string &caFile);
-
-    // Every request of the web update is made here.
-    QNetworkRequest MakeRequest(const QUrl &url) const;
-    QNetworkAccessManager &manager() { return m_manager; }
-    // Why no request can be made (an unreadable CA file); empty when requests can go.
-    const std::string &setupError() const { return m_setupError; }
-    // A failed request may leave a connection that the next one would reuse: drop them all.
-    void ForgetConnections() { m_manager.clearConnectionCache(); }
-
-private:
-    QNetworkAccessManager m_manager;
-    QSslConfiguration m_tls;
-    std::string m_setupError;
-};
-
 // One request. Done runs once, from the event loop, after which the transfer may be deleted
-// (also from inside Done). Deleting a running transfer aborts it without calling Done.
+// (also from inside Done). Deleting a running transfer aborts it without calling Done. A
+// transfer goes before the session that made it.
 class WebTransfer {
 public:
     using Done = std::function<void(const TransferResult &)>;
     using Progress = std::function<void(uint64_t done, uint64_t total)>;
 
-    // GET into memory, at most maxBytes; the body is body() once Done reports success.
-    static std::unique_ptr<WebTransfer> GetToMemory(WebSession &session, const std::string &url, uint64_t maxBytes,
-                                                    Done done);
-    // GET into file (created 0600): only a 200 answer of exactly size bytes whose SHA-256 is
-    // sha256 (lower-case hex) counts; otherwise the file is removed. With resume, a shorter
-    // file there is continued: the server's 206 from its end counts too, a 200 starts over.
-    static std::unique_ptr<WebTransfer> GetToFile(WebSession &session, const std::string &url,
-                                                  const std::string &file, uint64_t size, const std::string &sha256,
-                                                  bool resume, Progress progress, Done done);
-    // POST of a form-encoded body; delivered when the server answers 2xx.
-    static std::unique_ptr<WebTransfer> PostForm(WebSession &session, const std::string &url,
-                                                 const std::string &body, Done done);
-    ~WebTransfer();
+    virtual ~WebTransfer() = default;
     WebTransfer(const WebTransfer &) = delete;
     WebTransfer &operator=(const WebTransfer &) = delete;
 
     // Ends the transfer with kTransferCanceled (Done follows from the event loop).
-    void Cancel();
-    const QByteArray &body() const { return m_body; }
-    uint64_t received() const { return m_received; }
-    bool finished() const { return m_finished; }
+    virtual void Cancel() = 0;
+    virtual const QByteArray &body() const = 0;
+    virtual uint64_t received() const = 0;
+    virtual bool finished() const = 0;
 
-private:
-    WebTransfer(WebSession &session, std::string url, Done done);
-    bool start(QNetworkReply *reply);
-    void fail(int code, std::string message);
-    void onReadyRead();
-    void onFinished();
-    void finish(TransferResult result);
-    bool statusAccepted();
-    bool continueFile();
-    void restartFile();
-    void removeFile();
-
-    WebSession &m_session;
-    std::string m_url;
-    Done m_done;
-    Progress m_progress;
-    QPointer<QNetworkReply> m_reply;
-    QByteArray m_body;
-    // The file side of a product download.
-    std::string m_file;
-    std::string m_sha256;
-    int m_fd = -1;
-    std::unique_ptr<QCryptographicHash> m_hash;
-    uint64_t m_limit = 0;
-    uint64_t m_resumeFrom = 0;
-    bool m_statusSeen = false;
-    uint64_t m_received = 0;
-    bool m_toFile = false;
-    bool m_isPost = false;
-    // Set by the first fault seen (cancel, status, size); the answer's end reports it.
-    std::optional<TransferResult> m_fault;
-    bool m_finished = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+protected:
+    WebTransfer() = default;
 };
+
+// The network side of one web-update object: the access manager and the one TLS set-up every
+// request takes.
+class WebSession {
+public:
+    virtual ~WebSession() = default;
+    WebSession(const WebSession &) = delete;
+    WebSession &operator=(const WebSession &) = delete;
+
+    // Why no request can be made (an unreadable CA file); empty when requests can go.
+    virtual const std::string &setupError() const = 0;
+    // A failed request may leave a connection that the next one would reuse: drop them all.
+    virtual void ForgetConnections() = 0;
+
+    // GET into memory, at most maxBytes; the body is body() once Done reports success.
+    virtual std::unique_ptr<WebTransfer> GetToMemory(const std::string &url, uint64_t maxBytes,
+                                                     WebTransfer::Done done) = 0;
+    // GET into file (created 0600): only a 200 answer of exactly size bytes whose SHA-256 is
+    // sha256 (lower-case hex) counts; otherwise the file is removed. With resume, a shorter
+    // file there is continued: the server's 206 from its end counts too, a 200 starts over.
+    virtual std::unique_ptr<WebTransfer> GetToFile(const std::string &url, const std::string &file, uint64_t size,
+                                                   const std::string &sha256, bool resume,
+                                                   WebTransfer::Progress progress, WebTransfer::Done done) = 0;
+    // POST of a form-encoded body; delivered when the server answers 2xx.
+    virtual std::unique_ptr<WebTransfer> PostForm(const std::string &url, const std::string &body,
+                                                  WebTransfer::Done done) = 0;
+
+protected:
+    WebSession() = default;
+};
+
+// A session of the module; caFile: PEM certificates to trust in place of the system's, empty:
+// the system's. Null, with why, when the module cannot be opened.
+std::unique_ptr<WebSession> OpenWebSession(const std::string &caFile, std::string &why);
+
+// The session of a web update whose module cannot be opened: its setup error is why, and each
+// of its transfers ends from the event loop with kNetworkError and why, as those of a session
+// with a setup error do.
+QSC_INET_API std::unique_ptr<WebSession> UnopenedWebSession(std::string why);
 
 } // namespace support::web

@@ -1,21 +1,30 @@
 // The web update's pieces on their own: archives that must not unpack, the form escaping,
-// the version comparison, which staged version a start runs, the product dialog and the update form (with grabs to look at).
+// the version comparison, which staged version a start runs, the module and a session without
+// it, the product dialog and the update form (with grabs to look at).
 #include "QtTestApp.h"
 #include "WebUpdateServer.h"
 #include "mappedlibraries.h"
 
 #include "support/CProdUpdate.h"
 #include "support/CProduct.h"
+#include "support/CQWSInetObj.h"
 #include "support/CUpdForm.h"
 #include "support/PostBody.h"
 #include "support/StagedStart.h"
 #include "support/UpdateArchive.h"
 #include "support/UpdateSignature.h"
+#include "support/WebTransfer.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+
+#include <dlfcn.h>
+
+#include <functional>
 
 namespace web = support::web;
 
@@ -86,20 +95,88 @@ TEST(WebUpdateArchive, AGoodArchiveOfDebiansTarIsStagedAndMadeCurrent)
     EXPECT_FALSE(web::StageVersion(dir / "b.tar.gz", dir / "root", "../x", why));
 }
 
-// The signature check and the archive reader live in a module: libarchive and libcrypto are
-// mapped at the first unpacking, not before.
-TEST(WebUpdateModule, ItsLibrariesAreMappedAtTheFirstUnpacking)
+// The transfers, the signature check and the archive reader live in a module: Qt Network,
+// libarchive and libcrypto are mapped when a web update makes its session or unpacks first.
+// Qt Network is mapped before as well while platform's instance channel uses it: that the
+// support library does not need it is checked on its own below.
+struct ModuleUse {
+    const char *name;
+    std::function<void()> use;
+};
+
+void PrintTo(const ModuleUse &c, std::ostream *os) { *os << c.name; }
+
+class WebUpdateModule : public ::testing::TestWithParam<ModuleUse> {};
+
+TEST_P(WebUpdateModule, ItsLibrariesAreMappedAtTheFirstUse)
 {
-    const fs::path dir = caseDir();
-    WriteAll(dir / "not.tar", "no archive\n");
-    EXPECT_FALSE(orvextest::IsMapped("libarchive"));
-    EXPECT_FALSE(orvextest::IsMapped("libcrypto"));
-    std::string why;
-    EXPECT_FALSE(web::UnpackArchive(dir / "not.tar", dir / "out", why));
-    EXPECT_NE(why.find("not a readable archive"), std::string::npos) << why;
-    EXPECT_TRUE(orvextest::IsMapped("libarchive"));
-    EXPECT_TRUE(orvextest::IsMapped("libcrypto"));
-    EXPECT_FALSE(fs::exists(dir / "out"));
+    for (const char *library : {"libarchive", "libcrypto"})
+        EXPECT_FALSE(orvextest::IsMapped(library)) << library;
+    GetParam().use();
+    for (const char *library : {"libQt6Network", "libarchive", "libcrypto"})
+        EXPECT_TRUE(orvextest::IsMapped(library)) << library;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WebUpdateModule,
+    ::testing::Values(ModuleUse{"Unpacking",
+                                [] {
+                                    const fs::path dir = caseDir();
+                                    WriteAll(dir / "not.tar", "no archive\n");
+                                    std::string why;
+                                    EXPECT_FALSE(web::UnpackArchive(dir / "not.tar", dir / "out", why));
+                                    EXPECT_NE(why.find("not a readable archive"), std::string::npos) << why;
+                                    EXPECT_FALSE(fs::exists(dir / "out"));
+                                }},
+                      ModuleUse{"WebUpdateObject",
+                                [] { CQWSInetObj obj("WebUpdParts", 320, false, "", nullptr); }}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+TEST(WebUpdateModule, TheSupportLibraryNeedsNoQtNetwork)
+{
+    Dl_info library{};
+    ASSERT_NE(::dladdr(reinterpret_cast<void *>(&web::UnopenedWebSession), &library), 0);
+    const fs::path needed = caseDir() / "needed.txt";
+    fs::create_directories(needed.parent_path());
+    Sh("readelf -d '" + std::string(library.dli_fname) + "' > '" + needed.string() + "'");
+    const std::string text = ReadAll(needed);
+    EXPECT_NE(text.find("[libQt6Core.so"), std::string::npos) << library.dli_fname << "\n" << text;
+    EXPECT_EQ(text.find("libQt6Network"), std::string::npos) << library.dli_fname << "\n" << text;
+}
+
+// The session of a web update without its module: each transfer ends from the event loop with
+// the module's reason, unless it is deleted first.
+TEST(WebUpdateSession, WithoutTheModuleEachTransferFailsWithItsReason)
+{
+    const std::string why = "updates cannot be fetched, checked or unpacked: no module here";
+    const std::unique_ptr<web::WebSession> session = web::UnopenedWebSession(why);
+    EXPECT_EQ(session->setupError(), why);
+    std::vector<web::TransferResult> ended;
+    auto record = [&](const web::TransferResult &r) { ended.push_back(r); };
+    const std::string file = (caseDir() / "never").string();
+    std::unique_ptr<web::WebTransfer> transfers[] = {
+        session->GetToMemory("https://127.0.0.1/update.txt", 100, record),
+        session->GetToFile("https://127.0.0.1/p.tar.gz", file, 10, std::string(64, 'a'), false, nullptr, record),
+        session->PostForm("https://127.0.0.1/report", "a=b", record),
+    };
+    std::unique_ptr<web::WebTransfer> dropped = session->GetToMemory("https://127.0.0.1/x", 1, [](const auto &) {
+        ADD_FAILURE() << "a deleted transfer ended";
+    });
+    dropped.reset();
+    transfers[1]->Cancel();
+    EXPECT_TRUE(ended.empty()) << "ended before the event loop ran";
+    EXPECT_FALSE(transfers[0]->finished());
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(ended.size(), 3u);
+    for (size_t i = 0; i < ended.size(); ++i) {
+        EXPECT_EQ(ended[i].code, web::kNetworkError) << i;
+        EXPECT_EQ(ended[i].message, why) << i;
+        EXPECT_TRUE(transfers[i]->finished()) << i;
+        EXPECT_TRUE(transfers[i]->body().isEmpty()) << i;
+    }
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST(WebUpdateSignature, AcceptsWhatOpensslSignsAndNothingElse)

@@ -1,21 +1,99 @@
-// HTTPS transfers of the web update; see WebTransfer.h.
+// The web update's HTTPS transfers over Qt Network, in the web update's module
+// (liborvexws_update.so); see WebTransfer.h.
+#include "support/UpdateModule.h"
 #include "support/WebTransfer.h"
 
 #include "support/StrPrintf.h"
 
+#include <QCryptographicHash>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace support::web {
 namespace {
+
+class QtWebSession final : public WebSession {
+public:
+    explicit QtWebSession(const std::string &caFile);
+
+    // Every request of the web update is made here.
+    QNetworkRequest MakeRequest(const QUrl &url) const;
+    QNetworkAccessManager &manager() { return m_manager; }
+    const std::string &setupError() const override { return m_setupError; }
+    void ForgetConnections() override { m_manager.clearConnectionCache(); }
+
+    std::unique_ptr<WebTransfer> GetToMemory(const std::string &url, uint64_t maxBytes,
+                                             WebTransfer::Done done) override;
+    std::unique_ptr<WebTransfer> GetToFile(const std::string &url, const std::string &file, uint64_t size,
+                                           const std::string &sha256, bool resume, WebTransfer::Progress progress,
+                                           WebTransfer::Done done) override;
+    std::unique_ptr<WebTransfer> PostForm(const std::string &url, const std::string &body,
+                                          WebTransfer::Done done) override;
+
+private:
+    QNetworkAccessManager m_manager;
+    QSslConfiguration m_tls;
+    std::string m_setupError;
+};
+
+class QtWebTransfer final : public WebTransfer {
+public:
+    ~QtWebTransfer() override;
+
+    void Cancel() override;
+    const QByteArray &body() const override { return m_body; }
+    uint64_t received() const override { return m_received; }
+    bool finished() const override { return m_finished; }
+
+private:
+    // The session's factories set a transfer up.
+    friend class QtWebSession;
+    QtWebTransfer(QtWebSession &session, std::string url, Done done);
+    bool start(QNetworkReply *reply);
+    void fail(int code, std::string message);
+    void onReadyRead();
+    void onFinished();
+    void finish(TransferResult result);
+    bool statusAccepted();
+    bool continueFile();
+    void restartFile();
+    void removeFile();
+
+    QtWebSession &m_session;
+    std::string m_url;
+    Done m_done;
+    Progress m_progress;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    // The file side of a product download.
+    std::string m_file;
+    std::string m_sha256;
+    int m_fd = -1;
+    std::unique_ptr<QCryptographicHash> m_hash;
+    uint64_t m_limit = 0;
+    uint64_t m_resumeFrom = 0;
+    bool m_statusSeen = false;
+    uint64_t m_received = 0;
+    bool m_toFile = false;
+    bool m_isPost = false;
+    // Set by the first fault seen (cancel, status, size); the answer's end reports it.
+    std::optional<TransferResult> m_fault;
+    bool m_finished = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
 
 std::string withCounts(std::string message, uint64_t received, uint64_t total)
 {
@@ -27,9 +105,7 @@ bool isHttps(const QUrl &url)
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
-} // namespace
-
-WebSession::WebSession(const std::string &caFile)
+QtWebSession::QtWebSession(const std::string &caFile)
     : m_tls(QSslConfiguration::defaultConfiguration())
 {
     m_tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -43,7 +119,7 @@ WebSession::WebSession(const std::string &caFile)
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-QNetworkRequest WebSession::MakeRequest(const QUrl &url) const
+QNetworkRequest QtWebSession::MakeRequest(const QUrl &url) const
 {
     QNetworkRequest request(url);
     request.setSslConfiguration(m_tls);
@@ -52,12 +128,12 @@ QNetworkRequest WebSession::MakeRequest(const QUrl &url) const
     return request;
 }
 
-WebTransfer::WebTransfer(WebSession &session, std::string url, Done done)
+QtWebTransfer::QtWebTransfer(QtWebSession &session, std::string url, Done done)
     : m_session(session), m_url(std::move(url)), m_done(std::move(done))
 {
 }
 
-WebTransfer::~WebTransfer()
+QtWebTransfer::~QtWebTransfer()
 {
     *m_alive = false;
     m_done = nullptr;
@@ -72,22 +148,21 @@ WebTransfer::~WebTransfer()
         removeFile();
 }
 
-std::unique_ptr<WebTransfer> WebTransfer::GetToMemory(WebSession &session, const std::string &url, uint64_t maxBytes,
-                                                      Done done)
+std::unique_ptr<WebTransfer> QtWebSession::GetToMemory(const std::string &url, uint64_t maxBytes,
+                                                       WebTransfer::Done done)
 {
-    std::unique_ptr<WebTransfer> t(new WebTransfer(session, url, std::move(done)));
+    std::unique_ptr<QtWebTransfer> t(new QtWebTransfer(*this, url, std::move(done)));
     t->m_limit = maxBytes;
     const QUrl u(QString::fromStdString(url));
-    t->start(isHttps(u) ? session.manager().get(session.MakeRequest(u)) : nullptr);
+    t->start(isHttps(u) ? m_manager.get(MakeRequest(u)) : nullptr);
     return t;
 }
 
-std::unique_ptr<WebTransfer> WebTransfer::GetToFile(WebSession &session, const std::string &url,
-                                                    const std::string &file, uint64_t size,
-                                                    const std::string &sha256, bool resume, Progress progress,
-                                                    Done done)
+std::unique_ptr<WebTransfer> QtWebSession::GetToFile(const std::string &url, const std::string &file, uint64_t size,
+                                                     const std::string &sha256, bool resume,
+                                                     WebTransfer::Progress progress, WebTransfer::Done done)
 {
-    std::unique_ptr<WebTransfer> t(new WebTransfer(session, url, std::move(done)));
+    std::unique_ptr<QtWebTransfer> t(new QtWebTransfer(*this, url, std::move(done)));
     t->m_toFile = true;
     t->m_sha256 = sha256;
     t->m_limit = size;
@@ -107,33 +182,33 @@ std::unique_ptr<WebTransfer> WebTransfer::GetToFile(WebSession &session, const s
                                       std::strerror(err)));
         return t;
     }
-    QNetworkRequest request = session.MakeRequest(u);
+    QNetworkRequest request = MakeRequest(u);
     if (!resume || !t->continueFile())
         t->restartFile();
     if (t->m_resumeFrom)
         request.setRawHeader("Range", QByteArray("bytes=") + QByteArray::number(qulonglong(t->m_resumeFrom)) + "-");
-    t->start(session.manager().get(request));
+    t->start(m_manager.get(request));
     return t;
 }
 
-std::unique_ptr<WebTransfer> WebTransfer::PostForm(WebSession &session, const std::string &url,
-                                                   const std::string &body, Done done)
+std::unique_ptr<WebTransfer> QtWebSession::PostForm(const std::string &url, const std::string &body,
+                                                    WebTransfer::Done done)
 {
-    std::unique_ptr<WebTransfer> t(new WebTransfer(session, url, std::move(done)));
+    std::unique_ptr<QtWebTransfer> t(new QtWebTransfer(*this, url, std::move(done)));
     t->m_isPost = true;
     t->m_limit = 64 * 1024;
     const QUrl u(QString::fromStdString(url));
     QNetworkReply *reply = nullptr;
     if (isHttps(u)) {
-        QNetworkRequest request = session.MakeRequest(u);
+        QNetworkRequest request = MakeRequest(u);
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-        reply = session.manager().post(request, QByteArray(body.data(), qsizetype(body.size())));
+        reply = m_manager.post(request, QByteArray(body.data(), qsizetype(body.size())));
     }
     t->start(reply);
     return t;
 }
 
-bool WebTransfer::start(QNetworkReply *reply)
+bool QtWebTransfer::start(QNetworkReply *reply)
 {
     if (!reply) {
         if (!m_fault)
@@ -152,7 +227,7 @@ bool WebTransfer::start(QNetworkReply *reply)
     return true;
 }
 
-void WebTransfer::fail(int code, std::string message)
+void QtWebTransfer::fail(int code, std::string message)
 {
     if (m_fault)
         return;
@@ -168,12 +243,12 @@ void WebTransfer::fail(int code, std::string message)
     });
 }
 
-void WebTransfer::Cancel()
+void QtWebTransfer::Cancel()
 {
     fail(kTransferCanceled, "User Canceled");
 }
 
-bool WebTransfer::continueFile()
+bool QtWebTransfer::continueFile()
 {
     struct stat st {};
     if (::fstat(m_fd, &st) != 0 || st.st_size <= 0 || uint64_t(st.st_size) >= m_limit)
@@ -189,7 +264,7 @@ bool WebTransfer::continueFile()
     return true;
 }
 
-void WebTransfer::restartFile()
+void QtWebTransfer::restartFile()
 {
     if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
         fail(kFileError, StrPrintf("(szURL:%s)->Error: cannot write '%s': %s", m_url.c_str(), m_file.c_str(),
@@ -198,7 +273,7 @@ void WebTransfer::restartFile()
     m_received = m_resumeFrom = 0;
 }
 
-bool WebTransfer::statusAccepted()
+bool QtWebTransfer::statusAccepted()
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_isPost ? (status >= 200 && status < 300) : status == 200) {
@@ -218,7 +293,7 @@ bool WebTransfer::statusAccepted()
     return false;
 }
 
-void WebTransfer::onReadyRead()
+void QtWebTransfer::onReadyRead()
 {
     if (m_fault || !statusAccepted())
         return;
@@ -251,7 +326,7 @@ void WebTransfer::onReadyRead()
         m_progress(m_received, m_limit);
 }
 
-void WebTransfer::onFinished()
+void QtWebTransfer::onFinished()
 {
     TransferResult r;
     r.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -282,7 +357,7 @@ void WebTransfer::onFinished()
     finish(std::move(r));
 }
 
-void WebTransfer::finish(TransferResult result)
+void QtWebTransfer::finish(TransferResult result)
 {
     if (m_finished)
         return;
@@ -303,10 +378,16 @@ void WebTransfer::finish(TransferResult result)
         done(result);
 }
 
-void WebTransfer::removeFile()
+void QtWebTransfer::removeFile()
 {
     if (m_toFile && !m_file.empty())
         ::unlink(m_file.c_str());
 }
 
+} // namespace
 } // namespace support::web
+
+extern "C" __attribute__((visibility("default"))) support::web::WebSession *orvexws_web_session(const std::string &caFile)
+{
+    return new support::web::QtWebSession(caFile);
+}
