@@ -1,6 +1,5 @@
 // The web update's HTTPS transfers over Qt Network, in the web update's module
 // (liborvexws_update.so); see WebTransfer.h.
-#include "support/UpdateModule.h"
 #include "support/WebTransfer.h"
 
 #include "support/StrPrintf.h"
