@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <dlfcn.h>
 
 #include <functional>
 
@@ -96,9 +95,8 @@ TEST(WebUpdateArchive, AGoodArchiveOfDebiansTarIsStagedAndMadeCurrent)
 }
 
 // The transfers, the signature check and the archive reader live in a module: Qt Network,
-// libarchive and libcrypto are mapped when a web update makes its session or unpacks first.
-// Qt Network is mapped before as well while platform's instance channel uses it: that the
-// support library does not need it is checked on its own below.
+// libarchive and libcrypto are mapped when a web update makes its session or unpacks first,
+// and not before.
 struct ModuleUse {
     const char *name;
     std::function<void()> use;
@@ -110,7 +108,7 @@ class WebUpdateModule : public ::testing::TestWithParam<ModuleUse> {};
 
 TEST_P(WebUpdateModule, ItsLibrariesAreMappedAtTheFirstUse)
 {
-    for (const char *library : {"libarchive", "libcrypto"})
+    for (const char *library : {"libQt6Network", "libarchive", "libcrypto"})
         EXPECT_FALSE(orvextest::IsMapped(library)) << library;
     GetParam().use();
     for (const char *library : {"libQt6Network", "libarchive", "libcrypto"})
@@ -131,18 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ModuleUse{"WebUpdateObject",
                                 [] { CQWSInetObj obj("WebUpdParts", 320, false, "", nullptr); }}),
     [](const auto &param) { return std::string(param.param.name); });
-
-TEST(WebUpdateModule, TheSupportLibraryNeedsNoQtNetwork)
-{
-    Dl_info library{};
-    ASSERT_NE(::dladdr(reinterpret_cast<void *>(&web::UnopenedWebSession), &library), 0);
-    const fs::path needed = caseDir() / "needed.txt";
-    fs::create_directories(needed.parent_path());
-    Sh("readelf -d '" + std::string(library.dli_fname) + "' > '" + needed.string() + "'");
-    const std::string text = ReadAll(needed);
-    EXPECT_NE(text.find("[libQt6Core.so"), std::string::npos) << library.dli_fname << "\n" << text;
-    EXPECT_EQ(text.find("libQt6Network"), std::string::npos) << library.dli_fname << "\n" << text;
-}
 
 // The session of a web update without its module: each transfer ends from the event loop with
 // the module's reason, unless it is deleted first.
