@@ -5,6 +5,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/TerminalSession.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "support/StagedStart.h"
 
 #include <QApplication>
@@ -31,16 +32,26 @@ void startStagedVersion(char **argv)
         std::fprintf(stderr, "orvexws: %s\n", why.c_str());
 }
 
-// Loading the font configuration (some sixty files of rules and the font caches) takes several
-// milliseconds of the start; a thread of its own does it while Qt starts, so the frame's first
-// font finds it loaded. fontconfig is thread-safe: should Qt get there first, the two loads
-// run side by side and one of them is kept.
-class FontConfigWarmUp {
+// Two things every start waits for are done on a thread of its own while Qt starts: loading
+// the font configuration (some sixty files of rules and the font caches) and opening the
+// user's settings registry (on a first start, making it). fontconfig is thread-safe: should
+// Qt get there first, the two loads run side by side and one is kept. The registry serializes
+// its callers; a registry that cannot be opened is left for the settings to report.
+class StartUpWarmUp {
 public:
-    FontConfigWarmUp() : m_thread([] { FcInit(); }) {}
-    ~FontConfigWarmUp() { m_thread.join(); }
-    FontConfigWarmUp(const FontConfigWarmUp &) = delete;
-    FontConfigWarmUp &operator=(const FontConfigWarmUp &) = delete;
+    StartUpWarmUp()
+        : m_thread([] {
+              FcInit();
+              try {
+                  platform::Registry::shared().keyExists(platform::RegRoot::CurrentUser, "Software");
+              } catch (const std::exception &) {
+              }
+          })
+    {
+    }
+    ~StartUpWarmUp() { m_thread.join(); }
+    StartUpWarmUp(const StartUpWarmUp &) = delete;
+    StartUpWarmUp &operator=(const StartUpWarmUp &) = delete;
 
 private:
     std::thread m_thread;
@@ -52,7 +63,7 @@ int main(int argc, char **argv)
 {
     // Before anything of this version is made: the staged one then starts from scratch.
     startStagedVersion(argv);
-    const FontConfigWarmUp fonts;
+    const StartUpWarmUp warmUp;
     // Sound and video play through Qt's FFmpeg backend, as the media code is tested: the
     // GStreamer one crashes making a player where GStreamer's base plugins are not installed.
     // A backend the user names stays.
