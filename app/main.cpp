@@ -36,22 +36,36 @@ void startStagedVersion(char **argv)
 // the font configuration (some sixty files of rules and the font caches) and opening the
 // user's settings registry (on a first start, making it). fontconfig is thread-safe: should
 // Qt get there first, the two loads run side by side and one is kept. The registry serializes
-// its callers; a registry that cannot be opened is left for the settings to report.
+// its callers and takes its paths from the environment here, on the main thread; one that
+// cannot be opened is left for the settings to report. The environment is not changed while
+// the thread runs: the settings load that may set TZ waits for it.
 class StartUpWarmUp {
 public:
     StartUpWarmUp()
-        : m_thread([] {
-              FcInit();
-              try {
-                  platform::Registry::shared().keyExists(platform::RegRoot::CurrentUser, "Software");
-              } catch (const std::exception &) {
-              }
-          })
     {
+        platform::Registry *registry = nullptr;
+        try {
+            registry = &platform::Registry::shared();
+        } catch (const std::exception &) {
+        }
+        m_thread = std::thread([registry] {
+            FcInit();
+            try {
+                if (registry)
+                    registry->keyExists(platform::RegRoot::CurrentUser, "Software");
+            } catch (const std::exception &) {
+            }
+        });
     }
-    ~StartUpWarmUp() { m_thread.join(); }
+    ~StartUpWarmUp() { wait(); }
     StartUpWarmUp(const StartUpWarmUp &) = delete;
     StartUpWarmUp &operator=(const StartUpWarmUp &) = delete;
+
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
 private:
     std::thread m_thread;
@@ -63,12 +77,12 @@ int main(int argc, char **argv)
 {
     // Before anything of this version is made: the staged one then starts from scratch.
     startStagedVersion(argv);
-    const StartUpWarmUp warmUp;
     // Sound and video play through Qt's FFmpeg backend, as the media code is tested: the
     // GStreamer one crashes making a player where GStreamer's base plugins are not installed.
     // A backend the user names stays.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    StartUpWarmUp warmUp;
     QApplication qt(argc, argv);
     QApplication::setApplicationName("orvexws");
     std::vector<std::string> args(argv, argv + argc);
@@ -76,6 +90,7 @@ int main(int argc, char **argv)
         app::ui::COrvexwsApp app;
         app::ui::InstallTerminalSession(app);
         app::TerminationSignals termination([&app] { app.OnTerminationRequest(); });
+        warmUp.wait();
         if (!app.InitInstance(args))
             return app.ExitInstance();
         return app.Run();
