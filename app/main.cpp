@@ -32,30 +32,30 @@ void startStagedVersion(char **argv)
         std::fprintf(stderr, "orvexws: %s\n", why.c_str());
 }
 
-// Two things every start waits for are done on a thread of its own while Qt starts: loading
+// Two things every start waits for are done on threads of their own while Qt starts: loading
 // the font configuration (some sixty files of rules and the font caches) and opening the
-// user's settings registry (on a first start, making it). fontconfig is thread-safe: should
-// Qt get there first, the two loads run side by side and one is kept. The registry serializes
-// its callers and takes its paths from the environment here, on the main thread; one that
-// cannot be opened is left for the settings to report. The environment is not changed while
-// the thread runs: the settings load that may set TZ waits for it.
+// user's settings registry (on a first start, making it, with its writes to the disk).
+// fontconfig is thread-safe: should Qt get there first, the two loads run side by side and
+// one is kept. The registry serializes its callers and takes its paths from the environment
+// here, on the main thread; one that cannot be opened is left for the settings to report.
+// The environment is not changed while the threads run: the settings load that may set TZ
+// waits for them.
 class StartUpWarmUp {
 public:
-    StartUpWarmUp()
+    StartUpWarmUp() : m_fonts([] { FcInit(); })
     {
         platform::Registry *registry = nullptr;
         try {
             registry = &platform::Registry::shared();
         } catch (const std::exception &) {
         }
-        m_thread = std::thread([registry] {
-            FcInit();
-            try {
-                if (registry)
+        if (registry)
+            m_registry = std::thread([registry] {
+                try {
                     registry->keyExists(platform::RegRoot::CurrentUser, "Software");
-            } catch (const std::exception &) {
-            }
-        });
+                } catch (const std::exception &) {
+                }
+            });
     }
     ~StartUpWarmUp() { wait(); }
     StartUpWarmUp(const StartUpWarmUp &) = delete;
@@ -63,12 +63,14 @@ public:
 
     void wait()
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        for (std::thread *t : {&m_fonts, &m_registry})
+            if (t->joinable())
+                t->join();
     }
 
 private:
-    std::thread m_thread;
+    std::thread m_fonts;
+    std::thread m_registry;
 };
 
 } // namespace
