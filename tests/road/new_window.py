@@ -34,13 +34,17 @@ def road(r):
     pid = int(r._run(["xdotool", "getwindowpid", second]).strip())
     subprocess.run(["kill", "-TERM", str(pid)], check=True)
     r._wait(lambda: second not in r.visible_windows(), "the second window to close on SIGTERM")
-    # The first instance's window, by its process.
-    owners = {w: r._run(["xdotool", "getwindowpid", w], check=False).strip() for w in r.visible_windows()}
-    if str(first_pid) not in owners.values():
+    # The first instance's window, by its process, looked for until it is seen: one look right
+    # after the second window's close missed it now and then on a loaded machine.
+    def owners():
+        return {w: r._run(["xdotool", "getwindowpid", w], check=False).strip() for w in r.visible_windows()}
+    try:
+        r._wait(lambda: str(first_pid) in owners().values(), "the first window")
+    except RoadFailure:
         shown = {w: r._run(["xdotool", "getwindowname", w], check=False).strip() for w in r.visible_windows()}
         alive = os.path.exists(f"/proc/{first_pid}")
         raise RoadFailure(f"the first window went with the second; its process {first_pid} "
-                          f"{'still runs' if alive else 'ended'}; shown: {shown}, their processes: {owners}")
+                          f"{'still runs' if alive else 'ended'}; shown: {shown}, their processes: {owners()}")
 
 
 main(road)
