@@ -54,15 +54,6 @@ std::string requestDate()
     return buf;
 }
 
-// Without its module the session fails each transfer with the module's reason, as one whose
-// CA file cannot be read does.
-std::unique_ptr<web::WebSession> openSession(const std::string &caFile)
-{
-    std::string why;
-    std::unique_ptr<web::WebSession> session = web::OpenWebSession(caFile, why);
-    return session ? std::move(session) : web::UnopenedWebSession(why);
-}
-
 bool fileHasData(const std::string &file)
 {
     std::error_code ec;
@@ -78,7 +69,7 @@ CQWSInetObj::CQWSInetObj(std::string_view app, uint16_t version, bool debug, std
       m_wVersion(version),
       m_settings(web::WebUpdateSettings::Load(m_app, baseUrl)),
       m_ui(std::move(ui)),
-      m_session(openSession(m_settings.caFile)),
+      m_session(web::OpenWebSession(m_settings.caFile)),
       m_events(std::make_unique<QObject>()),
       m_sema(std::make_unique<platform::NamedLock>(semaphoreName(m_app)))
 {

@@ -60,10 +60,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<WebSession> OpenWebSession(const std::string &caFile, std::string &why)
+std::unique_ptr<WebSession> OpenWebSession(const std::string &caFile)
 {
+    std::string why;
     auto *make = reinterpret_cast<MakeWebSession *>(UpdateModuleEntry(kWebSessionEntry, why));
-    return std::unique_ptr<WebSession>(make ? make(caFile) : nullptr);
+    return make ? std::unique_ptr<WebSession>(make(caFile)) : UnopenedWebSession(std::move(why));
 }
 
 std::unique_ptr<WebSession> UnopenedWebSession(std::string why)

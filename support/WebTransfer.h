@@ -91,8 +91,8 @@ protected:
 };
 
 // A session of the module; caFile: PEM certificates to trust in place of the system's, empty:
-// the system's. Null, with why, when the module cannot be opened.
-std::unique_ptr<WebSession> OpenWebSession(const std::string &caFile, std::string &why);
+// the system's. Without the module, an UnopenedWebSession with the module's reason.
+std::unique_ptr<WebSession> OpenWebSession(const std::string &caFile);
 
 // The session of a web update whose module cannot be opened: its setup error is why, and each
 // of its transfers ends from the event loop with kNetworkError and why, as those of a session

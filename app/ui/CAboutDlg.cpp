@@ -14,6 +14,7 @@
 
 #include "platform/resources.h"
 #include "session/CQWSWSock.h"
+#include "session/cycle/HostResolver.h"
 #include "support/CWork4WTS.h"
 #include "support/ExecuteApp.h"
 
@@ -24,13 +25,8 @@
 #include <QStyle>
 #include <QTimer>
 
-#include <algorithm>
-#include <arpa/inet.h>
-#include <climits>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <unistd.h>
+#include <optional>
 
 namespace app::ui {
 
@@ -80,62 +76,18 @@ bool isWebAddress(const std::string &link)
     return web && link.find_first_of(" \t\r\n\"'") == std::string::npos;
 }
 
-struct InterfaceAddress {
-    size_t link; // the interface's place among the links
-    in_addr address;
-};
-
-// The IPv4 addresses of the interfaces that are up, interface by interface in the order the
-// kernel lists its links (the link entries come first), each interface's in the order it lists
-// them; the dialog shows no other family.
-std::vector<InterfaceAddress> interfaceAddresses()
-{
-    ifaddrs *list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return {};
-    std::vector<std::string> links;
-    std::vector<std::pair<std::string, in_addr>> found;
-    for (const ifaddrs *i = list; i; i = i->ifa_next) {
-        if (!i->ifa_addr)
-            continue;
-        if (i->ifa_addr->sa_family == AF_PACKET) {
-            links.emplace_back(i->ifa_name);
-        } else if (i->ifa_addr->sa_family == AF_INET && (i->ifa_flags & IFF_UP)) {
-            // An address's label is its interface's name, with ":alias" after a second address.
-            const std::string label = i->ifa_name;
-            const auto *address = reinterpret_cast<const sockaddr_in *>(i->ifa_addr);
-            found.emplace_back(label.substr(0, label.find(':')), address->sin_addr);
-        }
-    }
-    ::freeifaddrs(list);
-    std::vector<InterfaceAddress> out;
-    for (const auto &[name, address] : found)
-        out.push_back({size_t(std::find(links.begin(), links.end(), name) - links.begin()), address});
-    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.link < b.link; });
-    return out;
-}
-
-std::string localHostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return name;
-}
-
 } // namespace
 
 LocalHostEntry LookUpLocalHost()
 {
     LocalHostEntry entry;
-    entry.name = localHostName();
+    const std::optional<session::cycle::HostEntry> local = session::cycle::HostResolver::GetLocalHostEntry();
+    if (!local)
+        return entry;
+    entry.name = local->name;
     std::vector<std::string> loopback;
-    for (const InterfaceAddress &a : interfaceAddresses()) {
-        char text[INET_ADDRSTRLEN];
-        ::inet_ntop(AF_INET, &a.address, text, sizeof text);
-        const bool isLoopback = (ntohl(a.address.s_addr) >> 24) == 127;
-        (isLoopback ? loopback : entry.addresses).push_back(text);
-    }
+    for (const uint32_t address : local->addresses)
+        ((ntohl(address) >> 24) == 127 ? loopback : entry.addresses).push_back(session::cycle::addressText(address));
     if (entry.addresses.empty())
         entry.addresses = loopback;
     if (entry.addresses.size() > 3)

@@ -19,13 +19,7 @@ def open_and_close(r, keys, title):
 
 
 def road(r):
-    r.key("alt+s", "c")
-    dialog = r.wait_window("Connect")
-    r.xdotool("windowfocus", "--sync", dialog)
-    r.type_line(f"DEMO:demo@127.0.0.1:{r.host_port}")
-    r.expect_screen("banner")
-    r.wait_window(MAIN_WINDOW)
-    r.focus()
+    r.connect_through_dialog()
     open_and_close(r, ("alt+o", "d"), "^Display$")
     open_and_close(r, ("alt+o", "p"), "^Preferences$")
     r.wait_window(MAIN_WINDOW)

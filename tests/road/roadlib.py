@@ -348,6 +348,20 @@ class Road:
         self.type(text)
         self.key("Return")
 
+    def connect_through_dialog(self, screenshot=None):
+        """Session > Connect with the account, the password and the demo host's address typed
+        into the dialog (its picture saved as screenshot.png when named); returns once the
+        host's banner shows and the main window has the focus again."""
+        self.key("alt+s", "c")
+        dialog = self.wait_window("Connect")
+        if screenshot:
+            self.screenshot(screenshot)
+        self.xdotool("windowfocus", "--sync", dialog)
+        self.type_line(f"DEMO:demo@127.0.0.1:{self.host_port}")
+        self.expect_screen("banner")
+        self.wait_window(MAIN_WINDOW)
+        self.focus()
+
     def paste(self, text):
         """Puts text on the clipboard and pastes it through the program's Edit > Paste."""
         self.offer_clipboard(text.encode())

@@ -1,6 +1,6 @@
 """The tool bar follows the session: the connected row at the demo host, the idle row once the
 user disconnects from the Session menu, the connected row again after the connect dialog."""
-from roadlib import MAIN_WINDOW, main
+from roadlib import main
 
 CONNECTED = ("Disconnect", "New Session Window", "Display")
 IDLE = ("Connect", "Modem Connection", "Display")
@@ -18,13 +18,7 @@ def road(r):
     shown = tool_bar(r, "idle", *IDLE)
     assert "Disconnect" not in shown, shown
 
-    r.key("alt+s", "c")
-    dialog = r.wait_window("Connect")
-    r.xdotool("windowfocus", "--sync", dialog)
-    r.type_line(f"DEMO:demo@127.0.0.1:{r.host_port}")
-    r.expect_screen("banner")
-    r.wait_window(MAIN_WINDOW)
-    r.focus()
+    r.connect_through_dialog()
     assert "Modem Connection" not in tool_bar(r, "connected_again", *CONNECTED)
 
 
