@@ -630,7 +630,7 @@ void COrvexwsView::installFontNow(bool fitToWindow)
     m_mapper.SetCellFont(cw, ch, font);
     setCellHeight(ch);
     if (m_image.isNull() && isVisible())
-        m_firstPicture.prepare(pictureSize());
+        m_pictureAhead.prepare(pictureSize());
     markAllDirty();
 }
 
@@ -720,7 +720,7 @@ void COrvexwsView::paintPending()
     installPendingFit();
     const QSize size = pictureSize();
     if (m_image.size() != size) {
-        m_image = m_image.isNull() ? m_firstPicture.take(size) : QImage(size, PreparedPicture::kFormat);
+        m_image = m_pictureAhead.take(size);
         m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
         m_anyDirty = true;
     }

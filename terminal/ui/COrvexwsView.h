@@ -371,7 +371,7 @@ private:
 
     // Painting: the window's picture and the cells changed since it was last painted.
     QImage m_image;
-    PreparedPicture m_firstPicture;
+    PreparedPicture m_pictureAhead; // the first one, made while the start goes on
     std::vector<std::pair<int, int>> m_dirty; // per row: first and last changed column, or -1
     bool m_anyDirty = false;
     bool m_caretShown = true;
