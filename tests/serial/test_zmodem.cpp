@@ -45,6 +45,10 @@ TEST(SerialZmodem, AFileFromSzArrivesOverTheComPortAndTheReaderTakesTheLineBack)
         c = char(rng()); // every byte value, ZMODEM's escapes included
     std::ofstream(source, std::ios::binary) << payload;
 
+    // The reader is held before sz starts: sz's first bytes ("rz\r" and its ZRQINIT) belong to
+    // the transfer, and a reader still running would take them for the terminal.
+    line.HoldReader(true);
+
     // sz talks on the host end of the pair, which it reads blocking.
     const int peer = ::open(pair.peerPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(peer, 0);
@@ -60,7 +64,6 @@ TEST(SerialZmodem, AFileFromSzArrivesOverTheComPortAndTheReaderTakesTheLineBack)
     posix_spawn_file_actions_destroy(&actions);
     ::close(peer);
 
-    line.HoldReader(true);
     transfer::test::RecordingProgress progress;
     transfer::test::AcceptingHost host;
     transfer::ZmodemSettings settings;
@@ -79,7 +82,7 @@ TEST(SerialZmodem, AFileFromSzArrivesOverTheComPortAndTheReaderTakesTheLineBack)
     line.HoldReader(false);
     pair.peerWrite("$ ");
     ASSERT_TRUE(frame.waitFor(2));
-    EXPECT_EQ(frame.received.substr(frame.received.size() - 2), "$ ");
+    EXPECT_EQ(frame.received, "$ ") << "nothing of the transfer is left for the terminal";
 }
 
 } // namespace
