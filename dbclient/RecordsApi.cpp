@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t kMaxFieldLength = 65535;
 constexpr int32_t kMemoLength = 255;
 constexpr int32_t kSizeFromDescription = QDB_SIZE_FROM_FIELD, kSizeIntoLibrary = QDB_SIZE_INTO_LIBRARY,
-                  kSizeBinary = QDB_SIZE_BINARY;
+                  kSizeBinary = QDB_SIZE_BINARY, kSizeAsText = QDB_SIZE_TEXT;
 // The value arrays of the calls without a count are taken to be as long as a field list may be.
 constexpr int32_t kUnknownCount = int32_t(kMaxFields);
 
@@ -96,8 +96,9 @@ int32_t describeField(CClientData &c, const char *name, FieldShape &shape)
     return QDB_OK;
 }
 
-// Where QDB_GetField and QDB_FRead receive a value. A size worked out from the field leaves
-// room for a terminating zero after it, so a value that fills its field is still a text.
+// Where QDB_GetField and QDB_FRead receive a value. A size worked out from the field is the
+// size the caller sized the buffer by, so a zero goes after the value only where the caller
+// asked for a text (and so gave one byte more) or the buffer is the library's own.
 struct ReadTarget {
     char *buffer;
     int32_t size;
@@ -107,12 +108,12 @@ struct ReadTarget {
 int32_t readTarget(CClientData &c, const char *field, ReadTarget &target)
 {
     int32_t &size = target.size;
-    if (size != kSizeFromDescription && size != kSizeIntoLibrary)
+    if (size != kSizeFromDescription && size != kSizeIntoLibrary && size != kSizeAsText)
         return size < 0 ? QDB_INVALID_ARGUMENT : QDB_OK;
     FieldShape shape;
     if (int32_t rc = describeField(c, field, shape); rc != QDB_OK)
         return rc;
-    const bool intoLibrary = size == kSizeIntoLibrary;
+    const bool intoLibrary = size == kSizeIntoLibrary, asText = size == kSizeAsText;
     size = sizeFor(kReadSizes, shape);
     if (!plausibleLength(size))
         return refuseDescription(c);
@@ -120,7 +121,7 @@ int32_t readTarget(CClientData &c, const char *field, ReadTarget &target)
         c.fieldBuffer.assign(size_t(size) + 1, 0);
         target.buffer = reinterpret_cast<char *>(c.fieldBuffer.data());
     }
-    target.terminate = target.buffer != nullptr;
+    target.terminate = target.buffer != nullptr && (intoLibrary || asText);
     return QDB_OK;
 }
 

@@ -44,8 +44,8 @@ enum {
 // QDB_FWrite); any size of 0 or more is used as given.
 enum {
     // Reading: the size the field's type gives (8 for numbers, 2 for "I" fields, 10 for dates,
-    // 256 for memo and binary fields, else the field's length); the buffer must hold that size
-    // plus one byte, for the library always writes a terminating zero after the value.
+    // 256 for memo and binary fields, else the field's length); the buffer must hold that size,
+    // and nothing is written past it, so a value that fills it has no terminating zero.
     // Writing: the value is a text, sent with its zero (QDB_FWrite: without it).
     QDB_SIZE_FROM_FIELD = -1,
     // Reading only: the value goes into a buffer of the library, the caller's is not written.
@@ -53,6 +53,9 @@ enum {
     // Writing only: the value is binary and the field's type says how many bytes are sent
     // (8 for numbers, 2 for "I" fields); for other fields the value is a text as with -1.
     QDB_SIZE_BINARY = -3,
+    // Reading only: as QDB_SIZE_FROM_FIELD, and a terminating zero follows the value; the
+    // buffer must hold the field's size plus one byte.
+    QDB_SIZE_TEXT = -4,
 };
 // With a size of 0 or more a read moves exactly that many bytes into the buffer, as the
 // server sent them: a value that fills them has no terminating zero.

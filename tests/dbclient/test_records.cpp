@@ -167,18 +167,42 @@ TEST_F(Records, CountedArraysRefuseShortOnes)
         std::free(all[i]);
 }
 
-TEST_F(Records, ValuesThatFillTheirFieldAreTerminated)
+// A program sizes its buffer by the size the field's type gives (char v[8] for a number):
+// a read with QDB_SIZE_FROM_FIELD writes nothing past it. Buffers are exactly that long, so
+// a byte past them is caught by the address sanitizer, and filled values show it.
+TEST_F(Records, ReadsFromTheFieldStayInsideTheirSize)
 {
-    const char *full[] = {"ABCDEF"}; // CODE holds 6 characters
-    ASSERT_EQ(QDB_PutWrite("CODE", full), QDB_OK);
-    auto code = std::make_unique<char[]>(6 + 1);
-    std::memset(code.get(), 'x', 7);
-    ASSERT_EQ(QDB_GetField("CODE", code.get(), QDB_SIZE_FROM_FIELD), QDB_OK);
-    EXPECT_EQ(last().lengths[1], 6);
-    EXPECT_STREQ(code.get(), "ABCDEF");
-    std::memset(code.get(), 'x', 7);
-    ASSERT_EQ(QDB_FRead("x", "CODE", code.get(), QDB_SIZE_FROM_FIELD), QDB_OK);
-    EXPECT_STREQ(code.get(), "ABCDEF");
+    const char *full[] = {"ABCDEF", "12345678", "20261224"};
+    ASSERT_EQ(QDB_PutWrite("CODE,PRICE,WHEN", full), QDB_OK);
+    struct Case {
+        const char *field;
+        size_t size;
+        std::string value;
+    } cases[] = {{"CODE", 6, "ABCDEF"},
+                 {"PRICE", 8, "12345678"},
+                 {"WHEN", 10, std::string("20261224\0\0", 10)},
+                 {"MEMO", 256, std::string(256, 'm')},
+                 {"QTY", 2, std::string(2, '\0')}};
+    for (const Case &c : cases) {
+        auto exact = std::make_unique<char[]>(c.size);
+        std::memset(exact.get(), 'x', c.size);
+        ASSERT_EQ(QDB_GetField(c.field, exact.get(), QDB_SIZE_FROM_FIELD), QDB_OK) << c.field;
+        EXPECT_EQ(std::string(exact.get(), c.size), c.value) << c.field;
+        std::memset(exact.get(), 'x', c.size);
+        ASSERT_EQ(QDB_FRead("x", c.field, exact.get(), QDB_SIZE_FROM_FIELD), QDB_OK) << c.field;
+        EXPECT_EQ(std::string(exact.get(), c.size), c.value) << c.field;
+
+        // Who wants a text asks for one and gives the byte for its zero.
+        auto text = std::make_unique<char[]>(c.size + 1);
+        std::memset(text.get(), 'x', c.size + 1);
+        ASSERT_EQ(QDB_GetField(c.field, text.get(), QDB_SIZE_TEXT), QDB_OK) << c.field;
+        EXPECT_EQ(last().lengths[1], int32_t(c.size)) << c.field;
+        EXPECT_EQ(std::string(text.get(), c.size), c.value) << c.field;
+        EXPECT_EQ(text[c.size], 0) << c.field;
+        std::memset(text.get(), 'x', c.size + 1);
+        ASSERT_EQ(QDB_FRead("x", c.field, text.get(), QDB_SIZE_TEXT), QDB_OK) << c.field;
+        EXPECT_EQ(text[c.size], 0) << c.field;
+    }
     // A size given is moved as given, binary values included: nothing is written past it.
     auto raw = std::make_unique<char[]>(6);
     ASSERT_EQ(QDB_GetField("CODE", raw.get(), 6), QDB_OK);
@@ -186,6 +210,8 @@ TEST_F(Records, ValuesThatFillTheirFieldAreTerminated)
     char keep[4] = "k";
     ASSERT_EQ(QDB_GetField("CODE", keep, QDB_SIZE_INTO_LIBRARY), QDB_OK);
     EXPECT_STREQ(keep, "k");
+    // The text code is for reading only.
+    EXPECT_EQ(QDB_PutField("CODE", "abc", QDB_SIZE_TEXT), QDB_INVALID_ARGUMENT);
 }
 
 } // namespace

@@ -91,18 +91,21 @@ static void tables(void)
 
 static void records(void)
 {
-    char code7[7], flag2[2];
+    char code7[7], price8[8], flag2[2];
     char *values[3] = {NULL, NULL, NULL};
     const char *written[3] = {"W1", "Wardrobe", "150"};
     int i;
 
     EXPECT(QDB_Seek("0", ""), QDB_OK);
     EXPECT(QDB_Read("0", ""), QDB_OK);
-    EXPECT(QDB_GetField("CODE", code7, QDB_SIZE_FROM_FIELD), QDB_OK);
+    EXPECT(QDB_GetField("CODE", code7, QDB_SIZE_TEXT), QDB_OK);
     EXPECT_TEXT(code7, "A1");
+    /* A number field's value is 8 bytes, and so is the buffer: nothing goes past it. */
+    EXPECT(QDB_GetField("PRICE", price8, QDB_SIZE_FROM_FIELD), QDB_OK);
+    EXPECT(strncmp(price8, "12.5", 4), 0);
     EXPECT(QDB_PutField("CODE", "Z1", QDB_SIZE_FROM_FIELD), QDB_OK);
     EXPECT(QDB_TestField("CODE", "Z1", QDB_SIZE_FROM_FIELD), QDB_OK);
-    EXPECT(QDB_FRead("x", "CODE", code7, QDB_SIZE_FROM_FIELD), QDB_OK);
+    EXPECT(QDB_FRead("x", "CODE", code7, QDB_SIZE_TEXT), QDB_OK);
     EXPECT_TEXT(code7, "Z1");
     EXPECT(QDB_FWrite("x", "CODE", "Z2", QDB_SIZE_FROM_FIELD), QDB_OK);
     EXPECT(QDB_MatGetFields("CODE,NAME", values), QDB_OK);
