@@ -142,10 +142,16 @@ EmuTables indexTables(const EmuTableFile &file, uint32_t genFlags)
 
     str[slot::Dbg_Options].clear();
 
-    for (int a = 0; a < kSlotCount; ++a)
-        for (int b = 0; b < kSlotCount; ++b)
-            if (a != b && str[size_t(a)].size() >= 2 && str[size_t(b)].size() >= 2)
-                cutFirstOccurrence(str[size_t(b)], str[size_t(a)]);
+    // Every sequence of two bytes or more loses the first occurrence of each other one, in slot
+    // order. Cuts only shorten, so the sequences shorter than two bytes now never take part.
+    std::vector<std::string *> longer;
+    for (std::string &s : str)
+        if (s.size() >= 2)
+            longer.push_back(&s);
+    for (const std::string *a : longer)
+        for (std::string *b : longer)
+            if (a != b && a->size() >= 2 && b->size() >= 2)
+                cutFirstOccurrence(*b, *a);
 
     for (int s = 0; s < kSlotCount; ++s) {
         uint16_t code = slotCode(s);

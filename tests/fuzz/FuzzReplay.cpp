@@ -9,6 +9,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// An entry that needs a set-up made once (libFuzzer calls it before the first input) defines it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 namespace fuzz {
 // The entry's seed corpus folder, written for each replay executable (CMakeLists.txt), so that
@@ -17,6 +19,18 @@ extern const char kReplayCorpus[];
 } // namespace fuzz
 
 namespace {
+
+class EntrySetUp final : public ::testing::Environment {
+    void SetUp() override
+    {
+        if (!LLVMFuzzerInitialize)
+            return;
+        int argc = 0;
+        char **argv = nullptr;
+        LLVMFuzzerInitialize(&argc, &argv);
+    }
+};
+::testing::Environment *const kEntrySetUp = ::testing::AddGlobalTestEnvironment(new EntrySetUp);
 
 std::vector<std::vector<uint8_t>> seeds()
 {

@@ -48,15 +48,19 @@ struct DroppedOutput final : print::winprt::PrinterOutput {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// The renderer measures and draws with Qt's fonts: one offscreen application for the whole run.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     static int argc = 1;
     static char name[] = "fuzz_winprt";
     static char *argv[] = {name, nullptr};
-    if (!qApp) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        new QGuiApplication(argc, argv);
-    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    new QGuiApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     if (size == 0)
         return 0;
     const size_t piece = 1 + data[0] % 64;

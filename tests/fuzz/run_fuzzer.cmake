@@ -3,6 +3,11 @@
 if(NOT MAX_LEN)
   set(MAX_LEN 65536)
 endif()
+# Memory that system libraries keep for the whole process (the font configuration's caches) is
+# no leak of the entry.
+if(NOT DEFINED ENV{LSAN_OPTIONS})
+  set(ENV{LSAN_OPTIONS} "suppressions=${CMAKE_CURRENT_LIST_DIR}/../lsan.supp")
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${CORPUS}/ DESTINATION ${WORK}/corpus)

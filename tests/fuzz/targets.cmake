@@ -1,7 +1,7 @@
 # The fuzz entries: each fuzz_<name>.cpp with the libraries it reads through. Both the ordinary
 # build (replays) and the libFuzzer build (runs) take them from here.
 set(ORVEXWS_FUZZ_TARGETS picvert inifile profile regfile qdb dwm packet phonebook
-  zmodem rwm hostlisting qcom updatelist prtsetup dib printstream)
+  zmodem rwm hostlisting qcom updatelist prtsetup dib printstream winprt)
 set(ORVEXWS_FUZZ_LIBS_picvert picvert)
 set(ORVEXWS_FUZZ_LIBS_inifile platform)
 set(ORVEXWS_FUZZ_LIBS_profile session_profile)
@@ -18,8 +18,4 @@ set(ORVEXWS_FUZZ_LIBS_updatelist QSC_Inet)
 set(ORVEXWS_FUZZ_LIBS_prtsetup print_spool)
 set(ORVEXWS_FUZZ_LIBS_dib print_image)
 set(ORVEXWS_FUZZ_LIBS_printstream print_winprt_stream)
-# Entries replayed in the ordinary build only. winprt draws each input with Qt's fonts into a
-# PDF, about one a second under libFuzzer, and fontconfig keeps memory that LeakSanitizer
-# reports; its print stream is fuzzed alone as printstream.
-set(ORVEXWS_FUZZ_REPLAY_ONLY winprt)
 set(ORVEXWS_FUZZ_LIBS_winprt print_winprt)
