@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -73,7 +74,20 @@ fs::path runtimeDir()
             ensurePrivateDir(dir);
             return;
         }
-        // No login-session folder: a fresh private one, never a fixed name in a shared /tmp.
+        // No login-session folder (su, ssh, a bare X server): one folder per user in /tmp, as
+        // other programs keep theirs, so that every process of the user finds the others'
+        // locks, shared blocks and channel whatever its TMPDIR says. /tmp is sticky: nobody
+        // else can replace the folder once it is ours, and one that is not ours is refused.
+        const fs::path shared = fs::path("/tmp") / (std::string(kAppFolder) + "-" + std::to_string(::getuid()));
+        try {
+            ensurePrivateDir(shared);
+            ::chmod(shared.c_str(), 0700);
+            dir = shared;
+            return;
+        } catch (const std::runtime_error &e) {
+            std::fprintf(stderr, "orvexws: %s; this process uses a private folder, and the user's other "
+                                 "windows will not see it\n", e.what());
+        }
         fs::path tmp = envPath("TMPDIR");
         if (tmp.empty())
             tmp = "/tmp";

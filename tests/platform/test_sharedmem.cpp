@@ -175,3 +175,43 @@ TEST(SharedMemory, MovedBlockKeepsItsMapping)
     assigned = std::move(moved);
     EXPECT_EQ(assigned.data()[5], 42);
 }
+
+// Two processes of one user meet in one block whatever their environment says of the runtime
+// folder: both in the login session's folder, both without one (su, ssh, a bare X server), and
+// without one under different TMPDIRs.
+TEST(SharedMemory, TwoProcessesOfTheUserOpenTheSameBlockWithOrWithoutASessionFolder)
+{
+    struct Environment {
+        const char *name;
+        bool sessionFolder;
+        const char *tmpFirst, *tmpSecond;
+    };
+    const Environment cases[] = {{"session folder", true, nullptr, nullptr},
+                                 {"no session folder", false, nullptr, nullptr},
+                                 {"no session folder, two TMPDIRs", false, "/var/tmp", "/tmp"}};
+    const std::string name = blockName("InstancesShrMem");
+    for (const Environment &env : cases) {
+        SCOPED_TRACE(env.name);
+        auto opener = [&](const char *tmp, bool writes) {
+            return [&env, &name, tmp, writes](const std::function<void(const std::string &)> &say) {
+                if (!env.sessionFolder)
+                    ::unsetenv("XDG_RUNTIME_DIR");
+                if (tmp)
+                    ::setenv("TMPDIR", tmp, 1);
+                SharedMemory block(name, 2048);
+                if (writes) {
+                    std::memcpy(block.data(), "first", 6);
+                    say("open");
+                    ::pause(); // holds the block until the test ends it
+                }
+                say(block.createdNew() ? "new" : reinterpret_cast<const char *>(block.data()));
+            };
+        };
+        ForkedChild first(opener(env.tmpFirst, true));
+        ASSERT_EQ(first.readLine(), "open");
+        ForkedChild second(opener(env.tmpSecond, false));
+        EXPECT_EQ(second.readLine(), "first") << "the second process did not find the first one's block";
+        EXPECT_EQ(second.wait(), 0);
+        first.kill9();
+    }
+}

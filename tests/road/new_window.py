@@ -47,4 +47,5 @@ def road(r):
                           f"{'still runs' if alive else 'ended'}; shown: {shown}, their processes: {owners()}")
 
 
-main(road)
+if __name__ == "__main__":
+    main(road)
