@@ -16,8 +16,8 @@ public:
     bool isOptionOn(uint32_t mask) const override;
     unsigned reportedVersion() const override;
     unsigned dialogTimeoutSeconds() const override;
-    // The program has no web-update object yet: the buttons keep their template state, and a
-    // press says the web update is not available in this version.
+    // The web update's state for the About box's buttons: the running query's object, else the
+    // stored choice of the features page; a press starts a query.
     std::optional<bool> webUpdateAvailable() const override;
     bool queryWebUpdate() override;
 

@@ -117,8 +117,8 @@ public:
 
     ViewFactory viewFactory;
     SessionFactory sessionFactory;
-    // The modem, serial-test and script features the command line asks for (a stand-in that
-    // says they are not available until those parts are there).
+    // The modem call, serial test and script the command line asks for, handed to the frame's
+    // session.
     std::unique_ptr<LinkFeatures> linkFeatures;
     // A session of this instance has just connected.
     void OnSessionConnected();

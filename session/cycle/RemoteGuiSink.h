@@ -1,7 +1,7 @@
 // Where the session hands the remote-GUI connection after an accepted START_DWM: the
 // host-driven windows' command executor (CDwm) takes the TCP service connection with its link
-// object. This build has no executor yet, so the stand-in answers "not available" and the
-// session goes on without the remote GUI.
+// object. The frame gives the session its executor; a shell without one (a test's, or before a
+// frame exists) answers "none", and the session then goes on without the remote GUI.
 #pragma once
 
 #include "platform/message.h"
