@@ -2,6 +2,7 @@
 #include "terminal/Units.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace terminal {
@@ -31,6 +32,12 @@ int toPixels(int value, uint32_t unit, int dpi, int cell)
     pixels = std::min(pixels, 0x7FFFFFFFLL);
     return value < 0 ? -int(pixels) : int(pixels);
 }
+// The room from a position to the device's edge; a position far off the device's near edge
+// leaves more room than an int holds.
+int roomFrom(int at, int extent)
+{
+    return int(std::clamp<long long>(static_cast<long long>(extent) - at, INT_MIN, INT_MAX));
+}
 } // namespace
 
 void ConvertUnits(const UnitDevice &d, uint32_t unit, int *x, int *y, int *width, int *height)
@@ -41,9 +48,9 @@ void ConvertUnits(const UnitDevice &d, uint32_t unit, int *x, int *y, int *width
     if (y)
         *y = std::min(toPixels(*y, unit, d.dpiY, d.cellHeight), d.height);
     if (width)
-        *width = std::min(toPixels(*width, unit, d.dpiX, d.cellWidth), d.width - (x ? *x : 0));
+        *width = std::min(toPixels(*width, unit, d.dpiX, d.cellWidth), roomFrom(x ? *x : 0, d.width));
     if (height)
-        *height = std::min(toPixels(*height, unit, d.dpiY, d.cellHeight), d.height - (y ? *y : 0));
+        *height = std::min(toPixels(*height, unit, d.dpiY, d.cellHeight), roomFrom(y ? *y : 0, d.height));
 }
 
 void AngleToDegrees(uint32_t unitWord, uint32_t rendererWord, int16_t &angle)

@@ -349,6 +349,11 @@ TEST(Units, ConvertToDevicePixelsAndClampToTheDevice)
     int x = 2000, width = 1000;
     ConvertUnits(d, kUnitPixels, &x, nullptr, &width, nullptr);
     EXPECT_EQ(width, 480);
+    // A host's position far off the left: the room to the right edge is more than an int holds.
+    int farX = -0x7FFFFFFF, wide = 0x7FFFFFFF;
+    ConvertUnits(d, kUnitPixels, &farX, nullptr, &wide, nullptr);
+    EXPECT_EQ(farX, -0x7FFFFFFF);
+    EXPECT_EQ(wide, 0x7FFFFFFF);
 }
 
 TEST(Units, UnitWordsAndAngles)
