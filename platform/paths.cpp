@@ -30,6 +30,8 @@ fs::path envPath(const char *name)
     return (v && *v == '/') ? fs::path(v) : fs::path();
 }
 
+} // namespace
+
 fs::path homeDir()
 {
     fs::path home = envPath("HOME");
@@ -37,8 +39,6 @@ fs::path homeDir()
         throw std::runtime_error("HOME is not set to an absolute folder");
     return home;
 }
-
-} // namespace
 
 void ensurePrivateDir(const fs::path &dir)
 {

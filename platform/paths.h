@@ -12,6 +12,9 @@ namespace platform::paths {
 // when neither can be had.
 std::filesystem::path runtimeDir();
 
+// The user's home folder ($HOME); throws std::runtime_error when it is not an absolute path.
+std::filesystem::path homeDir();
+
 // $XDG_CONFIG_HOME/orvexws (default ~/.config/orvexws), mode 0700.
 std::filesystem::path configDir();
 

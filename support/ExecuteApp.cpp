@@ -2,6 +2,7 @@
 #include "support/ExecuteApp.h"
 
 #include "platform/messagepump.h"
+#include "platform/pathchecks.h"
 #include "support/DbgTrace.h"
 #include "support/TickSource.h"
 
@@ -14,7 +15,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -28,12 +28,6 @@ bool verbIs(const char *verb, const char *name)
     return verb && ::strcasecmp(verb, name) == 0;
 }
 
-bool isProgramFile(const std::string &path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 // The vector that does what the verb asks of the file; nothing for a verb we cannot serve.
 std::optional<std::vector<std::string>> commandFor(const char *verb, const std::string &program,
                                                    const std::string &parameters)
@@ -41,8 +35,8 @@ std::optional<std::vector<std::string>> commandFor(const char *verb, const std::
     std::vector<std::string> params = ParametersToArgv(parameters);
     if (!verb || !*verb || verbIs(verb, "open")) {
         const bool bareName = program.find('/') == std::string::npos;
-        const bool document = bareName ? ::access(program.c_str(), F_OK) == 0 && !isProgramFile(program)
-                                       : !isProgramFile(program);
+        const bool document = bareName ? ::access(program.c_str(), F_OK) == 0 && !platform::IsProgramFile(program)
+                                       : !platform::IsProgramFile(program);
         if (document)
             return std::vector<std::string>{"xdg-open", program};
         params.insert(params.begin(), program);
@@ -130,25 +124,7 @@ void SplitCmdLine(std::string_view command, std::string &program, std::string &p
 
 std::vector<std::string> ParametersToArgv(std::string_view parameters)
 {
-    std::vector<std::string> argv;
-    std::string current;
-    bool quoted = false, inWord = false;
-    for (char c : parameters) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if (c == ' ' && !quoted) {
-            if (inWord)
-                argv.push_back(std::exchange(current, {}));
-            inWord = false;
-        } else {
-            current += c;
-            inWord = true;
-        }
-    }
-    if (inWord)
-        argv.push_back(current);
-    return argv;
+    return platform::SplitWords(parameters);
 }
 
 unsigned ExecuteApp(std::string_view command, int *cancelFlag, bool wait, int /*showMode*/, const char *verb,

@@ -2,6 +2,7 @@
 #include "terminal/ExecRules.h"
 
 #include "platform/inifile.h"
+#include "platform/pathchecks.h"
 #include "platform/paths.h"
 
 #include <fnmatch.h>
@@ -9,7 +10,11 @@
 
 namespace terminal {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr int kMatchFlags = FNM_PATHNAME | FNM_PERIOD;
 
 std::vector<std::string> splitVerbs(std::string_view text)
 {
@@ -33,11 +38,46 @@ bool allowsVerb(const ExecRule &rule, std::string_view verb)
     return false;
 }
 
+// A path pattern's folder (before its first wildcard) and the part that follows it.
+std::pair<std::string, std::string> splitPathPattern(const std::string &pattern)
+{
+    const size_t wild = pattern.find_first_of("*?[");
+    const size_t slash = pattern.rfind('/', wild == std::string::npos ? pattern.size() : wild);
+    return {pattern.substr(0, slash + 1), pattern.substr(slash + 1)};
+}
+
+// The argument as the program gets it when it matches its pattern, nothing otherwise.
+std::optional<std::string> matchArgument(const std::string &pattern, const std::string &argument,
+                                         const fs::path &runFolder)
+{
+    if (!pattern.starts_with('/'))
+        return ::fnmatch(pattern.c_str(), argument.c_str(), kMatchFlags) == 0 ? std::optional(argument)
+                                                                               : std::nullopt;
+    // The folder may itself be reached through a link: both sides are compared resolved.
+    const auto [folderText, rest] = splitPathPattern(pattern);
+    const fs::path folder = platform::ResolvedPath(folderText);
+    const fs::path resolved = platform::ResolvedPath(argument, runFolder);
+    if (folder.empty() || !platform::IsInsideFolder(resolved, folder))
+        return std::nullopt;
+    if (::fnmatch(rest.c_str(), resolved.lexically_relative(folder).c_str(), kMatchFlags) != 0)
+        return std::nullopt;
+    return resolved.string();
+}
+
 } // namespace
 
-std::filesystem::path ExecRules::DefaultFile() { return platform::paths::configDir() / kFileName; }
+fs::path ExecRules::DefaultFile() { return platform::paths::configDir() / kFileName; }
 
-ExecRules ExecRules::Load(const std::filesystem::path &file, std::string_view server)
+fs::path ExecRules::RunFolder(std::string_view folder)
+{
+    try {
+        return platform::ResolvedPath(folder.empty() ? platform::paths::homeDir() : fs::path(std::string(folder)));
+    } catch (const std::runtime_error &) {
+        return {};
+    }
+}
+
+ExecRules ExecRules::Load(const fs::path &file, std::string_view server)
 {
     const platform::IniFile ini = platform::IniFile::load(file);
     std::vector<ExecRule> rules;
@@ -48,7 +88,7 @@ ExecRules ExecRules::Load(const std::filesystem::path &file, std::string_view se
             break;
         ExecRule r;
         r.program = *program;
-        r.arguments = ini.value(server, "Arguments" + k).value_or("");
+        r.arguments = platform::SplitWords(ini.value(server, "Arguments" + k).value_or(""));
         r.folder = ini.value(server, "Folder" + k).value_or("");
         r.verbs = splitVerbs(ini.value(server, "Verbs" + k).value_or("open"));
         // A rule for a program found by name would run whatever the search path finds first.
@@ -58,20 +98,26 @@ ExecRules ExecRules::Load(const std::filesystem::path &file, std::string_view se
     return ExecRules(std::move(rules));
 }
 
-std::optional<ExecRule> ExecRules::Allowing(const ExecRequest &request) const
+std::optional<std::vector<std::string>> ExecRules::Allowing(const ExecRequest &request) const
 {
     if (request.argv.empty())
         return std::nullopt;
-    std::string arguments;
-    for (size_t i = 1; i < request.argv.size(); ++i)
-        arguments += (i > 1 ? " " : "") + request.argv[i];
+    const fs::path runFolder = RunFolder(request.folder);
+    if (runFolder.empty())
+        return std::nullopt;
     for (const ExecRule &rule : m_rules) {
-        if (rule.program != request.argv.front() || !allowsVerb(rule, request.verb))
+        if (rule.program != request.argv.front() || !allowsVerb(rule, request.verb)
+            || rule.arguments.size() + 1 != request.argv.size() || RunFolder(rule.folder) != runFolder)
             continue;
-        if (!request.folder.empty() && request.folder != rule.folder)
-            continue;
-        if (::fnmatch(rule.arguments.c_str(), arguments.c_str(), 0) == 0)
-            return rule;
+        std::vector<std::string> argv{rule.program};
+        for (size_t i = 0; i < rule.arguments.size(); ++i) {
+            const auto argument = matchArgument(rule.arguments[i], request.argv[i + 1], runFolder);
+            if (!argument)
+                break;
+            argv.push_back(*argument);
+        }
+        if (argv.size() == request.argv.size())
+            return argv;
     }
     return std::nullopt;
 }

@@ -326,7 +326,8 @@ private:
     bool newPicture(std::vector<uint8_t> &payload);
     bool videoFunction(int function, std::vector<uint8_t> &payload);
     bool buildPrinterList(std::string &out);
-    bool hostMayRun(const ExecRequest &request);
+    // The argument vector to start: as a rule resolves it, or as asked when the user agrees.
+    std::optional<std::vector<std::string>> hostMayRun(const ExecRequest &request);
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);

@@ -27,7 +27,9 @@ bool AskHostRun(QWidget *parent, const ExecRequest &request)
     QString argv;
     for (const std::string &a : request.argv)
         argv += QStringLiteral("  [%1]\n").arg(QString::fromStdString(a));
-    const QString folder = request.folder.empty() ? QObject::tr("(your home folder)") : QString::fromStdString(request.folder);
+    QString folder = QString::fromStdString(request.folder);
+    if (request.folder == ExecRules::RunFolder({}).string())
+        folder += QObject::tr(" (your home folder)");
     return askWithRefuseDefault(parent, QObject::tr("Host program request"),
                                 QObject::tr("The host %1 asks to run a program on this computer (%2).")
                                     .arg(QString::fromStdString(request.server), QString::fromStdString(request.verb)),

@@ -4,6 +4,7 @@
 // to their stand-ins, which refuse it, and the host gets the command's own error answer.
 #include "terminal/ui/COrvexwsView.h"
 
+#include "platform/pathchecks.h"
 #include "support/ExecuteApp.h"
 #include "terminal/EmuClass.h"
 #include "terminal/Format.h"
@@ -12,7 +13,6 @@
 #include "terminal/ui/ViewClock.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace terminal::ui {
 
@@ -48,23 +48,13 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
 }
 
-bool isProgramFile(const std::filesystem::path &p)
-{
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
-}
-
-// A document the host may have opened: a plain file in the host-file cache that is neither a
-// program nor a desktop entry (which would start one).
+// A document the host may have opened: a plain file in the host-file cache that the desktop
+// would show, not run.
 bool isCachedDocument(const std::filesystem::path &file, const std::filesystem::path &cache)
 {
-    std::error_code ec;
-    const auto real = std::filesystem::weakly_canonical(file, ec);
-    const auto folder = std::filesystem::weakly_canonical(cache, ec);
-    if (ec || cache.empty() || real.parent_path() != folder || real.extension() == ".desktop")
-        return false;
     struct stat st {};
-    return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !isProgramFile(file);
+    return !cache.empty() && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+           && platform::IsInsideFolder(file, cache) && !platform::DesktopWouldRun(file);
 }
 
 } // namespace
@@ -392,17 +382,17 @@ void COrvexwsView::onExeApp(EmuData &d)
     ExecuteWinApp(d, nullptr, nullptr, nullptr, nullptr);
 }
 
-bool COrvexwsView::hostMayRun(const ExecRequest &request)
+std::optional<std::vector<std::string>> COrvexwsView::hostMayRun(const ExecRequest &request)
 {
     if (!m_frame)
-        return false;
+        return std::nullopt;
     const auto file = m_execRulesFile.empty() ? ExecRules::DefaultFile() : m_execRulesFile;
-    if (ExecRules::Load(file, request.server).Allowing(request))
-        return true;
+    if (auto allowed = ExecRules::Load(file, request.server).Allowing(request))
+        return allowed;
     // Nobody is there to answer an unattended run; a question's default is to refuse.
-    if (m_frame->unattended())
-        return false;
-    return m_frame->askToRun(request);
+    if (m_frame->unattended() || !m_frame->askToRun(request))
+        return std::nullopt;
+    return request.argv;
 }
 
 uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut, const char *verb,
@@ -425,26 +415,31 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     ExecRequest req;
     req.server = m_frame ? m_frame->serverName() : std::string();
     req.verb = verb && *verb ? verb : (a & 0x04) ? "print" : "open";
-    req.folder = folder ? folder : "";
+    // The program always runs in the folder the question and the rules name.
+    req.folder = ExecRules::RunFolder(folder ? folder : "").string();
     // Blanks separate the arguments and double quotes group them; nothing else is special.
-    req.argv = ParametersToArgv(commandLine);
+    const std::vector<std::string> argv = ParametersToArgv(commandLine);
 
-    // What would run: a program file itself, or a cached document through its handler.
-    std::vector<std::string> run;
-    if (!req.argv.empty()) {
-        const std::filesystem::path target = req.argv.front();
-        const bool document = m_frame && isCachedDocument(target, m_frame->folders().cache);
-        if (req.verb == "open" && target.is_absolute() && isProgramFile(target))
-            run = req.argv;
-        else if (req.verb == "open" && document && req.argv.size() == 1)
-            run = {"/usr/bin/xdg-open", target.string()};
-        else if (req.verb == "print" && document && req.argv.size() == 1)
-            run = {"/usr/bin/lp", "--", target.string()};
+    // What would run: a program file itself, or a cached document through its handler. The
+    // rules and the question see exactly that.
+    if (!argv.empty() && !req.folder.empty()) {
+        const std::filesystem::path target = argv.front();
+        const std::filesystem::path cache = m_frame ? m_frame->folders().cache : std::filesystem::path();
+        const bool document = isCachedDocument(target, cache);
+        // What the host put into the cache is never run, whatever its mode.
+        const bool hostMade = !cache.empty() && platform::IsInsideFolder(target, cache);
+        if (req.verb == "open" && target.is_absolute() && platform::IsProgramFile(target) && !hostMade)
+            req.argv = argv;
+        else if (req.verb == "open" && document && argv.size() == 1)
+            req.argv = {"/usr/bin/xdg-open", target.string()};
+        else if (req.verb == "print" && document && argv.size() == 1)
+            req.argv = {"/usr/bin/lp", "--", target.string()};
     }
     m_host.trace(strFormat("\nExecuteApp(%s)...", commandLine.c_str()));
-    if (!run.empty() && hostMayRun(req)) {
+    const auto run = req.argv.empty() ? std::nullopt : hostMayRun(req);
+    if (run) {
         ProcessHandle process;
-        const unsigned code = ExecuteArgv(run, req.folder.empty() ? nullptr : req.folder.c_str(), &process);
+        const unsigned code = ExecuteArgv(*run, req.folder.c_str(), &process);
         m_host.trace(strFormat("\n\t->ORVEXrcode=%u (0x%04x), hProcess=%d", code, code, int(process.pid())));
         if (code != kExecuteFailed) {
             result = uint16_t(code);

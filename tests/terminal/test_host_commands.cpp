@@ -232,7 +232,9 @@ TEST(ExecRules, ProgramArgumentsFolderAndVerbMustAllMatch)
     auto request = [](std::vector<std::string> argv, std::string folder = {}, std::string verb = "open") {
         return ExecRequest{"DEMOHOST", std::move(argv), std::move(folder), std::move(verb)};
     };
-    EXPECT_TRUE(rules.Allowing(request({"/usr/bin/report", "--month", "may"})));
+    // The rule's folder holds for that folder only: a request without one runs in the home folder.
+    EXPECT_FALSE(rules.Allowing(request({"/usr/bin/report", "--month", "may"})));
+    EXPECT_TRUE(rules.Allowing(request({"/usr/bin/report", "--month", "may"}, "/srv/reports")));
     EXPECT_TRUE(rules.Allowing(request({"/usr/bin/report", "--month", "may"}, "/srv/reports", "PRINT")));
     EXPECT_FALSE(rules.Allowing(request({"/usr/bin/report", "--month", "may"}, "/tmp")));
     EXPECT_FALSE(rules.Allowing(request({"/usr/bin/report", "--month", "may"}, "", "edit")));
@@ -241,4 +243,64 @@ TEST(ExecRules, ProgramArgumentsFolderAndVerbMustAllMatch)
     EXPECT_FALSE(rules.Allowing(request({"/bin/sh", "-c", "x"})));
     EXPECT_FALSE(ExecRules::Load(dir / "missing.ini", "DEMOHOST").Allowing(request({"/usr/bin/report"})));
     std::filesystem::remove_all(dir);
+}
+
+// A rule over a folder: each argument against its own pattern, paths resolved before they are
+// compared, so that no "..", link, extra argument or look-alike folder leads out of it.
+TEST(ExecRules, PathArgumentsStayInsideTheRulesFolder)
+{
+    namespace fs = std::filesystem;
+    const auto dir = freshFolder("rulefolder");
+    const fs::path allowed = dir / "allowed";
+    fs::create_directories(allowed / "sub");
+    fs::create_directories(dir / "other");
+    fs::create_directories(dir / "allowed-twin");
+    fs::create_symlink(dir / "other", allowed / "link");
+    fs::create_symlink(allowed, dir / "via");
+    std::ofstream(dir / ExecRules::kFileName)
+        << "[DEMOHOST]\nProgram1=/usr/bin/touch\nArguments1=" << allowed.string() << "/*\n"
+        << "Program2=/usr/bin/touch\nArguments2=" << allowed.string() << "/*.txt\nFolder2=" << allowed.string() << "\n"
+        << "Program3=/usr/bin/cat\nArguments3=\"" << (dir / "via").string() << "/*\"\n";
+    const ExecRules rules = ExecRules::Load(dir / ExecRules::kFileName, "DEMOHOST");
+    ASSERT_EQ(rules.rules().size(), 3u);
+
+    const std::string a = allowed.string(), d = dir.string();
+    struct Case {
+        std::vector<std::string> argv;
+        std::string folder;
+        std::optional<std::vector<std::string>> started; // nothing: refused
+    };
+    const std::vector<Case> cases = {
+        {{"/usr/bin/touch", a + "/x"}, "", std::vector<std::string>{"/usr/bin/touch", a + "/x"}},
+        {{"/usr/bin/touch", a + "/sub/../y"}, "", std::vector<std::string>{"/usr/bin/touch", a + "/y"}},
+        {{"/usr/bin/touch", a + "/../outside"}, "", std::nullopt},
+        {{"/usr/bin/touch", a + "/x", d + "/other"}, "", std::nullopt},
+        {{"/usr/bin/touch", a + "/x " + d + "/other"}, "", std::nullopt},
+        {{"/usr/bin/touch", a + "/sub/z"}, "", std::nullopt},
+        {{"/usr/bin/touch", a + "/link/z"}, "", std::nullopt},
+        {{"/usr/bin/touch", d + "/allowed-twin/x"}, "", std::nullopt},
+        {{"/usr/bin/touch", a + "/.hidden"}, "", std::nullopt},
+        {{"/usr/bin/touch", a}, "", std::nullopt},
+        {{"/usr/bin/touch", a + "/"}, "", std::nullopt},
+        {{"/usr/bin/touch"}, "", std::nullopt},
+        {{"/usr/bin/touch", "x"}, "", std::nullopt}, // relative to the home folder
+        // Relative arguments are taken in the folder the program runs in, which must be the rule's.
+        {{"/usr/bin/touch", "notes.txt"}, a, std::vector<std::string>{"/usr/bin/touch", a + "/notes.txt"}},
+        {{"/usr/bin/touch", "notes.txt"}, a + "/sub/..", std::vector<std::string>{"/usr/bin/touch", a + "/notes.txt"}},
+        {{"/usr/bin/touch", "../notes.txt"}, a, std::nullopt},
+        {{"/usr/bin/touch", "notes.txt"}, a + "/sub", std::nullopt},
+        {{"/usr/bin/touch", "notes.TXT"}, a, std::nullopt},
+        // A rule's folder named through a link holds for the folder the link leads to.
+        {{"/usr/bin/cat", a + "/x"}, "", std::vector<std::string>{"/usr/bin/cat", a + "/x"}},
+        {{"/usr/bin/cat", d + "/via/x"}, "", std::vector<std::string>{"/usr/bin/cat", a + "/x"}},
+        {{"/usr/bin/cat", d + "/via/link/x"}, "", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        std::string shown;
+        for (const std::string &w : c.argv)
+            shown += "[" + w + "]";
+        EXPECT_EQ(rules.Allowing(ExecRequest{"DEMOHOST", c.argv, c.folder, "open"}), c.started)
+            << shown << " in " << c.folder;
+    }
+    fs::remove_all(dir);
 }

@@ -13,6 +13,7 @@
 #include <climits>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <tuple>
 #include <unistd.h>
 
@@ -205,7 +206,7 @@ protected:
     void allowDemoApp()
     {
         std::ofstream(dir / "exec-rules.ini") << "[DEMOHOST]\nProgram1=" << demohost::DemoAppPath()
-                                              << "\nArguments1=*\nVerbs1=open\n";
+                                              << "\nArguments1=* * * * * * * *\nVerbs1=open\n";
     }
 
     struct ApplicationFirst {
@@ -276,6 +277,85 @@ TEST_F(HostCommands, ExeAppWithoutARuleAsksShowingTheExactArgvAndRefusesByDefaul
     EXPECT_EQ(play(std::string("\x1b-G\x08\x00", 5) + "/nonexistent/prog\r"), typed("ffff\r"));
     // A program found by the search path is never started.
     EXPECT_EQ(play(std::string("\x1b-G\x08\x00", 5) + "true\r"), typed("ffff\r"));
+}
+
+// A host plays EXE_APP against a rule over one folder: what names a file in it runs without a
+// question, whatever leads out of it (dots, a link, a second argument) never runs.
+TEST_F(HostCommands, ExeAppUnderAFolderRuleTouchesNothingOutside)
+{
+    namespace fs = std::filesystem;
+    const fs::path allowed = dir / "allowed", other = dir / "other";
+    fs::create_directories(allowed);
+    fs::create_directories(other);
+    fs::create_symlink(other, allowed / "link");
+    std::ofstream(dir / "exec-rules.ini") << "[DEMOHOST]\nProgram1=/usr/bin/touch\nArguments1=" << allowed.string()
+                                          << "/*\n";
+    frame.unattendedRun = true;
+    const std::string a = allowed.string();
+    auto exeApp = [](const std::string &command) { return std::string("\x1b-G\x08\x00", 5) + command + "\r"; };
+
+    EXPECT_EQ(play(exeApp("/usr/bin/touch " + a + "/inside")), typed("0000\r"));
+    EXPECT_TRUE(fs::exists(allowed / "inside"));
+    for (const std::string &escape : {a + "/../outside", a + "/inside " + other.string() + "/slipped",
+                                      a + "/link/through", "\"" + a + "/../quoted\"", a + "/inside ../home"})
+        EXPECT_EQ(play(exeApp("/usr/bin/touch " + escape)), typed("ffff\r")) << escape;
+    EXPECT_EQ(frame.asked, 0);
+    // The whole test folder afterwards: the file the rule allowed is the only new one.
+    std::set<std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(dir))
+        files.insert(entry.path().lexically_relative(dir).string());
+    EXPECT_EQ(files, (std::set<std::string>{"allowed", "allowed/inside", "allowed/link", "other", "exec-rules.ini",
+                                            "transfer", "exchange", "capture", "cache"}));
+    EXPECT_TRUE(fs::is_empty(other));
+}
+
+// A cached document the host asks to open goes to the user's question only when the desktop
+// would show it; whatever the desktop would run, in any case of its name, is refused at once.
+TEST_F(HostCommands, ExeAppNeverOpensWhatTheDesktopWouldRun)
+{
+    namespace fs = std::filesystem;
+    const fs::path cache = frame.dirs.cache;
+    struct Case {
+        std::string name, content;
+        bool executable, shown;
+    };
+    const std::vector<Case> cases = {
+        {"notes.txt", "plain words", false, true},
+        {"Picture.PNG", "\x89PNG", false, true},
+        {"X.DESKTOP", "[Desktop Entry]\nExec=sh\n", false, false},
+        {"x.desktop", "", false, false},
+        {".desktop", "", false, false},
+        {"run.sh", "echo", false, false},
+        {"RUN.Sh", "echo", false, false},
+        {"app.jar", "PK", false, false},
+        {"tool.AppImage", "", false, false},
+        {"setup.EXE", "MZ", false, false},
+        {"marked.txt", "plain words", true, false},
+        {"entry.txt", "[Desktop Entry]\nExec=sh\n", false, false},
+        {"script.txt", "#!/bin/sh\necho\n", false, false},
+        {"elf.dat", "\x7f" "ELF", false, false},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(cache / c.name) << c.content;
+        if (c.executable)
+            fs::permissions(cache / c.name, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    fs::create_symlink(cache / "notes.txt", cache / "link.txt");
+    std::ofstream(dir / "outside.txt") << "plain words";
+    frame.answerRun = false; // the question, when it comes, is refused: nothing is opened here
+    auto open = [&](const fs::path &file) {
+        frame.asked = 0;
+        EXPECT_EQ(play(std::string("\x1b-G\x08\x00", 5) + file.string() + "\r"), typed("ffff\r")) << file;
+        return frame.asked == 1;
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(open(cache / c.name), c.shown) << c.name;
+        if (c.shown)
+            EXPECT_EQ(frame.lastAsk->argv, (std::vector<std::string>{"/usr/bin/xdg-open", (cache / c.name).string()}));
+    }
+    EXPECT_FALSE(open(cache / "link.txt"));
+    EXPECT_FALSE(open(dir / "outside.txt"));
+    EXPECT_FALSE(open(cache / ".." / "outside.txt"));
 }
 
 TEST_F(HostCommands, IdentificationVersionAndPrinterAnswers)

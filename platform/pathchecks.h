@@ -1,0 +1,32 @@
+// The checks made on a local path that outside words choose (a host, a settings file, a
+// document): where it really leads, whether that lies inside the folder meant for it, and
+// whether the desktop would run the file instead of opening it. Every such place uses these.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The path made absolute (a relative one against base, or the current folder when base is
+// empty) with "." and ".." taken out and the links of its existing part resolved; empty when
+// that fails.
+std::filesystem::path ResolvedPath(const std::filesystem::path &path, const std::filesystem::path &base = {});
+
+// True when the path, resolved, lies below the resolved folder (never the folder itself).
+bool IsInsideFolder(const std::filesystem::path &path, const std::filesystem::path &folder);
+
+// A regular file this user may execute (links followed).
+bool IsProgramFile(const std::filesystem::path &file);
+
+// True when opening the file with the desktop's handler would run something: a program file,
+// a desktop entry, a script, an installer or a bundle (by its extension in any case, or by its
+// first bytes), or anything that is not a plain file.
+bool DesktopWouldRun(const std::filesystem::path &file);
+
+// The words of a parameter text: blanks separate them, double quotes group (and go).
+std::vector<std::string> SplitWords(std::string_view text);
+
+} // namespace platform
