@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bytes.h"
+#include "platform/pathchecks.h"
 #include "platform/paths.h"
 #include "support/RegStore.h"
 #include "transfer/FtxLocalFile.h"
@@ -78,18 +79,11 @@ std::string dateText(int64_t when)
     return buffer;
 }
 
-bool isInside(const fs::path &file, const fs::path &folder)
-{
-    std::error_code ec;
-    const fs::path f = fs::canonical(file, ec);
-    if (ec)
-        return false;
-    const fs::path d = fs::canonical(folder, ec);
-    if (ec)
-        return false;
-    const auto [end, rest] = std::mismatch(d.begin(), d.end(), f.begin(), f.end());
-    return end == d.end() && rest != f.end();
-}
+fs::path defaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
+
+// Host files land in the cache and the desktop opens them from there: no setting moves it out
+// of the user's own data folder (into the autostart folder, say).
+bool isCacheFolder(const fs::path &folder) { return platform::IsInsideFolder(folder, platform::paths::userDataDir()); }
 
 } // namespace
 
@@ -105,13 +99,15 @@ HostFileRecord HostFileRecord::Read(std::span<const uint8_t, kSize> bytes)
 CacheConfig CacheConfig::Load()
 {
     CacheConfig c;
-    c.folder = platform::paths::userDataDir() / "HostCache";
+    c.folder = defaultFolder();
     if (const auto machine = readText(true, kPathValue); machine && !machine->empty()) {
         c.folder = *machine;
         c.writeMachineDefault = false;
     }
     if (const auto own = readText(false, kPathValue); own && !own->empty())
         c.folder = *own;
+    if (!isCacheFolder(c.folder))
+        c.folder = defaultFolder();
     if (const auto off = readText(false, kDisabledValue))
         c.disabled = equalsNoCase(*off, "yes");
     c.Save();
@@ -156,6 +152,8 @@ int CDwmCache::SetConfig(const std::optional<std::string> &folder, bool disabled
         return disabled ? 1 : 0;
     if (folder->empty())
         return 0;
+    if (!isCacheFolder(*folder))
+        return -1;
     m_config.folder = *folder;
     SaveConfig();
     return 0;
@@ -167,7 +165,7 @@ std::optional<fs::path> CDwmCache::LocalFileInCache(std::string_view hostPath) c
         return std::nullopt;
     std::error_code ec;
     const fs::path file{std::string(hostPath)};
-    if (!fs::is_regular_file(file, ec) || !isInside(file, m_config.folder))
+    if (!fs::is_regular_file(file, ec) || !platform::IsInsideFolder(file, m_config.folder))
         return std::nullopt;
     return file;
 }

@@ -56,8 +56,8 @@ public:
 
     const std::filesystem::path &GetCachePath() const { return m_config.folder; }
     int IsEnabled() const { return m_config.disabled ? 0 : 1; }
-    // Without a folder: the switch's value; an empty one changes nothing more; else the folder
-    // is taken and the settings written.
+    // Without a folder: the switch's value; an empty one changes nothing more; a folder outside
+    // the user's data folder is refused (-1); else the folder is taken and the settings written.
     int SetConfig(const std::optional<std::string> &folder, bool disabled);
     const std::filesystem::path &LoadConfig();
     void SaveConfig() const { m_config.Save(); }

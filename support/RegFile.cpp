@@ -190,7 +190,7 @@ enum class LineResult { Written, Refused, NotWritten, BadTag };
 
 LineResult written(bool stored) { return stored ? LineResult::Written : LineResult::NotWritten; }
 
-LineResult importLine(const std::string &line, const std::string &key, HKEY root)
+LineResult importLine(const std::string &line, const std::string &key, HKEY root, const RegPatterns *skipped)
 {
     std::string name;
     size_t eq;
@@ -204,6 +204,8 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
             return LineResult::Refused;
         name = unescape(std::string_view(line).substr(0, eq)); // taken literally: "@" is a name
     }
+    if (skipped && MatchKeyName(name, *skipped))
+        return LineResult::Written; // left out on purpose
     const std::string_view value = std::string_view(line).substr(eq + 1);
     if (!value.empty() && value.front() == '"') {
         size_t close = closingQuote(value, 0);
@@ -268,16 +270,38 @@ bool ownKey(const std::string &key, HKEY root)
         && k.find("\\\\") == std::string::npos && k.back() != '\\';
 }
 
-bool importSection(const Section &s, std::string *details)
+// The key itself or one of its direct subkeys, both taken as they will be after the mapping.
+bool withinLimit(const std::string &key, HKEY root, const RegImportLimits &limits)
+{
+    std::string k = key, top = limits.key;
+    HKEY r = root, topRoot = HKEY_USERS;
+    RegChangeUserByCurrentUser(k, r);
+    RegChangeUserByCurrentUser(top, topRoot);
+    if (!top.empty() && top.back() == '\\')
+        top.pop_back();
+    if (r != topRoot || !startsWithNoCase(k, top))
+        return false;
+    return k.size() == top.size() || (k[top.size()] == '\\' && k.find('\\', top.size() + 1) == std::string::npos);
+}
+
+// Whether the section may be written at all; details name one that may not.
+bool mayImport(const Section &s, std::string *details, const RegImportLimits *limits)
 {
     HKEY root;
     std::string key;
     sectionTarget(s.name, root, key);
-    if (!ownKey(key, root)) {
-        if (details)
-            *details += StrPrintf("\n[%s]: refused, not a key of this program", s.name.c_str());
-        return false;
-    }
+    if (ownKey(key, root) && (!limits || withinLimit(key, root, *limits)))
+        return true;
+    if (details)
+        *details += StrPrintf("\n[%s]: refused, not a key of this program", s.name.c_str());
+    return false;
+}
+
+bool importSection(const Section &s, std::string *details, const RegImportLimits *limits)
+{
+    HKEY root;
+    std::string key;
+    sectionTarget(s.name, root, key);
     // A key exported without values (only subkeys, or nothing) comes back as a key.
     if (s.lines.empty() && !CreateRegistryKey(key, root)) {
         if (details)
@@ -286,7 +310,7 @@ bool importSection(const Section &s, std::string *details)
     }
     bool ok = true;
     for (const std::string &line : s.lines) {
-        switch (importLine(line, key, root)) {
+        switch (importLine(line, key, root, limits ? &limits->skippedValues : nullptr)) {
         case LineResult::Written:
             break;
         case LineResult::Refused:
@@ -387,13 +411,20 @@ bool SaveRegKey(std::string_view key, const std::string &file, const RegPatterns
 }
 
 bool LoadRegKey(const std::string &file, const RegPatterns *exclude, const RegPatterns *include,
-                std::string *details)
+                std::string *details, const RegImportLimits *limits)
 {
     std::vector<Section> sections;
     if (!readSections(file, sections, details))
         return false;
+    // A file that would write elsewhere is refused before anything is written.
+    bool acceptable = true;
     for (const Section &s : sections)
-        if (selected(s.name, exclude, include) && !importSection(s, details))
+        if (selected(s.name, exclude, include) && !mayImport(s, details, limits))
+            acceptable = false;
+    if (!acceptable)
+        return false;
+    for (const Section &s : sections)
+        if (selected(s.name, exclude, include) && !importSection(s, details, limits))
             return false;
     return true;
 }

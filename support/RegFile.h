@@ -27,8 +27,15 @@ QSC_INET_API bool SaveRegKey(std::string_view key, const std::string &file, cons
 // (HKEY_CURRENT_USER "Software\QSC\..." and HKEY_USERS ".DEFAULT\Software\QSC\..."); a
 // section elsewhere, and a line that cannot be read, is refused and named in details. False
 // when the file cannot be read or something was refused.
+//
+// Limits narrow it further: only the key itself and its direct subkeys are written (another
+// section is refused), and values whose names match a pattern are left out.
+struct RegImportLimits {
+    std::string key; // as for SaveRegKey, under HKEY_USERS
+    RegPatterns skippedValues;
+};
 QSC_INET_API bool LoadRegKey(const std::string &file, const RegPatterns *exclude, const RegPatterns *include,
-                             std::string *details);
+                             std::string *details, const RegImportLimits *limits = nullptr);
 
 // True when some section name gives the wanted match result against the patterns.
 QSC_INET_API bool FindOneSection(const std::string &file, const RegPatterns *patterns, bool wanted);

@@ -95,7 +95,7 @@ void CMainFrame::RunRegistryDialog(int direction)
     const uint16_t flags = dialog.flags();
     bool done = false;
     if (direction == 1) {
-        done = ImportRegFile(g_regFileName, flags, nullptr, [this](uint16_t parts) {
+        done = ImportRegFile(g_regFileName, flags, nullptr, m_app.m_settings.appName(), [this](uint16_t parts) {
             if (parts & regparts::kMenu)
                 ReloadMenu();
             if (parts == regparts::kMenu)

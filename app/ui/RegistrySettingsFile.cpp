@@ -22,6 +22,12 @@ const RegPatterns kMenuList = {"Menu"};
 const RegPatterns kHostList = {"Host", "LastConnData", "LastConnections"};
 const RegPatterns kDeviceList = {"COM* Info", "Printer", "Printer Win95"};
 
+// What no import writes, whatever parts it takes: whom the web update trusts and where it goes,
+// the diagnostics, the table of running instances, and the link encryption's settings.
+const RegPatterns kNeverImported = {"Updates", "Debug", "Running"};
+const RegPatterns kEncryptionValues = {"EncriptationKey", "Encriptation", "Encryption Algorithm", "Encryption File",
+                                       "ORVEX Encr_File Path", "Use Encr_File", "Encrypt Encr_File"};
+
 struct TransferLists {
     RegPatterns exclude, include;
 };
@@ -102,7 +108,8 @@ bool ExportRegFile(std::string &name, uint16_t flags, bool silent, const std::st
     return false;
 }
 
-bool ImportRegFile(std::string &name, uint16_t flags, uint16_t *partsFound, const RegImportReload &reload)
+bool ImportRegFile(std::string &name, uint16_t flags, uint16_t *partsFound, const std::string &app,
+                   const RegImportReload &reload)
 {
     if (!CheckRegFileName(name, false, true))
         return false;
@@ -116,9 +123,12 @@ bool ImportRegFile(std::string &name, uint16_t flags, uint16_t *partsFound, cons
         DetectRegFileParts(name, parts);
         *partsFound = parts & flags;
     }
-    const TransferLists lists = listsFor(flags);
+    TransferLists lists = listsFor(flags);
+    lists.exclude.insert(lists.exclude.end(), kNeverImported.begin(), kNeverImported.end());
+    RegImportLimits limits{{}, kEncryptionValues};
+    FormSection(limits.key, {}, app);
     std::string details;
-    if (!LoadRegKey(name, &lists.exclude, lists.include.empty() ? nullptr : &lists.include, &details)) {
+    if (!LoadRegKey(name, &lists.exclude, lists.include.empty() ? nullptr : &lists.include, &details, &limits)) {
         showError(details);
         return false;
     }

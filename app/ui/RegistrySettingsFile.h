@@ -24,8 +24,11 @@ bool IsProgramRegFile(const std::string &name);
 // app: the program's key name. Shows the support library's error text on failure.
 bool ExportRegFile(std::string &name, uint16_t flags, bool silent, const std::string &app);
 // After a successful import: what must be read again for the parts (menu, settings, printers).
+// Only the program's own key app and its direct subkeys are written, never the web update's
+// trust, the diagnostics, the running instances or the encryption settings.
 using RegImportReload = std::function<void(uint16_t flags)>;
-bool ImportRegFile(std::string &name, uint16_t flags, uint16_t *partsFound, const RegImportReload &reload);
+bool ImportRegFile(std::string &name, uint16_t flags, uint16_t *partsFound, const std::string &app,
+                   const RegImportReload &reload);
 // The result as a plain box; nothing for flags that are negative as a signed 16-bit number.
 void ReportRegFileResult(const std::string &name, int direction, uint16_t flags);
 

@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace app::ui {
@@ -587,7 +588,7 @@ TEST_F(SettingsDialogs, ExportMatchesTheGoldenFileAndImportTakesOnlyTheChosenPar
     ASSERT_TRUE(store.WriteProfileStringEx("Menu", "File.E&xit", "OFF", ""));
     ASSERT_TRUE(store.WriteProfileStringEx("Frame Info", "Messages", "Yes", ""));
     uint16_t found = 0, reloaded = 0;
-    ASSERT_TRUE(ImportRegFile(name, regparts::kMenu, &found, [&](uint16_t parts) { reloaded = parts; }));
+    ASSERT_TRUE(ImportRegFile(name, regparts::kMenu, &found, "OrvexWS", [&](uint16_t parts) { reloaded = parts; }));
     EXPECT_EQ(found, regparts::kMenu);
     EXPECT_EQ(reloaded, regparts::kMenu);
     EXPECT_EQ(registryValue("Menu", "File.E&xit"), "ON");
@@ -598,10 +599,61 @@ TEST_F(SettingsDialogs, ExportMatchesTheGoldenFileAndImportTakesOnlyTheChosenPar
     std::ofstream(foreign) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other\\Menu]\n\"File.E&xit\"=\"OFF\"\n";
     std::string foreignName = foreign.string();
     g_boxes.clear();
-    EXPECT_FALSE(ImportRegFile(foreignName, regparts::kAll, nullptr, {}));
+    EXPECT_FALSE(ImportRegFile(foreignName, regparts::kAll, nullptr, "OrvexWS", {}));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("other.reg"), std::string::npos);
     EXPECT_EQ(registryValue("Menu", "File.E&xit"), "ON");
+}
+
+// A settings file from elsewhere takes only the settings the dialog names: never the web
+// update's key and address, the diagnostics, the running instances or the encryption settings;
+// a file that would write outside the program's own key is refused before anything is written.
+TEST_F(SettingsDialogs, AnImportNeverTakesTrustDiagnosticsOrEncryption)
+{
+    const std::string own = "HKEY_CURRENT_USER\\Software\\QSC\\OrvexWS";
+    struct Value {
+        const char *section, *name;
+        bool imported;
+    };
+    const Value values[] = {
+        {"Frame Info", "Messages", true},
+        {"General Cfg", "Char Pacing", true},
+        {"Menu", "File.E&xit", true},
+        {"General Cfg", "EncriptationKey", false},
+        {"General Cfg", "Encriptation", false},
+        {"General Cfg", "Encryption File", false},
+        {"General Cfg", "Use Encr_File", false},
+        {"Updates", "Public Key", false},
+        {"Updates", "Base URL", false},
+        {"Debug", "Trace", false},
+        {"Running", "1", false},
+    };
+    std::map<std::string, std::string> sections;
+    for (const Value &v : values)
+        sections[v.section] += std::string("\"") + v.name + "\"=\"hostile\"\n";
+    std::string text = "REGEDIT4\n\n[" + own + "]\n";
+    for (const auto &[section, lines] : sections)
+        text += "\n[" + own + "\\" + section + "]\n" + lines;
+    const auto file = dir / "hostile.reg";
+    std::ofstream(file) << text;
+    std::string name = file.string();
+    ASSERT_TRUE(ImportRegFile(name, regparts::kAll, nullptr, "OrvexWS", {})) << (g_boxes.empty() ? "" : g_boxes[0]);
+    for (const Value &v : values)
+        EXPECT_EQ(registryValue(v.section, v.name) == "hostile", v.imported) << v.section << "\\" << v.name;
+
+    // One section elsewhere refuses the whole file: nothing of it is written.
+    for (const std::string &elsewhere : {std::string("HKEY_CURRENT_USER\\Software\\QSC\\Other\\General"),
+                                         own + "\\General Cfg\\Deeper", std::string("HKEY_CURRENT_USER\\Software\\QSC"),
+                                         std::string("HKEY_USERS\\.DEFAULT\\Software\\QSC\\Defaults")}) {
+        const auto bad = dir / "elsewhere.reg";
+        std::ofstream(bad) << "REGEDIT4\n\n[" << own << "]\n\n[" << own << "\\Frame Info]\n\"Reconnect\"=\"hostile\"\n\n["
+                           << elsewhere << "]\n\"x\"=\"hostile\"\n";
+        std::string badName = bad.string();
+        g_boxes.clear();
+        EXPECT_FALSE(ImportRegFile(badName, regparts::kAll, nullptr, "OrvexWS", {})) << elsewhere;
+        EXPECT_NE(registryValue("Frame Info", "Reconnect"), "hostile") << elsewhere;
+        EXPECT_EQ(registryValue("General Cfg\\Deeper", "x"), "") << elsewhere;
+    }
 }
 
 TEST_F(SettingsDialogs, TheImportDialogOffersOnlyThePartsTheFileHolds)

@@ -11,6 +11,8 @@
 
 #include "platform/bytes.h"
 #include "hostfiles/CDwmCache.h"
+#include "platform/pathchecks.h"
+#include "platform/paths.h"
 #include "support/RegStore.h"
 
 namespace remotegui {
@@ -74,7 +76,7 @@ class HostFileCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::path(std::getenv("XDG_DATA_HOME")) / "cache-under-test";
+        folder = platform::paths::userDataDir() / "cache-under-test";
         fs::create_directories(folder);
         SetCacheFolder(folder.string());
     }
@@ -257,6 +259,12 @@ TEST_F(HostFileCacheTest, TransferFileNamesAnotherHostOnlyWhenItIsOne)
     EXPECT_EQ(transfer.requests[0].direction, TransferDirection::PcToHost);
 }
 
+class QuietNotices : public CacheNotices {
+    void ShowMessage(const std::string &) override {}
+    bool TraceOn() const override { return false; }
+    void Trace(std::string_view) override {}
+};
+
 TEST(HostFileCacheConfig, DefaultsAndTheMachineFolder)
 {
     CacheConfig first = CacheConfig::Load();
@@ -268,28 +276,65 @@ TEST(HostFileCacheConfig, DefaultsAndTheMachineFolder)
     ASSERT_TRUE(GetZAVDfltEntry("CACHE_PATH", buf, len));
     EXPECT_EQ(fs::path(buf), first.folder) << "the first folder becomes the machine's default";
 
-    SetZAVDfltEntry("CACHE_PATH", "/srv/cache", 11, REG_SZ);
+    const fs::path machineFolder = platform::paths::userDataDir() / "machine-cache";
+    SetZAVDfltEntry("CACHE_PATH", machineFolder.c_str(), uint32_t(machineFolder.string().size() + 1), REG_SZ);
     std::string key;
     FormSection(key, "General", "OrvexWS");
     RemoveRegistryValue(key, "CACHE_PATH");
     const CacheConfig second = CacheConfig::Load();
-    EXPECT_EQ(second.folder, fs::path("/srv/cache"));
+    EXPECT_EQ(second.folder, machineFolder);
     EXPECT_FALSE(second.writeMachineDefault);
 
     NoHostFileTransfer none;
-    class : public CacheNotices {
-        void ShowMessage(const std::string &) override {}
-        bool TraceOn() const override { return false; }
-        void Trace(std::string_view) override {}
-    } quiet;
+    QuietNotices quiet;
     CDwmCache cache(none, quiet, -1, 0, false);
     EXPECT_EQ(cache.SetConfig(std::nullopt, true), 1);
     EXPECT_EQ(cache.SetConfig(std::string(), false), 0);
-    EXPECT_EQ(cache.GetCachePath(), fs::path("/srv/cache"));
-    EXPECT_EQ(cache.SetConfig(std::string("/srv/other"), false), 0);
+    EXPECT_EQ(cache.GetCachePath(), machineFolder);
+    const fs::path other = platform::paths::userDataDir() / "other-cache";
+    EXPECT_EQ(cache.SetConfig(other.string(), false), 0);
     len = sizeof buf - 1;
     ASSERT_TRUE(GetRegistryEntry(key, "CACHE_PATH", buf, len));
-    EXPECT_STREQ(buf, "/srv/other");
+    EXPECT_EQ(fs::path(buf), other);
+}
+
+// Host files are written to the cache and opened from it: whatever a setting or a request
+// names, the folder stays inside the user's data folder.
+TEST(HostFileCacheConfig, TheFolderStaysInsideTheUsersDataFolder)
+{
+    const fs::path data = platform::paths::userDataDir();
+    const fs::path home = fs::path(std::getenv("HOME"));
+    fs::create_directories(data / "inside");
+    fs::create_directories(home / "outside");
+    fs::remove(data / "leads-out");
+    fs::create_directory_symlink(home / "outside", data / "leads-out");
+    std::string key;
+    FormSection(key, "General", "OrvexWS");
+    struct Case {
+        fs::path setting;
+        bool kept;
+    };
+    const Case cases[] = {
+        {data / "inside", true},
+        {data / "new-one", true},
+        {home / ".config" / "autostart", false},
+        {data / ".." / "autostart", false},
+        {data / "leads-out", false},
+        {data, false},
+        {"relative/cache", false},
+        {"/etc", false},
+    };
+    for (const Case &c : cases) {
+        const std::string text = c.setting.string();
+        SetRegistryEntry(key, "CACHE_PATH", text.c_str(), uint32_t(text.size() + 1), REG_SZ);
+        EXPECT_EQ(CacheConfig::Load().folder, c.kept ? c.setting : data / "HostCache") << text;
+        NoHostFileTransfer none;
+        QuietNotices quiet;
+        CDwmCache cache(none, quiet, -1, 0, false);
+        EXPECT_EQ(cache.SetConfig(text, false), c.kept ? 0 : -1) << text;
+        EXPECT_TRUE(platform::IsInsideFolder(cache.GetCachePath(), data)) << text;
+    }
+    RemoveRegistryValue(key, "CACHE_PATH");
 }
 
 } // namespace
