@@ -136,6 +136,7 @@ void CMCIWnd::removeItem(const CMCIObj *item)
     if (m_awaited == item->DevID)
         m_awaited = 0;
     std::erase_if(m_items, [item](const auto &p) { return p.get() == item; });
+    showRecordingMark();
 }
 
 void CMCIWnd::ForgetRequester(MciNotifySink *sink)

@@ -64,8 +64,10 @@ public:
 
     // Recording. `request` is the first 46 bytes of the host's cwRecord packet (or a zeroed
     // record from the sound dialog); the new item number is written at 16. With a cache the
-    // file is the host's name and the recording needs the user's consent. The source word at
-    // 42 names the sources in bits 8-27 and the mixer device in bits 28-31.
+    // file is the host's name, the take goes to the cache's file for it and the recording needs
+    // the user's consent; a recording without a file name is refused. The mark shows while any
+    // input is open. The source word at 42 names the sources in bits 8-27 and the mixer device
+    // in bits 28-31.
     bool RecordMedia(const std::string &file, std::span<uint8_t> request, uint32_t *itemNumber,
                      MciNotifySink *notify, HostFileCache *cache);
 
@@ -116,6 +118,9 @@ private:
     bool stopByDevice(uint32_t mode, const std::string &deviceType);
     bool saveRecording(CMCIObj &item, uint32_t code, bool clearOnFailure);
     bool rerecord(CMCIObj &item);
+    bool startRecording(const std::string &localFile, const std::string &hostFile, std::span<uint8_t> request,
+                        uint32_t *itemNumber, MciNotifySink *notify, HostFileCache *cache);
+    void showRecordingMark();
     void waitForItem(uint32_t itemNumber, std::chrono::milliseconds timeout, bool waitRecording);
     void onWaitTimeout();
 
@@ -138,6 +143,7 @@ private:
     std::string m_lastReturn;
     bool m_closing = false;
     uint32_t m_awaited = 0; // item number a wait is waiting for, 0 for none
+    bool m_recordingMark = false;
 };
 
 } // namespace media

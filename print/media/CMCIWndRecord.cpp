@@ -24,6 +24,21 @@ bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, u
 {
     if (request.size() < kRecordRequestSize)
         return ReportMCIError(kMciErrMissingParameter, "record request of " + std::to_string(request.size()) + " bytes");
+    // A take needs a file to go to: without one it would land wherever the device's name leads.
+    if (file.empty())
+        return ReportMCIError(kMciErrMissingParameter, "a recording without a file name");
+    // The host may not switch a microphone on by itself: the profile's permission decides,
+    // asking the user unless it says otherwise.
+    if (cache && !m_shell.mayRecordForHost(file))
+        return ReportMCIError(kMciErrDeviceNotReady, "recording for the host refused: " + file);
+    return startRecording(cache ? cache->cacheFileName(file) : file, file, request, itemNumber, notify, cache);
+}
+
+bool CMCIWnd::startRecording(const std::string &localFile, const std::string &hostFile, std::span<uint8_t> request,
+                             uint32_t *itemNumber, MciNotifySink *notify, HostFileCache *cache)
+{
+    if (localFile.empty())
+        return ReportMCIError(kMciErrMissingParameter, "no local file for the recording of " + hostFile);
     const uint32_t mode = platform::loadLe32(&request[26]);
     const uint32_t length = platform::loadLe32(&request[34]);
     const int32_t start = int32_t(platform::loadLe32(&request[38]));
@@ -32,10 +47,6 @@ bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, u
     m_request.loop = mode & kModeLoop;
     if (m_request.synch && length == 0)
         return false;
-    // The host may not switch a microphone on by itself: the profile's permission decides,
-    // asking the user unless it says otherwise.
-    if (cache && !m_shell.mayRecordForHost(file))
-        return ReportMCIError(kMciErrDeviceNotReady, "recording for the host refused: " + file);
     const uint32_t sourceWord = platform::loadLe32(&request[42]);
     const uint32_t sources = sourceWord & 0x0FFFFF00u;
     if (sources && !(m_mixer && m_mixer->SetRecordSource(sourceWord >> 28, sources)))
@@ -46,7 +57,7 @@ bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, u
         return false;
     m_request.notify = notify;
     m_request.recording = true;
-    m_request.file = !file.empty() ? (cache ? cache->cacheFileName(file) : file) : m_request.devName;
+    m_request.file = localFile;
 
     ForcedErrorBoxes forced(*this);
     CMCIObj *item = nullptr;
@@ -59,7 +70,7 @@ bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, u
     }
     std::copy_n(request.begin(), kRecordRequestSize, item->RecordRequest.begin());
     item->pDwmCache = cache;
-    item->ORVEXFile = file;
+    item->ORVEXFile = hostFile;
     if (!send(format("set %s time format milliseconds", item->Alias.c_str())))
         return false;
     std::string command = format("record %s notify %s %s", item->Alias.c_str(), item->Synch ? "wait" : "",
@@ -83,8 +94,7 @@ bool CMCIWnd::RecordMedia(const std::string &file, std::span<uint8_t> request, u
         return false;
     }
     const uint32_t number = item->DevID;
-    if (cache)
-        m_shell.recordingIndicator(true);
+    showRecordingMark();
     platform::storeLe32(&request[16], number);
     if (itemNumber)
         *itemNumber = number;
@@ -101,14 +111,14 @@ bool CMCIWnd::saveRecording(CMCIObj &item, uint32_t code, bool clearOnFailure)
         return false;
     const bool saved = send(format("save %s wait", item.Alias.c_str()), item.WinFile);
     const bool closed = send(format("close %s", item.Alias.c_str()));
-    if (item.pDwmCache)
-        m_shell.recordingIndicator(false);
     if (!saved || !closed) {
         if (clearOnFailure)
             item.Recording = false;
+        showRecordingMark();
         return false;
     }
     item.Recording = false;
+    showRecordingMark();
     bool ok = true;
     if (item.pDwmCache && !item.ORVEXFile.empty())
         ok = item.pDwmCache->transferToHost(item.WinFile, item.ORVEXFile);
@@ -121,8 +131,8 @@ bool CMCIWnd::rerecord(CMCIObj &item)
 {
     std::array<uint8_t, kRecordRequestSize> request = item.RecordRequest;
     uint32_t newNumber = 0;
-    // The consent given for the first take covers the takes of its loop.
-    if (!RecordMedia(item.ORVEXFile, request, &newNumber, item.WndMM, nullptr))
+    // The consent given for the first take covers the takes of its loop, which go to its file.
+    if (!startRecording(item.WinFile, item.ORVEXFile, request, &newNumber, item.WndMM, item.pDwmCache))
         return false;
     CMCIObj *fresh = byNumber(newNumber);
     if (!fresh)
@@ -134,6 +144,13 @@ bool CMCIWnd::rerecord(CMCIObj &item)
     removeItem(fresh);
     item = copy;
     return true;
+}
+
+void CMCIWnd::showRecordingMark()
+{
+    const bool on = std::ranges::any_of(m_items, [](const auto &i) { return i->Recording; });
+    if (on != m_recordingMark)
+        m_shell.recordingIndicator(m_recordingMark = on);
 }
 
 bool CMCIWnd::SetCDDoor(char driveLetter, bool open, uint32_t deviceCode)

@@ -1,11 +1,14 @@
 #include "print/media/WaveBuffer.h"
 
 #include "platform/bytes.h"
+#include "platform/filedescriptor.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -117,19 +120,23 @@ std::vector<uint8_t> WaveBuffer::fileBytes() const
 
 bool WaveBuffer::save(const std::string &path, std::string &error) const
 {
-    const std::string temp = path + ".part";
+    // A fresh temporary file of our own (never an existing one, never through a link), renamed
+    // over the name: a link standing there is replaced, not followed.
+    std::string temp = path + ".XXXXXX";
+    const platform::Fd fd(::mkstemp(temp.data()));
+    if (!fd)
+        return fail(error, "wave file " + path + ": cannot be written");
     const auto bytes = fileBytes();
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temp.c_str());
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            ::unlink(temp.c_str());
             return fail(error, "wave file " + path + ": cannot be written");
         }
+        done += size_t(n);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return fail(error, "wave file " + path + ": cannot be replaced");
     }
     return true;

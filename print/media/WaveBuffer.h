@@ -27,8 +27,8 @@ public:
     // past the end, a compressed format ...).
     bool load(const std::string &path, std::string &error);
     bool load(std::span<const uint8_t> file, std::string &error);
-    // Writes the file whole to a temporary name and renames it, so a failed save leaves the
-    // old file as it was.
+    // Writes the file whole to a new temporary file and renames it, so a failed save leaves the
+    // old file as it was and a link at the name is replaced, never written through.
     bool save(const std::string &path, std::string &error) const;
     std::vector<uint8_t> fileBytes() const;
 

@@ -45,8 +45,9 @@ bool MciMediaCommands::CloseMedia(std::span<uint8_t> packet)
 bool MciMediaCommands::RecordMedia(const std::string &localFile, const std::string &hostFile,
                                    std::span<uint8_t> packet, uint32_t)
 {
+    // Every recording of the host's is one: asked for, into the cache; an unnamed one is refused.
     m_recordings.next = localFile;
-    return m_window->RecordMedia(hostFile, packet, nullptr, nullptr, hostFile.empty() ? nullptr : &m_recordings);
+    return m_window->RecordMedia(hostFile, packet, nullptr, nullptr, &m_recordings);
 }
 
 std::optional<std::array<uint32_t, 3>> MciMediaCommands::TrackInfo(uint32_t item)

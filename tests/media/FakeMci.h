@@ -27,7 +27,7 @@ public:
     bool confirmCorrectedRange(const std::string &text, bool &dontAskAgain) override;
     void showError(const std::string &text) override { boxes.push_back(text); }
     void trace(const std::string &text) override { traces.push_back(text); }
-    bool mayRecordForHost(const std::string &) override { return recordAllowed; }
+    bool mayRecordForHost(const std::string &) override { return ++recordQuestions, recordAllowed; }
     void recordingIndicator(bool on) override { indicator.push_back(on); }
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) override;
 
@@ -44,6 +44,7 @@ public:
     bool askInterval = true;
     bool answerYes = true;
     bool recordAllowed = false;
+    int recordQuestions = 0;
     int questions = 0;
     int64_t now = 0;
 

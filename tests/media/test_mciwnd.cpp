@@ -201,7 +201,7 @@ TEST_F(MciWnd, RecordingCommands)
         platform::storeLe32(&request[34], c.length);
         platform::storeLe32(&request[38], uint32_t(c.start));
         uint32_t n = 0;
-        ASSERT_TRUE(wnd.RecordMedia(c.mode & kModeNewRecording ? "" : "r.wav", request, &n, &host, nullptr));
+        ASSERT_TRUE(wnd.RecordMedia("r.wav", request, &n, &host, nullptr));
         EXPECT_TRUE(sent(withAlias(c.open, alias))) << c.open;
         EXPECT_EQ(mci.log.back(), withAlias(c.record, alias++));
         EXPECT_TRUE(wnd.CloseMedia(n));
@@ -248,6 +248,79 @@ TEST_F(MciWnd, RecordingForTheHostNeedsConsentAndIsSentBack)
     EXPECT_EQ(mci.indicator, (std::vector<bool>{true, false}));
     ASSERT_EQ(host.seen.size(), 1u);
     EXPECT_EQ(host.seen[0].first, kNotifySuccessful);
+    EXPECT_TRUE(wnd.items().empty());
+}
+
+// Every recording the host starts is asked for and goes into the cache; one without a name never
+// starts; the mark shows while any input is open, the host's or the user's own.
+TEST_F(MciWnd, EveryRecordingIsNamedAskedForAndMarked)
+{
+    struct Case {
+        const char *file;
+        bool forHost, allowed, started;
+        int questions;
+        const char *saved; // the save command's file, for a take that started
+    };
+    const Case cases[] = {
+        {"", true, true, false, 0, nullptr},
+        {"VOICE.WAV", true, false, false, 1, nullptr},
+        {"VOICE.WAV", true, true, true, 1, "\"/cache/VOICE.WAV\""},
+        {"", false, true, false, 0, nullptr},
+        {"mine.wav", false, false, true, 0, "\"mine.wav\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.forHost ? " for the host" : " of the user's"));
+        mci.log.clear();
+        mci.indicator.clear();
+        mci.recordQuestions = 0;
+        mci.recordAllowed = c.allowed;
+        Cache cache;
+        std::array<uint8_t, 46> request{};
+        platform::storeLe32(&request[26], kModeNewRecording);
+        platform::storeLe32(&request[34], 2000);
+        uint32_t n = 0;
+        EXPECT_EQ(wnd.RecordMedia(c.file, request, &n, &host, c.forHost ? &cache : nullptr), c.started);
+        EXPECT_EQ(mci.recordQuestions, c.questions);
+        if (!c.started) {
+            EXPECT_TRUE(mci.log.empty()) << "nothing is opened";
+            EXPECT_TRUE(mci.indicator.empty());
+            continue;
+        }
+        EXPECT_EQ(mci.indicator, std::vector<bool>{true});
+        mci.advance(std::chrono::milliseconds(mci.mediaLength) + 1000ms);
+        EXPECT_EQ(mci.log.back().rfind("close", 0), 0u);
+        EXPECT_TRUE(std::any_of(mci.log.begin(), mci.log.end(), [&](const std::string &line) {
+            return line.starts_with("save ") && line.find(c.saved) != std::string::npos;
+        }));
+        EXPECT_EQ(mci.indicator, (std::vector<bool>{true, false}));
+        EXPECT_TRUE(wnd.items().empty());
+    }
+}
+
+// The takes of a looping recording for the host go to the cache's file, as the first one did.
+TEST_F(MciWnd, EveryTakeOfALoopGoesToTheCache)
+{
+    Cache cache;
+    mci.recordAllowed = true;
+    mci.mediaLength = 1000; // each take ends after a second
+    std::array<uint8_t, 46> request{};
+    platform::storeLe32(&request[26], kModeNewRecording | kModeLoop);
+    platform::storeLe32(&request[34], 1000);
+    uint32_t n = 0;
+    ASSERT_TRUE(wnd.RecordMedia("VOICE.WAV", request, &n, &host, &cache));
+    mci.advance(1500ms);
+    mci.advance(1500ms);
+    EXPECT_TRUE(wnd.CloseMedia(n));
+    mci.advance(2000ms);
+    std::vector<std::string> saves;
+    for (const std::string &line : mci.log)
+        if (line.starts_with("save "))
+            saves.push_back(line.substr(line.find('"')));
+    ASSERT_GE(saves.size(), 2u);
+    for (const std::string &file : saves)
+        EXPECT_EQ(file, "\"/cache/VOICE.WAV\" wait");
+    EXPECT_EQ(mci.recordQuestions, 1) << "one question covers the loop";
+    EXPECT_EQ(mci.indicator.back(), false);
     EXPECT_TRUE(wnd.items().empty());
 }
 
