@@ -2,6 +2,7 @@
 #include "designer/AtomicFile.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,6 +91,25 @@ bool readWholeFile(const std::string &path, size_t maxBytes, std::string &bytes,
     }
     ::close(fd);
     return true;
+}
+
+std::string freeBackupPath(const std::string &path)
+{
+    std::string candidate = path + ".bak";
+    std::error_code ec;
+    // A folder that cannot be looked into ends the search; the copy then says why it fails.
+    for (int n = 2; std::filesystem::exists(candidate, ec) && !ec; ++n)
+        candidate = path + ".bak" + std::to_string(n);
+    return candidate;
+}
+
+bool copyToNewFile(const std::string &from, const std::string &to, std::string &error)
+{
+    std::error_code ec;
+    if (std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, ec))
+        return true;
+    error = "cannot copy " + from + " to " + to + ": " + ec.message();
+    return false;
 }
 
 } // namespace designer

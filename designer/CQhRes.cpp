@@ -1,6 +1,8 @@
 // The resource object: its items, names and change state.
 #include "designer/CQhRes.h"
 
+#include <algorithm>
+
 #include "designer/HostNames.h"
 
 #include "designer/CQhResFile.h"
@@ -25,6 +27,32 @@ CQhRes::CQhRes(CQhResFile &file, bool cell)
     banner.kind = kKindBanner;
     banner.name = "-1";
     banner.flags = kNewBannerFlags;
+    undo.SetObserver([this](bool after) {
+        // A command changes the form's records, which a save then writes.
+        if (after && editor)
+            editor->modified = editor->layoutChanged = true;
+        m_file.NoteUndoListChange(after);
+    });
+}
+
+uint64_t CQhRes::ChangeStamp() const
+{
+    return std::max(m_modified.stamp(), editor ? editor->modified.stamp() : 0);
+}
+
+void CQhRes::BeforeUndoListChange()
+{
+    if (ChangeStamp() > m_stampAtUndo)
+        m_changedOutsideUndo = true;
+}
+
+void CQhRes::ClearModified()
+{
+    m_modified = false;
+    if (editor)
+        editor->modified = editor->layoutChanged = false;
+    m_changedOutsideUndo = false;
+    m_stampAtUndo = ChangeStamp();
 }
 
 CQhRes::~CQhRes() = default;

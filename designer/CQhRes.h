@@ -29,6 +29,8 @@ struct MenuRecord {
     std::string name;
     MenuKind kind = MenuKind::Bar;
     std::vector<ListItem> items;
+    // The lines it was read from; -1 for a menu made in the designer.
+    int firstLine = -1, lastLine = -1;
 };
 
 // NotIdentifier: the host compiles item and form names into its programs.
@@ -36,6 +38,10 @@ enum class NameCheck { Ok, Empty, Duplicate, NotIdentifier };
 
 // The banner flags of a resource without a BANNER line.
 inline constexpr uint32_t kNewBannerFlags = 0x622;
+
+// The deepest nesting of BEGIN blocks a menu may have, its own block included: its items lie
+// at levels 0 to kMaxMenuDepth - 1.
+inline constexpr int kMaxMenuDepth = 64;
 
 class CQhRes {
 public:
@@ -88,12 +94,14 @@ public:
     void MarkChanged();
     // Changed in the model or on the surface since the last save.
     bool modified() const { return m_modified || (editor && editor->modified); }
-    void ClearModified()
-    {
-        m_modified = false;
-        if (editor)
-            editor->modified = editor->layoutChanged = false;
-    }
+    // Cleared by a save, which is where every undo list counts from.
+    void ClearModified();
+    // Changed since the last save in a way that no undo list holds (an edit in a dialog of its
+    // own, a new resource); what the undo lists hold counts by their distance from the save.
+    bool ChangedOutsideUndo() const { return m_changedOutsideUndo || ChangeStamp() > m_stampAtUndo; }
+    // Around each command of an undo list of the file.
+    void BeforeUndoListChange();
+    void AfterUndoListChange() { m_stampAtUndo = ChangeStamp(); }
 
     ResKind kind = ResKind::Dialog;
     std::string name;
@@ -117,12 +125,18 @@ private:
     bool ParseMenuItem(MenuTokenizer &tokens, ListItem &item) const;
     void WriteControl(std::string &out, const CQhDlg &item) const;
     void MakeEditingContext(const IdContext &ids);
-    ControlRec RecordFromItem(int code, const Rect &rect, const CQhDlg &item, const IdContext &ids) const;
+    ControlRec RecordFromItem(int code, const Rect &rect, const CQhDlg &item, int32_t id) const;
 
     CQhResFile &m_file;
     std::vector<std::unique_ptr<CQhDlg>> m_items;
-    bool m_modified = false;
+    uint64_t ChangeStamp() const;
+
+    ChangeFlag m_modified;
     bool m_writeFromItems = false;
+    // The latest change that an undo list accounts for, and whether one that none does came
+    // since the save.
+    uint64_t m_stampAtUndo = 0;
+    bool m_changedOutsideUndo = false;
 };
 
 } // namespace designer

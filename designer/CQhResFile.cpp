@@ -3,6 +3,7 @@
 
 #include "designer/HostNames.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -16,6 +17,18 @@ namespace designer {
 CQhResFile::CQhResFile(std::string path, std::string mode)
     : m_path(std::move(path)), m_mode(mode.empty() ? "rt" : std::move(mode))
 {
+    m_undo.SetObserver([this](bool after) { NoteUndoListChange(after); });
+}
+
+void CQhResFile::NoteUndoListChange(bool after)
+{
+    for (auto &r : m_slots)
+        if (r) {
+            if (after)
+                r->AfterUndoListChange();
+            else
+                r->BeforeUndoListChange();
+        }
 }
 
 CQhResFile::~CQhResFile() = default;
@@ -91,6 +104,46 @@ void CQhResFile::ParseForEditing()
     LoadDialogs();
     LoadMenus();
     ParseEventsAll();
+    ReportLinesOutsideBlocks();
+}
+
+// The writer gives back the dialogs, events, symbols and menus it read; every other line
+// (a comment, an #include, a statement of another tool) would be gone after a save.
+void CQhResFile::ReportLinesOutsideBlocks()
+{
+    std::vector<bool> kept(m_lines.size(), false);
+    auto keep = [&](int first, int last) {
+        for (int i = first; i >= 0 && i <= last && size_t(i) < kept.size(); ++i)
+            kept[size_t(i)] = true;
+    };
+    for (const auto &r : m_slots) {
+        if (!r)
+            continue;
+        if (r->kind == ResKind::Dialog) {
+            keep(r->firstLine, r->lastLine);
+            keep(r->firstEventsLine, r->lastEventsLine);
+        } else if (r->menu) {
+            keep(r->menu->firstLine, r->menu->lastLine);
+        }
+    }
+    for (size_t i = 0; i < m_lines.size(); ++i)
+        if (equalsNoCase(OperandReader(m_lines[i]).word(), "DEFINE"))
+            kept[i] = true;
+    const size_t lost = size_t(std::count(kept.begin(), kept.end(), false));
+    if (lost == 0)
+        return;
+    if (lost == kept.size()) {
+        ReportProblem("it holds no dialog, menu or DEFINE line: it is not a form resource script");
+        return;
+    }
+    std::string first = m_lines[size_t(std::find(kept.begin(), kept.end(), false) - kept.begin())];
+    if (first.size() > 60)
+        first = first.substr(0, 57) + "...";
+    for (char &c : first) // the message shows it: no control characters
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    ReportProblem(std::to_string(lost) + (lost == 1 ? " line" : " lines") + ", the first " + scriptQuoted(first) +
+                  ", outside its dialogs, menus and DEFINE lines");
 }
 
 CQhRes *CQhResFile::GetRes(int slot) const
@@ -254,6 +307,8 @@ bool CQhResFile::Save(const std::string &path)
     if (!writeFileAtomically(path, bytes, m_error))
         return false;
     m_path = path;
+    // The file now holds what the model holds: nothing of it is left unread.
+    m_problems.clear();
     // What is saved is the state every undo list counts back to.
     m_undo.MarkSaved();
     for (auto &r : m_slots)
@@ -269,7 +324,7 @@ bool CQhResFile::IsModified() const
     if (m_undo.counter() != 0)
         return true;
     for (const auto &r : m_slots)
-        if (r && (r->modified() || r->undo.counter() != 0))
+        if (r && (r->ChangedOutsideUndo() || r->undo.counter() != 0))
             return true;
     return false;
 }

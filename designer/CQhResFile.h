@@ -63,7 +63,11 @@ public:
     bool Save(const std::string &path);
     std::string Serialize();
 
+    // Changed since the last save: by a change that no undo list holds, or by the commands
+    // of an undo list that stands away from its save point.
     bool IsModified() const;
+    // Before (false) and after (true) a command of any undo list of the file.
+    void NoteUndoListChange(bool after);
     bool CanUndo() const { return m_undo.CanUndo(); }
     bool CanRedo() const { return m_undo.CanRedo(); }
     bool Undo() { return m_undo.Undo(); }
@@ -98,6 +102,7 @@ public:
 private:
     int FirstFreeSlot() const;
     int StoreParsed(ResKind kind, std::optional<std::string_view> name);
+    void ReportLinesOutsideBlocks();
     void WriteDefines(std::string &out);
 
     std::array<std::unique_ptr<CQhRes>, kResourceSlots> m_slots;

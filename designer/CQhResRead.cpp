@@ -145,8 +145,7 @@ bool CQhRes::ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &
         item->caption = in.quotedText();
         item->name = in.word();
         readRect(in, *item);
-        item->x = atLeastOne(item->x);
-        item->y = atLeastOne(item->y);
+        // A button may lie on the form's edge, where the designer places it.
         item->height = atLeastOne(item->height);
         if (keyword == "DEFPUSHBUTTON")
             item->flags |= kDefaultButton;
@@ -177,7 +176,14 @@ bool CQhRes::ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &
     } else if (keyword == "ICON") {
         CQhDlg *item = make(kKindIcon);
         item->name = in.word();
-        item->caption = in.word();
+        // An icon without a name has four words left, its rectangle: the empty name between
+        // two commas is no word.
+        OperandReader ahead = in;
+        int words = 0;
+        while (!ahead.word().empty())
+            ++words;
+        if (words != 4)
+            item->caption = in.word();
         readRect(in, *item);
     } else if (keyword == "IMAGE") {
         CQhDlg *item = make(kKindImage);
@@ -453,7 +459,10 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
         if (t == Token::EndOfLine || t == Token::Comment)
             continue;
         if (t == Token::Begin) {
-            ++depth;
+            // Each level is a submenu on the screen and a tab more on every line written
+            // below it: a deeper menu is refused rather than read.
+            if (++depth > kMaxMenuDepth)
+                return failed(i, ("submenus nested deeper than " + std::to_string(kMaxMenuDepth) + " levels").c_str());
             expectBegin = false;
             continue;
         }
@@ -462,6 +471,8 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
         if (t == Token::End) {
             if (--depth == 0) {
                 m_file.cursor = int(i + 1);
+                record.firstLine = int(start);
+                record.lastLine = int(i);
                 return record;
             }
         } else if (t == Token::MenuItem || t == Token::Popup) {
@@ -479,8 +490,11 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
             return failed(i, "an unknown statement");
         }
     }
-    if (depth == 0 && !expectBegin)
+    if (depth == 0 && !expectBegin) {
+        record.firstLine = int(start);
+        record.lastLine = int(lines.size()) - 1;
         return record;
+    }
     return failed(lines.size() - 1, "the end of the file");
 }
 

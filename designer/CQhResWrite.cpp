@@ -166,8 +166,12 @@ void CQhRes::WriteDialog(std::string &out) const
     if (!form->contextMenuName.empty())
         out += "\nCONTEXTMENU " + scriptQuoted(form->contextMenuName);
     out += "\nBEGIN";
-    for (size_t i = 1; i < m_items.size(); ++i)
-        WriteControl(out, *m_items[i]);
+    // Group boxes first, as the reader takes them, so that a saved form reads back in the
+    // order it was written.
+    for (const bool boxes : {true, false})
+        for (size_t i = 1; i < m_items.size(); ++i)
+            if ((m_items[i]->kind == kKindGroupBox) == boxes)
+                WriteControl(out, *m_items[i]);
     out += "\nEND";
 }
 

@@ -48,10 +48,30 @@ int CodeOfItemKind(uint16_t kind)
     case kKindIcon: return kCodeImage;
     case kKindTextBox: return kCodeText;
     case kKindComboBox: return kCodeCombo;
-    case kKindImage: return kCodePicture;
+    case kKindImage: return kCodeImage;
     case kKindProgress: return kCodeProgress;
     case kKindDateTime: return kCodeDate;
     default: return -1;
+    }
+}
+
+uint16_t ItemKindOfCode(int code)
+{
+    switch (code) {
+    case kCodeForm: return kKindForm;
+    case kCodeFrame: return kKindGroupBox;
+    case kCodeList: return kKindListBox;
+    case kCodeOption: return kKindOption;
+    case kCodeCheck: return kKindCheckBox;
+    case kCodePush: return kKindPushButton;
+    case kCodeSpin: return kKindSpin;
+    case kCodeLabel: return kKindLabel;
+    case kCodeText: return kKindTextBox;
+    case kCodeCombo: return kKindComboBox;
+    case kCodeImage: case kCodePicture: return kKindImage;
+    case kCodeProgress: return kKindProgress;
+    case kCodeDate: return kKindDateTime;
+    default: return 0;
     }
 }
 

@@ -92,6 +92,11 @@ bool CanSizeToText(int code);
 // The control type code of a parsed item's kind (an ICON and an IMAGE are both images); -1
 // for the banner and unknown kinds.
 int CodeOfItemKind(uint16_t kind);
+// The item kind a new record of a control code is written as: an image goes out as an IMAGE
+// line, which keeps its picture file; 0 for the kinds the script has no line for (scroll
+// bars, trees, list views, image lists, menus).
+uint16_t ItemKindOfCode(int code);
+inline bool ScriptHoldsKind(int code) { return ItemKindOfCode(code) != 0; }
 
 // The records of a parsed dialog resource; false when it has no form.
 bool FormFromResource(const CQhRes &res, DesignForm &out);

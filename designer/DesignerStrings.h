@@ -26,6 +26,8 @@ inline constexpr int kStrAskRemoveHandler = 161, kStrNoCommand = 11500, kStrAskR
                      kStrMenuNoKey = 390, kStrMenuTitle = 391, kStrMenuContext = 392, kStrMenuBar = 393,
                      kStrMenuOtherImages = 394, kStrMenuReplaceImages = 395,
                      kStrCannotGenerate = 20218, kStrCannotSaveCode = 20219,
-                     kStrCannotRun = 20220, kStrBadHandlerName = 20221;
+                     kStrCannotRun = 20220, kStrBadHandlerName = 20221,
+                     kStrSaveKeepingBackup = 20222, kStrSaveLosingParts = 20223,
+                     kStrKindNotInScript = 20224;
 
 } // namespace designer

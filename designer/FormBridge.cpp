@@ -15,27 +15,6 @@ constexpr uint32_t kBsLeft = 0x100, kBsRight = 0x200;
 constexpr uint32_t kPbCRight = 0x810000, kPbCLeft = 0x820000;
 constexpr uint32_t kFormStyleFlags = kWsMaximize | kWsMinimize | kDsCenter;
 
-uint16_t itemKindOfCode(int code)
-{
-    switch (code) {
-    case kCodeForm: return kKindForm;
-    case kCodeFrame: return kKindGroupBox;
-    case kCodeList: return kKindListBox;
-    case kCodeOption: return kKindOption;
-    case kCodeCheck: return kKindCheckBox;
-    case kCodePush: return kKindPushButton;
-    case kCodeSpin: return kKindSpin;
-    case kCodeLabel: return kKindLabel;
-    case kCodeImage: return kKindIcon;
-    case kCodeText: return kKindTextBox;
-    case kCodeCombo: return kKindComboBox;
-    case kCodePicture: return kKindImage;
-    case kCodeProgress: return kKindProgress;
-    case kCodeDate: return kKindDateTime;
-    default: return 0; // the script has no line for the kind
-    }
-}
-
 uint32_t styleOfItem(int code, const CQhDlg &item)
 {
     uint32_t style = DefaultStyle(code);
@@ -120,12 +99,11 @@ void setScriptRect(CQhDlg &d, const ControlRec &r, BaseUnits units, bool cellMod
 
 } // namespace
 
-ControlRec CQhRes::RecordFromItem(int code, const Rect &rect, const CQhDlg &item,
-                                  const IdContext &ids) const
+ControlRec CQhRes::RecordFromItem(int code, const Rect &rect, const CQhDlg &item, int32_t id) const
 {
     ControlRec r;
     r.type = code;
-    r.id = NextFreeId(code == kCodeForm ? IdKind::Form : IdKind::Control, editor.get(), ids);
+    r.id = id;
     // An empty caption stays empty: the host may fill it at run time.
     r.text = item.caption;
     r.style = code == kCodeForm ? DefaultStyle(code) | (item.flags & kFormStyleFlags) : styleOfItem(code, item);
@@ -157,15 +135,17 @@ bool CQhRes::BuildEditorForm(const FormFontMetrics &metrics, const IdContext &id
     // The form's rectangle is in dialog units of its own font, as the surface shows it.
     SetFormFont(state, metrics, faceName.value_or(std::string()), fontSize);
     state.form.form = RecordFromItem(kCodeForm, PixelsToDialogUnits(scriptRect(*form, cellMode), state.units),
-                                     *form, ids);
+                                     *form, NextFreeId(IdKind::Form, &state, ids));
     state.menuName = form->menuName;
+    FreeControlIds freeIds(&state, ids);
+    state.form.controls.reserve(ItemCount());
     for (size_t i = 1; i < ItemCount(); ++i) {
         const CQhDlg &item = *Item(i);
         int code = CodeOfItemKind(item.kind);
         if (code < 0 || code == kCodeForm)
             continue;
-        state.form.controls.push_back(
-            RecordFromItem(code, PixelsToDialogUnits(scriptRect(item, cellMode), state.units), item, ids));
+        state.form.controls.push_back(RecordFromItem(
+            code, PixelsToDialogUnits(scriptRect(item, cellMode), state.units), item, freeIds.Next()));
     }
     state.form.DeselectAll();
     state.form.Select(state.form.controls.empty() ? state.form.form : state.form.controls.back());
@@ -178,7 +158,7 @@ void CQhRes::WriteFormToItems()
         return;
     const FormEditState &state = *editor;
     auto itemOf = [&](const ControlRec &r) -> std::unique_ptr<CQhDlg> {
-        uint16_t itemKind = r.origin ? r.origin->kind : itemKindOfCode(r.type);
+        uint16_t itemKind = r.origin ? r.origin->kind : ItemKindOfCode(r.type);
         if (itemKind == 0)
             return nullptr;
         auto d = std::make_unique<CQhDlg>(r.origin.value_or(CQhDlg{}));

@@ -106,23 +106,42 @@ void SetFormFont(FormEditState &state, const FormFontMetrics &metrics, const std
     state.units = measured ? *measured : state.systemUnits;
 }
 
+FreeControlIds::FreeControlIds(const FormEditState *state, const IdContext &ctx, int32_t avoid)
+    : m_ctx(ctx), m_next(state ? state->form.form.id + 1 : 1)
+{
+    if (state)
+        for (const auto &c : state->form.controls)
+            m_used.insert(c.id);
+    m_used.insert(avoid);
+}
+
+bool FreeControlIds::IsFree(int32_t id) const
+{
+    return !m_used.count(id) && !resourceNamed(m_ctx, ResKind::Dialog, "Form", id) && !symbolHas(m_ctx, id);
+}
+
+int32_t FreeControlIds::Next()
+{
+    // Ids are only ever taken, so none below the last one handed out comes free again.
+    while (!IsFree(m_next))
+        ++m_next;
+    m_used.insert(m_next);
+    return m_next++;
+}
+
 int32_t NextFreeId(IdKind kind, const FormEditState *state, const IdContext &ctx, int32_t avoid)
 {
     const DesignForm *form = state ? &state->form : nullptr;
-    auto freeForControls = [&](int32_t id) {
-        return !(form && form->IsIdUsed(id)) && !resourceNamed(ctx, ResKind::Dialog, "Form", id) &&
-               !symbolHas(ctx, id) && id != avoid;
-    };
     switch (kind) {
-    case IdKind::Control: {
-        int32_t id = form ? form->form.id + 1 : 1;
-        while (!freeForControls(id))
-            ++id;
-        return id;
-    }
+    case IdKind::Control:
+        return FreeControlIds(state, ctx, avoid).Next();
     case IdKind::Form: {
+        auto free = [&](int32_t id) {
+            return !(form && form->IsIdUsed(id)) && !resourceNamed(ctx, ResKind::Dialog, "Form", id) &&
+                   !symbolHas(ctx, id) && id != avoid;
+        };
         int32_t id = 1;
-        while (!freeForControls(id))
+        while (!free(id))
             id += 100;
         return id;
     }

@@ -4,9 +4,11 @@
 // surface always shows, and the writer always saves, one and the same records.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "designer/ControlRec.h"
 
@@ -14,6 +16,26 @@ namespace designer {
 
 class CQhResFile;
 class SymbolLabels;
+
+// A changed flag that remembers when it was last raised: each raise takes the next number of
+// one count that all flags share, so the latest change has the largest stamp.
+class ChangeFlag {
+public:
+    ChangeFlag &operator=(bool on)
+    {
+        m_on = on;
+        if (on)
+            m_stamp = ++s_count;
+        return *this;
+    }
+    operator bool() const { return m_on; }
+    uint64_t stamp() const { return m_stamp; }
+
+private:
+    bool m_on = false;
+    uint64_t m_stamp = 0;
+    inline static std::atomic<uint64_t> s_count{0};
+};
 
 // Horizontal and vertical dialog base units: 4 x-units and 8 y-units of a form are x and y
 // pixels.
@@ -62,7 +84,8 @@ struct FormEditState {
     uint16_t memoryFlags = 0x1030, language = 0x0409;
     uint32_t version = 1, characteristics = 0;
     std::string menuName, className;
-    bool modified = false, layoutChanged = false;
+    ChangeFlag modified;
+    bool layoutChanged = false;
 
     bool hasFont() const { return !faceName.empty(); }
     Rect ToPixels(const Rect &r) const { return DialogUnitsToPixels(r, units); }
@@ -85,6 +108,22 @@ struct IdContext {
 };
 
 int32_t NextFreeId(IdKind kind, const FormEditState *state, const IdContext &ctx, int32_t avoid = -1);
+
+// Hands out the free ids of a form's controls one after another, as NextFreeId would for each
+// control added: the ids in use are gathered once, so opening a form of many controls takes
+// time in proportion to their number.
+class FreeControlIds {
+public:
+    FreeControlIds(const FormEditState *state, const IdContext &ctx, int32_t avoid = -1);
+    // The next free id, which is in use from then on.
+    int32_t Next();
+
+private:
+    bool IsFree(int32_t id) const;
+    IdContext m_ctx;
+    std::unordered_set<int32_t> m_used;
+    int32_t m_next;
+};
 
 // The default text of a kind ("Push", "Label" ...), empty for kinds without one.
 std::string_view DefaultText(int code);

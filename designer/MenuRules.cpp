@@ -56,7 +56,7 @@ MenuCheck ValidateMenuEntries(const std::vector<ListItem> &entries)
                 return {MenuProblem::BadIdName, i};
         }
         const int32_t before = i == 0 ? -1 : entries[i - 1].level;
-        if ((i == 0 && e.level != 0) || e.level > before + 1 || e.level < 0)
+        if ((i == 0 && e.level != 0) || e.level > before + 1 || e.level < 0 || e.level >= kMaxMenuDepth)
             return {MenuProblem::BadLevel, i};
     }
     return {};

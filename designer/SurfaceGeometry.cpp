@@ -125,6 +125,11 @@ Rect ClampRect(const DesignForm &f, Rect r, int extraHeight, int handle, bool fo
             r.top = std::max(0, floorGrid(formH + extraHeight - h, s.gridY));
             r.bottom = r.top + h;
         }
+        // Nor past the left and top edges: a control would be saved outside its form.
+        if (r.left < 0)
+            r = {0, r.top, w, r.bottom};
+        if (r.top < 0)
+            r = {r.left, 0, r.right, h};
         return r;
     }
     if (formSelected)

@@ -9,10 +9,14 @@ bool UndoStack::Execute(std::unique_ptr<UndoCommand> command)
     m_redo.clear();
     if (saveAhead)
         m_savedAt.reset();
-    if (!command || !command->Do())
+    if (!command)
         return false;
-    Push(std::move(command));
-    return true;
+    Tell(false);
+    const bool done = command->Do();
+    if (done)
+        Push(std::move(command));
+    Tell(true);
+    return done;
 }
 
 void UndoStack::Push(std::unique_ptr<UndoCommand> command)
@@ -39,12 +43,14 @@ bool UndoStack::Undo()
     const bool wasSaved = counter() == 0;
     auto command = std::move(m_undo.back());
     m_undo.pop_back();
-    if (!command->Undo()) {
+    Tell(false);
+    const bool undone = command->Undo();
+    if (undone)
+        m_redo.push_back(std::move(command));
+    else
         KeepSavePointAfterFailure(wasSaved);
-        return false;
-    }
-    m_redo.push_back(std::move(command));
-    return true;
+    Tell(true);
+    return undone;
 }
 
 bool UndoStack::Redo()
@@ -54,12 +60,14 @@ bool UndoStack::Redo()
     const bool wasSaved = counter() == 0;
     auto command = std::move(m_redo.back());
     m_redo.pop_back();
-    if (!command->Do()) {
+    Tell(false);
+    const bool redone = command->Do();
+    if (redone)
+        m_undo.push_back(std::move(command));
+    else
         KeepSavePointAfterFailure(wasSaved);
-        return false;
-    }
-    m_undo.push_back(std::move(command));
-    return true;
+    Tell(true);
+    return redone;
 }
 
 // A failed command changed nothing but leaves the lists; the saved state is still the

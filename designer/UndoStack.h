@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -52,6 +53,10 @@ public:
     void ClearRedo() { m_redo.clear(); }
     void RenameAll(std::string_view oldName, std::string_view newName);
 
+    // Told before (false) and after (true) each command that is done, undone or redone, so
+    // that the owner can tell those changes from the ones that no undo list holds.
+    void SetObserver(std::function<void(bool after)> observer) { m_observer = std::move(observer); }
+
     // The edited state is the saved one: nothing recorded counts as a change any more.
     void MarkSaved() { m_savedAt = m_undo.size(); }
     // 0 exactly when the edited state equals the saved one: the number of undos (negative:
@@ -74,7 +79,14 @@ private:
     }
     void KeepSavePointAfterFailure(bool wasSaved);
 
+    void Tell(bool after) const
+    {
+        if (m_observer)
+            m_observer(after);
+    }
+
     size_t m_limit;
+    std::function<void(bool)> m_observer;
     std::deque<std::unique_ptr<UndoCommand>> m_undo, m_redo;
     // The length of the undo list in the saved state; none when no undo or redo leads there.
     std::optional<size_t> m_savedAt = 0;

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "designer/AtomicFile.h"
 #include "designer/DesignerStrings.h"
 #include "designer/EditorUtils.h"
 #include "designer/ResourceCommands.h"
@@ -234,6 +235,8 @@ bool CFrameDlg::OpenResourceFile(const std::string &path)
     const bool loaded = file->Load();
     if (loaded)
         file->ParseForEditing();
+    else // said now, since a save under its name would replace it
+        file->ReportProblem(file->lastError());
     QApplication::restoreOverrideCursor();
     std::vector<std::string> problems = file->problems();
     // A file that fails to load stays open, empty.
@@ -357,6 +360,8 @@ bool CFrameDlg::SaveFiles(int flags)
             return false;
         path = *chosen;
     }
+    if (!symbols && !AgreeToLoseUnreadParts(path))
+        return false;
     const bool ok = SaveResourceFile(path, symbols);
     if (!ok)
         m_shell.Ask(this, DesignerStringWith(kStrCannotSave, withExtension(path, symbols ? kStrSymbolExtension : kStrResourceExtension)),
@@ -367,6 +372,33 @@ bool CFrameDlg::SaveFiles(int flags)
         RebuildRecentMenu();
     }
     return ok;
+}
+
+bool CFrameDlg::AgreeToLoseUnreadParts(const std::string &path)
+{
+    const std::vector<std::string> &problems = m_resFile->problems();
+    if (problems.empty())
+        return true;
+    std::string text = DesignerStringWith(kStrUnreadParts, FileName());
+    for (const auto &p : problems)
+        text += "\n" + p;
+    const std::string target = withExtension(path, kStrResourceExtension);
+    std::error_code ec;
+    // The file that was read, which the save would replace: a copy of it stays.
+    const bool replacing = !m_resFile->path().empty() && std::filesystem::equivalent(target, m_resFile->path(), ec);
+    std::string backup;
+    if (replacing)
+        backup = freeBackupPath(target);
+    text += "\n\n" + (replacing ? DesignerStringWith(kStrSaveKeepingBackup, std::filesystem::path(backup).filename().string())
+                                : std::string(LoadDesignerString(kStrSaveLosingParts)));
+    if (m_shell.AskYesNo(this, text, true) != Answer::Yes)
+        return false;
+    std::string error;
+    if (replacing && !copyToNewFile(target, backup, error)) {
+        m_shell.Ask(this, error, false);
+        return false;
+    }
+    return true;
 }
 
 Answer CFrameDlg::PromptSaveChanges(int flags)

@@ -99,6 +99,7 @@ public:
     FormContext &Context() override;
     int ChosenTool() const override;
     void ToolPlaced() override;
+    void RefusePlacing(int code) override;
     void SelectionChanged() override;
     void ShowContextMenu(const QPoint &global) override;
 
@@ -145,6 +146,9 @@ private:
     void RebuildRecentMenu();
     void UpdateStatusPanes();
     bool SaveResourceFile(std::string path, bool symbols);
+    // Before a save of a file of which parts could not be read: true when the user agrees to
+    // lose them, with a copy of the file that the save would replace kept beside it.
+    bool AgreeToLoseUnreadParts(const std::string &path);
     std::string DefaultSaveName(bool symbols) const;
     std::string FileName() const;
     void SaveWindowSettings();

@@ -29,6 +29,9 @@ CToolBoxBarEx::CToolBoxBarEx(QWidget *parent)
     setWidget(m_list);
     // A click, or Return on the keyboard; with Ctrl held the tool stays chosen.
     auto choose = [this](QListWidgetItem *item) {
+        // A click reaches a greyed tool too.
+        if (!(item->flags() & Qt::ItemIsEnabled))
+            return;
         SelectTool(item->data(kCommandRole).toInt() - kIdFirstTool,
                    QApplication::keyboardModifiers() & Qt::ControlModifier);
     };

@@ -34,6 +34,8 @@ public:
     virtual int ChosenTool() const = 0;
     // A control of the chosen tool was placed.
     virtual void ToolPlaced() = 0;
+    // The chosen tool's kind has no line in a resource script: nothing is placed.
+    virtual void RefusePlacing(int code) = 0;
     // The selection or the current item changed without a command.
     virtual void SelectionChanged() = 0;
     virtual void ShowContextMenu(const QPoint &global) = 0;

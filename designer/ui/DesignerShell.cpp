@@ -11,6 +11,17 @@ namespace designer::ui {
 
 namespace {
 
+// When a box or a file dialog closes, the window manager may hand activation to the main
+// window behind: the window that asked takes it back, so that the next click lands there.
+void activateAgain(QWidget *owner)
+{
+    if (!owner)
+        return;
+    QWidget *window = owner->window();
+    window->raise();
+    window->activateWindow();
+}
+
 // The box's answer; none when its owner went while it was open (the session ended) and took the
 // box with it: the box is on the heap and watched for that.
 std::optional<int> runBox(QMessageBox::Icon icon, const std::string &text, QMessageBox::StandardButtons buttons,
@@ -22,6 +33,7 @@ std::optional<int> runBox(QMessageBox::Icon icon, const std::string &text, QMess
     if (!box)
         return std::nullopt;
     delete box;
+    activateAgain(owner);
     return answer;
 }
 
@@ -68,6 +80,7 @@ std::optional<std::string> DesignerShell::ChooseFile(QWidget *owner, const FileC
         return std::nullopt;
     const QStringList files = dialog->selectedFiles();
     delete dialog;
+    activateAgain(owner);
     if (!chosen || files.isEmpty())
         return std::nullopt;
     return files.front().toStdString();

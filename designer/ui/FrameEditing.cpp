@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "designer/DesignerStrings.h"
 #include "designer/FormTemplates.h"
 #include "designer/SurfaceGeometry.h"
 #include "designer/ui/CFrameDlg.h"
@@ -158,8 +159,6 @@ void CFrameDlg::UndoSteps(int steps, bool redo)
         UpdateTitle(false);
         return;
     }
-    CQhRes *res = ShownDialog();
-    res->editor->modified = res->editor->layoutChanged = true;
     AfterFormChange();
 }
 
@@ -168,8 +167,7 @@ void CFrameDlg::RunCommand(std::unique_ptr<UndoCommand> command)
     CQhRes *res = ShownDialog();
     if (!res)
         return;
-    if (res->undo.Execute(std::move(command)))
-        res->editor->modified = res->editor->layoutChanged = true;
+    res->undo.Execute(std::move(command));
     AfterFormChange();
 }
 
@@ -194,6 +192,12 @@ void CFrameDlg::ToolPlaced()
 {
     m_toolBox->Placed();
     UpdateCommands();
+}
+
+void CFrameDlg::RefusePlacing(int code)
+{
+    m_toolBox->SelectTool(-1, false);
+    m_shell.Ask(this, DesignerStringWith(kStrKindNotInScript, ControlTypeName(code)), false);
 }
 
 void CFrameDlg::SelectionChanged()

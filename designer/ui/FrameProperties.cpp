@@ -30,8 +30,7 @@ void CFrameDlg::RunPropertyCommand(std::unique_ptr<UndoCommand> command, bool on
     CQhRes *res = ShownDialog();
     if (!res)
         return;
-    if (res->undo.Execute(std::move(command)))
-        res->editor->modified = res->editor->layoutChanged = true;
+    res->undo.Execute(std::move(command));
     // The options only the host's run time uses leave the controls on the surface as they are.
     if (onSurface)
         m_surface->Refresh();

@@ -113,6 +113,10 @@ void DesignSurface::OnButtonDown(const QPoint &pos, Qt::MouseButton button, Qt::
             return;
         }
     }
+    if (tool >= 0 && !ScriptHoldsKind(tool)) {
+        m_actions.RefusePlacing(tool);
+        return;
+    }
     if (tool >= 0) {
         m_placeCode = tool;
         m_pending.clear();

@@ -134,8 +134,10 @@ TEST(ResourceScript, MenuReaderEdges)
     }
     auto badDefine = parse("DEFINE END 1\nMENU \"M\"\nBEGIN\nEND\n");
     EXPECT_EQ(badDefine->GetRes(0), nullptr);
-    ASSERT_EQ(badDefine->problems().size(), 1u);
+    // The DEFINE that ends the search, and the menu's lines that no reader took.
+    ASSERT_EQ(badDefine->problems().size(), 2u);
     EXPECT_NE(badDefine->problems()[0].find("line 1"), std::string::npos) << badDefine->problems()[0];
+    EXPECT_NE(badDefine->problems()[1].find("3 lines, the first \"MENU"), std::string::npos) << badDefine->problems()[1];
     auto file = parse("DEFINE open 100\nDEFINE OPEN 200\nMENU \"m\"\nBEGIN\n"
                       "MENUITEM \"o\", open, CTRL+O\nMENUITEM SEPARATOR, CHECKED\nEND\n");
     const auto &items = file->GetRes(0)->menu->items;

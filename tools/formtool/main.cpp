@@ -4,13 +4,14 @@
 //   resave SCRIPT [OUT]       loads and saves the script (to OUT, default SCRIPT itself);
 //                             refused when a part of it cannot be read, as it would be lost
 //        --rewrite            writes every dialog from its parsed items instead of copying it
-//   check SCRIPT              loads the script, saves it in memory twice and reports whether
-//                             the two saves agree; exit 1 when they do not or a part of the
-//                             script cannot be read
+//   check SCRIPT              loads the script and saves it in memory: copied, rewritten from
+//                             what was read, and that rewritten again; exit 1 unless the three
+//                             saves give the same bytes and every part of the script is read
 //   gen --lang c|basic SCRIPT [FORM]
 //                             prints the host program of a form (the first dialog unless
 //                             FORM names one) as the designer generates it; exit 1 when a
 //                             name cannot go into host source
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,6 +129,29 @@ int resave(const std::vector<std::string> &args)
     return 0;
 }
 
+// The first line where two saves differ, as "line N: A / B"; empty when they agree.
+std::string firstDifference(const std::string &a, const std::string &b)
+{
+    size_t line = 1, start = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] != b[i]) {
+            auto lineAt = [start](const std::string &s) {
+                size_t end = s.find_first_of("\r\n", start);
+                return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            };
+            return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" / \"" + lineAt(b) + "\"";
+        }
+        if (a[i] == '\n') {
+            ++line;
+            start = i + 1;
+        }
+    }
+    return a.size() == b.size() ? std::string() : "line " + std::to_string(line) + ": one save ends here";
+}
+
+// A script reads back unchanged when a resave that rewrites every dialog from what was read
+// gives the bytes of a resave that copies them, and saving that again gives the same bytes:
+// what the writer writes is what the reader reads.
 int check(const char *path)
 {
     CQhResFile file(path);
@@ -135,16 +159,21 @@ int check(const char *path)
         return 1;
     int dialogs = 0, menus = 0;
     file.ForEachRes([&](CQhRes &r) { ++(r.kind == ResKind::Dialog ? dialogs : menus); });
-    std::string first = file.Serialize();
+    const std::string copied = file.Serialize();
+    file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
+    const std::string rewritten = file.Serialize();
     CQhResFile again(path);
-    again.LoadFromBytes(first);
+    again.LoadFromBytes(rewritten);
     again.ParseForEditing();
     again.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
-    file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
-    bool stable = file.Serialize() == again.Serialize();
-    std::printf("%s: %d dialogs, %d menus, %zu symbols; %s\n", path, dialogs, menus,
-                file.symbols().size(), stable ? "reads back unchanged" : "DOES NOT read back unchanged");
-    return stable && file.problems().empty() ? 0 : 1;
+    std::string difference = firstDifference(copied, rewritten);
+    if (difference.empty())
+        difference = firstDifference(rewritten, again.Serialize());
+    std::printf("%s: %d dialogs, %d menus, %zu symbols; %s\n", path, dialogs, menus, file.symbols().size(),
+                difference.empty() ? "reads back unchanged" : "DOES NOT read back unchanged");
+    if (!difference.empty())
+        std::printf("  copied / rewritten, %s\n", difference.c_str());
+    return difference.empty() && file.problems().empty() ? 0 : 1;
 }
 
 int generate(const std::vector<std::string> &args)
