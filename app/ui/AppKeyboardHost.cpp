@@ -27,6 +27,11 @@ session::profile::CProfile *sessionProfile(const CMainFrame *frame)
 
 uint32_t AppKeyboardHost::genFlags() const { return m_app.m_dwGenOptions; }
 
+terminal::ui::PrintOffSettings AppKeyboardHost::printOffSettings() const
+{
+    return {m_app.m_model.m_wPrtOffDelay, m_app.IsGenOptionOn(gen::kIgnorePrtJobEnd)};
+}
+
 uint16_t AppKeyboardHost::charPacing() const { return m_app.m_model.m_wCharPacing; }
 bool AppKeyboardHost::useAltNumTyping() const { return m_app.IsExtOptionOn(kAltNumTyping); }
 bool AppKeyboardHost::oddKeyboard() const { return m_app.IsExtOptionOn(kOddKeyboard); }

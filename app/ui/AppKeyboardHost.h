@@ -34,6 +34,8 @@ public:
     void pasteRunning(bool running) override;
     void pasteLineHook() override;
     const terminal::ui::ViewProfile *profile() const override;
+    // "PrtOFFDelay" and "IgnorePrtJobEnd" as the settings hold them now.
+    terminal::ui::PrintOffSettings printOffSettings() const override;
 
 private:
     COrvexwsApp &m_app;

@@ -39,6 +39,7 @@ public:
     bool askStopPaste() override { return false; }
     void pasteRunning(bool) override {}
     void pasteLineHook() override {}
+    terminal::ui::PrintOffSettings printOffSettings() const override { return {}; }
 };
 
 // One frame's screen: text, box lines and eight attribute stripes that move every frame.

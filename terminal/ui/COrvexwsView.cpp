@@ -54,6 +54,7 @@ COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
     initial.height = -14;
     ApplyFont(initial, false);
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] { ToggleBlink(); });
+    m_printOffTimer = m_host.makeTimer([this] { onPrintOffDelay(); });
     m_windows = std::make_unique<ViewWindows>(*this);
     m_rwm = std::make_unique<ViewRwm>(*this, m_host);
     CWMObj::SetDesktop(&m_desktop);

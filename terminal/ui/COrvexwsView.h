@@ -306,6 +306,7 @@ private:
     void disconnect(bool serialOnly);
     void startPrintCapture(const EmuData *block);
     void endPrintCapture(const EmuData *block);
+    void onPrintOffDelay();
     void receiveBatch(int protocol);
     void applyPointerShape();
     void reportPointer(bool forced);
@@ -390,6 +391,9 @@ private:
     std::filesystem::path m_execRulesFile;
     bool m_bShortId = false;
     bool m_bPrintCapture = false;
+    // A job left open at print-off ends when this runs out without a print-on (timer 3).
+    std::unique_ptr<ViewTimer> m_printOffTimer;
+    bool m_bHostEndsJobs = false; // a Prt_Job_End came in this run
     bool m_bInTransfer = false;
     uint16_t m_hostAccountNumber = 0;
     std::string m_strHostAccount, m_strHostProgram;

@@ -3,12 +3,15 @@
 // texts and the minimum screen size.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "terminal/LogFont.h"
 #include "terminal/ScanCodeKeyboard.h"
 #include "terminal/TerminalColors.h"
+#include "terminal/ui/ViewTimer.h"
 
 namespace terminal::ui {
 
@@ -21,6 +24,12 @@ struct ViewProfile {
     bool fontAdjust = false;
     LogFont font;
     ColorTable colors{}, attrFore{}, attrBack{};
+};
+
+// What ends a print job that the host left open at its print-off (settings of "Frame Info").
+struct PrintOffSettings {
+    uint16_t delaySeconds = 5; // "PrtOFFDelay": the job ends when no print-on follows in time
+    bool ignoreJobEnd = false; // "IgnorePrtJobEnd": the host's job ends are not trusted
 };
 
 class ViewHost : public KeyboardHost {
@@ -51,6 +60,13 @@ public:
     virtual void pasteLineHook() = 0;
     // The main frame's session profile; none without one.
     virtual const ViewProfile *profile() const { return nullptr; }
+    // Read at each print-off, so that a change in the settings counts for the next job.
+    virtual PrintOffSettings printOffSettings() const = 0;
+    // The view's one-shot timers; the program's run on Qt's event loop.
+    virtual std::unique_ptr<ViewTimer> makeTimer(std::function<void()> expired) const
+    {
+        return MakeQtViewTimer(std::move(expired));
+    }
 };
 
 } // namespace terminal::ui

@@ -259,6 +259,7 @@ void COrvexwsView::onWmCmd(EmuData &block)
 
 void COrvexwsView::startPrintCapture(const EmuData *block)
 {
+    m_printOffTimer->stop();
     FlushOutput(0);
     m_bPrintCapture = true;
     m_peripherals->StartPrintJob(block);
@@ -270,12 +271,37 @@ void COrvexwsView::endPrintCapture(const EmuData *block)
         return;
     m_bPrintCapture = false;
     m_peripherals->EndPrintJob(block);
+    if (!m_peripherals->IsPrinting())
+        return;
+    // The job did not end on a page: it goes on with the next print-on in time, else it ends
+    // then by itself; a host that ends its jobs itself is waited for, unless that is ignored.
+    const PrintOffSettings settings = m_host.printOffSettings();
+    if (m_bHostEndsJobs && !settings.ignoreJobEnd)
+        return;
+    if (settings.delaySeconds == 0)
+        onPrintOffDelay();
+    else
+        m_printOffTimer->start(std::chrono::seconds(settings.delaySeconds));
+}
+
+void COrvexwsView::onPrintOffDelay()
+{
+    if (!m_peripherals->IsPrinting())
+        return; // the host's job end came first
+    startPrintCapture(nullptr);
+    endPrintCapture(nullptr);
 }
 
 void COrvexwsView::onPrtOn(EmuData &d) { startPrintCapture(&d); }
 void COrvexwsView::onPrtOff(EmuData &d) { endPrintCapture(&d); }
 void COrvexwsView::EndPrintCapture() { endPrintCapture(nullptr); }
-void COrvexwsView::onPrtJobEnd(EmuData &d) { m_peripherals->EndPrintJob(&d); }
+
+void COrvexwsView::onPrtJobEnd(EmuData &d)
+{
+    m_bHostEndsJobs = true;
+    // Only an ignored end carries the host's block, which then leaves the job open.
+    m_peripherals->EndPrintJob(m_host.printOffSettings().ignoreJobEnd ? &d : nullptr);
+}
 
 void COrvexwsView::PrintChars(std::span<const uint8_t> bytes)
 {

@@ -32,6 +32,7 @@ public:
     bool pasteShown = false;
     int pasteLineHooks = 0;
     uint32_t flags = 0x100 | 0x200;
+    terminal::ui::PrintOffSettings printOff;
 
     bool isConnected() const override { return connected; }
     bool isPasting() const override { return pasting; }
@@ -68,6 +69,7 @@ public:
     void pasteRunning(bool running) override { pasteShown = running; }
     void pasteLineHook() override { ++pasteLineHooks; }
     uint32_t genFlags() const override { return flags; }
+    terminal::ui::PrintOffSettings printOffSettings() const override { return printOff; }
 };
 
 } // namespace uitest

@@ -110,6 +110,7 @@ public:
     bool askStopPaste() override { return false; }
     void pasteRunning(bool) override {}
     void pasteLineHook() override {}
+    PrintOffSettings printOffSettings() const override { return {}; }
 };
 
 TEST(TerminalView, StreamInKeyboardOutOverTheHostSocket)

@@ -88,6 +88,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
     else if (command == "print" || command == "print start")
         // "print start" leaves the job open, as a host does between the pages of a long job.
         out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintPage) + (command == "print" ? std::string{DC4} : "");
+    else if (command == "print line")
+        out = std::string{ESC, 'd', '#'} + std::string(kDemoPrintLine) + DC4;
     else
         return std::nullopt;
     return out + Prompt(account);

@@ -22,7 +22,8 @@
 //   "picture" shows the host's picture in the terminal view (NewPicture) at column 10, row 4,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
 //            feed, print-off (mc4, DC4); "print start" sends the page without the print-off,
-//            so the job stays open until the next "print".
+//            so the job stays open until the next "print"; "print line" sends a job of one
+//            line with no form feed at its end, which the work station ends after its delay.
 // The demo program is found by ORVEXWS_DEMO_APP, else beside the demo host.
 #pragma once
 
@@ -43,6 +44,8 @@ inline constexpr int kDemoAppExitCode = 7;
 
 // The page "print" sends, as the printer receives it.
 inline constexpr std::string_view kDemoPrintPage = "ORVEX demo host\r\nTest page\r\n\f";
+// The job "print line" sends: no form feed ends it.
+inline constexpr std::string_view kDemoPrintLine = "ORVEX demo host: one line\r\n";
 
 std::string DemoAppPath();
 
