@@ -12,7 +12,7 @@
 namespace support::locale {
 namespace {
 
-constexpr char kDefaultSeparator = ',';
+constexpr char kDefaultSeparator = '.';
 
 locale_t userLocale(int mask) { return ::newlocale(mask, "", nullptr); }
 

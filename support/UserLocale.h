@@ -1,6 +1,7 @@
 // What the user's locale says about numbers and dates, read once from the environment's
 // LC_NUMERIC / LC_TIME. The plain "C" locale says nothing about the user, so it gives the
-// defaults the program has always had: ',' as decimal separator and day before month.
+// program's own defaults: the English decimal point, as the texts are English, and day
+// before month.
 #pragma once
 
 #include "support/QscInetExport.h"

@@ -6,6 +6,7 @@
 #include "app/ui/PrinterSelection.h"
 
 #include "platform/resources.h"
+#include "print/spool/CupsPrinters.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -31,10 +32,11 @@ QPrinterInfo find(std::string_view device)
     return QPrinterInfo::printerInfo(QString::fromUtf8(device.data(), qsizetype(device.size())));
 }
 
+// The port is where the queue sends its jobs: many queues have no location, which is a note.
 DevNames namesOf(const QPrinterInfo &info)
 {
-    return DevNames{std::string(kDriver), info.printerName().toStdString(), info.location().toStdString(),
-                    uint16_t(info.isDefault() ? 1 : 0)};
+    const std::string name = info.printerName().toStdString();
+    return DevNames{std::string(kDriver), name, print::CupsQueuePort(name), uint16_t(info.isDefault() ? 1 : 0)};
 }
 
 int16_t duplexOf(QPrinter::DuplexMode mode)
@@ -50,6 +52,25 @@ QPrinter::DuplexMode qtDuplex(int16_t duplex)
 {
     return duplex == kDuplexLong ? QPrinter::DuplexLongSide
                                  : duplex == kDuplexShort ? QPrinter::DuplexShortSide : QPrinter::DuplexNone;
+}
+
+// The paper sizes of the queue. A raw queue has no description to list them, and takes any:
+// it offers the common sizes, the first one its default.
+QList<QPageSize> papersOf(const QPrinterInfo &info)
+{
+    QList<QPageSize> sizes = info.supportedPageSizes();
+    if (sizes.isEmpty())
+        for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter, QPageSize::Legal, QPageSize::A3,
+                                               QPageSize::A5, QPageSize::Executive})
+            sizes.push_back(QPageSize(id));
+    return sizes;
+}
+
+QPageSize defaultPaperOf(const QPrinterInfo &info)
+{
+    const QPageSize paper = info.defaultPageSize();
+    const QList<QPageSize> sizes = papersOf(info);
+    return paper.isValid() && sizes.contains(paper) ? paper : sizes.front();
 }
 
 std::string deviceName(const QPrinterInfo &info)
@@ -86,7 +107,7 @@ std::optional<DevMode> QtPrinterList::defaults(std::string_view device) const
     DevMode mode;
     mode.dmDeviceName = deviceName(info);
     mode.dmOrientation = kPortrait;
-    mode.dmPaperSize = int16_t(info.defaultPageSize().windowsId());
+    mode.dmPaperSize = int16_t(defaultPaperOf(info).windowsId());
     mode.dmCopies = 1;
     mode.dmDuplex = duplexOf(info.defaultDuplexMode());
     mode.dmColor = info.defaultColorMode() == QPrinter::Color ? kColour : kMonochrome;
@@ -113,7 +134,7 @@ std::optional<DevMode> QtPrinterList::apply(std::string_view device, const DevMo
     if (out.dmCopies < 1)
         out.dmCopies = base->dmCopies;
     const QPageSize paper(QPageSize::id(out.dmPaperSize));
-    if (!info.supportedPageSizes().contains(paper) && !info.supportsCustomPageSizes())
+    if (!papersOf(info).contains(paper) && !info.supportsCustomPageSizes())
         out.dmPaperSize = base->dmPaperSize;
     if (!info.supportedDuplexModes().contains(qtDuplex(out.dmDuplex)))
         out.dmDuplex = base->dmDuplex;
@@ -140,9 +161,9 @@ static std::vector<PrintQueueChoice> QueueChoices()
         case QPrinter::Error: q.state = "Stopped"; break;
         default: q.state = "Ready"; break;
         }
-        for (const QPageSize &size : info.supportedPageSizes())
+        for (const QPageSize &size : papersOf(info))
             q.papers.push_back({int16_t(size.windowsId()), size.name().toStdString()});
-        q.defaultPaper = int16_t(info.defaultPageSize().windowsId());
+        q.defaultPaper = int16_t(defaultPaperOf(info).windowsId());
         queues.push_back(std::move(q));
     }
     return queues;

@@ -16,6 +16,15 @@ namespace print {
 using platform::LResult;
 using platform::Message;
 
+PageGrid PageGrid::Of(int lineLength, int pageLength)
+{
+    // A grid line is 16 bits wide; what does not fit is taken as not given.
+    const auto take = [](int value, uint16_t otherwise) {
+        return value > 0 && value <= 0xFFFF ? uint16_t(value) : otherwise;
+    };
+    return {take(lineLength, kColumns), take(pageLength, kLines)};
+}
+
 static constexpr auto kReadyNoticeTime = std::chrono::milliseconds(5000);
 
 const platform::MessageHandler CPrtSpool::kHandlers[] = {
@@ -103,7 +112,9 @@ bool CPrtSpool::RawPrint(const CPrtJob &job)
     const auto profile = m_shell.currentProfile();
     if (!profile)
         return false; // the file waits on disk until a profile is open again
-    const bool printed = profile->winOnly ? PrintWithWinPrt(job) : RawPrintFile(job);
+    const bool printed = profile->winOnly
+                             ? PrintWithWinPrt(job, PageGrid::Of(profile->lineLength, profile->pageLength))
+                             : RawPrintFile(job);
     DeleteTempFile(job.m_strFile);
     return printed;
 }
@@ -123,17 +134,52 @@ bool CPrtSpool::RawPrintFile(const CPrtJob &job)
     return printed;
 }
 
+namespace {
+
+// The reports of a host job's raw printing: the file goes once the job failed, so each report
+// says that the job is dropped, and where the printer is chosen when it is the printer that
+// cannot be had.
+class DroppedJobErrors final : public PrintErrors {
+public:
+    DroppedJobErrors(PrintErrors &to, std::string docName, uint64_t size)
+        : m_to(to), m_docName(std::move(docName)), m_size(size)
+    {
+    }
+    void reportLastError(const std::string &action, const std::string &printer, const std::string &error) override
+    {
+        std::string text = error + "\n\nThe host's print job " + m_docName + " (" + std::to_string(m_size) +
+                           " bytes) was not printed and is dropped.";
+        if (action == kOpenPrinterAction)
+            text += " Choose the printer for host jobs in File > Print Setup.";
+        m_to.reportLastError(action, printer, text);
+    }
+
+private:
+    PrintErrors &m_to;
+    std::string m_docName;
+    uint64_t m_size;
+};
+
+} // namespace
+
 bool CPrtSpool::W32bit_RawPrt(std::FILE *file, const CPrtJob &job)
 {
+    const std::string docName = NextDocName();
+    DroppedJobErrors errors(m_shell, docName, m_fileSize);
+    if (job.m_strPrinter.empty()) {
+        errors.reportLastError(kOpenPrinterAction, {},
+                               "No printer is chosen, and the print system has no default printer.");
+        return false;
+    }
     RawPrinter printer;
-    if (!OpenRawPrt(job.m_strPrinter, NextDocName(), printer, m_shell))
+    if (!OpenRawPrt(job.m_strPrinter, docName, printer, errors))
         return false;
-    if (!PrintFile(file, printer, job))
+    if (!PrintFile(file, printer, job, errors))
         return false;
-    return CloseRawPrt(printer, m_shell);
+    return CloseRawPrt(printer, errors);
 }
 
-bool CPrtSpool::PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &job)
+bool CPrtSpool::PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &job, PrintErrors &errors)
 {
     std::array<uint8_t, kBlockSize> block;
     m_shell.beginProgress(job.m_strPrinter);
@@ -151,7 +197,7 @@ bool CPrtSpool::PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &j
             break;
         }
         platform::peekAndPump();
-        if (m_bCanceled || !PrintRawData(printer, {block.data(), count}, m_shell)) {
+        if (m_bCanceled || !PrintRawData(printer, {block.data(), count}, errors)) {
             result = false;
             break;
         }
@@ -170,10 +216,10 @@ bool CPrtSpool::PrintBinFile(const std::filesystem::path &file, const std::strin
     CPrtJob job;
     job.m_strPrinter = printer;
     job.m_strFile = file;
-    return PrintWithWinPrt(job);
+    return PrintWithWinPrt(job, {});
 }
 
-bool CPrtSpool::PrintWithWinPrt(const CPrtJob &job)
+bool CPrtSpool::PrintWithWinPrt(const CPrtJob &job, PageGrid grid)
 {
     const std::string docName = NextDocName();
     if (!m_renderer) {
@@ -181,7 +227,7 @@ bool CPrtSpool::PrintWithWinPrt(const CPrtJob &job)
         return false;
     }
     m_bCanceled = false;
-    return m_renderer->Render(job, docName, m_bCanceled);
+    return m_renderer->Render(job, grid, docName, m_bCanceled);
 }
 
 void CPrtSpool::SetPrinterBusy(const std::string &name, bool busy, bool notify)

@@ -36,12 +36,19 @@ public:
     virtual bool print(const std::string &docName) = 0;
 };
 
+// The character grid a rendered job is laid out on: the profile's "LL" columns and "PL" lines.
+struct PageGrid {
+    static constexpr uint16_t kColumns = 80, kLines = 58; // where the profile gives 0
+    uint16_t columns = kColumns, lines = kLines;
+    static PageGrid Of(int lineLength, int pageLength);
+};
+
 // Renders a print file of a "WIN_ONLY" profile on its printer (the Windows printer renderer);
 // `canceled` is the spooler's cancel of the running job.
 class JobRenderer {
 public:
     virtual ~JobRenderer() = default;
-    virtual bool Render(const CPrtJob &job, const std::string &docName, const bool &canceled) = 0;
+    virtual bool Render(const CPrtJob &job, PageGrid grid, const std::string &docName, const bool &canceled) = 0;
 };
 
 class CPrtSpool : public platform::MessageTarget {
@@ -89,8 +96,8 @@ private:
     bool RawPrint(const CPrtJob &job);
     bool RawPrintFile(const CPrtJob &job);
     bool W32bit_RawPrt(std::FILE *file, const CPrtJob &job);
-    bool PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &job);
-    bool PrintWithWinPrt(const CPrtJob &job);
+    bool PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &job, PrintErrors &errors);
+    bool PrintWithWinPrt(const CPrtJob &job, PageGrid grid);
     void SetPrinterBusy(const std::string &name, bool busy, bool notify);
     void NotifyPrinted(const std::string &name);
     void StartReadyTimer();

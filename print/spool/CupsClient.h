@@ -29,6 +29,9 @@ public:
     virtual void release(RawPrinterHandle *printer) = 0;
     // The queue names in the server's order; none when the server cannot be reached.
     virtual std::vector<std::string> printerNames() = 0;
+    // Where the queue sends its jobs (its device URI, or the URI of the server that holds a
+    // remote queue); empty when the server does not know the queue or cannot be reached.
+    virtual std::string queuePort(const std::string &queue) = 0;
 };
 
 // The module's file and its one entry, which gives the run's one client.

@@ -81,7 +81,7 @@ public:
         handle->http = connectToServer();
         cups_dest_t *dest = handle->http ? cupsGetNamedDest(handle->http, printerName.c_str(), nullptr) : nullptr;
         if (!dest) {
-            errors.reportLastError("OpenPrinter()", printerName,
+            errors.reportLastError(kOpenPrinterAction, printerName,
                                    handle->http ? lastCupsError() : "the print server cannot be reached");
             return nullptr;
         }
@@ -149,6 +149,23 @@ public:
         cupsFreeDests(count, dests);
         httpClose(http);
         return names;
+    }
+
+    std::string queuePort(const std::string &queue) override
+    {
+        http_t *http = connectToServer();
+        cups_dest_t *dest = http ? cupsGetNamedDest(http, queue.c_str(), nullptr) : nullptr;
+        std::string port;
+        if (dest) {
+            const char *uri = cupsGetOption("device-uri", dest->num_options, dest->options);
+            if (!uri)
+                uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+            port = uri ? uri : "";
+            cupsFreeDests(1, dest);
+        }
+        if (http)
+            httpClose(http);
+        return port;
     }
 };
 

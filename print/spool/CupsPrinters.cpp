@@ -12,4 +12,14 @@ std::vector<std::string> CupsPrinterNames()
     return cups ? cups->printerNames() : std::vector<std::string>{};
 }
 
+std::string CupsQueuePort(const std::string &queue)
+{
+    if (queue.empty())
+        return {};
+    std::string error;
+    CupsClient *cups = OpenCupsClient(error);
+    std::string port = cups ? cups->queuePort(queue) : std::string();
+    return port.empty() ? "cups:" + queue : port;
+}
+
 } // namespace print

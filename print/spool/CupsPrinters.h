@@ -10,4 +10,9 @@ namespace print {
 // The queue names in the server's order; none when the server cannot be reached.
 std::vector<std::string> CupsPrinterNames();
 
+// The queue's output port, as a Windows printer names its port: where the queue sends its jobs
+// (its device URI); a queue the server does not describe is its own port, "cups:<queue>".
+// Never empty for a named queue, and never the queue's location, which is only a note.
+std::string CupsQueuePort(const std::string &queue);
+
 } // namespace print

@@ -33,7 +33,7 @@ bool OpenRawPrt(const std::string &printerName, const std::string &docName, RawP
     std::string error;
     CupsClient *cups = OpenCupsClient(error);
     if (!cups) {
-        errors.reportLastError("OpenPrinter()", printerName, error);
+        errors.reportLastError(kOpenPrinterAction, printerName, error);
         return false;
     }
     printer.reset(cups->open(printerName, docName, dataType, errors));

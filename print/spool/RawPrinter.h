@@ -26,6 +26,9 @@ inline constexpr const char *kRawDataType = "application/vnd.cups-raw";
 // The rendered documents of the Windows printer renderer.
 inline constexpr const char *kPdfDataType = "application/pdf";
 
+// The step whose failure says that the queue cannot be had (none chosen, gone, unreachable).
+inline constexpr const char *kOpenPrinterAction = "OpenPrinter()";
+
 // Creates the job named `docName` on the queue and starts its document, raw by default.
 bool OpenRawPrt(const std::string &printerName, const std::string &docName, RawPrinter &printer,
                 PrintErrors &errors, const char *dataType = kRawDataType);

@@ -70,7 +70,6 @@ private:
     void KeepFirstPage(const std::filesystem::path &pdf) const
     {
         std::error_code ec;
-        std::filesystem::remove(m_picture, ec);
         const QString tool = QStandardPaths::findExecutable("pdftoppm");
         if (tool.isEmpty())
             return;
@@ -100,6 +99,10 @@ std::string NextPrinterTestName(const std::string &printer)
 
 bool PrinterTest(const std::string &printer, const std::filesystem::path &testFile, const PrinterTestRun &run)
 {
+    // The picture shown after the test is this test's or none, never an earlier one's.
+    std::error_code removed;
+    if (!run.picture.empty())
+        std::filesystem::remove(run.picture, removed);
     if (printer.empty() || printer.size() > kMaxPrinterName)
         return false;
     const std::filesystem::path file = testFile.has_parent_path() ? testFile : run.programFolder / testFile;

@@ -41,4 +41,25 @@ TEST(HardCopy, PrintsThePictureOnOnePageUnderTheDocumentName)
     EXPECT_NE(images.find("   800   600 "), std::string::npos) << images;
 }
 
+TEST(HardCopy, ThePrintDialogStartsFromThePrinterChosenInPrintSetup)
+{
+    uitest::ensureApplication();
+    printtest::PrivateCupsd cupsd;
+    ASSERT_TRUE(cupsd.ready());
+    ASSERT_TRUE(cupsd.addQueue("second"));
+    ASSERT_TRUE(cupsd.setDefault("second"));
+    struct Case {
+        std::string chosen, starts;
+    } cases[] = {
+        {printtest::PrivateCupsd::kQueue, printtest::PrivateCupsd::kQueue},
+        {"", "second"},     // nothing chosen: the default
+        {"gone", "second"}, // the chosen queue was deleted meanwhile
+    };
+    for (const Case &c : cases) {
+        const auto printer = print::ui::QtHardCopy::StartingPrinter(c.chosen);
+        ASSERT_TRUE(printer) << c.chosen;
+        EXPECT_EQ(printer->printerName().toStdString(), c.starts) << c.chosen;
+    }
+}
+
 } // namespace

@@ -144,4 +144,24 @@ TEST(PrinterTest, DocumentsAreNumberedPerRunAndRefusalsPrintNothing)
     EXPECT_EQ(t.job.output.delivered.size(), 2u);
 }
 
+TEST(PrinterTest, AFailedTestLeavesNoPictureOfAnEarlierOne)
+{
+    TestRun t("printer_test_stale_picture");
+    t.run.picture = t.folder / "PRESO.TIF";
+    ASSERT_TRUE(PrinterTest("Office", "PRESO.PRT", t.run));
+    ASSERT_TRUE(fs::exists(t.run.picture));
+    struct Case {
+        const char *why;
+        std::string printer;
+        bool described;
+    } cases[] = {{"the description", "Office", false}, {"the name", std::string(255, 'p'), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        std::ofstream(t.run.picture) << "an earlier test's picture";
+        t.run.writeDescription = [&c] { return c.described; };
+        EXPECT_FALSE(PrinterTest(c.printer, "PRESO.PRT", t.run));
+        EXPECT_FALSE(fs::exists(t.run.picture));
+    }
+}
+
 } // namespace

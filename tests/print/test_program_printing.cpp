@@ -4,8 +4,12 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/PrintSetupDialog.h"
 #include "app/ui/PrinterSelection.h"
+#include "app/ui/ProgramPrinterTest.h"
 #include "app/ui/ProgramPrinting.h"
 
+#include "platform/messagepump.h"
+#include "platform/paths.h"
+#include "print/image/ui/CPrtTestDlg.h"
 #include "support/CMsgDlg.h"
 #include "terminal/EmuData.h"
 
@@ -15,9 +19,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace app::ui {
 namespace {
@@ -100,7 +108,7 @@ TEST(PrintSetup, ListsTheQueuesWithTheDefaultMarkedAndKeepsTheChoice)
     int changed = 0;
     app.printers().hooks.setupChanged = [&] { ++changed; };
 
-    std::vector<std::string> listed;
+    std::vector<std::string> listed, rawPapers;
     std::string preselected;
     dialogtest::whenModalOpens([&](QWidget *w) {
         auto *dialog = dynamic_cast<PrintSetupDialog *>(w);
@@ -111,6 +119,10 @@ TEST(PrintSetup, ListsTheQueuesWithTheDefaultMarkedAndKeepsTheChoice)
         preselected = dialog->queue();
         dialogtest::saveGrab(*dialog, "print_setup");
         dialog->queueList()->setCurrentIndex(dialog->queueList()->findData(printtest::PrivateCupsd::kQueue));
+        // A raw queue describes no paper, and takes any: the common sizes are offered.
+        for (int i = 0; i < dialog->paperList()->count(); ++i)
+            rawPapers.push_back(dialog->paperList()->itemText(i).toStdString());
+        dialog->paperList()->setCurrentIndex(1);
         dialog->landscapeButton()->setChecked(true);
         dialog->accept();
     });
@@ -120,6 +132,10 @@ TEST(PrintSetup, ListsTheQueuesWithTheDefaultMarkedAndKeepsTheChoice)
     EXPECT_EQ(app.printers().GetPrinterName(), printtest::PrivateCupsd::kQueue);
     ASSERT_TRUE(app.printers().devMode());
     EXPECT_EQ(app.printers().devMode()->dmOrientation, 2) << "landscape";
+    ASSERT_GE(rawPapers.size(), 2u);
+    EXPECT_EQ(rawPapers[0], "A4");
+    EXPECT_EQ(rawPapers[1], "Letter / ANSI A");
+    EXPECT_EQ(app.printers().devMode()->dmPaperSize, 1) << "the raw queue keeps Letter (DMPAPER_LETTER)";
     EXPECT_EQ(changed, 1);
 
     dialogtest::whenModalOpens([](QWidget *w) {
@@ -129,6 +145,42 @@ TEST(PrintSetup, ListsTheQueuesWithTheDefaultMarkedAndKeepsTheChoice)
     app.printers().OnFilePrintSetup();
     EXPECT_EQ(changed, 1) << "a cancelled set-up changes nothing";
     EXPECT_EQ(app.printers().GetPrinterName(), printtest::PrivateCupsd::kQueue);
+}
+
+TEST(PrinterTest, AQueueWithoutALocationIsTestedAndDescribedWithWhereItSendsItsJobs)
+{
+    printtest::PrivateCupsd cupsd; // its queue has a device and no location, as most have
+    ASSERT_TRUE(cupsd.ready()) << "the private cupsd did not start";
+    ASSERT_TRUE(cupsd.setDefault(printtest::PrivateCupsd::kQueue));
+    COrvexwsApp app; // the print system's own queues, the default one selected
+    ProgramPrinting printing(app, [] { return nullptr; });
+    app.runPrinterTest = [&printing](const std::string &printer, const std::filesystem::path &file,
+                                     std::function<bool()> describe,
+                                     std::function<void(const std::filesystem::path &)> missing) {
+        return printing.RunPrinterTest(printer, file, std::move(describe), std::move(missing));
+    };
+    const std::filesystem::path picture = platform::paths::userDataDir() / "PRESO.TIF";
+    std::filesystem::remove(picture);
+
+    std::string result;
+    dialogtest::whenModalOpens([&](QWidget *w) {
+        auto *dialog = dynamic_cast<print::ui::CPrtTestDlg *>(w);
+        if (!dialog)
+            return;
+        dialogtest::RejectIfOpen closing{dialog};
+        platform::pumpUntil([&] { return dialog->Item(print::ui::CPrtTestDlg::kOk)->isVisible(); },
+                            std::chrono::seconds(60));
+        result = static_cast<QLabel *>(dialog->Item(print::ui::CPrtTestDlg::kText))->text().toStdString();
+        dialogtest::saveGrab(*dialog, "printer_test_no_location");
+        dialog->accept();
+    });
+    RunPrinterTestDialog(app, printtest::PrivateCupsd::kQueue, nullptr);
+    EXPECT_EQ(result, std::string("The test page was printed on ") + printtest::PrivateCupsd::kQueue + ".");
+    EXPECT_TRUE(std::filesystem::exists(picture));
+    std::ifstream dump(platform::paths::userDataDir() / "PRESO.DATA");
+    const std::string described{std::istreambuf_iterator<char>(dump), std::istreambuf_iterator<char>()};
+    EXPECT_NE(described.find("\nOutputPort$ $ $ testfile:" + cupsd.outputFile().string()), std::string::npos)
+        << described;
 }
 
 } // namespace

@@ -120,6 +120,31 @@ TEST_F(Spooler, UnknownPrinterIsReportedAndItsFileRemoved)
     EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos);
 }
 
+TEST_F(Spooler, AJobWithoutItsPrinterSaysWhichOneIsMissingThatItIsDroppedAndWhereToChoose)
+{
+    struct Case {
+        std::string printer;
+        std::string says; // what the report begins with
+    } cases[] = {
+        {"", "OpenPrinter() : No printer is chosen, and the print system has no default printer."},
+        {"deleted_meanwhile", "OpenPrinter() deleted_meanwhile: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("printer '" + c.printer + "'");
+        shell.errors.clear();
+        shell.printer = c.printer;
+        hostPrints({"lost\f"});
+        ASSERT_EQ(shell.errors.size(), 1u);
+        const std::string &report = shell.errors.front();
+        EXPECT_EQ(report.rfind(c.says, 0), 0u) << report;
+        EXPECT_NE(report.find("The host's print job QWSp"), std::string::npos) << report;
+        EXPECT_NE(report.find("(7 bytes) was not printed and is dropped."), std::string::npos) << report;
+        EXPECT_NE(report.find("File > Print Setup"), std::string::npos) << report;
+        EXPECT_FALSE(anyCaptureFile());
+    }
+    EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos);
+}
+
 // A driverless printer's queue, which takes documents only: the raw job is refused before a
 // job exists on it, and the user is told why.
 TEST(SpoolerFormats, AQueueThatTakesNoRawJobsIsToldBeforeAnythingIsSent)

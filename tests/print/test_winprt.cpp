@@ -467,4 +467,54 @@ TEST(WinPrt, AWinOnlyJobOfTheHostGoesThroughTheSpoolerToCupsAsAPdf)
     EXPECT_NE(jobs.find("application/pdf"), std::string::npos) << jobs;
 }
 
+TEST(WinPrt, AWinOnlyJobIsLaidOutOnTheProfilesLineAndPageLength)
+{
+    fmttest::ensureGuiApplication();
+    struct Case {
+        int lineLength, pageLength; // the profile's "LL" and "PL"
+        size_t columns, lines;      // the grid the job is laid out on
+    } cases[] = {{0, 0, 80, 58}, {132, 66, 132, 66}, {132, 0, 132, 58}};
+    // A row as wide as the grid, without blanks, different on every row.
+    const auto row = [](size_t r, size_t columns) {
+        std::string text(1, char('A' + r % 26));
+        while (text.size() < columns)
+            text += char('0' + text.size() % 10);
+        return text;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "LL " << c.lineLength << ", PL " << c.pageLength);
+        FakeWinPrtShell winPrtShell;
+        KeptOutput output;
+        output.keepAs = fmttest::outputPath("winprt_grid_" + std::to_string(c.lineLength) + "x" +
+                                            std::to_string(c.pageLength) + ".pdf");
+        std::filesystem::remove(output.keepAs);
+        SpoolJobRenderer renderer(winPrtShell, output);
+        FakePrintShell program;
+        program.printer = "grid";
+        program.profile->winOnly = true;
+        program.profile->lineLength = c.lineLength;
+        program.profile->pageLength = c.pageLength;
+        print::CPrtSpool spool(program);
+        spool.SetRenderer(&renderer);
+        print::CQWSPrt capture(program, spool);
+        // A page of the grid's rows, each as wide as the grid, then a row on a page of its own:
+        // a narrower grid wraps the rows, a shorter one pushes the last ones onto page 2.
+        std::string host;
+        for (size_t r = 0; r < c.lines; ++r)
+            host += row(r, c.columns) + "\r\n";
+        host += "\f" + row(c.lines, c.columns) + "\r\n";
+        capture.StartPrintJob(true, false);
+        capture.WriteData(bytesOf(host));
+        capture.EndPrintJob(false);
+        platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, std::chrono::seconds(20));
+        ASSERT_EQ(output.delivered.size(), 1u);
+        ASSERT_EQ(fmttest::pageCount(output.keepAs), 2);
+        std::vector<std::string> expected;
+        for (size_t r = 0; r < c.lines; ++r)
+            expected.push_back(row(r, c.columns));
+        EXPECT_EQ(textLines(pageText(output.keepAs, 1)), expected);
+        EXPECT_EQ(textLines(pageText(output.keepAs, 2)), std::vector<std::string>{row(c.lines, c.columns)});
+    }
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <set>
 
 namespace {
@@ -102,6 +103,35 @@ TEST(WinPrtProgress, EachNestedFileHasItsLevel)
     EXPECT_TRUE(secondBar);
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(CMsgDlg::AreMsgsEnabled());
+}
+
+TEST(WinPrtProgress, SizesAreWrittenWithTheEnglishDecimalPoint)
+{
+    ::setenv("LC_ALL", "C", 1); // a locale that says nothing of the user, read at the first size
+    const std::string file = fmttest::outputPath("progress_sizes.txt");
+    {
+        std::ofstream text(file, std::ios::binary);
+        for (int i = 0; i < 400; ++i)
+            text << std::string(78, 'x') << "\r\n";
+    }
+    WinPrtJob job("progress_sizes.pdf");
+    CWinPrt *running = nullptr;
+    std::set<std::string> sizes;
+    job.shell.onPump = [&] {
+        if (CMsgDlg *box = running ? running->ProgressDialog() : nullptr)
+            for (int line = 0; line < 5; ++line)
+                if (const std::string text = Line(*box, line); text.find("Kbytes") != std::string::npos)
+                    sizes.insert(text);
+    };
+    job.during = [&](CWinPrt &prt) {
+        running = &prt;
+        prt.PrintFile(file, false, 0, 0, 0, false, ',');
+        running = nullptr;
+    };
+    ASSERT_TRUE(job.run(""));
+    ASSERT_FALSE(sizes.empty());
+    for (const std::string &size : sizes)
+        EXPECT_TRUE(std::regex_search(size, std::regex("^[0-9]+\\.[0-9] Kbytes"))) << size;
 }
 
 TEST(WinPrtProgress, AMaximisedCompactBoxBecomesTheFullOneForTheNextJob)

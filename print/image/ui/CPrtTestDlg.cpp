@@ -104,7 +104,12 @@ void CPrtTestDlg::RunTestNow()
     for (QPushButton *b : {m_ok, m_zoomIn, m_print})
         b->show();
     resize(m_initialSize);
-    ShowImage(m_folders.results / kResultPicture);
+    // A test that failed before it printed made no picture: its text says so, without a second
+    // box about the missing file.
+    const std::filesystem::path picture = m_folders.results / kResultPicture;
+    std::error_code ec;
+    if (passed || std::filesystem::exists(picture, ec))
+        ShowImage(picture);
     Zoom(true);
     m_text->setText(textOf(passed ? kPassed : kFailed, m_strPrinter));
 }

@@ -7,7 +7,7 @@ namespace print::ui {
 
 int CapturePeripherals::AddHardCopy(print::CDib image)
 {
-    auto job = QtHardCopy::Ask(std::move(image));
+    auto job = QtHardCopy::Ask(std::move(image), m_shell.currentPrinterName());
     if (!job)
         return 0;
     m_spool.AddHardCopy(std::move(job));

@@ -1,6 +1,7 @@
 // Screen hard copies through Qt's printing; see QtHardCopy.h.
 #include "print/spool/ui/QtHardCopy.h"
 
+#include "print/spool/CupsPrinters.h"
 #include "print/spool/FitToPage.h"
 
 #include <QPainter>
@@ -19,8 +20,7 @@ std::string QtHardCopy::printerLabel() const
     const QString name = m_printer->printerName();
     if (name.isEmpty())
         return {};
-    const QString port = QPrinterInfo::printerInfo(name).location();
-    return (name + " - " + port).toStdString();
+    return name.toStdString() + " - " + CupsQueuePort(name.toStdString());
 }
 
 bool QtHardCopy::print(const std::string &docName)
@@ -38,12 +38,21 @@ bool QtHardCopy::print(const std::string &docName)
     return painter.end() && drawn;
 }
 
-std::unique_ptr<QtHardCopy> QtHardCopy::Ask(CDib image)
+std::unique_ptr<QPrinter> QtHardCopy::StartingPrinter(const std::string &chosenPrinter)
 {
-    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (defaultPrinter.isNull())
+    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(chosenPrinter));
+    if (info.isNull())
+        info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
         return nullptr;
-    auto printer = std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution);
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+std::unique_ptr<QtHardCopy> QtHardCopy::Ask(CDib image, const std::string &chosenPrinter)
+{
+    auto printer = StartingPrinter(chosenPrinter);
+    if (!printer)
+        return nullptr;
     printer->setCopyCount(1);
     printer->setFromTo(1, 1);
     QPrintDialog dialog(printer.get());

@@ -18,9 +18,11 @@ public:
     std::string printerLabel() const override;
     bool print(const std::string &docName) override;
 
-    // The print dialog on the default printer, one page; none when the user cancels or no
-    // printer is installed.
-    static std::unique_ptr<QtHardCopy> Ask(CDib image);
+    // The print dialog on the printer chosen in Print Setup (the default printer when none is
+    // chosen or it is gone), one page; none when the user cancels or no printer is installed.
+    static std::unique_ptr<QtHardCopy> Ask(CDib image, const std::string &chosenPrinter);
+    // The printer the dialog starts from; none when no printer is installed.
+    static std::unique_ptr<QPrinter> StartingPrinter(const std::string &chosenPrinter);
 
 private:
     std::unique_ptr<QPrinter> m_printer;
