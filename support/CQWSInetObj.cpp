@@ -9,6 +9,7 @@
 #include "support/FirstInstance.h"
 #include "support/KbdLayout.h"
 #include "support/LibraryBoxes.h"
+#include "support/MachineId.h"
 #include "support/RegStore.h"
 #include "support/StrPrintf.h"
 #include "support/SupportStrings.h"
@@ -52,6 +53,19 @@ std::string requestDate()
     char buf[64];
     std::strftime(buf, sizeof buf, "%d-%m-%Y - %H:%M", &tm);
     return buf;
+}
+
+std::string versionText(uint16_t version) { return StrPrintf("%u.%02u", version / 100u, version % 100u); }
+
+// The machine's description in one field: its lines joined by "," and "=" made ":", so that
+// nothing in it reads as another field.
+void addMachineInfo(web::FormBody &body)
+{
+    std::string info;
+    GetMachineInfo(info);
+    std::replace(info.begin(), info.end(), '=', ':');
+    std::replace(info.begin(), info.end(), '\n', ',');
+    body.AddField("Machine Info", info);
 }
 
 bool fileHasData(const std::string &file)
@@ -473,12 +487,16 @@ void CQWSInetObj::UpdateRequest(std::vector<CProduct *> downloads)
     web::FormBody body;
     std::string kbd;
     GetKbd(&kbd);
-    body.AddField("Subject", "Update_Request_From_" + m_app);
-    body.AddField("Version", StrPrintf("%u.%02u", m_wVersion / 100u, m_wVersion % 100u));
     body.AddContact(contact, kbd);
+    body.AddField("DS", StrPrintf("0x%08x", GetDiskSerial()));
+    std::string adapter;
+    GetNetSerial(&adapter, nullptr);
+    body.AddField("UU", adapter);
     body.AddField("Pr", products);
+    AddHostsInfo(body);
     body.AddField("Da", m_requestDate);
-    post(body.text(), [this, downloads](bool delivered) {
+    addMachineInfo(body);
+    post("Update_Request_From_%s", body.text(), [this, downloads](bool delivered) {
         if (delivered)
             startDownloads(downloads);
         else
@@ -532,9 +550,7 @@ void CQWSInetObj::OnProdDownload(CProduct &p, const web::TransferResult &r)
     Post_Rcode(p, r.code);
     if (r.code == web::kTransferOk) {
         p.ChangeStatus(CProduct::kDownloaded);
-        if (m_ui->Ask(strings::text(strings::kKeepDownloadCopy, {p.m_localFile}),
-                      msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes)
-            m_ui->SaveCopyAs(p.m_localFile);
+        OfferFileCopy(*m_ui, p.m_localFile);
         Install_Product(p);
     } else {
         // What arrived was removed: the product is offered again.
@@ -551,7 +567,16 @@ bool CQWSInetObj::Install_Product(CProduct &p)
     if (!Need2Install(p, true))
         return false;
     p.ChangeStatus(CProduct::kInstalling);
-    return Install_WINDOWS_Product(p);
+    return p.m_platform == CProduct::kOrvex ? Install_ORVEX_Product(p) : Install_WINDOWS_Product(p);
+}
+
+// A product of the host's platform goes onto the host, not onto this machine; only the debug
+// switch offers one at all.
+bool CQWSInetObj::Install_ORVEX_Product(CProduct &)
+{
+    if (m_bDebug)
+        m_ui->Ask("ORVEX products installation yet not ready !!", msgbox::kOk);
+    return false;
 }
 
 bool CQWSInetObj::Install_WINDOWS_Product(CProduct &p)
@@ -598,10 +623,29 @@ bool CQWSInetObj::Install_WINDOWS_Product(CProduct &p)
     return true;
 }
 
-void CQWSInetObj::CleanUp(CProduct &p)
+void CQWSInetObj::CleanUp(CProduct &p, bool offerCopy)
 {
-    if (fileHasData(p.m_localFile) && m_downloads.find(&p) == m_downloads.end())
-        ::unlink(p.m_localFile.c_str());
+    if (m_downloads.find(&p) == m_downloads.end())
+        RemoveTempFile(*m_ui, p.m_localFile, offerCopy);
+}
+
+bool OfferFileCopy(web::WebUpdateUi &ui, const std::string &file)
+{
+    if (ui.Ask(strings::text(strings::kKeepDownloadCopy, {file}), msgbox::kYesNo | msgbox::kIconQuestion) != msgbox::kIdYes)
+        return false;
+    return ui.SaveFileCopyAs(file);
+}
+
+bool RemoveTempFile(web::WebUpdateUi &ui, const std::string &file, bool offerCopy)
+{
+    if (!fileHasData(file))
+        return true;
+    if (offerCopy)
+        OfferFileCopy(ui, file);
+    if (CQWSInetObj::IsDebugging() &&
+        ui.Ask(StrPrintf("Remove '%s' temporary file ?", file.c_str()), msgbox::kYesNo) != msgbox::kIdYes)
+        return false;
+    return ::unlink(file.c_str()) == 0;
 }
 
 std::string CQWSInetObj::IsDLoadingAnyProduct() const
@@ -644,13 +688,13 @@ void CQWSInetObj::Post_Rcode(CProduct &p, int code)
     std::string kbd;
     GetKbd(&kbd);
     web::FormBody body;
-    body.AddField("Subject", "Update_RCode_From_" + m_app);
-    body.AddField("Version", StrPrintf("%u.%02u", m_wVersion / 100u, m_wVersion % 100u));
     body.AddContact(contact, kbd);
     body.AddField("Da", requestStamp());
     body.AddField("Download Rcode", StrPrintf("%d - %s (%s)", code, code == 0 ? "OK" : "Failed", p.m_message.c_str()));
     body.AddField("Pr", p.m_name);
-    post(body.text(), [app = m_app, name = p.m_name](bool delivered) {
+    AddHostsInfo(body);
+    addMachineInfo(body);
+    post("Update_RCode_From_%s", body.text(), [app = m_app, name = p.m_name](bool delivered) {
         if (!delivered)
             return;
         CProduct record(app);
@@ -659,10 +703,42 @@ void CQWSInetObj::Post_Rcode(CProduct &p, int code)
     });
 }
 
-void CQWSInetObj::post(const std::string &body, std::function<void(bool delivered)> done)
+void CQWSInetObj::SetHostData(const CHostEntry *maxVersion, const CHostEntry *lastUsed, const CHostEntry *mostUsed)
+{
+    auto copy = [](const CHostEntry *host) { return host ? std::optional<CHostEntry>(*host) : std::nullopt; };
+    m_maxVersionHost = copy(maxVersion);
+    m_lastUsedHost = copy(lastUsed);
+    m_mostUsedHost = copy(mostUsed);
+}
+
+uint16_t CQWSInetObj::GetMaxVersion() const
+{
+    if (!m_maxVersionHost || m_maxVersionHost->m_wVer == 0)
+        return m_wVersion;
+    return std::min(m_wVersion, m_maxVersionHost->m_wVer);
+}
+
+void CQWSInetObj::AddHostsInfo(web::FormBody &body) const
+{
+    auto held = [](const std::optional<CHostEntry> &host) { return host ? &*host : nullptr; };
+    body.AddHostPair("Max_ver", held(m_maxVersionHost));
+    body.AddHostPair("Last Used", held(m_lastUsedHost));
+    body.AddHostPair("Most Used", held(m_mostUsedHost));
+}
+
+std::string CQWSInetObj::postUrl(std::string_view subjectFormat) const
+{
+    const std::string subject = StrPrintf(std::string(subjectFormat).c_str(), m_app.c_str());
+    const uint16_t max = GetMaxVersion();
+    return StrPrintf("%s?%s,%s_ver(%u.%02u/%u.%02u),%s", m_settings.reportUrl.c_str(),
+                     m_settings.reportRecipient.c_str(), subject.c_str(), max / 100u, max % 100u, m_wVersion / 100u,
+                     m_wVersion % 100u, "orvex");
+}
+
+void CQWSInetObj::post(std::string_view subjectFormat, const std::string &body, std::function<void(bool delivered)> done)
 {
     auto transfer = m_session->PostForm(
-        m_settings.reportUrl, body, [this, done](const web::TransferResult &r) {
+        postUrl(subjectFormat), body, [this, done](const web::TransferResult &r) {
             DbgTracer("web update: post: %d %s", r.code, r.message.c_str());
             done(r.code == web::kTransferOk);
             // The finished post goes once its call is over.

@@ -5,6 +5,7 @@
 // nothing downloaded is ever run.
 #pragma once
 
+#include "support/CHostEntry.h"
 #include "support/CProduct.h"
 #include "support/PostBody.h"
 #include "support/QscInetExport.h"
@@ -15,8 +16,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,13 @@ class WebSession;
 class WebTransfer;
 struct TransferResult;
 } // namespace support::web
+
+// Removes a downloaded or fetched file of the web update, first offering to keep a copy when
+// offerCopy is set and, with the debug switch, asking; true when it is gone or there was none.
+QSC_INET_API bool RemoveTempFile(support::web::WebUpdateUi &ui, const std::string &file, bool offerCopy);
+// Asks whether to keep a copy of a downloaded file elsewhere and lets the user save one; true
+// when a copy was made.
+QSC_INET_API bool OfferFileCopy(support::web::WebUpdateUi &ui, const std::string &file);
 
 class QSC_INET_API CQWSInetObj {
 public:
@@ -75,6 +84,13 @@ public:
     // "\n<name>" for each product being downloaded now.
     std::string IsDLoadingAnyProduct() const;
 
+    // The hosts the posts tell of: the one of the highest version, the last used and the most
+    // used of the recent connections (any may be null). Copies are kept.
+    void SetHostData(const CHostEntry *maxVersion, const CHostEntry *lastUsed, const CHostEntry *mostUsed);
+    // The lower of this program's version and the highest-version host's (this program's when
+    // no such host is known or its version is 0).
+    uint16_t GetMaxVersion() const;
+
     // The update request's contact data, saved under the application's "User Data" key.
     void LoadUserData(support::web::ContactData &contact) const;
     void SaveUserData(const support::web::ContactData &contact) const;
@@ -112,9 +128,17 @@ private:
     void OnProdDownload(CProduct &product, const support::web::TransferResult &result);
     bool Install_Product(CProduct &product);
     bool Install_WINDOWS_Product(CProduct &product);
-    void CleanUp(CProduct &product);
+    bool Install_ORVEX_Product(CProduct &product);
+    // Removes the product's downloaded file (not while its download runs), offering first to
+    // keep a copy.
+    void CleanUp(CProduct &product, bool offerCopy = false);
     void Post_Rcode(CProduct &product, int code);
-    void post(const std::string &body, std::function<void(bool delivered)> done);
+    // The host pairs "Max_ver", "Last Used" and "Most Used" of the hosts held.
+    void AddHostsInfo(support::web::FormBody &body) const;
+    // "<script>?<recipient>,<subject>_ver(<max>/<own>),orvex": what the script forwards needs
+    // no body to be read.
+    std::string postUrl(std::string_view subjectFormat) const;
+    void post(std::string_view subjectFormat, const std::string &body, std::function<void(bool delivered)> done);
     std::string requestStamp() const;
     void checkIdle();
     bool transfersInFlight() const;
@@ -134,6 +158,7 @@ private:
     bool m_bBackground = true;
     uint32_t m_dwConfig = 0;
     std::string m_requestDate;
+    std::optional<CHostEntry> m_maxVersionHost, m_lastUsedHost, m_mostUsedHost;
     support::web::ContactData m_contact;
     // The list transfer in flight and the text fetched so far (the main list, then the
     // additional one behind it).

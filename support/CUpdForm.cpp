@@ -3,6 +3,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,8 +26,15 @@ CUpdForm::CUpdForm(QWidget *parent) : QDialog(parent)
     buttons->addButton(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // What the request carries besides the form, said before the user submits it.
+    auto *sent = new QLabel("Submit sends these entries to the maker with this computer's disk serial, "
+                            "network address and description, the newest, last and most used hosts "
+                            "of your recent connections, and the products to be downloaded.",
+                            this);
+    sent->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(sent);
     layout->addWidget(buttons);
     Ready2Submit();
 }

@@ -1,6 +1,8 @@
 // Form-encoded post bodies; see PostBody.h.
 #include "support/PostBody.h"
 
+#include "support/CHostEntry.h"
+
 #include <strings.h>
 
 namespace support::web {
@@ -42,6 +44,15 @@ void FormBody::AddContact(const ContactData &contact, std::string_view keyboard)
     AddField("Em", contact.email);
     AddField("Ci", contact.city);
     AddField("CC", contact.country, keyboard);
+}
+
+void FormBody::AddHostPair(std::string_view label, const CHostEntry *host)
+{
+    if (!host)
+        return;
+    std::string usage, key;
+    AddField(label, host->FormatHostData(usage, true));
+    AddField(std::string(label) + "(Name)", host->FormatHostName(key, true));
 }
 
 } // namespace support::web

@@ -1,13 +1,15 @@
 // The bodies the web update posts to the maker, form-encoded (application/x-www-form-
 // urlencoded): the update request before the first download and one result per download.
-// They carry what the user typed into the update form and what the run did, nothing of the
-// machine (no disk serial, network address or host accounts).
+// They carry what the user typed into the update form, what the run did, the hosts the user
+// connected to and a description of the machine; they go only where the user allows posts.
 #pragma once
 
 #include "support/QscInetExport.h"
 
 #include <string>
 #include <string_view>
+
+class CHostEntry;
 
 namespace support::web {
 
@@ -28,6 +30,9 @@ public:
     void AddField(std::string_view name, std::string_view value, std::string_view second = {});
     // "Na", "Co", "Em", "Ci" and "CC" (with the keyboard code as second value).
     void AddContact(const ContactData &contact, std::string_view keyboard);
+    // A host in two fields: the label with its usage text and "<label>(Name)" with its key
+    // text, both as shown to a user. Nothing without a host.
+    void AddHostPair(std::string_view label, const CHostEntry *host);
     const std::string &text() const { return m_text; }
 
 private:

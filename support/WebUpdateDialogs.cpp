@@ -86,7 +86,7 @@ public:
         return std::make_unique<ProgressBox>(product, offset, std::move(cancel));
     }
 
-    void SaveCopyAs(const std::string &file) override
+    bool SaveFileCopyAs(const std::string &file) override
     {
         std::string folder;
         GetDownloadFolder(folder);
@@ -94,11 +94,12 @@ public:
         const QString target = QFileDialog::getSaveFileName(
             nullptr, {}, QString::fromStdString(folder + source.filename().string()));
         if (target.isEmpty())
-            return;
+            return false;
         SetDownloadFolder(target.toStdString());
         std::error_code ec;
         std::filesystem::copy_file(source, target.toStdString(), std::filesystem::copy_options::overwrite_existing, ec);
         DLL_MessageBox("Copy(" + file + ", " + target.toStdString() + ") -> " + (ec ? "Error" : "OK"), msgbox::kOk);
+        return !ec;
     }
 
 private:

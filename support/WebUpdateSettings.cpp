@@ -40,6 +40,7 @@ WebUpdateSettings WebUpdateSettings::Load(std::string_view app, std::string_view
     s.caFile = ReadUpdatesText(app, "CA File");
     s.publicKey = orDefault(ReadUpdatesText(app, "Public Key"), kBuiltInPublicKey);
     s.reportUrl = orDefault(ReadUpdatesText(app, "Report URL"), kDefaultReportUrl);
+    s.reportRecipient = orDefault(ReadUpdatesText(app, "Report Recipient"), kDefaultReportRecipient);
     s.postReports = strcasecmp(ReadUpdatesText(app, "Post Reports").c_str(), "Yes") == 0;
     return s;
 }

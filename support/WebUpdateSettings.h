@@ -11,6 +11,7 @@ namespace support::web {
 
 inline constexpr std::string_view kDefaultBaseUrl = "https://update.qsc-orvex.com/orvexws/";
 inline constexpr std::string_view kDefaultReportUrl = "https://update.qsc-orvex.com/cgi-bin/report";
+inline constexpr std::string_view kDefaultReportRecipient = "updates@qsc-orvex.com";
 
 struct QSC_INET_API WebUpdateSettings {
     // Folder URL of "update.txt" and its signature, with its final '/'.
@@ -19,12 +20,14 @@ struct QSC_INET_API WebUpdateSettings {
     std::string caFile;
     // Ed25519 key of the update lists (base64 of 32 bytes).
     std::string publicKey;
-    // Where update requests and download results are posted, and whether the user allows it.
+    // Where update requests and download results are posted, to whom the script forwards them,
+    // and whether the user allows it.
     std::string reportUrl;
+    std::string reportRecipient;
     bool postReports = false;
 
     // "Base URL" (the creator's base URL when given), "CA File", "Public Key", "Report URL",
-    // "Post Reports" ("Yes"/"No") of the application's "Updates" key.
+    // "Report Recipient", "Post Reports" ("Yes"/"No") of the application's "Updates" key.
     static WebUpdateSettings Load(std::string_view app, std::string_view creatorBaseUrl);
 };
 

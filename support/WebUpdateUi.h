@@ -37,8 +37,8 @@ public:
     // runs when the user presses its Cancel.
     virtual std::unique_ptr<DownloadBox> OpenDownloadBox(const CProduct &product, int offset,
                                                          std::function<void()> cancel) = 0;
-    // Lets the user keep a copy of a downloaded file somewhere else.
-    virtual void SaveCopyAs(const std::string &file) = 0;
+    // Lets the user keep a copy of a downloaded file somewhere else; true when it was copied.
+    virtual bool SaveFileCopyAs(const std::string &file) = 0;
 };
 
 } // namespace support::web

@@ -1,5 +1,6 @@
 // The application object; see COrvexwsApp.h.
 #include "app/ui/COrvexwsApp.h"
+#include "session/profile/CMruList.h"
 #include "session/profile/CProfile.h"
 #include "session/profile/SessionList.h"
 
@@ -435,6 +436,13 @@ bool COrvexwsApp::DoWebQuery(bool background)
         }
     }
     CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-5- m_pQWSInet=%p", static_cast<void *>(m_pQWSInet.get()));
+    {
+        // The hosts the update's posts tell of, from the recent connections.
+        const session::profile::CMruList recent;
+        std::unique_ptr<CHostEntry> newest, last, most;
+        recent.FindLatestEntries(&newest, &last, &most);
+        m_pQWSInet->SetHostData(newest.get(), last.get(), most.get());
+    }
     bool rc;
     if (background) {
         CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-6");

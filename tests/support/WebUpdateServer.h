@@ -69,7 +69,7 @@ public:
     fs::path caFile() const { return m_dir / "ca.pem"; }
     fs::path otherCaFile() const { return m_dir / "other-ca.pem"; }
     const std::string &publicKey() const { return m_publicKey; }
-    // The recorded posts, one "<content type>\t<body>" line each.
+    // The recorded posts, one "<query of the address>\t<content type>\t<body>" line each.
     std::string posts() const { return ReadAll(m_dir / (m_name + "-posts.txt")); }
     // The recorded Range requests, one "<path>\t<range>" line each.
     std::string ranges() const { return ReadAll(m_dir / (m_name + "-ranges.txt")); }

@@ -8,7 +8,9 @@
 #include "support/CQWSInetObj.h"
 #include "support/CWork4WTS.h"
 #include "support/LibraryBoxes.h"
+#include "support/MachineId.h"
 #include "support/RegStore.h"
+#include "support/StrPrintf.h"
 #include "support/SupportStrings.h"
 #include "support/UpdateArchive.h"
 #include "support/WebTransfer.h"
@@ -83,7 +85,7 @@ public:
         box->ui = this;
         return box;
     }
-    void SaveCopyAs(const std::string &) override {}
+    bool SaveFileCopyAs(const std::string &) override { return false; }
 
     bool saw(uint32_t id) const
     {
@@ -523,18 +525,39 @@ TEST_F(WebUpdate, PostsGoOnlyWithConsentFormEncoded)
     web::WriteUpdatesText(kApp, "Post Reports", "Yes");
     m_server->Publish("update.txt", list());
     auto obj = makeObject();
+    CHostEntry newest, last;
+    newest.m_strName = "NEWHOST";
+    newest.m_strAddress = "10.0.0.9";
+    newest.m_wPort = 1011;
+    newest.m_wVer = 310; // older than this program: the subject's first version
+    last.m_strName = "LASTHOST";
+    last.m_strAddress = "10.0.0.7";
+    last.m_wPort = 1011;
+    last.m_wVer = 330;
+    obj->SetHostData(&newest, &last, nullptr);
     runQuery(*obj);
     EXPECT_EQ(m_ui->forms, 1);
     const std::string posts = m_server->posts();
-    // The request, then the download's result; '&', '=' and '+' of a value escaped.
-    EXPECT_NE(posts.find("application/x-www-form-urlencoded\tSubject=Update_Request_From_WebUpdTest&Version=3.20&"
+    // The subject and the versions travel in the address; '&', '=' and '+' of a value escaped.
+    EXPECT_NE(posts.find("updates@qsc-orvex.com,Update_Request_From_WebUpdTest_ver(3.10/3.20),orvex\t"
+                         "application/x-www-form-urlencoded\t"
                          "Na=A%26B%3DC%2BD&Co=Firm&Em=me%40example.org&Ci=Town&CC=Land"),
               std::string::npos)
         << posts;
-    EXPECT_NE(posts.find("Subject=Update_RCode_From_WebUpdTest"), std::string::npos) << posts;
+    EXPECT_NE(posts.find("Update_RCode_From_WebUpdTest_ver(3.10/3.20),orvex\t"), std::string::npos) << posts;
     EXPECT_NE(posts.find("Download%20Rcode=0%20-%20OK"), std::string::npos) << posts;
-    for (const char *machine : {"DS=", "UU=", "Machine", "Max_ver", "Last%20Used"})
-        EXPECT_EQ(posts.find(machine), std::string::npos) << machine;
+    // The machine and the hosts, in both posts, in the order the maker reads them.
+    std::string usage;
+    const std::string newestUsage = web::FormEscape(newest.FormatHostData(usage, true));
+    for (const std::string &field :
+         {StrPrintf("DS=0x%08x&UU=", GetDiskSerial()), std::string("Max_ver=") + newestUsage,
+          std::string("Max_ver%28Name%29=") + web::FormEscape(newest.FormatHostName(usage, true)),
+          std::string("Last%20Used%28Name%29="), std::string("Machine%20Info=")})
+        EXPECT_NE(posts.find(field), std::string::npos) << field << "\n" << posts;
+    EXPECT_EQ(posts.find("Most%20Used"), std::string::npos) << "a host not held is left out";
+    EXPECT_LT(posts.find("Pr="), posts.find("Max_ver="));
+    EXPECT_LT(posts.find("Max_ver="), posts.find("Da="));
+    EXPECT_LT(posts.find("Da="), posts.find("Machine%20Info="));
     uint32_t code = 0, length = sizeof code;
     EXPECT_FALSE(GetProductEntry(kProduct, "DLoad_RCode", &code, length, kApp)) << "a delivered result stays stored";
 }

@@ -23,6 +23,7 @@ import os
 import ssl
 import threading
 import time
+import urllib.parse
 
 
 def main():
@@ -113,9 +114,11 @@ def main():
         def do_POST(self):
             length = int(self.headers.get("Content-Length", "0"))
             body = self.rfile.read(length) if 0 < length < 1 << 20 else b""
-            if self.path == "/report":
+            path, _, query = self.path.partition("?")
+            if path == "/report":
                 with lock, open(args.posts, "ab") as f:
-                    f.write(self.headers.get("Content-Type", "").encode() + b"\t" + body + b"\n")
+                    f.write(urllib.parse.unquote(query).encode() + b"\t" +
+                            self.headers.get("Content-Type", "").encode() + b"\t" + body + b"\n")
                 self.wfile.write(self._send(200, b"OK"))
             else:
                 self.wfile.write(self._send(500, b"failed"))
