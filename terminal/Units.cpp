@@ -53,6 +53,11 @@ void ConvertUnits(const UnitDevice &d, uint32_t unit, int *x, int *y, int *width
         *height = std::min(toPixels(*height, unit, d.dpiY, d.cellHeight), roomFrom(y ? *y : 0, d.height));
 }
 
+int FarEdge(int at, int extent)
+{
+    return int(std::clamp<long long>(static_cast<long long>(at) + extent, INT_MIN, INT_MAX));
+}
+
 void AngleToDegrees(uint32_t unitWord, uint32_t rendererWord, int16_t &angle)
 {
     const uint32_t angleUnit = (unitWord > 0x0FFFFFFF ? unitWord : rendererWord) & kAngleUnitMask;

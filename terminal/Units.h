@@ -21,6 +21,9 @@ struct UnitDevice {
 // Converts any of the four (each may be null) from unit code to device pixels and limits them
 // to the device: x and y to its size, width and height to what is left of it after x and y.
 void ConvertUnits(const UnitDevice &device, uint32_t unit, int *x, int *y, int *width, int *height);
+// The far edge of what starts at `at` and reaches `extent` pixels, held inside the int range:
+// a host's position and size may sum to more than an int holds.
+int FarEdge(int at, int extent);
 
 // Replaces a 16-bit angle given in radians (the word's angle unit, or the renderer's when the
 // word carries none) by degrees.

@@ -5,6 +5,7 @@
 
 #include "platform/bytes.h"
 #include "platform/MulDiv.h"
+#include "terminal/Units.h"
 
 #include <algorithm>
 #include <climits>
@@ -126,7 +127,7 @@ bool CWinPrt::PrtWindow(std::span<const uint8_t> d)
     int x = le32s(d, 4), y = le32s(d, 8), width = le32s(d, 12), height = le32s(d, 16);
     const uint32_t unit = loadLe32(&d[20]);
     m_mapper.ConvertUnits(unit, &x, &y, &width, &height);
-    return m_mapper.AddPrintRect(DC(), {x, y, x + width, y + height}, window, page, 0, uint16_t(unit & 0x7E0));
+    return m_mapper.AddPrintRect(DC(), {x, y, terminal::FarEdge(x, width), terminal::FarEdge(y, height)}, window, page, 0, uint16_t(unit & 0x7E0));
 }
 
 bool CWinPrt::SetFontName(std::span<const uint8_t> d)

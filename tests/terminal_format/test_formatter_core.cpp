@@ -3,6 +3,8 @@
 // page rules, tables and units.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ModelDevice.h"
 #include "terminal/Units.h"
 
@@ -354,6 +356,10 @@ TEST(Units, ConvertToDevicePixelsAndClampToTheDevice)
     ConvertUnits(d, kUnitPixels, &farX, nullptr, &wide, nullptr);
     EXPECT_EQ(farX, -0x7FFFFFFF);
     EXPECT_EQ(wide, 0x7FFFFFFF);
+    // And the far edge of such a span stays an int.
+    EXPECT_EQ(FarEdge(3, 4), 7);
+    EXPECT_EQ(FarEdge(-2080374784, -101058055), INT_MIN);
+    EXPECT_EQ(FarEdge(0x7FFFFFFE, 5), INT_MAX);
 }
 
 TEST(Units, UnitWordsAndAngles)
