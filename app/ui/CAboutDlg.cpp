@@ -14,6 +14,7 @@
 
 #include "platform/resources.h"
 #include "session/CQWSWSock.h"
+#include "session/cycle/HostIdentity.h"
 #include "session/cycle/HostResolver.h"
 #include "support/CWork4WTS.h"
 #include "support/ExecuteApp.h"
@@ -56,20 +57,6 @@ FrameSession *connectedSession()
 
 // The link is a setting, which a host's settings import can change: only a web address is
 // opened, never a program or a file.
-// The server mode byte of the WHO answer as texts, then the byte itself.
-std::string ServerModeText(uint8_t mode)
-{
-    using platform::resources::text;
-    std::string out = fillText(text(ids::kTcpLevelMode), {std::to_string(mode & 0x0F)});
-    if (mode & 0x40)
-        out += ", " + std::string(text(ids::kRemoteGuiMode));
-    if (mode & 0x80)
-        out += ", " + std::string(text(ids::kAnyPortMode));
-    char byte[16];
-    std::snprintf(byte, sizeof byte, " [0x%02x]", unsigned(mode));
-    return out + byte;
-}
-
 bool isWebAddress(const std::string &link)
 {
     const bool web = link.rfind("https://", 0) == 0 || link.rfind("http://", 0) == 0;
@@ -253,7 +240,7 @@ bool CAboutDlgConnect::OnInitDialog()
     SetDlgItemText(kMode,
                    std::string(platform::resources::text(kind == 3 ? ids::kQWindowsServer : ids::kHostgateServer)) +
                        " (" + std::to_string(kind) + ")");
-    SetDlgItemText(kServerMode, ServerModeText(session->ServerMode()));
+    SetDlgItemText(kServerMode, session::cycle::GetServerModeText(session->ConnectionMode()));
     if (CMainFrame *frame = theApp()->mainFrame())
         SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));
     return true;

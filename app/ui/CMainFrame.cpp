@@ -745,6 +745,10 @@ LResult CMainFrame::OnTimer(const Message &m)
     case timer::kAutoExit:
         platform::postMessage(id(), wm::WM_CLOSEREQUEST);
         break;
+    case timer::kAutoSave:
+        MessageTarget::killTimer(timer::kAutoSave);
+        m_app.m_model.SaveSettings(false, false);
+        break;
     case timer::kEmulationTest:
         if (m_serialTest)
             m_serialTest->PeriodElapsed();
@@ -786,14 +790,14 @@ LResult CMainFrame::OnChangeState(const Message &m)
     if (m_session)
         UpdateInstanceEntry(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
                             m_session->HostAddress(), m_session->Port(), std::nullopt);
-    if (COrvexwsApp *program = theApp(); program && m_bConnected && !wasConnected)
-        program->OnSessionConnected();
+    if (m_session && m_bConnected && !wasConnected)
+        m_session->SessionConnected();
     if (wasConnected && !m_bConnected) {
         if (m_mustdisconnect) {
             // The close waited for the session's end; it goes on from the message loop.
             m_app.m_activity.SetActivity(activity::kSession, false);
             platform::postMessage(id(), wm::WM_SAFEEXIT);
-        } else if (m_app.IsAutoExit()) {
+        } else if (m_app.IsAutoExit() || (m_session && m_session->EndsTheRun())) {
             platform::postMessage(id(), wm::WM_SAFEEXIT);
         }
     }
@@ -807,6 +811,8 @@ LResult CMainFrame::OnProfileChange(const Message &m)
     applyCommandKeys();
     if (QAction *save = action(cmd::kProfileSave))
         save->setEnabled(m.wParam != kUnchanged && m.wParam != kSaved && IsItemAllowed(cmd::kProfileSave));
+    if (m.wParam != kUnchanged && m.wParam != kSaved)
+        NoteSettingsChanged();
     if (m.wParam == kTitle)
         UpdateTitle();
     else if (m.wParam == kMenu)

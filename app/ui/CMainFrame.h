@@ -227,6 +227,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -285,6 +286,9 @@ private:
     void drainEmulationSocket();
 
     void OnBarCheck(int id);
+    // With the settings saved by themselves, a change is written soon after it is made, so a
+    // run that is killed keeps it; changes in a row are written once.
+    void NoteSettingsChanged();
     void OnToggleBarOption(int id);
     void applyBarSet();
     void StripViewStyles();

@@ -32,6 +32,20 @@ void CMainFrame::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     layoutPanes();
+    NoteSettingsChanged();
+}
+
+void CMainFrame::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    NoteSettingsChanged();
+}
+
+void CMainFrame::NoteSettingsChanged()
+{
+    constexpr std::chrono::milliseconds kAutoSaveDelay{500};
+    if (m_app.m_model.m_wSaveOnExit == CSettingsModel::kAlwaysSave && isVisible())
+        setTimer(timer::kAutoSave, kAutoSaveDelay);
 }
 
 // A pane that does not fit is left out with all after it, so none is drawn over another and
@@ -130,6 +144,7 @@ void CMainFrame::OnBarCheck(int id)
     action(cmd::kStatusBar)->setChecked(*flags.statusBar);
     updateCommandStates();
     RecalcLayout();
+    NoteSettingsChanged();
 }
 
 void CMainFrame::OnToggleBarOption(int id)
@@ -142,6 +157,7 @@ void CMainFrame::OnToggleBarOption(int id)
     } else if (id == cmd::kViewFrame) {
         SetBarVisible(cmd::kViewFrame, !*flags.viewFrame);
     }
+    NoteSettingsChanged();
 }
 
 void CMainFrame::ShowMenuBar(bool show)

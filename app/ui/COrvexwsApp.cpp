@@ -260,8 +260,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, uint16_t(HostInstanceNumber()), 0, 0);
     m_frame->UpdateTitle();
     RestoreWindowPlacement();
-    if (m_model.m_bFullScreen)
-        m_frame->EnterFullScreen();
+    m_bFullScreenPending = m_model.m_bFullScreen;
     // The installed version the web update compares its offers with; a new version's first
     // start also ends its update ("Complete"). No release notes ship, so nothing is asked.
     SaveVersion(m_wVersion, m_settings.appName(), "", "Windows");
@@ -271,6 +270,8 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     if (ApplyStartUpLinks(m_commandLine, *linkFeatures))
         if (FrameSession *session = m_frame->session())
             session->StartUp();
+    // Without a start-up connection the layout is still the stored one.
+    RestorePendingLayout();
     return true;
 }
 
@@ -318,9 +319,17 @@ void COrvexwsApp::OnTerminationRequest()
         platform::postQuitMessage(0);
 }
 
-void COrvexwsApp::OnSessionConnected()
+std::string COrvexwsApp::StartProgram() const { return m_bScriptPlayed ? std::string() : m_commandLine.m_strScript; }
+
+void COrvexwsApp::PlayStartProgram() { PlayStartUpScript(m_commandLine, *linkFeatures, m_bScriptPlayed); }
+
+void COrvexwsApp::RestorePendingLayout()
 {
-    PlayStartUpScript(m_commandLine, *linkFeatures, m_bScriptPlayed);
+    if (!m_bFullScreenPending || !m_frame)
+        return;
+    m_bFullScreenPending = false;
+    if (!m_frame->IsFullScreen())
+        m_frame->EnterFullScreen();
 }
 
 bool COrvexwsApp::registerResources()

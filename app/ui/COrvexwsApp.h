@@ -120,8 +120,12 @@ public:
     // The modem call, serial test and script the command line asks for, handed to the frame's
     // session.
     std::unique_ptr<LinkFeatures> linkFeatures;
-    // A session of this instance has just connected.
-    void OnSessionConnected();
+    // The command line's start program while it has not been played; empty when none.
+    std::string StartProgram() const;
+    // Plays the start program once (after the start-up connection).
+    void PlayStartProgram();
+    // The full screen the settings ask for, entered once as the run starts.
+    void RestorePendingLayout();
     // Asked to end by the system or a terminal (SIGTERM, SIGINT): nobody may be there to
     // answer, and the system waits only so long. Open questions close unanswered, later ones
     // take their default answer, and the main frame closes as on another instance's close
@@ -178,6 +182,7 @@ private:
     bool m_bRunning = false;
     bool m_bTerminationRequested = false;
     bool m_bScriptPlayed = false;
+    bool m_bFullScreenPending = false;
 };
 
 // The one application object of the process, while it exists.

@@ -3,6 +3,7 @@
 
 #include "session/cycle/PacketValues.h"
 
+#include "shell/CCommandLine.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
 #include "app/ui/CMainFrame.h"
@@ -28,6 +29,7 @@
 #include "session/cycle/CycleMessages.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "session/cycle/CycleShell.h"
+#include "session/cycle/DisconnectCheck.h"
 #include "session/cycle/SessionCycle.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/SessionSockets.h"
@@ -134,6 +136,9 @@ public:
             session::ui::CDwmOrUdp dialog(0, QApplication::activeWindow());
             return dialog.DoModal() == IDOK && dialog.m_nChoice != 0 ? session::IDYES : session::IDNO;
         }
+        if (q.message == msg::kQWindowsPreferred)
+            return m_app.m_activity.PromptQWindowsPreferred(q.text, true) == msgbox::kIdYes ? session::IDYES
+                                                                                              : session::IDNO;
         if (q.message == msg::kNoAnswer && q.buttons == session::cycle::Buttons::PortOrCancel) {
             session::ui::CServerFailed dialog(m_profile.m_server, m_profile.m_ip, m_profile.m_wIPPort,
                                               QApplication::activeWindow());
@@ -149,6 +154,8 @@ public:
     uint32_t options() const override { return m_app.m_dwOptions; }
     uint32_t genFlags() const override { return m_app.m_dwGenOptions; }
     uint32_t extOptions() const override { return m_app.m_dwExtOptions; }
+    // What the cycle turns off for the run (a question answered No) is the program's word.
+    void setExtOptions(uint32_t word) override { m_app.m_dwExtOptions = word; }
     uint32_t linkBits() const override { return m_app.m_wLinkTypes; }
     // An unattended run ends when its session does (the frame's own rule), so it never reconnects.
     bool endsWithThisSession() const override { return m_app.TerminationRequested() || m_app.IsAutoExit(); }
@@ -179,6 +186,21 @@ public:
         m_app.m_instances.SetQpfUseCount(file, uint16_t(count));
     }
     void StartNewInstances(unsigned count) override { m_frame.StartNewInstances(count); }
+    // The start named the host on the command line, or handed a session over in its
+    // temporary file (whose first attempt takes the session back without the session list).
+    bool hostOnCommandLine() const override { return hostNamed; }
+    bool startedFromTempSessionFile() const override { return m_app.m_commandLine.m_bTempFileArg; }
+    void clearStartedFromTempSessionFile() override { m_app.m_commandLine.m_bTempFileArg = false; }
+    bool hostNamed = false;
+    // The window layout the settings ask for: full screen once, as the run starts.
+    void restoreWindowLayout() override { m_app.RestorePendingLayout(); }
+    // The command line's start program, played once after the first automatic connection.
+    std::string startProgram() const override { return m_app.StartProgram(); }
+    void playScript(unsigned mode, const std::string &program) override
+    {
+        (void)mode, (void)program;
+        m_app.PlayStartProgram();
+    }
 
     uint16_t windowState() const override { return m_app.m_activity.GetWndState(); }
     void ResetWndState() override { m_app.m_activity.ResetWndState(); }
@@ -310,6 +332,14 @@ public:
     bool hasQcomSession() const override { return qcomOf && qcomOf->HasQcomSession(); }
     const session::cycle::SessionCycle *qcomOf = nullptr; // the cycle whose QCOM session counts
     terminal::EmuClass *engine = nullptr; // the emulation the session's stream goes through
+    // The host's CSI program ends the session itself once EXIT is typed to it.
+    bool SendExit() override
+    {
+        if (!m_view)
+            return false;
+        m_view->typeAnswer("EXIT\r");
+        return true;
+    }
     std::pair<uint16_t, uint16_t> terminalSize() const override
     {
         if (!m_view)
@@ -352,6 +382,7 @@ struct CycleSession::Parts {
     session::cycle::SessionCycle cycle;
     terminal::EmuClass *engine = nullptr;
     terminal::EmuView *view = nullptr;
+    std::string startPath; // the command line's profile, until the start-up connection
 };
 
 CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine,
@@ -366,17 +397,24 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
     session::wsock().Setup();
     session::wsock().QWS_WSAStartup();
     m->profile.SetDefaults();
+    // The use count of the profile named on the command line is kept under that name.
+    m->startPath = profileFile;
+    m->shell.defaultProfilePath = app.m_settings.m_strProfileFileArg;
     if (const std::optional<uint16_t> port = serialPortArgument(profileFile)) {
         // A session on that COM port, run as a profile that names its host would be.
         session::profile::CommandLineHost host;
         host.comPort = *port;
         m->profile.SetHostAndAccount(host);
         m->profile.m_bAutoConnect = 1;
+    } else if (app.m_commandLine.m_bTempFileArg && CCommandLine::IsTempSessionFile(profileFile)) {
+        // A session handed over in its temporary file (a recovery, another instance) is taken
+        // back from that file, which is no profile to read or write as one.
+        m->profile.LoadFromTempProfile(&profileFile);
     } else if (!profileFile.empty()) {
         std::string path;
         // A host named on the command line is connected to as a profile's host would be.
         if (!m->profile.LoadFromFile(profileFile, path) && TakeHostArgument(m->profile, profileFile))
-            m->profile.m_bAutoConnect = 1;
+            m->profile.m_bAutoConnect = 1, m->shell.hostNamed = true;
     }
     m->profile.m_instance = m->profile.m_oldinstance = app.HostInstanceNumber();
 }
@@ -391,9 +429,11 @@ CycleSession::~CycleSession()
 
 void CycleSession::StartUp()
 {
-    // A loaded profile that names its host connects by itself.
-    if (m->profile.m_bAutoConnect)
-        Connect();
+    // A loaded profile that names its host connects by itself, with as many sessions as its
+    // use count asks for; a profile opened later counts under its own file.
+    m->shell.currentProfilePath = m->startPath.empty() ? m->profile.m_strProfileFile : m->startPath;
+    m->startPath.clear();
+    m->cycle.AutoConnect();
 }
 
 bool CycleSession::Connect()
@@ -406,8 +446,7 @@ bool CycleSession::DoConnectDialog()
     session::ui::CConnectDialog dialog(m->profile, QApplication::activeWindow());
     if (dialog.DoModal() != IDOK)
         return false;
-    m->cycle.ApplyConnectChoice(dialog.choice());
-    return Connect();
+    return m->cycle.ConnectWithChoice(dialog.choice());
 }
 
 bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
@@ -611,6 +650,12 @@ std::string CycleSession::HostLogin() const { return m->profile.m_strHostAccount
 std::string CycleSession::HostProgram() const { return m->profile.m_strHostProgram; }
 uint8_t CycleSession::ServerKind() const { return m->profile.m_bySrvKind; }
 uint8_t CycleSession::ServerMode() const { return m->profile.m_bySrvFlags; }
+uint8_t CycleSession::ConnectionMode() const { return m->profile.m_byServerMode; }
+void CycleSession::SessionConnected() { m->profile.SaveLastHost(); }
+bool CycleSession::EndsTheRun()
+{
+    return m->profile.m_bExitOnDiscon || session::cycle::ExitOnTimeout(m->profile);
+}
 uint16_t CycleSession::ComPort() const { return m->profile.m_nCom; }
 bool CycleSession::EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog)
 {

@@ -78,6 +78,9 @@ public:
     std::string HostProgram() const override;
     uint8_t ServerKind() const override;
     uint8_t ServerMode() const override;
+    uint8_t ConnectionMode() const override;
+    void SessionConnected() override;
+    bool EndsTheRun() override;
     uint16_t ComPort() const override;
     std::optional<session::PacketProfile> PacketValues() const override;
     bool EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog) override;

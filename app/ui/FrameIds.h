@@ -45,7 +45,8 @@ inline constexpr int kMessage = 0, kState = 4006, kVersion = 3999, kPrinting = 4
 } // namespace pane
 
 namespace timer {
-inline constexpr platform::TimerId kClock = 1, kDisconnectWait = 2, kAutoExit = 4, kEmulationTest = 10;
+inline constexpr platform::TimerId kClock = 1, kDisconnectWait = 2, kAutoExit = 4, kAutoSave = 5,
+                                 kEmulationTest = 10;
 }
 
 namespace wm {

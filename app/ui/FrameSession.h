@@ -118,6 +118,13 @@ public:
     // low nibble its TCP level) as its WHO answer gave them.
     virtual uint8_t ServerKind() const { return 3; }
     virtual uint8_t ServerMode() const { return 0; }
+    // The session has just connected: its host becomes the last host.
+    virtual void SessionConnected() {}
+    // The program ends with this end of the session: the profile says so, or the host was
+    // told to log off and its end is still awaited.
+    virtual bool EndsTheRun() { return false; }
+    // The connection mode the session asked the host for (remote GUI and its display).
+    virtual uint8_t ConnectionMode() const { return 2; }
     // The host program the session runs (empty when the host named none).
     virtual std::string HostProgram() const { return {}; }
     virtual uint16_t ComPort() const { return 0; }

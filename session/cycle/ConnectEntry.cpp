@@ -4,7 +4,9 @@
 #include "session/cycle/SessionCycle.h"
 
 #include "session/SessionShell.h"
+#include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
+#include "session/cycle/HostIdentity.h"
 #include "session/profile/ProfilePassword.h"
 #include "session/profile/ProfileShell.h"
 #include "session/profile/ProfileStore.h"
@@ -38,8 +40,10 @@ bool SessionCycle::AutoConnect()
 
     bool connected = false;
     if (m_p.m_bAutoConnect) {
-        connected = m_p.m_bModem ? ModemConnect(true)
-                                 : CheckAndEstablishConnection(false, m_p.IsNetworkLink(), true, true);
+        // The host behind a COM line or a modem call speaks once woken: its session is taken
+        // as started, as the frame's own serial connections take it, not asked for.
+        connected = m_p.m_bModem ? ModemConnect(false)
+                                 : CheckAndEstablishConnection(false, m_p.IsNetworkLink(), true, m_p.IsNetworkLink());
         if (connected && m_p.IsNetworkLink() && uses > 1) {
             app.SetQpfUseCount(path, --uses);
             // The next instance starts once the host has named the account, so it does not
@@ -66,6 +70,25 @@ bool SessionCycle::AutoConnect()
     return connected;
 }
 
+bool SessionCycle::ConnectWithChoice(const ConnectChoice &c)
+{
+    CycleShell &app = cycleShell();
+    ApplyConnectChoice(c);
+    // As at start-up, the host behind a line is taken as started.
+    if (c.modem)
+        return ModemConnect(false);
+    if (!c.search && !c.available) {
+        app.MessageBeep(0);
+        ServerError(msg::kServerUnavailable);
+        return false;
+    }
+    if (m_p.m_nCom != 0)
+        HostFeatures::SetServerVersion(m_p, 320);
+    else if (!c.search)
+        HostFeatures::SetServerVersion(m_p, c.version);
+    return CheckAndEstablishConnection(false, c.search, false, m_p.IsNetworkLink());
+}
+
 void SessionCycle::ApplyConnectChoice(const ConnectChoice &c)
 {
     m_p.m_bModem = c.modem;
@@ -79,8 +102,14 @@ void SessionCycle::ApplyConnectChoice(const ConnectChoice &c)
     const bool accountDiffers = !c.account.empty() && !equalsNoCase(c.account, m_p.m_strAccount);
     const bool serverDiffers = !equalsNoCase(c.server, m_p.m_server);
     if (!serverDiffers && !accountDiffers && equalsNoCase(c.address, m_p.m_ip) && c.port == m_p.m_wIPPort &&
-        c.serverKind == m_p.m_bySrvKind && c.serverMode == m_p.m_bySrvFlags && c.comPort == m_p.m_nCom)
+        c.serverKind == m_p.m_bySrvKind && c.serverMode == m_p.m_bySrvFlags && c.comPort == m_p.m_nCom) {
+        // The same host: a password typed for it is still the one to log in with.
+        if (!c.password.empty()) {
+            m_p.m_strPassword = profile::StoredPassword(c.password);
+            m_p.WriteTempProfile(false);
+        }
         return;
+    }
     m_p.m_bySrvFlags = c.serverMode;
     m_p.m_bySrvKind = c.serverKind;
     m_p.m_ip = c.address;

@@ -27,7 +27,9 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kEncryptionModeRefusedWithAlgorithm = 657, kStoreFoundLocation = 593,
                      kSearchLocalNetworks = 681, kConfirmFoundLocation = 682, kProfileNotWritten = 683,
                      kModemCallLost = 659, kModemCallLostAsk = 534, kRedialQuestion = 616, kQcomModeOff = 630,
-                     kQcomModeOn = 631;
+                     kQcomModeOn = 631, kLoginRefused = 50007, kQWindowsPreferred = 592,
+                     kModeRemoteGui = 443, kModeTerminal = 444, kModeNewDisplay = 445, kModeImages = 446,
+                     kModePlainDisplay = 447, kModeNoSupport = 448, kModeHostPort = 449;
 
 struct Text {
     int id;
@@ -86,6 +88,14 @@ inline constexpr std::array kTexts{
     Text{kStartRefusedCode, "The host refused the session (code {}) on {} [{}]."},
     Text{kStartFailedCode, "The session on {} [{}] could not be started (code {})."},
     Text{kSessionInUseText, "The host session is in use by another work station."},
+    Text{kModeRemoteGui, "Terminal with the remote GUI"},
+    Text{kModeTerminal, "Terminal only"},
+    Text{kModeNewDisplay, "new display"},
+    Text{kModeImages, "pictures"},
+    Text{kModePlainDisplay, "display"},
+    Text{kModeNoSupport, "without the work station's remote-GUI support"},
+    Text{kModeHostPort, "port chosen by the host"},
+    Text{kLoginRefused, "The host {} [{}] refused the login (code 50007): the account or the password is not right."},
     Text{kRetryServer, "The server {} at {} answers as {}. Go on?"},
     Text{kStoreNewServerName,
          "The profile names the server {} at {}:{}; it now answers as {} at {}:{}. Store the new name in {}?"},
@@ -108,6 +118,14 @@ inline constexpr std::array kTexts{
     Text{652, "The server {} [{}:{}] does not support the link encryption asked for (it answered {}: {})."},
     Text{653, "The server {} [{}:{}] does not support a key from a key file (it answered {}: {})."},
 };
+
+inline bool hasText(int id)
+{
+    for (const Text &t : kTexts)
+        if (t.id == id)
+            return true;
+    return false;
+}
 
 inline std::string format(int id, std::initializer_list<std::string> args)
 {

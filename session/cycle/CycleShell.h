@@ -52,7 +52,7 @@ struct LocalInterface {
 // Bits of the second option word the cycle reads.
 namespace ext {
 inline constexpr uint32_t kAskQWindowsPreferred = 0x2, kUseDnsProtocol = 0x4, kNeverUdpWithQWindows = 0x8,
-                          kScriptStartMode = 0x20, kNoOrphanTakeOver = 0x20000, kAlsoClassicBroadcast = 0x80000,
+                          kScriptStartMode = 0x20, kShowRecentConnections = 0x40, kNoOrphanTakeOver = 0x20000, kAlsoClassicBroadcast = 0x80000,
                           kRemoteGuiAllowed = 0x100000;
 }
 // Bits of the option word the cycle reads.
@@ -90,7 +90,7 @@ public:
 
     // Settings.
     virtual uint32_t extOptions() const { return m_extOptions; }
-    void setExtOptions(uint32_t word) { m_extOptions = word; }
+    virtual void setExtOptions(uint32_t word) { m_extOptions = word; }
     virtual unsigned maxSessions() const { return 8; }        // "MaxSessions"
     virtual std::string reconnectSetting() const { return "PROMPT"; } // "Reconnect"
     virtual bool encryptionConfigured() const { return false; }  // "Encriptation"

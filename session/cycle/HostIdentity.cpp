@@ -159,6 +159,30 @@ uint8_t ComputeServerMode(bool dwmOn, const DwmSettings &s)
     return mode;
 }
 
+std::string GetServerModeText(uint8_t mode)
+{
+    std::string out;
+    if ((mode & 7) == 5) {
+        out = msg::format(msg::kModeRemoteGui);
+        std::vector<std::string> parts;
+        if (mode & 0x20)
+            parts.push_back(msg::format(msg::kModeHostPort));
+        if (mode & 0x40)
+            parts.push_back(msg::format(msg::kModeImages));
+        parts.push_back(msg::format(mode & 0x08 ? msg::kModeNoSupport : mode & 0x10 ? msg::kModeNewDisplay
+                                                                                    : msg::kModePlainDisplay));
+        out += " ( ";
+        for (size_t i = 0; i < parts.size(); ++i)
+            out += (i ? ", " : "") + parts[i];
+        out += " ) ";
+    } else {
+        out = msg::format(msg::kModeTerminal);
+    }
+    char byte[8];
+    std::snprintf(byte, sizeof byte, " [0x%02x]", unsigned(mode));
+    return out + byte;
+}
+
 void TakeReconnectAnswer(profile::CProfile &p, const ReconnectAnswer &a)
 {
     p.m_tConnect = int64_t(std::time(nullptr));

@@ -86,6 +86,8 @@ bool DwmWanted(const DwmSettings &s);
 // 5, or 13 without "DWM Support", or 21 with it and the new display, plus 0x20 when the host
 // picks the port and 0x40 for images.
 uint8_t ComputeServerMode(bool dwmOn, const DwmSettings &s);
+// The connection mode a session asked for, in words, followed by the byte.
+std::string GetServerModeText(uint8_t mode);
 
 // Clears the host process and gives the profile this instance's number again (nothing during a
 // live reconnection).

@@ -76,4 +76,23 @@ std::string SessionCycle::GetQcomModeText() const
     return msg::format(m_pQcom ? msg::kQcomModeOn : msg::kQcomModeOff);
 }
 
+bool SessionCycle::ReopenSerialLink()
+{
+    CycleShell &app = cycleShell();
+    // The line's QCOM session went with the line; the host session is started as it was
+    // the first time (asked for, or taken as there on a line whose host speaks when woken).
+    m_pQcom.reset();
+    const bool request = !m_startAssumed;
+    const std::string link = m_p.m_bModem && m_p.m_pDialEntry ? m_p.m_pDialEntry->name
+                                                               : "COM" + std::to_string(m_p.m_nCom);
+    m_p.m_bRedial = m_p.m_bModem;
+    while (!CheckAndEstablishConnection(false, false, true, request)) {
+        const std::string text = msg::format(msg::kReconnectFailed, link, std::to_string(m_p.m_process));
+        if (app.ask({msg::kReconnectFailed, text, Buttons::RetryCancel}) != IDRETRY || app.endsWithThisSession())
+            return false;
+        m_p.m_bRedial = m_p.m_bModem;
+    }
+    return true;
+}
+
 } // namespace session::cycle

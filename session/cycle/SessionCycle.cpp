@@ -81,6 +81,8 @@ void SessionCycle::StartError(int code)
         text = msg::format(msg::kSessionInUseText);
     else if (code > kLastOwnStartText)
         text = msg::format(msg::kStartRefusedCode, number, server, address);
+    else if (msg::hasText(code))
+        text = msg::format(code, server, address);
     else
         text = msg::format(msg::kStartFailedCode, server, address, number);
     // The question carries the code itself, so the user's report names it.
@@ -285,7 +287,9 @@ bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &k
     if (!reconnecting() && m_promptPreferred && !bNoPreferredPrompt && (app.extOptions() & ext::kAskQWindowsPreferred)) {
         prefer = m_p.m_wIPPort == app.ndwmPort();
         if (!prefer) {
-            prefer = app.ask({0, m_p.m_server + " [" + m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort) + "]",
+            // The text names the server; the question with its "do not ask again" is the shell's.
+            prefer = app.ask({msg::kQWindowsPreferred,
+                              m_p.m_server + " [" + m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort) + "]",
                               Buttons::YesNo}) == IDYES;
             if (!prefer)
                 app.setExtOptions(app.extOptions() & ~ext::kAskQWindowsPreferred);

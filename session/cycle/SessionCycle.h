@@ -36,6 +36,10 @@ struct ConnectChoice {
     uint8_t serverKind = 3, serverMode = 0;
     // A modem choice: the phone book and the dial entry's name and number.
     std::string phoneBook, entryName, number;
+    // A typed host (or one from the recent connections) is searched for; a listed server is
+    // known with what it reported: whether it takes sessions and its version.
+    bool search = false, available = true;
+    uint16_t version = 0;
 };
 
 class SessionCycle {
@@ -51,6 +55,9 @@ public:
     bool AutoConnect();
     // Takes the connect dialog's choice into the profile.
     void ApplyConnectChoice(const ConnectChoice &choice);
+    // Connects with the connect dialog's choice: taken into the profile, then a modem call, or
+    // a connection to the server searched for or as the list reported it.
+    bool ConnectWithChoice(const ConnectChoice &choice);
 
     // Orphan sessions of this instance number on the host.
     bool HaveOrphanes(bool &bReconnect);
@@ -115,6 +122,8 @@ private:
     bool DoReconnection(int &error, uint16_t dwmPort, uint32_t &serverAddress);
     bool DoDWMRequest(uint16_t &hostDwmPort, uint16_t &localDwmPort);
     bool DoReconnectAfterLoss();
+    // A lost COM line or modem call opened again and its host session started anew.
+    bool ReopenSerialLink();
     bool _FinsihConnection();
     // A session over a COM port.
     bool OpenSioConnection(unsigned port, int &error, bool bRequest);

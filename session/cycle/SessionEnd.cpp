@@ -185,8 +185,10 @@ bool SessionCycle::DoReconnectAfterLoss()
     CycleShell &app = cycleShell();
     closeSessionAndLock();
     app.changeState(false);
-    if (!m_p.IsNetworkLink() || app.endsWithThisSession())
+    if (app.endsWithThisSession())
         return false;
+    if (!m_p.IsNetworkLink())
+        return ReopenSerialLink();
     const int lost = m_p.m_process;
     m_p.m_bAutoConnect = 1;
     m_p.m_bLiveReconnect = 1;

@@ -219,6 +219,7 @@ bool SessionCycle::DoStartRequest(int &error, uint16_t clientPort, uint16_t dwmP
     if (m_p.m_strProfileFile.empty() && !app.hostOnCommandLine())
         m_p.LoadLastAccount(m_p.m_server);
     const PacketProfile values = packetValues(m_p);
+    m_p.m_byServerMode = values.connectionMode; // the mode this session asks for
     m_newStart = !m_p.m_bHostgateMode && !app.IsOptionOn(opt::kAlwaysListen);
     std::unique_ptr<CPacketStart> start =
         m_newStart ? std::make_unique<CPacketNewStart>(&values, clientPort, dwmPort)
@@ -271,6 +272,7 @@ bool SessionCycle::DoConnectRequest(int &error, uint16_t clientPort, uint16_t dw
     if (m_p.m_bTcpService)
         return DoReconnection(error, dwmPort, serverAddress);
     const PacketProfile values = packetValues(m_p);
+    m_p.m_byServerMode = values.connectionMode; // the mode this session asks for
     CPacketConnect connect(&values, clientPort, dwmPort);
     if (!connect.Do()) {
         error = err::kNoAnswer;
@@ -294,6 +296,7 @@ bool SessionCycle::DoConnectRequest(int &error, uint16_t clientPort, uint16_t dw
 bool SessionCycle::DoReconnection(int &error, uint16_t dwmPort, uint32_t &serverAddress)
 {
     const PacketProfile values = packetValues(m_p);
+    m_p.m_byServerMode = values.connectionMode; // the mode this session asks for
     CPacketReConnect reconnect(&values, dwmPort);
     if (!reconnect.Do()) {
         error = err::kNoAnswer;

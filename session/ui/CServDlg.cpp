@@ -6,6 +6,7 @@
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/TypedHost.h"
+#include "session/ui/CMruListDlg.h"
 #include "session/ui/CServerComboBox.h"
 #include "session/ui/CSockDlg.h"
 #include "session/ui/SessionDialogs.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace session::ui {
 
@@ -234,6 +236,25 @@ void CServDlg::OnCommand(int id)
     }
 }
 
+// A host of the recent connections as the cycle takes a picked host record.
+cycle::ConnectChoice CConnectDialog::recentChoice(const CHostEntry &host)
+{
+    cycle::ConnectChoice c;
+    c.picked = true;
+    c.modem = host.m_bModem != 0;
+    c.server = host.m_strName;
+    c.address = host.m_strAddress;
+    c.account = host.m_strAcc;
+    c.port = host.m_wPort;
+    c.comPort = host.m_wComPort;
+    c.phoneBook = host.m_strPhBook;
+    c.entryName = host.m_strName;
+    c.number = host.m_strAddress;
+    c.search = true;
+    c.version = host.m_wVer;
+    return c;
+}
+
 CConnectDialog::CConnectDialog(const profile::CProfile &profile, QWidget *parent)
     : CServDlg(kTemplate, kServerCombo, profile, parent)
 {}
@@ -241,11 +262,25 @@ CConnectDialog::CConnectDialog(const profile::CProfile &profile, QWidget *parent
 bool CConnectDialog::OnInitDialog()
 {
     CServDlg::OnInitDialog();
-    const cycle::CycleShell &app = cycle::cycleShell();
-    // The recent connections list comes with its own dialog; until then both stay off.
+    cycle::CycleShell &app = cycle::cycleShell();
+    // The recent connections are offered once one of them can be read back.
+    const bool recentUsable = profile::CMruList().CountValid() > 0;
+    const bool showRecent = app.extOptions() & cycle::ext::kShowRecentConnections;
     for (const int id : {kShowRecent, kRecent})
         if (QWidget *w = GetDlgItem(id))
-            w->setEnabled(false);
+            w->setEnabled(recentUsable);
+    if (auto *check = item<QCheckBox>(kShowRecent)) {
+        check->setChecked(showRecent);
+        QObject::connect(check, &QCheckBox::clicked, this, [this](bool on) {
+            cycle::CycleShell &shell = cycle::cycleShell();
+            shell.setExtOptions(on ? shell.extOptions() | cycle::ext::kShowRecentConnections
+                                   : shell.extOptions() & ~cycle::ext::kShowRecentConnections);
+            if (on)
+                OnRecent();
+        });
+    }
+    if (showRecent && recentUsable)
+        QTimer::singleShot(0, this, [this] { OnRecent(); });
     if (auto *r = item<QRadioButton>(kClassicPort))
         r->setText(resText(ids::kClassicPortChoice).arg(app.classicPort()));
     if (auto *r = item<QRadioButton>(kQWindowsPort))
@@ -272,10 +307,31 @@ void CConnectDialog::OnServerFocus(bool in)
 
 void CConnectDialog::OnCommand(int id)
 {
-    // The check box runs through its own click above, the radios too.
-    if (id == kAutoBrowse)
+    // The check boxes run through their own clicks above, the radios too.
+    if (id == kAutoBrowse || id == kShowRecent)
         return;
+    if (id == kRecent) {
+        OnRecent();
+        return;
+    }
     CServDlg::OnCommand(id);
+}
+
+void CConnectDialog::OnRecent()
+{
+    m_poller->StopPolling();
+    CMruListDlg recent(this);
+    const bool picked = recent.DoModal() == app::ui::IDOK;
+    const CHostEntry &host = recent.chosen();
+    if (!picked || (host.m_strName.empty() && host.m_strAddress.empty() && host.m_wComPort == 0)) {
+        m_recent.reset();
+        m_list->combo().setFocus();
+        return;
+    }
+    // The host picked is connected to as a typed one would be: searched for, taking sessions.
+    m_recent = host;
+    m_bTyped = true;
+    EndDialog(app::ui::IDOK);
 }
 
 bool CConnectDialog::Validate()
@@ -319,6 +375,8 @@ void CConnectDialog::OnOK()
 
 cycle::ConnectChoice CConnectDialog::choice() const
 {
+    if (m_recent)
+        return recentChoice(*m_recent);
     cycle::ConnectChoice c;
     c.picked = !m_bTyped;
     c.server = m_server.name;
@@ -331,6 +389,9 @@ cycle::ConnectChoice CConnectDialog::choice() const
     c.comPort = m_server.comPort;
     c.serverKind = m_server.kind;
     c.serverMode = m_server.mode;
+    c.search = m_bTyped;
+    c.available = m_server.availability != 0;
+    c.version = m_server.version;
     return c;
 }
 

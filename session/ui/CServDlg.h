@@ -8,8 +8,10 @@
 #include "session/cycle/FoundServer.h"
 #include "session/cycle/SessionCycle.h"
 #include "session/profile/CProfile.h"
+#include "support/CHostEntry.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace session::ui {
@@ -75,6 +77,9 @@ public:
     // What the cycle takes into the profile after IDOK.
     cycle::ConnectChoice choice() const;
     bool Validate();
+    // The recent-connections list; a host picked there ends the dialog with it.
+    void OnRecent();
+    static cycle::ConnectChoice recentChoice(const CHostEntry &host);
 
 protected:
     bool OnInitDialog() override;
@@ -82,6 +87,9 @@ protected:
     void OnCommand(int id) override;
     void OnServerFocus(bool in) override;
     uint32_t helpId() const override { return 104; }
+
+private:
+    std::optional<CHostEntry> m_recent;
 };
 
 } // namespace session::ui

@@ -25,7 +25,7 @@ enum : unsigned {
     tTryAgainOn, tDefaultPort, tEncrCaption, tEnable, tAlgorithm, tQwsXe, tDes, tTripleDes, tAes, tUseKeyFile,
     tLocalKeyFile, tHostKeyPath, tHostFileName, tBrowse, tNew, tDefault, tDwmCaption, tDwmSupport, tObjects,
     tObjectsComplete, tObjectsMsgBox, tNewSound, tImages, tErrorPrompt, tWarningPrompt, tAutoColumns, tCacheFolder,
-    tCacheOff
+    tCacheOff, tMruCaption
 };
 
 constexpr StringEntry kStrings[] = {
@@ -94,6 +94,16 @@ constexpr StringEntry kStrings[] = {
     {tServerFailedCaption, "Host Server Not Found"},
     {tTryAgainOn, "Try again on:"},
     {tDefaultPort, "Default server port"},
+    {tMruCaption, "Recent Connections"},
+    {ids::kMruHeaderFirst, "#"},
+    {ids::kMruHeaderFirst + 1, "Host"},
+    {ids::kMruHeaderFirst + 2, "Address"},
+    {ids::kMruHeaderFirst + 3, "Port"},
+    {ids::kMruHeaderFirst + 4, "Account"},
+    {ids::kMruHeaderFirst + 5, "Phone book or URL"},
+    {ids::kMruHeaderFirst + 6, "Last used"},
+    {ids::kMruHeaderFirst + 7, "Connections"},
+    {ids::kMruHeaderFirst + 8, "Version"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 
@@ -177,10 +187,17 @@ constexpr DlgItem kRemoteGui[] = {
     {app::ui::IDCANCEL, K::Button, 223, 166, 50, 14, tCancel},
 };
 
+constexpr DlgItem kRecentConnections[] = {
+    {1246, K::Tree, 7, 7, 446, 150, 0},
+    {app::ui::IDOK, K::DefButton, 349, 163, 50, 14, tOk},
+    {app::ui::IDCANCEL, K::Button, 403, 163, 50, 14, tCancel},
+};
+
 static_assert(app::ui::controlIdsAreUnique(kConnect) && app::ui::controlIdsAreUnique(kEncryption) &&
               app::ui::controlIdsAreUnique(kRemoteGui));
 
-constexpr std::array<DlgTemplate, 6> kTemplates = {{
+constexpr std::array<DlgTemplate, 7> kTemplates = {{
+    {30750, tMruCaption, 460, 184, kRecentConnections},
     {216, tDwmCaption, 280, 187, kRemoteGui},
     {254, tEncrCaption, 280, 168, kEncryption},
     {227, tResolveCaption, 214, 72, kResolve},

@@ -9,7 +9,7 @@ inline constexpr unsigned kResolving = 440, kResolveFailed = 451, kServerNotFoun
                           kConnectTitle = 50, kServerFailedText = 63401, kClassicPortChoice = 63402,
                           kQWindowsPortChoice = 63403, kAcceptKeyFile = 648, kCopyKeyFile = 649,
                           kKeyFileMissing = 650, kNoKeyFileNamed = 651, kKeyFileFilter = 63404,
-                          kChooseAlgorithm = 63405;
+                          kChooseAlgorithm = 63405, kMruHeaderFirst = 20100;
 }
 
 // Safe to call more than once.

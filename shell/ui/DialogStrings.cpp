@@ -58,9 +58,6 @@ constexpr StringEntry kStrings[] = {
     {ids::kParseUnsigned, "Please enter a positive integer."},
     {ids::kQWindowsServer, "Q-Windows server"},
     {ids::kHostgateServer, "Hostgate server"},
-    {ids::kRemoteGuiMode, "remote GUI"},
-    {ids::kAnyPortMode, "any listening port"},
-    {ids::kTcpLevelMode, "TCP level %1"},
     {tProduct, "ORVEX WorkStation"},
     {tShowAgain, "Show this message again"},
     {tOk, "OK"},
@@ -121,7 +118,7 @@ constexpr StringEntry kStrings[] = {
     {tServer, "Server:"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
-static_assert(std::size(kStrings) == 35 + (tLast - tProduct));
+static_assert(std::size(kStrings) == 32 + (tLast - tProduct));
 
 constexpr DlgItem kTipOfDay[] = {
     {1123, K::Label, 7, 7, 226, 70, 0},

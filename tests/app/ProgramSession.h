@@ -57,6 +57,9 @@ public:
     void startProgram(const std::filesystem::path &profile, const std::vector<std::string> &switches = {})
     {
         app.m_settings.WriteProfileIntEx("IP Ports", "NDWM_QWS_Port", host->port());
+        // Not asked at the start whether the Q-Windows server is preferred: the cases answer
+        // no questions they do not ask for.
+        app.m_settings.WriteFrameInfoYesNo("Q-Windows Preferred", false);
         InstallTerminalSession(app);
         if (const std::string clash = stringTableClash(); !clash.empty())
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;

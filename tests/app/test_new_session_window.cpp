@@ -166,6 +166,7 @@ TEST_F(NewSessionWindow, AnInstanceThatCannotStartTheQueuedSessionSaysWhyAndKeep
         ASSERT_TRUE(list.Save(block.memory().bytes()));
     }
     app.m_settings.WriteProfileIntEx("IP Ports", "NDWM_QWS_Port", host->port());
+    app.m_settings.WriteFrameInfoYesNo("Q-Windows Preferred", false); // no question at the start
     InstallTerminalSession(app);
     if (const std::string clash = stringTableClash(); !clash.empty())
         GTEST_SKIP() << clash;

@@ -107,8 +107,10 @@ class Road:
         # With printers the program sees only the private scheduler's queue, as its default.
         self.printers = printers
         self.host_args = list(host_args)
-        # The program's own settings ("Frame Info" values by key) before it starts.
-        self.settings = dict(settings or {})
+        # The program's own settings ("Frame Info" values by key) before it starts. The demo host
+        # listens on a free port, not the Q-Windows server's, so the program would ask at each
+        # start whether to prefer that server; the roads run as a user who has said no.
+        self.settings = {"Q-Windows Preferred": "No", **(settings or {})}
         # Without the profile the program starts unconnected and the road connects it itself.
         self.with_profile = with_profile
         self.program_args = list(program_args)

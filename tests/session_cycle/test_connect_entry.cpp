@@ -149,14 +149,14 @@ protected:
     std::unique_ptr<cyc::SessionCycle> cycle;
 };
 
-TEST_F(ConnectChoiceTest, TheSameConnectionInAnyCaseChangesNothing)
+TEST_F(ConnectChoiceTest, TheSameConnectionInAnyCaseTakesOnlyTheTypedPassword)
 {
     cyc::ConnectChoice c = same();
     c.password = "new";
     cycle->ApplyConnectChoice(c);
     EXPECT_EQ(profile.m_server, "ALPHA");
     EXPECT_EQ(profile.m_strAccount, "ALICE");
-    EXPECT_EQ(password(), "old");
+    EXPECT_EQ(password(), "new") << "the password typed for the same host logs in";
     EXPECT_TRUE(profile.m_profileserver.empty());
 }
 

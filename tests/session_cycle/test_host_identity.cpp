@@ -82,3 +82,28 @@ TEST(StartErrors, CodesOfRefusedStarts)
 }
 
 } // namespace
+
+namespace {
+
+// The About box's words for the connection mode: the remote GUI's parts in their order, the
+// display part from bit 0x08 before bit 0x10, and the byte always.
+TEST(ServerModeText, NamesTheModesParts)
+{
+    struct Case {
+        uint8_t mode;
+        const char *text;
+    };
+    const Case cases[] = {
+        {2, "Terminal only [0x02]"},
+        {0x05, "Terminal with the remote GUI ( display )  [0x05]"},
+        {0x0D, "Terminal with the remote GUI ( without the work station's remote-GUI support )  [0x0d]"},
+        {0x15, "Terminal with the remote GUI ( new display )  [0x15]"},
+        {0x1D, "Terminal with the remote GUI ( without the work station's remote-GUI support )  [0x1d]"},
+        {0x75, "Terminal with the remote GUI ( port chosen by the host, pictures, new display )  [0x75]"},
+        {0x46, "Terminal only [0x46]"}, // the low bits are not 5: no remote GUI to describe
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(session::cycle::GetServerModeText(c.mode), c.text) << int(c.mode);
+}
+
+} // namespace

@@ -28,6 +28,7 @@ namespace cycletest {
 namespace {
 
 namespace msg = session::cycle::msg;
+namespace cyc = session::cycle;
 using session::IDNO;
 using session::IDRETRY;
 using session::IDYES;
@@ -85,7 +86,10 @@ TEST_F(CycleTest, WrongPasswordIsAStartError)
     host->addAccount("ALICE", "other");
     EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
     EXPECT_EQ(cycle->lastError(), 50007);
-    EXPECT_TRUE(shell.wasAsked(50007));
+    ASSERT_TRUE(shell.wasAsked(50007));
+    const auto said = std::find_if(shell.asked.begin(), shell.asked.end(),
+                                   [](const cyc::Question &q) { return q.message == 50007; });
+    EXPECT_NE(said->text.find("refused the login"), std::string::npos) << "said in words: " << said->text;
     EXPECT_EQ(profile.m_process, 0);
     EXPECT_EQ(shell.emulationSocket(), -1);
     EXPECT_TRUE(host->sessions().empty());
@@ -251,6 +255,80 @@ TEST_F(CycleTest, ALostLinkIsNotRetriedOnceTheProgramEndsWithItsSession)
         profile.m_process = 0;
         shell.onAsk = nullptr;
         shell.endsWithSession = false;
+    }
+}
+
+// A COM line that was lost is opened again and its session taken up as it was the first time
+// (assumed, its host speaks when woken); a port that no longer opens is offered again.
+TEST_F(CycleTest, ALostComLineIsOpenedAgain)
+{
+    profile.m_nCom = 2;
+    shell.serialPortOpens = true;
+    shell.serialUseConfirmed = true;
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, false, true, false));
+    ASSERT_EQ(shell.serialPortsOpened, std::vector<unsigned>{2});
+
+    // The line went: the first try finds no port, Retry finds it back.
+    shell.serialPortOpens = false;
+    shell.answers[msg::kReconnectFailed] = {IDRETRY};
+    shell.onAsk = [&](const session::cycle::Question &q) {
+        if (q.message == msg::kReconnectFailed)
+            shell.serialPortOpens = true;
+    };
+    cycle->ReconnectAfterLoss();
+    EXPECT_EQ(shell.serialPortsOpened, (std::vector<unsigned>{2, 2, 2}));
+    EXPECT_TRUE(shell.serialLineOpen) << "the device is open again";
+    ASSERT_TRUE(shell.wasAsked(msg::kReconnectFailed));
+    EXPECT_NE(shell.asked.back().text.find("COM2"), std::string::npos) << shell.asked.back().text;
+    EXPECT_EQ(shell.states.back(), true) << "the session runs again";
+    EXPECT_TRUE(cycle->HostServerAnswered() == false) << "taken as started, as at first";
+
+    // Cancel gives up: the line stays closed.
+    shell.onAsk = nullptr;
+    shell.serialPortOpens = false;
+    shell.answers[msg::kReconnectFailed] = {session::IDCANCEL};
+    cycle->ReconnectAfterLoss();
+    EXPECT_FALSE(shell.serialLineOpen);
+    EXPECT_EQ(shell.states.back(), false);
+}
+
+// The question whether the Q-Windows server is preferred: asked with the server's name and
+// place only when the option asks for it, the attempt allows it and the port is not already the
+// Q-Windows server's; No stops the asking for the run.
+TEST_F(CycleTest, TheQWindowsQuestionNamesTheServer)
+{
+    struct Case {
+        const char *what;
+        bool option, promptAllowed, onQWindowsPort;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"asked", true, true, false, true},
+        {"option off", false, true, false, false},
+        {"attempt without the question", true, false, false, false},
+        {"already the Q-Windows port", true, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startHost();
+        if (!c.onQWindowsPort)
+            shell.qwindowsPort = uint16_t(host->port() + 1);
+        shell.setExtOptions(c.option ? cyc::ext::kAskQWindowsPreferred : 0);
+        shell.asked.clear();
+        shell.answers[msg::kQWindowsPreferred] = {IDNO};
+        (void)cycle->CheckAndEstablishConnection(false, true, c.promptAllowed, true);
+        const auto q = std::find_if(shell.asked.begin(), shell.asked.end(),
+                                    [](const cyc::Question &a) { return a.message == msg::kQWindowsPreferred; });
+        ASSERT_EQ(q != shell.asked.end(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(q->text, "CYCLEHOST [127.0.0.1:" + std::to_string(host->port()) + "]");
+            EXPECT_EQ(q->buttons, cyc::Buttons::YesNo);
+            EXPECT_EQ(shell.extOptions() & cyc::ext::kAskQWindowsPreferred, 0u) << "No: not asked again";
+        }
+        session::cycle::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
     }
 }
 
