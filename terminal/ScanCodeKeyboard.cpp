@@ -177,6 +177,40 @@ void ScanCodeKeyboard::OnChar(uint8_t c)
         m_pasteCancel = true;
 }
 
+void ScanCodeKeyboard::SendF1Key(bool down, bool ctrlHeld, bool shiftHeld)
+{
+    std::vector<uint8_t> out;
+    if (down) {
+        if (ctrlHeld)
+            out.push_back(kCtrl);
+        if (shiftHeld)
+            out.push_back(kLeftShift);
+        out.push_back(kF1);
+    } else {
+        out.push_back(uint8_t(kF1 | kBreak));
+    }
+    SendToHost(out);
+}
+
+void ScanCodeKeyboard::SendPrintScreen() { SendToHost(kPrintScreenSequence); }
+
+void ScanCodeKeyboard::SendAltKey(const KeyMessage &key, bool down)
+{
+    const uint8_t sc = key.scanCode();
+    // Either Shift's release goes too: the host saw its make, and would keep it down.
+    if (!down && sc != kAlt && sc != kRightShift && sc != kLeftShift)
+        return;
+    const uint8_t code = down ? sc : uint8_t(sc | kBreak);
+    const bool extended = key.flags & kFlagExtended;
+    std::vector<uint8_t> out;
+    for (unsigned i = 0; i < key.repeat && out.size() < kMaxKeyOutput; ++i) {
+        if (extended)
+            out.push_back(kExtended);
+        out.push_back(code);
+    }
+    SendToHost(out);
+}
+
 void ScanCodeKeyboard::SendToHost(std::span<const uint8_t> bytes)
 {
     if (bytes.empty() || !m_host.isConnected())
@@ -197,6 +231,13 @@ void ScanCodeKeyboard::ReleaseModifierKeys()
         return;
     m_modifierResetPending = false;
     m_host.emulationSend(kModifierRelease, m_host.charPacing());
+}
+
+void ScanCodeKeyboard::ReleaseHeldKeys(bool modifiersHeld)
+{
+    m_state = KeyState::Idle;
+    if (modifiersHeld && m_host.isConnected())
+        ReleaseModifierKeys();
 }
 
 void ScanCodeKeyboard::DoPendingLights(bool lockKey)

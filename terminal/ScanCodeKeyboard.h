@@ -72,8 +72,20 @@ public:
     // ESC while pasting cancels the paste; characters are never sent from here.
     void OnChar(uint8_t c);
 
+    // The profile's special keys, which reach the host past the key logic above: F1 (its make
+    // after the makes of the held Ctrl and Shift, its break alone), Print Screen (its whole
+    // sequence), and a system key (Alt, or a key with Alt held: its make codes, each after
+    // E0 when extended; of the releases only those of Alt and the Shift keys).
+    void SendF1Key(bool down, bool ctrlHeld, bool shiftHeld);
+    void SendPrintScreen();
+    void SendAltKey(const KeyMessage &key, bool down);
+
     void SendToHost(std::span<const uint8_t> bytes);
     void ReleaseModifierKeys();
+    // Before a paste: the modifiers the user still holds (those of the paste's own keys) are
+    // released at the host when modifiersHeld says so, and a held-back Ctrl is forgotten, as
+    // their releases are dropped while the paste runs.
+    void ReleaseHeldKeys(bool modifiersHeld);
     void SetModifierResetPending(bool on) { m_modifierResetPending = on; }
     void DoPendingLights(bool lockKey);
     void SetLightsPending(bool on) { m_lightsPending = on; }

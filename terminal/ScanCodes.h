@@ -25,6 +25,8 @@ inline constexpr uint32_t kFlagExtended = 0x100, kFlagAltContext = 0x2000;
 
 // Pause has no break code; a PC keyboard sends this one sequence on press.
 inline constexpr std::array<uint8_t, 6> kPauseSequence{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
+// Print Screen as the PC keyboard sends it, make and break at once.
+inline constexpr std::array<uint8_t, 8> kPrintScreenSequence{0xE0, 0x2A, 0xE0, 0x37, 0xE0, 0xB7, 0xE0, 0xAA};
 // Breaks of Left Shift, Ctrl and Alt, so the host forgets modifiers held when focus left.
 inline constexpr std::array<uint8_t, 3> kModifierRelease{0xAA, 0x9D, 0xB8};
 

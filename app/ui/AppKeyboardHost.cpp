@@ -11,6 +11,7 @@
 #include "app/ui/FrameStrings.h"
 #include "platform/keyboardlocks.h"
 #include "session/profile/CProfile.h"
+#include "terminal/ui/COrvexwsView.h"
 
 namespace app::ui {
 
@@ -65,6 +66,15 @@ void AppKeyboardHost::kbdLayoutTick()
         m_frame->KbdLayoutTick();
 }
 
+void AppKeyboardHost::setPasting(bool on)
+{
+    const bool was = isPasting();
+    SessionKeyboardHost::setPasting(on);
+    // Typed text must not meet the host's Caps Lock, and Alt-keypad typing needs its Num Lock.
+    if (on != was && isConnected() && m_frame && m_frame->terminalView())
+        m_frame->terminalView()->keyboard().ToggleLockKeys();
+}
+
 bool AppKeyboardHost::askStopPaste()
 {
     return QWSMessageBox(ids::kAskStopPaste, msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
@@ -109,6 +119,21 @@ void AppKeyboardHost::pasteLineHook()
 {
     if (m_frame)
         m_frame->PasteLineHook();
+}
+
+bool AppKeyboardHost::specialKeyToHost(terminal::ui::SpecialKey key) const
+{
+    const session::profile::CProfile *p = sessionProfile(m_frame);
+    return p && p->IsSpecialKeyEnabled(int(key));
+}
+
+bool AppKeyboardHost::takeAccelerator(uint8_t virtualKey)
+{
+    const session::profile::CProfile *p = sessionProfile(m_frame);
+    if (!p || !p->IsAcceleratorPressed(virtualKey))
+        return false;
+    m_frame->OpenMenuByKey();
+    return true;
 }
 
 } // namespace app::ui

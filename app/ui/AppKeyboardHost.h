@@ -30,12 +30,16 @@ public:
     bool lightsByte(uint8_t &lights) const override;
     void updateLights() override;
     void kbdLayoutTick() override;
+    // Turns the host's lock keys for the paste that starts and back when it ends.
+    void setPasting(bool on) override;
     bool askStopPaste() override;
     void pasteRunning(bool running) override;
     void pasteLineHook() override;
     const terminal::ui::ViewProfile *profile() const override;
     // "PrtOFFDelay" and "IgnorePrtJobEnd" as the settings hold them now.
     terminal::ui::PrintOffSettings printOffSettings() const override;
+    bool specialKeyToHost(terminal::ui::SpecialKey key) const override;
+    bool takeAccelerator(uint8_t virtualKey) override;
 
 private:
     COrvexwsApp &m_app;

@@ -1,6 +1,7 @@
-// The program's answers to the session profile's keyboard road: the keyboard's lock keys
-// (GetLockKeyFlags, SetToggle) and the lights report to the host as the make and break codes of
-// the locks that changed, on the emulation link; its change notices go to the main frame as
+// The program's answers to the session profile's keyboard road: the connection and the view's
+// focus, the held modifiers, the keyboard's lock keys (GetLockKeyFlags, SetToggle) and the
+// lights report to the host as the make and break codes of the locks that changed, on the
+// emulation link; the application's printer; its change notices go to the main frame as
 // WM_PROFILECHANGE; the shared session list is the application's. The profile's other
 // questions (the LIGHT request among them) keep the stand-in's answers for now.
 #pragma once
@@ -15,6 +16,14 @@ class AppProfileShell : public session::profile::ProfileShell {
 public:
     explicit AppProfileShell(COrvexwsApp &program) : m_app(program) {}
 
+    bool isConnected() const override;
+    bool viewHasFocus() const override;
+    void setModifierResetPending() override;
+    // Shift, Ctrl and Alt held, as the last key event left them.
+    bool isKeyDown(uint8_t virtualKey) const override;
+    // The host's printer by its device name; an empty name keeps the current printer.
+    int selectPrinter(const std::string &name) override;
+    std::string printerName() const override;
     uint8_t lockKeyFlags() const override;
     void setToggle(uint8_t virtualKey, bool on) override;
     bool emulationSend(const std::vector<uint8_t> &bytes) override;

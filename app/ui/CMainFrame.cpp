@@ -414,6 +414,7 @@ void CMainFrame::updateCommandStates()
         case cmd::kProfileSaveAs:
         case cmd::kDisplay:
         case cmd::kProfilePrefs:
+        case cmd::kSpecialKeys:
             // The profile's own commands.
             enabled = allowed && haveSession;
             break;
@@ -645,6 +646,9 @@ LResult CMainFrame::OnCommand(const Message &m)
         break;
     case cmd::kProfilePrefs:
         OnProfilePreferences();
+        break;
+    case cmd::kSpecialKeys:
+        OnSpecialKeys();
         break;
     case cmd::kPreferences:
         OnPreferences(0);

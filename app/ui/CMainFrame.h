@@ -117,6 +117,8 @@ public:
     void CheckKbdLayout();
     void EnableSessionMenu(bool connected, bool transferPossible);
     void TrackContextMenu(QPoint at);
+    // The profile's accelerator: the menu opens as the Alt key opens it.
+    void OpenMenuByKey();
     // Dropped files, the transfer dialog and the capture file (CMainFrameTransfer.cpp).
     bool UpdateDragAccept();
     void RunSendDlg();
@@ -149,10 +151,12 @@ public:
     // a new name, and help.
     void OnAppAbout();
     void OnProfileSaveAs();
-    // The settings dialogs (CMainFrameSettings.cpp): the profile's display and connection
-    // preferences, the preferences sheet on a page of its whole layout, the registry file.
+    // The settings dialogs (CMainFrameSettings.cpp): the profile's display, connection
+    // preferences and special keys, the preferences sheet on a page of its whole layout, the registry file.
     void OnDisplay();
     void OnProfilePreferences();
+    // The profile's special keys: the Alt, F1 and Print Screen switches and the accelerator.
+    void OnSpecialKeys();
     void OnPreferences(int page);
     void RunRegistryDialog(int direction);
     void OnHelp(int id);

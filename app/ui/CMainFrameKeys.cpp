@@ -1,7 +1,8 @@
 // The main frame's keys and the Edit menu's selection commands: every key a menu item shows
 // after its tab is that item's shortcut, the terminal keys of this desktop copy, paste and step
 // the font unless the profile passes them to the host, Alt+n brings instance n to the front,
-// and copy, select all, mark and cancel go to the terminal view's selection.
+// the profile's accelerator opens the menu, and copy, select all, mark and cancel go to the
+// terminal view's selection.
 #include "app/ui/CMainFrame.h"
 
 #include "app/ui/FrameResources.h"
@@ -12,6 +13,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QAction>
+#include <QMenuBar>
 #include <QShortcut>
 
 namespace app::ui {
@@ -61,6 +63,17 @@ void CMainFrame::createWindowKeys()
         connect(shortcut, &QShortcut::activated, this,
                 [this, command] { platform::sendMessage(id(), wm::WM_COMMAND, platform::WParam(command)); });
     }
+}
+
+void CMainFrame::OpenMenuByKey()
+{
+    QMenuBar *bar = menuBar();
+    if (bar && bar->isVisible() && !bar->actions().isEmpty()) {
+        bar->setActiveAction(bar->actions().first());
+        return;
+    }
+    // Without the menu bar the whole menu opens where it would stand.
+    TrackContextMenu(mapToGlobal(QPoint(0, 0)));
 }
 
 bool CMainFrame::OnEditCommand(int id)

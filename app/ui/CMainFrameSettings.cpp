@@ -1,5 +1,5 @@
-// The main frame's commands that open the settings dialogs: the session profile's display and
-// connection preferences, the preferences sheet, and the registry settings file.
+// The main frame's commands that open the settings dialogs: the session profile's display,
+// connection preferences and special keys, the preferences sheet, and the registry settings file.
 #include "app/ui/CMainFrame.h"
 
 #include "shell/COrvexwsAppCore.h"
@@ -16,6 +16,8 @@
 #include "app/ui/SettingsStrings.h"
 
 #include "platform/messagequeue.h"
+#include "session/profile/CProfile.h"
+#include "shell/ui/CKeysDialog.h"
 
 namespace app::ui {
 
@@ -75,6 +77,28 @@ void CMainFrame::OnProfilePreferences()
         return true;
     });
     UpdateTitle();
+}
+
+void CMainFrame::OnSpecialKeys()
+{
+    session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr;
+    if (!profile)
+        return; // greyed without a session
+    // The dialog's rows are the positions in the profile's lists of keys and modifiers.
+    profile->EditSpecialKeys([this](session::profile::SpecialKeyValues &v) {
+        CKeysDialog dialog(this);
+        dialog.m_nFunctionKey = v.keyIndex;
+        dialog.m_nFirstModifier = v.mod1Index;
+        dialog.m_nSecondModifier = v.mod2Index;
+        dialog.m_bAltKey = v.altKey;
+        dialog.m_bF1Key = v.f1Key;
+        dialog.m_bPrintScreenKey = v.prtScKey;
+        if (dialog.DoModal() != IDOK)
+            return false;
+        v = {dialog.m_bAltKey != 0,  dialog.m_bF1Key != 0,          dialog.m_bPrintScreenKey != 0,
+             dialog.m_nFunctionKey, dialog.m_nFirstModifier, dialog.m_nSecondModifier};
+        return true;
+    });
 }
 
 void CMainFrame::OnPreferences(int page)

@@ -15,7 +15,7 @@ inline constexpr int kDisplay = 213, kProfilePrefs = 214, kFontUp = 215, kFontDo
 inline constexpr int kWindowFirst = 300, kWindowLast = 319;
 inline constexpr int kProfileNew = 400, kProfileOpen = 401, kProfileClose = 402, kProfileSave = 403,
                      kProfileSaveAs = 404, kPrintSetup = 405, kPrintScreen = 406;
-inline constexpr int kFullScreen = 32779, kCloseAll = 32781, kMenuBar = 32786, kPreferences = 32788,
+inline constexpr int kSpecialKeys = 32776, kFullScreen = 32779, kCloseAll = 32781, kMenuBar = 32786, kPreferences = 32788,
                      kSendFile = 32796, kResetDefaults = 32798, kViewFrame = 32799, kModem = 32833,
                      kDialEntry = 32834, kSerialTest = 32838, kModemList = 32847, kRegExport = 32841, kRegImport = 32842,
                      kDesigner = 32910, kMarkText = 33000, kNewInstance = 33001;

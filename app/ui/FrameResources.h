@@ -71,6 +71,7 @@ inline constexpr MenuLine kMenu10000[] = {
     {1, cmd::kDisplay, "&Display..."},
     {1, cmd::kProfilePrefs, "&Connection Preferences..."},
     {1, cmd::kColors, "C&olours..."},
+    {1, cmd::kSpecialKeys, "Special &Keys..."},
     {1, cmd::kFontUp, "&Larger Font"},
     {1, cmd::kFontDown, "S&maller Font"},
     {1, 0, ""},
@@ -81,7 +82,7 @@ inline constexpr MenuLine kMenu10000[] = {
     {0, -1, "&Window"},
     {1, 0, kWindowListPlaceholder},
     {0, -1, "&Help"},
-    {1, cmd::kHelpIndex, "&Help Topics"},
+    {1, cmd::kHelpIndex, "&Help Topics\tF1"},
     {1, cmd::kContextHelp, "&What's This?\tShift+F1"},
     {1, cmd::kAbout, "&About..."},
 };

@@ -40,6 +40,8 @@ public:
     void pasteRunning(bool) override {}
     void pasteLineHook() override {}
     terminal::ui::PrintOffSettings printOffSettings() const override { return {}; }
+    bool specialKeyToHost(terminal::ui::SpecialKey) const override { return false; }
+    bool takeAccelerator(uint8_t) override { return false; }
 };
 
 // One frame's screen: text, box lines and eight attribute stripes that move every frame.

@@ -154,6 +154,8 @@ public:
     void GetPrinterSettings(uint16_t *printer, uint16_t *prtClass, uint16_t *winOnlyClass, uint16_t *pageLen,
                             uint16_t *lineLen, int *winOnly, std::string *printerName) const;
     bool IsSpecialKeyEnabled(int index) const;
+    // The special keys dialog on the three flags and the accelerator; false unless OK.
+    bool EditSpecialKeys(const EditDialog<SpecialKeyValues> &dialog);
     // The special keys dialog's result: the three flags and the list positions (-1: none).
     void ApplySpecialKeys(bool altKey, bool f1Key, bool prtScKey, int keyIndex, int mod1Index, int mod2Index);
     // After the colour dialog: the terminal's tables and colour mode bits.

@@ -1,4 +1,4 @@
-// What the preferences and display dialogs show and hand back. The profile fills one, the
+// What the preferences, display and special keys dialogs show and hand back. The profile fills one, the
 // dialog edits it, and the profile applies the differences with their notifications; the
 // dialog windows themselves live with the program's other windows.
 #pragma once
@@ -41,6 +41,13 @@ struct DisplayValues {
     std::string fixedTitle;
     int16_t terminalClass = 210;
     bool semiGraphicsMapping = true, controlsMapping = true;
+};
+
+// The special keys dialog: the Alt, F1 and Print Screen switches, and the accelerator as
+// positions in the lists of AcceleratorKeyLists.h (-1: the stored code is not in the list).
+struct SpecialKeyValues {
+    bool altKey = false, f1Key = true, prtScKey = true;
+    int keyIndex = -1, mod1Index = -1, mod2Index = -1;
 };
 
 // Runs a dialog on the values; true when it ended with OK.

@@ -67,6 +67,20 @@ bool CProfile::IsSpecialKeyEnabled(int index) const
     return sh.isConnected() && sh.viewHasFocus();
 }
 
+bool CProfile::EditSpecialKeys(const EditDialog<SpecialKeyValues> &dialog)
+{
+    SpecialKeyValues v{m_bAltKey != 0,
+                       m_bF1Key != 0,
+                       m_bPrtScKey != 0,
+                       listPosition(kAcceleratorKeys, m_AccelKey),
+                       listPosition(kAcceleratorModifiers, m_AccelMod1),
+                       listPosition(kAcceleratorModifiers, m_AccelMod2)};
+    if (!dialog(v))
+        return false;
+    ApplySpecialKeys(v.altKey, v.f1Key, v.prtScKey, v.keyIndex, v.mod1Index, v.mod2Index);
+    return true;
+}
+
 void CProfile::ApplySpecialKeys(bool altKey, bool f1Key, bool prtScKey, int keyIndex, int mod1Index, int mod2Index)
 {
     bool changed = false;

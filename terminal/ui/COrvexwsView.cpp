@@ -847,14 +847,21 @@ void COrvexwsView::CancelSelection(bool leaveMode)
     update();
 }
 
+// Copy takes whatever is marked: the mouse's mark as PRIMARY holds it (the mark stays, as in
+// any X terminal), or the selection of selection mode, which ends with the copy.
 void COrvexwsView::CopySelection()
 {
     ScreenSelection &sel = ScreenSelection::process();
-    if (!sel.ownedBy(this) || !sel.exists())
+    const bool marked = sel.markedBy(this);
+    if (!marked && (!sel.ownedBy(this) || !sel.exists()))
         return;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
+    if (marked) {
+        clipboard->setText(markedText());
+        return;
+    }
     const std::string oem = selectionText(shownBuffer(), *sel.rect(), m_host.genFlags() & kGenKeepTrailingSpaces);
     clipboard->setText(QString::fromStdString(platform::codepage::oemToUtf8(oem)));
     CancelSelection(true);
@@ -912,8 +919,12 @@ QPoint COrvexwsView::cellAt(QPoint pixel) const
 
 void COrvexwsView::EditPaste(unsigned index)
 {
-    if (index == 0)
+    if (index == 0) {
+        // A paste by its keys (Shift+Ins, Ctrl+Shift+V) starts with them down at the host.
+        m_keys.ReleaseHeldKeys(QGuiApplication::keyboardModifiers() &
+                               (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
         m_host.setPasting(true);
+    }
     if (m_keys.pasteCancelled() && m_host.isPasting() && m_host.askStopPaste())
         m_host.setPasting(false);
     m_keys.setPasteCancel(false);
@@ -971,9 +982,15 @@ bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
     const bool altGr = event->key() == Qt::Key_AltGr;
     if (down)
         m_heldModifiers.update(*key, altGr, true);
-    const bool sysKey = sc == keys::kF10 || m_heldModifiers.systemKeys();
+    const bool altHeld = m_heldModifiers.systemKeys();
+    const bool sysKey = sc == keys::kF10 || altHeld;
     if (!down)
         m_heldModifiers.update(*key, altGr, false);
+    // Alt and the keys typed with it reach the host when the profile says so, not the menus.
+    if (altHeld && !keys::isLockKey(sc) && m_host.specialKeyToHost(SpecialKey::Alt)) {
+        m_keys.SendAltKey(*key, down);
+        return true;
+    }
     const KeyMessage altGrCtrl{0x11, 1, keys::kCtrl};
     if (down) {
         if (altGr)
@@ -995,9 +1012,58 @@ bool COrvexwsView::translateKey(QKeyEvent *event, bool down)
     return true;
 }
 
+// Function keys by their virtual keys (F1 0x70 ... F24 0x87), as the accelerator names them.
+static std::optional<uint8_t> functionVirtualKey(int key)
+{
+    if (key < Qt::Key_F1 || key > Qt::Key_F24)
+        return std::nullopt;
+    return uint8_t(0x70 + (key - Qt::Key_F1));
+}
+
+bool COrvexwsView::specialKey(QKeyEvent *event, bool down)
+{
+    const int key = event->key();
+    if (down) {
+        if (const std::optional<uint8_t> vk = functionVirtualKey(key); vk && m_host.takeAccelerator(*vk))
+            return true;
+    }
+    if (key == Qt::Key_F1 && m_host.specialKeyToHost(SpecialKey::F1)) {
+        m_keys.SendF1Key(down, event->modifiers() & Qt::ControlModifier, event->modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+    if (key == Qt::Key_Print || key == Qt::Key_SysReq) {
+        // The PC keyboard sends the whole key on its press; switched off, the host never hears it.
+        if (!m_host.specialKeyToHost(SpecialKey::PrintScreen))
+            event->ignore();
+        else if (down)
+            m_keys.SendPrintScreen();
+        return true;
+    }
+    return false;
+}
+
+bool COrvexwsView::hostTakesShortcut(const QKeyEvent &event) const
+{
+    if (event.key() == Qt::Key_F1)
+        return m_host.specialKeyToHost(SpecialKey::F1);
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && m_host.specialKeyToHost(SpecialKey::Alt);
+}
+
+bool COrvexwsView::event(QEvent *event)
+{
+    // F1 is the program's help and Alt+letter opens its menus unless the profile gives them to
+    // the host.
+    if (event->type() == QEvent::ShortcutOverride && hostTakesShortcut(*static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void COrvexwsView::keyPressEvent(QKeyEvent *event)
 {
-    if (historyKey(event) || selectionKey(event))
+    if (historyKey(event) || selectionKey(event) || specialKey(event, true))
         return;
     if (event->key() == Qt::Key_Escape)
         m_keys.OnChar(0x1B);
@@ -1019,6 +1085,8 @@ void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
         return; // a held key is one press with repeats; only its last release counts
     if (isHistoryKey(event))
         return; // its press was the view's, not the host's
+    if (specialKey(event, false))
+        return;
     if (!translateKey(event, false))
         QWidget::keyReleaseEvent(event);
 }

@@ -236,6 +236,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -320,6 +321,8 @@ private:
     void markPress(QMouseEvent *event);
     void markDrag(QPoint pixel);
     void markRelease();
+    // The text of the mouse's mark as the X selection carries it.
+    QString markedText() const;
     void markCells(ScreenSelection::Point from, ScreenSelection::Point to, bool rectangle);
     void unmark();
     bool runExtFunction(int function, std::vector<uint8_t> &payload);
@@ -332,6 +335,10 @@ private:
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);
+    // The profile's special keys and accelerator: true when the key was theirs.
+    bool specialKey(QKeyEvent *event, bool down);
+    // Keys the host takes before the menus' and the frame's shortcuts see them.
+    bool hostTakesShortcut(const QKeyEvent &event) const;
     bool historyKey(QKeyEvent *event);
     void keepRows(size_t added);
     void composeBack();

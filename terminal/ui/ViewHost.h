@@ -32,6 +32,9 @@ struct PrintOffSettings {
     bool ignoreJobEnd = false; // "IgnorePrtJobEnd": the host's job ends are not trusted
 };
 
+// The profile's special keys, by their index there.
+enum class SpecialKey { Alt = 0, F1 = 1, PrintScreen = 2 };
+
 class ViewHost : public KeyboardHost {
 public:
     // The application's general flags word (display options, colour modes, blink, copy).
@@ -67,6 +70,12 @@ public:
     {
         return MakeQtViewTimer(std::move(expired));
     }
+    // The profile's special keys (ALTKEY, F1KEY, PRINTSCKEY): true when the key goes to the
+    // host rather than to the program (on, connected, and the view has the focus).
+    virtual bool specialKeyToHost(SpecialKey key) const = 0;
+    // The profile's accelerator (by virtual key, the modifiers as held): true when it was, and
+    // the menu opens instead of the key reaching the host.
+    virtual bool takeAccelerator(uint8_t virtualKey) = 0;
 };
 
 } // namespace terminal::ui

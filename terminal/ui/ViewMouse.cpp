@@ -297,14 +297,17 @@ void COrvexwsView::markDrag(QPoint pixel)
 void COrvexwsView::markRelease()
 {
     m_marking.dragging = false;
+    if (!ScreenSelection::process().markedBy(this))
+        return;
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(markedText(), QClipboard::Selection);
+}
+
+QString COrvexwsView::markedText() const
+{
     const ScreenSelection &sel = ScreenSelection::process();
-    if (!sel.markedBy(this))
-        return;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
     const std::string oem = primaryText(sel.text(displayed(), m_host.genFlags() & kGenKeepTrailingSpaces));
-    clipboard->setText(QString::fromStdString(platform::codepage::oemToUtf8(oem)), QClipboard::Selection);
+    return QString::fromStdString(platform::codepage::oemToUtf8(oem));
 }
 
 void COrvexwsView::markCells(ScreenSelection::Point from, ScreenSelection::Point to, bool rectangle)

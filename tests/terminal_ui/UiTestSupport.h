@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,18 @@ public:
     void pasteLineHook() override { ++pasteLineHooks; }
     uint32_t genFlags() const override { return flags; }
     terminal::ui::PrintOffSettings printOffSettings() const override { return printOff; }
+    // The profile's special keys (ALTKEY, F1KEY, PRINTSCKEY), as a file without them reads.
+    std::array<bool, 3> specialKeys{false, false, false};
+    bool specialKeyToHost(terminal::ui::SpecialKey key) const override
+    {
+        return connected && specialKeys[size_t(key)];
+    }
+    std::vector<uint8_t> acceleratorKeys; // the virtual keys asked about
+    bool takeAccelerator(uint8_t virtualKey) override
+    {
+        acceleratorKeys.push_back(virtualKey);
+        return false;
+    }
 };
 
 } // namespace uitest

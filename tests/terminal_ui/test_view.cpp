@@ -111,6 +111,8 @@ public:
     void pasteRunning(bool) override {}
     void pasteLineHook() override {}
     PrintOffSettings printOffSettings() const override { return {}; }
+    bool specialKeyToHost(terminal::ui::SpecialKey) const override { return false; }
+    bool takeAccelerator(uint8_t) override { return false; }
 };
 
 TEST(TerminalView, StreamInKeyboardOutOverTheHostSocket)

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <map>
 
 #include "UiTestSupport.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -135,7 +136,7 @@ const BoardKey kBoard[] = {
     {KEY_F4, Qt::Key_F4, 0, {0x3E}}, {KEY_F5, Qt::Key_F5, 0, {0x3F}}, {KEY_F6, Qt::Key_F6, 0, {0x40}},
     {KEY_F7, Qt::Key_F7, 0, {0x41}}, {KEY_F8, Qt::Key_F8, 0, {0x42}}, {KEY_F9, Qt::Key_F9, 0, {0x43}},
     {KEY_F10, Qt::Key_F10, 0, {0x44}}, {KEY_F11, Qt::Key_F11, 0, {0x57}}, {KEY_F12, Qt::Key_F12, 0, {0x58}},
-    {KEY_SYSRQ, Qt::Key_Print, 0, {0x37}}, {KEY_PAUSE, Qt::Key_Pause, 0, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
+    {KEY_PAUSE, Qt::Key_Pause, 0, {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
     {KEY_INSERT, Qt::Key_Insert, 0, {0xE0, 0x52}}, {KEY_HOME, Qt::Key_Home, 0, {0xE0, 0x47}},
     {KEY_PAGEUP, Qt::Key_PageUp, 0, {0xE0, 0x49}}, {KEY_DELETE, Qt::Key_Delete, 0, {0xE0, 0x53}},
     {KEY_END, Qt::Key_End, 0, {0xE0, 0x4F}}, {KEY_PAGEDOWN, Qt::Key_PageDown, 0, {0xE0, 0x51}},
@@ -194,6 +195,50 @@ TEST_F(ViewKeys, EveryKeyOfTheBoardWithAndWithoutANativeCode)
             EXPECT_EQ(modified(Qt::Key_AltGr, KEY_RIGHTALT, Qt::GroupSwitchModifier, k.plain),
                       cat({0xE0, 0x38}, make)) << what << " AltGr";
         }
+    }
+}
+
+// The profile's special keys switched on and off: what a press and a release send (the
+// modifier before them, when one, is pressed first and released last).
+TEST_F(ViewKeys, SpecialKeysGoToTheHostAsThePcKeyboardSendsThem)
+{
+    using terminal::ui::SpecialKey;
+    struct Case {
+        SpecialKey key;
+        bool on;
+        int modifier; // 0: none
+        Qt::KeyboardModifiers held;
+        int qtKey;
+        unsigned kernel;
+        Bytes sent;
+    };
+    const Case cases[] = {
+        {SpecialKey::PrintScreen, true, 0, Qt::NoModifier, Qt::Key_Print, KEY_SYSRQ,
+         {0xE0, 0x2A, 0xE0, 0x37, 0xE0, 0xB7, 0xE0, 0xAA}},
+        // Switched off, the key is not the host's (the PC sent its make only with the switch).
+        {SpecialKey::PrintScreen, false, 0, Qt::NoModifier, Qt::Key_Print, KEY_SYSRQ, {}},
+        {SpecialKey::F1, true, 0, Qt::NoModifier, Qt::Key_F1, KEY_F1, {0x3B, 0xBB}},
+        // Ctrl is held back until a key follows; F1 says it is down itself.
+        {SpecialKey::F1, true, Qt::Key_Control, Qt::ControlModifier, Qt::Key_F1, KEY_F1, {0x1D, 0x3B, 0xBB, 0x1D, 0x9D}},
+        {SpecialKey::F1, true, Qt::Key_Shift, Qt::ShiftModifier, Qt::Key_F1, KEY_F1, {0x2A, 0x2A, 0x3B, 0xBB, 0xAA}},
+        {SpecialKey::F1, false, 0, Qt::NoModifier, Qt::Key_F1, KEY_F1, {0x3B}},
+        {SpecialKey::Alt, true, Qt::Key_Alt, Qt::AltModifier, Qt::Key_F, KEY_F, {0x38, 0x21, 0xB8}},
+        {SpecialKey::Alt, true, Qt::Key_Alt, Qt::AltModifier, Qt::Key_Up, KEY_UP, {0x38, 0xE0, 0x48, 0xB8}},
+        {SpecialKey::Alt, true, Qt::Key_Alt, Qt::AltModifier, Qt::Key_Shift, KEY_LEFTSHIFT, {0x38, 0x2A, 0xAA, 0xB8}},
+        {SpecialKey::Alt, false, Qt::Key_Alt, Qt::AltModifier, Qt::Key_F, KEY_F, {}},
+    };
+    const std::map<int, unsigned> modifierKernel{{Qt::Key_Control, KEY_LEFTCTRL}, {Qt::Key_Shift, KEY_LEFTSHIFT},
+                                                 {Qt::Key_Alt, KEY_LEFTALT}};
+    for (const Case &c : cases) {
+        host.specialKeys = {};
+        host.specialKeys[size_t(c.key)] = c.on;
+        if (c.modifier)
+            press(c.modifier, c.held, native(modifierKernel.at(c.modifier)));
+        press(c.qtKey, c.held, native(c.kernel));
+        release(c.qtKey, c.held, native(c.kernel));
+        if (c.modifier)
+            release(c.modifier, Qt::NoModifier, native(modifierKernel.at(c.modifier)));
+        EXPECT_EQ(take(), c.sent) << "key " << c.kernel << (c.on ? " on" : " off") << " after " << c.modifier;
     }
 }
 

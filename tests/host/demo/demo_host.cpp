@@ -104,24 +104,9 @@ int main(int argc, char **argv)
     };
     sessiontest::CycleTestHost *hostOf = nullptr; // set once the host runs
     std::filesystem::path welcome;
-    options.reply = [sessionOf, reporting, &formRequests, &notices, &formKind, &hostOf,
-                     &welcome](int16_t process, const std::string &bytes) {
-        DemoSession &session = sessionOf(process);
-        if (session.program && session.program->running()) {
-            session.program->input(bytes);
-            return std::string();
-        }
-        // The remote GUI's event notices are no keys.
-        std::string received;
-        for (const char c : bytes) {
-            if (uint8_t(c) == 0xEF)
-                ++notices;
-            else
-                received += c;
-        }
-        if (received.empty())
-            return std::string();
-        const std::string typed = session.keyboard.Decode(received);
+    // One line (or the rest of a read) entered at the host: its report, its screen and what it starts.
+    auto enterLine = [reporting, &formRequests, &formKind, &hostOf, &welcome](
+                         DemoSession &session, int16_t process, const std::string &typed, const std::string &received) {
         const unsigned lines = session.terminal.linesEntered();
         std::string written = session.terminal.Receive(typed);
         if (reporting) {
@@ -149,6 +134,36 @@ int main(int argc, char **argv)
                 formKind = *kind;
                 ++formRequests;
             }
+        return written;
+    };
+    options.reply = [sessionOf, &notices, &enterLine](int16_t process, const std::string &bytes) {
+        DemoSession &session = sessionOf(process);
+        if (session.program && session.program->running()) {
+            session.program->input(bytes);
+            return std::string();
+        }
+        // The remote GUI's event notices are no keys.
+        std::string received;
+        for (const char c : bytes) {
+            if (uint8_t(c) == 0xEF)
+                ++notices;
+            else
+                received += c;
+        }
+        if (received.empty())
+            return std::string();
+        const std::string typed = session.keyboard.Decode(received);
+        // Each line typed is the host's input of its own, as a terminal line hands them over one
+        // by one, however many one read brought (a fast paste); the read's codes go with its
+        // first line.
+        if (typed.empty())
+            return enterLine(session, process, typed, received);
+        std::string written;
+        for (size_t from = 0; from < typed.size() && !(session.program && session.program->running());) {
+            const size_t end = std::min(typed.find('\r', from), typed.size() - 1) + 1;
+            written += enterLine(session, process, typed.substr(from, end - from), from == 0 ? received : "");
+            from = end;
+        }
         return written;
     };
     // Ended by a signal, the host still removes its folder.
