@@ -3,6 +3,7 @@
 
 #include "support/CallerWindow.h"
 #include "support/DbgTrace.h"
+#include "support/LibraryBoxes.h"
 #include "support/StrPrintf.h"
 
 #include <QApplication>
@@ -60,7 +61,7 @@ std::string describe(const QWidget *w)
                      w->windowTitle().toStdString().c_str(),
                      fs::read_symlink("/proc/self/exe").string().c_str(),
                      static_cast<void *>(w->thread()), reinterpret_cast<void *>(uintptr_t(::getpid())),
-                     nullptr, nullptr);
+                     static_cast<void *>(nullptr), static_cast<void *>(nullptr));
 }
 
 } // namespace
@@ -118,24 +119,102 @@ void TraceProcEntry(const ProcEntry &entry, const std::string *traceFile)
                                reinterpret_cast<void *>(uintptr_t(entry.dwFlags)), entry.szExeFile.c_str()));
 }
 
+namespace {
+
+// What a window search looks for among the top-level windows.
+struct WindowSearch {
+    uint32_t pid = 0; // 0: any process
+    bool dialogsOnly = true;
+    WindowList *found = nullptr;
+};
+
+// One top-level window against the search; the walk always goes on.
+void GetMatchingWindows(const support::desktop::TopWindow &window, WindowSearch &search)
+{
+    if (search.dialogsOnly && !window.dialog)
+        return;
+    if (search.pid && window.pid != search.pid)
+        return;
+    search.found->push_back(window);
+}
+
+} // namespace
+
+void FindDlgWindows(WindowList &out, uint32_t pid, const std::string *traceFile)
+{
+    trace(traceFile, StrPrintf("\n(1)-FindDlgWindows(procID=%p)", reinterpret_cast<void *>(uintptr_t(pid))));
+    WindowSearch search{pid, true, &out};
+    for (const support::desktop::TopWindow &window : support::desktop::TopLevelWindows())
+        GetMatchingWindows(window, search);
+    trace(traceFile, StrPrintf("\n(2)-FindDlgWindows(procID=%p)- Found=%u", reinterpret_cast<void *>(uintptr_t(pid)),
+                               unsigned(out.size())));
+}
+
+void DescribeWindow(const support::desktop::TopWindow &window, uint32_t pid, std::string &text)
+{
+    if (pid && window.pid != pid)
+        return;
+    std::error_code error;
+    const std::string exe =
+        window.pid ? fs::read_symlink("/proc/" + std::to_string(window.pid) + "/exe", error).string() : std::string();
+    text += StrPrintf("\n%shWnd=%p '%s' (%s), (%s), ThreadID=%p, ProcID=%p, ID=%p hInst=%p ",
+                      window.dialog ? "--> DIALOG-->" : "", reinterpret_cast<void *>(uintptr_t(window.id)),
+                      window.wmClass.c_str(), window.title.c_str(), exe.c_str(), static_cast<void *>(nullptr),
+                      reinterpret_cast<void *>(uintptr_t(window.pid)), static_cast<void *>(nullptr),
+                      static_cast<void *>(nullptr));
+}
+
 bool AcceptCommDlgWnd(const ProcList *list, const std::string *traceFile)
 {
     trace(traceFile, StrPrintf("\n(1)-AcceptCommDlgWnd (IN): count=%u", list ? unsigned(list->size()) : 0u));
-    if (list && !list->empty()) {
-        for (const ProcEntry &entry : *list)
-            TraceProcEntry(entry, traceFile);
-        trace(traceFile, "\nFound 0 matching windows");
+    if (!list || list->empty())
+        return false;
+    if (!support::desktop::CanSeeOtherWindows()) {
+        trace(traceFile, "\nOther programs' windows cannot be seen on this display: no dialog is answered"
+                         "\n(7)-AcceptCommDlgWnd (OUT): bRc=FALSE");
+        return false;
     }
-    trace(traceFile, "\n(7)-AcceptCommDlgWnd (OUT): bRc=FALSE");
-    return false;
+    WindowList found;
+    for (const ProcEntry &entry : *list) {
+        if (traceFile) {
+            TraceProcEntry(entry, traceFile);
+            std::string windows;
+            DumpAllWindows(entry.th32ProcessID, windows);
+            trace(traceFile, StrPrintf("\n*****\nWindows from ProcessID=%p (%p)\n",
+                                       reinterpret_cast<void *>(uintptr_t(entry.th32ProcessID)),
+                                       reinterpret_cast<void *>(uintptr_t(::getpid()))) +
+                                 windows);
+        }
+        FindDlgWindows(found, entry.th32ProcessID, traceFile);
+    }
+    if (traceFile) {
+        std::string all;
+        if (found.empty())
+            DumpAllWindows(0, all);
+        trace(traceFile, StrPrintf("\nFound %u matching windows", unsigned(found.size())) +
+                             (found.empty() ? "\n\n******************\nDumping all available windows..." + all : ""));
+    }
+    bool answered = false;
+    for (const support::desktop::TopWindow &dialog : found) {
+        answered = true;
+        std::string button;
+        DescribeWindow(dialog, 0, button);
+        if (DbgYesNoMsgBox(StrPrintf("Ok to send BM_CLICK to '%s'", button.c_str()), msgbox::kYesNo) == msgbox::kIdYes)
+            support::desktop::PressDefaultButton(dialog);
+    }
+    trace(traceFile, StrPrintf("\n(7)-AcceptCommDlgWnd (OUT): bRc=%s", answered ? "TRUE" : "FALSE"));
+    return answered;
 }
 
 void DumpAllWindows(uint32_t pid, std::string &text)
 {
-    if (pid != 0 && pid != uint32_t(::getpid()))
-        return;
     if (!support::CanShowWindows())
         return;
-    for (const QWidget *w : QApplication::topLevelWidgets())
-        text += describe(w);
+    if (pid == 0 || pid == uint32_t(::getpid()))
+        for (const QWidget *w : QApplication::topLevelWidgets())
+            text += describe(w);
+    // This process's windows are its widgets, described above.
+    for (const support::desktop::TopWindow &window : support::desktop::TopLevelWindows())
+        if (window.pid != uint32_t(::getpid()))
+            DescribeWindow(window, pid, text);
 }

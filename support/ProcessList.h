@@ -1,9 +1,11 @@
 // Which processes run, read from /proc: the lists taken before and after a start tell which
-// processes the start created. Answering the dialogs of other programs is left out: Linux
-// desktops give no safe, general way to press a button in another process's window (and a
-// way to do it would let any program be steered), so AcceptCommDlgWnd finds no such dialog.
+// processes the start created, and the dialogs those processes show on an X11 display are
+// answered with their default button, so that a program started for the host does not stay
+// blocked on a message box. Under Wayland no program may see another's windows: nothing is
+// answered and the trace says why.
 #pragma once
 
+#include "support/DesktopWindows.h"
 #include "support/QscInetExport.h"
 
 #include <cstdint>
@@ -36,9 +38,16 @@ QSC_INET_API void FreeProcList(ProcList &list);
 QSC_INET_API bool IsInProcList(const ProcEntry &entry, const ProcList *list);
 QSC_INET_API void TraceProcEntry(const ProcEntry &entry, const std::string *traceFile);
 
-// Traces the processes and answers false: see the note at the top.
+// Presses the default button of every dialog the listed processes show (after the question of
+// the debug traces, when they are on); true when at least one dialog was found.
 QSC_INET_API bool AcceptCommDlgWnd(const ProcList *list, const std::string *traceFile);
 
-// Describes the top-level windows of this process (pid 0 or this process's id) into text;
-// other processes' windows are not visible here.
+using WindowList = std::vector<support::desktop::TopWindow>;
+// The dialogs among the desktop's top-level windows of that process (0: of any).
+QSC_INET_API void FindDlgWindows(WindowList &out, uint32_t pid, const std::string *traceFile);
+// Appends the window's line when it belongs to the process (pid 0: to any).
+QSC_INET_API void DescribeWindow(const support::desktop::TopWindow &window, uint32_t pid, std::string &text);
+
+// Describes the top-level windows of that process (0: of all) into text: this process's own
+// from its widgets, the others' as the display shows them.
 QSC_INET_API void DumpAllWindows(uint32_t pid, std::string &text);

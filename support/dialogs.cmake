@@ -14,6 +14,7 @@ target_sources(QSC_Inet PRIVATE
   CProdUpdate.h CProdUpdate.cpp
   CUpdForm.h CUpdForm.cpp
   CurrentResources.h CurrentResources.cpp
+  DesktopWindows.h DesktopWindows.cpp
   DialogStrings.h DialogStrings.cpp
   ExecuteApp.h ExecuteApp.cpp
   FileCopy.h FileCopy.cpp
@@ -26,4 +27,6 @@ target_sources(QSC_Inet PRIVATE
   TickSource.h TickSource.cpp
   WebUpdateDialogs.h WebUpdateDialogs.cpp
 )
-target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert)
+# Other programs' windows on an X11 display (through the display Qt opened).
+find_package(X11 REQUIRED)
+target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert PRIVATE X11::X11)

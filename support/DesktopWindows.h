@@ -1,0 +1,30 @@
+// The top-level windows of the desktop on an X11 display, other programs' included: the
+// window manager's client list (else the root's shown children), each with the process the
+// client names (_NET_WM_PID), and a way to answer a dialog with its default button. Under
+// Wayland, or with no display, no program may see another's windows: the list is empty.
+#pragma once
+
+#include "support/QscInetExport.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace support::desktop {
+
+struct QSC_INET_API TopWindow {
+    unsigned long id = 0;
+    uint32_t pid = 0; // 0 when the client does not say
+    std::string title, wmClass;
+    // A dialog: its type says so, or it stands for another window (transient).
+    bool dialog = false;
+};
+
+// False where other programs' windows cannot be seen (no X11 display).
+QSC_INET_API bool CanSeeOtherWindows();
+QSC_INET_API std::vector<TopWindow> TopLevelWindows();
+// Gives the window the focus and types Return into it, which presses a dialog's default
+// button in every toolkit; false when the key could not be sent.
+QSC_INET_API bool PressDefaultButton(const TopWindow &window);
+
+} // namespace support::desktop
