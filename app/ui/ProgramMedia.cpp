@@ -13,8 +13,10 @@
 #include "shell/QWSMessageBox.h"
 #include "support/LibraryBoxes.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 
 namespace app::ui {
 
@@ -55,7 +57,12 @@ bool ProgramMediaShell::confirmCorrectedRange(const std::string &text, bool &don
     return answer == msgbox::kIdYes;
 }
 
-void ProgramMediaShell::showError(const std::string &text) { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); }
+// The box waits until the command that met the error has returned, and with it the answer to
+// its host: a host gives up on an answer after 30 s, while the box waits for the user.
+void ProgramMediaShell::showError(const std::string &text)
+{
+    QTimer::singleShot(0, qApp, [text] { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); });
+}
 
 void ProgramMediaShell::trace(const std::string &text)
 {

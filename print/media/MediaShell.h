@@ -21,6 +21,7 @@ public:
     // Yes/No under the settings key "MCI_Bad_Interval_Prompt"; `dontAskAgain` tells whether
     // the user ticked the box.
     virtual bool confirmCorrectedRange(const std::string &text, bool &dontAskAgain) = 0;
+    // Shown once the operation at work has returned: the requester's answer comes first.
     virtual void showError(const std::string &text) = 0;
     virtual void trace(const std::string &text) = 0;
 

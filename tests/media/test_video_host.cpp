@@ -21,7 +21,11 @@ using video::ui::VideoPeripherals;
 
 class HostSide : public video::CaptureHost {
 public:
-    bool AllowCamera() override { return allow; }
+    bool AllowCamera() override
+    {
+        ++asked;
+        return allow;
+    }
     bool TransferFile(const fs::path &local, const std::string &hostName) override
     {
         sent.emplace_back(local, hostName);
@@ -32,6 +36,7 @@ public:
     void WaitMs(unsigned) override {}
 
     bool allow = true;
+    unsigned asked = 0;
     std::vector<std::pair<fs::path, std::string>> sent;
 };
 
@@ -155,10 +160,31 @@ TEST_F(VideoHost, WithoutPermissionOrDeviceNoCameraRunsAndNothingIsWritten)
     EXPECT_EQ(filesInFolder(), 1u);
 }
 
+TEST_F(VideoHost, TheUserIsAskedForTheCameraOnlyWhenThereIsOne)
+{
+    struct Case {
+        std::vector<std::string> devices;
+        uint16_t driver;
+        bool asked;
+    } cases[] = {{{}, 0, false}, {{"Test video source"}, 1, false}, {{"Test video source"}, 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.devices.size() << " devices, driver " << c.driver);
+        host.asked = 0;
+        VideoPeripherals machine{{[] { return std::make_unique<video::TestVideoSource>(); },
+                                  [&c] { return c.devices; }, host, folder, [this] { return &view; },
+                                  [] { return QSize(8, 16); }, [](const std::vector<std::string> &) {},
+                                  [](bool) {}},
+                                 rest};
+        EXPECT_EQ(machine.Video(terminal::VideoWnd, videoWnd(1, 0, 0, 10, 10, c.driver), {}), c.asked);
+        EXPECT_EQ(host.asked, c.asked ? 1u : 0u);
+    }
+}
+
 TEST_F(VideoHost, AViewClosedFirstTakesItsVideoWindowsWithIt)
 {
     auto closing = std::make_unique<QWidget>();
-    VideoPeripherals own{{[] { return std::make_unique<video::TestVideoSource>(); }, [] { return std::vector<std::string>{}; },
+    std::vector<std::string> devices{"Test video source"};
+    VideoPeripherals own{{[] { return std::make_unique<video::TestVideoSource>(); }, [&] { return devices; },
                           host, folder, [&] { return closing.get(); }, [] { return QSize(8, 16); },
                           [](const std::vector<std::string> &) {}, [](bool) {}},
                          rest};
@@ -166,6 +192,7 @@ TEST_F(VideoHost, AViewClosedFirstTakesItsVideoWindowsWithIt)
     closing.reset();
     EXPECT_FALSE(own.FindVideoWnd(2));
     EXPECT_FALSE(own.Video(terminal::VideoPvw, numberAnd32(2, 1), {}));
+    devices.clear();
     EXPECT_EQ(own.VideoDrivers(), "\r") << "no device: a lone carriage return";
 }
 

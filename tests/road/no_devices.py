@@ -1,6 +1,6 @@
 """A work station with no sound device and no camera: the host's sound ("sound") is answered
-with the media engine's error, -1, and a box that names what is missing; the host's video
-("video") gets its answers too; the program goes on serving the host."""
+with the media engine's error, -1, at once, and then a box names what is missing; the host's
+video ("video") gets its answers too; the program goes on serving the host."""
 import os
 
 from roadlib import Road, RoadFailure, main
@@ -38,11 +38,16 @@ def road(r):
     r.expect_screen("password")
     r.type_line("demo")
     r.expect_screen("welcome")
-    played, boxes = answer_box_while(r, "sound", lambda line: line.startswith("sound "), "the sound's answer")
+    # The host is answered first (it gives up after 30 s); the box waits for the user.
+    shown = r.visible_windows()
+    r.type_line("sound")
+    r.expect_screen("sound")
+    played = r.expect_host(lambda line: line.startswith("sound "), "the sound's answer")
     if played != "sound error: cwPlay answered -1":
         raise RoadFailure(f"without a sound device the host heard {played!r}")
-    if not boxes:
-        raise RoadFailure("nobody was told that the sound could not play")
+    r._wait(lambda: r.visible_windows() - shown, "the box that tells the user, open after the host's answer")
+    r.window_picture("sound-box", window=sorted(r.visible_windows() - shown)[0])
+    r.answer_new_window(shown, "Return", "the box of 'sound'")
     window, _ = answer_box_while(r, "video", lambda line: line.startswith("video window") or
                                  line.startswith("video error"), "the video window's answer")
     if window.startswith("video error"):

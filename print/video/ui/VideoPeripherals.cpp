@@ -55,7 +55,9 @@ bool VideoPeripherals::OpenVideoWnd(std::span<const uint8_t> payload)
     const uint32_t number = platform::loadLe16(&payload[0]);
     CloseVideoWnd(number);
     QWidget *view = m_services.view();
-    if (!view || !m_services.host.AllowCamera())
+    // The user is asked for the camera only when there is one for the host's driver number.
+    const uint16_t driver = platform::loadLe16(&payload[18]);
+    if (!view || driver >= m_services.deviceNames().size() || !m_services.host.AllowCamera())
         return false;
     const QSize cell = m_services.cellSize();
     const QRect pixels(int32_t(platform::loadLe32(&payload[2])) * cell.width(),
@@ -66,7 +68,7 @@ bool VideoPeripherals::OpenVideoWnd(std::span<const uint8_t> payload)
     window->source = m_services.newSource();
     window->wnd = new CVideoWnd(number, *window->source, m_services.host, m_services.captureFolder, pixels, view);
     window->wnd->SetRefSize(cell);
-    if (!window->wnd->Connect(platform::loadLe16(&payload[18])))
+    if (!window->wnd->Connect(driver))
         return false;
     if (m_windows.empty())
         m_services.cameraIndicator(true);
