@@ -10,76 +10,8 @@ import os
 import struct
 import subprocess
 
+from designerlib import DESIGNER, Form, handles, HIGHLIGHT, highlight_columns, runs, visible_windows
 from roadlib import main, RoadFailure, STEP_TIMEOUT
-
-DESIGNER = "^Form Designer - "
-# The style's highlight colour: the form's caption strip and the docks' current rows.
-HIGHLIGHT = (48, 140, 198)
-
-
-def runs(values):
-    """Runs of consecutive numbers, as [first, last] pairs."""
-    out = []
-    for v in values:
-        if out and v == out[-1][1] + 1:
-            out[-1][1] = v
-        else:
-            out.append([v, v])
-    return out
-
-
-def visible_windows(r):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], env=r.env, capture_output=True,
-                           text=True).stdout
-    return set(found.split())
-
-
-def highlight_columns(picture):
-    return [x for x in range(picture.width)
-            if any(picture.at(x, y) == picture.highlight for y in range(0, picture.height, 3))]
-
-
-class Form:
-    """Where the form shows in the designer window: its caption strip in the highlight colour,
-    the rightmost thing of that colour (the docks' current rows lie to its left), and the
-    client area below it."""
-
-    def __init__(self, picture):
-        highlight = picture.highlight
-        left, right = runs(highlight_columns(picture))[-1]
-        self.caption = picture.box(lambda p: p == highlight, left, 0, right)
-        cl, ct, cr, cb = self.caption
-        self.left, self.top, self.right = cl, cb + 1, cr
-        # Down the client's left column until the workspace's colour shows below the form.
-        workspace = picture.at(cr + 12, ct)
-        y = self.top
-        while y < picture.height - 1 and picture.at(cl, y) != workspace:
-            y += 1
-        self.bottom = y - 1
-        self.window = (cl - 3, ct - 3, cr + 3, self.bottom)
-
-    def crop(self, picture, name):
-        l, t, r, b = self.window
-        path = os.path.join(os.path.dirname(picture.path), name + ".png")
-        subprocess.run(["convert", picture.path, "-crop", f"{r - l + 1}x{b - t + 1}+{l}+{t}", "+repage", path],
-                       check=True)
-        return path
-
-
-def handles(picture, form):
-    """The frame of the selected control's handles: the box of the solid black 6 x 6 squares in
-    the client (a caption's black letters are no squares)."""
-    black = (0, 0, 0)
-
-    def square_at(x, y):
-        return all(picture.at(x + i, y + j) == black for i in range(6) for j in range(6))
-
-    corners = [(x, y) for y in range(form.top, form.bottom - 4) for x in range(form.left, form.right - 4)
-               if picture.at(x, y) == black and square_at(x, y)]
-    if not corners:
-        return None
-    xs, ys = [x for x, _ in corners], [y for _, y in corners]
-    return (min(xs), min(ys), max(xs) + 5, max(ys) + 5)
 
 
 def road(r):
