@@ -163,9 +163,8 @@ std::optional<fs::path> CDwmCache::LocalFileInCache(std::string_view hostPath) c
 {
     if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos)
         return std::nullopt;
-    std::error_code ec;
     const fs::path file{std::string(hostPath)};
-    if (!fs::is_regular_file(file, ec) || !platform::IsInsideFolder(file, m_config.folder))
+    if (!platform::IsPlainFileInside(file, m_config.folder))
         return std::nullopt;
     return file;
 }

@@ -67,6 +67,12 @@ bool IsInsideFolder(const fs::path &path, const fs::path &folder)
     return (end == d.end() || (std::next(end) == d.end() && end->empty())) && rest != f.end() && !rest->empty();
 }
 
+bool IsPlainFileInside(const fs::path &file, const fs::path &folder)
+{
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && IsInsideFolder(file, folder);
+}
+
 bool IsProgramFile(const fs::path &file)
 {
     struct stat st {};

@@ -18,6 +18,9 @@ std::filesystem::path ResolvedPath(const std::filesystem::path &path, const std:
 // True when the path, resolved, lies below the resolved folder (never the folder itself).
 bool IsInsideFolder(const std::filesystem::path &path, const std::filesystem::path &folder);
 
+// A regular file, itself no link, that lies inside the folder (as IsInsideFolder).
+bool IsPlainFileInside(const std::filesystem::path &file, const std::filesystem::path &folder);
+
 // A regular file this user may execute (links followed).
 bool IsProgramFile(const std::filesystem::path &file);
 

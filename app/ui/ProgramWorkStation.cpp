@@ -17,6 +17,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/ClipboardText.h"
 #include "app/ui/FrameSession.h"
+#include "platform/pathchecks.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "session/profile/CProfile.h"
@@ -33,14 +34,6 @@ const session::profile::CProfile *SessionProfile(const CMainFrame &frame)
 {
     FrameSession *session = frame.session();
     return session ? session->Profile() : nullptr;
-}
-
-// The path as it is with its links and dots resolved, so that a prefix test means inside.
-std::filesystem::path Resolved(const std::filesystem::path &p)
-{
-    std::error_code ec;
-    auto r = std::filesystem::weakly_canonical(p, ec);
-    return ec ? std::filesystem::path() : r;
 }
 
 } // namespace
@@ -217,12 +210,8 @@ std::filesystem::path ProgramWorkStation::cacheFolder() const
 
 bool ProgramWorkStation::IsInCache(const std::string &localFile) const
 {
-    const auto folder = Resolved(cacheFolder());
-    const auto file = Resolved(localFile);
-    if (folder.empty() || file.empty())
-        return false;
-    const auto rel = file.lexically_relative(folder);
-    return !rel.empty() && *rel.begin() != ".." && rel != ".";
+    const auto folder = cacheFolder();
+    return !folder.empty() && platform::IsInsideFolder(localFile, folder);
 }
 
 std::optional<std::string> ProgramWorkStation::NewCacheFile(const std::string &extension)

@@ -1,32 +1,11 @@
 // Host files through the cache; see CachedHostFiles.h.
 #include "print/hostfiles/CachedHostFiles.h"
 
-#include <algorithm>
-#include <system_error>
+#include "platform/pathchecks.h"
 
 namespace print::hostfiles {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A plain file (not a link) whose real place lies inside the folder.
-bool IsPlainFileIn(const fs::path &file, const fs::path &folder)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(file, ec)))
-        return false;
-    const fs::path real = fs::canonical(file, ec);
-    if (ec)
-        return false;
-    const fs::path root = fs::canonical(folder, ec);
-    if (ec)
-        return false;
-    const auto [end, rest] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    return end == root.end() && rest != real.end();
-}
-
-} // namespace
 
 std::optional<fs::path> CachedHostFiles::Fetch(const std::string &hostName,
                                              std::span<const uint8_t, remotegui::HostFileRecord::kSize> info,
@@ -39,7 +18,7 @@ std::optional<fs::path> CachedHostFiles::Fetch(const std::string &hostName,
         why = cache.lastError().empty() ? "the host file " + hostName + " is not available" : cache.lastError();
         return std::nullopt;
     }
-    if (!IsPlainFileIn(*local, cache.GetCachePath())) {
+    if (!platform::IsPlainFileInside(*local, cache.GetCachePath())) {
         why = "the host file " + hostName + " is no plain file of the host-file cache";
         return std::nullopt;
     }

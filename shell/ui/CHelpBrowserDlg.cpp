@@ -4,6 +4,8 @@
 #include "shell/CDebug.h"
 #include "shell/CSettingsStore.h"
 
+#include "platform/pathchecks.h"
+
 #include <QDesktopServices>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -17,13 +19,6 @@ namespace app::ui {
 namespace {
 
 constexpr const char *kPlacementSection = "DWM_HLP_POS";
-
-std::filesystem::path canonicalOrEmpty(const std::filesystem::path &p)
-{
-    std::error_code error;
-    std::filesystem::path out = std::filesystem::weakly_canonical(p, error);
-    return error ? std::filesystem::path() : out;
-}
 
 } // namespace
 
@@ -59,9 +54,8 @@ CHelpBrowserDlg::CHelpBrowserDlg(const std::filesystem::path &page, CSettingsSto
     setWindowTitle("Help");
     for (const std::filesystem::path &folder : {cache ? cache->folder : std::filesystem::path(), helpFolder,
                                                  page.parent_path()})
-        if (!folder.empty())
-            if (std::filesystem::path c = canonicalOrEmpty(folder); !c.empty())
-                m_allowed.push_back(std::move(c));
+        if (std::filesystem::path resolved = platform::ResolvedPath(folder); !folder.empty() && !resolved.empty())
+            m_allowed.push_back(std::move(resolved));
 
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
@@ -91,13 +85,8 @@ CHelpBrowserDlg::CHelpBrowserDlg(const std::filesystem::path &page, CSettingsSto
 
 bool CHelpBrowserDlg::isAllowedLocal(const std::filesystem::path &file) const
 {
-    const std::filesystem::path c = canonicalOrEmpty(file);
-    if (c.empty())
-        return false;
-    return std::ranges::any_of(m_allowed, [&c](const std::filesystem::path &folder) {
-        const auto [end, _] = std::mismatch(folder.begin(), folder.end(), c.begin(), c.end());
-        return end == folder.end();
-    });
+    return std::ranges::any_of(m_allowed,
+                               [&file](const std::filesystem::path &folder) { return platform::IsInsideFolder(file, folder); });
 }
 
 void CHelpBrowserDlg::showPage(const std::filesystem::path &file)

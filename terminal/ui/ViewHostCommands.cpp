@@ -12,8 +12,6 @@
 #include "terminal/HostFileNames.h"
 #include "terminal/ui/ViewClock.h"
 
-#include <sys/stat.h>
-
 namespace terminal::ui {
 
 namespace {
@@ -52,9 +50,7 @@ std::string trimmed(std::string_view text)
 // would show, not run.
 bool isCachedDocument(const std::filesystem::path &file, const std::filesystem::path &cache)
 {
-    struct stat st {};
-    return !cache.empty() && ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-           && platform::IsInsideFolder(file, cache) && !platform::DesktopWouldRun(file);
+    return !cache.empty() && platform::IsPlainFileInside(file, cache) && !platform::DesktopWouldRun(file);
 }
 
 } // namespace
