@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <poll.h>
@@ -151,9 +152,18 @@ char *describeReply(const uint8_t *reply, size_t size, const sockaddr_in &from)
         return nullptr;
     char address[INET_ADDRSTRLEN];
     ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
-    const char *name = reinterpret_cast<const char *>(reply + kReplyNameAt);
+    // The name is the sender's: a comma in it would start another field and control bytes
+    // would reach whoever shows the list, so the first become blanks and the others go.
+    std::string name;
+    for (const char *c = reinterpret_cast<const char *>(reply + kReplyNameAt); *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u == ',')
+            name += ' ';
+        else if (u >= 0x20 && u != 0x7F)
+            name += *c;
+    }
     char *text = nullptr;
-    if (::asprintf(&text, "%s,%s,%03d-%05d,%02d", name, address,
+    if (::asprintf(&text, "%s,%s,%03d-%05d,%02d", name.c_str(), address,
                    int(loadLe16(reply + kReplyNumbersAt)), int(loadLe16(reply + kReplyNumbersAt + 2)),
                    int(loadLe16(reply + kReplyNumbersAt + 4))) < 0)
         return nullptr;

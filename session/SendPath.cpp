@@ -9,7 +9,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <vector>
@@ -56,8 +55,9 @@ long ComSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, uint
         return 0;
     }
     g_sending = true;
+    // What the user types may be a password the host does not echo: the trace counts it only.
     if (shell().keyboardTraces())
-        traceHexDump("\n-------------\nComSend()\n", bytes, length);
+        trace("\n-------------\nComSend(): %zu bytes\n", length);
     shell().recordSend(bytes, length, pacing);
     shell().ResetKeepAlive();
     long result = 0;
@@ -104,12 +104,11 @@ size_t SerialSend(const uint8_t *bytes, size_t length, uint16_t pacing)
     SerialLine *line = shell().serialLine();
     if (!line)
         return 0;
-    auto show = [&](size_t i) { return std::isprint(bytes[i]) ? int(bytes[i]) : '.'; };
+    // The traces name the byte that failed by its place only: it may be part of a password.
     if (length < 2 || pacing == 0) {
         const size_t written = line->WriteComChar(bytes, length);
         if (written < length) {
-            trace("(len=%d) Could NOT send [%d]=%02x(%c)-Sent=%d", int(length), int(written),
-                  written < length ? bytes[written] : 0, written < length ? show(written) : ' ', int(written));
+            trace("(len=%d) Could NOT send [%d]-Sent=%d", int(length), int(written), int(written));
             shell().MessageBeep(kBeepShort);
         }
         line->markSendTime();
@@ -119,7 +118,7 @@ size_t SerialSend(const uint8_t *bytes, size_t length, uint16_t pacing)
     for (size_t i = 0; i < length; ++i) {
         bool ok = line->WriteComChar(bytes + i, 1) == 1;
         if (!ok) {
-            trace("(len=%d) Could NOT send [%d]=%02x(%c)", int(length), int(i), bytes[i], show(i));
+            trace("(len=%d) Could NOT send [%d]", int(length), int(i));
             shell().MessageBeep(kBeepShort);
             if (!line->ReassignComHandle(true))
                 break;

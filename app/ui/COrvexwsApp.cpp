@@ -181,6 +181,16 @@ COrvexwsApp::COrvexwsApp()
     });
 }
 
+// Without the table the instance runs alone: the user is told once, as the run starts.
+void COrvexwsApp::WarnNoInstanceTable(const std::string &why)
+{
+    const std::string text = "The table of running instances cannot be used (" + why +
+                             "). This window does not see the program's other windows, and they do not see it.";
+    std::fprintf(stderr, "orvexws: %s\n", text.c_str());
+    if (m_model.m_wAutoExit == 0)
+        QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation);
+}
+
 COrvexwsApp::~COrvexwsApp()
 {
     platform::MessageQueue::instance().setFilter({});
@@ -258,6 +268,8 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     session::AdjustCharTablesForKeyboard(keyboard);
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
     m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, uint16_t(HostInstanceNumber()), 0, 0);
+    if (!m_instances.lastError().empty())
+        WarnNoInstanceTable(m_instances.lastError());
     m_frame->UpdateTitle();
     RestoreWindowPlacement();
     m_bFullScreenPending = m_model.m_bFullScreen;

@@ -151,6 +151,7 @@ public:
 
 private:
     bool registerResources();
+    void WarnNoInstanceTable(const std::string &why);
     bool createEmulator();
     bool OnIdle(int count);
     void ShowLogo();

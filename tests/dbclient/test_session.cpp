@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -263,6 +264,17 @@ TEST_F(Session, DiscoveryOverLoopback)
     ASSERT_EQ(QDB_GetServers(servers, 3, server.port()), 1);
     EXPECT_STREQ(servers[0], "QDBTEST,127.0.0.1,003-01234,07");
     EXPECT_EQ(servers[1], nullptr);
+    // A name shows as one field of printable text, whatever bytes the server put into it.
+    const std::pair<std::string, const char *> names[] = {
+        {"EVIL,10.0.0.9,001-00001,01", "EVIL 10.0.0.9 001-00001 01,127.0.0.1,003-01234,07"},
+        {"RED\x1b[31mX\r\nY\x7f", "RED[31mXY,127.0.0.1,003-01234,07"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9,127.0.0.1,003-01234,07"},
+    };
+    for (const auto &[name, shown] : names) {
+        server.setDiscoveryName(name);
+        ASSERT_EQ(QDB_GetServers(servers, 3, server.port()), 1) << name;
+        EXPECT_STREQ(servers[0], shown);
+    }
     // A reply whose name runs past its field is not taken.
     server.setDiscoveryName(std::string(120, 'N'));
     EXPECT_EQ(QDB_GetServers(servers, 3, server.port()), 0);

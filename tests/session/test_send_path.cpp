@@ -3,6 +3,7 @@
 #include "session_test_support.h"
 
 #include "session/SendPath.h"
+#include "session/SessionTrace.h"
 #include "session/WsaErrors.h"
 
 #include "platform/messagequeue.h"
@@ -244,3 +245,22 @@ TEST_F(SendPath, SerialSendOfMoreThanThePortTakesFails)
 }
 
 } // namespace
+
+// The keyboard trace tells that keys went, never which: the host may be reading a password it
+// does not echo.
+TEST_F(SendPath, TheKeyboardTraceNeverHoldsWhatWasTyped)
+{
+    std::string traced;
+    const TraceSink old = setTraceSink([&](std::string_view text) { traced += text; });
+    setTracing(true);
+    shell.keyTraces = true;
+    const std::string typed = "Secret42";
+    EXPECT_EQ(ComSend(pair[0], reinterpret_cast<const uint8_t *>(typed.data()), typed.size(), 0, 0),
+              long(typed.size()));
+    setTracing(false);
+    setTraceSink(old);
+    EXPECT_EQ(pieces(pair[1]), std::vector<std::string>{typed});
+    EXPECT_NE(traced.find("8 bytes"), std::string::npos) << traced;
+    for (const std::string &leak : {std::string("Secret"), std::string("53 65 63"), std::string("536563")})
+        EXPECT_EQ(traced.find(leak), std::string::npos) << traced;
+}

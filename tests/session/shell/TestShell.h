@@ -60,11 +60,13 @@ public:
     void showCountDown(const std::string &text) override { countDowns.push_back(text); }
     void postDisconnect() override { ++disconnects; }
     std::unique_ptr<session::crypt::CSimpleEncript> NewEncryptObj(int socket) override;
+    bool keyboardTraces() const override { return keyTraces; }
 
     bool fake = false;
     FakeClock fakeClock;
     session::SteadyClock steady;
     uint32_t optionWord = 0;
+    bool keyTraces = false;
     uint32_t links = session::kLinkNetwork;
     bool connected = false;
     int udpSocket = -1;
