@@ -62,33 +62,82 @@ bool CJXSideBannerWnd::Attach(QWidget *window, int side, int controlId)
     const int which = effectiveSide();
     const bool across = which == banner::kLeft || which == banner::kRight;
     window->resize(window->width() + (across ? m_extent : 0), window->height() + (across ? 0 : m_extent));
-    for (QObject *child : window->children()) {
+    shiftChildren(m_extent);
+    setParent(window);
+    UpdatePosition();
+    show();
+    return true;
+}
+
+void CJXSideBannerWnd::shiftChildren(int by)
+{
+    const int which = effectiveSide();
+    for (QObject *child : m_attached->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
         if (!widget || widget == this || widget->isWindow())
             continue;
         if (which == banner::kLeft)
-            widget->move(widget->x() + m_extent, widget->y());
+            widget->move(widget->x() + by, widget->y());
         else if (which == banner::kTop)
-            widget->move(widget->x(), widget->y() + m_extent);
+            widget->move(widget->x(), widget->y() + by);
     }
-    const QRect client = window->rect();
+}
+
+void CJXSideBannerWnd::UpdatePosition()
+{
+    if (!m_attached)
+        return;
+    const QRect client = m_attached->rect();
     QRect band = client;
-    switch (which) {
+    switch (effectiveSide()) {
     case banner::kLeft: band.setRight(client.left() + m_extent - 1); break;
     case banner::kRight: band.setLeft(client.right() - m_extent + 1); break;
     case banner::kTop: band.setBottom(client.top() + m_extent - 1); break;
     default: band.setTop(client.bottom() - m_extent + 1); break;
     }
-    setParent(window);
     setGeometry(band);
-    show();
-    return true;
+}
+
+void CJXSideBannerWnd::SetExtent(int pixels)
+{
+    if (m_attached) {
+        const int by = pixels - m_extent;
+        shiftChildren(by);
+        // Left and top banners grow the window away from their edge; right and bottom ones
+        // move the window's near edge out, so the banner's outer edge stays where it was.
+        QRect frame = m_attached->geometry();
+        switch (effectiveSide()) {
+        case banner::kLeft: frame.setWidth(frame.width() + by); break;
+        case banner::kTop: frame.setHeight(frame.height() + by); break;
+        case banner::kRight: frame.setLeft(frame.left() - by); break;
+        default: frame.setTop(frame.top() - by); break;
+        }
+        m_attached->setGeometry(frame);
+        m_extent = pixels;
+        UpdatePosition();
+        m_attached->update();
+    }
+    m_extent = pixels;
+}
+
+void CJXSideBannerWnd::SetSide(int side)
+{
+    if (side == m_side)
+        return;
+    const int extent = m_extent;
+    SetExtent(0);
+    m_side = side;
+    SetExtent(extent);
+    UpdatePosition();
+    if (m_attached)
+        m_attached->update();
 }
 
 void CJXSideBannerWnd::SetTitle(const std::string &text) { m_title = text; update(); }
 void CJXSideBannerWnd::SetCaption(const std::string &text) { m_caption = text; update(); }
 void CJXSideBannerWnd::SetFillStyle(int style) { m_fillStyle = style; update(); }
 void CJXSideBannerWnd::SetTitleFont(const QFont &font) { m_titleFont = font; update(); }
+void CJXSideBannerWnd::SetCaptionFont(const QFont &font) { m_captionFont = font; update(); }
 
 bool CJXSideBannerWnd::SetIcon(const QPixmap &icon, int placement)
 {
@@ -125,6 +174,8 @@ void CJXSideBannerWnd::drawBackground(QPainter &painter, const QRect &rect)
             gradient.setColorAt(1, m_fillColor2);
         }
         painter.fillRect(rect, gradient);
+    } else if (m_fillStyle & banner::kPattern) {
+        painter.fillRect(rect, QBrush(m_pattern));
     } else {
         return;
     }
@@ -145,26 +196,8 @@ void CJXSideBannerWnd::drawEdgeLine(QPainter &painter, const QRect &rect)
 void CJXSideBannerWnd::drawTitleAndCaption(QPainter &painter, QRect rect)
 {
     const int side = effectiveSide();
-    const bool horizontal = side == banner::kTop || side == banner::kBottom;
-    if (!m_icon.isNull() && horizontal) {
-        // Placement 2 puts the icon at the far end; 4 centres it across the band.
-        int x = rect.left(), y = rect.top();
-        if (m_iconPlacement & 1) {
-            rect.setLeft(rect.left() + banner::kOuterMargin);
-            x = rect.left();
-            rect.setLeft(rect.left() + m_icon.width());
-        } else if (m_iconPlacement & 2) {
-            rect.setRight(rect.right() + 1 - banner::kOuterMargin - m_icon.width());
-            x = rect.right();
-        }
-        if (m_iconPlacement & 8)
-            y = rect.top() + 1;
-        else if (m_iconPlacement & 4)
-            y = (rect.top() + rect.bottom() + 1) / 2 - m_icon.height() / 2;
-        else if (m_iconPlacement & 0x10)
-            y = rect.bottom() + 1 - m_icon.height() - 1;
-        painter.drawPixmap(x, y, m_icon);
-    }
+    if (!m_icon.isNull())
+        drawBannerIcon(painter, rect);
     // Left and right banners draw the same layout turned by a quarter.
     painter.save();
     QRect along = rect;
@@ -195,6 +228,70 @@ void CJXSideBannerWnd::drawTitleAndCaption(QPainter &painter, QRect rect)
         painter.drawText(glyph.along, captionY + glyph.line * captionMetrics.height() + captionMetrics.ascent(),
                          QString(QChar(char16_t(static_cast<unsigned char>(glyph.c)))));
     painter.restore();
+}
+
+void CJXSideBannerWnd::drawBannerIcon(QPainter &painter, QRect &rect)
+{
+    // Bits 1 and 2 choose the end of the band (and take the icon's room from the text), bits
+    // 8, 4 and 0x10 the place across it; the edges are the rectangle's, one past its last pixel.
+    const int w = m_icon.width(), h = m_icon.height();
+    int left = rect.left(), top = rect.top(), right = rect.right() + 1, bottom = rect.bottom() + 1;
+    int x = 0, y = 0;
+    switch (effectiveSide()) {
+    case banner::kLeft:
+        if (m_iconPlacement & 1) {
+            bottom -= banner::kEndMargin + h;
+            y = bottom;
+        } else if (m_iconPlacement & 2) {
+            top += banner::kEndMargin;
+            y = top;
+            x = left;
+        }
+        if (m_iconPlacement & 8)
+            x = left;
+        else if (m_iconPlacement & 4)
+            x = (left + right) / 2 - w / 2;
+        else if (m_iconPlacement & 0x10)
+            x = right - w - 1;
+        break;
+    case banner::kRight:
+        if (m_iconPlacement & 1) {
+            top += banner::kEndMargin;
+            y = top;
+            top += h;
+        } else if (m_iconPlacement & 2) {
+            bottom -= banner::kEndMargin + h;
+            y = bottom;
+            x = left;
+        }
+        if (m_iconPlacement & 8)
+            x = right - w;
+        else if (m_iconPlacement & 4)
+            x = (left + right) / 2 - w / 2;
+        else if (m_iconPlacement & 0x10)
+            x = left + 1;
+        break;
+    default:
+        if (m_iconPlacement & 1) {
+            left += banner::kOuterMargin;
+            x = left;
+            left += w;
+            y = top;
+        } else if (m_iconPlacement & 2) {
+            right -= banner::kOuterMargin + w;
+            x = right;
+            y = top;
+        }
+        if (m_iconPlacement & 8)
+            y = top + 1;
+        else if (m_iconPlacement & 4)
+            y = (top + bottom) / 2 - h / 2;
+        else if (m_iconPlacement & 0x10)
+            y = bottom - h - 1;
+        break;
+    }
+    painter.drawPixmap(x, y, m_icon);
+    rect = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 } // namespace app::ui
