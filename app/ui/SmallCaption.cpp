@@ -91,4 +91,52 @@ std::optional<QRect> GetSmallMinButtonRect(const QRect &window, uint32_t style, 
     return GetSmallButtonRect(window, style, s, m, (style & kMaximizeBox) ? 2 : 1);
 }
 
+Hit HitTest(const QRect &window, uint32_t style, int s, const FrameMetrics &m, const QPoint &point)
+{
+    const auto caption = GetSmallCaptionRect(window, style, s, m);
+    if (!caption || !caption->contains(point))
+        return Hit::Nowhere;
+    auto in = [&point](const std::optional<QRect> &part) { return part && part->contains(point); };
+    if (in(GetSmallMinButtonRect(window, style, s, m)))
+        return Hit::MinButton;
+    if (in(GetSmallMaxButtonRect(window, style, s, m)))
+        return Hit::MaxButton;
+    if (in(GetSmallSysMenuRect(window, style, s, m)))
+        return Hit::SysMenu;
+    return Hit::Caption;
+}
+
+std::optional<QSize> MinimumTrackSize(uint32_t style, int s, const FrameMetrics &m)
+{
+    if (!(style & (kVertical | kHorizontal)) || !(style & kThickFrame))
+        return std::nullopt;
+    // The menu box and each button are one pixel shorter than the caption is thick.
+    const int part = s - 1;
+    const int along = 2 * ((style & kMinimizeBox) ? part : 0) + ((style & kSysMenu) ? part : 0) + 2 * s;
+    const int across = s + 2 * m.thickFrame - 1;
+    return vertical(style) ? QSize(across, along) : QSize(along, across);
+}
+
+QRect SmallCaptionAdjustRect(const QRect &client, uint32_t style, int s, const FrameMetrics &m)
+{
+    const int f = FrameThickness(style, m);
+    QRect r = client.adjusted(-f, -f, f, f);
+    if (vertical(style))
+        r.setLeft(r.left() - s);
+    else if (style & kHorizontal)
+        r.setTop(r.top() - s);
+    return r;
+}
+
+SysMenuStates UpdateSmallSysMenu(uint32_t style, bool minimized, bool maximized)
+{
+    SysMenuStates states;
+    states.move = !(maximized || minimized || !(style & (kBorder | kDialogFrame)));
+    states.size = !(!(style & kThickFrame) || minimized || maximized);
+    states.minimize = (style & kMinimizeBox) != 0;
+    states.maximize = (style & kMaximizeBox) || minimized;
+    states.restore = maximized;
+    return states;
+}
+
 } // namespace app::ui::smallcaption
