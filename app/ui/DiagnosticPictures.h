@@ -22,6 +22,13 @@ public:
     void ReportMouseEvent(Qt::KeyboardModifiers, QPoint, int, int) override {}
     void ImageWindowClosed(print::ui::CImgWnd *window) override;
     void ShowMessage(unsigned id, const std::string &file, const std::string &detail) override;
+    // The diagnostics look at pictures; a film is said to be none.
+    std::optional<uint32_t> PlayFilm(QWidget &, const std::filesystem::path &, uint32_t, std::string &error) override
+    {
+        error = "the diagnostics show pictures only";
+        return std::nullopt;
+    }
+    void StopFilm(uint32_t) override {}
 
 private:
     std::vector<QPointer<print::ui::CImgWnd>> m_windows;

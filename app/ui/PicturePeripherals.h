@@ -22,6 +22,11 @@ struct PictureView {
     // A click on a picture as the view's own: the buttons held (MK_ bits), the point in the
     // view, the button and the event (MouseReport.h).
     std::function<void(uint32_t held, QPoint at, int button, int event)> reportMouse;
+    // A file that is no picture plays as a film in its window, on the view's media window.
+    std::function<std::optional<uint32_t>(QWidget &window, const std::filesystem::path &file, uint32_t mediaFlags,
+                                          std::string &error)>
+        playFilm;
+    std::function<void(uint32_t item)> stopFilm;
 };
 
 class PicturePeripherals final : public terminal::ui::ForwardingPeripherals, private print::ui::ImageWindowHost {
@@ -42,6 +47,12 @@ private:
     void ReportMouseEvent(Qt::KeyboardModifiers keys, QPoint at, int button, int event) override;
     void ImageWindowClosed(print::ui::CImgWnd *window) override;
     void ShowMessage(unsigned id, const std::string &file, const std::string &detail) override;
+    std::optional<uint32_t> PlayFilm(QWidget &window, const std::filesystem::path &file, uint32_t mediaFlags,
+                                     std::string &error) override
+    {
+        return m_view.playFilm(window, file, mediaFlags, error);
+    }
+    void StopFilm(uint32_t item) override { m_view.stopFilm(item); }
 
     PictureView m_view;
     // The view owns the windows as its children and may delete them first.

@@ -105,12 +105,40 @@ bool ProgramMediaShell::waitUntil(const std::function<bool()> &done, std::chrono
 ProgramMedia::ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner)
     : m_shell(app, std::move(corner)), m_engine(m_shell)
 {
-    // A host names the window a film shows in by the remote GUI's window number.
-    m_engine.setVideoScreens([](uint32_t handle) -> std::unique_ptr<media::VideoScreen> {
+    // A host names the window a film shows in by the remote GUI's window number; the program's
+    // own windows have handles of their own.
+    m_engine.setVideoScreens([this](uint32_t handle) -> std::unique_ptr<media::VideoScreen> {
+        if (const auto own = m_filmWindows.find(handle); own != m_filmWindows.end())
+            return own->second ? media::ui::videoScreenIn(*own->second) : nullptr;
         terminal::DwmServices *dwm = terminal::CWMObj::remoteGui();
         QWidget *window = dwm ? remotegui::ui::WidgetOf(dwm->LookupWindow(int32_t(handle))) : nullptr;
         return window ? media::ui::videoScreenIn(*window) : nullptr;
     });
+}
+
+std::optional<uint32_t> ProgramMedia::PlayFilm(QWidget &window, const std::filesystem::path &file, uint32_t mode,
+                                               std::string &error)
+{
+    if (!m_viewMedia)
+        m_viewMedia = m_engine.createWindow();
+    const uint32_t handle = m_nextFilmHandle++;
+    if (m_nextFilmHandle == 0)
+        m_nextFilmHandle = kFirstFilmHandle;
+    m_filmWindows[handle] = &window;
+    uint32_t item = 0;
+    const bool playing = m_viewMedia->PlayInWindow(file.string(), mode, &item, handle);
+    m_filmWindows.erase(handle);
+    if (!playing) {
+        error = m_viewMedia->lastError();
+        return std::nullopt;
+    }
+    return item;
+}
+
+void ProgramMedia::StopFilm(uint32_t item)
+{
+    if (m_viewMedia)
+        m_viewMedia->CloseMedia(item);
 }
 
 std::unique_ptr<remotegui::MediaCommands> ProgramMedia::MakeRemoteGuiMedia(SendToHost send)

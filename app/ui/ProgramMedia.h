@@ -11,8 +11,11 @@
 
 #include <QPointer>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -55,9 +58,22 @@ public:
     using SendToHost = std::function<bool(const std::string &localFile, const std::string &hostFile)>;
     std::unique_ptr<remotegui::MediaCommands> MakeRemoteGuiMedia(SendToHost send);
 
+    // A film in one of the program's own windows (a picture window's) on the media window the
+    // terminal view keeps for the run: its item, or none with the media layer's reason.
+    std::optional<uint32_t> PlayFilm(QWidget &window, const std::filesystem::path &file, uint32_t mode,
+                                     std::string &error);
+    void StopFilm(uint32_t item);
+
 private:
     ProgramMediaShell m_shell;
     media::MediaEngine m_engine;
+    std::unique_ptr<media::CMCIWnd> m_viewMedia;
+    // The windows films are put in, by the screen handle the media window is given for them;
+    // kept while the film is being put there.
+    std::map<uint32_t, QPointer<QWidget>> m_filmWindows;
+    uint32_t m_nextFilmHandle = kFirstFilmHandle;
+    // Above the remote GUI's window numbers, which name the host's windows.
+    static constexpr uint32_t kFirstFilmHandle = 0x80000000;
 };
 
 } // namespace app::ui

@@ -7,6 +7,7 @@
 #include "app/ui/CycleSession.h"
 #include "app/ui/FtxPeripherals.h"
 #include "app/ui/PicturePeripherals.h"
+#include "app/ui/ProgramMedia.h"
 #include "app/ui/ProgramTransferDialog.h"
 #include "app/ui/ProgramPrinting.h"
 #include "app/ui/ProgramVideo.h"
@@ -114,7 +115,11 @@ void InstallTerminalSession(COrvexwsApp &app)
                         [view](uint32_t held, QPoint at, int button, int event) {
                             if (*view)
                                 (*view)->ReportMouseEvent(held, at.x(), at.y(), button, event);
-                        }},
+                        },
+                        [&a](QWidget &window, const std::filesystem::path &file, uint32_t flags, std::string &error) {
+                            return a.media().PlayFilm(window, file, flags, error);
+                        },
+                        [&a](uint32_t item) { a.media().StopFilm(item); }},
             (*video)->peripherals());
         // The host's batch commands start the frame's receive (ZMODEM, or a YMODEM batch); one
         // already running takes them.

@@ -55,6 +55,9 @@ public:
     // item number is written at 16. False, with nothing played, for a packet too short.
     bool PlayMedia(const std::string &file, std::span<uint8_t> packet, MciNotifySink *notify,
                    uint32_t videoWindow);
+    // A film in one of the program's windows (a picture window's), by its screen handle: the
+    // player takes whatever the file holds, with no one told of its end.
+    bool PlayInWindow(const std::string &file, uint32_t mode, uint32_t *itemNumber, uint32_t videoWindow);
     bool PauseMedia(uint32_t itemNumber);
     bool ResumeMedia(uint32_t itemNumber);
     bool CloseMedia(uint32_t itemNumber);

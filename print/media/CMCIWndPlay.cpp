@@ -41,6 +41,11 @@ bool CMCIWnd::PlayRange(const std::string &file, PlayRequest request, uint32_t *
     return playFile(file, request, itemNumber, rangeText(start, end), notify, videoWindow);
 }
 
+bool CMCIWnd::PlayInWindow(const std::string &file, uint32_t mode, uint32_t *itemNumber, uint32_t videoWindow)
+{
+    return PlayRange(file, {mode, kDeviceByFile}, itemNumber, nullptr, videoWindow, 0, 0);
+}
+
 bool CMCIWnd::PlayMedia(const std::string &file, std::span<uint8_t> packet, MciNotifySink *notify,
                         uint32_t videoWindow)
 {

@@ -35,6 +35,7 @@ inline constexpr uint32_t kStatePaused = 6;
 inline constexpr uint32_t kDeviceWave = 4;
 inline constexpr uint32_t kDeviceCdAudio = 3;
 inline constexpr uint32_t kDeviceCount = 9;
+inline constexpr uint32_t kDeviceByFile = 9; // the player takes any film the file holds
 
 // The MCI device type of a device code, "" for the codes without type; none outside the table.
 std::optional<std::string_view> deviceType(uint32_t code);

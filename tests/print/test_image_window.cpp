@@ -145,6 +145,13 @@ protected:
     {
         messages.push_back(std::to_string(id) + " " + file + " " + detail);
     }
+    // No media here: the films of picture windows are the program's (media.PictureFilms).
+    std::optional<uint32_t> PlayFilm(QWidget &, const std::filesystem::path &, uint32_t, std::string &error) override
+    {
+        error = "no media window";
+        return std::nullopt;
+    }
+    void StopFilm(uint32_t) override {}
 
     struct Mouse {
         QPoint at;

@@ -33,8 +33,18 @@ CImgWnd::CImgWnd(ImageWindowHost &host, const Request &request) : QWidget(nullpt
 
 CImgWnd::CImgWnd(ImageWindowHost &host) : QWidget(nullptr), m_host(host) {}
 
+CImgWnd::~CImgWnd() { StopFilm(); }
+
+void CImgWnd::StopFilm()
+{
+    if (m_nFilm)
+        m_host.StopFilm(m_nFilm);
+    m_nFilm = 0;
+}
+
 bool CImgWnd::OpenImage(const Request &request)
 {
+    StopFilm();
     m_image.Clear();
     m_strFileName.clear();
     if (m_target) {
@@ -66,7 +76,9 @@ bool CImgWnd::Load(const std::filesystem::path &fileName, int x, int y, int widt
     std::string error;
     CDib picture;
     if (!LoadAnyPicture(fileName, picture, error)) {
-        // Videos in picture windows come with the media window's playing in windows.
+        error.clear(); // the media layer's reason is the one told
+        if (!printing && OpenMedia(fileName, x, y, width, height, error))
+            return true;
         m_host.ShowMessage(kImageUnreadable, fileName.string(), error);
         return false;
     }
@@ -76,20 +88,43 @@ bool CImgWnd::Load(const std::filesystem::path &fileName, int x, int y, int widt
         return false;
     bool resize = width == 0 || height == 0;
     if (!printing) {
-        if (m_target) {
-            setParent(m_target);
-            setGeometry(m_target->rect());
-            m_target->installEventFilter(this);
-            show();
-        } else {
-            PlaceOwnWindow(x, y, width, height);
-        }
+        ShowWindow(x, y, width, height);
         resize = true;
     }
     RecalcLayout(resize, printing);
     if (!printing)
         update();
     return true;
+}
+
+bool CImgWnd::OpenMedia(const std::filesystem::path &fileName, int x, int y, int width, int height,
+                        std::string &error)
+{
+    // A film without a size of its own in the request takes a common one until the host sizes it.
+    constexpr int kFilmWidth = 320, kFilmHeight = 240;
+    m_imageRect = QRect(x, y, width, height);
+    m_strFileName = fileName;
+    ShowWindow(x, y, width ? width : kFilmWidth, height ? height : kFilmHeight);
+    const std::optional<uint32_t> film = m_host.PlayFilm(*this, fileName, m_options.mediaFlags, error);
+    if (!film) {
+        hide();
+        m_strFileName.clear();
+        return false;
+    }
+    m_nFilm = *film;
+    return true;
+}
+
+void CImgWnd::ShowWindow(int x, int y, int width, int height)
+{
+    if (!m_target) {
+        PlaceOwnWindow(x, y, width, height);
+        return;
+    }
+    setParent(m_target);
+    setGeometry(m_target->rect());
+    m_target->installEventFilter(this);
+    show();
 }
 
 void CImgWnd::PlaceOwnWindow(int x, int y, int width, int height)

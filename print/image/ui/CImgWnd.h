@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -32,6 +33,11 @@ public:
     virtual void ImageWindowClosed(CImgWnd *window) = 0;
     // A message by the program's text number, filled with the file name (and a detail).
     virtual void ShowMessage(unsigned id, const std::string &file, const std::string &detail) = 0;
+    // Plays a file that is no picture as a film in the window, with the media flags of the
+    // host's option word: its item number, or none with the media layer's reason.
+    virtual std::optional<uint32_t> PlayFilm(QWidget &window, const std::filesystem::path &file, uint32_t mediaFlags,
+                                             std::string &error) = 0;
+    virtual void StopFilm(uint32_t item) = 0;
 };
 
 class CImgWnd final : public QWidget {
@@ -50,11 +56,15 @@ public:
     CImgWnd(ImageWindowHost &host, const Request &request);
     // Window-less, for drawing image records on a printer.
     explicit CImgWnd(ImageWindowHost &host);
+    // A film still playing stops.
+    ~CImgWnd() override;
 
     bool OpenImage(const Request &request);
     void SetRefSize(QSize cell) { m_refSize = cell; }
     QWidget *GetTargetWnd() const { return m_target; }
-    bool HasContent() const { return !m_image.IsEmpty(); }
+    bool HasContent() const { return !m_image.IsEmpty() || m_nFilm; }
+    // The media item of the film shown instead of a picture; 0 for none.
+    uint32_t Film() const { return m_nFilm; }
     bool GetImageSize(QSize *size) const { return m_image.GetSize(size); }
     uint32_t Number() const { return m_nNumber; }
     QRect ImageRect() const { return m_imageRect; }
@@ -82,6 +92,10 @@ private:
     bool Load(const std::filesystem::path &fileName, int x, int y, int width, int height, bool printing,
               int rotation);
     bool SetImageRect(int x, int y, int width, int height, int rotation);
+    bool OpenMedia(const std::filesystem::path &fileName, int x, int y, int width, int height, std::string &error);
+    void StopFilm();
+    // Into the target window, or as a window of its own at that place.
+    void ShowWindow(int x, int y, int width, int height);
     void PlaceOwnWindow(int x, int y, int width, int height);
     void RecalcLayout(bool resize, bool keepPosition);
     bool ForwardMouse(QMouseEvent *event, int button, int kind);
@@ -92,6 +106,7 @@ private:
     QSize m_refSize;
     std::filesystem::path m_strFileName;
     CDib m_image;
+    uint32_t m_nFilm = 0;
     QRect m_imageRect;
     QSize m_imageSize;
     QPointer<QWidget> m_target;

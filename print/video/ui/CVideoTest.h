@@ -51,6 +51,13 @@ private:
     void ReportMouseEvent(Qt::KeyboardModifiers, QPoint, int, int) override {}
     void ImageWindowClosed(print::ui::CImgWnd *) override {}
     void ShowMessage(unsigned, const std::string &, const std::string &) override {}
+    // The dialog shows the camera's frames, which are pictures, never films.
+    std::optional<uint32_t> PlayFilm(QWidget &, const std::filesystem::path &, uint32_t, std::string &error) override
+    {
+        error = "the capture test shows pictures only";
+        return std::nullopt;
+    }
+    void StopFilm(uint32_t) override {}
 
     Services m_services;
     QComboBox *m_drivers;
