@@ -159,6 +159,8 @@ public:
     void OnSpecialKeys();
     void OnPreferences(int page);
     void RunRegistryDialog(int direction);
+    // After a settings import: the menu, the settings and the printers read again by the parts.
+    void ReloadImportedSettings(uint16_t parts);
     void OnHelp(int id);
     // The profile commands (CMainFrameProfile.cpp).
     void OnProfileNew();

@@ -110,6 +110,19 @@ void CMainFrame::OnPreferences(int page)
     platform::postMessage(id(), wm::WM_PROFILECHANGE, kPreferencesChanged);
 }
 
+void CMainFrame::ReloadImportedSettings(uint16_t parts)
+{
+    if (parts & regparts::kMenu)
+        ReloadMenu();
+    if (parts == regparts::kMenu)
+        return;
+    m_app.m_model.LoadGeneralSettings(m_app.m_settings.m_strCfgIniPath);
+    if ((parts & regparts::kDevices) && m_app.m_model.hooks.loadPrinterSettings)
+        m_app.m_model.hooks.loadPrinterSettings(m_app.m_settings.m_strCfgIniPath);
+    // The view takes the imported settings.
+    platform::postMessage(id(), wm::WM_PROFILECHANGE, kSettingsImported);
+}
+
 void CMainFrame::RunRegistryDialog(int direction)
 {
     CIERegDlg dialog(g_regFileName, direction == 1 ? CIERegDlg::kImport : CIERegDlg::kExport, this);
@@ -119,17 +132,8 @@ void CMainFrame::RunRegistryDialog(int direction)
     const uint16_t flags = dialog.flags();
     bool done = false;
     if (direction == 1) {
-        done = ImportRegFile(g_regFileName, flags, nullptr, m_app.m_settings.appName(), [this](uint16_t parts) {
-            if (parts & regparts::kMenu)
-                ReloadMenu();
-            if (parts == regparts::kMenu)
-                return;
-            m_app.m_model.LoadGeneralSettings(m_app.m_settings.m_strCfgIniPath);
-            if ((parts & regparts::kDevices) && m_app.m_model.hooks.loadPrinterSettings)
-                m_app.m_model.hooks.loadPrinterSettings(m_app.m_settings.m_strCfgIniPath);
-            // The view takes the imported settings.
-            platform::postMessage(id(), wm::WM_PROFILECHANGE, kSettingsImported);
-        });
+        done = ImportRegFile(g_regFileName, flags, nullptr, m_app.m_settings.appName(),
+                             [this](uint16_t parts) { ReloadImportedSettings(parts); });
     } else {
         done = ExportRegFile(g_regFileName, flags, false, m_app.m_settings.appName());
     }

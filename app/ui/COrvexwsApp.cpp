@@ -493,12 +493,22 @@ void COrvexwsApp::CheckKeepAlive()
         m_frame->session()->SendKeepAliveReport();
 }
 
+void COrvexwsApp::RequestHostReportWhileUnknown()
+{
+    if (!m_frame || !m_frame->IsConnected() || !m_frame->session() || !m_frame->terminalView())
+        return;
+    const session::profile::CProfile *profile = m_frame->session()->Profile();
+    if (profile && profile->m_strHostAccount.empty() && profile->m_strHostProgram.empty())
+        m_frame->terminalView()->RequestHostReport();
+}
+
 bool COrvexwsApp::OnIdle(int count)
 {
     (void)count;
     if (m_mustabort)
         return false;
     CheckKeepAlive();
+    RequestHostReportWhileUnknown();
     if (m_frame)
         m_frame->UpdatePanes();
     if (m_bSocketsReady && !m_bClosingSession &&

@@ -84,6 +84,8 @@ public:
     // Host traffic now; a session quiet for the "KeepAlive" time sends the host a report.
     void ResetKeepAlive();
     void CheckKeepAlive();
+    // While the host has not reported its account and program, the view asks it (Break+F9).
+    void RequestHostReportWhileUnknown();
     const KeepAlive &keepAlive() const { return m_keepAlive; }
     // The web update's query: in the background at start (first instance only), or
     // interactive for the About box's update button. True when a query was started.

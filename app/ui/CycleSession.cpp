@@ -209,6 +209,11 @@ public:
     {
         platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, connected ? 1 : 0);
     }
+    void requestHostReport() override
+    {
+        if (m_view)
+            m_view->RequestHostReport();
+    }
     bool startCloseWait(uint32_t stepMs, uint8_t ticks) override
     {
         return m_frame.StartCloseWait(std::chrono::milliseconds(stepMs), ticks);
@@ -582,6 +587,12 @@ void CycleSession::ResetSession()
     if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view))
         view->ResetEmulation();
 }
+void CycleSession::SendKeepAliveReport()
+{
+    if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view))
+        view->ReportMousePos();
+}
+
 bool CycleSession::ReconnectAfterLoss()
 {
     // The session's own end is under way: nothing to take up again.

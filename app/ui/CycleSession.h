@@ -54,6 +54,7 @@ public:
     bool HostServerAnswered() const override;
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;
+    void SendKeepAliveReport() override;
     bool ReconnectAfterLoss() override;
     bool ModemLineEnded(const std::string &why) override;
     bool MayTransferFiles() const override { return MaySendFiles() || MayReceiveFiles(); }

@@ -5,7 +5,11 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
+#include "app/ui/PrinterSelection.h"
+#include "app/ui/RegistrySettingsFile.h"
+#include "platform/codepage.h"
 #include "platform/messagequeue.h"
+#include "session/HostCharset.h"
 #include "session/cycle/HostIdentity.h"
 #include "session/profile/CProfile.h"
 #include "platform/paths.h"
@@ -157,6 +161,67 @@ bool ViewFrameServices::featureSupported(unsigned featureId, std::string_view)
     FrameSession *session = m_frame.session();
     const session::profile::CProfile *profile = session ? session->Profile() : nullptr;
     return profile && session::cycle::HostFeatures().IsFeatureSupported(*profile, int(featureId));
+}
+
+std::string ViewFrameServices::textFromHost(std::string_view text) const
+{
+    return platform::codepage::ansiToUtf8(session::hostToAnsi(text));
+}
+
+namespace {
+session::profile::CProfile *sessionProfile(const CMainFrame &frame)
+{
+    return frame.session() ? frame.session()->Profile() : nullptr;
+}
+} // namespace
+
+std::string ViewFrameServices::printerNameAnswer() const
+{
+    const session::profile::CProfile *profile = sessionProfile(m_frame);
+    if (!profile || profile->m_wPrtNum == 0)
+        return {};
+    return (profile->m_bWinOnly ? "*" : "") + m_app.printers().GetPrinterName();
+}
+
+bool ViewFrameServices::setSlavePrinter(const terminal::ui::SlavePrinter &s)
+{
+    session::profile::CProfile *profile = sessionProfile(m_frame);
+    const auto &v = s.values;
+    return profile && profile->SetPrinterSettings(v[0], v[1], v[2], v[3], v[4], v[5], s.name) != 0;
+}
+
+std::optional<terminal::ui::SlavePrinter> ViewFrameServices::slavePrinter() const
+{
+    const session::profile::CProfile *profile = sessionProfile(m_frame);
+    if (!profile)
+        return std::nullopt;
+    terminal::ui::SlavePrinter s;
+    auto &v = s.values;
+    int winOnly = 0;
+    profile->GetPrinterSettings(&v[0], &v[1], &v[2], &v[3], &v[4], &winOnly, &s.name);
+    v[5] = uint16_t(winOnly);
+    return s;
+}
+
+bool ViewFrameServices::exportSettings(const std::filesystem::path &file, uint16_t what)
+{
+    // The user has said yes to this file already (the view asks), so no second question.
+    std::string name = file.string();
+    if (!ExportRegFile(name, what, true, m_app.m_settings.appName()))
+        return false;
+    ReportRegFileResult(name, 0, what);
+    return true;
+}
+
+std::optional<uint16_t> ViewFrameServices::importSettings(const std::filesystem::path &file, uint16_t what)
+{
+    std::string name = file.string();
+    uint16_t found = 0;
+    if (!ImportRegFile(name, what, &found, m_app.m_settings.appName(),
+                       [this](uint16_t parts) { m_frame.ReloadImportedSettings(parts); }))
+        return std::nullopt;
+    ReportRegFileResult(name, 1, what);
+    return found;
 }
 
 } // namespace app::ui

@@ -1,7 +1,6 @@
 // What the terminal view's host commands get from the main frame and the application: window
-// states, disconnection, the user's questions, the folders host files may use and the host's
-// feature table. Answers the program cannot give yet (the host character set, printer settings,
-// settings exchange) are refusals, so the host hears "not done" rather than a false success.
+// states, disconnection, the user's questions, the folders host files may use, the host's
+// feature table, the host character set, the profile's printer and the settings exchange.
 #pragma once
 
 #include "terminal/ui/ViewFrame.h"
@@ -36,17 +35,23 @@ public:
     terminal::ui::HostFolders folders() const override;
     std::optional<terminal::ui::ScreenFile> screenFile() const override;
     void showMessage(unsigned id, std::string_view argument) override;
-    std::string textFromHost(std::string_view text) const override { return std::string(text); }
+    // Host text through the host-to-ANSI tables, as UTF-8 for the names and commands it holds.
+    std::string textFromHost(std::string_view text) const override;
     bool isItemAllowed(unsigned item) const override;
     bool transferPermitted(int direction) const override;
-    std::string printerNameAnswer() const override { return {}; }
+    // The printer's name ("*" first when the profile prints there only); empty without a
+    // printer number in the profile.
+    std::string printerNameAnswer() const override;
     // By the session's server version; false without a session.
     bool featureSupported(unsigned featureId, std::string_view description) override;
     void warnUnsupported(std::string_view caption, std::string_view description, uint16_t version) override;
-    bool setSlavePrinter(const terminal::ui::SlavePrinter &) override { return false; }
-    std::optional<terminal::ui::SlavePrinter> slavePrinter() const override { return std::nullopt; }
-    bool exportSettings(const std::filesystem::path &, uint16_t) override { return false; }
-    std::optional<uint16_t> importSettings(const std::filesystem::path &, uint16_t) override { return std::nullopt; }
+    // The profile's printer values (printer, class, Windows-only class, page and line length,
+    // Windows only) and the printer's name; false or none without a profile.
+    bool setSlavePrinter(const terminal::ui::SlavePrinter &settings) override;
+    std::optional<terminal::ui::SlavePrinter> slavePrinter() const override;
+    // Through the one settings file code of the Export and Import commands.
+    bool exportSettings(const std::filesystem::path &file, uint16_t what) override;
+    std::optional<uint16_t> importSettings(const std::filesystem::path &file, uint16_t what) override;
 
 private:
     COrvexwsApp &m_app;

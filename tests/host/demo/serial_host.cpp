@@ -114,8 +114,11 @@ int main(int argc, char **argv)
             continue;
         }
         if (!greeted) {
+            // A key wakes the host and types nothing; what types nothing at all (the work
+            // station's reports, its lights) wakes nobody.
+            if (keyboard.Decode(received).empty())
+                continue;
             greeted = true;
-            keyboard.Decode(received); // the key that woke the host types nothing
             if (reporting)
                 demohost::report("screen banner");
             if (!writeAll(fd, terminal.Greeting()))
