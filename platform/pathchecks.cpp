@@ -94,6 +94,11 @@ bool DesktopWouldRun(const fs::path &file)
     return startsLikeProgram(file);
 }
 
+int CreateNewFile(const fs::path &file)
+{
+    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 std::vector<std::string> SplitWords(std::string_view text)
 {
     std::vector<std::string> words;

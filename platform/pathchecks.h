@@ -29,6 +29,10 @@ bool IsProgramFile(const std::filesystem::path &file);
 // first bytes), or anything that is not a plain file.
 bool DesktopWouldRun(const std::filesystem::path &file);
 
+// Creates the file for writing, never over an existing file and never through a link (mode
+// 0600). The descriptor, or -1 with errno set.
+int CreateNewFile(const std::filesystem::path &file);
+
 // The words of a parameter text: blanks separate them, double quotes group (and go).
 std::vector<std::string> SplitWords(std::string_view text);
 

@@ -1,7 +1,6 @@
 // Confinement of host-given file names; see HostFileNames.h.
 #include "terminal/HostFileNames.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace terminal {
@@ -45,11 +44,6 @@ std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path &f
         at = sep == std::string_view::npos ? sep : sep + 1;
     } while (at != std::string_view::npos);
     return out;
-}
-
-int CreateNewFile(const std::filesystem::path &file)
-{
-    return ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 } // namespace terminal

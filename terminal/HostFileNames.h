@@ -18,8 +18,4 @@ std::optional<std::filesystem::path> BaseNameIn(const std::filesystem::path &fol
 // ("C:") makes the name absolute.
 std::optional<std::filesystem::path> PathInFolder(const std::filesystem::path &folder, std::string_view relative);
 
-// Creates the file for writing, never over an existing file and never through a link (mode
-// 0600). The descriptor, or -1 with errno set.
-int CreateNewFile(const std::filesystem::path &file);
-
 } // namespace terminal

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "shell/CDebug.h"
@@ -15,6 +14,7 @@
 #include "app/ui/FrameIds.h"
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
+#include "platform/pathchecks.h"
 #include "terminal/ui/COrvexwsView.h"
 
 namespace app::ui {
@@ -51,7 +51,7 @@ bool ScriptPlayback::StartRecording(const std::filesystem::path &file)
     // A recording starts a new file, readable by its owner only (it holds what was typed).
     std::error_code ec;
     std::filesystem::remove(file, ec);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = platform::CreateNewFile(file);
     if (fd < 0) {
         ShowError(file.string() + ": " + std::strerror(errno));
         return false;

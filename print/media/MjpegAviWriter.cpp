@@ -3,10 +3,10 @@
 #include "print/media/MjpegAviWriter.h"
 
 #include "platform/bytes.h"
+#include "platform/pathchecks.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace media {
@@ -79,7 +79,7 @@ bool MjpegAviWriter::Open(const std::filesystem::path &file, uint32_t width, uin
     if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF || framesPerSecond == 0)
         return Fail("a stream of " + std::to_string(width) + " x " + std::to_string(height) + " at " +
                     std::to_string(framesPerSecond) + " frames a second");
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = platform::CreateNewFile(file);
     if (fd < 0) {
         m_strError = file.string() + ": " + std::strerror(errno);
         return false;

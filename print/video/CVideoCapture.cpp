@@ -2,12 +2,12 @@
 #include "print/video/CVideoCapture.h"
 
 #include "platform/atomicfile.h"
+#include "platform/pathchecks.h"
 #include "print/image/CDib.h"
 #include "print/image/PictureFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
 #include <unistd.h>
 
@@ -41,7 +41,7 @@ bool isJpgTarget(const std::string &name, uint16_t flags)
 // Writes a new file: created here, never over another file or through a link.
 bool writeNew(const std::filesystem::path &file, std::span<const uint8_t> bytes, std::string &error)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = platform::CreateNewFile(file);
     if (fd < 0) {
         error = file.string() + ": " + std::strerror(errno);
         return false;

@@ -12,6 +12,7 @@
 #include "terminal/ExtFunctionTable.h"
 #include "terminal/FtxFlags.h"
 #include "terminal/HostFileNames.h"
+#include "platform/pathchecks.h"
 #include "terminal/MouseReport.h"
 
 using namespace terminal;
@@ -210,12 +211,12 @@ TEST(HostFileNames, OnlyPlainNamesInsideTheFolder)
         EXPECT_FALSE(PathInFolder(dir, bad)) << bad;
 
     // A new file never replaces one, nor follows a link.
-    const int fd = CreateNewFile(dir / "new.bmp");
+    const int fd = platform::CreateNewFile(dir / "new.bmp");
     ASSERT_GE(fd, 0);
     ::close(fd);
-    EXPECT_EQ(CreateNewFile(dir / "new.bmp"), -1);
+    EXPECT_EQ(platform::CreateNewFile(dir / "new.bmp"), -1);
     std::filesystem::create_symlink(dir / "target", dir / "link.bmp");
-    EXPECT_EQ(CreateNewFile(dir / "link.bmp"), -1);
+    EXPECT_EQ(platform::CreateNewFile(dir / "link.bmp"), -1);
     EXPECT_FALSE(std::filesystem::exists(dir / "target"));
     std::filesystem::remove_all(dir);
 }
