@@ -73,6 +73,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = std::string{ESC, '-', ':', ESC, '-', 'Z'};
     else if (command == "run")
         out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + DemoAppPath() + " " + std::string(kDemoRunArguments) + CR;
+    else if (command.starts_with("exec "))
+        out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + std::string(command.substr(5)) + CR;
     else if (command == "putfile")
         out = ftx('}', kDemoHostFile, kDemoPcFile);
     else if (command == "getfile")

@@ -3,6 +3,7 @@
 //   "mouse"  switches mouse reporting on and asks where the pointer is (a 9-byte report),
 //   "run"    asks the work station to run the demo program (EXE_APP) with arguments a shell
 //            would take apart, and waits for its result typed as "%04x\r",
+//   "exec COMMAND" asks the work station to run the command line as typed (EXE_APP), the same way,
 //   "putfile" sends the host's welcome file to the PC's transfer folder (FTX_REC),
 //   "getfile" fetches it back from there under another host name (FTX_SEND); both wait for
 //            the result typed as "%04x\r",
