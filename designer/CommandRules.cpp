@@ -62,7 +62,7 @@ CommandState StateOfCommand(int id, const DesignerState &s)
     if (id >= kIdPointer && id <= kIdContextMenuEditor)
         return on(!s.testing && toolEnabled(id, s), id - kIdFirstTool == s.chosenTool);
     switch (id) {
-    case kIdNewFile: case kIdOpenFile: case kIdCloseDesigner: case kIdPanePosition: case kIdPaneSize:
+    case kIdNewFile: case kIdOpenFile: case kIdCloseDesigner: case kIdHelp: case kIdPanePosition: case kIdPaneSize:
         return on(true);
     case kIdRecentFiles:
         return on(!s.testing);

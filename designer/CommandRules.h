@@ -16,7 +16,7 @@ enum DesignerCommand : int {
     kIdPaneSize = 134, kIdPanePosition = 133, kIdCut = 7021, kIdCopy = 7022, kIdPaste = 7023,
     kIdDelete = 7024, kIdDuplicate = 7025, kIdSizeToText = 7028, kIdFirstLayout = 7040,
     kIdLastLayout = 7051, kIdNewFile = 7054, kIdOpenFile = 7055, kIdSaveFile = 7056,
-    kIdSaveFileAs = 7057, kIdCloseDesigner = 7058, kIdTestRun = 7060, kIdPreview = 7061, kIdPointer = 8999,
+    kIdSaveFileAs = 7057, kIdCloseDesigner = 7058, kIdHelp = 57670, kIdTestRun = 7060, kIdPreview = 7061, kIdPointer = 8999,
     kIdFirstTool = 9000, kIdMenuBarEditor = 9015, kIdContextMenuEditor = 9022, kIdCloseFile = 40002,
     kIdSelectAll = 40020, kIdCellMode = 40026, kIdRecentFiles = 40032, kIdFirstRecentFile = 57617,
     kIdLastRecentFile = 57626, kIdUndo = 57643, kIdRedo = 57644, kIdEvents = 62135,

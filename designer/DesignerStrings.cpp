@@ -27,7 +27,11 @@ std::string_view LoadDesignerString(int id)
     case kStrSymbolPattern: return "*.h *.H";
     case kStrOpenResource: return "Open Resource File";
     case kStrSaveResource: return "Save Resource File";
+    case kStrOpenSymbols: return "Open Symbol File";
+    case kStrNoHelpDocument: return "The designer's help document %s is not there.";
     case kStrSaveSymbols: return "Save Symbol File";
+    case kStrSymbolsUnread: return "The symbol file %s cannot be read.";
+    case kStrSymbolsDuplicate: return "Some definitions of the symbol file name an id or a name that another one has; they are left out.";
     case kStrSymbolExtension: return "h";
     case kStrResourceExtension: return "rc";
     case kStrAskSaveResource: return "The resource file %s has changed. Save it?";

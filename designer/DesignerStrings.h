@@ -15,7 +15,7 @@ inline constexpr int kStrRecentFiles = 151, kStrResourceView = 158, kStrFileItem
                      kStrExtraMenu = 169, kStrDesignerTitle = 315, kStrNoName = 258,
                      kStrNewFileName = 320, kStrResourceFilter = 324, kStrResourcePattern = 325,
                      kStrSymbolFilter = 326, kStrSymbolPattern = 327, kStrOpenResource = 330,
-                     kStrSaveResource = 331, kStrSaveSymbols = 333, kStrSymbolExtension = 354,
+                     kStrSaveResource = 331, kStrOpenSymbols = 332, kStrSaveSymbols = 333, kStrSymbolExtension = 354,
                      kStrResourceExtension = 355, kStrCannotSave = 209, kStrAskSaveResource = 20212,
                      kStrAskSaveSymbols = 20214, kStrFileGone = 20215,
                      kStrUnreadParts = 20216;
@@ -28,6 +28,7 @@ inline constexpr int kStrAskRemoveHandler = 161, kStrNoCommand = 11500, kStrAskR
                      kStrCannotGenerate = 20218, kStrCannotSaveCode = 20219,
                      kStrCannotRun = 20220, kStrBadHandlerName = 20221,
                      kStrSaveKeepingBackup = 20222, kStrSaveLosingParts = 20223,
-                     kStrKindNotInScript = 20224;
+                     kStrKindNotInScript = 20224, kStrSymbolsUnread = 222, kStrSymbolsDuplicate = 227,
+                     kStrNoHelpDocument = 20225;
 
 } // namespace designer

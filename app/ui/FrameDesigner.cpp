@@ -28,15 +28,19 @@ public:
     {
         m_settings.WriteProfileStringEx(section, key, value.empty() ? std::nullopt : std::optional(value), "");
     }
-    Answer AskYesNo(QWidget *, const std::string &text, bool warning) override
+    Answer AskYesNo(QWidget *owner, const std::string &text, bool warning) override
     {
         const unsigned type = msgbox::kYesNo | (warning ? msgbox::kIconExclamation : msgbox::kIconQuestion);
-        return QWSMessageBox(text, type) == msgbox::kIdYes ? Answer::Yes : Answer::No;
+        const int answer = QWSMessageBox(text, type);
+        designer::ui::ActivateAgain(owner);
+        return answer == msgbox::kIdYes ? Answer::Yes : Answer::No;
     }
-    Answer Ask(QWidget *, const std::string &text, bool yesNoCancel) override
+    Answer Ask(QWidget *owner, const std::string &text, bool yesNoCancel) override
     {
         const unsigned type = (yesNoCancel ? msgbox::kYesNoCancel : msgbox::kOk) | msgbox::kIconExclamation;
-        switch (QWSMessageBox(text, type)) {
+        const int answer = QWSMessageBox(text, type);
+        designer::ui::ActivateAgain(owner);
+        switch (answer) {
         case msgbox::kIdYes:
         case msgbox::kIdOk:
             return Answer::Yes;

@@ -24,12 +24,16 @@
 #include "designer/ui/CToolBoxBarEx.h"
 #include "designer/ui/DesignerHost.h"
 #include "designer/ui/DesignSurface.h"
+#include "support/AuxFormat.h"
+#include "support/AuxPaths.h"
 
 namespace designer::ui {
 
 namespace {
 
 constexpr std::string_view kPositions = "FormEdit\\Positions", kFormEdit = "FormEdit";
+// The designer's help, beside the program.
+constexpr std::string_view kHelpDocument = "FormEdit.pdf";
 
 QString text(int id) { return QString::fromUtf8(LoadDesignerString(id)); }
 
@@ -130,6 +134,13 @@ void CFrameDlg::CreateToolBars()
             &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSaveAs); });
     connect(addCommand(file, this, kIdCloseFile, QStringLiteral("Close File"), QStyle::SP_DialogCloseButton),
             &QAction::triggered, this, [this] { CloseResourceFile(); });
+    // The symbol file: the names of ids, which the panes offer.
+    QAction *openSymbols = file->addAction(QStringLiteral("Open Symbols..."));
+    openSymbols->setObjectName(QStringLiteral("OpenSymbols"));
+    connect(openSymbols, &QAction::triggered, this, [this] { OpenSymbolDialog(); });
+    QAction *saveSymbols = file->addAction(QStringLiteral("Save Symbols..."));
+    saveSymbols->setObjectName(QStringLiteral("SaveSymbols"));
+    connect(saveSymbols, &QAction::triggered, this, [this] { SaveFiles(kSaveSymbols | kSaveAs); });
 
     QToolBar *test = addToolBar(QStringLiteral("Test"));
     test->setObjectName(QStringLiteral("TestPanel"));
@@ -148,10 +159,23 @@ void CFrameDlg::CreateToolBars()
             UpdateTitle(false);
         }
     });
+    connect(addCommand(test, this, kIdHelp, QStringLiteral("Help"), QStyle::SP_DialogHelpButton, QKeySequence::HelpContents),
+            &QAction::triggered, this, [this] { ShowHelp(); });
     // Escape is the designer's Cancel, which closes it.
     connect(addCommand(test, this, kIdCloseDesigner, QStringLiteral("Close Designer"), QStyle::SP_TitleBarCloseButton,
                        Qt::Key_Escape),
             &QAction::triggered, this, [this] { CloseDesigner(true); });
+}
+
+void CFrameDlg::ShowHelp()
+{
+    std::string path;
+    FormFNameInAppPath(kHelpDocument, path);
+    if (!std::filesystem::is_regular_file(path)) {
+        m_shell.Ask(this, DesignerStringWith(kStrNoHelpDocument, path), false);
+        return;
+    }
+    ShowVersionNotes(kHelpDocument);
 }
 
 void CFrameDlg::PlaceWindow(const QRect &fallback)
@@ -252,7 +276,7 @@ bool CFrameDlg::OpenResourceFile(const std::string &path)
 
 bool CFrameDlg::OpenResourceDialog()
 {
-    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+    if (PromptSavingBoth() == Answer::Cancel)
         return false;
     FileChoice choice;
     choice.title = LoadDesignerString(kStrOpenResource);
@@ -271,6 +295,31 @@ bool CFrameDlg::OpenResourceDialog()
     return ok;
 }
 
+bool CFrameDlg::OpenSymbolDialog()
+{
+    if (PromptSaveChanges(kSaveSymbols) == Answer::Cancel)
+        return false;
+    FileChoice choice;
+    choice.title = LoadDesignerString(kStrOpenSymbols);
+    choice.filter = filterOf(true);
+    choice.defaultSuffix = LoadDesignerString(kStrSymbolExtension);
+    choice.proposed = m_symbols.path().empty() ? std::filesystem::path(m_resourcePath).parent_path().string()
+                                               : m_symbols.path();
+    auto path = m_shell.ChooseFile(this, choice);
+    if (!path)
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const SymbolFileResult read = m_symbols.ReadSymbolFile(*path, m_resourcePath);
+    QApplication::restoreOverrideCursor();
+    if (!read.ok)
+        m_shell.Ask(this, DesignerStringWith(kStrSymbolsUnread, *path), false);
+    else if (read.duplicates > 0)
+        m_shell.Ask(this, std::string(LoadDesignerString(kStrSymbolsDuplicate)), false);
+    SyncPropertyPane();
+    UpdateTitle(true);
+    return read.ok;
+}
+
 void CFrameDlg::OpenRecentFile(size_t index)
 {
     if (index >= m_recent.files().size())
@@ -282,7 +331,7 @@ void CFrameDlg::OpenRecentFile(size_t index)
         m_shell.Ask(this, DesignerStringWith(kStrFileGone, path), false);
         return;
     }
-    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+    if (PromptSavingBoth() == Answer::Cancel)
         return;
     if (OpenResourceFile(path)) {
         m_recent.Add(path);
@@ -292,14 +341,14 @@ void CFrameDlg::OpenRecentFile(size_t index)
 
 void CFrameDlg::NewResourceFile()
 {
-    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+    if (PromptSavingBoth() == Answer::Cancel)
         return;
     ReplaceFile(std::make_unique<CQhResFile>(std::string(), std::string()), std::string());
 }
 
 void CFrameDlg::CloseResourceFile()
 {
-    if (PromptSaveChanges(kSaveResource) == Answer::Cancel)
+    if (PromptSavingBoth() == Answer::Cancel)
         return;
     ReplaceFile(nullptr, std::string());
 }
@@ -332,8 +381,10 @@ bool CFrameDlg::SaveResourceFile(std::string path, bool symbols)
         ok = m_symbols.WriteSymbolFile(path, error) && m_symbols.ReadSymbolFile(path, m_resourcePath).ok;
     } else {
         ok = m_resFile->Save(path);
-        if (ok)
+        if (ok) {
             m_resourcePath = path;
+            m_resourceView->ShowFileName();
+        }
     }
     QApplication::restoreOverrideCursor();
     return ok;
@@ -401,6 +452,12 @@ bool CFrameDlg::AgreeToLoseUnreadParts(const std::string &path)
     return true;
 }
 
+Answer CFrameDlg::PromptSavingBoth()
+{
+    const Answer symbols = PromptSaveChanges(kSaveSymbols);
+    return symbols == Answer::Cancel ? symbols : PromptSaveChanges(kSaveResource);
+}
+
 Answer CFrameDlg::PromptSaveChanges(int flags)
 {
     ApplyStatusPanel();
@@ -419,8 +476,11 @@ Answer CFrameDlg::PromptSaveChanges(int flags)
 
 void CFrameDlg::SaveWindowSettings()
 {
-    const QRect g = geometry();
-    m_shell.WriteSetting(kPositions, "WindowPos", FormatPosition({g.left(), g.top(), g.right() + 1, g.bottom() + 1}));
+    // The place as move() and resize() take it back: the frame's corner and the inner size.
+    // The inner rectangle's top lies a title bar lower, which each opening would add again.
+    const QPoint at = pos();
+    m_shell.WriteSetting(kPositions, "WindowPos",
+                         FormatPosition({at.x(), at.y(), at.x() + width(), at.y() + height()}));
     m_shell.WriteSetting(kFormEdit, "OrvexMode", m_cellMode ? "1" : "0");
     m_recent.Write(m_shell);
 }
@@ -428,7 +488,7 @@ void CFrameDlg::SaveWindowSettings()
 bool CFrameDlg::AgreeToClose(bool ask)
 {
     ApplyStatusPanel();
-    if (ask && PromptSaveChanges(kSaveResource) == Answer::Cancel)
+    if (ask && PromptSavingBoth() == Answer::Cancel)
         return false;
     SaveWindowSettings();
     return true;

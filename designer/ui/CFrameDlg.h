@@ -43,12 +43,18 @@ public:
     // The shell's questions before it closes the program or ends the connection: Yes when
     // nothing is changed or the changes are saved, No when they are not to be, Cancel.
     Answer PromptSaveChanges(int flags);
+    // The symbols first, then the resource file; Cancel from either stops.
+    Answer PromptSavingBoth();
     // Closes the window; with ask, the changes are asked about first. False when the user
     // keeps the window open.
     bool CloseDesigner(bool ask);
 
     bool OpenResourceFile(const std::string &path);
     bool OpenResourceDialog();
+    // Reads a symbol file chosen in the file dialog into the labels.
+    bool OpenSymbolDialog();
+    // The designer's help document; a message when it is not beside the program.
+    void ShowHelp();
     bool SaveFiles(int flags);
     void NewResourceFile();
     void CloseResourceFile();

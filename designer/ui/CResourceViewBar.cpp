@@ -56,15 +56,24 @@ QTreeWidgetItem *CResourceViewBar::group(const QString &text) const
     return found.isEmpty() ? nullptr : found.front();
 }
 
+void CResourceViewBar::ShowFileName()
+{
+    QTreeWidgetItem *top = m_tree->topLevelItem(0);
+    if (!top)
+        return;
+    const std::string name = m_frame.resourcePath().empty()
+                                 ? std::string(LoadDesignerString(kStrNoName))
+                                 : std::filesystem::path(m_frame.resourcePath()).filename().string();
+    top->setText(0, QString::fromStdString(name) + QString::fromUtf8(LoadDesignerString(kStrFileItemSuffix)));
+}
+
 void CResourceViewBar::Refill(const CQhResFile *file)
 {
     m_tree->clear();
     if (!file)
         return;
-    const std::string name = m_frame.resourcePath().empty()
-                                 ? std::string(LoadDesignerString(kStrNoName))
-                                 : std::filesystem::path(m_frame.resourcePath()).filename().string();
-    auto *top = new QTreeWidgetItem(m_tree, {QString::fromStdString(name) + QString::fromUtf8(LoadDesignerString(kStrFileItemSuffix))});
+    auto *top = new QTreeWidgetItem(m_tree);
+    ShowFileName();
     setBold(top, true);
     auto *dialogs = new QTreeWidgetItem(top, {kDialogGroup});
     auto *menus = new QTreeWidgetItem(top, {kMenuGroup});

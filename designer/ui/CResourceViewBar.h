@@ -27,6 +27,8 @@ public:
     explicit CResourceViewBar(CFrameDlg &frame);
 
     void Refill(const CQhResFile *file);
+    // The file's item shows the name the file is saved under.
+    void ShowFileName();
     void AddDialogItem(CQhRes *res);
     void AddMenuItem(CQhRes *res);
     // With a name: the first item of that text whose resource is res (any, when res is null);

@@ -9,11 +9,7 @@
 
 namespace designer::ui {
 
-namespace {
-
-// When a box or a file dialog closes, the window manager may hand activation to the main
-// window behind: the window that asked takes it back, so that the next click lands there.
-void activateAgain(QWidget *owner)
+void ActivateAgain(QWidget *owner)
 {
     if (!owner)
         return;
@@ -21,6 +17,8 @@ void activateAgain(QWidget *owner)
     window->raise();
     window->activateWindow();
 }
+
+namespace {
 
 // The box's answer; none when its owner went while it was open (the session ended) and took the
 // box with it: the box is on the heap and watched for that.
@@ -33,7 +31,7 @@ std::optional<int> runBox(QMessageBox::Icon icon, const std::string &text, QMess
     if (!box)
         return std::nullopt;
     delete box;
-    activateAgain(owner);
+    ActivateAgain(owner);
     return answer;
 }
 
@@ -80,7 +78,7 @@ std::optional<std::string> DesignerShell::ChooseFile(QWidget *owner, const FileC
         return std::nullopt;
     const QStringList files = dialog->selectedFiles();
     delete dialog;
-    activateAgain(owner);
+    ActivateAgain(owner);
     if (!chosen || files.isEmpty())
         return std::nullopt;
     return files.front().toStdString();

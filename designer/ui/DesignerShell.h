@@ -20,6 +20,10 @@ struct FileChoice {
     std::string title, filter, defaultSuffix, proposed; // proposed: folder or path
 };
 
+// When a box or a file dialog closes, the window manager may hand activation to the main
+// window behind: the window that asked takes it back, so that the next click lands there.
+void ActivateAgain(QWidget *owner);
+
 class DesignerShell {
 public:
     virtual ~DesignerShell() = default;

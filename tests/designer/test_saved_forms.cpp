@@ -189,8 +189,9 @@ TEST(SavedForms, OpeningAFormTakesTimeInProportionToItsControls)
         EXPECT_EQ(ids.size(), size_t(controls));
         return std::chrono::duration<double>(took).count();
     };
-    timeToOpen(1000); // warms the allocator
-    const double small = timeToOpen(1000), large = timeToOpen(10000);
+    // The fastest of three, so that a busy machine does not make the figures.
+    auto fastest = [&](int controls) { return std::min({timeToOpen(controls), timeToOpen(controls), timeToOpen(controls)}); };
+    const double small = fastest(1000), large = fastest(10000);
     EXPECT_LT(large / small, 15.0) << small << " s for 1,000 controls, " << large << " s for 10,000";
 }
 

@@ -172,15 +172,18 @@ TEST(DesignerWindow, PlaceAndCellModeAreKeptForTheNextOpening)
     frame->setGeometry(40, 60, 700, 500);
     frame->SetCellMode(true);
     const QRect was = frame->geometry();
+    const QPoint corner = frame->pos(); // the frame's, above and left of the inner rectangle
     ASSERT_TRUE(frame->CloseDesigner(true)); // nothing open: nothing asked
     destroyDeferred();
     EXPECT_TRUE(frame.isNull());
     EXPECT_EQ(shell.settings["FormEdit/OrvexMode"], "1");
     EXPECT_EQ(shell.settings["FormEdit\\Positions/WindowPos"],
-              std::to_string(was.left()) + "," + std::to_string(was.top()) + "," + std::to_string(was.right() + 1) + "," +
-                  std::to_string(was.bottom() + 1));
+              std::to_string(corner.x()) + "," + std::to_string(corner.y()) + "," + std::to_string(corner.x() + 700) +
+                  "," + std::to_string(corner.y() + 500));
 
+    // Shown again, it is where it was: the frame is not counted twice.
     auto *again = new CFrameDlg(shell, QRect(0, 0, 300, 200));
+    again->show();
     EXPECT_TRUE(again->cellMode());
     EXPECT_EQ(again->geometry(), was);
     again->CloseDesigner(false);

@@ -188,3 +188,32 @@ TEST_F(KeepingWork, TheDesignerIsActiveAgainAfterAFileDialog)
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     EXPECT_EQ(QApplication::activeWindow(), frame.data());
 }
+
+TEST_F(KeepingWork, SymbolsAreOpenedAndSavedAndAskedAboutBeforeTheResourceFile)
+{
+    const auto dir = designer_test::scratchDir();
+    writeFile(dir / "ids.h", "#define IDC_FIRST 2\n#define IDC_SECOND 0x3\n");
+    shell.chosen = {(dir / "ids.h").string()};
+    ASSERT_TRUE(frame->OpenSymbolDialog());
+    const SymbolLabels &labels = *frame->ids().symbols;
+    ASSERT_EQ(labels.labels().size(), 2u);
+    // A new control takes an id that no symbol names.
+    frame->RunCommand(std::make_unique<CreateCommand>(*res->editing, kCodeLabel, Rect{10, 10, 40, 22}));
+    EXPECT_EQ(form().controls.back().id, 4);
+
+    // Saved under a name, the symbols read back from the file written.
+    shell.chosen = {(dir / "saved.h").string()};
+    ASSERT_TRUE(frame->SaveFiles(kSaveSymbols | kSaveAs));
+    SymbolLabels back;
+    ASSERT_TRUE(back.ReadSymbolFile((dir / "saved.h").string()).ok);
+    EXPECT_EQ(back.labels().size(), 2u);
+
+    // The editors that name ids mark the symbols changed: closing asks about them first.
+    const_cast<SymbolLabels &>(labels).modified = true;
+    shell.asked.clear();
+    shell.answers = {Answer::No, Answer::No};
+    EXPECT_TRUE(frame->CloseDesigner(true));
+    ASSERT_EQ(shell.asked.size(), 2u);
+    EXPECT_NE(shell.asked[0].find("The symbols of saved.h"), std::string::npos) << shell.asked[0];
+    EXPECT_NE(shell.asked[1].find("The resource file"), std::string::npos) << shell.asked[1];
+}
