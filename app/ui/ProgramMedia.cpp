@@ -23,6 +23,7 @@ namespace app::ui {
 namespace {
 
 constexpr uint32_t kMultiMediaDbg = 0x100;
+constexpr uint32_t kPlayWithMci = 0x800; // extended option "Play_With_MCI"
 constexpr std::string_view kBadIntervalWarningKey = "MCI_Warning";
 constexpr std::string_view kBadIntervalPromptKey = "MCI_Bad_Interval_Prompt";
 
@@ -39,6 +40,8 @@ bool ProgramMediaShell::mediaDebug() const
 {
     return m_app.IsOptionOn(kMultiMediaDbg) && m_app.IsOptionOn(opt::kExtraInfo);
 }
+
+bool ProgramMediaShell::playWithMci() const { return m_app.IsExtOptionOn(kPlayWithMci); }
 
 bool ProgramMediaShell::askBadInterval() const { return m_app.IsExtOptionOn(ext::kMciBadIntervalWarning); }
 

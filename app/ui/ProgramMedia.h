@@ -34,6 +34,7 @@ public:
     ~ProgramMediaShell() override;
 
     bool mediaDebug() const override;
+    bool playWithMci() const override;
     bool askBadInterval() const override;
     void setAskBadInterval(bool on) override;
     bool confirmCorrectedRange(const std::string &text, bool &dontAskAgain) override;

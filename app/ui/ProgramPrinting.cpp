@@ -26,6 +26,8 @@ namespace app::ui {
 // The support library's small printing box, and its icon.
 static constexpr unsigned kPrintBoxTemplate = 30737, kPrintBoxIcon = 1;
 static constexpr const char *kPrintBoxTitle = "Printing";
+// "WinPrtDBG": the print path's debugging.
+static constexpr uint32_t kWinPrtDbg = 0x800;
 
 // The host prints while the user types at it: a printing box shows without taking the keys.
 static void ShowQuietly(CMsgDlg &box)
@@ -148,6 +150,17 @@ bool ProgramPrintShell::confirmCancel(unsigned count)
 
 void ProgramPrintShell::showError(const std::string &text) { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); }
 
+bool ProgramPrintShell::tracing() const { return m_app.IsOptionOn(opt::kEnableTrz); }
+
+void ProgramPrintShell::trace(const std::string &text) { CDebug::DbgPrintf(theDebug, "%s\n", text.c_str()); }
+
+bool ProgramPrintShell::winPrtDebug() const { return m_app.IsOptionOn(kWinPrtDbg); }
+
+bool ProgramPrintShell::askYesNo(const std::string &text)
+{
+    return QWSMessageBox(text, msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+}
+
 // ---- The Windows printer renderer's program.
 
 ProgramWinPrtShell::ProgramWinPrtShell(COrvexwsApp &app, ProgramPrintShell::ProfileSource profile)
@@ -204,7 +217,6 @@ void ProgramWinPrtShell::warnUnsupported(const std::string &title, const std::st
 
 void ProgramWinPrtShell::trace(const std::string &line, bool extraInfo)
 {
-    constexpr uint32_t kWinPrtDbg = 0x800;
     if (m_app.IsOptionOn(kWinPrtDbg))
         CDebug::DbgPrintf(theDebug, "CWinPrt: %s\n", line.c_str());
     if (extraInfo && m_app.IsOptionOn(opt::kExtraInfo))

@@ -51,6 +51,10 @@ public:
     void showIdleStatus() override;
     bool confirmCancel(unsigned count) override;
     void showError(const std::string &text) override;
+    bool tracing() const override;
+    void trace(const std::string &text) override;
+    bool winPrtDebug() const override;
+    bool askYesNo(const std::string &text) override;
 
 private:
     COrvexwsApp &m_app;

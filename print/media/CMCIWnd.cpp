@@ -5,6 +5,8 @@
 #include "print/media/MediaShell.h"
 #include "print/media/MediaText.h"
 
+#include "platform/resources.h"
+
 #include <charconv>
 
 namespace media {
@@ -161,9 +163,11 @@ bool CMCIWnd::SelectDevice(uint32_t deviceCode, const std::string &file)
     if (const auto code = deviceCodeForFile(file))
         return SelectDevice(*code, file);
     m_request.alias.clear();
-    if (m_shell.mediaDebug())
-        m_shell.showError(format("No media device for this file.\nDevice = %d (0x%04x) - %s\nFile='%s'",
-                                 int(deviceCode), deviceCode, "unknown device", file.c_str()));
+    if (m_shell.mediaDebug()) {
+        RegisterMediaStrings();
+        m_shell.showError(format("Device = %d (0x%04x) - %s\nFile='%s'", int(deviceCode), deviceCode,
+                                 std::string(platform::resources::text(kNoDeviceText)).c_str(), file.c_str()));
+    }
     return false;
 }
 
@@ -176,6 +180,7 @@ bool CMCIWnd::Open(const std::string &file, uint32_t mode, uint32_t deviceCode, 
     m_request.synch = mode & kModeWait;
     m_request.loop = mode & kModeLoop;
     m_request.recording = false;
+    m_shell.trace(format("\nOpen(%s): -> PLAY_WITH_MCI=%s", file.c_str(), m_shell.playWithMci() ? "TRUE" : "FALSE"));
     if (!SelectDevice(deviceCode, file))
         return false;
     if (!stopByDevice(mode, m_request.devName)) {

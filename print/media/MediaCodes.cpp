@@ -2,6 +2,8 @@
 
 #include "print/media/MediaText.h"
 
+#include "platform/resources.h"
+
 #include <array>
 #include <cstdarg>
 #include <cstdio>
@@ -74,6 +76,15 @@ uint32_t deviceCodeForLine(uint32_t deviceWord)
         if (line == code)
             return device;
     return 1;
+}
+
+void RegisterMediaStrings()
+{
+    static constexpr platform::resources::StringEntry kStrings[] = {
+        {kNoDeviceText, "No media device plays this file"},
+    };
+    static_assert(platform::resources::idsAreUnique(kStrings));
+    platform::resources::addStrings(platform::resources::Module::Program, "print_media", kStrings);
 }
 
 } // namespace media

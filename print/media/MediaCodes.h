@@ -37,6 +37,11 @@ inline constexpr uint32_t kDeviceCdAudio = 3;
 inline constexpr uint32_t kDeviceCount = 9;
 inline constexpr uint32_t kDeviceByFile = 9; // the player takes any film the file holds
 
+// The program's text for a file no device plays (with the media debugging on), and the
+// registration of the media texts (safe to call more than once).
+inline constexpr unsigned kNoDeviceText = 423;
+void RegisterMediaStrings();
+
 // The MCI device type of a device code, "" for the codes without type; none outside the table.
 std::optional<std::string_view> deviceType(uint32_t code);
 // The device code that a file's extension names (".wav", ".mid", ".avi"), if any.

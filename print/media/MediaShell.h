@@ -15,6 +15,9 @@ public:
 
     // "MultiMediaDBG" and "ExtraInfo" both on: every media error gets a box.
     virtual bool mediaDebug() const = 0;
+    // "Play_With_MCI": the MCI devices are the player of first choice (they are the only one
+    // here; the setting is traced with every open).
+    virtual bool playWithMci() const = 0;
     // "MCI_Warning": ask before playing a corrected range.
     virtual bool askBadInterval() const = 0;
     virtual void setAskBadInterval(bool on) = 0;

@@ -56,7 +56,9 @@ void CPrtSpool::AddPrtJob(const std::filesystem::path &fileName, const std::stri
     std::error_code ec;
     const auto size = std::filesystem::file_size(fileName, ec);
     if (ec || size == 0) {
-        DeleteTempFile(fileName);
+        if (m_shell.tracing())
+            m_shell.trace("\nRechaza prt job '" + fileName.string() + "' porque es nulo !!");
+        DeleteJobFile(fileName);
         return;
     }
     m_PrtQueue.push_back({printerName, fileName, pages});
@@ -115,16 +117,32 @@ bool CPrtSpool::RawPrint(const CPrtJob &job)
     const bool printed = profile->winOnly
                              ? PrintWithWinPrt(job, PageGrid::Of(profile->lineLength, profile->pageLength))
                              : RawPrintFile(job);
-    DeleteTempFile(job.m_strFile);
+    if (!printed && m_shell.tracing()) {
+        m_shell.trace("\nRawPrint() Failed !!!!!!!");
+        if (!m_shell.askYesNo("Borrar fichero temporal '" + job.m_strFile.string() + "' ?"))
+            return printed; // kept for a look at what the host sent
+    }
+    DeleteJobFile(job.m_strFile);
     return printed;
+}
+
+void CPrtSpool::DeleteJobFile(const std::filesystem::path &path)
+{
+    if (m_shell.winPrtDebug() &&
+        !m_shell.askYesNo("OK to delete temp file '" + path.string() + "' from QWS prt spooler ?"))
+        return;
+    DeleteTempFile(path);
 }
 
 bool CPrtSpool::RawPrintFile(const CPrtJob &job)
 {
     std::error_code ec;
     m_fileSize = std::filesystem::file_size(job.m_strFile, ec);
-    if (ec)
+    if (ec) {
+        if (m_shell.tracing())
+            m_shell.trace("ATENCION: " + job.m_strFile.string() + ": temporary PRT file not found !!");
         return false;
+    }
     std::FILE *file = std::fopen(job.m_strFile.c_str(), "rb");
     if (!file)
         return false;

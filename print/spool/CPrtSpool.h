@@ -98,6 +98,8 @@ private:
     bool W32bit_RawPrt(std::FILE *file, const CPrtJob &job);
     bool PrintFile(std::FILE *file, RawPrinter &printer, const CPrtJob &job, PrintErrors &errors);
     bool PrintWithWinPrt(const CPrtJob &job, PageGrid grid);
+    // A job's file removed, unless the print debugging keeps it.
+    void DeleteJobFile(const std::filesystem::path &path);
     void SetPrinterBusy(const std::string &name, bool busy, bool notify);
     void NotifyPrinted(const std::string &name);
     void StartReadyTimer();

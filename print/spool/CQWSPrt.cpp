@@ -43,6 +43,9 @@ void CQWSPrt::WriteData(std::span<const uint8_t> data)
         m_bSetupDue = false;
         WritePrinterSetup();
     }
+    const bool tracing = m_shell.tracing();
+    if (tracing)
+        m_shell.trace("----- Prt - len=" + std::to_string(data.size()) + " caracteres (IN)");
     if (m_bHeldFF) {
         m_bHeldFF = false;
         m_bLastFF = false;
@@ -60,6 +63,8 @@ void CQWSPrt::WriteData(std::span<const uint8_t> data)
         data = data.first(data.size() - 1);
     }
     WriteRaw(data);
+    if (tracing)
+        m_shell.trace("----- Prt (OUT) ---------------");
 }
 
 void CQWSPrt::EndPrintJob(bool fromHost)

@@ -58,6 +58,14 @@ public:
     // OK/Cancel before pending work is dropped; `count` jobs (at least 1).
     virtual bool confirmCancel(unsigned count) = 0;
     virtual void showError(const std::string &text) = 0;
+
+    // The trace facility's print lines: whether it writes them, and one line.
+    virtual bool tracing() const = 0;
+    virtual void trace(const std::string &text) = 0;
+    // "WinPrtDBG": the spooler asks before it deletes a job's file.
+    virtual bool winPrtDebug() const = 0;
+    // A Yes/No question of the print debugging; true for Yes.
+    virtual bool askYesNo(const std::string &text) = 0;
 };
 
 } // namespace print

@@ -73,6 +73,23 @@ QString qtPicture(std::string_view picture)
     return out;
 }
 
+// The locale's time format as Windows keeps one: hours, minutes, seconds and the day's half
+// where the locale has one, without the time zone that Qt's long format adds.
+QString localeTimeFormat(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            out += c;
+    }
+    // The printer's character set has no narrow or fixed blanks, which newer locale data uses.
+    return out.replace(QChar(0x202F), u' ').replace(QChar(0x00A0), u' ').trimmed();
+}
+
 } // namespace
 
 std::string FormatFieldDate(const QDate &date, std::string_view picture)
@@ -83,10 +100,9 @@ std::string FormatFieldDate(const QDate &date, std::string_view picture)
     return text.toStdString();
 }
 
-std::string FormatFieldTime(const QTime &time, std::string_view picture)
+std::string FormatFieldTime(const QTime &time, std::string_view picture, const QLocale &locale)
 {
-    const QLocale locale = QLocale::system();
-    const QString text = picture.empty() ? locale.toString(time, QStringLiteral("HH:mm:ss"))
+    const QString text = picture.empty() ? locale.toString(time, localeTimeFormat(locale))
                                          : locale.toString(time, qtPicture(picture));
     return text.toStdString();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <string>
 #include <string_view>
@@ -12,8 +13,8 @@ namespace print::winprt {
 
 std::string FormatPageNumber(std::string_view format, unsigned page);
 // Windows date and time pictures ("dd/MM/yyyy", "HH:mm:ss tt") in the locale's names; an
-// empty picture is the locale's short date or its time.
+// empty picture is the locale's short date or its time format (with seconds).
 std::string FormatFieldDate(const QDate &date, std::string_view picture);
-std::string FormatFieldTime(const QTime &time, std::string_view picture);
+std::string FormatFieldTime(const QTime &time, std::string_view picture, const QLocale &locale = QLocale::system());
 
 } // namespace print::winprt

@@ -21,7 +21,8 @@ public:
     std::string errorText(uint32_t error) const override { return media::mciErrorText(error); }
 
     // MediaShell
-    bool mediaDebug() const override { return false; }
+    bool mediaDebug() const override { return debug; }
+    bool playWithMci() const override { return withMci; }
     bool askBadInterval() const override { return askInterval; }
     void setAskBadInterval(bool on) override { askInterval = on; }
     bool confirmCorrectedRange(const std::string &text, bool &dontAskAgain) override;
@@ -42,6 +43,7 @@ public:
     uint32_t mediaLength = 10000;    // "status ... length", milliseconds
     std::string position = "4000";  // "status ... position"
     bool askInterval = true;
+    bool debug = false, withMci = false;
     bool answerYes = true;
     bool recordAllowed = false;
     int recordQuestions = 0;

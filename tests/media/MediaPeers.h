@@ -46,6 +46,7 @@ int waveSample(const std::string &path, int frame);
 class PumpingShell : public media::MediaShell {
 public:
     bool mediaDebug() const override { return false; }
+    bool playWithMci() const override { return true; }
     bool askBadInterval() const override { return false; }
     void setAskBadInterval(bool) override {}
     bool confirmCorrectedRange(const std::string &, bool &) override { return true; }

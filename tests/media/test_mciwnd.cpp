@@ -62,6 +62,14 @@ TEST_F(MciWnd, AliasesAndOpenTexts)
     EXPECT_EQ(mci.log.size(), before);
     EXPECT_TRUE(mci.boxes.empty());
 
+    // With the media debugging a file no device plays is told, and every open is traced.
+    mci.debug = true;
+    EXPECT_FALSE(fresh.Open("x.txt", 0, 0, &host, 0, nullptr));
+    EXPECT_EQ(mci.boxes, std::vector<std::string>{"Device = 0 (0x0000) - No media device plays this file\nFile='x.txt'"});
+    EXPECT_NE(std::find(mci.traces.begin(), mci.traces.end(), "\nOpen(x.txt): -> PLAY_WITH_MCI=FALSE"), mci.traces.end());
+    mci.debug = false;
+    mci.boxes.clear();
+
     CMCIWnd cd(mci, mci);
     EXPECT_TRUE(cd.Open("D", 0, 3, &host, 0, nullptr));
     EXPECT_TRUE(sent("open \"D:\" type cdaudio alias curr_cdaudio_0 "));

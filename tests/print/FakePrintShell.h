@@ -52,6 +52,17 @@ public:
         return cancelAnswer;
     }
     void showError(const std::string &text) override { errors.push_back(text); }
+
+    bool traceOn = false, debugOn = false, yes = true;
+    std::vector<std::string> traces, questions;
+    bool tracing() const override { return traceOn; }
+    void trace(const std::string &text) override { traces.push_back(text); }
+    bool winPrtDebug() const override { return debugOn; }
+    bool askYesNo(const std::string &text) override
+    {
+        questions.push_back(text);
+        return yes;
+    }
 };
 
 } // namespace printtest

@@ -145,6 +145,59 @@ TEST_F(Spooler, AJobWithoutItsPrinterSaysWhichOneIsMissingThatItIsDroppedAndWher
     EXPECT_EQ(cupsd.jobs("all").find("job-name"), std::string::npos);
 }
 
+TEST_F(Spooler, PrintDebuggingTracesTheJobAndAsksBeforeItsFileGoes)
+{
+    const auto starts = [](const std::vector<std::string> &lines, const std::string &text) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string &l) { return l.rfind(text, 0) == 0; });
+    };
+    struct Case {
+        const char *what;
+        bool traceOn, debugOn, yes;
+        std::string printer;
+        const char *asked; // the question's start, or none
+        bool kept;
+    } cases[] = {
+        {"a failed job, kept", true, false, false, "no_such_queue", "Borrar fichero temporal '", true},
+        {"a failed job, deleted", true, false, true, "no_such_queue", "Borrar fichero temporal '", false},
+        {"a printed job, kept", false, true, false, PrivateCupsd::kQueue, "OK to delete temp file '", true},
+        {"a printed job, deleted", false, true, true, PrivateCupsd::kQueue, "OK to delete temp file '", false},
+        {"no debugging", false, false, false, PrivateCupsd::kQueue, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &e : fs::directory_iterator(platform::paths::runtimeDir()))
+            if (e.path().filename().string().rfind("qwp", 0) == 0)
+                fs::remove(e.path());
+        shell.traceOn = c.traceOn;
+        shell.debugOn = c.debugOn;
+        shell.yes = c.yes;
+        shell.printer = c.printer;
+        shell.traces.clear();
+        shell.questions.clear();
+        hostPrints({"page\f"});
+        EXPECT_EQ(shell.questions.size(), c.asked ? 1u : 0u) << ::testing::PrintToString(shell.questions);
+        if (c.asked && !shell.questions.empty())
+            EXPECT_EQ(shell.questions[0].rfind(c.asked, 0), 0u) << shell.questions[0];
+        EXPECT_EQ(anyCaptureFile(), c.kept);
+        EXPECT_EQ(starts(shell.traces, "----- Prt - len="), c.traceOn ? 2 : 0) << "the setup string and the page";
+        EXPECT_EQ(starts(shell.traces, "----- Prt (OUT) ---------------"), c.traceOn ? 2 : 0);
+        EXPECT_EQ(starts(shell.traces, "\nRawPrint() Failed !!!!!!!"), c.traceOn ? 1 : 0);
+    }
+    ASSERT_TRUE(cupsd.waitIdle());
+}
+
+TEST_F(Spooler, AnEmptyJobIsTracedAsRefused)
+{
+    shell.traceOn = true;
+    shell.profile->prtClass = 0; // no setup string: nothing at all is captured
+    capture.StartPrintJob(true, false);
+    capture.EndPrintJob(false);
+    ASSERT_EQ(shell.traces.size(), 1u);
+    EXPECT_EQ(shell.traces[0].rfind("\nRechaza prt job '", 0), 0u) << shell.traces[0];
+    EXPECT_NE(shell.traces[0].find("' porque es nulo !!"), std::string::npos) << shell.traces[0];
+    EXPECT_FALSE(anyCaptureFile());
+}
+
 // A driverless printer's queue, which takes documents only: the raw job is refused before a
 // job exists on it, and the user is told why.
 TEST(SpoolerFormats, AQueueThatTakesNoRawJobsIsToldBeforeAnythingIsSent)

@@ -5,6 +5,7 @@
 
 #include "WinPrtTestKit.h"
 #include "print/winprt/Barcodes.h"
+#include "print/winprt/FieldFormat.h"
 
 #include <QImage>
 #include <algorithm>
@@ -200,6 +201,22 @@ TEST(WinPrtCommands, FieldsOnAFixedClock)
         EXPECT_EQ(pageText(job.pdf(), 1), c.text) << c.name;
         EXPECT_EQ(job.shell.boxes.size(), c.refused ? 1u : 0u) << c.name;
     }
+}
+
+TEST(WinPrtCommands, ATimeFieldWithoutAPictureTakesTheLocalesTimeFormat)
+{
+    const QTime time(13, 5, 9);
+    struct Case {
+        QLocale locale;
+        std::string text;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "1:05:09 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), "13:05:09"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "13:05:09"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormatFieldTime(time, "", c.locale), c.text) << c.locale.name().toStdString();
+    EXPECT_EQ(FormatFieldTime(time, "h:mm tt", cases[0].locale), "1:05 PM") << "a picture wins";
 }
 
 TEST(WinPrtCommands, BarcodeEncodersGiveTheStandardValues)
