@@ -78,6 +78,7 @@ public:
     bool addressValid() const { return m_addressValid; }
     const sockaddr_in &serverAddress() const { return m_serverAddr; }
     uint16_t port() const { return m_port; }
+    const std::string &serverName() const { return m_serverName; }
     const TryPlan &tryPlan() const { return m_plan; }
     int currentTry() const { return m_try; }
     uint32_t skippedBytes() const { return m_skipped; }
@@ -141,6 +142,7 @@ public:
     static bool linkOutOfStep();
     // Negotiate encryption when the next TCP service connection opens.
     static bool m_bTryEncript;
+    // The user accepted to go on unencrypted; cleared by every new negotiation.
     static bool s_continueWithoutEncryption;
     // The encryption negotiation run on a new connection (set by the negotiation's owner);
     // none counts as done.

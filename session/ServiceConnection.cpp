@@ -163,9 +163,17 @@ bool CPacket::OpenAndConnect()
     bool negotiated = true;
     if (m_bTryEncript && s_negotiate)
         negotiated = s_negotiate(*this);
+    trace("\nSetEncriptation(%u-%s)-> %s. (m_bTryEncript=%s)", algorithm, algorithmName.c_str(),
+          negotiated ? "TRUE" : "FALSE", m_bTryEncript ? "TRUE" : "FALSE");
     if (negotiated)
         return true;
-    if (!packetcanceled && !s_continueWithoutEncryption) {
+    // The negotiation asked the user already: one answer per refusal. A Yes there keeps this
+    // connection in plain I/O; a No (packetcanceled) closes it.
+    if (s_continueWithoutEncryption && !packetcanceled) {
+        trace("\nUser selected to continue without encryption in service socket");
+        return true;
+    }
+    if (!packetcanceled) {
         const std::string text = formatSessionText(641, m_serverName.c_str(), m_addressText.c_str(), unsigned(m_port),
                                                    algorithmName.c_str(), unsigned(algorithm));
         if (shell().messageBox(text, BoxKind::YesNoDefaultNo) == IDYES) {

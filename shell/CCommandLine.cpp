@@ -3,6 +3,7 @@
 
 #include "shell/CInstanceBlock.h"
 #include "shell/COptionWords.h"
+#include "shell/EncryptionKeyFile.h"
 #include "shell/CSettingsStore.h"
 #include "shell/ProgramLaunch.h"
 #include "shell/QWSMessageBox.h"
@@ -273,18 +274,10 @@ void CCommandLine::ProcessOption(std::string_view token)
 
 void CCommandLine::encryptionFile(const std::string &value)
 {
-    std::error_code ec;
-    const bool isFile = fs::is_regular_file(value, ec);
-    const uint64_t size = isFile ? uint64_t(fs::file_size(value, ec)) : 0;
-    if (isFile && !ec && size >= kMinEncrFileSize) {
-        m_bEncrFileArg = true;
-        m_strEncrFile = value;
+    if (!CheckEncryptionKeyFile(value))
         return;
-    }
-    QWSMessageBox(fillText(BoxText(ids::kEncrFileTooShort),
-                           {value, std::to_string(uint32_t(size)), std::to_string(uint32_t(size >> 32)),
-                            std::to_string(kMinEncrFileSize)}),
-                  msgbox::kOk);
+    m_bEncrFileArg = true;
+    m_strEncrFile = value;
 }
 
 std::string CCommandLine::profilePath(std::string_view token) const

@@ -19,8 +19,6 @@ class CInstanceBlock;
 class CCommandLine {
 public:
     static constexpr uint32_t WM_OPENPROFILE = 0x400 + 2569;
-    // The smallest external encryption key file that is accepted.
-    static constexpr uint64_t kMinEncrFileSize = 64;
 
     // Starts another process of the program; false when it could not be started.
     using Launch = std::function<bool(const std::vector<std::string> &argv)>;

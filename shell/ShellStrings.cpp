@@ -12,7 +12,7 @@ namespace {
 
 using platform::resources::StringEntry;
 
-constexpr std::array<StringEntry, 6> kShellStrings = {{
+constexpr std::array<StringEntry, 7> kShellStrings = {{
     {ids::kCannotStart, "Could not start %2: %1."},
     {ids::kAskReconnect, "%1 session(s) ended abnormally last time. Reconnect them now?"},
     {ids::kConfirmOverwrite, "The trace file %1 already exists (last changed %2, %3).\nStart it afresh?"},
@@ -20,6 +20,7 @@ constexpr std::array<StringEntry, 6> kShellStrings = {{
     {ids::kQWindowsPreferredText, "Prefer the Q-Windows server %1 for new connections?"},
     {ids::kEncrFileTooShort,
      "The encryption key file '%1' is missing or too short (%3:%2 bytes, at least %4 needed); it is not used."},
+    {ids::kEncrFileUnreadable, "The encryption key file '%1' cannot be read (%2); it is not used."},
 }};
 static_assert(platform::resources::idsAreUnique(kShellStrings));
 

@@ -15,6 +15,7 @@ inline constexpr unsigned kConfirmOverwrite = 458;
 inline constexpr unsigned kQWindowsPreferredCaption = 591;
 inline constexpr unsigned kQWindowsPreferredText = 592;
 inline constexpr unsigned kEncrFileTooShort = 644;
+inline constexpr unsigned kEncrFileUnreadable = 645;
 // Shared with the packet count-down, whose table holds it as "%d seconds left".
 inline constexpr unsigned kLockWaitSeconds = 62024;
 } // namespace ids

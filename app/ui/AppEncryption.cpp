@@ -3,6 +3,7 @@
 
 #include "shell/CDebug.h"
 #include "shell/CSettingsModel.h"
+#include "shell/EncryptionKeyFile.h"
 
 #include "session/CQWSWSock.h"
 #include "session/WsaErrors.h"
@@ -79,9 +80,13 @@ std::unique_ptr<crypt::CSimpleEncript> AppEncryption::NewEncryptObj(int socket)
             CDebug::TrzPrintf(theDebug, "\nNewEncryptObj(socket=%d): %s", socket, s.message().c_str());
     }
     if (m_config.m_bUseEncrFile && !m_config.m_strEncryptionFile.empty() && (m_wEncryptMode & kModeOn)) {
-        if (const crypt::Status s = object->LoadKeysFile(m_config.m_strEncryptionFile); !s)
+        if (const crypt::Status s = object->LoadKeysFile(m_config.m_strEncryptionFile); !s) {
             CDebug::TrzPrintf(theDebug, "\nNewEncryptObj: key file %s: %s", m_config.m_strEncryptionFile.c_str(),
                               s.message().c_str());
+            // The link then offers a key of its own, which a host that wants the file refuses:
+            // the user learns here why.
+            ReportKeyFileFailure(m_config.m_strEncryptionFile, s.message());
+        }
     }
     return object;
 }

@@ -73,13 +73,14 @@ std::string questionText(const crypt::EncryptNegotiation &n, const crypt::CSimpl
     }
 }
 
-EncryptOutcome exchange(const PacketMaker &makePacket, const Where &where, uint16_t mode, uint16_t &agreed)
+EncryptOutcome negotiate(const PacketMaker &makePacket, const Where &where, uint16_t mode, uint16_t &agreed)
 {
     crypt::CSimpleEncript *link = CPacket::GetEncrSocket(CPacket::serviceSocket());
     if (!link) {
         trace("\nENCRYPT: the service connection has no link object");
         return EncryptOutcome::Failed;
     }
+    CPacket::s_continueWithoutEncryption = false;
     crypt::EncryptNegotiation n(*link, mode);
     Action a = n.start();
     for (;;) {
@@ -102,9 +103,20 @@ EncryptOutcome exchange(const PacketMaker &makePacket, const Where &where, uint1
         }
         case Action::AskUser: {
             const bool notice = n.question() == crypt::kMsgUnsupported || n.question() == crypt::kMsgUnsupportedKeyFile;
-            const int reply = cycleShell().ask(
-                {n.question(), questionText(n, *link, where), notice ? Buttons::Ok : Buttons::YesNoDefaultNo});
-            a = n.onUserAnswer(reply == IDYES);
+            const std::string text = questionText(n, *link, where);
+            if (n.question() != crypt::kMsgLowerAlgorithm)
+                trace("\nEncriptation failed\n%s", text.c_str());
+            const bool yes = cycleShell().ask({n.question(), text, notice ? Buttons::Ok : Buttons::YesNoDefaultNo}) == IDYES;
+            a = n.onUserAnswer(yes);
+            // The user's answer is the whole answer: a No ends the exchange that opened the
+            // connection, a Yes to going on unencrypted is not asked again.
+            if (a == Action::Failed && n.cancelled()) {
+                trace("\nConnection aborted");
+                packetcanceled = true;
+            } else if (a == Action::ContinueUnencrypted) {
+                trace("\nOK to connect anyway");
+                CPacket::s_continueWithoutEncryption = true;
+            }
             break;
         }
         case Action::Succeeded:
@@ -119,6 +131,16 @@ EncryptOutcome exchange(const PacketMaker &makePacket, const Where &where, uint1
     }
 }
 
+EncryptOutcome exchange(const PacketMaker &makePacket, const Where &where, uint16_t mode, uint16_t &agreed)
+{
+    trace("\n************\nSetEncriptation(alg=%u) m_bTryEncript=%s>>>>>>>", unsigned(mode),
+          CPacket::m_bTryEncript ? "TRUE" : "FALSE");
+    const EncryptOutcome outcome = negotiate(makePacket, where, mode, agreed);
+    trace("<<<<<<<<<SetEncriptation() - bRc=%s m_bTryEncript=%s\n************\n",
+          outcome == EncryptOutcome::Encrypting ? "TRUE" : "FALSE", CPacket::m_bTryEncript ? "TRUE" : "FALSE");
+    return outcome;
+}
+
 // A service connection opened later in the session encrypts too: otherwise its requests
 // (file names, printer paths) would cross in the clear on a link the user asked to encrypt.
 bool negotiateOpeningConnection(CPacket &opening, uint16_t mode)
@@ -131,7 +153,7 @@ bool negotiateOpeningConnection(CPacket &opening, uint16_t mode)
     };
     char address[INET_ADDRSTRLEN] = "";
     ::inet_ntop(AF_INET, &opening.serverAddress().sin_addr, address, sizeof address);
-    return exchange(make, {"", address, opening.port()}, mode, agreed) == EncryptOutcome::Encrypting;
+    return exchange(make, {opening.serverName(), address, opening.port()}, mode, agreed) == EncryptOutcome::Encrypting;
 }
 
 } // namespace

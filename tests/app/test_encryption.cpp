@@ -2,7 +2,11 @@
 // the bound emulation socket send decrypts on a peer object that holds the same key, for
 // each configured algorithm; the mode word, the start block and the object's replacement.
 #include "shell/COrvexwsAppCore.h"
+#include "shell/ShellStrings.h"
 #include "app/ui/AppEncryption.h"
+
+#include "platform/paths.h"
+#include "support/LibraryBoxes.h"
 
 #include "session/CQWSWSock.h"
 #include "session/crypt/CSimpleEncript.h"
@@ -10,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 namespace app::ui {
@@ -145,6 +154,85 @@ TEST_F(AppEncryptionTest, EveryStartBlockCarriesTheClientIdAndANewKey)
     EXPECT_NE(firstKey, secondKey);
     EXPECT_EQ(firstKey.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"), std::string::npos);
     EXPECT_NE(std::vector<uint8_t>(first.begin(), first.begin() + 4), std::vector<uint8_t>(second.begin(), second.begin() + 4));
+}
+
+std::vector<std::string> g_boxes;
+int recordBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    return 1;
+}
+
+// No file can be opened while it lives: the lowest free descriptor is the limit.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_old);
+        const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(next);
+        rlimit tight = m_old;
+        tight.rlim_cur = rlim_t(next);
+        ::setrlimit(RLIMIT_NOFILE, &tight);
+    }
+    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+// A key file the link cannot use is named to the user when the link object is made: missing,
+// short, a folder, or there and unreadable. A good one says nothing and is in use.
+TEST_F(AppEncryptionTest, UnusableKeyFilesAreNamedToTheUser)
+{
+    RegisterShellStrings();
+    const LibraryBoxHandler old = SetLibraryBoxHandler(recordBox);
+    const std::filesystem::path dir = platform::paths::makePrivateTempFile("keys", "");
+    std::filesystem::remove(dir);
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char *name, size_t size) {
+        const std::filesystem::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << std::string(size, 'k');
+        return p.string();
+    };
+    struct Case {
+        const char *what;
+        std::string path;
+        bool limitDescriptors;
+        const char *box; // empty: none
+    } cases[] = {
+        {"missing", (dir / "none.qef").string(), false, "is missing or too short (0:0 bytes, at least 64 needed)"},
+        {"short", write("short.qef", 63), false, "is missing or too short (0:63 bytes, at least 64 needed)"},
+        {"a folder", dir.string(), false, "is missing or too short"},
+        {"unreadable", write("locked.qef", 640), true, "cannot be read ("},
+        {"good", write("good.qef", 64), false, ""},
+    };
+    core.m_model.m_bUseEncrFile = true;
+    encryption.EnableEncryption(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_boxes.clear();
+        core.m_model.m_strEncryptionFile = c.path;
+        std::unique_ptr<crypt::CSimpleEncript> link;
+        {
+            std::optional<NoFreeDescriptors> limit;
+            if (c.limitDescriptors)
+                limit.emplace();
+            link = encryption.NewEncryptObj(-1);
+        }
+        ASSERT_NE(link, nullptr);
+        if (*c.box == 0) {
+            EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+            EXPECT_TRUE(link->IsKeyFileInUse());
+            continue;
+        }
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_NE(g_boxes[0].find("'" + c.path + "'"), std::string::npos) << g_boxes[0];
+        EXPECT_NE(g_boxes[0].find(c.box), std::string::npos) << g_boxes[0];
+        EXPECT_FALSE(link->IsKeyFileInUse());
+    }
+    SetLibraryBoxHandler(old);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

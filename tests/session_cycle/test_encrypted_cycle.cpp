@@ -240,6 +240,60 @@ TEST_P(EncryptedCycle, LaterServiceConnectionEncryptsApart)
     EXPECT_EQ(host->sessions().at(0).received, "dir\rls\r");
 }
 
+// A service connection opened later in an encrypted session negotiates on its own, and each
+// refusal of the host is one question: No (OK for a notice) closes that connection and the next
+// one negotiates again; Yes to going on unencrypted carries it in plain, asked once; a lower
+// algorithm accepted encrypts with that one. The questions name the server.
+TEST_F(EncryptedCycleTest, LaterConnectionRefusalsAskOnce)
+{
+    enum : int16_t { WHO = 100 };
+    struct Case {
+        const char *what;
+        sessiontest::EncryptPolicy later;
+        int question, answer;
+        bool answered;       // the request that opened the connection got its answer
+        uint16_t encryption; // of that connection
+    };
+    const Case cases[] = {
+        {"refused (1), No", {{}, sessiontest::EncryptReply{1, 4}, {}}, crypt::kMsgEncryptRefused, IDNO, false, 0},
+        {"refused (1), Yes", {{}, sessiontest::EncryptReply{1, 4}, {}}, crypt::kMsgEncryptRefused, IDYES, true, 0},
+        {"unsupported (-4), OK", {}, crypt::kMsgUnsupported, session::IDOK, false, 0},
+        {"lower, No", {{2}, {}, {}}, crypt::kMsgLowerAlgorithm, IDNO, false, 0},
+        {"lower, Yes", {{2}, {}, {}}, crypt::kMsgLowerAlgorithm, IDYES, true, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startEncryptingHost(4);
+        connectAndExchange(4);
+        host->setEncryption(c.later);
+        shell.answers = {{c.question, {c.answer}}};
+        shell.asked.clear();
+        const size_t whoBefore = host->count(WHO);
+        const session::PacketProfile values = session::cycle::packetValues(profile);
+        session::CPacketWho who(&values, false);
+        EXPECT_EQ(who.Do(), c.answered);
+        ASSERT_EQ(shell.asked.size(), 1u) << shell.asked.back().text;
+        EXPECT_EQ(shell.asked[0].message, c.question);
+        const std::string &text = shell.asked[0].text;
+        EXPECT_NE(text.find("CYCLEHOST [127.0.0.1:" + std::to_string(host->port()) + "]"), std::string::npos) << text;
+        EXPECT_EQ(host->count(WHO), whoBefore + (c.answered ? 1 : 0)) << "nothing crosses a link the user refused";
+        if (c.answered) {
+            crypt::CSimpleEncript *service = session::CPacket::GetEncrSocket(session::CPacket::serviceSocket());
+            ASSERT_NE(service, nullptr);
+            EXPECT_EQ(service->IsEncrypting(), c.encryption != 0);
+            if (c.encryption != 0)
+                EXPECT_EQ(service->algorithm(), c.encryption);
+        } else {
+            EXPECT_EQ(session::CPacket::serviceSocket(), -1);
+            EXPECT_TRUE(session::CPacket::m_bTryEncript) << "the next connection negotiates again";
+        }
+        // The session's own link is untouched.
+        sendEmulation("x");
+        EXPECT_NE(readEmulation("ECHO:x").find("ECHO:x"), std::string::npos) << linkError;
+        endAttempt();
+    }
+}
+
 auto algorithmName = [](const ::testing::TestParamInfo<Algorithm> &p) { return std::string(p.param.name); };
 INSTANTIATE_TEST_SUITE_P(Algorithms, EncryptedCycle, ::testing::ValuesIn(kAlgorithms), algorithmName);
 INSTANTIATE_TEST_SUITE_P(DesAlgorithms, WeakDesKey, ::testing::Values(kAlgorithms[1], kAlgorithms[2]), algorithmName);

@@ -216,6 +216,12 @@ void CycleTestHost::sendStop(uint16_t toPort, uint16_t message)
     ::sendto(m_udp, stop.data(), stop.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
 }
 
+void CycleTestHost::setEncryption(EncryptPolicy policy)
+{
+    std::lock_guard lock(m_mutex);
+    m_options.encryption = std::move(policy);
+}
+
 void CycleTestHost::setSilent(bool silent)
 {
     std::lock_guard lock(m_mutex);

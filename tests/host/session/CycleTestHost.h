@@ -89,6 +89,8 @@ public:
     // offset 4 (the algorithm of codes 4 and 5, the version of code 6).
     void refuseNextStart(int16_t rc, uint16_t value = 0);
     void setAvailability(uint16_t availability);
+    // ENCRYPT requests from now on (a later service connection's) are answered by this policy.
+    void setEncryption(EncryptPolicy policy);
     // The host ends a UDP session by a STOP of its own naming this message, sent from the
     // server's port to the work station's service socket.
     void sendStop(uint16_t toPort, uint16_t message);
