@@ -377,6 +377,27 @@ void CSettingsModel::LoadGeneralCfg(const std::string &file)
     COptionWords::setBits(m_dwConnectFlags, 0x10, equalsNoCase(f.text("Use DNS_Protocol", "no"), "yes"));
 }
 
+void CSettingsModel::LoadGeneralCfgOfFile(const std::string &file)
+{
+    if (m_store.HasSection("General Cfg", file))
+        LoadGeneralCfg(file);
+}
+
+void CSettingsModel::LoadGeneralCfgFromProfileFile()
+{
+    std::string file;
+    m_store.GetProfileFile(file);
+    LoadGeneralCfgOfFile(file);
+}
+
+void CSettingsModel::LoadProfileSectionsFromProfileFile()
+{
+    std::string file;
+    m_store.GetProfileFile(file);
+    if (hooks.loadSessionProfile)
+        hooks.loadSessionProfile(file);
+}
+
 void CSettingsModel::SaveGeneralCfg(const std::string &file)
 {
     SettingsIo f(m_store, "General Cfg", file);

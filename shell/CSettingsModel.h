@@ -62,6 +62,12 @@ public:
     void SaveFullScreen(const std::string &file);
     void LoadGeneralCfg(const std::string &file);
     void SaveGeneralCfg(const std::string &file);
+    // "General Cfg" of a profile file, when the file holds that section: a profile without it
+    // keeps the configuration (the link's encryption above all) that is in force.
+    void LoadGeneralCfgOfFile(const std::string &file);
+    // The current profile file's (GetProfileFile) "General Cfg" and the profile's own sections.
+    void LoadGeneralCfgFromProfileFile();
+    void LoadProfileSectionsFromProfileFile();
     void LoadIPPorts(const std::string &file);
     void SaveIPPorts(const std::string &file);
     void LoadMultiMedia(const std::string &file);

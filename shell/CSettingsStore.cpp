@@ -1,6 +1,7 @@
 // Settings by section and key over the registry or an INI file; see CSettingsStore.h.
 #include "shell/CSettingsStore.h"
 
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/privateprofile.h"
 #include "platform/registry.h"
@@ -248,6 +249,20 @@ void CSettingsStore::GetProfileFile(std::string &out) const
     }
     if (upperAscii(m_strProfileFileArg).find(".QPF") != std::string::npos)
         out = m_strProfileFileArg;
+}
+
+bool CSettingsStore::HasSection(std::string_view section, std::string_view file) const
+{
+    if (isRegistry(file))
+        return true;
+    try {
+        for (const std::string &name : platform::IniFile::load(fs::path(std::string(file))).sectionNames())
+            if (equalsNoCase(name, section))
+                return true;
+    } catch (const platform::IniError &) {
+        // An unreadable file holds nothing that could be read.
+    }
+    return false;
 }
 
 void CSettingsStore::WriteMachineFrameInfo(std::string_view valueName, std::string_view text)

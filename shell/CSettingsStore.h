@@ -65,6 +65,8 @@ public:
 
     // The profile file that settings of the current profile go to.
     void GetProfileFile(std::string &out) const;
+    // True when the file holds the section (the registry always counts as holding it).
+    bool HasSection(std::string_view section, std::string_view file) const;
 
     // One text value of the machine-wide "Frame InFo" key; failures are ignored.
     void WriteMachineFrameInfo(std::string_view valueName, std::string_view text);

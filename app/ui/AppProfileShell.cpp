@@ -16,6 +16,36 @@ namespace app::ui {
 
 namespace {
 constexpr uint8_t kVkCapital = 0x14, kVkNumLock = 0x90, kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
+
+// The default profile's sections in the program's own settings: read under the read name,
+// written under the write name, numbers as number values.
+class ProgramSettingsStore final : public session::profile::ProfileStore {
+public:
+    explicit ProgramSettingsStore(CSettingsStore &settings) : m_settings(settings) {}
+
+    std::optional<std::string> text(std::string_view section, std::string_view key) const override
+    {
+        std::string out;
+        if (m_settings.GetProfileStringEx(section, key, "", out, kTextSize, m_settings.m_strCfgIniPath) == 0)
+            return std::nullopt;
+        return out;
+    }
+    void write(std::string_view section, std::string_view key, std::optional<std::string_view> value) override
+    {
+        m_settings.WriteProfileStringEx(section, key, value, m_settings.m_strCfgIniWritePath);
+    }
+    void writeNumber(std::string_view section, std::string_view key, uint32_t value) override
+    {
+        m_settings.WriteProfileNumber(section, key, CSettingsStore::NumberForm::Unsigned, value,
+                                      m_settings.m_strCfgIniWritePath);
+    }
+
+private:
+    // Longer than any value a profile holds; the readers apply their own limits.
+    static constexpr size_t kTextSize = 4096;
+    CSettingsStore &m_settings;
+};
+
 } // namespace
 
 bool AppProfileShell::isConnected() const
@@ -82,5 +112,26 @@ void AppProfileShell::notify(unsigned code)
 }
 
 session::profile::SessionListBlock *AppProfileShell::sessionListBlock() { return m_app.sessionList(); }
+
+session::profile::ProfileStore &AppProfileShell::settingsStore()
+{
+    if (!m_settingsStore)
+        m_settingsStore = std::make_unique<ProgramSettingsStore>(m_app.m_settings);
+    return *m_settingsStore;
+}
+
+void AppProfileShell::loadApplicationSettings(const std::string &file)
+{
+    m_app.printers().LoadPrinterSettings(file);
+    m_app.m_model.LoadGeneralCfgOfFile(file);
+    m_app.m_model.LoadGeneralSettings(file);
+}
+
+void AppProfileShell::saveApplicationSettings(const std::string &file, bool force)
+{
+    m_app.m_model.SaveGeneralSettings(file, force);
+    m_app.printers().SavePrinterSettings(file, false);
+    m_app.m_model.SaveGeneralCfg(file);
+}
 
 } // namespace app::ui

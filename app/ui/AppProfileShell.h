@@ -2,11 +2,15 @@
 // focus, the held modifiers, the keyboard's lock keys (GetLockKeyFlags, SetToggle) and the
 // lights report to the host as the make and break codes of the locks that changed, on the
 // emulation link; the application's printer; its change notices go to the main frame as
-// WM_PROFILECHANGE; the shared session list is the application's. The profile's other
-// questions (the LIGHT request among them) keep the stand-in's answers for now.
+// WM_PROFILECHANGE; the shared session list is the application's. The default profile lives
+// in the program's own settings store, and a profile file carries the application's sections,
+// which are loaded and saved with it. The profile's other questions (the LIGHT request among
+// them) keep the stand-in's answers for now.
 #pragma once
 
 #include "session/profile/ProfileShell.h"
+
+#include <memory>
 
 namespace app::ui {
 
@@ -29,9 +33,13 @@ public:
     bool emulationSend(const std::vector<uint8_t> &bytes) override;
     void notify(unsigned code) override;
     session::profile::SessionListBlock *sessionListBlock() override;
+    session::profile::ProfileStore &settingsStore() override;
+    void loadApplicationSettings(const std::string &file) override;
+    void saveApplicationSettings(const std::string &file, bool force) override;
 
 private:
     COrvexwsApp &m_app;
+    std::unique_ptr<session::profile::ProfileStore> m_settingsStore;
 };
 
 } // namespace app::ui

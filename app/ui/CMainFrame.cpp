@@ -499,8 +499,23 @@ std::string CMainFrame::GetSessionText()
         m_strHostTitle.clear();
     if (m_bConnected && !m_strHostTitle.empty())
         return m_strHostTitle;
-    if (!m_bConnected || !m_session)
+    const session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr;
+    namespace sp = session::profile;
+    const int mode = profile ? profile->m_nTitleMode : sp::kTitleServer;
+    if ((!m_bConnected && mode != sp::kTitleFixed) || !m_session)
         return resText(ids::kSessionPrefix) + std::to_string(m_app.m_nwin);
+    switch (mode) {
+    case sp::kTitleAccount:
+        if (profile->m_strHostAccount.empty())
+            return {};
+        return "[" + profile->m_strHostAccount + "=" + std::to_string(profile->m_wHostAccountNumber) + "]";
+    case sp::kTitleProgram:
+        return "<" + profile->m_strHostProgram + ">";
+    case sp::kTitleFixed:
+        return profile->m_strFixedTitle;
+    default:
+        break;
+    }
     std::string text = m_session->LinkText();
     if (m_session->SessionNumber() != 0)
         text += "[" + std::to_string(m_session->SessionNumber()) + "]";
@@ -541,7 +556,10 @@ void CMainFrame::UpdateTitle()
 {
     if (m_app.m_nwin == 0)
         return;
-    std::string title = GetSessionText() + " - " + resText(ids::kProgramTitle);
+    std::string title = GetSessionText();
+    if (m_bConnected && m_session && m_session->HostProcess() != 0)
+        title += "-[PID=" + std::to_string(m_session->HostProcess()) + "]";
+    title += " - " + resText(ids::kProgramTitle);
     if (m_bConnected && m_session)
         title += " [" + VersionInfo(res::text(ids::kVersionTag), m_session->ServerVersion(), 0, {}, false) + "]";
     setWindowTitle(QString::fromStdString(title));

@@ -85,6 +85,8 @@ public:
 
     bool IsConnected() const { return m_bConnected; }
     void UpdateTitle();
+    // The bars, the menu and the view frame as the settings now say (a profile file's own).
+    void ShowBarsAsStored() { applyBarSet(); }
     // The status bar's connection pane and the caption, as the session stands.
     void ShowConnectionState();
     // Bytes came from the host of a serial line: it is waited for no more.

@@ -232,6 +232,8 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         return false;
     }
     SetMsgBoxTimer(m_commandLine.dwAutoTimer);
+    m_profileShell->app.cfgIniPath = m_settings.m_strCfgIniPath;
+    m_profileShell->app.cfgIniWritePath = m_settings.m_strCfgIniWritePath;
     // The link's mode word starts from the algorithm the settings name.
     SetEncryptMode(true, ConfiguredAlgorithm());
     ShowLogo();
@@ -251,8 +253,10 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     m_dialogFocus = std::make_unique<DialogFocus>(*m_frame, *m_frame->background()->view());
     if (sessionFactory)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
+    BindProfileSettings();
     takeQueuedSession();
     LoadPrinterSettingsFromProfileFile();
+    m_model.LoadGeneralCfgFromProfileFile();
     try {
         m_channel = std::make_unique<platform::InstanceChannel>(m_nwin, m_frame->id());
     } catch (const platform::InstanceChannelError &e) {
@@ -271,6 +275,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     if (!m_instances.lastError().empty())
         WarnNoInstanceTable(m_instances.lastError());
     m_frame->UpdateTitle();
+    m_frame->ShowBarsAsStored();
     RestoreWindowPlacement();
     m_bFullScreenPending = m_model.m_bFullScreen;
     // The installed version the web update compares its offers with; a new version's first

@@ -101,6 +101,9 @@ public:
     // The machine's printers (CUPS unless a test gives its own).
     void SetPrinterList(std::unique_ptr<PrinterList> list);
     void LoadPrinterSettingsFromProfileFile();
+    // The settings follow the frame's session profile: its file while it has one, and its own
+    // sections, which it reads now from the current profile file.
+    void BindProfileSettings();
     void SaveFramePlacement(const std::string &file);
     void SaveFramePlacementEverywhere();
     void RestoreWindowPlacement();

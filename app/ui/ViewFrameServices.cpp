@@ -84,12 +84,13 @@ void ViewFrameServices::postDisconnect() { platform::postMessage(m_frame.id(), w
 
 void ViewFrameServices::setHostTitle(std::string_view title) { m_frame.SetHostTitle(title); }
 
-void ViewFrameServices::setHostAccount(std::string_view account, std::string_view program, uint16_t)
+void ViewFrameServices::setHostAccount(std::string_view account, std::string_view program, uint16_t number)
 {
     // The profile keeps what the host reported: the transfer items follow the host's login.
     if (session::profile::CProfile *profile = m_frame.session() ? m_frame.session()->Profile() : nullptr) {
         profile->m_strHostAccount = std::string(account);
         profile->m_strHostProgram = std::string(program);
+        profile->m_wHostAccountNumber = number;
         profile->WriteTempProfile(false);
     }
     m_frame.UpdateTitle();

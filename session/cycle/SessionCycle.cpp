@@ -204,6 +204,7 @@ bool SessionCycle::_CheckAndEstablishConnection(bool bForceUDP, bool bFindServer
     CycleShell &app = cycleShell();
     m_p.m_strHostAccount.clear();
     m_p.m_strHostProgram.clear();
+    m_p.m_wHostAccountNumber = 0;
     UpdateDwmWanted();
     m_p.m_bDwmAllowed = m_p.m_bDwmWanted;
     if (!m_p.IsNetworkLink()) {

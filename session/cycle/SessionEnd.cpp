@@ -151,6 +151,7 @@ bool SessionCycle::EndSession(int error)
         m_p.WriteLockStates(*locks);
     m_p.m_strHostAccount.clear();
     m_p.m_strHostProgram.clear();
+    m_p.m_wHostAccountNumber = 0;
     m_p.m_process = 0;
     app.stopping = false;
     app.changeState(false);
@@ -164,6 +165,7 @@ void SessionCycle::ResetSession()
     closeSessionAndLock();
     m_p.m_strHostAccount.clear();
     m_p.m_strHostProgram.clear();
+    m_p.m_wHostAccountNumber = 0;
     m_p.m_process = 0;
     m_p.WriteTempProfile(false);
     app.changeState(false);

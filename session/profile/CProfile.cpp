@@ -202,6 +202,7 @@ bool CProfile::LoadFromFile(const std::string &name, std::string &path)
     if (!std::filesystem::is_regular_file(path, ec))
         return false;
     m_strProfileFile = path;
+    m_bFileUnreadable = false;
     sh.loadApplicationSettings(path);
     try {
         // One read of the file; the legacy keys turned into their new form are saved once.
@@ -210,6 +211,7 @@ bool CProfile::LoadFromFile(const std::string &name, std::string &path)
                     endsWithNoCase(path, ".QPF"));
         store.commit();
     } catch (const std::exception &) {
+        m_bFileUnreadable = true;
         return false;
     }
     ClearModified();

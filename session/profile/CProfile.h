@@ -28,6 +28,9 @@ namespace session::profile {
 using ColorTable = std::array<uint32_t, 16>; // 0x00bbggrr
 
 // Session-cycle values the handover blocks carry unchanged for their owner.
+// The caption's title modes (Preferences "TITLE").
+enum TitleMode : int32_t { kTitleServer = 0, kTitleAccount = 1, kTitleProgram = 2, kTitleFixed = 3 };
+
 struct CarriedCycleValues {
     uint32_t reserved26 = 0;
     uint32_t at357 = 0;
@@ -100,6 +103,10 @@ public:
     // Whole profiles: the file's groups in the loader's order, then the Host section again.
     void ReadProfile(ProfileStore &store, bool isSettingsFile, bool isProfileFile);
     void WriteProfile(ProfileStore &store);
+    // The five sections the application's settings carry (preferences, special keys, display,
+    // colours, host) of a file or of the program's own settings store.
+    void ReadSections(const std::string &file);
+    void WriteSections(const std::string &file);
     bool LoadFromFile(const std::string &name, std::string &path);
     bool SaveToFile(bool force, const std::string &name);
     bool LoadFromTempProfile(const std::string *file);
@@ -198,6 +205,8 @@ public:
     int32_t m_nHostLevel = 0;
     uint16_t m_wHostInfo = 0, m_wHostMajor = 0, m_wHostMinor = 0, m_wServerVersion = 0;
     std::string m_strHostAccount, m_strHostProgram;
+    // The number the host reported with its account (shown with it in the caption).
+    uint16_t m_wHostAccountNumber = 0;
     int32_t m_process = 0;
     int16_t m_oldinstance = 0, m_instance = 0;
     int64_t m_tConnect = 0;
@@ -232,6 +241,8 @@ public:
 
     // Bookkeeping.
     std::string m_strProfileFile;
+    // The profile's file was there but could not be read when it was loaded.
+    bool m_bFileUnreadable = false;
     int32_t m_bLoaded = 0, m_bModified = 0;
     std::string m_strTempFile;
     int m_hTempFile = -1;

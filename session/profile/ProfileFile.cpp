@@ -176,7 +176,7 @@ void CProfile::ReadPreferences(ProfileStore &store, bool isSettingsFile)
         if (auto v = readText(store, kPreferences, "TITLE")) {
             const size_t blank = v->find(' ');
             m_nTitleMode = wordIndex(kTitleWords, std::string_view(*v).substr(0, blank));
-            if (m_nTitleMode == 3)
+            if (m_nTitleMode == kTitleFixed)
                 m_strFixedTitle = blank == std::string::npos ? std::string() : v->substr(blank + 1);
         }
     }
@@ -485,6 +485,22 @@ void CProfile::WriteHost(ProfileStore &store)
 }
 
 // By file name --------------------------------------------------------------------------------
+
+void CProfile::ReadSections(const std::string &file)
+{
+    const std::string cfg = shell().app.cfgIniPath;
+    onStore(file, [&](ProfileStore &s, bool) {
+        ReadPreferences(s, !cfg.empty() && equalsNoCase(file, cfg));
+        ReadSpecialKeys(s);
+        ReadDisplay(s);
+        ReadColors(s);
+        ReadHost(s, endsWithNoCase(file, ".QPF"));
+    });
+}
+void CProfile::WriteSections(const std::string &file)
+{
+    onStore(file, [&](ProfileStore &s, bool) { WriteProfile(s); });
+}
 
 void CProfile::ReadPreferences(const std::string &file)
 {
