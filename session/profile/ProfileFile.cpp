@@ -229,11 +229,12 @@ void CProfile::WritePreferences(ProfileStore &store)
     store.writeNumber(kPreferences, "LL", m_wLineLen);
     const int lights = m_radiokeys >= 0 && m_radiokeys <= 2 ? m_radiokeys : 0;
     store.write(kPreferences, "KEYSTATE", kKeyStateWords[size_t(lights)]);
-    // The fixed lights mean something only with FIXED; a file keeps none otherwise.
+    // FIXED keeps the lights the user chose; EMULATION keeps those the last session ended
+    // with (written at its end, read at the next start); CURRENT keeps none.
     if (lights == 2) {
         writeOnOff(store, kPreferences, "CAPS", m_bCapsOn);
         writeOnOff(store, kPreferences, "NUM", m_bNumOn);
-    } else {
+    } else if (lights == 0) {
         store.write(kPreferences, "CAPS", std::nullopt);
         store.write(kPreferences, "NUM", std::nullopt);
     }
@@ -351,7 +352,7 @@ void CProfile::ReadDisplay(ProfileStore &store)
     const int coupling = wordIndex(kCouplingWords, store.text(kDisplay, "COUPLING").value_or("NONE"));
     m_bCoupleH = coupling & 1;
     m_bCoupleV = coupling & 2;
-    m_bFontAdjust = readOnOff(store, kDisplay, "FONTADJ", true);
+    m_bFontAdjust = readOnOff(store, kDisplay, "FONTADJ", false);
     setBits(app.genFlags, gen::kSemiGrMapping, readOnOff(store, kDisplay, "SemiGR Mapping", true));
     setBits(app.genFlags, gen::kControlsMapping, readOnOff(store, kDisplay, "Controls Mapping", true));
     // The font is fitted once the window is open; the main frame turns this back on then.

@@ -411,9 +411,9 @@ TEST_F(ProfileFile, WordsReadInAnyCase)
     EXPECT_EQ(valueOf(file, "Preferences", "TITLE"), "PROGRAM");
 }
 
-TEST_F(ProfileFile, AFileWithoutFontAdjustFitsItsFontToTheWindow)
+TEST_F(ProfileFile, OnlyAFileThatAsksFitsItsFontToTheWindow)
 {
-    for (const auto &[display, pending] : {std::pair{"", 1}, {"FONTADJ=OFF\r\n", 0}, {"FONTADJ=ON\r\n", 1}}) {
+    for (const auto &[display, pending] : {std::pair{"", 0}, {"FONTADJ=OFF\r\n", 0}, {"FONTADJ=ON\r\n", 1}}) {
         const std::string file = writeFile("f.QPF", std::string("[Display]\r\n") + display);
         CProfile p;
         p.SetDefaults();
@@ -421,6 +421,32 @@ TEST_F(ProfileFile, AFileWithoutFontAdjustFitsItsFontToTheWindow)
         ASSERT_TRUE(p.LoadFromFile(file, path));
         EXPECT_EQ(p.m_bFontPending, pending) << display;
         EXPECT_EQ(p.m_bFontAdjust, 0) << display << ": the window turns it on once it is open";
+    }
+}
+
+// The lock lights a session end wrote for EMULATION are the next start's: a save keeps them.
+// CURRENT keeps none, FIXED the user's own.
+TEST_F(ProfileFile, LockLightsStayForTheModesThatReadThem)
+{
+    struct Case {
+        const char *keyState;
+        std::optional<std::string> caps, num;
+    } cases[] = {{"EMULATION", "ON", "OFF"}, {"CURRENT", std::nullopt, std::nullopt}, {"FIXED", "OFF", "ON"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keyState);
+        const std::string file = writeFile("l.QPF", std::string("[Preferences]\r\nKEYSTATE=") + c.keyState +
+                                                        "\r\nCAPS=ON\r\nNUM=OFF\r\n");
+        CProfile p;
+        p.SetDefaults();
+        std::string path;
+        ASSERT_TRUE(p.LoadFromFile(file, path));
+        if (p.m_radiokeys == 2) {
+            p.m_bCapsOn = 0;
+            p.m_bNumOn = 1;
+        }
+        ASSERT_TRUE(p.SaveToFile(true, {}));
+        EXPECT_EQ(valueOf(file, "Preferences", "CAPS"), c.caps);
+        EXPECT_EQ(valueOf(file, "Preferences", "NUM"), c.num);
     }
 }
 
