@@ -143,7 +143,7 @@ bool CHostEntry::SetHostFromData(std::string_view text)
         }
     }
     if (ExtractFromStr(text, "Count=", v))
-        m_dwCount = ReadStoredNumber(v);
+        m_dwCount = ReadAutoBaseNumber(v);
     if (ExtractFromStr(text, "MfgSerial=", v))
         m_strMfgSerial = v;
     return true;

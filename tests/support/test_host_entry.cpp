@@ -126,7 +126,8 @@ TEST(HostEntry, UsageTextFieldTable)
         {"Ver=3", 300, kept, 0},
         {"Last=12/31/99 23:59:00", 0, localTime(1999, 12, 31, 23, 59, 0), 0},
         {"Last=01/02/05 08:00:00", 0, localTime(2005, 1, 2, 8, 0, 0), 0},
-        {"Count=010", 0, kept, 10},
+        {"Count=010", 0, kept, 8},
+        {"Count=12", 0, kept, 12},
         {"Count=0x10", 0, kept, 16},
         // A date the calendar cannot hold is refused and changes nothing.
         {"LastAccess=45/13/2026 25:61:61", 0, kept, 0},
