@@ -14,8 +14,10 @@
 
 #include "platform/resources.h"
 #include "session/CQWSWSock.h"
+#include "serial/modem/CTapiConnection.h"
 #include "session/cycle/HostIdentity.h"
 #include "session/cycle/HostResolver.h"
+#include "session/profile/CProfile.h"
 #include "support/CWork4WTS.h"
 #include "support/ExecuteApp.h"
 
@@ -32,6 +34,19 @@
 namespace app::ui {
 
 namespace {
+
+// What carries the session: a modem call with its rate, a COM port, or the network transport.
+std::string LinkKindText(FrameSession &session)
+{
+    if (const serial::modem::CTapiConnection *call = session.ModemCall()) {
+        uint32_t rate = 0;
+        return call->GetConnectionRate(rate) && rate != 0 ? "Modem - " + std::to_string(rate) + " bps" : "Modem";
+    }
+    if (session.ComPort() != 0 || session.HasSerialLine())
+        return std::string(platform::resources::text(ids::kComLink));
+    const session::profile::CProfile *profile = session.Profile();
+    return profile && !profile->m_bTcpService ? "UDP" : "TCP";
+}
 
 // The labels have the help of the control after them.
 constexpr HelpPair kAboutHelp[] = {
@@ -181,9 +196,9 @@ void CAboutDlg::UpdateConnectionInfo()
         return;
     std::string number = std::to_string(session->SessionNumber());
     if (CWork4WTS::IsWTS_Client() || CWork4WTS::IsTerminalServicesEnabled())
-        number += " [WTS=0]";
+        number += " [WTS=" + std::to_string(app->GetWtsClientId()) + "]";
     SetDlgItemText(kSessionNumber, number);
-    SetDlgItemText(kLinkKind, session->ComPort() ? std::string(platform::resources::text(ids::kComLink)) : "TCP");
+    SetDlgItemText(kLinkKind, LinkKindText(*session));
 }
 
 void CAboutDlg::OnTimer()

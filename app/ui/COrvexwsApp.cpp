@@ -2,6 +2,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "session/profile/CMruList.h"
 #include "session/profile/CProfile.h"
+#include "support/CWork4WTS.h"
 #include "session/profile/SessionList.h"
 
 #include "shell/QWSMessageBox.h"
@@ -542,6 +543,23 @@ int COrvexwsApp::Run()
     return ExitInstance();
 }
 
+uint16_t COrvexwsApp::GetWtsClientId()
+{
+    if (!m_pWTS) {
+        m_pWTS = std::make_unique<CWork4WTS>();
+        m_pWTS->SetClientId(&m_wWtsClientId, 1);
+    }
+    return m_wWtsClientId;
+}
+
+void COrvexwsApp::ReleaseWtsClientId()
+{
+    if (!m_pWTS)
+        return;
+    m_pWTS->ResetClientId(m_wWtsClientId);
+    m_pWTS.reset();
+}
+
 void COrvexwsApp::ApplyEmulationMode()
 {
     if (m_emulator && IsGenOptionOn(gen::kOldEmulationMode))
@@ -553,6 +571,7 @@ int COrvexwsApp::ExitInstance()
     App_Logo({}, {}, 0, true);
     // Downloads still running end here and remove what they had written.
     m_pQWSInet.reset();
+    ReleaseWtsClientId();
     FreeInstanceSlot();
     // The engine stays until the destructor has closed the frame: the view still points at it.
     if (!m_bInitOK)

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CQWSInetObj;
+class CWork4WTS;
 class QWidget;
 
 namespace platform {
@@ -109,6 +110,9 @@ public:
     void RestoreWindowPlacement();
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
+    // This client's terminal-services id, reserved on first use and released at the end.
+    uint16_t GetWtsClientId();
+    void ReleaseWtsClientId();
     // The session script player and recorder (the trace dialog, "/SCRIPT=", the send path).
     ScriptPlayback &scripts() { return *m_scripts; }
     // The run's media engine, made on first use; it outlives the frame and its executors.
@@ -170,6 +174,8 @@ private:
 
     std::unique_ptr<terminal::EmuHost> m_emuHost;
     std::unique_ptr<AppProfileShell> m_profileShell;
+    std::unique_ptr<CWork4WTS> m_pWTS;
+    uint16_t m_wWtsClientId = 0;
     std::unique_ptr<session::profile::SessionListBlock> m_sessionList;
     std::unique_ptr<terminal::EmuClass> m_emulator;
     std::unique_ptr<ProgramMedia> m_media;
