@@ -3,6 +3,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameIds.h"
+#include "app/ui/FrameSession.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/PrinterSelection.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -120,11 +121,17 @@ session::profile::ProfileStore &AppProfileShell::settingsStore()
     return *m_settingsStore;
 }
 
+// A profile file without one of the program's sections keeps what is in force for it (an
+// older file never switches the remote GUI or the encryption off).
 void AppProfileShell::loadApplicationSettings(const std::string &file)
 {
-    m_app.printers().LoadPrinterSettings(file);
+    // At start-up the frame has no session yet: the printer keys of the profile file are read
+    // once the frame's profile is known.
+    if (m_app.mainFrame() && m_app.mainFrame()->session())
+        m_app.printers().LoadPrinterSettings(file);
     m_app.m_model.LoadGeneralCfgOfFile(file);
-    m_app.m_model.LoadGeneralSettings(file);
+    if (m_app.m_settings.HasSection("Frame Info", file))
+        m_app.m_model.LoadGeneralSettings(file);
 }
 
 void AppProfileShell::saveApplicationSettings(const std::string &file, bool force)

@@ -557,7 +557,8 @@ void CMainFrame::UpdateTitle()
     if (m_app.m_nwin == 0)
         return;
     std::string title = GetSessionText();
-    if (m_bConnected && m_session && m_session->HostProcess() != 0)
+    // A serial line's session number is no process of the host.
+    if (m_bConnected && m_session && !m_session->HasSerialLine() && m_session->HostProcess() != 0)
         title += "-[PID=" + std::to_string(m_session->HostProcess()) + "]";
     title += " - " + resText(ids::kProgramTitle);
     if (m_bConnected && m_session)

@@ -38,7 +38,9 @@ void COrvexwsApp::BindProfileSettings()
         if (session::profile::CProfile *p = profile())
             p->WriteSections(file);
     };
-    if (session::profile::CProfile *p = profile()) {
+    // A profile loaded from its file has read its sections already (and the frame may have
+    // taken up what they asked for); the default profile reads them now.
+    if (session::profile::CProfile *p = profile(); p && p->m_strProfileFile.empty()) {
         m_model.LoadProfileSectionsFromProfileFile();
         p->m_bModified = 0;
     }

@@ -24,8 +24,9 @@ import tempfile
 import time
 
 # A main window of the program with a session on the demo host ("DEMOHOST[1]" in a second
-# instance's). Only these count as the program's window: others may carry the host's name too.
-MAIN_WINDOW = r"^DEMOHOST(\[[0-9]+\])? - ORVEX Work Station"
+# instance's, then the host's process id). Only these count as the program's window: others
+# may carry the host's name too.
+MAIN_WINDOW = r"^DEMOHOST(\[[0-9]+\])?(-\[PID=[0-9]+\])? - ORVEX Work Station"
 # What a step may wait for under a loaded two-core CI machine before the road fails.
 STEP_TIMEOUT = 30.0
 # The exit code CTest reads as "skipped" (SKIP_RETURN_CODE): no virtual display here.

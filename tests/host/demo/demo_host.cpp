@@ -199,7 +199,9 @@ int main(int argc, char **argv)
     profile << "[Host]\r\nSERVER=DEMOHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host.port()
             << "\r\n[Preferences]\r\nACCOUNT=" << kAccount
             << "\r\nPASSWORD=" << session::crypt::PasswordScrambler().ScramblePassword(kPassword)
-            << "\r\nNewTimeOut=5\r\n";
+            << "\r\nNewTimeOut=5\r\n"
+            // The terminal's font follows the window, so its cells fill the window's free area.
+            << "[Display]\r\nFONTADJ=ON\r\n";
     profile.close();
     if (!profile) {
         std::fprintf(stderr, "demo host: cannot write %s\n", argv[1]);
