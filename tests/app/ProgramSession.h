@@ -41,16 +41,25 @@ public:
     // its own folder (the data folder the test launcher gives it).
     std::filesystem::path writeProfile(const std::string &target, const std::string &name) const
     {
-        const char *caseFolder = std::getenv("XDG_DATA_HOME");
-        const std::filesystem::path profile =
-            std::filesystem::path(caseFolder ? caseFolder : ORVEXWS_TEST_ROOT) / target / (name + ".QPF");
-        std::filesystem::create_directories(profile.parent_path());
+        const std::filesystem::path profile = profilePath(target, name);
         std::ofstream(profile) << "[Host]\r\nSERVER=CYCLEHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host->port()
                                << "\r\n[Preferences]\r\nACCOUNT=ALICE\r\nPASSWORD="
                                << session::crypt::PasswordScrambler().ScramblePassword("secret")
                                << "\r\nNewTimeOut=30\r\n";
         return profile;
     }
+
+    // <case folder>/<target>/<name>.QPF, its folder made.
+    static std::filesystem::path profilePath(const std::string &target, const std::string &name)
+    {
+        const char *caseFolder = std::getenv("XDG_DATA_HOME");
+        const std::filesystem::path profile =
+            std::filesystem::path(caseFolder ? caseFolder : ORVEXWS_TEST_ROOT) / target / (name + ".QPF");
+        std::filesystem::create_directories(profile.parent_path());
+        return profile;
+    }
+    // The running case's name, for a profile of its own.
+    static std::string caseName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
     // The application started on the profile with the host as its Q-Windows server; a clash
     // of the string tables, which stops the program's start, skips the case.

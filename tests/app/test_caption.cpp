@@ -24,11 +24,7 @@ protected:
     // A profile of the case with this title, for the host or (connect false) for none.
     std::filesystem::path profileWith(const std::string &title, bool connect) const
     {
-        const char *caseFolder = std::getenv("XDG_DATA_HOME");
-        const std::filesystem::path profile =
-            std::filesystem::path(caseFolder ? caseFolder : ORVEXWS_TEST_ROOT) / "test_app_ui" /
-            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".QPF");
-        std::filesystem::create_directories(profile.parent_path());
+        const std::filesystem::path profile = profilePath("test_app_ui", caseName());
         std::ofstream out(profile, std::ios::binary);
         if (connect)
             out << "[Host]\r\nSERVER=CYCLEHOST\r\nIPADDRESS=127.0.0.1\r\nIPPORT=" << host->port() << "\r\n";

@@ -26,10 +26,7 @@ protected:
         startHost();
         if (HasFatalFailure())
             return;
-        const char *caseFolder = std::getenv("XDG_DATA_HOME");
-        profileFile = std::filesystem::path(caseFolder ? caseFolder : ORVEXWS_TEST_ROOT) / "test_app_ui" /
-                      (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".QPF");
-        std::filesystem::create_directories(profileFile.parent_path());
+        profileFile = profilePath("test_app_ui", caseName());
         // The program's own settings say otherwise than the profiles below.
         CSettingsStore &own = app.m_settings;
         own.WriteProfileStringEx("Frame Info", "ToolBar", "Yes", "");
