@@ -445,6 +445,7 @@ void CMainFrame::checkSaveChoice(int id)
     for (int choice : {cmd::kSaveAsk, cmd::kSave, cmd::kNoSave})
         action(choice)->setChecked(choice == id);
     m_app.m_model.m_wSaveOnExit = uint16_t(id);
+    NoteSettingsChanged();
 }
 
 void CMainFrame::BuildWindowList(QMenu &menu)

@@ -7,11 +7,13 @@
 #include "app/ui/FrameStrings.h"
 #include "platform/resources.h"
 #include "session/profile/CProfile.h"
+#include "session/profile/ProfileShell.h"
 #include "session/ui/SessionDialogs.h"
 #include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -100,6 +102,64 @@ INSTANTIATE_TEST_SUITE_P(HostArgument, NeitherFileNorHost,
                              // A profile file that is not there is never taken for a host.
                              NotAHost{"MissingProfileFile", "/nowhere/GONE.QPF", "GONE.QPF", false}),
                          [](const ::testing::TestParamInfo<NotAHost> &info) { return info.param.label; });
+
+} // namespace
+} // namespace app::ui
+
+namespace app::ui {
+namespace {
+
+// A shell in which the profile counts as connected, so that it writes its temporary file as a
+// running session does.
+class ConnectedProfileShell : public session::profile::ProfileShell {
+public:
+    bool hasMainFrame() const override { return true; }
+    bool isConnected() const override { return true; }
+};
+
+// A session handed over in its temporary file (by a recovery, or another instance) comes back
+// with its values and connects; the binary file is taken, never read or rewritten as a profile.
+TEST_F(HostArgument, ATemporarySessionFileGivesTheSessionBack)
+{
+    if (HasFatalFailure())
+        return;
+    std::string file;
+    {
+        ConnectedProfileShell connected;
+        session::profile::setProfileShell(&connected);
+        session::profile::CProfile handed;
+        handed.SetDefaults();
+        handed.m_server = "CYCLEHOST";
+        handed.m_ip = "127.0.0.1";
+        handed.m_wIPPort = host->port();
+        handed.m_strAccount = "ALICE";
+        handed.m_strPassword = session::crypt::PasswordScrambler().ScramblePassword("secret");
+        handed.m_nRows = 30;
+        handed.m_strFixedTitle = "Handed over";
+        handed.WriteTempProfile(false);
+        file = handed.m_strTempFile;
+        handed.CloseTempFile(); // kept, as an instance that ends while connected keeps it
+        session::profile::setProfileShell(nullptr);
+    }
+    ASSERT_FALSE(file.empty());
+    ASSERT_EQ(std::filesystem::file_size(file), session::profile::CProfile::kTempFileSize);
+
+    startProgram(file);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const session::profile::CProfile *profile = frame->session()->Profile();
+    EXPECT_EQ(profile->m_server, "CYCLEHOST");
+    EXPECT_EQ(profile->m_wIPPort, host->port());
+    EXPECT_EQ(profile->m_nRows, 30);
+    EXPECT_EQ(profile->m_strFixedTitle, "Handed over");
+    EXPECT_TRUE(profile->m_strProfileFile.empty()) << "the hand-over file is no profile of the session";
+    // Taken: the file is gone, not left behind as a profile written over it.
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); }, 10s)) << (g_boxes.empty() ? "" : g_boxes.front());
+    const auto sessions = host->sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].account, "ALICE");
+}
 
 } // namespace
 } // namespace app::ui

@@ -1,0 +1,68 @@
+"""With File > On Exit > Save the Profile chosen, what the user changes is saved soon after, so
+a program that is killed (SIGKILL, no chance to save) keeps it: the tool bar turned off is
+still off when the program starts again, and the profile file is whole."""
+import os
+import re
+import signal
+import sqlite3
+
+from roadlib import MAIN_WINDOW, main
+
+
+def frame_info(path):
+    """The [Frame Info] keys of the profile, or None when the file is not a whole INI file."""
+    with open(path, encoding="latin-1") as f:
+        text = f.read()
+    section, keys = None, {}
+    for line in text.splitlines():
+        if not line.strip():
+            continue
+        header = re.fullmatch(r"\[(.*)\]", line.strip())
+        if header:
+            section = header.group(1)
+        elif "=" not in line:
+            return None
+        elif section == "Frame Info":
+            key, value = line.split("=", 1)
+            keys[key] = value
+    return keys
+
+
+def frame_setting(r, name):
+    """A "Frame Info" value of the program's own settings as it stored it, or None."""
+    db = sqlite3.connect(os.path.join(r.env["XDG_CONFIG_HOME"], "orvexws", "registry.db"))
+    try:
+        row = db.execute("SELECT v.data FROM vals v JOIN keys k ON v.key = k.id "
+                         "WHERE k.name = 'Frame Info' AND v.name = ?", (name,)).fetchone()
+    except sqlite3.OperationalError:  # not made yet
+        row = None
+    finally:
+        db.close()
+    return row[0].rstrip(b"\0").decode() if row else None
+
+
+def road(r):
+    r.key("alt+f", "e", "s")  # On Exit > Save the Profile
+    r.key("alt+v", "t")  # View > Tool Bar: off
+    r.xdotool("windowsize", "--sync", r.window, "900", "700")
+    r._wait(lambda: frame_setting(r, "ToolBar") == "No", "the tool bar's state to be saved")
+    program = next(p for p in r._processes if os.path.basename(p.args[0]) == "orvexws")
+    program.send_signal(signal.SIGKILL)
+    program.wait()
+
+    assert frame_setting(r, "Save Setting On Exit") == "ALWAYS_SAVE"
+    assert frame_info(r.profile) is not None, "the profile is not a whole INI file"
+
+    r._spawn([os.path.join(r.bin, "orvexws"), r.profile])
+    # The killed instance left its host session behind: the new one offers to take it over.
+    question = r.wait_window("^orvexws$")
+    r.screenshot("take_over")
+    r.xdotool("windowfocus", "--sync", question)
+    r.key("Return")
+    r.window = r.wait_window(MAIN_WINDOW)
+    r.expect_screen("banner")
+    r.screenshot("started_again")
+    assert frame_setting(r, "ToolBar") == "No", "the tool bar came back on"
+
+
+main(road)
