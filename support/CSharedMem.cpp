@@ -27,9 +27,10 @@ CSharedMem::CSharedMem(std::string_view name, int32_t size, bool global)
     try {
         m_hMap = std::make_unique<platform::SharedMemory>(m_strName, size_t(size));
         m_pSema = std::make_unique<platform::NamedLock>(m_strSemaName);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         // A block that can be neither opened nor created leaves the object without memory;
         // every operation then answers its "no memory" result.
+        m_openError = e.what();
         m_pSema.reset();
         m_hMap.reset();
     }

@@ -35,6 +35,8 @@ public:
     platform::NamedLock *GetSema() const { return m_pSema.get(); }
     // True when this open created the block (all zero bytes).
     bool CreatedNew() const;
+    // Why a named block has no memory; empty when it has.
+    const std::string &openError() const { return m_openError; }
 
     const int32_t m_nSize;
     const std::string m_strName;
@@ -43,4 +45,5 @@ public:
 protected:
     std::unique_ptr<platform::SharedMemory> m_hMap;
     std::unique_ptr<platform::NamedLock> m_pSema;
+    std::string m_openError;
 };

@@ -273,8 +273,12 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     session::AdjustCharTablesForKeyboard(keyboard);
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
     m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, uint16_t(HostInstanceNumber()), 0, 0);
-    if (!m_instances.lastError().empty())
-        WarnNoInstanceTable(m_instances.lastError());
+    std::string why;
+    for (const std::string &reason : {m_instanceTable.openError(), m_instances.lastError()})
+        if (!reason.empty())
+            why += (why.empty() ? "" : "; ") + reason;
+    if (!why.empty())
+        WarnNoInstanceTable(why);
     m_frame->UpdateTitle();
     m_frame->ShowBarsAsStored();
     RestoreWindowPlacement();

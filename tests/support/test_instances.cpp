@@ -8,8 +8,14 @@
 #include "support/RegStore.h"
 
 #include "platform/message.h"
+#include "platform/sharedmem.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +119,25 @@ TEST(InstanceTable, SlotsOfOneProcess)
     EXPECT_EQ(none.CountInstances(), -1);
     EXPECT_FALSE(none.IsHigherInstance(0));
     EXPECT_FALSE(none.SearchInstance(1));
+}
+
+// A block someone else made under the table's name is never used, and the table says why, so
+// that the program can tell the user it runs without it.
+TEST(InstanceTable, ABlockOthersMayReadIsRefusedWithItsReason)
+{
+    CMapInstance first("InstTblForeign", 2048);
+    ASSERT_NE(first.GetMemPtr(), nullptr);
+    EXPECT_EQ(first.openError(), "");
+    // The block is opened again by its system's name; its mode now lets others read it.
+    const std::string systemName = platform::SharedMemory("InstTblForeign", 2048).systemName();
+    const int fd = ::shm_open(systemName.c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::fchmod(fd, 0644), 0);
+    ::close(fd);
+    CMapInstance second("InstTblForeign", 2048);
+    EXPECT_EQ(second.GetMemPtr(), nullptr);
+    EXPECT_NE(second.openError().find("mode 0644"), std::string::npos) << second.openError();
+    EXPECT_EQ(second.InstanceToIndex(11), -1);
 }
 
 TEST(InstanceTable, SlotOfAnInstanceKilledMidUpdateIsReclaimed)
