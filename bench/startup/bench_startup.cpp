@@ -1,15 +1,20 @@
 // Start to a usable window on one virtual display: the program, started with the demo host's
 // profile, from exec to the first frame it paints after the host sent its login screen; against
-// `xterm -e true` from exec to its window mapped. Each run's peak resident memory is the
-// kernel's count for the process (ru_maxrss). Five runs of each in turn; prints the medians and
-// their ratios (targets: time <= 2.0x and memory <= 3.0x xterm's), and the same ratios for a
-// Qt Widgets program that only shows a window: the floor of any program built on Qt Widgets.
+// `xterm -e true` from exec to its window mapped (the time's peer), and qterminal and konsole,
+// the Qt terminals a user would pick instead, from exec to their window mapped (the memory's
+// peers: xterm draws with Xlib and is no peer of a Qt program's memory). Each run's peak
+// resident memory is the kernel's count for the process (ru_maxrss). Five runs of each in turn;
+// prints the medians and their ratios (targets: time <= 1.5x xterm's, memory <= 0.5x
+// qterminal's), and the same for a Qt Widgets program that only shows a window: the floor of
+// any program built on Qt Widgets.
 //
 // Frames are seen through the X server's DAMAGE extension on the root window, which reports
 // drawing into every window on the screen; the host's "screen banner" report line says when it
 // sent the login screen, and the first drawing after it that shows light text on a dark ground is the
 // terminal showing it (the frame before it may be the status bar's "Connected").
 #include "Median.h"
+
+#include "platform/registry.h"
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -46,6 +51,28 @@ constexpr auto kStepTimeout = std::chrono::seconds(30);
 constexpr int kTextStrokes = 1000;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+bool onPath(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string_view dir = rest.substr(0, colon);
+        if (!dir.empty() && ::access((std::string(dir) + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    }
+    return false;
+}
+
+template <typename... Args>
+std::string strPrintf(const char *format, Args... args)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format, args...);
+    return buf;
+}
 
 std::vector<char *> cArgs(std::vector<std::string> &args)
 {
@@ -292,6 +319,12 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
         env.push_back(std::string(variable) + "=" + (folder / dir).string());
     env.push_back("XDG_RUNTIME_DIR=" + (folder / "runtime").string());
     env.push_back("ORVEXWS_MACHINE_DIR=" + (folder / "machine").string());
+    // The demo host listens on a port of its own, not the Q-Windows server's: without this
+    // setting the program would ask at its start which one to prefer.
+    fs::create_directories(folder / "config" / "orvexws");
+    platform::Registry(folder / "config" / "orvexws" / "registry.db", folder / "machine" / "registry.db")
+        .setValue(platform::RegRoot::CurrentUser, "Software\\QSC\\OrvexWS\\Frame Info", "Q-Windows Preferred",
+                  platform::RegValue::text("No"));
     const std::string profile = (folder / "DEMO.QPF").string();
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0)
@@ -369,39 +402,63 @@ int main()
     // Server searches stay on this machine.
     env.push_back("ORVEXWS_DISCOVERY_INTERFACE=127.0.0.1/32");
 
-    std::vector<double> ourTime, ourPeak, peerTime, peerPeak, floorTime, floorPeak;
+    // The peers, each started the same way on the same display; a terminal that is not
+    // installed is left out and said so.
+    struct Peer {
+        const char *name;
+        std::vector<std::string> command;
+        bool stays;
+        std::vector<double> time, peak;
+    };
+    std::vector<Peer> peers = {{"xterm", {"xterm", "-e", "true"}, false, {}, {}},
+                               {"qterminal", {"qterminal"}, true, {}, {}},
+                               {"konsole", {"konsole", "--nofork"}, true, {}, {}},
+                               {"Qt window", {(bin / "startup_floor_window").string()}, true, {}, {}}};
+    std::erase_if(peers, [](const Peer &peer) {
+        const bool found = peer.command[0].find('/') != std::string::npos || onPath(peer.command[0]);
+        if (!found)
+            std::printf("%s is not installed: left out (scripts/install-deps --bench installs it)\n", peer.name);
+        return !found;
+    });
+    std::vector<double> ourTime, ourPeak;
     for (int run = 0; run <= kRuns; ++run) {
-        const auto peer = mapRun(display, {"xterm", "-e", "true"}, env, false);
-        const auto floor = mapRun(display, {(bin / "startup_floor_window").string()}, env, true);
+        std::string line;
+        for (Peer &peer : peers) {
+            const auto f = mapRun(display, peer.command, env, peer.stays);
+            if (!f) {
+                std::fprintf(stderr, "bench_startup: run %d failed (%s)\n", run, peer.name);
+                fs::remove_all(root);
+                return 1;
+            }
+            line += strPrintf(", %s %.3f s %ld KiB", peer.name, f->seconds, f->peakKiB);
+            if (run > 0) {
+                peer.time.push_back(f->seconds);
+                peer.peak.push_back(double(f->peakKiB));
+            }
+        }
         const auto ours = programRun(display, bin, root, run, env);
-        if (!peer || !floor || !ours) {
-            std::fprintf(stderr, "bench_startup: run %d failed (%s)\n", run,
-                         !peer ? "xterm" : !floor ? "startup_floor_window" : "orvexws");
+        if (!ours) {
+            std::fprintf(stderr, "bench_startup: run %d failed (orvexws)\n", run);
             fs::remove_all(root);
             return 1;
         }
-        std::printf("%s run %d: orvexws %.3f s %ld KiB, xterm %.3f s %ld KiB, Qt window %.3f s %ld KiB\n",
-                    run == 0 ? "warm-up" : "       ", run, ours->seconds, ours->peakKiB, peer->seconds, peer->peakKiB,
-                    floor->seconds, floor->peakKiB);
-        if (run == 0)
-            continue;
-        ourTime.push_back(ours->seconds);
-        ourPeak.push_back(double(ours->peakKiB));
-        peerTime.push_back(peer->seconds);
-        peerPeak.push_back(double(peer->peakKiB));
-        floorTime.push_back(floor->seconds);
-        floorPeak.push_back(double(floor->peakKiB));
+        std::printf("%s run %d: orvexws %.3f s %ld KiB%s\n", run == 0 ? "warm-up" : "       ", run, ours->seconds,
+                    ours->peakKiB, line.c_str());
+        if (run > 0) {
+            ourTime.push_back(ours->seconds);
+            ourPeak.push_back(double(ours->peakKiB));
+        }
     }
     fs::remove_all(root);
-    const double t = bench::median(ourTime), pt = bench::median(peerTime), m = bench::median(ourPeak),
-                 pm = bench::median(peerPeak), ft = bench::median(floorTime), fm = bench::median(floorPeak);
-    std::printf("\nstart to the login prompt painted / xterm's window mapped, medians of %d: %.2fx (%.3f / %.3f s, "
-                "target <= 2.0x)\n",
-                kRuns, t / pt, t, pt);
-    std::printf("peak resident memory / xterm's, medians of %d: %.2fx (%.1f / %.1f MiB, target <= 3.0x)\n", kRuns, m / pm,
-                m / 1024, pm / 1024);
-    std::printf("the floor, a Qt Widgets program's window mapped / xterm's: %.2fx time (%.3f s), %.2fx peak memory "
-                "(%.1f MiB)\n",
-                ft / pt, ft, fm / pm, fm / 1024);
+    const double t = bench::median(ourTime), m = bench::median(ourPeak);
+    std::printf("\nmedians of %d runs: orvexws from exec to the login prompt painted (%.3f s, %.1f MiB peak) against\n",
+                kRuns, t, m / 1024);
+    for (const Peer &peer : peers) {
+        const double pt = bench::median(peer.time), pm = bench::median(peer.peak);
+        const bool timePeer = std::string_view(peer.name) == "xterm", memoryPeer = std::string_view(peer.name) == "qterminal";
+        std::printf("  %-10s exec to its window mapped (%.3f s, %.1f MiB): time %.2fx%s, peak memory %.2fx%s\n", peer.name,
+                    pt, pm / 1024, t / pt, timePeer ? " (target <= 1.5x)" : "", m / pm,
+                    memoryPeer ? " (target <= 0.5x)" : "");
+    }
     return 0;
 }
