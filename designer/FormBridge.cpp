@@ -12,7 +12,8 @@ namespace {
 
 constexpr uint32_t kSsCenter = 0x1, kSsRight = 0x2;
 constexpr uint32_t kBsLeft = 0x100, kBsRight = 0x200;
-constexpr uint32_t kPbCRight = 0x810000, kPbCLeft = 0x820000;
+constexpr uint32_t kPbCRight = 0x810000, kPbCLeft = 0x820000, kPbIRight = 0x840000, kPbILeft = 0x880000;
+constexpr uint32_t kPbOption = 0x800000; // the bit every push-button option carries
 constexpr uint32_t kFormStyleFlags = kWsMaximize | kWsMinimize | kDsCenter;
 
 uint32_t styleOfItem(int code, const CQhDlg &item)
@@ -27,6 +28,8 @@ uint32_t styleOfItem(int code, const CQhDlg &item)
             style |= kBsRight;
         else if (hasAll(item.flags, kPbCLeft))
             style |= kBsLeft;
+        else
+            style |= kBsLeft | kBsRight; // centred, as a new button is
         break;
     case kKindLabel:
         style &= ~0xFu;
@@ -55,8 +58,13 @@ uint32_t itemFlagsOf(uint16_t kind, const ControlRec &r)
     switch (kind) {
     case kKindForm:
         return (flags & ~kFormStyleFlags) | (r.style & kFormStyleFlags);
-    case kKindPushButton:
+    case kKindPushButton: {
+        // The caption's side comes from the style; the icon's side (PB_ILEFT, PB_IRIGHT) shares
+        // the options' common bit with it and keeps that bit.
+        const uint32_t iconSide = flags & (kPbILeft | kPbIRight) & ~kPbOption;
         flags &= ~(kDefaultButton | kPbCRight | kPbCLeft);
+        if (iconSide)
+            flags |= iconSide | kPbOption;
         if (r.style & kBsDefPushButton)
             flags |= kDefaultButton;
         if ((r.style & (kBsLeft | kBsRight)) == kBsRight)
@@ -64,6 +72,7 @@ uint32_t itemFlagsOf(uint16_t kind, const ControlRec &r)
         else if ((r.style & (kBsLeft | kBsRight)) == kBsLeft)
             flags |= kPbCLeft;
         return flags;
+    }
     case kKindLabel:
         return r.style & kSsRight ? kAlignRight : r.style & kSsCenter ? kAlignCentre : kAlignLeft;
     default:

@@ -15,7 +15,10 @@ bool SendToHost(DesignerHost &host, DesignerShell &shell, QWidget *owner, const 
         if (shell.AskYesNo(owner, DesignerStringWith(kStrAskReplaceOnHost, hostName), false) != Answer::Yes)
             return false;
     }
-    return host.SendFile(localPath, hostName);
+    if (!host.SendFile(localPath, hostName))
+        return false; // the transfer has said why
+    shell.Ask(owner, DesignerStringWith(kStrSentToHost, hostName), false);
+    return true;
 }
 
 } // namespace designer::ui

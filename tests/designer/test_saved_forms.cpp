@@ -8,6 +8,7 @@
 #include "DesignerTestSupport.h"
 #include "designer/CommandRules.h"
 #include "designer/CQhResFile.h"
+#include "designer/ItemProperties.h"
 #include "designer/ScriptTables.h"
 
 using namespace designer;
@@ -218,4 +219,26 @@ TEST(SavedForms, MenusNestDeepEnoughButNotWithoutBound)
     ASSERT_FALSE(tooDeep->problems().empty());
     EXPECT_NE(tooDeep->problems()[0].find("nested deeper than"), std::string::npos) << tooDeep->problems()[0];
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+}
+
+TEST(SavedForms, ButtonsReadFromAFileShowTheirAlignment)
+{
+    struct Case {
+        const char *options, *alignment;
+    } cases[] = {{"", "Center"}, {", PB_CLEFT", "Left"}, {", PB_CRIGHT", "Right"}, {", PB_IRIGHT", "Center"}};
+    for (const auto &c : cases) {
+        auto file = parse(std::string("D DIALOG 0, 0, 200, 100\nBEGIN\n\tPUSHBUTTON \"Go\" ,b, 10, 10, 40, 14,\"\"") +
+                          c.options + "\nEND\n");
+        CQhRes &res = *file->GetRes(0);
+        ASSERT_TRUE(res.BuildEditorForm(FixedMetrics(), {file.get(), nullptr}));
+        std::string shown;
+        for (const auto &group : DescribeItem(res, res.editor->form.controls.at(0)))
+            for (const auto &p : group.properties)
+                if (p.name() == "Alignment")
+                    shown = p.value;
+        EXPECT_EQ(shown, c.alignment) << c.options;
+        // Written back unchanged.
+        res.editor->modified = true;
+        EXPECT_NE(file->Serialize().find(std::string(",\"\"") + c.options + "\r\n"), std::string::npos) << c.options;
+    }
 }

@@ -280,7 +280,9 @@ TEST_F(DesignerDialogs, CodeGoesToTheHostThroughATemporaryFileOrTheSavedOne)
         EXPECT_FALSE(std::filesystem::exists(host.sent.back().local));
     }
     EXPECT_NE(host.sent[0].local, host.sent[1].local);
-    EXPECT_EQ(shell.asked.size(), 1u);
+    // Each send that went through says so.
+    EXPECT_EQ(shell.asked.size(), 3u);
+    EXPECT_EQ(shell.asked.back(), "The host has the file MAIN.c now.");
     // Saved under another name: the send takes the saved file and its name.
     const auto saved = dir / "other.c";
     shell.chosen = {saved.string()};
@@ -296,6 +298,7 @@ TEST_F(DesignerDialogs, CodeGoesToTheHostThroughATemporaryFileOrTheSavedOne)
     EXPECT_EQ(host.sent.back().hostName, "forms.rc");
     EXPECT_EQ(host.sent.back().bytes, readFile(path));
     EXPECT_FALSE(host.sent.back().bytes.empty());
+    EXPECT_EQ(shell.asked.back(), "The host has the file forms.rc now.");
 }
 
 namespace {
