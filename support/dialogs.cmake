@@ -8,6 +8,7 @@ target_sources(QSC_Inet PRIVATE
   CallerWindow.h CallerWindow.cpp
   CAuxDib.h CAuxDib.cpp
   CAuxImgWnd.h CAuxImgWnd.cpp
+  CKbdDlg.h CKbdDlg.cpp
   CMsgContext.h
   CMsgDlg.h CMsgDlg.cpp
   CloseRunningBox.h CloseRunningBox.cpp

@@ -10,6 +10,7 @@
 
 #include "platform/keyboardlocks.h"
 #include "platform/messagequeue.h"
+#include "support/KbdLayout.h"
 
 #include <QGuiApplication>
 
@@ -87,6 +88,14 @@ int AppProfileShell::selectPrinter(const std::string &name)
 }
 
 std::string AppProfileShell::printerName() const { return m_app.printers().GetPrinterName(); }
+
+std::string AppProfileShell::keyboardCode() const
+{
+    constexpr uint32_t kLayoutChoice = 0x1; // "LayOut"
+    std::string code;
+    GetKbd(&code, true, m_app.IsOptionOn(kLayoutChoice) != 0);
+    return code;
+}
 
 // The profile's light bits are the lock-key bits of the keyboard (Caps 0x40, Num 0x20, Scroll
 // 0x10); a display that hides them reads as all off.

@@ -29,6 +29,8 @@ public:
     int selectPrinter(const std::string &name) override;
     std::string printerName() const override;
     uint8_t lockKeyFlags() const override;
+    // In debug mode (option bit 1) the user may choose another code.
+    std::string keyboardCode() const override;
     void setToggle(uint8_t virtualKey, bool on) override;
     bool emulationSend(const std::vector<uint8_t> &bytes) override;
     void notify(unsigned code) override;

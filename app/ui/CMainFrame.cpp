@@ -761,7 +761,7 @@ LResult CMainFrame::OnTimer(const Message &m)
 {
     switch (m.wParam) {
     case timer::kClock:
-        refreshClock();
+        OnClockTimer();
         break;
     case timer::kDisconnectWait:
         OnDisconnectWaitTimer();

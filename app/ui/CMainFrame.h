@@ -107,6 +107,10 @@ public:
     bool IsCommWatchSlept() const { return m_commWatchSleep != 0; }
     void WdogSleep(bool increment, bool reset);
     bool IsWdogSlept() const { return m_commWatchSleep != 0 || m_wdogSleep != 0; }
+    // Timer 1: the clock, and on a serial line the watchdog, armed one tick after a
+    // connection is seen; its tick keeps the host's packet carrier alive.
+    void OnClockTimer();
+    void WatchdogTick();
     void SetPasting(bool on);
     bool IsPasting();
     int PasteLineHook() { return 0; }
@@ -236,6 +240,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    // The watchdog sleeps while the frame is not the active window.
+    void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -381,6 +387,8 @@ private:
     std::map<int, int> m_paneWidths;
     QMenu *m_windowMenu = nullptr;
     uint16_t m_commWatchSleep = 0, m_wdogSleep = 0;
+    bool m_bWdogArmed = false;
+    bool m_bWasActive = false; // the last activation change seen
     bool m_bPasting = false;
     bool m_kbdCheckBusy = false;
     int m_nKbdTick = 100;

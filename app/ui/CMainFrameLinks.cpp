@@ -18,6 +18,9 @@
 #include "session/cycle/RemoteGuiSink.h"
 #include "terminal/ui/COrvexwsView.h"
 
+#include <QEvent>
+#include "terminal/ui/COrvexwsView.h"
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -120,6 +123,35 @@ platform::LResult CMainFrame::OnModemConnectionLost(const platform::Message &m)
     if (m_session)
         m_session->ModemConnectionLost(cause);
     return 0;
+}
+
+void CMainFrame::OnClockTimer()
+{
+    refreshClock();
+    if (!m_session || !m_session->HasSerialLine())
+        return;
+    if (m_bWdogArmed)
+        WatchdogTick();
+    else
+        m_bWdogArmed = m_bConnected;
+}
+
+void CMainFrame::WatchdogTick()
+{
+    CDebug::TrzPrintf(theDebug, "\nWDOG_timer.(IN)");
+    if (m_session && m_session->HasSerialLine() && m_bConnected && m_session->Profile() && m_terminalView &&
+        !IsWdogSlept())
+        m_terminalView->rwmp().KeepAlive();
+    CDebug::TrzPrintf(theDebug, "\nWDOG_timer.(OUT)");
+}
+
+void CMainFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() != m_bWasActive) {
+        m_bWasActive = isActiveWindow();
+        WdogSleep(!m_bWasActive, false);
+    }
+    QMainWindow::changeEvent(event);
 }
 
 } // namespace app::ui

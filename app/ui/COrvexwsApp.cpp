@@ -37,6 +37,7 @@
 #include "session/SessionStrings.h"
 #include "support/AppLogo.h"
 #include "support/AuxFormat.h"
+#include "support/CKbdDlg.h"
 #include "support/CAuxImgWnd.h"
 #include "support/CQWSInetObj.h"
 #include "support/VersionStart.h"
@@ -131,6 +132,7 @@ COrvexwsApp::COrvexwsApp()
     g_theApp = this;
     m_scripts = std::make_unique<ScriptPlayback>(*this);
     session::profile::setProfileShell(m_profileShell.get());
+    InstallKbdChooser();
     RegisterFrameStrings();
     SetPrinterList(std::make_unique<QtPrinterList>());
     m_activity.hasMainWindow = [this] { return m_frame != nullptr; };
