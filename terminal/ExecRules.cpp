@@ -71,7 +71,9 @@ fs::path ExecRules::DefaultFile() { return platform::paths::configDir() / kFileN
 fs::path ExecRules::RunFolder(std::string_view folder)
 {
     try {
-        return platform::ResolvedPath(folder.empty() ? platform::paths::homeDir() : fs::path(std::string(folder)));
+        // A relative folder is taken in the home folder too, never where the program started.
+        const fs::path home = platform::paths::homeDir();
+        return folder.empty() ? platform::ResolvedPath(home) : platform::ResolvedPath(std::string(folder), home);
     } catch (const std::runtime_error &) {
         return {};
     }

@@ -56,7 +56,8 @@ public:
     std::optional<std::vector<std::string>> Allowing(const ExecRequest &request) const;
     const std::vector<ExecRule> &rules() const { return m_rules; }
 
-    // The folder a request or rule names, resolved; an empty one is the user's home.
+    // The folder a request or rule names, resolved; an empty one is the user's home, and a
+    // relative one lies in it.
     static std::filesystem::path RunFolder(std::string_view folder);
 
 private:

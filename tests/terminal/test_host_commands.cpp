@@ -285,6 +285,7 @@ TEST(ExecRules, PathArgumentsStayInsideTheRulesFolder)
         {{"/usr/bin/touch", a + "/"}, "", std::nullopt},
         {{"/usr/bin/touch"}, "", std::nullopt},
         {{"/usr/bin/touch", "x"}, "", std::nullopt}, // relative to the home folder
+        {{"/usr/bin/touch", a + "/x"}, ".", std::vector<std::string>{"/usr/bin/touch", a + "/x"}}, // the home folder
         // Relative arguments are taken in the folder the program runs in, which must be the rule's.
         {{"/usr/bin/touch", "notes.txt"}, a, std::vector<std::string>{"/usr/bin/touch", a + "/notes.txt"}},
         {{"/usr/bin/touch", "notes.txt"}, a + "/sub/..", std::vector<std::string>{"/usr/bin/touch", a + "/notes.txt"}},
