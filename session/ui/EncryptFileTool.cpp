@@ -8,12 +8,15 @@
 #include "session/crypt/encrypt_file_tool.h"
 #include "session/crypt/key_file.h"
 #include "session/crypt/link_algorithm.h"
+#include "support/DbgDump.h"
+#include "support/ExecuteApp.h"
 #include "support/FileCopy.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace session::ui {
 
@@ -79,8 +82,34 @@ std::string askKeyText(QWidget *parent)
     }
 }
 
+// The hex dumps the user looked at, in private temporary files that go with the tool.
+struct Dumps {
+    std::string original, converted;
+    Dumps() = default;
+    Dumps(const Dumps &) = delete;
+    Dumps &operator=(const Dumps &) = delete;
+    ~Dumps()
+    {
+        std::error_code ec;
+        for (const std::string &file : {original, converted})
+            if (!file.empty())
+                std::filesystem::remove(file, ec);
+    }
+};
+
+// Asked first: the file's hex dump, written to the dump file (made when empty) and opened with
+// the desktop's viewer for text.
+void offerDump(const char *question, const std::string &file, std::string &dump)
+{
+    if (app::QWSMessageBox(formatted(question, file), msgbox::kYesNo) != msgbox::kIdYes)
+        return;
+    if (FileBinDumper(file, &dump))
+        ExecuteApp("\"" + dump + "\"", nullptr, false, 0, "open", nullptr, nullptr, false, nullptr);
+}
+
 // One encryption or decryption of a file the user picks; false when nothing was converted.
-bool convertOneFile(crypt::CSimpleEncript &link, bool encrypt, const FileToolOptions &options, QWidget *parent)
+bool convertOneFile(crypt::CSimpleEncript &link, bool encrypt, const FileToolOptions &options, Dumps &dumps,
+                    QWidget *parent)
 {
     const std::string verb = encrypt ? "encrypt" : "decrypt";
     if (app::QWSMessageBox(formatted("Please select a source file to %s", verb), msgbox::kOkCancel) != msgbox::kIdOk)
@@ -99,6 +128,8 @@ bool convertOneFile(crypt::CSimpleEncript &link, bool encrypt, const FileToolOpt
     app::QWSMessageBox(r.message, msgbox::kOk);
     if (!r.status.ok())
         return false;
+    offerDump("Do you wish to view original file '%s'", source, dumps.original);
+    offerDump("Do you wish to view converted file '%s'", target, dumps.converted);
     if (encrypt) {
         rememberedOriginal() = source;
         return true;
@@ -142,11 +173,12 @@ bool EncryptFileTool(const FileToolOptions &options, QWidget *parent)
         return false;
     std::fill(key.begin(), key.end(), 0);
     bool result = false;
+    Dumps dumps;
     for (;;) {
         const int answer = app::QWSMessageBox("YES for encryption test. NO for decryption test", msgbox::kYesNoCancel);
         if (answer != msgbox::kIdYes && answer != msgbox::kIdNo)
             break;
-        result = convertOneFile(link, answer == msgbox::kIdYes, options, parent);
+        result = convertOneFile(link, answer == msgbox::kIdYes, options, dumps, parent);
     }
     return result;
 }

@@ -242,10 +242,50 @@ std::vector<uint8_t> openssl(const fs::path &dir, const std::string &args, const
 std::string encryptWithTheTool(int16_t algorithm, const fs::path &source, const fs::path &target)
 {
     ToolDriver driver(algorithm, "tool key text", {source.string(), target.string()});
-    // Encrypt; OK to the two file prompts and to the report; then Cancel.
-    g_answers = {msgbox::kIdYes, msgbox::kIdOk, msgbox::kIdOk, msgbox::kIdOk, msgbox::kIdCancel};
+    // Encrypt; OK to the two file prompts and to the report; neither file viewed; then Cancel.
+    g_answers = {msgbox::kIdYes, msgbox::kIdOk,  msgbox::kIdOk,
+                 msgbox::kIdOk,  msgbox::kIdNo, msgbox::kIdNo, msgbox::kIdCancel};
     EXPECT_TRUE(session::ui::EncryptFileTool({}));
     return driver.algorithmPrompt;
+}
+
+// After a conversion the tool offers each file's hex dump; a dump asked for opens in the
+// desktop's viewer (here a stand-in for xdg-open that notes what it was given), and the dumps
+// are gone when the tool ends.
+TEST_F(EncryptionDialogs, TheFileToolShowsTheDumpsAskedFor)
+{
+    const fs::path source = write("plain.bin", 100), target = dir / "plain.des";
+    const fs::path bin = dir / "bin", opened = dir / "opened.txt";
+    fs::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+
+    ToolDriver driver(2, "tool key text", {source.string(), target.string()});
+    // Encrypt; the file prompts and the report; the original viewed, the converted one not;
+    // then Cancel.
+    g_answers = {msgbox::kIdYes, msgbox::kIdOk,  msgbox::kIdOk,
+                 msgbox::kIdOk,  msgbox::kIdYes, msgbox::kIdNo, msgbox::kIdCancel};
+    EXPECT_TRUE(session::ui::EncryptFileTool({}));
+    const auto asked = std::find_if(g_boxes.begin(), g_boxes.end(), [&](const std::string &b) {
+        return b == "Do you wish to view original file '" + source.string() + "'";
+    });
+    EXPECT_NE(asked, g_boxes.end());
+    EXPECT_NE(std::find(g_boxes.begin(), g_boxes.end(), "Do you wish to view converted file '" + target.string() + "'"),
+              g_boxes.end());
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(opened) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    std::ifstream log(opened);
+    std::vector<std::string> files;
+    for (std::string line; std::getline(log, line);)
+        files.push_back(line);
+    ASSERT_EQ(files.size(), 1u) << "one dump asked for, one opened";
+    EXPECT_EQ(fs::path(files[0]).filename().string().rfind("qws", 0), 0u) << files[0];
+    EXPECT_FALSE(fs::exists(files[0])) << "the dump goes with the tool";
 }
 
 TEST_F(EncryptionDialogs, TheFileToolsAesOutputIsDecryptedByOpenssl)
