@@ -28,6 +28,7 @@ std::string_view LoadDesignerString(int id)
     case kStrOpenResource: return "Open Resource File";
     case kStrSaveResource: return "Save Resource File";
     case kStrOpenSymbols: return "Open Symbol File";
+    case kStrNoSuchImage: return "There is no picture file %s.";
     case kStrSentToHost: return "The host has the file %s now.";
     case kStrNoHelpDocument: return "The designer's help document %s is not there.";
     case kStrSaveSymbols: return "Save Symbol File";

@@ -29,6 +29,7 @@ inline constexpr int kStrAskRemoveHandler = 161, kStrNoCommand = 11500, kStrAskR
                      kStrCannotRun = 20220, kStrBadHandlerName = 20221,
                      kStrSaveKeepingBackup = 20222, kStrSaveLosingParts = 20223,
                      kStrKindNotInScript = 20224, kStrSymbolsUnread = 222, kStrSymbolsDuplicate = 227,
-                     kStrNoHelpDocument = 20225, kStrSentToHost = 20226;
+                     kStrNoHelpDocument = 20225, kStrSentToHost = 20226,
+                     kStrNoSuchImage = 20227;
 
 } // namespace designer

@@ -8,9 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 
+#include <filesystem>
+
+#include "designer/DesignerStrings.h"
 #include "designer/ItemProperties.h"
 
 namespace designer::ui {
@@ -24,6 +28,8 @@ NamePrompt::NamePrompt(Kind kind, const std::string &text, int index, QWidget *p
     auto *edit = new QLineEdit(QString::fromStdString(text), this);
     edit->setObjectName(QStringLiteral("text"));
     edit->setMinimumWidth(260);
+    // What is proposed is typed over.
+    edit->selectAll();
     form->addRow(kind == Kind::Image ? QStringLiteral("File name:") : QStringLiteral("Name:"), edit);
     if (kind == Kind::Image)
         form->addRow(QStringLiteral("Index:"), new QLabel(QString::number(index), this));
@@ -128,14 +134,16 @@ void ImageListDialog::Run(Command command)
         break;
     case kAddImage:
         if (const ControlRec *l = m_editor.list())
-            if (auto file = m_prompt(NamePrompt::Kind::Image, m_editor.lastFile(), int(l->extra.imageNames.size()))) {
+            if (auto file = m_prompt(NamePrompt::Kind::Image, m_editor.lastFile(), int(l->extra.imageNames.size()));
+                file && IsThere(*file)) {
                 m_editor.AddImage(*file);
                 ShowImages();
             }
         break;
     case kChangeImage:
         if (const ControlRec *l = m_editor.list(); l && image >= 0)
-            if (auto file = m_prompt(NamePrompt::Kind::Image, l->extra.imageNames[size_t(image)], image)) {
+            if (auto file = m_prompt(NamePrompt::Kind::Image, l->extra.imageNames[size_t(image)], image);
+                file && IsThere(*file)) {
                 m_editor.ChangeImage(*file);
                 ShowImages();
                 m_images->setCurrentRow(image);
@@ -146,6 +154,14 @@ void ImageListDialog::Run(Command command)
         ShowImages();
         break;
     }
+}
+
+bool ImageListDialog::IsThere(const std::string &file)
+{
+    if (std::filesystem::is_regular_file(file))
+        return true;
+    m_shell.Ask(this, DesignerStringWith(kStrNoSuchImage, file), false);
+    return false;
 }
 
 void ImageListDialog::ShowLists()
@@ -162,9 +178,13 @@ void ImageListDialog::ShowImages()
     const int image = m_editor.selectedImage();
     m_images->blockSignals(true);
     m_images->clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const std::string &text : m_editor.ImageTexts())
-        m_images->addItem(new QListWidgetItem(icon, QString::fromStdString(text)));
+    // Each image shows its picture; one that cannot be read, the file's sign.
+    const QIcon unread = style()->standardIcon(QStyle::SP_FileIcon);
+    const std::vector<std::string> texts = m_editor.ImageTexts();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const QPixmap picture(QString::fromStdString(m_editor.list()->extra.imageNames[i]));
+        m_images->addItem(new QListWidgetItem(picture.isNull() ? unread : QIcon(picture), QString::fromStdString(texts[i])));
+    }
     m_images->setCurrentRow(image);
     m_images->blockSignals(false);
     UpdateButtons();

@@ -51,6 +51,8 @@ public:
     QPushButton *commandButton(Command command) const;
 
 private:
+    // Says so when the file of an image is not there.
+    bool IsThere(const std::string &file);
     void ShowLists();
     void ShowImages();
     void UpdateButtons();

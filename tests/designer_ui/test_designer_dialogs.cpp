@@ -430,8 +430,12 @@ std::function<void(ImageListDialog &)> pickImage(const char *newList, int list, 
 {
     return [=](ImageListDialog &lists) {
         if (newList) {
+            // Image files that are there: the dialog takes no other.
+            const auto dir = designer_test::scratchDir();
+            for (const char *name : {"open.ico", "save.ico"})
+                designer_test::writeFile(dir / name, "icon");
             auto typed = std::make_shared<std::deque<std::string>>(
-                std::deque<std::string>{newList, "open.ico", "save.ico"});
+                std::deque<std::string>{newList, (dir / "open.ico").string(), (dir / "save.ico").string()});
             lists.SetPrompt([typed](NamePrompt::Kind, const std::string &, int) -> std::optional<std::string> {
                 std::string t = typed->front();
                 typed->pop_front();

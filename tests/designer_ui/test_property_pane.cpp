@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeView>
@@ -217,7 +218,15 @@ TEST_F(PropertyPaneTest, ImageListsEditedInTheDialogReachTheFormOnlyOnOk)
 {
     FormEditState &state = *res->editor;
     const size_t count = state.form.controls.size();
-    std::deque<std::string> typed = {"Icons", "tools.ico", "Photos"};
+    // The name a prompt proposes is selected, so that typing replaces it.
+    NamePrompt named(NamePrompt::Kind::NewList, "ImageList_9", -1, frame);
+    EXPECT_EQ(named.findChild<QLineEdit *>(QStringLiteral("text"))->selectedText(), "ImageList_9");
+    // A picture of its own, and a file that is not there, which is refused.
+    const std::string tools = (designer_test::scratchDir() / "tools.png").string();
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(QString::fromStdString(tools)));
+    std::deque<std::string> typed = {"Icons", "missing.ico", tools, "Photos"};
     auto prompt = [&](NamePrompt::Kind, const std::string &offered, int) -> std::optional<std::string> {
         EXPECT_FALSE(typed.empty());
         std::string t = typed.front();
@@ -230,20 +239,27 @@ TEST_F(PropertyPaneTest, ImageListsEditedInTheDialogReachTheFormOnlyOnOk)
         dialog.show();
         dialog.Run(ImageListDialog::kNewList);
         dialog.Run(ImageListDialog::kAddImage);
+        ASSERT_EQ(shell.asked.size(), 1u);
+        EXPECT_EQ(shell.asked[0], "There is no picture file missing.ico.");
+        EXPECT_EQ(dialog.imageView()->count(), 0);
+        dialog.Run(ImageListDialog::kAddImage);
+        // The list shows the picture itself.
+        ASSERT_EQ(dialog.imageView()->count(), 1);
+        EXPECT_EQ(dialog.imageView()->item(0)->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
         dialog.Run(ImageListDialog::kNewList);
         EXPECT_EQ(dialog.listBox()->count(), 2);
         EXPECT_EQ(dialog.listBox()->currentText(), "Photos");
         dialog.listBox()->setCurrentIndex(0);
         emit dialog.listBox()->activated(0);
         EXPECT_EQ(dialog.imageView()->count(), 1);
-        EXPECT_EQ(dialog.imageView()->item(0)->text(), "[0] tools.ico");
+        EXPECT_EQ(dialog.imageView()->item(0)->text(), QString::fromStdString("[0] " + tools));
         EXPECT_FALSE(dialog.commandButton(ImageListDialog::kRemoveImage)->isEnabled());
         designer_test::grab(dialog, "designer_image_lists.png");
         // Cancel: nothing reaches the form.
     }
     EXPECT_EQ(state.form.controls.size(), count);
 
-    typed = {"Icons", "tools.ico"};
+    typed = {"Icons", tools};
     ImageListDialog dialog(state, frame->ids(), 0, -1, shell, frame);
     dialog.SetPrompt(prompt);
     dialog.Run(ImageListDialog::kNewList);
