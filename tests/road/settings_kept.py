@@ -1,10 +1,10 @@
 """With File > On Exit > Save the Profile chosen, what the user changes is saved soon after, so
 a program that is killed (SIGKILL, no chance to save) keeps it: the tool bar turned off is
-still off when the program starts again, and the profile file is whole."""
+still off, in the profile it runs with, when the program starts again, and the profile file is
+whole."""
 import os
 import re
 import signal
-import sqlite3
 
 from roadlib import MAIN_WINDOW, main
 
@@ -29,16 +29,10 @@ def frame_info(path):
 
 
 def frame_setting(r, name):
-    """A "Frame Info" value of the program's own settings as it stored it, or None."""
-    db = sqlite3.connect(os.path.join(r.env["XDG_CONFIG_HOME"], "orvexws", "registry.db"))
-    try:
-        row = db.execute("SELECT v.data FROM vals v JOIN keys k ON v.key = k.id "
-                         "WHERE k.name = 'Frame Info' AND v.name = ?", (name,)).fetchone()
-    except sqlite3.OperationalError:  # not made yet
-        row = None
-    finally:
-        db.close()
-    return row[0].rstrip(b"\0").decode() if row else None
+    """A "Frame Info" value as the program stored it for the open profile: in the profile file,
+    or None while it is not there (or the file not whole)."""
+    keys = frame_info(r.profile)
+    return keys.get(name) if keys else None
 
 
 def road(r):
