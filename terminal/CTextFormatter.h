@@ -90,8 +90,9 @@ public:
     std::string &pendingText() { return m_line.pending; }
     std::string &wrappedText() { return m_line.wrapped; }
 
-private:
-    // A line in overflow parked while rectangles are written out of order.
+    // A line in overflow parked while rectangles are written out of order, or while the print
+    // renderer prints text of its own in the middle of a wrap (the page actions of the page the
+    // wrap opened): the line's texts and runs, taken out and put back whole.
     struct WrapContext {
         std::string currLine, pending, wrapped;
         std::vector<std::unique_ptr<CFText>> runs;
@@ -100,6 +101,8 @@ private:
     };
     WrapContext takeLineText();
     void putLineText(WrapContext &&text);
+
+private:
     void writePendingLine(FormatDevice *dc, CPrtRect &rect);
 
     CPrtRect *usableRect(FormatDevice *dc);

@@ -5,9 +5,13 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "print/winprt/FieldFormat.h"
+#include "print/winprt/PrintProgress.h"
+#include "print/winprt/WinPrtText.h"
+#include "support/CMsgDlg.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace print::winprt {
 
@@ -51,10 +55,26 @@ bool CWinPrt::PlayPageActions(int page)
 {
     if (m_bReplaying)
         return false;
-    // A file printed by a replayed command restarts the counters: the job's come back after.
-    const CPrtPrgStatus progress(m_progress);
     terminal::CPrtRect *rect = m_mapper.GetCurrPrintRect();
     m_bReplaying = true;
+    const bool any = !m_actions.empty();
+    // The box shows the replay at a level of its own, and comes back as it was.
+    CMsgDlg *box = any ? m_pPrgDlg : nullptr;
+    if (box) {
+        box->IncrProgressContext(1);
+        box->DispMsg(WinPrtText(ids::kPageActions), kProgressFileLine);
+    }
+    // The line the formatter is wrapping onto the new page waits until the actions have played
+    // (they print through the same formatter), and the counters count the actions meanwhile.
+    terminal::CTextFormatter *formatter = m_mapper.GetTextFormatter();
+    std::optional<terminal::CTextFormatter::WrapContext> parked;
+    const CPrtPrgStatus progress(m_progress);
+    if (any) {
+        const terminal::LineState *line = formatter ? &formatter->line() : nullptr;
+        if (line && (!line->currLine.empty() || !line->pending.empty() || !line->wrapped.empty()))
+            parked = formatter->takeLineText();
+        ProgressInit(m_actions.size());
+    }
     bool allPlayed = true;
     for (size_t i = 0; i < m_actions.size() && allPlayed;) {
         CPageAction &action = *m_actions[i];
@@ -71,10 +91,20 @@ bool CWinPrt::PlayPageActions(int page)
         } else {
             ++i;
         }
+        ReportProgress(1, true, false);
     }
     m_bReplaying = false;
-    progress.Restore(m_progress);
     m_mapper.SelectPrintRect(DC(), rect);
+    if (box && allPlayed && box->GetLevel() > 1)
+        ReportProgress(0, false, true);
+    // The carried line goes on after the actions, from its first word.
+    if (parked)
+        formatter->putLineText(std::move(*parked));
+    if (box && m_pPrgDlg == box)
+        box->IncrProgressContext(-1);
+    progress.Restore(m_progress);
+    if (any)
+        ShowProgress();
     return allPlayed;
 }
 

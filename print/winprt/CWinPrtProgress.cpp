@@ -15,8 +15,7 @@ namespace print::winprt {
 namespace {
 
 constexpr unsigned kFullForm = 1003, kCompactForm = 30737, kFullIcon = 1, kCompactIcon = 10002;
-// The box's lines: the printer, then what is being printed.
-constexpr int kPrinterLine = 0, kFileLine = 1;
+constexpr int kPrinterLine = kProgressPrinterLine, kFileLine = kProgressFileLine;
 
 } // namespace
 

@@ -7,6 +7,9 @@
 
 namespace print::winprt {
 
+// The progress box's lines: the printer, then what is being printed.
+inline constexpr int kProgressPrinterLine = 0, kProgressFileLine = 1;
+
 struct ProgressCounters {
     uint64_t done = 0, total = 0;
     // The percentage last shown; none yet.

@@ -29,6 +29,7 @@ constexpr StringEntry kWinPrtStrings[] = {
     {ids::kFileRecords, "Printing the records of"},
     {ids::kDocument, "Document %s"},
     {ids::kFromLine, "from line %u"},
+    {ids::kPageActions, "Printing the page's header and footer"},
     {ids::kProgressTitle, "Printing"},
 };
 static_assert(platform::resources::idsAreUnique(kWinPrtStrings));

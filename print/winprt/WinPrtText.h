@@ -12,7 +12,8 @@ inline constexpr unsigned kSpError = 479, kSpAppAbort = 480, kSpUserAbort = 481,
                           kSpOutOfMemory = 483, kOtherError = 484, kCommandFailed = 584, kStopJobQuestion = 606,
                           kCancelQuestion = 607, kNotValidCommand = 425,
                           kProgressTitleFormat = 457, kFileLines = 3016, kFileRecordCount = 3017, kFile = 3019,
-                          kFileRecords = 3020, kDocument = 3021, kFromLine = 3022, kProgressTitle = 62025;
+                          kFileRecords = 3020, kDocument = 3021, kFromLine = 3022, kPageActions = 3018,
+                          kProgressTitle = 62025;
 }
 
 void RegisterWinPrtStrings();

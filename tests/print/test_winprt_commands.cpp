@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <sstream>
 
 using namespace printtest;
 using namespace print::winprt;
@@ -135,6 +136,42 @@ TEST(WinPrtCommands, ColoursOfSetFontColorAndChangeFont)
         EXPECT_GT(countPixels(page, isRed), 200) << c.name;
         EXPECT_EQ(countPixels(page, isGreen), 0) << c.name;
     }
+}
+
+TEST(WinPrtCommands, ALineWrappedPastThePageEndGoesOnAfterTheNextPagesHeader)
+{
+    WinPrtJob job("winprt_actions_wrap.pdf");
+    std::string stream = recPage(0, 0, 0x181) + "HEAD\r\n" + recPage(0, 0, 0);
+    for (int row = 2; row < 58; ++row)
+        stream += "row " + std::to_string(row) + "\r\n";
+    // The last row's line is longer than a row: its rest waits for the next page.
+    std::string words;
+    for (int w = 1; w <= 24; ++w)
+        words += "word" + std::to_string(w) + " ";
+    ASSERT_TRUE(job.run(stream + words + "\r\nafter"));
+    EXPECT_TRUE(job.shell.boxes.empty()) << job.shell.boxes.front();
+    ASSERT_EQ(fmttest::pageCount(job.pdf()), 2);
+    const auto lines = [&](int page) {
+        std::vector<std::string> out;
+        std::istringstream text(runTool("pdftotext", {"-layout", "-f", std::to_string(page), "-l",
+                                                      std::to_string(page), job.pdf(), "-"}));
+        for (std::string line; std::getline(text, line);) {
+            line.erase(std::remove(line.begin(), line.end(), '\f'), line.end());
+            line.erase(0, line.find_first_not_of(' '));
+            line.erase(line.find_last_not_of(' ') + 1);
+            if (!line.empty())
+                out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> page1 = lines(1), page2 = lines(2);
+    ASSERT_FALSE(page1.empty());
+    EXPECT_EQ(page1.front(), "HEAD");
+    EXPECT_EQ(page1.back().rfind("word1 word2 ", 0), 0u) << page1.back();
+    ASSERT_GE(page2.size(), 3u) << ::testing::PrintToString(page2);
+    EXPECT_EQ(page2[0], "HEAD");
+    EXPECT_EQ(page1.back() + " " + page2[1], words.substr(0, words.size() - 1)) << "the rest follows the header";
+    EXPECT_EQ(page2[2], "after");
 }
 
 TEST(WinPrtCommands, SetPrtModeTurnsTheNextPage)

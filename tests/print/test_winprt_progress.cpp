@@ -14,6 +14,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -103,6 +104,34 @@ TEST(WinPrtProgress, EachNestedFileHasItsLevel)
     EXPECT_TRUE(secondBar);
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(CMsgDlg::AreMsgsEnabled());
+}
+
+TEST(WinPrtProgress, APagesActionsShowAtALevelOfTheirOwnAndCountThemselves)
+{
+    const std::string recPage = Args().u16(0).u16(0).u16(0x181).block(21), stop = Args().u16(0).u16(0).u16(0).block(21);
+    const std::string file = fmttest::outputPath("progress_actions_job.prt");
+    std::ofstream(file, std::ios::binary) << recPage << "HEAD\r\n" << stop << "p1\fp2\fp3";
+    WinPrtJob job("progress_actions.pdf");
+    CWinPrt *running = nullptr;
+    std::set<std::tuple<int, std::string, uint64_t>> seen; // level, line, counters' total
+    job.shell.onPump = [&] {
+        if (CMsgDlg *box = running ? running->ProgressDialog() : nullptr)
+            seen.insert({box->GetLevel(), Line(*box, 1), running->Progress().total});
+    };
+    job.during = [&](CWinPrt &prt) {
+        running = &prt;
+        EXPECT_TRUE(prt.PrintFile(file, false, 0, 0, 0, false, ','));
+        running = nullptr;
+    };
+    ASSERT_TRUE(job.run(""));
+    // The replay of page 2 and 3 at level 2, counting its one action; the job's own line and
+    // counters around it.
+    EXPECT_TRUE(seen.count({2, "Printing the page's header and footer", 1})) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const auto &s) {
+        return std::get<0>(s) == 1 && std::get<1>(s) == "Document QWSp0001" && std::get<2>(s) > 1;
+    })) << ::testing::PrintToString(seen);
+    for (const auto &[level, line, total] : seen)
+        EXPECT_TRUE(level == 1 || line == "Printing the page's header and footer") << level << " " << line;
 }
 
 TEST(WinPrtProgress, SizesAreWrittenWithTheEnglishDecimalPoint)
