@@ -27,11 +27,14 @@ PropertyKind kindOf(const QModelIndex &index)
     return PropertyKind(index.data(PropertyPane::kKindRole).toInt());
 }
 
-QToolButton *button(QWidget *parent, const QString &text)
+// A small button: the value column is narrow, and the colour's text must stay readable beside it.
+QToolButton *button(QWidget *parent, const QString &text, const QString &tip)
 {
     auto *b = new QToolButton(parent);
     b->setText(text);
+    b->setToolTip(tip);
     b->setAutoRaise(true);
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(text) + 8);
     return b;
 }
 
@@ -58,9 +61,12 @@ QWidget *PropertyDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         auto *box = new QWidget(parent);
         auto *layout = new QHBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
         layout->addWidget(new QLabel(index.data().toString(), box), 1);
-        QToolButton *other = button(box, QStringLiteral("Other..."));
-        QToolButton *standard = button(box, QStringLiteral("Default"));
+        QToolButton *other = button(box, QStringLiteral("..."), QStringLiteral("Other colour"));
+        other->setObjectName(QStringLiteral("other"));
+        QToolButton *standard = button(box, QStringLiteral("\u21ba"), QStringLiteral("Default colour"));
+        standard->setObjectName(QStringLiteral("default"));
         layout->addWidget(other);
         layout->addWidget(standard);
         connect(other, &QToolButton::clicked, self, [self, box] {

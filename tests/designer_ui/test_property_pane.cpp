@@ -273,3 +273,24 @@ TEST_F(PropertyPaneTest, ImageListsEditedInTheDialogReachTheFormOnlyOnOk)
     const QStringList options = pane()->ValueIndex("Image List").data(PropertyPane::kOptionsRole).toStringList();
     EXPECT_EQ(options, QStringList{"Icons"});
 }
+
+TEST_F(PropertyPaneTest, AColoursEditorFitsTheValueColumn)
+{
+    choose("MAIN");
+    const QModelIndex at = pane()->ValueIndex("First Colour");
+    ASSERT_TRUE(at.isValid());
+    QTreeView *grid = pane()->grid();
+    QStyleOptionViewItem option;
+    option.rect = grid->visualRect(at);
+    std::unique_ptr<QWidget> editor(grid->itemDelegateForColumn(1)->createEditor(grid->viewport(), option, at));
+    ASSERT_TRUE(editor);
+    editor->setGeometry(option.rect);
+    // The text, and both buttons, whole in the column's width.
+    EXPECT_LE(editor->minimumSizeHint().width(), grid->columnWidth(1));
+    auto *text = editor->findChild<QLabel *>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "#fcfcfc");
+    EXPECT_TRUE(editor->findChild<QWidget *>(QStringLiteral("other")));
+    EXPECT_TRUE(editor->findChild<QWidget *>(QStringLiteral("default")));
+    designer_test::grab(*editor, "designer_colour_editor.png");
+}
