@@ -583,9 +583,11 @@ void CycleSession::ResetSession()
 {
     m->cycle.ResetSession();
     // What the ended session left half-way (a sequence, monitor or printer mode, mouse reports,
-    // topmost) does not reach the next one.
-    if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view))
+    // topmost) does not reach the next one; a print job it left open is ended as it stands.
+    if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view)) {
+        view->EndPrintCapture();
         view->ResetEmulation();
+    }
 }
 void CycleSession::SendKeepAliveReport()
 {

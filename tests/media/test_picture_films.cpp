@@ -123,8 +123,7 @@ TEST(PictureFilms, APictureWindowShowsPicturesPlaysFilmsAndRefusesTheRest)
         }
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->HasContent());
-        EXPECT_EQ(window->Film() != 0, c.shows == AsFilm);
-        QSize size;
+        QSize size; // a film has no picture of its own
         EXPECT_EQ(window->GetImageSize(&size), c.shows == AsPicture);
         if (c.shows == AsFilm) {
             // The film's frames reach the window.

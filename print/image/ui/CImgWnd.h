@@ -63,8 +63,6 @@ public:
     void SetRefSize(QSize cell) { m_refSize = cell; }
     QWidget *GetTargetWnd() const { return m_target; }
     bool HasContent() const { return !m_image.IsEmpty() || m_nFilm; }
-    // The media item of the film shown instead of a picture; 0 for none.
-    uint32_t Film() const { return m_nFilm; }
     bool GetImageSize(QSize *size) const { return m_image.GetSize(size); }
     uint32_t Number() const { return m_nNumber; }
     QRect ImageRect() const { return m_imageRect; }
