@@ -2,6 +2,8 @@
 // question, the removal of an incomplete target and the error report.
 #include "transfer/CTransferFile.h"
 
+#include "support/AuxFormat.h"
+
 #include "transfer/FtxStrings.h"
 
 #include "session/FileRequests.h"
@@ -317,15 +319,16 @@ uint16_t CTransferFile::ReportError(bool prompt, std::string *message)
     const int textNumber = shownCode == ftxerr::kSkipped ? txt::kSkipped
                            : shownCode < 117             ? txt::kErrorBase + shownCode
                                                          : shownCode;
-    auto sizeText = [](uint64_t size) { return size ? std::to_string(size) + " bytes" : std::string(); };
+    // Sizes as people read them, dates in the form of the user's locale.
+    auto sizeText = [](uint64_t size) { return size ? FormatSize("bytes", size, 0, true) : std::string(); };
     auto dateText = [](int64_t date) {
         if (!date)
             return std::string();
-        char buf[64];
+        char buf[128];
         const time_t t = time_t(date);
         tm local{};
         localtime_r(&t, &local);
-        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+        std::strftime(buf, sizeof buf, "%c", &local);
         return std::string(buf);
     };
     std::string text = FtxFormat(txt::kFileHeader, {m_strSrc, sizeText(m_srcsize), dateText(m_srcdate), m_strDst,

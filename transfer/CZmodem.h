@@ -99,7 +99,8 @@ private:
     std::string targetFolder() const;
     void offerLeftoverParts();
     uint64_t lengthLimit(const FileInfo &info) const;
-    std::unique_ptr<IncomingFile> openIncoming(const FileInfo &info, bool zmodem, bool text,
+    // append: the sender asked for its data to go after the end of the file there.
+    std::unique_ptr<IncomingFile> openIncoming(const FileInfo &info, bool zmodem, bool text, bool append,
                                                int &refused);
     void reportOverrun(const IncomingFile &file, const FileInfo &info);
     bool commitIncoming(IncomingFile &file, const FileInfo &info);
@@ -111,7 +112,7 @@ private:
     int readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first);
     void recoverBlock(bool first, int &errors);
     int waitNameRequest();
-    int sendYmodemBlock0(std::span<const uint8_t> info);
+    int sendYmodemBlock0(std::span<const uint8_t> info, uint64_t fileSize = 0);
     int sendXyData(SourceFile &src, bool waitStart);
     int sendBlock(uint8_t number, std::span<const uint8_t> data, bool firstBlock, uint8_t pad,
                   bool batchEnd);

@@ -1,5 +1,7 @@
 #include "transfer/FtxLocalFile.h"
 
+#include "transfer/NewFileMode.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +139,10 @@ bool LocalFile::close()
     if (m_fd < 0)
         return true;
     bool ok = !m_receiving || ::fsync(m_fd) == 0 || fail(errno);
+    // The temporary file is the owner's alone until it is whole; then it gets the mode any new
+    // file of the user gets.
+    if (ok && !m_temporary.empty() && ::fchmod(m_fd, newFileMode()) != 0)
+        ok = fail(errno);
     if (::close(m_fd) != 0 && ok)
         ok = fail(errno);
     m_fd = -1;

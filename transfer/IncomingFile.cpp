@@ -1,5 +1,7 @@
 #include "transfer/IncomingFile.h"
 
+#include "transfer/NewFileMode.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -60,19 +62,85 @@ std::unique_ptr<IncomingFile> IncomingFile::create(const std::string &folder, co
             f->m_tempPath = path;
             f->m_namedPart = true;
         }
-    } else {
-        std::vector<char> temp(dir.begin(), dir.end());
-        static constexpr char kPattern[] = ".zmodem-part-XXXXXX";
-        temp.insert(temp.end(), kPattern, kPattern + sizeof kPattern);
-        f->m_fd = mkostemp(temp.data(), O_CLOEXEC);
-        if (f->m_fd >= 0)
-            f->m_tempPath = temp.data();
     }
-    if (f->m_fd < 0) {
+    if (f->m_fd < 0 && !f->createRandomTemp(error))
+        return nullptr;
+    f->stampTime();
+    return f;
+}
+
+bool IncomingFile::createRandomTemp(std::string &error)
+{
+    const std::string dir = m_finalPath.substr(0, m_finalPath.rfind('/') + 1);
+    std::vector<char> temp(dir.begin(), dir.end());
+    static constexpr char kPattern[] = ".zmodem-part-XXXXXX";
+    temp.insert(temp.end(), kPattern, kPattern + sizeof kPattern);
+    m_fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        error = m_finalPath + ": " + std::strerror(errno);
+        return false;
+    }
+    m_tempPath = temp.data();
+    return true;
+}
+
+bool IncomingFile::copyFrom(int fd)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(fd, nullptr, m_fd, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return false;
+        // A file system that copies nothing by itself: through a buffer.
+        std::vector<uint8_t> buf(kWriteChunk);
+        for (;;) {
+            const ssize_t r = ::read(fd, buf.data(), buf.size());
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return r == 0;
+            m_buffer.assign(buf.begin(), buf.begin() + r);
+            if (!flushBuffer())
+                return false;
+        }
+    }
+}
+
+std::unique_ptr<IncomingFile> IncomingFile::appending(const std::string &folder, const std::string &name,
+                                                      int64_t mtime, std::string &error)
+{
+    auto f = open(folder, name, mtime);
+    f->m_appending = true;
+    const int old = ::open(f->m_finalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (old < 0 && errno != ENOENT) {
         error = f->m_finalPath + ": " + std::strerror(errno);
         return nullptr;
     }
-    f->stampTime();
+    struct stat st{};
+    if (old >= 0 && (::fstat(old, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(old);
+        error = f->m_finalPath + ": not a file that data can be added to";
+        return nullptr;
+    }
+    if (!f->createRandomTemp(error)) {
+        if (old >= 0)
+            ::close(old);
+        return nullptr;
+    }
+    if (old >= 0) {
+        f->m_mode = st.st_mode & 07777;
+        const bool copied = f->copyFrom(old);
+        ::close(old);
+        if (!copied) {
+            error = f->m_finalPath + ": " + std::strerror(errno);
+            return nullptr; // the destructor removes the temporary file
+        }
+    }
     return f;
 }
 
@@ -234,7 +302,7 @@ bool IncomingFile::commit(std::optional<uint64_t> expectedLength, int64_t mtime,
         abandon();
         return false;
     }
-    ::fchmod(m_fd, 0644);
+    ::fchmod(m_fd, m_mode ? m_mode : newFileMode());
     if (mtime > 0) {
         timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
         ::futimens(m_fd, times);
@@ -246,7 +314,7 @@ bool IncomingFile::commit(std::optional<uint64_t> expectedLength, int64_t mtime,
         abandon();
         return false;
     }
-    int r = replace ? ::rename(m_tempPath.c_str(), m_finalPath.c_str())
+    int r = replace || m_appending ? ::rename(m_tempPath.c_str(), m_finalPath.c_str())
                     : ::renameat2(AT_FDCWD, m_tempPath.c_str(), AT_FDCWD, m_finalPath.c_str(),
                                   RENAME_NOREPLACE);
     if (r != 0) {

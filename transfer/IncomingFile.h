@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace transfer {
 
 // A part an earlier transfer left in a folder.
@@ -30,6 +32,11 @@ public:
     // sender's time for the file.
     static std::unique_ptr<IncomingFile> create(const std::string &folder, const std::string &name, bool text,
                                                 int64_t mtime, std::string &error);
+    // For the sender's append request: the temporary file starts as a copy of the file there
+    // (when there is one), what arrives goes after it, and the commit puts the whole in the
+    // file's place with the file's mode. Never kept for a resume.
+    static std::unique_ptr<IncomingFile> appending(const std::string &folder, const std::string &name,
+                                                   int64_t mtime, std::string &error);
     // The kept part of name when it belongs to the file the sender offers now (its time is
     // mtime, not 0, and it is no longer than length), opened to go on at its end; else nullptr.
     static std::unique_ptr<IncomingFile> resume(const std::string &folder, const std::string &name, int64_t mtime,
@@ -56,7 +63,8 @@ public:
     bool fits(size_t n) const { return n <= m_limit - std::min(m_limit, m_received); }
     // Gives the file its final name when expectedLength (if known) equals what arrived; sets
     // its time when mtime is not 0. replace: an existing file of that name is replaced, else the
-    // commit fails. The temporary file is removed on every failure.
+    // commit fails (an appending file always replaces the file it copied). The file gets the
+    // user's usual mode for new files. The temporary file is removed on every failure.
     bool commit(std::optional<uint64_t> expectedLength, int64_t mtime, bool replace,
                 std::string &error);
     // The transfer broke off but what arrived is right: the part stays for a later resume
@@ -67,6 +75,9 @@ public:
 private:
     IncomingFile() = default;
     static std::unique_ptr<IncomingFile> open(const std::string &folder, const std::string &name, int64_t mtime);
+    // A temporary file of a random name in the file's folder.
+    bool createRandomTemp(std::string &error);
+    bool copyFrom(int fd);
     void abandon();
     bool writeOut(const uint8_t *p, size_t n);
     bool flushBuffer();
@@ -78,6 +89,8 @@ private:
     bool m_text = false;
     bool m_ended = false; // text mode saw SUB
     bool m_namedPart = false; // the temporary file is the file's part, not a random name
+    bool m_appending = false; // it holds the file there and replaces it
+    mode_t m_mode = 0;        // the mode the commit gives; 0: the usual one for new files
     int64_t m_mtime = 0;
     uint64_t m_received = 0;
     uint64_t m_limit = UINT64_MAX;

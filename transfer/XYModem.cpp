@@ -21,14 +21,19 @@ constexpr int kNameWaitMs = 10000;
 constexpr int kBlockWaitMs = 5000;
 constexpr int kSlowBlockWaitMs = 13000; // every 128th block: the sender may be writing to disk
 constexpr int kEotTries = 10;
+constexpr int kDrainMs = 3000; // the silence that ends a broken block
 // Once every block was acknowledged, the answers to the end (EOT, the batch's empty block 0)
-// get short waits: lrzsz on a pty often flushes its last ACK away as it exits. An EOT met by
-// silence goes once more (the receiver may have emptied its input as it arrived), then the
-// receiver counts as gone; the empty block 0 does not go again.
+// get short waits. An EOT met by silence goes again (the receiver may have emptied its input
+// as it arrived). In a batch the receiver goes on after the file, so only an acknowledged EOT
+// ends it well, and silence to every try fails it. A plain XMODEM receiver ends with the file:
+// lrzsz's rx on a pty often flushes its last ACK away as it exits, which no sender can tell
+// from a receiver that is gone, so there two silent EOTs end the file with that said as an
+// error. The empty block 0 after a batch does not go again: every file was acknowledged.
 constexpr int kEndAnswerMs = 3000;
 constexpr int kSilentEots = 2;
 constexpr int kStartGarbage = 8;
 constexpr size_t kLongBlock = 1024;
+constexpr size_t kBlockCountAt = 126; // in a short block 0
 // The last bytes of a file go in 128-byte blocks once no more than this is left beyond a long
 // block: less padding on the line.
 constexpr uint64_t kShortTail = 896;
@@ -86,6 +91,10 @@ int CZmodem::readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first)
             int ncpl = n >= 0 ? m_wire.readByte(1000) : n;
             data.resize(len);
             bool good = n >= 0 && ncpl >= 0 && n + ncpl == 255;
+            if (n >= 0 && ncpl >= 0 && !good)
+                m_progress.message(MessageKind::Error, "Block number " + std::to_string(n) +
+                                                           " and its complement " + std::to_string(ncpl) +
+                                                           " do not match");
             for (size_t i = 0; good && i < len; ++i) {
                 int b = m_wire.readByte(1000);
                 good = b >= 0;
@@ -118,7 +127,7 @@ int CZmodem::readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first)
 void CZmodem::recoverBlock(bool first, int &errors)
 {
     // Let the rest of a broken block pass, then ask for it again.
-    while (m_wire.readByte(std::min(1000, m_settings.receiveTimeoutMs)) >= 0) {
+    while (m_wire.readByte(std::min(kDrainMs, m_settings.receiveTimeoutMs)) >= 0) {
     }
     m_wire.put(first && m_crc ? uint8_t('C') : NAK);
     m_wire.flush();
@@ -196,7 +205,7 @@ int CZmodem::ymodemReceive()
             return 0; // the empty name ends the batch
         FileInfo info = parseFileInfo(block);
         int refused = 0;
-        auto file = openIncoming(info, false, false, refused);
+        auto file = openIncoming(info, false, false, false, refused);
         if (!file) {
             if (refused < 0)
                 return -1;
@@ -219,7 +228,7 @@ int CZmodem::xmodemReceive(const std::string &name)
     info.name = name;
     info.hasNumbers = true; // a name we chose: no sender rules apply
     int refused = 0;
-    auto file = openIncoming(info, true, false, refused);
+    auto file = openIncoming(info, true, false, false, refused);
     if (!file)
         return -1;
     if (receiveBlocks(*file, info) != 0)
@@ -321,11 +330,19 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
     return -1;
 }
 
-int CZmodem::sendYmodemBlock0(std::span<const uint8_t> info)
+int CZmodem::sendYmodemBlock0(std::span<const uint8_t> info, uint64_t fileSize)
 {
-    // A name and information that do not fit 128 bytes go in a long block 0.
+    // A name and information that do not fit 128 bytes go in a long block 0; a short one
+    // carries the file's count of 128-byte blocks in its last two bytes, low byte first.
     m_progress.protocol(m_crc ? "YMODEM/CRC" : "YMODEM/CHK");
-    return sendBlock(0, info, true, 0, info.empty());
+    if (info.empty() || info.size() > kBlockCountAt)
+        return sendBlock(0, info, true, 0, info.empty());
+    std::vector<uint8_t> block(128, 0);
+    std::copy(info.begin(), info.end(), block.begin());
+    const uint64_t blocks = std::min<uint64_t>((fileSize + 127) / 128, 0xFFFF);
+    block[kBlockCountAt] = uint8_t(blocks);
+    block[kBlockCountAt + 1] = uint8_t(blocks >> 8);
+    return sendBlock(0, block, true, 0, false);
 }
 
 int CZmodem::receiverLeft()
@@ -349,12 +366,15 @@ int CZmodem::sendEot()
             m_progress.rxLine("ACK");
             return 0; // the tenth try counts as well
         }
-        if (c == kTimeout && ++silent >= kSilentEots)
-            return receiverLeft();
         if (c == kStopped || c == kCarrierLost)
             return -1;
         if (c != kTimeout)
             settle(); // it asked again, and empties its input as it does
+        else if (!m_batch && ++silent >= kSilentEots) {
+            m_progress.message(MessageKind::Error, "The receiver took every block but did not acknowledge the end "
+                                                   "of the file: it ended, or it is gone");
+            return 0;
+        }
     }
     m_progress.message(MessageKind::Error, "No acknowledgement of the end of file");
     return -1;

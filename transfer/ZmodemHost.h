@@ -16,6 +16,7 @@ struct IncomingOffer {
     int64_t mtime;      // 0 when unknown
     bool exists;        // a file of that name is there and will be replaced
     uint64_t resumeAt = 0; // a kept part of the file is there: the transfer goes on from here
+    bool appends = false;  // the data goes after the end of the file there (exists is set too)
 };
 
 enum class OfferAnswer { Accept, Skip, Cancel };

@@ -150,7 +150,7 @@ uint64_t CZmodem::lengthLimit(const FileInfo &info) const
     return limit;
 }
 
-std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool zmodem, bool text,
+std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool zmodem, bool text, bool append,
                                                     int &refused)
 {
     refused = 0;
@@ -173,17 +173,18 @@ std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool z
         return refuse("its name " + *name + " is that of a file received before in this batch");
     struct stat st{};
     bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !m_settings.replace) {
+    // Data to go after a file's end asks for that file to be there: it is no conflict.
+    if (exists && !m_settings.replace && !append) {
         m_progress.message(MessageKind::Status, *name + ": exists, skipped");
         refused = 1;
         return nullptr;
     }
     // Only ZMODEM can ask for data from a position, and only a binary file's part is its data.
     std::unique_ptr<IncomingFile> file;
-    if (zmodem && !text && info.length)
+    if (zmodem && !text && !append && info.length)
         file = IncomingFile::resume(folder, *name, info.mtime, *info.length);
     IncomingOffer offer{*name, folder, info.length.value_or(ZmodemProgress::kUnknownLength),
-                        info.mtime, exists, file ? file->received() : 0};
+                        info.mtime, exists, file ? file->received() : 0, append && exists};
     const OfferAnswer answer = m_host.approve(offer);
     if (answer != OfferAnswer::Accept && file)
         file->keepForResume();
@@ -203,7 +204,8 @@ std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool z
                            *name + ": going on from the kept part at " + std::to_string(file->received()));
     } else {
         std::string error;
-        file = IncomingFile::create(folder, *name, text, info.mtime, error);
+        file = append ? IncomingFile::appending(folder, *name, info.mtime, error)
+                      : IncomingFile::create(folder, *name, text, info.mtime, error);
         if (!file) {
             m_progress.message(MessageKind::Error, error);
             refused = -1;
@@ -255,9 +257,11 @@ int CZmodem::zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t manage
             }
         }
     }
-    bool text = conversion == ZCNL && m_settings.conversion != 0 && !modeHasFileType(info.mode);
+    // Appended data is taken as it comes, as binary.
+    const bool append = (management & ZMMASK) == ZMAPND;
+    bool text = !append && conversion == ZCNL && m_settings.conversion != 0 && !modeHasFileType(info.mode);
     int refused = 0;
-    auto file = openIncoming(info, true, text, refused);
+    auto file = openIncoming(info, true, text, append, refused);
     if (!file) {
         if (refused < 0)
             return kFileFailed;
@@ -280,10 +284,17 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
 {
     int budget = kDataRetries;
     bool askPosition = true;
-    auto retry = [&](bool attention) {
+    // False once the budget is spent, with the reason said; timedOut: nothing came at all.
+    auto retry = [&](bool attention, bool timedOut = false) {
         if (attention)
             m_wire.sendAttention(m_attention);
-        return --budget >= 0;
+        if (--budget >= 0)
+            return true;
+        m_progress.message(MessageKind::Error,
+                           (timedOut ? "The sender fell silent: nothing came after "
+                                     : "The data did not arrive right after ") +
+                               std::to_string(kDataRetries) + " requests");
+        return false;
     };
     for (;;) {
         if (askPosition)
@@ -304,7 +315,7 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
                 if (!isEndOfData(e)) {
                     if (e == ZCAN || e == kStopped || e == kCarrierLost)
                         return kFileBroken;
-                    if (!retry(true))
+                    if (!retry(true, e == kTimeout))
                         return kFileBroken;
                     break; // ask for the position again
                 }
@@ -358,7 +369,7 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
             m_progress.message(MessageKind::Error, std::string("Receive failed: ") + std::string(frameName(t)));
             return kFileBroken;
         default: // a time-out, a garbled header, ZNAK and the like
-            if (!retry(t == kError))
+            if (!retry(t == kError, t == kTimeout))
                 return kFileBroken;
             break;
         }

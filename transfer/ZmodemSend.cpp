@@ -87,7 +87,7 @@ int CZmodem::sendSession(const std::vector<std::string> &paths)
                 m_zmodem = true;
                 r = zmodemReceiverInit() == 0 ? zmodemSendFile(*src, info) : kFailed;
             } else {
-                r = c < 0 || sendYmodemBlock0(info) != 0 ? kFailed : sendXyData(*src, true);
+                r = c < 0 || sendYmodemBlock0(info, src->size) != 0 ? kFailed : sendXyData(*src, true);
             }
         }
         if (r == kFailed) {
@@ -185,7 +185,7 @@ int CZmodem::zmodemSendFile(SourceFile &src, std::span<const uint8_t> info)
         if (r == kYmodemFallback) {
             m_zmodem = false;
             m_blockSize = 1024;
-            return sendYmodemBlock0(info) != 0 ? kFailed : sendXyData(src, true);
+            return sendYmodemBlock0(info, src.size) != 0 ? kFailed : sendXyData(src, true);
         }
         if (r != 0)
             return kFailed;
@@ -233,6 +233,7 @@ int CZmodem::zmodemSendData(SourceFile &src, uint32_t pos)
     const uint32_t startPos = txpos;
     std::vector<uint8_t> buf(AdaptiveBlockLength::kMaxLength);
     int eofTries = 0;
+    int lostAnswers = 0; // answers to ZCRCW in a row that did not read
     bool atEof = false;
     unsigned sinceHeader = 0;
     bool needHeader = true;
@@ -304,6 +305,18 @@ int CZmodem::zmodemSendData(SourceFile &src, uint32_t pos)
         if (end == ZCRCW) {
             Header h{};
             int t = m_wire.readHeader(h, m_settings.sendTimeoutMs);
+            if (t == kError || t == kTimeout) {
+                // The answer was damaged or lost: a new data header at our position makes the
+                // receiver go on, or say again where it is when it missed the subpacket.
+                if (++lostAnswers > kHeaderTries) {
+                    m_progress.message(MessageKind::Error, "No answer to the data after " +
+                                                               std::to_string(kHeaderTries) + " tries");
+                    return kFailed;
+                }
+                needHeader = true;
+                continue;
+            }
+            lostAnswers = 0;
             int r = onAnswer(t, h);
             if (r != 1)
                 return r;

@@ -14,6 +14,7 @@ namespace {
 
 // A wait is cut into slices so that a Cancel reaches it quickly.
 constexpr int kSliceMs = 100;
+using Clock = std::chrono::steady_clock;
 // Characters of noise accepted before a header, beyond the line's speed in bits per second.
 constexpr uint32_t kGarbageAllowance = 1400;
 constexpr int kCansToCancel = 5;
@@ -283,17 +284,27 @@ int ZmodemWire::refill(int timeoutMs)
         if (n < 0)
             return kCarrierLost;
         if (n > 0) {
+            // A sender that streams without a pause never lets a read come back empty: the
+            // Cancel button and a repaint must still get their turn.
+            if (Clock::now() - m_lastAsked >= std::chrono::milliseconds(kSliceMs) && !askKeepGoing())
+                return kStopped;
             bytesRead += unsigned(n);
             m_inLen = size_t(n);
             m_inPos = 1;
             return m_in[0];
         }
         waited += slice;
-        if (!m_keepGoing())
+        if (!askKeepGoing())
             return kStopped;
         if (waited >= timeoutMs)
             return kTimeout;
     }
+}
+
+bool ZmodemWire::askKeepGoing()
+{
+    m_lastAsked = Clock::now();
+    return m_keepGoing();
 }
 
 bool ZmodemWire::inputPending()

@@ -8,6 +8,7 @@
 #include "transfer/ZmodemProgress.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -74,6 +75,7 @@ public:
 
 private:
     int refill(int timeoutMs);
+    bool askKeepGoing();
     bool writeOut(std::span<const uint8_t> bytes);
     void putEscaped(uint8_t c);
     void putDataByte(uint8_t c);
@@ -88,6 +90,7 @@ private:
     SerialLine &m_line;
     ZmodemProgress &m_progress;
     std::function<bool()> m_keepGoing;
+    std::chrono::steady_clock::time_point m_lastAsked{};
 
     // Large blocks: the line is as fast as a pty, and a write per 256 bytes would cost more
     // system calls than the bytes take to move.

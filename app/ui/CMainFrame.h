@@ -11,6 +11,7 @@
 
 #include "platform/messagetarget.h"
 #include "terminal/LogFont.h"
+#include "transfer/ui/CZMSelDlg.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -51,6 +52,7 @@ namespace transfer {
 class CZmodem;
 class ZmodemListHost;
 struct ZmodemListItem;
+struct ZmodemSettings;
 }
 namespace serial {
 class CSerial;
@@ -144,11 +146,17 @@ public:
     // runs.
     void ZmodemReceive(int protocol);
     bool IsZmodemRunning() const { return m_bZmodemRunning; }
-    // File Transfer on a serial line whose host has no server to ask: files sent with ZMODEM
-    // when that is the transfer protocol, else the user is told why nothing can go.
-    void SendFilesOverLine();
-    // The files to send over the line (a file dialog unless replaced); none when cancelled.
-    std::function<std::vector<std::string>(const std::string &folder)> chooseFilesToSend;
+    // File Transfer on a serial line whose host has no server to ask: the user sends files to
+    // the host or receives them from it, with the protocol and options of the selection dialog,
+    // when ZMODEM is the transfer protocol; else the user is told why nothing can go.
+    void TransferOverLine();
+    // The user's transfer over the line: true when the PC receives, and the selection; none
+    // when cancelled. The direction question and the selection dialog unless replaced.
+    std::function<std::optional<std::pair<bool, transfer::ZmodemSelection>>(const transfer::ZmodemSelection &initial)>
+        chooseOverLine;
+    // The application's transfer settings over the line: the last selection (protocol, existing
+    // files, line ends, folders), which a transfer the host starts takes as well.
+    const transfer::ZmodemSelection &zmodemSettings() const { return m_zmodemChoice; }
     // A transfer list over ZMODEM on the serial line, each file after its own host command;
     // the engine's result, -1 when no line is there or a transfer runs.
     int RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options, transfer::ZmodemListHost &list);
@@ -287,7 +295,9 @@ private:
     // receive program's invitation, which is returned with what followed (nothing when none came).
     std::vector<uint8_t> awaitReceiver(serial::CSerial &port);
     void runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
-                          const std::function<void(transfer::CZmodem &)> &run, int protocol);
+                          const std::function<void(transfer::CZmodem &)> &run, const transfer::ZmodemSettings &settings);
+    // The application's transfer settings for an engine of this protocol.
+    transfer::ZmodemSettings zmodemEngineSettings(int protocol) const;
     void AsyncService(int socket, long event);
     void AsyncServiceDatagram(int socket);
     // A STOP ends the session (false: reads stop); anything else is marked in the terminal.
@@ -400,6 +410,9 @@ private:
     std::unique_ptr<SerialLoopTest> m_serialTest;
     // The session's line belongs to a ZMODEM receive.
     bool m_bZmodemRunning = false;
+    transfer::ZmodemSelection m_zmodemChoice;
+    // What the last engine learnt of the line, for the next one.
+    int m_zmodemLineLevel = 0;
     // Connected over a serial line whose host has sent nothing yet.
     bool m_bWaitingForHost = false;
     std::unique_ptr<DiagnosticTools> m_diagnostics;

@@ -70,7 +70,7 @@ void CMainFrame::RunSendDlg()
 {
     // The dialog's listings are requests; a serial host without a server gets none.
     if (m_session && m_session->HasSerialLine() && !m_session->HostServerAnswered()) {
-        SendFilesOverLine();
+        TransferOverLine();
         setFocus();
         return;
     }

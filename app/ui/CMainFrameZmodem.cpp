@@ -1,11 +1,13 @@
 // The main frame's ZMODEM on the session's line. A receive is started by a host program's first
 // ZMODEM header in the session's stream (as "sz" sends it), on a network session's stream and on
 // a serial line alike, or by the view's batch commands (ZMODEM, or a YMODEM batch, whose sender
-// says nothing until the receiver asks); each received file is offered to the
-// user before it is created, and files land in the program's transfer folder only. A send is
-// what File Transfer offers on a serial line whose host has no server to ask: the user picks the
-// files, the host's receive program is asked for by the configured command line, and the
-// files go over the line.
+// says nothing until the receiver asks); each received file is offered to the user before it is
+// created, and files the host starts land in the program's transfer folder only. File Transfer
+// on a serial line whose host has no server to ask is the user's own transfer: the selection
+// dialog gives the direction's protocol, options, PC folder and files or host names, the host's
+// transfer program is asked for by the configured command line, and the files go over the line.
+// The options chosen stay the application's, for the next transfer of either kind, and the
+// line level one engine learnt goes to the next.
 #include "app/ui/CMainFrame.h"
 
 #include "shell/COrvexwsAppCore.h"
@@ -26,13 +28,16 @@
 #include "transfer/PrefixedLine.h"
 #include "transfer/ZmodemStart.h"
 #include "transfer/ui/CZMinterface.h"
+#include "transfer/ui/CZMSelDlg.h"
 #include "transfer/ui/QtZmodemHost.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
+#include <sstream>
 #include <strings.h>
 
 namespace app::ui {
@@ -55,13 +60,31 @@ SessionZmodemLine sessionStreamLine(FrameSession &session)
     });
 }
 
-std::vector<std::string> chooseFiles(QWidget *parent, const std::string &folder)
+std::optional<std::pair<bool, transfer::ZmodemSelection>> askOverLine(QWidget *parent,
+                                                                      const transfer::ZmodemSelection &initial)
 {
-    std::vector<std::string> files;
-    for (const QString &file : QFileDialog::getOpenFileNames(parent, QStringLiteral("Send files to the host with ZMODEM"),
-                                                             QString::fromStdString(folder)))
-        files.push_back(file.toStdString());
-    return files;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("File Transfer"),
+                    QStringLiteral("Send files to the host, or receive files from it?"), QMessageBox::Cancel, parent);
+    QPushButton *send = box.addButton(QStringLiteral("&Send..."), QMessageBox::AcceptRole);
+    QPushButton *receive = box.addButton(QStringLiteral("&Receive..."), QMessageBox::AcceptRole);
+    box.setDefaultButton(send);
+    box.exec();
+    if (box.clickedButton() != send && box.clickedButton() != receive)
+        return std::nullopt;
+    const bool receiving = box.clickedButton() == receive;
+    transfer::CZMSelDlg dialog(receiving, initial, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::pair{receiving, dialog.selection()};
+}
+
+std::vector<std::string> splitAtBlanks(const std::string &text)
+{
+    std::vector<std::string> names;
+    std::istringstream in(text);
+    for (std::string name; in >> name;)
+        names.push_back(name);
+    return names;
 }
 
 } // namespace
@@ -105,12 +128,28 @@ void CMainFrame::holdLineForReceive()
 
 void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending, int protocol)
 {
+    // What the host starts lands in the program's transfer folder, whatever folder the user
+    // chose for transfers of their own; the options are the application's.
+    transfer::ZmodemSettings settings = zmodemEngineSettings(protocol);
+    settings.pcFolder = transferFolder().string();
     runOnSessionLine(QStringLiteral("Receiving files"), std::move(pending),
-                     [](transfer::CZmodem &engine) { engine.receive(); }, protocol);
+                     [](transfer::CZmodem &engine) { engine.receive(); }, settings);
+}
+
+transfer::ZmodemSettings CMainFrame::zmodemEngineSettings(int protocol) const
+{
+    transfer::ZmodemSettings settings;
+    settings.protocol = protocol;
+    settings.replace = m_zmodemChoice.replace;
+    settings.conversion = m_zmodemChoice.conversion;
+    settings.pcFolder = m_zmodemChoice.pcFolder.empty() ? transferFolder().string() : m_zmodemChoice.pcFolder;
+    settings.lineLevel = m_zmodemLineLevel;
+    return settings;
 }
 
 void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
-                                  const std::function<void(transfer::CZmodem &)> &run, int protocol)
+                                  const std::function<void(transfer::CZmodem &)> &run,
+                                  const transfer::ZmodemSettings &settings)
 {
     serial::CSerial *port = m_session ? m_session->SerialPort() : nullptr;
     // A close asked for meanwhile waits for the transfer's end.
@@ -122,9 +161,6 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
         if (!port)
             stream.emplace(sessionStreamLine(*m_session));
         transfer::PrefixedLine line(port ? static_cast<transfer::SerialLine &>(*port) : *stream, std::move(pending));
-        transfer::ZmodemSettings settings;
-        settings.protocol = protocol;
-        settings.pcFolder = transferFolder().string();
         transfer::QtZmodemHost host(this);
         transfer::CZmodem *running = nullptr;
         transfer::CZMinterface progress(title, [&running] {
@@ -137,6 +173,7 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
             running = &engine;
             run(engine);
             running = nullptr;
+            m_zmodemLineLevel = engine.settings().lineLevel;
         }
         progress.close();
     }
@@ -152,7 +189,7 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
                                         session::FD_READ | session::FD_CLOSE);
 }
 
-void CMainFrame::SendFilesOverLine()
+void CMainFrame::TransferOverLine()
 {
     if (m_bZmodemRunning || !m_session || !m_session->SerialPort())
         return;
@@ -164,20 +201,56 @@ void CMainFrame::SendFilesOverLine()
                       msgbox::kOk | msgbox::kIconExclamation);
         return;
     }
-    const std::vector<std::string> files =
-        chooseFilesToSend ? chooseFilesToSend(transferFolder().string()) : chooseFiles(this, transferFolder().string());
+    transfer::ZmodemSelection initial = m_zmodemChoice;
+    if (initial.pcFolder.empty())
+        initial.pcFolder = transferFolder().string();
+    const auto choice = chooseOverLine ? chooseOverLine(initial) : askOverLine(this, initial);
     // The dialog let events through: the line may have gone meanwhile.
-    if (files.empty() || !m_session || !m_session->SerialPort() || !m_bConnected || m_bZmodemRunning)
+    if (!choice || !m_session || !m_session->SerialPort() || !m_bConnected || m_bZmodemRunning)
         return;
-    // The host's receive program is asked for as a user would type it; ZMODEM's own start
-    // follows on the line.
+    const bool receiving = choice->first;
+    const transfer::ZmodemSelection &selection = choice->second;
+    std::string command;
+    if (receiving) {
+        std::string refused;
+        const auto quoted = transfer::quoteHostNames(splitAtBlanks(selection.hostNames), selection.hostFolder, &refused);
+        if (!quoted) {
+            QWSMessageBox(transfer::CommandLineNameRefusedText(refused), msgbox::kOk | msgbox::kIconExclamation);
+            return;
+        }
+        command = transfer::receiveCommand(ftx.protocolCmd, *quoted, selection.replace, selection.conversion);
+    } else {
+        if (selection.files.empty())
+            return;
+        command = transfer::sendCommand(ftx.protocolCmd, "", selection.replace, selection.conversion);
+    }
+    m_zmodemChoice = selection;
+    // The host's transfer program is asked for as a user would type it; the protocol's own
+    // start follows on the line.
     m_bZmodemRunning = true;
     m_session->HoldSerialReader(true);
     if (m_terminalView)
-        m_terminalView->typeAnswer(transfer::sendCommand(ftx.protocolCmd, "", false, 0));
-    std::vector<uint8_t> invitation = awaitReceiver(*m_session->SerialPort());
+        m_terminalView->typeAnswer(command);
+    const transfer::ZmodemSettings settings = zmodemEngineSettings(selection.protocol);
+    if (receiving) {
+        // A single XMODEM file is named on the PC as its host name's last part.
+        std::string xmodemName;
+        if (selection.protocol < transfer::kYmodemBatch) {
+            const std::vector<std::string> names = splitAtBlanks(selection.hostNames);
+            const std::string last = names.empty() ? std::string() : names.front();
+            xmodemName = last.substr(last.find_last_of("/") + 1);
+            xmodemName = xmodemName.substr(0, xmodemName.find(':'));
+        }
+        runOnSessionLine(QStringLiteral("Receiving files"), {},
+                         [&xmodemName](transfer::CZmodem &engine) { engine.receive(xmodemName); }, settings);
+        return;
+    }
+    // A ZMODEM receiver says so first; XMODEM and YMODEM receivers ask for the first block.
+    std::vector<uint8_t> invitation;
+    if (selection.protocol == transfer::kZmodem)
+        invitation = awaitReceiver(*m_session->SerialPort());
     runOnSessionLine(QStringLiteral("Sending files"), std::move(invitation),
-                     [&files](transfer::CZmodem &engine) { engine.send(files); }, transfer::kZmodem);
+                     [&selection](transfer::CZmodem &engine) { engine.send(selection.files); }, settings);
 }
 
 int CMainFrame::RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options,
@@ -191,7 +264,7 @@ int CMainFrame::RunZmodemList(const std::vector<transfer::ZmodemListItem> &items
     const std::string command = m_app.m_model.m_ftx.ftxCmd;
     runOnSessionLine(QStringLiteral("File transfer"), {},
                      [&](transfer::CZmodem &engine) { result = engine.RunList(items, options, command, list); },
-                     transfer::kZmodem);
+                     zmodemEngineSettings(transfer::kZmodem));
     return result;
 }
 

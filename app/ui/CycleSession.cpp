@@ -278,6 +278,15 @@ public:
         // No line is open on it: the stored settings are what there is to set.
         EditPortSettings(m_app.m_settings, port);
     }
+    std::vector<ComOffer> ComPortsToOffer() override
+    {
+        std::vector<ComOffer> offers;
+        const unsigned own = m_serial && m_serial->call() == nullptr ? m_serial->line().port() : 0;
+        for (const auto &[port, usable] : OfferedComPorts(m_app.m_settings, own))
+            offers.push_back({port, usable});
+        return offers;
+    }
+    void ResetComStatus(unsigned port) override { ResetComPort(m_app.m_settings, port); }
     session::SerialLine *serialLine() override { return m_serial.get(); }
     SerialSessionLine *comLine() const { return m_serial.get(); }
 

@@ -3,14 +3,18 @@
 #include "shell/CSettingsStore.h"
 #include "shell/QWSMessageBox.h"
 #include "serial/DcbTexts.h"
+#include "serial/PortProbe.h"
 #include "serial/SerialDevices.h"
 #include "serial/modem/ModemList.h"
 #include "serial/modem/ui/CModemsDlg.h"
 #include "serial/ui/CSerialDlg.h"
+#include "support/RegStore.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QApplication>
+#include <QMessageBox>
 
 namespace app::ui {
 namespace {
@@ -87,6 +91,60 @@ void EditPortSettings(CSettingsStore &store, unsigned port)
     serial::SaveComCfg(settings, port, dialog.dcb(), std::max(serial::FlowControlCode(dialog.dcb()), 0));
     if (!dialog.device().empty() && dialog.device() != device)
         serial::SetComDevice(settings, port, dialog.device());
+}
+
+namespace {
+
+// The notice while a port seen for the first time is opened: a window of its own, painted
+// before the opening may block.
+class NoticeWindow final : public serial::ProbeNotice {
+public:
+    void show(const std::string &text) override
+    {
+        m_box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("ORVEX Work Station"),
+                                              QString::fromStdString(text), QMessageBox::NoButton,
+                                              QApplication::activeWindow());
+        m_box->setModal(false);
+        m_box->show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void close() override { m_box.reset(); }
+
+private:
+    std::unique_ptr<QMessageBox> m_box;
+};
+
+std::optional<int64_t> storedComsToExplore()
+{
+    std::string key;
+    FormSection(key, "General Cfg", ".Default");
+    uint32_t value = 0, length = sizeof value;
+    if (!GetRegistryEntry(key, "Serial COMs To Explore", &value, length) || length != sizeof value)
+        return std::nullopt;
+    return int64_t(int32_t(value));
+}
+
+} // namespace
+
+std::vector<std::pair<unsigned, bool>> OfferedComPorts(CSettingsStore &store, unsigned ownPort)
+{
+    StoreSettingsLocation settings(store);
+    NoticeWindow notice;
+    std::vector<std::pair<unsigned, bool>> offered;
+    const uint32_t count = serial::ComsToExplore(storedComsToExplore());
+    for (unsigned port = 1; port <= count; ++port) {
+        if (port == ownPort || serial::CheckComAvailable(settings, port, notice))
+            offered.emplace_back(port, true);
+        else if (serial::IsComStatusDisabled(settings, port))
+            offered.emplace_back(port, false);
+    }
+    return offered;
+}
+
+void ResetComPort(CSettingsStore &store, unsigned port)
+{
+    StoreSettingsLocation settings(store);
+    serial::ResetComStatus(settings, port);
 }
 
 void EditModemList(CSettingsStore &store, QWidget *parent)

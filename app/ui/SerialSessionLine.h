@@ -10,6 +10,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace app {
 class CSettingsStore;
@@ -34,6 +36,13 @@ private:
 void EditPortSettings(CSettingsStore &store, unsigned port);
 // The user's list of modems, edited in the modem list dialog and stored on OK.
 void EditModemList(CSettingsStore &store, QWidget *parent);
+// The COM ports a server list offers, 1 up to "Serial COMs To Explore" of the machine-wide
+// "General Cfg": probed (a port seen for the first time under a notice, a slow one disabled),
+// `ownPort` counting as usable (the session has it open), a disabled one listed unusable, any
+// other that cannot be opened left out.
+std::vector<std::pair<unsigned, bool>> OfferedComPorts(CSettingsStore &store, unsigned ownPort);
+// COM port n is probed again when the ports are next offered.
+void ResetComPort(CSettingsStore &store, unsigned port);
 
 class SerialSessionLine final : public serial::LineHost, public session::SerialLine {
 public:

@@ -86,14 +86,26 @@ void writeEntry(CExtFile &f, const CDialEntry &e, std::uint16_t version)
 
 int ComparePhones(std::string_view a, std::string_view b)
 {
-    auto folded = [](std::string_view s) {
-        std::string out;
-        for (char c : s)
-            if (c != ' ')
-                out += char(std::tolower(static_cast<unsigned char>(c)));
-        return out;
-    };
-    return folded(a).compare(folded(b));
+    // The walk follows a: its blanks are passed over, and a blank of b is passed over only
+    // while a still has a character to match. So a blank after b's last digit stays, and
+    // "1234" differs from "1234 " while "1234 " equals "1234", as stored entries compare.
+    auto lower = [](char c) { return int(uint8_t(std::tolower(static_cast<unsigned char>(c)))); };
+    size_t i = 0, j = 0;
+    while (i < a.size()) {
+        if (a[i] == ' ') {
+            ++i;
+            continue;
+        }
+        if (j < b.size() && b[j] == ' ') {
+            ++j;
+            continue;
+        }
+        if (j >= b.size() || lower(a[i]) != lower(b[j]))
+            break;
+        ++i, ++j;
+    }
+    const int left = i < a.size() ? lower(a[i]) : 0, right = j < b.size() ? lower(b[j]) : 0;
+    return left - right;
 }
 
 std::filesystem::path defaultPhoneBook()

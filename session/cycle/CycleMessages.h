@@ -29,7 +29,7 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kModemCallLost = 659, kModemCallLostAsk = 534, kRedialQuestion = 616, kQcomModeOff = 630,
                      kQcomModeOn = 631, kLoginRefused = 50007, kQWindowsPreferred = 592,
                      kModeRemoteGui = 443, kModeTerminal = 444, kModeNewDisplay = 445, kModeImages = 446,
-                     kModePlainDisplay = 447, kModeNoSupport = 448, kModeHostPort = 449;
+                     kModePlainDisplay = 447, kModeNoSupport = 448, kModeHostPort = 449, kComUnavailable = 60000;
 
 struct Text {
     int id;
@@ -62,6 +62,7 @@ inline constexpr std::array kTexts{
     Text{kWaitingForHost, "Waiting for {} [{}] to connect"},
     Text{kReconnectFailed, "Could not re-establish {} (session {})."},
     Text{kServerUnavailable, "The host server {} [{}] takes no sessions now."},
+    Text{kComUnavailable, "{} is disabled: it could not be opened, or it took too long to open. Try it again?"},
     Text{kStopAnyway, "The host server {} [{}] did not end the session. End it anyway?"},
     Text{kHostProgramHoldsFocus, "The host program {} holds the work station; end it on the host first."},
     Text{kEndQcomSession, "The host program {} is running over the serial link. Disconnect anyway?"},

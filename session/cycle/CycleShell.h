@@ -169,6 +169,16 @@ public:
     virtual void DeleteSerialLine() {}
     // The settings dialog of COM port n, saved when OK; the stand-in has no serial ports.
     virtual void ConfigureComPort(unsigned port) { (void)port; }
+    // The COM ports the server lists offer, 1 up to the count to explore: one that can be
+    // opened (or is the session's own) is usable; one marked disabled, for being slow or by its
+    // settings, is listed but not usable; any other is left out. The stand-in has none.
+    struct ComOffer {
+        unsigned port = 0;
+        bool usable = false;
+    };
+    virtual std::vector<ComOffer> ComPortsToOffer() { return {}; }
+    // COM port n is probed again the next time the ports are offered.
+    virtual void ResetComStatus(unsigned port) { (void)port; }
     // The line of a modem call, dialled through the phone book `phoneBook` from `entry` (the
     // profile's; null lets the user pick one), at once when redial; false when no call was
     // made. The stand-in has no modems.

@@ -181,8 +181,16 @@ bool CServDlg::ParseTyped(const std::string &text, bool bSearch)
 
 void CServDlg::RefreshList(bool bAll)
 {
-    // The COM ports come with the serial links; until then the list holds servers only.
     m_list->RemoveItems(bAll);
+    if (!bAll && m_list->count() > 0)
+        return; // the COM ports are listed already
+    for (const cycle::CycleShell::ComOffer &com : cycle::cycleShell().ComPortsToOffer()) {
+        cycle::FoundServer port;
+        port.name = "COM" + std::to_string(com.port);
+        port.comPort = uint16_t(com.port);
+        port.availability = com.usable ? 1 : 0;
+        m_list->InsertServer(port);
+    }
 }
 
 void CServDlg::OnRefresh()
@@ -354,8 +362,17 @@ bool CConnectDialog::Validate()
     }
     if (m_server.availability == 0) {
         QApplication::beep();
-        app::QWSMessageBox(cycle::msg::format(cycle::msg::kServerUnavailable, m_server.name, m_server.address),
-                           msgbox::kOk);
+        if (m_server.comPort == 0) {
+            app::QWSMessageBox(cycle::msg::format(cycle::msg::kServerUnavailable, m_server.name, m_server.address),
+                               msgbox::kOk);
+            return false;
+        }
+        // A disabled port: on Retry it is probed again as the list is rebuilt.
+        if (app::QWSMessageBox(cycle::msg::format(cycle::msg::kComUnavailable, m_server.name),
+                               msgbox::kRetryCancel | msgbox::kIconExclamation) == msgbox::kIdRetry) {
+            cycle::cycleShell().ResetComStatus(m_server.comPort);
+            RefreshList(true);
+        }
         return false;
     }
     return true;

@@ -2,7 +2,8 @@
 user logs in over the line, the host runs sz and the work station, seeing the sender's start in
 the line's stream, asks before it takes the file, which lands whole in its transfer folder; then
 the user sends a file from Session > File Transfer (the host has no file service on this line),
-the work station types the host's ZMODEM receive command and the host's rz receives it whole."""
+choosing it in the selection dialog, the work station types the host's ZMODEM receive command
+and the host's rz receives it whole."""
 import os
 
 from roadlib import SerialRoad, main, receive_host_sz, serial_login, sha256
@@ -22,9 +23,19 @@ def road(r):
     with open(outgoing, "wb") as data:
         data.write(bytes(range(256)) * 97 + b"the end\n")
     r.key("alt+s", "f")
-    chooser = r.wait_window("^Send files to the host with ZMODEM$")
-    r.xdotool("windowfocus", "--sync", chooser)
-    r.type(outgoing)
+    question = r.wait_window("^File Transfer$")
+    r.xdotool("windowfocus", "--sync", question)
+    r.key("alt+s")
+    selection = r.wait_window("^Send files to the host$")
+    r.xdotool("windowfocus", "--sync", selection)
+    # The PC folder has the focus; the mask shows the one file, which the list then selects.
+    r.key("ctrl+a")
+    r.type(r.folder)
+    r.key("Tab")
+    r.key("ctrl+a")
+    r.type("outgoing.bin")
+    r.key("Tab", "ctrl+a")
+    r.screenshot("selection")
     r.key("Return")
     ended = r.expect_host(lambda line: line.startswith("rz ended"), "rz to end")
     assert ended == "rz ended 0", ended

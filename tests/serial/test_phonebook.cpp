@@ -192,11 +192,13 @@ TEST(PhoneBook, CountsLargerThanTheFileAreRefused)
 
 TEST(PhoneBook, ComparePhonesIgnoresBlanksAndCaseOnBothSides)
 {
+    // Blanks count nowhere but after the last character of b.
     struct Case {
         const char *a, *b;
         int sign;
     } cases[] = {
-        {"555-12 34", "555-1234", 0}, {"1234", "1234 ", 0}, {"1234 ", "1234", 0}, {" 12 34", "1234", 0},
+        {"555-12 34", "555-1234", 0}, {"1234", "1234 ", -1}, {"1234 ", "1234", 0}, {" 12 34", "1234", 0},
+        {"1234", " 1 2 3 4", 0},      {"12 ", "12  ", -1},
         {"12w3", "12W3", 0},           {"1234", "1235", -1}, {"1235", "1234", 1},  {"123", "1234", -1},
         {"", "", 0},                   {"", "1", -1},
     };

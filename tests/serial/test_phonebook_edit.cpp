@@ -122,8 +122,11 @@ TEST_F(BookEditTest, FindingAndComparingEntries)
     EXPECT_EQ(FindEntry(book, "Office", "9", "Modem B", "b", &user), nullptr);
 
     CDialEntry a = make("Office", "555 1234", "Modem A", "030", 49, 1);
-    CDialEntry b = make("OFFICE", "5551234 ", "modem a", "030", 49, 7);
+    CDialEntry b = make("OFFICE", "5551234", "modem a", "030", 49, 7);
     EXPECT_TRUE(IsEqual(a, b));
+    b.phone += ' '; // a blank after the other's last digit is a difference
+    EXPECT_FALSE(IsEqual(a, b));
+    b.phone.pop_back();
     b.useCountryCode = 0;
     EXPECT_FALSE(IsEqual(a, b));
     EXPECT_EQ(GetDescription(a), "Office, 555 1234, Modem A");

@@ -548,9 +548,11 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
     std::string offeredFolder;
     g_boxes.clear();
     app.SetExtOption(app::ext::kZmodemDisabled, false);
-    frame->chooseFilesToSend = [&](const std::string &folder) {
-        offeredFolder = folder;
-        return std::vector<std::string>{(root / "outgoing.bin").string()};
+    frame->chooseOverLine = [&](const transfer::ZmodemSelection &initial) {
+        offeredFolder = initial.pcFolder;
+        transfer::ZmodemSelection chosen = initial;
+        chosen.files = {(root / "outgoing.bin").string()};
+        return std::optional(std::pair{false, chosen});
     };
     runOnPeer({"rz", "-q"}, hostFolder);
     if (HasFatalFailure())
@@ -560,6 +562,45 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
     EXPECT_EQ(peerStatus, 0);
     EXPECT_EQ(offeredFolder, (platform::paths::userDataDir() / "Transfer").string());
     EXPECT_TRUE(fileText(hostFolder / "outgoing.bin") == payload) << fileText(hostFolder / "outgoing.bin").size();
+    EXPECT_TRUE(g_boxes.empty()) << ::testing::PrintToString(g_boxes);
+}
+
+// File Transfer on such a line, receiving: the selection names the host file and the PC folder
+// of the user's choice, with replace on; the file arrives there over the old one, and the choice
+// stays the application's.
+TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChosenFolder)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::filesystem::path root = std::getenv("XDG_DATA_HOME"), hostFolder = root / "host", chosen = root / "chosen";
+    std::filesystem::create_directories(hostFolder);
+    std::filesystem::create_directories(chosen);
+    const std::string payload = payloadOf(20 * 1024, 72);
+    std::ofstream(hostFolder / "incoming.bin", std::ios::binary) << payload;
+    std::ofstream(chosen / "incoming.bin", std::ios::binary) << "old";
+    g_boxes.clear();
+    app.SetExtOption(app::ext::kZmodemDisabled, false);
+    receiveEveryOffer();
+    bool asked = false;
+    frame->chooseOverLine = [&](const transfer::ZmodemSelection &initial) {
+        asked = true;
+        transfer::ZmodemSelection selection = initial;
+        selection.hostNames = "incoming.bin";
+        selection.hostFolder = "/DATA:A";
+        selection.pcFolder = chosen.string();
+        selection.replace = true;
+        // The host's sender starts as its command arrives.
+        runOnPeer({"sz", "-q", "incoming.bin"}, hostFolder);
+        return std::optional(std::pair{true, selection});
+    };
+    platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSendFile);
+    ASSERT_TRUE(pumpFor([&] { return asked && peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "sz still runs";
+    EXPECT_EQ(peerStatus, 0);
+    EXPECT_TRUE(fileText(chosen / "incoming.bin") == payload) << fileText(chosen / "incoming.bin").size();
+    EXPECT_FALSE(std::filesystem::exists(platform::paths::userDataDir() / "Transfer" / "incoming.bin"));
+    EXPECT_TRUE(frame->zmodemSettings().replace);
+    EXPECT_EQ(frame->zmodemSettings().pcFolder, chosen.string());
     EXPECT_TRUE(g_boxes.empty()) << ::testing::PrintToString(g_boxes);
 }
 

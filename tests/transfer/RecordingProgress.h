@@ -37,7 +37,7 @@ public:
         std::lock_guard lock(m_mutex);
         files.emplace_back(name);
     }
-    void position(uint64_t) override {}
+    void position(uint64_t at) override { lastPosition = at; }
     void fileDone(uint64_t) override {}
     void skipped(std::string_view name) override
     {
@@ -60,6 +60,7 @@ public:
     std::chrono::steady_clock::time_point firstEot{};
     int errors = 0;
     bool success = false;
+    std::atomic<uint64_t> lastPosition{0}; // read by a watching thread
 
 private:
     // ZMODEM_TEST_TRACE=1 shows every frame while a case runs.
@@ -78,7 +79,12 @@ private:
 
 class AcceptingHost final : public ZmodemHost {
 public:
-    bool pump() override { return true; }
+    // stop plays the user's Cancel: the engine sees it when it lets events run.
+    bool pump() override
+    {
+        ++pumps;
+        return !stop;
+    }
     OfferAnswer approve(const IncomingOffer &offer) override
     {
         offers.push_back(offer);
@@ -92,6 +98,8 @@ public:
     std::vector<IncomingOffer> offers;
     std::vector<LeftoverPart> parts;
     OfferAnswer answer = OfferAnswer::Accept;
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> pumps{0};
     PartAnswer partAnswer = PartAnswer::Keep;
 };
 

@@ -219,14 +219,18 @@ PeerHeader ScriptedPeer::readHeader(int timeoutMs)
     }
 }
 
-std::string ScriptedPeer::readSubpacket(int timeoutMs, bool crc32bits)
+std::string ScriptedPeer::readSubpacket(int timeoutMs, bool crc32bits, int *end)
 {
     std::string data;
+    if (end)
+        *end = -1;
     for (;;) {
         int c = zdl(timeoutMs);
         if (c < 0)
             return data;
         if (c & 0x100) {
+            if (end)
+                *end = c & 0xFF;
             for (int i = 0; i < (crc32bits ? 4 : 2); ++i)
                 zdl(timeoutMs);
             return data;

@@ -40,7 +40,8 @@ public:
     // Reads on until a header arrives (hex or binary), or timeoutMs passes.
     PeerHeader readHeader(int timeoutMs);
     // The data of the subpacket that follows a binary header (ZCRCW etc. end it).
-    std::string readSubpacket(int timeoutMs, bool crc32);
+    // end gets the end character ('h' .. 'k'), or -1 when none came.
+    std::string readSubpacket(int timeoutMs, bool crc32, int *end = nullptr);
     int readByte(int timeoutMs);
     // Everything that arrives within timeoutMs.
     std::string drain(int timeoutMs);

@@ -1,9 +1,10 @@
 // Whole FTX transfers against the host's file service: files equal by cmp and dates by stat
 // both ways over every transport and both packet loops, text translation, resume after a cut,
-// the skip rules, cancel, the removal of a failed target and the 4 GiB refusal.
+// the skip rules, the mode of a received file, cancel, the removal of a failed target and the 4 GiB refusal.
 #include "ftx_test_support.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ftxtest {
@@ -154,6 +155,23 @@ TEST_F(FtxTest, ExistingTargetsFollowTheSkipRules)
     EXPECT_EQ(readFile(local("keep.txt")), "mine");
 }
 
+TEST_F(FtxTest, AReceivedFileGetsTheUsersUsualMode)
+{
+    connect(Transport::Tcp);
+    writeFile(hostFile("MODE.BIN"), randomBytes(3000));
+    for (const bool tcp : {true, false})
+        for (const mode_t mask : {mode_t(022), mode_t(027)}) {
+            SCOPED_TRACE(std::to_string(tcp) + " " + std::to_string(mask));
+            link.tcpFilePath = tcp;
+            fs::remove(local("mode.bin"));
+            const mode_t saved = ::umask(mask);
+            const Outcome got = receive("MODE.BIN", local("mode.bin"));
+            ::umask(saved);
+            ASSERT_TRUE(got.ok) << got.error;
+            EXPECT_EQ(fs::status(local("mode.bin")).permissions(), fs::perms(0666 & ~mask));
+        }
+}
+
 TEST_F(FtxTest, CancelKeepsTheOldTargetAndLeavesNothingBehind)
 {
     connect(Transport::Tcp);
@@ -214,6 +232,22 @@ TEST_F(FtxTest, FilesOf4GiBOrMoreAreRefusedBeforeAnythingIsSent)
     std::string message;
     engine.ReportError(false, &message);
     EXPECT_NE(message.find("4 GiB"), std::string::npos) << message;
+}
+
+TEST_F(FtxTest, TheReportOfASkippedFileShowsItsSizesAsPeopleReadThem)
+{
+    connect(Transport::Tcp);
+    writeFile(hostFile("BIG.BIN"), randomBytes(70000));
+    writeFile(local("big.bin"), randomBytes(3000));
+    owner = std::make_unique<TestOwner>(0); // an existing target is skipped
+    transfer::CTransferFile engine(link, *owner, "BIG.BIN", local("big.bin").string(), transfer::CTransferFile::kReceive,
+                                   TranslateMode::None, true);
+    EXPECT_FALSE(engine.Transfer());
+    std::string message;
+    engine.ReportError(false, &message);
+    EXPECT_NE(message.find("68"), std::string::npos) << message;
+    EXPECT_NE(message.find("Kbytes"), std::string::npos) << message;
+    EXPECT_EQ(message.find("70000"), std::string::npos) << message;
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // lrzsz peers for the cases around the matrix: a receiver resuming a partial file, a sender
-// with 8 KiB subpackets, and a YMODEM name that needs a long block 0.
+// with 8 KiB subpackets, a YMODEM name that needs a long block 0, a sender that appends to the
+// file there, and the mode a received file gets.
 #include "PeerRun.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace transfer::test {
@@ -72,6 +74,69 @@ TEST(ZmodemTool, ReceivesFromSzOverANamedTty)
     EXPECT_EQ(sz.wait(5s), 0);
     EXPECT_TRUE(readFile(target + "/tool.bin") == data);
 }
+
+struct AppendCase {
+    const char *name;
+    bool fileThere;
+    bool replace;
+};
+
+void PrintTo(const AppendCase &c, std::ostream *os) { *os << c.name; }
+
+class LrzszAppend : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(LrzszAppend, DataGoesAfterTheFileThere)
+{
+    const AppendCase c = GetParam();
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    const std::string before = c.fileThere ? randomBytes(7000, 15) : std::string();
+    const std::string added = randomBytes(9000, 16);
+    writeFile(source + "/log.bin", added);
+    if (c.fileThere) {
+        writeFile(target + "/log.bin", before);
+        std::filesystem::permissions(target + "/log.bin", std::filesystem::perms(0640));
+    }
+    ZmodemSettings settings = quickSettings(kZmodem, target);
+    settings.replace = c.replace;
+    NoiseRelay relay(17, {}, {});
+    PeerRun run = runAgainstPeer(relay, {"sz", "--append", source + "/log.bin"}, source, settings,
+                                 [](CZmodem &e) { return e.receive(); }, 10s);
+    ASSERT_EQ(run.ours, 0) << run.log;
+    EXPECT_EQ(run.peer, 0) << run.log;
+    EXPECT_TRUE(readFile(target + "/log.bin") == before + added) << run.log;
+    if (c.fileThere) {
+        EXPECT_EQ(std::filesystem::status(target + "/log.bin").permissions(), std::filesystem::perms(0640));
+        ASSERT_EQ(run.offers.size(), 1u);
+        EXPECT_TRUE(run.offers[0].appends);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target), std::filesystem::directory_iterator()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lrzsz, LrzszAppend,
+                         ::testing::Values(AppendCase{"OntoAFileWithReplaceOn", true, true},
+                                           AppendCase{"OntoAFileWithReplaceOff", true, false},
+                                           AppendCase{"WithNoFileThere", false, false}),
+                         [](const auto &param) { return std::string(param.param.name); });
+
+// A received file gets the mode any new file of the user gets.
+class ReceivedMode : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(ReceivedMode, FollowsTheUmask)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    writeFile(source + "/mode.bin", randomBytes(3000, 18));
+    const mode_t saved = ::umask(GetParam());
+    NoiseRelay relay(18, {}, {});
+    PeerRun run = runAgainstPeer(relay, {"sz", source + "/mode.bin"}, source, quickSettings(kZmodem, target),
+                                 [](CZmodem &e) { return e.receive(); }, 10s);
+    ::umask(saved);
+    ASSERT_EQ(run.ours, 0) << run.log;
+    EXPECT_EQ(std::filesystem::status(target + "/mode.bin").permissions(),
+              std::filesystem::perms(0666 & ~GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, ReceivedMode, ::testing::Values(mode_t(022), mode_t(027), mode_t(002)),
+                         [](const auto &param) { return "Umask0" + std::to_string(param.param >> 3 & 7) + std::to_string(param.param & 7); });
 
 } // namespace
 } // namespace transfer::test

@@ -148,6 +148,25 @@ TEST_P(SendDialog, WalksBothPanesAndMovesFilesByTheButton)
     EXPECT_EQ(dlg->record().localFolder, local("mine").string());
 }
 
+TEST_P(SendDialog, ANameOutsideAsciiGoesToTheHostAndComesBackUnchanged)
+{
+    const std::string name = "caf\u00e9 \u00fcber.txt";
+    ftxtest::writeFile(local("mine/" + name), "accented");
+    auto dlg = open(record());
+    dlg->show();
+    itemNamed(dlg->localFiles(), QString::fromStdString(name))->setSelected(true);
+    ASSERT_TRUE(dlg->transferSelection(false));
+    QListWidgetItem *listed = itemNamed(dlg->hostFiles(), QString::fromStdString(name));
+    ASSERT_NE(listed, nullptr) << "the host pane shows the name as it was sent";
+
+    fs::remove(local("mine/" + name));
+    dlg->localFiles()->clearSelection();
+    listed->setSelected(true);
+    ASSERT_TRUE(dlg->transferSelection(true));
+    EXPECT_EQ(ftxtest::readFile(local("mine/" + name)), "accented");
+    EXPECT_TRUE(prompts.errors.empty()) << prompts.errors.front();
+}
+
 TEST_P(SendDialog, ADeepFolderNeitherWidensItsPaneNorHidesItsName)
 {
     std::string deep = "mine";

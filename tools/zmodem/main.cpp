@@ -58,7 +58,10 @@ public:
         if (m_yes)
             return transfer::OfferAnswer::Accept;
         std::cerr << "Receive \"" << offer.name << "\" into " << offer.folder
-                  << (offer.exists ? " (replacing the file there)" : "") << "? [y/n/q] ";
+                  << (offer.appends  ? " (after the end of the file there)"
+                      : offer.exists ? " (replacing the file there)"
+                                     : "")
+                  << "? [y/n/q] ";
         std::string answer;
         if (!std::getline(std::cin, answer) || answer == "q")
             return transfer::OfferAnswer::Cancel;

@@ -6,6 +6,7 @@
 #include "transfer/ui/CTxQueryDlg.h"
 #include "transfer/ui/ElidedPathLabel.h"
 
+#include "platform/codepage.h"
 #include "session/SessionShell.h"
 #include "shell/ui/CWinDirDlg.h"
 
@@ -31,15 +32,26 @@ namespace {
 
 constexpr int kKindRole = Qt::UserRole, kLevelRole = Qt::UserRole + 1, kSizeRole = Qt::UserRole + 2;
 
-void fillFolderList(QListWidget *list, const std::vector<FolderItem> &items)
+constexpr int kNameRole = Qt::UserRole + 3;
+
+// Names on the host side are in the PC's ANSI set, as the file requests take them; the PC's
+// own are UTF-8. Items keep the name's bytes as they came and show it as text.
+QString shownName(const std::string &name, bool host)
+{
+    return QString::fromStdString(host ? platform::codepage::ansiToUtf8(name) : name);
+}
+
+void setName(QListWidgetItem *item, const std::string &name) { item->setData(kNameRole, QByteArray::fromStdString(name)); }
+
+void fillFolderList(QListWidget *list, const std::vector<FolderItem> &items, bool host)
 {
     list->clear();
     int current = 0;
     for (const FolderItem &f : items) {
-        auto *item = new QListWidgetItem(QString(f.level * 2, QLatin1Char(' ')) + QString::fromStdString(f.text), list);
+        auto *item = new QListWidgetItem(QString(f.level * 2, QLatin1Char(' ')) + shownName(f.text, host), list);
         item->setData(kKindRole, f.kind);
         item->setData(kLevelRole, f.level);
-        item->setData(Qt::UserRole + 3, QString::fromStdString(f.text));
+        setName(item, f.text);
         if (f.kind == folderkind::kCurrent || f.kind == folderkind::kCurrentLibrary)
             current = list->count() - 1;
     }
@@ -49,7 +61,7 @@ void fillFolderList(QListWidget *list, const std::vector<FolderItem> &items)
         list->scrollToItem(list->item(current - 1), QAbstractItemView::PositionAtTop);
 }
 
-std::string itemName(const QListWidgetItem *item) { return item->data(Qt::UserRole + 3).toString().toStdString(); }
+std::string itemName(const QListWidgetItem *item) { return item->data(kNameRole).toByteArray().toStdString(); }
 
 template <class T> T *named(T *w, int id)
 {
@@ -299,7 +311,7 @@ void CSendDlg::openLocalFolder(const std::string &folderIn)
         folder.pop_back();
     m_localFolder = m_lastPcFolder = folder;
     m_localFolderText->setPath(QString::fromStdString(folder));
-    fillFolderList(m_localFolders, LocalFolderItems(folder));
+    fillFolderList(m_localFolders, LocalFolderItems(folder), false);
     const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(folder, ReadMountPoints())));
     if (drive >= 0)
         m_localDrives->setCurrentIndex(drive);
@@ -323,7 +335,7 @@ bool CSendDlg::openNetworkFolder(const std::string &url)
         m_record.winServer = m_network->url();
     m_localFolder = m_network->url();
     m_localFolderText->setPath(QString::fromStdString(m_localFolder));
-    fillFolderList(m_localFolders, m_network->folderItems());
+    fillFolderList(m_localFolders, m_network->folderItems(), false);
     if (const int entry = m_localDrives->findData(-1); entry >= 0)
         m_localDrives->setCurrentIndex(entry);
     fillLocalFiles();
@@ -361,7 +373,7 @@ void CSendDlg::fillLocalFiles()
                                             : LocalFileItems(m_localFolder, m_record.localMask)) {
         auto *item = new QListWidgetItem(QString::fromStdString(ShownName(f.name, m_record.localCapitals)), m_localFiles);
         item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));
-        item->setData(Qt::UserRole + 3, QString::fromStdString(f.name));
+        setName(item, f.name);
     }
     updateTransferButton();
 }
@@ -382,7 +394,7 @@ void CSendDlg::fillHostDrives()
         drives = *found;
     }
     for (const DriveRecord &d : drives)
-        m_hostDriveCombo->addItem(QString::fromStdString(HostDriveText(d)),
+        m_hostDriveCombo->addItem(shownName(HostDriveText(d), true),
                                   QString(":") + QChar(QLatin1Char(d.letter)));
     if (!drives.empty()) {
         m_hostDriveCombo->setCurrentIndex(int(selected));
@@ -408,11 +420,11 @@ void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &driv
             if (!f.name.empty() && f.name[0] != '.' && f.name.find('/') == std::string::npos)
                 items.push_back({f.name, folderkind::kSubLibrary, level});
     }
-    fillFolderList(m_hostFolders, items);
+    fillFolderList(m_hostFolders, items, true);
     std::string shown = path;
     while (shown.size() > 1 && shown.back() == '/')
         shown.pop_back();
-    m_hostFolderText->setPath(QString::fromStdString(shown + drive));
+    m_hostFolderText->setPath(shownName(shown + drive, true));
     fillHostFiles();
 }
 
@@ -425,9 +437,9 @@ void CSendDlg::fillHostFiles()
         base += m_bHostLibStyle ? "." : "/";
     if (auto files = m_dir.Read(dirmask::kFindFiles, base + m_record.hostMask + m_hostDrive, false, false))
         for (const HostItem &f : files->items) {
-            auto *item = new QListWidgetItem(QString::fromStdString(ShownName(f.name, m_record.hostCapitals)), m_hostFiles);
+            auto *item = new QListWidgetItem(shownName(ShownName(f.name, m_record.hostCapitals), true), m_hostFiles);
             item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));
-            item->setData(Qt::UserRole + 3, QString::fromStdString(f.name));
+            setName(item, f.name);
         }
     updateTransferButton();
 }

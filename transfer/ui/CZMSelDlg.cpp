@@ -57,6 +57,8 @@ CZMSelDlg::CZMSelDlg(bool receive, const ZmodemSelection &initial, QWidget *pare
 
     m_hostNames = new QLineEdit(QString::fromStdString(initial.hostNames));
     m_hostNames->setPlaceholderText(tr("host file names, separated by blanks"));
+    m_hostFolder = new QLineEdit(QString::fromStdString(initial.hostFolder));
+    m_hostFolder->setPlaceholderText(tr("for names without a folder, e.g. /USR/DATA:B"));
     m_folder = new QLineEdit(QString::fromStdString(initial.pcFolder));
     m_mask = new QLineEdit(QStringLiteral("*"));
     m_files = new QListWidget;
@@ -69,10 +71,12 @@ CZMSelDlg::CZMSelDlg(bool receive, const ZmodemSelection &initial, QWidget *pare
     form->addRow(tr("PC folder:"), m_folder);
     if (receive) {
         form->addRow(tr("Host files:"), m_hostNames);
+        form->addRow(tr("Host folder:"), m_hostFolder);
         m_mask->hide();
         m_files->hide();
     } else {
         m_hostNames->hide();
+        m_hostFolder->hide();
         form->addRow(tr("Show:"), m_mask);
         form->addRow(tr("Files to send:"), m_files);
     }
@@ -89,8 +93,8 @@ CZMSelDlg::CZMSelDlg(bool receive, const ZmodemSelection &initial, QWidget *pare
     connect(m_files, &QListWidget::itemSelectionChanged, this, [this] { updateOk(); });
     connect(m_hostNames, &QLineEdit::textChanged, this, [this] { updateOk(); });
     fillFiles();
-    if (receive)
-        m_hostNames->setFocus();
+    // What the user names first: the host's files, or the folder of the PC files to send.
+    (receive ? m_hostNames : m_folder)->setFocus();
     setMinimumWidth(520);
 }
 
@@ -116,6 +120,7 @@ ZmodemSelection CZMSelDlg::selection() const
     s.replace = m_replace->checkedId() == 1;
     s.conversion = std::max(0, m_conversion->checkedId());
     s.hostNames = m_hostNames->text().trimmed().toStdString();
+    s.hostFolder = m_hostFolder->text().trimmed().toStdString();
     s.pcFolder = m_folder->text().toStdString();
     if (!m_receive) {
         const QDir dir(m_folder->text());

@@ -20,6 +20,7 @@ struct ZmodemSelection {
     bool replace = false;
     int conversion = 0; // 0 none, 1 "DOS", 2 "WINDOWS"
     std::string hostNames; // blank-separated, for a receive
+    std::string hostFolder; // where names without a folder of their own are
     std::string pcFolder;
     std::vector<std::string> files; // full paths, for a send
 };
@@ -37,7 +38,7 @@ private:
     bool m_receive;
     QComboBox *m_protocol;
     QButtonGroup *m_replace, *m_conversion;
-    QLineEdit *m_hostNames, *m_folder, *m_mask;
+    QLineEdit *m_hostNames, *m_hostFolder, *m_folder, *m_mask;
     QListWidget *m_files;
     QPushButton *m_ok;
 };

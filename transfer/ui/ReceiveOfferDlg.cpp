@@ -18,7 +18,9 @@ ReceiveOfferDlg::ReceiveOfferDlg(const IncomingOffer &offer, QWidget *parent) : 
     auto *text = new QLabel(tr("The host wants to send the file\n\n    %1  (%2)\n\ninto the folder\n\n    %3")
                                 .arg(QString::fromStdString(offer.name), size, QString::fromStdString(offer.folder)));
     text->setTextFormat(Qt::PlainText);
-    QString note = offer.exists ? tr("A file of that name is there and will be replaced.") : QString();
+    QString note = offer.appends  ? tr("A file of that name is there: the data goes after its end.")
+                   : offer.exists ? tr("A file of that name is there and will be replaced.")
+                                  : QString();
     if (offer.resumeAt > 0)
         note += (note.isEmpty() ? QString() : QStringLiteral("\n")) +
                 tr("%L1 bytes of it arrived in an earlier transfer: it goes on from there.").arg(offer.resumeAt);

@@ -1,0 +1,275 @@
+// Transfers that one side ends or loses in the middle: a Cancel and a SIGTERM while a sender
+// streams without a pause, a sender that falls silent inside a file, a receiver whose
+// acknowledgement of a repeated subpacket is damaged or lost on the way back, and an XMODEM or
+// YMODEM receiver that is gone after the last block.
+#include "PeerRun.h"
+#include "ScriptedSession.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace transfer::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zm;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint64_t kStopAt = 1u << 20;
+constexpr int64_t kFileTime = 1600000000;
+
+uintmax_t sizeOr0(const std::string &path)
+{
+    std::error_code ec;
+    const uintmax_t n = fs::file_size(path, ec);
+    return ec ? 0 : n;
+}
+
+// A file sz streams for far longer than any bound below: sparse, so it costs no disk.
+std::string longFile(const std::string &folder)
+{
+    const std::string path = folder + "/long.bin";
+    writeFile(path, "");
+    fs::resize_file(path, uint64_t(512) << 20);
+    utimbuf t{kFileTime, kFileTime};
+    ::utime(path.c_str(), &t);
+    return path;
+}
+
+TEST(StoppedTransfer, CancelEndsAStreamingReceiveAtOnceAndKeepsThePart)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    NoiseRelay relay(61, {}, {});
+    PeerProcess sz({"sz", longFile(source)}, relay.peerSide(), source, source + "/../sz.log");
+    RecordingProgress progress;
+    AcceptingHost host;
+    TtyLine line(relay.ourSide());
+    CZmodem engine(line, host, progress, quickSettings(kZmodem, target));
+
+    // The user clicks Cancel once 1 MiB arrived; the click waits in the event queue until the
+    // engine lets events run.
+    std::atomic<Clock::rep> cancelledAt{0};
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+        while (!done && progress.lastPosition < kStopAt)
+            std::this_thread::sleep_for(1ms);
+        cancelledAt = Clock::now().time_since_epoch().count();
+        host.stop = true;
+    });
+    const int result = engine.receive();
+    const auto ended = Clock::now();
+    done = true;
+    user.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_LT(ended - Clock::time_point(Clock::duration(cancelledAt.load())), 1s) << progress.all();
+    EXPECT_LT(progress.lastPosition, uint64_t(256) << 20);
+    // sz heard the cancel and ended by itself; the part stays for a resume.
+    EXPECT_NE(sz.wait(10s), -1) << readFile(source + "/../sz.log");
+    EXPECT_FALSE(fs::exists(target + "/long.bin"));
+    EXPECT_GE(sizeOr0(target + "/.long.bin.zmodem-part"), kStopAt);
+}
+
+TEST(StoppedTransfer, SigtermEndsAStreamingReceiveAtOnce)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    NoiseRelay relay(62, {}, {});
+    PeerProcess sz({"sz", longFile(source)}, relay.peerSide(), source, source + "/../sz.log");
+    PeerProcess tool({ORVEXWS_ZMODEM_TOOL, "receive", "--yes", "--dir", target, "--timeout", "5000", "--tty",
+                      ttyname(relay.ourSide())},
+                     relay.ourSide(), target, source + "/../tool.log");
+    const std::string part = target + "/.long.bin.zmodem-part";
+    for (const auto deadline = Clock::now() + 30s; sizeOr0(part) < kStopAt && Clock::now() < deadline;)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_GE(sizeOr0(part), kStopAt) << readFile(source + "/../tool.log");
+    const auto signalled = Clock::now();
+    tool.signal(SIGTERM);
+    const int status = tool.wait(10s);
+    EXPECT_LT(Clock::now() - signalled, 1500ms);
+    EXPECT_GT(status, 0) << readFile(source + "/../tool.log"); // failed, and not killed
+    EXPECT_NE(sz.wait(10s), -1) << readFile(source + "/../sz.log");
+    EXPECT_GE(sizeOr0(part), kStopAt);
+}
+
+class SilentSender : public ScriptedSession {};
+
+TEST_F(SilentSender, IsGivenUpAfterTheRetriesWithTheReason)
+{
+    settings.receiveTimeoutMs = 300;
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("stops.bin\0", 10) + std::to_string(256 << 10) + " 13727410000 0 0 1 " +
+          std::to_string(256 << 10));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    const std::string block = randomBytes(1024, 63);
+    for (int i = 0; i < 64; ++i)
+        peer.subpacket(block, 'i', true);
+    // Then nothing: count what the receiver asks before it gives up.
+    unsigned requests = 0;
+    const auto silent = Clock::now();
+    while (result.wait_for(0s) != std::future_status::ready && Clock::now() - silent < 60s)
+        if (peer.readHeader(100).type == ZRPOS)
+            ++requests;
+    ASSERT_EQ(result.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(result.get(), -1);
+    EXPECT_GE(requests, 10u);
+    EXPECT_LE(requests, 21u);
+    EXPECT_LT(Clock::now() - silent, 21 * 300ms + 3s);
+    bool said = false;
+    for (const std::string &m : progress.messages)
+        said = said || m.find("The sender fell silent") != std::string::npos;
+    EXPECT_TRUE(said) << progress.all();
+    EXPECT_EQ(sizeOr0(folder + "/.stops.bin.zmodem-part"), 64u << 10) << "the part stays for a resume";
+}
+
+enum class AnswerFate { Damaged, Lost };
+
+void PrintTo(AnswerFate fate, std::ostream *os) { *os << (fate == AnswerFate::Damaged ? "Damaged" : "Lost"); }
+
+class SpoiledAcknowledgement : public ScriptedSession, public ::testing::WithParamInterface<AnswerFate> {};
+
+TEST_P(SpoiledAcknowledgement, AfterAResendRequestCostsNoFile)
+{
+    const std::string file = folder + "/../spoiled.bin";
+    const std::string data = randomBytes(24000, 64);
+    writeFile(file, data);
+    auto result = sending({file});
+    ASSERT_EQ(peer.readHeader(kWait).type, ZRQINIT);
+    peer.hexHeader(ZRINIT, {0, 0, 0, CANFC32 | CANFDX | CANOVIO}); // buffer 0: the sender streams
+    ASSERT_EQ(peer.readHeader(kWait).type, ZFILE);
+    peer.readSubpacket(kWait, true);
+    peer.hexHeader(ZRPOS, 0u);
+
+    std::string got;
+    bool askedAgain = false, spoiled = false;
+    PeerHeader h = peer.readHeader(kWait);
+    for (;;) {
+        if (h.type == ZEOF)
+            break;
+        ASSERT_EQ(h.type, ZDATA);
+        ASSERT_EQ(h.position(), got.size());
+        int end = -1;
+        do {
+            got += peer.readSubpacket(kWait, true, &end);
+            if (!askedAgain && got.size() >= 4096) {
+                // As after a subpacket with a bad CRC: the same place again.
+                askedAgain = true;
+                peer.hexHeader(ZRPOS, uint32_t(got.size()));
+                do
+                    h = peer.readHeader(kWait);
+                while (h.type != -1 && !(h.type == ZDATA && h.position() == got.size()));
+                end = -2;
+                break;
+            }
+        } while (end == 'i');
+        if (end == -2)
+            continue;
+        ASSERT_NE(end, -1) << "the sender stopped\n" << progress.all();
+        if (end == 'k') {
+            // The repeated subpacket asks for an answer; its first answer never reads right.
+            if (askedAgain && !spoiled) {
+                spoiled = true;
+                if (GetParam() == AnswerFate::Damaged)
+                    peer.raw("**\x18" "B0300000000" "ffff\r\x8a\x11"); // ZACK, its CRC wrong
+            } else {
+                peer.hexHeader(ZACK, uint32_t(got.size()));
+            }
+        }
+        h = peer.readHeader(kWait);
+    }
+    EXPECT_TRUE(spoiled);
+    EXPECT_EQ(h.position(), data.size());
+    peer.hexHeader(ZRINIT, {0, 0, 0, CANFC32 | CANFDX | CANOVIO});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZFIN);
+    peer.hexHeader(ZFIN, 0u);
+    EXPECT_EQ(result.get(), 0) << progress.all();
+    EXPECT_TRUE(got == data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SpoiledAcknowledgement, ::testing::Values(AnswerFate::Damaged, AnswerFate::Lost),
+                         [](const auto &param) {
+                             return std::string(param.param == AnswerFate::Damaged ? "Damaged" : "Lost");
+                         });
+
+// A receiver of XMODEM or YMODEM blocks that takes every block of the file and then is gone.
+struct DeadEndCase {
+    const char *name;
+    int protocol;
+    int result;          // of the send
+    const char *message; // what the user is told
+};
+
+void PrintTo(const DeadEndCase &c, std::ostream *os) { *os << c.name; }
+
+class DeadReceiver : public ScriptedSession, public ::testing::WithParamInterface<DeadEndCase> {
+protected:
+    // One block: its number and data, or number -1 for EOT or nothing.
+    std::pair<int, std::string> readBlock(bool crc)
+    {
+        int first;
+        do // past the batch's "rb" CR
+            first = peer.readByte(kWait);
+        while (first >= 0 && first != 0x01 && first != 0x02);
+        if (first < 0)
+            return {-1, {}};
+        const int number = peer.readByte(kWait), complement = peer.readByte(kWait);
+        std::string data;
+        for (size_t i = 0, n = first == 0x02 ? 1024 : 128; i < n; ++i)
+            data += char(peer.readByte(kWait));
+        for (int i = 0; i < (crc ? 2 : 1); ++i)
+            peer.readByte(kWait);
+        EXPECT_EQ(number + complement, 255);
+        return {number, data};
+    }
+};
+
+TEST_P(DeadReceiver, IsNoGoodEndAfterTheLastBlock)
+{
+    const bool ymodem = GetParam().protocol == kYmodemBatch;
+    settings.protocol = GetParam().protocol;
+    settings.sendTimeoutMs = 300;
+    const std::string file = folder + "/../dead.bin";
+    const std::string data = randomBytes(2500, 65);
+    writeFile(file, data);
+    auto result = sending({file});
+    if (ymodem) {
+        peer.raw("C");
+        const auto [number, info] = readBlock(true);
+        ASSERT_EQ(number, 0);
+        EXPECT_EQ(info.substr(0, 9), std::string("dead.bin\0", 9));
+        // The file's count of 128-byte blocks in the last two bytes of a short block 0.
+        EXPECT_EQ(uint8_t(info[126]) | uint8_t(info[127]) << 8, (2500 + 127) / 128);
+        peer.raw("\x06");
+    }
+    peer.raw(ymodem ? "C" : "\x15");
+    std::string got;
+    while (got.size() < data.size()) {
+        const auto [number, block] = readBlock(ymodem);
+        ASSERT_GT(number, 0) << progress.all();
+        got += block;
+        peer.raw("\x06");
+    }
+    EXPECT_EQ(got.substr(0, data.size()), data);
+    // Gone: the EOTs meet silence. A batch receiver would have gone on, so the send fails; a
+    // plain XMODEM one may have ended, and the user is told that its end is not confirmed.
+    EXPECT_EQ(result.get(), GetParam().result) << progress.all();
+    EXPECT_GT(progress.errors, 0);
+    EXPECT_NE(progress.all().find(GetParam().message), std::string::npos) << progress.all();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocols, DeadReceiver,
+    ::testing::Values(DeadEndCase{"Xmodem", kXmodemChecksum, 0, "did not acknowledge the end of the file"},
+                      DeadEndCase{"Ymodem", kYmodemBatch, CZmodem::kSendFailed, "No acknowledgement of the end of file"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace transfer::test
