@@ -14,6 +14,9 @@
 #include "DemoTerminal.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/SerialLoopTest.h"
+#include "app/ui/SerialSessionLine.h"
+#include "serial/PortSettings.h"
+#include "support/RegStore.h"
 #include "support/LibraryBoxes.h"
 #include "support/MsgBoxes.h"
 #include "platform/paths.h"
@@ -602,6 +605,32 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChose
     EXPECT_TRUE(frame->zmodemSettings().replace);
     EXPECT_EQ(frame->zmodemSettings().pcFolder, chosen.string());
     EXPECT_TRUE(g_boxes.empty()) << ::testing::PrintToString(g_boxes);
+}
+
+// The server lists' COM ports: 1 up to the count to explore, each probed; the session's own
+// port counts as usable, a disabled one is listed unusable until its status is reset, one that
+// does not open is left out.
+TEST_F(SerialSessionBoxes, TheServerListsOfferTheComPortsTheProbeFinds)
+{
+    std::string key;
+    FormSection(key, "General Cfg", ".Default");
+    auto explore = [&](uint32_t count) {
+        ASSERT_TRUE(SetRegistryEntry(key, "Serial COMs To Explore", &count, sizeof count, REG_DWORD));
+    };
+    explore(3);
+    auto &store = app.m_settings;
+    store.WriteProfileStringEx(ComSection(1), "Device", pair.ours(), {});
+    store.WriteProfileStringEx(ComSection(2), "Device", "/nonexistent/tty", {});
+    store.WriteProfileStringEx(ComSection(3), "Device", pair.ours(), {});
+    store.WriteProfileStringEx(ComSection(3), "Status", "Disabled", {});
+    store.WriteProfileStringEx(ComSection(4), "Device", pair.ours(), {});
+    using Offers = std::vector<std::pair<unsigned, bool>>;
+    EXPECT_EQ(app::ui::OfferedComPorts(store, 0), (Offers{{1, true}, {3, false}}));
+    EXPECT_EQ(app::ui::OfferedComPorts(store, 2), (Offers{{1, true}, {2, true}, {3, false}}));
+    app::ui::ResetComPort(store, 3);
+    EXPECT_EQ(app::ui::OfferedComPorts(store, 0), (Offers{{1, true}, {3, true}}));
+    explore(0);
+    EXPECT_TRUE(app::ui::OfferedComPorts(store, 0).empty());
 }
 
 } // namespace
