@@ -110,6 +110,9 @@ public:
     void RestoreWindowPlacement();
 
     CMainFrame *mainFrame() const { return m_frame.get(); }
+    // The version reported to the host; with ask, under the "Version" option, the user sets it
+    // and its compatibility version first (COrvexwsAppVersion.cpp).
+    uint16_t GetQWSVersion(bool ask);
     // This client's terminal-services id, reserved on first use and released at the end.
     uint16_t GetWtsClientId();
     void ReleaseWtsClientId();

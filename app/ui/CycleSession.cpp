@@ -460,6 +460,9 @@ bool CycleSession::DoConnectDialog()
     session::ui::CConnectDialog dialog(m->profile, QApplication::activeWindow());
     if (dialog.DoModal() != IDOK)
         return false;
+    // Under the "Version" option the user sets the version reported to the host.
+    if (COrvexwsApp *app = theApp())
+        app->GetQWSVersion(true);
     return m->cycle.ConnectWithChoice(dialog.choice());
 }
 

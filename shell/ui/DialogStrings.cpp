@@ -44,6 +44,8 @@ constexpr StringEntry kStrings[] = {
     {ids::kAboutTitle, "ORVEX WorkStation"},
     {ids::kVersionRequired, "This needs host version %1.%2 or later; the host runs version %3.%4."},
     {ids::kReportedVersion, "Version reported to the host"},
+    {ids::kCompatibilityVersion, "Compatibility version"},
+    {ids::kVersionPrompt, "The versions the work station reports to the host (320 is 3.20):"},
     {ids::kHostServerVersion, "Host server version %1.%2"},
     {ids::kEncryptedWith, "encrypted with %1 (%2)"},
     {ids::kComLink, "Serial line"},
@@ -118,7 +120,7 @@ constexpr StringEntry kStrings[] = {
     {tServer, "Server:"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
-static_assert(std::size(kStrings) == 32 + (tLast - tProduct));
+static_assert(std::size(kStrings) == 34 + (tLast - tProduct));
 
 constexpr DlgItem kTipOfDay[] = {
     {1123, K::Label, 7, 7, 226, 70, 0},
@@ -136,6 +138,13 @@ constexpr DlgItem kTextInput[] = {
     {1123, K::Label, 7, 7, 206, 20, 0},  {1232, K::Label, 7, 33, 70, 10, 0},
     {1217, K::Edit, 80, 31, 133, 12, 0}, {1, K::DefButton, 109, 58, 50, 14, tOk},
     {2, K::Button, 163, 58, 50, 14, tCancel},
+};
+
+constexpr DlgItem kVersionInput[] = {
+    {1123, K::Label, 7, 7, 206, 20, 0},  {1232, K::Label, 7, 33, 100, 10, 0},
+    {1035, K::Edit, 110, 31, 50, 12, 0}, {1233, K::Label, 7, 50, 100, 10, 0},
+    {1036, K::Edit, 110, 48, 50, 12, 0}, {1, K::DefButton, 109, 72, 50, 14, tOk},
+    {2, K::Button, 163, 72, 50, 14, tCancel},
 };
 
 constexpr DlgItem kPickList[] = {
@@ -256,10 +265,11 @@ constexpr auto kAboutConnected = join(kAboutCommon, kAboutConnectedOwn);
 static_assert(controlIdsAreUnique(kAbout) && controlIdsAreUnique(kAboutConnected) && controlIdsAreUnique(kBmpTest) &&
               controlIdsAreUnique(kKeys));
 
-constexpr std::array<DlgTemplate, 12> kTemplates = {{
+constexpr std::array<DlgTemplate, 13> kTemplates = {{
     {30740, tProduct, 240, 120, kTipOfDay},
     {243, 0, 220, 80, kNumberInput},
     {30751, 0, 220, 80, kTextInput},
+    {30741, 0, 220, 95, kVersionInput},
     {208, tChoose, 200, 140, kPickList},
     {209, tChoose, 200, 140, kPickTree},
     {242, tUnsupported, 260, 150, kUnsupported},
