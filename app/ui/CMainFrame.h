@@ -119,6 +119,11 @@ public:
     // The frame keeps no icon of its own.
     void SetFrameIcon(unsigned iconId) { (void)iconId; }
     QRect GetFramePlacement() const;
+    // The frame's outer rectangle (its decoration included, where the window manager placed
+    // it): the window manager puts the decoration's corner there, and the client takes what
+    // the decoration leaves once the window manager has said how large it is.
+    void PlaceOuter(const QRect &outer);
+    QRect OuterRect(const QRect &client) const;
     void EnableOtherInstances();
     void DisableOtherInstances();
     void KbdLayoutTick();
@@ -398,6 +403,9 @@ private:
     QMenu *m_windowMenu = nullptr;
     uint16_t m_commWatchSleep = 0, m_wdogSleep = 0;
     bool m_bWdogArmed = false;
+    // The outer rectangle asked for, until the decoration's size is known.
+    std::optional<QRect> m_outerTarget;
+    void fitOuterTarget();
     bool m_bWasActive = false; // the last activation change seen
     bool m_bPasting = false;
     bool m_kbdCheckBusy = false;

@@ -31,6 +31,7 @@ void CMainFrame::RecalcLayout()
 void CMainFrame::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    fitOuterTarget();
     layoutPanes();
     NoteSettingsChanged();
 }
@@ -38,7 +39,35 @@ void CMainFrame::resizeEvent(QResizeEvent *event)
 void CMainFrame::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    fitOuterTarget();
     NoteSettingsChanged();
+}
+
+QRect CMainFrame::OuterRect(const QRect &client) const
+{
+    const QRect frame = frameGeometry(), inner = geometry();
+    return client.marginsAdded({inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                frame.bottom() - inner.bottom()});
+}
+
+void CMainFrame::PlaceOuter(const QRect &outer)
+{
+    m_outerTarget = outer;
+    const QRect client = geometry(), decorated = OuterRect(client);
+    resize(outer.size() - (decorated.size() - client.size()));
+    // move() places the decoration's corner, unlike setGeometry(), which places the client's.
+    move(outer.topLeft());
+}
+
+void CMainFrame::fitOuterTarget()
+{
+    // Until the window manager has decorated the frame, its decoration has no size.
+    if (!m_outerTarget || frameGeometry() == geometry() || isMaximized() || isFullScreen())
+        return;
+    const QRect outer = *m_outerTarget;
+    m_outerTarget.reset();
+    PlaceOuter(outer);
+    m_outerTarget.reset();
 }
 
 void CMainFrame::NoteSettingsChanged()

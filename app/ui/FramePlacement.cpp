@@ -6,11 +6,34 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace app::ui {
 
 namespace {
 
+// Of a window whose corner lies off the work area, this much stays in it.
+constexpr int kMinOnScreen = 100;
+
 PlacementRect toPlacement(const QRect &r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+QRect toRect(const PlacementRect &r) { return {r.left, r.top, r.width(), r.height()}; }
+
+// The rectangle inside the work area of the screen it lies on: a cascaded one keeps its corner
+// and gives up what runs past the area's edge; one whose corner lies outside moves in.
+QRect insideWorkArea(QRect r)
+{
+    QScreen *screen = QGuiApplication::screenAt(r.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return r;
+    const QRect area = screen->availableGeometry();
+    r.setSize(r.size().boundedTo(area.size()));
+    const int left = std::clamp(r.left(), area.left(), std::max(area.left(), area.right() + 1 - kMinOnScreen));
+    const int top = std::clamp(r.top(), area.top(), std::max(area.top(), area.bottom() + 1 - kMinOnScreen));
+    r.moveTo(left, top);
+    return r.intersected(area);
+}
 
 } // namespace
 
@@ -37,14 +60,15 @@ WindowPlacement CurrentPlacement(const CMainFrame &frame)
     wp.showCmd = frame.isMinimized() ? show::kMinimized : frame.isMaximized() ? show::kMaximized : show::kNormal;
     // The positions Windows reports for a window that was never minimised or maximised.
     wp.minX = wp.minY = wp.maxX = wp.maxY = -1;
-    wp.normal = toPlacement(frame.normalGeometry().isValid() ? frame.normalGeometry() : frame.geometry());
+    // The outer rectangle, decoration included, as the window manager places it.
+    wp.normal = toPlacement(frame.OuterRect(frame.normalGeometry().isValid() ? frame.normalGeometry() : frame.geometry()));
     return wp;
 }
 
 bool ApplyPlacement(CMainFrame &frame, const WindowPlacement &stored)
 {
     const WindowPlacement wp = FitToScreens(stored, ScreenAreas());
-    frame.setGeometry(wp.normal.left, wp.normal.top, wp.normal.width(), wp.normal.height());
+    frame.PlaceOuter(insideWorkArea(toRect(wp.normal)));
     switch (wp.showCmd) {
     case show::kMinimized:
         frame.showMinimized();

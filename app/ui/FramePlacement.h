@@ -19,9 +19,9 @@ class CMainFrame;
 std::vector<PlacementRect> ScreenAreas();
 PlacementRect PrimaryScreen();
 
-// The frame's normal rectangle and how it is shown.
+// The frame's normal rectangle, its decoration included, and how it is shown.
 WindowPlacement CurrentPlacement(const CMainFrame &frame);
-// Shows the frame at the placement; a hidden show command shows it normally, since the frame
+// Shows the frame at the placement, kept inside the work area; a hidden show command shows it normally, since the frame
 // is the program's only window and would stay out of reach. Full screen shows it normally too:
 // the frame goes full screen by its own command, back to this placement.
 bool ApplyPlacement(CMainFrame &frame, const WindowPlacement &wp);

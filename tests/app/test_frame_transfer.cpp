@@ -244,14 +244,19 @@ TEST_F(FrameTransfer, TheStoredPlacementIsWhereTheFrameStartsAndWhatIsSaved)
     start();
     if (IsSkipped())
         return;
-    EXPECT_EQ(frame->geometry(), QRect(40, 50, 600, 400));
+    // The placement is the window's outer rectangle, its decoration included.
+    EXPECT_EQ(frame->frameGeometry(), QRect(40, 50, 600, 400));
     EXPECT_TRUE(frame->isVisible());
 
     frame->setGeometry(60, 70, 500, 300);
     app.m_model.SaveSettings(false, false);
     std::string saved;
     app.m_settings.GetProfileStringEx("Frame Info", "WindowPos", "", saved, 81, app.m_settings.m_strCfgIniWritePath);
-    EXPECT_EQ(saved, "0,1,-1,-1,-1,-1,60,70,560,370");
+    const QRect outer = frame->frameGeometry();
+    EXPECT_EQ(saved, "0,1,-1,-1,-1,-1," + std::to_string(outer.left()) + "," + std::to_string(outer.top()) + "," +
+                         std::to_string(outer.left() + outer.width()) + "," +
+                         std::to_string(outer.top() + outer.height()));
+    EXPECT_TRUE(outer.contains(QRect(60, 70, 500, 300))) << "the client lies inside";
 }
 
 // The designer's question about its changed file: the answer is set by the test.

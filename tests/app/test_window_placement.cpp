@@ -234,6 +234,14 @@ TEST_F(StoredPlacement, AFrameComesBackWhereItWasSaved)
     EXPECT_LT(at.left(), screen.right);
     EXPECT_GE(at.left(), screen.left);
     EXPECT_TRUE(frame.isVisible());
+
+    // Cascaded past the work area's edges: the corner stays and the frame gives up the rest, so
+    // no part of it (the title bar neither) lies off the screen.
+    WindowPlacement cascaded = wanted;
+    cascaded.normal = {screen.left + 48, screen.top + 48, screen.right + 48, screen.bottom + 48};
+    ApplyPlacement(frame, cascaded);
+    EXPECT_EQ(frame.frameGeometry(),
+              QRect(screen.left + 48, screen.top + 48, screen.width() - 48, screen.height() - 48));
 }
 
 } // namespace
