@@ -77,6 +77,9 @@ public:
     int SetInitialFocus(LocalCreators &gui) const;
     int FindItemId(std::string_view name) const;
     void AttachMenu(LocalCreators &gui, int window, bool context) const;
+    // The menu resource of this one's file with that name (as the readers compare names); none
+    // for an empty name.
+    const CQhRes *MenuNamed(std::string_view menuName) const;
 
     // Opens the dialog on the design surface: a record of every item, the form font measured,
     // fresh ids. False when the resource is no dialog with a form.

@@ -1,6 +1,8 @@
 // Forms and menus of a host program at run time: a parsed resource becomes live remote-GUI
 // objects through the remote GUI's local creators.
 #include "designer/CQhRes.h"
+#include "designer/CQhResFile.h"
+#include "designer/ScriptText.h"
 #include "designer/ScriptTables.h"
 
 namespace designer {
@@ -133,6 +135,17 @@ int CQhRes::FindItemId(std::string_view itemName) const
         if (d->name == itemName)
             return d->window;
     return -1;
+}
+
+const CQhRes *CQhRes::MenuNamed(std::string_view menuName) const
+{
+    const CQhRes *found = nullptr;
+    if (!menuName.empty())
+        m_file.ForEachRes([&](const CQhRes &r) {
+            if (!found && r.kind == ResKind::Menu && r.menu && equalsNoCase(r.name, menuName))
+                found = &r;
+        });
+    return found;
 }
 
 void CQhRes::AttachMenu(LocalCreators &gui, int window, bool context) const

@@ -164,6 +164,17 @@ int RunFormLive(FormEditState &state, const CQhRes *res, LocalCreators &gui, con
     gui.SetCoordinateMode(saved);
     if (res && res->bannerPresent)
         applyBanner(gui, form.liveId, res->banner);
+    if (res) {
+        // The menu bar and the context menus the form and its controls name, as the host's
+        // run time attaches them.
+        if (const CQhRes *bar = res->MenuNamed(state.menuName))
+            bar->AttachMenu(gui, form.liveId, false);
+        if (const CQhRes *context = res->MenuNamed(form.contextMenu))
+            context->AttachMenu(gui, form.liveId, true);
+        for (const ControlRec &c : state.form.controls)
+            if (const CQhRes *context = c.liveId ? res->MenuNamed(c.contextMenu) : nullptr)
+                context->AttachMenu(gui, c.liveId, true);
+    }
 
     const ControlRec *focus = nullptr;
     for (const ControlRec &c : state.form.controls)

@@ -7,6 +7,7 @@
 #include "designer/CQhResFile.h"
 #include "designer/HostForms.h"
 #include "designer/ScriptTables.h"
+#include "designer/TestRun.h"
 
 using namespace designer;
 using namespace designer_test;
@@ -185,4 +186,25 @@ TEST(HostForms, RequestsOfAHostProgram)
     forms.FreeFile(3);
     EXPECT_EQ(forms.File(3), nullptr);
     EXPECT_EQ(forms.LoadFile("/host/forms.rc"), 3);
+}
+
+TEST(RunForm, TheDesignersTestRunAttachesTheMenusTheFormNames)
+{
+    auto file = parse("D DIALOG 0, 0, 200, 100\nHMENU \"bar\"\nBEGIN\n"
+                      "\tEDITTEXT e, 10, 10, 60, 14, 0,\"\", \"\", CONTEXTMENU \"Pop\"\nEND\n"
+                      "MENU \"Bar\"\nBEGIN\nPOPUP \"File\"\nBEGIN\nMENUITEM \"Quit\", 2\nEND\nEND\n"
+                      "MENU \"Pop\"\nBEGIN\nMENUITEM \"Copy\", 7\nEND\n");
+    CQhRes &res = *file->GetRes(0);
+    ASSERT_TRUE(res.BuildEditorForm(FixedMetrics(), {file.get(), nullptr}));
+    RecordingGui gui;
+    const int form = RunFormLive(*res.editor, &res, gui, {});
+    ASSERT_GT(form, 0);
+    const int text = res.editor->form.controls.at(0).liveId;
+    std::vector<std::string> menus;
+    for (const auto &call : gui.calls)
+        if (call.rfind("menu ", 0) == 0 || call.rfind("context ", 0) == 0)
+            menus.push_back(call);
+    const std::string f = std::to_string(form), t = std::to_string(text);
+    EXPECT_EQ(menus, (std::vector<std::string>{"menu " + f + " #0 L0 id0 File", "menu " + f + " #1 L1 id2 Quit",
+                                               "context " + t + " #0 L0 id7 Copy"}));
 }

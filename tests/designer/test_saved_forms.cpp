@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "DesignerTestSupport.h"
 #include "designer/CommandRules.h"
@@ -178,9 +179,10 @@ TEST(SavedForms, OpeningAFormTakesTimeInProportionToItsControls)
                     std::to_string(i / 100 * 14) + ", 18, 12\n";
         text += "END\n";
         auto file = parse(text);
-        const auto start = std::chrono::steady_clock::now();
+        // The processor time of this process: other work on the machine does not count.
+        const std::clock_t start = std::clock();
         EXPECT_TRUE(file->GetRes(0)->BuildEditorForm(FixedMetrics(), {file.get(), nullptr}));
-        const auto took = std::chrono::steady_clock::now() - start;
+        const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
         const auto &controlsRead = file->GetRes(0)->editor->form.controls;
         EXPECT_EQ(controlsRead.size(), size_t(controls));
         // Every control has an id of its own.
@@ -188,9 +190,9 @@ TEST(SavedForms, OpeningAFormTakesTimeInProportionToItsControls)
         for (const auto &c : controlsRead)
             ids.insert(c.id);
         EXPECT_EQ(ids.size(), size_t(controls));
-        return std::chrono::duration<double>(took).count();
+        return took;
     };
-    // The fastest of three, so that a busy machine does not make the figures.
+    // The fastest of three, so that a moment's stall does not make the figures.
     auto fastest = [&](int controls) { return std::min({timeToOpen(controls), timeToOpen(controls), timeToOpen(controls)}); };
     const double small = fastest(1000), large = fastest(10000);
     EXPECT_LT(large / small, 15.0) << small << " s for 1,000 controls, " << large << " s for 10,000";
