@@ -1,6 +1,6 @@
 #include "platform/keyboardlocks.h"
 
-#include <QGuiApplication>
+#include "platform/x11display.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
@@ -8,13 +8,6 @@
 namespace platform::keyboard {
 
 namespace {
-
-Display *x11Display()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 // The modifier that a lock key locks: Caps Lock is Lock; Num Lock is whichever modifier the
 // keymap gives its key (Mod2 as a rule).
@@ -31,7 +24,7 @@ unsigned lockMask(Display *display, uint8_t lock)
 
 std::optional<uint8_t> lockKeyFlags()
 {
-    Display *display = x11Display();
+    Display *display = x11::display();
     if (!display)
         return std::nullopt;
     XkbStateRec state{};
@@ -52,7 +45,7 @@ std::optional<uint8_t> lockKeyFlags()
 
 bool setLockKey(uint8_t lock, bool on)
 {
-    Display *display = x11Display();
+    Display *display = x11::display();
     const unsigned mask = display ? lockMask(display, lock) : 0;
     if (!mask || !XkbLockModifiers(display, XkbUseCoreKbd, mask, on ? mask : 0))
         return false;

@@ -1,7 +1,7 @@
 // X11 top-level windows of every client; see DesktopWindows.h.
 #include "support/DesktopWindows.h"
 
-#include <QGuiApplication>
+#include "platform/x11display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,13 +13,6 @@
 namespace support::desktop {
 
 namespace {
-
-Display *x11Display()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    auto *x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 struct XFreeDeleter {
     void operator()(void *p) const
@@ -97,11 +90,11 @@ int ignoreErrors(Display *, XErrorEvent *) { return 0; }
 
 } // namespace
 
-bool CanSeeOtherWindows() { return x11Display() != nullptr; }
+bool CanSeeOtherWindows() { return platform::x11::display() != nullptr; }
 
 std::vector<TopWindow> TopLevelWindows()
 {
-    Display *display = x11Display();
+    Display *display = platform::x11::display();
     if (!display)
         return {};
     XSync(display, False);
@@ -131,7 +124,7 @@ std::vector<TopWindow> TopLevelWindows()
 
 bool PressDefaultButton(const TopWindow &window)
 {
-    Display *display = x11Display();
+    Display *display = platform::x11::display();
     if (!display)
         return false;
     XSync(display, False);

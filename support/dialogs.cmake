@@ -30,4 +30,4 @@ target_sources(QSC_Inet PRIVATE
 )
 # Other programs' windows on an X11 display (through the display Qt opened).
 find_package(X11 REQUIRED)
-target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert PRIVATE X11::X11)
+target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert PRIVATE platform_keyboard X11::X11)
