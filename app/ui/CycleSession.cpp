@@ -8,6 +8,7 @@
 #include "shell/ShellStrings.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/CWaitWnd.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/HangUpBox.h"
 #include "app/ui/HostTarget.h"
@@ -146,6 +147,10 @@ public:
         }
         return QWSMessageBox(q.text, boxType(q.buttons));
     }
+    // What an attempt is doing, and the seconds left of its wait, in the frame's status line
+    // until the attempt has its answer.
+    void setStatusText(const std::string &text) override { SetStatusText(text); }
+    void restoreIdleStatus() override { platform::sendMessage(m_frame.id(), wm::WM_SETMESSAGESTRING, kIdleMessage); }
     // The host's error answers; their reports can be switched off as ORVEX-unsupported commands.
     void WarnUnsupported(const std::string &text) override
     {
