@@ -39,12 +39,12 @@ def road(r):
     r.key("alt+f", "e", "s")  # On Exit > Save the Profile
     r.key("alt+v", "t")  # View > Tool Bar: off
     r.xdotool("windowsize", "--sync", r.window, "900", "700")
-    r._wait(lambda: frame_setting(r, "ToolBar") == "No", "the tool bar's state to be saved")
+    # Both changes saved: the save choice is written after the tool bar's state.
+    r._wait(lambda: frame_setting(r, "ToolBar") == "No" and frame_setting(r, "Save Setting On Exit") == "ALWAYS_SAVE",
+            "the tool bar's state and the save choice to be saved")
     program = next(p for p in r._processes if os.path.basename(p.args[0]) == "orvexws")
     program.send_signal(signal.SIGKILL)
     program.wait()
-
-    assert frame_setting(r, "Save Setting On Exit") == "ALWAYS_SAVE"
     assert frame_info(r.profile) is not None, "the profile is not a whole INI file"
 
     r._spawn([os.path.join(r.bin, "orvexws"), r.profile])
