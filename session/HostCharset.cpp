@@ -56,23 +56,41 @@ void AdjustCharTablesForKeyboard(std::string_view keyboardCode)
     kHostToPc[234] = spanish ? 0xA7 : 0x98;
 }
 
+namespace {
+constexpr uint8_t kHostEuro = 0xE7, kAnsiEuro = 0x80;
+} // namespace
+
+uint8_t AnsiByteToHost(uint8_t ansi)
+{
+    if (ansi == kAnsiEuro)
+        return kHostEuro;
+    return kPcToHost[platform::codepage::unicodeToOem(platform::codepage::ansiToUnicode(ansi))];
+}
+
+uint8_t HostByteToAnsi(uint8_t host)
+{
+    if (host == kHostEuro)
+        return kAnsiEuro;
+    return platform::codepage::unicodeToAnsi(platform::codepage::oemToUnicode(kHostToPc[host]));
+}
+
 std::string ansiToHost(std::string_view ansi)
 {
-    std::string oem = platform::codepage::ansiToOem(ansi);
-    for (char &c : oem)
-        c = char(kPcToHost[uint8_t(c)]);
-    return oem;
+    std::string host(ansi);
+    for (char &c : host)
+        c = char(AnsiByteToHost(uint8_t(c)));
+    return host;
 }
 
 std::string hostToAnsi(std::string_view host, bool dollarToUnderscore)
 {
-    std::string oem(host);
-    for (char &c : oem) {
-        c = char(kHostToPc[uint8_t(c)]);
-        if (dollarToUnderscore && c == '$')
-            c = '_';
+    std::string ansi(host);
+    for (char &c : ansi) {
+        // '$' is the same byte in every step.
+        const bool dollar = dollarToUnderscore && kHostToPc[uint8_t(c)] == '$';
+        c = dollar ? '_' : char(HostByteToAnsi(uint8_t(c)));
     }
-    return platform::codepage::oemToAnsi(oem);
+    return ansi;
 }
 
 } // namespace session

@@ -17,6 +17,11 @@ extern std::array<uint8_t, 256> kHostToPc;
 // contains "SP", the others for any other code. Run once at start-up.
 void AdjustCharTablesForKeyboard(std::string_view keyboardCode);
 
+// One byte between ANSI and the host: through the OEM code page and the tables, except the
+// host's euro sign 0xE7 and the ANSI one 0x80, which stand for each other directly.
+uint8_t AnsiByteToHost(uint8_t ansi);
+uint8_t HostByteToAnsi(uint8_t host);
+
 // ANSI text -> OEM -> host bytes.
 std::string ansiToHost(std::string_view ansi);
 // Host bytes -> OEM -> ANSI; dollarToUnderscore turns '$' into '_' between the steps.

@@ -227,6 +227,13 @@ TEST_F(FileRequests, FolderNamesTravelInTheHostCharacterSet)
     EXPECT_EQ(q.u16(2), 3);
     EXPECT_EQ(q.text(4, 256), "/USR/*");
     EXPECT_EQ(dir.text(), "LIST_1.TMP");
+
+    // The euro sign (ANSI 0x80) is the host's 0xE7 both ways, outside the tables.
+    CPacketFFirst euro(&p, "\x80*", 6);
+    host->script(FIND, Reaction::answer(Record(802).text(2, "PRICE\xE7.TXT").u8(2 + 272, 0x40)));
+    ASSERT_TRUE(euro.Do());
+    EXPECT_EQ(last(FIND).text(2, 256), "\xE7*");
+    EXPECT_EQ(euro.foundName(), "PRICE\x80.TXT");
 }
 
 TEST(HostCharset, TablesAreThePublishedOnes)
