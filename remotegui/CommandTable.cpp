@@ -21,8 +21,8 @@ namespace {
 
 constexpr uint8_t H = kCmdHandled, R = kCmdRouted, L16 = kCmdLocal16;
 
-// Indexed by code. A handled command without a handler here belongs to a later part of the
-// remote GUI and answers -1 with the no-handler report until it lands.
+// Indexed by code. Every command the protocol handles has its handler; the others answer -1
+// with the no-handler report.
 constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwInit", DoNothing, H}, // 0
     {"cwFinish", DoFinish, H | R}, // 1
@@ -100,7 +100,7 @@ constexpr std::array<CommandRow, kCommandCount> kCommands{{
     {"cwInverse", DoInverse, H | R}, // 73
     {"cwGamma", nullptr, 0}, // 74
     {"cwFilter", nullptr, 0}, // 75
-    {"cwArc", nullptr, H | R}, // 76
+    {"cwArc", DoArc, H | R}, // 76
     {"cwOutText", nullptr, 0}, // 77
     {"cwMarker", nullptr, 0}, // 78
     {"cwData", DoNothing, H}, // 79
@@ -215,6 +215,14 @@ constexpr bool namesWellFormed()
     return true;
 }
 
+constexpr bool handledHaveHandlers()
+{
+    for (const CommandRow &r : kCommands)
+        if ((r.flags & H) != (r.handler != nullptr))
+            return false;
+    return true;
+}
+
 constexpr bool local16OnlyWhenRouted()
 {
     for (const CommandRow &r : kCommands)
@@ -224,7 +232,8 @@ constexpr bool local16OnlyWhenRouted()
 }
 
 static_assert(kCommands.size() == 173 && namesWellFormed(), "every code from 0 to 172 has its name");
-static_assert(kCommands.size() - countFlag(H) == 51, "51 codes have no handler in the protocol");
+static_assert(kCommands.size() - countFlag(H) == 51 && handledHaveHandlers(),
+              "51 codes have no handler in the protocol, and every other code has one");
 static_assert(countFlag(R) == 55, "55 window commands follow application option 512");
 static_assert(countFlag(L16) == 15 && local16OnlyWhenRouted(), "15 routed commands answer 16-bit results");
 static_assert(kCommands[kCwGetMsg].name == "cwGetMsg" && kCommands[kCwData].name == "cwData" &&

@@ -18,11 +18,14 @@
 
 namespace remotegui {
 
-// One drawing command of a picture box, in the box's pixels; colours as 0x00BBGGRR.
+// One drawing command of a picture box, in the box's pixels; colours as 0x00BBGGRR. An arc
+// lies on the ellipse of x1 to y2, from the ray towards x3, y3 counterclockwise to the ray
+// towards x4, y4.
 struct PictureDrawing {
-    enum class Op { Point, Line, Shape, Flip, Mirror, Rotate, Inverse };
+    enum class Op { Point, Line, Shape, Flip, Mirror, Rotate, Inverse, Arc };
     Op op;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0, width = 0;
+    int x3 = 0, y3 = 0, x4 = 0, y4 = 0;
     uint32_t pen = 0, fill = 0;
     uint16_t pattern = 0;
     int fillStyle = 0, shape = 0, mode = 0, degrees = 0;
@@ -63,6 +66,11 @@ public:
     // Progress bars: a property set or read; none when not done.
     virtual std::optional<int32_t> setProgressProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
     virtual std::optional<int32_t> progressProperty(int /*property*/) const { return std::nullopt; }
+    // Lists: the sort column (1 on; 0 the host's order), the sort key (bit 0 descending, bit 1
+    // by number) and the column the user may edit in place (1 on; 0 none), set or read; none
+    // for other kinds.
+    virtual std::optional<int32_t> setListProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
+    virtual std::optional<int32_t> listProperty(int /*property*/) const { return std::nullopt; }
     // Spin buttons: a spin property set or read; none when not done.
     virtual std::optional<int32_t> setSpinProperty(int /*property*/, int32_t /*value*/) { return std::nullopt; }
     virtual std::optional<int32_t> spinProperty(int /*property*/) const { return std::nullopt; }

@@ -54,21 +54,22 @@ int32_t SetMenuItem(CDwm &dwm, std::span<uint8_t> p, bool context)
         item.fileRecord = in->trailer;
     item.filled = item.changed = true;
 
+    // An item at the index, or none there to delete it (the items after it move up).
     const int index = s16(p, 18);
     const ItemList *current = window->itemList();
-    ItemList list = current ? CloneItemList(*current) : ItemList{};
+    const size_t size = current ? current->size() : 0;
     const bool keep = item.text || (item.flags & kItemSeparator) == kItemSeparator;
-    bool stored = index >= 0;
-    if (stored && keep) {
-        if (size_t(index) >= list.size())
-            list.items.resize(size_t(index) + 1);
-        list.items[size_t(index)] = std::move(item);
-    } else if (stored && size_t(index) < list.size()) {
-        list.items.erase(list.items.begin() + index);
-    } else {
-        stored = false;
+    int rc = -1;
+    if (index >= 0 && (keep || size_t(index) < size)) {
+        std::optional<HostItem> stored = keep ? std::optional(std::move(item)) : std::nullopt;
+        if (current) {
+            rc = window->storeItem(size_t(index), std::move(stored)).value_or(-1);
+        } else {
+            ItemList first;
+            StoreItem(first, size_t(index), std::move(stored));
+            rc = window->setItemList(std::move(first)).value_or(-1);
+        }
     }
-    const int rc = stored ? window->setItemList(std::move(list)).value_or(-1) : -1;
     if (rc != 0)
         dwm.SetErrorText(ItemNotStoredText(index, in && !in->texts.empty() ? in->texts[0] : std::string(), rc));
     return rc;

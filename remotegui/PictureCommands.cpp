@@ -118,6 +118,15 @@ int32_t DoShape(CDwm &dwm, std::span<uint8_t> p)
     return Draw(dwm, p, d);
 }
 
+int32_t DoArc(CDwm &dwm, std::span<uint8_t> p)
+{
+    PictureDrawing d{PictureDrawing::Op::Arc};
+    d.x1 = s16(p, 18), d.y1 = s16(p, 20), d.x2 = s16(p, 22), d.y2 = s16(p, 24);
+    d.x3 = s16(p, 26), d.y3 = s16(p, 28), d.x4 = s16(p, 30), d.y4 = s16(p, 32), d.width = s16(p, 34);
+    d.pen = Field32(p, 36), d.pattern = Field16(p, 40), d.mode = s16(p, 42);
+    return Draw(dwm, p, d);
+}
+
 int32_t DoFlip(CDwm &dwm, std::span<uint8_t> p) { return Draw(dwm, p, {PictureDrawing::Op::Flip}); }
 int32_t DoMirror(CDwm &dwm, std::span<uint8_t> p) { return Draw(dwm, p, {PictureDrawing::Op::Mirror}); }
 int32_t DoInverse(CDwm &dwm, std::span<uint8_t> p) { return Draw(dwm, p, {PictureDrawing::Op::Inverse}); }

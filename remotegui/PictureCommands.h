@@ -33,6 +33,9 @@ int32_t DoFlip(CDwm &dwm, std::span<uint8_t> packet);
 int32_t DoMirror(CDwm &dwm, std::span<uint8_t> packet);
 int32_t DoRotate(CDwm &dwm, std::span<uint8_t> packet);
 int32_t DoInverse(CDwm &dwm, std::span<uint8_t> packet);
+// 18 x1, 20 y1, 22 x2, 24 y2: the ellipse's box; 26 x3, 28 y3 and 30 x4, 32 y4: the points
+// whose rays from its centre start and end the arc; 34 width, 36 colour, 40 pattern, 42 mode.
+int32_t DoArc(CDwm &dwm, std::span<uint8_t> packet);
 // cwZoom: 18 xl, 20 yl, 22 flags; the box's answer as 16 bits, -1 for other kinds (reported).
 int32_t DoZoom(CDwm &dwm, std::span<uint8_t> packet);
 

@@ -239,8 +239,15 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
         const auto position = window ? window->scrollPosition(vertical) : std::nullopt;
         return position ? *position / scale : -1;
     }
+    case HP_LIST_SORT_COL: case HP_LIST_SORTBY: case HP_LIST_EDIT: {
+        // Other kinds take them without effect, and read 0.
+        const std::optional<int32_t> result = !window ? std::nullopt
+                                              : set   ? window->setListProperty(int(property), value)
+                                                      : window->listProperty(int(property));
+        return set ? result.value_or(0) : reply(p, result.value_or(0));
+    }
     case HP_DROP_STAT: case HP_TB_ENABLE: case HP_TB_DISABLE: case HP_TB_PRESSED: case HP_TB_CHECKED:
-    case HP_LIST_SORT_COL: case HP_LIST_SORTBY: case HP_LIST_EDIT: case HP_STYLE: case HP_TOOLBAR:
+    case HP_STYLE: case HP_TOOLBAR:
         return 0;
     case HP_BITMAP: case HP_BITMAP_ALIGN:
         return bitmapProperty(dwm, *obj, window, property, set, value);

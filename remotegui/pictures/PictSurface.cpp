@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace remotegui {
@@ -181,6 +182,34 @@ void PictSurface::DrawShape(int type, int x1, int y1, int x2, int y2, int width,
             p.drawRect(box);
         else
             p.drawEllipse(box);
+    });
+}
+
+void PictSurface::DrawArc(QRect box, QPoint start, QPoint end, int width, QColor colour, uint16_t pattern, int mode)
+{
+    SetRasterMode(mode);
+    m_changed = true;
+    const QPen pen = PenOf(width, colour, pattern);
+    if (pen.style() == Qt::NoPen)
+        return;
+    // The box covers x1 up to x2 - 1, as a shape's does.
+    const QRectF ellipse(box.left() + 0.5, box.top() + 0.5, box.right() - box.left() - 1, box.bottom() - box.top() - 1);
+    if (ellipse.width() <= 0 || ellipse.height() <= 0)
+        return;
+    // A ray meets the ellipse at the angle of its own direction scaled by the axes, which is
+    // the angle the painter's arcs take (counterclockwise, y upwards).
+    const QPointF centre = ellipse.center();
+    auto angleOf = [&](QPoint p) {
+        const double a = std::atan2(-(p.y() - centre.y()) / ellipse.height(), (p.x() - centre.x()) / ellipse.width());
+        return a * 180.0 / M_PI;
+    };
+    const double from = angleOf(start);
+    double span = angleOf(end) - from;
+    while (span <= 0)
+        span += 360;
+    Paint([&](QPainter &p) {
+        p.setPen(pen);
+        p.drawArc(ellipse, int(std::lround(from * 16)), int(std::lround(span * 16)));
     });
 }
 

@@ -52,6 +52,10 @@ public:
     void DrawLine(int x1, int y1, int x2, int y2, int width, QColor colour, uint16_t pattern, int mode);
     void DrawShape(int type, int x1, int y1, int x2, int y2, int width, QColor pen, uint16_t pattern, int fillStyle,
                    QColor fill, int mode);
+    // The part of the ellipse in box (its edges as a shape's) from the ray of the centre
+    // through start counterclockwise to the ray through end; the whole ellipse when the rays
+    // are one.
+    void DrawArc(QRect box, QPoint start, QPoint end, int width, QColor colour, uint16_t pattern, int mode);
     // Top to bottom and left to right mirrors of the committed picture.
     void FlipVertical();
     void FlipHorizontal();

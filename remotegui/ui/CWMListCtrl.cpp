@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "remotegui/DwmStrings.h"
+#include "remotegui/PropertyNames.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "remotegui/ui/MenuControls.h"
 #include "remotegui/ui/QtHostWindows.h"
@@ -21,6 +22,8 @@ using namespace terminal;
 namespace {
 
 constexpr int kLevelRole = Qt::UserRole + 1, kRuleRole = Qt::UserRole + 2, kIndentPixels = 10;
+// The host's sort key.
+constexpr int32_t kSortDescending = 1, kSortByNumber = 2;
 // Alignment bits of a column item.
 constexpr uint32_t kAlignLeft = 0x08, kAlignCentre = 0x10, kAlignRight = 0x20;
 
@@ -93,33 +96,33 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
             FireValue(m_owner, wEVENT_Change, uint16_t(host ? int(*host) : row + RowOffset()));
         }
     });
-    // A click on a column's header sorts the rows by it, a second click the other way; the
-    // host's indexes stay with their rows.
+    // A click on a column's header sorts the rows by it, a second click the other way, by
+    // the host's sort key; the host's indexes stay with their rows.
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_filling || m_list.lent || isHeaderHidden())
             return;
         // The header flips its own indicator before it tells of the click: the order is kept here.
-        const bool again = property("sortColumn").toInt() == column + 1;
-        const Qt::SortOrder order = again && property("sortDescending").toBool() == false ? Qt::DescendingOrder
-                                                                                         : Qt::AscendingOrder;
-        setProperty("sortColumn", column + 1);
-        setProperty("sortDescending", order == Qt::DescendingOrder);
-        std::vector<QTreeWidgetItem *> before(static_cast<size_t>(topLevelItemCount()));
-        for (int r = 0; r < topLevelItemCount(); ++r)
-            before[size_t(r)] = topLevelItem(r);
-        m_filling = true;
-        sortItems(column, order);
-        header()->setSortIndicatorShown(true);
-        header()->setSortIndicator(column, order);
-        std::unordered_map<const QTreeWidgetItem *, int> rowNow;
-        for (int r = 0; r < topLevelItemCount(); ++r)
-            rowNow[topLevelItem(r)] = r;
-        for (std::optional<HostItem> &item : m_list.items)
-            if (item && item->controlPosition >= 0 && size_t(item->controlPosition) < before.size())
-                item->controlPosition = rowNow[before[size_t(item->controlPosition)]];
-        m_filling = false;
+        const bool again = m_sortColumn == column + 1;
+        SortRows(column + 1, again ? !m_sortDescending : false);
     });
+    // A cell the user edited: its host item takes the text, and the host hears of it.
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *row, int column) {
+        if (!m_filling && m_editColumn == column + 1)
+            CellEdited(*row, column);
+    });
+}
+
+CWMListCtrl::~CWMListCtrl() { qDeleteAll(m_pendingRows); }
+
+void CWMListCtrl::ShowPendingRows()
+{
+    if (m_pendingRows.empty())
+        return;
+    const QList<QTreeWidgetItem *> rows(m_pendingRows.begin(), m_pendingRows.end());
+    m_pendingRows.clear();
+    addTopLevelItems(rows);
 }
 
 bool CWMListCtrl::setImageList(HostControl *imageList)
@@ -130,6 +133,7 @@ bool CWMListCtrl::setImageList(HostControl *imageList)
 
 void CWMListCtrl::ShowPictures()
 {
+    m_showRows.RunNow();
     if (images())
         setIconSize(images()->imageSize());
     for (int e = 0; e < topLevelItemCount(); ++e)
@@ -178,7 +182,7 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
         cells = QStringList{rule == 1 ? "---" : rule == 2 ? "===" : FromAnsi(text)};
     else if (m_textColumns)
         cells = rule ? std::nullopt : TextCellsOfAppended(text);
-    else if (column < columnCount() && (column == 0 || rule || topLevelItemCount() > 0))
+    else if (column < columnCount() && (column == 0 || rule || RowCount() > 0))
         cells = QStringList{rule == 1 ? "---" : rule == 2 ? "===" : FromAnsi(text)};
     if (!cells)
         return std::nullopt;
@@ -189,11 +193,12 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
     QTreeWidgetItem *row = nullptr;
     if (column > 0 && !rule) {
         // A cell of the last row, in its column's alignment.
-        row = topLevelItem(topLevelItemCount() - 1);
+        row = m_pendingRows.empty() ? topLevelItem(topLevelItemCount() - 1) : m_pendingRows.back();
         row->setText(column, cells->front());
         row->setTextAlignment(column, headerItem()->textAlignment(column));
     } else {
-        row = AddRow(index, *cells);
+        row = MakeRow(index, *cells);
+        m_pendingRows.push_back(row);
         if (rule) {
             row->setData(0, kRuleRole, rule);
             row->setFlags(Qt::ItemIsEnabled);
@@ -213,8 +218,17 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
             if (wanted > columnWidth(c))
                 setColumnWidth(c, wanted);
         }
-    added.controlPosition = indexOfTopLevelItem(row);
+    added.controlPosition = RowCount() - 1;
     added.changed = false;
+    if (int(index) == ItemIndex(uint16_t(m_list.kind))) {
+        // The list's current index: selected at once.
+        m_showRows.Cancel();
+        ShowPendingRows();
+        setCurrentItem(row);
+        row->setSelected(true);
+    } else {
+        m_showRows.Request();
+    }
     m_filling = false;
     return 0;
 }
@@ -256,10 +270,13 @@ int CWMListCtrl::Refill()
     if (m_filling || m_list.lent)
         return 1;
     m_filling = true;
+    m_showRows.Cancel();
+    qDeleteAll(m_pendingRows);
+    m_pendingRows.clear();
     clear();
-    // The host's order again, until the user sorts.
+    // The host's order again, until the user sorts (or in the host's own sort, below).
     header()->setSortIndicatorShown(false);
-    setProperty("sortColumn", 0);
+    m_sortColumn = 0;
     m_textColumns.reset();
     const bool hostColumns = std::any_of(m_list.items.begin(), m_list.items.end(), [](const auto &item) {
         return item && (item->flags & kItemColumn);
@@ -280,10 +297,141 @@ int CWMListCtrl::Refill()
     setHeaderHidden(!columns);
     for (int c = 0; c < columnCount(); ++c)
         resizeColumnToContents(c);
+    m_filling = false;
+    if (m_hostSortColumn > 0)
+        SortRows(m_hostSortColumn, m_sortKey & kSortDescending);
     if (currentItem())
         scrollToItem(currentItem());
-    m_filling = false;
     return 1;
+}
+
+void CWMListCtrl::SortRows(int column, bool descending)
+{
+    m_showRows.RunNow();
+    if (column < 1 || column > columnCount())
+        return;
+    m_filling = true;
+    m_sortColumn = column;
+    m_sortDescending = descending;
+    const int c = column - 1;
+    const bool byNumber = m_sortKey & kSortByNumber;
+    QTreeWidgetItem *current = currentItem();
+    QList<QTreeWidgetItem *> rows = invisibleRootItem()->takeChildren();
+    std::unordered_map<const QTreeWidgetItem *, int> rowBefore;
+    for (int r = 0; r < rows.size(); ++r)
+        rowBefore[rows[r]] = r;
+    // Numbers before texts, by value; texts in the alphabet's order whatever their case.
+    auto less = [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        const QString x = a->text(c).trimmed(), y = b->text(c).trimmed();
+        if (byNumber) {
+            bool xNumber = false, yNumber = false;
+            const double u = x.toDouble(&xNumber), v = y.toDouble(&yNumber);
+            if (xNumber != yNumber)
+                return xNumber;
+            if (xNumber)
+                return u < v;
+        }
+        const int order = QString::compare(x, y, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : QString::compare(x, y) < 0;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return descending ? less(b, a) : less(a, b);
+    });
+    addTopLevelItems(rows);
+    std::vector<int> rowNow(size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        rowNow[size_t(rowBefore[rows[r]])] = r;
+    for (std::optional<HostItem> &item : m_list.items)
+        if (item && item->controlPosition >= 0 && size_t(item->controlPosition) < rowNow.size())
+            item->controlPosition = rowNow[size_t(item->controlPosition)];
+    if (current) {
+        setCurrentItem(current);
+        current->setSelected(true);
+    }
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(c, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_filling = false;
+}
+
+std::optional<int32_t> CWMListCtrl::setListProperty(int property, int32_t value)
+{
+    if (m_list.lent)
+        return -1;
+    switch (property) {
+    case HP_LIST_SORT_COL:
+        if (value < 0 || value > columnCount())
+            return -1;
+        m_hostSortColumn = value;
+        if (value == 0)
+            Refill();
+        else
+            SortRows(value, m_sortKey & kSortDescending);
+        return 0;
+    case HP_LIST_SORTBY:
+        m_sortKey = value & (kSortDescending | kSortByNumber);
+        if (m_hostSortColumn > 0)
+            SortRows(m_hostSortColumn, m_sortKey & kSortDescending);
+        return 0;
+    case HP_LIST_EDIT:
+        if (value < 0 || value > columnCount())
+            return -1;
+        m_editColumn = value;
+        setEditTriggers(value > 0 ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                  : QAbstractItemView::NoEditTriggers);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<int32_t> CWMListCtrl::listProperty(int property) const
+{
+    switch (property) {
+    case HP_LIST_SORT_COL: return m_sortColumn;
+    case HP_LIST_SORTBY: return m_sortKey;
+    case HP_LIST_EDIT: return m_editColumn;
+    default: return std::nullopt;
+    }
+}
+
+bool CWMListCtrl::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_editColumn == 0 || m_filling || m_textColumns || !index.isValid())
+        return false;
+    QTreeWidgetItem *row = itemFromIndex(index);
+    if (!row || RuleKind(*row))
+        return false;
+    // The row's cells are editable only while the user edits one.
+    m_filling = true;
+    row->setFlags(row->flags() | Qt::ItemIsEditable);
+    m_filling = false;
+    const bool started = QTreeWidget::edit(index.siblingAtColumn(m_editColumn - 1), trigger, event);
+    if (!started) {
+        m_filling = true;
+        row->setFlags(row->flags() & ~Qt::ItemIsEditable);
+        m_filling = false;
+    }
+    return started;
+}
+
+void CWMListCtrl::CellEdited(QTreeWidgetItem &row, int column)
+{
+    m_filling = true;
+    row.setFlags(row.flags() & ~Qt::ItemIsEditable);
+    const int at = indexOfTopLevelItem(&row);
+    // The item that holds the cell: the row's own, or in host columns the item of that column.
+    std::optional<size_t> host;
+    for (size_t i = 0; i < m_list.size() && !host; ++i)
+        if (const HostItem *item = m_list.at(i); item && !(item->flags & kItemColumn) &&
+                                                  item->controlPosition == at && int(item->level) == column)
+            host = i;
+    if (!host && column == 0)
+        host = FindItemByPosition(m_list, at);
+    if (host) {
+        m_list.at(*host)->text = ToAnsi(row.text(column));
+        FireValue(m_owner, wEVENT_Change, uint16_t(*host));
+    }
+    m_filling = false;
 }
 
 std::optional<TextColumns> CWMListCtrl::TextColumnsToShow()
@@ -345,12 +493,19 @@ void CWMListCtrl::ShowHeaderLabelAgain()
     m_headerLabel = -1;
 }
 
-QTreeWidgetItem *CWMListCtrl::AddRow(size_t index, const QStringList &cells)
+QTreeWidgetItem *CWMListCtrl::MakeRow(size_t index, const QStringList &cells) const
 {
-    auto *row = new QTreeWidgetItem(this);
+    auto *row = new QTreeWidgetItem;
     for (int c = 0; c < cells.size(); ++c)
         row->setText(c, cells[c]);
     row->setIcon(0, IconOf(m_list.at(index)));
+    return row;
+}
+
+QTreeWidgetItem *CWMListCtrl::AddRow(size_t index, const QStringList &cells)
+{
+    QTreeWidgetItem *row = MakeRow(index, cells);
+    addTopLevelItem(row);
     if (int(index) == ItemIndex(uint16_t(m_list.kind))) {
         setCurrentItem(row);
         row->setSelected(true);
@@ -497,11 +652,13 @@ int CWMListCtrl::GetSelectedIndex() const
 
 std::optional<std::pair<int, int>> CWMListCtrl::listSelection() const
 {
+    m_showRows.RunNow();
     return std::pair(GetSelectedIndex(), topLevelItemCount());
 }
 
 bool CWMListCtrl::setListSelection(int index)
 {
+    m_showRows.RunNow();
     m_filling = true;
     // The host item's own row, wherever a sort put it.
     const HostItem *item = index >= 0 ? m_list.at(size_t(index)) : nullptr;
@@ -530,6 +687,7 @@ std::optional<QString> CWMListCtrl::entryText(int index) const
 
 void CWMListCtrl::keyPressEvent(QKeyEvent *e)
 {
+    m_showRows.RunNow();
     if (m_filling)
         return QTreeWidget::keyPressEvent(e);
     if (ControlKeyDown(m_owner, *e) || FireHostKeyCode(m_owner, *e))

@@ -11,6 +11,7 @@
 #include "remotegui/ListColumns.h"
 #include "remotegui/pictures/ImageListPictures.h"
 #include "remotegui/ui/HostControl.h"
+#include "remotegui/widgets/DeferredRefill.h"
 
 namespace terminal {
 class CWMObj;
@@ -36,6 +37,7 @@ public:
 class CWMListCtrl final : public QTreeWidget, public HostControl, public ImageListUser {
 public:
     explicit CWMListCtrl(QWidget *parent);
+    ~CWMListCtrl() override;
     void SetOwnerObj(terminal::CWMObj *owner);
     // Where the list reads and keeps the column options; the show-columns answer starts from it.
     void SetColumnChoice(ListColumnChoice *choice);
@@ -45,11 +47,18 @@ public:
     const ItemList *itemList() const override { return &m_list; }
     std::optional<int> setItemList(ItemList list) override;
     // A row appended in the host's order costs the same however long the list is, with
-    // columns too (unless the row changes how they are laid out).
+    // columns too (unless the row changes how they are laid out): appended rows join the view
+    // together, a moment later (the view lays out all its rows for each insertion).
     std::optional<int> storeItem(size_t index, std::optional<HostItem> &item) override;
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
     std::optional<QString> entryText(int index) const override;
+    // The host's sort column, sort key and edited column (see HostWindow::setListProperty).
+    // A host's sort stays over new lists; the user's header click sorts until the next list.
+    // A cell edited in place becomes its host item's text, and the host gets Change with that
+    // item's index; cells of columns found in the texts are not edited.
+    std::optional<int32_t> setListProperty(int property, int32_t value) override;
+    std::optional<int32_t> listProperty(int property) const override;
     // Rows show the pictures of the image list by their items' image numbers (first column).
     bool setImageList(HostControl *imageList) override;
     void ImagesChanged() override { ShowPictures(); }
@@ -60,6 +69,8 @@ public:
     static int RuleKind(const QTreeWidgetItem &row);
 
 protected:
+    // Only the host's edit column is edited, whichever cell of the row the user chose.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void keyPressEvent(QKeyEvent *e) override;
     void keyReleaseEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
@@ -79,6 +90,10 @@ private:
     void FillHostColumns();
     void FillTextRows(std::optional<TextColumns> layout);
     QTreeWidgetItem *AddRow(size_t index, const QStringList &cells);
+    QTreeWidgetItem *MakeRow(size_t index, const QStringList &cells) const;
+    // Rows in the view and those appended that are still to join it.
+    int RowCount() const { return topLevelItemCount() + int(m_pendingRows.size()); }
+    void ShowPendingRows();
     // The cells of a text appended to a list that shows text columns; none when the row
     // changes their layout or alignment.
     std::optional<QStringList> TextCellsOfAppended(const std::string &text);
@@ -87,6 +102,9 @@ private:
     int RowOffset() const;
     // Moves the selection off a rule row in the direction of the key.
     void SkipRuleRow(bool down);
+    // Sorts the rows by a column (1 on) with the host's key; the host items keep their rows.
+    void SortRows(int column, bool descending);
+    void CellEdited(QTreeWidgetItem &row, int column);
 
     terminal::CWMObj *m_owner = nullptr;
     ListColumnChoice *m_choice = nullptr;
@@ -96,8 +114,18 @@ private:
     bool m_grown = false, m_columnsShown = false;
     // The text columns shown now (their header flags move the host's indexes).
     std::optional<TextColumns> m_textColumns;
+    // The sort shown (column 1 on, 0 the host's order), the host's own sort and key, and the
+    // column the user may edit (1 on, 0 none).
+    int m_sortColumn = 0, m_hostSortColumn = 0;
+    bool m_sortDescending = false;
+    int32_t m_sortKey = 0;
+    int m_editColumn = 0;
     size_t m_longestText = 0; // of the items the text columns were found in
     int32_t m_headerLabel = -1; // window number of the label that names the columns
+    // Appended rows not yet in the view (owned here until then); whatever reads the rows
+    // shows them first.
+    std::vector<QTreeWidgetItem *> m_pendingRows;
+    mutable DeferredRefill m_showRows{[this] { ShowPendingRows(); }};
 };
 
 } // namespace remotegui::ui

@@ -223,6 +223,16 @@ std::optional<int32_t> ControlWindow::progressProperty(int property) const
     return m_widget ? m_control->progressProperty(property) : std::nullopt;
 }
 
+std::optional<int32_t> ControlWindow::setListProperty(int property, int32_t value)
+{
+    return m_widget ? m_control->setListProperty(property, value) : std::nullopt;
+}
+
+std::optional<int32_t> ControlWindow::listProperty(int property) const
+{
+    return m_widget ? m_control->listProperty(property) : std::nullopt;
+}
+
 std::optional<int> ControlWindow::loadPicture(const std::filesystem::path &file, int kind)
 {
     return m_widget ? m_control->loadPicture(file, kind) : std::nullopt;

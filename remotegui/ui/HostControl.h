@@ -27,6 +27,8 @@ public:
     virtual std::optional<int> setTextBoxStyle(uint16_t, int) { return std::nullopt; }
     virtual std::optional<int32_t> setProgressProperty(int, int32_t) { return std::nullopt; }
     virtual std::optional<int32_t> progressProperty(int) const { return std::nullopt; }
+    virtual std::optional<int32_t> setListProperty(int, int32_t) { return std::nullopt; }
+    virtual std::optional<int32_t> listProperty(int) const { return std::nullopt; }
     virtual std::optional<int32_t> setSpinProperty(int, int32_t) { return std::nullopt; }
     virtual std::optional<int32_t> spinProperty(int) const { return std::nullopt; }
     virtual std::optional<int> initSpin(const SpinRecord &) { return std::nullopt; }
@@ -120,6 +122,8 @@ public:
     std::optional<int> setTextBoxStyle(uint16_t flags, int limit) override;
     std::optional<int32_t> setProgressProperty(int property, int32_t value) override;
     std::optional<int32_t> progressProperty(int property) const override;
+    std::optional<int32_t> setListProperty(int property, int32_t value) override;
+    std::optional<int32_t> listProperty(int property) const override;
     std::optional<int32_t> setSpinProperty(int property, int32_t value) override;
     std::optional<int32_t> spinProperty(int property) const override;
     std::optional<int> initSpin(const SpinRecord &record) override;

@@ -36,6 +36,13 @@ std::optional<int> MenuControl::setItemList(ItemList list)
     return m_menu.SetList(std::move(list), true) == 1 ? 0 : -1;
 }
 
+std::optional<int> MenuControl::storeItem(size_t index, std::optional<HostItem> &item)
+{
+    if (!m_menu.list())
+        return std::nullopt;
+    return m_menu.StoreListItem(index, std::move(item)) ? 0 : -1;
+}
+
 std::optional<QString> MenuControl::entryText(int index) const
 {
     const ItemList *list = m_menu.list();

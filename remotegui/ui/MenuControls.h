@@ -26,6 +26,8 @@ public:
     terminal::WindowKind controlKind() const override { return terminal::WindowKind::Menu; }
     const ItemList *itemList() const override { return m_menu.list(); }
     std::optional<int> setItemList(ItemList list) override;
+    // In the menu's own list: an item stored costs the same however long the menu is.
+    std::optional<int> storeItem(size_t index, std::optional<HostItem> &item) override;
     std::optional<QString> entryText(int index) const override;
     bool attachMenuTo(HostControl *target) override;
     bool trackContextMenu(int x, int y, bool hostListens) override;

@@ -24,6 +24,10 @@ std::optional<int> PictureBoxControl::drawPicture(const PictureDrawing &d)
         case Op::Mirror: s.FlipHorizontal(); break;
         case Op::Rotate: result = s.DrawPicture(d.degrees); break;
         case Op::Inverse: s.InvertPicture(); break;
+        case Op::Arc:
+            s.DrawArc(QRect(QPoint(d.x1, d.y1), QPoint(d.x2, d.y2)), QPoint(d.x3, d.y3), QPoint(d.x4, d.y4), d.width,
+                      FromColorRef(d.pen), d.pattern, d.mode);
+            break;
         }
     });
     return result;

@@ -79,12 +79,45 @@ int CWMMenu::SetList(std::optional<ItemList> list, bool clearLent)
     if (m_list && m_list->lent)
         return 1;
     m_list = std::move(list);
-    if (!m_list)
-        return 1;
-    return Refill();
+    if (m_list)
+        m_refill.Request();
+    return 1;
+}
+
+bool CWMMenu::StoreListItem(size_t index, std::optional<HostItem> item)
+{
+    if (!m_list || m_list->lent || m_busy)
+        return false;
+    StoreItem(*m_list, index, std::move(item));
+    m_refill.Request();
+    return true;
 }
 
 int CWMMenu::Refill()
+{
+    m_refill.Cancel();
+    return Rebuild();
+}
+
+QMenuBar *CWMMenu::menuBar() const
+{
+    m_refill.RunNow();
+    return m_bar;
+}
+
+QMenu *CWMMenu::popupMenu() const
+{
+    m_refill.RunNow();
+    return m_menu;
+}
+
+const std::vector<AccelEntry> &CWMMenu::GetAccelTable() const
+{
+    m_refill.RunNow();
+    return m_built.accelerators;
+}
+
+int CWMMenu::Rebuild()
 {
     if (!m_list)
         return 0;
@@ -178,6 +211,7 @@ bool CWMMenu::eventFilter(QObject *watched, QEvent *event)
 
 QMenu *CWMMenu::GetTrackMenu(bool hostListensToContext)
 {
+    m_refill.RunNow();
     if (hostListensToContext || !m_menu) {
         m_disabledCopy.reset();
         return m_menu;
@@ -191,6 +225,7 @@ QMenu *CWMMenu::GetTrackMenu(bool hostListensToContext)
 
 QAction *CWMMenu::FindAction(uint32_t id) const
 {
+    m_refill.RunNow();
     QWidget *root = m_bar ? static_cast<QWidget *>(m_bar) : static_cast<QWidget *>(m_menu);
     if (!root)
         return nullptr;
@@ -202,6 +237,7 @@ QAction *CWMMenu::FindAction(uint32_t id) const
 
 std::optional<CWMMenu::ItemInfo> CWMMenu::GetItemInfo(uint32_t id) const
 {
+    m_refill.RunNow();
     const MenuEntry *entry = FindMenuEntry(m_built, id);
     if (!entry || !m_list)
         return std::nullopt;

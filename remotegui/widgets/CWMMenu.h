@@ -1,7 +1,8 @@
 // The host's menu: a menu bar for a form or a pop-up context menu, made from the host's item
 // list with one QAction per command id (its data), accelerator shortcuts and the image list's
 // pictures. A context menu whose host does not listen to Context shows a copy with every
-// item disabled. The menu is made anew from the list on every SetList and refill.
+// item disabled. The menu is made anew from the list after every SetList and item stored,
+// once for a stream of them; whatever reads the menu has it made first.
 #pragma once
 
 #include <QMenu>
@@ -16,6 +17,7 @@
 
 #include "remotegui/MenuBuild.h"
 #include "remotegui/pictures/ImageListPictures.h"
+#include "remotegui/widgets/DeferredRefill.h"
 
 class QAction;
 class QWidget;
@@ -33,24 +35,29 @@ public:
     int attachValue() const { return m_attachValue; }
 
     // The item list handed out and back (see the controls' list protocol); the menu is
-    // rebuilt on every SetList, also before it is attached.
+    // rebuilt after every SetList, also before it is attached: 1 (a menu is on its way), or 1
+    // while the list is lent.
     bool GetList(ItemList *&out, bool lend);
     const ItemList *list() const { return m_list ? &*m_list : nullptr; }
     int SetList(std::optional<ItemList> list, bool clearLent);
-    // 0 without a list, 1 while the list is lent or a rebuild runs, else whether a menu exists.
+    // One item as StoreItem stores it, in the menu's own list; false without a list or while
+    // it is lent.
+    bool StoreListItem(size_t index, std::optional<HostItem> item);
+    // Rebuilds at once: 0 without a list, 1 while the list is lent or a rebuild runs, else
+    // whether a menu exists.
     int Refill();
 
     // The own object's image list is taken with UseImages; the menu refills with its pictures.
-    void ImagesChanged() override { Refill(); }
+    void ImagesChanged() override { m_refill.Request(); }
 
     // The built menu bar (a bar) or menu (a pop-up); none before the first build. A window
     // that shows the bar may own it; the menu deletes the ones still there when it goes.
-    QMenuBar *menuBar() const { return m_bar; }
-    QMenu *popupMenu() const { return m_menu; }
+    QMenuBar *menuBar() const;
+    QMenu *popupMenu() const;
     // The context menu to show: the built one when the host listens to Context (or none is
     // built), else the disabled copy.
     QMenu *GetTrackMenu(bool hostListensToContext);
-    const std::vector<AccelEntry> &GetAccelTable() const { return m_built.accelerators; }
+    const std::vector<AccelEntry> &GetAccelTable() const;
     QAction *FindAction(uint32_t id) const;
 
     struct ItemInfo {
@@ -71,6 +78,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int Rebuild();
     void Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool disabled);
 
     const bool m_popup;
@@ -82,6 +90,8 @@ private:
     QPointer<QMenu> m_menu;
     std::unique_ptr<QMenu> m_disabledCopy;
     bool m_byKey = false;
+    // Readers of the menu make it first, also those that only look.
+    mutable DeferredRefill m_refill{[this] { Rebuild(); }};
 };
 
 // The key sequence of an accelerator entry.

@@ -6,7 +6,6 @@
 #include "FakeWindows.h"
 
 #include <algorithm>
-#include <set>
 
 #include "remotegui/CommandTable.h"
 #include "remotegui/DwmStrings.h"
@@ -18,9 +17,6 @@ using dwmhost::Bytes;
 using dwmhost::Command;
 using dwmhost::Words;
 using namespace terminal;
-
-// Handled by the protocol, but not built yet: arcs in picture boxes.
-const std::set<uint16_t> kNotBuiltYet = {76};
 
 class CommandTableWire : public ::testing::Test {
 protected:
@@ -99,7 +95,7 @@ TEST_F(CommandTableWire, EveryCodeGetsItsHandlerOrTheNoHandlerAnswer)
             if (!(row.flags & kCmdHandled)) {
                 EXPECT_EQ(answers[0].header.rc, -1);
                 EXPECT_TRUE(reportedNoHandler);
-            } else if (!kNotBuiltYet.contains(code)) {
+            } else {
                 EXPECT_FALSE(reportedNoHandler) << "a handled command reached no handler";
             }
         }

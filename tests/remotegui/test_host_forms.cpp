@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -631,8 +632,63 @@ TEST_F(HostForms, DrawingCommandsPaintThePictureBox)
     EXPECT_EQ(Run(Command(67, Words({40, 1, 1, 0, 0, 2}))).header.rc, -1);
     // Zoom without a loaded image redraws only.
     EXPECT_EQ(Run(Command(88, Words({box, 200, 0, 4}))).header.rc, 0xFFFF);
-    // cwArc has no figure of the picture box: no handler.
-    EXPECT_EQ(Run(Command(76, Words({box, 0, 0, 10, 10}))).header.rc, -1);
+}
+
+// cwArc: the ellipse of a box, from the ray through the start point counterclockwise to the
+// ray through the end point (the whole ellipse when the rays are one); each case on a box of
+// its own, read at points of the ellipse in the directions given.
+TEST_F(HostForms, ArcsRunCounterclockwiseFromTheStartRayToTheEndRay)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 40, 20, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    struct Case {
+        const char *what;
+        int x1, y1, x2, y2;          // the ellipse's box
+        int x3, y3, x4, y4;          // start and end points of the rays
+        uint16_t pattern;
+        std::vector<double> on, off; // directions in degrees, counterclockwise from 3 o'clock
+    };
+    const Case cases[] = {
+        {"quarter of a circle", 8, 8, 88, 88, 96, 48, 48, 0, 0xFFFF, {20, 45, 70}, {135, 225, 315}},
+        {"the other three quarters", 8, 8, 88, 88, 48, 0, 96, 48, 0xFFFF, {135, 225, 315}, {20, 45, 70}},
+        {"one ray: the whole circle", 8, 8, 88, 88, 96, 48, 96, 48, 0xFFFF, {45, 135, 225, 315}, {}},
+        {"across 3 o'clock", 8, 8, 88, 88, 48, 96, 48, 0, 0xFFFF, {300, 0, 60}, {120, 180, 240}},
+        {"an ellipse from its 45-degree ray", 8, 28, 88, 68, 88, 8, 48, 0, 0xFFFF, {60, 80}, {10, 30, 170}},
+        {"pattern 0 draws nothing", 8, 8, 88, 88, 96, 48, 96, 48, 0, {}, {45, 135, 225, 315}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t box = New(1, 1, 12, 6, wCLASS_PICTURE, kForm);
+        ASSERT_GT(box, 0);
+        auto *widget = WidgetOf<ui::PictureBoxControl>(box);
+        ASSERT_TRUE(widget);
+        QApplication::processEvents();
+        Bytes p = Words({box, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, 1});
+        dwmhost::PutU32(p, 0x0000FF); // red
+        dwmhost::PutU16(p, c.pattern);
+        dwmhost::PutU16(p, 2);
+        ASSERT_EQ(Run(Command(76, p)).header.rc, 0);
+        const QImage &shown = widget->surface().committed();
+        // Where the ray in a direction meets the ellipse; red within a pixel of it.
+        const double cx = (c.x1 + c.x2) / 2.0, cy = (c.y1 + c.y2) / 2.0;
+        const double a = (c.x2 - c.x1 - 1) / 2.0, b = (c.y2 - c.y1 - 1) / 2.0;
+        auto redNear = [&](double degrees) {
+            const double t = degrees * M_PI / 180, co = std::cos(t), si = std::sin(t);
+            const double r = 1 / std::sqrt(co * co / (a * a) + si * si / (b * b));
+            const int x = int(std::lround(cx + r * co)), y = int(std::lround(cy - r * si));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (shown.valid(x + dx, y + dy) && QColor(shown.pixel(x + dx, y + dy)) == Qt::red)
+                        return true;
+            return false;
+        };
+        for (double d : c.on)
+            EXPECT_TRUE(redNear(d)) << "no arc at " << d << " degrees";
+        for (double d : c.off)
+            EXPECT_FALSE(redNear(d)) << "an arc at " << d << " degrees";
+    }
+    // Other windows: 0; a missing window -1.
+    EXPECT_EQ(Run(Command(76, Words({kForm, 8, 8, 88, 88, 96, 48, 48, 0, 1}))).header.rc, 0);
+    EXPECT_EQ(Run(Command(76, Words({60, 8, 8, 88, 88, 96, 48, 48, 0, 1}))).header.rc, -1);
 }
 
 // A form's menu bar and a button's context menu, built item by item with cwSetMenu and
@@ -962,6 +1018,85 @@ TEST_F(FruitForm, AListShowsRuleRowsAndTheHostsColumns)
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_list_columns");
 }
 
+// HP_LIST_SORT_COL and HP_LIST_SORTBY sort the rows by a column and key, the host's indexes
+// staying with their rows and the sort staying over a new list; HP_LIST_EDIT lets the user
+// edit a column's cells, which become the items' texts and raise Change.
+TEST_F(FruitForm, AListSortsByTheHostsColumnAndKeyAndEditsACellInPlace)
+{
+    ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
+    auto *list = WidgetOf<ui::CWMListCtrl>(3);
+    ASSERT_TRUE(list);
+    const std::vector<std::string> fruit = {"#F0x0C;#+0;Fruit", "#F0x24;#+1;Price", "Pears", "#+1;10.5",
+                                            "apples", "#+1;9", "Plums", "#+1;100"};
+    ASSERT_EQ(SetList(3, 0xFFFF, fruit), 0);
+    auto property = [this](int code, int value, int action) {
+        return Run(Command(106, Longs({3, code, value, action}))).header.rc;
+    };
+    auto column = [&](int c) {
+        std::vector<std::string> shown;
+        for (int r = 0; r < list->topLevelItemCount(); ++r)
+            shown.push_back(list->topLevelItem(r)->text(c).toStdString());
+        return shown;
+    };
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char *what;
+        int sortColumn, key;
+        Texts fruitShown;
+    };
+    const Case cases[] = {
+        {"by name", 1, 0, {"apples", "Pears", "Plums"}},
+        {"by name, descending", 1, 1, {"Plums", "Pears", "apples"}},
+        {"by price as text", 2, 0, {"Pears", "Plums", "apples"}},
+        {"by price as a number", 2, 2, {"apples", "Pears", "Plums"}},
+        {"by price as a number, descending", 2, 3, {"Plums", "Pears", "apples"}},
+        {"the host's order", 0, 0, {"Pears", "apples", "Plums"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(property(HP_LIST_SORTBY, c.key, 1), 0);
+        ASSERT_EQ(property(HP_LIST_SORT_COL, c.sortColumn, 1), 0);
+        EXPECT_EQ(property(HP_LIST_SORT_COL, 0, 0), c.sortColumn);
+        EXPECT_EQ(column(0), c.fruitShown);
+        // The host's index of a row is the item's, wherever the row went.
+        const auto at = std::find(c.fruitShown.begin(), c.fruitShown.end(), "Plums") - c.fruitShown.begin();
+        list->setCurrentItem(list->topLevelItem(int(at)));
+        EXPECT_EQ(Selection(3).first, 6);
+    }
+    EXPECT_EQ(property(HP_LIST_SORT_COL, 3, 1), -1) << "a column the list has not";
+    // The host's sort stays over a new list.
+    ASSERT_EQ(property(HP_LIST_SORTBY, 2, 1), 0);
+    ASSERT_EQ(property(HP_LIST_SORT_COL, 2, 1), 0);
+    ASSERT_EQ(SetList(3, 0xFFFF, fruit), 0);
+    EXPECT_EQ(column(0), (Texts{"apples", "Pears", "Plums"}));
+
+    // The price of the second row, edited by the user: its item is host item 3.
+    Listen(3, wEVENT_Change);
+    EXPECT_EQ(Events().size(), 0u);
+    QTreeWidgetItem *pears = list->topLevelItem(1);
+    list->setCurrentItem(pears);
+    Events();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F2);
+    EXPECT_FALSE(qobject_cast<QLineEdit *>(QApplication::focusWidget())) << "no column may be edited yet";
+    ASSERT_EQ(property(HP_LIST_EDIT, 2, 1), 0);
+    EXPECT_EQ(property(HP_LIST_EDIT, 0, 0), 2);
+    QTest::keyClick(list, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "11.25");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor hands its text over once the key's event is done.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pears->text(1) == "11.25"; }));
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Change);
+    EXPECT_EQ(events[0].wParam1, 3) << "the item of the edited cell";
+    EXPECT_EQ(Item(3, 3).value_or(""), std::string("11.25", 6));
+    SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_list_sorted");
+}
+
 // What a list shows: the header's names, then each row's cells with their alignment.
 std::vector<std::string> ShownRows(const ui::CWMListCtrl &list)
 {
@@ -1008,6 +1143,8 @@ TEST_F(FruitForm, RowsAppendedToAListWithColumnsShowAsAWholeFillShowsThem)
         ASSERT_EQ(SetList(3, 0xFFFF, c.head), 0);
         for (size_t i = 0; i < c.rows.size(); ++i)
             ASSERT_EQ(Run(Command(85, Words({3, int(c.head.size() + i)})), {c.rows[i]}).header.rc, 0) << i;
+        // The rows appended join the view a moment later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ShownRows(*list) == whole; }));
         EXPECT_EQ(ShownRows(*list), whole);
         ASSERT_EQ(Run(Command(83, Words({3, int(all.size()) - 2}))).header.rc, 0);
         EXPECT_EQ(Selection(3), selectedWhole);
@@ -1023,7 +1160,8 @@ TEST_F(FruitForm, AppendingToAListWithColumnsCostsTheSameAtAnySize)
     ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
     ASSERT_EQ(SetList(3, 0xFFFF, {"#F0x0C;#+0;Fruit", "#F0x24;#+1;Price"}), 0);
     // 10,000 rows of two cells, timed in laps of 1,000 rows; a whole fill per row would
-    // make the last lap thousands of times the first.
+    // make the last lap thousands of times the first. The events run between the host's
+    // commands, as they do in the program (the view lays its rows out then).
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     std::vector<Clock::duration> laps;
@@ -1032,13 +1170,15 @@ TEST_F(FruitForm, AppendingToAListWithColumnsCostsTheSameAtAnySize)
         const int index = 2 + 2 * row;
         ASSERT_EQ(Run(Command(85, Words({3, index})), {"Fruit " + std::to_string(row)}).header.rc, 0);
         ASSERT_EQ(Run(Command(85, Words({3, index + 1})), {"#+1;" + std::to_string(row % 97) + ".50"}).header.rc, 0);
+        QApplication::processEvents();
         ASSERT_LT(Clock::now() - start, std::chrono::seconds(60)) << "after " << row + 1 << " rows";
         if ((row + 1) % 1000 == 0) {
             laps.push_back(Clock::now() - lapStart);
             lapStart = Clock::now();
         }
     }
-    EXPECT_EQ(WidgetOf<ui::CWMListCtrl>(3)->topLevelItemCount(), 10000);
+    // The rows appended join the view a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return WidgetOf<ui::CWMListCtrl>(3)->topLevelItemCount() == 10000; }));
     EXPECT_LT(laps.back(), 3 * laps.front() + std::chrono::milliseconds(500));
 }
 

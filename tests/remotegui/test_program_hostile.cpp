@@ -4,7 +4,9 @@
 // fills cost the same at any size; a termination signal ends the program during a session.
 #include "ProgramDwmSession.h"
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <vector>
 
 namespace remotegui::test {
@@ -181,6 +183,26 @@ TEST_F(ProgramDwmSession, TruncatedAndLyingPacketsEndWithAnswers)
     EXPECT_LT(PeakGrowthMb().value_or(LONG_MAX), kMemoryGrowthMb);
 }
 
+// The time of each lap of appends of a fill; empty when an append was refused or the fill
+// took longer than a whole fill of any size may.
+template <class Append>
+std::vector<std::chrono::steady_clock::duration> LapsOf(int count, int lap, Append append)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::duration> laps;
+    const Clock::time_point end = Clock::now() + 60s;
+    Clock::time_point at = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (!append(i) || Clock::now() > end)
+            return {};
+        if (i % lap == lap - 1) {
+            laps.push_back(Clock::now() - at);
+            at = Clock::now();
+        }
+    }
+    return laps;
+}
+
 TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
 {
     Start();
@@ -190,22 +212,7 @@ TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
     ASSERT_GT(tree, 0);
     ASSERT_GT(list, 0);
     // 3,000 appends each; the last 500 cost no more than the first 500, whatever the load.
-    using Clock = std::chrono::steady_clock;
-    auto fill = [&](auto append) {
-        std::vector<Clock::duration> lap;
-        const Clock::time_point start = Clock::now();
-        Clock::time_point at = start;
-        for (int i = 0; i < 3000; ++i) {
-            if (!append(i))
-                return std::vector<Clock::duration>{};
-            if (i % 500 == 499) {
-                lap.push_back(Clock::now() - at);
-                at = Clock::now();
-            }
-        }
-        lap.push_back(Clock::now() - start);
-        return lap;
-    };
+    auto fill = [&](auto append) { return LapsOf(3000, 500, append); };
     const auto treeLaps = fill([&](int i) {
         // A root every hundred items, children under it.
         const int level = i % 100 == 0 ? 0 : 1;
@@ -214,7 +221,7 @@ TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
     const auto listLaps =
         fill([&](int i) { return Rc(WithTexts(85, Words({list, i}), {"row " + std::to_string(i)})) == 0; });
     for (const auto *laps : {&treeLaps, &listLaps}) {
-        ASSERT_EQ(laps->size(), 7u) << "an append was refused";
+        ASSERT_EQ(laps->size(), 6u) << "an append was refused";
         EXPECT_LT((*laps)[5], 3 * (*laps)[0]) << "appends grow dearer with the size";
     }
     // Items past 32767 are read back too.
@@ -224,6 +231,59 @@ TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
     EXPECT_EQ(far->header.rc, 0);
     ASSERT_TRUE(m_data);
     EXPECT_EQ(std::string(m_data->body.begin(), m_data->body.begin() + 8), "far root");
+}
+
+// The middle one of five laps from first on: one pause of the machine does not decide.
+std::chrono::steady_clock::duration MedianOfFive(std::vector<std::chrono::steady_clock::duration> laps, size_t first)
+{
+    std::vector<std::chrono::steady_clock::duration> five(laps.begin() + long(first), laps.begin() + long(first) + 5);
+    std::nth_element(five.begin(), five.begin() + 2, five.end());
+    return five[2];
+}
+
+TEST_F(ProgramDwmSession, MenusAndLongListsFilledItemByItemCostTheSameAtAnySize)
+{
+    Start();
+    const int form = NewWindow(2, 2, 60, 20, kForm, -1);
+    const int list = NewWindow(1, 1, 50, 15, kListBox, form);
+    const int button = NewWindow(1, 17, 10, 2, kButton, form);
+    ASSERT_GT(list, 0);
+    ASSERT_GT(button, 0);
+    // cwSetMenu and cwSetContext: index, level, image, checked image, id, flags; text and
+    // second text.
+    auto menuItem = [&](uint16_t command, int window, int index, int level) {
+        Bytes p = Words({window, index, level, -1, -1, 1000 + index % 30000});
+        dwmhost::PutU32(p, 0);
+        return Rc(WithTexts(command, p, {"item " + std::to_string(index), ""})) == 0;
+    };
+    struct Fill {
+        const char *what;
+        int count;
+        std::function<bool(int)> append;
+    };
+    const Fill fills[] = {
+        {"menu bar", 3000, [&](int i) { return menuItem(171, form, i, i % 50 == 0 ? 0 : 1); }},
+        {"context menu", 3000, [&](int i) { return menuItem(169, button, i, 0); }},
+        // Every item one level below the one before, up to a depth of 30.
+        {"nested menus", 1500, [&](int i) { return menuItem(171, form, 3000 + i, i % 30); }},
+        {"list", 20000, [&](int i) { return Rc(WithTexts(85, Words({list, i}), {"row " + std::to_string(i)})) == 0; }},
+    };
+    for (const Fill &fill : fills) {
+        const auto laps = LapsOf(fill.count, 100, fill.append);
+        ASSERT_EQ(laps.size(), size_t(fill.count / 100)) << fill.what << ": an append was refused or took long";
+        EXPECT_LT(MedianOfFive(laps, laps.size() - 5), 2 * MedianOfFive(laps, 0))
+            << fill.what << ": the last hundred appends cost more than twice the first";
+    }
+    // The menu and the list hold what was sent.
+    const std::optional<Packet> last = Run(Command(172, Words({form, 4499, 0, 0, 0, 0, 0, 0})));
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->header.rc, 0);
+    const std::optional<Packet> row = Run(Command(86, Words({list, 19999})));
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(m_data);
+    EXPECT_EQ(std::string(m_data->body.begin(), m_data->body.end()), std::string("row 19999\0", 10));
+    EXPECT_EQ(Rc(Command(3, Words({form}))), 0);
+    EXPECT_TRUE(ProgramRuns());
 }
 
 TEST_F(ProgramDwmSession, HelpOnAPageTheHostNeverSendsIsAnsweredAndTheStreamGoesOn)
@@ -253,14 +313,37 @@ TEST_F(ProgramDwmSession, ATerminationSignalEndsTheProgramDuringASession)
     EXPECT_TRUE(m_program->waitExit(kExitBound)) << "the program runs on after SIGTERM";
 }
 
-TEST_F(ProgramDwmSession, AFormSizedPastTheScreenTakesNoMoreThanTheScreenUnderX11)
+// The program on a private Xvfb, where a modal box would wait for a click.
+class ProgramDwmSessionUnderX11 : public ProgramDwmSession {
+protected:
+    void SetUp() override
+    {
+        const std::optional<std::string> display = m_xvfb.readLine(20s);
+        ASSERT_TRUE(display) << "Xvfb did not start";
+        ::setenv("DISPLAY", (":" + *display).c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    orvextest::TestProcess m_xvfb{{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}};
+};
+
+TEST_F(ProgramDwmSessionUnderX11, AMediaErrorAnswersTheHostAtOnceAndItsBoxWaitsBeside)
+{
+    Start();
+    // cwPlay in one packet: no name, so the disc of drive A, which this computer has not.
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<Packet> play = Run(Command(97, Bytes(48 - 16, 0)), 5s);
+        ASSERT_TRUE(play) << "cwPlay waits behind its error box";
+        EXPECT_NE(play->header.rc, 0);
+        const std::optional<Packet> init = Run(Command(0, {}, 0, 0x33), 5s);
+        ASSERT_TRUE(init) << "the stream waits behind the error box";
+        EXPECT_EQ(init->header.rc, 0);
+    }
+    EXPECT_TRUE(ProgramRuns());
+}
+
+TEST_F(ProgramDwmSessionUnderX11, AFormSizedPastTheScreenTakesNoMoreThanTheScreen)
 {
     // Offscreen windows keep no pixels of their own; an X11 window does.
-    orvextest::TestProcess xvfb({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    const std::optional<std::string> display = xvfb.readLine(20s);
-    ASSERT_TRUE(display) << "Xvfb did not start";
-    ::setenv("DISPLAY", (":" + *display).c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     Start();
     const int form = NewWindow(2, 2, 60, 20, kForm, -1);
     ASSERT_GT(form, 0);
