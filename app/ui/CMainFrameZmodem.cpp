@@ -194,12 +194,18 @@ void CMainFrame::TransferOverLine()
     if (m_bZmodemRunning || !m_session || !m_session->SerialPort())
         return;
     const auto &ftx = m_app.m_model.m_ftx;
-    const bool zmodemChosen = strcasecmp(ftx.ftxCmd.c_str(), "ZMODEM") == 0;
-    if (!zmodemChosen || m_app.IsExtOptionOn(ext::kZmodemDisabled)) {
-        const std::string_view change = platform::resources::text(zmodemChosen ? ids::kTurnOffZmodemDisabled : ids::kTurnOnZmodem);
-        QWSMessageBox(fillText(platform::resources::text(ids::kLineWithoutFileService), {std::string(change)}),
+    if (strcasecmp(ftx.ftxCmd.c_str(), "ZMODEM") != 0) {
+        QWSMessageBox(fillText(platform::resources::text(ids::kLineWithoutFileService),
+                               {std::string(platform::resources::text(ids::kTurnOnZmodem))}),
                       msgbox::kOk | msgbox::kIconExclamation);
         return;
+    }
+    // The switch lives among the debugging features, which the user rarely sees: asked here.
+    if (m_app.IsExtOptionOn(ext::kZmodemDisabled)) {
+        if (QWSMessageBox(platform::resources::text(ids::kAskZmodemOn),
+                          msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) != msgbox::kIdYes)
+            return;
+        m_app.SetExtOption(ext::kZmodemDisabled, false);
     }
     transfer::ZmodemSelection initial = m_zmodemChoice;
     if (initial.pcFolder.empty())

@@ -48,7 +48,9 @@ constexpr StringEntry kFrameStrings[] = {
      "The host on this serial line has no file service to ask (the session started without one), so nothing "
      "was sent to it.\nTo send files over the line with ZMODEM, %1 among the Advanced Features."},
     {ids::kTurnOnZmodem, "turn on \"ZMODEM as transfer protocol\""},
-    {ids::kTurnOffZmodemDisabled, "turn off \"ZMODEM disabled\""},
+    {ids::kAskZmodemOn, "The host on this serial line has no file service to ask, and ZMODEM is switched off for this "
+                        "program (\"ZMODEM disabled\" of the debugging features).\nSwitch ZMODEM on and transfer the "
+                        "files over the line?"},
     {ids::kWaitingForHost, "waiting for the host"},
     {ids::kNoNewWindow, "No new session window was started: %1"},
     {ids::kSessionListMissing, "the list of sessions for new windows could not be opened."},

@@ -372,10 +372,11 @@ TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
 
 // The boxes shown, each answered with its default button.
 std::vector<std::string> g_boxes;
+int g_boxAnswer = 0; // 0: each box's default answer
 int recordBox(const std::string &text, unsigned type, unsigned)
 {
     g_boxes.push_back(text);
-    return DefaultMsgAnswer(type);
+    return g_boxAnswer ? g_boxAnswer : DefaultMsgAnswer(type);
 }
 
 std::string fileText(const std::filesystem::path &path)
@@ -566,6 +567,33 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
     EXPECT_EQ(offeredFolder, (platform::paths::userDataDir() / "Transfer").string());
     EXPECT_TRUE(fileText(hostFolder / "outgoing.bin") == payload) << fileText(hostFolder / "outgoing.bin").size();
     EXPECT_TRUE(g_boxes.empty()) << ::testing::PrintToString(g_boxes);
+}
+
+// With ZMODEM switched off among the debugging features, File Transfer on such a line asks to
+// switch it on: No leaves it off and nothing goes, Yes switches it on and goes on to the choice.
+TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchItOn)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        app.SetExtOption(app::ext::kZmodemDisabled, true);
+        g_boxes.clear();
+        g_boxAnswer = yes ? msgbox::kIdYes : msgbox::kIdNo;
+        bool chosen = false;
+        frame->chooseOverLine = [&](const transfer::ZmodemSelection &) {
+            chosen = true;
+            return std::optional<std::pair<bool, transfer::ZmodemSelection>>();
+        };
+        platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSendFile);
+        ASSERT_TRUE(pumpFor([&] { return !g_boxes.empty(); }));
+        pumpFor([&] { return chosen; }, yes ? 5s : 300ms);
+        g_boxAnswer = 0;
+        EXPECT_NE(g_boxes.front().find("Switch ZMODEM on"), std::string::npos) << g_boxes.front();
+        EXPECT_EQ(chosen, yes);
+        EXPECT_EQ(app.IsExtOptionOn(app::ext::kZmodemDisabled), !yes);
+    }
 }
 
 // File Transfer on such a line, receiving: the selection names the host file and the PC folder
