@@ -2,6 +2,7 @@
 // instance, the profile closed, and the program's settings and the profile back to their
 // defaults; the profile's colour dialog and font steps.
 #include "app/ui/CMainFrame.h"
+#include "app/ui/CWaitWnd.h"
 
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ProgramLaunch.h"
@@ -171,7 +172,12 @@ void CMainFrame::OnColors()
 
 void CMainFrame::OnFontStep(bool larger)
 {
+    // A font that follows the window would undo the step: the step starts from the font shown
+    // and the font stops following the window, which the status bar says.
+    const bool fitted = m_terminalView && m_terminalView->fontFollowsWindow();
     if (session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr) {
+        if (fitted)
+            profile->TakeShownFontHeight(m_terminalView->shownFont().height);
         if (larger)
             profile->IncreaseFontHeight(true);
         else
@@ -180,11 +186,13 @@ void CMainFrame::OnFontStep(bool larger)
     if (!m_terminalView)
         return;
     // The view steps the font it shows by one unit, never down to nothing.
-    terminal::LogFont font = m_terminalView->profileFont();
+    terminal::LogFont font = fitted ? m_terminalView->shownFont() : m_terminalView->profileFont();
     if (!larger && (font.height == 1 || font.height == -1))
         return;
     terminal::ShrinkFontHeight(font, larger ? -1 : 1);
-    m_terminalView->ApplyFont(font, m_terminalView->fontFollowsWindow());
+    m_terminalView->ApplyFont(font, false);
+    if (fitted)
+        SetStatusText("The font no longer follows the window size; Options > Display makes it follow again.");
     RecalcLayout();
 }
 

@@ -168,6 +168,9 @@ public:
     // After the colour dialog: the terminal's tables and colour mode bits.
     void ApplyTerminalColors(const ColorTable &colors, const ColorTable &fg, const ColorTable &bg,
                              uint32_t oldGenFlags);
+    // Before a font step while the font follows the window: the step starts from the height
+    // shown, and the font stops following the window, so the step is what the user sees.
+    void TakeShownFontHeight(int32_t height);
     void IncreaseFontHeight(bool notify);
     void DecreaseFontHeight(bool notify);
     uint8_t GetScanSt(bool current, bool setLast);

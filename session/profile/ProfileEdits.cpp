@@ -128,6 +128,17 @@ void CProfile::ApplyTerminalColors(const ColorTable &colors, const ColorTable &f
     }
 }
 
+void CProfile::TakeShownFontHeight(int32_t height)
+{
+    if (height == 0)
+        return;
+    m_lfFont.height = height;
+    if (m_bFontAdjust) {
+        m_bFontAdjust = 0;
+        markChanged(change::kFontAdjust);
+    }
+}
+
 void CProfile::IncreaseFontHeight(bool notifyFrame)
 {
     m_lfFont.height += m_lfFont.height < 0 ? -1 : 1;

@@ -627,6 +627,7 @@ void COrvexwsView::installFontNow(bool fitToWindow)
         cw = std::max(1, m.width);
         ch = std::max(1, m.height);
     }
+    m_shownFont = font;
     m_mapper.SetDisplayFlags(m_host.genFlags());
     m_mapper.SetCellFont(cw, ch, font);
     setCellHeight(ch);

@@ -92,6 +92,8 @@ public:
     // The font as last applied, and whether it follows the window.
     const LogFont &profileFont() const { return m_profileFont; }
     bool fontFollowsWindow() const { return m_bFontAdjust; }
+    // The font the window shows: the fitted one while the font follows the window.
+    const LogFont &shownFont() const { return m_shownFont; }
 
     // Selection and clipboard.
     void StartSelection();
@@ -356,6 +358,7 @@ private:
     CFontMapper m_mapper;
     EmuClass *m_pEmu = nullptr;
     LogFont m_profileFont; // as the profile gives it
+    LogFont m_shownFont;
     bool m_bFontAdjust = false;
     bool m_fitPending = false; // a fit to the window that waits for the view to be shown
 

@@ -303,6 +303,30 @@ TEST_F(FrameCommands, TheKeysTheMenusShowAndTheTerminalKeysAreShortcuts)
     EXPECT_EQ(action(cmd::kCopy)->shortcuts().size(), 1);
 }
 
+// With the font following the window, Larger Font would be fitted away again: the step is
+// taken from the font shown, the fit goes off, and the status bar says so.
+TEST_F(FrameCommands, AFontStepShowsEvenWhileTheFontFollowsTheWindow)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path profile = writeProfile("test_app_ui", "CMD_" + std::string(testName()));
+    std::ofstream(profile, std::ios::app) << "[Display]\r\nFONTADJ=ON\r\n";
+    startProgram(profile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    frame->show();
+    ASSERT_TRUE(pumpFor([&] { return view->fontFollowsWindow() && view->shownFont().height != 0; }))
+        << "the font never followed the window";
+    const int before = std::abs(view->shownFont().height);
+    send(cmd::kFontUp);
+    EXPECT_FALSE(view->fontFollowsWindow());
+    EXPECT_EQ(std::abs(view->shownFont().height), before + 1);
+    EXPECT_EQ(std::abs(frame->session()->Profile()->m_lfFont.height), before + 1) << "the profile keeps what is shown";
+    EXPECT_NE(frame->paneText(pane::kMessage).find("no longer follows"), std::string::npos)
+        << frame->paneText(pane::kMessage);
+}
+
 TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)
 {
     startConnected();
