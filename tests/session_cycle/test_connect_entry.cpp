@@ -4,6 +4,8 @@
 #include "cycle_test_support.h"
 
 #include "session/crypt/password_scrambler.h"
+#include "session/CPacket.h"
+#include "session/cycle/CycleMessages.h"
 #include "session/cycle/SessionSockets.h"
 
 namespace cycletest {
@@ -229,6 +231,52 @@ TEST_F(ConnectChoiceTest, APickedModemRecordRedials)
     c.picked = false; // typed in: no redial
     cycle->ApplyConnectChoice(c);
     EXPECT_EQ(profile.m_bRedial, 0);
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+// The connect dialog's choice connects as the list reported its server: a listed server that
+// takes no sessions is refused before anything is sent; one that does is known with its
+// version; a typed one is searched for.
+TEST_F(CycleTest, TheConnectDialogsChoiceConnectsAsItsServerReported)
+{
+    struct Case {
+        const char *what;
+        bool search, available;
+        uint16_t version;
+        bool connects, refused;
+    };
+    const Case cases[] = {
+        {"listed, taking no sessions", false, false, 350, false, true},
+        {"listed, taking sessions", false, true, 350, true, false},
+        {"typed", true, true, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startHost();
+        session::cycle::ConnectChoice choice;
+        choice.server = "CYCLEHOST";
+        choice.address = "127.0.0.1";
+        choice.port = host->port();
+        choice.search = c.search;
+        choice.available = c.available;
+        choice.version = c.version;
+        shell.asked.clear();
+        EXPECT_EQ(cycle->ConnectWithChoice(choice), c.connects);
+        EXPECT_EQ(shell.wasAsked(session::cycle::msg::kServerUnavailable), c.refused);
+        if (c.refused)
+            EXPECT_TRUE(host->commands().empty()) << "nothing is sent to a server that takes no sessions";
+        else if (!c.search)
+            EXPECT_EQ(host->count(100), 0u) << "a listed server is not asked WHO again";
+        session::cycle::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+    }
 }
 
 } // namespace
