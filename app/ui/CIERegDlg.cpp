@@ -6,9 +6,9 @@
 #include "app/ui/RegistrySettingsFile.h"
 #include "app/ui/SettingsStrings.h"
 
-#include "platform/paths.h"
 #include "platform/resources.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QRadioButton>
@@ -70,8 +70,9 @@ void CIERegDlg::browse()
                     resourceText(ids::kRegFilter).toStdString() + " (*.reg)", 0, this);
     dialog.setWindowTitle("ORVEXWS:" + resourceText(m_direction == kImport ? ids::kRegImportCaption
                                                                           : ids::kRegExportCaption));
+    // The program's folder is the installation's, which the user does not write.
     if (m_fileName.empty())
-        dialog.setDirectory(QString::fromStdString(platform::paths::programDir().string()));
+        dialog.setDirectory(QDir::homePath());
     if (m_direction == kImport)
         dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted)

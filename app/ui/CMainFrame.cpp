@@ -1061,6 +1061,8 @@ bool CMainFrame::ReconnectAfterLinkDrop()
 {
     constexpr uint8_t kReconnectAsk = 1, kReconnectNever = 2;
     const std::string host = m_session->LinkText();
+    // While the user reads of the dropped link, the status bar does not say it still stands.
+    setPane(pane::kState, resText(ids::kNotConnected));
     if (m_app.m_model.m_byReconnect == kReconnectNever || m_app.IsExtOptionOn(ext::kReconnectionDisabled)) {
         QWSMessageBox(fillText(res::text(ids::kLinkDropped), {host}), msgbox::kOk | msgbox::kIconExclamation);
         return false;

@@ -38,9 +38,14 @@ constexpr int16_t kStop = 102, kConnect = 104, kReconnect = 506;
 std::vector<std::string> g_boxes;
 std::deque<int> g_answers;
 
+// The frame whose status bar the boxes are shown over, and what its state pane said then.
+CMainFrame *g_frame = nullptr;
+std::vector<std::string> g_statesAtBoxes;
+
 int scriptedBox(const std::string &text, unsigned, unsigned)
 {
     g_boxes.push_back(text);
+    g_statesAtBoxes.push_back(g_frame ? g_frame->paneText(pane::kState) : std::string());
     if (g_answers.empty())
         return msgbox::kIdOk;
     const int answer = g_answers.front();
@@ -62,9 +67,15 @@ protected:
         ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
         g_boxes.clear();
         g_answers.clear();
+        g_statesAtBoxes.clear();
+        g_frame = frame;
         m_oldBox = SetLibraryBoxHandler(scriptedBox);
     }
-    void TearDown() override { SetLibraryBoxHandler(m_oldBox); }
+    void TearDown() override
+    {
+        SetLibraryBoxHandler(m_oldBox);
+        g_frame = nullptr;
+    }
     // Boxes shown as the program shows them, for a person to answer.
     void showRealBoxes() { SetLibraryBoxHandler(m_oldBox); }
     // Runs the program's loop until it ends; 99 when it did not within the time (a box still
@@ -118,6 +129,9 @@ TEST_F(FrameLinkTest, ADroppedLinkIsToldAndTheAnswerToTheQuestionIsFollowed)
         host->resetLinks();
         ASSERT_TRUE(pumpFor([&] { return !g_boxes.empty(); })) << "nothing was said";
         EXPECT_EQ(g_boxes[0], text(ids::kAskReconnectLink));
+        EXPECT_EQ(g_statesAtBoxes[0].rfind(text(ids::kNotConnected), 0), 0u)
+            << "the status bar said " << g_statesAtBoxes[0] << " over the question";
+        g_statesAtBoxes.clear();
         if (answer == msgbox::kIdYes) {
             EXPECT_TRUE(pumpFor([&] { return frame->IsConnected() && host->count(kConnect) + host->count(kReconnect) > connects; }));
             continue;
