@@ -679,7 +679,6 @@ void CycleSession::MarkChanged() { m->profile.m_bModified = 1; }
 std::string CycleSession::HostLogin() const { return m->profile.m_strHostAccount; }
 std::string CycleSession::HostProgram() const { return m->profile.m_strHostProgram; }
 uint8_t CycleSession::ServerKind() const { return m->profile.m_bySrvKind; }
-uint8_t CycleSession::ServerMode() const { return m->profile.m_bySrvFlags; }
 uint8_t CycleSession::ConnectionMode() const { return m->profile.m_byServerMode; }
 void CycleSession::SessionConnected() { m->profile.SaveLastHost(); }
 bool CycleSession::EndsTheRun()

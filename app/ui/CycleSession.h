@@ -78,7 +78,6 @@ public:
     std::string HostLogin() const override;
     std::string HostProgram() const override;
     uint8_t ServerKind() const override;
-    uint8_t ServerMode() const override;
     uint8_t ConnectionMode() const override;
     void SessionConnected() override;
     bool EndsTheRun() override;

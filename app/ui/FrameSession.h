@@ -117,7 +117,6 @@ public:
     // The server's kind (3: Q-Windows) and mode byte (0x40 remote GUI, 0x80 any listening port,
     // low nibble its TCP level) as its WHO answer gave them.
     virtual uint8_t ServerKind() const { return 3; }
-    virtual uint8_t ServerMode() const { return 0; }
     // The session has just connected: its host becomes the last host.
     virtual void SessionConnected() {}
     // The program ends with this end of the session: the profile says so, or the host was

@@ -111,9 +111,12 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
                   frame->session()->ServerKind() == 3
                       ? "Q-Windows server (3)"
                       : "Hostgate server (" + std::to_string(frame->session()->ServerKind()) + ")");
+        // The mode the session asked the host for, in words and as its byte.
         char mode[16];
-        std::snprintf(mode, sizeof mode, "[0x%02x]", unsigned(frame->session()->ServerMode()));
-        EXPECT_NE(d.GetDlgItemText(CAboutDlgConnect::kServerMode).find(mode), std::string::npos);
+        std::snprintf(mode, sizeof mode, "[0x%02x]", unsigned(frame->session()->ConnectionMode()));
+        const std::string modeText = d.GetDlgItemText(CAboutDlgConnect::kServerMode);
+        EXPECT_EQ(modeText.rfind("Terminal", 0), 0u) << modeText;
+        EXPECT_NE(modeText.find(mode), std::string::npos) << modeText;
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kConnectedTime).size(), 8u);
         const std::string addresses = d.GetDlgItemText(CAboutDlg::kAddresses);
         EXPECT_NE(addresses.find(":" + std::to_string(host->port())), std::string::npos) << addresses;
