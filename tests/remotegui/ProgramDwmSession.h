@@ -34,6 +34,10 @@ protected:
     {
         platform::Registry::shared().setValue(platform::RegRoot::CurrentUser, "Software\\QSC\\OrvexWS\\Frame Info",
                                               "DWM Support", platform::RegValue::text("Yes"));
+        // The play host listens on a port of its own, not the Q-Windows server's: without this
+        // the program would ask at its start which one to prefer, and nobody answers here.
+        platform::Registry::shared().setValue(platform::RegRoot::CurrentUser, "Software\\QSC\\OrvexWS\\Frame Info",
+                                              "Q-Windows Preferred", platform::RegValue::text("No"));
         m_host = std::make_unique<dwmhost::DwmPlayHost>(lifetime);
         ASSERT_EQ(m_host->startError(), "");
         const std::string profile =

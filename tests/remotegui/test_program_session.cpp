@@ -36,6 +36,9 @@ TEST(ProgramSession, StartDwmCommandsAnswersAndFinish)
     // The program's "DWM Support" (Frame Info) on, in this case's own settings folder.
     platform::Registry::shared().setValue(platform::RegRoot::CurrentUser, "Software\\QSC\\OrvexWS\\Frame Info",
                                           "DWM Support", platform::RegValue::text("Yes"));
+    // The play host is no Q-Windows server: no question at the start, which nobody answers here.
+    platform::Registry::shared().setValue(platform::RegRoot::CurrentUser, "Software\\QSC\\OrvexWS\\Frame Info",
+                                          "Q-Windows Preferred", platform::RegValue::text("No"));
     const std::string profile = std::string(ORVEXWS_TEST_ROOT) + "/dwmplay-" + std::to_string(::getpid()) + ".QPF";
     orvextest::TestProcess host({ORVEXWS_DWMPLAY, "--any-port", profile, ORVEXWS_SESSION_SCRIPT, "90"});
     const std::optional<std::string> started = host.readLine(30s);
