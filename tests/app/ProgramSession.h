@@ -93,6 +93,15 @@ public:
                    timeout) == platform::WaitResult::Done;
     }
 
+    // Every byte the host received on its sessions' terminal streams, in session order.
+    std::string hostReceived() const
+    {
+        std::string all;
+        for (const auto &s : host->sessions())
+            all += s.received;
+        return all;
+    }
+
     // The screen's characters, a line per row.
     std::string screenText() const
     {

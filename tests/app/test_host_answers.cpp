@@ -69,14 +69,6 @@ void allow(QWidget *w)
 }
 
 class HostAnswers : public ::testing::Test, protected programtest::ProgramSession {
-protected:
-    std::string received() const
-    {
-        std::string all;
-        for (const auto &s : host->sessions())
-            all += s.received;
-        return all;
-    }
 };
 
 TEST_F(HostAnswers, PrinterAndSettingsCommandsAnswerFromTheProfile)
@@ -111,14 +103,14 @@ TEST_F(HostAnswers, PrinterAndSettingsCommandsAnswerFromTheProfile)
         {"XportReg without a name", escapeData(39, words({0x8000, 0x8001}, "")), "\r"},
     };
     for (const Step &step : steps) {
-        const size_t mark = received().size();
+        const size_t mark = hostReceived().size();
         if (step.user)
             dialogtest::whenModalOpens(step.user);
         host->sendToProgram(process, step.command);
         std::string typed;
         pumpFor(
             [&] {
-                typed = demohost::ScanCodeDecoder().Decode(received().substr(mark));
+                typed = demohost::ScanCodeDecoder().Decode(hostReceived().substr(mark));
                 return typed.size() >= step.answer.size();
             },
             5s);
@@ -142,10 +134,10 @@ TEST_F(HostAnswers, TheHostIsAskedForItsAccountAndProgram)
     // The application's loop runs this idle step between events; this pump runs it by hand.
     const auto asked = [&] {
         app.RequestHostReportWhileUnknown();
-        return received().find(report) != std::string::npos;
+        return hostReceived().find(report) != std::string::npos;
     };
     EXPECT_TRUE(pumpFor(asked))
-        << ::testing::PrintToString(received());
+        << ::testing::PrintToString(hostReceived());
     host->sendToProgram(host->sessions().at(0).process, "\x1b-IAJONES XX,PAYROLL\r");
     const session::profile::CProfile &profile = *frame->session()->Profile();
     EXPECT_TRUE(pumpFor([&] { return profile.m_strHostAccount == "JONES"; }));

@@ -71,14 +71,6 @@ const SpecialKeyCase kCases[] = {
 void PrintTo(const SpecialKeyCase &c, std::ostream *os) { *os << c.name; }
 
 class SpecialKeys : public ::testing::TestWithParam<SpecialKeyCase>, protected programtest::ProgramSession {
-protected:
-    std::string received() const
-    {
-        std::string all;
-        for (const auto &s : host->sessions())
-            all += s.received;
-        return all;
-    }
 };
 
 TEST_P(SpecialKeys, DecideWhatTheHostReceives)
@@ -101,9 +93,9 @@ TEST_P(SpecialKeys, DecideWhatTheHostReceives)
     // The activation's own report goes first.
     platform::pumpUntil([] { return false; }, 200ms);
 
-    const size_t mark = received().size();
+    const size_t mark = hostReceived().size();
     c.type(view);
-    const auto sentNow = [&] { return withoutHostReports(received().substr(mark)); };
+    const auto sentNow = [&] { return withoutHostReports(hostReceived().substr(mark)); };
     const std::string expected(c.expected.begin(), c.expected.end());
     if (!expected.empty())
         pumpFor([&] { return sentNow().size() >= expected.size(); }, 2s);

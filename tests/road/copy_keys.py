@@ -5,7 +5,7 @@ xclip); Ctrl+Shift+V types the clipboard to the host, which reads the text alone
 Ctrl or Shift left down around it."""
 import subprocess
 
-from roadlib import main, RoadFailure
+from roadlib import main, RoadFailure, welcome_cells
 
 
 def selection(r, name):
@@ -14,19 +14,7 @@ def selection(r, name):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
-    screen = r.expect_on_screen("Welcome to")
-    lines = screen.split("\n")
-    row = next(i for i, line in enumerate(lines) if "Welcome to" in line)
-    first = lines[row].index("Welcome")
-    last = len(lines[row].rstrip()) - 1
-    cell_w, cell_h, left, top = r.view_cells()
-
-    def at(col, line):
-        return str(int(left + (col + 0.5) * cell_w)), str(int(top + (line + 0.5) * cell_h))
+    lines, row, first, last, at = welcome_cells(r)
 
     def drag(to_col, to_row, alt=False):
         r.xdotool("mousemove", "--window", r.window, *at(first, row))

@@ -623,6 +623,26 @@ class SerialRoad(Road):
 DESIGNER = "^Form Designer - "
 
 
+def welcome_cells(r):
+    """Logs in to the demo host and finds its welcome line on the screen: the screen's lines,
+    the line's row, the columns of its first and last letters, and a function that gives the
+    window's pixel (as xdotool takes it) at the middle of a cell."""
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.type_line("demo")
+    r.expect_screen("welcome")
+    lines = r.expect_on_screen("Welcome to").split("\n")
+    row = next(i for i, line in enumerate(lines) if "Welcome to" in line)
+    first = lines[row].index("Welcome")
+    last = len(lines[row].rstrip()) - 1
+    cell_w, cell_h, left, top = r.view_cells()
+
+    def at(col, line):
+        return str(int(left + (col + 0.5) * cell_w)), str(int(top + (line + 0.5) * cell_h))
+
+    return lines, row, first, last, at
+
+
 def demo_login(r):
     """The demo host's session: the user logs in as DEMO and the host shows its welcome."""
     r.type_line("DEMO")

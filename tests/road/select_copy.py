@@ -3,7 +3,7 @@ PRIMARY selection (read back with xclip), a double click takes one word, and a m
 types the word to the host, which echoes it."""
 import subprocess
 
-from roadlib import main, RoadFailure
+from roadlib import main, RoadFailure, welcome_cells
 
 
 def primary(r):
@@ -16,21 +16,7 @@ def expect_primary(r, text):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
-    screen = r.expect_on_screen("Welcome to")
-    # Where the welcome line is: row and column of its first letter, in the view's cells.
-    lines = screen.split("\n")
-    row = next(i for i, line in enumerate(lines) if "Welcome to" in line)
-    first = lines[row].index("Welcome")
-    last = len(lines[row].rstrip()) - 1
-    cell_w, cell_h, left, top = r.view_cells()
-
-    def at(col, line):
-        return str(int(left + (col + 0.5) * cell_w)), str(int(top + (line + 0.5) * cell_h))
-
+    lines, row, first, last, at = welcome_cells(r)
     r.xdotool("mousemove", "--window", r.window, *at(first, row))
     r.xdotool("mousedown", "1")
     r.xdotool("mousemove", "--window", r.window, *at((first + last) // 2, row))
