@@ -10,6 +10,7 @@
 #include "app/ui/SettingsStrings.h"
 #include "print/image/ImageStrings.h"
 #include "print/image/ui/CPrtTestDlg.h"
+#include "print/media/MediaCodes.h"
 #include "print/winprt/WinPrtText.h"
 #include "serial/modem/ModemStrings.h"
 #include "serial/modem/ui/ModemDialogs.h"
@@ -51,6 +52,7 @@ void RegisterProgramStrings()
     print::RegisterImageStrings();
     print::ui::CPrtTestDlg::RegisterStrings();
     print::winprt::RegisterWinPrtStrings();
+    media::RegisterMediaStrings();
 }
 
 } // namespace app::ui
