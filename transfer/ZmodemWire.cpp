@@ -3,6 +3,7 @@
 #include "transfer/ZmodemCrc.h"
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -234,9 +235,22 @@ void ZmodemWire::sendData(std::span<const uint8_t> data, uint8_t end)
     }
     if (end == ZCRCW)
         put(XON);
+    dataLine(true, end | kFrameEnd, data.size());
     // Streamed subpackets share the output buffer; any other end waits for an answer.
     if (end != ZCRCG)
         flush();
+}
+
+void ZmodemWire::dataLine(bool sent, int end, size_t length)
+{
+    // A streamed subpacket is one of thousands a second: the line shows one of them now and then.
+    auto &last = sent ? m_lastTxData : m_lastRxData;
+    const auto now = Clock::now();
+    if (end == GOTCRCG && now - last < std::chrono::milliseconds(kSliceMs))
+        return;
+    last = now;
+    const std::string text = "data " + std::string(endName(end)) + " " + std::to_string(length) + " bytes";
+    sent ? m_progress.txLine(text) : m_progress.rxLine(text);
 }
 
 void ZmodemWire::sendCancel()
@@ -389,7 +403,9 @@ int ZmodemWire::zdlRead(int timeoutMs)
             continue;
         if ((c & 0x60) == 0x40)
             return c ^ 0x40;
-        m_progress.message(MessageKind::Error, "Bad escape sequence " + std::to_string(c));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%x", unsigned(c));
+        m_progress.message(MessageKind::Error, std::string("Bad escape sequence ") + hex);
         return kError;
     }
 }
@@ -401,7 +417,7 @@ int ZmodemWire::readHeader(Header &h, int timeoutMs)
     int cans = 0;
     auto noise = [&]() {
         if (--garbage == 0) {
-            m_progress.message(MessageKind::Error, "Garbage count exceeded");
+            m_progress.message(MessageKind::Error, "Garbage count excedeed");
             m_progress.rxLine("Noise");
             return true;
         }
@@ -439,6 +455,8 @@ int ZmodemWire::readHeader(Header &h, int timeoutMs)
                 return reportHeader(kError, h);
             continue;
         }
+        // A pad with bit 7 set: something on the way sets it, and binary data will not pass.
+        m_eightBitSuspected = (c & 0x80) != 0;
         // "*" seen: more pads may follow, then ZDLE and the header's kind.
         do
             c = readStripped(timeoutMs);
@@ -492,8 +510,7 @@ int ZmodemWire::readHexHeader(Header &h, int timeoutMs)
         crc = crc16Update(crc, uint8_t(c));
     }
     if (crc != 0) {
-        m_progress.message(MessageKind::Error, "Bad CRC");
-        return kError;
+        return badHeaderCrc();
     }
     // CR and LF follow; a short read here is harmless.
     int c = readByte(timeoutMs);
@@ -531,12 +548,25 @@ int ZmodemWire::readBinaryHeader(Header &h, bool crc32, int timeoutMs)
         good = crc16({raw, 7}) == 0;
     }
     if (!good) {
-        m_progress.message(MessageKind::Error, "Bad CRC");
-        return kError;
+        return badHeaderCrc();
     }
     std::copy(raw + 1, raw + 5, h.begin());
     rxCrc32 = crc32;
     return raw[0];
+}
+
+int ZmodemWire::badHeaderCrc()
+{
+    if (m_eightBitSuspected)
+        m_progress.message(MessageKind::Error, "8 bit transparent path required");
+    m_progress.message(MessageKind::Error, "Bad CRC");
+    return kError;
+}
+
+int ZmodemWire::badSubpacket()
+{
+    m_progress.message(MessageKind::Error, "Bad data subpacket");
+    return kError;
 }
 
 int ZmodemWire::reportHeader(int result, const Header &h)
@@ -544,7 +574,11 @@ int ZmodemWire::reportHeader(int result, const Header &h)
     if (result >= 0 && result <= ZSTDERR)
         m_progress.rxLine(headerText("hdr", result, h));
     else if (result >= 0)
-        m_progress.rxLine("hdr " + std::to_string(result) + "? " + std::to_string(headerPosition(h)));
+    {
+        char text[48];
+        std::snprintf(text, sizeof text, "hdr 0x%02x? %u", unsigned(result), headerPosition(h));
+        m_progress.rxLine(text);
+    }
     if (result == ZNAK || result == ZCAN || (result < 0 && result != kStopped))
         m_progress.message(MessageKind::ErrorUncounted, std::string("Got ") + std::string(frameName(result)));
     return result;
@@ -568,7 +602,7 @@ int ZmodemWire::readData(uint8_t *buf, size_t max, size_t &len, int timeoutMs)
         }
         int c = zdlRead(timeoutMs);
         if (c == GOTCAN) {
-            m_progress.message(MessageKind::Error, "Sender Canceled");
+            m_progress.message(MessageKind::Error, crc32 ? "Sender Canceled" : "Sender Cancelled");
             return ZCAN;
         }
         if (c < 0) {
@@ -583,7 +617,7 @@ int ZmodemWire::readData(uint8_t *buf, size_t max, size_t &len, int timeoutMs)
                 for (int i = 0; i < 4; ++i) {
                     int b = zdlRead(timeoutMs);
                     if (b < 0 || (b & kFrameEnd))
-                        return b < 0 ? b : kError;
+                        return b < 0 ? b : badSubpacket();
                     c32 = crc32Update(c32, uint8_t(b));
                 }
                 if (c32 != kCrc32Residue) {
@@ -595,7 +629,7 @@ int ZmodemWire::readData(uint8_t *buf, size_t max, size_t &len, int timeoutMs)
                 for (int i = 0; i < 2; ++i) {
                     int b = zdlRead(timeoutMs);
                     if (b < 0 || (b & kFrameEnd))
-                        return b < 0 ? b : kError;
+                        return b < 0 ? b : badSubpacket();
                     c16 = crc16Update(c16, uint8_t(b));
                 }
                 if (c16 != 0) {
@@ -603,6 +637,7 @@ int ZmodemWire::readData(uint8_t *buf, size_t max, size_t &len, int timeoutMs)
                     return kError;
                 }
             }
+            dataLine(false, c, len);
             return c;
         }
         if (len >= max) {

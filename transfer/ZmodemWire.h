@@ -76,6 +76,10 @@ public:
 private:
     int refill(int timeoutMs);
     bool askKeepGoing();
+    // "data <end> <n> bytes" on the Tx or Rx line.
+    void dataLine(bool sent, int end, size_t length);
+    int badSubpacket();
+    int badHeaderCrc();
     bool writeOut(std::span<const uint8_t> bytes);
     void putEscaped(uint8_t c);
     void putDataByte(uint8_t c);
@@ -90,7 +94,7 @@ private:
     SerialLine &m_line;
     ZmodemProgress &m_progress;
     std::function<bool()> m_keepGoing;
-    std::chrono::steady_clock::time_point m_lastAsked{};
+    std::chrono::steady_clock::time_point m_lastAsked{}, m_lastTxData{}, m_lastRxData{};
 
     // Large blocks: the line is as fast as a pty, and a write per 256 bytes would cost more
     // system calls than the bytes take to move.
@@ -105,6 +109,7 @@ private:
     uint8_t m_lastSent = 0;
     bool m_txCrc32Data = false; // kind of the last header sent, for the subpackets after it
     bool m_broken = false;
+    bool m_eightBitSuspected = false; // the last header's pad came with bit 7 set
 };
 
 } // namespace transfer

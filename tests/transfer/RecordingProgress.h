@@ -27,9 +27,14 @@ public:
     {
         if (text == "EOT" && firstEot == std::chrono::steady_clock::time_point{})
             firstEot = std::chrono::steady_clock::now();
+        lastTxLine = text;
         trace("> ", text);
     }
-    void rxLine(std::string_view text) override { trace("< ", text); }
+    void rxLine(std::string_view text) override
+    {
+        lastRxLine = text;
+        trace("< ", text);
+    }
     void protocol(std::string_view text) override { lastProtocol = text; }
     void blockLength(unsigned) override {}
     void newFile(std::string_view name, uint64_t, int64_t, unsigned, unsigned) override
@@ -55,7 +60,7 @@ public:
     }
 
     std::vector<std::string> messages, files, skippedFiles;
-    std::string lastProtocol;
+    std::string lastProtocol, lastTxLine, lastRxLine;
     // When the first EOT went: every block of the first file was acknowledged then.
     std::chrono::steady_clock::time_point firstEot{};
     int errors = 0;

@@ -197,6 +197,57 @@ TEST_F(WireFixture, ASpoiledSubpacketFailsItsCheck)
     EXPECT_EQ(wire.readData(buf, sizeof buf, len, 100), kError);
 }
 
+TEST_F(WireFixture, BrokenSubpacketsAreToldApart)
+{
+    struct Case {
+        std::string after; // what follows a hex ZDATA header
+        int result;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"ab\x18%", kError, "Bad escape sequence 25"},
+        {"ab\x18k\x18h", kError, "Bad data subpacket"},
+        {"ab\x18\x18\x18\x18\x18", ZCAN, "Sender Cancelled"}, // the spelling of CRC-16 senders
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.told);
+        line.purge();
+        progress.messages.clear();
+        wire.sendHexHeader(ZDATA, positionHeader(0));
+        wire.put(bytesOf(c.after));
+        wire.flush();
+        Header h{};
+        ASSERT_EQ(wire.readHeader(h, 100), ZDATA);
+        uint8_t buf[64];
+        size_t len = 0;
+        EXPECT_EQ(wire.readData(buf, sizeof buf, len, 100), c.result);
+        ASSERT_FALSE(progress.messages.empty());
+        EXPECT_EQ(progress.messages.back(), c.told) << progress.all();
+    }
+    // A whole one is shown on the Rx line, as the sent one on the Tx line.
+    line.purge();
+    wire.sendHexHeader(ZDATA, positionHeader(0));
+    wire.sendData(bytesOf("abc"), ZCRCW);
+    EXPECT_EQ(progress.lastTxLine, "data ZCRCW 3 bytes");
+    Header h{};
+    ASSERT_EQ(wire.readHeader(h, 100), ZDATA);
+    uint8_t buf[64];
+    size_t len = 0;
+    EXPECT_EQ(wire.readData(buf, sizeof buf, len, 100), GOTCRCW);
+    EXPECT_EQ(progress.lastRxLine, "data ZCRCW 3 bytes");
+}
+
+TEST_F(WireFixture, AHeaderSpoiledOnAPathThatSetsBit7AsksForAnEightBitPath)
+{
+    wire.put(bytesOf("\xaa\xaa\x18"
+                     "B0100000023be51\r\n")); // the CRC's last digit is wrong
+    wire.flush();
+    Header h{};
+    EXPECT_EQ(wire.readHeader(h, 100), kError);
+    const std::string told = progress.all();
+    EXPECT_NE(told.find("8 bit transparent path required\nBad CRC"), std::string::npos) << told;
+}
+
 TEST(FileInfoBlock, ReadsTheNumbersTheSenderGave)
 {
     std::string six("data.bin\0" "9000 13727410000 100644 0 3 12000", 9 + 33);
