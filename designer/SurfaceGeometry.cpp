@@ -90,6 +90,13 @@ int ExtraHeight(const ControlRec &r)
     return r.type == kCodeCombo && h > kComboVisibleHeight ? h - kComboVisibleHeight : 0;
 }
 
+Rect SnapSize(const Rect &size, const LayoutSettings &s)
+{
+    auto whole = [](int length, int step) { return std::max(step, snap(length, step)); };
+    return {size.left, size.top, size.left + whole(size.right - size.left, s.gridX),
+            size.top + whole(size.bottom - size.top, s.gridY)};
+}
+
 Rect SnapRect(Rect r, int flags, const LayoutSettings &s)
 {
     const Rect before = r;

@@ -28,6 +28,9 @@ enum SnapFlags : int {
 int ExtraHeight(const ControlRec &r);
 
 Rect SnapRect(Rect r, int flags, const LayoutSettings &s);
+// A new control's size in whole grid steps, at least one each way: in cell mode the script
+// holds whole character cells only, and a grid step is a whole number of them.
+Rect SnapSize(const Rect &size, const LayoutSettings &s);
 
 // Keeps a moved or resized rectangle inside what the form allows.
 Rect ClampRect(const DesignForm &f, Rect r, int extraHeight, int handle, bool formSelected,

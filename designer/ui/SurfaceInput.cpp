@@ -120,7 +120,8 @@ void DesignSurface::OnButtonDown(const QPoint &pos, Qt::MouseButton button, Qt::
     if (tool >= 0) {
         m_placeCode = tool;
         m_pending.clear();
-        StartPlacing(m_state->DefaultSize(tool, QtFormFontMetrics().ScrollBarExtent()));
+        StartPlacing(SnapSize(m_state->DefaultSize(tool, QtFormFontMetrics().ScrollBarExtent()),
+                              m_actions.Context().settings));
         Track(pos);
         return;
     }

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "DesignerUiSupport.h"
 #include "designer/CommandRules.h"
 #include "designer/FormCommands.h"
@@ -216,4 +218,41 @@ TEST_F(KeepingWork, SymbolsAreOpenedAndSavedAndAskedAboutBeforeTheResourceFile)
     ASSERT_EQ(shell.asked.size(), 2u);
     EXPECT_NE(shell.asked[0].find("The symbols of saved.h"), std::string::npos) << shell.asked[0];
     EXPECT_NE(shell.asked[1].find("The resource file"), std::string::npos) << shell.asked[1];
+}
+
+TEST_F(KeepingWork, ControlsPlacedInCellModeComeBackWhereTheyWere)
+{
+    frame->CloseDesigner(false);
+    designer_test::destroyDeferred();
+    frame = new CFrameDlg(shell);
+    frame->resize(1000, 700);
+    frame->show();
+    frame->SetCellMode(true);
+    frame->NewResourceFile();
+    frame->NewDialogResource();
+    res = frame->resFile()->GetCurrentRes();
+    ASSERT_TRUE(res && res->cellMode);
+    QApplication::processEvents();
+    for (const QPoint at : {QPoint(60, 40), QPoint(200, 120), QPoint(2, 2)}) {
+        frame->toolBox()->SelectTool(kCodePush, false);
+        click(at);
+    }
+    std::map<std::string, Rect> placed;
+    for (const ControlRec &c : form().controls)
+        placed[c.name] = c.rect;
+    ASSERT_EQ(placed.size(), 3u);
+    const auto path = designer_test::scratchDir() / "cells.rc";
+    shell.chosen = {path.string()};
+    ASSERT_TRUE(frame->SaveFiles(kSaveResource | kSavePlain));
+    ASSERT_TRUE(frame->OpenResourceFile(path.string()));
+    frame->OpenResource(frame->resFile()->GetRes(0));
+    res = frame->resFile()->GetCurrentRes();
+    ASSERT_TRUE(res && res->editor);
+    for (const ControlRec &c : form().controls) {
+        ASSERT_TRUE(placed.count(c.name)) << c.name;
+        const Rect &want = placed[c.name];
+        EXPECT_TRUE(c.rect == want) << c.name << ": " << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+                                    << c.rect.bottom << " for " << want.left << "," << want.top << "," << want.right
+                                    << "," << want.bottom;
+    }
 }
