@@ -28,11 +28,18 @@ namespace {
 
 class KeepingWork : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { Open(false); }
+    // A new file with one new dialog, in the window's cell mode or not.
+    void Open(bool cellMode)
     {
+        if (frame) {
+            frame->CloseDesigner(false);
+            designer_test::destroyDeferred();
+        }
         frame = new CFrameDlg(shell);
         frame->resize(1000, 700);
         frame->show();
+        frame->SetCellMode(cellMode);
         frame->NewResourceFile();
         frame->NewDialogResource();
         res = frame->resFile()->GetCurrentRes();
@@ -222,17 +229,8 @@ TEST_F(KeepingWork, SymbolsAreOpenedAndSavedAndAskedAboutBeforeTheResourceFile)
 
 TEST_F(KeepingWork, ControlsPlacedInCellModeComeBackWhereTheyWere)
 {
-    frame->CloseDesigner(false);
-    designer_test::destroyDeferred();
-    frame = new CFrameDlg(shell);
-    frame->resize(1000, 700);
-    frame->show();
-    frame->SetCellMode(true);
-    frame->NewResourceFile();
-    frame->NewDialogResource();
-    res = frame->resFile()->GetCurrentRes();
-    ASSERT_TRUE(res && res->cellMode);
-    QApplication::processEvents();
+    Open(true);
+    ASSERT_TRUE(res->cellMode);
     for (const QPoint at : {QPoint(60, 40), QPoint(200, 120), QPoint(2, 2)}) {
         frame->toolBox()->SelectTool(kCodePush, false);
         click(at);
