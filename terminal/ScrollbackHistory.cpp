@@ -65,21 +65,48 @@ void ScrollbackHistory::compose(const CScreenBuf &live, uint16_t liveRows, size_
     }
 }
 
+namespace {
+char lowerChar(char c) { return char(std::tolower(uint8_t(c))); }
+
+std::string lowered(std::string_view text)
+{
+    std::string s(text);
+    std::transform(s.begin(), s.end(), s.begin(), lowerChar);
+    return s;
+}
+} // namespace
+
+std::optional<int> ScrollbackHistory::findIn(const CScreenBuf &live, size_t line, std::string_view lowerText) const
+{
+    std::string chars;
+    for (Cell cell : lineCells(live, line))
+        chars.push_back(uint8_t(cell) ? lowerChar(char(uint8_t(cell))) : ' ');
+    if (const size_t at = chars.find(lowerText); at != std::string::npos)
+        return int(at);
+    return std::nullopt;
+}
+
 std::optional<ScrollbackHistory::Found> ScrollbackHistory::findBackwards(const CScreenBuf &live, uint16_t liveRows,
                                                                          std::string_view text, size_t before) const
 {
     if (text.empty())
         return std::nullopt;
-    const auto lower = [](char c) { return char(std::tolower(uint8_t(c))); };
-    std::string wanted(text);
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(), lower);
-    for (size_t line = std::min(before, m_rows.size() + liveRows); line-- > 0;) {
-        std::string chars;
-        for (Cell cell : lineCells(live, line))
-            chars.push_back(uint8_t(cell) ? lower(char(uint8_t(cell))) : ' ');
-        if (const size_t at = chars.find(wanted); at != std::string::npos)
-            return Found{line, int(at)};
-    }
+    const std::string wanted = lowered(text);
+    for (size_t line = std::min(before, m_rows.size() + liveRows); line-- > 0;)
+        if (const auto col = findIn(live, line, wanted))
+            return Found{line, *col};
+    return std::nullopt;
+}
+
+std::optional<ScrollbackHistory::Found> ScrollbackHistory::findForwards(const CScreenBuf &live, uint16_t liveRows,
+                                                                        std::string_view text, size_t from) const
+{
+    if (text.empty())
+        return std::nullopt;
+    const std::string wanted = lowered(text);
+    for (size_t line = from; line < m_rows.size() + liveRows; ++line)
+        if (const auto col = findIn(live, line, wanted))
+            return Found{line, *col};
     return std::nullopt;
 }
 

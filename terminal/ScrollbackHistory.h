@@ -45,8 +45,13 @@ public:
     // case of letters.
     std::optional<Found> findBackwards(const CScreenBuf &live, uint16_t liveRows, std::string_view text,
                                        size_t before) const;
+    // The nearest line from `from` on (searching forwards) that holds the text.
+    std::optional<Found> findForwards(const CScreenBuf &live, uint16_t liveRows, std::string_view text,
+                                      size_t from) const;
 
 private:
+    // Where the line holds the lower-case text, ignoring the case of its letters.
+    std::optional<int> findIn(const CScreenBuf &live, size_t line, std::string_view lowerText) const;
     std::vector<Cell> lineCells(const CScreenBuf &live, size_t line) const;
 
     size_t m_capacity;

@@ -1,8 +1,8 @@
 // The main frame's keys and the Edit menu's selection commands: every key a menu item shows
 // after its tab is that item's shortcut, the terminal keys of this desktop copy, paste and step
 // the font unless the profile passes them to the host, Alt+n brings instance n to the front,
-// the profile's accelerator opens the menu, and copy, select all, mark and cancel go to the
-// terminal view's selection.
+// the profile's accelerator opens the menu, and copy, select all, mark, cancel and find go to
+// the terminal view.
 #include "app/ui/CMainFrame.h"
 
 #include "app/ui/FrameResources.h"
@@ -94,6 +94,10 @@ bool CMainFrame::OnEditCommand(int id)
     case cmd::kSelectAll:
         if (m_terminalView)
             m_terminalView->SelectAll();
+        return true;
+    case cmd::kFind:
+        if (m_terminalView)
+            m_terminalView->AskFind();
         return true;
     case cmd::kMarkText:
         if (m_terminalView) {

@@ -19,7 +19,7 @@ inline constexpr int kSpecialKeys = 32776, kFullScreen = 32779, kCloseAll = 3278
                      kSendFile = 32796, kResetDefaults = 32798, kViewFrame = 32799, kModem = 32833,
                      kDialEntry = 32834, kSerialTest = 32838, kModemList = 32847, kRegExport = 32841, kRegImport = 32842,
                      kDesigner = 32910, kMarkText = 33000, kNewInstance = 33001;
-inline constexpr int kEditClear = 57632, kCopy = 57634, kPaste = 57637, kSelectAll = 57642, kAbout = 57664,
+inline constexpr int kEditClear = 57632, kCopy = 57634, kFind = 57636, kPaste = 57637, kSelectAll = 57642, kAbout = 57664,
                      kExit = 57665, kHelpIndex = 57666, kContextHelp = 57669;
 inline constexpr int kToolBar = 59392, kStatusBar = 59393;
 } // namespace cmd

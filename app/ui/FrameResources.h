@@ -50,6 +50,7 @@ inline constexpr MenuLine kMenu10000[] = {
     {1, cmd::kSelectAll, "Select &All"},
     {1, cmd::kEditClear, "Cancel Se&lection"},
     {1, cmd::kMarkText, "&Mark Text"},
+    {1, cmd::kFind, "&Find...\tCtrl+Shift+F"},
     {0, -1, "&Session"},
     {1, cmd::kConnect, "&Connect..."},
     {1, cmd::kDisconnect, "&Disconnect"},

@@ -2,6 +2,7 @@
 #include "app/ui/ViewFrameServices.h"
 
 #include "app/ui/COrvexwsApp.h"
+#include "app/ui/CWaitWnd.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/FrameSession.h"
@@ -140,6 +141,17 @@ void ViewFrameServices::showMessage(unsigned id, std::string_view argument)
                                 .arg(QString::fromUtf8(argument.data(), int(argument.size())),
                                      QObject::tr("the file cannot be opened"));
     QMessageBox::warning(&m_frame, QString(), message);
+}
+
+void ViewFrameServices::showStatus(std::string_view text)
+{
+    if (text.empty())
+        return SetStatusTextId(kIdleMessage);
+    // The pane's text is a format: a '%' of the text stays one.
+    std::string format;
+    for (const char c : text)
+        format += c == '%' ? std::string("%%") : std::string(1, c);
+    SetStatusText(format);
 }
 
 bool ViewFrameServices::isItemAllowed(unsigned item) const { return m_frame.IsItemAllowed(int(item)) != 0; }

@@ -35,6 +35,7 @@ public:
     terminal::ui::HostFolders folders() const override;
     std::optional<terminal::ui::ScreenFile> screenFile() const override;
     void showMessage(unsigned id, std::string_view argument) override;
+    void showStatus(std::string_view text) override;
     // Host text through the host-to-ANSI tables, as UTF-8 for the names and commands it holds.
     std::string textFromHost(std::string_view text) const override;
     bool isItemAllowed(unsigned item) const override;

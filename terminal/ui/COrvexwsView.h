@@ -113,8 +113,11 @@ public:
     // Positive: further back; clamped to the history.
     void ScrollBack(ptrdiff_t rows);
     void ReturnToLive() { ScrollBack(-ptrdiff_t(m_backRows)); }
-    // Shows and marks the nearest earlier line that holds the text; false when none does.
-    bool FindInHistory(std::string_view text);
+    // Shows and marks the nearest earlier (up) or later line that holds the text, from the line
+    // found last while it is marked; false when none does.
+    bool FindInHistory(std::string_view text, bool up = true);
+    // Edit > Find (Ctrl+Shift+F): the text, then either way; a miss is said in the status bar.
+    void AskFind();
     // What the window shows: the live screen, or the history scrolled back into.
     const CScreenBuf &displayed() const { return m_backRows ? m_backView : shownBuffer(); }
 
@@ -345,7 +348,6 @@ private:
     void keepRows(size_t added);
     void composeBack();
     void placeScrollBar();
-    void askFind();
 
     void installFont(bool fitToWindow);
     void installFontNow(bool fitToWindow);

@@ -84,6 +84,8 @@ public:
     virtual std::optional<ScreenFile> screenFile() const = 0;
     // A message of the string table about a file that cannot be opened, shown to the user.
     virtual void showMessage(unsigned id, std::string_view argument) = 0;
+    // A line in the status bar's message pane; empty gives the pane back.
+    virtual void showStatus(std::string_view text) = 0;
 
     // Host text to the PC's character set.
     virtual std::string textFromHost(std::string_view text) const = 0;

@@ -3,7 +3,12 @@
 // screen with any key typed.
 #include "terminal/ui/COrvexwsView.h"
 
-#include <QInputDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -73,7 +78,7 @@ bool COrvexwsView::historyKey(QKeyEvent *event)
         return true;
     }
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && event->key() == Qt::Key_F) {
-        askFind();
+        AskFind();
         return true;
     }
     switch (event->key()) {
@@ -89,31 +94,55 @@ bool COrvexwsView::historyKey(QKeyEvent *event)
     }
 }
 
-void COrvexwsView::askFind()
+void COrvexwsView::AskFind()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, "Find", "Find in the history:", QLineEdit::Normal,
-                                               QString::fromStdString(m_lastFind), &ok);
-    if (!ok || text.isEmpty())
-        return;
-    m_lastFind = text.toStdString();
-    if (!FindInHistory(platform::codepage::utf8ToOem(m_lastFind)))
-        beep();
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Find"));
+    auto *text = new QLineEdit(QString::fromStdString(m_lastFind), &dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QPushButton *previous = buttons->addButton(tr("Find &Previous"), QDialogButtonBox::ActionRole);
+    QPushButton *next = buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);
+    previous->setDefault(true);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(tr("Find in the history and on the screen:"), &dialog));
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    // The dialog stays for the next search; each button searches its way from the last find.
+    const auto find = [this, text](bool up) {
+        if (text->text().isEmpty())
+            return;
+        m_lastFind = text->text().toStdString();
+        if (!FindInHistory(platform::codepage::utf8ToOem(m_lastFind), up)) {
+            const std::string said = "\"" + m_lastFind + "\" not found";
+            if (m_frame)
+                m_frame->showStatus(said);
+            beep();
+        } else if (m_frame) {
+            m_frame->showStatus({});
+        }
+    };
+    connect(previous, &QPushButton::clicked, &dialog, [find] { find(true); });
+    connect(next, &QPushButton::clicked, &dialog, [find] { find(false); });
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    dialog.exec();
 }
 
-bool COrvexwsView::FindInHistory(std::string_view text)
+bool COrvexwsView::FindInHistory(std::string_view text, bool up)
 {
-    // Lines count through the history and on into the live screen; the search goes up from the
-    // last row shown, or from the line it found last while that line is still shown.
-    const size_t top = m_history.size() - m_backRows;
-    size_t before = top + usableRows();
-    if (const ScreenSelection &sel = ScreenSelection::process(); sel.markedBy(this) && sel.rect())
-        before = top + size_t(sel.rect()->top);
-    const auto found = m_history.findBackwards(shownBuffer(), usableRows(), text, before);
+    // Lines count through the history and on into the live screen; the search goes from the
+    // line it found last while that line is still marked, else from the rows shown.
+    const size_t top = m_history.size() - m_backRows, rows = usableRows();
+    const ScreenSelection &sel = ScreenSelection::process();
+    const bool marked = sel.markedBy(this) && sel.rect();
+    const size_t markedLine = marked ? top + size_t(sel.rect()->top) : 0;
+    const auto found = up ? m_history.findBackwards(shownBuffer(), rows, text, marked ? markedLine : top + rows)
+                          : m_history.findForwards(shownBuffer(), rows, text, marked ? markedLine + 1 : top);
     if (!found)
         return false;
     if (found->line < top)
         ScrollBack(ptrdiff_t(top - found->line));
+    else if (found->line >= top + rows)
+        ScrollBack(-ptrdiff_t(found->line - (top + rows) + 1));
     const int row = int(found->line - (m_history.size() - m_backRows));
     markCells({found->col, row}, {found->col + int(text.size()) - 1, row}, false);
     return true;

@@ -103,6 +103,7 @@ public:
     HostFolders folders() const override { return dirs; }
     std::optional<ScreenFile> screenFile() const override { return screen; }
     void showMessage(unsigned, std::string_view) override {}
+    void showStatus(std::string_view) override {}
     std::string textFromHost(std::string_view text) const override { return std::string(text); }
     bool isItemAllowed(unsigned) const override { return allowed; }
     bool transferPermitted(int) const override { return permitted; }

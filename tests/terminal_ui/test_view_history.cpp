@@ -118,7 +118,7 @@ TEST_F(ViewHistory, AClearedScreenGoesIntoTheHistoryAndItsSizeIsKept)
     EXPECT_TRUE(view->history().empty());
 }
 
-TEST_F(ViewHistory, FindShowsAndMarksTheNearestEarlierLine)
+TEST_F(ViewHistory, FindShowsAndMarksTheNearestLineEitherWay)
 {
     play("apple pie\r\n");
     lines(30);
@@ -135,6 +135,12 @@ TEST_F(ViewHistory, FindShowsAndMarksTheNearestEarlierLine)
     EXPECT_EQ(sel.rect()->left, 0);
     EXPECT_FALSE(view->FindInHistory("apple"));
     EXPECT_FALSE(view->FindInHistory("pear"));
+    // And down again: the later line comes back into view, marked; past it nothing.
+    EXPECT_TRUE(view->FindInHistory("APPLE", false));
+    EXPECT_EQ(rowText(view->displayed(), sel.rect()->top), "more apple") << "the line is shown";
+    EXPECT_EQ(sel.text(view->displayed(), false), "apple\r\n");
+    EXPECT_EQ(sel.rect()->left, 5);
+    EXPECT_FALSE(view->FindInHistory("apple", false));
 }
 
 TEST_F(ViewHistory, TheWheelScrollsTheHistoryUnlessTheHostTakesTheMouse)
