@@ -58,12 +58,23 @@ CWMObj::CWMObj(int32_t wnr, int32_t type, const CellRect *cells, uint32_t create
     SetupEvents();
 }
 
+namespace {
+// Children mostly go in the reverse order they came (a form's last control first): the search
+// starts at the end, so that a form of many controls empties in time proportional to them.
+void DropSon(std::vector<CWMObj *> &sons, CWMObj *son)
+{
+    const auto at = std::find(sons.rbegin(), sons.rend(), son);
+    if (at != sons.rend())
+        sons.erase(std::next(at).base());
+}
+} // namespace
+
 CWMObj::~CWMObj()
 {
     m_bDying = true;
     // Neither the parent nor the children keep a pointer to this object.
     if (m_pFather)
-        std::erase(m_pFather->m_sons, this);
+        DropSon(m_pFather->m_sons, this);
     for (CWMObj *child : m_sons) {
         child->m_bDying = true;
         child->m_pFather = nullptr;
@@ -75,10 +86,11 @@ CWMObj::~CWMObj()
 
 int CWMObj::AddChild(CWMObj *child)
 {
-    if (std::find(m_sons.begin(), m_sons.end(), child) == m_sons.end())
+    // A child is in its father's list exactly while it names him.
+    if (child->m_pFather != this)
         m_sons.push_back(child);
     if (child->m_pFather && child->m_pFather != this)
-        std::erase(child->m_pFather->m_sons, child);
+        DropSon(child->m_pFather->m_sons, child);
     child->m_pFather = this;
     child->m_nFatherWnr = m_nWnr;
     return 1;
@@ -86,9 +98,10 @@ int CWMObj::AddChild(CWMObj *child)
 
 int CWMObj::RemoveChild(CWMObj *child)
 {
-    std::erase(m_sons, child);
-    if (child->m_pFather == this)
+    if (child->m_pFather == this) {
+        DropSon(m_sons, child);
         child->m_pFather = nullptr;
+    }
     child->m_nFatherWnr = 0;
     return 1;
 }

@@ -6,6 +6,8 @@
 #include "remotegui/WorkStation.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include <QPointer>
 
@@ -13,6 +15,11 @@ namespace app::ui {
 
 class CHelpBrowserDlg;
 class CMainFrame;
+
+// What the user is asked to open of a host's web address: its scheme and host (and port) as
+// the browser will take them, without control characters, so that a user part or a text of
+// the host's making cannot pass for another host; none for an address that names no host.
+std::optional<std::string> WebAddressShown(const std::string &address);
 
 // "Frame Info" setting: the host may read the clipboard even while none of its forms has the
 // focus.

@@ -198,7 +198,11 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
     buildPanes();
     const char *home = std::getenv("HOME");
     openLocalFolder(!m_record.localFolder.empty() ? m_record.localFolder : home ? home : "/");
+    // A cancel of earlier work is not the user's answer to this dialog's listings.
+    session::packetcanceled = false;
     fillHostDrives();
+    if (hostGaveNoAnswer())
+        return;
     auto [path, drive] = SplitDriveSuffix(m_record.hostFolder);
     if (!drive.empty())
         m_hostDrive = drive;
@@ -378,6 +382,16 @@ void CSendDlg::fillLocalFiles()
     updateTransferButton();
 }
 
+bool CSendDlg::hostGaveNoAnswer()
+{
+    // Every request clears the mark; it stands only when the last one was canceled.
+    if (!m_gaveUp && session::packetcanceled) {
+        m_gaveUp = true;
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
+    return m_gaveUp;
+}
+
 void CSendDlg::fillHostDrives()
 {
     m_hostDriveCombo->clear();
@@ -412,7 +426,10 @@ void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &driv
     const HostFolderList list = FillHostFolderList(path, drive, library);
     std::vector<FolderItem> items = list.items;
     const int level = int(items.size());
-    if (auto folders = m_dir.Read(dirmask::kFolders, list.pattern, true, false)) {
+    const auto folders = m_dir.Read(dirmask::kFolders, list.pattern, true, false);
+    if (hostGaveNoAnswer())
+        return;
+    if (folders) {
         for (const HostItem &f : folders->items)
             if (!f.name.empty() && f.name[0] != '.' && f.name.find('/') == std::string::npos)
                 items.push_back({f.name, folderkind::kSub, level});
@@ -435,7 +452,10 @@ void CSendDlg::fillHostFiles()
     std::string base = m_hostPath;
     if (base.empty() || (base.back() != '/' && base.back() != '.'))
         base += m_bHostLibStyle ? "." : "/";
-    if (auto files = m_dir.Read(dirmask::kFindFiles, base + m_record.hostMask + m_hostDrive, false, false))
+    const auto files = m_dir.Read(dirmask::kFindFiles, base + m_record.hostMask + m_hostDrive, false, false);
+    if (hostGaveNoAnswer())
+        return;
+    if (files)
         for (const HostItem &f : files->items) {
             auto *item = new QListWidgetItem(shownName(ShownName(f.name, m_record.hostCapitals), true), m_hostFiles);
             item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));

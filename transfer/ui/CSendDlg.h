@@ -140,6 +140,9 @@ private:
     bool folderCanceled() const override { return false; }
 
     void buildPanes();
+    // The user gave up on a listing the host did not answer (Cancel of the no-answer box):
+    // the dialog closes, and the transfer with it; true from then on.
+    bool hostGaveNoAnswer();
     void fillHostDrives();
     void fillLocalFiles();
     void fillHostFiles();
@@ -168,6 +171,7 @@ private:
     // rule for existing targets.
     void putStagedFiles();
 
+    bool m_gaveUp = false;
     SendDlgRecord m_record;
     TransferSession m_session;
     TransferPrompts &m_prompts;
