@@ -221,8 +221,11 @@ void CMainFrame::ShowFloatingMenuBar(bool show)
     QToolBar *bar = m_floatingMenu;
     m_floatingMenu->addAction(QStringLiteral("Menu"), this,
                               [this, bar] { TrackContextMenu(bar->mapToGlobal(QPoint(0, bar->height()))); });
-    // Full screen: held inside the screen's work area; otherwise inside the frame's client area.
-    QRect area = m_bFullScreenOn && screen() ? screen()->availableGeometry() : QRect(mapToGlobal(QPoint(0, 0)), size());
+    // Full screen: held inside the screen's work area; otherwise inside the frame's client area,
+    // below its bars, so that the button covers none of the tool bar's.
+    const int barsBottom = centralWidget() ? centralWidget()->geometry().top() : 0;
+    QRect area = m_bFullScreenOn && screen() ? screen()->availableGeometry()
+                                             : QRect(mapToGlobal(QPoint(0, barsBottom)), size() - QSize(0, barsBottom));
     const QPoint inside = ClampFloatingMenuPos(QPoint(m.m_nFullScrButtonX, m.m_nFullScrButtonY) - area.topLeft(), area.size());
     m_floatingMenu->move(area.topLeft() + inside);
     m_floatingMenu->show();

@@ -178,6 +178,15 @@ TEST_F(FrameScreenTest, AHiddenMenuBarLeavesAFloatingMenuButtonInsideTheFrame)
     command(cmd::kMenuBar);
     EXPECT_EQ(frame->floatingMenuBar(), nullptr);
     EXPECT_EQ(QPoint(app.m_model.m_nFullScrButtonX, app.m_model.m_nFullScrButtonY), kept);
+
+    // At the frame's corner it would cover the tool bar's first button: it stays below the bars.
+    app.m_model.m_nFullScrButtonX = app.m_model.m_nFullScrButtonY = 0;
+    command(cmd::kMenuBar);
+    ASSERT_NE(frame->floatingMenuBar(), nullptr);
+    const QRect button(frame->floatingMenuBar()->pos(), frame->floatingMenuBar()->size());
+    const QRect toolBar(frame->toolBar()->mapToGlobal(QPoint(0, 0)), frame->toolBar()->size());
+    ASSERT_TRUE(frame->toolBar()->isVisible());
+    EXPECT_FALSE(button.intersects(toolBar)) << "the button covers the tool bar";
 }
 
 TEST_F(FrameScreenTest, TheCursorPaneShowsWhereTheViewsCursorIs)
