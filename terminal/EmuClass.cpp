@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "platform/resources.h"
@@ -89,6 +92,13 @@ void EmuClass::refreshFastPath()
         m_plain[size_t(b)] = b >= 0x20 && m_map[size_t(b)] == b;
         m_mapGlyph[size_t(b)] = m_tables.glyphEntries[size_t(b)];
     }
+    m_plainCount = 0;
+    for (int first = 0, b = 0; b < 256; ++b) {
+        if (!m_plain[size_t(b)])
+            first = b + 1;
+        else if (b - first >= m_plainCount)
+            std::tie(m_plainFirst, m_plainCount) = std::pair(uint8_t(first), uint8_t(b - first + 1));
+    }
     m_automaton = SequenceAutomaton(
         m_tables.records, [this](const SequenceRecord &r) { return allowed(r); },
         [this](size_t record, size_t position, uint8_t b) { return probeCollector(record, position, b); });
@@ -136,10 +146,9 @@ void EmuClass::parse(std::span<const uint8_t> in)
             continue;
         }
         if (m_position == 0) {
-            size_t start = i;
-            while (i < in.size() && m_plain[in[i]])
-                ++i;
-            if (i > start) {
+            if (m_plain[in[i]]) {
+                const size_t start = i;
+                i = plainRunEnd(in, i + 1);
                 outputRun(in.subspan(start, i - start));
                 continue;
             }
@@ -151,6 +160,44 @@ void EmuClass::parse(std::span<const uint8_t> in)
         }
         i = continueSequence(in, i);
     }
+}
+
+namespace {
+constexpr size_t kScanBlock = 16;
+using ScanVector = uint8_t __attribute__((vector_size(kScanBlock)));
+
+// How many of the block's bytes, from its first, lie in first .. first + count - 1.
+size_t leadingInRange(const uint8_t *block, uint8_t first, uint8_t count)
+{
+    ScanVector v;
+    std::memcpy(&v, block, kScanBlock);
+    const auto inRange = (v - first) < count; // lanes of all ones or all zeros
+    uint64_t halves[2];
+    std::memcpy(halves, &inRange, sizeof halves);
+    if (const uint64_t out = ~halves[0])
+        return size_t(std::countr_zero(out)) / 8;
+    if (const uint64_t out = ~halves[1])
+        return 8 + size_t(std::countr_zero(out)) / 8;
+    return kScanBlock;
+}
+} // namespace
+
+// The end of the run of plain bytes from `at`: a block at a time over the plain range, a byte at a
+// time for plain bytes outside it and for the last bytes.
+size_t EmuClass::plainRunEnd(std::span<const uint8_t> in, size_t at) const
+{
+    while (in.size() - at >= kScanBlock) {
+        const size_t inRange = leadingInRange(in.data() + at, m_plainFirst, m_plainCount);
+        at += inRange;
+        if (inRange < kScanBlock) {
+            if (!m_plain[in[at]])
+                return at;
+            ++at;
+        }
+    }
+    while (at < in.size() && m_plain[in[at]])
+        ++at;
+    return at;
 }
 
 void EmuClass::parseOne(uint8_t b)

@@ -71,6 +71,7 @@ private:
     void refreshFastPath();
     void parse(std::span<const uint8_t> bytes);
     void parseOne(uint8_t b);
+    size_t plainRunEnd(std::span<const uint8_t> in, size_t at) const;
     bool beginsSequence(uint8_t b) const { return b != 0 && m_map[b] == 0; }
     void outputMapped(uint8_t b);
     void endOfBlock();
@@ -127,6 +128,8 @@ private:
     std::array<uint8_t, 256> m_map{};
     std::array<bool, 256> m_plain{};
     std::array<bool, 256> m_mapGlyph{}; // map entry is a character below 0x20, not a control
+    // The longest range of byte values that are all plain, which runs are scanned for in blocks.
+    uint8_t m_plainFirst = 0, m_plainCount = 0;
 
     // The record search as a transition table; a sequence runs on it from its first byte until
     // a step hands it to the search itself.
