@@ -129,12 +129,14 @@ void EmuClass::parse(std::span<const uint8_t> in)
 {
     size_t i = 0;
     for (;;) {
-        if (m_refeedAt < m_refeed.size()) {
-            parseOne(m_refeed[m_refeedAt++]);
-            continue;
+        if (!m_refeed.empty()) {
+            if (m_refeedAt < m_refeed.size()) {
+                parseOne(m_refeed[m_refeedAt++]);
+                continue;
+            }
+            m_refeed.clear();
+            m_refeedAt = 0;
         }
-        m_refeed.clear();
-        m_refeedAt = 0;
         if (i >= in.size() || m_mode == kModeDiscard)
             return;
         if (m_mode == kModeRaw) {
