@@ -392,3 +392,34 @@ TEST(Engine, TableDumpHeadedByTheProgramsStrings)
     EXPECT_EQ(lines[lines.size() - 10].substr(0, 10), " Slave_OFF");
     EXPECT_EQ(lines[lines.size() - 8].substr(0, 5), " moff");
 }
+
+// Runs of plain characters are scanned in blocks: a byte of any value at any place of a long run
+// is taken as it is when it begins a block of its own.
+TEST(Engine, EveryByteEndsOrJoinsAPlainRunWhereverItStands)
+{
+    const EmuTableFile tables[] = {wy99gtTable(), tableFrom("136 section '@'\n")};
+    for (const EmuTableFile &table : tables) {
+        for (size_t at = 1; at < 40; ++at) {
+            std::string stream;
+            std::vector<size_t> cuts;
+            for (int b = 0; b < 256; ++b) {
+                stream += std::string(at, 'a');
+                cuts.push_back(stream.size());
+                stream += char(b);
+                stream += std::string(40 - at, 'a') + "\x1b=  ";
+            }
+            Engine whole(table), cut(table);
+            std::string expected;
+            size_t from = 0;
+            for (size_t to : cuts) {
+                expected += cut.run(std::string_view(stream).substr(from, to - from));
+                from = to;
+            }
+            expected += cut.run(std::string_view(stream).substr(from));
+            std::string got = whole.run(stream);
+            std::erase(expected, '|');
+            std::erase(got, '|');
+            ASSERT_EQ(got, expected) << "byte at " << at;
+        }
+    }
+}
