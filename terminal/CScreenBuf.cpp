@@ -28,6 +28,7 @@ bool CScreenBuf::Create(uint16_t cols, uint16_t rows)
     m_cells.reset(new (std::nothrow) Cell[size_t(cols) * rows]());
     m_cols = cols;
     m_rows = rows;
+    m_top = 0;
     return m_cells != nullptr;
 }
 
@@ -45,7 +46,7 @@ Cell CScreenBuf::GetCellOr(Cell defaultCell, uint16_t col, uint16_t row) const
 {
     if (!m_cells || col >= m_cols || row >= m_rows)
         return defaultCell;
-    Cell c = m_cells[size_t(row) * m_cols + col];
+    Cell c = rowPtr(row)[col];
     return c ? c : defaultCell;
 }
 
@@ -54,11 +55,14 @@ void CScreenBuf::WriteChars(uint16_t col, uint16_t row, uint16_t attrWord,
 {
     if (!m_cells || col >= m_cols || row >= m_rows)
         return;
-    size_t start = size_t(row) * m_cols + col;
-    size_t count = std::min(text.size(), cellCount() - start);
-    Cell *out = m_cells.get() + start;
-    for (size_t i = 0; i < count; ++i)
-        out[i] = Cell(attrWord | text[i]);
+    // Text past the end of a row goes on at the start of the next, up to the end of the screen.
+    for (; !text.empty() && row < m_rows; col = 0, ++row) {
+        const size_t count = std::min<size_t>(text.size(), m_cols - col);
+        Cell *out = rowPtr(row) + col;
+        for (size_t i = 0; i < count; ++i)
+            out[i] = Cell(attrWord | text[i]);
+        text = text.subspan(count);
+    }
 }
 
 void CScreenBuf::InsertDeleteChar(Cell cell, bool insert, uint16_t col, uint16_t row)
@@ -103,7 +107,7 @@ Cell *CScreenBuf::GetRect(Cell *destination, CellRect rect) const
     size_t width = size_t(rect.right - rect.left + 1);
     Cell *out = destination;
     for (int row = rect.top; row <= rect.bottom; ++row, out += width)
-        std::memcpy(out, m_cells.get() + size_t(row) * m_cols + rect.left, width * sizeof(Cell));
+        std::memcpy(out, rowPtr(uint16_t(row)) + rect.left, width * sizeof(Cell));
     return destination;
 }
 
@@ -111,13 +115,26 @@ void CScreenBuf::PutLinear(const Cell *source, uint16_t index, uint16_t count)
 {
     if (!m_cells || index >= cellCount())
         return;
+    unturn();
     size_t n = std::min<size_t>(count, cellCount() - index);
     std::memcpy(m_cells.get() + index, source, n * sizeof(Cell));
 }
 
 Cell *CScreenBuf::CellPtr(uint16_t index)
 {
-    return m_cells && index < cellCount() ? m_cells.get() + index : nullptr;
+    if (!m_cells || index >= cellCount())
+        return nullptr;
+    unturn();
+    return m_cells.get() + index;
+}
+
+void CScreenBuf::unturn()
+{
+    if (m_top == 0)
+        return;
+    Cell *cells = m_cells.get();
+    std::rotate(cells, cells + size_t(m_top) * m_cols, cells + cellCount());
+    m_top = 0;
 }
 
 uint16_t CScreenBuf::rowLimit(bool excludeLastRow) const
@@ -129,6 +146,7 @@ void CScreenBuf::SwapInvertAttrs(unsigned flags, bool excludeLastRow)
 {
     if (!m_cells)
         return;
+    unturn();
     size_t n = size_t(rowLimit(excludeLastRow)) * m_cols;
     for (size_t i = 0; i < n; ++i) {
         Cell c = readable(m_cells[i]);
@@ -153,8 +171,10 @@ size_t CScreenBuf::GetText(uint8_t *destination, uint16_t col, uint16_t row, siz
 
 void CScreenBuf::CopyFrom(const CScreenBuf &other)
 {
-    if (m_cells && other.m_cells && other.m_cols == m_cols && other.m_rows == m_rows)
+    if (m_cells && other.m_cells && other.m_cols == m_cols && other.m_rows == m_rows) {
         std::memcpy(m_cells.get(), other.m_cells.get(), cellCount() * sizeof(Cell));
+        m_top = other.m_top;
+    }
 }
 
 bool CScreenBuf::Clone(const CScreenBuf &other)
@@ -187,6 +207,7 @@ bool CScreenBuf::Resize(uint16_t cols, uint16_t rows, Cell fill, bool keepLastRo
     m_cells = std::move(fresh);
     m_cols = cols;
     m_rows = rows;
+    m_top = 0;
     return true;
 }
 
@@ -194,6 +215,7 @@ void CScreenBuf::ReplaceMasked(Cell newCell, bool excludeLastRow, uint16_t mask)
 {
     if (!m_cells)
         return;
+    unturn();
     size_t n = size_t(rowLimit(excludeLastRow)) * m_cols;
     for (size_t i = 0; i < n; ++i)
         if (readable(m_cells[i]) & mask)
@@ -207,9 +229,10 @@ void CScreenBuf::FillRectUpTo(uint16_t col, uint16_t row, uint16_t width, uint16
         return;
     uint32_t endCol = std::min<uint32_t>(uint32_t(col) + width, m_cols);
     uint32_t endRow = std::min<uint32_t>({uint32_t(row) + height, rowLimit, m_rows});
+    if (col >= endCol)
+        return;
     for (uint32_t r = row; r < endRow; ++r)
-        for (uint32_t c = col; c < endCol; ++c)
-            m_cells[r * m_cols + c] = cell;
+        std::fill(rowPtr(uint16_t(r)) + col, rowPtr(uint16_t(r)) + endCol, cell);
 }
 
 void CScreenBuf::FillRect(uint16_t col, uint16_t row, uint16_t width, uint16_t height, Cell cell)
@@ -234,13 +257,25 @@ void CScreenBuf::ScrollLines(Cell cell, bool deleteLine, uint16_t row, bool excl
     uint16_t limit = rowLimit(excludeLastRow);
     if (!m_cells || row >= limit)
         return;
-    size_t rowBytes = size_t(m_cols) * sizeof(Cell);
-    size_t moved = size_t(limit - 1 - row);
+    const size_t rowBytes = size_t(m_cols) * sizeof(Cell);
+    if (row == 0 && limit == m_rows) {
+        // The whole screen: the ring turns by one row.
+        if (deleteLine) {
+            m_top = uint16_t(storedRow(1));
+            std::fill_n(rowPtr(uint16_t(limit - 1)), m_cols, cell);
+        } else {
+            m_top = uint16_t(storedRow(uint16_t(m_rows - 1)));
+            std::fill_n(rowPtr(0), m_cols, cell);
+        }
+        return;
+    }
     if (deleteLine) {
-        std::memmove(rowPtr(row), rowPtr(uint16_t(row + 1)), moved * rowBytes);
+        for (uint16_t r = row; r + 1 < limit; ++r)
+            std::memcpy(rowPtr(r), rowPtr(uint16_t(r + 1)), rowBytes);
         std::fill_n(rowPtr(uint16_t(limit - 1)), m_cols, cell);
     } else {
-        std::memmove(rowPtr(uint16_t(row + 1)), rowPtr(row), moved * rowBytes);
+        for (uint16_t r = uint16_t(limit - 1); r > row; --r)
+            std::memcpy(rowPtr(r), rowPtr(uint16_t(r - 1)), rowBytes);
         std::fill_n(rowPtr(row), m_cols, cell);
     }
 }

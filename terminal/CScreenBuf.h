@@ -1,6 +1,7 @@
 // The character cells of one terminal screen: 16-bit cells (character in the low byte,
-// attribute in the high byte), rows after rows. The buffer does no drawing; its users repaint
-// what they changed. A stored 0 reads as the blank cell, so a new buffer reads blank.
+// attribute in the high byte), rows after rows. The rows form a ring: scrolling the whole screen
+// moves its first row instead of the cells. The buffer does no drawing; its users repaint what
+// they changed. A stored 0 reads as the blank cell, so a new buffer reads blank.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,7 @@ public:
     // The reverse of PutRect; null when the clipped rectangle is empty.
     Cell *GetRect(Cell *destination, CellRect rect) const;
     void PutLinear(const Cell *source, uint16_t index, uint16_t count);
+    // Cells in screen order from `index` on (the ring is turned back to its first row for it).
     Cell *CellPtr(uint16_t index);
     void SwapInvertAttrs(unsigned flags, bool excludeLastRow);
     // Characters from (col, row) to the end of the row or max - 1, zero-terminated; the count.
@@ -62,13 +64,23 @@ public:
     void ScrollLines(Cell cell, bool deleteLine, uint16_t row, bool excludeLastRow);
 
 private:
-    Cell *rowPtr(uint16_t row) { return m_cells.get() + size_t(row) * m_cols; }
+    // The storage row of a screen row.
+    size_t storedRow(uint16_t row) const
+    {
+        const size_t r = size_t(row) + m_top;
+        return r >= m_rows ? r - m_rows : r;
+    }
+    Cell *rowPtr(uint16_t row) { return m_cells.get() + storedRow(row) * m_cols; }
+    const Cell *rowPtr(uint16_t row) const { return m_cells.get() + storedRow(row) * m_cols; }
+    // Turns the ring so that the screen's first row is stored first: rows after rows again.
+    void unturn();
     uint16_t rowLimit(bool excludeLastRow) const;
     static Cell readable(Cell c) { return c ? c : kBlankCell; }
 
     std::unique_ptr<Cell[]> m_cells;
     uint16_t m_cols = 0;
     uint16_t m_rows = 0;
+    uint16_t m_top = 0; // storage row of the screen's first row
 };
 
 } // namespace terminal
