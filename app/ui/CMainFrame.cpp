@@ -42,6 +42,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <algorithm>
@@ -64,6 +65,8 @@ constexpr uint16_t kOthersDisabled = 4;
 constexpr int kStatePaneExtra = 100;
 // The receive buffer of the sockets: one read takes at most this much.
 constexpr size_t kRxBufSize = 10000;
+// How soon an end request the frame could not follow yet is tried again.
+constexpr int kCloseRetryMs = 100;
 
 std::string resText(unsigned id) { return std::string(res::text(id)); }
 
@@ -922,7 +925,12 @@ LResult CMainFrame::OnTitleContains(const Message &m)
 
 LResult CMainFrame::OnSafeExit(const Message &)
 {
-    DoClose();
+    // The system's end request (SIGTERM, SIGINT) may come while a session is being set up or
+    // ended, which a close must not cut into: it is tried again until the frame is closed, so
+    // that it is never dropped. The questions meanwhile take their default answers.
+    if (!DoClose() && !m_bClosed)
+        if (COrvexwsApp *program = theApp(); program && program->TerminationRequested())
+            QTimer::singleShot(kCloseRetryMs, this, [this] { platform::postMessage(id(), wm::WM_SAFEEXIT); });
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // The orvexws program as a process: a start without its emulation table ends with a message
 // and a failure code, a second instance started with a profile that the first one has open
-// hands it over and ends, and a start runs the newer version the web update staged.
+// hands it over and ends, a start runs the newer version the web update staged, and the end
+// signal ends a start that is still setting its session up.
 #include "StringTables.h"
 
 #include <QProcess>
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include <signal.h>
 
 namespace app::ui {
 namespace {
@@ -97,6 +100,33 @@ TEST_F(ProgramTest, ASecondInstanceWithTheSameProfileHandsItToTheFirst)
     // instances', so it cannot reach them over the channel.
     first->kill();
     first->waitForFinished(5000);
+}
+
+// SIGTERM while the start is still on its session (the demo host's port is not the Q-Windows
+// server's, so the program asks which to prefer, and nobody answers): the program ends all the
+// same, not merely its session.
+TEST_F(ProgramTest, TheEndSignalEndsAStartThatIsStillSettingUpItsSession)
+{
+    const fs::path profile = fs::path(home.path().toStdString()) / "DEMO.QPF";
+    const QString demoHost = QString::fromStdString((fs::path(ORVEXWS_BINARY_DIR) / "bin" / "orvexws_demo_host").string());
+    auto host = launch(demoHost, {"--any-port", QString::fromStdString(profile.string()), "60"});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!fs::exists(profile) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fs::exists(profile)) << "the demo host wrote no profile";
+    auto p = launch(program, {QString::fromStdString(profile.string())});
+    // The program is up once its channel listens; its start goes on from there.
+    const fs::path socket = fs::path(runtime.path().toStdString()) / "orvexws" / "instance-1.sock";
+    while (!fs::exists(socket) && p->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline + 60s)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(fs::exists(socket)) << p->readAllStandardError().toStdString();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    EXPECT_TRUE(p->waitForFinished(20000)) << "the program ran on after SIGTERM";
+    for (auto *process : {p.get(), host.get()})
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
 }
 
 // A staged version 9.99.00 whose program is the given script.
