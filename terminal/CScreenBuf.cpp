@@ -12,6 +12,13 @@ namespace {
 constexpr uint16_t kMaxScreenRows = 16383;
 // The cell array of one screen stays within 64 KB.
 constexpr uint32_t kMaxCellBytes = 65535;
+
+// Characters of one row in one attribute.
+void writeCells(Cell *out, uint16_t attrWord, std::span<const uint8_t> text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = Cell(attrWord | text[i]);
+}
 } // namespace
 
 uint16_t clampScreenRows(uint16_t cols, uint16_t rows)
@@ -56,12 +63,11 @@ void CScreenBuf::WriteChars(uint16_t col, uint16_t row, uint16_t attrWord,
     if (!m_cells || col >= m_cols || row >= m_rows)
         return;
     // Text past the end of a row goes on at the start of the next, up to the end of the screen.
-    for (; !text.empty() && row < m_rows; col = 0, ++row) {
-        const size_t count = std::min<size_t>(text.size(), m_cols - col);
-        Cell *out = rowPtr(row) + col;
-        for (size_t i = 0; i < count; ++i)
-            out[i] = Cell(attrWord | text[i]);
-        text = text.subspan(count);
+    size_t count = std::min<size_t>(text.size(), m_cols - col);
+    writeCells(rowPtr(row) + col, attrWord, text.first(count));
+    for (text = text.subspan(count); !text.empty() && ++row < m_rows; text = text.subspan(count)) {
+        count = std::min<size_t>(text.size(), m_cols);
+        writeCells(rowPtr(row), attrWord, text.first(count));
     }
 }
 
