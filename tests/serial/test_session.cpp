@@ -236,34 +236,6 @@ protected:
     terminal::ui::COrvexwsView *view = nullptr;
 };
 
-TEST_F(SerialSessionTest, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
-{
-    startProgram();
-    if (IsSkipped() || HasFatalFailure())
-        return;
-    pair.peerWrite(demo.Greeting());
-    ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
-
-    view->setFocus();
-    // Native scan codes of X11 are the PC's plus 8.
-    type(Qt::Key_A, 0x26, "a");
-    type(Qt::Key_L, 0x2E, "l");
-    type(Qt::Key_Return, 0x24, "\r");
-    ASSERT_TRUE(pumpFor([&] { return screenText().find("Password:") != std::string::npos; }))
-        << "the host received " << ::testing::PrintToString(received) << "\n" << screenText();
-    EXPECT_NE(received.find("\x1e\x26"), std::string::npos) << "a and l as make codes: " << ::testing::PrintToString(received);
-    EXPECT_NE(screenText().find("al"), std::string::npos);
-
-    view->paintPending();
-    const std::filesystem::path grabs = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
-    std::filesystem::create_directories(grabs);
-    EXPECT_TRUE(frame->grab().save(QString::fromStdString((grabs / "orvexws_serial_session.png").string())));
-
-    pair.hangUp();
-    hungUp = true;
-    EXPECT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected after the hang-up";
-}
-
 // The serial loop-back test against the host's loop-back program on the other end of the line:
 // the whole echo passes; one byte left out fails and tells where the echo went wrong.
 TEST_F(SerialSessionTest, TheLoopBackTestPassesOnAWholeEchoAndTellsWhereAShortOneDiffers)
@@ -422,6 +394,38 @@ private:
     LibraryBoxHandler m_old = nullptr;
     QTimer m_offers;
 };
+
+TEST_F(SerialSessionBoxes, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    pair.peerWrite(demo.Greeting());
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
+
+    view->setFocus();
+    // Native scan codes of X11 are the PC's plus 8.
+    type(Qt::Key_A, 0x26, "a");
+    type(Qt::Key_L, 0x2E, "l");
+    type(Qt::Key_Return, 0x24, "\r");
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("Password:") != std::string::npos; }))
+        << "the host received " << ::testing::PrintToString(received) << "\n" << screenText();
+    EXPECT_NE(received.find("\x1e\x26"), std::string::npos) << "a and l as make codes: " << ::testing::PrintToString(received);
+    EXPECT_NE(screenText().find("al"), std::string::npos);
+
+    view->paintPending();
+    const std::filesystem::path grabs = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
+    std::filesystem::create_directories(grabs);
+    EXPECT_TRUE(frame->grab().save(QString::fromStdString((grabs / "orvexws_serial_session.png").string())));
+
+    // The program takes the line up again after the hang-up; its far end is gone, so the port
+    // cannot be opened, and the user gives up when asked.
+    g_boxAnswer = msgbox::kIdCancel;
+    pair.hangUp();
+    hungUp = true;
+    EXPECT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected after the hang-up";
+    g_boxAnswer = 0;
+}
 
 // A line whose host was not asked to start claims no host: the window names the port, its
 // device and settings and waits for the host until it speaks.
