@@ -184,12 +184,21 @@ void CServDlg::RefreshList(bool bAll)
     m_list->RemoveItems(bAll);
     if (!bAll && m_list->count() > 0)
         return; // the COM ports are listed already
+    QComboBox &combo = m_list->combo();
+    const bool noneChosen = combo.currentIndex() < 0;
+    const QString text = combo.currentText();
     for (const cycle::CycleShell::ComOffer &com : cycle::cycleShell().ComPortsToOffer()) {
         cycle::FoundServer port;
         port.name = "COM" + std::to_string(com.port);
         port.comPort = uint16_t(com.port);
         port.availability = com.usable ? 1 : 0;
         m_list->InsertServer(port);
+    }
+    // The first entry put into an empty list becomes the current one: the server the dialog
+    // offered, or what the user typed, stays the choice.
+    if (noneChosen) {
+        combo.setCurrentIndex(-1);
+        combo.setEditText(text);
     }
 }
 
