@@ -97,6 +97,14 @@ bool FetchIntoExchangeFile(const transfer::FtxLink &link, const std::string &hos
         why = owner.lastError.empty() ? "transfer result " + std::to_string(result) : owner.lastError;
         return false;
     }
+    // A received file takes the user's usual mode; the exchange with the editor stays the
+    // user's alone, as everything in the runtime folder.
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 gone);
+    if (gone) {
+        why = file.string() + ": " + gone.message();
+        return false;
+    }
     return true;
 }
 
