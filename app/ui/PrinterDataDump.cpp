@@ -5,6 +5,8 @@
 #include "platform/resources.h"
 
 #include <QFontDatabase>
+#include <QList>
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
