@@ -185,8 +185,9 @@ void CWMDialog::GrowBy(int pixels)
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (child != m_menuBar && child != m_statusBar)
             child->move(child->x(), child->y() + pixels);
+    // The form stays where the host placed it, clear of the main window's bars above it.
     const QRect frame = geometry();
-    setGeometry(frame.x(), frame.y() - pixels, frame.width(), frame.height() + pixels);
+    setGeometry(frame.x(), frame.y(), frame.width(), frame.height() + pixels);
 }
 
 void CWMDialog::AttachMenuBar(QMenuBar *bar)

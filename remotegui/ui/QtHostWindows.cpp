@@ -275,12 +275,13 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
                           father != &r.owner && father->typeCode() == wCLASS_BUTTON;
     if (!IsHiddenKind(r.type) && !onButton)
         w->show();
-    // A label stays over the control made after it that its insets overlap (the label above
-    // a list box), as the desktop's static texts are painted over their neighbours' borders.
+    // The insets of a label reach below its row: above a control made after it (the label
+    // above a list box) it ends where that control begins, and covers none of its first row.
     if (r.type != wCLASS_LABEL && parent)
         for (QObject *sibling : parent->children())
-            if (auto *label = dynamic_cast<CWMStatic *>(sibling); label && label->geometry().intersects(w->geometry()))
-                label->raise();
+            if (auto *label = dynamic_cast<CWMStatic *>(sibling);
+                label && label->y() < w->y() && label->geometry().intersects(w->geometry()))
+                label->resize(label->width(), w->y() - label->y());
     return window;
 }
 

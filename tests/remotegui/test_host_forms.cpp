@@ -284,7 +284,7 @@ TEST_F(OrderForm, AltF4IsAMenuCommandOfTheForm)
     EXPECT_EQ(events[0].lParam1, 4u);
 }
 
-TEST_F(OrderForm, AMenuBarGrowsTheFormUpwardsAndKeepsTheControlsClear)
+TEST_F(OrderForm, AMenuBarGrowsTheFormDownwardsAndKeepsTheControlsClear)
 {
     auto *ok = WidgetOf<QPushButton>(kOk);
     const QPoint before = ok->pos();
@@ -296,7 +296,7 @@ TEST_F(OrderForm, AMenuBarGrowsTheFormUpwardsAndKeepsTheControlsClear)
     ASSERT_GT(grown, 0);
     EXPECT_EQ(ok->pos(), before + QPoint(0, grown));
     EXPECT_EQ(dialog->geometry().height(), frame.height() + grown);
-    EXPECT_EQ(dialog->geometry().top(), frame.top() - grown);
+    EXPECT_EQ(dialog->geometry().top(), frame.top()) << "where the host placed it, off the main window's bars";
     EXPECT_FALSE(bar->geometry().intersects(ok->geometry()));
     dialog->AttachMenuBar(nullptr);
     EXPECT_EQ(ok->pos(), before);
@@ -1473,6 +1473,21 @@ protected:
     static constexpr int kTree = 3;
     ui::CWMTreeCtrl *tree = nullptr;
 };
+
+TEST_F(HostForms, ALabelOnTheRowAboveAListEndsWhereTheListBegins)
+{
+    ASSERT_EQ(Run(Command(2, Words({1, 10, 3, 32, 12, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    ASSERT_EQ(New(2, 2, 20, 1, wCLASS_LABEL, 1, "&Fruit:"), 2);
+    ASSERT_EQ(New(2, 3, 26, 6, wCLASS_LIST_BOX, 1), 3);
+    ASSERT_EQ(SetList(3, 0, {"Apples", "Pears"}), 0);
+    auto *label = WidgetOf<QWidget>(2);
+    auto *list = WidgetOf<ui::CWMListCtrl>(3);
+    ASSERT_TRUE(label && list);
+    EXPECT_LE(label->geometry().bottom(), list->geometry().top() - 1) << "none of the list's first row under it";
+    EXPECT_GE(label->height(), label->fontMetrics().ascent()) << "the label's text still shows";
+    QApplication::processEvents();
+    SaveGrab(*WidgetOf<QWidget>(1), "remotegui_label_above_list");
+}
 
 TEST_F(TreeForm, ATreeIsBuiltFromTheHostsItemsAndReadBack)
 {
