@@ -34,6 +34,10 @@ CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, b
         m_transfer = transfer;
     // The window objects deliver their events to the live executor.
     terminal::CWMObj::SetRemoteGui(this);
+    m_media.SetMediaEnded([self = std::weak_ptr<CDwm *>(m_self)](int32_t window) {
+        if (const std::shared_ptr<CDwm *> dwm = self.lock())
+            (*dwm)->MediaEnded(window);
+    });
 }
 
 CDwm::~CDwm()
@@ -208,6 +212,14 @@ int32_t CDwm::ExecuteCmd()
     if (m_host.TraceOn() && m_host.IsOptionOn(kOptTraceSteps))
         m_host.Trace("\nExecuteCmd(OUT)");
     return result;
+}
+
+void CDwm::MediaEnded(int32_t window)
+{
+    if (terminal::CWMObj *obj = m_windows.Find(window))
+        obj->FireEvent(terminal::wEVENT_MciEnd, nullptr);
+    else if (m_host.IsOptionOn(kOptRouteToView))
+        m_host.ViewMediaEnded(window);
 }
 
 int32_t CDwm::RunCommand(uint16_t code, std::span<uint8_t> packet)

@@ -100,6 +100,9 @@ public:
     bool IsBroken() const { return m_broken; }
 
     MediaCommands &media() { return m_media; }
+    // MCI's report on a clip played for a window of the host's (cwPlay's): MciEnd on the
+    // window's object, under option 512 on the terminal view's window when it is one of those.
+    void MediaEnded(int32_t window);
     DwmHost &host() { return m_host; }
     uint16_t runningCommand() const { return m_runningCode; }
     uint32_t commandCount() const { return m_commands; }
@@ -194,6 +197,8 @@ private:
 
     DwmHost &m_host;
     MediaCommands &m_media;
+    // What the media window's reports hold of the executor: the media window may outlive it.
+    std::shared_ptr<CDwm *> m_self = std::make_shared<CDwm *>(this);
     HostWindows &m_widgets;
     NoHostFileTransfer m_noTransfer;
     HostFileTransfer *m_transfer = &m_noTransfer;

@@ -196,7 +196,8 @@ int32_t DoPlay(CDwm &dwm, std::span<uint8_t> packet)
     }
     if (name.size() == 1)
         SetField32(packet, 42, kPlayCdDrive);
-    return Ok(Media(dwm).PlayMedia(name, packet, VideoWindow(dwm, packet, 30)));
+    // The window named is told when the clip ends, a window of the terminal view's too.
+    return Ok(Media(dwm).PlayMedia(name, packet, int32_t(Field32(packet, 30)), VideoWindow(dwm, packet, 30)));
 }
 
 int32_t DoPause(CDwm &dwm, std::span<uint8_t> packet)

@@ -44,6 +44,8 @@ public:
     virtual bool HasTerminalView() const = 0;
     // The terminal view's back end of a window command routed by option 512.
     virtual int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) = 0;
+    // Option 512: a clip played for a window of the terminal view's (a form's frame) ended.
+    virtual void ViewMediaEnded(int32_t /*window*/) {}
     // Bytes on the terminal session (the event notice).
     virtual void EmulationSend(std::span<const uint8_t> bytes) = 0;
     // The remote-GUI option word (the settings' DWM page): which reports show a box.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,17 +19,26 @@ struct RecordSources {
     bool oneAtATime = false;
 };
 
+// Told the number of the host's window a clip was played for each time MCI reports on the
+// clip: played through, superseded, stopped or failed.
+using MediaEnded = std::function<void(int32_t window)>;
+
 class MediaCommands {
 public:
     virtual ~MediaCommands() = default;
+
+    // Where the reports on clips played for a window of the host's go; none: nowhere.
+    virtual void SetMediaEnded(MediaEnded ended) = 0;
 
     // False while the executor has no media window: the media commands then answer -2.
     virtual bool HasMediaWindow() const = 0;
 
     // The packet is the command's; the media window reads its fields and writes the item
-    // number at 16. videoWindow 0: no window of the host's shows the video.
+    // number at 16. requester: the host's window told of the clip's end (0 none); videoWindow
+    // 0: no window of the host's shows the video.
     virtual bool PlayRange(const std::string &file, std::span<uint8_t> packet) = 0;
-    virtual bool PlayMedia(const std::string &name, std::span<uint8_t> packet, uint32_t videoWindow) = 0;
+    virtual bool PlayMedia(const std::string &name, std::span<uint8_t> packet, int32_t requester,
+                           uint32_t videoWindow) = 0;
     virtual bool CloseMedia(std::span<uint8_t> packet) = 0;
     // Records into localFile, a file of the cache; hostFile is where it goes when saved.
     virtual bool RecordMedia(const std::string &localFile, const std::string &hostFile, std::span<uint8_t> packet,
@@ -64,9 +74,10 @@ public:
 // Where the media engine is not built: no media window, and no system sounds.
 class NoMediaCommands final : public MediaCommands {
 public:
+    void SetMediaEnded(MediaEnded) override {}
     bool HasMediaWindow() const override { return false; }
     bool PlayRange(const std::string &, std::span<uint8_t>) override { return false; }
-    bool PlayMedia(const std::string &, std::span<uint8_t>, uint32_t) override { return false; }
+    bool PlayMedia(const std::string &, std::span<uint8_t>, int32_t, uint32_t) override { return false; }
     bool CloseMedia(std::span<uint8_t>) override { return false; }
     bool RecordMedia(const std::string &, const std::string &, std::span<uint8_t>, uint32_t) override
     {

@@ -8,6 +8,7 @@
 #include "app/ui/CycleSession.h"
 #include "app/ui/FrameIds.h"
 #include "app/ui/ProgramMedia.h"
+#include "remotegui/ui/CWMFrmWnd.h"
 #include "remotegui/ui/ColumnsQuestion.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "platform/messagequeue.h"
@@ -94,6 +95,13 @@ int32_t ProgramRemoteGui::RunViewCommand(uint16_t code, std::span<uint8_t> packe
 {
     terminal::ui::COrvexwsView *view = m_frame.terminalView();
     return view ? view->RunWindowCommand(code, packet) : -1;
+}
+
+void ProgramRemoteGui::ViewMediaEnded(int32_t window)
+{
+    terminal::ui::COrvexwsView *view = m_frame.terminalView();
+    if (terminal::CWMObj *obj = view ? view->windows().FindChild(window, terminal::WindowRegistry::FindMode::Quiet) : nullptr)
+        remotegui::ui::NotifyMediaEnd(*obj);
 }
 
 void ProgramRemoteGui::EmulationSend(std::span<const uint8_t> bytes)

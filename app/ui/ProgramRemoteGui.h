@@ -57,6 +57,7 @@ public:
     bool IsOptionOn(uint32_t bits) const override;
     bool HasTerminalView() const override;
     int32_t RunViewCommand(uint16_t code, std::span<uint8_t> packet) override;
+    void ViewMediaEnded(int32_t window) override;
     void EmulationSend(std::span<const uint8_t> bytes) override;
     uint32_t RemoteGuiOptions() const override;
     remotegui::ReportAnswer ShowReport(remotegui::DwmReport kind, const std::string &text, bool offerNotAgain) override;

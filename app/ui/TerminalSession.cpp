@@ -63,8 +63,8 @@ void InstallTerminalSession(COrvexwsApp &app)
                                                                                int(terminal::ScrollbackHistory::kDefaultLines),
                                                                                settingsFile))));
         // The host's terminal windows and forms on the view sit in form frames.
-        widget->SetFrameMaker([widget](terminal::CWMObj &owner, bool, QWidget *client) -> QWidget * {
-            return remotegui::ui::MakeFormFrame(owner, client, widget->window());
+        widget->SetFrameMaker([widget](terminal::CWMObj &owner, bool form, QWidget *client) -> QWidget * {
+            return remotegui::ui::MakeFormFrame(owner, form, client, widget->window());
         });
         *view = widget;
         return widget;

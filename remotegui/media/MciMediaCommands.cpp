@@ -32,9 +32,19 @@ bool MciMediaCommands::PlayRange(const std::string &file, std::span<uint8_t> pac
     return m_window->PlayRange(file, request, nullptr, nullptr, 0, 0, 0);
 }
 
-bool MciMediaCommands::PlayMedia(const std::string &name, std::span<uint8_t> packet, uint32_t videoWindow)
+bool MciMediaCommands::PlayMedia(const std::string &name, std::span<uint8_t> packet, int32_t requester,
+                                 uint32_t videoWindow)
 {
-    return m_window->PlayMedia(name, packet, nullptr, videoWindow);
+    if (requester <= 0)
+        return m_window->PlayMedia(name, packet, nullptr, videoWindow);
+    const auto [at, made] = m_requesters.try_emplace(requester);
+    if (made)
+        at->second = std::make_unique<Requester>(requester, m_ended);
+    const bool playing = m_window->PlayMedia(name, packet, at->second.get(), videoWindow);
+    // A host's failing plays for ever new numbers leave nothing behind.
+    if (!playing && made)
+        m_requesters.erase(at);
+    return playing;
 }
 
 bool MciMediaCommands::CloseMedia(std::span<uint8_t> packet)

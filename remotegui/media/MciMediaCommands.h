@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "print/media/CMCIWnd.h"
@@ -25,9 +26,11 @@ public:
                      PlaySound playSound, SendToHost sendToHost);
     ~MciMediaCommands() override;
 
+    void SetMediaEnded(MediaEnded ended) override { m_ended = std::move(ended); }
     bool HasMediaWindow() const override { return true; }
     bool PlayRange(const std::string &file, std::span<uint8_t> packet) override;
-    bool PlayMedia(const std::string &name, std::span<uint8_t> packet, uint32_t videoWindow) override;
+    bool PlayMedia(const std::string &name, std::span<uint8_t> packet, int32_t requester,
+                   uint32_t videoWindow) override;
     bool CloseMedia(std::span<uint8_t> packet) override;
     bool RecordMedia(const std::string &localFile, const std::string &hostFile, std::span<uint8_t> packet,
                      uint32_t videoWindow) override;
@@ -59,6 +62,22 @@ private:
         bool transferToHost(const std::string &local, const std::string &host) override { return send(local, host); }
     };
 
+    // The notice window of the items played for one host window: tells its number. Made once
+    // per number and kept while the media window lives, so that no notice finds it gone.
+    struct Requester final : media::MciNotifySink {
+        Requester(int32_t number, const MediaEnded &ended) : window(number), told(ended) {}
+        void mciNotify(uint32_t, uint32_t) override
+        {
+            if (told)
+                told(window);
+        }
+        int32_t window;
+        const MediaEnded &told;
+    };
+
+    // Before the media window: its last notices, when it closes, still find them.
+    MediaEnded m_ended;
+    std::map<int32_t, std::unique_ptr<Requester>> m_requesters;
     std::unique_ptr<media::CMCIWnd> m_window;
     media::MediaMixer *m_mixer;
     media::CdDrives *m_drives;

@@ -5,10 +5,12 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 #include "remotegui/ui/ControlEvents.h"
 #include "remotegui/ui/CWMViews.h"
 #include "terminal/CWMObj.h"
+#include "terminal/ui/ViewWindows.h"
 
 namespace remotegui::ui {
 
@@ -88,12 +90,35 @@ void CWMFrmWnd::enterEvent(QEnterEvent *event)
     QMainWindow::enterEvent(event);
 }
 
-CWMFrmWnd *MakeFormFrame(CWMObj &owner, QWidget *client, QWidget *mainWindow)
+CWMFrmWnd *MakeFormFrame(CWMObj &owner, bool form, QWidget *client, QWidget *mainWindow)
 {
     auto *frame = new CWMFrmWnd(mainWindow, FrameParts{true, false, true, true});
     frame->SetOwnerObj(&owner);
-    frame->CreateClient(client);
+    QWidget *view = nullptr;
+    if (form) {
+        auto *formView = new CWMFormView;
+        formView->SetOwnerObj(&owner);
+        view = formView;
+    } else {
+        auto *ownView = new CWMView;
+        ownView->SetOwnerObj(&owner);
+        view = ownView;
+    }
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(client);
+    view->resize(client->size());
+    frame->CreateClient(view);
     return frame;
+}
+
+void NotifyMediaEnd(CWMObj &obj)
+{
+    auto *window = dynamic_cast<terminal::ui::QtObjWindow *>(obj.GetWnd());
+    if (auto *frame = window ? dynamic_cast<CWMFrmWnd *>(window->widget()) : nullptr)
+        frame->MciNotify();
+    else
+        obj.FireEvent(wEVENT_MciEnd, nullptr);
 }
 
 } // namespace remotegui::ui

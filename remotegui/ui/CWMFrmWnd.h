@@ -52,7 +52,12 @@ private:
 };
 
 // The frame of one of the terminal view's host windows: a form frame bound to the entry's
-// object, with the client (the host terminal window) inside, shown.
-CWMFrmWnd *MakeFormFrame(terminal::CWMObj &owner, QWidget *client, QWidget *mainWindow);
+// object, whose client view (a form's view for a form, else a view of its own) holds the
+// host terminal window.
+CWMFrmWnd *MakeFormFrame(terminal::CWMObj &owner, bool form, QWidget *client, QWidget *mainWindow);
+
+// The end of a media clip played for one of the terminal view's host windows: its frame's
+// notice when it has a form frame, else MciEnd on the object.
+void NotifyMediaEnd(terminal::CWMObj &obj);
 
 } // namespace remotegui::ui

@@ -56,6 +56,8 @@ struct RecordingHost final : DwmHost {
         viewCommands.push_back(code);
         return viewResult;
     }
+    std::vector<int32_t> viewMediaEnds;
+    void ViewMediaEnded(int32_t window) override { viewMediaEnds.push_back(window); }
     void EmulationSend(std::span<const uint8_t> bytes) override
     {
         emulation.insert(emulation.end(), bytes.begin(), bytes.end());

@@ -31,13 +31,14 @@ struct FakeMedia final : MediaCommands {
         lastPacket.assign(packet.begin(), packet.end());
         return succeed;
     }
+    void SetMediaEnded(MediaEnded) override {}
     bool HasMediaWindow() const override { return window; }
     bool PlayRange(const std::string &file, std::span<uint8_t> packet) override
     {
         played = file;
         return Note("PlayRange", packet);
     }
-    bool PlayMedia(const std::string &name, std::span<uint8_t> packet, uint32_t) override
+    bool PlayMedia(const std::string &name, std::span<uint8_t> packet, int32_t, uint32_t) override
     {
         played = name;
         return Note("PlayMedia", packet);

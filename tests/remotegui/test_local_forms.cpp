@@ -24,6 +24,7 @@
 #include "remotegui/ui/CWMViews.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/ui/FontNames.h"
+#include "terminal/ui/ViewWindows.h"
 
 namespace remotegui::test {
 namespace {
@@ -216,6 +217,36 @@ TEST_F(LocalForms, TheCloseBoxRaisesOneTerminateAndAMediaEndRaisesMciEnd)
     frame.MciNotify();
     EXPECT_EQ(m_dwm->QueuedEvents(), 2u);
     Grab(frame, "remotegui_form_frame");
+}
+
+TEST_F(LocalForms, TheProgramsFramesHoldTheirClientInAViewAndTakeAClipsEnd)
+{
+    // As the terminal view makes them: the frame is the window of the entry's object.
+    CWMObj form{4, wCLASS_FORM, nullptr, 0}, window{5, wCLASS_GENERIC, nullptr, 0};
+    for (CWMObj *owner : {&form, &window}) {
+        auto *client = new QLabel("host terminal window");
+        client->resize(200, 80);
+        ui::CWMFrmWnd *frame = ui::MakeFormFrame(*owner, owner == &form, client, nullptr);
+        owner->SetWnd(std::make_unique<terminal::ui::QtObjWindow>(frame, WindowKind::Frame));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QWidget *view = frame->client();
+        EXPECT_EQ(client->parentWidget(), view);
+        EXPECT_EQ(dynamic_cast<ui::CWMFormView *>(view) != nullptr, owner == &form);
+        EXPECT_EQ(dynamic_cast<ui::CWMView *>(view) != nullptr, owner == &window);
+        EXPECT_EQ(client->size(), QSize(200, 80)) << "the host's size";
+
+        const size_t before = m_dwm->QueuedEvents();
+        Listen(*owner, wEVENT_MciEnd);
+        ui::NotifyMediaEnd(*owner);
+        EXPECT_EQ(m_dwm->QueuedEvents(), before + 1) << "MciEnd on the frame's form";
+    }
+    // An object without a frame raises it itself.
+    CWMObj plain{6, wCLASS_GENERIC, nullptr, 0};
+    Listen(plain, wEVENT_MciEnd);
+    const size_t before = m_dwm->QueuedEvents();
+    ui::NotifyMediaEnd(plain);
+    EXPECT_EQ(m_dwm->QueuedEvents(), before + 1);
 }
 
 TEST_F(LocalForms, TheClipboardIsTheHostsOnlyWhileAHostFormIsActive)

@@ -2,10 +2,12 @@
 // media tests' scripted MCI channel: what reaches MCI, and where a host's recording lands.
 #include "DwmFixture.h"
 #include "FakeMci.h"
+#include "FakeWindows.h"
 
 #include <chrono>
 
 #include "platform/bytes.h"
+#include "remotegui/CommandTable.h"
 #include "remotegui/media/MciMediaCommands.h"
 
 namespace remotegui::test {
@@ -25,7 +27,13 @@ Bytes Params(std::initializer_list<std::pair<size_t, uint32_t>> fields)
 
 class MediaCommandsOnMci : public DwmTest {
 protected:
-    MediaCommandsOnMci() : DwmTest(StartLater{}) { Start(m_media); }
+    MediaCommandsOnMci() : DwmTest(StartLater{})
+    {
+        m_host.windows = &m_windows;
+        Start(m_media);
+    }
+    // The executor's windows go before the widget layer that made them.
+    ~MediaCommandsOnMci() override { m_dwm.reset(); }
     bool Sent(const std::string &text) const
     {
         return std::find(m_mci.log.begin(), m_mci.log.end(), text) != m_mci.log.end();
@@ -38,6 +46,7 @@ protected:
         return a ? *a : dwmhost::Packet{};
     }
 
+    FakeWindows m_windows;
     mediatest::FakeMci m_mci;
     std::vector<std::string> m_sounds, m_sentToHost;
     MciMediaCommands m_media{std::make_unique<media::CMCIWnd>(m_mci, m_mci), nullptr, nullptr,
@@ -62,6 +71,56 @@ TEST_F(MediaCommandsOnMci, AHostFilePlaysFromTheCacheAndStopsByItsItemNumber)
     HostSends(Command(62, Params({{16, item}})));
     ASSERT_TRUE(Answer());
     EXPECT_TRUE(Sent("close curr_waveaudio_0"));
+}
+
+TEST_F(MediaCommandsOnMci, TheEndOfAClipIsMciEndOnTheWindowItWasPlayedFor)
+{
+    m_host.station.cache["MUSIC/A.WAV"] = "/cache/a.wav";
+    HostSends(Command(131, dwmhost::Longs({1, 1, 20, 10, terminal::wCLASS_FORM, -1})));
+    const auto made = Answer();
+    ASSERT_TRUE(made);
+    const int32_t form = made->header.rc;
+    ASSERT_GT(form, 0);
+    // cwProcedure: the host's procedure for the form's MciEnd.
+    Bytes listen = dwmhost::Words({0x42, form, terminal::wEVENT_MciEnd, 0xFFFF, 1});
+    dwmhost::PutU32(listen, uint32_t(form));
+    dwmhost::PutU16(listen, 1);
+    dwmhost::PutU32(listen, 0x100 + terminal::wEVENT_MciEnd);
+    listen.resize(79 - 16, 0);
+    HostSends(Command(48, listen));
+    ASSERT_EQ(Answer().value_or(dwmhost::Packet{}).header.rc, 0);
+
+    ASSERT_EQ(Run(97, Params({{30, uint32_t(form)}}), {"MUSIC/A.WAV"}).header.rc, 0);
+    m_host.emulation.clear();
+    m_mci.advance(9000ms);
+    EXPECT_EQ(m_dwm->QueuedEvents(), 0u) << "still playing";
+    m_mci.advance(1000ms);
+    EXPECT_EQ(m_dwm->QueuedEvents(), 1u);
+    EXPECT_EQ(m_host.emulation, std::vector<uint8_t>{kEventNotice});
+    HostSends(Command(kCwGetMsg));
+    const auto event = Answer();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->header.rc, 0);
+    const auto record = dwmhost::ReadEvent(event->body);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->event, terminal::wEVENT_MciEnd);
+    EXPECT_EQ(record->window, form);
+
+    // A number the executor does not know is one of the terminal view's windows under option
+    // 512; without the option nobody is told.
+    ASSERT_EQ(Run(97, Params({{30, 76}}), {"MUSIC/A.WAV"}).header.rc, 0);
+    m_mci.advance(10000ms);
+    m_host.options = kOptRouteToView;
+    ASSERT_EQ(Run(97, Params({{30, 77}}), {"MUSIC/A.WAV"}).header.rc, 0);
+    m_mci.advance(10000ms);
+    EXPECT_EQ(m_host.viewMediaEnds, std::vector<int32_t>{77});
+    EXPECT_EQ(m_dwm->QueuedEvents(), 0u);
+
+    // A clip that ends after its executor has gone tells nobody.
+    ASSERT_EQ(Run(97, Params({{30, uint32_t(form)}}), {"MUSIC/A.WAV"}).header.rc, 0);
+    m_dwm.reset();
+    m_mci.advance(10000ms);
+    EXPECT_EQ(m_host.viewMediaEnds, std::vector<int32_t>{77});
 }
 
 TEST_F(MediaCommandsOnMci, ARecordingGoesToTheMadeUpCacheFileAndThenToTheHost)
