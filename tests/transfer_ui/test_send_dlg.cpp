@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -293,6 +294,25 @@ TEST_P(SendDialog, DroppedFilesGoToTheRememberedHostFolder)
     auto dlg = open(r);
     EXPECT_TRUE(dlg->SendDroppedFiles({local("mine/other.txt").string()}));
     EXPECT_EQ(ftxtest::readFile(hostFile("/other.txt:S")), "other");
+}
+
+TEST_P(SendDialog, AHostThatDoesNotAnswerItsListingsIsGivenUpAtTheUsersCancel)
+{
+    // As a host's transfer command with no names opens it: the host's drive listing (a find
+    // before listings came, a listing after) gets no answer, however often it is asked.
+    files->script(session::cmd::FIND, sessiontest::HostFileStore::Fault::Mute);
+    files->script(session::cmd::DIR_READ, sessiontest::HostFileStore::Fault::Mute);
+    int noAnswerBoxes = 0;
+    shell.onAsk = [&](const session::cycle::Question &q) {
+        noAnswerBoxes += q.text.find("No answer from the server") != std::string::npos;
+    };
+    shell.answers[0] = {session::IDRETRY, session::IDCANCEL};
+    auto dlg = open(record());
+    EXPECT_EQ(noAnswerBoxes, 2) << "Retry asks again, Cancel ends the asking";
+    // Nothing is left to wait for: the dialog closes as soon as it runs.
+    QTimer::singleShot(std::chrono::seconds(20), dlg.get(), [&] { dlg->done(99); });
+    EXPECT_EQ(dlg->exec(), QDialog::Rejected);
+    EXPECT_EQ(noAnswerBoxes, 2) << "no box after the Cancel";
 }
 
 // The PC pane on a Windows network folder of a private smbd, chosen from the drive list.

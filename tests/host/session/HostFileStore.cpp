@@ -92,7 +92,8 @@ std::optional<std::pair<HostFileStore::Fault, int16_t>> HostFileStore::takeFault
     if (it == m_faults.end())
         return std::nullopt;
     const auto f = it->second;
-    m_faults.erase(it);
+    if (f.first != Fault::Mute)
+        m_faults.erase(it);
     return f;
 }
 
@@ -258,7 +259,7 @@ HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<ui
     Reply r;
     r.handled = true;
     const auto fault = takeFault(command);
-    if (fault && fault->first == Fault::Silence)
+    if (fault && (fault->first == Fault::Silence || fault->first == Fault::Mute))
         return r;
     const uint16_t process = u16(q, 0);
     const fs::path path = q.size() >= 258 ? pathOf(text(q, 2, 256)) : fs::path();

@@ -26,6 +26,7 @@ public:
     enum class Fault {
         WrongBlock,     // the next READ or WRITE answers another block number
         Silence,        // the next request of the command goes unanswered
+        Mute,           // every request of the command goes unanswered until cleared
         ErrorCode,      // the next request of the command answers the code
         CloseMidStream, // TCP_READ: half the data, then the connection closes
         Stall,          // TCP_READ: half the data, then nothing until the client's notice
