@@ -9,6 +9,7 @@
 #include "app/ui/AppDialogHost.h"
 #include "app/ui/AppLook.h"
 #include "app/ui/AppProfileShell.h"
+#include "app/ui/BlockedClose.h"
 #include "app/ui/DialogFocus.h"
 #include "app/ui/FrameBackground.h"
 #include "app/ui/WebUpdateConfig.h"
@@ -200,6 +201,7 @@ COrvexwsApp::~COrvexwsApp()
     m_channel.reset();
     m_scripts.reset();
     m_dialogFocus.reset();
+    m_blockedClose.reset();
     m_frame.reset();
     m_emulator.reset();
     if (m_dialogHost && dialogHost() == m_dialogHost.get())
@@ -254,6 +256,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     m_frame = std::make_unique<CMainFrame>(*this, viewFactory ? viewFactory(*this) : nullptr);
     m_frame->onClosed = [] { platform::postQuitMessage(0); };
     m_dialogFocus = std::make_unique<DialogFocus>(*m_frame, *m_frame->background()->view());
+    m_blockedClose = std::make_unique<BlockedClose>(*m_frame);
     if (sessionFactory)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
     BindProfileSettings();

@@ -39,6 +39,7 @@ namespace app::ui {
 
 class AppDialogHost;
 class AppProfileShell;
+class BlockedClose;
 class DialogFocus;
 class CMainFrame;
 class FrameSession;
@@ -187,6 +188,7 @@ private:
     std::unique_ptr<ScriptPlayback> m_scripts;
     // Goes before the frame.
     std::unique_ptr<DialogFocus> m_dialogFocus;
+    std::unique_ptr<BlockedClose> m_blockedClose;
     std::unique_ptr<PrinterList> m_printerList;
     std::unique_ptr<PrinterSelection> m_printers;
     KeepAlive m_keepAlive;

@@ -13,6 +13,7 @@ own screen capture (File > Capture File, as text). Every Road starts its own Xvf
 and program, and ends them all, whatever the road's outcome.
 """
 
+import ctypes
 import hashlib
 import os
 import select
@@ -383,6 +384,46 @@ class Road:
         """What the clipboard's owner gives for target (text without one); b"" when nothing."""
         return subprocess.run(["xclip", "-selection", "clipboard", "-o", *(["-t", target] if target else [])],
                               env=self.env, capture_output=True).stdout
+
+    def close_as_window_manager(self, window):
+        """Asks the window to close as a window manager's close button does: the
+        WM_DELETE_WINDOW message of the WM_PROTOCOLS the window takes part in."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):  # XEvent: 24 longs whatever its kind
+            _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise RoadFailure(f"no connection to the display {self.env['DISPLAY']}")
+        try:
+            event = Event()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = int(window)
+            event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+            x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+            x11.XFlush(display)
+        finally:
+            x11.XCloseDisplay(display)
+
+    def expect_program_ended(self):
+        """Waits for the program to end by itself; its exit code."""
+        program = next(p for p in self._processes if os.path.basename(p.args[0]) == "orvexws")
+        self._wait(lambda: program.poll() is not None, "the program to end")
+        return program.returncode
 
     def screenshot(self, name):
         path = os.path.join(self.folder, name + ".png")
