@@ -1,5 +1,6 @@
 // The debugging user's choice of another PC keyboard code ("Keyboard Selection For
-// Debugging"): the detected code shown, a sorted list of the known ones, any code typed.
+// Debugging"): a simple combo box, the code's field over the sorted list of the known codes,
+// which stays open; the detected code shown and selected, any code typed.
 // InstallKbdChooser makes it the chooser that GetKbd offers when asked to select in debug mode.
 #pragma once
 
@@ -9,7 +10,8 @@
 
 #include <string>
 
-class QComboBox;
+class QLineEdit;
+class QListWidget;
 
 class QSC_INET_API CKbdDlg : public QDialog {
 public:
@@ -22,7 +24,11 @@ public:
     void accept() override;
 
 private:
-    QComboBox *m_list;
+    // The list follows the field: the code typed is selected when the list has it.
+    void selectTyped(const QString &text);
+
+    QLineEdit *m_edit;
+    QListWidget *m_list;
 };
 
 QSC_INET_API void InstallKbdChooser();

@@ -1,13 +1,14 @@
 // The keyboard selection for debugging: GetKbd in debug mode with selection offers it, it
-// lists the known codes in order with the detected one shown, and OK takes what the user
-// typed in upper case; Cancel keeps the detected code.
+// lists the known codes in order with the detected one shown and selected, a code picked in
+// the list fills the field, and OK takes what the user typed in upper case; Cancel keeps the
+// detected code.
 #include "support/CKbdDlg.h"
 #include "support/KbdLayout.h"
 
 #include "QtTestApp.h"
 
-#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 
 #include <cstdlib>
@@ -36,14 +37,20 @@ TEST(KbdDialog, TheDebuggingUserChoosesAnotherCode)
     };
     for (const Case &c : {Case{"sp", true, "SP"}, Case{"xx", true, "XX"}, Case{"gr", false, "FR"}}) {
         whenOpen([&c](CKbdDlg &d) {
-            auto *list = d.findChild<QComboBox *>("300");
+            auto *edit = d.findChild<QLineEdit *>("300");
+            auto *list = d.findChild<QListWidget *>();
+            ASSERT_NE(edit, nullptr);
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(d.windowTitle(), "Keyboard Selection For Debugging");
-            EXPECT_EQ(list->currentText(), "FR") << "the detected code first";
+            EXPECT_EQ(edit->text(), "FR") << "the detected code first";
+            ASSERT_NE(list->currentItem(), nullptr);
+            EXPECT_EQ(list->currentItem()->text(), "FR");
             ASSERT_EQ(list->count(), 12);
-            EXPECT_EQ(list->itemText(0), "BE");
-            EXPECT_EQ(list->itemText(11), "US");
-            list->lineEdit()->setText(c.typed);
+            EXPECT_EQ(list->item(0)->text(), "BE");
+            EXPECT_EQ(list->item(11)->text(), "US");
+            list->setCurrentRow(1);
+            EXPECT_EQ(edit->text(), list->item(1)->text()) << "a code picked in the list";
+            edit->setText(c.typed);
             c.ok ? d.accept() : d.reject();
         });
         std::string code;
