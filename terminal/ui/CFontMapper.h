@@ -180,6 +180,7 @@ private:
     void drawSlotRun(int x, int y, uint32_t entry, int count);
     const ScreenFont *slotFont(unsigned slot);
     void defineSlots();
+    void ClipTo(const PixelRect &rect, QPainter *dc);
 
     QPainter *m_dc = nullptr;
     COLORREF m_textColor = 0xFFFFFF, m_bkColor = 0;

@@ -75,19 +75,24 @@ void CFontMapper::SetUnits(uint32_t unitWord, int columns, int rows)
 
 void CFontMapper::SetClipRect(int x, int y, int width, int height, QPainter *dc)
 {
-    SetDC(dc);
-    m_curr = QPoint(0, 0);
-    m_clip = (width == 0 && height == 0) ? PixelRect{} : PixelRect{x, y, x + width, y + height};
-    if (m_formatter)
-        m_formatter->SetClipRect(dc ? device() : nullptr, m_clip.empty() ? nullptr : &m_clip);
+    ClipTo({x, y, terminal::FarEdge(x, width), terminal::FarEdge(y, height)}, dc);
 }
 
 void CFontMapper::SetPrintClip(FormatDevice *dc, const PixelRect *rect)
 {
-    if (rect)
-        SetClipRect(rect->left, rect->top, rect->width(), rect->height(), dc ? m_dc : nullptr);
-    else
-        SetClipRect(0, 0, 0, 0, dc ? m_dc : nullptr);
+    ClipTo(rect ? *rect : PixelRect{}, dc ? m_dc : nullptr);
+}
+
+// The rectangle is taken by its edges: the host's coordinates may lie anywhere in the int range,
+// where a width worked out from them would not fit.
+void CFontMapper::ClipTo(const PixelRect &rect, QPainter *dc)
+{
+    SetDC(dc);
+    m_curr = QPoint(0, 0);
+    const bool none = rect.right == rect.left && rect.bottom == rect.top;
+    m_clip = none ? PixelRect{} : rect;
+    if (m_formatter)
+        m_formatter->SetClipRect(dc ? device() : nullptr, m_clip.empty() ? nullptr : &m_clip);
 }
 
 bool CFontMapper::SetPixelCoordinates(int x, int y, bool toFormatter)
