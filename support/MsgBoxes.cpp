@@ -29,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,8 @@ unsigned boxTimeoutMs()
 }
 std::string g_trace;
 std::string g_lastBoxText;
+// The title of the boxes shown meanwhile; empty: the program's name.
+std::string g_caption;
 
 void traceTimeout()
 {
@@ -107,7 +110,8 @@ std::optional<int> runBox(const std::string &text, unsigned type, unsigned timeo
     }
     const unsigned iconIndex = (type >> 4) & 0xf;
     QMessageBox box(iconIndex < kIcons.size() ? kIcons[iconIndex] : QMessageBox::NoIcon,
-                    QString::fromStdString(support::callerAppName()), QString::fromStdString(text),
+                    QString::fromStdString(g_caption.empty() ? support::callerAppName() : g_caption),
+                    QString::fromStdString(text),
                     QMessageBox::NoButton, support::CallerMainWindow());
     const ButtonGroup &group = buttonGroup(type) ? *buttonGroup(type) : kButtonGroups[0];
     std::map<QAbstractButton *, int> answers;
@@ -175,6 +179,10 @@ const bool g_coreBoxesInstalled = (SetLibraryBoxHandler(&coreBox), true);
 constexpr std::array<char, 2> kModuleTags = {};
 
 } // namespace
+
+BoxCaption::BoxCaption(std::string caption) : m_previous(std::exchange(g_caption, std::move(caption))) {}
+
+BoxCaption::~BoxCaption() { g_caption = std::move(m_previous); }
 
 void SetMsgBoxTimer(unsigned seconds)
 {

@@ -16,6 +16,19 @@ class QDialog;
 // LibraryBoxes.h (msgbox::) for the names.
 inline constexpr unsigned kMsgIconInformation = 0x40;
 
+// While one lives, the boxes shown carry caption as their title instead of the program's name:
+// a window of its own (the form designer) names the questions it asks. Main thread only.
+class QSC_INET_API BoxCaption {
+public:
+    explicit BoxCaption(std::string caption);
+    ~BoxCaption();
+    BoxCaption(const BoxCaption &) = delete;
+    BoxCaption &operator=(const BoxCaption &) = delete;
+
+private:
+    std::string m_previous;
+};
+
 // Seconds after which ZAV_MessageBox boxes close themselves (0: never).
 QSC_INET_API void SetMsgBoxTimer(unsigned seconds);
 // The record of the most recent timed box.

@@ -4,6 +4,7 @@
 
 #include "shell/CSettingsStore.h"
 #include "shell/QWSMessageBox.h"
+#include "designer/DesignerStrings.h"
 #include "designer/ui/CFrameDlg.h"
 #include "support/LibraryBoxes.h"
 
@@ -31,16 +32,12 @@ public:
     Answer AskYesNo(QWidget *owner, const std::string &text, bool warning) override
     {
         const unsigned type = msgbox::kYesNo | (warning ? msgbox::kIconExclamation : msgbox::kIconQuestion);
-        const int answer = QWSMessageBox(text, type);
-        designer::ui::ActivateAgain(owner);
-        return answer == msgbox::kIdYes ? Answer::Yes : Answer::No;
+        return box(owner, text, type) == msgbox::kIdYes ? Answer::Yes : Answer::No;
     }
     Answer Ask(QWidget *owner, const std::string &text, bool yesNoCancel) override
     {
         const unsigned type = (yesNoCancel ? msgbox::kYesNoCancel : msgbox::kOk) | msgbox::kIconExclamation;
-        const int answer = QWSMessageBox(text, type);
-        designer::ui::ActivateAgain(owner);
-        switch (answer) {
+        switch (box(owner, text, type)) {
         case msgbox::kIdYes:
         case msgbox::kIdOk:
             return Answer::Yes;
@@ -52,6 +49,16 @@ public:
     }
 
 private:
+    // The program's box under the designer's title; the designer is the active window again
+    // afterwards.
+    static int box(QWidget *owner, const std::string &text, unsigned type)
+    {
+        const BoxCaption caption{std::string(designer::LoadDesignerString(designer::kStrDesignerTitle))};
+        const int answer = QWSMessageBox(text, type);
+        designer::ui::ActivateAgain(owner);
+        return answer;
+    }
+
     CSettingsStore &m_settings;
     designer::ui::DesignerHost &m_host;
 };
@@ -66,6 +73,12 @@ FrameDesigner::~FrameDesigner() { delete m_window.data(); }
 bool FrameDesigner::IsOpen() const { return !m_window.isNull(); }
 
 designer::ui::CFrameDlg *FrameDesigner::window() const { return m_window; }
+
+void FrameDesigner::SessionChanged()
+{
+    if (m_window)
+        m_window->UpdateCommands();
+}
 
 void FrameDesigner::Open(const QRect &fallback, QObject *owner, std::function<void()> closed)
 {

@@ -29,6 +29,9 @@ public:
     // closed runs from the event loop once the window is gone, while the owner lives.
     void Open(const QRect &fallback, QObject *owner, std::function<void()> closed);
     bool IsOpen() const;
+    // The connection, the host's account or the remote GUI changed: the window's commands
+    // are enabled as the session now allows.
+    void SessionChanged();
     designer::ui::CFrameDlg *window() const;
     // Asks about a changed resource file (with symbols, about the symbols first); unless the
     // user cancels, the window closes. True when it is closed or was not open.

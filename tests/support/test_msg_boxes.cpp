@@ -1,5 +1,6 @@
 // The library's message boxes: default answers, trace texts, time-outs on a fake clock,
 // answers by the user, and a quit asked for while a box is up.
+#include "support/AppName.h"
 #include "support/CurrentResources.h"
 #include "support/LibraryBoxes.h"
 #include "support/MsgBoxes.h"
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -134,6 +136,28 @@ TEST(MsgBoxes, CoreBoxesComeHere)
     whenBoxIsUp([&](QMessageBox &box) { box.button(QMessageBox::No)->click(); });
     EXPECT_EQ(ShowLibraryBox("From the core", kYesNo), kIdNo);
     EXPECT_TRUE(contains(GetMsgBox_Traces(), "\nFrom the core\n0x00000004 - YES_NO")) << GetMsgBox_Traces();
+}
+
+TEST(MsgBoxes, AWindowOfItsOwnNamesItsBoxesWhileItAsks)
+{
+    std::vector<QString> titles;
+    auto answerNo = [&](QMessageBox &box) {
+        titles.push_back(box.windowTitle());
+        box.button(QMessageBox::No)->click();
+    };
+    {
+        const BoxCaption outer("Form Designer");
+        {
+            const BoxCaption inner("Inner");
+            whenBoxIsUp(answerNo);
+            ShowLibraryBox("Nested?", kYesNo);
+        }
+        whenBoxIsUp(answerNo);
+        ShowLibraryBox("Save it?", kYesNo);
+    }
+    whenBoxIsUp(answerNo);
+    ShowLibraryBox("The program's own", kYesNo);
+    EXPECT_EQ(titles, (std::vector<QString>{"Inner", "Form Designer", QString::fromStdString(support::callerAppName())}));
 }
 
 TEST(MsgBoxes, TextsByNumber)
