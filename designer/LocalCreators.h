@@ -55,6 +55,8 @@ public:
     virtual int LocalEnable(int window, uint32_t value) = 0;
     virtual int LocalFocus(int window) = 0;
     virtual int LocalRefresh(int window) = 0;
+    // cwFrame: (0, 0, 0) takes the window's border away.
+    virtual int LocalSetFrame(int window, int a, int b, int c) = 0;
     virtual int LocalLoadPicture(int window, const std::string &file, int option1, int option2) = 0;
     virtual int LocalSetCaption(int window, int property, const std::string &text) = 0;
     virtual int LocalSetProperty(int window, int property, int32_t value) = 0;

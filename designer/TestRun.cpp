@@ -8,7 +8,7 @@ namespace designer {
 
 namespace {
 
-constexpr uint32_t kWsVisible = 0x10000000, kWsDisabled = 0x08000000;
+constexpr uint32_t kWsVisible = 0x10000000, kWsDisabled = 0x08000000, kWsBorder = 0x00800000;
 constexpr uint32_t kBsLeft = 0x100, kBsRight = 0x200, kBsLeftText = 0x20;
 constexpr uint32_t kSsCenter = 0x1, kSsRight = 0x2;
 constexpr uint32_t kButtonIconLeft = 0x40000, kButtonIconRight = 0x80000;
@@ -77,7 +77,12 @@ void applyLiveAttributes(LocalCreators &gui, const ControlRec &c)
     case kCodeFrame:
         gui.LocalSetProperty(w, HP_CAPTION_ALIGN, sideAlignment(c.style));
         break;
-    case kCodeText: case kCodeLabel:
+    case kCodeText:
+        // Its text-box flags went with its creation.
+        if (!(c.style & kWsBorder))
+            gui.LocalSetFrame(w, 0, 0, 0);
+        [[fallthrough]];
+    case kCodeLabel:
         gui.LocalSetProperty(w, HP_CAPTION_ALIGN, c.style & kSsRight ? 2 : c.style & kSsCenter ? 0 : 1);
         break;
     case kCodeSpin:

@@ -245,6 +245,10 @@ int DwmLocalCreators::LocalCreateTextBox(int form, int x, int y, int w, int h, i
 int DwmLocalCreators::LocalEnable(int window, uint32_t value) { return m_local.LocalEnable(window, uint16_t(value)); }
 int DwmLocalCreators::LocalFocus(int window) { return m_local.LocalFocus(window); }
 int DwmLocalCreators::LocalRefresh(int window) { return m_local.LocalRefresh(window); }
+int DwmLocalCreators::LocalSetFrame(int window, int a, int b, int c)
+{
+    return m_local.LocalSetFrame(window, int16_t(a), int16_t(b), int16_t(c));
+}
 
 int DwmLocalCreators::LocalLoadPicture(int window, const std::string &file, int option1, int option2)
 {

@@ -46,6 +46,7 @@ public:
     int LocalEnable(int window, uint32_t value) override;
     int LocalFocus(int window) override;
     int LocalRefresh(int window) override;
+    int LocalSetFrame(int window, int a, int b, int c) override;
     int LocalLoadPicture(int window, const std::string &file, int option1, int option2) override;
     int LocalSetCaption(int window, int property, const std::string &text) override;
     int LocalSetProperty(int window, int property, int32_t value) override;

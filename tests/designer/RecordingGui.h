@@ -55,6 +55,10 @@ public:
     int LocalEnable(int w, uint32_t v) override { return log("enable " + std::to_string(w) + " " + std::to_string(v)); }
     int LocalFocus(int w) override { return log("focus " + std::to_string(w)); }
     int LocalRefresh(int w) override { return log("refresh " + std::to_string(w)); }
+    int LocalSetFrame(int w, int a, int b, int c) override
+    {
+        return log("cwframe " + std::to_string(w) + " " + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
+    }
     int LocalLoadPicture(int w, const std::string &f, int a, int b) override { return log("load " + std::to_string(w) + " " + f + " " + std::to_string(a) + "," + std::to_string(b)); }
     int LocalSetCaption(int w, int p, const std::string &t) override { return log("caption " + std::to_string(w) + " " + std::to_string(p) + " " + t); }
     int LocalSetProperty(int w, int p, int32_t v) override { return log("property " + std::to_string(w) + " " + std::to_string(p) + " " + std::to_string(v)); }

@@ -2,6 +2,9 @@
 // creators that records every call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "DesignerTestSupport.h"
 #include "RecordingGui.h"
 #include "designer/CQhResFile.h"
@@ -207,4 +210,30 @@ TEST(RunForm, TheDesignersTestRunAttachesTheMenusTheFormNames)
     const std::string f = std::to_string(form), t = std::to_string(text);
     EXPECT_EQ(menus, (std::vector<std::string>{"menu " + f + " #0 L0 id0 File", "menu " + f + " #1 L1 id2 Quit",
                                                "context " + t + " #0 L0 id7 Copy"}));
+}
+
+TEST(RunForm, TheDesignersTestRunTakesTheBorderOfATextBoxWithoutOne)
+{
+    auto file = parse("D DIALOG 0, 0, 200, 100\nBEGIN\n\tEDITTEXT framed, 10, 10, 60, 14, 0,\"\", \"\"\n"
+                      "\tEDITTEXT bare, 10, 30, 60, 14, 0,\"\", \"\"\nEND\n");
+    CQhRes &res = *file->GetRes(0);
+    ASSERT_TRUE(res.BuildEditorForm(FixedMetrics(), {file.get(), nullptr}));
+    constexpr uint32_t kWsBorder = 0x00800000;
+    auto &controls = res.editor->form.controls;
+    ASSERT_EQ(controls.size(), 2u);
+    ASSERT_TRUE(controls[0].style & kWsBorder) << "a text box has a border unless it is taken";
+    controls[1].style &= ~kWsBorder;
+    RecordingGui gui;
+    ASSERT_GT(RunFormLive(*res.editor, &res, gui, {}), 0);
+    const std::string bare = std::to_string(controls[1].liveId);
+    std::vector<std::string> frames;
+    for (const auto &call : gui.calls)
+        if (call.rfind("cwframe ", 0) == 0)
+            frames.push_back(call);
+    EXPECT_EQ(frames, std::vector<std::string>{"cwframe " + bare + " 0,0,0"});
+    // After the box is made and before its alignment.
+    const auto at = std::find(gui.calls.begin(), gui.calls.end(), frames.front());
+    ASSERT_NE(at, gui.calls.begin());
+    EXPECT_EQ(std::prev(at)->rfind("text ", 0), 0u) << *std::prev(at);
+    EXPECT_EQ(*std::next(at), "property " + bare + " 19 1");
 }

@@ -39,6 +39,7 @@ public:
     int LocalEnable(int, uint32_t) override { return 0; }
     int LocalFocus(int) override { return 0; }
     int LocalRefresh(int) override { return 0; }
+    int LocalSetFrame(int, int, int, int) override { return 0; }
     int LocalLoadPicture(int, const std::string &, int, int) override { return 0; }
     int LocalSetCaption(int, int, const std::string &) override { return 0; }
     int LocalSetProperty(int, int, int32_t) override { return 0; }
