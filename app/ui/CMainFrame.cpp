@@ -441,6 +441,9 @@ void CMainFrame::updateCommandStates()
         }
         item->setEnabled(enabled);
     }
+    // The designer's commands that need the host (the test run, sending) follow the session too.
+    if (m_designer)
+        m_designer->SessionChanged();
 }
 
 void CMainFrame::checkSaveChoice(int id)

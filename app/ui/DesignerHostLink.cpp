@@ -56,9 +56,11 @@ DesignerHostLink::DesignerHostLink(CMainFrame &frame) : m_frame(frame) {}
 
 DesignerHostLink::~DesignerHostLink() = default;
 
+bool DesignerHostLink::Connected() const { return m_frame.IsConnected(); }
+
 bool DesignerHostLink::CanSend() const
 {
-    return m_frame.IsConnected() && m_frame.terminalView() && m_frame.session() &&
+    return Connected() && m_frame.terminalView() && m_frame.session() &&
            !m_frame.session()->HostLogin().empty();
 }
 

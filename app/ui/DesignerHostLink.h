@@ -23,6 +23,7 @@ public:
     explicit DesignerHostLink(CMainFrame &frame);
     ~DesignerHostLink() override;
 
+    bool Connected() const override;
     bool CanSend() const override;
     int RunOnHost(const std::string &command, std::string &error) override;
     bool SendFile(const std::string &localPath, const std::string &hostName) override;

@@ -20,7 +20,9 @@ class DesignerHost {
 public:
     virtual ~DesignerHost() = default;
 
-    // The host connection is up, the terminal view exists and the profile names a host account.
+    // The host connection is up.
+    virtual bool Connected() const = 0;
+    // Connected, the terminal view exists and the profile names a host account.
     virtual bool CanSend() const = 0;
     // Runs a command on the host: its exit code, the host's status when that is not 0, -1 when
     // the exchange fails (error says why, when it can).

@@ -334,7 +334,7 @@ DesignerState CFrameDlg::State() const
     s.cellMode = m_cellMode;
     s.testing = testing();
     if (DesignerHost *host = m_shell.Host()) {
-        s.connected = host->CanSend();
+        s.connected = host->Connected();
         s.executorExists = host->LiveCreators(false) != nullptr;
         s.previewPossible = true;
     }

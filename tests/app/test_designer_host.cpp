@@ -43,6 +43,7 @@ class DesignerHostPeer : public ConnectedFrame {};
 struct SendingLink : designer::ui::DesignerHost {
     explicit SendingLink(DesignerHostLink &l) : link(l) {}
     DesignerHostLink &link;
+    bool Connected() const override { return true; }
     bool CanSend() const override { return true; }
     int RunOnHost(const std::string &command, std::string &error) override { return link.RunOnHost(command, error); }
     bool SendFile(const std::string &local, const std::string &hostName) override { return link.SendFile(local, hostName); }

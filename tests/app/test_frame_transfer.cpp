@@ -5,6 +5,8 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/WindowPlacement.h"
+#include "remotegui/RemoteGuiConnection.h"
+#include "designer/CommandRules.h"
 #include "designer/ui/CFrameDlg.h"
 
 #include "platform/messagepump.h"
@@ -309,6 +311,19 @@ TEST_F(FrameTransfer, FormDesignerOpensOnceWhileConnectedWithALoginAndIsAskedBef
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(window->OpenResourceFile(script.string()));
     window->NewDialogResource();
+
+    // The test run needs the session's remote GUI: the designer's command follows it as the
+    // frame's commands follow the session.
+    QAction *test = window->commandAction(designer::kIdTestRun);
+    ASSERT_NE(test, nullptr);
+    EXPECT_FALSE(test->isEnabled()) << "no remote GUI";
+    // A replayed stream's executor is the session's until the connection closes.
+    frame->remoteGui().ReplayExecutor();
+    frame->UpdateSessionMenu();
+    EXPECT_TRUE(test->isEnabled());
+    frame->remoteGui().ConnectionClosed();
+    frame->UpdateSessionMenu();
+    EXPECT_FALSE(test->isEnabled()) << "the remote GUI ended";
     const auto oldHandler = SetLibraryBoxHandler(answerDesignerQuestion);
     designerAnswer = msgbox::kIdCancel;
     platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDisconnect));

@@ -52,6 +52,7 @@ struct FakeHost : DesignerHost {
     std::function<void()> ended;
     std::vector<int> closed;
 
+    bool Connected() const override { return canSend; }
     bool CanSend() const override { return canSend; }
     int RunOnHost(const std::string &command, std::string &) override
     {
