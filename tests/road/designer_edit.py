@@ -11,7 +11,7 @@ import struct
 import subprocess
 
 from designerlib import DESIGNER, Form, handles, HIGHLIGHT, highlight_columns, runs, visible_windows
-from roadlib import main, RoadFailure, STEP_TIMEOUT
+from roadlib import main, open_designer, RoadFailure, STEP_TIMEOUT
 
 
 def road(r):
@@ -19,8 +19,7 @@ def road(r):
     r.expect_screen("password")
     r.type_line("demo")
     r.expect_screen("welcome")
-    r.key("alt+s", "g")
-    designer = r.wait_window(DESIGNER + "Untitled$")
+    designer = open_designer(r)
     # Large enough for the whole form and every tool bar.
     r.xdotool("windowmove", "--sync", designer, "0", "0")
     r.xdotool("windowsize", "--sync", designer, "1200", "900")

@@ -8,7 +8,7 @@ import os
 import subprocess
 
 from designerlib import DESIGNER, Form, handles, HIGHLIGHT, highlight_columns, runs, visible_windows
-from roadlib import demo_login, main, RoadFailure, STEP_TIMEOUT
+from roadlib import demo_login, main, open_designer, RoadFailure, STEP_TIMEOUT
 
 # The tool box's rows from the top, the item kind formtool dumps for each placed one.
 TOOLS = ["Pointer", "Label", "Button", "TextBox", "SpinButton", "CheckBox", "RadioButton", "GroupBox",
@@ -28,8 +28,7 @@ def current_rows(picture, x):
 
 def road(r):
     demo_login(r)
-    r.key("alt+s", "g")
-    designer = r.wait_window(DESIGNER + "Untitled$")
+    designer = open_designer(r)
     r.xdotool("windowmove", "--sync", designer, "0", "0")
     r.xdotool("windowsize", "--sync", designer, "1200", "900")
     r.xdotool("windowfocus", "--sync", designer)

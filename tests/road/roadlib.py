@@ -692,14 +692,23 @@ def demo_login(r):
     r.expect_screen("welcome")
 
 
+def open_designer(r):
+    """Session > Form Designer right after the login; the designer's window. The command needs
+    the host's report of the account logged in to, which the host sends just before its welcome
+    screen: the road waits for the program to show that screen, not only for the host to have
+    sent it, as a loaded machine may take the keys before it has read the host's bytes."""
+    r.expect_on_screen("Welcome to")
+    r.key("alt+s", "g")
+    return r.wait_window(DESIGNER + "Untitled$")
+
+
 def open_designer_script(r, size=None):
     """Session > Form Designer, then the designer's golden resource script (a copy in the road's
     folder) opened through the file dialog by typing its path; size places the designer at the
     screen's corner first. The designer's window, focused, its resource view on the file."""
     script = os.path.join(r.folder, "forms.rc")
     shutil.copyfile(os.path.join(os.path.dirname(__file__), "..", "designer", "golden", "forms.rc"), script)
-    r.key("alt+s", "g")
-    designer = r.wait_window(DESIGNER + "Untitled$")
+    designer = open_designer(r)
     if size:
         r.xdotool("windowmove", "--sync", designer, "0", "0")
         r.xdotool("windowsize", "--sync", designer, *size)
