@@ -48,7 +48,7 @@ void CTransferFile::waitForHostClose(session::CPacket &stream)
 {
     const uint64_t end = nowMs() + m_link.closeWaitMs;
     std::vector<uint8_t> scrap(kBufSize);
-    while (!serviceClosed() && nowMs() < end && !session::packetcanceled) {
+    while (!serviceClosed() && nowMs() < end && !session::packetcanceled && !m_owner.WaitBoxCanceled()) {
         if (stream.TcpRecv(scrap.data(), scrap.size()) > 0)
             continue;
         session::shell().PeekAndPump();
@@ -272,9 +272,15 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
     if (closed) {
         session::CPacket::CloseSocket();
     } else {
+        std::vector<std::string> lines;
+        if (!m_bCanceled && !m_owner.IsCanceled())
+            lines.push_back(FtxFormat(txt::kRemoving, {m_strDstName}));
+        lines.push_back(FtxText(txt::kErasing));
+        m_owner.ShowWaitBox(FtxText(txt::kRemoveTitle), lines);
         session::CPacketTCPXFerNotify notice(&m_link.packet);
         notice.Send(int16_t(m_wError));
         waitForHostClose(read);
+        m_owner.CloseWaitBox();
         session::CPacket::CloseSocket();
     }
     if (m_wError == ftxerr::kHostNotice)

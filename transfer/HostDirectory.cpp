@@ -101,6 +101,7 @@ void HostDirectory::reportListingCode(int16_t code, const std::string &pattern, 
 std::optional<HostItems> HostDirectory::ReadByListing(uint16_t mask, const std::string &pattern,
                                                       bool separateLibraries, bool reuse)
 {
+    m_findRefused = false;
     while (true) {
         std::optional<std::vector<uint8_t>> bytes;
         if (reuse && m_kept && mask != dirmask::kAll) {
@@ -167,13 +168,16 @@ std::optional<HostItems> HostDirectory::ReadByFind(uint16_t mask, const std::str
 {
     const bool folders = mask == dirmask::kFolders;
     session::CPacketFFirst first(&m_link.packet, pattern, folders ? findvalue::kFolders : findvalue::kFiles);
+    m_findRefused = false;
     if (!first.Do()) {
         reportFindFailure();
         return std::nullopt;
     }
+    if (first.rc() != 0) {
+        m_findRefused = true; // silently: the host has nothing that matches
+        return std::nullopt;
+    }
     HostItems out;
-    if (first.rc() != 0)
-        return out; // nothing matches
     const int countText = folders ? txt::kReadingFolders : txt::kReadingFiles;
     std::span<const uint8_t> record = first.findRecord();
     session::CPacketFNext next(&m_link.packet, record);

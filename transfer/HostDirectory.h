@@ -70,6 +70,8 @@ public:
 
     // The DIR_READ answer code of the last listing (0, the host's code, or -1 when none came).
     int lastResult() const { return m_lastResult; }
+    // The last FIND read had an answer with a code: nothing there matched.
+    bool findRefused() const { return m_findRefused; }
     void releaseKept() { m_kept.reset(); }
 
 private:
@@ -83,6 +85,7 @@ private:
     SerialListing m_serial;
     std::optional<std::vector<uint8_t>> m_kept;
     int m_lastResult = 0;
+    bool m_findRefused = false;
 };
 
 // The session level from which DIR_READ listings are asked.

@@ -39,9 +39,10 @@ ListResult addHostFolderFiles(TransferList &list, HostDirectory &dir, const std:
         return ListResult::Canceled;
     const auto [folder, drive] = splitDrive(hostFolder);
     const std::string fileMask = !folder.empty() && folder.back() == '.' ? mask.substr(0, mask.find('.')) : mask;
+    // A folder a FIND host has nothing in answers with a code: an empty folder, not a failure.
     const auto files = dir.Read(dirmask::kFindFiles, folder + fileMask + drive, false, false);
     if (!files)
-        return ListResult::Failed;
+        return dir.findRefused() ? ListResult::Done : ListResult::Failed;
     for (const HostItem &item : files->items) {
         const ListResult r =
             AddTransferEntry(list, folder + item.name + drive, item.size, localFolder, CTransferFile::kReceive, walk);
@@ -106,7 +107,7 @@ ListResult addHostFolderTree(TransferList &list, HostDirectory &dir, const std::
         pattern += !pattern.empty() && pattern.back() == '.' ? "*" : "*.*";
     const auto folders = dir.Read(dirmask::kFolders, pattern + drive, false, false);
     if (!folders)
-        return ListResult::Failed;
+        return dir.findRefused() ? ListResult::Done : ListResult::Failed;
     for (const HostItem &item : folders->items) {
         if (item.name == "." || item.name == ".." || item.name.find('/') != std::string::npos)
             continue;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace transfer {
 
@@ -47,6 +48,14 @@ public:
                                      bool lastFile) = 0;
     // A failed file's message; offerNoPrompt adds the "do not show again" box. True when ticked.
     virtual bool ShowError(const std::string &text, bool offerNoPrompt) = 0;
+    // The box over a wait for the host (its title and lines), until CloseWaitBox; its Cancel
+    // ends the wait (WaitBoxCanceled).
+    virtual void ShowWaitBox(const std::string &title, const std::vector<std::string> &lines)
+    {
+        (void)title, (void)lines;
+    }
+    virtual bool WaitBoxCanceled() const { return false; }
+    virtual void CloseWaitBox() {}
 };
 
 // The owner of a transfer that runs without a dialog: its answers are the options word's, it

@@ -23,7 +23,16 @@ public:
     int cancelAfterProgress = -1;
     bool keepPartial = false;
     bool AskRemovePartial(const std::string &) override { return !keepPartial; }
+    void ShowWaitBox(const std::string &title, const std::vector<std::string> &lines) override
+    {
+        waitBoxes.push_back(title);
+        waitBoxes.insert(waitBoxes.end(), lines.begin(), lines.end());
+        waitBoxOpen = true;
+    }
+    void CloseWaitBox() override { waitBoxOpen = false; }
     uint64_t lastPosition = 0;
+    std::vector<std::string> waitBoxes; // titles and lines of every box shown
+    bool waitBoxOpen = false;
 };
 
 struct Outcome {

@@ -2,6 +2,8 @@
 // old local file stays as it was.
 #include "ftx_test_support.h"
 
+#include "transfer/FtxStrings.h"
+
 namespace ftxtest {
 namespace {
 
@@ -58,6 +60,19 @@ const ReceiveFault kReceiveFaults[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Scripts, ReceiveFaults, ::testing::ValuesIn(kReceiveFaults),
                          [](const auto &param) { return std::string(param.param.name); });
+
+TEST_F(FtxTest, AStoppedReceiveSaysItWaitsForTheHostToClose)
+{
+    connect(Transport::Tcp);
+    link.sessionLevel = 1;
+    writeFile(hostFile("F.BIN"), randomBytes(300000));
+    files->script(TCP_READ, Fault::Stall, 0);
+    const Outcome o = receive("F.BIN", local("f.bin"));
+    EXPECT_FALSE(o.ok);
+    // The user ended the stall (the quiet owner answers Cancel): the box names no file.
+    EXPECT_EQ(owner->waitBoxes, (std::vector<std::string>{FtxText(txt::kRemoveTitle), FtxText(txt::kErasing)}));
+    EXPECT_FALSE(owner->waitBoxOpen);
+}
 
 TEST_F(FtxTest, SendFaultsStopTheTransfer)
 {

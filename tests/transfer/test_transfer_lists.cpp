@@ -237,6 +237,22 @@ TEST_F(TransferLists, ListingCodesAreReported)
     EXPECT_NE(user.messages[0].find("busy"), std::string::npos);
 }
 
+TEST_F(TransferLists, AFindAnswerWithACodeIsNoList)
+{
+    connect(Transport::Tcp);
+    link.sessionLevel = 1;
+    fs::create_directories(hostFile("/empty:S"));
+    HostDirectory dir(link, user, false);
+    EXPECT_FALSE(dir.Read(dirmask::kFindFiles, "/empty/*.*:S", false, false));
+    EXPECT_TRUE(dir.findRefused());
+    EXPECT_TRUE(user.messages.empty()); // silently
+    ftxtest::writeFile(hostFile("/full/a.txt:S"), "a");
+    const auto listed = dir.Read(dirmask::kFindFiles, "/full/*.*:S", false, false);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->items.size(), 1u);
+    EXPECT_FALSE(dir.findRefused());
+}
+
 TEST_F(TransferLists, EntryQuestionsOfTheHost)
 {
     connect(Transport::Tcp);

@@ -10,6 +10,9 @@
 #include "transfer/ui/CSuperFtx.h"
 #include "transfer/ui/CTxQueryDlg.h"
 
+#include "shell/ui/ContextHelp.h"
+#include "support/LibraryBoxes.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -148,6 +151,23 @@ TEST_F(TransferDialog, AnEmptyListEndsAtOnce)
     int end = 0;
     EXPECT_EQ(runList(list, opt::kReplace, {}, &end), 501);
     EXPECT_EQ(end, CTransferDlg::kAllDone);
+}
+
+TEST_F(TransferDialog, HelpButtonsAskForTheirDialogsHelp)
+{
+    TransferList list;
+    CTransferDlg dlg(session(), list, TranslateMode::None, 0, CTransferDlg::Normal, 0, prompts, nullptr);
+    CTxQueryDlg query(1, 10, "a", "b", 0, 0, 0);
+    // The first request says that no help file came with the program.
+    const LibraryBoxHandler before = SetLibraryBoxHandler([](const std::string &, unsigned, unsigned) { return 1; });
+    for (QWidget *w : {static_cast<QWidget *>(&dlg), static_cast<QWidget *>(&query)}) {
+        const unsigned asked = app::ui::HelpRequestCount();
+        auto *help = w->findChild<QPushButton *>("ctl9");
+        ASSERT_NE(help, nullptr);
+        help->click();
+        EXPECT_EQ(app::ui::HelpRequestCount(), asked + 1);
+    }
+    SetLibraryBoxHandler(before);
 }
 
 TEST_F(TransferDialog, SkippedFilesShowTheWholeListDoneWithoutQuestions)

@@ -6,7 +6,10 @@
 
 #include "session/CPacket.h"
 #include "session/SessionShell.h"
+#include "shell/ui/CGeneralDlg.h"
+#include "shell/ui/ContextHelp.h"
 #include "support/AuxFormat.h"
+#include "support/CMsgDlg.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -21,6 +24,8 @@ namespace transfer {
 namespace {
 
 constexpr int kUpdateMs = 1000;
+constexpr unsigned kTemplate = 121;
+constexpr unsigned kWaitBoxTemplate = 158; // the support library's own
 // The banner's fill colour.
 constexpr QRgb kBannerColour = qRgb(0x65, 0x8D, 0xBE);
 
@@ -101,6 +106,12 @@ CTransferDlg::CTransferDlg(TransferSession session, TransferList &list, Translat
     m_cancel->setObjectName("ctl2");
     connect(m_cancel, &QPushButton::clicked, this, &CTransferDlg::reject);
     grid->addWidget(m_cancel, 8, 3);
+    auto *help = new QPushButton(tr("Help"), body);
+    help->setObjectName("ctl9");
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this,
+            [] { app::ui::WinHelp(app::ui::HelpCommand::Context, app::ui::kDialogHelpBase + kTemplate); });
+    grid->addWidget(help, 8, 2);
     outer->addWidget(body);
 
     // The dialog's corner meets the main window's; the caption-only form shows just the title,
@@ -128,6 +139,20 @@ CTransferDlg::~CTransferDlg()
     if (m_nBps != 0 && m_session.storedRate)
         *m_session.storedRate = m_nBps;
 }
+
+void CTransferDlg::ShowWaitBox(const std::string &title, const std::vector<std::string> &lines)
+{
+    std::vector<const char *> texts;
+    for (const std::string &line : lines)
+        texts.push_back(line.c_str());
+    texts.push_back(nullptr);
+    CMsgDlg::SetDLL_Resources(true);
+    m_waitBox = std::make_unique<CMsgDlg>(kWaitBoxTemplate, title.c_str(), texts.data(), true, false, 0,
+                                          &m_waitCanceled, nullptr, this, nullptr, true, false, 0, 0);
+    CMsgDlg::SetDLL_Resources(false);
+}
+
+void CTransferDlg::CloseWaitBox() { m_waitBox.reset(); }
 
 uint16_t CTransferDlg::GetResultCode() { return m_wResult = ListResultCode(m_wResult, m_bCanceled); }
 

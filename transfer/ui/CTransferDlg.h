@@ -12,7 +12,9 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
+class CMsgDlg;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -57,6 +59,9 @@ public:
     {
         return m_prompts.showError(text, offerNoPrompt);
     }
+    void ShowWaitBox(const std::string &title, const std::vector<std::string> &lines) override;
+    bool WaitBoxCanceled() const override { return m_waitCanceled != 0; }
+    void CloseWaitBox() override;
 
     unsigned skippedFiles() const { return m_nSkipped; }
     unsigned failedFiles() const { return m_nFailed; }
@@ -103,6 +108,8 @@ private:
         *m_timeLeft, *m_elapsed;
     QProgressBar *m_progress;
     QPushButton *m_cancel;
+    std::unique_ptr<CMsgDlg> m_waitBox;
+    int m_waitCanceled = 0;
 };
 
 } // namespace transfer

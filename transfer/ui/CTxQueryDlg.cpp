@@ -2,6 +2,8 @@
 
 #include "transfer/ReplaceRule.h"
 
+#include "shell/ui/CGeneralDlg.h"
+#include "shell/ui/ContextHelp.h"
 #include "support/AuxFormat.h"
 
 #include <QButtonGroup>
@@ -18,6 +20,8 @@
 namespace transfer {
 
 namespace {
+
+constexpr unsigned kTemplate = 30726;
 
 QLabel *valueLabel(const QString &text, int id, QWidget *parent)
 {
@@ -80,9 +84,13 @@ CTxQueryDlg::CTxQueryDlg(unsigned files, uint64_t totalBytes, const std::string 
     m_rule = radioGroup(ruleBox, 1128, {tr("Skip"), tr("Replace"), tr("Ask")}, TargetRuleOf(options));
     layout->addWidget(ruleBox);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto *buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("ctl1");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("ctl2");
+    buttons->button(QDialogButtonBox::Help)->setObjectName("ctl9");
+    connect(buttons, &QDialogButtonBox::helpRequested, this,
+            [] { app::ui::WinHelp(app::ui::HelpCommand::Context, app::ui::kDialogHelpBase + kTemplate); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
