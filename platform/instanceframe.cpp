@@ -21,7 +21,7 @@ std::string hex(uint64_t v)
 bool carriedBetweenInstances(MessageId id)
 {
     return id == WM_CLOSEREQUEST || id == WM_OPENPROFILE || id == WM_COPYDATA || id == WM_ENABLE
-           || id == WM_TITLECONTAINS;
+           || id == WM_TITLECONTAINS || id == WM_QUERYPLACEMENT;
 }
 
 std::vector<uint8_t> encodeRequest(const Request &r)

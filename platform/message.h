@@ -35,6 +35,9 @@ inline constexpr MessageId WM_TIMER = 0x0113;
 inline constexpr MessageId WM_USER = 0x0400;
 // Sent to a main window: 1 when its title holds the text the message carries (ignoring case).
 inline constexpr MessageId WM_TITLECONTAINS = WM_USER + 2650;
+// Sent to a main window: where its normal rectangle lies, for the next instance's window to be
+// placed beside it (the packing is the instance block's).
+inline constexpr MessageId WM_QUERYPLACEMENT = WM_USER + 2651;
 
 // Private numbers of the main frame that the queue's order rule and the instance channel rely on.
 // Every other private number belongs to the class that receives it.

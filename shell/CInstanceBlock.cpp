@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace app {
@@ -234,20 +235,47 @@ size_t CInstanceBlock::GetInstanceTitles(std::string &buffer, size_t maxEntries,
 
 InstancePlacement CInstanceBlock::GetCascadePlacement(uint32_t window)
 {
+    if (!LoadInstanceBlock())
+        return {};
+    return cascadeFrom(m_copy, window);
+}
+
+InstancePlacement CInstanceBlock::cascadeFrom(const InstanceBlockContents &c, uint32_t window) const
+{
     InstancePlacement none;
-    if (!LoadInstanceBlock() || m_copy.instances.empty() || !m_placement)
+    if (c.instances.empty() || !m_placement)
         return none;
     if (window) {
-        const CInstance *entry = FindInstanceByWnd(window);
-        return m_placement(entry ? entry->m_hWnd : m_copy.instances.back().m_hWnd).value_or(none);
+        auto entry = std::find_if(c.instances.begin(), c.instances.end(),
+                                  [&](const CInstance &e) { return e.m_hWnd == window; });
+        return m_placement(entry != c.instances.end() ? entry->m_hWnd : c.instances.back().m_hWnd).value_or(none);
     }
-    std::optional<InstancePlacement> first = m_placement(m_copy.instances.front().m_hWnd);
+    std::optional<InstancePlacement> first = m_placement(c.instances.front().m_hWnd);
     if (!first)
         return none;
     first->left += m_cascadeRight, first->right += m_cascadeRight;
     first->top += m_cascadeDown, first->bottom += m_cascadeDown;
     first->showCmd = 0;
     return *first;
+}
+
+platform::LResult CInstanceBlock::PackPlacement(const InstancePlacement &p)
+{
+    const auto field = [](int32_t v, int shift) {
+        return uint64_t(uint16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX))) << shift;
+    };
+    return platform::LResult(field(p.left, 0) | field(p.top, 16) | field(p.right, 32) | field(p.bottom, 48));
+}
+
+std::optional<InstancePlacement> CInstanceBlock::UnpackPlacement(platform::LResult packed)
+{
+    if (packed == 0)
+        return std::nullopt;
+    const auto field = [&](int shift) { return int32_t(int16_t(uint16_t(uint64_t(packed) >> shift))); };
+    InstancePlacement p;
+    p.showCmd = 1;
+    p.left = field(0), p.top = field(16), p.right = field(32), p.bottom = field(48);
+    return p;
 }
 
 uint8_t CInstanceBlock::FindFreeInstanceNumber(InstanceBlockContents &c)
@@ -279,6 +307,11 @@ bool CInstanceBlock::RegisterInstance(std::string_view profile, std::string_view
                                       uint16_t port, std::string_view keyboard, uint32_t window,
                                       uint16_t windowInstance, uint16_t hostPid, uint16_t clientId)
 {
+    // The other windows are asked for their placements before the block is locked: they may
+    // be waiting for the lock themselves.
+    if (m_place && LoadInstanceBlock() && !FindInstanceByWnd(window))
+        if (const InstancePlacement p = cascadeFrom(m_copy, 0); p.right > p.left && p.bottom > p.top)
+            m_place(window, p);
     return modify([&](InstanceBlockContents &c) {
         const uint8_t slot = FindFreeInstanceNumber(c);
         CInstance entry{window,         blockText(profile), blockText(server), blockText(keyboard),

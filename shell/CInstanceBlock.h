@@ -50,6 +50,8 @@ public:
     using WindowTitle = std::function<std::string(uint32_t window)>;
     // The placement of an instance's main window, when it can be had.
     using WindowPlacementOf = std::function<std::optional<InstancePlacement>(uint32_t window)>;
+    // Moves a main window to a placement (a newly registered instance's window).
+    using PlaceWindow = std::function<void(uint32_t window, const InstancePlacement &placement)>;
 
     static constexpr std::string_view kBlockName = "chkqpfdllmemfilemap";
     static constexpr std::string_view kBlockLock = "SHMEM_SMPHR";
@@ -75,6 +77,7 @@ public:
     void setSender(SendToWindow send) { m_send = std::move(send); }
     void setWindowTitle(WindowTitle title) { m_title = std::move(title); }
     void setWindowPlacement(WindowPlacementOf placement) { m_placement = std::move(placement); }
+    void setWindowPlacer(PlaceWindow place) { m_place = std::move(place); }
     // How far each new window is moved from the first one: a caption button's width, a caption's height.
     void setCascadeStep(int right, int down) { m_cascadeRight = right, m_cascadeDown = down; }
     // Shown for every entry that purging removes (the generic debug option), when set.
@@ -109,7 +112,12 @@ public:
     // none); without: the first entry's window moved by one cascade step, show command 0.
     // All zero but the length when the list is empty or the placement cannot be had.
     InstancePlacement GetCascadePlacement(uint32_t window);
+    // A placement's normal rectangle as another instance answers WM_QUERYPLACEMENT: left, top,
+    // right and bottom as signed 16-bit fields, lowest first; 0 stands for none.
+    static platform::LResult PackPlacement(const InstancePlacement &placement);
+    static std::optional<InstancePlacement> UnpackPlacement(platform::LResult packed);
 
+    // A window without an entry is first placed by GetCascadePlacement, then listed.
     bool RegisterInstance(std::string_view profile, std::string_view server, std::string_view address,
                           uint16_t port, std::string_view keyboard, uint32_t window, uint16_t windowInstance,
                           uint16_t hostPid, uint16_t clientId);
@@ -147,6 +155,7 @@ private:
     bool loadLocked();
     bool saveLocked();
     bool isAlive(uint32_t window) const;
+    InstancePlacement cascadeFrom(const InstanceBlockContents &contents, uint32_t window) const;
 
     std::string m_appName;
     std::unique_ptr<platform::SharedMemory> m_block;
@@ -158,6 +167,7 @@ private:
     SendToWindow m_send;
     WindowTitle m_title;
     WindowPlacementOf m_placement;
+    PlaceWindow m_place;
     std::function<void(const std::string &)> m_purgeReport;
     int m_cascadeRight = 24, m_cascadeDown = 24;
     CMapInstance *m_table = nullptr;

@@ -46,28 +46,45 @@ void COrvexwsAppCore::FreeInstanceSlot()
 
 bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
 {
+    StartUpTrace &trace = m_startTrace;
+    trace.Step("\nStep 8(not OLDSESSIONS)");
     // The process id is unique among the running instances; the slot's lock dies with it.
     if (m_indexOfInstance < 0)
         m_indexOfInstance = m_instanceTable.InstanceToIndex(uint32_t(::getpid()));
+    trace.Step("\nStep 8-B(OLDSESSIONS->NOT_OLD):m_indexOfInstance=%u", unsigned(m_indexOfInstance));
+    trace.Step("\nStep 8-C(OLDSESSIONS->NOT_OLD):m_indexOfInstance=%u", unsigned(m_indexOfInstance));
+    trace.Step("\nStep 8-D(OLDSESSIONS->NOT_OLD):bRc=%s", "TRUE");
     try {
-        m_settings.WriteMachineFrameInfo("Path", platform::paths::programDir().string());
+        const std::string folder = platform::paths::programDir().string();
+        m_settings.WriteMachineFrameInfo("Path", folder);
+        trace.Step("\nStep 7: szAppPath='%s'", folder.c_str());
     } catch (const std::exception &) {
         // The program folder is a hint for other programs; start-up goes on without it.
     }
+    trace.Step("\nStep 9");
     m_settings.LocateSettings();
+    trace.Step("\nStep 10");
     std::string line;
     for (const std::string &a : args)
         line += (line.empty() ? "" : " ") + a;
     theDebug.m_strCmdLine = line;
     m_commandLine.SetFileArgument(args);
+    trace.Step("\nStep 11");
     m_commandLine.ParseCommandLine(args);
-    if (m_commandLine.m_nOldSessions == 0 && !m_commandLine.DecideInstances())
+    trace.Step("\nStep 12");
+    if (m_commandLine.m_nOldSessions == 0 && !m_commandLine.DecideInstances()) {
+        trace.Step("\nStep 12 failed:  <<<<<<<<<<<<<<<<<<<<");
         return false;
+    }
+    trace.Step("\nStep 13");
     m_settings.InOneTransaction([this] { m_model.LoadAllSettings(); });
+    trace.Step("\nStep 14");
+    trace.Flush();
     // The older key layout keeps the machine-wide keys where they were.
     SetRegChangeUserByCurrentUser(!IsOptionOn(opt::kOldRegistryKey));
     m_recovery.policy = {m_model.m_byReconnect, IsExtOptionOn(ext::kReconnectionDisabled),
                          theDebug.m_bUdpDbg != 0};
+    trace.Step("\nStep 15");
     // Sessions left by instances that ended abnormally: when they are resumed, each in a
     // process of its own, this one is not needed.
     if (m_commandLine.m_nOldSessions != 0) {
@@ -75,7 +92,7 @@ bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
         const unsigned resumed = m_recovery.Look4Tmp(m_commandLine.m_programFile, true, &log);
         CDebug::TrzPrintf(theDebug, "%s", log.c_str());
         if (resumed != 0) {
-            CDebug::TrzPrintf(theDebug, "\nStep 15 failed: <<<<<<<<<<<<<<<<<<<");
+            trace.Step("\nStep 15 failed: <<<<<<<<<<<<<<<<<<<");
             theDebug.CloseFiles(false);
             return false;
         }

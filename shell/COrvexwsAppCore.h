@@ -14,6 +14,7 @@
 #include "shell/CSettingsStore.h"
 #include "shell/ProgramUtils.h"
 #include "shell/SessionRecovery.h"
+#include "shell/StartUpTrace.h"
 
 #include "support/CMapInstance.h"
 
@@ -60,6 +61,7 @@ public:
     CActivity m_activity;
     SessionRecovery m_recovery;
     CVersionChoice m_version;
+    StartUpTrace m_startTrace{theDebug};
     // This instance's number from the shared block's counter (1 for the first instance).
     uint32_t m_nwin = 1;
 };

@@ -5,6 +5,7 @@
 #include "support/CMsgDlg.h"
 
 #include "shell/CCommandLine.h"
+#include "shell/CDebug.h"
 #include "shell/CSettingsStore.h"
 #include "shell/SettingsIo.h"
 
@@ -12,8 +13,10 @@
 #include "support/AuxStrings.h"
 #include "support/MachineId.h"
 #include "support/RegStore.h"
+#include "support/StrPrintf.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <array>
 #include <utility>
 
@@ -469,16 +472,41 @@ void CSettingsModel::SaveMultiMedia(const std::string &file)
     f.writeYesNo("Prompt on Warnings", w & 0x10000000);
 }
 
+void CSettingsModel::trace(const char *format, ...) const
+{
+    if (!m_debug)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string line = StrVPrintf(format, args);
+    va_end(args);
+    CDebug::TrzPrintf(*m_debug, "%s", line.c_str());
+}
+
 void CSettingsModel::LoadClientSerial(ClientSerial &buf)
 {
     std::string key;
     FormSection(key, "Host", m_store.appName());
+    trace("\nLoadCLientSerial(): Section='%s'", key.c_str());
     uint8_t bytes[6] = {};
     uint32_t length = sizeof bytes;
-    if (GetRegistryEntry(key, "New_Client_Serial", bytes, length, HKEY_USERS) && length == sizeof bytes)
+    const bool stored = GetRegistryEntry(key, "New_Client_Serial", bytes, length, HKEY_USERS) && length == sizeof bytes;
+    trace("\nGetRegistryEntry(Client_serial)=%s", stored ? "OK" : "Failed");
+    if (stored)
         std::copy(std::begin(bytes), std::end(bytes), buf.begin());
     else
         buf = hooks.makeClientSerial();
+    std::string text = "\nLoadClientSerial():nClientSerial=";
+    for (uint8_t b : buf)
+        text += StrPrintf("%02x ", b);
+    trace("%s", text.c_str());
+}
+
+void CSettingsModel::ResetClientSerial()
+{
+    trace("\n(1)ResetClientSerial()-Prior to LoadClientSerial()..");
+    LoadClientSerial(m_ClientSerial);
+    trace("\n(2)ResetClientSerial()-After LoadClientSerial()");
 }
 
 void CSettingsModel::SaveClientSerial(const ClientSerial &buf)

@@ -79,7 +79,7 @@ public:
     void SetClientSerial(const ClientSerial &in);
     void LoadClientSerial(ClientSerial &buf);
     void SaveClientSerial(const ClientSerial &buf);
-    void ResetClientSerial() { LoadClientSerial(m_ClientSerial); }
+    void ResetClientSerial();
 
     void SetMciBadIntervalWarning(bool on, bool store);
     void SetQWindowsPreferred(bool on, bool store);
@@ -155,6 +155,7 @@ private:
     COptionWords &m_options;
     CCommandLine *m_commandLine;
     CDebug *m_debug;
+    void trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 };
 
 } // namespace app

@@ -188,7 +188,7 @@ bool CProduct::IsProductAvailable() const
     if (!IsNewer() || !m_bCountryOk)
         return false;
     // A host-platform product cannot be installed by the work station.
-    return m_platform == kWindows && m_size > 0 && isSha256Hex(m_sha256);
+    return (m_platform == kWindows || m_bOtherPlatformAllowed) && m_size > 0 && isSha256Hex(m_sha256);
 }
 
 const char *CProduct::GetProdType()

@@ -72,6 +72,8 @@ public:
     bool m_bDownloading = false;
     std::string m_country = "all";
     bool m_bCountryOk = true;
+    // A product of the host's platform may be downloaded (the web update's debug switch).
+    bool m_bOtherPlatformAllowed = false;
     std::string m_app;
     bool m_bAskedResume = false;
     bool m_bAskedInstall = false;

@@ -199,6 +199,20 @@ void CQWSInetObj::debugQuestions(CProduct &p)
                   msgbox::kYesNo | msgbox::kDefButton2) == msgbox::kIdYes)
         p.m_status = CProduct::kPrompt;
     p.m_bSelected = p.m_status != CProduct::kRefused;
+    if (!p.m_bCountryOk) {
+        std::string kbd;
+        GetKbd(&kbd);
+        if (m_ui->Ask(StrPrintf("(%s)\nCurrent kbd='%s': prod country is '%s'->%s.%s", p.m_name.c_str(), kbd.c_str(),
+                                p.m_country.c_str(), "NO", "\nOk to allow to update it ?"),
+                      msgbox::kYesNo | msgbox::kDefButton2) == msgbox::kIdYes)
+            p.m_bCountryOk = true;
+    }
+    // A host product is offered and downloaded then, never installed here.
+    if (p.m_platform != CProduct::kWindows && p.IsNewer() && p.m_bCountryOk &&
+        m_ui->Ask(StrPrintf("%s is a '%s' %s\n%s", p.m_name.c_str(), p.GetProdType(),
+                            "product (and cannot be automatically installed)", "OK to allow download it anyway ?"),
+                  msgbox::kYesNo | msgbox::kDefButton2) == msgbox::kIdYes)
+        p.m_bOtherPlatformAllowed = true;
 }
 
 void CQWSInetObj::GetUpdateFile()

@@ -2,8 +2,11 @@
 #include "support/DbgDump.h"
 
 #include "support/AuxFormat.h"
+#include "support/CMsgDlg.h"
+#include "support/FileCopy.h"
 #include "support/LibraryBoxes.h"
 #include "support/StrPrintf.h"
+#include "support/TickSource.h"
 
 #include "platform/paths.h"
 
@@ -84,6 +87,9 @@ bool FileBinDumper(const std::string &source, const std::string &target)
         return false;
     }
     const std::string sizeText = FormatSize("bytes", size, 0, true);
+    int cancelled = 0;
+    const std::unique_ptr<CMsgDlg> box = OpenFileProgressBox("File Bin Dumper", &cancelled, source, size, target);
+    const uint64_t start = support::TickCount();
     std::string text = StrPrintf("\n*********\nBinary Dump of %s file\nSize=%s\n********\n", source.c_str(),
                                  sizeText.c_str());
     std::vector<uint8_t> block(kFileBlock);
@@ -96,7 +102,14 @@ bool FileBinDumper(const std::string &source, const std::string &target)
         text.clear();
         DbgBinDumper(&text, FormatSize("bytes", offset, 0, true), std::span(block.data(), n), "\n");
         offset += n;
+        if (box && !FileProgress(*box, cancelled, start, offset, size)) {
+            // What was dumped so far still reaches the file.
+            std::fwrite(text.data(), 1, text.size(), out.get());
+            break;
+        }
     }
+    if (box)
+        box->StopAnimate();
     return true;
 }
 

@@ -102,6 +102,29 @@ void showFiles(CMsgDlg &box, const std::string &first, uint64_t size, const std:
 
 } // namespace
 
+std::unique_ptr<CMsgDlg> OpenFileProgressBox(const char *title, int *cancelled, const std::string &first,
+                                             uint64_t size, const std::string &second)
+{
+    if (!support::CanShowWindows())
+        return nullptr;
+    CMsgDlg::SetDLL_Resources(true);
+    auto box = std::make_unique<CMsgDlg>(kCopyTemplate, title, nullptr, true, true, 0, cancelled, nullptr, nullptr,
+                                         nullptr, true, true, 0, 0);
+    CMsgDlg::SetDLL_Resources(false);
+    showFiles(*box, first, size, second);
+    return box;
+}
+
+bool FileProgress(CMsgDlg &box, const int &cancelled, uint64_t start, uint64_t done, uint64_t all)
+{
+    keepResponsive();
+    if (cancelled)
+        return false;
+    box.ReportProgress(done, all);
+    box.Time2Go(start, all, done, false);
+    return true;
+}
+
 bool CmpFiles(std::string_view firstName, std::string_view secondName)
 {
     const std::string first(firstName), second(secondName);
@@ -112,15 +135,8 @@ bool CmpFiles(std::string_view firstName, std::string_view secondName)
     if (!a || !b)
         return false;
 
-    std::unique_ptr<CMsgDlg> box;
     int cancelled = 0;
-    if (support::CanShowWindows()) {
-        CMsgDlg::SetDLL_Resources(true);
-        box = std::make_unique<CMsgDlg>(kCopyTemplate, "File Comparer", nullptr, true, true, 0, &cancelled, nullptr,
-                                        nullptr, nullptr, true, true, 0, 0);
-        CMsgDlg::SetDLL_Resources(false);
-        showFiles(*box, first, size, second);
-    }
+    const std::unique_ptr<CMsgDlg> box = OpenFileProgressBox("File Comparer", &cancelled, first, size, second);
 
     const uint64_t start = support::TickCount();
     std::vector<uint8_t> left(kBlock), right(kBlock);
@@ -137,13 +153,8 @@ bool CmpFiles(std::string_view firstName, std::string_view secondName)
         same = readFull(a.get(), left.data(), length, pos) && readFull(b.get(), right.data(), length, pos) &&
                std::memcmp(left.data(), right.data(), length) == 0;
         pos += length;
-        if (box) {
-            keepResponsive();
-            if (cancelled)
-                break;
-            box->ReportProgress(pos, size);
-            box->Time2Go(start, size, pos, false);
-        }
+        if (box && !FileProgress(*box, cancelled, start, pos, size))
+            break;
     }
     if (box)
         box->StopAnimate();

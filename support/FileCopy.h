@@ -4,6 +4,9 @@
 
 #include "support/QscInetExport.h"
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 class CMsgDlg;
@@ -20,3 +23,12 @@ QSC_INET_API bool CmpFiles(std::string_view first, std::string_view second);
 // True when every byte of the source was copied. box (may be null) shows the progress and
 // can cancel the copy.
 QSC_INET_API bool AuxCopyFile(std::string_view source, std::string_view target, CMsgDlg *box, unsigned flags);
+
+// The library's forced progress box of a file operation (the library's own template, a Cancel
+// button setting *cancelled): line 0 the first file and its size, line 1 the second, and the
+// copy animation. None where no window can be shown.
+QSC_INET_API std::unique_ptr<CMsgDlg> OpenFileProgressBox(const char *title, int *cancelled, const std::string &first,
+                                                          uint64_t size, const std::string &second);
+// Between blocks: lets the box's Cancel be pressed, then shows the progress and the time to go
+// of the work begun at the tick start; false when the user cancelled.
+QSC_INET_API bool FileProgress(CMsgDlg &box, const int &cancelled, uint64_t start, uint64_t done, uint64_t all);

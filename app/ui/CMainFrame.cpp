@@ -95,6 +95,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnSafeExit>(wm::WM_SAFEEXIT),
     platform::handler<&CMainFrame::OnEnableWindow>(CInstanceBlock::WM_ENABLE),
     platform::handler<&CMainFrame::OnTitleContains>(WM_TITLECONTAINS),
+    platform::handler<&CMainFrame::OnQueryPlacement>(platform::WM_QUERYPLACEMENT),
     platform::handler<&CMainFrame::OnOpenProfile>(wm::WM_OPENPROFILE),
     platform::handler<&CMainFrame::OnDisconnectSession>(wm::WM_DISCONNECTSESSION),
     platform::handler<&CMainFrame::OnDWM>(session::cycle::WM_DWMSOCKET),
@@ -924,6 +925,14 @@ LResult CMainFrame::OnEnableWindow(const Message &m)
 LResult CMainFrame::OnTitleContains(const Message &m)
 {
     return TitleContains(windowTitle().toStdString(), std::string(m.data.begin(), m.data.end())) ? 1 : 0;
+}
+
+LResult CMainFrame::OnQueryPlacement(const Message &)
+{
+    const QRect r = GetFramePlacement();
+    InstancePlacement p;
+    p.left = r.left(), p.top = r.top(), p.right = r.right() + 1, p.bottom = r.bottom() + 1;
+    return CInstanceBlock::PackPlacement(p);
 }
 
 LResult CMainFrame::OnSafeExit(const Message &)

@@ -270,6 +270,7 @@ private:
     platform::LResult OnSafeExit(const platform::Message &m);
     platform::LResult OnEnableWindow(const platform::Message &m);
     platform::LResult OnTitleContains(const platform::Message &m);
+    platform::LResult OnQueryPlacement(const platform::Message &m);
     // This instance's entry of the shared block brought up to date (texts given as none stay).
     void UpdateInstanceEntry(std::optional<std::string> profile, std::optional<std::string> server,
                              std::optional<std::string> address, uint16_t port, std::optional<std::string> keyboard);

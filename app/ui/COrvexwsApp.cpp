@@ -54,6 +54,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QDialog>
 #include <QTimer>
 
@@ -170,14 +171,26 @@ COrvexwsApp::COrvexwsApp()
     m_instances.setWindowTitle([this](uint32_t window) {
         return m_frame && window == m_nwin ? m_frame->windowTitle().toStdString() : std::string();
     });
+    // Another instance's window tells where it lies itself.
     m_instances.setWindowPlacement([this](uint32_t window) -> std::optional<InstancePlacement> {
-        if (!m_frame || window != m_nwin)
+        if (window != m_nwin) {
+            try {
+                return CInstanceBlock::UnpackPlacement(platform::InstanceLink(window).send(platform::WM_QUERYPLACEMENT));
+            } catch (const platform::InstanceChannelError &) {
+                return std::nullopt;
+            }
+        }
+        if (!m_frame)
             return std::nullopt;
         const QRect r = m_frame->normalGeometry();
         InstancePlacement p;
         p.showCmd = m_frame->isMinimized() ? 2 : m_frame->isMaximized() ? 3 : 1;
         p.left = r.left(), p.top = r.top(), p.right = r.right() + 1, p.bottom = r.bottom() + 1;
         return p;
+    });
+    m_instances.setWindowPlacer([this](uint32_t window, const InstancePlacement &p) {
+        if (m_frame && window == m_nwin)
+            m_frame->setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
     });
     m_instances.setPurgeReport([this](const std::string &text) {
         if (IsOptionOn(opt::kGenericDbg))
@@ -229,6 +242,8 @@ void COrvexwsApp::fail(int code)
 
 bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
 {
+    StartUpTrace &trace = m_startTrace;
+    trace.Step("\nStep 1");
     m_commandLine.m_programFile = args.empty() ? std::string() : args.front();
     const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     if (!StartUpSettings(rest)) {
@@ -236,23 +251,33 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         fail(0);
         return false;
     }
+    trace.Step("\nStep 2: dwAutoTimer=%u", m_commandLine.dwAutoTimer);
     SetMsgBoxTimer(m_commandLine.dwAutoTimer);
     m_profileShell->app.cfgIniPath = m_settings.m_strCfgIniPath;
     m_profileShell->app.cfgIniWritePath = m_settings.m_strCfgIniWritePath;
     // The link's mode word starts from the algorithm the settings name.
     SetEncryptMode(true, ConfiguredAlgorithm());
+    trace.Step("\nStep 3- Prior to logo");
     ShowLogo();
-    if (!registerResources())
+    trace.Step("\nStep 4- After logo");
+    trace.Step("\nStep 5: m_nwin=%u- prior to loading resource DLL", m_nwin);
+    if (!registerResources()) {
+        trace.Step("\nStep 5 failed <<<<<<<<<<<<<");
         return false;
+    }
+    trace.Step("\nStep 6- After resource DLL");
     InstallDialogs();
     ApplyAppLook(ReadAppLook(m_settings).look);
+    trace.Step("\nStep 16");
     m_bSocketsReady = true;
-    CDebug::TrzPrintf(theDebug, "\nStep 17: diagnostic mode %s", IsDiagnosticMode() ? "on" : "off");
+    trace.Step("\nStep 17: diagnostic mode %s", IsDiagnosticMode() ? "on" : "off");
+    trace.Step("\nStep 20: szClassName ='%s'", terminal::defaultTablePath().string().c_str());
     if (!createEmulator())
         return false;
 
     openSessionList();
 
+    trace.Step("\nStep 21: emuclass=%p", static_cast<void *>(m_emulator.get()));
     m_frame = std::make_unique<CMainFrame>(*this, viewFactory ? viewFactory(*this) : nullptr);
     m_frame->onClosed = [] { platform::postQuitMessage(0); };
     m_dialogFocus = std::make_unique<DialogFocus>(*m_frame, *m_frame->background()->view());
@@ -261,7 +286,9 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
     BindProfileSettings();
     takeQueuedSession();
+    trace.Step("\nStep 22");
     LoadPrinterSettingsFromProfileFile();
+    trace.Step("\nStep 23");
     m_model.LoadGeneralCfgFromProfileFile();
     try {
         m_channel = std::make_unique<platform::InstanceChannel>(m_nwin, m_frame->id());
@@ -275,8 +302,15 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     AppInstanceRunning(m_settings.appName());
     std::string keyboard;
     GetKbd(&keyboard);
+    trace.Step("\nStep 30");
     session::AdjustCharTablesForKeyboard(keyboard);
+    trace.Step("\nStep 31- Profile=%p", static_cast<void *>(m_frame->session()));
     const std::string profile = m_frame->session() ? m_frame->session()->ProfileFile() : std::string();
+    trace.Step("\nStep 33");
+    // A new window stands one caption button to the right of the first and one caption lower.
+    const QStyle *style = m_frame->style();
+    m_instances.setCascadeStep(style->pixelMetric(QStyle::PM_TitleBarButtonSize),
+                               style->pixelMetric(QStyle::PM_TitleBarHeight));
     m_instances.RegisterInstance(profile, "", "", 0, keyboard, m_nwin, uint16_t(HostInstanceNumber()), 0, 0);
     std::string why;
     for (const std::string &reason : {m_instanceTable.openError(), m_instances.lastError()})
@@ -284,21 +318,31 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
             why += (why.empty() ? "" : "; ") + reason;
     if (!why.empty())
         WarnNoInstanceTable(why);
+    trace.Step("\nStep 26");
     m_frame->UpdateTitle();
+    trace.Step("\nStep 27");
     m_frame->ShowBarsAsStored();
+    trace.Step("\nStep 29");
     RestoreWindowPlacement();
+    trace.Step("\nStep 35");
     m_bFullScreenPending = m_model.m_bFullScreen;
     // The installed version the web update compares its offers with; a new version's first
     // start also ends its update ("Complete"). No release notes ship, so nothing is asked.
     SaveVersion(m_wVersion, m_settings.appName(), "", "Windows");
+    trace.Step("\nStep 34");
     platform::sendMessage(m_frame->id(), wm::WM_SETMESSAGESTRING, kIdleMessage);
+    trace.Step("\nStep 41- m_wAutoExit=%u", unsigned(m_model.m_wAutoExit));
     if (m_model.m_wAutoExit != 0)
         m_frame->setTimer(timer::kAutoExit, std::chrono::seconds(m_model.m_wAutoExit));
+    trace.Step("\nStep 39- prior to ExecuteConnection() (if required)");
     if (ApplyStartUpLinks(m_commandLine, *linkFeatures))
         if (FrameSession *session = m_frame->session())
             session->StartUp();
+    trace.Step("\nStep 40- after ExecuteConnection()");
     // Without a start-up connection the layout is still the stored one.
     RestorePendingLayout();
+    trace.Step("\nStep 42");
+    trace.End();
     return true;
 }
 
@@ -376,10 +420,11 @@ bool COrvexwsApp::registerResources()
 bool COrvexwsApp::createEmulator()
 {
     const std::filesystem::path table = terminal::defaultTablePath();
-    auto refuse = [&table](unsigned message, const std::exception &e) {
+    auto refuse = [this, &table](unsigned message, const std::exception &e) {
         const std::string text = std::string(platform::resources::text(message)) + table.string();
         std::fprintf(stderr, "orvexws: %s (%s)\n", text.c_str(), e.what());
         QWSMessageBox(text, msgbox::kOk);
+        m_startTrace.Step("\nStep 20 failed: (message='%s')<<<<<<<<<<<<<<<<<<<", text.c_str());
     };
     try {
         m_emulator = std::make_unique<terminal::EmuClass>(table, *m_emuHost);
@@ -422,6 +467,7 @@ void COrvexwsApp::ShowLogo()
     CAuxImgWnd *logo = App_Logo(m_settings.appName(), "QWSLOGO.JPG", 0, true);
     if (!logo || !logo->isVisible())
         return;
+    m_startTrace.Step("\nStep 3.1- logo displayed");
     // The beta notice and the progress dots on the picture.
     logo->SetBkMode(1);
     QFont bold("Sans Serif");
@@ -437,6 +483,7 @@ void COrvexwsApp::ShowLogo()
     std::string version;
     logo->TextOutA(150, 207, "Version " + FmtVersionStr(m_wVersion, version));
     logo->cwRefresh();
+    m_startTrace.Step("\nStep 3.2");
     constexpr int kDots = 14;
     for (int i = 0; i < kDots; ++i) {
         logo->TextOutA(325 + 8 * i, 432, ".");

@@ -284,6 +284,44 @@ TEST_F(InstanceBlock, TitlesPlacementsAndEnabling)
     EXPECT_EQ(sent, (std::vector<std::pair<uint32_t, uintptr_t>>{{51, 0}, {53, 0}}));
 }
 
+TEST_F(InstanceBlock, NewWindowIsPlacedBesideTheFirstOnlyWhenItJoins)
+{
+    InstancePlacement first;
+    first.left = -30, first.top = 20, first.right = 610, first.bottom = 500;
+    block.setWindowPlacement([&](uint32_t w) -> std::optional<InstancePlacement> {
+        // The placements come while the block is free: the other window may be waiting for it.
+        CInstanceBlock probe;
+        EXPECT_TRUE(probe.LoadInstanceBlock());
+        return w == 61 ? std::optional(first) : std::nullopt;
+    });
+    block.setCascadeStep(18, 22);
+    std::vector<std::pair<uint32_t, InstancePlacement>> placed;
+    block.setWindowPlacer([&](uint32_t w, const InstancePlacement &p) { placed.push_back({w, p}); });
+
+    ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "", "", 0, "", 61, 0, 0, 0));
+    EXPECT_TRUE(placed.empty()); // the first window has nothing to stand beside
+    ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "", "", 0, "", 62, 1, 0, 0));
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].first, 62u);
+    EXPECT_EQ(std::vector<int>({placed[0].second.left, placed[0].second.top, placed[0].second.right,
+                                placed[0].second.bottom}),
+              std::vector<int>({-12, 42, 628, 522}));
+    // A registration again (the frame's, once it exists) leaves the window where it is.
+    ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "SRV", "", 0, "", 62, 1, 0, 0));
+    EXPECT_EQ(placed.size(), 1u);
+}
+
+TEST(InstancePlacementPacking, RectanglesCrossAsFourSignedFields)
+{
+    InstancePlacement p;
+    p.left = -1200, p.top = -8, p.right = 32767, p.bottom = 0;
+    const auto back = CInstanceBlock::UnpackPlacement(CInstanceBlock::PackPlacement(p));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::vector<int>({back->left, back->top, back->right, back->bottom}),
+              std::vector<int>({-1200, -8, 32767, 0}));
+    EXPECT_FALSE(CInstanceBlock::UnpackPlacement(0)); // the answer of a window that has none
+}
+
 TEST_F(InstanceBlock, FullBlockRefusesTheChangeAndStaysReadable)
 {
     const std::string longName(200, 'q');

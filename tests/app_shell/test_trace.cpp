@@ -3,6 +3,7 @@
 #include "shell/CDebug.h"
 #include "shell/COptionWords.h"
 #include "shell/ShellStrings.h"
+#include "shell/StartUpTrace.h"
 #include "shell/TraceFormat.h"
 
 #include "ShellTestFolder.h"
@@ -124,6 +125,30 @@ TEST_F(Trace, ForcedLinesReachTheTraceFileAndLeaveTheOptionAlone)
     EXPECT_TRUE(file(1).ends_with("\nforced line"));
     EXPECT_FALSE(options.IsOptionOn(app::opt::kEnableTrz));
     EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[0]));
+}
+
+TEST_F(Trace, StartUpLinesWaitForTheSettingsThenGoStraightToTheTrace)
+{
+    options.SetOption(app::opt::kEnableTrz, true);
+    app::StartUpTrace start(d);
+    start.Step("\nStep 1");
+    start.Step("\nStep 5: m_nwin=%u- prior to loading resource DLL", 3u);
+    EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[1])) << "kept until the settings are loaded";
+    start.Flush();
+    const std::string head = std::string(58, '*') + "\nInitInstance(START)\nStep 1\nStep 5: m_nwin=3- prior to loading resource DLL";
+    EXPECT_NE(file(1).find(head), std::string::npos) << file(1);
+    start.Step("\nStep %d", 16);
+    start.End();
+    EXPECT_TRUE(file(1).ends_with("\nStep 16\nInitInstance(END)\n" + std::string(47, '*'))) << file(1);
+}
+
+TEST_F(Trace, StartUpLinesOfARunWithoutTracingAreDropped)
+{
+    app::StartUpTrace start(d);
+    start.Step("\nStep 1");
+    start.Flush();
+    start.Step("\nStep 16");
+    EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[1]));
 }
 
 TEST_F(Trace, ValueTraces)

@@ -7,6 +7,7 @@
 #include "support/CProdUpdate.h"
 #include "support/CQWSInetObj.h"
 #include "support/CWork4WTS.h"
+#include "support/KbdLayout.h"
 #include "support/LibraryBoxes.h"
 #include "support/MachineId.h"
 #include "support/RegStore.h"
@@ -250,6 +251,40 @@ TEST_F(WebUpdate, TheDebugSwitchOffersAnInstalledVersionAgain)
     CQWSInetObj::SetDebug(false);
     EXPECT_EQ(m_ui->asked.at(1), "OrvexWS- (Last=321, Curr=32200)\nSimulate CurrVer=0 ?");
     EXPECT_EQ(m_ui->offered, std::vector<std::string>{kProduct});
+}
+
+TEST_F(WebUpdate, TheDebugSwitchAsksBeforeOfferingAnotherCountrysOrPlatformsProduct)
+{
+    std::string text = list();
+    text.replace(text.find("platform=Windows"), 16, "platform=ORVEX\ncountry=XX");
+    m_server->Publish("update.txt", text);
+    auto obj = makeObject();
+    m_ui->chooseAnswer = msgbox::kIdCancel;
+    runQuery(*obj);
+    EXPECT_TRUE(m_ui->offered.empty()) << "without the debug switch nobody is asked";
+    EXPECT_EQ(m_ui->asked.size(), 1u);
+    std::string kbd;
+    GetKbd(&kbd);
+    const std::vector<std::string> questions{
+        "(OrvexWS)\nCurrent kbd='" + kbd + "': prod country is 'XX'->NO.\nOk to allow to update it ?",
+        "OrvexWS is a 'ORVEX' product (and cannot be automatically installed)\nOK to allow download it anyway ?"};
+    for (int answer : {msgbox::kIdNo, msgbox::kIdYes}) {
+        m_ui->asked.clear();
+        m_ui->answerQuestions = answer;
+        CQWSInetObj::SetDebug(true);
+        runQuery(*obj);
+        CQWSInetObj::SetDebug(false);
+        ASSERT_GE(m_ui->asked.size(), 1u);
+        EXPECT_EQ(m_ui->asked[0], questions[0]);
+        if (answer == msgbox::kIdNo) {
+            EXPECT_EQ(m_ui->asked.size(), 2u) << "a product not offered here is not asked about its platform";
+            EXPECT_TRUE(m_ui->offered.empty());
+        } else {
+            ASSERT_GE(m_ui->asked.size(), 2u);
+            EXPECT_EQ(m_ui->asked[1], questions[1]);
+            EXPECT_EQ(m_ui->offered, std::vector<std::string>{kProduct});
+        }
+    }
 }
 
 struct Resume {
