@@ -61,6 +61,7 @@ inline constexpr uint32_t kEnableTiming = 0x4000;
 inline constexpr uint32_t kSocketsDbg = 0x400000;
 inline constexpr uint32_t kVersion = 0x800000;
 inline constexpr uint32_t kOldRegistryKey = 0x1000000;
+inline constexpr uint32_t kEncryptionDbg = 0x8000000;
 } // namespace opt
 
 // Where a key of m_dwExtOptions is looked up first.

@@ -4,6 +4,9 @@
 #include "shell/CDebug.h"
 #include "shell/CSettingsModel.h"
 #include "shell/EncryptionKeyFile.h"
+#include "shell/QWSMessageBox.h"
+#include "shell/ui/CGenInput.h"
+#include "support/StrPrintf.h"
 
 #include "session/CQWSWSock.h"
 #include "session/WsaErrors.h"
@@ -11,7 +14,10 @@
 #include "session/crypt/link_algorithm.h"
 #include "session/crypt/system_random.h"
 
+#include <QApplication>
+
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <new>
 #include <string_view>
@@ -46,8 +52,8 @@ struct AppEncryption::Sink final : crypt::RawSink {
     }
 };
 
-AppEncryption::AppEncryption(CSettingsModel &model)
-    : m_config(model), m_sink(std::make_unique<Sink>()), m_wEncryptMode(ConfiguredAlgorithm())
+AppEncryption::AppEncryption(CSettingsModel &model, const COptionWords &options)
+    : m_config(model), m_options(options), m_sink(std::make_unique<Sink>()), m_wEncryptMode(ConfiguredAlgorithm())
 {
     // A key exists before the settings are read; a stored one replaces it.
     MakeRandomKey();
@@ -71,6 +77,23 @@ std::unique_ptr<crypt::CSimpleEncript> AppEncryption::NewEncryptObj(int socket)
     m_config.GetClientSerial(keys.clientId);
     keys.keyText = m_config.m_strEncriptationKey;
     keys.hostKeyPath = m_config.m_strOrvexEncrFilePath;
+    if (m_options.IsOptionOn(opt::kEncryptionDbg)) {
+        keys.useZeroKey = [] {
+            return QWSMessageBox("\nOK to use zeroed DES key ?", msgbox::kYesNo | msgbox::kDefButton2) == msgbox::kIdYes;
+        };
+        keys.chooseKeyOffset = [](const std::string &file, uint64_t size, uint32_t offset) -> std::optional<uint32_t> {
+            // A key file may be larger than the number form's 16 bits: the offset is typed as text.
+            CGenInput input(std::to_string(offset), "Key Offset",
+                            StrPrintf("Encryption Keys File '%s': (size=%llu)", file.c_str(), (unsigned long long)size),
+                            "Key Offset:", CGenInput::kTextTemplate, QApplication::activeWindow());
+            if (input.DoModal() != IDOK)
+                return std::nullopt;
+            uint32_t typed = 0;
+            const char *end = input.m_strText.data() + input.m_strText.size();
+            const auto [at, ec] = std::from_chars(input.m_strText.data(), end, typed);
+            return ec == std::errc() && at == end ? std::optional(typed) : std::nullopt;
+        };
+    }
     std::unique_ptr<crypt::CSimpleEncript> object(new (std::nothrow) crypt::CSimpleEncript(std::move(keys)));
     if (!object)
         return nullptr;

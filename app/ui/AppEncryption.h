@@ -17,6 +17,7 @@ class CSimpleEncript;
 }
 
 namespace app {
+class COptionWords;
 class CSettingsModel;
 }
 
@@ -28,7 +29,7 @@ public:
     static constexpr uint16_t kModeOn = 0x8000;
     static constexpr size_t kKeyTextLength = 8;
 
-    explicit AppEncryption(CSettingsModel &model);
+    AppEncryption(CSettingsModel &model, const COptionWords &options);
     ~AppEncryption();
     AppEncryption(const AppEncryption &) = delete;
     AppEncryption &operator=(const AppEncryption &) = delete;
@@ -69,6 +70,7 @@ private:
     struct Sink;
 
     CSettingsModel &m_config;
+    const COptionWords &m_options;
     std::unique_ptr<session::crypt::CSimpleEncript> m_pEncrypt;
     std::unique_ptr<Sink> m_sink;
     int m_EmulationSocket = -1;

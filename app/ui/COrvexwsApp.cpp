@@ -128,7 +128,7 @@ bool isCloseRequest(platform::MessageId id)
 COrvexwsApp *theApp() { return g_theApp; }
 
 COrvexwsApp::COrvexwsApp()
-    : AppEncryption(m_model), linkFeatures(std::make_unique<ProgramLinkFeatures>(*this)),
+    : AppEncryption(m_model, *this), linkFeatures(std::make_unique<ProgramLinkFeatures>(*this)),
       m_emuHost(std::make_unique<ProgramEmuHost>(*this)), m_profileShell(std::make_unique<AppProfileShell>(*this))
 {
     g_theApp = this;

@@ -5,6 +5,7 @@
 
 #include "shell/CCommandLine.h"
 #include "shell/QWSMessageBox.h"
+#include "shell/ui/CGenInput.h"
 #include "shell/ShellStrings.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/COrvexwsApp.h"
@@ -20,6 +21,7 @@
 #include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/ui/CDialAgenda.h"
 #include "serial/ui/ModemDialer.h"
+#include "support/AppLogo.h"
 #include "support/KbdLayout.h"
 
 #include "platform/messagequeue.h"
@@ -147,9 +149,30 @@ public:
         }
         return QWSMessageBox(q.text, boxType(q.buttons));
     }
+    std::optional<int> askNumber(const std::string &caption, const std::string &prompt, const std::string &label,
+                                 int value) override
+    {
+        CGenInput input(int16_t(value), caption, prompt, label, CGenInput::kNumberTemplate, QApplication::activeWindow());
+        return input.DoModal() == IDOK ? std::optional<int>(input.m_nValue) : std::nullopt;
+    }
     // What an attempt is doing, and the seconds left of its wait, in the frame's status line
     // until the attempt has its answer.
     void setStatusText(const std::string &text) override { SetStatusText(text); }
+    // The search has no progress dialog of its own: its text goes to the status bar.
+    void beginServerSearch(const std::string &text) override
+    {
+        App_Logo({}, {}, kSearchLogoMs, true);
+        SetStatusText(text);
+        m_searchOwnsWait = !IsWaitActive();
+        if (m_searchOwnsWait)
+            BeginWaitWnd(0);
+    }
+    void endServerSearch() override
+    {
+        if (m_searchOwnsWait)
+            EndWaitWnd(0);
+        m_searchOwnsWait = false;
+    }
     void restoreIdleStatus() override { platform::sendMessage(m_frame.id(), wm::WM_SETMESSAGESTRING, kIdleMessage); }
     // The host's error answers; their reports can be switched off as ORVEX-unsupported commands.
     void WarnUnsupported(const std::string &text) override
@@ -376,6 +399,8 @@ private:
     std::optional<serial::phonebook::CDialEntry> m_modemEntry;
     std::string m_modemBook;
     HangUpBox m_hangUpBox;
+    static constexpr unsigned kSearchLogoMs = 2000;
+    bool m_searchOwnsWait = false; // the server search began the wait state, so it ends it
     QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
 
     // The emulation takes its serial-only sequences (the host's batch commands) and the line's

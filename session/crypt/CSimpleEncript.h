@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <span>
 #include <string>
@@ -36,6 +37,10 @@ struct LinkKeySettings {
     std::string hostKeyPath;             // "ORVEX Encr_File Path": the host's folder of key files
     // Converts a key file's host name to the host character set; identity when not set.
     std::function<std::string(std::string_view)> textToHost;
+    // The encryption tests, set only while they are on: whether a key made here stays all
+    // zeros, and the offset a key file's key is read at (none keeps the random one offered).
+    std::function<bool()> useZeroKey;
+    std::function<std::optional<uint32_t>(const std::string &file, uint64_t size, uint32_t offset)> chooseKeyOffset;
 };
 
 // Algorithm 1's start key: 4 random bytes, the client identifier and the first 8 bytes of

@@ -48,8 +48,9 @@ void CSimpleEncript::MakeKey(uint16_t id)
     if (id == kAlgorithmQwsXe) {
         m_key = BuildEncryptStartBlock(m_settings);
     } else {
-        m_key.resize(kGeneratedKeyLength);
-        fillRandom(m_key);
+        m_key.assign(kGeneratedKeyLength, 0);
+        if (!m_settings.useZeroKey || !m_settings.useZeroKey())
+            fillRandom(m_key);
     }
     m_keyLength = m_key.size();
     m_generatedKey = true;
@@ -76,6 +77,8 @@ Status CSimpleEncript::LoadKeysFile(const std::filesystem::path &path)
     uint32_t offset = 0;
     if (facts.size > m_keyLength)
         offset = randomBelow(uint32_t(std::min<uint64_t>(facts.size - m_keyLength, std::numeric_limits<uint32_t>::max())));
+    if (m_settings.chooseKeyOffset)
+        offset = m_settings.chooseKeyOffset(path.string(), facts.size, offset).value_or(offset);
     if (Status s = LoadKeyFromFile(path, offset); !s)
         return s;
     return m_algorithm == kAlgorithmNone ? Status() : SelectAlgorithm(m_algorithm, true);

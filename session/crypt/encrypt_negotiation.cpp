@@ -102,6 +102,19 @@ EncryptNegotiation::Action EncryptNegotiation::requestAlgorithm()
     return Action::SendRequest;
 }
 
+Status EncryptNegotiation::offerLower(uint16_t algorithm)
+{
+    if (m_phase != Phase::AlgorithmAnswer || algorithm >= (m_offered & kAlgorithmIdMask))
+        return Status::error("encryption negotiation: only a lower algorithm can be offered before the request");
+    if (Status s = m_link.SelectAlgorithm(algorithm); !s)
+        return s;
+    if (Status s = CommonEncriptSetup(EncryptKind::AskAlgorithm, &m_link, m_request); !s)
+        return s;
+    m_word = algorithm;
+    m_offered = platform::loadLe16(&m_request[4]);
+    return {};
+}
+
 EncryptNegotiation::Action EncryptNegotiation::onAnswer(std::span<const uint8_t> answer)
 {
     if (m_phase != Phase::AlgorithmAnswer && m_phase != Phase::StartAnswer)

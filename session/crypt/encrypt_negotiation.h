@@ -83,6 +83,9 @@ public:
     Action onAnswer(std::span<const uint8_t> answer);
     Action onStartSent(bool sent);
     Action onUserAnswer(bool yes);
+    // The encryption tests: before the algorithm request leaves, a lower algorithm than the
+    // one offered is offered instead (the request is made again for it).
+    Status offerLower(uint16_t algorithm);
 
     const std::vector<uint8_t> &request() const { return m_request; }
     int question() const { return m_question; }

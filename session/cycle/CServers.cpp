@@ -15,6 +15,7 @@
 #include <net/if.h>
 #include <strings.h>
 
+#include "platform/messagequeue.h"
 #include "platform/messagetarget.h"
 
 #include <algorithm>
@@ -148,9 +149,19 @@ CServers::CServers(profile::CProfile *profile, std::vector<LocalInterface> inter
 
 CServers::~CServers()
 {
+    dropQueuedAnswers();
     m_poller.reset();
     for (const ServSocket &s : m_sockets)
         wsock().closesocket(s.socket);
+}
+
+void CServers::dropQueuedAnswers()
+{
+    if (!m_poller)
+        return;
+    const platform::TargetId window = m_poller->id();
+    platform::MessageQueue::instance().removeIf(
+        [window](const platform::Message &m) { return m.target == window && m.id == WM_SERVERBROWSE; });
 }
 
 bool CServers::sendTo(const ServSocket &s, uint16_t port)
@@ -205,8 +216,10 @@ bool CServers::PollServers(bool bNotify)
     m_bPolling = true;
     if (!m_poller)
         m_poller = std::make_unique<Poller>(*this);
-    // Answers of the last pass still queued belong to a list that is rebuilt now.
+    // Answers of the last pass still queued belong to a list that is rebuilt now; arming the
+    // sockets again posts a notice for a datagram that waits in one.
     m_poller->killTimer(Poller::kPassTimer);
+    dropQueuedAnswers();
     for (const ServSocket &s : m_sockets)
         wsock().WSAAsyncSelect(s.socket, m_poller->id(), WM_SERVERBROWSE, FD_READ);
     if (!SendBroadCast(0) || !m_poller->setTimer(Poller::kPassTimer, kPassQuiet)) {
@@ -362,11 +375,13 @@ std::optional<FoundServer> CServers::DNSFindServer(uint16_t port, const std::str
 
 std::optional<FoundServer> CServers::BCastFindServer(uint16_t port, const std::string &name)
 {
-    if (!SendBroadCast(port))
-        return std::nullopt;
-    if (WaitForServer(name, kBroadcastWaitSeconds))
-        return m_found.front();
-    return std::nullopt;
+    CycleShell &app = cycleShell();
+    app.beginServerSearch(msg::format(msg::kSearchingServer));
+    std::optional<FoundServer> found;
+    if (SendBroadCast(port) && WaitForServer(name, kBroadcastWaitSeconds))
+        found = m_found.front();
+    app.endServerSearch();
+    return found;
 }
 
 std::optional<FoundServer> CServers::FindServerAt(const std::string &address, uint16_t port, const std::string &name,

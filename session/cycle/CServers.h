@@ -87,6 +87,7 @@ private:
     friend class Poller;
     void onSocketAnswer(int socket);
     void onPassEnded();
+    void dropQueuedAnswers();
 
     profile::CProfile *m_profile;
     std::vector<ServSocket> m_sockets;

@@ -25,7 +25,7 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kSessionInUseText = 53334, kRetryServer = 2112, kStoreNewServerName = 2113,
                      kEncryptionRefusedWithAlgorithm = 655, kEncryptionModeRefused = 656,
                      kEncryptionModeRefusedWithAlgorithm = 657, kStoreFoundLocation = 593,
-                     kSearchLocalNetworks = 681, kConfirmFoundLocation = 682, kProfileNotWritten = 683,
+                     kSearchLocalNetworks = 681, kSearchingServer = 516, kConfirmFoundLocation = 682, kProfileNotWritten = 683,
                      kModemCallLost = 659, kModemCallLostAsk = 534, kRedialQuestion = 616, kQcomModeOff = 630,
                      kQcomModeOn = 631, kLoginRefused = 50007, kQWindowsPreferred = 592,
                      kModeRemoteGui = 443, kModeTerminal = 444, kModeNewDisplay = 445, kModeImages = 446,
@@ -106,6 +106,7 @@ inline constexpr std::array kTexts{
     Text{kEncryptionModeRefusedWithAlgorithm, "The server {} [{}:{}] needs encryption with {} ({})."},
     Text{kStoreFoundLocation, "Store {} as the server of {}?"},
     Text{kSearchLocalNetworks, "The server {} did not answer at {}:{}. Search the local networks for it?"},
+    Text{kSearchingServer, "Searching the local networks for the server..."},
     Text{kConfirmFoundLocation,
          "A machine at {}:{} answers as the server {}, which {} expects at {}:{}. Connect to it and send the "
          "account there?"},

@@ -57,7 +57,8 @@ inline constexpr uint32_t kAskQWindowsPreferred = 0x2, kUseDnsProtocol = 0x4, kN
 }
 // Bits of the option word the cycle reads.
 namespace opt {
-inline constexpr uint32_t kAbortConnectionPrompt = 0x2, kOldBroadcast = 4096, kAlwaysListen = 0x10000;
+inline constexpr uint32_t kAbortConnectionPrompt = 0x2, kOldBroadcast = 4096, kAlwaysListen = 0x10000,
+                          kEncryptionDebug = 0x8000000;
 }
 // General flags the cycle reads.
 namespace gen {
@@ -85,6 +86,14 @@ public:
     // The one way the cycle asks the user: IDYES, IDNO, IDOK, IDCANCEL or IDRETRY (a port or 0
     // for PortOrCancel). The stand-in answers No, Cancel, OK or 0.
     virtual int ask(const Question &q);
+    // A number typed into a one-field box (the test dialogs); none when cancelled. The
+    // stand-in types nothing.
+    virtual std::optional<int> askNumber(const std::string &caption, const std::string &prompt,
+                                         const std::string &label, int value)
+    {
+        (void)caption, (void)prompt, (void)label, (void)value;
+        return std::nullopt;
+    }
     // The session wire's own boxes come here too.
     int messageBox(const std::string &text, BoxKind kind) override;
 
@@ -189,6 +198,10 @@ public:
     }
     // While a modem call hangs up: the box that says so (its text given), closed by
     // closeHangUpBox. The stand-in shows nothing.
+    // While a broadcast search waits for the server's answer: the logo, the search's text and
+    // the wait state.
+    virtual void beginServerSearch(const std::string &text) { (void)text; }
+    virtual void endServerSearch() {}
     virtual void showHangUpBox(const std::string &text) { (void)text; }
     virtual void closeHangUpBox() {}
     // After CreateModemLine: the entry the call was dialled from, and the book it came from.

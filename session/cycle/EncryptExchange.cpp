@@ -13,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace session::cycle {
 namespace {
@@ -73,6 +75,36 @@ std::string questionText(const crypt::EncryptNegotiation &n, const crypt::CSimpl
     }
 }
 
+const char *yesNo(bool on) { return on ? "TRUE" : "FALSE"; }
+
+// The encryption tests let the user offer a lower algorithm than the settings name.
+void offerTestAlgorithm(crypt::EncryptNegotiation &n)
+{
+    const unsigned offered = n.offeredWord() & crypt::kAlgorithmIdMask;
+    std::string prompt = "Please select encryption algorithm:";
+    for (uint16_t id = 0; id <= crypt::kAlgorithmTripleDes; ++id)
+        prompt += " (" + crypt::GetEncrAlgorithmName(id) + "=" + std::to_string(id) + ")";
+    const std::optional<int> chosen =
+        cycleShell().askNumber("Encripter Algorithm", prompt, "Encript Algorithm:", int(offered));
+    if (!chosen || *chosen < 0 || unsigned(*chosen) == offered)
+        return;
+    if (unsigned(*chosen) > offered) {
+        cycleShell().ask({0, "Sorry, ONLY can change to a lower level algorithm", Buttons::Ok});
+        return;
+    }
+    if (const crypt::Status s = n.offerLower(uint16_t(*chosen)); !s)
+        trace("\nENCRYPT: %s", s.message().c_str());
+}
+
+// The end of one algorithm request, and what it agreed.
+void traceRequestEnd(const crypt::EncryptNegotiation &n, uint16_t requested, bool ok, bool retry)
+{
+    trace("\n<<<<<<<<<<< Request Encriptation bRc=%s:%s\n*************\n", yesNo(ok),
+          retry ? "Need to retry !!!!!" : "");
+    trace("\nEncryption Algorithm (bRc=%s): Requested=%u, Supported=%u", yesNo(ok), unsigned(requested),
+          unsigned(n.hostWord()));
+}
+
 EncryptOutcome negotiate(const PacketMaker &makePacket, const Where &where, uint16_t mode, uint16_t &agreed)
 {
     crypt::CSimpleEncript *link = CPacket::GetEncrSocket(CPacket::serviceSocket());
@@ -88,26 +120,48 @@ EncryptOutcome negotiate(const PacketMaker &makePacket, const Where &where, uint
             return EncryptOutcome::Cancelled;
         switch (a) {
         case Action::SendRequest: {
+            const uint16_t requested = n.word();
+            if (cycleShell().options() & opt::kEncryptionDebug)
+                offerTestAlgorithm(n);
             const std::unique_ptr<CPacketEncrypt> packet = makePacket(n.request());
             const bool answered = packet->Do();
             a = n.onAnswer(answered ? packet->answerBytes() : std::span<const uint8_t>{});
+            // A refusal's request ends with the user's answer.
+            if (a != Action::AskUser || n.question() == crypt::kMsgLowerAlgorithm)
+                traceRequestEnd(n, requested, a != Action::Failed, false);
             break;
         }
         case Action::SendStartRequest: {
+            trace("\nStart Encriptation: Request");
             const std::unique_ptr<CPacketEncrypt> packet = makePacket(n.request());
-            a = n.onStartSent(packet->Do(true));
+            const bool sent = packet->Do(true);
+            trace("-bRc=%s", yesNo(sent));
+            a = n.onStartSent(sent);
             // The start request's answer arrives on the now encrypting link.
-            if (a == Action::SendRequest)
-                a = n.onAnswer(packet->RecvResponse() ? packet->answerBytes() : std::span<const uint8_t>{});
+            if (a == Action::SendRequest) {
+                trace("\nEncryption started (wAlgorithm=%u)", unsigned(n.word()));
+                trace("\nWaiting for Encript_Start_Answer...");
+                const bool received = packet->RecvResponse();
+                a = n.onAnswer(received ? packet->answerBytes() : std::span<const uint8_t>{});
+                trace("-bRc=%s, res_encript.rc=%u", yesNo(received), unsigned(uint16_t(n.hostRc())));
+            }
             break;
         }
         case Action::AskUser: {
-            const bool notice = n.question() == crypt::kMsgUnsupported || n.question() == crypt::kMsgUnsupportedKeyFile;
+            const int question = n.question();
+            const bool notice = question == crypt::kMsgUnsupported || question == crypt::kMsgUnsupportedKeyFile;
             const std::string text = questionText(n, *link, where);
-            if (n.question() != crypt::kMsgLowerAlgorithm)
+            if (question != crypt::kMsgLowerAlgorithm)
                 trace("\nEncriptation failed\n%s", text.c_str());
-            const bool yes = cycleShell().ask({n.question(), text, notice ? Buttons::Ok : Buttons::YesNoDefaultNo}) == IDYES;
+            const bool yes = cycleShell().ask({question, text, notice ? Buttons::Ok : Buttons::YesNoDefaultNo}) == IDYES;
             a = n.onUserAnswer(yes);
+            if (question == crypt::kMsgLowerAlgorithm) {
+                if (yes)
+                    trace("\nRetry Algorithm Request: %u", unsigned(n.word()));
+            } else {
+                traceRequestEnd(n, n.offeredWord(), a != Action::Failed && a != Action::ContinueUnencrypted,
+                                yes && question == crypt::kMsgKeyFileRefused);
+            }
             // The user's answer is the whole answer: a No ends the exchange that opened the
             // connection, a Yes to going on unencrypted is not asked again.
             if (a == Action::Failed && n.cancelled()) {

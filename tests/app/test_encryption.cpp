@@ -51,7 +51,7 @@ protected:
         core.m_model.SetClientSerial({1, 2, 3, 4, 5, 6});
     }
     COrvexwsAppCore core;
-    AppEncryption encryption{core.m_model};
+    AppEncryption encryption{core.m_model, core};
 };
 
 TEST_F(AppEncryptionTest, ConfiguredAlgorithmByNameEncryptsForThePeer)

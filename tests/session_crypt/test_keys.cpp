@@ -220,6 +220,43 @@ TEST_F(KeyFiles, KeyFileOfExactly64BytesGivesOffsetZero)
     EXPECT_EQ(e.keyOffset(), 0u);
 }
 
+// The encryption tests: a made key may stay all zeros, and the user may pick a key file's offset.
+TEST_F(KeyFiles, TheEncryptionTestsMayZeroTheKeyAndChooseTheOffset)
+{
+    LinkKeySettings s = settings();
+    int zeroQuestions = 0;
+    bool zero = true;
+    s.useZeroKey = [&] { return ++zeroQuestions, zero; };
+    std::vector<std::pair<uint64_t, uint32_t>> offered;
+    std::optional<uint32_t> typed = 1000;
+    s.chooseKeyOffset = [&](const std::string &, uint64_t size, uint32_t offset) {
+        offered.push_back({size, offset});
+        return typed;
+    };
+    CSimpleEncript e(s);
+    ASSERT_TRUE(e.SelectAlgorithm(kAlgorithmDes).ok());
+    EXPECT_EQ(toHex({e.key().begin(), e.key().end()}), std::string(128, '0'));
+    zero = false;
+    ASSERT_TRUE(e.SelectAlgorithm(kAlgorithmAes256).ok());
+    EXPECT_NE(toHex({e.key().begin(), e.key().end()}), std::string(128, '0'));
+    ASSERT_TRUE(e.SelectAlgorithm(kAlgorithmQwsXe).ok());
+    EXPECT_EQ(zeroQuestions, 2) << "the start block of algorithm 1 is never zeroed";
+
+    ASSERT_TRUE(e.SelectAlgorithm(kAlgorithmDes).ok());
+    const auto contents = pattern(4096);
+    const fs::path file = write("offset", contents);
+    ASSERT_TRUE(e.LoadKeysFile(file).ok());
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].first, 4096u);
+    EXPECT_EQ(e.keyOffset(), 1000u);
+    typed = 999999; // past the end: the last 64 bytes
+    ASSERT_TRUE(e.LoadKeysFile(file).ok());
+    EXPECT_EQ(e.keyOffset(), 4096u - 64u);
+    typed.reset(); // cancelled: the random offset stays
+    ASSERT_TRUE(e.LoadKeysFile(file).ok());
+    EXPECT_EQ(e.keyOffset(), offered.back().second);
+}
+
 TEST_F(KeyFiles, StreamCipherUsesTheFirst16BytesOfAKeyFileKey)
 {
     CSimpleEncript e;

@@ -41,6 +41,12 @@ private:
 class TestCycleShell : public session::cycle::CycleShell {
 public:
     int ask(const session::cycle::Question &q) override;
+    std::optional<int> askNumber(const std::string &caption, const std::string &prompt, const std::string &,
+                                 int value) override
+    {
+        numberBoxes.push_back({caption, prompt, value});
+        return typedNumber;
+    }
     uint32_t options() const override { return optionWord; }
     uint32_t genFlags() const override { return generalFlags; }
     uint32_t linkBits() const override { return session::kLinkSerial | session::kLinkNetwork; }
@@ -92,6 +98,8 @@ public:
         hangUpBoxOpen = true;
     }
     void closeHangUpBox() override { hangUpBoxOpen = false; }
+    void beginServerSearch(const std::string &text) override { searchTexts.push_back(text), ++searchesOpen; }
+    void endServerSearch() override { --searchesOpen; }
     bool PeekAndPump() override
     {
         const bool pumped = CycleShell::PeekAndPump();
@@ -113,6 +121,16 @@ public:
     // Answers by message number, in order; a question without one gets the stand-in's answer.
     std::map<int, std::deque<int>> answers;
     std::vector<session::cycle::Question> asked;
+    // The number boxes shown (caption, prompt, the value offered) and what is typed into them.
+    struct NumberBox {
+        std::string caption, prompt;
+        int value;
+    };
+    std::vector<NumberBox> numberBoxes;
+    // The broadcast searches' texts, and how many have not ended.
+    std::vector<std::string> searchTexts;
+    int searchesOpen = 0;
+    std::optional<int> typedNumber;
     // Runs on every question before it is answered.
     std::function<void(const session::cycle::Question &)> onAsk;
     // Run at every message pump of a wait and at every count-down a packet shows.

@@ -6,6 +6,7 @@
 
 #include "session/CPacket.h"
 #include "session/SessionRequests.h"
+#include "session/SessionTrace.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/crypt/encrypt_negotiation.h"
 #include "session/cycle/CycleMessages.h"
@@ -345,6 +346,47 @@ TEST_F(EncryptedCycleTest, HostAnswersDecideTheLink)
         }
         endAttempt();
     }
+}
+
+// The encryption tests offer a lower algorithm than the settings name, and the exchange's
+// steps reach the trace.
+TEST_F(EncryptedCycleTest, TheEncryptionTestsOfferALowerAlgorithmAndTraceTheSteps)
+{
+    std::string traced;
+    const session::TraceSink previous = session::setTraceSink([&](std::string_view t) { traced += t; });
+    session::setTracing(true);
+    shell.optionWord = session::cycle::opt::kEncryptionDebug;
+    startEncryptingHost(4);
+    shell.typedNumber = 2;
+    // The host then answers below what was offered first: the user is asked as for any such host.
+    shell.answers = {{crypt::kMsgLowerAlgorithm, {IDYES}}};
+    EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    session::setTracing(false);
+    static_cast<void>(session::setTraceSink(previous));
+    ASSERT_GE(shell.numberBoxes.size(), 1u);
+    EXPECT_EQ(shell.numberBoxes[0].caption, "Encripter Algorithm");
+    EXPECT_EQ(shell.numberBoxes[0].prompt,
+              "Please select encryption algorithm: (NO_ENCR=0) (QWS_XE=1) (DES=2) (3DES=3)");
+    EXPECT_EQ(shell.numberBoxes[0].value, 4);
+    ASSERT_NE(shell.encryptObj(), nullptr);
+    EXPECT_EQ(shell.encryptObj()->algorithm(), 2);
+    EXPECT_EQ(host->sessions().at(0).encryption, 2);
+    for (const char *line : {"\nEncryption Algorithm (bRc=TRUE): Requested=4, Supported=2",
+                             "\nRetry Algorithm Request: 2", "Request Encriptation bRc=TRUE:",
+                             "\nStart Encriptation: Request", "\nEncryption started (wAlgorithm=2)",
+                             "\nWaiting for Encript_Start_Answer...", "-bRc=TRUE, res_encript.rc=0"})
+        EXPECT_NE(traced.find(line), std::string::npos) << line << "\n" << traced;
+    endAttempt();
+
+    // Only lower: a higher number is refused and the settings' algorithm offered.
+    startEncryptingHost(2);
+    shell.asked.clear();
+    shell.typedNumber = 3;
+    EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_FALSE(shell.asked.empty());
+    EXPECT_EQ(shell.asked[0].text, "Sorry, ONLY can change to a lower level algorithm");
+    EXPECT_EQ(host->sessions().at(0).encryption, 2);
+    endAttempt();
 }
 
 // Keys from a key file both sides hold: only its name, size, checksum, offset and a mask

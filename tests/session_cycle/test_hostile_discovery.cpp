@@ -109,6 +109,13 @@ TEST_F(HostileDiscovery, AFloodOfOtherServersCannotHoldTheSearchPastTheTimeOut)
     EXPECT_FALSE(session::packetcanceled) << "the search ended by its own bound";
     ASSERT_FALSE(servers.found().empty());
     EXPECT_EQ(servers.found().front().name, "OTHER");
+    EXPECT_EQ(shell.searchTexts, std::vector<std::string>{"Searching the local networks for the server..."});
+    EXPECT_EQ(shell.searchesOpen, 0) << "the wait ends with the search";
+    // A search that cannot send ends its wait too.
+    session::cycle::CServers none(&profile, {});
+    EXPECT_FALSE(none.BCastFindServer(peer->port(), "GENUINE"));
+    EXPECT_EQ(shell.searchTexts.size(), 2u);
+    EXPECT_EQ(shell.searchesOpen, 0);
 }
 
 TEST_F(HostileDiscovery, TheSearchAtAnAddressIsOneQuickTryAndTheBroadcastIsAsked)
