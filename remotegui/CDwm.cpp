@@ -127,7 +127,7 @@ bool CDwm::GrowCurrent(uint32_t len)
 
 void CDwm::RefusePacket(uint32_t len)
 {
-    Report(DwmReport::Error, NoMemoryText(size_t(len) + 10), 0xFFFF);
+    Report(DwmReport::Error, NoMemoryText(size_t(len) + 10), nullptr);
     // The host hears -1 for its command before the link closes.
     std::array<uint8_t, kDwmHeaderSize> answer{};
     std::copy_n(m_cmdBuf.begin(), kDwmHeaderSize, answer.begin());
@@ -187,11 +187,16 @@ int32_t CDwm::ExecuteCmd()
 
     int32_t result = -1;
     if (code >= kCommandCount)
-        Report(DwmReport::Error, CodeOutOfRangeText(code, kCommandCount), 0xFFFF);
-    else if (m_host.HasTerminalView())
+        Report(DwmReport::Error, CodeOutOfRangeText(code, kCommandCount), nullptr);
+    else if (m_host.HasTerminalView()) {
+        m_inHostCommand = true;
         result = RunCommand(code, packet);
+        m_inHostCommand = false;
+    }
     if (!m_errorText.empty())
-        Report(DwmReport::Error, m_errorText, code);
+        Report(DwmReport::Error, m_errorText, CommandReportFlag(code));
+    if (NamedObject *named = std::exchange(m_pendingNamed, nullptr))
+        Report(DwmReport::Warning, named->name, &named->showAgain);
 
     storeLe32(m_cmdBuf.data() + hdr::rc, uint32_t(result));
     ++m_answers;
@@ -231,7 +236,7 @@ int32_t CDwm::RunCommand(uint16_t code, std::span<uint8_t> packet)
         return code == kCwFinish ? 0 : int16_t(viewResult);
     }
     if (!row.handler) {
-        Report(DwmReport::Error, NoHandlerText(code, row.name), code);
+        Report(DwmReport::Error, NoHandlerText(code, row.name), CommandReportFlag(code));
         return -1;
     }
     if (m_host.TraceOn()) {
@@ -408,40 +413,6 @@ void CDwm::SetReadyToDie(bool on)
         m_muted = true;
 }
 
-void CDwm::ReportCmdError(std::string_view text) { m_errorText = text; }
-
-void CDwm::ReportWarning(const std::string &text) { Report(DwmReport::Warning, text, m_runningCode); }
-
-bool CDwm::ReportBoxWanted(DwmReport kind) const
-{
-    // A pushing executor's host asked for its warnings itself.
-    const uint32_t options = m_host.RemoteGuiOptions();
-    return kind == DwmReport::Error ? (options & kDwmShowErrors) != 0 : m_push || (options & kDwmShowWarnings) != 0;
-}
-
-void CDwm::Report(DwmReport kind, const std::string &text, uint16_t code)
-{
-    m_host.Trace(std::string(kind == DwmReport::Error ? "\nDWM error: " : "\nDWM warning: ") + text);
-    const bool flagged = code < kCommandCount;
-    // Without a box the host gets its answer at once: nobody may be there to click.
-    if (m_muted || (flagged && !m_reportOn[code]) || !ReportBoxWanted(kind))
-        return;
-    switch (m_host.ShowReport(kind, text + "\n\n" + ReportCancelText(), flagged)) {
-    case ReportAnswer::Ok:
-        break;
-    case ReportAnswer::NotAgain:
-        if (flagged)
-            m_reportOn[code] = false;
-        break;
-    case ReportAnswer::Cancel:
-        // Hosts rely on Cancel ending the session; the box says so.
-        m_muted = true;
-        if (m_host.HasTerminalView())
-            m_host.Disconnect();
-        break;
-    }
-}
-
 void CDwm::TraceHeader(const char *what, std::span<const uint8_t> packet)
 {
     if (!m_host.TraceOn() || packet.size() < kDwmHeaderSize)
@@ -480,7 +451,7 @@ CDwmCache &CDwm::cache()
 {
     if (!m_cache) {
         m_cacheNotices = std::make_unique<HostCacheNotices>(
-            m_host, [this](const std::string &text) { Report(DwmReport::Warning, text, 0xFFFF); });
+            m_host, [this](const std::string &text) { Report(DwmReport::Warning, text, nullptr); });
         // The executor's cache: owner -1, transfer mode 0.
         m_cache = std::make_unique<CDwmCache>(*m_transfer, *m_cacheNotices, -1, 0, m_host.IsOptionOn(kOptTraceBytes));
     }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "hostfiles/CDwmCache.h"
@@ -169,9 +170,21 @@ public:
     terminal::CWMObj *LookupWindow(int32_t number) override { return LookupWindow(number, LookupMode::Quiet); }
     terminal::CWMObj *FindTabStopObj(terminal::CWMObj &form, int32_t &tab) override;
     void ReportCmdError(std::string_view text) override;
-    // A control's warning (a tree's levels): always traced, shown while warnings are on (the
-    // option word's, or a pushing executor's own).
-    void ReportWarning(const std::string &text);
+
+    // Named warnings (a control's: a tree's levels, a list's columns). Each text has a record
+    // of its own, found without regard to case, whose show-again flag the user's "not again"
+    // clears: that warning stays silent, the command's other reports do not. The records are
+    // kept while warnings are on (the option word's, or a pushing executor's own); otherwise a
+    // warning is only traced.
+    struct NamedObject {
+        std::string name;
+        bool showAgain = true;
+    };
+    NamedObject *FindNamedObject(std::string_view name);
+    // The warning is reported after the running host command (at once outside one).
+    void NoteNamedObject(const std::string &name);
+    // The warning is reported at once; a noted one stays noted.
+    void ReportNamedObject(const std::string &name);
     std::optional<terminal::CellRect> ScaleRect(const terminal::CellRect &pixels) override;
     std::optional<terminal::CellRect> CalcChildRect(int32_t father, int32_t type, const terminal::CellRect &cells) override;
     int TrackContextMenu(terminal::CWMObj &obj, int x, int y) override;
@@ -187,8 +200,12 @@ private:
     void BreakStream(uint32_t len);
     int32_t ExecuteCmd();
     int32_t RunCommand(uint16_t code, std::span<uint8_t> packet);
-    // Traces the report; shows it in a box only while the option word asks for that kind.
-    void Report(DwmReport kind, const std::string &text, uint16_t code);
+    // Traces the report; shows it in a box only while the option word asks for that kind and
+    // its show-again flag (a command's, a named warning's; none: always) is set.
+    void Report(DwmReport kind, const std::string &text, bool *showAgain);
+    bool *CommandReportFlag(uint16_t code);
+    // The record of a named warning, made when missing; none while warnings are off.
+    NamedObject *NamedRecord(const std::string &name);
     // One object out of the table and deleted, with the menus made for it; its children are gone.
     void DeleteOneWindow(terminal::CWMObj &obj);
     bool ReportBoxWanted(DwmReport kind) const;
@@ -230,7 +247,12 @@ private:
     uint16_t m_runningCode = 0;
     std::string m_errorText;
     uint32_t m_commands = 0, m_answers = 0;
-    std::vector<bool> m_reportOn;
+    // Per command code: its reports are shown (stable addresses, handed to the report box).
+    std::deque<bool> m_reportOn;
+    // By the lower-case name.
+    std::unordered_map<std::string, NamedObject> m_named;
+    NamedObject *m_pendingNamed = nullptr;
+    bool m_inHostCommand = false;
 
     std::deque<terminal::DWMMSG> m_events;
     bool m_reading = false;

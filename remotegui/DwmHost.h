@@ -51,7 +51,8 @@ public:
     // The remote-GUI option word (the settings' DWM page): which reports show a box.
     virtual uint32_t RemoteGuiOptions() const = 0;
     // Shows a report in a box with OK and Cancel (the text says what Cancel does); with
-    // offerNotAgain, a check box lets the user switch this command's reports off.
+    // offerNotAgain, a check box lets the user switch this report off: the command's reports,
+    // or the one named warning.
     virtual ReportAnswer ShowReport(DwmReport kind, const std::string &text, bool offerNotAgain) = 0;
     // The main frame's disconnect command (a report's Cancel).
     virtual void Disconnect() = 0;

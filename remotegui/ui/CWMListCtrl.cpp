@@ -539,7 +539,7 @@ void CWMListCtrl::FillHostColumns()
             highest = i;
         if (item->flags & kItemColumn) {
             if (!names[column].isEmpty())
-                ReportControlWarning(ColumnNamedTwiceText(column, ToAnsi(names[column]), i, *item->text));
+                NoteControlWarning(ColumnNamedTwiceText(column, ToAnsi(names[column]), i, *item->text));
             names[column] = FromAnsi(*item->text);
             alignment[size_t(column)] = columnAlignment(item->flags);
             defined = std::max(defined, column);
@@ -566,7 +566,7 @@ void CWMListCtrl::FillHostColumns()
         last = row;
     }
     if (const HostItem *top = m_list.at(highest); top && int(top->level) > defined)
-        ReportControlWarning(ColumnsUndefinedText(defined + 1, columns, highest, top->text.value_or("")));
+        NoteControlWarning(ColumnsUndefinedText(defined + 1, columns, highest, top->text.value_or("")));
     setHeaderLabels(names);
     for (int c = 0; c < columns; ++c)
         headerItem()->setTextAlignment(c, alignment[size_t(c)]);

@@ -151,7 +151,13 @@ void FireLostFocus(CWMObj *owner)
 void ReportControlWarning(const std::string &text)
 {
     if (auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui()))
-        dwm->ReportWarning(text);
+        dwm->ReportNamedObject(text);
+}
+
+void NoteControlWarning(const std::string &text)
+{
+    if (auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui()))
+        dwm->NoteNamedObject(text);
 }
 
 } // namespace remotegui::ui

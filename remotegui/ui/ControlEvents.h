@@ -37,7 +37,9 @@ void FireGotFocus(terminal::CWMObj *owner);
 void FireLostFocus(terminal::CWMObj *owner);
 // Value data: the first word holds the value.
 void FireValue(terminal::CWMObj *owner, uint16_t event, uint16_t value);
-// A control's warning goes to the executor that runs the command; without one nothing is said.
+// A control's warning goes to the executor as a named warning, at once or after the command
+// that runs (a list's columns are told once its fill is done); without one nothing is said.
 void ReportControlWarning(const std::string &text);
+void NoteControlWarning(const std::string &text);
 
 } // namespace remotegui::ui

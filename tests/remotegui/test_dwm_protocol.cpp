@@ -218,7 +218,7 @@ TEST_F(DwmStream, ReportsShowABoxOnlyWhileTheOptionWordAsksForIt)
         EXPECT_EQ(host.reports.size(), c.errorBoxes) << c.options;
         EXPECT_NE(host.trace.find("DWM error: Unknown remote GUI command 173"), std::string::npos);
         host.reports.clear();
-        dwm.ReportWarning("a tree level was skipped");
+        dwm.ReportNamedObject("a tree level was skipped");
         EXPECT_EQ(host.reports.size(), c.warningBoxes) << c.options << (c.push ? " push" : "");
         EXPECT_NE(host.trace.find("DWM warning: a tree level was skipped"), std::string::npos);
     }

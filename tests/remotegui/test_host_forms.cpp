@@ -1550,6 +1550,58 @@ TEST_F(TreeForm, ATreeIsBuiltFromTheHostsItemsAndReadBack)
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_tree");
 }
 
+// Every warning text is a report of its own: "not again" on one silences that text (whatever
+// its case) while other texts and the command's own reports still show.
+TEST_F(TreeForm, NotAgainOnAWarningSilencesThatWarningAlone)
+{
+    m_host.remoteGuiOptions = kDwmShowErrors | kDwmShowWarnings;
+    auto setTree = [this](int index, int level, const std::string &text) {
+        return Run(Command(167, Words({kTree, index, level, -1, 0})), {text}).header.rc;
+    };
+    auto boxesNaming = [this](const std::string &text) {
+        return std::count_if(m_host.reports.begin(), m_host.reports.end(),
+                             [&](const std::string &r) { return r.find("\"" + text + "\"") != std::string::npos; });
+    };
+    ASSERT_EQ(setTree(0, 0, "Fruit"), 0);
+    m_host.reportAnswer = ReportAnswer::NotAgain;
+    ASSERT_EQ(setTree(1, 2, "Walnut"), 0);
+    ASSERT_EQ(boxesNaming("Walnut"), 1);
+    EXPECT_TRUE(m_host.notAgainOffered.back());
+    m_host.reportAnswer = ReportAnswer::Ok;
+    ASSERT_EQ(setTree(2, 2, "Hazel"), 0);
+    EXPECT_EQ(boxesNaming("Hazel"), 1);
+    ASSERT_EQ(setTree(3, 2, "WALNUT"), 0);
+    EXPECT_EQ(boxesNaming("WALNUT"), 0) << "the same warning in other capitals";
+    // A whole fill places every item again: Walnut's warning is traced, not shown; Hazel's,
+    // answered OK, comes again.
+    const size_t traced = m_host.trace.size();
+    ASSERT_EQ(SetList(kTree, 0, {"Fruit", "#+2;Walnut", "#+2;Hazel"}), 0);
+    EXPECT_EQ(boxesNaming("Walnut"), 1);
+    EXPECT_EQ(boxesNaming("Hazel"), 2);
+    EXPECT_NE(m_host.trace.find("DWM warning: The tree item \"Walnut\"", traced), std::string::npos);
+    EXPECT_EQ(setTree(20, 0, ""), -1);
+    ASSERT_FALSE(m_host.reports.empty());
+    EXPECT_NE(m_host.reports.back().find("not stored at index 20"), std::string::npos) << "the command still reports";
+}
+
+// A list's column warning is told once its command is done, once per command.
+TEST_F(FruitForm, AListsColumnWarningIsToldAfterItsCommandAndCanBeSilenced)
+{
+    m_host.remoteGuiOptions = kDwmShowErrors | kDwmShowWarnings;
+    ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
+    const std::vector<std::string> twice = {"#F0x0C;#+0;Fruit", "#F0x0C;#+0;Kind", "Apples"};
+    m_host.reportAnswer = ReportAnswer::NotAgain;
+    ASSERT_EQ(SetList(3, 1, twice), 0);
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_NE(m_host.reports[0].find("named again by item 1"), std::string::npos) << m_host.reports[0];
+    m_host.reportAnswer = ReportAnswer::Ok;
+    ASSERT_EQ(SetList(3, 1, twice), 0);
+    EXPECT_EQ(m_host.reports.size(), 1u) << "silenced";
+    ASSERT_EQ(SetList(3, 1, {"#F0x0C;#+0;Fruit", "#F0x0C;#+0;Sort", "Pears"}), 0);
+    ASSERT_EQ(m_host.reports.size(), 2u);
+    EXPECT_NE(m_host.reports[1].find("\"Sort\""), std::string::npos) << m_host.reports[1];
+}
+
 TEST_F(TreeForm, TreeItemsShowTheImageListsPicturesOnTheirLines)
 {
     const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "treepics";
