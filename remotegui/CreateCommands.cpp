@@ -2,6 +2,8 @@
 // caption properties: cwCreate, cwNew, cwClose, cwSize, cwMsgBox, cwSetCaption/cwGetCaption.
 #include "remotegui/CreateCommands.h"
 
+#include <cstdio>
+
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "remotegui/CDwm.h"
@@ -10,6 +12,7 @@
 #include "remotegui/MsgBoxStyle.h"
 #include "remotegui/PropertyNames.h"
 #include "remotegui/ResourceFiles.h"
+#include "remotegui/StationCommands.h"
 #include "terminal/CWSWnd.h"
 
 namespace remotegui {
@@ -21,6 +24,24 @@ namespace {
 int16_t s16(std::span<const uint8_t> p, size_t at) { return int16_t(loadLe16(p.data() + at)); }
 
 constexpr uint16_t kEditTitleProperty = 65249, kWriteTitleProperty = 65250;
+
+// The standard box's answer as the host's; a code the host has no counterpart for becomes 0,
+// shown to the user under the detailed traces.
+int32_t HostAnswerOf(CDwm &dwm, int32_t answer)
+{
+    const std::optional<int> host = ConvertMsgBoxAnswer(answer);
+    if (dwm.host().TraceOn()) {
+        char line[96];
+        std::snprintf(line, sizeof line, "\nWINDOWS Answer=%08X converted to ORVEX answer=%08X", unsigned(answer),
+                      unsigned(host.value_or(kAnsNone)));
+        dwm.host().Trace(line);
+    }
+    if (!host && dwm.host().IsOptionOn(kOptTraceSteps)) {
+        const uint16_t okWithExclamation = kHostAppModal | 0x100 | 0x40;
+        dwm.widgets().ShowMessageBox({okWithExclamation, true, true, UnknownAnswerText(answer), {}, {}, {}});
+    }
+    return host.value_or(kAnsNone);
+}
 } // namespace
 
 int32_t DoCreate(CDwm &dwm, std::span<uint8_t> packet)
@@ -94,10 +115,13 @@ int32_t DoMsgBox(CDwm &dwm, std::span<uint8_t> packet)
     request.text = in->texts[0];
     request.caption = in->texts.size() > 1 ? in->texts[1] : std::string();
     request.third = in->texts.size() > 2 ? in->texts[2] : std::string();
+    // The Help button opens the topic as cwHelp opens a page.
+    if (!request.third.empty())
+        request.openHelp = [&dwm, topic = request.third] { ShowHelp(dwm, topic, {}); };
     if (!request.standardBox && !request.modal)
         return dwm.HostModelessBox(request);
     if (const std::optional<int32_t> answer = dwm.widgets().ShowMessageBox(request))
-        return *answer;
+        return request.standardBox ? HostAnswerOf(dwm, *answer) : *answer;
     dwm.SetErrorText(MessageBoxNotAvailableText());
     return -1;
 }

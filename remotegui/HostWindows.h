@@ -177,12 +177,14 @@ struct CreateRequest {
     bool centreAcross = false, centreDown = false;
 };
 
-// cwMsgBox as it reaches the message boxes: the completed style and the three texts (ANSI).
+// cwMsgBox as it reaches the message boxes: the completed style and the three texts (ANSI),
+// the third the help topic, which openHelp opens (the boxes' Help button).
 struct MessageBoxRequest {
     uint16_t style;
     bool standardBox;  // a standard message box; else the program's own window
     bool modal;
     std::string text, caption, third;
+    std::function<void()> openHelp;
 };
 
 class HostWindows {

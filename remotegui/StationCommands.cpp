@@ -174,13 +174,19 @@ int32_t DoConsole(CDwm &dwm, std::span<uint8_t>)
 int32_t DoHelp(CDwm &dwm, std::span<uint8_t>)
 {
     const auto in = dwm.GetInStrings(1, kToAnsi);
-    if (!in || in->texts.empty() || in->texts[0].empty())
+    if (!in || in->texts.empty())
         return -1;
-    const std::string &page = in->texts[0];
+    return ShowHelp(dwm, in->texts[0], in->trailer);
+}
+
+int32_t ShowHelp(CDwm &dwm, const std::string &page, const std::array<uint8_t, 18> &record)
+{
+    if (page.empty())
+        return -1;
     const std::string lower = Lower(page);
     WorkStation &station = Station(dwm);
     if (lower.find("://") == std::string::npos) {
-        const auto local = station.CachedFile(page, in->trailer);
+        const auto local = station.CachedFile(page, record);
         if (!local) {
             station.ShowMissingHelpPage(page);
             return -1;

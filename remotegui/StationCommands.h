@@ -2,8 +2,10 @@
 // ask the work station (WorkStation.h) and answer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace remotegui {
 
@@ -18,6 +20,10 @@ int32_t DoVersion(CDwm &, std::span<uint8_t>);
 int32_t DoConsole(CDwm &, std::span<uint8_t>);
 // cwHelp and cwOldHelp.
 int32_t DoHelp(CDwm &, std::span<uint8_t>);
+// A help page (ANSI): a host file made local with its 18-byte record, a web address the user
+// agrees to, or a page of the cache; -1 when there is none or it cannot be had. The message
+// boxes' Help button opens its topic so.
+int32_t ShowHelp(CDwm &dwm, const std::string &page, const std::array<uint8_t, 18> &record);
 int32_t DoQwsMiscellaneous(CDwm &, std::span<uint8_t>);
 int32_t DoQwsVersion(CDwm &, std::span<uint8_t>);
 int32_t DoQwsAccount(CDwm &, std::span<uint8_t>);

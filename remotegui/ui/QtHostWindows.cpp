@@ -297,17 +297,26 @@ MsgBoxContent BoxContent(const MessageBoxRequest &r)
     content.defaultIndex = GetMsgBoxDefButton(r.style);
     return content;
 }
+
+// The box's Help button opens the request's own topic.
+std::function<void(const std::string &)> HelpOpener(const MessageBoxRequest &r)
+{
+    if (!r.openHelp)
+        return {};
+    return [open = r.openHelp](const std::string &) { open(); };
+}
 } // namespace
 
 std::optional<int32_t> QtHostWindows::ShowMessageBox(const MessageBoxRequest &r)
 {
     if (r.standardBox)
         return ShowStandardBox(r.style, FromAnsi(r.caption).toStdString(), FromAnsi(r.text).toStdString(),
-                               m_mainWindow);
+                               m_mainWindow, r.third, r.openHelp);
     if (!r.modal)
         return std::nullopt;
     CwmMsgBox box(BoxContent(r), nullptr, m_mainWindow);
     box.playSound = PlayBoxSound;
+    box.openHelp = HelpOpener(r);
     return box.exec();
 }
 
@@ -318,6 +327,7 @@ std::unique_ptr<HostWindow> QtHostWindows::CreateMessageBox(const MessageBoxRequ
     owner.EnableEvent(wEVENT_Click, kEventNoCallback);
     auto *box = new MessageBoxControl(BoxContent(r), std::move(pressed));
     box->playSound = PlayBoxSound;
+    box->openHelp = HelpOpener(r);
     auto window = std::make_unique<ControlWindow>(*box);
     box->show();
     return window;

@@ -167,11 +167,14 @@ void CwmMsgBox::Press(int id)
 }
 
 std::optional<int> ShowStandardBox(uint16_t hostStyle, const std::string &caption, const std::string &text,
-                                   QWidget *parent)
+                                   QWidget *parent, const std::string &helpTopic,
+                                   const std::function<void()> &openHelp)
 {
-    const std::optional<uint32_t> style = HostToWindowsStyle(hostStyle);
+    std::optional<uint32_t> style = HostToWindowsStyle(hostStyle);
     if (!style)
         return std::nullopt;
+    if (!helpTopic.empty())
+        *style |= mb::kHelp;
     using B = QMessageBox::StandardButton;
     static constexpr struct {
         B buttons[3];
@@ -194,7 +197,11 @@ std::optional<int> ShowStandardBox(uint16_t hostStyle, const std::string &captio
             shown.push_back(box.addButton(b));
     if (const size_t def = (*style & mb::kDefMask) >> 8; def < shown.size())
         box.setDefaultButton(static_cast<QPushButton *>(shown[def]));
-    box.exec();
+    const QAbstractButton *help = (*style & mb::kHelp) ? box.addButton(B::Help) : nullptr;
+    // Every button of the platform's box closes it; Help opens the topic and shows it again.
+    for (box.exec(); help && box.clickedButton() == help; box.exec())
+        if (openHelp)
+            openHelp();
     int answer = kAnsNone;
     switch (box.standardButton(box.clickedButton())) {
     case B::Ok: answer = kAnsOk; break;
@@ -206,7 +213,7 @@ std::optional<int> ShowStandardBox(uint16_t hostStyle, const std::string &captio
     case B::No: answer = kAnsNo; break;
     default: break;
     }
-    return ConvertMsgBoxAnswer(answer).value_or(kAnsNone);
+    return answer;
 }
 
 } // namespace remotegui

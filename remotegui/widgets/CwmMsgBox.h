@@ -66,9 +66,11 @@ private:
     bool m_soundPlayed = false;
 };
 
-// The standard box of a host style: its buttons, icon and default button with the text.
-// Returns the host's answer, none when the style has no standard box.
+// The standard box of a host style: its buttons, icon and default button with the text, and
+// with a help topic a Help button that calls openHelp and leaves the box open. Returns the answer
+// code of the button pressed (the standard box's side), none when the style has no standard box.
 std::optional<int> ShowStandardBox(uint16_t hostStyle, const std::string &caption, const std::string &text,
-                                   QWidget *parent = nullptr);
+                                   QWidget *parent = nullptr, const std::string &helpTopic = {},
+                                   const std::function<void()> &openHelp = {});
 
 } // namespace remotegui

@@ -88,12 +88,13 @@ struct FakeWindows final : HostWindows {
     }
     std::vector<MessageBoxRequest> boxes;
     bool boxesAvailable = false;
+    int32_t boxAnswer = 1; // OK
     std::optional<int32_t> ShowMessageBox(const MessageBoxRequest &r) override
     {
         if (!boxesAvailable)
             return std::nullopt;
         boxes.push_back(r);
-        return 1; // OK
+        return boxAnswer;
     }
     std::function<void(int)> pressModeless; // presses a button of the last modeless box
     std::unique_ptr<HostWindow> CreateMessageBox(const MessageBoxRequest &r, terminal::CWMObj &,

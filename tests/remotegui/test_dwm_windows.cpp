@@ -384,6 +384,38 @@ TEST_F(DwmWindows, TheTitleEditorGetsTheMainWindowsTitleAsOneArgument)
     EXPECT_EQ(m_fake.editorTitle, m_fake.mainTitle);
 }
 
+// The help topic, the third text, is opened as cwHelp opens a page; an answer of the standard
+// box that the host has no code for becomes 0, shown to the user under the detailed traces.
+TEST_F(DwmWindows, AMessageBoxsHelpOpensItsTopicAndAnUnknownAnswerBecomesNone)
+{
+    m_fake.boxesAvailable = true;
+    const Bytes texts = dwmhost::StringsPacket({"Saved", "Orders", "https://help.example/orders"});
+    for (uint16_t style : {0x1004, 0x1007}) { // the standard box, the program's own
+        ASSERT_EQ(Run(Command(59, Words({0, 0, 0, style})), texts).header.rc, 1);
+        ASSERT_TRUE(m_fake.boxes.back().openHelp) << std::hex << style;
+        m_fake.boxes.back().openHelp();
+        ASSERT_FALSE(m_host.station.webAddresses.empty());
+        EXPECT_EQ(m_host.station.webAddresses.back(), "https://help.example/orders");
+    }
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x1004})), dwmhost::StringsPacket({"Saved", "Orders", ""})).header.rc, 1);
+    EXPECT_FALSE(m_fake.boxes.back().openHelp) << "no topic, no help";
+
+    m_fake.boxAnswer = 10;
+    m_fake.boxes.clear();
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x1004})), texts).header.rc, 0);
+    EXPECT_EQ(m_fake.boxes.size(), 1u);
+    m_host.options = kOptTraceSteps;
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x1004})), texts).header.rc, 0);
+    ASSERT_EQ(m_fake.boxes.size(), 3u);
+    EXPECT_EQ(m_fake.boxes[2].text, "Unknown MessageBox() rcode=10");
+    EXPECT_EQ(m_fake.boxes[2].style & 0x00F0, 0x40) << "the exclamation mark";
+    EXPECT_NE(m_host.trace.find("WINDOWS Answer=0000000A converted to ORVEX answer=00000000"), std::string::npos);
+    m_fake.boxes.clear();
+    EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0x1007})), texts).header.rc, 10)
+        << "the program's own box answers its own codes";
+    EXPECT_EQ(m_fake.boxes.size(), 1u);
+}
+
 TEST_F(DwmWindows, MessageBoxStylesAreCompletedBeforeTheBoxIsShown)
 {
     EXPECT_EQ(Run(Command(59, Words({0, 0, 0, 0})), dwmhost::StringsPacket({"Saved", "Orders", ""})).header.rc, -1)

@@ -117,6 +117,23 @@ TEST(CwmMsgBoxWidget, TheStandardBox)
     EXPECT_EQ(ShowStandardBox(0x1007, "Caption", "none"), std::nullopt);
 }
 
+TEST(CwmMsgBoxWidget, TheStandardBoxsHelpOpensTheTopicAndLeavesTheBoxOpen)
+{
+    int helps = 0;
+    PressWhenShown([](QWidget *b) { return static_cast<QMessageBox *>(b)->button(QMessageBox::Help); });
+    const auto answer = ShowStandardBox(0x1134, "Caption", "Yes or no?", nullptr, "orders.htm", [&] {
+        ++helps;
+        PressWhenShown([](QWidget *b) { return static_cast<QMessageBox *>(b)->button(QMessageBox::Yes); });
+    });
+    EXPECT_EQ(helps, 1);
+    EXPECT_EQ(answer, 6) << "the box stayed for Yes";
+    PressWhenShown([](QWidget *b) {
+        EXPECT_EQ(static_cast<QMessageBox *>(b)->button(QMessageBox::Help), nullptr) << "no topic, no Help";
+        return static_cast<QMessageBox *>(b)->button(QMessageBox::No);
+    });
+    EXPECT_EQ(ShowStandardBox(0x1134, "Caption", "Yes or no?"), 7);
+}
+
 TEST(BoxSoundsTest, ThemeSoundsByTheirNames)
 {
     const fs::path data = fs::path(std::getenv("XDG_DATA_HOME"));
