@@ -32,6 +32,7 @@ CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, b
     m_active = m_windows.view();
     if (HostFileTransfer *transfer = host.FileTransfer())
         m_transfer = transfer;
+    MakeDefaultFont();
     // The window objects deliver their events to the live executor.
     terminal::CWMObj::SetRemoteGui(this);
     m_media.SetMediaEnded([self = std::weak_ptr<CDwm *>(m_self)](int32_t window) {
@@ -45,6 +46,15 @@ CDwm::~CDwm()
     Finish();
     if (terminal::CWMObj::remoteGui() == this)
         terminal::CWMObj::SetRemoteGui(nullptr);
+}
+
+void CDwm::MakeDefaultFont()
+{
+    terminal::LogFont font;
+    font.face = "Courier New";
+    font.weight = 400;
+    font.charSet = terminal::OEM_CHARSET;
+    m_defaultFont = m_widgets.FitCellFont(font, terminal::kObjCellWidth, terminal::kObjCellHeight);
 }
 
 uint32_t CDwm::PacketLength(const Buffer &b) const

@@ -164,6 +164,10 @@ public:
     void SetStatusAsked() { m_statusAsked = true; }
     bool statusAsked() const { return m_statusAsked; }
     std::pair<int, int> cellSize() const { return {m_cellWidth, m_cellHeight}; }
+    // The executor's default font: "Courier New" fitted to the 8 by 16 cell; none when no
+    // size of it fills the cell's width or height.
+    void MakeDefaultFont();
+    const std::optional<terminal::LogFont> &defaultFont() const { return m_defaultFont; }
     void SetCellSize(int width, int height) { m_cellWidth = width, m_cellHeight = height; }
 
     // DwmServices.
@@ -229,6 +233,7 @@ private:
     bool m_screenCoords = false;
     bool m_statusAsked = false;
     int m_cellWidth = terminal::kObjCellWidth, m_cellHeight = terminal::kObjCellHeight;
+    std::optional<terminal::LogFont> m_defaultFont;
     std::unique_ptr<DwmLink> m_link;
     const bool m_push;
 

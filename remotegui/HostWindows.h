@@ -15,6 +15,7 @@
 
 #include "remotegui/ItemList.h"
 #include "terminal/CWMObj.h"
+#include "terminal/LogFont.h"
 
 namespace remotegui {
 
@@ -93,10 +94,10 @@ public:
     virtual std::optional<int> buttonIconAlignment() const { return std::nullopt; }
     virtual bool setButtonIconAlignment(int /*alignment*/) { return false; }
     // Text boxes: the browse button's kind (0 none, 1 custom "...", 2 calculator, 3 file,
-    // 4 folder), and the view's font (true) or the default fixed font.
+    // 4 folder), and the font given (none: the view's font).
     virtual std::optional<int> browseKind() const { return std::nullopt; }
     virtual bool setBrowseKind(int /*kind*/) { return false; }
-    virtual bool setEditFont(bool /*viewFont*/) { return false; }
+    virtual bool setEditFont(const std::optional<terminal::LogFont> & /*font*/) { return false; }
     // Forms: the side banner. Its placement word (edge bits 0-3, fill style 4-7, icon place
     // 8-15), its colours (0 first, 1 second, 2 edge; 0x00BBGGRR), title, caption and icon.
     virtual bool attachBanner(uint32_t /*placement*/) { return false; }
@@ -194,6 +195,13 @@ public:
     virtual terminal::CWMObj *TerminalView() = 0;
     // The terminal view's character cell in pixels (text windows are placed by it).
     virtual std::pair<int, int> ViewCell() const = 0;
+    // The font fitted to a cell on the terminal view's screen; none unless the fitted font has
+    // the cell's width or its height.
+    virtual std::optional<terminal::LogFont> FitCellFont(const terminal::LogFont & /*font*/, int /*cellWidth*/,
+                                                         int /*cellHeight*/) const
+    {
+        return std::nullopt;
+    }
     // The desktop's work area in pixels.
     virtual std::pair<int, int> WorkArea() const = 0;
     // Whether a type has a creator at all (a type without one is refused before anything is made).

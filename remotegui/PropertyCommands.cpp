@@ -256,7 +256,7 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
     case HP_EDIT_FONT:
         if (!set)
             return reply(p, 0);
-        return done(window && window->setEditFont(value != 0));
+        return done(window && window->setEditFont(value != 0 ? std::optional<terminal::LogFont>() : dwm.defaultFont()));
     case HP_BANNER: case HP_BANNER_CL1: case HP_BANNER_CL2: case HP_BANNER_EDGECL: case HP_BANNER_ICON:
         return bannerProperty(window, p, property, set, value);
     case HP_PROGRESS_MIN: case HP_PROGRESS_MAX: case HP_PROGRESS_VALUE: {

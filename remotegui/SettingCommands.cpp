@@ -22,6 +22,7 @@ CWMObj *find(CDwm &dwm, std::span<const uint8_t> p)
 HostWindow *windowOf(CWMObj *obj) { return obj ? dynamic_cast<HostWindow *>(obj->GetWnd()) : nullptr; }
 
 constexpr uint16_t kClearPointer = 0xFFFF;
+constexpr uint16_t kTextBoxMultiLine = 0x0001;
 
 } // namespace
 
@@ -32,7 +33,11 @@ int32_t DoTextBox(CDwm &dwm, std::span<uint8_t> p)
     HostWindow *window = windowOf(obj);
     if (!window || obj->typeCode() != wCLASS_TEXT_BOX)
         return -1;
-    return window->setTextBoxStyle(loadLe16(p.data() + 18), int32_t(loadLe32(p.data() + 20))).value_or(-1);
+    const uint16_t flags = loadLe16(p.data() + 18);
+    // A box of several lines shows them in the executor's default font.
+    if ((flags & kTextBoxMultiLine) && dwm.defaultFont())
+        window->setEditFont(dwm.defaultFont());
+    return window->setTextBoxStyle(flags, int32_t(loadLe32(p.data() + 20))).value_or(-1);
 }
 
 // 16: window; 18: the host's pointer number, 0xFFFF clearing it.

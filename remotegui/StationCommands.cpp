@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 
 #include "platform/codepage.h"
 #include "remotegui/CDwm.h"
@@ -272,6 +274,19 @@ int32_t DoQwsWrite(CDwm &dwm, std::span<uint8_t> packet)
     // The host's count is taken only as far as its second packet reaches.
     const size_t count = std::min<size_t>(Field32(packet, 24), second->size());
     return Station(dwm).Emulate(second->first(count)) ? 0 : -1;
+}
+
+bool EmulatePrintf(CDwm &dwm, const char *format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n < 0)
+        return false;
+    const size_t length = std::min(size_t(n), sizeof text - 1);
+    return Station(dwm).Emulate(std::span(reinterpret_cast<const uint8_t *>(text), length));
 }
 
 // The X11 and Wayland clipboards have no lock a program holds: cwClipLock keeps the mark the

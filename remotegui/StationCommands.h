@@ -35,6 +35,10 @@ int32_t DoClipPaste(CDwm &, std::span<uint8_t>);
 int32_t DoClipTest(CDwm &, std::span<uint8_t>);
 int32_t DoClipLock(CDwm &, std::span<uint8_t>);
 
+// Feeds a formatted text (at most 511 bytes; longer ones are cut) to the terminal emulation as
+// if the host had sent it; false without the terminal view. The diagnostics write so.
+[[gnu::format(printf, 2, 3)]] bool EmulatePrintf(CDwm &dwm, const char *format, ...);
+
 // Windows clipboard formats the commands name.
 inline constexpr unsigned kClipText = 1, kClipOemText = 7;
 

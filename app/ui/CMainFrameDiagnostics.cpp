@@ -30,6 +30,7 @@
 #include "platform/resources.h"
 #include "remotegui/CommandTable.h"
 #include "remotegui/RemoteGuiConnection.h"
+#include "remotegui/StationCommands.h"
 #include "support/ProcessList.h"
 #include "terminal/EmuClass.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -333,7 +334,12 @@ bool CMainFrame::PlayDemoFile(const std::string &file, bool remoteGuiStream)
     }
     std::fclose(in);
     m_app.m_activity.SetActivity(activity::kDemoReplay, false);
-    QWSMessageBox(ReplayReport(count, steadyMs() - start), msgbox::kOk | msgbox::kIconExclamation);
+    const uint64_t took = steadyMs() - start;
+    // The terminal keeps a line of what the replayed host program was, under its screens.
+    if (dwm)
+        remotegui::EmulatePrintf(*dwm, "\r\nDWM demo '%s': %llu bytes in %llu ms\r\n", file.c_str(),
+                                 static_cast<unsigned long long>(count), static_cast<unsigned long long>(took));
+    QWSMessageBox(ReplayReport(count, took), msgbox::kOk | msgbox::kIconExclamation);
     if (dwm)
         dwm->Finish();
     return true;

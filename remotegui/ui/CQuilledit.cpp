@@ -15,6 +15,7 @@
 #include "remotegui/ui/ControlEvents.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/CWMObj.h"
+#include "terminal/ui/FontNames.h"
 
 namespace remotegui::ui {
 
@@ -221,15 +222,12 @@ bool CQuilledit::setBrowseKind(int kind)
     return setTextBoxStyle(uint16_t((m_flags & ~all) | bits[kind]), m_limit) == 0;
 }
 
-bool CQuilledit::setEditFont(bool viewFont)
+bool CQuilledit::setEditFont(const std::optional<terminal::LogFont> &font)
 {
-    QFont font = QtHostWindows::FixedFont();
-    if (!viewFont) {
-        font = QFont("Courier New");
-        font.setStyleHint(QFont::TypeWriter);
-        font.setPixelSize(QtHostWindows::FixedFont().pixelSize());
-    }
-    focusTarget()->setFont(font);
+    const QFont shown = font ? terminal::ui::qtFont(*font) : QtHostWindows::FixedFont();
+    // The box keeps it for an editor made again by a later style.
+    setFont(shown);
+    focusTarget()->setFont(shown);
     return true;
 }
 

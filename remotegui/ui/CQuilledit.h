@@ -48,7 +48,7 @@ public:
     bool setCaret(std::optional<int> column, std::optional<int> line) override;
     std::optional<int> browseKind() const override;
     bool setBrowseKind(int kind) override;
-    bool setEditFont(bool viewFont) override;
+    bool setEditFont(const std::optional<terminal::LogFont> &font) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

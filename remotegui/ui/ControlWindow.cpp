@@ -394,7 +394,10 @@ std::optional<int> ControlWindow::browseKind() const { return control() ? m_cont
 
 bool ControlWindow::setBrowseKind(int kind) { return control() && m_control->setBrowseKind(kind); }
 
-bool ControlWindow::setEditFont(bool viewFont) { return control() && m_control->setEditFont(viewFont); }
+bool ControlWindow::setEditFont(const std::optional<terminal::LogFont> &font)
+{
+    return control() && m_control->setEditFont(font);
+}
 
 bool ControlWindow::attachBanner(uint32_t placement) { return control() && m_control->attachBanner(placement); }
 

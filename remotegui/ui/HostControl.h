@@ -41,7 +41,7 @@ public:
     virtual bool setButtonIconAlignment(int) { return false; }
     virtual std::optional<int> browseKind() const { return std::nullopt; }
     virtual bool setBrowseKind(int) { return false; }
-    virtual bool setEditFont(bool) { return false; }
+    virtual bool setEditFont(const std::optional<terminal::LogFont> &) { return false; }
     virtual bool attachBanner(uint32_t) { return false; }
     virtual std::optional<uint32_t> bannerPlacement() const { return std::nullopt; }
     virtual bool setBannerColour(int, const QColor &) { return false; }
@@ -141,7 +141,7 @@ public:
     bool setButtonIconAlignment(int alignment) override;
     std::optional<int> browseKind() const override;
     bool setBrowseKind(int kind) override;
-    bool setEditFont(bool viewFont) override;
+    bool setEditFont(const std::optional<terminal::LogFont> &font) override;
     bool attachBanner(uint32_t placement) override;
     std::optional<uint32_t> bannerPlacement() const override;
     bool setBannerColour(int which, uint32_t colorRef) override;

@@ -21,6 +21,7 @@
 #include "remotegui/ui/SimpleControls.h"
 #include "remotegui/ui/TextWindowControl.h"
 #include "terminal/CWMObj.h"
+#include "terminal/ui/CFontMapper.h"
 #include "terminal/ui/COrvexwsView.h"
 
 namespace remotegui::ui {
@@ -205,6 +206,16 @@ QFont QtHostWindows::FixedFont()
 terminal::ui::COrvexwsView *QtHostWindows::terminalView() const
 {
     return dynamic_cast<terminal::ui::COrvexwsView *>(m_view.data());
+}
+
+std::optional<LogFont> QtHostWindows::FitCellFont(const LogFont &font, int cellWidth, int cellHeight) const
+{
+    LogFont fitted = font;
+    terminal::ui::CFontMapper::SetFontSize(fitted, cellWidth, cellHeight, 0, false);
+    const terminal::FontMeasure m = terminal::ui::CFontMapper::MeasureFont(fitted, 0);
+    if (m.width != cellWidth && m.height != cellHeight)
+        return std::nullopt;
+    return fitted;
 }
 
 std::pair<int, int> QtHostWindows::ViewCell() const

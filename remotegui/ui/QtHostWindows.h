@@ -24,6 +24,8 @@ public:
 
     terminal::CWMObj *TerminalView() override { return m_viewObject; }
     std::pair<int, int> ViewCell() const override;
+    std::optional<terminal::LogFont> FitCellFont(const terminal::LogFont &font, int cellWidth,
+                                                 int cellHeight) const override;
     std::pair<int, int> WorkArea() const override;
     bool HasCreator(int32_t type) const override;
     std::unique_ptr<HostWindow> Create(const CreateRequest &request) override;

@@ -42,6 +42,9 @@
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/QtHostWindows.h"
 #include "remotegui/widgets/CwmMsgBox.h"
+#include "remotegui/PropertyNames.h"
+#include "terminal/ui/CFontMapper.h"
+#include "terminal/ui/FontNames.h"
 #include "remotegui/ui/SimpleControls.h"
 #include "tests/common/differingpixels.h"
 #include "tests/common/testprocess.h"
@@ -205,6 +208,29 @@ TEST_F(OrderForm, TextBoxStylesChangeTheBox)
     box->setTextBoxStyle(0x2000, 0);
     ASSERT_TRUE(box->browseButton());
     EXPECT_EQ(box->browseButton()->text(), "...");
+}
+
+// The executor's default font is "Courier New" (its stand-in here) fitted to the 8 by 16 cell;
+// a text box takes it for edit font 0 and for a style of several lines.
+TEST_F(OrderForm, TextBoxesTakeTheDefaultFontFittedToTheCell)
+{
+    const std::optional<terminal::LogFont> &font = m_dwm->defaultFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->face, "Courier New");
+    EXPECT_EQ(font->charSet, terminal::OEM_CHARSET);
+    EXPECT_EQ(font->weight, 400);
+    const terminal::FontMeasure fitted = terminal::ui::CFontMapper::MeasureFont(*font, 0);
+    EXPECT_TRUE(fitted.width == 8 || fitted.height == 16) << fitted.width << " x " << fitted.height;
+    auto *name = WidgetOf<ui::CQuilledit>(kName);
+    auto same = [](const QFont &a, const QFont &b) { return a.family() == b.family() && a.pixelSize() == b.pixelSize(); };
+    const QFont shown = terminal::ui::qtFont(*font);
+    ASSERT_EQ(Run(Command(106, Longs({kName, HP_EDIT_FONT, 0, 1}))).header.rc, 0);
+    EXPECT_TRUE(same(name->lineEdit()->font(), shown));
+    ASSERT_EQ(Run(Command(106, Longs({kName, HP_EDIT_FONT, 1, 1}))).header.rc, 0);
+    EXPECT_TRUE(same(name->lineEdit()->font(), ui::QtHostWindows::FixedFont())) << "the view's font";
+    ASSERT_EQ(Run(Command(89, Words({kName, 0x0001, 0, 0}))).header.rc, 0);
+    ASSERT_TRUE(name->textEdit()) << "made again with several lines";
+    EXPECT_TRUE(same(name->textEdit()->font(), shown));
 }
 
 TEST(Calculator, KeysGiveTheDesktopCalculatorsResults)

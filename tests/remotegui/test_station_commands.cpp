@@ -186,6 +186,17 @@ TEST_F(StationCommands, WriteFeedsNoMoreThanTheSecondPacketHolds)
     EXPECT_EQ(Run(140, Longs({0, 0, 3})).header.rc, -1);
 }
 
+TEST_F(StationCommands, EmulatePrintfFeedsItsTextCutTo511Bytes)
+{
+    ASSERT_TRUE(EmulatePrintf(*m_dwm, "\r\n%s: %d bytes\r\n", "demo", 42));
+    const std::string shown = "\r\ndemo: 42 bytes\r\n";
+    EXPECT_EQ(station().emulated, Bytes(shown.begin(), shown.end()));
+    ASSERT_TRUE(EmulatePrintf(*m_dwm, "%s!", std::string(600, 'x').c_str()));
+    EXPECT_EQ(station().emulated, Bytes(511, 'x'));
+    station().viewCommands = false;
+    EXPECT_FALSE(EmulatePrintf(*m_dwm, "no view"));
+}
+
 TEST_F(StationCommands, ClipCopyPutsTheTextCutToTheLengthAsOemText)
 {
     struct Case {
