@@ -251,7 +251,8 @@ int32_t DoQwsFtx(CDwm &dwm, std::span<uint8_t> packet)
     // The mode's low three bytes are the transfer's flag bytes; its high byte the direction.
     const uint32_t mode = Field32(packet, 28);
     block.setU32(8, mode & 0x00FFFFFFu);
-    return Station(dwm).RunFtx(block, int(mode >> 24) & 1);
+    const bool wait = Field32(packet, 32) == 0;
+    return Station(dwm).RunFtx(block, int(mode >> 24) & 1, wait);
 }
 
 int32_t DoQwsShell(CDwm &dwm, std::span<uint8_t> packet)

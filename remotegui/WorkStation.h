@@ -52,7 +52,8 @@ public:
     virtual bool RunEmulationCommand(int command, terminal::EmuData &block) = 0;
     // One FTX transfer of the view (direction 1: host to work station); the PC side stays in
     // the transfer folder unless the user picks it in the transfer dialog. The result code.
-    virtual int32_t RunFtx(const terminal::EmuData &block, int direction) = 0;
+    // Without wait the transfer starts after the command is answered, which then answers 0.
+    virtual int32_t RunFtx(const terminal::EmuData &block, int direction, bool wait) = 0;
     // A program run for the host through the user's allow rules and question, as an argument
     // vector. The result code.
     virtual int32_t ExecuteWinApp(const terminal::EmuData &block, const std::string &verb,

@@ -190,6 +190,9 @@ public:
     uint16_t m_wLinkTypes = 0x8003;
     uint32_t m_dwDebugFlags = 0;
     uint32_t m_dwMMOptions = 6;
+    // The second remote-GUI word, read with the first: bit 0x80000000 changes the console kind
+    // the host is told.
+    uint32_t m_dwMMOptions2 = 0;
     // Bit 0x80000000: at least one mixer device exists.
     uint32_t m_dwDevFlags = 0;
 };

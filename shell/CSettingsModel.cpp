@@ -459,6 +459,7 @@ void CSettingsModel::LoadMultiMedia(const std::string &file)
     threeWay("Prompt on Warnings", 0x10000000, "");
     w |= 0x20000000;
     w &= ~0x40000000u;
+    m_options.m_dwMMOptions2 = f.number("DWM Options2").value_or(0);
 }
 
 void CSettingsModel::SaveMultiMedia(const std::string &file)

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdlib>
@@ -60,8 +61,7 @@ uint16_t ProgramWorkStation::StationVersion() const
     return theApp() ? theApp()->m_version.GetQWSVersion(*theApp()) : CVersionChoice::kVersion;
 }
 
-// The program keeps no second remote-GUI option word: the console kind is the plain one.
-uint32_t ProgramWorkStation::RemoteGuiOptions2() const { return 0; }
+uint32_t ProgramWorkStation::RemoteGuiOptions2() const { return theApp() ? theApp()->m_dwMMOptions2 : 0; }
 
 bool ProgramWorkStation::IsSpanishKeyboard() const
 {
@@ -112,14 +112,24 @@ bool ProgramWorkStation::RunEmulationCommand(int command, terminal::EmuData &blo
     return true;
 }
 
-int32_t ProgramWorkStation::RunFtx(const terminal::EmuData &block, int direction)
+int32_t ProgramWorkStation::RunFtx(const terminal::EmuData &block, int direction, bool wait)
 {
     terminal::ui::COrvexwsView *view = m_frame.terminalView();
     if (!view)
         return -1;
-    uint16_t result = 0;
     // The engine holds nothing for a command of the remote GUI, so the transfer runs without
     // the engine's hold release of the stream's transfer commands.
+    if (!wait) {
+        // The host hears that the transfer starts; it runs once the command is answered.
+        QTimer::singleShot(0, &m_frame, [&frame = m_frame, block, direction] {
+            if (terminal::ui::COrvexwsView *now = frame.terminalView()) {
+                uint16_t result = 0;
+                now->DoFtx(block, direction, false, &result, false);
+            }
+        });
+        return 0;
+    }
+    uint16_t result = 0;
     view->DoFtx(block, direction, false, &result, false);
     return result;
 }

@@ -39,7 +39,7 @@ public:
     remotegui::PointerState Pointer() const override;
     bool MovePointerToCell(int column, int row) override;
     bool RunEmulationCommand(int command, terminal::EmuData &block) override;
-    int32_t RunFtx(const terminal::EmuData &block, int direction) override;
+    int32_t RunFtx(const terminal::EmuData &block, int direction, bool wait) override;
     int32_t ExecuteWinApp(const terminal::EmuData &block, const std::string &verb, const std::string &parameters,
                           const std::string &folder) override;
     bool Emulate(std::span<const uint8_t> bytes) override;

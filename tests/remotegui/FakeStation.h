@@ -58,6 +58,7 @@ struct FakeStation final : WorkStation {
     std::vector<std::string> discarded;
     std::vector<std::pair<std::string, std::string>> helpPages;
     std::vector<std::string> missingHelpPages;
+    std::vector<bool> ftxWaits;
     std::vector<std::string> webAddresses;
     bool userOpensWeb = true;
 
@@ -80,8 +81,9 @@ struct FakeStation final : WorkStation {
                             block.u32(8)});
         return viewCommands;
     }
-    int32_t RunFtx(const terminal::EmuData &block, int direction) override
+    int32_t RunFtx(const terminal::EmuData &block, int direction, bool wait) override
     {
+        ftxWaits.push_back(wait);
         emuCalls.push_back({0, block[0], {std::string(block.textAt(0)), std::string(block.textAt(4))}, block.u32(8)});
         ftxDirections.push_back(direction);
         return transferResult;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace remotegui::test {
@@ -303,6 +304,40 @@ TEST_F(ProgramDwmSession, HelpOnAPageTheHostNeverSendsIsAnsweredAndTheStreamGoes
     EXPECT_TRUE(asked) << "the page was never asked of the host";
     EXPECT_EQ(Rc(Command(0, {}, 0, 0x33)), 0);
     EXPECT_TRUE(ProgramRuns());
+}
+
+// cwQwsFtx with its flag at 32 answers at once and the transfer runs afterwards: the host,
+// which answers no file request, is asked for the file while the stream goes on.
+TEST_F(ProgramDwmSession, ATransferTheHostDoesNotWaitForIsAnsweredBeforeItRuns)
+{
+    Start();
+    // Host to work station (bit 24), the extended flags without dialog or answer on the line.
+    const Bytes ftx = WithTexts(138, Longs({0, 0, 0, 0x01000080, 1}), {"REPORT.TXT", "report.txt"});
+    bool asked = false;
+    // Until the session is up no transfer starts; each command is answered all the same.
+    for (const auto end = std::chrono::steady_clock::now() + 120s; !asked && std::chrono::steady_clock::now() < end;) {
+        const size_t before = m_host->RequestsReceived();
+        const std::optional<Packet> answer = Run(ftx, 10s);
+        ASSERT_TRUE(answer) << "cwQwsFtx waited for its transfer";
+        EXPECT_EQ(answer->header.rc, 0);
+        for (const auto seen = std::chrono::steady_clock::now() + 10s; !asked && std::chrono::steady_clock::now() < seen;
+             std::this_thread::sleep_for(50ms))
+            asked = m_host->RequestsReceived() > before;
+    }
+    EXPECT_TRUE(asked) << "the transfer never asked the host";
+    EXPECT_EQ(Rc(Command(0, {}, 0, 0x33)), 0) << "the stream goes on while the transfer waits for the host";
+}
+
+// The second remote-GUI word of the settings sets the console kind cwConsole answers.
+TEST_F(ProgramDwmSession, TheConsoleKindFollowsTheSecondRemoteGuiWord)
+{
+    platform::Registry::shared().setValue(platform::RegRoot::CurrentUser,
+                                          "Software\\QSC\\OrvexWS\\MultiMedia Preferences", "DWM Options2",
+                                          platform::RegValue::text("2147483648"));
+    Start();
+    EXPECT_EQ(Rc(Command(44)) & ~0x200, 0x3923) << "the Spanish keyboard's 0x200 aside";
+    platform::Registry::shared().deleteValue(platform::RegRoot::CurrentUser,
+                                             "Software\\QSC\\OrvexWS\\MultiMedia Preferences", "DWM Options2");
 }
 
 TEST_F(ProgramDwmSession, ATerminationSignalEndsTheProgramDuringASession)

@@ -156,6 +156,9 @@ TEST_F(StationCommands, FtxRunsOneTransferWithTheModesFlagsAndDirection)
     EXPECT_EQ(station().emuCalls[0].at8, 0x000882u);
     EXPECT_EQ(station().ftxDirections, std::vector<int>{1});
     EXPECT_EQ(Run(138, params).header.rc, -1);
+    // A flag at 32 asks the command not to wait for the transfer's end.
+    RunWithTexts(138, Longs({0, 0, 0, 0x01000882, 1}), {"", "report.txt"});
+    EXPECT_EQ(station().ftxWaits, (std::vector<bool>{true, false}));
 }
 
 TEST_F(StationCommands, ShellPassesTheProgramAndItsTextsAlong)
