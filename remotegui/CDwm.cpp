@@ -369,53 +369,6 @@ void CDwm::SetOutData(std::span<const uint8_t> data)
     m_secondAnswer = true;
 }
 
-bool CDwm::PostEvent(terminal::CWMObj &, const terminal::DWMMSG &record)
-{
-    if (m_push)
-        return PushEvent(record) > 0;
-    MakeRequest(record);
-    return true;
-}
-
-int32_t CDwm::MakeRequest(const terminal::DWMMSG &record)
-{
-    const uint8_t notice = kEventNotice;
-    m_host.EmulationSend(std::span<const uint8_t>(&notice, 1));
-    if (m_host.TraceOn()) {
-        m_host.Trace("\n\n------MakeRequest()----------------------------------");
-        if (!m_events.empty())
-            m_host.Trace("\n*********** ATTENTION *************\nThere were " + std::to_string(m_events.size()) +
-                         " messages queued ALREADY available !!!\nAdding new message...");
-    }
-    m_events.push_back(record);
-    return 0;
-}
-
-long CDwm::PushEvent(const terminal::DWMMSG &record)
-{
-    m_events.push_back(record);
-    const terminal::DWMMSG oldest = m_events.front();
-    m_events.pop_front();
-    std::array<uint8_t, kEventPacketSize> packet{};
-    DwmHeader{kCwGetMsg, uint16_t(m_events.empty() ? 0 : CMODE_WAIT_FOR_OTHER), uint32_t(kEventPacketSize), 0, 0, 0}
-        .Write(packet);
-    std::copy(oldest.begin(), oldest.end(), packet.begin() + kDwmHeaderSize);
-    return SendAnswer(packet);
-}
-
-int32_t CDwm::TakeEvent(std::span<uint8_t> packet)
-{
-    if (m_events.empty() || packet.size() < kEventPacketSize) {
-        m_host.Trace("\n------>Error: MsgQueue is empty !!!!!!!!!!!");
-        return 1;
-    }
-    const terminal::DWMMSG record = m_events.front();
-    m_events.pop_front();
-    storeLe16(packet.data() + hdr::mode, m_events.empty() ? 0 : CMODE_WAIT_FOR_OTHER);
-    std::copy(record.begin(), record.end(), packet.begin() + kDwmHeaderSize);
-    return 0;
-}
-
 void CDwm::SetReadyToDie(bool on)
 {
     m_readyToDie = on;

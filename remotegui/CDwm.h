@@ -92,6 +92,9 @@ public:
     // cwGetMsg: the oldest record into the command packet; 1 when none waits.
     int32_t TakeEvent(std::span<uint8_t> packet);
     size_t QueuedEvents() const { return m_events.size(); }
+    // The event trace of a record: every field, as the host's cwGetMsg answer carries it, or
+    // the four event values of a queued one; a prefix stands in for the opening banner.
+    std::string DumpEvent(const terminal::DWMMSG &record, bool asAnswer, std::string_view prefix);
 
     void SetReadyToDie(bool on);
     bool IsReadyToDie() const { return m_readyToDie && !m_reading; }

@@ -1,19 +1,15 @@
-// The per-byte tables are built once from the host's two tables and the code pages.
+// The per-byte tables are built once from the host's two tables and, for Windows text, the
+// host's byte conversions through the code pages (the euro sign included).
 #include "transfer/FtxTranslate.h"
 
 #include "session/HostCharset.h"
 
-#include "platform/codepage.h"
-
 #include <array>
-#include <string>
 
 namespace transfer {
 namespace {
 
 constexpr uint8_t CR = 0x0D, LF = 0x0A;
-// The euro sign of the ANSI page has no OEM equivalent; the host keeps a place of its own.
-constexpr uint8_t kAnsiEuro = 0x80, kHostEuro = 0xE7;
 
 struct Tables {
     std::array<uint8_t, 256> toHost[3];
@@ -21,13 +17,11 @@ struct Tables {
     Tables()
     {
         for (int b = 0; b < 256; ++b) {
-            const std::string one(1, char(b));
             toHost[0][b] = fromHost[0][b] = uint8_t(b);
             toHost[1][b] = session::kPcToHost[b];
             fromHost[1][b] = session::kHostToPc[b];
-            toHost[2][b] = b == kAnsiEuro ? kHostEuro : session::kPcToHost[uint8_t(platform::codepage::ansiToOem(one)[0])];
-            fromHost[2][b] = b == kHostEuro ? kAnsiEuro
-                                            : uint8_t(platform::codepage::oemToAnsi(std::string(1, char(session::kHostToPc[b])))[0]);
+            toHost[2][b] = session::AnsiByteToHost(uint8_t(b));
+            fromHost[2][b] = session::HostByteToAnsi(uint8_t(b));
         }
     }
 };

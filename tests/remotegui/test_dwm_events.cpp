@@ -51,6 +51,30 @@ TEST_F(DwmEvents, TwoClicksAreFetchedInOrderThenTheQueueIsEmpty)
     }
 }
 
+// The event trace: a queued record shows its four values, one fetched every field; records
+// already waiting are listed before a new one.
+TEST_F(DwmEvents, TheTraceShowsEachRecordQueuedAndFetched)
+{
+    m_dwm->MakeRequest(Click(4));
+    EXPECT_NE(m_host.trace.find(">>> DWM Message >>>"), std::string::npos) << m_host.trace;
+    EXPECT_NE(m_host.trace.find("Event(0x0021) wEVENT_Click wnr=4\n wParam1=1, wParam2=1, lParam1=1, lParam2=0"),
+              std::string::npos)
+        << m_host.trace;
+    m_host.trace.clear();
+    terminal::DWMMSG odd = Click(5);
+    odd[10] = 0x77;
+    m_dwm->MakeRequest(odd);
+    EXPECT_NE(m_host.trace.find("There were 1 messages queued ALREADY available !!!\nmsg[0/1]"), std::string::npos)
+        << m_host.trace;
+    EXPECT_NE(m_host.trace.find("Unknown event - 119 (0x00000077)"), std::string::npos) << m_host.trace;
+    m_host.trace.clear();
+    HostSends(Command(80, Bytes(99, 0)));
+    ASSERT_TRUE(Answer());
+    for (const char *field : {"----- Message Data :", "proc=0x0000:00000000", "msgtime=", "run_time=", "pid=9",
+                              "proc_win=4", "<<< DWM Message <<<"})
+        EXPECT_NE(m_host.trace.find(field), std::string::npos) << field << " in " << m_host.trace;
+}
+
 TEST_F(DwmEvents, AHeaderOnlyGetMsgStillCarriesTheWholeRecord)
 {
     m_dwm->MakeRequest(Click(6));
