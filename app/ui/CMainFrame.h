@@ -228,6 +228,9 @@ public:
     void ExitFullScreen();
     bool IsFullScreen() const;
     void OnFullScreen();
+    // Full screen that the window manager turned on or off (its full-screen key, a pager)
+    // is the frame's full screen too, so that the next toggle of either leaves it again.
+    void FollowWindowState();
     void OnFullScreenResize() {}
     terminal::ui::COrvexwsView *terminalView() const { return m_terminalView; }
     void FitToView();

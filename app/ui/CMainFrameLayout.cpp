@@ -311,6 +311,18 @@ void CMainFrame::OnFullScreen()
         focused->setFocus();
 }
 
+void CMainFrame::FollowWindowState()
+{
+    const Qt::WindowStates state = windowState();
+    // A minimised full screen is still full screen; the frame's own changes are already known.
+    if (state & Qt::WindowMinimized || bool(state & Qt::WindowFullScreen) == m_bFullScreenOn)
+        return;
+    if (m_bFullScreenOn)
+        ExitFullScreen(); // its bars, font and placement come back as after the command
+    else
+        EnterFullScreen();
+}
+
 QRect CMainFrame::GetFramePlacement() const { return m_bFullScreenOn ? m_normalPlacement : normalGeometry(); }
 
 void CMainFrame::FitToView()

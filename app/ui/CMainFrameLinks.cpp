@@ -151,6 +151,8 @@ void CMainFrame::changeEvent(QEvent *event)
         m_bWasActive = isActiveWindow();
         WdogSleep(!m_bWasActive, false);
     }
+    if (event->type() == QEvent::WindowStateChange)
+        FollowWindowState();
     QMainWindow::changeEvent(event);
 }
 

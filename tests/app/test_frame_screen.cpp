@@ -153,6 +153,37 @@ TEST_F(FrameScreenTest, FullScreenUsesItsOwnBarSetAndLeavingItRestoresThePlaceme
     EXPECT_TRUE(frame->statusBar()->isVisible());
 }
 
+TEST_F(FrameScreenTest, FullScreenThatTheWindowManagerTogglesIsTheFramesFullScreen)
+{
+    const QRect placement = frame->geometry();
+    const QSize cellBefore = view->cellSize();
+    // As a window manager's full-screen key does it: the window state alone.
+    frame->setWindowState(frame->windowState() | Qt::WindowFullScreen);
+    settle();
+    ASSERT_TRUE(frame->IsFullScreen());
+    EXPECT_FALSE(frame->toolBar()->isVisible()) << "the full-screen set of bars";
+    frame->setWindowState(frame->windowState() & ~Qt::WindowFullScreen);
+    settle();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_TRUE(frame->toolBar()->isVisible());
+    EXPECT_EQ(view->cellSize(), cellBefore);
+    EXPECT_EQ(frame->geometry(), placement);
+    // Either way in, either way out.
+    frame->setWindowState(frame->windowState() | Qt::WindowFullScreen);
+    settle();
+    command(cmd::kFullScreen);
+    settle();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_FALSE(frame->isFullScreen());
+    command(cmd::kFullScreen);
+    settle();
+    EXPECT_TRUE(frame->IsFullScreen());
+    frame->setWindowState(frame->windowState() & ~Qt::WindowFullScreen);
+    settle();
+    EXPECT_FALSE(frame->IsFullScreen());
+    EXPECT_EQ(frame->geometry(), placement);
+}
+
 TEST_F(FrameScreenTest, TheMenuBarOptionHidesAndShowsTheMenuBar)
 {
     command(cmd::kMenuBar);
