@@ -705,10 +705,24 @@ void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
 {
     const ScreenSelection &sel = ScreenSelection::process();
     const bool selecting = sel.owner() == this && sel.exists();
+    // The selection of selection mode inverts both colour nibbles; a mark of the mouse or of
+    // Find takes the desktop's highlight colours, as text marked elsewhere on the desktop.
+    const bool marking = sel.markedBy(this);
     PaintCellRow(
         m_mapper, displayed(), GetBlankCell(), row, firstCol, lastCol,
-        [&](int col, uint8_t attr) { return selecting && sel.contains(col, row) ? uint8_t(attr ^ 0xFF) : attr; },
-        [&](uint8_t attr) { applyCellColors(attr); });
+        [&](int col, uint8_t attr) -> ShownAttr {
+            if (!selecting || !sel.contains(col, row))
+                return attr;
+            return marking ? ShownAttr(kShownHighlighted | attr) : ShownAttr(attr ^ 0xFF);
+        },
+        [&](ShownAttr attr) {
+            if (!(attr & kShownHighlighted)) {
+                applyCellColors(uint8_t(attr));
+                return;
+            }
+            m_mapper.SetTextColor(toColorRef(palette().color(QPalette::Active, QPalette::HighlightedText)));
+            m_mapper.SetBkColor(toColorRef(palette().color(QPalette::Active, QPalette::Highlight)));
+        });
 }
 
 QSize COrvexwsView::pictureSize() const

@@ -162,9 +162,9 @@ void CSonWnd::paintEvent(QPaintEvent *)
     const CScreenBuf &shown = shownBuffer();
     for (int row = 0; row < shown.rows(); ++row)
         PaintCellRow(
-            m_mapper, shown, GetBlankCell(), row, 0, shown.cols() - 1, [](int, uint8_t a) { return a; },
-            [&](uint8_t attr) {
-                const CellColors c = GetCellColors(attr, attrMap(), 0x100 | 0x200, BlinkState{});
+            m_mapper, shown, GetBlankCell(), row, 0, shown.cols() - 1, [](int, uint8_t a) { return ShownAttr(a); },
+            [&](ShownAttr attr) {
+                const CellColors c = GetCellColors(uint8_t(attr), attrMap(), 0x100 | 0x200, BlinkState{});
                 m_mapper.SetTextColor(c.fore);
                 m_mapper.SetBkColor(c.back);
             });

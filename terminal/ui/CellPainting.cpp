@@ -5,8 +5,8 @@
 namespace terminal::ui {
 
 void PaintCellRow(CFontMapper &mapper, const CScreenBuf &shown, Cell blank, int row, int firstCol, int lastCol,
-                  const std::function<uint8_t(int col, uint8_t attr)> &shownAttr,
-                  const std::function<void(uint8_t attr)> &colours)
+                  const std::function<ShownAttr(int col, uint8_t attr)> &shownAttr,
+                  const std::function<void(ShownAttr attr)> &colours)
 {
     const int cw = mapper.cellWidth(), ch = mapper.cellHeight();
     auto cellAt = [&](int c) { return shown.GetCellOr(blank, uint16_t(c), uint16_t(row)); };
@@ -14,7 +14,7 @@ void PaintCellRow(CFontMapper &mapper, const CScreenBuf &shown, Cell blank, int 
     std::array<uint8_t, 512> chars;
     int col = firstCol;
     while (col <= lastCol) {
-        const uint8_t attr = attrOf(col);
+        const ShownAttr attr = attrOf(col);
         size_t n = 0;
         const int start = col;
         while (col <= lastCol && attrOf(col) == attr && n < chars.size()) {

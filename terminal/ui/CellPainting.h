@@ -10,10 +10,15 @@
 
 namespace terminal::ui {
 
-// shownAttr turns a cell's stored attribute into the one shown (a selection inverts it);
-// colours gives the renderer an attribute's colours.
+// How a cell is shown: its attribute byte, with kShownHighlighted for a cell drawn in the
+// desktop's highlight colours instead of its attribute's.
+using ShownAttr = uint16_t;
+inline constexpr ShownAttr kShownHighlighted = 0x100;
+
+// shownAttr turns a cell's stored attribute into the one shown (a selection inverts it, a
+// mouse mark highlights it); colours gives the renderer the colours of what is shown.
 void PaintCellRow(CFontMapper &mapper, const CScreenBuf &shown, Cell blank, int row, int firstCol, int lastCol,
-                  const std::function<uint8_t(int col, uint8_t attr)> &shownAttr,
-                  const std::function<void(uint8_t attr)> &colours);
+                  const std::function<ShownAttr(int col, uint8_t attr)> &shownAttr,
+                  const std::function<void(ShownAttr attr)> &colours);
 
 } // namespace terminal::ui

@@ -14,6 +14,7 @@
 namespace terminal::ui {
 
 inline QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF toColorRef(const QColor &c) { return RGB(c.red(), c.green(), c.blue()); }
 
 class PainterDevice : public FormatDevice {
 public:

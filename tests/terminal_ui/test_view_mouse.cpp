@@ -10,6 +10,8 @@
 
 #include "UiTestSupport.h"
 #include "terminal/ScreenSelection.h"
+#include "terminal/TerminalColors.h"
+#include "terminal/ui/PainterDevice.h"
 #include "terminal/ui/COrvexwsView.h"
 
 using namespace terminal;
@@ -93,6 +95,44 @@ TEST_F(ViewMouse, ADragMarksARunAndTheReleaseSetsTheXSelection)
     if (hasPrimary()) {
         EXPECT_EQ(primary(), "the demo host.\nType");
     }
+}
+
+TEST_F(ViewMouse, AMarkTakesTheHighlightColoursAndShowsWhatTheHostWritesIntoIt)
+{
+    const QColor highlight(10, 200, 30), highlightedText(250, 240, 5);
+    QPalette colours = view->palette();
+    colours.setColor(QPalette::Active, QPalette::Highlight, highlight);
+    colours.setColor(QPalette::Active, QPalette::HighlightedText, highlightedText);
+    view->setPalette(colours);
+    // The top line of a cell's pixels is its background.
+    auto background = [&](int col, int row) {
+        const QPoint p = cell(col, row).toPoint();
+        return QColor(view->picture().pixel(p.x(), p.y() - view->cellSize().height() / 2));
+    };
+    auto glyph = [&](int col, int row) {
+        const QSize c = view->cellSize();
+        return view->picture().copy(col * c.width(), row * c.height(), c.width(), c.height());
+    };
+    drag(cell(0, 0), cell(6, 0));
+    view->paintPending();
+    EXPECT_EQ(background(3, 0), highlight);
+    EXPECT_NE(background(8, 0), highlight) << "outside the mark";
+    const QImage before = glyph(1, 0);
+
+    // The host writes over marked cells: the new characters show, still marked.
+    const uint8_t text[] = {'X', 'Y', 'Z'};
+    view->WriteText(text, true);
+    view->paintPending();
+    EXPECT_NE(glyph(1, 0), before);
+    EXPECT_EQ(marked(), "XYZcome");
+    EXPECT_EQ(background(1, 0), highlight);
+
+    // Selection mode keeps its own rule: both colour nibbles inverted.
+    view->SelectAll();
+    view->paintPending();
+    EXPECT_NE(background(3, 0), highlight);
+    const CellColors inverted = GetCellColors(0x1F ^ 0xFF, view->attrMap(), host.genFlags(), BlinkState{});
+    EXPECT_EQ(background(3, 0), toQColor(inverted.back));
 }
 
 TEST_F(ViewMouse, WithAltADragMarksARectangle)
