@@ -13,10 +13,19 @@ DialogFocus::DialogFocus(QWidget &frame, QWidget &view) : m_frame(&frame), m_vie
     qApp->installEventFilter(this);
 }
 
+// A dialog of another window of the program (the form designer's file dialogs) gives the keys
+// back to that window, not to the terminal.
+bool DialogFocus::ownedByAnotherWindow(const QDialog &dialog) const
+{
+    const QWidget *owner = dialog.parentWidget();
+    return owner && owner->window() != m_frame.data();
+}
+
 bool DialogFocus::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide)
-        if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow() && dialog != m_frame.data())
+        if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow() && dialog != m_frame.data() &&
+                                                             !ownedByAnotherWindow(*dialog))
             QTimer::singleShot(0, this, [this] { giveBack(); });
     return false;
 }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include "designer/DesignerStrings.h"
 
@@ -13,9 +14,14 @@ void ActivateAgain(QWidget *owner)
 {
     if (!owner)
         return;
+    // From the event loop, after what the box's or dialog's going asked for meanwhile (the
+    // program gives the keys back to the terminal then): the last request is the one the
+    // window manager follows.
     QWidget *window = owner->window();
-    window->raise();
-    window->activateWindow();
+    QTimer::singleShot(0, window, [window] {
+        window->raise();
+        window->activateWindow();
+    });
 }
 
 namespace {

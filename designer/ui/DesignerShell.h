@@ -21,7 +21,8 @@ struct FileChoice {
 };
 
 // When a box or a file dialog closes, the window manager may hand activation to the main
-// window behind: the window that asked takes it back, so that the next click lands there.
+// window behind: the window that asked takes it back, from the event loop, so that the next
+// click lands there.
 void ActivateAgain(QWidget *owner);
 
 class DesignerShell {

@@ -70,5 +70,29 @@ TEST(DialogFocus, AChildThatHeldTheKeysKeepsThem)
     EXPECT_TRUE(frame.field->hasFocus());
 }
 
+TEST(DialogFocus, ADialogOfAnotherWindowLeavesTheTerminalAlone)
+{
+    Frame frame;
+    DialogFocus focus(frame.window, *frame.view);
+    QWidget designer;
+    designer.show();
+    designer.activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == &designer; }));
+    {
+        QDialog dialog(&designer);
+        // The window manager hands activation to nobody as the dialog goes; the window that
+        // owned it takes it back itself, later.
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.accept();
+            QApplication::setActiveWindow(nullptr);
+        });
+        dialog.exec();
+    }
+    for (int i = 0; i < 10; ++i) // what follows the closing runs
+        QApplication::processEvents();
+    EXPECT_NE(QApplication::activeWindow(), &frame.window);
+    EXPECT_FALSE(frame.view->hasFocus());
+}
+
 } // namespace
 } // namespace app::ui
