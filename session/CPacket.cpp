@@ -134,6 +134,8 @@ CPacket::CPacket(const PacketProfile *profile, int16_t command, const std::strin
     m_bAskUser = profile ? profile->askUser : true;
     if (shell().linkBits() & kLinkNetwork)
         fillServerAddress(port, useTcp);
+    if (profile)
+        shell().ShowConnectionStatus(m_addressText, m_port);
 }
 
 CPacket::CPacket(const CPacket &other, int16_t command)

@@ -118,6 +118,9 @@ public:
     // Line 2 of the current message dialog.
     virtual void showCountDown(const std::string &text) { (void)text; }
     virtual void enableCancel() {}
+    // A packet of the session's profile is about to go to the address and port: the progress
+    // box says where.
+    virtual void ShowConnectionStatus(const std::string &address, uint16_t port) { (void)address, (void)port; }
 
     // Link encryption: a new object for a socket, null when none can be made.
     virtual std::unique_ptr<crypt::CSimpleEncript> NewEncryptObj(int socket);

@@ -68,6 +68,12 @@ void AppProfileShell::setModifierResetPending()
         frame->terminalView()->keyboard().SetModifierResetPending(true);
 }
 
+void AppProfileShell::resetScreen()
+{
+    if (const CMainFrame *frame = m_app.mainFrame(); frame && frame->terminalView())
+        frame->terminalView()->ResetScreen(0);
+}
+
 bool AppProfileShell::isKeyDown(uint8_t virtualKey) const
 {
     const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();

@@ -23,6 +23,8 @@ public:
     bool isConnected() const override;
     bool viewHasFocus() const override;
     void setModifierResetPending() override;
+    // The profile back at its defaults, outside a session: the terminal starts blank.
+    void resetScreen() override;
     // Shift, Ctrl and Alt held, as the last key event left them.
     bool isKeyDown(uint8_t virtualKey) const override;
     // The host's printer by its device name; an empty name keeps the current printer.

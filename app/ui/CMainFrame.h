@@ -234,7 +234,6 @@ public:
     void OnFullScreenResize() {}
     terminal::ui::COrvexwsView *terminalView() const { return m_terminalView; }
     void FitToView();
-    void MaximizeWoutFrame();
     FrameBackground *background() const { return m_background; }
 
     // The close wait while the host ends the session (timer 2): the session arms it when it

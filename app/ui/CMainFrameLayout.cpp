@@ -333,10 +333,4 @@ void CMainFrame::FitToView()
     RecalcLayout();
 }
 
-void CMainFrame::MaximizeWoutFrame()
-{
-    if (m_app.IsGenOptionOn(gen::kMaxWoutFrame))
-        showMaximized();
-}
-
 } // namespace app::ui

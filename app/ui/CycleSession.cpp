@@ -12,6 +12,7 @@
 #include "app/ui/CWaitWnd.h"
 #include "app/ui/FrameStrings.h"
 #include "app/ui/HangUpBox.h"
+#include "app/ui/SessionProgressBox.h"
 #include "app/ui/HostTarget.h"
 #include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
@@ -29,6 +30,7 @@
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
 #include "session/WsaErrors.h"
+#include "session/cycle/ConnectionText.h"
 #include "session/cycle/CycleMessages.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "session/cycle/CycleShell.h"
@@ -126,7 +128,7 @@ unsigned boxType(session::cycle::Buttons buttons)
 // The application's answers to the session cycle and the session wire.
 class ProgramCycleShell : public session::cycle::CycleShell {
 public:
-    ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame, const session::profile::CProfile &profile,
+    ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame, session::profile::CProfile &profile,
                       terminal::ui::COrvexwsView *view)
         : m_app(app), m_frame(frame), m_profile(profile), m_view(view)
     {}
@@ -172,6 +174,26 @@ public:
         if (m_searchOwnsWait)
             EndWaitWnd(0);
         m_searchOwnsWait = false;
+    }
+    // The attempt's progress box: where the link goes, the seconds left, Cancel.
+    void openProgressBox(unsigned templateId, const std::array<std::string, 5> &texts) override
+    {
+        m_progressBox.Open(templateId, texts, &m_frame);
+    }
+    void showProgressTexts(const std::array<std::string, 5> &texts) override { m_progressBox.ShowTexts(texts); }
+    void closeProgressBox() override { m_progressBox.Close(); }
+    bool hasProgressBox() const override { return m_progressBox.IsOpen(); }
+    void showCountDown(const std::string &text) override { m_progressBox.ShowCountDown(text); }
+    void enableCancel() override { m_progressBox.EnableCancel(); }
+    void ShowConnectionStatus(const std::string &address, uint16_t port) override
+    {
+        session::cycle::ShowConnectionStatus(m_profile, address, port);
+    }
+    // The terminal starts blank for a session and after one.
+    void clearScreen() override
+    {
+        if (m_view)
+            m_view->ResetScreen(0);
     }
     void restoreIdleStatus() override { platform::sendMessage(m_frame.id(), wm::WM_SETMESSAGESTRING, kIdleMessage); }
     // The host's error answers; their reports can be switched off as ORVEX-unsupported commands.
@@ -368,6 +390,11 @@ public:
         m_hangUpBox.Show(text, m_serial ? m_serial->call() : nullptr, &m_frame);
     }
     void closeHangUpBox() override { m_hangUpBox.Close(); }
+    uint32_t modemConnectionRate() const override
+    {
+        uint32_t rate = 0;
+        return m_serial && m_serial->call() && m_serial->call()->GetConnectionRate(rate) ? rate : 0;
+    }
     std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const override { return m_modemEntry; }
     std::string ModemPhoneBook() const override { return m_modemBook; }
     serial::qcom::QcomHost *qcomHost() override { return &m_qcomHost; }
@@ -393,7 +420,7 @@ public:
 private:
     COrvexwsApp &m_app;
     CMainFrame &m_frame;
-    const session::profile::CProfile &m_profile;
+    session::profile::CProfile &m_profile;
     terminal::ui::COrvexwsView *m_view;
     std::unique_ptr<SerialSessionLine> m_serial;
     std::optional<serial::phonebook::CDialEntry> m_modemEntry;
@@ -401,6 +428,7 @@ private:
     HangUpBox m_hangUpBox;
     static constexpr unsigned kSearchLogoMs = 2000;
     bool m_searchOwnsWait = false; // the server search began the wait state, so it ends it
+    SessionProgressBox m_progressBox;
     QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
 
     // The emulation takes its serial-only sequences (the host's batch commands) and the line's
@@ -674,7 +702,7 @@ bool CycleSession::IsDisconnecting() const
 {
     return m->shell.IsActivity(session::cycle::activity::kDisconnectLock);
 }
-void CycleSession::ShowCloseWait(unsigned secondsLeft) { m->shell.showCountDown(std::to_string(secondsLeft)); }
+void CycleSession::ShowCloseWait(unsigned secondsLeft) { session::cycle::ShowConnectingStatus(m->profile, secondsLeft); }
 
 std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFile; }
 bool CycleSession::SaveProfileAs(const std::string &path) { return m->profile.SaveToFile(true, path); }

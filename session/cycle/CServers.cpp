@@ -388,6 +388,7 @@ std::optional<FoundServer> CServers::FindServerAt(const std::string &address, ui
                                                   const std::string &hostName)
 {
     CycleShell &app = cycleShell();
+    app.ShowConnectionStatus(address, port);
     std::optional<FoundServer> found;
     m_foundBy = FoundBy::None;
     if (!hostName.empty() && (found = DNSFindServer(port, name, hostName)))

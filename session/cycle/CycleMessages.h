@@ -29,7 +29,8 @@ inline constexpr int kSessionLimit = 37, kPromptReconnect = 418, kPortChanged = 
                      kModemCallLost = 659, kModemCallLostAsk = 534, kRedialQuestion = 616, kQcomModeOff = 630,
                      kQcomModeOn = 631, kLoginRefused = 50007, kQWindowsPreferred = 592,
                      kModeRemoteGui = 443, kModeTerminal = 444, kModeNewDisplay = 445, kModeImages = 446,
-                     kModePlainDisplay = 447, kModeNoSupport = 448, kModeHostPort = 449, kComUnavailable = 60000;
+                     kModePlainDisplay = 447, kModeNoSupport = 448, kModeHostPort = 449, kComUnavailable = 60000,
+                     kModemLink = 538, kNetworkLink = 62118, kComLink = 62119;
 
 struct Text {
     int id;
@@ -96,6 +97,9 @@ inline constexpr std::array kTexts{
     Text{kModePlainDisplay, "display"},
     Text{kModeNoSupport, "without the work station's remote-GUI support"},
     Text{kModeHostPort, "port chosen by the host"},
+    Text{kModemLink, "Modem connection"},
+    Text{kNetworkLink, "Network connection"},
+    Text{kComLink, "Serial connection"},
     Text{kLoginRefused, "The host {} [{}] refused the login (code 50007): the account or the password is not right."},
     Text{kRetryServer, "The server {} at {} answers as {}. Go on?"},
     Text{kStoreNewServerName,

@@ -11,6 +11,7 @@
 
 #include "serial/phonebook/PhoneBook.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -204,6 +205,8 @@ public:
     virtual void endServerSearch() {}
     virtual void showHangUpBox(const std::string &text) { (void)text; }
     virtual void closeHangUpBox() {}
+    // The rate of the connected modem call, 0 while none is known.
+    virtual uint32_t modemConnectionRate() const { return 0; }
     // After CreateModemLine: the entry the call was dialled from, and the book it came from.
     virtual std::optional<serial::phonebook::CDialEntry> ModemDialEntry() const { return std::nullopt; }
     virtual std::string ModemPhoneBook() const { return {}; }
@@ -241,6 +244,17 @@ public:
     // available until one is installed).
     RemoteGuiSink &remoteGui() const;
     void setRemoteGui(RemoteGuiSink *gui) { m_remoteGui = gui; }
+
+    // The progress box of an attempt (template 128) or of a session's end (129): the five
+    // texts of the connection description, the seconds left in line 2 (showCountDown), Cancel
+    // setting packetcanceled. Opening one closes the one before. The stand-in shows none.
+    virtual void openProgressBox(unsigned templateId, const std::array<std::string, 5> &texts)
+    {
+        (void)templateId, (void)texts;
+    }
+    virtual void showProgressTexts(const std::array<std::string, 5> &texts) { (void)texts; }
+    virtual void closeProgressBox() {}
+    virtual bool hasProgressBox() const { return false; }
 
     // Main frame and view notices.
     virtual void changeState(bool connected) { (void)connected; } // WM_CHANGESTATE

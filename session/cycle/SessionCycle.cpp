@@ -9,6 +9,7 @@
 #include "session/CQWSWSock.h"
 #include "session/SessionTrace.h"
 #include "session/cycle/CServers.h"
+#include "session/cycle/ConnectionText.h"
 #include "session/cycle/CycleMessages.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/EncryptExchange.h"
@@ -28,6 +29,9 @@ bool sameText(const std::string &a, const std::string &b) { return ::strcasecmp(
 
 // Start errors up to this code have texts of their own; the later ones share one.
 constexpr int kLastOwnStartText = 51007;
+
+// The template of the progress box an attempt shows.
+constexpr unsigned kAttemptBox = 128;
 
 } // namespace
 
@@ -145,6 +149,7 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
     m_features.ClearWarned();
     if (bFindServer)
         HostFeatures::SetServerVersion(m_p, kWorkStationVersion);
+    app.closeProgressBox();
     CPacket::CloseSocket();
     if (const unsigned limit = app.maxSessions(); app.CountServerSessions(m_p.m_ip) >= limit) {
         app.ask({msg::kSessionLimit, msg::format(msg::kSessionLimit, std::to_string(limit)), Buttons::Ok});
@@ -162,6 +167,7 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
         app.tcpPreferred = true;
     m_startErrorShown = false;
     const bool rc = _CheckAndEstablishConnection(false, bFindServer, bSerialStart, false);
+    app.closeProgressBox();
     m_p.m_bRedial = 0;
     app.UnlockSema(kCheckAndEstablishSema);
     app.clearStartedFromTempSessionFile();
@@ -229,6 +235,8 @@ bool SessionCycle::_CheckAndEstablishConnection(bool bForceUDP, bool bFindServer
         app.socketsReloaded = true;
         wsock().Reload();
     }
+    GetConnectionText(m_p);
+    app.openProgressBox(kAttemptBox, m_p.m_ConnText);
     if (!m_p.m_server.empty() && IsIPAddress(m_p.m_server)) {
         m_p.m_ip = m_p.m_server;
         m_p.m_profileip = m_p.m_ip;
@@ -403,6 +411,8 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
                     return false;
                 m_p.m_wIPPort = uint16_t(port);
                 CPacket::CloseSocket();
+                GetConnectionText(m_p);
+                app.showProgressTexts(m_p.m_ConnText);
                 continue;
             }
             const WhoAnswer a = ParseWhoAnswer(who.answerBytes());

@@ -3,9 +3,9 @@
 #include "session/cycle/SessionCycle.h"
 
 #include "session/CQWSWSock.h"
-#include "session/SessionStrings.h"
 #include "session/SessionTrace.h"
 #include "session/cycle/CycleMessages.h"
+#include "session/cycle/ConnectionText.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/DisconnectCheck.h"
 #include "session/cycle/PacketValues.h"
@@ -28,12 +28,8 @@ void closeSessionAndLock()
     CloseSessionSockets();
 }
 
-// The status line while STOP is under way ("IP address:port" only on a network link).
-void ShowEndingStatus(const profile::CProfile &p)
-{
-    const std::string where = p.IsNetworkLink() ? "IP " + p.m_ip + ":" + std::to_string(p.m_wIPPort) : std::string();
-    cycleShell().setStatusText(formatSessionText(62006, p.m_server.c_str(), where.c_str()));
-}
+// The template of the progress box while a session ends.
+constexpr unsigned kEndingBox = 129;
 
 } // namespace
 
@@ -72,7 +68,9 @@ bool SessionCycle::_FinsihConnection()
         return app.startCloseWait(100, ticks);
     }
     app.SetActivity(activity::kFinishing, true);
-    ShowEndingStatus(m_p);
+    GetConnectionText(m_p);
+    app.openProgressBox(kEndingBox, m_p.m_ConnText);
+    ShowConnectingStatus(m_p, ticks);
     bool rc = Stop();
     if (app.IsOptionOn(kOptTestPrompts))
         app.ask({0, std::string("Stop Returned: bRc=") + (rc ? "TRUE" : "FALSE"), Buttons::Ok});
@@ -81,9 +79,11 @@ bool SessionCycle::_FinsihConnection()
     if (app.emulationSocket() < 0) {
         rc = true;
         FinishSession(0);
+        app.closeProgressBox();
     } else if (!rc) {
         ws.WSAAsyncSelect(app.emulationSocket(), app.mainWindow(), WM_RECEIVECHAR, FD_READ | FD_CLOSE);
         FinishSession(err::kStopRefused);
+        app.closeProgressBox();
     }
     app.SetActivity(activity::kFinishing, false);
     return rc;
@@ -135,6 +135,8 @@ bool SessionCycle::EndSession(int error)
 {
     CycleShell &app = cycleShell();
     app.stopCloseWait();
+    // The close wait is over: its box goes.
+    app.closeProgressBox();
     std::optional<uint8_t> locks;
     if (m_p.KeepsLockStates())
         locks = profile::shell().lockKeyFlags();

@@ -3,6 +3,7 @@
 
 #include "session/CQWSWSock.h"
 #include "session/SendPath.h"
+#include "session/SessionStrings.h"
 #include "session/SessionTrace.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/CycleMessages.h"
@@ -153,8 +154,8 @@ bool DoTCPAccept(profile::CProfile &p, int &error, int &socket, uint32_t expecte
         if (bShowCountdown && (!shown || now - *shown >= 1000)) {
             shown = now;
             const unsigned left = unsigned((start + timeout - now) / 1000);
-            app.setStatusText(msg::format(msg::kWaitingForHost, p.m_server, p.m_ip) + " " + std::to_string(left));
-            app.showCountDown(std::to_string(left));
+            app.setStatusText(msg::format(msg::kWaitingForHost, p.m_server, p.m_ip) + formatSessionText(62003, int(left)));
+            app.showCountDown(formatSessionText(62024, int(left)));
         }
         pollfd listening{socket, POLLIN, 0};
         const int ready = ws.poll({&listening, 1}, 0);

@@ -189,6 +189,8 @@ public:
     int32_t m_bModem = 0;
     std::string m_strPhoneBook;
     std::unique_ptr<DialEntry> m_pDialEntry;
+    // The connection description's parts as the progress box shows them (the cycle fills them).
+    std::array<std::string, 5> m_ConnText;
     std::string m_strAccount;
     std::string m_strPassword; // scrambled form
     int32_t m_bAccountFixed = 0;

@@ -17,9 +17,15 @@ def road(r):
     dialog = r.wait_window("Connect")
     r.xdotool("windowfocus", "--sync", dialog)
     shown = r.visible_windows()
+
+    def questions():
+        # The attempt's progress box stays up behind its questions.
+        return {w for w in r.visible_windows() - shown - {dialog}
+                if "Connecting" not in r._run(["xdotool", "getwindowname", w], check=False)}
+
     r.type_line(f"DEMO@127.0.0.1:{r.host_port}")
-    r._wait(lambda: r.visible_windows() - shown - {dialog}, "the host's refusal")
-    refusal = sorted(r.visible_windows() - shown - {dialog})[0]
+    r._wait(questions, "the host's refusal")
+    refusal = sorted(questions())[0]
     r.expect_in_window("refused", "refused the login", window=refusal)
     r.xdotool("windowfocus", "--sync", refusal)
     r.key("Return")

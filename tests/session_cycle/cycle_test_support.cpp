@@ -94,6 +94,7 @@ void CycleTest::SetUp()
     profile.m_instance = profile.m_oldinstance = 5;
     cycle = std::make_unique<session::cycle::SessionCycle>(profile);
     shell.frame.profile = &profile;
+    shell.statusProfile = &profile;
 }
 
 void CycleTest::TearDown()

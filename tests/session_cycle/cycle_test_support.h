@@ -6,6 +6,7 @@
 #include "CycleTestHost.h"
 
 #include "session/crypt/CSimpleEncript.h"
+#include "session/cycle/ConnectionText.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/SessionCycle.h"
 #include "session/profile/CProfile.h"
@@ -111,7 +112,32 @@ public:
     {
         if (onCountDown)
             onCountDown(text);
+        if (boxOpen)
+            boxCountDowns.push_back(text);
     }
+    // The progress boxes opened (their templates), the texts the open one shows and the
+    // connection statuses of the packets.
+    void openProgressBox(unsigned templateId, const std::array<std::string, 5> &texts) override
+    {
+        boxes.push_back(templateId);
+        boxTexts = texts;
+        boxOpen = true;
+    }
+    void showProgressTexts(const std::array<std::string, 5> &texts) override
+    {
+        if (boxOpen)
+            boxTexts = texts;
+    }
+    void closeProgressBox() override { boxOpen = false; }
+    // As the program does: the profile's description, with where the packet goes.
+    void ShowConnectionStatus(const std::string &address, uint16_t port) override
+    {
+        if (statusProfile)
+            session::cycle::ShowConnectionStatus(*statusProfile, address, port);
+    }
+    session::profile::CProfile *statusProfile = nullptr;
+    bool hasProgressBox() const override { return boxOpen; }
+    void setStatusText(const std::string &text) override { statusTexts.push_back(text); }
     bool startCloseWait(uint32_t stepMs, uint8_t ticks) override
     {
         closeWaits.push_back({stepMs, ticks});
@@ -177,6 +203,10 @@ public:
     bool hangUpBoxOpen = false;
     int wndStateResets = 0, otherInstancesEnabled = 0, exitsTyped = 0;
     std::vector<std::pair<uint32_t, uint8_t>> closeWaits; // step and count of each close wait
+    std::vector<unsigned> boxes;
+    std::array<std::string, 5> boxTexts;
+    bool boxOpen = false;
+    std::vector<std::string> boxCountDowns, statusTexts;
     FrameStandIn frame;
 };
 
