@@ -21,8 +21,9 @@ inline constexpr size_t kNameFieldSize = 256;
 inline constexpr size_t kBlockDataMax = 1280;
 inline constexpr size_t kFindRecordSize = 800;
 
-// The host's TCP file path is usable (network link, the transfer setting, the host's version);
-// the file transfer installs the test, until then it is never usable.
+// The host's TCP file path is usable (network link, the transfer setting, the host's version):
+// the program's session installs its test, until then it is never usable. A negative handle
+// then takes the print path's command codes.
 void setTcpFilePathTest(bool (*usable)());
 bool IsPrsFileHandle(int32_t handle);
 

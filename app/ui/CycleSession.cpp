@@ -16,6 +16,7 @@
 #include "app/ui/HostTarget.h"
 #include "app/ui/ScriptPlayback.h"
 #include "app/ui/QcomSessionHost.h"
+#include "app/ui/SerialPacketCarrier.h"
 #include "app/ui/SerialSessionLine.h"
 #include "serial/DcbTexts.h"
 #include "serial/modem/ModemList.h"
@@ -29,12 +30,14 @@
 #include "platform/resources.h"
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
+#include "session/FileRequests.h"
 #include "session/WsaErrors.h"
 #include "session/cycle/ConnectionText.h"
 #include "session/cycle/CycleMessages.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "session/cycle/CycleShell.h"
 #include "session/cycle/DisconnectCheck.h"
+#include "session/cycle/HostIdentity.h"
 #include "session/cycle/SessionCycle.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/cycle/SessionSockets.h"
@@ -445,6 +448,16 @@ private:
 
 } // namespace
 
+namespace {
+
+constexpr int kNewFtxFeature = 33477;
+
+// The print path chooses its command codes by the same test as the session's file transfer.
+const CycleSession *g_tcpPathSession = nullptr;
+bool currentTcpFilePathUsable() { return g_tcpPathSession && g_tcpPathSession->IsTcpFilePathUsable(); }
+
+} // namespace
+
 struct CycleSession::Parts {
     Parts(COrvexwsApp &app, CMainFrame &frame, terminal::ui::COrvexwsView *terminalView)
         : shell(app, frame, profile, terminalView), cycle(profile), view(terminalView)
@@ -462,6 +475,8 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
     : m(std::make_unique<Parts>(app, frame, view))
 {
     session::cycle::setCycleShell(&m->shell);
+    g_tcpPathSession = this;
+    session::setTcpFilePathTest(&currentTcpFilePathUsable);
     m->shell.qcomOf = &m->cycle;
     m->shell.setRemoteGui(&frame.remoteGui());
     m->engine = engine;
@@ -497,6 +512,10 @@ CycleSession::~CycleSession()
 {
     session::cycle::CloseSessionSockets();
     session::cycle::setCycleShell(nullptr);
+    if (g_tcpPathSession == this) {
+        session::setTcpFilePathTest(nullptr);
+        g_tcpPathSession = nullptr;
+    }
 }
 
 void CycleSession::StartUp()
@@ -566,10 +585,22 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     transfer::FtxLink link;
     link.packet = session::cycle::packetValues(m->profile);
     link.sessionLevel = m->profile.m_nHostLevel;
-    // The raw stream needs the session's packets on the TCP service connection.
-    link.tcpFilePath = link.packet.useTcp;
+    link.tcpFilePath = IsTcpFilePathUsable();
+    // On a COM line the blocks follow the line's statistics and a read streams the whole rest.
+    link.serialLine = m->shell.comLine() != nullptr;
+    if (link.serialLine)
+        link.stats = &ProgramSerialStats();
     link.serverVersion = m->profile.m_wServerVersion;
     return link;
+}
+
+bool CycleSession::IsTcpFilePathUsable() const
+{
+    const COrvexwsApp *app = theApp();
+    const session::profile::CProfile &p = m->profile;
+    return app && !m->shell.comLine() && app->IsGenOptionOn(gen::kTcpServiceChannel) && !p.m_bHostgateMode &&
+           p.m_bTcpService && !app->IsOptionOn(opt::kOldFtx) &&
+           session::cycle::HostFeatures().IsFeatureSupported(p, kNewFtxFeature);
 }
 
 void CycleSession::RearmEmulationSocket()

@@ -89,6 +89,10 @@ public:
 
     // The link a file transfer of this session runs on; none while not connected.
     std::optional<transfer::FtxLink> FtxLinkValues() const;
+    // The file's bytes may stream raw on the TCP service connection: a network session whose
+    // packets go over TCP (not in server mode) with the TCP service setting on, "OldFtx" off
+    // and a host that has the new file transfer.
+    bool IsTcpFilePathUsable() const;
 
     // Read notifications of the emulation socket again (the application's idle pass).
     void RearmEmulationSocket();

@@ -1,12 +1,15 @@
 // The whole program against the cycle test host, headless: start-up with a profile to the
 // connected state, typed keys reaching the host as scan codes, the host's answer on the
 // screen, and the close that ends the session first.
+#include "app/ui/CycleSession.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/SendDlgChoices.h"
 
 #include "ProgramSession.h"
 
 #include "platform/messagequeue.h"
+#include "session/FileRequests.h"
+#include "session/profile/CProfile.h"
 #include "terminal/EmuClass.h"
 
 #include <QApplication>
@@ -51,6 +54,36 @@ TEST_F(SessionTest, TheEmulationIsResetWithTheWindowStateAndTheSession)
     engine.setMode(terminal::kModePrinter);
     frame->session()->ResetSession();
     EXPECT_EQ(engine.mode(), terminal::kModeNormal) << "the host ended the session";
+}
+
+TEST_F(SessionTest, TheFileTransferTakesTheTcpPathOnlyWhereItMay)
+{
+    startProgram(profileFile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    auto *session = dynamic_cast<CycleSession *>(frame->session());
+    ASSERT_NE(session, nullptr);
+    session::profile::CProfile &p = *session->Profile();
+    p.m_bTcpService = 1;
+    p.m_bHostgateMode = 0;
+    app.SetGenOption(gen::kTcpServiceChannel, true);
+    const auto link = session->FtxLinkValues();
+    ASSERT_TRUE(link);
+    EXPECT_TRUE(link->tcpFilePath) << "the test host has the new file transfer";
+    EXPECT_FALSE(link->serialLine);
+    // The print path's codes follow the same test, for its negative handles only.
+    EXPECT_TRUE(session::IsPrsFileHandle(-2));
+    EXPECT_FALSE(session::IsPrsFileHandle(0));
+    app.SetOption(opt::kOldFtx, true);
+    EXPECT_FALSE(session->FtxLinkValues()->tcpFilePath) << "OldFtx forces the packet path";
+    EXPECT_FALSE(session::IsPrsFileHandle(-2));
+    app.SetOption(opt::kOldFtx, false);
+    p.m_bHostgateMode = 1;
+    EXPECT_FALSE(session->FtxLinkValues()->tcpFilePath) << "in server mode";
+    p.m_bHostgateMode = 0;
+    app.SetGenOption(gen::kTcpServiceChannel, false);
+    EXPECT_FALSE(session->FtxLinkValues()->tcpFilePath) << "the TCP service setting is off";
 }
 
 TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)

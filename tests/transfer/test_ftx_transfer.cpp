@@ -3,6 +3,8 @@
 // the skip rules, the mode of a received file, cancel, the removal of a failed target and the 4 GiB refusal.
 #include "ftx_test_support.h"
 
+#include "transfer/SerialBlockStats.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -170,6 +172,39 @@ TEST_F(FtxTest, AReceivedFileGetsTheUsersUsualMode)
             ASSERT_TRUE(got.ok) << got.error;
             EXPECT_EQ(fs::status(local("mode.bin")).permissions(), fs::perms(0666 & ~mask));
         }
+}
+
+TEST_F(FtxTest, OnASerialLineBlocksTakeTheSizeTheLinesStatisticsRecommend)
+{
+    connect(Transport::Udp);
+    link.tcpFilePath = false;
+    const std::string data = randomBytes(3000);
+    writeFile(local("s.bin"), data);
+    // Blocks of 1003 bytes and more always failed: 491 bytes score best.
+    SerialBlockStats stats;
+    for (int level = 0; level < SerialBlockStats::kLevels; ++level)
+        for (const size_t length : {1003u, 2027u})
+            for (int i = 0; i < 30; ++i) {
+                stats.GetLevelForSize(length);
+                stats.RecordFailure(length, level);
+            }
+    ASSERT_EQ(stats.ComputeBlockSize(), 491u);
+    link.stats = &stats;
+    for (const bool serial : {false, true}) {
+        SCOPED_TRACE(serial);
+        link.serialLine = serial;
+        const size_t before = files->commandsRun().size();
+        ASSERT_TRUE(send(local("s.bin"), "S.BIN").ok);
+        EXPECT_EQ(readFile(hostFile("S.BIN")), data);
+        const std::vector<std::string> run = files->commandsRun();
+        std::vector<std::string> blocks;
+        std::copy_if(run.begin() + ptrdiff_t(before), run.end(), std::back_inserter(blocks),
+                     [](const std::string &c) { return c.rfind("WRITEBLOCK", 0) == 0; });
+        const size_t size = serial ? 491 : 1280;
+        ASSERT_EQ(blocks.size(), (data.size() + size - 1) / size);
+        EXPECT_EQ(blocks.front(), "WRITEBLOCK " + std::to_string(size));
+        EXPECT_EQ(blocks.back(), "WRITEBLOCK " + std::to_string(data.size() % size));
+    }
 }
 
 TEST_F(FtxTest, CancelKeepsTheOldTargetAndLeavesNothingBehind)

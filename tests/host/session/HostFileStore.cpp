@@ -374,6 +374,7 @@ HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<ui
     case WRITEBLOCK: {
         OpenFile *f = open(process);
         const uint32_t offset = u32(q, 4), n = u32(q, 8);
+        m_commands.push_back("WRITEBLOCK " + std::to_string(n));
         if (!f || !f->writing || n > kBlock || 52u + n > q.size())
             return error(kNoFile, 56);
         if (::pwrite(f->fd, q.data() + 52, n, off_t(offset)) != ssize_t(n))
