@@ -1,6 +1,8 @@
 // Page rules and drawing of a print rectangle.
 #include "terminal/CPrtRect.h"
 
+#include "terminal/Units.h"
+
 #include <algorithm>
 
 namespace terminal {
@@ -30,7 +32,9 @@ bool CPrtRect::IsExpired(int page) const
 void CPrtRect::DrawFrame(FormatDevice &dc, COLORREF colour)
 {
     frameColour = colour;
-    const PixelRect outline{bounds.left - 2, bounds.top - 2, bounds.right + 2, bounds.bottom + 2};
+    // The host may place a rectangle at the edges of the number range.
+    const PixelRect outline{FarEdge(bounds.left, -2), FarEdge(bounds.top, -2), FarEdge(bounds.right, 2),
+                            FarEdge(bounds.bottom, 2)};
     dc.frameRect(outline, 2, colour);
 }
 

@@ -3,6 +3,8 @@
 // never sees a widget; the renderer plugs a painter in, tests may plug a model in.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -15,10 +17,17 @@ namespace terminal {
 struct PixelRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    // A host may place edges anywhere in the int range: a span wider than an int holds is cut.
+    int width() const { return span(left, right); }
+    int height() const { return span(top, bottom); }
     bool empty() const { return right <= left || bottom <= top; }
     bool operator==(const PixelRect &) const = default;
+
+private:
+    static int span(int from, int to)
+    {
+        return int(std::clamp<long long>(static_cast<long long>(to) - from, INT_MIN, INT_MAX));
+    }
 };
 
 struct TextExtent {

@@ -29,7 +29,7 @@ int toPixels(int value, uint32_t unit, int dpi, int cell)
     default:
         break;
     }
-    pixels = std::min(pixels, 0x7FFFFFFFLL);
+    pixels = std::min<long long>(pixels, kFarthestPixel);
     return value < 0 ? -int(pixels) : int(pixels);
 }
 // The room from a position to the device's edge; a position far off the device's near edge

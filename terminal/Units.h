@@ -18,8 +18,13 @@ struct UnitDevice {
     int cellWidth = 0, cellHeight = 0; // 0: no cell size known, cells stay unchanged
 };
 
+// No page is this many pixels across: a converted value is held within it on either side, so
+// that the formatter's sums of a few positions, sizes and offsets stay inside the int range.
+inline constexpr int kFarthestPixel = 1 << 24;
+
 // Converts any of the four (each may be null) from unit code to device pixels and limits them
-// to the device: x and y to its size, width and height to what is left of it after x and y.
+// to the device: x and y to its size, width and height to what is left of it after x and y;
+// none goes past kFarthestPixel either way.
 void ConvertUnits(const UnitDevice &device, uint32_t unit, int *x, int *y, int *width, int *height);
 // The far edge of what starts at `at` and reaches `extent` pixels, held inside the int range:
 // a host's position and size may sum to more than an int holds.

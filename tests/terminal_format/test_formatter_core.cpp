@@ -351,11 +351,16 @@ TEST(Units, ConvertToDevicePixelsAndClampToTheDevice)
     int x = 2000, width = 1000;
     ConvertUnits(d, kUnitPixels, &x, nullptr, &width, nullptr);
     EXPECT_EQ(width, 480);
-    // A host's position far off the left: the room to the right edge is more than an int holds.
-    int farX = -0x7FFFFFFF, wide = 0x7FFFFFFF;
-    ConvertUnits(d, kUnitPixels, &farX, nullptr, &wide, nullptr);
-    EXPECT_EQ(farX, -0x7FFFFFFF);
-    EXPECT_EQ(wide, 0x7FFFFFFF);
+    // A host's position and size at the ends of the int range are held at the farthest pixel.
+    int farX = -0x7FFFFFFF, wide = 0x7FFFFFFF, farY = INT_MIN + 1, negative = -0x7FFFFFFF;
+    ConvertUnits(d, kUnitPixels, &farX, &farY, &wide, &negative);
+    EXPECT_EQ(farX, -kFarthestPixel);
+    EXPECT_EQ(farY, -kFarthestPixel);
+    EXPECT_EQ(wide, kFarthestPixel);
+    EXPECT_EQ(negative, -kFarthestPixel);
+    int inches = 0x7FFFFFFF;
+    ConvertUnits(d, kUnitInches, nullptr, nullptr, &inches, nullptr);
+    EXPECT_EQ(inches, d.width);
     // And the far edge of such a span stays an int.
     EXPECT_EQ(FarEdge(3, 4), 7);
     EXPECT_EQ(FarEdge(-2080374784, -101058055), INT_MIN);
