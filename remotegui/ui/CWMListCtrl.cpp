@@ -123,6 +123,9 @@ void CWMListCtrl::ShowPendingRows()
     const QList<QTreeWidgetItem *> rows(m_pendingRows.begin(), m_pendingRows.end());
     m_pendingRows.clear();
     addTopLevelItems(rows);
+    // The view lays out all its rows again after an insertion: done here, its time counts in
+    // the share the stream of appends leaves to the showing of rows.
+    executeDelayedItemsLayout();
 }
 
 bool CWMListCtrl::setImageList(HostControl *imageList)
