@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -85,6 +86,21 @@ protected:
         return Rc(Command(131, dwmhost::Longs({left, top, width, height, type, father})));
     }
 
+    // The processor time the program's threads have run so far, from the scheduler's counts: a
+    // cost that the machine's other work does not add to, as it adds to the wall clock's.
+    std::chrono::nanoseconds ProgramProcessorTime() const
+    {
+        long long total = 0;
+        std::error_code gone;
+        for (const auto &task : std::filesystem::directory_iterator(
+                 "/proc/" + std::to_string(m_program->pid()) + "/task", gone)) {
+            std::ifstream counts(task.path() / "schedstat");
+            long long onProcessor = 0;
+            if (counts >> onProcessor)
+                total += onProcessor;
+        }
+        return std::chrono::nanoseconds(total);
+    }
     // A line of the program's /proc status in MB (VmRSS:, VmHWM:); none once it is gone.
     std::optional<long> StatusMb(const std::string &key) const
     {

@@ -184,21 +184,22 @@ TEST_F(ProgramDwmSession, TruncatedAndLyingPacketsEndWithAnswers)
     EXPECT_LT(PeakGrowthMb().value_or(LONG_MAX), kMemoryGrowthMb);
 }
 
-// The time of each lap of appends of a fill; empty when an append was refused or the fill
-// took longer than a whole fill of any size may.
-template <class Append>
-std::vector<std::chrono::steady_clock::duration> LapsOf(int count, int lap, Append append)
+// The program's processor time for each lap of appends of a fill; empty when an append was
+// refused or the fill took longer than a whole fill of any size may.
+template <class Append, class Cost>
+std::vector<std::chrono::nanoseconds> LapsOf(int count, int lap, Append append, Cost cost)
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<Clock::duration> laps;
+    std::vector<std::chrono::nanoseconds> laps;
     const Clock::time_point end = Clock::now() + 60s;
-    Clock::time_point at = Clock::now();
+    std::chrono::nanoseconds at = cost();
     for (int i = 0; i < count; ++i) {
         if (!append(i) || Clock::now() > end)
             return {};
         if (i % lap == lap - 1) {
-            laps.push_back(Clock::now() - at);
-            at = Clock::now();
+            const std::chrono::nanoseconds now = cost();
+            laps.push_back(now - at);
+            at = now;
         }
     }
     return laps;
@@ -213,7 +214,7 @@ TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
     ASSERT_GT(tree, 0);
     ASSERT_GT(list, 0);
     // 3,000 appends each; the last 500 cost no more than the first 500, whatever the load.
-    auto fill = [&](auto append) { return LapsOf(3000, 500, append); };
+    auto fill = [&](auto append) { return LapsOf(3000, 500, append, [&] { return ProgramProcessorTime(); }); };
     const auto treeLaps = fill([&](int i) {
         // A root every hundred items, children under it.
         const int level = i % 100 == 0 ? 0 : 1;
@@ -235,9 +236,9 @@ TEST_F(ProgramDwmSession, ItemsAppendedOneByOneCostTheSameAtAnySize)
 }
 
 // The middle one of five laps from first on: one pause of the machine does not decide.
-std::chrono::steady_clock::duration MedianOfFive(std::vector<std::chrono::steady_clock::duration> laps, size_t first)
+std::chrono::nanoseconds MedianOfFive(std::vector<std::chrono::nanoseconds> laps, size_t first)
 {
-    std::vector<std::chrono::steady_clock::duration> five(laps.begin() + long(first), laps.begin() + long(first) + 5);
+    std::vector<std::chrono::nanoseconds> five(laps.begin() + long(first), laps.begin() + long(first) + 5);
     std::nth_element(five.begin(), five.begin() + 2, five.end());
     return five[2];
 }
@@ -270,7 +271,7 @@ TEST_F(ProgramDwmSession, MenusAndLongListsFilledItemByItemCostTheSameAtAnySize)
         {"list", 20000, [&](int i) { return Rc(WithTexts(85, Words({list, i}), {"row " + std::to_string(i)})) == 0; }},
     };
     for (const Fill &fill : fills) {
-        const auto laps = LapsOf(fill.count, 100, fill.append);
+        const auto laps = LapsOf(fill.count, 100, fill.append, [&] { return ProgramProcessorTime(); });
         ASSERT_EQ(laps.size(), size_t(fill.count / 100)) << fill.what << ": an append was refused or took long";
         EXPECT_LT(MedianOfFive(laps, laps.size() - 5), 2 * MedianOfFive(laps, 0))
             << fill.what << ": the last hundred appends cost more than twice the first";
