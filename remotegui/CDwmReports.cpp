@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "remotegui/CommandTable.h"
 #include "remotegui/DwmStrings.h"
 
 namespace remotegui {
