@@ -365,12 +365,14 @@ protected:
 TEST_F(ProgramDwmSessionUnderX11, AMediaErrorAnswersTheHostAtOnceAndItsBoxWaitsBeside)
 {
     Start();
-    // cwPlay in one packet: no name, so the disc of drive A, which this computer has not.
+    // cwPlay in one packet: no name, so the disc of drive A, which this computer has not. A box
+    // that held the stream would wait for a click forever: the bound only has to outlast a slow
+    // first show of the box on a loaded machine.
     for (int i = 0; i < 3; ++i) {
-        const std::optional<Packet> play = Run(Command(97, Bytes(48 - 16, 0)), 5s);
+        const std::optional<Packet> play = Run(Command(97, Bytes(48 - 16, 0)), 30s);
         ASSERT_TRUE(play) << "cwPlay waits behind its error box";
         EXPECT_NE(play->header.rc, 0);
-        const std::optional<Packet> init = Run(Command(0, {}, 0, 0x33), 5s);
+        const std::optional<Packet> init = Run(Command(0, {}, 0, 0x33), 30s);
         ASSERT_TRUE(init) << "the stream waits behind the error box";
         EXPECT_EQ(init->header.rc, 0);
     }
