@@ -48,6 +48,18 @@ std::string LinkKindText(FrameSession &session)
     return profile && !profile->m_bTcpService ? "UDP" : "TCP";
 }
 
+} // namespace
+
+std::string SessionAddressText(const std::string &ownAddress, uint16_t port, uint8_t connectionMode, uint16_t dwmPort)
+{
+    std::string text = ownAddress + ":" + std::to_string(port);
+    if ((connectionMode & 7) == 5)
+        text += ", [DWM_port=" + std::to_string(dwmPort) + "]";
+    return text;
+}
+
+namespace {
+
 // The labels have the help of the control after them.
 constexpr HelpPair kAboutHelp[] = {
     {20305, 0x50000 + 20305}, {20307, 0x50000 + 20308}, {20309, 0x50000 + 20310},
@@ -188,8 +200,8 @@ void CAboutDlg::UpdateConnectionInfo()
     } else {
         // A network session: the program's own address on the link, and the host's port.
         m_localHost = LookUpLocalHost();
-        addresses = m_localHost.addresses.empty() ? std::string() : m_localHost.addresses.front();
-        addresses += ":" + std::to_string(session->Port());
+        addresses = SessionAddressText(m_localHost.addresses.empty() ? std::string() : m_localHost.addresses.front(),
+                                       session->Port(), session->ConnectionMode(), session->DwmPort());
     }
     SetDlgItemText(kAddresses, addresses);
     if (!session)

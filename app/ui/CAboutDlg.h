@@ -27,6 +27,10 @@ struct LocalHostEntry {
 LocalHostEntry LookUpLocalHost();
 std::string GetLocalAddresses(std::string &text, LocalHostEntry *entry = nullptr);
 
+// The program's own address on a session's link with the host's port, and the remote GUI's
+// port when the session runs in the remote-GUI mode (5).
+std::string SessionAddressText(const std::string &ownAddress, uint16_t port, uint8_t connectionMode, uint16_t dwmPort);
+
 // Opens the link in the desktop's browser; an empty link does nothing, and anything but an
 // http(s) address is refused. The launcher's code (below 32 after the failure was reported).
 unsigned OpenWebLink(const std::string &link);

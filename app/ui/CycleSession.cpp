@@ -764,6 +764,7 @@ std::string CycleSession::HostLogin() const { return m->profile.m_strHostAccount
 std::string CycleSession::HostProgram() const { return m->profile.m_strHostProgram; }
 uint8_t CycleSession::ServerKind() const { return m->profile.m_bySrvKind; }
 uint8_t CycleSession::ConnectionMode() const { return m->profile.m_byServerMode; }
+uint16_t CycleSession::DwmPort() const { return m->profile.m_DWMport; }
 void CycleSession::SessionConnected() { m->profile.SaveLastHost(); }
 bool CycleSession::EndsTheRun()
 {

@@ -79,6 +79,7 @@ public:
     std::string HostProgram() const override;
     uint8_t ServerKind() const override;
     uint8_t ConnectionMode() const override;
+    uint16_t DwmPort() const override;
     void SessionConnected() override;
     bool EndsTheRun() override;
     uint16_t ComPort() const override;

@@ -124,6 +124,8 @@ public:
     virtual bool EndsTheRun() { return false; }
     // The connection mode the session asked the host for (remote GUI and its display).
     virtual uint8_t ConnectionMode() const { return 2; }
+    // The remote GUI's port of a session in the remote-GUI mode.
+    virtual uint16_t DwmPort() const { return 0; }
     // The host program the session runs (empty when the host named none).
     virtual std::string HostProgram() const { return {}; }
     virtual uint16_t ComPort() const { return 0; }

@@ -23,14 +23,14 @@ uint16_t FtxPeripherals::RunTransfer(const terminal::ui::TransferJob &job)
     return transfer::RunFtx(*link, owner, ftx);
 }
 
-bool FtxPeripherals::FetchHostFile(const std::string &hostName, std::filesystem::path &local)
+bool FtxPeripherals::FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info,
+                                   std::filesystem::path &local)
 {
     SessionHostFiles transfer(m_linkOf);
     ProgramCacheNotices notices;
     print::hostfiles::CachedHostFiles files(transfer, notices);
     std::string why;
-    // The view's requests carry no host file record: the cached copy is fetched again.
-    const std::optional<std::filesystem::path> got = files.Fetch(hostName, std::array<uint8_t, 18>{}, 0, why);
+    const std::optional<std::filesystem::path> got = files.Fetch(hostName, info, 0, why);
     if (!got) {
         CDebug::TrzPrintf(theDebug, "\nFetchHostFile(%s): %s", hostName.c_str(), why.c_str());
         return false;

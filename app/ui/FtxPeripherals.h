@@ -34,7 +34,8 @@ public:
     bool RunTransferDialog(const terminal::ui::TransferJob &) override { return m_frame.runDialog && m_frame.runDialog(); }
     bool ReceiveBatch(int protocol) override { return m_frame.receiveBatch && m_frame.receiveBatch(protocol); }
     // Through the host-file cache over the session's transfer.
-    bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) override;
+    bool FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info,
+                       std::filesystem::path &local) override;
 
 private:
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class CMsgDlg;
+
 #include "terminal/CWMObj.h"
 #include "terminal/CWSWnd.h"
 #include "terminal/EmuView.h"
@@ -335,6 +337,9 @@ private:
     bool newPicture(std::vector<uint8_t> &payload);
     bool videoFunction(int function, std::vector<uint8_t> &payload);
     bool buildPrinterList(std::string &out);
+    // The notice shown while an extended function looks something up: the title and the text
+    // (the title again when 0) from the program's texts.
+    std::unique_ptr<CMsgDlg> ShowProgressBox(unsigned titleId, unsigned textId);
     // The argument vector to start: as a rule resolves it, or as asked when the user agrees.
     std::optional<std::vector<std::string>> hostMayRun(const ExecRequest &request);
     uint16_t usableRows() const;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -30,6 +31,9 @@ struct TransferJob {
 // What a transfer that cannot run answers.
 inline constexpr uint16_t kTransferNotRun = 0xFFFF;
 
+// The 18 bytes by which the host describes one of its files (attributes first).
+using HostFileInfo = std::array<uint8_t, 18>;
+
 struct PictureRequest {
     uint16_t number = 0;
     int x = 0, y = 0, width = 0, height = 0; // pixels
@@ -53,8 +57,9 @@ public:
     virtual void EndPrintJob(const EmuData *block) = 0;
     virtual bool IsPrinting() const = 0;
 
-    // A host file in the local cache; false when it cannot be fetched.
-    virtual bool FetchHostFile(const std::string &hostName, std::filesystem::path &local) = 0;
+    // A host file in the local cache; false when it cannot be fetched. info: the host's record
+    // of the file (its attributes, time and size), by which a cached copy counts as current.
+    virtual bool FetchHostFile(const std::string &hostName, const HostFileInfo &info, std::filesystem::path &local) = 0;
     virtual bool OpenPicture(const PictureRequest &request) = 0;
     virtual bool ClosePicture(uint32_t number) = 0;
     // The video functions 27-35 with their payload; capture files are confined by the caller.
@@ -78,7 +83,7 @@ public:
     void WritePrintData(std::span<const uint8_t>) override {}
     void EndPrintJob(const EmuData *) override {}
     bool IsPrinting() const override { return false; }
-    bool FetchHostFile(const std::string &, std::filesystem::path &) override { return false; }
+    bool FetchHostFile(const std::string &, const HostFileInfo &, std::filesystem::path &) override { return false; }
     bool OpenPicture(const PictureRequest &) override { return false; }
     bool ClosePicture(uint32_t) override { return false; }
     bool Video(int, std::span<const uint8_t>, const std::filesystem::path &) override { return false; }

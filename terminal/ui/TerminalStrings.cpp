@@ -24,6 +24,11 @@ constexpr StringEntry kStrings[] = {
     {kWindowErrorFirst + 10, "The window could not be created."},
     {kWindowErrorFirst + 11, "The window object could not be created."},
     {kWindowErrorFirst + 0x1111, "The parent window does not exist."},
+    {kLookingForVideoDrivers, "Looking for the video capture drivers..."},
+    {kReadingSlavePrinter, "Reading the slave printer's settings..."},
+    {kPrintersTitle, "Printers"},
+    {kLookingForPrinters, "Looking for the printers of this computer..."},
+    {kProgressBoxButton, "Hide"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 

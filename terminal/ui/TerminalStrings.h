@@ -1,4 +1,4 @@
-// The terminal view's texts: the colour dialog's.
+// The terminal view's texts: the colour dialog's, the window errors' and the progress boxes'.
 #pragma once
 
 namespace terminal::ui {
@@ -6,6 +6,10 @@ namespace terminal::ui {
 inline constexpr unsigned kColorDialogTitle = 49, kColorNameFirst = 3000;
 // The texts of the window commands' errors: first + code.
 inline constexpr unsigned kWindowErrorFirst = 15000;
+// The extended functions' progress boxes (message box template 158) and their button.
+inline constexpr unsigned kProgressBoxTemplate = 158;
+inline constexpr unsigned kLookingForVideoDrivers = 9024, kReadingSlavePrinter = 9025, kPrintersTitle = 33486,
+                          kLookingForPrinters = 33487, kProgressBoxButton = 613;
 
 // Adds the table to the program's texts (again does nothing).
 void RegisterTerminalStrings();

@@ -11,6 +11,13 @@
 
 #include "terminal/Format.h"
 #include "terminal/HostFileNames.h"
+#include "terminal/ui/TerminalStrings.h"
+
+#include "platform/resources.h"
+#include "support/CMsgDlg.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
 
 namespace terminal::ui {
 
@@ -49,6 +56,16 @@ bool plainFile(const std::filesystem::path &p)
 {
     struct stat st {};
     return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// NewPicture's record of its host file: its attributes, time and size.
+constexpr size_t kPictureFileInfo = 22;
+
+HostFileInfo hostFileInfo(const std::vector<uint8_t> &p, size_t at)
+{
+    HostFileInfo info{};
+    std::copy_n(p.begin() + ptrdiff_t(at), info.size(), info.begin());
+    return info;
 }
 
 std::string traceDump(std::span<const uint8_t> bytes)
@@ -115,10 +132,15 @@ bool COrvexwsView::runExtFunction(int function, std::vector<uint8_t> &payload)
     case VideoWnd: case VideoPvw: case VideoCapture: case VideoCfg: case VideoRate: case VideoClose:
     case VideoHide: case VideoCompression:
         return videoFunction(function, payload);
-    case EnumVideoDrivers:
+    case EnumVideoDrivers: {
+        const auto box = ShowProgressBox(kLookingForVideoDrivers, 0);
         m_strReply = m_peripherals->VideoDrivers();
         return !m_strReply.empty();
-    case EnumPrinters: return buildPrinterList(m_strReply);
+    }
+    case EnumPrinters: {
+        const auto box = ShowProgressBox(kPrintersTitle, kLookingForPrinters);
+        return buildPrinterList(m_strReply);
+    }
     case SetSlavePrt: {
         growBuffer(payload, 16);
         SlavePrinter settings;
@@ -128,6 +150,7 @@ bool COrvexwsView::runExtFunction(int function, std::vector<uint8_t> &payload)
         return m_frame && m_frame->setSlavePrinter(settings);
     }
     case GetSlavePrt: {
+        const auto box = ShowProgressBox(kReadingSlavePrinter, 0);
         const auto settings = m_frame ? m_frame->slavePrinter() : std::nullopt;
         if (!settings)
             return false;
@@ -139,6 +162,21 @@ bool COrvexwsView::runExtFunction(int function, std::vector<uint8_t> &payload)
     case XportReg: return xportReg(payload);
     default: return true; // the text-position and font functions the host no longer needs
     }
+}
+
+std::unique_ptr<CMsgDlg> COrvexwsView::ShowProgressBox(unsigned titleId, unsigned textId)
+{
+    const std::string title(platform::resources::text(titleId));
+    const std::string text(platform::resources::text(textId != 0 ? textId : titleId));
+    const char *const texts[] = {text.c_str(), nullptr};
+    auto box = std::make_unique<CMsgDlg>(kProgressBoxTemplate, title.c_str(), texts, true, false, 0, nullptr, nullptr,
+                                         this, nullptr, true, false, 0, 0);
+    if (auto *button = qobject_cast<QAbstractButton *>(box->Control(CMsgDlg::kCancelButton)))
+        button->setText(QString::fromUtf8(platform::resources::text(kProgressBoxButton).data(),
+                                          int(platform::resources::text(kProgressBoxButton).size())));
+    // The box is seen before the look-up holds the thread.
+    QCoreApplication::processEvents();
+    return box;
 }
 
 bool COrvexwsView::newPicture(std::vector<uint8_t> &payload)
@@ -158,7 +196,7 @@ bool COrvexwsView::newPicture(std::vector<uint8_t> &payload)
         if (!local || !plainFile(*local))
             return false;
         r.file = *local;
-    } else if (!m_peripherals->FetchHostFile(name, r.file)) {
+    } else if (!m_peripherals->FetchHostFile(name, hostFileInfo(payload, kPictureFileInfo), r.file)) {
         return false;
     }
     // Cells to pixels, held within int: a host's 2^31 cells would overflow the product.

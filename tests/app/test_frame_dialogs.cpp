@@ -128,6 +128,13 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
     EXPECT_TRUE(g_boxes.empty());
 }
 
+TEST(AboutAddresses, TheRemoteGuiModeAddsItsPort)
+{
+    EXPECT_EQ(SessionAddressText("10.0.0.2", 3299, 0x02, 4000), "10.0.0.2:3299");
+    EXPECT_EQ(SessionAddressText("10.0.0.2", 3299, 0x15, 4000), "10.0.0.2:3299, [DWM_port=4000]");
+    EXPECT_EQ(SessionAddressText("10.0.0.2", 3299, 0x0D, 0), "10.0.0.2:3299, [DWM_port=0]");
+}
+
 TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)
 {
     command(cmd::kDisconnect);

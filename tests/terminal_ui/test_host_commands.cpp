@@ -21,6 +21,7 @@
 #include "UiTestSupport.h"
 #include "terminal/EmuClass.h"
 #include "terminal/TerminalColors.h"
+#include "support/CMsgDlg.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/CWSColorDialog.h"
 #include "terminal/ui/HostRequestDialogs.h"
@@ -134,8 +135,10 @@ public:
     void EndPrintJob(const EmuData *) override {}
     bool IsPrinting() const override { return false; }
     std::vector<PictureRequest> pictures; // asked for once a host file is given
-    bool FetchHostFile(const std::string &name, std::filesystem::path &local) override
+    std::vector<HostFileInfo> fileInfos; // the host's records of the files fetched
+    bool FetchHostFile(const std::string &name, const HostFileInfo &info, std::filesystem::path &local) override
     {
+        fileInfos.push_back(info);
         local = "/cache/" + name;
         return !pictures.empty();
     }
@@ -147,9 +150,23 @@ public:
     bool ClosePicture(uint32_t) override { return false; }
     bool Video(int, std::span<const uint8_t>, const std::filesystem::path &) override { return false; }
     std::string VideoDrivers() override { return {}; }
-    std::vector<std::string> Printers() override { return {"Office", "Lab,2"}; }
+    std::vector<std::string> Printers() override
+    {
+        boxesWhileListing = progressBoxes();
+        return {"Office", "Lab,2"};
+    }
     std::string DefaultPrinter() override { return "office"; }
     int AddHardCopy(print::CDib) override { return 0; }
+    // The titles of the progress boxes shown while the printers were listed.
+    std::vector<std::string> boxesWhileListing;
+    static std::vector<std::string> progressBoxes()
+    {
+        std::vector<std::string> titles;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (dynamic_cast<CMsgDlg *>(w) && w->isVisible())
+                titles.push_back(w->windowTitle().toStdString());
+        return titles;
+    }
 };
 
 std::filesystem::path freshFolder(const char *name)
@@ -453,6 +470,9 @@ TEST_F(HostCommands, APicturesCellsBecomePixelsWithoutOverflowing)
         for (const auto [at, v] : {std::pair{4, row.x}, {8, row.y}, {12, row.width}, {16, row.height}})
             for (int i = 0; i < 4; ++i)
                 picture[size_t(at + i)] = uint8_t(uint32_t(v) >> (8 * i));
+        // The host's record of the file (attributes, time, size) reaches the fetch whole.
+        for (size_t i = 22; i < 40; ++i)
+            picture[i] = uint8_t(0xA0 + i);
         for (const char c : std::string("PIC.BMP"))
             picture.push_back(uint8_t(c));
         picture.push_back(0);
@@ -460,6 +480,8 @@ TEST_F(HostCommands, APicturesCellsBecomePixelsWithoutOverflowing)
         ASSERT_GE(printer.pictures.size(), 2u);
         const PictureRequest &r = printer.pictures.back();
         EXPECT_EQ(r.file, "/cache/PIC.BMP");
+        ASSERT_FALSE(printer.fileInfos.empty());
+        EXPECT_TRUE(std::equal(printer.fileInfos.back().begin(), printer.fileInfos.back().end(), picture.begin() + 22));
         EXPECT_EQ(std::tuple(r.x, r.y, r.width, r.height), std::tuple(row.wantX, row.wantY, row.wantWidth, row.wantHeight))
             << row.x;
     }
@@ -479,6 +501,9 @@ TEST_F(HostCommands, ExtendedFunctionsDispatchAndAnswer)
     // The printer list marks the application's printer and blanks commas.
     EXPECT_FALSE(play(escapeData(36, {})).empty());
     EXPECT_EQ(view.reply(), "*Office,Lab 2,\r");
+    ASSERT_EQ(printer.boxesWhileListing.size(), 1u) << "a progress box while the printers are looked up";
+    EXPECT_NE(printer.boxesWhileListing[0].find("Printers"), std::string::npos) << printer.boxesWhileListing[0];
+    EXPECT_TRUE(CountingPrinter::progressBoxes().empty()) << "the box goes with the function's end";
 
     // XportReg: an empty name answers CR alone; a PC name is a base name of the exchange folder.
     EXPECT_EQ(play(escapeData(39, {0x00, 0x80, 0x00, 0x00, 0, 0, 0, 0})), typed("\r"));
