@@ -24,13 +24,10 @@ constexpr int kEotTries = 10;
 constexpr int kDrainMs = 3000; // the silence that ends a broken block
 // Once every block was acknowledged, the answers to the end (EOT, the batch's empty block 0)
 // get short waits. An EOT met by silence goes again (the receiver may have emptied its input
-// as it arrived). In a batch the receiver goes on after the file, so only an acknowledged EOT
-// ends it well, and silence to every try fails it. A plain XMODEM receiver ends with the file:
-// lrzsz's rx on a pty often flushes its last ACK away as it exits, which no sender can tell
-// from a receiver that is gone, so there two silent EOTs end the file with that said as an
-// error. The empty block 0 after a batch does not go again: every file was acknowledged.
+// as it arrived); only an acknowledged EOT ends the file well, and silence to every try fails
+// it, as nothing tells a receiver that took the file from one that is gone. The empty block 0
+// after a batch does not go again: every file was acknowledged.
 constexpr int kEndAnswerMs = 3000;
-constexpr int kSilentEots = 2;
 constexpr int kStartGarbage = 8;
 constexpr size_t kLongBlock = 1024;
 constexpr size_t kBlockCountAt = 126; // in a short block 0
@@ -355,7 +352,6 @@ int CZmodem::receiverLeft()
 
 int CZmodem::sendEot()
 {
-    int silent = 0;
     for (int i = 0; i < kEotTries; ++i) {
         m_wire.purge();
         m_wire.put(EOT);
@@ -370,11 +366,6 @@ int CZmodem::sendEot()
             return -1;
         if (c != kTimeout)
             settle(); // it asked again, and empties its input as it does
-        else if (!m_batch && ++silent >= kSilentEots) {
-            m_progress.message(MessageKind::Error, "The receiver took every block but did not acknowledge the end "
-                                                   "of the file: it ended, or it is gone");
-            return 0;
-        }
     }
     m_progress.message(MessageKind::Error, "No acknowledgement of the end of file");
     return -1;

@@ -45,7 +45,7 @@ NoiseRelay::NoiseRelay(uint64_t seed, Noise towardPeer, Noise towardUs)
     m_toPeer.rng = seed * 2 + 1;
     m_toUs.noise = towardUs;
     m_toUs.rng = seed * 2 + 2;
-    for (int fd : {m_us.master, m_peer.master})
+    for (int fd : {m_us.master, m_peer.master, m_peerOut.master})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     m_thread = std::thread([this] { run(); });
 }
@@ -132,13 +132,16 @@ void NoiseRelay::run()
         int from, to;
         Direction *d;
     };
-    Leg legs[2] = {{m_us.master, m_peer.master, &m_toPeer}, {m_peer.master, m_us.master, &m_toUs}};
+    // Both ttys of the peer speak toward us.
+    Leg legs[3] = {{m_us.master, m_peer.master, &m_toPeer},
+                   {m_peer.master, m_us.master, &m_toUs},
+                   {m_peerOut.master, m_us.master, &m_toUs}};
     uint8_t buf[4096];
     while (!m_stop) {
-        pollfd p[2] = {{legs[0].from, POLLIN, 0}, {legs[1].from, POLLIN, 0}};
-        ::poll(p, 2, 20);
+        pollfd p[3] = {{legs[0].from, POLLIN, 0}, {legs[1].from, POLLIN, 0}, {legs[2].from, POLLIN, 0}};
+        ::poll(p, 3, 20);
         const auto now = std::chrono::steady_clock::now();
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             Leg &leg = legs[i];
             if (p[i].revents & POLLIN) {
                 ssize_t n = ::read(leg.from, buf, sizeof buf);
@@ -171,12 +174,12 @@ void NoiseRelay::run()
 }
 
 PeerProcess::PeerProcess(const std::vector<std::string> &argv, int tty, const std::string &folder,
-                         const std::string &errorFile)
+                         const std::string &errorFile, int output)
 {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, tty, 0);
-    posix_spawn_file_actions_adddup2(&fa, tty, 1);
+    posix_spawn_file_actions_adddup2(&fa, output < 0 ? tty : output, 1);
     posix_spawn_file_actions_addopen(&fa, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&fa, folder.c_str());
     std::vector<char *> args;

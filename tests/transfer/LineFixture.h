@@ -40,9 +40,11 @@ struct DirectionLog {
     uint64_t mutations() const { return flipped + dropped + duplicated + injected; }
 };
 
-// Two pty pairs joined by a thread: our side's line is ourSide(), the peer's ends are the
-// slave of the other pair. Both slave ends stay open here for the relay's lifetime, so a peer
-// that exits does not take its last bytes with it.
+// Pty pairs joined by a thread: our side's line is ourSide(), the peer reads peerSide() and
+// writes peerSide() or peerOutput(). The slave ends stay open here for the relay's lifetime, so
+// a peer that exits does not take its last bytes with it. A peer writing to peerOutput() has
+// its input and output on two ttys, as a serial line has two wires: lrzsz flushes its tty as
+// it exits, which on a single pty would also drop the last answer it wrote.
 class NoiseRelay {
 public:
     NoiseRelay(uint64_t seed, Noise towardPeer, Noise towardUs);
@@ -50,6 +52,7 @@ public:
 
     int ourSide() const { return m_us.slave; }
     int peerSide() const { return m_peer.slave; }
+    int peerOutput() const { return m_peerOut.slave; }
     DirectionLog towardPeer() const;
     DirectionLog towardUs() const;
     std::string describe() const;
@@ -67,7 +70,7 @@ private:
     void pass(Direction &d, const uint8_t *buf, size_t n);
     static uint32_t next(Direction &d);
 
-    PtyPair m_us, m_peer;
+    PtyPair m_us, m_peer, m_peerOut;
     Direction m_toPeer, m_toUs;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
@@ -77,8 +80,9 @@ private:
 // A peer program (sz, rz, sb, rb, sx, rx) on a tty, its standard error kept in a file.
 class PeerProcess {
 public:
+    // output: the tty of its standard output, -1 for tty.
     PeerProcess(const std::vector<std::string> &argv, int tty, const std::string &folder,
-                const std::string &errorFile);
+                const std::string &errorFile, int output = -1);
     ~PeerProcess();
     // The exit status, or -1 when it had to be killed at the deadline.
     int wait(std::chrono::milliseconds bound);

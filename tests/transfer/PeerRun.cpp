@@ -23,7 +23,7 @@ PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerAr
                        std::chrono::milliseconds peerBound)
 {
     const std::string peerLog = peerFolder + "/../peer.log";
-    PeerProcess peer(peerArgs, relay.peerSide(), peerFolder, peerLog);
+    PeerProcess peer(peerArgs, relay.peerSide(), peerFolder, peerLog, relay.peerOutput());
     RecordingProgress progress;
     AcceptingHost host;
     TtyLine line(relay.ourSide());
@@ -34,8 +34,7 @@ PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerAr
     run.ours = ourSide(engine);
     const auto ended = std::chrono::steady_clock::now();
     run.took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started);
-    if (progress.firstEot != std::chrono::steady_clock::time_point{})
-        run.afterFirstEot = std::chrono::duration_cast<std::chrono::milliseconds>(ended - progress.firstEot);
+    run.eotsSent = progress.eots;
     run.peer = peer.wait(peerBound);
     run.log = relay.describe() + progress.all() + readFile(peerLog);
     run.offers = host.offers;

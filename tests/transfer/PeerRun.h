@@ -16,7 +16,7 @@ struct PeerRun {
     int ours = 0;
     int peer = 0; // its exit status, -1 when it had to be killed
     std::chrono::milliseconds took{};
-    std::chrono::milliseconds afterFirstEot{}; // from the first EOT to our end
+    unsigned eotsSent = 0;
     std::string log; // relay counts, our messages, the peer's standard error
     std::vector<IncomingOffer> offers;
     std::vector<LeftoverPart> parts;

@@ -25,8 +25,8 @@ public:
     }
     void txLine(std::string_view text) override
     {
-        if (text == "EOT" && firstEot == std::chrono::steady_clock::time_point{})
-            firstEot = std::chrono::steady_clock::now();
+        if (text == "EOT")
+            ++eots;
         lastTxLine = text;
         trace("> ", text);
     }
@@ -61,8 +61,7 @@ public:
 
     std::vector<std::string> messages, files, skippedFiles;
     std::string lastProtocol, lastTxLine, lastRxLine;
-    // When the first EOT went: every block of the first file was acknowledged then.
-    std::chrono::steady_clock::time_point firstEot{};
+    unsigned eots = 0; // EOTs sent
     int errors = 0;
     bool success = false;
     std::atomic<uint64_t> lastPosition{0}; // read by a watching thread

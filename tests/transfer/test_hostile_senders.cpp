@@ -1,8 +1,8 @@
 // Senders that lie or flood, played from the protocol's description: data past the announced
 // length, a file of unknown length past its bound, offers that cannot be taken (a name too long
 // for the folder, a length that does not read, 4 GiB or more, a files-left count at the edge of
-// int), the part a broken-off file keeps and the parts found as a receive starts; and an XMODEM
-// send with nobody on the line.
+// int), the part a broken-off file keeps and the parts found as a receive starts; an XMODEM
+// send with nobody on the line and an XMODEM block with a wrong complement of its number.
 #include "ScriptedSession.h"
 
 #include <gtest/gtest.h>
@@ -232,6 +232,35 @@ TEST_F(ScriptedSession, AnXmodemSendWithNobodyThereEndsWithinItsTimeOut)
     auto result = sending({file});
     EXPECT_NE(result.get(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+}
+
+TEST_F(ScriptedSession, AnXmodemBlockWhoseNumberDoesNotMatchItsComplementIsAskedAgain)
+{
+    settings.protocol = kXmodemChecksum;
+    const std::string data = randomBytes(128, 6);
+    auto block = [&](uint8_t complement) {
+        unsigned sum = 0;
+        for (char c : data)
+            sum += uint8_t(c);
+        return std::string{char(0x01), char(1), char(complement)} + data + char(uint8_t(sum));
+    };
+    auto result = std::async(std::launch::async, [this] {
+        TtyLine line(pty.slave);
+        CZmodem engine(line, host, progress, settings);
+        return engine.receive("plain.bin");
+    });
+    ASSERT_EQ(peer.readByte(kWait), 0x15); // NAK: checksums
+    peer.raw(block(0xFD));
+    EXPECT_EQ(peer.readByte(kWait), 0x15) << progress.all(); // after the rest of the block passed
+    peer.raw(block(0xFE));
+    EXPECT_EQ(peer.readByte(kWait), 0x06);
+    peer.raw("\x04");
+    EXPECT_EQ(peer.readByte(kWait), 0x06);
+    EXPECT_EQ(result.get(), 0) << progress.all();
+    EXPECT_EQ(readFile(folder + "/plain.bin"), data);
+    EXPECT_NE(progress.all().find("Block number 1 and its complement 253 do not match"), std::string::npos)
+        << progress.all();
+    EXPECT_EQ(progress.errors, 1);
 }
 
 } // namespace

@@ -78,8 +78,9 @@ class SendEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(SendEnd, ComesSoonAfterTheLastAcknowledgement)
 {
-    // The engine's own waits as the program has them, lrzsz's as it comes: a last ACK that
-    // lrzsz flushes away as it exits costs a few seconds, not the minute of a block's wait.
+    // The engine's own waits as the program has them, lrzsz's as it comes: the end is the
+    // receiver's answer to the first EOT, or to the second when the first met the emptying of
+    // its input right after it acknowledged the last block.
     const EndCase c = GetParam();
     const std::string source = freshFolder("source"), target = freshFolder("target");
     writeFile(source + "/end.bin", randomBytes(5000, 30));
@@ -91,8 +92,8 @@ TEST_P(SendEnd, ComesSoonAfterTheLastAcknowledgement)
         PeerRun run = runAgainstPeer(relay, c.peer, target, settings,
                                      [&](CZmodem &e) { return e.send({source + "/end.bin"}); }, 15s);
         EXPECT_EQ(run.ours, 0) << run.log;
-        EXPECT_GT(run.afterFirstEot.count(), 0) << run.log;
-        EXPECT_LT(run.afterFirstEot, 10s) << "round " << round << "\n" << run.log;
+        EXPECT_GE(run.eotsSent, 1u) << run.log;
+        EXPECT_LE(run.eotsSent, 2u) << "round " << round << "\n" << run.log;
         const std::string got = readFile(target + "/end.bin");
         EXPECT_EQ(got.substr(0, 5000), readFile(source + "/end.bin")) << run.log;
     }

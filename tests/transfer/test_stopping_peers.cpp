@@ -258,8 +258,7 @@ TEST_P(DeadReceiver, IsNoGoodEndAfterTheLastBlock)
         peer.raw("\x06");
     }
     EXPECT_EQ(got.substr(0, data.size()), data);
-    // Gone: the EOTs meet silence. A batch receiver would have gone on, so the send fails; a
-    // plain XMODEM one may have ended, and the user is told that its end is not confirmed.
+    // Gone: the EOTs meet silence, and the send fails.
     EXPECT_EQ(result.get(), GetParam().result) << progress.all();
     EXPECT_GT(progress.errors, 0);
     EXPECT_NE(progress.all().find(GetParam().message), std::string::npos) << progress.all();
@@ -267,7 +266,7 @@ TEST_P(DeadReceiver, IsNoGoodEndAfterTheLastBlock)
 
 INSTANTIATE_TEST_SUITE_P(
     Protocols, DeadReceiver,
-    ::testing::Values(DeadEndCase{"Xmodem", kXmodemChecksum, 0, "did not acknowledge the end of the file"},
+    ::testing::Values(DeadEndCase{"Xmodem", kXmodemChecksum, CZmodem::kSendFailed, "No acknowledgement of the end of file"},
                       DeadEndCase{"Ymodem", kYmodemBatch, CZmodem::kSendFailed, "No acknowledgement of the end of file"}),
     [](const auto &param) { return std::string(param.param.name); });
 
