@@ -92,7 +92,9 @@ void CPreferencesDialog::enable(std::initializer_list<int> controls, bool on)
 bool CPreferencesDialog::OnInitDialog()
 {
     session::profile::PreferenceValues &v = m_values;
-    SetDlgItemText(kServer, v.server);
+    if (v.server.empty() && v.comPort != 0)
+        m_comLine = "COM" + std::to_string(v.comPort);
+    SetDlgItemText(kServer, m_comLine.empty() ? v.server : m_comLine);
     if (v.lightMode != 2)
         v.capsOn = v.numOn = false;
     m_rememberedCaps = v.capsOn;
@@ -282,7 +284,7 @@ void CPreferencesDialog::OnOK()
     session::profile::PreferenceValues &v = m_values;
     v.winOnly = checked(kWinOnly);
     const std::string server = GetDlgItemText(kServer);
-    if (server != v.server) {
+    if (server != v.server && (m_comLine.empty() || server != m_comLine)) {
         // A typed server is reached by its name or address.
         v.server = server;
         v.address = server;

@@ -54,6 +54,8 @@ private:
     std::function<std::string()> m_printerSetup;
     // Texts brought back when the account or printer number comes back.
     std::string m_rememberedPassword, m_savedClass, m_savedPageLength, m_savedLineLength;
+    // A session on a COM line names no server: its line is shown in the server's place.
+    std::string m_comLine;
     bool m_rememberedCaps = false, m_rememberedNum = false;
 };
 

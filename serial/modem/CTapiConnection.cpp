@@ -116,7 +116,13 @@ bool CTapiConnection::DialCall(const phonebook::CDialEntry *entry, CallOwner *ow
             HangupCall();
             if (!m_bCallAborted)
                 offerLongerSetup(took);
-            DispMsg(m_bCallAborted ? ModemText(kCallCancelled) : ModemText(kCallFailed) + "\n" + reason);
+            // The reason keeps a line of its own: a line of the progress shows one line of text.
+            if (m_bCallAborted) {
+                DispMsg(ModemText(kCallCancelled));
+            } else {
+                DispMsg(ModemText(kCallFailed));
+                DispMsg(reason, 1);
+            }
         }
     }
     if (!done)

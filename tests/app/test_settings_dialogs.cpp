@@ -534,6 +534,20 @@ TEST_F(SettingsDialogs, ConnectionPreferencesHideThePasswordAndReplaceItWhole)
     EXPECT_EQ(dialog.values().printerClass, "7");
 }
 
+TEST_F(SettingsDialogs, ConnectionPreferencesOfAComSessionShowItsLine)
+{
+    session::profile::PreferenceValues values;
+    values.comPort = 3;
+    CPreferencesDialog dialog(values, "Office", {}, nullptr);
+    whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+        EXPECT_EQ(d.GetDlgItemText(20103), "COM3");
+        d.ClickButton(IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.values().server, "") << "the line shown is no server typed";
+    EXPECT_EQ(dialog.values().comPort, 3);
+}
+
 // "Test printer" runs the printer test on the current printer, for Windows-only printing only.
 TEST_F(SettingsDialogs, ConnectionPreferencesTestTheWindowsOnlyPrinter)
 {

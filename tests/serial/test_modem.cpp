@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -199,7 +201,11 @@ TEST(ModemList, TheUsersModemsAreKeptAndBadOnesLeftOut)
 // The dialing dialog's part, recorded.
 class Owner : public CallOwner {
 public:
-    void showStatus(unsigned, const std::string &text) override { statuses.push_back(text); }
+    void showStatus(unsigned line, const std::string &text) override
+    {
+        statuses.push_back(text);
+        shown[line] = text;
+    }
     void showError(const std::string &text) override { errors.push_back(text); }
     bool abortRequested() override { return abortAfter && ++polls > *abortAfter; }
     bool ask(const std::string &text) override
@@ -215,6 +221,7 @@ public:
         return false;
     }
     std::vector<std::string> statuses, errors, questions;
+    std::map<unsigned, std::string> shown; // what each line of the progress shows now
     bool answer = false;
     std::optional<int> abortAfter;
     int polls = 0;
@@ -393,15 +400,19 @@ TEST_F(ModemCall, FailedDialsShowTheirReasonAndPostNothing)
         {"nodialtone", {CallState::Disconnected, DisconnectMode::NoDialtone}},
         {"noanswer", {CallState::Disconnected, DisconnectMode::NoAnswer}},
         {"nocarrier", {CallState::Disconnected, DisconnectMode::Unknown}},
+        {"busy", {CallState::Busy}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.behaviour);
         owner.statuses.clear();
+        owner.shown.clear();
         start({"--number", "777=" + c.behaviour});
         connection->setDeviceRecord({"Office modem", quickBlock(MDMSPKR_OFF)});
         EXPECT_FALSE(dial("777"));
         EXPECT_TRUE(owner.saw(CallStateText(c.shown, 0)));
-        EXPECT_TRUE(owner.saw(ModemText(kCallFailed)));
+        // What stays shown once the call failed: that it failed, and why on a line of its own.
+        EXPECT_NE(owner.shown[0].find(ModemText(kCallFailed)), std::string::npos) << owner.shown[0];
+        EXPECT_NE(owner.shown[1].find(CallStateText(c.shown, 0)), std::string::npos) << owner.shown[1];
         EXPECT_NE(modem->log().find("ATS7=1L1M0"), std::string::npos);
     }
     // The unanswered calls took the modem's whole set-up time: the user was offered a longer one.
