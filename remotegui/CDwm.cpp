@@ -35,9 +35,9 @@ CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, b
     MakeDefaultFont();
     // The window objects deliver their events to the live executor.
     terminal::CWMObj::SetRemoteGui(this);
-    m_media.SetMediaEnded([self = std::weak_ptr<CDwm *>(m_self)](int32_t window) {
-        if (const std::shared_ptr<CDwm *> dwm = self.lock())
-            (*dwm)->MediaEnded(window);
+    m_media.SetMediaEnded([this, alive = std::weak_ptr<bool>(m_alive)](int32_t window) {
+        if (alive.lock())
+            MediaEnded(window);
     });
 }
 

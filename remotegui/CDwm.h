@@ -221,8 +221,6 @@ private:
 
     DwmHost &m_host;
     MediaCommands &m_media;
-    // What the media window's reports hold of the executor: the media window may outlive it.
-    std::shared_ptr<CDwm *> m_self = std::make_shared<CDwm *>(this);
     HostWindows &m_widgets;
     NoHostFileTransfer m_noTransfer;
     HostFileTransfer *m_transfer = &m_noTransfer;
@@ -268,7 +266,8 @@ private:
     bool m_muted = false;
     bool m_broken = false;
     bool m_clipboardHeld = false;
-    // Tasks posted for later find out through this whether the executor still lives.
+    // Tasks posted for later, and the media window's reports (it may outlive the executor),
+    // find out through this whether the executor still lives.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

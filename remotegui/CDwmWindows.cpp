@@ -64,6 +64,14 @@ int CDwm::DeleteWindowNumber(int32_t number)
         doomed.push_back(child.windowNumber());
         return Walk::Descend;
     });
+    // The widgets go first, all at once with the father's: one by one each would be searched
+    // out of the list of all its siblings, which makes the end of a large form quadratic.
+    if (doomed.size() > 1) {
+        for (int32_t n : doomed)
+            m_windows.Find(n)->MarkDying();
+        if (auto *window = dynamic_cast<HostWindow *>(obj->GetWnd()))
+            window->destroyWithInnerWindows();
+    }
     for (auto n = doomed.rbegin(); n != doomed.rend(); ++n)
         if (CWMObj *gone = m_windows.Find(*n))
             DeleteOneWindow(*gone);
@@ -139,6 +147,15 @@ int32_t CDwm::HostModelessBox(const MessageBoxRequest &request)
 int32_t CDwm::CloseAllWindows(bool withView)
 {
     CWMObj *view = m_windows.view();
+    // Each window goes with its father, under the view or under none of the table; a pass
+    // over what is left takes windows whose fathers make a ring.
+    auto hasFather = [this](const CWMObj &obj) {
+        const CWMObj *father = m_windows.Find(obj.GetParentNumber());
+        return father && father != &obj && !m_windows.IsView(father);
+    };
+    for (int32_t n = m_windows.highest(); n >= 1; --n)
+        if (const CWMObj *obj = m_windows.Find(n); obj && !hasFather(*obj))
+            DeleteWindowNumber(n);
     for (int32_t n = m_windows.highest(); n >= 1; --n)
         DeleteWindowNumber(n);
     if (view) {

@@ -110,6 +110,9 @@ public:
     virtual void setToolTip(const std::string & /*ansi*/) {}
     // Draws the window again at once (the update flag turned on).
     virtual void repaintNow() {}
+    // The window goes now, and the windows inside it with it at once, before their objects
+    // go one by one (each then finds its window gone).
+    virtual void destroyWithInnerWindows() {}
     // The object's mouse pointer over the window (none: the window's own).
     virtual void setPointer(std::optional<terminal::PointerShape> /*shape*/) {}
     // Re-parents the window into another form's window (cwChild); false when it cannot.

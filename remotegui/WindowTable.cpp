@@ -1,5 +1,7 @@
 #include "remotegui/WindowTable.h"
 
+#include <algorithm>
+
 namespace remotegui {
 
 WindowTable::WindowTable(terminal::CWMObj *view) : m_view(view), m_slots(kInitialSlots) {}
@@ -38,6 +40,8 @@ std::unique_ptr<terminal::CWMObj> WindowTable::Remove(int32_t number)
         m_view = nullptr;
     else if (number > 0 && size_t(number) < m_slots.size())
         taken = std::move(m_slots[size_t(number)]);
+    if (taken)
+        m_freeFrom = std::min(m_freeFrom, number);
     if (number == m_highest)
         LowerHighest();
     return taken;
@@ -54,10 +58,9 @@ void WindowTable::LowerHighest()
 int32_t WindowTable::FindFirstFree() const
 {
     // Number 0 is the terminal view's, also while the view is gone.
-    for (int32_t n = 1; n <= m_highest; ++n)
-        if (!Find(n))
-            return n;
-    return m_highest + 1;
+    while (m_freeFrom <= m_highest && Find(m_freeFrom))
+        ++m_freeFrom;
+    return m_freeFrom;
 }
 
 size_t WindowTable::count() const

@@ -54,6 +54,9 @@ private:
     terminal::CWMObj *m_view;
     std::vector<std::unique_ptr<terminal::CWMObj>> m_slots;
     int32_t m_highest = 0;
+    // No number from 1 up to below it is free: the search for a free one starts there, so
+    // that a host making window after window does not walk all of them each time.
+    mutable int32_t m_freeFrom = 1;
 };
 
 } // namespace remotegui

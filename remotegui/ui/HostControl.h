@@ -89,6 +89,8 @@ public:
     ~ControlWindow() override;
 
     HostControl *control() const { return m_widget ? m_control : nullptr; }
+    // Qt deletes the children with their parent in one pass.
+    void destroyWithInnerWindows() override { delete m_widget.data(); }
 
     terminal::WindowKind kind() const override;
     bool isEnabled() const override;

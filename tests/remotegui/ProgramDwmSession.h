@@ -26,7 +26,7 @@ using dwmhost::Command;
 using dwmhost::Packet;
 
 // Host class codes of the protocol.
-inline constexpr int kForm = 0x100, kButton = 0x210, kFrame = 0x310, kPicture = 0x530, kListBox = 0x610, kTreeList = 0x640;
+inline constexpr int kForm = 0x100, kButton = 0x210, kFrame = 0x310, kLabel = 0x410, kPicture = 0x530, kListBox = 0x610, kTreeList = 0x640;
 
 class ProgramDwmSession : public ::testing::Test {
 protected:

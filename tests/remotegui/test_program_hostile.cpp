@@ -1,7 +1,8 @@
 // The program against a hostile and a demanding host: streams of broken, lying and huge
 // commands each end with answers, within bounded time and memory, and the program goes on
 // (or closes the link it cannot follow); reports and host files never wait for a click; item
-// fills cost the same at any size; a termination signal ends the program during a session.
+// fills cost the same at any size; a termination signal ends the program during a session,
+// soon also after a host made tens of thousands of controls.
 #include "ProgramDwmSession.h"
 
 #include <algorithm>
@@ -21,8 +22,11 @@ constexpr long kMemoryGrowthMb = 300;
 #if defined(ORVEXWS_ADDRESS_SANITIZER)
 // The sanitizer's leak check runs at the exit.
 constexpr auto kExitBound = 30s;
+// The program's own end after SIGTERM: 3 s, three times as long under the sanitizer.
+constexpr auto kEndBound = 9s;
 #else
 constexpr auto kExitBound = 5s;
+constexpr auto kEndBound = 3s;
 #endif
 
 // A cwSetList second packet: kind, count, length, then the zero-terminated texts.
@@ -347,6 +351,54 @@ TEST_F(ProgramDwmSession, ATerminationSignalEndsTheProgramDuringASession)
     ASSERT_GT(NewWindow(2, 2, 60, 20, kForm, -1), 0);
     m_program->signal(SIGTERM);
     EXPECT_TRUE(m_program->waitExit(kExitBound)) << "the program runs on after SIGTERM";
+}
+
+TEST_F(ProgramDwmSession, ATerminationSignalEndsTheProgramSoonAfterAHundredThousandControls)
+{
+    using Clock = std::chrono::steady_clock;
+    // How long the end takes of a session with one form, and of one whose host sent 100,000
+    // cwNew of labels (made up to the highest window number, refused after it).
+    auto endAfter = [this](int controls) -> std::optional<Clock::duration> {
+        Start();
+        const int form = NewWindow(2, 2, 60, 20, kForm, -1);
+        EXPECT_GT(form, 0);
+        constexpr int kBatch = 500;
+        int made = 0;
+        for (int sent = 0; sent < controls; sent += kBatch) {
+            Bytes batch;
+            for (int i = 0; i < kBatch; ++i) {
+                const Bytes one = Command(131, Longs({i % 50, i / 50 % 10, 1, 1, kLabel, form}));
+                batch.insert(batch.end(), one.begin(), one.end());
+            }
+            if (!m_host->Send(batch))
+                return std::nullopt;
+            for (int i = 0; i < kBatch; ++i) {
+                const std::optional<Packet> answer = m_host->Answer(30s);
+                if (!answer)
+                    return std::nullopt;
+                made += answer->header.rc > 0;
+            }
+        }
+        if (controls > 0) {
+            EXPECT_EQ(made, 0xFFFF - form) << "every number up to the highest";
+        }
+        const Clock::time_point signalled = Clock::now();
+        m_program->signal(SIGTERM);
+        if (!m_program->waitExit(kExitBound + 60s))
+            return std::nullopt;
+        return Clock::now() - signalled;
+    };
+#if defined(ORVEXWS_ADDRESS_SANITIZER)
+    // The sanitizer's leak check at the exit scans the whole heap: not the program's end.
+    const char *options = ::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+#endif
+    const std::optional<Clock::duration> empty = endAfter(0);
+    const std::optional<Clock::duration> full = endAfter(100000);
+    ASSERT_TRUE(empty && full) << "the program ran on after SIGTERM";
+    EXPECT_LT(*full, kEndBound) << "the end took " << std::chrono::duration_cast<std::chrono::milliseconds>(*full).count()
+                                << " ms, that of an empty session "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(*empty).count() << " ms";
 }
 
 // The program on a private Xvfb, where a modal box would wait for a click.
