@@ -195,6 +195,11 @@ public:
     std::optional<terminal::CellRect> ScaleRect(const terminal::CellRect &pixels) override;
     std::optional<terminal::CellRect> CalcChildRect(int32_t father, int32_t type, const terminal::CellRect &cells) override;
     int TrackContextMenu(terminal::CWMObj &obj, int x, int y) override;
+    bool OpenDebugBox(terminal::CWMObj &obj, const std::string &caption, const std::string &text) override
+    {
+        return m_widgets.OpenDebugBox(obj, caption, text);
+    }
+    void CloseDebugBox(terminal::CWMObj &obj) override { m_widgets.CloseDebugBox(obj); }
 
 private:
     using Buffer = std::vector<uint8_t>;

@@ -224,6 +224,13 @@ public:
     }
     // Runs the task once the event that is being handled is done (a window may then go).
     virtual void Post(std::function<void()> task) { task(); }
+    // The debug view's box with a window object's dump (DwmServices::OpenDebugBox).
+    virtual bool OpenDebugBox(terminal::CWMObj & /*obj*/, const std::string & /*caption*/,
+                              const std::string & /*text*/)
+    {
+        return false;
+    }
+    virtual void CloseDebugBox(terminal::CWMObj & /*obj*/) {}
     // The main window's title (the host may have set it).
     virtual std::string MainWindowTitle() const = 0;
     // Opens the external editor program with the title as its one argument; its result.

@@ -53,12 +53,19 @@ constexpr MsgDlgControl kGeneric[] = {
     {3, MsgCtl::Button, "Continue"},
 };
 
-constexpr std::array<MsgDlgTemplate, 5> kLibraryTemplates = {{
+// The remote GUI's debug view: a window object's dump.
+constexpr MsgDlgControl kObjectDump[] = {
+    {1117, MsgCtl::Line, ""},
+    {2, MsgCtl::Button, "Close"},
+};
+
+constexpr std::array<MsgDlgTemplate, 6> kLibraryTemplates = {{
     {1003, "Printing", false, kPrintLarge},
     {30737, "Printing", true, kPrintSmall},
     {30732, "File copy", false, kCopy},
     {30736, "Web update", false, kWebSearch},
     {158, "Message", false, kGeneric},
+    {30758, "DWM Dbg", false, kObjectDump},
 }};
 
 struct Registry {

@@ -72,6 +72,8 @@ void DropSon(std::vector<CWMObj *> &sons, CWMObj *son)
 CWMObj::~CWMObj()
 {
     m_bDying = true;
+    if (m_bDbgBox && remoteGui())
+        remoteGui()->CloseDebugBox(*this);
     // Neither the parent nor the children keep a pointer to this object.
     if (m_pFather)
         DropSon(m_pFather->m_sons, this);

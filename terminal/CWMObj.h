@@ -115,6 +115,16 @@ public:
     int SetPosPart(int part, int value);
 
     std::string Describe(bool longForm, std::string_view prefix = {}) const;
+    // The object for traces and the debug view: its description and its parent's, its events,
+    // its children (by number, or each dumped below it); with full its group, style, placement,
+    // status line, pointer and a form's default button.
+    std::string DumpObject(bool verbose, bool sonsAsNumbers, std::string_view prefix, bool full) const;
+    // The debug view: on, the object's window is framed and the object's dump (extraText on a
+    // line of its own) shown in a box unless one is open; off, both go. Then the window
+    // numbers are shown or taken away. Ctrl with the right button toggles it.
+    int DebugHighlight(bool on, std::string_view extraText = {});
+    // The number of the object's window and of each child's painted on them, or taken away.
+    void ShowWindowNumbers(bool on);
 
     // The remote GUI and the desktop every object talks to; none: no events are delivered,
     // no ancestor is found, no key is held.
@@ -200,6 +210,7 @@ protected:
 
 private:
     int MoveFocus(bool forward);
+    void CloseDebugView();
     void ReportEventError(uint16_t eventCode, std::string_view text, std::string_view eventName) const;
     void collectMnemonics(char ch, std::vector<CWMObj *> &matches) const;
 
@@ -233,6 +244,7 @@ private:
     bool m_bTopRow = false;
     std::string m_strStatusLine;
     bool m_bContextMenu = false;
+    bool m_bDbgBox = false; // the remote GUI shows this object's debug box
 };
 
 std::string_view GetWClassName(int32_t type);

@@ -60,6 +60,10 @@ public:
     // A child terminal's scroll bars from the host's positions and totals; false when the
     // window is no child terminal.
     virtual bool setScrollState(uint16_t, uint16_t, uint16_t, uint16_t) { return false; }
+    // The debug view: a blue one-pixel frame round the client area, and the window number
+    // white on blue at its top-left corner (none: taken away).
+    virtual void showDebugFrame(bool /*on*/) {}
+    virtual void showWindowNumber(std::optional<int32_t> /*number*/) {}
 };
 
 class ObjDesktop {
@@ -93,6 +97,13 @@ public:
     }
     // Shows the object's context menu at a screen point; the tracking's result.
     virtual int TrackContextMenu(CWMObj & /*obj*/, int /*x*/, int /*y*/) { return 0; }
+    // The debug view's box with the object's dump, modeless; closing it by the user turns the
+    // object's debug view off. False when no box can be shown.
+    virtual bool OpenDebugBox(CWMObj & /*obj*/, const std::string & /*caption*/, const std::string & /*text*/)
+    {
+        return false;
+    }
+    virtual void CloseDebugBox(CWMObj & /*obj*/) {}
 };
 
 } // namespace terminal

@@ -523,7 +523,7 @@ int CWMObj::ShowContextMenu(uint32_t flags, int screenX, int screenY, bool fromE
             const CWMObj *current = form ? form->GetDefButton() : nullptr;
             return SetDefButton(current == this ? -1 : m_nWnr) ? 1 : 0;
         }
-        return 0;
+        return DebugHighlight(!m_bDbgBox);
     }
     if (!m_bContextMenu || !remoteGui())
         return 0;

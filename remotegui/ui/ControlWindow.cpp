@@ -9,6 +9,7 @@
 #include "designer/ui/QtFormFontMetrics.h"
 #include "platform/codepage.h"
 #include "remotegui/FrameInsets.h"
+#include "remotegui/ui/DebugView.h"
 #include "remotegui/ui/HostControl.h"
 #include "remotegui/ui/PointerCursor.h"
 
@@ -471,6 +472,18 @@ void ControlWindow::setPointer(std::optional<terminal::PointerShape> shape)
         m_widget->setCursor(CursorOf(*shape));
     else
         m_widget->unsetCursor();
+}
+
+void ControlWindow::showDebugFrame(bool on)
+{
+    if (m_widget)
+        ShowDebugFrame(*m_widget, on);
+}
+
+void ControlWindow::showWindowNumber(std::optional<int32_t> number)
+{
+    if (m_widget)
+        ShowWindowNumber(*m_widget, number);
 }
 
 } // namespace remotegui::ui

@@ -349,6 +349,19 @@ void QtHostWindows::Post(std::function<void()> task)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
 }
 
+bool QtHostWindows::OpenDebugBox(CWMObj &obj, const std::string &caption, const std::string &text)
+{
+    if (!m_debugBoxes)
+        m_debugBoxes = std::make_unique<DebugBoxes>();
+    return m_debugBoxes->Open(obj, caption, text, m_mainWindow);
+}
+
+void QtHostWindows::CloseDebugBox(CWMObj &obj)
+{
+    if (m_debugBoxes)
+        m_debugBoxes->Close(obj);
+}
+
 std::string QtHostWindows::MainWindowTitle() const
 {
     return m_mainWindow ? ToAnsi(m_mainWindow->windowTitle()) : std::string();

@@ -6,9 +6,11 @@
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "remotegui/HostWindows.h"
 #include "remotegui/ui/CWMListCtrl.h"
+#include "remotegui/ui/DebugView.h"
 #include "remotegui/ui/FormBanner.h"
 
 namespace terminal::ui {
@@ -33,6 +35,8 @@ public:
     std::unique_ptr<HostWindow> CreateMessageBox(const MessageBoxRequest &request, terminal::CWMObj &owner,
                                                  std::function<void(int)> pressed) override;
     void Post(std::function<void()> task) override;
+    bool OpenDebugBox(terminal::CWMObj &obj, const std::string &caption, const std::string &text) override;
+    void CloseDebugBox(terminal::CWMObj &obj) override;
     std::string MainWindowTitle() const override;
     int OpenEditor(std::string_view program, std::string_view title) override;
 
@@ -56,6 +60,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     ListColumnChoice *m_columnChoice = nullptr;
     BannerMaker m_bannerMaker;
+    std::unique_ptr<DebugBoxes> m_debugBoxes;
 };
 
 // Whether the active window is a host form (a form dialog or a form frame): the host may read

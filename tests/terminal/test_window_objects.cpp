@@ -52,6 +52,10 @@ struct FakeWindow : ObjWindow {
     void postClick() override { ++clicks; }
     std::optional<int> defaultButton() const override { return defButton; }
     void setDefaultButton(int wnr) override { defButton = wnr < 0 ? std::nullopt : std::optional<int>(wnr); }
+    bool debugFrame = false;
+    std::optional<int32_t> number;
+    void showDebugFrame(bool on) override { debugFrame = on; }
+    void showWindowNumber(std::optional<int32_t> n) override { number = n; }
 };
 
 struct FakeDwm : DwmServices {
@@ -83,6 +87,14 @@ struct FakeDwm : DwmServices {
     {
         return CellRect{c.left * 8, c.top * 16, c.right * 8, c.bottom * 16};
     }
+    // The debug boxes open: caption and text by object.
+    std::map<CWMObj *, std::pair<std::string, std::string>> debugBoxes;
+    bool OpenDebugBox(CWMObj &obj, const std::string &caption, const std::string &text) override
+    {
+        debugBoxes[&obj] = {caption, text};
+        return true;
+    }
+    void CloseDebugBox(CWMObj &obj) override { debugBoxes.erase(&obj); }
 };
 
 // A callback command for an event of a window, with the golden command's other fields.
@@ -450,6 +462,46 @@ TEST_F(FormKeysTest, EnterEscapeAndTheDefaultButton)
     EXPECT_EQ(obj(3).OnControlChar(CWMObj::kKeyDown, vk::Escape), 1);
     ASSERT_EQ(dwm.posted.size(), 1u);
     EXPECT_EQ(dwm.posted[0][10], wEVENT_Terminate);
+}
+
+TEST_F(FormKeysTest, CtrlWithTheRightButtonTogglesTheDebugView)
+{
+    form->SetStatusText("Order entry");
+    obj(7).SetMousePointer(4);
+    EXPECT_EQ(obj(7).ShowContextMenu(0x0A, 0, 0, false), 1); // Ctrl + right button
+    ASSERT_EQ(dwm.debugBoxes.count(&obj(7)), 1u);
+    const auto &[caption, text] = dwm.debugBoxes[&obj(7)];
+    EXPECT_EQ(caption, "DWM Dbg: wnr=7 tab=7 (&OK)");
+    for (const char *line : {"\ntype=wCLASS_BUTTON - CWMObj\n", "\nParent=wnr=1 tab=1 ()-type=(CWMObj)[wCLASS_FORM]\n",
+                             "\nEvents=", "\nSons=\n", "\nGroup=7, 8\n", "\nStyle=0x00000000 - ExStyle=0x00000000\n",
+                             "\nPixels(0, 0, cx=10, cy=10)\n", "\nCursor=wMP_HAND"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_TRUE(win(obj(7)).debugFrame);
+    EXPECT_EQ(win(obj(7)).number, 7);
+    EXPECT_FALSE(win(obj(8)).debugFrame) << "only the object looked at";
+    // A form's dump names its children and its default button; its children show their numbers.
+    EXPECT_TRUE(obj(7).SetDefButton(7));
+    win(*form).defButton = 7;
+    EXPECT_EQ(form->DebugHighlight(true, "extra"), 1);
+    const std::string &formText = dwm.debugBoxes[form].second;
+    for (const char *line : {"\nSons=2, 3, 4, 5, 6, 7, 8, 9, 10", "\nSt_Line=Order entry", "\nDefButton=7 (&OK)",
+                             "\nextra"})
+        EXPECT_NE(formText.find(line), std::string::npos) << line << " in\n" << formText;
+    EXPECT_EQ(win(obj(10)).number, 10);
+    // The second Ctrl+right button takes the box, the frame and the numbers away.
+    EXPECT_EQ(obj(7).ShowContextMenu(0x0A, 0, 0, false), 1);
+    EXPECT_EQ(dwm.debugBoxes.count(&obj(7)), 0u);
+    EXPECT_FALSE(win(obj(7)).debugFrame);
+    EXPECT_EQ(win(obj(7)).number, std::nullopt);
+    // An object that goes takes its box with it.
+    CWMObj &label = add(*form, 11, wCLASS_LABEL, WindowKind::Static, "Gone");
+    label.DebugHighlight(true);
+    ASSERT_EQ(dwm.debugBoxes.count(&label), 1u);
+    dwm.windows.erase(11);
+    std::erase_if(objects, [&](const std::unique_ptr<CWMObj> &o) { return o.get() == &label; });
+    EXPECT_EQ(dwm.debugBoxes.size(), 1u) << "the form's box alone";
+    form->DebugHighlight(false);
+    EXPECT_TRUE(dwm.debugBoxes.empty());
 }
 
 TEST_F(FormKeysTest, RightButtonReachesTheChildUnderThePoint)
