@@ -9,7 +9,7 @@
 namespace app {
 
 StartUpTrace::StartUpTrace(CDebug &debug)
-    : m_debug(debug), m_kept(std::string(58, '*') + "\nInitInstance(START)")
+    : m_debug(debug), m_kept("\n" + std::string(58, '*') + "\nInitInstance(START)")
 {
 }
 
