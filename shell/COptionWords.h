@@ -137,6 +137,7 @@ inline constexpr uint32_t kOldSoftHCopy = 0x200000;
 inline constexpr uint32_t kIgnorePrtJobEnd = 0x400000;
 inline constexpr uint32_t kPrinterAllAccess = 0x800000;
 inline constexpr uint32_t kCopyTrailingBlanks = 0x1000000;
+inline constexpr uint32_t kAllowOrvex41FileExt = 0x2000000;
 inline constexpr uint32_t kUseWinSock32 = 0x8000000;
 inline constexpr uint32_t kIgnoreUnsupported = 0x4000000;
 inline constexpr uint32_t kIgnoreOrvexUnsupported = 0x80000000;

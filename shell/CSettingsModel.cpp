@@ -46,7 +46,7 @@ struct GenKey {
 };
 constexpr std::array<GenKey, 9> kFrameInfoGenKeys = {{
     {"SessionsAutoAccount", gen::kSessionsAutoAccount, true},
-    {"Allow_ORVEX41_FILE_EXT", 0x2000000, false},
+    {"Allow_ORVEX41_FILE_EXT", gen::kAllowOrvex41FileExt, false},
     {"Ignore_Unsupported_Commands", gen::kIgnoreUnsupported, false},
     {"Ignore_ORVEX_Unsupported_Commands", gen::kIgnoreOrvexUnsupported, false},
     {"Enable Blink ON", 0x10000000, false},

@@ -39,6 +39,8 @@ struct FtxLink {
     bool tcpFilePath = false;   // the host's TCP file path is usable
     bool keepCR = false;        // the older CR-keeping translation
     uint16_t serverVersion = 320; // 100 x major + minor
+    bool oldHost = false;       // the host's system is older than 5.0
+    bool longNames = true;      // the host's server takes long file names
     SerialBlockStats *stats = nullptr;
     unsigned stallMs = 5000;    // a stream that brings nothing for this long asks the user
     unsigned closeWaitMs = 10000;

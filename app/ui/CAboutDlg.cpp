@@ -252,9 +252,12 @@ bool CAboutDlgConnect::OnInitDialog()
     FrameSession *session = connectedSession();
     if (!session)
         return true;
-    const bool network = session->ComPort() == 0;
-    std::string link = network ? session->HostName() : "COM" + std::to_string(session->ComPort());
-    if (!network) {
+    const bool com = session->ComPort() != 0, network = !com && session->ModemCall() == nullptr;
+    std::string link = session->ConnectionText();
+    // On the network the server is named by its name, when it has one of its own.
+    if (const std::string name = session->HostName(); network && !name.empty() && name != session->HostAddress())
+        link = name;
+    if (com) {
         SetDlgItemText(kLinkLabel, "COM Cfg :");
         SetDlgItemText(kAddressLabel, "COM Cfg :");
     }
@@ -264,9 +267,10 @@ bool CAboutDlgConnect::OnInitDialog()
     SetDlgItemText(kHostProgram, session->HostProgram());
     SetDlgItemText(kSession, std::to_string(session->SessionNumber()));
     const unsigned kind = session->ServerKind();
-    SetDlgItemText(kMode,
-                   std::string(platform::resources::text(kind == 3 ? ids::kQWindowsServer : ids::kHostgateServer)) +
-                       " (" + std::to_string(kind) + ")");
+    const std::string mode = network ? std::string(platform::resources::text(kind == 3 ? ids::kQWindowsServer
+                                                                                        : ids::kHostgateServer))
+                                     : session->QcomModeText();
+    SetDlgItemText(kMode, mode + " (" + std::to_string(kind) + ")");
     SetDlgItemText(kServerMode, session::cycle::GetServerModeText(session->ConnectionMode()));
     if (CMainFrame *frame = theApp()->mainFrame())
         SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));

@@ -81,9 +81,7 @@ bool TakeHostArgument(session::profile::CProfile &profile, const std::string &ar
     namespace res = platform::resources;
     const std::string name = std::filesystem::path(argument).filename().string();
     const std::string notOpened = fillText(res::text(ids::kProfileNotOpened), {name});
-    std::string upper = name;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    if (upper.find(".QPF") != std::string::npos) {
+    if (session::profile::IsProfileFileName(name)) {
         QWSMessageBox(notOpened, msgbox::kOk | msgbox::kIconExclamation);
         return false;
     }
@@ -591,6 +589,8 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     if (link.serialLine)
         link.stats = &ProgramSerialStats();
     link.serverVersion = m->profile.m_wServerVersion;
+    link.oldHost = session::cycle::IsOldHost(m->profile);
+    link.longNames = m->cycle.features().IsFeatureSupported(m->profile, session::cycle::feature::kLongFileNames);
     return link;
 }
 
@@ -746,6 +746,8 @@ std::string CycleSession::LinkText() const
     const serial::CSerial &port = line->line();
     return "COM" + std::to_string(port.port()) + " " + port.device() + " " + serial::ShortComCfg(port.dcb());
 }
+std::string CycleSession::ConnectionText() { return session::cycle::GetConnectionText(m->profile); }
+std::string CycleSession::QcomModeText() const { return m->cycle.GetQcomModeText(); }
 std::optional<session::PacketProfile> CycleSession::PacketValues() const
 {
     return session::cycle::packetValues(m->profile);

@@ -68,6 +68,8 @@ public:
     bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
     std::string LinkText() const override;
+    std::string ConnectionText() override;
+    std::string QcomModeText() const override;
     std::string HostAddress() const override;
     uint16_t Port() const override;
     unsigned SessionNumber() const override;

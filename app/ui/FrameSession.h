@@ -102,6 +102,11 @@ public:
     // What the caption and the status bar name the session by: the host's name, or on a COM
     // port the port, its device and its settings ("COM1 /dev/ttyS0 9600 8N1").
     virtual std::string LinkText() const { return HostName(); }
+    // The link in one line as the progress boxes describe it (the modem's entry and number, the
+    // COM port, the server's address and port), and on a serial line its mode ("Modem", with
+    // QCOM when a QCOM session runs).
+    virtual std::string ConnectionText() { return HostName(); }
+    virtual std::string QcomModeText() const { return {}; }
     virtual std::string HostAddress() const { return {}; }
     virtual uint16_t Port() const { return 0; }
     virtual unsigned SessionNumber() const { return 0; }

@@ -1,6 +1,7 @@
 #include "app/ui/ProgramTransferDialog.h"
 
 #include "app/ui/CMainFrame.h"
+#include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 #include "app/ui/ProgramNetwork.h"
 #include "shell/QWSMessageBox.h"
@@ -54,7 +55,8 @@ std::unique_ptr<transfer::CSendDlg> ProgramTransferDialog::open(const SendDlgVal
     record.winServer = m_winServer;
     auto dialog = std::make_unique<transfer::CSendDlg>(
         std::move(record), transfer::TransferSession{link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
-        transfer::NameRules{}, maySend, mayReceive, m_zmodem.runnerHost(link, prompts), &m_frame);
+        transfer::NameRules::forHost(link.oldHost, link.longNames, theApp() && theApp()->IsGenOptionOn(gen::kAllowOrvex41FileExt)),
+        maySend, mayReceive, m_zmodem.runnerHost(link, prompts), &m_frame);
     dialog->networkError = ShowNetworkError;
     return dialog;
 }

@@ -33,7 +33,7 @@ inline constexpr std::array<Feature, 14> kFeatures{{
 }};
 
 namespace feature {
-inline constexpr int kTcpStart = 502, kWtsSessions = 33479, kEncryption = 520, kDesEncryption = 635, kDwm = 574;
+inline constexpr int kTcpStart = 502, kLongFileNames = 33478, kWtsSessions = 33479, kEncryption = 520, kDesEncryption = 635, kDwm = 574;
 }
 
 // Major and minor version of a host system text such as "ORVEX 5.08": the digits before the

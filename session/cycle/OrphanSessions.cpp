@@ -44,7 +44,6 @@ bool SessionCycle::HaveOrphanes(bool &bReconnect)
 {
     CycleShell &app = cycleShell();
     m_sessionCount = 0;
-    m_promptedReconnect = false;
     bReconnect = false;
     if (app.startedFromTempSessionFile() && !m_firstAttemptDone)
         return true;
@@ -70,7 +69,6 @@ bool SessionCycle::HaveOrphanes(bool &bReconnect)
             yes = app.ask({msg::kPromptReconnect,
                            msg::format(msg::kPromptReconnect, who, "'" + m_p.m_server + "'[" + m_p.m_ip + "]"),
                            Buttons::YesNo}) == IDYES;
-            m_promptedReconnect = true;
         }
         if (yes) {
             m_p.m_oldinstance = e.instance;

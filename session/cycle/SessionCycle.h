@@ -68,11 +68,11 @@ public:
     // The end of a session.
     bool FinishConnection();
     bool Stop();
+    // The session ends; the main frame's close wait ends it with 0 when the host closed, with
+    // 50070 when the wait ran out.
     bool FinishSession(int error);
     bool EndSession(int error);
     void ResetSession();
-    // The close wait of the main frame ended: the host closed (error 0) or not (50070).
-    void CloseWaitEnded(bool hostClosed) { FinishSession(hostClosed ? 0 : err::kStopRefused); }
     void ReconnectAfterLoss();
 
     // Modem links: a connection over the profile's phone book entry, and a new call after the
@@ -97,9 +97,7 @@ public:
     HostFeatures &features() { return m_features; }
     int lastError() const { return m_error; }
     uint16_t sessionCount() const { return m_sessionCount; }
-    uint16_t hostEmulationPort() const { return m_hostEmulationPort; }
     uint16_t localEmulationPort() const { return m_localEmulationPort; }
-    bool promptedReconnect() const { return m_promptedReconnect; }
 
 private:
     bool _CheckAndEstablishConnection(bool bForceUDP, bool bFindServer, bool bSerialStart, bool bNoPreferredPrompt);
@@ -152,12 +150,11 @@ private:
     bool m_afterShutDown = false;
     bool m_startErrorShown = false;
     bool m_connectFailed = false;
-    bool m_promptedReconnect = false;
     bool m_ownAddressText = false;
     bool m_firstAttemptDone = false;
     bool m_serverAvailable = true;
     uint16_t m_sessionCount = 0;
-    uint16_t m_hostEmulationPort = 0, m_localEmulationPort = 0;
+    uint16_t m_localEmulationPort = 0;
     bool m_newStart = false;
     // The QCOM session of a modem call whose entry asks for it.
     std::unique_ptr<serial::qcom::CQcom> m_pQcom;

@@ -155,7 +155,6 @@ bool SessionCycle::_Start(int &error)
         gui.AsyncSelect(app.dwmSocket(), app.mainWindow(), WM_DWMSOCKET, FD_READ);
     const int on = 1;
     ws.setsockopt(emulation, WS_SOL_SOCKET, WS_SO_KEEPALIVE, &on, sizeof on);
-    m_hostEmulationPort = serverPort;
     sockaddr_in local{};
     socklen_t len = sizeof local;
     if (ws.getsockname(emulation, reinterpret_cast<sockaddr *>(&local), &len) == 0) {

@@ -105,6 +105,10 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
         EXPECT_NE(version.find(hostVersion), std::string::npos) << version;
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kHostName), QHostInfo::localHostName().toStdString());
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kAddressText), "127.0.0.1:" + std::to_string(host->port()));
+        // The server by its own name; by its address where it has none.
+        const std::string name = frame->session()->HostName();
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kLinkText),
+                  name.empty() ? "127.0.0.1:" + std::to_string(host->port()) : name);
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kSession), std::to_string(frame->session()->SessionNumber()));
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kLinkKind), "TCP");
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kMode),

@@ -100,7 +100,7 @@ TEST_P(EncryptedCycle, ConnectExchangeAndDisconnect)
 
     ASSERT_TRUE(cycle->FinishConnection());
     ASSERT_TRUE(waitForHostClose());
-    cycle->CloseWaitEnded(true);
+    cycle->FinishSession(0);
     EXPECT_EQ(profile.m_process, 0);
     EXPECT_EQ(shell.encryptObj(), nullptr);
     EXPECT_TRUE(host->sessions().empty());

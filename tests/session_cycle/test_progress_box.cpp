@@ -138,7 +138,7 @@ TEST_F(CycleTest, TheEndOfASessionSaysWhereAndHowLongItWaits)
     ASSERT_FALSE(shell.boxCountDowns.empty());
     EXPECT_EQ(shell.boxCountDowns.front(), "7 seconds left");
     ASSERT_TRUE(waitForHostClose());
-    cycle->CloseWaitEnded(true);
+    cycle->FinishSession(0);
     EXPECT_FALSE(shell.boxOpen);
     EXPECT_EQ(profile.m_process, 0);
 }

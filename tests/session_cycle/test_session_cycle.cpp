@@ -65,7 +65,7 @@ TEST_P(WholeCycle, ConnectExchangeAndDisconnect)
 
     ASSERT_TRUE(cycle->FinishConnection());
     ASSERT_TRUE(waitForHostClose());
-    cycle->CloseWaitEnded(true);
+    cycle->FinishSession(0);
     EXPECT_EQ(profile.m_process, 0);
     EXPECT_EQ(shell.emulationSocket(), -1);
     EXPECT_EQ(shell.serviceSocket(), -1);
@@ -141,7 +141,10 @@ TEST_F(CycleTest, HostConnectsBackOnlyFromTheAnnouncedPeer)
     const std::string first = readEmulation("READY");
     EXPECT_EQ(first.find("INTRUDER"), std::string::npos);
     EXPECT_NE(first.find("READY 200"), std::string::npos);
-    EXPECT_EQ(cycle->hostEmulationPort() != 0, true);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    ASSERT_EQ(::getpeername(shell.emulationSocket(), reinterpret_cast<sockaddr *>(&peer), &length), 0);
+    EXPECT_NE(peer.sin_port, 0) << "the emulation runs on the connection from the announced peer";
 }
 
 TEST_F(CycleTest, UnansweredWhoAsksForAnotherPort)
@@ -338,7 +341,7 @@ TEST_F(CycleTest, OrphanTakenOverWithConsent)
     const int16_t orphan = host->addOrphan(5, "ALICE", "EDIT");
     shell.answers[msg::kPromptReconnect] = {IDYES};
     ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
-    EXPECT_TRUE(cycle->promptedReconnect());
+    EXPECT_TRUE(shell.wasAsked(msg::kPromptReconnect));
     EXPECT_EQ(profile.m_process, orphan);
     EXPECT_EQ(host->count(CONNECT), 1u);
     EXPECT_EQ(host->count(NEWSTART), 0u);

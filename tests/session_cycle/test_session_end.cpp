@@ -158,7 +158,7 @@ TEST_F(DisconnectTest, RefusedDisconnectSendsNoStopAndKeepsTheSession)
     ASSERT_EQ(shell.closeWaits.size(), 1u);
     EXPECT_EQ(shell.closeWaits[0], (std::pair<uint32_t, uint8_t>{1000, 5}));
     ASSERT_TRUE(waitForHostClose());
-    cycle->CloseWaitEnded(true);
+    cycle->FinishSession(0);
     EXPECT_EQ(profile.m_process, 0);
     EXPECT_EQ(shell.states, (std::vector<bool>{true, false}));
 }
@@ -207,7 +207,7 @@ TEST_F(DisconnectTest, AnEmulationProfileKeepsTheLockKeysOfTheSessionsEnd)
         ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
         ASSERT_TRUE(cycle->FinishConnection());
         ASSERT_TRUE(waitForHostClose());
-        cycle->CloseWaitEnded(true);
+        cycle->FinishSession(0);
         platform::IniFile ini = platform::IniFile::load(file);
         const bool kept = std::string(mode) == "EMULATION";
         EXPECT_EQ(ini.value("Preferences", "CAPS").value_or("-"), kept ? "ON" : "-");

@@ -9,6 +9,14 @@ using namespace transfer;
 
 const NameRules kLong{false, false}, kShort{true, false}, kShortLongExt{true, true};
 
+TEST(NameConversion, NamesAreShortForAHostBeforeFiveOrWithoutLongNames)
+{
+    EXPECT_FALSE(NameRules::forHost(false, true, false).shortNames);
+    EXPECT_TRUE(NameRules::forHost(true, true, false).shortNames);
+    EXPECT_TRUE(NameRules::forHost(false, false, false).shortNames);
+    EXPECT_TRUE(NameRules::forHost(false, false, true).allowLongExtensions);
+}
+
 TEST(NameConversion, PcNamesBecomeHostNamesUnderTheTemplate)
 {
     struct Case {
