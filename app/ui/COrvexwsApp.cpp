@@ -286,6 +286,8 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
     BindProfileSettings();
     takeQueuedSession();
+    trace.Step("\nStep 25: pMainFrame=%p, Profile=%p, emuwin=%p", static_cast<void *>(m_frame.get()),
+               static_cast<void *>(m_frame->session()), static_cast<void *>(m_frame->terminalView()));
     trace.Step("\nStep 22");
     LoadPrinterSettingsFromProfileFile();
     trace.Step("\nStep 23");
@@ -334,6 +336,9 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     trace.Step("\nStep 41- m_wAutoExit=%u", unsigned(m_model.m_wAutoExit));
     if (m_model.m_wAutoExit != 0)
         m_frame->setTimer(timer::kAutoExit, std::chrono::seconds(m_model.m_wAutoExit));
+    trace.Step("\nStep 36");
+    trace.Step("\nStep 37");
+    trace.Step("\nStep 38");
     trace.Step("\nStep 39- prior to ExecuteConnection() (if required)");
     if (ApplyStartUpLinks(m_commandLine, *linkFeatures))
         if (FrameSession *session = m_frame->session())
