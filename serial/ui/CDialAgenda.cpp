@@ -482,9 +482,13 @@ void CDialAgenda::OnDialCurrent()
     if (connected) {
         m_bConnected = true;
         EndAgenda(1);
-    } else if (app::QWSMessageBox(DialText(kMsgRetryDial, {entry.name, entry.phone}), msgbox::kRetryCancel) ==
-               msgbox::kIdRetry) {
-        QTimer::singleShot(0, this, [this] { OnDialCurrent(); });
+    } else {
+        // Dialled again when asked: the reason (a busy line) is said with the question.
+        std::string text = DialText(kMsgRetryDial, {entry.name, entry.phone});
+        if (const std::string why = m_backend.lastFailure(); !why.empty())
+            text += "\n" + why;
+        if (app::QWSMessageBox(text, msgbox::kRetryCancel) == msgbox::kIdRetry)
+            QTimer::singleShot(0, this, [this] { OnDialCurrent(); });
     }
 }
 

@@ -63,6 +63,9 @@ public:
                       const std::string &displayable) = 0;
     // Milliseconds since dialing started.
     virtual uint64_t elapsedMs() = 0;
+    // Why the last call did not connect (the modem's answer: busy, no carrier...); empty when
+    // not known.
+    virtual std::string lastFailure() { return {}; }
 };
 
 } // namespace serial::ui

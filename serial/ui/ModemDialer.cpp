@@ -103,8 +103,10 @@ bool ModemDialer::dial(const phonebook::CDialEntry &entry, DialProgress &progres
     m_call = std::make_unique<modem::CTapiConnection>(m_modems, &entry);
     m_call->setLossTarget(m_lossTarget);
     OwnerOfProgress owner(progress);
+    m_lastFailure.clear();
     if (m_call->DialCall(&entry, &owner, dialable, displayable))
         return true;
+    m_lastFailure = m_call->lastMessage();
     m_call.reset();
     return false;
 }

@@ -36,6 +36,7 @@ public:
     bool dial(const phonebook::CDialEntry &entry, DialProgress &progress, const std::string &dialable,
               const std::string &displayable) override;
     uint64_t elapsedMs() override { return m_call ? m_call->GetElapsed() : 0; }
+    std::string lastFailure() override { return m_lastFailure; }
 
     // The connected call, for the line; null when none connected.
     std::unique_ptr<modem::CTapiConnection> TakeConnection();
@@ -50,6 +51,7 @@ private:
     platform::TargetId m_lossTarget;
     SettingsLocation *m_settings;
     std::unique_ptr<modem::CTapiConnection> m_call;
+    std::string m_lastFailure;
 };
 
 } // namespace serial::ui

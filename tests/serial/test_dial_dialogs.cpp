@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -81,15 +83,18 @@ public:
             if (during)
                 during(t.elapsed(), progress);
         }
-        return connects && !progress.abortRequested();
+        return connects && calls > failingCalls && !progress.abortRequested();
     }
     uint64_t elapsedMs() override { return 0; }
+    std::string lastFailure() override { return calls <= failingCalls ? failure : std::string(); }
 
     std::string lastAddress, lastDevice, dialed;
     pb::CDialEntry dialedEntry;
     int calls = 0;
     int callMs = 100;
     bool connects = true;
+    int failingCalls = 0; // the first calls end with this failure
+    std::string failure;
     bool finish = false; // the call's outcome came
     std::function<void(qint64, DialProgress &)> during;
 };
@@ -339,6 +344,21 @@ TEST_F(DialDialogs, AGivenEntryNotInTheBookIsOfferedBeforeItIsDialed)
     EXPECT_EQ(backend.calls, 1);
     EXPECT_EQ(backend.dialedEntry.name, "New office");
     EXPECT_EQ(agenda.book().entries.front().name, "New office");
+}
+
+TEST_F(DialDialogs, ABusyLineIsSaidAndOfferedToBeDialledAgain)
+{
+    const auto file = folder / "QWS_Phones.dat";
+    const pb::CDialEntry office = entry("Office", "555 0100");
+    pb::savePhoneBook(file, book({office}));
+    backend.failingCalls = 1;
+    backend.failure = "The line is busy.";
+    const std::string question = DialText(kMsgRetryDial, {office.name, office.phone}) + "\n" + backend.failure;
+    boxes.answers = {{question, msgbox::kIdRetry}};
+    CDialAgenda agenda(file, &office, true, false, false, backend, {}, nullptr);
+    EXPECT_EQ(agenda.DoModal(), 1);
+    EXPECT_NE(std::find(boxes.shown.begin(), boxes.shown.end(), question), boxes.shown.end());
+    EXPECT_EQ(backend.calls, 2);
 }
 
 TEST_F(DialDialogs, ABrokenBookIsNeverWrittenOver)
