@@ -9,7 +9,8 @@
 
 namespace app::ui {
 
-BlockedClose::BlockedClose(QWidget &window) : m_window(&window)
+BlockedClose::BlockedClose(QWidget &window, std::function<bool()> closeAsking)
+    : m_window(&window), m_closeAsking(std::move(closeAsking))
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -22,11 +23,14 @@ BlockedClose::~BlockedClose()
 
 bool BlockedClose::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
-    if (m_window && QApplication::activeModalWidget() &&
-        platform::x11::IsCloseRequest(eventType, message, m_window->internalWinId()))
+    if (!m_window || !QApplication::activeModalWidget() ||
+        !platform::x11::IsCloseRequest(eventType, message, m_window->internalWinId()))
+        return false;
+    if (m_closeAsking && m_closeAsking())
+        ShowBlockingBox(); // the close is under way: its question is the answer to this one
+    else
         KeepClose();
-    // Qt goes on as it would: a window that no box blocks takes the close itself.
-    return false;
+    return false; // for the blocked window Qt drops it, as ever
 }
 
 void BlockedClose::KeepClose()
@@ -42,9 +46,16 @@ void BlockedClose::KeepClose()
         box->installEventFilter(this);
         connect(box, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { onBoxGone(); }); });
     }
+    ShowBlockingBox();
+}
+
+void BlockedClose::ShowBlockingBox()
+{
     // The user sees why the window is still there: the question that holds it comes up.
-    box->raise();
-    box->activateWindow();
+    if (QWidget *box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
     QApplication::beep();
 }
 

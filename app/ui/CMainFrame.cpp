@@ -986,7 +986,9 @@ bool CMainFrame::DoClose()
     const BarFlags bars = GetBarFlagPtrs();
     *bars.toolBar = m_toolBar->isVisibleTo(this);
     *bars.statusBar = statusBar()->isVisibleTo(this);
+    m_bCloseAsking = true;
     m_mustdisconnect = m_designer->CloseAsking(true) && CanEndSession();
+    m_bCloseAsking = false;
     if (!m_mustdisconnect) {
         act.SetActivity(activity::kSession, false);
         return false;

@@ -231,6 +231,8 @@ public:
     // Full screen that the window manager turned on or off (its full-screen key, a pager)
     // is the frame's full screen too, so that the next toggle of either leaves it again.
     void FollowWindowState();
+    // A close is asking its questions (the designer's work, the connected session).
+    bool IsCloseAsking() const { return m_bCloseAsking; }
     void OnFullScreenResize() {}
     terminal::ui::COrvexwsView *terminalView() const { return m_terminalView; }
     void FitToView();
@@ -394,6 +396,7 @@ private:
     QToolBar *m_floatingMenu = nullptr;
     bool m_mustabort = false;
     bool m_mustdisconnect = false;
+    bool m_bCloseAsking = false; // a close's own questions are open
     bool m_bClosed = false;
     std::string m_strHostTitle;
     AllowedItems m_allowed;

@@ -281,7 +281,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     m_frame = std::make_unique<CMainFrame>(*this, viewFactory ? viewFactory(*this) : nullptr);
     m_frame->onClosed = [] { platform::postQuitMessage(0); };
     m_dialogFocus = std::make_unique<DialogFocus>(*m_frame, *m_frame->background()->view());
-    m_blockedClose = std::make_unique<BlockedClose>(*m_frame);
+    m_blockedClose = std::make_unique<BlockedClose>(*m_frame, [this] { return m_frame->IsCloseAsking(); });
     if (sessionFactory)
         m_frame->SetSession(sessionFactory(*this, *m_frame));
     BindProfileSettings();
