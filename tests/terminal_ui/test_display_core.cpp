@@ -2,6 +2,10 @@
 // attribute bytes, the selection's copy text and the screen font search.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
 #include "terminal/CWMObj.h"
 #include "terminal/CharMap.h"
 #include "terminal/FontFitting.h"
@@ -243,6 +247,54 @@ TEST(FontFitting, RasterFontScansUpwardsForTheTallest)
     FitFontToCell(lf, 8, 14, true, false, raster);
     EXPECT_EQ(std::abs(lf.height), 12);
     EXPECT_GT(calls, 50); // the scan ends only 50 past the best height
+}
+
+// A model of a real face: the line is 1.15 em high, 'M' `advance` em wide and the widest
+// character `widest` times that; a width asked for stretches 'M' to it, as the renderer does.
+struct ModelFace {
+    const char *name;
+    double advance, widest;
+};
+constexpr ModelFace kModelFaces[] = {{"mono", 0.6, 1.0}, {"proportional", 0.83, 1.2}};
+
+FontMeasure measureModel(const ModelFace &face, const LogFont &lf)
+{
+    const int em = std::abs(lf.height);
+    const double natural = em * face.advance;
+    const double stretch = lf.width > 0 && natural > 0 ? lf.width / natural : 1.0;
+    return {int(std::lround(natural * face.widest * stretch)), int(std::lround(em * 1.15)), face.widest == 1.0};
+}
+
+// The fonts chosen for a grid of cells, as the search that measured every height chose them: a
+// search that measures fewer must still choose the same ones.
+TEST(FontFitting, ModelFacesFitAsRecorded)
+{
+    std::ifstream golden(ORVEXWS_SOURCE_DIR "/tests/terminal_ui/golden/font_fits_model.txt");
+    ASSERT_TRUE(golden);
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(golden, line);)
+        if (!line.empty() && line[0] != '#')
+            expected.push_back(line);
+    std::vector<std::string> fitted;
+    for (const ModelFace &face : kModelFaces)
+        for (const bool trueType : {true, false})
+            for (const bool needUniform : {true, false})
+                for (int width = 3; width <= 60; width += 3) {
+                    std::ostringstream line;
+                    line << face.name << (trueType ? " truetype" : " raster") << (needUniform ? " uniform " : " any ")
+                         << width << ":";
+                    for (int height = 6; height <= 120; height += 6) {
+                        LogFont lf;
+                        lf.face = "Model";
+                        FitFontToCell(lf, width, height, needUniform, trueType,
+                                      [&](const LogFont &f) { return measureModel(face, f); });
+                        line << " " << lf.height << "/" << lf.width;
+                    }
+                    fitted.push_back(line.str());
+                }
+    ASSERT_EQ(fitted.size(), expected.size());
+    for (size_t i = 0; i < fitted.size(); ++i)
+        EXPECT_EQ(fitted[i], expected[i]);
 }
 
 TEST(WindowObject, StylesTreeAndPointer)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <QPainter>
 
 #include "UiTestSupport.h"
@@ -94,6 +95,53 @@ TEST(Renderer, FitsAreTheSearchOverFreshMeasures)
                       [&](const LogFont &probe) { return CFontMapper::MeasureFont(probe, c.mask); });
         EXPECT_EQ(fitted, fresh) << c.font.face << " " << c.w << "x" << c.h << " mask " << c.mask;
     }
+}
+
+// Installed faces fitted to screen and print cells, as the search that measured every height on
+// its way fitted them: the proportional faces shrink along the narrowing widths until a font
+// is not too wide (uniform only at width 1 for Times New Roman), the monospaced ones fill the
+// cell's width.
+TEST(Renderer, InstalledFacesFitAsRecorded)
+{
+    uitest::ensureApplication();
+    constexpr size_t kCells = 16;
+    constexpr std::array<std::pair<int, int>, kCells> cells{{
+        {5, 10}, {7, 15}, {8, 16}, {9, 18}, {10, 20}, {12, 24}, {16, 38}, {13, 20},
+        {20, 40}, {24, 30}, {30, 60}, {40, 40}, {6, 36}, {50, 100}, {60, 120}, {90, 60},
+    }};
+    struct Row {
+        const char *face;
+        bool needUniform;
+        std::array<std::pair<int, int>, kCells> fits; // height, width
+    };
+    const Row rows[] = {
+        {"Courier New", true, {{{-8, 5}, {-13, 7}, {-14, 8}, {-15, 9}, {-17, 10}, {-21, 12}, {-33, 16}, {-17, 13},
+          {-35, 20}, {-26, 24}, {-52, 30}, {-35, 40}, {-31, 6}, {-88, 50}, {-105, 60}, {-52, 90}}}},
+        {"Courier New", false, {{{-8, 5}, {-13, 7}, {-14, 8}, {-15, 9}, {-17, 10}, {-21, 12}, {-33, 16}, {-17, 13},
+          {-35, 20}, {-26, 24}, {-52, 30}, {-35, 40}, {-31, 6}, {-88, 50}, {-105, 60}, {-52, 90}}}},
+        {"Arial", true, {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0},
+          {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 30}}}},
+        {"Arial", false, {{{-8, 4}, {-12, 5}, {-13, 6}, {-15, 7}, {-17, 8}, {-20, 9}, {-33, 12}, {-17, 10},
+          {-34, 16}, {-26, 20}, {-52, 24}, {-32, 32}, {-31, 4}, {-86, 40}, {-104, 48}, {-44, 74}}}},
+        {"Terminal", true, {{{-8, 5}, {-12, 7}, {-13, 8}, {-15, 9}, {-17, 10}, {-20, 12}, {-32, 16}, {-17, 13},
+          {-34, 20}, {-25, 24}, {-51, 30}, {-34, 40}, {-30, 6}, {-85, 50}, {-103, 60}, {-51, 90}}}},
+        {"Terminal", false, {{{-8, 5}, {-12, 7}, {-13, 8}, {-15, 9}, {-17, 10}, {-20, 12}, {-32, 16}, {-17, 13},
+          {-34, 20}, {-25, 24}, {-51, 30}, {-34, 40}, {-30, 6}, {-85, 50}, {-103, 60}, {-51, 90}}}},
+        {"Times New Roman", true, {{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {-11, 1}, {-1, 0}, {-1, 0},
+          {-1, 0}, {-4, 1}, {-1, 0}, {-1, 3}, {-1, 0}, {-1, 0}, {-1, 0}, {-1, 32}}}},
+        {"Times New Roman", false, {{{-8, 4}, {-13, 6}, {-13, 7}, {-15, 8}, {-17, 9}, {-20, 10}, {-32, 14}, {-17, 12},
+          {-34, 18}, {-25, 22}, {-52, 28}, {-34, 37}, {-31, 5}, {-86, 46}, {-104, 56}, {-52, 84}}}},
+    };
+    for (const Row &row : rows)
+        for (size_t i = 0; i < kCells; ++i) {
+            const auto [w, h] = cells[i];
+            LogFont lf;
+            lf.face = row.face;
+            lf.height = -14;
+            CFontMapper::SetFontSize(lf, w, h, 0, row.needUniform);
+            EXPECT_EQ(std::pair(lf.height, lf.width), row.fits[i])
+                << row.face << " " << w << "x" << h << (row.needUniform ? " uniform" : "");
+        }
 }
 
 // A font looks its 256 glyphs up in one call: each code must get the glyph its character has
