@@ -21,12 +21,12 @@ public:
 
 struct TextCase {
     const char *name;
-    std::string server, ip;
+    std::string server = {}, ip = {};
     uint16_t port = 0, com = 0;
     bool modem = false;
     uint32_t rate = 0;
-    std::string line, part1, part2;
-    int kind;
+    std::string line = {}, part1 = {}, part2 = {};
+    int kind = 0;
 };
 void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
 
@@ -68,7 +68,7 @@ const TextCase kTextCases[] = {
      .part1 = "Office", .part2 = "5551234", .kind = msg::kModemLink},
 };
 INSTANTIATE_TEST_SUITE_P(Links, ConnectionTextCases, ::testing::ValuesIn(kTextCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TextCase> &p) { return std::string(p.param.name); });
 
 TEST_F(CycleTest, TheBoxNamesTheAddressPortAndTransportAPacketGoesTo)
 {
