@@ -11,12 +11,6 @@ constexpr std::array<uint16_t, 11> kSetMasks{0x001, 0x101, 0x092, 0x124, 0x024, 
                                              0x100, 0x06C, 0x000, 0x12C, 0x16C};
 constexpr uint16_t kHelpBit = 0x200;
 
-// The answer of the default button by Windows type (rows) and default button (columns).
-constexpr int kDefaultAnswers[6][3] = {
-    {kAnsOk, kAnsOk, kAnsOk},           {kAnsOk, kAnsCancel, kAnsOk},    {kAnsAbort, kAnsRetry, kAnsIgnore},
-    {kAnsYes, kAnsNo, kAnsCancel},      {kAnsYes, kAnsNo, kAnsYes},      {kAnsRetry, kAnsCancel, kAnsRetry},
-};
-
 // A help text this short that begins with '@' is a code, not a topic.
 bool IsHelpCode(std::string_view help) { return help.size() <= 3 && !help.empty() && help[0] == '@'; }
 
@@ -42,17 +36,6 @@ MsgBoxIcon GetMsgBoxIcon(uint16_t hostStyle)
 }
 
 int GetMsgBoxDefButton(uint16_t hostStyle) { return int((hostStyle & kHostDefault) >> 8) - 1; }
-
-int GetMsgBoxDefaultAnswer(uint32_t windowsStyle)
-{
-    uint32_t type = windowsStyle & mb::kTypeMask;
-    if (type > mb::kRetryCancel)
-        type = mb::kOk;
-    uint32_t def = (windowsStyle & mb::kDefMask) >> 8;
-    if (def > 2)
-        def = 0;
-    return kDefaultAnswers[type][def];
-}
 
 int MsgBoxButtonAnswer(int buttonId)
 {
@@ -89,26 +72,6 @@ std::optional<uint32_t> HostToWindowsStyle(uint16_t hostStyle)
     }
     if ((hostStyle & kHostModality) == kHostSystemModal)
         style |= mb::kSystemModal;
-    return style;
-}
-
-std::optional<uint16_t> WindowsToHostStyle(uint32_t windowsStyle)
-{
-    uint16_t style = uint16_t(windowsStyle & mb::kTypeMask);
-    if (style > mb::kRetryCancel)
-        return std::nullopt;
-    // Default buttons 1 to 4 are 0x000 to 0x300 on this side, 0x100 to 0x400 on the host's.
-    const uint32_t def = windowsStyle & mb::kDefMask;
-    if (def > mb::kDefButton4)
-        return std::nullopt;
-    style |= uint16_t(def + 0x100);
-    switch (windowsStyle & mb::kIconMask) {
-    case mb::kIconHand: style |= 0x20; break;
-    case mb::kIconExclamation: style |= 0x40; break;
-    case mb::kIconAsterisk: style |= 0x50; break;
-    default: style |= 0x30; break;
-    }
-    style |= (windowsStyle & mb::kModeMask) == mb::kSystemModal ? kHostSystemModal : kHostModeless;
     return style;
 }
 

@@ -43,14 +43,11 @@ uint16_t GetMsgBoxButtons(uint16_t hostStyle, std::string_view helpText);
 MsgBoxIcon GetMsgBoxIcon(uint16_t hostStyle);
 // The index among the shown buttons; -1 when the style names none.
 int GetMsgBoxDefButton(uint16_t hostStyle);
-// The answer the default button of a Windows-style word gives.
-int GetMsgBoxDefaultAnswer(uint32_t windowsStyle);
 // The answer of a button id of the extended box (Help answers nothing).
 int MsgBoxButtonAnswer(int buttonId);
 
-// One side's style word to the other's; none when a field has no counterpart.
+// The host's style word as the standard box's; none when a field has no counterpart.
 std::optional<uint32_t> HostToWindowsStyle(uint16_t hostStyle);
-std::optional<uint16_t> WindowsToHostStyle(uint32_t windowsStyle);
 // An answer of one side to the other: codes 0 to 7 keep their number, any other becomes none.
 std::optional<int> ConvertMsgBoxAnswer(int answer);
 std::string UnknownAnswerText(int answer);

@@ -111,12 +111,6 @@ QMenu *CWMMenu::popupMenu() const
     return m_menu;
 }
 
-const std::vector<AccelEntry> &CWMMenu::GetAccelTable() const
-{
-    m_refill.RunNow();
-    return m_built.accelerators;
-}
-
 int CWMMenu::Rebuild()
 {
     if (!m_list)

@@ -57,7 +57,6 @@ public:
     // The context menu to show: the built one when the host listens to Context (or none is
     // built), else the disabled copy.
     QMenu *GetTrackMenu(bool hostListensToContext);
-    const std::vector<AccelEntry> &GetAccelTable() const;
     QAction *FindAction(uint32_t id) const;
 
     struct ItemInfo {

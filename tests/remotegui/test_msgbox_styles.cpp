@@ -72,31 +72,6 @@ TEST(MsgBoxStyles, HostToWindows)
         EXPECT_EQ(HostToWindowsStyle(c.host), c.windows) << std::hex << c.host;
 }
 
-TEST(MsgBoxStyles, WindowsToHost)
-{
-    const struct {
-        uint32_t windows;
-        std::optional<uint16_t> host;
-    } cases[] = {
-        {0x0000, 0x3130},       // MB_OK: question icon, first default, modeless
-        {0x1024, 0x2134},       {0x0111, 0x3221}, {0x0233, 0x3343}, {0x0344, 0x3454},
-        {0x0050, 0x3130},       // an unknown icon is the question
-        {0x0006, std::nullopt}, {0x0400, std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(WindowsToHostStyle(c.windows), c.host) << std::hex << c.windows;
-}
-
-TEST(MsgBoxStyles, DefaultAnswerOfAWindowsStyle)
-{
-    const int table[6][3] = {{1, 1, 1}, {1, 2, 1}, {3, 4, 5}, {6, 7, 2}, {6, 7, 6}, {4, 2, 4}};
-    for (uint32_t type = 0; type < 6; ++type)
-        for (uint32_t def = 0; def < 3; ++def)
-            EXPECT_EQ(GetMsgBoxDefaultAnswer(type | def << 8), table[type][def]) << type << " " << def;
-    EXPECT_EQ(GetMsgBoxDefaultAnswer(0x0303), 6) << "an unknown default counts as the first";
-    EXPECT_EQ(GetMsgBoxDefaultAnswer(0x0109), 1) << "an unknown type counts as OK";
-}
-
 TEST(MsgBoxStyles, AnswersKeepTheirNumberUpToSeven)
 {
     for (int a = 0; a <= 7; ++a)

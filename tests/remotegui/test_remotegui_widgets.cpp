@@ -217,7 +217,6 @@ TEST(CWMMenuWidget, ABarWithActionsByIdAndAccelerators)
     for (uint32_t id : {21u, 22u, 23u})
         EXPECT_EQ(menu.FindAction(id)->isChecked(), id == 22) << id;
     EXPECT_TRUE(menu.FindAction(24)->isChecked());
-    EXPECT_EQ(menu.GetAccelTable().size(), 2u);
 
     window.show();
     window.activateWindow();
