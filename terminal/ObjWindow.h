@@ -60,6 +60,11 @@ public:
     // A child terminal's scroll bars from the host's positions and totals; false when the
     // window is no child terminal.
     virtual bool setScrollState(uint16_t, uint16_t, uint16_t, uint16_t) { return false; }
+    // A scroll bar's position, range and page; none when the window has no such bar.
+    struct ScrollBarState {
+        int pos, min, max, page;
+    };
+    virtual std::optional<ScrollBarState> scrollBar(bool /*vertical*/) const { return std::nullopt; }
     // The debug view: a blue one-pixel frame round the client area, and the window number
     // white on blue at its top-left corner (none: taken away).
     virtual void showDebugFrame(bool /*on*/) {}

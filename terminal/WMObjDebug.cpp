@@ -44,6 +44,12 @@ std::string CWMObj::DumpObject(bool verbose, bool sonsAsNumbers, std::string_vie
         text += strFormat("\nDefButton=%u (%s)", unsigned(button ? button->m_nWnr : 0),
                        button && button->m_pWnd ? button->m_pWnd->text().c_str() : "");
     }
+    for (const bool vertical : {false, true}) {
+        const ObjWindow::ScrollBarState bar =
+            (m_pWnd ? m_pWnd->scrollBar(vertical) : std::nullopt).value_or(ObjWindow::ScrollBarState{0, 0, 0, 0});
+        text += strFormat(vertical ? "\nVert_Scroll=%u/(%u..%u) - Page=%u" : "\nHorz_Scroll=%u/(%u..%u)- Page=%u",
+                          unsigned(bar.pos), unsigned(bar.min), unsigned(bar.max), unsigned(bar.page));
+    }
     return text;
 }
 

@@ -367,6 +367,15 @@ std::optional<int> ControlWindow::scrollPosition(bool vertical) const
     return (vertical ? area->verticalScrollBar() : area->horizontalScrollBar())->value();
 }
 
+std::optional<terminal::ObjWindow::ScrollBarState> ControlWindow::scrollBar(bool vertical) const
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(m_widget.data());
+    if (!area)
+        return std::nullopt;
+    const QScrollBar *bar = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+    return ScrollBarState{bar->value(), bar->minimum(), bar->maximum(), bar->pageStep()};
+}
+
 bool ControlWindow::setScrollPosition(bool vertical, int position)
 {
     auto *area = qobject_cast<QAbstractScrollArea *>(m_widget.data());

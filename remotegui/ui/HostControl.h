@@ -169,6 +169,7 @@ public:
     std::optional<int32_t> dateProperty(int property) const override;
     void setDateText(int property, const std::string &text) override;
     std::optional<std::string> dateText(int property) const override;
+    std::optional<ScrollBarState> scrollBar(bool vertical) const override;
     void showDebugFrame(bool on) override;
     void showWindowNumber(std::optional<int32_t> number) override;
 

@@ -474,7 +474,8 @@ TEST_F(FormKeysTest, CtrlWithTheRightButtonTogglesTheDebugView)
     EXPECT_EQ(caption, "DWM Dbg: wnr=7 tab=7 (&OK)");
     for (const char *line : {"\ntype=wCLASS_BUTTON - CWMObj\n", "\nParent=wnr=1 tab=1 ()-type=(CWMObj)[wCLASS_FORM]\n",
                              "\nEvents=", "\nSons=\n", "\nGroup=7, 8\n", "\nStyle=0x00000000 - ExStyle=0x00000000\n",
-                             "\nPixels(0, 0, cx=10, cy=10)\n", "\nCursor=wMP_HAND"})
+                             "\nPixels(0, 0, cx=10, cy=10)\n", "\nCursor=wMP_HAND\n",
+                             "\nHorz_Scroll=0/(0..0)- Page=0\nVert_Scroll=0/(0..0) - Page=0"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     EXPECT_TRUE(win(obj(7)).debugFrame);
     EXPECT_EQ(win(obj(7)).number, 7);
