@@ -340,7 +340,7 @@ void WindowRegistry::deleteEntry(std::map<int32_t, Entry>::iterator at)
     if (obj.windowKind() == WindowKind::Frame)
         m_host.RestoreMainWindow();
     if (obj.GetWSWnd() == m_active && !isView(obj))
-        m_active = &m_host.viewTerminal();
+        setOutput(m_host.viewTerminal());
     if (obj.GetParentNumber() != 0)
         if (auto parent = m_children.find(obj.GetParentNumber()); parent != m_children.end())
             parent->second.obj->RemoveChild(&obj);
@@ -375,7 +375,7 @@ void WindowRegistry::KillChildren(bool thisToo)
         DeleteChild(at->first);
     }
     m_host.Trace("\nChildren were killed !!!");
-    m_active = &m_host.viewTerminal();
+    setOutput(m_host.viewTerminal());
     m_host.viewTerminal().SetFillChar(0x20, true);
     m_host.viewTerminal().EnableUpdate(true);
     m_host.RwmInactive();
@@ -386,7 +386,15 @@ void WindowRegistry::SetOutWnd(CWMObj &obj)
 {
     m_active->FlushOutput(1);
     if (CWSWnd *terminal = obj.GetWSWnd())
-        m_active = terminal;
+        setOutput(*terminal);
+}
+
+void WindowRegistry::setOutput(CWSWnd &output)
+{
+    const bool changed = &output != m_active;
+    m_active = &output;
+    if (changed)
+        m_host.OutputWindowChanged(output);
 }
 
 void WindowRegistry::RemoveFromRegistry(CWMObj &obj)

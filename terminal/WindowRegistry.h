@@ -74,6 +74,8 @@ public:
     virtual uint16_t ownAddressLow16() const { return 0; }
     // The display's resolution in cells of 8 by 16 pixels.
     virtual std::pair<uint16_t, uint16_t> displayCells() const { return {80, 25}; }
+    // The output window became another one (the view's own terminal included).
+    virtual void OutputWindowChanged(CWSWnd & /*output*/) {}
 };
 
 class WindowRegistry {
@@ -132,6 +134,7 @@ private:
     int32_t copyCells(std::span<const uint8_t> packet);
     int32_t frameCommand(CWSWnd &window, CWMObj &entry, uint16_t code);
     void deleteEntry(std::map<int32_t, Entry>::iterator at);
+    void setOutput(CWSWnd &output);
 
     RegistryHost &m_host;
     std::map<int32_t, Entry> m_children;

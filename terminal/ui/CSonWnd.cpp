@@ -8,6 +8,7 @@
 
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/CSmallCaptionWnd.h"
 #include "terminal/ui/CellPainting.h"
 
 namespace terminal::ui {
@@ -128,7 +129,7 @@ bool CSonWnd::ResizeBuffer(uint16_t cols, uint16_t rows)
     setVisibleSize(buffer().cols(), buffer().rows());
     MoveWnd(x(), y());
     // A frame of its own follows the cells; a window inside a form keeps the host's place.
-    if (QWidget *frame = parentWidget(); frame && frame->isWindow())
+    if (QWidget *frame = caption() ? caption()->parentWidget() : parentWidget(); frame && frame->isWindow())
         frame->adjustSize();
     return true;
 }
@@ -195,9 +196,15 @@ void CSonWnd::showCaret(bool shown)
     update();
 }
 
+CSmallCaptionWnd *CSonWnd::caption() const { return dynamic_cast<CSmallCaptionWnd *>(parentWidget()); }
+
 void CSonWnd::setTitle(std::string_view title)
 {
-    window()->setWindowTitle(QString::fromLatin1(title.data(), qsizetype(title.size())));
+    const QString text = QString::fromLatin1(title.data(), qsizetype(title.size()));
+    // An empty title leaves the small caption its bar alone.
+    if (CSmallCaptionWnd *bar = caption())
+        bar->setWindowTitle(text);
+    window()->setWindowTitle(text);
 }
 
 } // namespace terminal::ui

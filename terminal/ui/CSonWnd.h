@@ -12,6 +12,7 @@
 namespace terminal::ui {
 
 class COrvexwsView;
+class CSmallCaptionWnd;
 
 class CSonWnd : public QWidget, public CWSWnd, private WSWndDisplay {
 public:
@@ -36,6 +37,8 @@ public:
     // The cells' pixel size.
     QSize cellsSize() const;
     CFontMapper &renderer() { return m_mapper; }
+    // The small caption the window sits in, when its style gave it one.
+    CSmallCaptionWnd *caption() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

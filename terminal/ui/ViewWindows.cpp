@@ -15,6 +15,7 @@
 
 #include "platform/resources.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/CSmallCaptionWnd.h"
 #include "terminal/ui/CSonWnd.h"
 #include "terminal/ui/TerminalStrings.h"
 
@@ -190,16 +191,26 @@ std::unique_ptr<ObjWindow> ViewWindows::createFrame(const OpenParams &params, Ce
     auto *son = new CSonWnd(m_view, uint16_t(cells.right - cells.left), uint16_t(cells.bottom - cells.top),
                             uint32_t(params.number));
     son->Setup(m_view.renderer().GetLogFont());
+    QWidget *client = son;
+    // The host's style word asks for the small caption along the top or down the left edge; it
+    // moves, minimises, maximises and closes the window's frame.
+    using namespace smallcaption;
+    if (const uint32_t captionBits = params.style & (kVertical | kHorizontal)) {
+        auto *caption = new CSmallCaptionWnd(captionBits | kSysMenu | kMinimizeBox | kMaximizeBox | kBorder);
+        caption->SetClient(son);
+        caption->ActOnFrame();
+        client = caption;
+    }
     // A window of the desktop: the window manager places it where the host says on X11; under
     // Wayland the compositor chooses.
-    QWidget *frame = m_frameMaker ? m_frameMaker(owner, params.type == wCLASS_FORM, son) : nullptr;
+    QWidget *frame = m_frameMaker ? m_frameMaker(owner, params.type == wCLASS_FORM, client) : nullptr;
     if (!frame) {
         frame = new QWidget(nullptr, Qt::Window);
         if (params.type == wCLASS_FORM)
             frame->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-        son->setParent(frame);
-        son->show();
-        frame->setFixedSize(son->size());
+        client->setParent(frame);
+        client->show();
+        frame->setFixedSize(client->size());
     }
     frame->move(m_view.mapToGlobal(pixelsOf(cells).topLeft()));
     frame->show();
@@ -269,6 +280,19 @@ bool ViewWindows::focusInside() const
 {
     // While the user works in another program the host's windows do not pop up.
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void ViewWindows::OutputWindowChanged(CWSWnd &output)
+{
+    // The caption of the view's active child shows the active colours, every other one not.
+    CSonWnd *son = dynamic_cast<CSonWnd *>(&output);
+    if (son == m_pActiveSonWnd)
+        return;
+    if (m_pActiveSonWnd && m_pActiveSonWnd->caption())
+        m_pActiveSonWnd->caption()->setCaptionActive(false);
+    m_pActiveSonWnd = son;
+    if (son && son->caption())
+        son->caption()->setCaptionActive(true);
 }
 
 void ViewWindows::SetMousePos(int col, int row)

@@ -88,6 +88,7 @@ public:
     bool focusInside() const override;
     void SetMousePos(int col, int row) override;
     std::pair<uint16_t, uint16_t> displayCells() const override;
+    void OutputWindowChanged(CWSWnd &output) override;
 
 private:
     std::unique_ptr<ObjWindow> createFrame(const OpenParams &params, CellRect cells, CWMObj &owner);
@@ -95,6 +96,8 @@ private:
 
     COrvexwsView &m_view;
     FrameMaker m_frameMaker;
+    // The child terminal that is the output window, or none while the view is.
+    QPointer<CSonWnd> m_pActiveSonWnd;
     WindowRegistry m_registry{*this};
 };
 

@@ -1,8 +1,7 @@
 // The frame's pane, caption and window-list texts, the status text filling, the banner's
-// caption layout and the small caption's geometry.
+// caption layout.
 #include "app/ui/CJXSideBannerWnd.h"
 #include "app/ui/CWaitWnd.h"
-#include "app/ui/SmallCaption.h"
 #include "app/ui/StatusTexts.h"
 
 #include <gtest/gtest.h>
@@ -102,34 +101,6 @@ TEST(BannerCaption, LineBreaksAndWrapsBetweenCharacters)
     EXPECT_EQ(glyphs[3].line, 1);
     EXPECT_EQ(glyphs[3].along, 9);
     EXPECT_EQ(glyphs[6].line, 2);
-}
-
-TEST(SmallCaption, HorizontalCaptionButtonsFromTheFarEnd)
-{
-    using namespace smallcaption;
-    const FrameMetrics m;
-    const int s = CaptionThickness(m);
-    EXPECT_EQ(s, 12);
-    const QRect window(100, 100, 200, 150);
-    const uint32_t style = kHorizontal | kSysMenu | kMinimizeBox | kMaximizeBox | kBorder;
-    const QRect caption = *GetSmallCaptionRect(window, style, s, m);
-    EXPECT_EQ(caption, QRect(101, 101, 198, 12));
-    EXPECT_EQ(*GetSmallSysMenuRect(window, style, s, m), QRect(101, 101, 11, 11));
-    // Button 1 (maximise) ends at the caption's right edge (299), button 2 (minimise) before it.
-    EXPECT_EQ(*GetSmallMaxButtonRect(window, style, s, m), QRect(299 - 12 + 1, 101, 11, 12));
-    EXPECT_EQ(*GetSmallMinButtonRect(window, style, s, m), QRect(299 - 24 + 1, 101, 11, 12));
-    EXPECT_EQ(*GetSmallMinButtonRect(window, style & ~kMaximizeBox, s, m),
-              *GetSmallMaxButtonRect(window, style, s, m));
-    EXPECT_FALSE(GetSmallCaptionRect(window, kSysMenu, s, m));
-}
-
-TEST(SmallCaption, VerticalCaptionRunsAlongTheLeftEdge)
-{
-    using namespace smallcaption;
-    const FrameMetrics m;
-    const QRect window(0, 0, 100, 300);
-    const QRect caption = *GetSmallCaptionRect(window, kVertical | kThickFrame, 12, m);
-    EXPECT_EQ(caption, QRect(4, 4, 12, 292));
 }
 
 } // namespace

@@ -1,18 +1,22 @@
 // Windows the host opens on the view: a child terminal driven by a stream (its picture saved as
 // <build>/grabs/child_terminal.png), its scroll bars answering with control keys, the window
 // commands on real widgets, and a host text window that keeps its text across a repaint and a
-// resize (<build>/grabs/text_window.png).
+// resize (<build>/grabs/text_window.png), and the small caption a child's style word asks for.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QTest>
+
+#include <tuple>
 
 #include "UiTestSupport.h"
 #include "platform/bytes.h"
 #include "terminal/EmuClass.h"
 #include "terminal/ScreenTarget.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/CSmallCaptionWnd.h"
 #include "terminal/ui/CSonWnd.h"
 #include "terminal/ui/CWSWndEx.h"
 
@@ -223,6 +227,65 @@ TEST(TextWindow, KeepsItsTextAcrossRepaintAndResize)
     QApplication::processEvents();
     EXPECT_TRUE(window.closing());
     EXPECT_TRUE(removed);
+}
+
+// The host's style word gives a child terminal the small caption along the top (0x4000) or
+// down the left edge (0x8000); the caption carries the window's title, its menu box (and
+// Alt+Space) opens the small system menu, its maximise button acts on the window's frame,
+// and only the view's output window shows the active colour.
+TEST_F(ChildWindows, AStyledChildHasTheSmallCaptionActiveWhileItIsTheOutputWindow)
+{
+    using namespace smallcaption;
+    ASSERT_EQ(view.windows().OpenChild({1, 4, 2, 30, 5, wCLASS_GENERIC, uint16_t(kHorizontal), -1}), 1);
+    ASSERT_EQ(view.windows().OpenChild({2, 4, 10, 30, 5, wCLASS_GENERIC, uint16_t(kVertical), -1}), 2);
+    ASSERT_EQ(view.windows().OpenChild({3, 40, 2, 20, 3, wCLASS_GENERIC, 0, -1}), 3);
+    auto *top = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(1));
+    auto *left = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(2));
+    auto *plain = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(3));
+    ASSERT_TRUE(top && left && plain);
+    ASSERT_TRUE(top->caption() && left->caption());
+    EXPECT_EQ(plain->caption(), nullptr) << "no caption bit, no small caption";
+    // As the remote GUI's caption property titles a terminal window.
+    top->SetTitle("Host window 1");
+    left->SetTitle("Host window 2");
+    EXPECT_EQ(top->caption()->windowTitle(), "Host window 1");
+
+    // The cells sit below (or right of) the caption, the frame's border around both.
+    const int s = CaptionThickness({}), f = FrameThickness(kBorder, {});
+    EXPECT_EQ(top->geometry().topLeft(), QPoint(f, f + s));
+    EXPECT_EQ(left->geometry().topLeft(), QPoint(f + s, f));
+    EXPECT_EQ(top->caption()->size(), top->size() + QSize(2 * f, 2 * f + s));
+
+    // The bar just past the menu box, clear of the centred title.
+    auto barColour = [&](CSonWnd *son) {
+        const QImage image = son->caption()->grab().toImage();
+        const bool vertical = son == left;
+        return image.pixel(vertical ? f + 1 : f + s + 3, vertical ? f + s + 3 : f + 1);
+    };
+    const QRgb active = SystemCaptionColours().activeCaption.rgb(), inactive = SystemCaptionColours().inactiveCaption.rgb();
+    ASSERT_NE(active, inactive);
+    EXPECT_EQ(barColour(top), inactive) << "the view is the output window";
+    for (const auto &[selected, output, other] : {std::tuple{1, top, left}, std::tuple{2, left, top}}) {
+        ASSERT_EQ(view.windows().SelectChild(selected, true), 0);
+        EXPECT_EQ(barColour(output), active) << selected;
+        EXPECT_EQ(barColour(other), inactive) << selected;
+    }
+    view.windows().DeleteChild(2);
+    EXPECT_EQ(barColour(top), inactive);
+    ASSERT_EQ(view.windows().SelectChild(1, true), 0);
+
+    // The menu box opens the small system menu; the maximise button maximises the frame.
+    CSmallCaptionWnd *caption = top->caption();
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(f + s / 2, f + s / 2));
+    QWidget *menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr) << "the menu box opens the system menu";
+    menu->hide();
+    // Alt+Space on the child terminal opens it too; other keys go on to the host.
+    QTest::keyClick(top, Qt::Key_Space, Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    menu->hide();
+    QTest::mouseClick(caption, Qt::LeftButton, {}, QPoint(caption->width() - f - s / 2, f + s / 2));
+    EXPECT_TRUE(caption->window()->isMaximized());
 }
 
 } // namespace

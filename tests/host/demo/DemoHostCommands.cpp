@@ -4,16 +4,19 @@
 #include "DemoFiles.h"
 #include "DemoScreens.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 
 namespace demohost {
 
 namespace {
 
 constexpr char ESC = 0x1B, CR = 0x0D, DC4 = 0x14;
+constexpr uint16_t kRwmConfig = 0;
 // EXE_APP's first flag byte: answer typed as "%04x\r" (0x08) after waiting for the program.
 constexpr char kTypedAnswer = 0x08;
 // FTX_SEND and FTX_REC: extended flags (F1 0x88), no dialog, the result typed (F2 0x08).
@@ -49,7 +52,70 @@ std::string newPicture()
     return escapeData(kNewPicture, payload + std::string(kDemoPictureFile) + '\0');
 }
 
+// A window-manager command frame: F7 57, the check word that makes the XOR of all the frame's
+// words (the last byte padded) 0, number, options, command, total length, then the data.
+std::string windowFrame(uint8_t seqnr, uint16_t command, std::initializer_list<uint16_t> words)
+{
+    constexpr uint8_t kNoAck = 0x01; // the work station answers the configuration only
+    std::string f(10, '\0');
+    f[0] = char(0xF7);
+    f[1] = 0x57;
+    f[4] = char(seqnr);
+    f[5] = char(command == kRwmConfig ? 0 : kNoAck);
+    f[6] = char(command & 0xFF);
+    f[7] = char(command >> 8);
+    for (const uint16_t w : words)
+        f += {char(w & 0xFF), char(w >> 8)};
+    f[8] = char(f.size() & 0xFF);
+    f[9] = char(f.size() >> 8);
+    uint16_t check = 0;
+    for (size_t i = 0; i < f.size(); i += 2)
+        check ^= uint16_t(uint8_t(f[i]) | (i + 1 < f.size() ? uint8_t(f[i + 1]) << 8 : 0));
+    f[2] = char(check & 0xFF);
+    f[3] = char(check >> 8);
+    return f;
+}
+
+// Two child terminals: window 1 with the small caption along its top (style 0x4000), window 2
+// with it down its left edge (0x8000), each made the output window in turn and written to.
+std::string childWindows()
+{
+    constexpr uint16_t kOpen = 7, kSelect = 9, kGeneric = 0, kTopCaption = 0x4000, kLeftCaption = 0x8000,
+                       kOnTheView = 0xFFFF;
+    std::string out = windowFrame(0, kRwmConfig, {0, 0, 0, 0, 0, 0});
+    out += windowFrame(1, kOpen, {1, 4, 3, 36, 6, kGeneric, kTopCaption, kOnTheView});
+    out += windowFrame(2, kSelect, {1, 1}) + "Host window 1 has its caption along the top.\r\n";
+    out += windowFrame(3, kOpen, {2, 44, 3, 32, 8, kGeneric, kLeftCaption, kOnTheView});
+    out += windowFrame(4, kSelect, {2, 1}) + "Host window 2 has it down the left edge.\r\n";
+    return out;
+}
+
 } // namespace
+
+std::string WindowAnswers::Drop(std::string_view bytes)
+{
+    m_pending += bytes;
+    std::string rest;
+    size_t at = 0;
+    while (at < m_pending.size()) {
+        if (uint8_t(m_pending[at]) != 0xEE) {
+            rest += m_pending[at++];
+            continue;
+        }
+        if (at + 10 > m_pending.size())
+            break; // the header comes with the next read
+        const size_t length = uint8_t(m_pending[at + 8]) | uint8_t(m_pending[at + 9]) << 8;
+        if (length < 10) {
+            rest += m_pending[at++];
+            continue;
+        }
+        if (at + length > m_pending.size())
+            break;
+        at += length;
+    }
+    m_pending.erase(0, at);
+    return rest;
+}
 
 std::string DemoAppPath()
 {
@@ -85,6 +151,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end
     else if (command == "sound" || command == "video")
         out = "\r\nThe work station is asked for " + std::string(command) + ".\r\n"; // DemoForm too
+    else if (command == "window")
+        out = childWindows();
     else if (command == "picture")
         out = newPicture() + "\r\nA picture opens on the work station.\r\n";
     else if (command == "print" || command == "print start")

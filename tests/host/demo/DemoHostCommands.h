@@ -20,6 +20,8 @@
 //   "resources" runs the form of the host's resource script over the remote GUI,
 //   "sound"  plays the host's chime over the remote GUI,
 //   "video"  asks for the work station's video drivers and a video window over the remote GUI,
+//   "window" opens two child terminals over the window-manager link, one with the small caption
+//            along its top and one down its left edge; the second takes the output,
 //   "picture" shows the host's picture in the terminal view (NewPicture) at column 10, row 4,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
 //            feed, print-off (mc4, DC4); "print start" sends the page without the print-off,
@@ -85,5 +87,15 @@ bool WriteBatchFile(const std::filesystem::path &welcomeFile);
 // A mouse report packet as text ("mouse report: column 5, row 3, status 0x00"), or nothing when
 // the bytes are no whole report with a right check byte.
 std::optional<std::string> DescribeMouseReport(std::string_view bytes);
+
+// What the work station typed, without the window manager's answer frames (0xEE, the frame's
+// length at 8); a frame cut between two reads is kept until its end comes.
+class WindowAnswers {
+public:
+    std::string Drop(std::string_view bytes);
+
+private:
+    std::string m_pending;
+};
 
 } // namespace demohost

@@ -51,6 +51,7 @@ unsigned argSeconds(int argc, char **argv, int index, unsigned def)
 // The host program of one host process: the keyboard it reads and the terminal it serves.
 struct DemoSession {
     demohost::ScanCodeDecoder keyboard;
+    demohost::WindowAnswers windowAnswers;
     demohost::DemoTerminal terminal;
     // "sz" running on the line: what the work station sends goes to it raw.
     std::shared_ptr<demohost::LineProgram> program;
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
     std::map<int16_t, DemoSession> sessions;
     auto sessionOf = [&sessions, name = options.name](int16_t process) -> DemoSession & {
         return sessions
-            .try_emplace(process, DemoSession{{}, demohost::DemoTerminal(name, kAccount, kPassword), nullptr})
+            .try_emplace(process, DemoSession{{}, {}, demohost::DemoTerminal(name, kAccount, kPassword), nullptr})
             .first->second;
     };
     options.greeting = [&sessions, sessionOf, reporting](int16_t process) {
@@ -144,7 +145,7 @@ int main(int argc, char **argv)
         }
         // The remote GUI's event notices are no keys.
         std::string received;
-        for (const char c : bytes) {
+        for (const char c : session.windowAnswers.Drop(bytes)) {
             if (uint8_t(c) == 0xEF)
                 ++notices;
             else

@@ -1,8 +1,8 @@
 // Small-caption geometry; see SmallCaption.h. Rectangles are Windows-style: right and bottom
 // lie one past the last pixel.
-#include "app/ui/SmallCaption.h"
+#include "terminal/ui/SmallCaption.h"
 
-namespace app::ui::smallcaption {
+namespace terminal::ui::smallcaption {
 
 namespace {
 
@@ -139,4 +139,4 @@ SysMenuStates UpdateSmallSysMenu(uint32_t style, bool minimized, bool maximized)
     return states;
 }
 
-} // namespace app::ui::smallcaption
+} // namespace terminal::ui::smallcaption

@@ -4,17 +4,17 @@
 // that moves the window, and Alt+Space for the menu.
 #pragma once
 
-#include "app/ui/SmallCaption.h"
-#include "app/ui/SmallCaptionPaint.h"
+#include "terminal/ui/SmallCaption.h"
+#include "terminal/ui/SmallCaptionPaint.h"
 
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 
+class QKeyEvent;
 class QMenu;
 
-namespace app::ui {
+namespace terminal::ui {
 
 class CSmallCaptionWnd : public QWidget {
 public:
@@ -27,22 +27,21 @@ public:
     ~CSmallCaptionWnd() override;
 
     uint32_t captionStyle() const { return m_style; }
-    int GetSmallCaptionSize() const { return m_thickness; }
-    // A new caption thickness; the content's room follows.
-    void SetSmallCaptionSize(int thickness);
     // Whether the caption shows the active colours.
     void setCaptionActive(bool active);
-    bool isMaximizedInCaption() const { return m_maximized; }
-    bool isMinimizedInCaption() const { return m_minimized; }
+    // The widget the window holds within its caption and frame; the window follows its size.
+    void SetClient(QWidget *client);
+    // The caption of a window that fills a frame of the desktop: its buttons, menu and drag
+    // act on that frame.
+    void ActOnFrame() { m_actsOnFrame = true; }
 
     // Opens the small system menu at the client area's corner; false without a menu box.
     bool ShowSmallSysMenu();
-    QMenu *systemMenu() const { return m_menu; }
-    // What a system-menu command or a button does; the owner may take the commands itself.
-    std::function<void(int command)> onSystemCommand;
+    // What a system-menu command or a button does.
     void SystemCommand(int command);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -55,6 +54,10 @@ private:
     std::optional<QRect> trackedRect() const;
     smallcaption::CaptionLook look() const;
     void updateMargins();
+    bool isMenuKey(const QKeyEvent &event) const;
+    bool maximized() const;
+    bool minimized() const;
+    void frameCommand(int command);
 
     uint32_t m_style;
     smallcaption::FrameMetrics m_metrics;
@@ -70,6 +73,8 @@ private:
     // Where a drag of the caption took hold of the window.
     std::optional<QPoint> m_dragFrom;
     QMenu *m_menu = nullptr;
+    QWidget *m_client = nullptr;
+    bool m_actsOnFrame = false;
 };
 
-} // namespace app::ui
+} // namespace terminal::ui

@@ -1,8 +1,8 @@
 // Small-caption drawing; see SmallCaptionPaint.h. Rectangles here are Qt's (right and bottom
 // are the last pixels).
-#include "app/ui/SmallCaptionPaint.h"
+#include "terminal/ui/SmallCaptionPaint.h"
 
-#include "app/ui/SmallCaption.h"
+#include "terminal/ui/SmallCaption.h"
 
 #include <QApplication>
 #include <QFont>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace app::ui::smallcaption {
+namespace terminal::ui::smallcaption {
 
 namespace {
 
@@ -204,4 +204,4 @@ void DrawSmallCaption(QPainter &painter, const QRect &caption, const CaptionLook
         DrawSmallButton(painter, part(0, maxBox ? 2 : 1), look, false, false);
 }
 
-} // namespace app::ui::smallcaption
+} // namespace terminal::ui::smallcaption

@@ -2,7 +2,9 @@
 // a screen left of the first one; the buttons act only when released over them; the menu box
 // opens the small system menu (a second click only closes it) and a double click closes the
 // window; Alt+Space opens the same menu; a window without a title shows the bar alone.
-#include "app/ui/CSmallCaptionWnd.h"
+#include "terminal/ui/CSmallCaptionWnd.h"
+
+#include "UiTestSupport.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -10,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace app::ui {
+namespace terminal::ui {
 namespace {
 
 using namespace smallcaption;
@@ -47,8 +49,37 @@ TEST(SmallCaption, PartsHitWhereTheyLieAndTheWindowKeepsRoomForThem)
     EXPECT_FALSE(UpdateSmallSysMenu(kHorizontal | kSysMenu, false, false).maximize);
 }
 
+TEST(SmallCaption, HorizontalCaptionButtonsFromTheFarEnd)
+{
+    using namespace smallcaption;
+    const FrameMetrics m;
+    const int s = CaptionThickness(m);
+    EXPECT_EQ(s, 12);
+    const QRect window(100, 100, 200, 150);
+    const uint32_t style = kHorizontal | kSysMenu | kMinimizeBox | kMaximizeBox | kBorder;
+    const QRect caption = *GetSmallCaptionRect(window, style, s, m);
+    EXPECT_EQ(caption, QRect(101, 101, 198, 12));
+    EXPECT_EQ(*GetSmallSysMenuRect(window, style, s, m), QRect(101, 101, 11, 11));
+    // Button 1 (maximise) ends at the caption's right edge (299), button 2 (minimise) before it.
+    EXPECT_EQ(*GetSmallMaxButtonRect(window, style, s, m), QRect(299 - 12 + 1, 101, 11, 12));
+    EXPECT_EQ(*GetSmallMinButtonRect(window, style, s, m), QRect(299 - 24 + 1, 101, 11, 12));
+    EXPECT_EQ(*GetSmallMinButtonRect(window, style & ~kMaximizeBox, s, m),
+              *GetSmallMaxButtonRect(window, style, s, m));
+    EXPECT_FALSE(GetSmallCaptionRect(window, kSysMenu, s, m));
+}
+
+TEST(SmallCaption, VerticalCaptionRunsAlongTheLeftEdge)
+{
+    using namespace smallcaption;
+    const FrameMetrics m;
+    const QRect window(0, 0, 100, 300);
+    const QRect caption = *GetSmallCaptionRect(window, kVertical | kThickFrame, 12, m);
+    EXPECT_EQ(caption, QRect(4, 4, 12, 292));
+}
+
 class SmallCaptionWindow : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { uitest::ensureApplication(); }
     void SetUp() override
     {
         parent.resize(640, 480);
@@ -57,7 +88,7 @@ protected:
         window->setGeometry(40, 30, 300, 200);
         parent.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
-        s = window->GetSmallCaptionSize();
+        s = CaptionThickness({});
         f = FrameThickness(kFull, {});
     }
     QPoint maxButton() const { return QPoint(window->width() - f - s / 2, f + s / 2); }
@@ -73,12 +104,11 @@ TEST_F(SmallCaptionWindow, TheMaximiseButtonActsOnlyWhenReleasedOverIt)
     QTest::mousePress(window, Qt::LeftButton, {}, maxButton());
     QTest::mouseMove(window, QPoint(150, 100));
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(150, 100));
-    EXPECT_FALSE(window->isMaximizedInCaption()) << "released off the button";
+    EXPECT_EQ(window->geometry(), QRect(40, 30, 300, 200)) << "released off the button";
     QTest::mousePress(window, Qt::LeftButton, {}, maxButton());
     QTest::mouseMove(window, QPoint(150, 100));
     QTest::mouseMove(window, maxButton());
     QTest::mouseRelease(window, Qt::LeftButton, {}, maxButton());
-    EXPECT_TRUE(window->isMaximizedInCaption());
     EXPECT_EQ(window->geometry(), parent.rect());
     // Maximised, the same button restores.
     QTest::mouseClick(window, Qt::LeftButton, {}, maxButton());
@@ -88,22 +118,23 @@ TEST_F(SmallCaptionWindow, TheMaximiseButtonActsOnlyWhenReleasedOverIt)
 TEST_F(SmallCaptionWindow, TheMenuBoxOpensTheMenuAndADoubleClickCloses)
 {
     QTest::mouseClick(window, Qt::LeftButton, {}, menuBox());
-    ASSERT_TRUE(window->systemMenu()->isVisible());
-    const auto actions = window->systemMenu()->actions();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the small system menu opens";
+    const auto actions = menu->actions();
     auto command = [&](int id) {
         return *std::find_if(actions.begin(), actions.end(), [id](QAction *a) { return a->data().toInt() == id; });
     };
     EXPECT_FALSE(command(CSmallCaptionWnd::kScRestore)->isEnabled()) << "not maximised";
     EXPECT_TRUE(command(CSmallCaptionWnd::kScMaximize)->isEnabled());
-    window->systemMenu()->hide();
+    menu->hide();
     // Right after the menu was shown, a click on the box only closes it.
     QTest::mouseClick(window, Qt::LeftButton, {}, menuBox());
-    EXPECT_FALSE(window->systemMenu()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // Alt+Space opens the small menu too.
     window->setFocus();
     QTest::keyClick(window, Qt::Key_Space, Qt::AltModifier);
-    EXPECT_TRUE(window->systemMenu()->isVisible());
-    window->systemMenu()->hide();
+    ASSERT_EQ(QApplication::activePopupWidget(), menu);
+    menu->hide();
     QTest::mouseDClick(window, Qt::LeftButton, {}, menuBox());
     EXPECT_FALSE(window->isVisible()) << "a double click on the menu box closes the window";
 }
@@ -126,20 +157,19 @@ TEST_F(SmallCaptionWindow, AVerticalCaptionRunsDownTheLeftEdgeWithItsTitle)
     vertical->setWindowTitle("Vertical");
     vertical->setGeometry(350, 30, 200, 300);
     vertical->show();
-    EXPECT_EQ(vertical->contentsMargins().left(), f + vertical->GetSmallCaptionSize());
+    EXPECT_EQ(vertical->contentsMargins().left(), f + s);
     EXPECT_EQ(vertical->contentsMargins().top(), f);
     // The title changes the bar below the menu box, and only there across the caption.
     vertical->setCaptionActive(true);
     const QImage titled = vertical->grab().toImage();
     vertical->setWindowTitle("");
     const QImage bare = vertical->grab().toImage();
-    const int s2 = vertical->GetSmallCaptionSize();
     int written = 0;
-    for (int y = f + s2; y < 300 - f; ++y)
-        for (int x = f; x < f + s2 - 1; ++x)
+    for (int y = f + s; y < 300 - f; ++y)
+        for (int x = f; x < f + s - 1; ++x)
             written += titled.pixel(x, y) != bare.pixel(x, y);
     EXPECT_GT(written, 0) << "no title in the bar";
 }
 
 } // namespace
-} // namespace app::ui
+} // namespace terminal::ui

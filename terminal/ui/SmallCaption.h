@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace app::ui::smallcaption {
+namespace terminal::ui::smallcaption {
 
 inline constexpr uint32_t kVertical = 0x8000, kHorizontal = 0x4000;
 inline constexpr uint32_t kSysMenu = 0x00080000, kMinimizeBox = 0x00020000, kMaximizeBox = 0x00010000,
@@ -53,4 +53,4 @@ struct SysMenuStates {
 };
 SysMenuStates UpdateSmallSysMenu(uint32_t style, bool minimized, bool maximized);
 
-} // namespace app::ui::smallcaption
+} // namespace terminal::ui::smallcaption

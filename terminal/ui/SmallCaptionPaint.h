@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace app::ui::smallcaption {
+namespace terminal::ui::smallcaption {
 
 // The system colours the caption takes.
 struct CaptionColours {
@@ -38,4 +38,4 @@ void DrawSmallSysMenuBox(QPainter &painter, const QRect &box, const CaptionLook 
 void DrawSmallButton(QPainter &painter, const QRect &button, const CaptionLook &look, bool maximizeButton,
                      bool pressed);
 
-} // namespace app::ui::smallcaption
+} // namespace terminal::ui::smallcaption

@@ -1,6 +1,6 @@
 // The small-caption window; see CSmallCaptionWnd.h. The window's own rectangle is its
 // "window rectangle": the caption and the frame lie inside it, the content within the margins.
-#include "app/ui/CSmallCaptionWnd.h"
+#include "terminal/ui/CSmallCaptionWnd.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -8,8 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
-namespace app::ui {
+namespace terminal::ui {
 
 using namespace smallcaption;
 
@@ -53,12 +54,32 @@ void CSmallCaptionWnd::updateMargins()
         setMinimumSize(*least);
 }
 
-void CSmallCaptionWnd::SetSmallCaptionSize(int thickness)
+void CSmallCaptionWnd::SetClient(QWidget *client)
 {
-    m_thickness = thickness;
-    updateMargins();
-    update();
+    m_client = client;
+    client->setParent(this);
+    client->move(contentsRect().topLeft());
+    client->installEventFilter(this);
+    // The keys go to the client; Alt+Space still opens the menu (see eventFilter).
+    setFocusProxy(client);
+    resize(SmallCaptionAdjustRect(QRect(QPoint(), client->size()), m_style, m_thickness, m_metrics).size());
+    client->show();
 }
+
+bool CSmallCaptionWnd::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window keeps its caption and frame around the client's new size.
+    if (watched == m_client && event->type() == QEvent::Resize && !minimized())
+        resize(SmallCaptionAdjustRect(QRect(QPoint(), m_client->size()), m_style, m_thickness, m_metrics).size());
+    if (watched == m_client && event->type() == QEvent::KeyPress && isMenuKey(*static_cast<QKeyEvent *>(event))) {
+        ShowSmallSysMenu();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CSmallCaptionWnd::maximized() const { return m_actsOnFrame ? window()->isMaximized() : m_maximized; }
+bool CSmallCaptionWnd::minimized() const { return m_actsOnFrame ? window()->isMinimized() : m_minimized; }
 
 void CSmallCaptionWnd::setCaptionActive(bool active)
 {
@@ -73,7 +94,7 @@ CaptionLook CSmallCaptionWnd::look() const
     look.thickness = m_thickness;
     look.title = windowTitle();
     look.active = m_active;
-    look.maximized = m_maximized;
+    look.maximized = maximized();
     look.colours = SystemCaptionColours();
     return look;
 }
@@ -139,7 +160,10 @@ void CSmallCaptionWnd::mousePressEvent(QMouseEvent *event)
         update();
         return;
     case Hit::Caption:
-        m_dragFrom = event->globalPosition().toPoint() - pos();
+        if (m_actsOnFrame && window()->windowHandle())
+            window()->windowHandle()->startSystemMove();
+        else
+            m_dragFrom = event->globalPosition().toPoint() - pos();
         return;
     case Hit::Nowhere:
         QWidget::mousePressEvent(event);
@@ -160,7 +184,7 @@ void CSmallCaptionWnd::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
-    if (m_dragFrom && (event->buttons() & Qt::LeftButton) && !m_maximized)
+    if (m_dragFrom && (event->buttons() & Qt::LeftButton) && !maximized())
         move(event->globalPosition().toPoint() - *m_dragFrom);
 }
 
@@ -182,22 +206,26 @@ void CSmallCaptionWnd::mouseReleaseEvent(QMouseEvent *event)
     if (button == Hit::MinButton)
         SystemCommand(kScMinimize);
     else
-        SystemCommand(m_maximized ? kScRestore : kScMaximize);
+        SystemCommand(maximized() ? kScRestore : kScMaximize);
 }
 
 void CSmallCaptionWnd::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && hitAt(event->position().toPoint()) == Hit::SysMenu) {
-        close();
+        SystemCommand(kScClose);
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
 }
 
+bool CSmallCaptionWnd::isMenuKey(const QKeyEvent &event) const
+{
+    return event.key() == Qt::Key_Space && (event.modifiers() & Qt::AltModifier) && (m_style & (kVertical | kHorizontal));
+}
+
 void CSmallCaptionWnd::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::AltModifier) &&
-        (m_style & (kVertical | kHorizontal))) {
+    if (isMenuKey(*event)) {
         ShowSmallSysMenu();
         return;
     }
@@ -208,7 +236,7 @@ bool CSmallCaptionWnd::ShowSmallSysMenu()
 {
     if (!(m_style & kSysMenu))
         return false;
-    const SysMenuStates states = UpdateSmallSysMenu(m_style, m_minimized, m_maximized);
+    const SysMenuStates states = UpdateSmallSysMenu(m_style, minimized(), maximized());
     for (QAction *action : m_menu->actions()) {
         switch (action->data().toInt()) {
         case kScMove: action->setEnabled(states.move); break;
@@ -234,8 +262,8 @@ bool CSmallCaptionWnd::ShowSmallSysMenu()
 
 void CSmallCaptionWnd::SystemCommand(int command)
 {
-    if (onSystemCommand) {
-        onSystemCommand(command);
+    if (m_actsOnFrame) {
+        frameCommand(command);
         return;
     }
     const QRect room = parentWidget() ? parentWidget()->rect()
@@ -275,4 +303,26 @@ void CSmallCaptionWnd::SystemCommand(int command)
     update();
 }
 
-} // namespace app::ui
+void CSmallCaptionWnd::frameCommand(int command)
+{
+    QWidget *frame = window();
+    QWindow *handle = frame->windowHandle();
+    switch (command) {
+    case kScClose: frame->close(); break;
+    case kScMinimize: frame->showMinimized(); break;
+    case kScMaximize: frame->showMaximized(); break;
+    case kScRestore: frame->showNormal(); break;
+    case kScMove:
+        if (handle)
+            handle->startSystemMove();
+        break;
+    case kScSize:
+        if (handle)
+            handle->startSystemResize(Qt::RightEdge | Qt::BottomEdge);
+        break;
+    default: break;
+    }
+    update();
+}
+
+} // namespace terminal::ui
