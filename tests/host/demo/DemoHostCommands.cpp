@@ -16,7 +16,7 @@ namespace demohost {
 namespace {
 
 constexpr char ESC = 0x1B, CR = 0x0D, DC4 = 0x14;
-constexpr uint16_t kRwmConfig = 0;
+constexpr uint16_t kRwmConfig = 0, kOpen = 7, kSelect = 9;
 // EXE_APP's first flag byte: answer typed as "%04x\r" (0x08) after waiting for the program.
 constexpr char kTypedAnswer = 0x08;
 // FTX_SEND and FTX_REC: extended flags (F1 0x88), no dialog, the result typed (F2 0x08).
@@ -80,14 +80,20 @@ std::string windowFrame(uint8_t seqnr, uint16_t command, std::initializer_list<u
 // with it down its left edge (0x8000), each made the output window in turn and written to.
 std::string childWindows()
 {
-    constexpr uint16_t kOpen = 7, kSelect = 9, kGeneric = 0, kTopCaption = 0x4000, kLeftCaption = 0x8000,
-                       kOnTheView = 0xFFFF;
+    constexpr uint16_t kGeneric = 0, kTopCaption = 0x4000, kLeftCaption = 0x8000, kOnTheView = 0xFFFF;
     std::string out = windowFrame(0, kRwmConfig, {0, 0, 0, 0, 0, 0});
     out += windowFrame(1, kOpen, {1, 4, 3, 36, 6, kGeneric, kTopCaption, kOnTheView});
     out += windowFrame(2, kSelect, {1, 1}) + "Host window 1 has its caption along the top.\r\n";
     out += windowFrame(3, kOpen, {2, 44, 3, 32, 8, kGeneric, kLeftCaption, kOnTheView});
     out += windowFrame(4, kSelect, {2, 1}) + "Host window 2 has it down the left edge.\r\n";
     return out;
+}
+
+// "select N": window N takes the output again.
+std::string selectWindow(uint16_t number)
+{
+    return windowFrame(0, kRwmConfig, {0, 0, 0, 0, 0, 0}) + windowFrame(1, kSelect, {number, 1}) +
+           "Window " + std::to_string(number) + " takes the output.\r\n";
 }
 
 } // namespace
@@ -153,6 +159,8 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = "\r\nThe work station is asked for " + std::string(command) + ".\r\n"; // DemoForm too
     else if (command == "window")
         out = childWindows();
+    else if (command == "select 1" || command == "select 2")
+        out = selectWindow(uint16_t(command.back() - '0'));
     else if (command == "picture")
         out = newPicture() + "\r\nA picture opens on the work station.\r\n";
     else if (command == "print" || command == "print start")

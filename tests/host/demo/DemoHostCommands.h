@@ -22,6 +22,7 @@
 //   "video"  asks for the work station's video drivers and a video window over the remote GUI,
 //   "window" opens two child terminals over the window-manager link, one with the small caption
 //            along its top and one down its left edge; the second takes the output,
+//   "select 1", "select 2" make that window the output window again,
 //   "picture" shows the host's picture in the terminal view (NewPicture) at column 10, row 4,
 //   "print"  prints a page: print-on (the terminal's mc5, ESC d #), the page ending in a form
 //            feed, print-off (mc4, DC4); "print start" sends the page without the print-off,
