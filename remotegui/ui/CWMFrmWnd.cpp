@@ -43,7 +43,8 @@ CWMFrmWnd::CWMFrmWnd(QWidget *mainWindow, FrameParts parts)
 
 CWMFrmWnd::~CWMFrmWnd()
 {
-    if (m_minimisedMain && m_mainWindow && m_mainWindow->isMinimized())
+    // A main window on its way out (this frame goes with it) has been hidden already.
+    if (m_minimisedMain && m_mainWindow && m_mainWindow->isVisible() && m_mainWindow->isMinimized())
         m_mainWindow->showNormal();
     if (m_previousFocus)
         m_previousFocus->setFocus(Qt::OtherFocusReason);

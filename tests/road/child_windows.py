@@ -1,7 +1,7 @@
 """Child terminals the host opens over the window-manager link ("window") in the small caption
 its style word asks for: along the top of window 1, down the left edge of window 2. Only the
 output window's caption shows the active colour, and it follows when the host selects the other
-("select 1")."""
+("select 1"). The program ends cleanly with them open."""
 from roadlib import Picture, main, RoadFailure
 
 
@@ -59,6 +59,13 @@ def road(r):
     if state["active"] == second:
         raise RoadFailure("the active colour stayed on window 2")
     r.screenshot("child-window-selected")
+
+    # Ended with the host's windows still open (a logout's SIGTERM), the program closes them
+    # with its main window and exits cleanly.
+    next(p for p in r._processes if p.args[0].endswith("/orvexws")).terminate()
+    code = r.expect_program_ended()
+    if code != 0:
+        raise RoadFailure(f"the program ended with {code} with the host's windows open")
 
 
 main(road)
