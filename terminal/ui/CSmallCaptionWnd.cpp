@@ -62,15 +62,20 @@ void CSmallCaptionWnd::SetClient(QWidget *client)
     client->installEventFilter(this);
     // The keys go to the client; Alt+Space still opens the menu (see eventFilter).
     setFocusProxy(client);
-    resize(SmallCaptionAdjustRect(QRect(QPoint(), client->size()), m_style, m_thickness, m_metrics).size());
+    fitClient();
     client->show();
+}
+
+void CSmallCaptionWnd::fitClient()
+{
+    resize(SmallCaptionAdjustRect(QRect(QPoint(), m_client->size()), m_style, m_thickness, m_metrics).size());
 }
 
 bool CSmallCaptionWnd::eventFilter(QObject *watched, QEvent *event)
 {
     // The window keeps its caption and frame around the client's new size.
     if (watched == m_client && event->type() == QEvent::Resize && !minimized())
-        resize(SmallCaptionAdjustRect(QRect(QPoint(), m_client->size()), m_style, m_thickness, m_metrics).size());
+        fitClient();
     if (watched == m_client && event->type() == QEvent::KeyPress && isMenuKey(*static_cast<QKeyEvent *>(event))) {
         ShowSmallSysMenu();
         return true;

@@ -54,6 +54,8 @@ private:
     std::optional<QRect> trackedRect() const;
     smallcaption::CaptionLook look() const;
     void updateMargins();
+    // The window's size around its client.
+    void fitClient();
     bool isMenuKey(const QKeyEvent &event) const;
     bool maximized() const;
     bool minimized() const;
