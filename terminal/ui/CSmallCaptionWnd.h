@@ -26,7 +26,6 @@ public:
     explicit CSmallCaptionWnd(uint32_t style, QWidget *parent = nullptr);
     ~CSmallCaptionWnd() override;
 
-    uint32_t captionStyle() const { return m_style; }
     // Whether the caption shows the active colours.
     void setCaptionActive(bool active);
     // The widget the window holds within its caption and frame; the window follows its size.
