@@ -297,6 +297,27 @@ TEST(FontFitting, ModelFacesFitAsRecorded)
         EXPECT_EQ(fitted[i], expected[i]);
 }
 
+// A cell as large as a page (a grid of one column and row, a double-size character on it) costs
+// some dozens of measures, not one for each pixel of the way; each measure loads a font.
+TEST(FontFitting, PageSizedCellsTakeFewMeasures)
+{
+    for (const ModelFace &face : kModelFaces)
+        for (const bool needUniform : {true, false})
+            for (const bool trueType : {true, false})
+                for (auto [w, h] : {std::pair{2000, 2000}, {1038, 1468}, {1240, 1754}, {3000, 3000}}) {
+                    int measures = 0;
+                    LogFont lf;
+                    lf.face = "Model";
+                    FitFontToCell(lf, w, h, needUniform, trueType, [&](const LogFont &f) {
+                        ++measures;
+                        return measureModel(face, f);
+                    });
+                    // The raster scan goes on 50 heights past the best.
+                    EXPECT_LT(measures, trueType ? 64 : 100)
+                        << face.name << (trueType ? " truetype " : " raster ") << needUniform << " " << w << "x" << h;
+                }
+}
+
 TEST(WindowObject, StylesTreeAndPointer)
 {
     CWMObj form(5, wCLASS_FORM, nullptr, 0);
