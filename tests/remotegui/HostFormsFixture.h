@@ -26,6 +26,24 @@ inline void SaveGrab(QWidget &widget, const std::string &name)
     widget.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png"));
 }
 
+// Copies the host's files from a folder of the test, as the file transfer would.
+class FolderTransfer final : public HostFileTransfer {
+public:
+    explicit FolderTransfer(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    bool Transfer(const HostTransfer &t, std::string &why) override
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(m_folder / std::filesystem::path(t.source).filename(), t.target,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        why = ec.message();
+        return !ec;
+    }
+    std::optional<uint16_t> SessionHostNumber() const override { return 1; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
 class HostForms : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
