@@ -18,7 +18,6 @@ public:
     // Length of the next subpacket.
     unsigned length() const { return m_level > 0 && m_length > 256 ? 256 : m_length; }
     int level() const { return m_level; }
-    unsigned savedLength() const { return m_saved; }
     uint64_t lastErrorPosition() const { return m_lastErrorPos; }
 
     // After each subpacket sent; rateBps is the transfer rate of the file so far.

@@ -79,7 +79,6 @@ public:
     const ZmodemSettings &settings() const { return m_settings; }
     // Paths of the files received whole.
     const std::vector<std::string> &receivedFiles() const { return m_received; }
-    unsigned filesSent() const { return m_filesSent; }
     unsigned filesFailed() const { return m_filesFailed; }
     uint64_t bytesRead() const { return m_wire.bytesRead; }
     uint64_t bytesWritten() const { return m_wire.bytesWritten; }
@@ -169,7 +168,6 @@ private:
     int m_filesLeft = 0;
     uint64_t m_bytesLeft = 0;
     unsigned m_filesOpened = 0;
-    unsigned m_filesSent = 0;
     unsigned m_filesFailed = 0;
 };
 

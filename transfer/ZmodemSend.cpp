@@ -98,7 +98,6 @@ int CZmodem::sendSession(const std::vector<std::string> &paths)
             m_progress.skipped(src->name);
             ++m_filesFailed;
         } else {
-            ++m_filesSent;
             m_progress.fileDone(src->size);
         }
         --m_filesLeft;

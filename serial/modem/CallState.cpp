@@ -72,17 +72,6 @@ CallEvent CallEventOf(AtCode code)
     }
 }
 
-bool NeedsHangup(CallEvent event)
-{
-    switch (event.state) {
-    case CallState::Idle:
-    case CallState::Busy:
-    case CallState::SpecialInfo:
-    case CallState::Disconnected: return true;
-    default: return false;
-    }
-}
-
 std::string CallStateText(CallEvent event, uint32_t rate)
 {
     switch (event.state) {

@@ -32,8 +32,6 @@ struct CallEvent {
 
 // The call state a dial's final result stands for (Ok and NotAResult give Unknown).
 CallEvent CallEventOf(AtCode code);
-// Idle, busy, special information and every disconnection end the call: the line hangs up.
-bool NeedsHangup(CallEvent event);
 // The status text of a state; a connection names its rate when there is one.
 std::string CallStateText(CallEvent event, uint32_t rate);
 

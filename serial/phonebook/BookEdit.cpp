@@ -34,14 +34,6 @@ bool IsEqual(const CDialEntry &a, const CDialEntry &b)
            (a.useCountryCode != 0) == (b.useCountryCode != 0) && sameText(a.deviceName, b.deviceName);
 }
 
-std::string GetDescription(const CDialEntry &entry)
-{
-    std::string text = entry.name + ", " + entry.phone;
-    if (!entry.deviceName.empty())
-        text += ", " + entry.deviceName;
-    return text;
-}
-
 const CDialEntry *FindEntry(const PhoneBook &book, std::string_view name, std::string_view phone, std::string_view device,
                             const std::string &bookName, BookQuestions *report)
 {
@@ -87,21 +79,12 @@ bool AddEntry(PhoneBook &book, CDialEntry entry, bool atEnd, const std::string &
     return true;
 }
 
-const DeviceRecord *FindDevice(const PhoneBook &book, std::string_view name)
+DeviceRecord *FindDevice(PhoneBook &book, std::string_view name)
 {
-    for (const DeviceRecord &d : book.devices)
+    for (DeviceRecord &d : book.devices)
         if (sameText(d.name, name))
             return &d;
     return nullptr;
-}
-
-const DeviceRecord *ResolveDevice(const PhoneBook &book, std::string_view name, BookQuestions *report)
-{
-    if (const DeviceRecord *d = FindDevice(book, name))
-        return d;
-    if (report)
-        report->tell(PhoneBookText(kNoSuchDevice, {name}));
-    return book.header.currentDevice < book.devices.size() ? &book.devices[book.header.currentDevice] : nullptr;
 }
 
 void ApplyDeviceToEntries(PhoneBook &book, std::string_view oldName, std::string_view newName)

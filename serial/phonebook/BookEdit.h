@@ -24,8 +24,6 @@ public:
 // Names and area codes without regard to case, numbers by ComparePhones, the numbers and flags
 // (the country code flag as set or not) exactly, device names without regard to case.
 bool IsEqual(const CDialEntry &a, const CDialEntry &b);
-// "name, phone" and ", device" when the entry has one.
-std::string GetDescription(const CDialEntry &entry);
 
 // The first entry that matches each part given (empty: not looked at). With `report`, an entry
 // of the same name and another number is told about (544) and counts as found, when both a
@@ -39,10 +37,7 @@ const CDialEntry *FindEntry(const PhoneBook &book, std::string_view name, std::s
 bool AddEntry(PhoneBook &book, CDialEntry entry, bool atEnd, const std::string &bookName, BookQuestions &q);
 
 // The device record of that name (letter case ignored), or null.
-const DeviceRecord *FindDevice(const PhoneBook &book, std::string_view name);
-// That record, else the book's current device record (told when `report`); null when the book
-// has none.
-const DeviceRecord *ResolveDevice(const PhoneBook &book, std::string_view name, BookQuestions *report = nullptr);
+DeviceRecord *FindDevice(PhoneBook &book, std::string_view name);
 // Every entry of the old device name (letter case ignored) takes the new one.
 void ApplyDeviceToEntries(PhoneBook &book, std::string_view oldName, std::string_view newName);
 

@@ -11,7 +11,6 @@ constexpr StringEntry kStrings[] = {
     {kTextBookNotOpened, "The phone book {} cannot be imported: {}."},
     {kUnnamedEntry, "New entry"},
     {kSameNameOtherPhone, "The phone book {} has an entry {} with the number {}, not {}."},
-    {kNoSuchDevice, "The phone book has no modem {}; the current modem is used."},
     {kEntryWithoutPhone, "The entry {} has no phone number ({}) and is not added."},
     {kEntryRenamed, "The phone book {} has an entry {} already. Add this one as {}?"},
     {kEntryExists, "The entry {} with the number {} is in the phone book {} already."},

@@ -13,7 +13,6 @@ namespace serial::phonebook {
 inline constexpr uint32_t kTextBookNotOpened = 473;
 inline constexpr uint32_t kUnnamedEntry = 543;
 inline constexpr uint32_t kSameNameOtherPhone = 544;
-inline constexpr uint32_t kNoSuchDevice = 546;
 inline constexpr uint32_t kEntryWithoutPhone = 549;
 inline constexpr uint32_t kEntryRenamed = 552;
 inline constexpr uint32_t kEntryExists = 553;

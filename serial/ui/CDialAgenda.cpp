@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include <strings.h>
 
 namespace serial::ui {
 namespace {
@@ -62,12 +61,9 @@ CDialAgenda::CDialAgenda(std::filesystem::path file, const pb::CDialEntry *entry
     if (entry)
         m_current = *entry;
     m_options.dial.deviceRecord = [this](const std::string &name) -> pb::DeviceRecord * {
-        auto &devices = m_book.devices;
-        auto at = std::find_if(devices.begin(), devices.end(),
-                               [&](const pb::DeviceRecord &d) { return strcasecmp(d.name.c_str(), name.c_str()) == 0; });
-        if (at == devices.end())
-            at = devices.insert(devices.end(), pb::DeviceRecord{name, {}});
-        return &*at;
+        if (pb::DeviceRecord *found = pb::FindDevice(m_book, name))
+            return found;
+        return &m_book.devices.emplace_back(pb::DeviceRecord{name, {}});
     };
     if (!m_options.chooseBook)
         m_options.chooseBook = [this](const std::string &title, const std::filesystem::path &folder)
@@ -350,12 +346,6 @@ std::optional<pb::CDialEntry> CDialAgenda::GetSelectedEntry()
         return std::nullopt;
     m_current = m_book.entries[*found];
     return m_current;
-}
-
-void CDialAgenda::SelectRow(int row)
-{
-    if (auto *l = list(); l && l->topLevelItem(row))
-        l->setCurrentItem(l->topLevelItem(row));
 }
 
 std::string CDialAgenda::CurrentDevice() const

@@ -43,14 +43,12 @@ public:
     std::optional<phonebook::CDialEntry> CopySelectedEntry() const { return m_current; }
     const std::filesystem::path &GetPhoneBookFile() const { return m_file; }
     const phonebook::PhoneBook &book() const { return m_book; }
-    bool IsBookLoaded() const { return !m_bNotLoaded; }
 
     void OnNewEntry();
     void OnManualDial();
     void OnDialCurrent();
     void OnDeleteEntry();
     void EditOrDialSelected(bool dial);
-    void SelectRow(int row);
 
 protected:
     bool OnInitDialog() override;

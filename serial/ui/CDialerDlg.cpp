@@ -212,6 +212,11 @@ void CDialerDlg::OnDeviceChanged()
     UpdateControls();
 }
 
+phonebook::DeviceRecord *CDialerDlg::deviceRecord()
+{
+    return m_options.deviceRecord && !m_entry.deviceName.empty() ? m_options.deviceRecord(m_entry.deviceName) : nullptr;
+}
+
 void CDialerDlg::OnKeypad(int id)
 {
     const auto *key = item<QPushButton>(id);
@@ -229,9 +234,7 @@ void CDialerDlg::OnCommand(int id)
     } else if (id == kLineConfig) {
         if (!m_bDialing) {
             ControlsToEntry(m_entry);
-            phonebook::DeviceRecord *record =
-                m_options.deviceRecord && !m_entry.deviceName.empty() ? m_options.deviceRecord(m_entry.deviceName) : nullptr;
-            if (record)
+            if (phonebook::DeviceRecord *record = deviceRecord())
                 m_backend.editLineConfiguration(*record, this);
         }
         UpdateControls();
@@ -278,7 +281,7 @@ void CDialerDlg::Dial(bool hidden)
     std::string displayable = GetDlgItem(kDisplay) ? GetDlgItemText(kDisplay) : m_entry.phone;
     m_bAborted = false;
     if (!m_dialable.empty() && !displayable.empty()) {
-        CDialing dialing(m_entry, displayable, m_dialable, m_backend, false, this);
+        CDialing dialing(m_entry, deviceRecord(), displayable, m_dialable, m_backend, false, this);
         m_pDialing = &dialing;
         m_bDialing = true;
         UpdateControls();

@@ -62,6 +62,8 @@ private:
     void UpdateNumberPreview();
     void ControlsToEntry(phonebook::CDialEntry &entry) const;
     void OnDeviceChanged();
+    // The book's record of the entry's modem; null without a book or a modem.
+    phonebook::DeviceRecord *deviceRecord();
     void OnKeypad(int id);
     void OnDeferredDial();
     // The locations of the backend into the combo, the current one chosen.

@@ -10,9 +10,10 @@
 
 namespace serial::ui {
 
-CDialing::CDialing(const phonebook::CDialEntry &entry, std::string displayable, std::string dialable,
-                   DialerBackend &backend, bool noAutoStart, QWidget *parent)
-    : CTemplateDlg((RegisterDialDialogs(), kTemplate), parent), m_entry(entry), m_displayable(std::move(displayable)),
+CDialing::CDialing(const phonebook::CDialEntry &entry, phonebook::DeviceRecord *device, std::string displayable,
+                   std::string dialable, DialerBackend &backend, bool noAutoStart, QWidget *parent)
+    : CTemplateDlg((RegisterDialDialogs(), kTemplate), parent), m_entry(entry), m_device(device),
+      m_displayable(std::move(displayable)),
       m_dialable(std::move(dialable)), m_backend(backend), m_bNoAutoStart(noAutoStart)
 {
 }
@@ -39,7 +40,7 @@ void CDialing::OnStartDial()
     m_timer = new QTimer(this);
     QObject::connect(m_timer, &QTimer::timeout, this, [this] { ShowElapsed(); });
     m_timer->start(1000);
-    const bool connected = m_backend.dial(m_entry, *this, m_dialable, m_displayable);
+    const bool connected = m_backend.dial(m_entry, m_device, *this, m_dialable, m_displayable);
     m_timer->stop();
     m_bDialing = false;
     EndDialog(connected ? 1 : 2);

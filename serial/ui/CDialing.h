@@ -19,8 +19,9 @@ public:
     static constexpr int kName = 1036, kPhone = 1037, kDevice = 1213, kElapsed = 2001, kStatus = 2003,
                          kAbort = 1159;
 
-    CDialing(const phonebook::CDialEntry &entry, std::string displayable, std::string dialable,
-             DialerBackend &backend, bool noAutoStart, QWidget *parent);
+    // `device`: the book's record of the entry's modem, or null.
+    CDialing(const phonebook::CDialEntry &entry, phonebook::DeviceRecord *device, std::string displayable,
+             std::string dialable, DialerBackend &backend, bool noAutoStart, QWidget *parent);
 
     void OnStartDial();
     phonebook::CDialEntry CopyEntry() const { return m_entry; }
@@ -41,6 +42,7 @@ private:
     void ShowElapsed();
 
     phonebook::CDialEntry m_entry;
+    phonebook::DeviceRecord *m_device;
     std::string m_displayable, m_dialable;
     DialerBackend &m_backend;
     bool m_bNoAutoStart;

@@ -59,8 +59,10 @@ public:
     virtual bool translate(const std::string &address, const std::string &device, std::string &displayable,
                            std::string &dialable) = 0;
     // Places the call and waits for it, letting the program's events run; true once connected.
-    virtual bool dial(const phonebook::CDialEntry &entry, DialProgress &progress, const std::string &dialable,
-                      const std::string &displayable) = 0;
+    // `device` is the book's record of the entry's modem (null: none): its configuration sets
+    // the call up, and a setting the call changes goes back into it.
+    virtual bool dial(const phonebook::CDialEntry &entry, phonebook::DeviceRecord *device, DialProgress &progress,
+                      const std::string &dialable, const std::string &displayable) = 0;
     // Milliseconds since dialing started.
     virtual uint64_t elapsedMs() = 0;
     // Why the last call did not connect (the modem's answer: busy, no carrier...); empty when

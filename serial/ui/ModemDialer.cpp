@@ -1,5 +1,6 @@
 #include "serial/ui/ModemDialer.h"
 
+#include "serial/modem/ModemList.h"
 #include "serial/ui/CDialingPropsDlg.h"
 
 #include <algorithm>
@@ -74,13 +75,7 @@ bool ModemDialer::editLineConfiguration(phonebook::DeviceRecord &record, QWidget
     return lineConfiguration && lineConfiguration(record, parent);
 }
 
-std::vector<std::string> ModemDialer::deviceNames()
-{
-    std::vector<std::string> names;
-    for (const modem::ModemDevice &m : m_modems)
-        names.push_back(m.name);
-    return names;
-}
+std::vector<std::string> ModemDialer::deviceNames() { return modem::ListDevices(m_modems); }
 
 std::vector<Country> ModemDialer::countries() { return {std::begin(kCountries), std::end(kCountries)}; }
 
@@ -97,14 +92,19 @@ bool ModemDialer::translate(const std::string &address, const std::string &devic
     return true;
 }
 
-bool ModemDialer::dial(const phonebook::CDialEntry &entry, DialProgress &progress, const std::string &dialable,
-                       const std::string &displayable)
+bool ModemDialer::dial(const phonebook::CDialEntry &entry, phonebook::DeviceRecord *device, DialProgress &progress,
+                       const std::string &dialable, const std::string &displayable)
 {
     m_call = std::make_unique<modem::CTapiConnection>(m_modems, &entry);
     m_call->setLossTarget(m_lossTarget);
+    if (device)
+        m_call->setDeviceRecord(*device);
     OwnerOfProgress owner(progress);
     m_lastFailure.clear();
-    if (m_call->DialCall(&entry, &owner, dialable, displayable))
+    const bool connected = m_call->DialCall(&entry, &owner, dialable, displayable);
+    if (device)
+        *device = m_call->deviceRecord();
+    if (connected)
         return true;
     m_lastFailure = m_call->lastMessage();
     m_call.reset();

@@ -33,8 +33,8 @@ public:
     std::vector<Country> countries() override;
     bool translate(const std::string &address, const std::string &device, std::string &displayable,
                    std::string &dialable) override;
-    bool dial(const phonebook::CDialEntry &entry, DialProgress &progress, const std::string &dialable,
-              const std::string &displayable) override;
+    bool dial(const phonebook::CDialEntry &entry, phonebook::DeviceRecord *device, DialProgress &progress,
+              const std::string &dialable, const std::string &displayable) override;
     uint64_t elapsedMs() override { return m_call ? m_call->GetElapsed() : 0; }
     std::string lastFailure() override { return m_lastFailure; }
 

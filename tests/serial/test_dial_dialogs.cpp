@@ -69,12 +69,15 @@ public:
                 dialable += c;
         return true;
     }
-    bool dial(const pb::CDialEntry &entry, DialProgress &progress, const std::string &dialable,
-              const std::string &displayable) override
+    bool dial(const pb::CDialEntry &entry, pb::DeviceRecord *device, DialProgress &progress,
+              const std::string &dialable, const std::string &displayable) override
     {
         ++calls;
         dialed = dialable;
         dialedEntry = entry;
+        dialedConfig = device ? device->config : "no record";
+        if (device)
+            device->config = configAfterCall;
         progress.showStatus(0, "Dialing " + displayable);
         QElapsedTimer t;
         t.start();
@@ -90,6 +93,8 @@ public:
 
     std::string lastAddress, lastDevice, dialed;
     pb::CDialEntry dialedEntry;
+    std::string dialedConfig;                   // of the device record the call was given
+    std::string configAfterCall = "after call"; // what the call leaves in it
     int calls = 0;
     int callMs = 100;
     bool connects = true;
@@ -217,7 +222,7 @@ TEST_F(DialDialogs, ElapsedTimeCountsWhileTheModemDials)
         backend.finish = seen.size() == 2;
     };
     const pb::CDialEntry e = entry("Head office", "555 0100");
-    CDialing dialing(e, "+34 (91) 555 0100", "34915550100", backend, false, nullptr);
+    CDialing dialing(e, nullptr, "+34 (91) 555 0100", "34915550100", backend, false, nullptr);
     EXPECT_EQ(dialing.DoModal(), 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"00:01", "00:02"}));
     EXPECT_EQ(backend.dialed, "34915550100");
@@ -308,7 +313,8 @@ TEST_F(DialDialogs, ChangingAnEntrysModemAsksOnceForTheOthers)
     boxes.answers = {{DialText(kMsgDeviceChanged, {"Fake modem", "Second modem"}), msgbox::kIdYes}};
     CDialAgenda agenda(file, nullptr, false, false, false, backend, {}, nullptr);
     QTimer::singleShot(0, &agenda, [&] {
-        agenda.SelectRow(1);
+        auto *list = agenda.item<QTreeWidget>(CDialAgenda::kList);
+        list->setCurrentItem(list->topLevelItem(1));
         whenModal([](QWidget *w) {
             auto *dlg = dynamic_cast<CDialerDlg *>(w);
             ASSERT_NE(dlg, nullptr);
@@ -336,14 +342,21 @@ TEST_F(DialDialogs, AGivenEntryNotInTheBookIsOfferedBeforeItIsDialed)
     pb::savePhoneBook(file, book({entry("A", "1")}));
     const pb::CDialEntry given = entry("New office", "555 0900");
     boxes.answers = {{DialText(kMsgAddGiven, {given.name, given.phone, file.string()}), msgbox::kIdYes}};
-    CDialAgenda agenda(file, &given, true, false, false, backend, {}, nullptr);
-    EXPECT_EQ(agenda.DoModal(), 1);
-    EXPECT_TRUE(agenda.IsConnected());
-    ASSERT_FALSE(boxes.shown.empty());
-    EXPECT_EQ(boxes.shown.front(), boxes.answers[0].first);
-    EXPECT_EQ(backend.calls, 1);
-    EXPECT_EQ(backend.dialedEntry.name, "New office");
-    EXPECT_EQ(agenda.book().entries.front().name, "New office");
+    {
+        CDialAgenda agenda(file, &given, true, false, false, backend, {}, nullptr);
+        EXPECT_EQ(agenda.DoModal(), 1);
+        EXPECT_TRUE(agenda.IsConnected());
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown.front(), boxes.answers[0].first);
+        EXPECT_EQ(backend.calls, 1);
+        EXPECT_EQ(backend.dialedEntry.name, "New office");
+        EXPECT_EQ(agenda.book().entries.front().name, "New office");
+    }
+    // The call was set up from the book's record of the modem, and what it changed was kept.
+    EXPECT_EQ(backend.dialedConfig, "cfg");
+    const pb::PhoneBook saved = pb::loadPhoneBook(file);
+    ASSERT_FALSE(saved.devices.empty());
+    EXPECT_EQ(saved.devices.front().config, "after call");
 }
 
 TEST_F(DialDialogs, ABusyLineIsSaidAndOfferedToBeDialledAgain)
@@ -373,7 +386,6 @@ TEST_F(DialDialogs, ABrokenBookIsNeverWrittenOver)
             return std::optional<std::filesystem::path>();
         };
         CDialAgenda agenda(file, nullptr, true, false, false, backend, options, nullptr);
-        EXPECT_FALSE(agenda.IsBookLoaded());
         QTimer::singleShot(100, &agenda, [&] { agenda.ClickButton(CDialAgenda::kClose); });
         agenda.DoModal();
         EXPECT_EQ(offered, 1);

@@ -90,8 +90,6 @@ TEST(ModemResults, VerboseAndNumericFormsGiveOneCallState)
         EXPECT_EQ(r.rate, c.rate) << c.line;
         EXPECT_EQ(CallEventOf(r.code), c.event) << c.line;
     }
-    EXPECT_TRUE(NeedsHangup({CallState::Busy}));
-    EXPECT_FALSE(NeedsHangup({CallState::Connected}));
 }
 
 // A block as another program left it: a larger provider part at another offset, and bytes

@@ -129,13 +129,8 @@ TEST_F(BookEditTest, FindingAndComparingEntries)
     b.phone.pop_back();
     b.useCountryCode = 0;
     EXPECT_FALSE(IsEqual(a, b));
-    EXPECT_EQ(GetDescription(a), "Office, 555 1234, Modem A");
-    EXPECT_EQ(GetDescription(make("Bare", "1")), "Bare, 1");
 
     book.devices = {{"Modem A", "x"}, {"Modem B", ""}};
-    book.header.currentDevice = 1;
-    EXPECT_EQ(ResolveDevice(book, "MODEM A"), &book.devices[0]);
-    EXPECT_EQ(ResolveDevice(book, "gone", &user), &book.devices[1]);
     ApplyDeviceToEntries(book, "modem a", "Modem C");
     EXPECT_EQ(book.entries[0].deviceName, "Modem C");
     EXPECT_EQ(book.entries[1].deviceName, "Modem B");

@@ -40,7 +40,7 @@ PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerAr
     run.offers = host.offers;
     run.parts = host.parts;
     run.received = engine.receivedFiles();
-    run.sent = engine.filesSent();
+    run.sent = progress.filesDone;
     return run;
 }
 

@@ -43,7 +43,7 @@ public:
         files.emplace_back(name);
     }
     void position(uint64_t at) override { lastPosition = at; }
-    void fileDone(uint64_t) override {}
+    void fileDone(uint64_t) override { ++filesDone; }
     void skipped(std::string_view name) override
     {
         std::lock_guard lock(m_mutex);
@@ -62,6 +62,7 @@ public:
     std::vector<std::string> messages, files, skippedFiles;
     std::string lastProtocol, lastTxLine, lastRxLine;
     unsigned eots = 0; // EOTs sent
+    unsigned filesDone = 0;
     int errors = 0;
     bool success = false;
     std::atomic<uint64_t> lastPosition{0}; // read by a watching thread

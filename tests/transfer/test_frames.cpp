@@ -335,7 +335,6 @@ TEST(AdaptiveLength, RepeatedErrorsHalveThenRaiseTheLevel)
     EXPECT_EQ(a.length(), 1024u);
     a.reposition(5000, fast); // the fifth repeat
     EXPECT_EQ(a.length(), 512u);
-    EXPECT_EQ(a.savedLength(), 1024u);
     a.reposition(5000, fast);
     EXPECT_EQ(a.length(), 256u);
     for (int i = 0; i < 5; ++i)
@@ -350,7 +349,6 @@ TEST(AdaptiveLength, RepeatedErrorsHalveThenRaiseTheLevel)
     for (int i = 0; i < 10; ++i)
         a.afterBlock(fast);
     EXPECT_EQ(a.length(), 1024u);
-    EXPECT_EQ(a.savedLength(), 0u);
 }
 
 TEST(AdaptiveLength, GuardsItsDivisions)
