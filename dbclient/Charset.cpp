@@ -4,8 +4,12 @@
 // host's table relies on for "§".
 #include "dbclient/Charset.h"
 
+#include <array>
+
 namespace qdb::charset {
 namespace {
+
+using Table = std::array<uint8_t, 256>;
 
 // Host codes 160..255 -> OEM codes; 0..159 map to themselves.
 constexpr uint8_t kHostHigh[96] = {
@@ -137,13 +141,6 @@ static_assert(kOemToHost[142] == 192 && kOemToHost[218] == 160 && kOemToHost[152
 static_assert(kOemToHost[223] == 174 && kHostToOem[173] == 223);
 
 } // namespace
-
-const Table &hostToOem() { return kHostToOem; }
-const Table &oemToHost() { return kOemToHost; }
-const Table &ansiToOem() { return kAnsiToOem; }
-const Table &oemToAnsi() { return kOemToAnsi; }
-const Table &ansiToHost() { return kAnsiToHost; }
-const Table &hostToAnsi() { return kHostToAnsi; }
 
 std::string toHost(std::string_view ansi)
 {

@@ -3,24 +3,12 @@
 // ANSI <-> OEM, then the host's own OEM <-> host tables.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace qdb::charset {
-
-using Table = std::array<uint8_t, 256>;
-
-const Table &hostToOem();
-const Table &oemToHost();
-const Table &ansiToOem();
-const Table &oemToAnsi();
-
-// The two tables a text passes through on its way to and from the server.
-const Table &ansiToHost();
-const Table &hostToAnsi();
 
 std::string toHost(std::string_view ansi);
 void fromHost(std::span<uint8_t> text);

@@ -413,8 +413,6 @@ InstanceChannel::~InstanceChannel()
     }
 }
 
-const fs::path &InstanceChannel::socketPath() const { return m_listener->path; }
-
 InstanceLink::InstanceLink(uint32_t instance) : m_instance(instance), m_path(instanceSocketPath(instance))
 {
     checkPathFits(m_path);

@@ -41,8 +41,6 @@ public:
     InstanceChannel(const InstanceChannel &) = delete;
     InstanceChannel &operator=(const InstanceChannel &) = delete;
 
-    const std::filesystem::path &socketPath() const;
-
 private:
     struct Listener;
     std::unique_ptr<Listener> m_listener;

@@ -96,10 +96,4 @@ void NamedLock::unlock()
     m_free.notify_one();
 }
 
-bool NamedLock::isHeld() const
-{
-    std::lock_guard lk(m_mutex);
-    return m_held;
-}
-
 } // namespace platform

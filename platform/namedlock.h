@@ -41,7 +41,6 @@ public:
     [[nodiscard]] bool lockFor(std::chrono::milliseconds timeout);
     // Releases the lock; does nothing when this object does not hold it.
     void unlock();
-    bool isHeld() const;
 
 private:
     bool lockUntil(std::chrono::steady_clock::time_point deadline);

@@ -104,33 +104,6 @@ uint32_t copyList(const std::vector<std::string> &items, char *buffer, uint32_t 
 
 } // namespace
 
-std::optional<std::string> readString(const fs::path &file, std::string_view section,
-                                      std::string_view key)
-{
-    return IniFile::load(file).value(section, key);
-}
-
-int readInt(const fs::path &file, std::string_view section, std::string_view key, int defaultValue)
-{
-    auto v = readString(file, section, key);
-    return v && !v->empty() ? leadingNumber(*v) : defaultValue;
-}
-
-std::vector<std::string> sectionNames(const fs::path &file)
-{
-    return IniFile::load(file).sectionNames();
-}
-
-std::vector<std::string> keyNames(const fs::path &file, std::string_view section)
-{
-    return IniFile::load(file).keyNames(section);
-}
-
-std::vector<std::string> sectionLines(const fs::path &file, std::string_view section)
-{
-    return IniFile::load(file).sectionLines(section);
-}
-
 void writeString(const fs::path &file, std::string_view section, std::string_view key,
                  std::optional<std::string_view> value)
 {
@@ -145,15 +118,6 @@ void writeString(const fs::path &file, std::string_view section, std::string_vie
 void deleteSection(const fs::path &file, std::string_view section)
 {
     modify(file, [&](IniFile &ini) { return ini.deleteSection(section); });
-}
-
-void writeSection(const fs::path &file, std::string_view section,
-                  const std::vector<std::string> &lines)
-{
-    modify(file, [&](IniFile &ini) {
-        ini.replaceSection(section, lines);
-        return true;
-    });
 }
 
 uint32_t getPrivateProfileString(const char *section, const char *key, const char *defaultValue,
@@ -179,18 +143,6 @@ int getPrivateProfileInt(const char *section, const char *key, int defaultValue,
     return v && !v->empty() ? leadingNumber(*v) : defaultValue;
 }
 
-uint32_t getPrivateProfileSection(const char *section, char *buffer, uint32_t size,
-                                  const fs::path &file)
-{
-    return copyList(section ? loadOrEmpty(file).sectionLines(section) : std::vector<std::string>(),
-                    buffer, size);
-}
-
-uint32_t getPrivateProfileSectionNames(char *buffer, uint32_t size, const fs::path &file)
-{
-    return copyList(loadOrEmpty(file).sectionNames(), buffer, size);
-}
-
 bool writePrivateProfileString(const char *section, const char *key, const char *value,
                                const fs::path &file)
 {
@@ -203,27 +155,6 @@ bool writePrivateProfileString(const char *section, const char *key, const char 
         else
             writeString(file, section, key,
                         value ? std::optional<std::string_view>(value) : std::nullopt);
-        return true;
-    } catch (const IniError &) {
-        return false;
-    } catch (const std::invalid_argument &) {
-        return false;
-    }
-}
-
-bool writePrivateProfileSection(const char *section, const char *lines, const fs::path &file)
-{
-    if (!section)
-        return false;
-    try {
-        if (!lines) {
-            deleteSection(file, section);
-            return true;
-        }
-        std::vector<std::string> list;
-        for (const char *p = lines; *p; p += std::strlen(p) + 1)
-            list.emplace_back(p);
-        writeSection(file, section, list);
         return true;
     } catch (const IniError &) {
         return false;

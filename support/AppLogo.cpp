@@ -71,8 +71,3 @@ void Set_LOGO_ZOrder(QWidget *after)
     g_logo->lower();
     after->raise();
 }
-
-QWidget *LogoWindow()
-{
-    return hasWindow(g_logo.get()) ? g_logo.get() : nullptr;
-}

@@ -23,5 +23,3 @@ enum class LogoZOrder { TopMost, NoTopMost };
 QSC_INET_API void Set_LOGO_ZOrder(LogoZOrder marker);
 QSC_INET_API void Set_LOGO_ZOrder(QWidget *after);
 
-// The logo window while one is shown, else null.
-QSC_INET_API QWidget *LogoWindow();

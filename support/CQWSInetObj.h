@@ -96,8 +96,6 @@ public:
     void SaveUserData(const support::web::ContactData &contact) const;
 
     const std::vector<std::unique_ptr<CProduct>> &products() const { return m_products; }
-    int queryResult() const { return m_nQueryResult; }
-    bool isQuerying() const { return m_bQuerying; }
     const support::web::WebUpdateSettings &settings() const { return m_settings; }
     // Where a per-user installation goes ($XDG_DATA_HOME/orvexws) and whether the program is
     // one the package tool manages (under /usr); both fixed at construction, tests change them.

@@ -42,8 +42,3 @@ uint8_t *CSharedMem::GetMemPtr() const
 {
     return m_hMap ? m_hMap->data() : nullptr;
 }
-
-bool CSharedMem::CreatedNew() const
-{
-    return m_hMap && m_hMap->createdNew();
-}

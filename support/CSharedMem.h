@@ -33,8 +33,6 @@ public:
     // GetSema() themselves.
     uint8_t *GetMemPtr() const;
     platform::NamedLock *GetSema() const { return m_pSema.get(); }
-    // True when this open created the block (all zero bytes).
-    bool CreatedNew() const;
     // Why a named block has no memory; empty when it has.
     const std::string &openError() const { return m_openError; }
 

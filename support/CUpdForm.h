@@ -19,8 +19,6 @@ public:
     // Enables Submit when it may be pressed, and says so.
     bool Ready2Submit();
 
-    QLineEdit *edit(int index) const { return m_edits[index]; }
-    QPushButton *submit() const { return m_submit; }
 
 private:
     // name, company, e-mail, city, country, top to bottom.

@@ -38,17 +38,6 @@ void *UpdateModuleEntry(const char *entry, std::string &why)
     return found;
 }
 
-std::string Sha256Hex(std::string_view data)
-{
-    return QCryptographicHash::hash(QByteArrayView(data.data(), qsizetype(data.size())), QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
-} // namespace support::web
-
-namespace support::web {
-
 bool Sha256OfFile(const std::string &file, std::string &hex, uint64_t &size)
 {
     QFile f(QString::fromStdString(file));

@@ -16,14 +16,10 @@ inline constexpr std::string_view kBuiltInPublicKey = "v2trJxp3T8Mnh4HuhEm3F1w6L
 // True when signature (64 raw bytes) is the Ed25519 signature of data under the key (32 raw
 // bytes in base64). False with the reason in why otherwise, a malformed key included.
 QSC_INET_API bool VerifyEd25519(std::string_view data, std::string_view signature, std::string_view publicKeyBase64,
-                   std::string &why);
+                                  std::string &why);
 
-// Lower-case hex of 64 digits; hashes are compared in this form.
-QSC_INET_API std::string Sha256Hex(std::string_view data);
-
-} // namespace support::web
-
-namespace support::web {
-// The SHA-256 (hex as above) and the size of a file; false when it cannot be read.
+// The SHA-256 of a file in lower-case hex of 64 digits (the form the list gives) and its size;
+// false when it cannot be read.
 QSC_INET_API bool Sha256OfFile(const std::string &file, std::string &hex, uint64_t &size);
+
 } // namespace support::web

@@ -9,6 +9,7 @@
 
 #include "support/CMsgDlg.h"
 
+#include "platform/inifile.h"
 #include "platform/privateprofile.h"
 #include "platform/registry.h"
 
@@ -140,10 +141,10 @@ TEST_F(SettingsModel, GeneralSettingsLimitsAndMovedKeys)
     EXPECT_EQ(model.m_byMaxSessions, 8);
     EXPECT_EQ(model.m_wSaveOnExit, CSettingsModel::kAlwaysSave);
     EXPECT_TRUE(options.IsGenOptionOn(app::gen::kExitWoutDisconnect));
-    EXPECT_EQ(platform::ini::readString(profile, "Preferences", "Exit_Wout_Disconnect"), "ON");
-    EXPECT_FALSE(platform::ini::readString(profile, "Frame Info", "Exit_Wout_Disconnect"));
-    EXPECT_FALSE(platform::ini::readString(profile, "Frame Info", "PrtJobEnd"));
-    EXPECT_EQ(platform::ini::readString(profile, "Frame Info", "IgnorePrtJobEnd"), "No");
+    EXPECT_EQ(platform::IniFile::load(profile).value("Preferences", "Exit_Wout_Disconnect"), "ON");
+    EXPECT_FALSE(platform::IniFile::load(profile).value("Frame Info", "Exit_Wout_Disconnect"));
+    EXPECT_FALSE(platform::IniFile::load(profile).value("Frame Info", "PrtJobEnd"));
+    EXPECT_EQ(platform::IniFile::load(profile).value("Frame Info", "IgnorePrtJobEnd"), "No");
 
     platform::ini::writeString(profile, "Frame Info", "MaxSessions", "12");
     platform::ini::writeString(profile, "Frame Info", "Save Setting On Exit", "do_not_save");
@@ -204,11 +205,11 @@ TEST_F(SettingsModel, SaveWithASessionProfile)
     model.m_byReconnect = 2;
     model.SaveSettings(false, true);
     EXPECT_FALSE(printerSaved);
-    EXPECT_EQ(platform::ini::readString(profile, "Frame Info", "ToolBar"), "Yes");
-    EXPECT_TRUE(platform::ini::readString(profile, "Ftx", "FtxCmd"));
-    EXPECT_TRUE(platform::ini::readString(profile, "MultiMedia Preferences", "Objects Support"));
-    EXPECT_TRUE(platform::ini::sectionLines(profile, "General Cfg").empty());
-    EXPECT_TRUE(platform::ini::sectionLines(profile, "IP Ports").empty());
+    EXPECT_EQ(platform::IniFile::load(profile).value("Frame Info", "ToolBar"), "Yes");
+    EXPECT_TRUE(platform::IniFile::load(profile).value("Ftx", "FtxCmd"));
+    EXPECT_TRUE(platform::IniFile::load(profile).value("MultiMedia Preferences", "Objects Support"));
+    EXPECT_TRUE(platform::IniFile::load(profile).sectionLines("General Cfg").empty());
+    EXPECT_TRUE(platform::IniFile::load(profile).sectionLines("IP Ports").empty());
     EXPECT_EQ(reg("Frame Info", "DfltSlvPrt"), "3");
     EXPECT_EQ(reg("Frame Info", "HTML_Browser"), "LYNX");
     EXPECT_EQ(reg("Frame Info", "Reconnect"), "SKIP");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace qdb::charset;
 
@@ -25,47 +27,48 @@ std::optional<uint8_t> iconvByte(const char *to, const char *from, uint8_t byte)
     return uint8_t(out[0]);
 }
 
-TEST(Charset, AnsiToOemAgreesWithIconv)
+// What a character becomes on its way to the host and back, one byte at a time.
+uint8_t sentByte(int ansi)
 {
-    int compared = 0;
-    for (int c = 0; c < 256; ++c) {
-        auto expected = iconvByte("CP437", "CP1252", uint8_t(c));
-        if (!expected)
-            continue;
-        EXPECT_EQ(ansiToOem()[c], *expected) << "ANSI code " << c;
-        ++compared;
-    }
-    EXPECT_GT(compared, 128 + 40);
+    return uint8_t(toHost(std::string(1, char(ansi)))[0]);
 }
 
-TEST(Charset, OemToAnsiAgreesWithIconv)
+uint8_t receivedByte(int host)
 {
-    int compared = 0;
-    for (int c = 0; c < 256; ++c) {
-        auto expected = iconvByte("CP1252", "CP437", uint8_t(c));
-        if (!expected || c == 20 || c == 21) // glibc keeps 20 and 21 as control codes
+    std::vector<uint8_t> text{uint8_t(host)};
+    fromHost(text);
+    return text[0];
+}
+
+TEST(Charset, AnsiCharactersTheOemSetLacksReachTheHostAsQuestionMarks)
+{
+    int lacking = 0;
+    for (int c = 128; c < 256; ++c) {
+        if (c == 0xA7 || c == 0xB6) // "§" and "¶" keep their OEM places 21 and 20
             continue;
-        EXPECT_EQ(oemToAnsi()[c], *expected) << "OEM code " << c;
-        ++compared;
+        if (!iconvByte("CP437", "CP1252", uint8_t(c))) {
+            EXPECT_EQ(sentByte(c), '?') << "ANSI code " << c;
+            ++lacking;
+        } else {
+            EXPECT_NE(sentByte(c), '?') << "ANSI code " << c;
+        }
     }
-    EXPECT_GT(compared, 128 + 40);
+    EXPECT_GT(lacking, 20);
 }
 
 TEST(Charset, AnsiTextRoundTripsThroughTheHostSet)
 {
-    // Every ANSI character the OEM set holds and the host set reaches comes back unchanged.
+    // Every ANSI character the OEM set holds (so iconv says) and the host set has a place for
+    // comes back unchanged; the host set's missing places arrive as blanks.
     int roundTrips = 0;
     for (int c = 1; c < 256; ++c) {
         auto oem = iconvByte("CP437", "CP1252", uint8_t(c));
         if (!oem || c == 20 || c == 21) // OEM 20 and 21 come back as the pilcrow and section signs
             continue;
-        uint8_t host = oemToHost()[*oem];
-        if (*oem >= 128 && (host == ' ' || hostToOem()[host] != *oem))
+        const uint8_t host = sentByte(c);
+        if (*oem >= 128 && host == ' ')
             continue; // the host set has no place for this character
-        std::string sent = toHost(std::string(1, char(c)));
-        std::vector<uint8_t> back(sent.begin(), sent.end());
-        fromHost(back);
-        EXPECT_EQ(back[0], c) << "ANSI code " << c;
+        EXPECT_EQ(receivedByte(host), c) << "ANSI code " << c << ", host code " << int(host);
         ++roundTrips;
     }
     EXPECT_GT(roundTrips, 128 + 30);
@@ -73,16 +76,15 @@ TEST(Charset, AnsiTextRoundTripsThroughTheHostSet)
 
 TEST(Charset, HostTableQuirks)
 {
-    for (int c = 0; c < 128; ++c)
-        EXPECT_EQ(oemToHost()[c], c == 21 ? 235 : c) << "OEM code " << c;
-    EXPECT_EQ(hostToOem()[235], 21);
+    for (int c = 32; c < 127; ++c) {
+        EXPECT_EQ(sentByte(c), c) << "ANSI code " << c;
+        EXPECT_EQ(receivedByte(c), c) << "host code " << c;
+    }
     for (int h : {186, 187, 188, 189, 190, 191, 238, 245, 255})
-        EXPECT_EQ(hostToOem()[h], ' ') << "host code " << h;
-    EXPECT_EQ(hostToOem()[173], 223);
-    EXPECT_EQ(oemToHost()[223], 174);
-    EXPECT_EQ(oemToHost()[142], 192);
-    EXPECT_EQ(oemToHost()[218], 160);
-    EXPECT_EQ(oemToHost()[152], ' ');
+        EXPECT_EQ(receivedByte(h), ' ') << "host code " << h;
+    EXPECT_EQ(sentByte(0xC4), 192) << "A umlaut";
+    EXPECT_EQ(receivedByte(192), 0xC4);
+    EXPECT_EQ(sentByte(0xA0), ' ') << "OEM 255, a no-break space, has no host place";
 }
 
 TEST(Charset, SectionSignTravelsAsHost235)

@@ -116,8 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ini.save(file);
     mustHold(IniFile::load(file).text() == ini.text(), "a saved file loads the same");
     for (const std::string &section : ini.sectionNames())
-        for (const std::string &key : ini.keyNames(section))
-            mustHold(platform::ini::readString(file, section, key) == ini.value(section, key),
-                     "the profile-string call reads what the file holds");
+        for (const std::string &key : ini.keyNames(section)) {
+            // The buffer call takes zero-ended names and answers at most a buffer's worth.
+            const auto value = ini.value(section, key);
+            const auto hasZero = [](const std::string &t) { return t.find('\0') != std::string::npos; };
+            if (value && value->size() < 1000 && !hasZero(section) && !hasZero(key) && !hasZero(*value)) {
+                char buffer[1024];
+                const uint32_t n = platform::ini::getPrivateProfileString(section.c_str(), key.c_str(), "", buffer,
+                                                                          sizeof buffer, file);
+                mustHold(std::string(buffer, n) == *value, "the profile-string call reads what the file holds");
+            }
+        }
     return 0;
 }

@@ -328,9 +328,6 @@ TEST_F(BufferRules, ListAnswersHoldSizeMinusTwoAndTwoZeros)
         SCOPED_TRACE(c.size);
         char buf[64];
         std::memset(buf, 'X', sizeof buf);
-        EXPECT_EQ(ini::getPrivateProfileSectionNames(buf, c.size, m_file), c.want);
-        EXPECT_EQ(std::string(buf, c.bytes.size()), c.bytes);
-        std::memset(buf, 'X', sizeof buf);
         EXPECT_EQ(ini::getPrivateProfileString(nullptr, "ignored", "d", buf, c.size, m_file), c.want);
         EXPECT_EQ(std::string(buf, c.bytes.size()), c.bytes);
     }
@@ -338,12 +335,8 @@ TEST_F(BufferRules, ListAnswersHoldSizeMinusTwoAndTwoZeros)
     char buf[64];
     EXPECT_EQ(ini::getPrivateProfileString("SEC", nullptr, nullptr, buf, 64, m_file), 6u);
     EXPECT_EQ(std::string(buf, 7), std::string("val\0n\0\0", 7));
-    EXPECT_EQ(ini::getPrivateProfileSection("sec", buf, 64, m_file), 16u);
-    EXPECT_EQ(std::string(buf, 17), std::string("val=abcdef\0n=12\0\0", 17));
-    EXPECT_EQ(ini::getPrivateProfileSection("two", buf, 64, m_file), 0u);
+    EXPECT_EQ(ini::getPrivateProfileString("Two", nullptr, nullptr, buf, 64, m_file), 0u);
     EXPECT_EQ(std::string(buf, 2), std::string("\0\0", 2));
-    EXPECT_EQ(ini::getPrivateProfileSection("Sec", buf, 12, m_file), 10u);
-    EXPECT_EQ(std::string(buf, 12), std::string("val=abcdef\0\0", 12));
 }
 
 TEST_F(BufferRules, GrowingTheBufferUntilTheListFitsFindsEverySection)
@@ -353,7 +346,7 @@ TEST_F(BufferRules, GrowingTheBufferUntilTheListFitsFindsEverySection)
         text += "[HKEY_CURRENT_USER\\Software\\QSC\\OrvexWS\\Section" + std::to_string(i) + "]\n";
     spit(m_file, text);
     std::vector<char> buf(1024);
-    while (ini::getPrivateProfileSectionNames(buf.data(), uint32_t(buf.size()), m_file) >=
+    while (ini::getPrivateProfileString(nullptr, nullptr, nullptr, buf.data(), uint32_t(buf.size()), m_file) >=
            buf.size() - 2)
         buf.resize(buf.size() * 2);
     size_t count = 0;
@@ -376,7 +369,6 @@ TEST_F(BufferRules, IntegersReadTheLeadingNumber)
         SCOPED_TRACE(c.value);
         spit(m_file, std::string("[S]\nn=") + c.value + "\n");
         EXPECT_EQ(ini::getPrivateProfileInt("S", "n", 99, m_file), c.want);
-        EXPECT_EQ(ini::readInt(m_file, "s", "N", 99), c.want);
     }
     EXPECT_EQ(ini::getPrivateProfileInt("S", "missing", 32, m_file), 32);
     EXPECT_EQ(ini::getPrivateProfileInt("S", "n", 32, m_dir / "no-such.ini"), 32);
@@ -395,14 +387,9 @@ TEST_F(IniFileTest, WindowsStyleWritesDeleteWithNulls)
     ASSERT_TRUE(ini::writePrivateProfileString("DISPLAY", nullptr, nullptr, f));
     EXPECT_EQ(slurp(f), "[Preferences]\r\nNewTimeOut=32\r\n\r\n");
 
-    ASSERT_TRUE(ini::writePrivateProfileSection("Menu", "File=ON\0Edit=OFF\0", f));
-    EXPECT_EQ(ini::sectionLines(f, "menu"), (std::vector<std::string>{"File=ON", "Edit=OFF"}));
-    ASSERT_TRUE(ini::writePrivateProfileSection("Menu", nullptr, f));
-    EXPECT_TRUE(ini::keyNames(f, "Menu").empty());
-
     // A line break in a value must not smuggle in a section of its own.
     EXPECT_FALSE(ini::writePrivateProfileString("Preferences", "ACCOUNT", "x\n[Evil]", f));
-    EXPECT_EQ(ini::sectionNames(f), std::vector<std::string>{"Preferences"});
+    EXPECT_EQ(IniFile::load(f).sectionNames(), std::vector<std::string>{"Preferences"});
 
     // Deleting what is not there leaves a missing file missing.
     fs::path none = m_dir / "none.ini";
@@ -428,7 +415,7 @@ TEST_F(IniFileTest, SaveIsAtomicAndKeepsTheMode)
     fs::create_symlink(f, m_dir / "link.qpf");
     ini::writeString(m_dir / "link.qpf", "Host", "COM", "1");
     EXPECT_TRUE(fs::is_symlink(m_dir / "link.qpf"));
-    EXPECT_EQ(ini::readString(f, "Host", "COM"), "1");
+    EXPECT_EQ(IniFile::load(f).value("Host", "COM"), "1");
 
     size_t entries = 0;
     for (const auto &e : fs::directory_iterator(m_dir))
@@ -465,7 +452,7 @@ TEST_F(IniFileTest, ReportsFilesThatCannotBeSavedOrRead)
 
     // A folder where the file should be cannot be read; the buffer flavour sees no file.
     fs::create_directory(m_dir / "dir.ini");
-    EXPECT_THROW(ini::readString(m_dir / "dir.ini", "S", "k"), IniError);
+    EXPECT_THROW(IniFile::load(m_dir / "dir.ini"), IniError);
     char buf[8];
     EXPECT_EQ(ini::getPrivateProfileString("S", "k", "d", buf, sizeof buf, m_dir / "dir.ini"), 1u);
     EXPECT_FALSE(ini::writePrivateProfileString("S", "k", "v", m_dir / "dir.ini"));
@@ -525,7 +512,7 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoKey)
     }
     for (int p = 0; p < kProcesses; ++p)
         for (int i = 0; i < kKeysEach; ++i)
-            EXPECT_EQ(ini::readString(f, "S" + std::to_string(i % 3),
+            EXPECT_EQ(IniFile::load(f).value("S" + std::to_string(i % 3),
                                       "k" + std::to_string(p) + "_" + std::to_string(i)),
                       std::to_string(i));
 }
@@ -568,16 +555,13 @@ TEST_F(IniFileTest, ConfigParserReadsWhatWeWrite)
                      "-16, 0, 0, 0, 400, 0, 0, 0, 255, 1, 2, 1, 49, 'Courier New'");
     ini::writeString(f, "Colors", "Light White", "0xff 0xff 0xff");
     ini::writeString(f, "Colors", "Black", std::nullopt);
-    ini::writeSection(f, "Menu", {"File\\Open=ON", "Edit=OFF"});
 
     EXPECT_EQ(readWithConfigParser(f), "Host|SERVER|orvex1\n"
                                        "Host|IPPORT|4000\n"
                                        "Colors|Light White|0xff 0xff 0xff\n"
                                        "Host\\Modem|Phone|+34 555 0100\n"
                                        "Display|NEWFONT|-16, 0, 0, 0, 400, 0, 0, 0, 255, 1, 2, 1, 49, "
-                                       "'Courier New'\n"
-                                       "Menu|File\\Open|ON\n"
-                                       "Menu|Edit|OFF\n");
+                                       "'Courier New'\n");
     EXPECT_EQ(slurp(f).rfind("; written by hand\r\n", 0), 0u);
 }
 

@@ -204,9 +204,9 @@ protected:
 TEST_F(Channel, SocketIsTheUsersAloneInThePrivateFolder)
 {
     InstanceChannel channel = open(11);
-    EXPECT_EQ(channel.socketPath(), paths::runtimeDir() / "instance-11.sock");
+    EXPECT_EQ(instanceSocketPath(11), paths::runtimeDir() / "instance-11.sock");
     struct stat st {};
-    ASSERT_EQ(::stat(channel.socketPath().c_str(), &st), 0);
+    ASSERT_EQ(::stat((paths::runtimeDir() / "instance-11.sock").c_str(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -251,7 +251,7 @@ TEST_F(Channel, OnlyTheInstanceMessagesTravel)
     EXPECT_EQ(peer.exitCode(), 1);
     EXPECT_NE(out.find("message 0x040A does not travel between instances"), std::string::npos) << out;
 
-    RawPeer raw(channel.socketPath());
+    RawPeer raw(instanceSocketPath(13));
     raw.write(encodeRequest({Kind::Post, WM_OTHER, 0, 0, {}}));
     ASSERT_TRUE(waitForError());
     EXPECT_NE(errors[0].find("refused message 0x040A"), std::string::npos) << errors[0];
@@ -263,7 +263,7 @@ TEST_F(Channel, AFrameWithALyingLengthIsRefused)
 {
     InstanceChannel channel = open(14);
     {
-        RawPeer raw(channel.socketPath());
+        RawPeer raw(instanceSocketPath(14));
         raw.write(header(kMagic, 1, 2, WM_COPYDATA, 0xFFFFFFF0) + bytesOf("Quilledit:Run:X"));
         ASSERT_TRUE(waitForError());
         EXPECT_NE(errors.back().find("data length 4294967280"), std::string::npos) << errors.back();
@@ -271,7 +271,7 @@ TEST_F(Channel, AFrameWithALyingLengthIsRefused)
             << "the channel hangs up without an answer";
     }
     {
-        RawPeer raw(channel.socketPath());
+        RawPeer raw(instanceSocketPath(14));
         raw.write(header(kMagic, 1, 2, WM_COPYDATA, 1000) + bytesOf("Quilledit:Run:X"));
         raw.shutdownWrite();
         errors.clear();
@@ -286,7 +286,7 @@ TEST_F(Channel, AFrameWithALyingLengthIsRefused)
 TEST_F(Channel, APeerThatGoesQuietMidFrameIsDroppedInTime)
 {
     InstanceChannel channel = open(20);
-    RawPeer raw(channel.socketPath());
+    RawPeer raw(instanceSocketPath(20));
     std::vector<uint8_t> half = header(kMagic, 1, 2, WM_COPYDATA, 0);
     half.resize(10);
     raw.write(half);
@@ -300,7 +300,7 @@ TEST_F(Channel, APeerThatGoesQuietMidFrameIsDroppedInTime)
 TEST_F(Channel, AHandlersNestedLoopMayOutliveThePeer)
 {
     InstanceChannel channel = open(21);
-    RawPeer raw(channel.socketPath());
+    RawPeer raw(instanceSocketPath(21));
     bool hungUp = false;
     window.onMessage = [&] {
         // The peer is gone by now: the channel hangs up on it, then forgets the connection on
@@ -337,9 +337,9 @@ TEST_F(Channel, APeerOfAnotherUserIsRefused)
             ::chmod(dir.c_str(), 0700);
             ::chmod(socket.c_str(), 0600);
         }
-    } relax{dir, channel.socketPath()};
+    } relax{dir, instanceSocketPath(15)};
     ::chmod(dir.c_str(), 0711);
-    ::chmod(channel.socketPath().c_str(), 0666);
+    ::chmod(instanceSocketPath(15).c_str(), 0666);
     if (!orvextest::canActAsOrdinaryUser(dir))
         GTEST_SKIP() << "uid " << orvextest::kNobody << " cannot reach " << dir;
 

@@ -24,9 +24,7 @@ TEST(NamedLock, TwoHoldersOfOneNameExcludeEachOther)
 {
     NamedLock a(lockName("SHMEM_SMPHR")), b(lockName("SHMEM_SMPHR"));
     ASSERT_TRUE(a.tryLock());
-    EXPECT_TRUE(a.isHeld());
     EXPECT_FALSE(b.tryLock());
-    EXPECT_FALSE(b.isHeld());
     a.unlock();
     EXPECT_TRUE(b.tryLock());
     EXPECT_FALSE(a.tryLock());
@@ -127,7 +125,6 @@ TEST(NamedLock, OneObjectIsOneSemaphoreForAllThreads)
     EXPECT_FALSE(otherGotIt);
 
     std::thread([&] { lock.unlock(); }).join();
-    EXPECT_FALSE(lock.isHeld());
     std::thread([&] { otherGotIt = lock.tryLock(); }).join();
     EXPECT_TRUE(otherGotIt);
     lock.unlock();
@@ -143,14 +140,12 @@ TEST(NamedLock, GuardHoldsForItsScopeOnlyWhenItGotTheLock)
         NamedLockGuard late(other, milliseconds(20));
         EXPECT_FALSE(late);
     }
-    EXPECT_FALSE(lock.isHeld());
     EXPECT_TRUE(other.tryLock());
     {
         // A guard that timed out must not release what another holder has.
         NamedLockGuard late(lock, milliseconds(0));
         EXPECT_FALSE(late.owns());
     }
-    EXPECT_TRUE(other.isHeld());
     EXPECT_FALSE(lock.tryLock());
     other.unlock();
 }

@@ -110,7 +110,6 @@ TEST(InstanceTable, SlotsOfOneProcess)
 
     // A second holder joins the block and keeps its content.
     CMapInstance again("InstTblOne", 2048);
-    EXPECT_FALSE(again.CreatedNew());
     EXPECT_EQ(again.CountInstances(), 2);
 
     CMapInstance none;

@@ -62,6 +62,15 @@ std::string makeJpeg(const std::string &name, int width, int height)
     return path;
 }
 
+// The logo windows on screen: the one a user sees, or none.
+QWidget *shownLogo()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (dynamic_cast<CAuxImgWnd *>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
 bool waitFor(const std::function<bool()> &done, int ms)
 {
     for (int i = 0; i < ms / 10 && !done(); ++i)
@@ -104,7 +113,7 @@ TEST(Logo, ShownCentredWithTextThatSurvivesARepaint)
     const std::string jpeg = makeJpeg("logo.jpg", 320, 160);
     CAuxImgWnd *logo = App_Logo("LOGOSHOWN", jpeg, 0, true);
     ASSERT_NE(logo, nullptr);
-    ASSERT_EQ(LogoWindow(), logo);
+    ASSERT_EQ(shownLogo(), logo);
     EXPECT_EQ(logo->size(), QSize(320, 160));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(logo->geometry().center(), screen.center());
@@ -145,20 +154,20 @@ TEST(Logo, ShownCentredWithTextThatSurvivesARepaint)
     EXPECT_EQ(logos, 1);
 
     EXPECT_EQ(App_Logo("LOGOSHOWN", "", 0, false), nullptr);
-    EXPECT_EQ(LogoWindow(), nullptr);
+    EXPECT_EQ(shownLogo(), nullptr);
 }
 
 TEST(Logo, GoesByTimeAndByClick)
 {
     const std::string jpeg = makeJpeg("timed.jpg", 64, 64);
     ASSERT_NE(App_Logo("LOGOTIMED", jpeg, 200, true), nullptr);
-    EXPECT_NE(LogoWindow(), nullptr);
-    EXPECT_TRUE(waitFor([] { return LogoWindow() == nullptr; }, 3000));
+    EXPECT_NE(shownLogo(), nullptr);
+    EXPECT_TRUE(waitFor([] { return shownLogo() == nullptr; }, 3000));
 
     CAuxImgWnd *logo = App_Logo("LOGOTIMED", jpeg, 0, true);
     ASSERT_NE(logo, nullptr);
     QTest::mouseClick(logo, Qt::LeftButton);
-    EXPECT_TRUE(waitFor([] { return LogoWindow() == nullptr; }, 3000));
+    EXPECT_TRUE(waitFor([] { return shownLogo() == nullptr; }, 3000));
 }
 
 TEST(Logo, MissingPictureGivesAnObjectWithoutWindow)
@@ -166,7 +175,7 @@ TEST(Logo, MissingPictureGivesAnObjectWithoutWindow)
     CAuxImgWnd *logo = App_Logo("LOGOMISSING", "/no/such/logo.jpg", 0, true);
     ASSERT_NE(logo, nullptr);
     EXPECT_FALSE(logo->isVisible());
-    EXPECT_EQ(LogoWindow(), nullptr);
+    EXPECT_EQ(shownLogo(), nullptr);
     App_Logo("LOGOMISSING", "", 0, false);
 }
 
@@ -175,5 +184,5 @@ TEST(Logo, SecondInstanceShowsNothing)
     platform::NamedLock first("LOGOSECOND_First"); // another instance came first
     ASSERT_TRUE(first.tryLock());
     EXPECT_EQ(App_Logo("LogoSecond", makeJpeg("second.jpg", 16, 16), 0, true), nullptr);
-    EXPECT_EQ(LogoWindow(), nullptr);
+    EXPECT_EQ(shownLogo(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "support/CProdUpdate.h"
 #include "support/CQWSInetObj.h"
 #include "support/CWork4WTS.h"
+#include "support/DbgTrace.h"
 #include "support/KbdLayout.h"
 #include "support/LibraryBoxes.h"
 #include "support/MachineId.h"
@@ -166,7 +167,7 @@ protected:
             obj.WebQuery();
         else
             ASSERT_TRUE(obj.QueryWeb4Update());
-        if (obj.IsBusy() || obj.isQuerying())
+        if (obj.IsBusy() || (m_ui && m_ui->searching))
             loop.exec();
         obj.onIdle = nullptr;
         ASSERT_TRUE(guard.isActive()) << "the web update did not end";
@@ -190,7 +191,7 @@ TEST_F(WebUpdate, FindsVerifiesAndStagesAnUpdate)
     m_server->Publish("update.txt", list());
     auto obj = makeObject();
     runQuery(*obj);
-    EXPECT_EQ(obj->queryResult(), 0);
+    EXPECT_FALSE(m_ui->saw(strings::kWebQueryFailed));
     ASSERT_EQ(m_ui->offered, std::vector<std::string>{kProduct});
     EXPECT_TRUE(m_ui->saw(strings::kInstallNow));
     EXPECT_TRUE(m_ui->saw(strings::kVersionStaged));
@@ -368,7 +369,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadList {
     const char *name;
     std::function<void(WebUpdateServer &, const std::string &)> publish;
-    int code;
+    const char *traced; // what the trace says of the refusal
 };
 
 class WebUpdateLists : public WebUpdate, public ::testing::WithParamInterface<BadList> {};
@@ -377,10 +378,13 @@ TEST_P(WebUpdateLists, AnUnverifiedListOffersNothing)
 {
     GetParam().publish(*m_server, list());
     auto obj = makeObject();
+    const fs::path trace = m_dir / "trace.txt";
+    _SetTrzName(trace.c_str());
     runQuery(*obj);
-    EXPECT_EQ(obj->queryResult(), GetParam().code);
+    _SetTrzName(nullptr);
     EXPECT_TRUE(m_ui->offered.empty());
     EXPECT_TRUE(m_ui->saw(strings::kWebQueryFailed));
+    EXPECT_NE(ReadAll(trace).find(GetParam().traced), std::string::npos) << ReadAll(trace);
     EXPECT_EQ(productText("Upgrade Status"), "");
 }
 
@@ -388,20 +392,20 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WebUpdateLists,
     ::testing::Values(BadList{"SignedByAnotherKey",
                               [](WebUpdateServer &s, const std::string &l) { s.Publish("update.txt", l, true); },
-                              web::kBadSignature},
+                              "update.txt refused: "},
                       BadList{"ChangedAfterSigning",
                               [](WebUpdateServer &s, const std::string &l) {
                                   s.Publish("update.txt", l);
                                   WriteAll(s.site() / "update.txt", l + "\n");
                               },
-                              web::kBadSignature},
+                              "update.txt refused: "},
                       BadList{"NoSignature",
                               [](WebUpdateServer &s, const std::string &l) {
                                   s.Publish("update.txt", l);
                                   fs::remove(s.site() / "update.txt.sig");
                               },
-                              web::kHttpStatus},
-                      BadList{"NoList", [](WebUpdateServer &, const std::string &) {}, web::kHttpStatus}),
+                              "update.txt.sig: "},
+                      BadList{"NoList", [](WebUpdateServer &, const std::string &) {}, "update.txt: "}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST_F(WebUpdate, AServerOfAnotherAuthorityIsNotTrusted)
@@ -410,7 +414,7 @@ TEST_F(WebUpdate, AServerOfAnotherAuthorityIsNotTrusted)
     web::WriteUpdatesText(kApp, "CA File", m_server->otherCaFile().string());
     auto obj = makeObject();
     runQuery(*obj);
-    EXPECT_EQ(obj->queryResult(), web::kNetworkError);
+    EXPECT_TRUE(m_ui->saw(strings::kWebQueryFailed));
     EXPECT_TRUE(m_ui->offered.empty());
 }
 
@@ -422,7 +426,7 @@ TEST_F(WebUpdate, AServerNamedOtherwiseIsNotTrusted)
     web::WriteUpdatesText(kApp, "Base URL", wrong.url());
     auto obj = makeObject();
     runQuery(*obj);
-    EXPECT_EQ(obj->queryResult(), web::kNetworkError);
+    EXPECT_TRUE(m_ui->saw(strings::kWebQueryFailed));
     EXPECT_TRUE(m_ui->offered.empty());
 }
 
@@ -630,13 +634,11 @@ TEST_F(WebUpdate, AQueryThatFindsAnotherRunningEndsWithThree)
         ASSERT_TRUE(other.tryLock());
         EXPECT_FALSE(CQWSInetObj::IsWebAvailable(CQWSInetObj::kConfigInternetAllowed, kApp));
         runQuery(*obj);
-        EXPECT_EQ(obj->queryResult(), CQWSInetObj::kQueryBusy);
         EXPECT_TRUE(m_ui->saw(strings::kWebQueryFailed));
     }
     EXPECT_TRUE(CQWSInetObj::IsWebAvailable(CQWSInetObj::kConfigInternetAllowed, kApp));
     runQuery(*obj);
-    EXPECT_EQ(obj->queryResult(), 0) << "the web update stayed blocked";
-    EXPECT_TRUE(fs::exists(dataRoot() / "current"));
+    EXPECT_TRUE(fs::exists(dataRoot() / "current")) << "the web update stayed blocked";
 }
 
 TEST_F(WebUpdate, TwoProductsOfOneFileNameGetFilesOfTheirOwn)

@@ -182,7 +182,6 @@ TEST(WebUpdateSignature, AcceptsWhatOpensslSignsAndNothingElse)
     EXPECT_FALSE(web::VerifyEd25519("[x]\nversion=1\n", sig, web::kBuiltInPublicKey, why));
     EXPECT_FALSE(web::VerifyEd25519("[x]\nversion=1\n", sig.substr(1), key, why));
     EXPECT_FALSE(web::VerifyEd25519("[x]\nversion=1\n", sig, "not base64!", why));
-    EXPECT_EQ(web::Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(WebUpdatePost, FieldsAreFormEncoded)
@@ -335,14 +334,22 @@ TEST(WebUpdateDialogs, SubmitNeedsEverythingButTheEmail)
     CUpdForm form;
     form.SetData({"", "Ann", "Firm", "Town", "Land"});
     form.show();
-    EXPECT_TRUE(form.submit()->isEnabled());
+    // name, company, e-mail, city, country, top to bottom, as the user sees them.
+    const QList<QLineEdit *> edits = form.findChildren<QLineEdit *>();
+    ASSERT_EQ(edits.size(), 5);
+    QPushButton *submit = nullptr;
+    for (QPushButton *button : form.findChildren<QPushButton *>())
+        if (button->text() == "Submit")
+            submit = button;
+    ASSERT_NE(submit, nullptr);
+    EXPECT_TRUE(submit->isEnabled());
     form.grab().save(grabPath("web_update_form.png"));
-    form.edit(3)->clear();
-    EXPECT_FALSE(form.submit()->isEnabled());
-    form.edit(3)->setText("Town");
-    form.edit(2)->setText("ann@example.org");
-    form.edit(2)->clear();
-    EXPECT_TRUE(form.submit()->isEnabled());
+    edits.at(3)->clear();
+    EXPECT_FALSE(submit->isEnabled());
+    edits.at(3)->setText("Town");
+    edits.at(2)->setText("ann@example.org");
+    edits.at(2)->clear();
+    EXPECT_TRUE(submit->isEnabled());
     EXPECT_EQ(form.GetData().name, "Ann");
 }
 
