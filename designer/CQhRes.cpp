@@ -69,22 +69,6 @@ void CQhRes::MarkChanged()
     m_writeFromItems = true;
 }
 
-NameCheck CQhRes::RenameItem(CQhDlg &item, std::string_view newName)
-{
-    if (&item == Form())
-        return m_file.RenameRes(*this, newName);
-    if (newName.empty())
-        return NameCheck::Empty;
-    if (!IsHostIdentifier(newName))
-        return NameCheck::NotIdentifier;
-    for (const auto &other : m_items)
-        if (other.get() != &item && other->name == newName)
-            return NameCheck::Duplicate;
-    item.name = std::string(newName);
-    MarkChanged();
-    return NameCheck::Ok;
-}
-
 NameCheck CQhRes::CheckRecordName(const ControlRec &record, std::string_view newName) const
 {
     if (newName.empty())

@@ -63,12 +63,10 @@ public:
     void WriteEvents(std::string &out) const;
     void WriteMenu(std::string &out) const;
 
-    // Gives an item another name; empty names, names another item has and names that are
-    // no identifiers of the host's languages are refused.
-    NameCheck RenameItem(CQhDlg &item, std::string_view name);
-    // The same for a record of the opened form; the form's name is the resource's, so that
-    // one must be free among the file's dialogs too. A rename reaches the names that the
-    // commands of the undo and redo lists keep.
+    // Renames a record of the opened form: empty names, names another item has and names that
+    // are no identifiers of the host's languages are refused. The form's name is the
+    // resource's, so that one must be free among the file's dialogs too. A rename reaches the
+    // names that the commands of the undo and redo lists keep.
     NameCheck CheckRecordName(const ControlRec &record, std::string_view name) const;
     NameCheck RenameRecord(ControlRec &record, std::string_view name);
 

@@ -329,15 +329,4 @@ bool CQhResFile::IsModified() const
     return false;
 }
 
-void CQhResFile::ClearUndo(bool all)
-{
-    for (auto &r : m_slots)
-        if (r)
-            r->undo.Clear();
-    if (all)
-        m_undo.Clear();
-    else
-        m_undo.MarkSaved();
-}
-
 } // namespace designer

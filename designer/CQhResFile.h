@@ -53,7 +53,6 @@ public:
 
     bool AddSymbol(int32_t value, std::string_view name);
     const char *FindSymbolName(int32_t value) const;
-    void FreeSymbols() { m_symbols.clear(); }
     const std::vector<ScriptSymbol> &symbols() const { return m_symbols; }
     // 0 success, 7 bad name, 8 bad value.
     int ParseDefine(std::string_view rest);
@@ -72,7 +71,6 @@ public:
     bool CanRedo() const { return m_undo.CanRedo(); }
     bool Undo() { return m_undo.Undo(); }
     bool Redo() { return m_undo.Redo(); }
-    void ClearUndo(bool all);
     // The file-level list: removing and renaming resources.
     UndoStack &undoStack() { return m_undo; }
 

@@ -8,9 +8,9 @@
 
 namespace designer {
 
-std::string DefaultCodeFileName(std::string_view resourcePath, uint8_t language)
+std::string DefaultCodeFileName(std::string_view resourceName, uint8_t language)
 {
-    std::string_view base = BaseName(resourcePath);
+    std::string_view base = BaseName(resourceName);
     base = base.substr(0, base.find('.'));
     return std::string(base) + (language == kLangC ? ".c" : ".basic");
 }

@@ -7,8 +7,8 @@
 
 namespace designer {
 
-// The resource file's base name up to its first '.', with ".c" or ".basic".
-std::string DefaultCodeFileName(std::string_view resourcePath, uint8_t language);
+// The base name of a resource up to its first '.', with ".c" or ".basic".
+std::string DefaultCodeFileName(std::string_view resourceName, uint8_t language);
 
 class CQhResFile;
 

@@ -30,6 +30,7 @@ std::string_view LoadDesignerString(int id)
     case kStrOpenSymbols: return "Open Symbol File";
     case kStrNoSuchImage: return "There is no picture file %s.";
     case kStrSentToHost: return "The host has the file %s now.";
+    case kStrNotHostFileName: return "%s cannot be a file name on the host: a name holds only letters, digits, \".\", \"_\" and \"-\" and begins with neither \".\" nor \"-\".";
     case kStrNoHelpDocument: return "The designer's help document %s is not there.";
     case kStrSaveSymbols: return "Save Symbol File";
     case kStrSymbolsUnread: return "The symbol file %s cannot be read.";

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <strings.h>
 
-#include "designer/EditorUtils.h"
 
 namespace designer {
 
@@ -131,16 +130,6 @@ private:
 };
 
 } // namespace
-
-size_t NameSize(const NameOrOrdinal &name) { return name.isOrdinal ? 4 : name.text.size() + 1; }
-
-NameOrOrdinal TextToOrdinal(std::string_view text, bool digitsOnly)
-{
-    bool plainDigits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-    if (digitsOnly ? !plainDigits : text.empty() || text == "-" || !IsNumberText(text))
-        return NameOrOrdinal::Text(std::string(text));
-    return NameOrOrdinal::Ordinal(uint16_t(ParseNumber(text)));
-}
 
 uint16_t ClassOrdinalOf(uint32_t type)
 {
@@ -347,13 +336,6 @@ std::optional<DialogTemplate> ReadTemplate(std::span<const uint8_t> block, std::
 std::optional<DialogTemplate> ReadClipboardTemplate(std::span<const uint8_t> data, std::string &error)
 {
     return ReadTemplate(data, error);
-}
-
-bool ClipboardHoldsForm(std::span<const uint8_t> data)
-{
-    std::string error;
-    auto t = ReadClipboardTemplate(data, error);
-    return t && !t->holdsSelectionOnly();
 }
 
 } // namespace designer

@@ -25,10 +25,6 @@ struct NameOrOrdinal {
     static NameOrOrdinal Text(std::string s) { return {false, 0, std::move(s)}; }
     bool operator==(const NameOrOrdinal &) const = default;
 };
-size_t NameSize(const NameOrOrdinal &name);
-// A text that is a number becomes an ordinal: "0x" and hexadecimal digits, or decimal digits
-// with an optional leading '-'; with digitsOnly only plain decimal digits count.
-NameOrOrdinal TextToOrdinal(std::string_view text, bool digitsOnly);
 
 struct TemplateEvent {
     uint32_t code = 0;
@@ -87,6 +83,5 @@ std::optional<DialogTemplate> ReadTemplate(std::span<const uint8_t> block, std::
 // The clipboard's "DIALOG" data: a template that any process may have put there.
 inline constexpr std::string_view kClipboardFormat = "DIALOG";
 std::optional<DialogTemplate> ReadClipboardTemplate(std::span<const uint8_t> data, std::string &error);
-bool ClipboardHoldsForm(std::span<const uint8_t> data);
 
 } // namespace designer

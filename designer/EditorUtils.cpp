@@ -54,8 +54,6 @@ int32_t ParseNumber(std::string_view text)
     return int32_t(std::strtol(std::string(text).c_str(), nullptr, 10));
 }
 
-bool HasBlank(std::string_view text) { return text.find(' ') != std::string_view::npos; }
-
 void ReplaceChar(std::string &text, char from, char to)
 {
     for (char &c : text)

@@ -25,7 +25,6 @@ inline constexpr int kMsgOutOfMemory = 1, kMsgSameName = 8, kMsgSameId = 10,
 bool IsNumberText(std::string_view text);
 int32_t ParseNumber(std::string_view text);
 int32_t ParseHexDigits(std::string_view text);
-bool HasBlank(std::string_view text);
 void ReplaceChar(std::string &text, char from, char to);
 
 struct Rect {
@@ -35,10 +34,5 @@ struct Rect {
 // A saved window position "left,top,right,bottom"; nothing unless it holds four numbers.
 std::optional<Rect> ParsePosition(std::string_view text);
 std::string FormatPosition(const Rect &r);
-
-inline int32_t DialogUnitsToCellsX(int32_t x) { return x / 8; }
-inline int32_t DialogUnitsToCellsY(int32_t y) { return y / 16; }
-inline int32_t CellsToDialogUnitsX(int32_t x) { return x * 8; }
-inline int32_t CellsToDialogUnitsY(int32_t y) { return y * 16; }
 
 } // namespace designer

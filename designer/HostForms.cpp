@@ -8,12 +8,6 @@ CQhResFile *HostForms::File(int fileSlot) const
     return fileSlot >= 0 && fileSlot < kHostFileSlots ? m_files[size_t(fileSlot)].get() : nullptr;
 }
 
-int HostForms::LoadFile(std::string_view hostName)
-{
-    std::optional<std::string> local = m_cache.GetCachedFile(hostName);
-    return local ? AddFile(*local) : -1;
-}
-
 int HostForms::AddFile(const std::string &localPath)
 {
     auto file = std::make_unique<CQhResFile>(localPath, "rt");

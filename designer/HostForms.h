@@ -20,10 +20,8 @@ class HostForms {
 public:
     HostForms(LocalCreators &gui, HostFileCache &cache) : m_gui(gui), m_cache(cache) {}
 
-    // Loads a script that the host names, only through the host-file cache: the file slot,
-    // 0xFFFF when all are in use, -1 when the file is not available or cannot be read.
-    int LoadFile(std::string_view hostName);
-    // The same for a script already made local: the file slot, 0xFFFF or -1.
+    // Loads a script that the host-file cache has made local: the file slot, 0xFFFF when all
+    // are in use, -1 when the file cannot be read.
     int AddFile(const std::string &localPath);
     // The resource slot of the form now running, -1 when the file slot is empty or the dialog is
     // not in the file (or all its resource slots are used).

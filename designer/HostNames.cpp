@@ -36,12 +36,11 @@ std::string_view BaseName(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<std::string> FileListCommand(std::string_view localPath)
+std::optional<std::string> FileListCommand(std::string_view hostName)
 {
-    std::string_view name = BaseName(localPath);
-    if (!IsHostFileName(name))
+    if (!IsHostFileName(hostName))
         return std::nullopt;
-    return "FileList " + std::string(name) + " ( NOTYPE ";
+    return "FileList " + std::string(hostName) + " ( NOTYPE ";
 }
 
 } // namespace designer

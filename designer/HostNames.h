@@ -17,8 +17,8 @@ bool IsHostFileName(std::string_view name);
 // The name after the last '/'.
 std::string_view BaseName(std::string_view path);
 
-// The host command that asks whether a file exists: "FileList ", the base name of the local
-// path and " ( NOTYPE "; nothing when that name is not a host file name.
-std::optional<std::string> FileListCommand(std::string_view localPath);
+// The host command that asks whether a file exists: "FileList ", the name and " ( NOTYPE ";
+// nothing when the name is not a host file name.
+std::optional<std::string> FileListCommand(std::string_view hostName);
 
 } // namespace designer

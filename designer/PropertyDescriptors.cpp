@@ -96,6 +96,5 @@ const PropertyDescriptor &DescriptorOf(int number)
 
 std::string_view PropertyName(int number) { return DescriptorOf(number).name; }
 
-size_t DescriptorCount() { return kDescriptors.size(); }
 
 } // namespace designer

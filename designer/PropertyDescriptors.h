@@ -35,7 +35,5 @@ const PropertyDescriptor *FindDescriptor(std::string_view name);
 // The descriptor of a number (as the table's lookup by its name finds it).
 const PropertyDescriptor &DescriptorOf(int number);
 std::string_view PropertyName(int number);
-// How many entries the table holds, repeated names included.
-size_t DescriptorCount();
 
 } // namespace designer

@@ -100,12 +100,6 @@ std::string OperandReader::readWord(bool styleList)
 std::string OperandReader::word() { return readWord(false); }
 std::string OperandReader::styleWord() { return readWord(true); }
 
-std::string OperandReader::peekStyleWord() const
-{
-    OperandReader copy = *this;
-    return copy.styleWord();
-}
-
 std::string OperandReader::quotedText()
 {
     size_t p = m_pos;

@@ -39,8 +39,6 @@ public:
     int32_t number();
     // A word read as hexadecimal digits (an optional 0x prefix).
     uint32_t hexNumber();
-    // The next word in a style list without consuming it.
-    std::string peekStyleWord() const;
     // What is left of the line after the separators that follow the current position.
     std::string_view restAfterSeparators();
     bool atEnd() const { return m_pos >= m_line.size(); }

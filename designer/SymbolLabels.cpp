@@ -14,11 +14,6 @@ constexpr size_t kMaxSymbolFile = 16u << 20;
 constexpr size_t kMaxSymbolName = 255;
 } // namespace
 
-bool IsSymbolStart(std::string_view text)
-{
-    return !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_');
-}
-
 void SymbolLabels::Insert(SymbolLabel label)
 {
     auto fromFile = [](const SymbolLabel &l) { return l.filePos >= 0; };
@@ -34,63 +29,18 @@ void SymbolLabels::Insert(SymbolLabel label)
     m_labels.insert(at, std::move(label));
 }
 
-LabelResult SymbolLabels::AddLabel(std::string_view name, int32_t id, int32_t filePos,
-                                   int32_t valueOffset, const SymbolLabel *ignore)
+LabelResult SymbolLabels::AddLabel(std::string_view name, int32_t id, int32_t filePos, int32_t valueOffset)
 {
     if (name.empty())
         return LabelResult::EmptyName;
     for (const auto &l : m_labels) {
-        if (&l == ignore)
-            continue;
         if (l.id == id)
             return LabelResult::SameId;
         if (l.name == name)
             return LabelResult::SameName;
     }
-    auto old = std::find_if(m_deleted.begin(), m_deleted.end(), [&](const SymbolLabel &l) { return l.name == name; });
-    if (old != m_deleted.end()) {
-        SymbolLabel back = std::move(*old);
-        m_deleted.erase(old);
-        back.id = id;
-        Insert(std::move(back));
-    } else {
-        Insert({std::string(name), id, id, filePos, valueOffset});
-    }
+    Insert({std::string(name), id, filePos, valueOffset});
     return LabelResult::Added;
-}
-
-bool SymbolLabels::DeleteLabel(std::string_view name)
-{
-    auto it = std::find_if(m_labels.begin(), m_labels.end(), [&](const SymbolLabel &l) { return l.name == name; });
-    if (it == m_labels.end())
-        return false;
-    m_deleted.push_back(std::move(*it));
-    m_labels.erase(it);
-    modified = true;
-    return true;
-}
-
-LabelResult SymbolLabels::RenameLabel(std::string_view oldName, std::string_view newName)
-{
-    if (newName.empty())
-        return LabelResult::EmptyName;
-    auto it = std::find_if(m_labels.begin(), m_labels.end(), [&](const SymbolLabel &l) { return l.name == oldName; });
-    if (it == m_labels.end())
-        return LabelResult::EmptyName;
-    for (const auto &l : m_labels)
-        if (&l != &*it && l.name == newName)
-            return LabelResult::SameName;
-    it->name = std::string(newName);
-    modified = true;
-    return LabelResult::Added;
-}
-
-const SymbolLabel *SymbolLabels::FindLabelByName(std::string_view name) const
-{
-    for (const auto &l : m_labels)
-        if (l.name == name)
-            return &l;
-    return nullptr;
 }
 
 const SymbolLabel *SymbolLabels::FindLabelById(int32_t id) const
@@ -101,36 +51,9 @@ const SymbolLabel *SymbolLabels::FindLabelById(int32_t id) const
     return nullptr;
 }
 
-std::string SymbolLabels::IdToName(int32_t id) const
-{
-    if (const SymbolLabel *l = FindLabelById(id))
-        return l->name;
-    if (id == 1 && !FindLabelByName(kId1Name))
-        return std::string(kId1Name);
-    if (id == 2 && !FindLabelByName(kId2Name))
-        return std::string(kId2Name);
-    return std::to_string(id);
-}
-
-bool SymbolLabels::NameToId(std::string_view name, int32_t &id) const
-{
-    if (const SymbolLabel *l = FindLabelByName(name)) {
-        id = l->id;
-        return true;
-    }
-    if (name == kNoIdName)
-        return id = -1, true;
-    if (name == kId1Name)
-        return id = 1, true;
-    if (name == kId2Name)
-        return id = 2, true;
-    return false;
-}
-
 void SymbolLabels::ClearLabels()
 {
     m_labels.clear();
-    m_deleted.clear();
     modified = false;
     m_path.clear();
 }

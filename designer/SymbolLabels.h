@@ -12,17 +12,11 @@ namespace designer {
 struct SymbolLabel {
     std::string name;
     int32_t id = 0;
-    int32_t firstId = 0;      // the id the label had when it was made
     int32_t filePos = -1;     // offset of the '#' of its definition, -1 when not from the file
     int32_t valueOffset = 0;  // from that '#' to the value
 };
 
 enum class LabelResult { Added, SameId, SameName, EmptyName };
-
-// Names with fixed meanings: no id, and the ids 1 and 2 when no label takes those names.
-inline constexpr std::string_view kNoIdName = "IDC_STATIC";
-inline constexpr std::string_view kId1Name = "IDOK";
-inline constexpr std::string_view kId2Name = "IDCANCEL";
 
 struct SymbolFileResult {
     bool ok = false;          // false: the file could not be opened or read
@@ -33,19 +27,10 @@ struct SymbolFileResult {
 
 class SymbolLabels {
 public:
-    // Adds a label, or takes a deleted one of that name back. A label (other than `ignore`)
-    // with the same id or name makes it a duplicate and nothing is added.
-    LabelResult AddLabel(std::string_view name, int32_t id, int32_t filePos = -1,
-                         int32_t valueOffset = 0, const SymbolLabel *ignore = nullptr);
-    // Takes a label out; it is remembered with its file position.
-    bool DeleteLabel(std::string_view name);
-    // Gives a label another name; empty names and names of other labels are refused.
-    LabelResult RenameLabel(std::string_view oldName, std::string_view newName);
+    // Adds a label; one with the same id or name makes it a duplicate and nothing is added.
+    LabelResult AddLabel(std::string_view name, int32_t id, int32_t filePos = -1, int32_t valueOffset = 0);
 
-    const SymbolLabel *FindLabelByName(std::string_view name) const;
     const SymbolLabel *FindLabelById(int32_t id) const;
-    std::string IdToName(int32_t id) const;
-    bool NameToId(std::string_view name, int32_t &id) const;
     void ClearLabels();
 
     // Reads a symbol file into the labels; a path without a folder is taken from the folder of
@@ -63,10 +48,8 @@ public:
 
 private:
     void Insert(SymbolLabel label);
-    std::vector<SymbolLabel> m_labels, m_deleted;
+    std::vector<SymbolLabel> m_labels;
     std::string m_path;
 };
-
-bool IsSymbolStart(std::string_view text);
 
 } // namespace designer

@@ -50,7 +50,6 @@ public:
     bool Undo();
     bool Redo();
     void Clear();
-    void ClearRedo() { m_redo.clear(); }
     void RenameAll(std::string_view oldName, std::string_view newName);
 
     // Told before (false) and after (true) each command that is done, undone or redone, so
@@ -62,9 +61,6 @@ public:
     // 0 exactly when the edited state equals the saved one: the number of undos (negative:
     // redos) that lead back to it, or a count that no undo reaches once it cannot be reached.
     int32_t counter() const;
-    size_t undoCount() const { return m_undo.size(); }
-    size_t redoCount() const { return m_redo.size(); }
-    const UndoCommand *nextUndo() const { return m_undo.empty() ? nullptr : m_undo.back().get(); }
     // The kinds of the commands that undo (redo) would run, the next one first.
     std::vector<uint32_t> undoKinds() const { return kindsOf(m_undo); }
     std::vector<uint32_t> redoKinds() const { return kindsOf(m_redo); }

@@ -16,7 +16,6 @@ public:
 
     // The name as typed.
     std::string handlerName() const;
-    QLineEdit *nameEdit() const { return m_name; }
 
 private:
     QLineEdit *m_name;

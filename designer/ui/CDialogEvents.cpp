@@ -52,6 +52,8 @@ CDialogEvents::CDialogEvents(QWidget *parent, DesignerShell &shell, DesignForm &
     m_items->setObjectName(QStringLiteral("Items"));
     m_events->setObjectName(QStringLiteral("EventList"));
     m_handlers->setObjectName(QStringLiteral("Handlers"));
+    m_add->setObjectName(QStringLiteral("ctl1003"));
+    m_remove->setObjectName(QStringLiteral("ctl1004"));
 
     Filling filling(m_filling);
     m_listed.push_back(&form.form);

@@ -35,12 +35,6 @@ public:
     void Add();
     void Remove();
 
-    QListWidget *itemList() const { return m_items; }
-    QListWidget *eventList() const { return m_events; }
-    QListWidget *handlerList() const { return m_handlers; }
-    QPushButton *addButton() const { return m_add; }
-    QPushButton *removeButton() const { return m_remove; }
-
     void reject() override;
 
 private:

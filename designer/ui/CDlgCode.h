@@ -30,9 +30,7 @@ public:
     // The generated text, as save and send use it.
     const std::string &text() const { return m_text; }
     const std::string &fileName() const { return m_fileName; }
-    const std::string &savedPath() const { return m_savedPath; }
     QPlainTextEdit *textBox() const { return m_textBox; }
-    QPushButton *sendButton() const { return m_send; }
 
 private:
     void UpdateTitle();

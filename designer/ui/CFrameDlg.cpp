@@ -125,6 +125,7 @@ void CFrameDlg::CreateToolBars()
     recent->setObjectName(QStringLiteral("RecentFiles"));
     recent->setPopupMode(QToolButton::InstantPopup);
     m_recentMenu = new QMenu(recent);
+    m_recentMenu->setObjectName(QStringLiteral("RecentFiles"));
     recent->setMenu(m_recentMenu);
     connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     file->addWidget(recent);

@@ -94,7 +94,6 @@ public:
     void UndoSteps(int steps, bool redo);
     // The names of that list, the next step first.
     std::vector<std::string> UndoNames(bool redo) const;
-    QMenu *undoMenu(bool redo) const { return redo ? m_redoMenu : m_undoMenu; }
     // What the enabling rules see; the commands are brought in line with it.
     DesignerState State() const;
     void UpdateCommands();
@@ -122,10 +121,6 @@ public:
     DesignerShell &shell() const { return m_shell; }
     const std::string &resourcePath() const { return m_resourcePath; }
     DesignSurface *surface() const { return m_surface; }
-    CResourceViewBar *resourceView() const { return m_resourceView; }
-    CToolBoxBarEx *toolBox() const { return m_toolBox; }
-    PropertyPane *propertyPane() const { return m_properties; }
-    const RecentFileList &recentFiles() const { return m_recent; }
     const QtFormFontMetrics &metrics() const { return m_metrics; }
     IdContext ids() const { return {m_resFile.get(), &m_symbols}; }
 
@@ -136,7 +131,7 @@ private:
     void CreateToolBars();
     void CreateEditToolBars();
     void CreateDialogCommands(QToolBar *bar);
-    QMenu *CreateUndoButton(QToolBar *bar, int id, bool redo);
+    void CreateUndoButton(QToolBar *bar, int id, bool redo);
     UndoStack *ChosenUndoList() const;
     bool FocusInResourceView() const;
     // The dialog shown on the surface; null when none is.
@@ -177,7 +172,6 @@ private:
     CToolBoxBarEx *m_toolBox = nullptr;
     PropertyPane *m_properties = nullptr;
     std::map<int, QAction *> m_commands;
-    QMenu *m_undoMenu = nullptr, *m_redoMenu = nullptr;
     QLabel *m_positionPane = nullptr, *m_sizePane = nullptr;
     int m_liveForm = 0; // the live form's window number while a test runs
     bool m_runStarting = false; // the live form is being made

@@ -92,7 +92,14 @@ CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file
         title.replace(title.find("%s"), 2, m_owner.name);
     }
     setWindowTitle(QString::fromStdString(title));
-    m_name->setObjectName(QStringLiteral("MenuName"));
+    // The controls carry the numbers of the editor's dialog template.
+    auto number = [](QWidget *w, int id) { w->setObjectName(QStringLiteral("ctl%1").arg(id)); };
+    for (const auto &[w, id] : std::initializer_list<std::pair<QWidget *, int>>{
+             {m_list, 1001}, {m_name, 1032}, {m_text, 1129}, {m_status, 1087}, {m_spare, 1150},
+             {m_idName, 1131}, {m_image1, 1154}, {m_image2, 1155}, {m_imageButtons[0], 1156},
+             {m_imageButtons[1], 1157}, {m_key, 1144}, {m_separator, 1145}})
+        number(w, id);
+    m_imageListName->setObjectName(QStringLiteral("imageList"));
     m_name->setText(QString::fromStdString(existing ? existing->name : newName));
     m_idName->setEditable(true);
     m_idName->setInsertPolicy(QComboBox::NoInsert);
@@ -103,15 +110,17 @@ CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file
     for (const MenuKey &k : MenuEditorKeys())
         m_key->addItem(QString::fromUtf8(k.name.data(), int(k.name.size())), k.code);
 
-    auto flagBox = [this](const char *caption, uint32_t flag) {
+    auto flagBox = [this, number](const char *caption, uint32_t flag, int id) {
         auto *box = new QCheckBox(QString::fromUtf8(caption), this);
+        number(box, id);
         m_flags.emplace_back(flag, box);
         connect(box, &QCheckBox::toggled, this, [this, flag](bool on) { SetFlag(flag, on); });
         return box;
     };
-    QCheckBox *checked = flagBox("&Checked", kMenuChecked), *radio = flagBox("&Radio", kMenuRadio),
-              *hidden = flagBox("&Hidden", kMenuHidden), *disabled = flagBox("&Disabled", kMenuDisabled),
-              *ctrl = flagBox("Ctrl", kKeyCtrl), *alt = flagBox("Alt", kKeyAlt), *shift = flagBox("Shift", kKeyShift);
+    QCheckBox *checked = flagBox("&Checked", kMenuChecked, 1146), *radio = flagBox("&Radio", kMenuRadio, 1147),
+              *hidden = flagBox("&Hidden", kMenuHidden, 1148), *disabled = flagBox("&Disabled", kMenuDisabled, 1149),
+              *ctrl = flagBox("Ctrl", kKeyCtrl, 1141), *alt = flagBox("Alt", kKeyAlt, 1140),
+              *shift = flagBox("Shift", kKeyShift, 1142);
 
     auto button = [this](const char *caption, auto action) {
         auto *b = new QPushButton(QString::fromUtf8(caption), this);
@@ -221,14 +230,6 @@ CMenuDlg::CMenuDlg(QWidget *parent, DesignerShell &shell, const CQhResFile *file
     ShowImageList();
     SelectEntry(0);
     m_events->setEnabled(false); // until the caller gives the events dialog (SetEventsEditor)
-}
-
-QCheckBox *CMenuDlg::flagBox(uint32_t flag) const
-{
-    for (const auto &[f, box] : m_flags)
-        if (f == flag)
-            return box;
-    return nullptr;
 }
 
 int CMenuDlg::selectedEntry() const { return m_list->currentRow(); }

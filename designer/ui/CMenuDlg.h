@@ -80,24 +80,11 @@ public:
     // The first (0) or second (1) image of the selected entry, picked in the image-list dialog.
     void ChooseImage(int n);
 
-    const std::vector<ListItem> &entries() const { return m_entries; }
-    int selectedEntry() const;
-    CItemsList *itemList() const { return m_list; }
-    QLineEdit *nameEdit() const { return m_name; }
-    QLineEdit *textEdit() const { return m_text; }
-    QLineEdit *statusEdit() const { return m_status; }
-    QLineEdit *spareEdit() const { return m_spare; }
-    QComboBox *idNameBox() const { return m_idName; }
-    QComboBox *keyBox() const { return m_key; }
-    QLineEdit *imageEdit(int n) const { return n == 0 ? m_image1 : m_image2; }
-    QPushButton *imageButton(int n) const { return m_imageButtons[n ? 1 : 0]; }
-    QLabel *imageListLabel() const { return m_imageListName; }
-    QCheckBox *flagBox(uint32_t flag) const;
-    QCheckBox *separatorBox() const { return m_separator; }
-
     void accept() override;
 
 private:
+    int selectedEntry() const;
+    QLineEdit *imageEdit(int n) const { return n == 0 ? m_image1 : m_image2; }
     ListItem *Selected();
     void LoadEntry();
     void RedrawEntry(int row);

@@ -130,12 +130,6 @@ DesignSurface::DesignSurface(SurfaceActions &actions, QWidget *parent) : QWidget
     setPalette(pal);
 }
 
-QWidget *DesignSurface::controlWidget(const std::string &name) const
-{
-    return m_client ? m_client->findChild<QWidget *>(QString::fromStdString(name), Qt::FindDirectChildrenOnly)
-                    : nullptr;
-}
-
 QRect DesignSurface::SurfaceRectOf(const ControlRec &r) const
 {
     if (!m_state || !m_client)

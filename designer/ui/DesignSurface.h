@@ -74,11 +74,10 @@ public:
     void CancelDrag();
     Mode mode() const { return m_mode; }
 
-    // The form's window with its caption, the client area that holds the controls, a
-    // record's control.
+    // The form's window with its caption, and the client area that holds the controls (each
+    // named by its record).
     QFrame *formWindow() const { return m_window; }
     QWidget *formClient() const { return m_client; }
-    QWidget *controlWidget(const std::string &name) const;
     SelectionOverlay *overlay() const { return m_overlay; }
     // A record's rectangle in pixels of the surface.
     QRect SurfaceRectOf(const ControlRec &r) const;

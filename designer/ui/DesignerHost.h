@@ -42,7 +42,8 @@ public:
 };
 
 // Sends a local file to the host under a name: when the host lists a file of that name
-// already, the user is asked first, and No sends nothing. False when nothing was sent.
+// already, the user is asked first, and No sends nothing. A name that is no host file name is
+// refused with a message. False when nothing was sent.
 bool SendToHost(DesignerHost &host, DesignerShell &shell, QWidget *owner, const std::string &localPath,
                 const std::string &hostName);
 

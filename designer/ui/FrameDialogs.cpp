@@ -72,9 +72,7 @@ void CFrameDlg::GenerateCode(CQhRes *res, uint8_t language)
         m_shell.Ask(this, DesignerStringWith(kStrCannotGenerate, res->name) + "\n" + error, false);
         return;
     }
-    std::string base = std::filesystem::path(res->name).filename().string();
-    base = base.substr(0, base.find('.'));
-    CDlgCode dialog(this, m_shell, std::move(text), base + (language == kLangC ? ".c" : ".basic"), language);
+    CDlgCode dialog(this, m_shell, std::move(text), DefaultCodeFileName(res->name, language), language);
     dialog.exec();
 }
 

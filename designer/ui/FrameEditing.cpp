@@ -59,8 +59,8 @@ void CFrameDlg::CreateEditToolBars()
         a->setShortcut(c.keys);
     }
     edit->addSeparator();
-    m_undoMenu = CreateUndoButton(edit, kIdUndo, false);
-    m_redoMenu = CreateUndoButton(edit, kIdRedo, true);
+    CreateUndoButton(edit, kIdUndo, false);
+    CreateUndoButton(edit, kIdRedo, true);
 
     addToolBarBreak();
     QToolBar *layout = addToolBar(QStringLiteral("Layout"));
@@ -78,7 +78,7 @@ void CFrameDlg::CreateEditToolBars()
     }
 }
 
-QMenu *CFrameDlg::CreateUndoButton(QToolBar *bar, int id, bool redo)
+void CFrameDlg::CreateUndoButton(QToolBar *bar, int id, bool redo)
 {
     auto *action = new QAction(redo ? QStringLiteral("Redo") : QStringLiteral("Undo"), this);
     action->setData(id);
@@ -91,6 +91,7 @@ QMenu *CFrameDlg::CreateUndoButton(QToolBar *bar, int id, bool redo)
     button->setDefaultAction(action);
     button->setPopupMode(QToolButton::MenuButtonPopup);
     auto *menu = new QMenu(button);
+    menu->setObjectName(redo ? QStringLiteral("RedoList") : QStringLiteral("UndoList"));
     button->setMenu(menu);
     // The list is named afresh each time it opens; picking the n-th entry runs n steps.
     connect(menu, &QMenu::aboutToShow, this, [this, menu, redo] {
@@ -100,7 +101,6 @@ QMenu *CFrameDlg::CreateUndoButton(QToolBar *bar, int id, bool redo)
             menu->addAction(QString::fromStdString(names[i]), this, [this, redo, i] { UndoSteps(int(i) + 1, redo); });
     });
     bar->addWidget(button);
-    return menu;
 }
 
 QAction *CFrameDlg::commandAction(int id) const

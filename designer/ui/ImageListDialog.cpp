@@ -50,12 +50,6 @@ ImageListDialog::ImageListDialog(FormEditState &state, const IdContext &ids, int
 {
     setObjectName(QStringLiteral("ImageLists"));
     setWindowTitle(QStringLiteral("Image Lists"));
-    m_prompt = [this](NamePrompt::Kind kind, const std::string &text, int index) -> std::optional<std::string> {
-        NamePrompt prompt(kind, text, index, this);
-        if (prompt.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return prompt.text();
-    };
     auto *grid = new QGridLayout(this);
     m_lists = new QComboBox(this);
     m_lists->setObjectName(QStringLiteral("lists"));
@@ -82,6 +76,7 @@ ImageListDialog::ImageListDialog(FormEditState &state, const IdContext &ids, int
     };
     for (const auto &b : buttons) {
         auto *button = new QPushButton(QString::fromUtf8(b.caption), this);
+        button->setObjectName(QStringLiteral("ctl%1").arg(b.command));
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, c = b.command] { Run(c); });
         grid->addWidget(button, b.row, b.column);
@@ -96,10 +91,12 @@ ImageListDialog::ImageListDialog(FormEditState &state, const IdContext &ids, int
         m_images->setCurrentRow(m_editor.selectedImage());
 }
 
-QPushButton *ImageListDialog::commandButton(Command command) const
+std::optional<std::string> ImageListDialog::Ask(NamePrompt::Kind kind, const std::string &text, int index)
 {
-    auto it = m_buttons.find(command);
-    return it == m_buttons.end() ? nullptr : it->second;
+    NamePrompt prompt(kind, text, index, this);
+    if (prompt.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return prompt.text();
 }
 
 bool ImageListDialog::Refused(NameCheck check, const std::string &name)
@@ -117,13 +114,13 @@ void ImageListDialog::Run(Command command)
     case kNewList: {
         ControlRec list = m_editor.ProposeNewList();
         const std::string proposed = list.name;
-        if (auto name = m_prompt(NamePrompt::Kind::NewList, proposed, -1); name && !Refused(m_editor.AddList(std::move(list), *name), *name))
+        if (auto name = Ask(NamePrompt::Kind::NewList, proposed, -1); name && !Refused(m_editor.AddList(std::move(list), *name), *name))
             ShowLists();
         break;
     }
     case kRenameList:
         if (const ControlRec *l = m_editor.list())
-            if (auto name = m_prompt(NamePrompt::Kind::RenameList, l->name, -1); name && !Refused(m_editor.RenameList(*name), *name))
+            if (auto name = Ask(NamePrompt::Kind::RenameList, l->name, -1); name && !Refused(m_editor.RenameList(*name), *name))
                 ShowLists();
         break;
     case kDeleteList:
@@ -134,7 +131,7 @@ void ImageListDialog::Run(Command command)
         break;
     case kAddImage:
         if (const ControlRec *l = m_editor.list())
-            if (auto file = m_prompt(NamePrompt::Kind::Image, m_editor.lastFile(), int(l->extra.imageNames.size()));
+            if (auto file = Ask(NamePrompt::Kind::Image, m_editor.lastFile(), int(l->extra.imageNames.size()));
                 file && IsThere(*file)) {
                 m_editor.AddImage(*file);
                 ShowImages();
@@ -142,7 +139,7 @@ void ImageListDialog::Run(Command command)
         break;
     case kChangeImage:
         if (const ControlRec *l = m_editor.list(); l && image >= 0)
-            if (auto file = m_prompt(NamePrompt::Kind::Image, l->extra.imageNames[size_t(image)], image);
+            if (auto file = Ask(NamePrompt::Kind::Image, l->extra.imageNames[size_t(image)], image);
                 file && IsThere(*file)) {
                 m_editor.ChangeImage(*file);
                 ShowImages();

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,9 +29,6 @@ public:
 
 class ImageListDialog : public QDialog {
 public:
-    // Asks for a text: the kind, the text offered and the image's index; none on Cancel.
-    using Prompt = std::function<std::optional<std::string>(NamePrompt::Kind, const std::string &, int)>;
-
     ImageListDialog(FormEditState &state, const IdContext &ids, int32_t currentList, int currentImage,
                     DesignerShell &shell, QWidget *parent);
 
@@ -40,17 +36,14 @@ public:
     enum Command : int { kNewList = 1062, kRenameList = 1071, kDeleteList = 1063, kAddImage = 1065,
                          kChangeImage = 1070, kRemoveImage = 1067 };
     void Run(Command command);
-    // What the name dialogs ask; tests answer in their place.
-    void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
     // OK: the form takes the copies; the list and image chosen.
     ImageListEditor::Choice Commit();
 
     const ImageListEditor &editor() const { return m_editor; }
-    QComboBox *listBox() const { return m_lists; }
-    QListWidget *imageView() const { return m_images; }
-    QPushButton *commandButton(Command command) const;
 
 private:
+    // Asks for a text in a NamePrompt: the text offered and the image's index; none on Cancel.
+    std::optional<std::string> Ask(NamePrompt::Kind kind, const std::string &text, int index);
     // Says so when the file of an image is not there.
     bool IsThere(const std::string &file);
     void ShowLists();
@@ -61,7 +54,6 @@ private:
     FormEditState &m_state;
     ImageListEditor m_editor;
     DesignerShell &m_shell;
-    Prompt m_prompt;
     QComboBox *m_lists;
     QListWidget *m_images;
     std::map<int, QPushButton *> m_buttons;

@@ -134,17 +134,6 @@ PropertyPane::PropertyPane(PropertyPaneHost &host, DesignerShell &shell, QWidget
     });
 }
 
-QModelIndex PropertyPane::ValueIndex(std::string_view property) const
-{
-    const QString name = qs(property);
-    const QModelIndexList found =
-        m_model->match(m_model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
-    for (const QModelIndex &at : found)
-        if (at.parent().isValid() || m_alphabetic->isChecked())
-            return at.siblingAtColumn(1);
-    return {};
-}
-
 void PropertyPane::SyncPropertyPane()
 {
     CQhRes *res = m_host.PaneResource();

@@ -65,8 +65,6 @@ public:
     QStandardItemModel *model() const { return m_model; }
     QLineEdit *filter() const { return m_filter; }
     QToolBar *toolBar() const { return m_toolBar; }
-    // The value cell of a shown property; invalid when the item has none of that name.
-    QModelIndex ValueIndex(std::string_view property) const;
 
 private:
     void Fill();

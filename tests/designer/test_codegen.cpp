@@ -291,8 +291,8 @@ TEST(HostNames, IdentifiersAndFileListCommand)
         EXPECT_TRUE(IsHostIdentifier(ok)) << ok;
     for (const char *bad : {"", "9a", ".a", "a%", "a b", "a-b", "a\"", "ä"})
         EXPECT_FALSE(IsHostIdentifier(bad)) << bad;
-    EXPECT_EQ(FileListCommand("/home/u/forms/main.rc"), "FileList main.rc ( NOTYPE ");
+    EXPECT_EQ(FileListCommand("main.rc"), "FileList main.rc ( NOTYPE ");
     EXPECT_EQ(FileListCommand("main-2_b.C"), "FileList main-2_b.C ( NOTYPE ");
-    for (const char *bad : {"/x/a;rm -rf ~", "/x/a b.rc", "/x/", "/x/-rf", "/x/.hidden", "/x/$(id)"})
+    for (const char *bad : {"a;rm -rf ~", "a b.rc", "", "-rf", ".hidden", "$(id)", "x/main.rc", "a(b"})
         EXPECT_FALSE(FileListCommand(bad)) << bad;
 }

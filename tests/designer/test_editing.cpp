@@ -57,7 +57,7 @@ TEST(UndoStack, LimitDropsTheOldest)
     UndoStack stack;
     for (int i = 0; i < 101; ++i)
         ASSERT_TRUE(stack.Execute(std::make_unique<Counting>(v)));
-    EXPECT_EQ(stack.undoCount(), 100u);
+    EXPECT_EQ(stack.undoKinds().size(), 100u);
     int undone = 0;
     while (stack.Undo())
         ++undone;

@@ -88,7 +88,6 @@ constexpr uint32_t kSsRight = 0x2, kBsLeft = 0x100, kBsRight = 0x200;
 
 TEST(Properties, DescriptorsAreFoundByTheirShownNameTheLaterOfTwoWinning)
 {
-    EXPECT_EQ(DescriptorCount(), 62u);
     ASSERT_TRUE(FindDescriptor("Handle ID"));
     EXPECT_EQ(FindDescriptor("Handle ID")->number, kPropName);
     EXPECT_EQ(FindDescriptor("Width")->description, DescriptorOf(kPropWidth).description);

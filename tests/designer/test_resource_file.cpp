@@ -293,13 +293,9 @@ TEST(ResourceScript, RenamesRefuseEmptyAndDuplicateNames)
     CQhRes &a = *file->GetRes(0);
     EXPECT_EQ(file->RenameRes(a, ""), NameCheck::Empty);
     EXPECT_EQ(file->RenameRes(a, "b"), NameCheck::Duplicate);
-    EXPECT_EQ(a.RenameItem(*a.Item(1), "l2"), NameCheck::Duplicate);
-    EXPECT_EQ(a.RenameItem(*a.Item(1), ""), NameCheck::Empty);
-    EXPECT_EQ(a.RenameItem(*a.Item(1), "count%"), NameCheck::NotIdentifier);
-    EXPECT_EQ(a.RenameItem(*a.Item(1), "x\");y(\""), NameCheck::NotIdentifier);
     EXPECT_EQ(file->RenameRes(a, "Form 2"), NameCheck::NotIdentifier);
-    EXPECT_EQ(a.Item(1)->name, "l1");
-    EXPECT_EQ(a.RenameItem(*a.Form(), "NEW"), NameCheck::Ok);
+    EXPECT_EQ(file->RenameRes(a, "x\");y(\""), NameCheck::NotIdentifier);
+    EXPECT_EQ(file->RenameRes(a, "NEW"), NameCheck::Ok);
     EXPECT_EQ(a.name, "NEW");
     EXPECT_NE(rewrite(*file).find("\nNEW DIALOG"), std::string::npos);
 }
@@ -349,7 +345,6 @@ TEST(ResourceScript, FilesAreIndependentOfEachOther)
     {
         auto runtime = parse(dialogText("A", ""));
         runtime->GetRes(0)->MarkChanged();
-        runtime->ClearUndo(true);
     }
     EXPECT_EQ(designerFile->GetCurrentRes(), designerFile->GetRes(0));
     EXPECT_TRUE(designerFile->IsModified());

@@ -151,25 +151,17 @@ TEST(RunForm, FindItemIdAndMenus)
 TEST(HostForms, RequestsOfAHostProgram)
 {
     auto dir = scratchDir();
-    writeFile(dir / "forms.rc", readFile(goldenDir() / "forms.rc"));
-    // The cache knows the host's file under its host name; any other name is not available.
-    class OneFileCache : public HostFileCache {
+    const std::string script = (dir / "forms.rc").string();
+    writeFile(script, readFile(goldenDir() / "forms.rc"));
+    // The scripts come from the host-file cache; the pictures they name would too.
+    class NoPictures : public HostFileCache {
     public:
-        explicit OneFileCache(std::string path) : m_path(std::move(path)) {}
-        std::optional<std::string> GetCachedFile(std::string_view host) override
-        {
-            if (host == "/host/forms.rc")
-                return m_path;
-            return std::nullopt;
-        }
-
-    private:
-        std::string m_path;
-    } cache((dir / "forms.rc").string());
+        std::optional<std::string> GetCachedFile(std::string_view) override { return std::nullopt; }
+    } cache;
     RecordingGui gui;
     HostForms forms(gui, cache);
-    EXPECT_EQ(forms.LoadFile("/etc/passwd"), -1); // never a path the host spells out
-    int file = forms.LoadFile("/host/forms.rc");
+    EXPECT_EQ(forms.AddFile((dir / "missing.rc").string()), -1);
+    int file = forms.AddFile(script);
     ASSERT_EQ(file, 0);
     int form = forms.RunForm(file, "main", true);
     ASSERT_GE(form, 0);
@@ -184,11 +176,11 @@ TEST(HostForms, RequestsOfAHostProgram)
     EXPECT_EQ(gui.calls.size(), 2u);
     EXPECT_EQ(forms.AttachMenu(file, "Nope", 1, true), -1);
     for (int i = 1; i < kHostFileSlots; ++i)
-        EXPECT_EQ(forms.LoadFile("/host/forms.rc"), i);
-    EXPECT_EQ(forms.LoadFile("/host/forms.rc"), kNoFreeSlot);
+        EXPECT_EQ(forms.AddFile(script), i);
+    EXPECT_EQ(forms.AddFile(script), kNoFreeSlot);
     forms.FreeFile(3);
     EXPECT_EQ(forms.File(3), nullptr);
-    EXPECT_EQ(forms.LoadFile("/host/forms.rc"), 3);
+    EXPECT_EQ(forms.AddFile(script), 3);
 }
 
 TEST(RunForm, TheDesignersTestRunAttachesTheMenusTheFormNames)

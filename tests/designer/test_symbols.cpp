@@ -80,20 +80,9 @@ TEST(SymbolFile, EdgeCases)
     EXPECT_EQ(labelMap(labels), (std::map<std::string, int32_t>{{"A", 1}, {"C", 26}}));
     EXPECT_EQ(labels.labels()[0].filePos, 20);
     EXPECT_EQ(labels.labels()[0].valueOffset, 10);
-    EXPECT_EQ(labels.IdToName(1), "A");
-    EXPECT_EQ(labels.IdToName(2), std::string(kId2Name));
-    EXPECT_EQ(labels.IdToName(5), "5");
-    int32_t id = 0;
-    EXPECT_TRUE(labels.NameToId(kNoIdName, id));
-    EXPECT_EQ(id, -1);
-    EXPECT_FALSE(labels.NameToId("nothing", id));
-    // A label named like the name of id 1 takes that name: id 1 then has no special name.
-    SymbolLabels other;
-    other.AddLabel(kId1Name, 9);
-    EXPECT_EQ(other.IdToName(1), "1");
 }
 
-TEST(SymbolFile, AddingRenamingAndDeleting)
+TEST(SymbolFile, AddedLabelsFollowTheFilesInIdOrder)
 {
     SymbolLabels labels;
     labels.ReadSymbolText("#define F1 10\n#define F2 20\n");
@@ -106,15 +95,6 @@ TEST(SymbolFile, AddingRenamingAndDeleting)
     for (const auto &l : labels.labels())
         order.push_back(l.name);
     EXPECT_EQ(order, (std::vector<std::string>{"F1", "F2", "N3", "N5"}));
-    EXPECT_EQ(labels.RenameLabel("N3", "F2"), LabelResult::SameName);
-    EXPECT_EQ(labels.RenameLabel("N3", ""), LabelResult::EmptyName);
-    EXPECT_EQ(labels.RenameLabel("N3", "N4"), LabelResult::Added);
-    // A deleted label of the file comes back at its place in the file.
-    EXPECT_TRUE(labels.DeleteLabel("F1"));
-    EXPECT_EQ(labels.AddLabel("F1", 11), LabelResult::Added);
-    EXPECT_EQ(labels.labels()[0].name, "F1");
-    EXPECT_EQ(labels.labels()[0].id, 11);
-    EXPECT_EQ(labels.labels()[0].firstId, 10);
 }
 
 TEST(SymbolFile, AFileThatCannotBeOpenedKeepsTheLabels)

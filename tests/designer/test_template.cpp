@@ -171,10 +171,15 @@ TEST(DialogTemplate, EveryShortenedOrLyingBlockIsRefused)
         EXPECT_FALSE(ReadClipboardTemplate(bad, error)) << lie.what;
         EXPECT_FALSE(error.empty()) << lie.what;
     }
-    EXPECT_TRUE(ClipboardHoldsForm(golden));
+    // Width -1 marks a template of selected controls; a whole form keeps its width.
+    auto whole = ReadClipboardTemplate(golden, error);
+    ASSERT_TRUE(whole) << error;
+    EXPECT_FALSE(whole->holdsSelectionOnly());
     DialogTemplate selection = goldenForm();
     selection.width = -1;
-    EXPECT_FALSE(ClipboardHoldsForm(BuildTemplate(selection)));
+    auto part = ReadClipboardTemplate(BuildTemplate(selection), error);
+    ASSERT_TRUE(part) << error;
+    EXPECT_TRUE(part->holdsSelectionOnly());
 }
 
 TEST(DialogTemplate, KindsFromClassesAndNames)
@@ -185,12 +190,6 @@ TEST(DialogTemplate, KindsFromClassesAndNames)
     EXPECT_EQ(TypeFromClass(NameOrOrdinal::Text("button"), 9), kTypeOption);
     EXPECT_EQ(TypeFromClass(NameOrOrdinal::Text("Whatever"), 0), kTypeLabel);
     EXPECT_EQ(TypeFromClass(NameOrOrdinal::Ordinal(0x84), 1), kTypeVScroll);
-    EXPECT_EQ(TextToOrdinal("0x1F", false), NameOrOrdinal::Ordinal(31));
-    EXPECT_EQ(TextToOrdinal("-2", false), NameOrOrdinal::Ordinal(0xFFFE));
-    EXPECT_EQ(TextToOrdinal("-2", true), NameOrOrdinal::Text("-2"));
-    EXPECT_EQ(TextToOrdinal("12a", false), NameOrOrdinal::Text("12a"));
-    EXPECT_EQ(NameSize(NameOrOrdinal::Ordinal(1)), 4u);
-    EXPECT_EQ(NameSize(NameOrOrdinal::Text("abc")), 4u);
     // Without DS_SETFONT there is no font part.
     DialogTemplate t = goldenForm();
     t.style &= ~kDsSetFont;
@@ -249,7 +248,6 @@ TEST(EditorUtils, NumbersAndPositions)
     for (const char *bad : {"12a", "1-2", "0x 1", "0x", "-"})
         EXPECT_FALSE(IsNumberText(bad)) << bad;
     EXPECT_EQ(ParseHexDigits("1g"), 0x10);
-    EXPECT_TRUE(HasBlank("a b"));
     EXPECT_EQ(ParsePosition("1,2,3,4"), (Rect{1, 2, 3, 4}));
     EXPECT_EQ(ParsePosition(FormatPosition({-5, 0, 7, 9})), (Rect{-5, 0, 7, 9}));
     EXPECT_EQ(ParsePosition("1,2,3"), std::nullopt);

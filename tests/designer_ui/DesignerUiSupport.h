@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -13,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "../app/ModalDriver.h"
 #include "../designer/DesignerTestSupport.h"
 #include "designer/ui/CFrameDlg.h"
+#include "designer/ui/DesignSurface.h"
 #include "designer/ui/DesignerShell.h"
 
 namespace designer_test {
@@ -86,5 +90,41 @@ inline designer::CQhRes *resNamed(designer::ui::CFrameDlg &frame, const std::str
 }
 
 inline void destroyDeferred() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// A control of a dialog by the number its template gives it, as the dialog names it.
+template <class T> T *ctl(const QWidget &dialog, int id)
+{
+    T *found = dialog.findChild<T *>(QStringLiteral("ctl%1").arg(id));
+    EXPECT_TRUE(found) << "no control " << id;
+    return found;
+}
+
+// A control on the design surface by its item's name, as the surface names its widgets.
+inline QWidget *controlOnSurface(designer::ui::CFrameDlg &frame, const std::string &name)
+{
+    QWidget *client = frame.surface()->formClient();
+    return client ? client->findChild<QWidget *>(QString::fromStdString(name), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// Answers the next name prompt that opens as a user does: types the text over the one offered
+// (keeps that one when the text is empty) and presses OK.
+inline void answerNextPrompt(std::string text)
+{
+    app::ui::dialogtest::whenModalOpens([text = std::move(text)](QWidget *prompt) {
+        if (auto *edit = prompt->findChild<QLineEdit *>(QStringLiteral("text")); edit && !text.empty())
+            edit->setText(QString::fromStdString(text));
+        if (auto *dialog = qobject_cast<QDialog *>(prompt))
+            dialog->accept();
+    });
+}
+
+// A widget of the designer by its object name (the frame's panes, a dialog's lists). The name
+// decides: the panes' classes have no meta-object of their own to tell them apart by type.
+template <class T> T *named(const QObject &parent, const char *name)
+{
+    T *found = parent.findChild<T *>(QString::fromUtf8(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+}
 
 } // namespace designer_test

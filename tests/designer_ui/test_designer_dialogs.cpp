@@ -11,7 +11,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <utility>
 
@@ -33,6 +32,8 @@ using namespace designer::ui;
 using app::ui::dialogtest::whenModalOpens;
 using designer_test::copyGolden;
 using designer_test::readFile;
+using designer_test::ctl;
+using designer_test::named;
 using designer_test::resNamed;
 
 namespace {
@@ -149,7 +150,7 @@ TEST_F(DesignerDialogs, EventsOfferTheKindsEventsAndOkSavesTheEventsBlock)
 {
     CQhRes *res = OpenMain();
     WhenOpens<CDialogEvents>([](CDialogEvents &d) {
-        QListWidget *items = d.itemList(), *events = d.eventList();
+        QListWidget *items = named<QListWidget>(d, "Items"), *events = named<QListWidget>(d, "EventList");
         EXPECT_EQ(items->item(0)->text(), "MAIN[Customer \"record\"]");
         d.SelectItem(rowOf(items, "lblName"));
         EXPECT_EQ(texts(events), (QStringList{"wEVENT_Click", "wEVENT_Context"}));
@@ -161,13 +162,13 @@ TEST_F(DesignerDialogs, EventsOfferTheKindsEventsAndOkSavesTheEventsBlock)
         EXPECT_FALSE(texts(events).contains("wEVENT_Change"));
         // An event with a handler selects it and cannot be added again.
         d.SelectEvent(texts(events).indexOf("wEVENT_Click"));
-        EXPECT_EQ(d.handlerList()->currentItem()->text(), "OnOk");
-        EXPECT_FALSE(d.addButton()->isEnabled());
-        EXPECT_TRUE(d.removeButton()->isEnabled());
+        EXPECT_EQ(named<QListWidget>(d, "Handlers")->currentItem()->text(), "OnOk");
+        EXPECT_FALSE(ctl<QPushButton>(d, 1003)->isEnabled());
+        EXPECT_TRUE(ctl<QPushButton>(d, 1004)->isEnabled());
 
         d.SelectItem(rowOf(items, "btnCancel"));
         d.SelectEvent(texts(events).indexOf("wEVENT_Click"));
-        ASSERT_TRUE(d.addButton()->isEnabled());
+        ASSERT_TRUE(ctl<QPushButton>(d, 1003)->isEnabled());
         std::string proposed;
         d.askHandlerName = [&](const std::string &p, const std::string &event, const std::string &item) {
             proposed = p;
@@ -177,10 +178,10 @@ TEST_F(DesignerDialogs, EventsOfferTheKindsEventsAndOkSavesTheEventsBlock)
         };
         d.Add();
         EXPECT_EQ(proposed, "OnClickbtnCancel");
-        EXPECT_EQ(d.handlerList()->currentItem()->text(), "OnClickbtnCancel");
-        EXPECT_FALSE(d.addButton()->isEnabled());
+        EXPECT_EQ(named<QListWidget>(d, "Handlers")->currentItem()->text(), "OnClickbtnCancel");
+        EXPECT_FALSE(ctl<QPushButton>(d, 1003)->isEnabled());
         // The handler's entry selects its item and event.
-        d.SelectHandler(texts(d.handlerList()).indexOf("OnName"));
+        d.SelectHandler(texts(named<QListWidget>(d, "Handlers")).indexOf("OnName"));
         EXPECT_EQ(items->currentRow(), rowOf(items, "txtName"));
         EXPECT_EQ(events->currentItem()->text(), "wEVENT_Change");
         designer_test::grab(d, "designer_events.png");
@@ -200,7 +201,7 @@ TEST_F(DesignerDialogs, EventsCancelAfterAnAddAndARemoveRestoresEverySlot)
     const auto before = allSlots(res->editor->form);
     shell.answers = {Answer::Yes}; // remove OnOk
     WhenOpens<CDialogEvents>([](CDialogEvents &d) {
-        QListWidget *items = d.itemList(), *events = d.eventList();
+        QListWidget *items = named<QListWidget>(d, "Items"), *events = named<QListWidget>(d, "EventList");
         for (const char *item : {"spnAge", "dtBorn", "lblName"}) {
             d.SelectItem(rowOf(items, item));
             d.SelectEvent(texts(events).indexOf("wEVENT_Click"));
@@ -212,7 +213,7 @@ TEST_F(DesignerDialogs, EventsCancelAfterAnAddAndARemoveRestoresEverySlot)
         d.SelectItem(rowOf(items, "btnOk"));
         d.SelectEvent(texts(events).indexOf("wEVENT_Click"));
         d.Remove();
-        EXPECT_FALSE(texts(d.handlerList()).contains("OnOk"));
+        EXPECT_FALSE(texts(named<QListWidget>(d, "Handlers")).contains("OnOk"));
         d.reject();
     });
     EXPECT_FALSE(frame->EditEvents(res));
@@ -300,6 +301,13 @@ TEST_F(DesignerDialogs, CodeGoesToTheHostThroughATemporaryFileOrTheSavedOne)
     EXPECT_EQ(host.sent.back().bytes, readFile(path));
     EXPECT_FALSE(host.sent.back().bytes.empty());
     EXPECT_EQ(shell.asked.back(), "The host has the file forms.rc now.");
+    // A name that would change the host's command line is refused before anything is asked.
+    CDlgCode spaced(frame, shell, "int main;\n", "my main.c", kLangC);
+    const size_t commands = host.commands.size(), sent = host.sent.size();
+    EXPECT_FALSE(spaced.SendToHost());
+    EXPECT_EQ(host.commands.size(), commands);
+    EXPECT_EQ(host.sent.size(), sent);
+    EXPECT_NE(shell.asked.back().find("my main.c cannot be a file name on the host"), std::string::npos) << shell.asked.back();
 }
 
 namespace {
@@ -307,8 +315,8 @@ namespace {
 // Types an entry of the menu editor: text, id name and level.
 void typeEntry(CMenuDlg &d, const char *text, const char *idName, int level)
 {
-    QTest::keyClicks(d.textEdit(), QString::fromUtf8(text));
-    d.idNameBox()->setEditText(QString::fromUtf8(idName));
+    QTest::keyClicks(ctl<QLineEdit>(d, 1129), QString::fromUtf8(text));
+    ctl<QComboBox>(d, 1131)->setEditText(QString::fromUtf8(idName));
     for (int i = 0; i < level; ++i)
         d.ChangeLevel(1);
 }
@@ -342,8 +350,8 @@ TEST_F(DesignerDialogs, MenuEditorRefusesEachFaultWithItsMessageAndSelectsTheEnt
         d.accept();
         EXPECT_EQ(d.result(), 0) << c.message;
         EXPECT_EQ(shell.asked, (std::vector<std::string>{std::string(LoadDesignerString(c.message))}));
-        EXPECT_EQ(d.selectedEntry(), c.entry) << c.message;
-        EXPECT_EQ(d.textEdit()->text().toStdString(), std::get<0>(c.entries[size_t(c.entry)]));
+        EXPECT_EQ(ctl<QListWidget>(d, 1001)->currentRow(), c.entry) << c.message;
+        EXPECT_EQ(ctl<QLineEdit>(d, 1129)->text().toStdString(), std::get<0>(c.entries[size_t(c.entry)]));
     }
 }
 
@@ -363,24 +371,24 @@ TEST_F(DesignerDialogs, MenuEditorMakesNoMenuForOneEmptyEntryAndSavesARealOneTha
     EXPECT_TRUE(res->editor->menuName.empty());
 
     WhenOpens<CMenuDlg>([](CMenuDlg &d) {
-        EXPECT_EQ(d.nameEdit()->text().toStdString().rfind("Menu_", 0), 0u);
-        d.nameEdit()->setText("Main");
+        EXPECT_EQ(ctl<QLineEdit>(d, 1032)->text().toStdString().rfind("Menu_", 0), 0u);
+        ctl<QLineEdit>(d, 1032)->setText("Main");
         typeEntry(d, "&File", "", 0);
         d.Append();
         typeEntry(d, "&Open", "ID_OPEN", 1);
-        d.flagBox(kKeyCtrl)->setChecked(true);
-        d.keyBox()->setCurrentIndex(d.keyBox()->findText("O"));
+        ctl<QCheckBox>(d, 1141)->setChecked(true);
+        ctl<QComboBox>(d, 1144)->setCurrentIndex(ctl<QComboBox>(d, 1144)->findText("O"));
         // Inserting before an item keeps its keys.
         d.Insert();
         typeEntry(d, "&New", "ID_NEW", 0);
         d.Append();
-        d.separatorBox()->setChecked(true);
-        EXPECT_EQ(d.itemList()->item(3)->text(), QString(4, QChar(0xB7)) + "-");
-        EXPECT_FALSE(d.textEdit()->isEnabled());
+        ctl<QCheckBox>(d, 1145)->setChecked(true);
+        EXPECT_EQ(ctl<QListWidget>(d, 1001)->item(3)->text(), QString(4, QChar(0xB7)) + "-");
+        EXPECT_FALSE(ctl<QLineEdit>(d, 1129)->isEnabled());
         d.Append();
         typeEntry(d, "E&xit", "ID_EXIT", 0);
-        d.flagBox(kKeyShift)->setChecked(true);
-        d.keyBox()->setCurrentIndex(d.keyBox()->findText("F4"));
+        ctl<QCheckBox>(d, 1142)->setChecked(true);
+        ctl<QComboBox>(d, 1144)->setCurrentIndex(ctl<QComboBox>(d, 1144)->findText("F4"));
         designer_test::grab(d, "designer_menu_editor.png");
         d.accept();
     });
@@ -435,20 +443,17 @@ std::function<void(ImageListDialog &)> pickImage(const char *newList, int list, 
             const auto dir = designer_test::scratchDir();
             for (const char *name : {"open.ico", "save.ico"})
                 designer_test::writeFile(dir / name, "icon");
-            auto typed = std::make_shared<std::deque<std::string>>(
-                std::deque<std::string>{newList, (dir / "open.ico").string(), (dir / "save.ico").string()});
-            lists.SetPrompt([typed](NamePrompt::Kind, const std::string &, int) -> std::optional<std::string> {
-                std::string t = typed->front();
-                typed->pop_front();
-                return t;
-            });
+            designer_test::answerNextPrompt(newList);
             lists.Run(ImageListDialog::kNewList);
-            lists.Run(ImageListDialog::kAddImage);
-            lists.Run(ImageListDialog::kAddImage);
+            for (const char *name : {"open.ico", "save.ico"}) {
+                designer_test::answerNextPrompt((dir / name).string());
+                lists.Run(ImageListDialog::kAddImage);
+            }
         }
-        lists.listBox()->setCurrentIndex(list);
-        emit lists.listBox()->activated(list);
-        lists.imageView()->setCurrentRow(image);
+        auto *box = named<QComboBox>(lists, "lists");
+        box->setCurrentIndex(list);
+        emit box->activated(list);
+        named<QListWidget>(lists, "images")->setCurrentRow(image);
         lists.accept();
     };
 }
@@ -470,30 +475,30 @@ TEST_F(DesignerDialogs, MenuEditorPicksImagesFromTheFormsImageListsAndTheSavedMe
     FormEditState &state = *frame->resFile()->GetCurrentRes()->editor;
     WhenOpens<CMenuDlg>([&](CMenuDlg &d) {
         typeEntry(d, "&Open", "ID_OPEN", 0);
-        ASSERT_TRUE(d.imageButton(0)->isEnabled());
+        ASSERT_TRUE(ctl<QPushButton>(d, 1156)->isEnabled());
         // A menu without a list takes the one chosen.
         WhenOpens<ImageListDialog>(pickImage("Icons", 0, 1));
         d.ChooseImage(0);
-        EXPECT_EQ(d.imageEdit(0)->text(), "1");
-        EXPECT_EQ(d.imageListLabel()->text(), "Icons");
+        EXPECT_EQ(ctl<QLineEdit>(d, 1154)->text(), "1");
+        EXPECT_EQ(named<QLabel>(d, "imageList")->text(), "Icons");
         EXPECT_TRUE(shell.asked.empty());
         // Another list asks first; No leaves the menu's list and the entry as they were.
         WhenOpens<ImageListDialog>([&](ImageListDialog &lists) {
-            EXPECT_EQ(lists.listBox()->currentText(), "Icons");
+            EXPECT_EQ(named<QComboBox>(lists, "lists")->currentText(), "Icons");
             pickImage("Other", 1, 1)(lists);
         });
         shell.answers = {Answer::No};
         d.ChooseImage(1);
         EXPECT_EQ(shell.asked, (std::vector<std::string>{std::string(LoadDesignerString(kStrMenuReplaceImages))}));
-        EXPECT_EQ(d.imageEdit(1)->text(), "-1");
-        EXPECT_EQ(d.imageListLabel()->text(), "Icons");
+        EXPECT_EQ(ctl<QLineEdit>(d, 1155)->text(), "-1");
+        EXPECT_EQ(named<QLabel>(d, "imageList")->text(), "Icons");
         WhenOpens<ImageListDialog>(pickImage(nullptr, 0, 0));
         d.ChooseImage(1);
-        EXPECT_EQ(d.imageEdit(1)->text(), "0");
+        EXPECT_EQ(ctl<QLineEdit>(d, 1155)->text(), "0");
         // A separator has no images.
         d.Append();
-        d.separatorBox()->setChecked(true);
-        EXPECT_FALSE(d.imageButton(0)->isEnabled());
+        ctl<QCheckBox>(d, 1145)->setChecked(true);
+        EXPECT_FALSE(ctl<QPushButton>(d, 1156)->isEnabled());
         shell.asked.clear();
         d.accept();
     });
@@ -525,11 +530,11 @@ TEST_F(DesignerDialogs, MenuEditorPicksImagesFromTheFormsImageListsAndTheSavedMe
     // The form's own list now differs from the one chosen for its menu: OK asks, No keeps
     // the editor open and the form's list, Yes gives the form the menu's list.
     WhenOpens<CMenuDlg>([&](CMenuDlg &d) {
-        EXPECT_EQ(d.imageListLabel()->text(), "Icons");
+        EXPECT_EQ(named<QLabel>(d, "imageList")->text(), "Icons");
         shell.answers = {Answer::Yes};
         WhenOpens<ImageListDialog>(pickImage(nullptr, 1, 0));
         d.ChooseImage(0);
-        EXPECT_EQ(d.imageListLabel()->text(), "Other");
+        EXPECT_EQ(named<QLabel>(d, "imageList")->text(), "Other");
         shell.asked.clear();
         shell.answers = {Answer::No};
         d.accept();
@@ -547,7 +552,7 @@ TEST_F(DesignerDialogs, MenuEditorPicksImagesFromTheFormsImageListsAndTheSavedMe
 
     // A menu resource opened from the resource view has no owner and no image lists.
     WhenOpens<CMenuDlg>([](CMenuDlg &d) {
-        EXPECT_FALSE(d.imageButton(0)->isEnabled());
+        EXPECT_FALSE(ctl<QPushButton>(d, 1156)->isEnabled());
         d.reject();
     });
     frame->EditMenuResource(menuRes);

@@ -3,6 +3,7 @@
 // title's change mark, the close question, the kept place and cell mode, and the recent
 // files. Grabs of the window land in <build>/grabs/ for a person to look at.
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -41,6 +42,17 @@ QStringList childTexts(QTreeWidgetItem *item)
     return out;
 }
 
+// The paths of the recent-files menu as it shows when opened ("&1 path", newest first).
+std::vector<std::string> recentShown(CFrameDlg &frame)
+{
+    auto *menu = designer_test::named<QMenu>(frame, "RecentFiles");
+    emit menu->aboutToShow();
+    std::vector<std::string> paths;
+    for (const QAction *a : menu->actions())
+        paths.push_back(a->text().section(' ', 1).toStdString());
+    return paths;
+}
+
 } // namespace
 
 TEST(DesignerWindow, ShowsTheFileAsATreeOfDialogsAndMenusInFileOrder)
@@ -53,7 +65,7 @@ TEST(DesignerWindow, ShowsTheFileAsATreeOfDialogsAndMenusInFileOrder)
     grab(*frame, "designer_empty.png");
 
     ASSERT_TRUE(frame->OpenResourceFile(copyGolden("forms.rc").string()));
-    QTreeWidget *tree = frame->resourceView()->tree();
+    QTreeWidget *tree = designer_test::named<CResourceViewBar>(*frame, "ResourceView")->tree();
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem *top = tree->topLevelItem(0);
     EXPECT_EQ(top->text(0), "forms.rc (resource file)");
@@ -80,14 +92,14 @@ TEST(DesignerWindow, ControlsSitAtTheirRecordsRectanglesInMeasuredUnits)
         ASSERT_TRUE(res->editor);
         const FormEditState &state = *res->editor;
         EXPECT_EQ(frame->surface()->shownForm(), &state);
-        EXPECT_TRUE(frame->resourceView()->ItemOf(res)->font(0).bold());
+        EXPECT_TRUE(designer_test::named<CResourceViewBar>(*frame, "ResourceView")->ItemOf(res)->font(0).bold());
         // The units are those of the font the surface really shows.
         auto font = QtFormFontMetrics::FormFont(state.faceName, state.fontHeight);
         ASSERT_TRUE(font) << state.faceName;
         EXPECT_EQ(state.units, QtFormFontMetrics::UnitsOf(*font));
         EXPECT_EQ(frame->surface()->formClient()->font().family(), font->family());
         for (const ControlRec &c : state.form.controls) {
-            QWidget *w = frame->surface()->controlWidget(c.name);
+            QWidget *w = designer_test::controlOnSurface(*frame, c.name);
             ASSERT_TRUE(w) << c.name;
             Rect closed = c.rect; // a combo box without its open list
             closed.bottom -= ExtraHeight(c);
@@ -106,7 +118,7 @@ TEST(DesignerWindow, ControlsSitAtTheirRecordsRectanglesInMeasuredUnits)
     ControlRec *ok = main->editor->form.Find("btnOk");
     ok->style |= kWsDisabled;
     frame->surface()->Refresh();
-    EXPECT_TRUE(frame->surface()->controlWidget("btnOk")->isEnabled());
+    EXPECT_TRUE(designer_test::controlOnSurface(*frame, "btnOk")->isEnabled());
     EXPECT_TRUE(ok->style & kWsDisabled);
     frame->CloseDesigner(false);
 }
@@ -205,24 +217,24 @@ TEST(DesignerWindow, RecentFilesKeepTenNewestFirstAndDropAFileThatIsGone)
         ASSERT_TRUE(frame->OpenResourceDialog());
     }
     std::vector<std::string> want(paths.rbegin(), paths.rbegin() + 10);
-    EXPECT_EQ(frame->recentFiles().files(), want);
+    EXPECT_EQ(recentShown(*frame), want);
 
     std::filesystem::remove(paths[9]); // third newest
     frame->OpenRecentFile(2);
     EXPECT_EQ(shell.asked.size(), 1u);
     want.erase(want.begin() + 2);
-    EXPECT_EQ(frame->recentFiles().files(), want);
+    EXPECT_EQ(recentShown(*frame), want);
     EXPECT_EQ(frame->resourcePath(), paths[11]);
     const std::string fourth = want[3];
     frame->OpenRecentFile(3);
     EXPECT_EQ(frame->resourcePath(), fourth);
-    EXPECT_EQ(frame->recentFiles().files().front(), fourth);
+    EXPECT_EQ(recentShown(*frame).front(), fourth);
 
-    const auto kept = frame->recentFiles().files();
+    const auto kept = recentShown(*frame);
     frame->CloseDesigner(false);
     destroyDeferred();
     auto *again = new CFrameDlg(shell);
-    EXPECT_EQ(again->recentFiles().files(), kept);
+    EXPECT_EQ(recentShown(*again), kept);
     again->CloseDesigner(false);
     destroyDeferred();
 }

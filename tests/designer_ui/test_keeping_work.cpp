@@ -75,21 +75,21 @@ protected:
 
 TEST_F(KeepingWork, AGreyedToolPlacesNothingAndAKindWithoutALineIsRefused)
 {
-    auto *list = frame->toolBox()->findChild<QListWidget *>(QStringLiteral("WindowsForms"));
+    auto *list = designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->findChild<QListWidget *>(QStringLiteral("WindowsForms"));
     ASSERT_TRUE(list);
     const auto found = list->findItems(QStringLiteral("TreeList"), Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
     EXPECT_FALSE(found[0]->flags() & Qt::ItemIsEnabled);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
-    EXPECT_EQ(frame->toolBox()->chosen(), -1);
+    EXPECT_EQ(designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->chosen(), -1);
 
     // A tree chosen all the same has no line in the script: it is refused, not dropped later.
-    frame->toolBox()->SelectTool(kCodeTree, false);
+    designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->SelectTool(kCodeTree, false);
     click({60, 60});
     EXPECT_TRUE(form().controls.empty());
     ASSERT_EQ(shell.asked.size(), 1u);
     EXPECT_NE(shell.asked[0].find("cannot hold a control of the kind Tree"), std::string::npos) << shell.asked[0];
-    EXPECT_EQ(frame->toolBox()->chosen(), -1);
+    EXPECT_EQ(designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->chosen(), -1);
 }
 
 TEST_F(KeepingWork, AControlPlacedAtAnEdgeLandsInsideTheForm)
@@ -98,7 +98,7 @@ TEST_F(KeepingWork, AControlPlacedAtAnEdgeLandsInsideTheForm)
     const int formW = formRect.right - formRect.left, formH = formRect.bottom - formRect.top;
     const QSize size = client()->size();
     for (const QPoint at : {QPoint(1, 1), QPoint(size.width() - 2, size.height() - 2), QPoint(1, size.height() - 2)}) {
-        frame->toolBox()->SelectTool(kCodePush, false);
+        designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->SelectTool(kCodePush, false);
         click(at);
         ASSERT_FALSE(form().controls.empty());
         const Rect r = form().controls.back().rect;
@@ -232,7 +232,7 @@ TEST_F(KeepingWork, ControlsPlacedInCellModeComeBackWhereTheyWere)
     Open(true);
     ASSERT_TRUE(res->cellMode);
     for (const QPoint at : {QPoint(60, 40), QPoint(200, 120), QPoint(2, 2)}) {
-        frame->toolBox()->SelectTool(kCodePush, false);
+        designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->SelectTool(kCodePush, false);
         click(at);
     }
     std::map<std::string, Rect> placed;

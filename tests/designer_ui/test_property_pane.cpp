@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include <deque>
 
 #include "DesignerUiSupport.h"
 #include "designer/ItemProperties.h"
@@ -51,7 +50,19 @@ protected:
         designer_test::destroyDeferred();
     }
 
-    PropertyPane *pane() { return frame->propertyPane(); }
+    PropertyPane *pane() { return designer_test::named<PropertyPane>(*frame, "PropertyPane"); }
+    // The value cell of a property the grid shows (a row without children: groups have them);
+    // invalid when the item shows none of that name.
+    QModelIndex valueIndex(std::string_view property)
+    {
+        QAbstractItemModel *model = pane()->model();
+        const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, QString::fromUtf8(property.data(), int(property.size())),
+                                                   -1, Qt::MatchExactly | Qt::MatchRecursive);
+        for (const QModelIndex &at : found)
+            if (!model->hasChildren(at))
+                return at.siblingAtColumn(1);
+        return {};
+    }
     // Makes an item current as the pane's item list does.
     void choose(const std::string &name)
     {
@@ -62,11 +73,11 @@ protected:
         emit items->activated(at);
         QApplication::processEvents();
     }
-    QString shown(std::string_view property) { return pane()->ValueIndex(property).data().toString(); }
+    QString shown(std::string_view property) { return valueIndex(property).data().toString(); }
     // A value as an editor commits it, then the pane's refill.
     void set(std::string_view property, const QString &value)
     {
-        const QModelIndex at = pane()->ValueIndex(property);
+        const QModelIndex at = valueIndex(property);
         ASSERT_TRUE(at.isValid()) << property;
         ASSERT_TRUE(pane()->model()->setData(at, value));
         QApplication::processEvents();
@@ -93,7 +104,7 @@ TEST_F(PropertyPaneTest, ALabelsAlignmentReachesTheRecordTheControlAndTheSavedSc
     designer_test::grab(*pane(), "designer_pane_label.png");
     set("Alignment", "Right");
     EXPECT_TRUE(res->editor->form.Find("lblName")->style & 0x2);
-    auto *label = qobject_cast<QLabel *>(frame->surface()->controlWidget("lblName"));
+    auto *label = qobject_cast<QLabel *>(designer_test::controlOnSurface(*frame, "lblName"));
     ASSERT_TRUE(label);
     EXPECT_TRUE(label->alignment() & Qt::AlignRight);
     EXPECT_EQ(shown("Alignment"), "Right");
@@ -105,7 +116,7 @@ TEST_F(PropertyPaneTest, ALabelsAlignmentReachesTheRecordTheControlAndTheSavedSc
 
     undo();
     EXPECT_EQ(shown("Alignment"), "Left");
-    label = qobject_cast<QLabel *>(frame->surface()->controlWidget("lblName"));
+    label = qobject_cast<QLabel *>(designer_test::controlOnSurface(*frame, "lblName"));
     EXPECT_FALSE(label->alignment() & Qt::AlignRight);
     ASSERT_TRUE(frame->SaveFiles(kSaveResource | kSavePlain));
     EXPECT_NE(readFile(path).find("LTEXT \"Name:\", lblName"), std::string::npos);
@@ -114,15 +125,15 @@ TEST_F(PropertyPaneTest, ALabelsAlignmentReachesTheRecordTheControlAndTheSavedSc
 TEST_F(PropertyPaneTest, OptionsOnlyTheRunTimeUsesChangeTheRecordNotTheControl)
 {
     choose("txtName");
-    QWidget *before = frame->surface()->controlWidget("txtName");
+    QWidget *before = designer_test::controlOnSurface(*frame, "txtName");
     set("Read Only", "Yes");
     set("Upper Case", "No");
     EXPECT_TRUE(res->editor->form.Find("txtName")->style & 0x800);
-    EXPECT_EQ(frame->surface()->controlWidget("txtName"), before);
+    EXPECT_EQ(designer_test::controlOnSurface(*frame, "txtName"), before);
     // A caption shows at once.
     choose("chkActive");
     set("Caption", "Enabled");
-    auto *box = frame->surface()->controlWidget("chkActive");
+    auto *box = designer_test::controlOnSurface(*frame, "chkActive");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->property("text").toString(), "Enabled");
 }
@@ -155,11 +166,11 @@ TEST_F(PropertyPaneTest, RenamingTheFormRenamesTheResourceAndItsTreeItemUndoBoth
     designer_test::grab(*pane(), "designer_pane_form.png");
     set("Handle ID", "Customer");
     EXPECT_EQ(res->name, "Customer");
-    EXPECT_EQ(frame->resourceView()->ItemOf(res)->text(0), "Customer");
+    EXPECT_EQ(designer_test::named<CResourceViewBar>(*frame, "ResourceView")->ItemOf(res)->text(0), "Customer");
     EXPECT_GE(pane()->itemList()->findText("Customer"), 0);
     undo();
     EXPECT_EQ(res->name, "MAIN");
-    EXPECT_EQ(frame->resourceView()->ItemOf(res)->text(0), "MAIN");
+    EXPECT_EQ(designer_test::named<CResourceViewBar>(*frame, "ResourceView")->ItemOf(res)->text(0), "MAIN");
     EXPECT_EQ(shown("Handle ID"), "MAIN");
 
     for (const char *refused : {"CELLS", "txtName", "2nd"}) {
@@ -199,7 +210,7 @@ TEST_F(PropertyPaneTest, FilterAndAlphabeticOrder)
                 ++visible;
     EXPECT_EQ(visible, 2); // Lower Case, Upper Case
     // The chosen row's help text shows below the grid.
-    grid->setCurrentIndex(pane()->ValueIndex("Upper Case"));
+    grid->setCurrentIndex(valueIndex("Upper Case"));
     auto *help = pane()->findChild<QLabel *>(QStringLiteral("propertyDescription"));
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->text().contains("Upper Case")) << help->text().toStdString();
@@ -226,58 +237,55 @@ TEST_F(PropertyPaneTest, ImageListsEditedInTheDialogReachTheFormOnlyOnOk)
     QPixmap red(16, 16);
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(QString::fromStdString(tools)));
-    std::deque<std::string> typed = {"Icons", "missing.ico", tools, "Photos"};
-    auto prompt = [&](NamePrompt::Kind, const std::string &offered, int) -> std::optional<std::string> {
-        EXPECT_FALSE(typed.empty());
-        std::string t = typed.front();
-        typed.pop_front();
-        return t.empty() ? offered : t;
+    // Each command that asks for a name or a file gets the answer typed into its prompt.
+    auto run = [](ImageListDialog &dialog, ImageListDialog::Command command, const std::string &typed) {
+        designer_test::answerNextPrompt(typed);
+        dialog.Run(command);
     };
     {
         ImageListDialog dialog(state, frame->ids(), 0, -1, shell, frame);
-        dialog.SetPrompt(prompt);
         dialog.show();
-        dialog.Run(ImageListDialog::kNewList);
-        dialog.Run(ImageListDialog::kAddImage);
+        auto *images = designer_test::named<QListWidget>(dialog, "images");
+        auto *lists = designer_test::named<QComboBox>(dialog, "lists");
+        run(dialog, ImageListDialog::kNewList, "Icons");
+        run(dialog, ImageListDialog::kAddImage, "missing.ico");
         ASSERT_EQ(shell.asked.size(), 1u);
         EXPECT_EQ(shell.asked[0], "There is no picture file missing.ico.");
-        EXPECT_EQ(dialog.imageView()->count(), 0);
-        dialog.Run(ImageListDialog::kAddImage);
+        EXPECT_EQ(images->count(), 0);
+        run(dialog, ImageListDialog::kAddImage, tools);
         // The list shows the picture itself.
-        ASSERT_EQ(dialog.imageView()->count(), 1);
-        EXPECT_EQ(dialog.imageView()->item(0)->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
-        dialog.Run(ImageListDialog::kNewList);
-        EXPECT_EQ(dialog.listBox()->count(), 2);
-        EXPECT_EQ(dialog.listBox()->currentText(), "Photos");
-        dialog.listBox()->setCurrentIndex(0);
-        emit dialog.listBox()->activated(0);
-        EXPECT_EQ(dialog.imageView()->count(), 1);
-        EXPECT_EQ(dialog.imageView()->item(0)->text(), QString::fromStdString("[0] " + tools));
-        EXPECT_FALSE(dialog.commandButton(ImageListDialog::kRemoveImage)->isEnabled());
+        ASSERT_EQ(images->count(), 1);
+        EXPECT_EQ(images->item(0)->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+        run(dialog, ImageListDialog::kNewList, "Photos");
+        EXPECT_EQ(lists->count(), 2);
+        EXPECT_EQ(lists->currentText(), "Photos");
+        lists->setCurrentIndex(0);
+        emit lists->activated(0);
+        EXPECT_EQ(images->count(), 1);
+        EXPECT_EQ(images->item(0)->text(), QString::fromStdString("[0] " + tools));
+        EXPECT_FALSE(designer_test::ctl<QPushButton>(dialog, ImageListDialog::kRemoveImage)->isEnabled());
         designer_test::grab(dialog, "designer_image_lists.png");
         // Cancel: nothing reaches the form.
     }
     EXPECT_EQ(state.form.controls.size(), count);
 
-    typed = {"Icons", tools};
     ImageListDialog dialog(state, frame->ids(), 0, -1, shell, frame);
-    dialog.SetPrompt(prompt);
-    dialog.Run(ImageListDialog::kNewList);
-    dialog.Run(ImageListDialog::kAddImage);
+    run(dialog, ImageListDialog::kNewList, "Icons");
+    run(dialog, ImageListDialog::kAddImage, tools);
     const auto choice = dialog.Commit();
     ASSERT_EQ(state.form.controls.size(), count + 1);
     EXPECT_EQ(state.form.controls.back().name, "Icons");
     EXPECT_EQ(choice.listName, "Icons");
     // The form offers the list in its image-list property.
     choose("MAIN");
-    const QStringList options = pane()->ValueIndex("Image List").data(PropertyPane::kOptionsRole).toStringList();
+    const QStringList options = valueIndex("Image List").data(PropertyPane::kOptionsRole).toStringList();
     EXPECT_EQ(options, QStringList{"Icons"});
 }
 
 TEST_F(PropertyPaneTest, AColoursEditorFitsTheValueColumn)
 {
     choose("MAIN");
-    const QModelIndex at = pane()->ValueIndex("First Colour");
+    const QModelIndex at = valueIndex("First Colour");
     ASSERT_TRUE(at.isValid());
     QTreeView *grid = pane()->grid();
     QStyleOptionViewItem option;

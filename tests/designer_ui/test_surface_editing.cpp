@@ -88,7 +88,8 @@ protected:
         release(from + by);
     }
 
-    size_t undoCount() const { return res->undo.undoCount(); }
+    size_t undoCount() const { return res->undo.undoKinds().size(); }
+    uint32_t nextUndoKind() const { return res->undo.undoKinds().front(); }
     std::vector<std::string> selectedNames()
     {
         std::vector<std::string> names;
@@ -124,14 +125,14 @@ TEST_F(SurfaceEditing, AMovePastTheDragDistanceRecordsOneMove)
     const Rect was = button(0).rect;
     drag(middleOf(button(0)), {30, 20});
     ASSERT_EQ(undoCount(), 1u);
-    EXPECT_EQ(res->undo.nextUndo()->kind(), kCmdMove);
+    EXPECT_EQ(nextUndoKind(), kCmdMove);
     const Rect now = button(0).rect;
     EXPECT_GT(now.left, was.left);
     EXPECT_GT(now.top, was.top);
     EXPECT_EQ(now.right - now.left, was.right - was.left);
     EXPECT_EQ(now.bottom - now.top, was.bottom - was.top);
     // The control's widget follows its record.
-    EXPECT_EQ(surface()->controlWidget(button(0).name)->geometry().topLeft(),
+    EXPECT_EQ(designer_test::controlOnSurface(*frame, button(0).name)->geometry().topLeft(),
               client()->mapFrom(surface(), surface()->SurfaceRectOf(button(0)).topLeft()));
 }
 
@@ -143,7 +144,7 @@ TEST_F(SurfaceEditing, AHandleDragRecordsOneResize)
     const QPoint corner = client()->mapFrom(surface(), frameRect.bottomRight() - QPoint(1, 1));
     drag(corner, {30, 24});
     ASSERT_EQ(undoCount(), 1u);
-    EXPECT_EQ(res->undo.nextUndo()->kind(), kCmdSize);
+    EXPECT_EQ(nextUndoKind(), kCmdSize);
     const Rect now = button(0).rect;
     EXPECT_EQ(now.left, was.left);
     EXPECT_EQ(now.top, was.top);
@@ -214,7 +215,7 @@ TEST_F(SurfaceEditing, TheFormCannotBeSizedToCutAControl)
     const QPoint corner = client()->mapFrom(surface(), clientRect.bottomRight() - QPoint(1, 1));
     drag(corner, {-clientRect.width() + 5, -clientRect.height() + 5});
     ASSERT_EQ(undoCount(), 1u);
-    EXPECT_EQ(res->undo.nextUndo()->kind(), kCmdSize);
+    EXPECT_EQ(nextUndoKind(), kCmdSize);
     const Rect f = form().form.rect;
     for (const auto &c : form().controls) {
         EXPECT_LE(c.rect.right, f.right - f.left) << c.name;
@@ -235,7 +236,7 @@ TEST_F(SurfaceEditing, ArrowsMoveAndShiftArrowsSizeByAStep)
 TEST_F(SurfaceEditing, AToolPlacesOneControlAndGivesWayUnlessSticky)
 {
     const size_t before = form().controls.size();
-    frame->toolBox()->SelectTool(kCodeLabel, false);
+    designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->SelectTool(kCodeLabel, false);
     press(at(100, 60));
     moveTo(at(110, 70));
     release(at(120, 80));
@@ -245,17 +246,17 @@ TEST_F(SurfaceEditing, AToolPlacesOneControlAndGivesWayUnlessSticky)
     // Centred on the release point.
     EXPECT_NEAR((placed.rect.left + placed.rect.right) / 2.0, 120, 1.5);
     EXPECT_EQ(selectedNames(), std::vector<std::string>{placed.name});
-    EXPECT_EQ(res->undo.nextUndo()->kind(), kCmdCreate);
-    EXPECT_EQ(frame->toolBox()->chosen(), -1);
+    EXPECT_EQ(nextUndoKind(), kCmdCreate);
+    EXPECT_EQ(designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->chosen(), -1);
 
-    frame->toolBox()->SelectTool(kCodeCheck, true);
+    designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->SelectTool(kCodeCheck, true);
     click(at(100, 100));
     click(at(100, 130));
     EXPECT_EQ(form().controls.size(), before + 3);
-    EXPECT_EQ(frame->toolBox()->chosen(), kCodeCheck);
+    EXPECT_EQ(designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->chosen(), kCodeCheck);
     // Closing the form gives the pointer back.
     frame->CloseCurrentResource();
-    EXPECT_EQ(frame->toolBox()->chosen(), -1);
+    EXPECT_EQ(designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->chosen(), -1);
 }
 
 TEST_F(SurfaceEditing, CopiedControlsTravelWithoutAPictureTheFormWithOne)
@@ -306,7 +307,7 @@ TEST_F(SurfaceEditing, PastePlacesSnappedWhereTheButtonGoesUpEscDropsIt)
     release(at(93, 70));
     ASSERT_EQ(form().controls.size(), before + 2);
     EXPECT_EQ(undoCount(), 1u);
-    EXPECT_EQ(res->undo.nextUndo()->kind(), kCmdPaste);
+    EXPECT_EQ(nextUndoKind(), kCmdPaste);
     for (size_t i = before; i < before + 2; ++i) {
         EXPECT_EQ(form().controls[i].rect.left % 8, 0);
         EXPECT_EQ(form().controls[i].rect.top % 16, 0);
@@ -323,10 +324,10 @@ TEST_F(SurfaceEditing, TheUndoListNamesNewestFirstAndTheThirdEntryUndoesThree)
     drag(middleOf(button(0)), {30, 0});
     QTest::keyClick(surface(), Qt::Key_Right, Qt::ShiftModifier);
     frame->RunEditCommand(kIdDelete);
-    frame->toolBox()->SelectTool(kCodePush, false);
+    designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->SelectTool(kCodePush, false);
     click(at(120, 80));
     EXPECT_EQ(frame->UndoNames(false), (std::vector<std::string>{"Create", "Delete", "Resize", "Move"}));
-    QMenu *menu = frame->undoMenu(false);
+    QMenu *menu = designer_test::named<QMenu>(*frame, "UndoList");
     emit menu->aboutToShow();
     ASSERT_EQ(menu->actions().size(), 4);
     menu->actions()[2]->trigger();
