@@ -1,13 +1,75 @@
 #include "transfer/FtxServices.h"
 
-namespace transfer {
+#include "transfer/TransferList.h"
 
-uint16_t RunFtx(const FtxLink &link, TransferOwner &owner, const FtxJob &job)
+#include <filesystem>
+
+namespace transfer {
+namespace {
+
+// Nobody watches a transfer the host started without its dialog: its listing asks nothing,
+// makes no folder and stops at the owner's cancel.
+class QuietWalkUser final : public TreeWalkUser {
+public:
+    explicit QuietWalkUser(TransferOwner &owner) : m_owner(owner) {}
+    void showMessage(const std::string &text) override { m_owner.ShowError(text, false); }
+    bool askRetry(const std::string &) override { return false; }
+    void pump() override {}
+    void status(const std::string &) override {}
+    bool askCreateFolders(const std::string &, bool *settle) override
+    {
+        *settle = true;
+        return false;
+    }
+    void showProgress(const std::string &, size_t) override {}
+    bool folderCanceled() const override { return m_owner.IsCanceled(); }
+
+private:
+    TransferOwner &m_owner;
+};
+
+uint16_t runOne(const FtxLink &link, TransferOwner &owner, const FtxJob &job)
 {
     CTransferFile engine(link, owner, job.source, job.target, job.direction, job.translate, true);
     if (engine.Transfer())
         return 0;
     return engine.ReportError(!(owner.optionsWord() & opt::kQuiet));
+}
+
+// '#' and '@' are the host's own wildcards.
+bool IsPattern(const std::string &name) { return name.find_first_of("*?#@") != std::string::npos; }
+
+} // namespace
+
+uint16_t RunFtx(const FtxLink &link, TransferOwner &owner, const FtxJob &job)
+{
+    if (!IsPattern(job.source))
+        return runOne(link, owner, job);
+    QuietWalkUser user(owner);
+    CreateFolderQuestion question;
+    TreeWalk walk{link, NameRules::forHost(link.oldHost, link.longNames, false), user, question};
+    TransferList list;
+    ListResult listed;
+    if (job.direction == CTransferFile::kReceive) {
+        HostDirectory dir(link, user, false);
+        listed = FillHostFileList(list, dir, job.source, job.target, walk);
+    } else {
+        const std::filesystem::path pattern(job.source);
+        listed = AddLocalFilesToList(list, pattern.parent_path().string(), pattern.filename().string(), job.target,
+                                     walk);
+    }
+    if (listed == ListResult::Failed)
+        return ftxerr::kExchange;
+    if (listed == ListResult::Canceled)
+        return kResultCanceled;
+    // Nothing matched: the pattern itself goes, and the engine says what is missing.
+    if (list.empty())
+        return runOne(link, owner, job);
+    // A name refused or a full list ends the listing; what was listed before it still moves.
+    for (const TransferEntry &e : list.entries())
+        if (const uint16_t result = runOne(link, owner, {e.source, e.target, e.direction, job.options, job.translate}))
+            return result;
+    return 0;
 }
 
 bool FtxReceiveFile(const FtxLink &link, const std::string &hostName, const std::string &localName,
@@ -16,7 +78,7 @@ bool FtxReceiveFile(const FtxLink &link, const std::string &hostName, const std:
     FtxJob job{hostName, localName, CTransferFile::kReceive, uint16_t(owner.optionsWord() | opt::kReplace),
                TranslateMode::None};
     owner.optionsWord() = job.options;
-    const uint16_t result = RunFtx(link, owner, job);
+    const uint16_t result = runOne(link, owner, job);
     if (error)
         *error = result;
     return result == 0;

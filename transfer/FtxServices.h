@@ -16,10 +16,12 @@ struct FtxJob {
 };
 
 // The transfer's result code: 0 done, 500 canceled, else the file's result (a skipped
-// file is 7).
+// file is 7). A source with a wildcard moves every file it matches, each under the target
+// template, and stops at the first that fails.
 uint16_t RunFtx(const FtxLink &link, TransferOwner &owner, const FtxJob &job);
 
-// Receives one host file into a local file, replacing it; the result code in *error.
+// Receives one host file (its name taken as it is, wildcards too) into a local file, replacing
+// it; the result code in *error.
 bool FtxReceiveFile(const FtxLink &link, const std::string &hostName, const std::string &localName,
                     TransferOwner &owner, uint16_t *error = nullptr);
 

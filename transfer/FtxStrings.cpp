@@ -53,8 +53,6 @@ std::string FtxText(int number)
         {txt::kReadingFiles, "Reading host files... %d"},
         {txt::kReadingFolders, "Reading host folders... %d"},
         {txt::kHostNameRefused, "No target name can be made of %s."},
-        {txt::kLabelToHost, "PC"},
-        {txt::kLabelFromHost, "Host"},
         {txt::kAskCreateHostFolder, "No file matches %s in the folder %s.\nCreate the empty folder %s on the host?"},
         {txt::kZmodemProgramMissing, "The host has no %s.\nKeep ZMODEM as the transfer protocol?"},
         {txt::kBannerTitle, "File transfer"},

@@ -4,6 +4,7 @@
 #include "transfer/CTransferFile.h"
 
 #include "transfer/FtxStrings.h"
+#include "transfer/ReplaceRule.h"
 
 #include "session/CPacket.h"
 #include "session/FileRequests.h"
@@ -85,7 +86,7 @@ bool CTransferFile::CheckHostTarget(uint16_t mask)
         m_srcsize = a.size;
         m_srcdate = int32_t(a.dateTime);
         if (a.size != 0 && mask != 0)
-            m_bResumeOk = m_translate != TranslateMode::None ? 2 * uint64_t(a.size) >= localSize : a.size >= localSize;
+            m_bResumeOk = ResumeAllowed(a.size, localSize, m_translate != TranslateMode::None);
     } else {
         m_bNeed2ComputeLen = true;
         if (a.rc != 0) {
@@ -94,7 +95,7 @@ bool CTransferFile::CheckHostTarget(uint16_t mask)
             m_dstsize = a.size;
             m_dstdate = int32_t(a.dateTime);
             if (a.size != 0 && mask != 0)
-                m_bResumeOk = m_srcsize >= a.size;
+                m_bResumeOk = ResumeAllowed(m_srcsize, a.size, false);
         }
     }
     m_srcdate = ValidateTimeStamp(m_srcdate);

@@ -74,60 +74,10 @@ ListResult addLocalFolderFiles(TransferList &list, const std::string &folder, co
     else if (!tmpl.empty() && tmpl.back() == '.')
         tmpl += "=";
     tmpl += drive;
-    for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Refuse)) {
-        walk.user.pump();
-        if (walk.user.folderCanceled())
-            return ListResult::Canceled;
-        if (e.folder || ::fnmatch(mask.c_str(), e.name.c_str(), 0) != 0)
-            continue;
-        const ListResult r = AddTransferEntry(list, folder + e.name, ClampedSize(e.size), tmpl, CTransferFile::kSend, walk);
-        if (r != ListResult::Done)
-            return r;
-    }
-    return ListResult::Done;
+    return AddLocalFilesToList(list, folder, mask, tmpl, walk);
 }
 
 } // namespace
-
-std::string EntryLabel(int direction)
-{
-    return FtxText(direction == CTransferFile::kReceive ? txt::kLabelFromHost : txt::kLabelToHost);
-}
-
-std::string MakeTransferEntry(const TransferEntry &entry)
-{
-    return EntryLabel(entry.direction) + kEntrySeparator + entry.source + kEntrySeparator + entry.target;
-}
-
-std::optional<TransferEntry> ParseTransferEntry(const std::string &text, uint32_t size)
-{
-    const size_t first = text.find(kEntrySeparator);
-    if (first == std::string::npos)
-        return std::nullopt;
-    const size_t sourceAt = text.find_first_not_of(kEntrySeparator, first);
-    const size_t second = sourceAt == std::string::npos ? sourceAt : text.find(kEntrySeparator, sourceAt);
-    if (second == std::string::npos)
-        return std::nullopt;
-    const size_t targetAt = text.find_first_not_of(kEntrySeparator, second);
-    const std::string label = text.substr(0, first);
-    auto same = [&](int direction) {
-        const std::string l = EntryLabel(direction);
-        return l.size() == label.size() && std::equal(l.begin(), l.end(), label.begin(), [](char a, char b) {
-                   return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b));
-               });
-    };
-    TransferEntry e;
-    if (same(CTransferFile::kSend))
-        e.direction = CTransferFile::kSend;
-    else if (same(CTransferFile::kReceive))
-        e.direction = CTransferFile::kReceive;
-    else
-        return std::nullopt;
-    e.source = text.substr(sourceAt, second - sourceAt);
-    e.target = targetAt == std::string::npos ? std::string() : text.substr(targetAt);
-    e.size = size;
-    return e;
-}
 
 bool TransferList::add(TransferEntry entry)
 {
@@ -186,6 +136,8 @@ ListResult AddLocalFilesToList(TransferList &list, const std::string &folder, co
 {
     for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Refuse)) {
         walk.user.pump();
+        if (walk.user.folderCanceled())
+            return ListResult::Canceled;
         if (e.folder || ::fnmatch(mask.c_str(), e.name.c_str(), 0) != 0)
             continue;
         const ListResult r =

@@ -21,14 +21,6 @@ struct TransferEntry {
     uint32_t size = 0;
 };
 
-// The entry's text form as the lists show it: label, character 30, source, character 30,
-// target. The label is text 22 (to the host) or 23 (from the host).
-inline constexpr char kEntrySeparator = 0x1E;
-std::string EntryLabel(int direction);
-std::string MakeTransferEntry(const TransferEntry &entry);
-// None when the label is neither side's or a separator is missing.
-std::optional<TransferEntry> ParseTransferEntry(const std::string &text, uint32_t size);
-
 class TransferList {
 public:
     // As many entries as a list box takes; a list that is full refuses further entries.

@@ -3,6 +3,7 @@
 // folders made on the other side after one question, and whole lists transferred.
 #include "ftx_test_support.h"
 
+#include "transfer/FtxServices.h"
 #include "transfer/HostFolders.h"
 #include "transfer/TransferList.h"
 
@@ -95,22 +96,9 @@ TEST_F(TransferLists, ADroppedPathThatCannotBeNamedKeepsTheEntriesBeforeIt)
     EXPECT_EQ(list.entries()[0].size, 1u);
 }
 
-TEST_F(TransferLists, EntryTextsCarryTheSideLabels)
+TEST_F(TransferLists, AFullListRefusesFurtherEntries)
 {
     const TransferEntry sent{CTransferFile::kSend, "/pc/a.txt", "/usr/a.txt", 5};
-    const std::string text = MakeTransferEntry(sent);
-    EXPECT_EQ(text, "PC\x1E/pc/a.txt\x1E/usr/a.txt");
-    const auto back = ParseTransferEntry(text, 5);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->source, "/pc/a.txt");
-    EXPECT_EQ(back->target, "/usr/a.txt");
-    const auto received = ParseTransferEntry("host\x1E\x1E/usr/b\x1E\x1E\x1E/pc/b", 1);
-    ASSERT_TRUE(received);
-    EXPECT_EQ(received->direction, CTransferFile::kReceive);
-    EXPECT_EQ(received->source, "/usr/b");
-    EXPECT_EQ(received->target, "/pc/b");
-    EXPECT_FALSE(ParseTransferEntry("Other\x1E" "a\x1E" "b", 0));
-    EXPECT_FALSE(ParseTransferEntry("PC\x1E" "a", 0));
     TransferList full;
     for (size_t i = 0; i < TransferList::kMaxEntries; ++i)
         ASSERT_TRUE(full.add(sent));
@@ -195,6 +183,28 @@ TEST_P(HostLists, HostFilesAndTreesByEveryReader)
     for (const auto &e : tree.entries())
         EXPECT_TRUE(run(e.direction, e.source, e.target, opt::kReplace, TranslateMode::None).ok) << e.source;
     EXPECT_TRUE(ftxtest::sameFiles(local("sub/deep.txt"), hostFile("/data/sub/deep.txt:S")));
+}
+
+TEST_P(HostLists, AHostStartedPatternMovesEveryFileItMatches)
+{
+    connect(Transport::Tcp);
+    link.sessionLevel = GetParam();
+    ftxtest::writeFile(hostFile("/data/a.txt:S"), "aaa");
+    ftxtest::writeFile(hostFile("/data/b.txt:S"), "bb");
+    QuietTransferOwner owner(opt::kReplace | opt::kQuiet);
+    EXPECT_EQ(RunFtx(link, owner, {"/data/*.*:S", pc, CTransferFile::kReceive}), 0u) << owner.lastError;
+    for (const char *name : {"a.txt", "b.txt"})
+        EXPECT_TRUE(ftxtest::sameFiles(local(name), hostFile(std::string("/data/") + name + ":S"))) << name;
+
+    ftxtest::writeFile(local("out/x.log"), "x");
+    ftxtest::writeFile(local("out/y.log"), "yy");
+    ftxtest::writeFile(local("out/z.txt"), "not matched");
+    fs::create_directories(hostFile("/up/x.log:S").parent_path());
+    EXPECT_EQ(RunFtx(link, owner, {pc + "out/*.log", "/up/=.=:S", CTransferFile::kSend}), 0u) << owner.lastError;
+    for (const char *name : {"x.log", "y.log"})
+        EXPECT_TRUE(ftxtest::sameFiles(local(std::string("out/") + name), hostFile(std::string("/up/") + name + ":S")))
+            << name;
+    EXPECT_FALSE(fs::exists(hostFile("/up/z.txt:S")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HostLists, ::testing::Values(1, 2),

@@ -55,6 +55,18 @@ public:
     std::vector<std::string> errors, replaceAsked;
 };
 
+// The panes' controls, as the user finds them.
+QListWidget *pane(CSendDlg &dlg, int id) { return dlg.findChild<QListWidget *>(QStringLiteral("ctl%1").arg(id)); }
+QListWidget *localFolders(CSendDlg &dlg) { return pane(dlg, 20253); }
+QListWidget *localFiles(CSendDlg &dlg) { return pane(dlg, 20254); }
+QListWidget *hostFolders(CSendDlg &dlg) { return pane(dlg, 20263); }
+QListWidget *hostFiles(CSendDlg &dlg) { return pane(dlg, 20264); }
+// The whole path a pane's path line shows (its tool tip: the line itself may be shortened).
+std::string shownPath(CSendDlg &dlg, bool host)
+{
+    return dlg.findChild<QLabel *>(host ? "ctl20262" : "ctl20252")->toolTip().toStdString();
+}
+
 QListWidgetItem *itemNamed(QListWidget *list, const QString &text)
 {
     for (int i = 0; i < list->count(); ++i)
@@ -105,42 +117,44 @@ TEST_P(SendDialog, WalksBothPanesAndMovesFilesByTheButton)
 {
     auto dlg = open(record());
     dlg->show();
-    EXPECT_EQ(dlg->localFolder(), local("mine").string());
-    EXPECT_EQ(dlg->hostPath(), "/data");
+    EXPECT_EQ(shownPath(*dlg, false), local("mine").string());
     EXPECT_EQ(dlg->findChild<QLabel *>("ctl20262")->text(), "/data:A");
-    ASSERT_NE(itemNamed(dlg->hostFiles(), "report.txt"), nullptr);
-    ASSERT_NE(itemNamed(dlg->hostFolders(), "sub"), nullptr);
+    const auto *hostDrives = dlg->findChild<QComboBox *>("ctl20267");
+    ASSERT_GT(hostDrives->count(), 0);
+    EXPECT_FALSE(hostDrives->itemIcon(0).isNull()) << "each drive shows the picture of its kind";
+    ASSERT_NE(itemNamed(hostFiles(*dlg), "report.txt"), nullptr);
+    ASSERT_NE(itemNamed(hostFolders(*dlg), "sub"), nullptr);
     EXPECT_EQ(dlg->findChild<QLineEdit *>("ctl20259")->text(), "*.*"); // an empty mask opens all
     grab(*dlg, QStringLiteral("send-dlg-open-%1.png").arg(GetParam()));
 
     // Host to PC with the button.
     auto *transfer = dlg->findChild<QPushButton *>("ctl20274");
     EXPECT_FALSE(transfer->isEnabled());
-    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    itemNamed(hostFiles(*dlg), "report.txt")->setSelected(true);
     EXPECT_TRUE(transfer->isEnabled());
     transfer->click();
     EXPECT_EQ(queries, 1);
     EXPECT_TRUE(ftxtest::sameFiles(local("mine/report.txt"), hostFile("/data/report.txt:A")));
-    ASSERT_NE(itemNamed(dlg->localFiles(), "report.txt"), nullptr); // the pane was refreshed
+    ASSERT_NE(itemNamed(localFiles(*dlg), "report.txt"), nullptr); // the pane was refreshed
 
     // Into the host subfolder, then PC to host.
-    emit dlg->hostFolders()->itemActivated(itemNamed(dlg->hostFolders(), "sub"));
-    EXPECT_EQ(dlg->hostPath(), "/data/sub");
-    ASSERT_NE(itemNamed(dlg->hostFiles(), "deep.txt"), nullptr);
-    itemNamed(dlg->localFiles(), "upload.bin")->setSelected(true);
+    emit hostFolders(*dlg)->itemActivated(itemNamed(hostFolders(*dlg), "sub"));
+    EXPECT_EQ(shownPath(*dlg, true), "/data/sub:A");
+    ASSERT_NE(itemNamed(hostFiles(*dlg), "deep.txt"), nullptr);
+    itemNamed(localFiles(*dlg), "upload.bin")->setSelected(true);
     ASSERT_TRUE(dlg->transferSelection(false));
     EXPECT_TRUE(ftxtest::sameFiles(local("mine/upload.bin"), hostFile("/data/sub/upload.bin:A")));
     grab(*dlg, QStringLiteral("send-dlg-after-%1.png").arg(GetParam()));
 
     // Up the paths again: the host root shows the drive, the PC path its elements.
-    emit dlg->hostFolders()->itemActivated(dlg->hostFolders()->item(0));
-    EXPECT_EQ(dlg->hostPath(), "/");
-    EXPECT_EQ(dlg->hostFolders()->item(0)->text(), ":A");
-    const int mineRow = dlg->localFolders()->currentRow();
-    emit dlg->localFolders()->itemActivated(dlg->localFolders()->item(mineRow - 1));
-    EXPECT_EQ(dlg->localFolder(), localDir.string());
-    emit dlg->localFolders()->itemActivated(itemNamed(dlg->localFolders(), "mine"));
-    EXPECT_EQ(dlg->localFolder(), local("mine").string());
+    emit hostFolders(*dlg)->itemActivated(hostFolders(*dlg)->item(0));
+    EXPECT_EQ(shownPath(*dlg, true), "/:A");
+    EXPECT_EQ(hostFolders(*dlg)->item(0)->text(), ":A");
+    const int mineRow = localFolders(*dlg)->currentRow();
+    emit localFolders(*dlg)->itemActivated(localFolders(*dlg)->item(mineRow - 1));
+    EXPECT_EQ(shownPath(*dlg, false), localDir.string());
+    emit localFolders(*dlg)->itemActivated(itemNamed(localFolders(*dlg), "mine"));
+    EXPECT_EQ(shownPath(*dlg, false), local("mine").string());
     EXPECT_TRUE(prompts.errors.empty());
     EXPECT_TRUE(messages.empty());
 
@@ -155,13 +169,13 @@ TEST_P(SendDialog, ANameOutsideAsciiGoesToTheHostAndComesBackUnchanged)
     ftxtest::writeFile(local("mine/" + name), "accented");
     auto dlg = open(record());
     dlg->show();
-    itemNamed(dlg->localFiles(), QString::fromStdString(name))->setSelected(true);
+    itemNamed(localFiles(*dlg), QString::fromStdString(name))->setSelected(true);
     ASSERT_TRUE(dlg->transferSelection(false));
-    QListWidgetItem *listed = itemNamed(dlg->hostFiles(), QString::fromStdString(name));
+    QListWidgetItem *listed = itemNamed(hostFiles(*dlg), QString::fromStdString(name));
     ASSERT_NE(listed, nullptr) << "the host pane shows the name as it was sent";
 
     fs::remove(local("mine/" + name));
-    dlg->localFiles()->clearSelection();
+    localFiles(*dlg)->clearSelection();
     listed->setSelected(true);
     ASSERT_TRUE(dlg->transferSelection(true));
     EXPECT_EQ(ftxtest::readFile(local("mine/" + name)), "accented");
@@ -194,10 +208,10 @@ TEST_P(SendDialog, OneSideIsSelectedAndPermissionsRuleTheButton)
     mayReceive = false;
     auto dlg = open(record());
     auto *transfer = dlg->findChild<QPushButton *>("ctl20274");
-    itemNamed(dlg->localFiles(), "other.txt")->setSelected(true);
+    itemNamed(localFiles(*dlg), "other.txt")->setSelected(true);
     EXPECT_TRUE(transfer->isEnabled());
-    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
-    EXPECT_TRUE(dlg->localFiles()->selectedItems().isEmpty());
+    itemNamed(hostFiles(*dlg), "report.txt")->setSelected(true);
+    EXPECT_TRUE(localFiles(*dlg)->selectedItems().isEmpty());
     EXPECT_FALSE(transfer->isEnabled()); // receiving is not allowed
     EXPECT_FALSE(dlg->transferSelection(true));
     EXPECT_FALSE(fs::exists(local("mine/report.txt")));
@@ -207,10 +221,10 @@ TEST_P(SendDialog, ADragOntoTheOtherPaneMovesTheSelection)
 {
     auto dlg = open(record());
     dlg->show();
-    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    itemNamed(hostFiles(*dlg), "report.txt")->setSelected(true);
     QMimeData mime;
     mime.setData(kTransferMimeType, "host");
-    QWidget *target = dlg->localFiles()->viewport();
+    QWidget *target = localFiles(*dlg)->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -231,7 +245,7 @@ TEST_P(SendDialog, ADragOntoTheOtherPaneMovesTheSelection)
 // Drops a drag of the folder list's item onto the other pane's file list.
 bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
 {
-    QListWidget *folders = fromHost ? static_cast<QListWidget *>(dlg.hostFolders()) : dlg.localFolders();
+    QListWidget *folders = fromHost ? hostFolders(dlg) : localFolders(dlg);
     QListWidgetItem *item = itemNamed(folders, name);
     if (!item)
         return false;
@@ -239,7 +253,7 @@ bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
     QMimeData mime;
     mime.setData(kTransferMimeType, fromHost ? "host-folder" : "pc-folder");
     mime.setData(kTransferFolderMimeType, QString::fromStdString(folder).toUtf8());
-    QWidget *target = (fromHost ? dlg.localFiles() : dlg.hostFiles())->viewport();
+    QWidget *target = (fromHost ? localFiles(dlg) : hostFiles(dlg))->viewport();
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     if (!enter.isAccepted())
@@ -261,8 +275,8 @@ TEST_P(SendDialog, AFolderDraggedOntoTheOtherPaneGoesWholeWithAPromptPerExisting
     auto dlg = open(r);
     dlg->show();
     // Only a subfolder is dragged: the folder shown is no source.
-    EXPECT_EQ(dlg->draggedFolder(false, dlg->localFolders()->currentItem()), "");
-    EXPECT_EQ(dlg->draggedFolder(false, itemNamed(dlg->localFolders(), "tree")), local("mine/tree").string());
+    EXPECT_EQ(dlg->draggedFolder(false, localFolders(*dlg)->currentItem()), "");
+    EXPECT_EQ(dlg->draggedFolder(false, itemNamed(localFolders(*dlg), "tree")), local("mine/tree").string());
 
     ASSERT_TRUE(dropFolder(*dlg, false, "tree"));
     EXPECT_EQ(queries, 1);
@@ -365,27 +379,27 @@ TEST_F(NetworkPane, ANetworkFolderIsBrowsedAndUsedLikeThePcsOwn)
     dlg->show();
     auto *drives = dlg->findChild<QComboBox *>("ctl20258");
     emit drives->activated(drives->count() - 1); // the network entry, last in the list
-    EXPECT_EQ(dlg->localFolder(), server->url(""));
-    ASSERT_NE(itemNamed(dlg->localFiles(), "net.bin"), nullptr);
-    ASSERT_NE(itemNamed(dlg->localFolders(), "tree"), nullptr);
+    EXPECT_EQ(shownPath(*dlg, false), server->url(""));
+    ASSERT_NE(itemNamed(localFiles(*dlg), "net.bin"), nullptr);
+    ASSERT_NE(itemNamed(localFolders(*dlg), "tree"), nullptr);
     grab(*dlg, QStringLiteral("send-dlg-network.png"));
 
     // To the host with the button, and back from it into the network folder.
     auto *transfer = dlg->findChild<QPushButton *>("ctl20274");
-    itemNamed(dlg->localFiles(), "net.bin")->setSelected(true);
+    itemNamed(localFiles(*dlg), "net.bin")->setSelected(true);
     transfer->click();
     EXPECT_TRUE(ftxtest::sameFiles(server->share / "net.bin", hostFile("/data/net.bin:A")));
-    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    itemNamed(hostFiles(*dlg), "report.txt")->setSelected(true);
     transfer->click();
     EXPECT_TRUE(ftxtest::sameFiles(hostFile("/data/report.txt:A"), server->share / "report.txt"));
-    EXPECT_NE(itemNamed(dlg->localFiles(), "report.txt"), nullptr); // the pane shows it
+    EXPECT_NE(itemNamed(localFiles(*dlg), "report.txt"), nullptr); // the pane shows it
 
     // A network subfolder goes whole, and a host folder whole into the network folder.
-    EXPECT_EQ(dlg->transferFolder(false, dlg->draggedFolder(false, itemNamed(dlg->localFolders(), "tree"))), 0);
+    EXPECT_EQ(dlg->transferFolder(false, dlg->draggedFolder(false, itemNamed(localFolders(*dlg), "tree"))), 0);
     EXPECT_EQ(ftxtest::readFile(hostFile("/data/tree/sub/b.txt:A")), "b");
     ftxtest::writeFile(hostFile("/data/up/c.txt:A"), "c");
     dlg->refresh();
-    EXPECT_EQ(dlg->transferFolder(true, dlg->draggedFolder(true, itemNamed(dlg->hostFolders(), "up"))), 0);
+    EXPECT_EQ(dlg->transferFolder(true, dlg->draggedFolder(true, itemNamed(hostFolders(*dlg), "up"))), 0);
     EXPECT_EQ(ftxtest::readFile(server->share / "up/c.txt"), "c");
     EXPECT_TRUE(messages.empty()) << messages.front();
     EXPECT_EQ(logins, 1);
@@ -425,10 +439,10 @@ TEST_F(NetworkPane, TheChooserListsAServersSharesAndTheOneChosenIsUsed)
     // The top level failed (no browse service here) and said so; the server still answered.
     ASSERT_EQ(networkErrors.size(), 1u);
     EXPECT_NE(networkErrors[0].find("No workgroup"), std::string::npos) << networkErrors[0];
-    EXPECT_EQ(dlg->localFolder(), server->url(""));
+    EXPECT_EQ(shownPath(*dlg, false), server->url(""));
     EXPECT_EQ(dlg->record().winServer, serverUrl);
 
-    itemNamed(dlg->localFiles(), "net.bin")->setSelected(true);
+    itemNamed(localFiles(*dlg), "net.bin")->setSelected(true);
     dlg->findChild<QPushButton *>("ctl20274")->click();
     EXPECT_TRUE(ftxtest::sameFiles(server->share / "net.bin", hostFile("/data/net.bin:A")));
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -443,20 +457,20 @@ TEST_F(NetworkPane, AServerShowsItsSharesAndTakesNoFiles)
     dlg->show();
     auto *drives = dlg->findChild<QComboBox *>("ctl20258");
     emit drives->activated(drives->count() - 1);
-    EXPECT_EQ(dlg->localFolder(), serverUrl);
+    EXPECT_EQ(shownPath(*dlg, false), serverUrl);
     EXPECT_EQ(dlg->record().winServer, serverUrl);
-    EXPECT_EQ(dlg->localFiles()->count(), 0);
-    ASSERT_NE(itemNamed(dlg->localFolders(), "share"), nullptr);
-    EXPECT_EQ(itemNamed(dlg->localFolders(), "hidden$"), nullptr);
+    EXPECT_EQ(localFiles(*dlg)->count(), 0);
+    ASSERT_NE(itemNamed(localFolders(*dlg), "share"), nullptr);
+    EXPECT_EQ(itemNamed(localFolders(*dlg), "hidden$"), nullptr);
 
     // A host file is not put onto the server itself; in the share it is.
-    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    itemNamed(hostFiles(*dlg), "report.txt")->setSelected(true);
     EXPECT_FALSE(dlg->transferSelection(true));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_FALSE(fs::exists(server->share / "report.txt"));
-    emit dlg->localFolders()->itemActivated(itemNamed(dlg->localFolders(), "share"));
-    EXPECT_EQ(dlg->localFolder(), server->url(""));
-    itemNamed(dlg->hostFiles(), "report.txt")->setSelected(true);
+    emit localFolders(*dlg)->itemActivated(itemNamed(localFolders(*dlg), "share"));
+    EXPECT_EQ(shownPath(*dlg, false), server->url(""));
+    itemNamed(hostFiles(*dlg), "report.txt")->setSelected(true);
     EXPECT_EQ(dlg->transferSelection(true), 0);
     EXPECT_TRUE(ftxtest::sameFiles(hostFile("/data/report.txt:A"), server->share / "report.txt"));
 }

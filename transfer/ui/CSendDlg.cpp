@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace transfer {
@@ -39,6 +40,15 @@ constexpr int kNameRole = Qt::UserRole + 3;
 QString shownName(const std::string &name, bool host)
 {
     return QString::fromStdString(host ? platform::codepage::ansiToUtf8(name) : name);
+}
+
+// The picture of a host drive's kind (HostDriveKind).
+QIcon driveIcon(int kind)
+{
+    const QStyle::StandardPixmap picture = kind == 2   ? QStyle::SP_DriveFDIcon
+                                           : kind == 5 ? QStyle::SP_DriveCDIcon
+                                                       : QStyle::SP_DriveHDIcon;
+    return QApplication::style()->standardIcon(picture);
 }
 
 void setName(QListWidgetItem *item, const std::string &name) { item->setData(kNameRole, QByteArray::fromStdString(name)); }
@@ -408,7 +418,7 @@ void CSendDlg::fillHostDrives()
         drives = *found;
     }
     for (const DriveRecord &d : drives)
-        m_hostDriveCombo->addItem(shownName(HostDriveText(d), true),
+        m_hostDriveCombo->addItem(driveIcon(HostDriveKind(d.type)), shownName(HostDriveText(d), true),
                                   QString(":") + QChar(QLatin1Char(d.letter)));
     if (!drives.empty()) {
         m_hostDriveCombo->setCurrentIndex(int(selected));

@@ -121,14 +121,6 @@ public:
     // Files dropped on the main window go to the remembered host folder without the panes.
     bool SendDroppedFiles(const std::vector<std::string> &files);
 
-    const std::string &localFolder() const { return m_localFolder; }
-    const std::string &hostPath() const { return m_hostPath; }
-    const std::string &hostDrive() const { return m_hostDrive; }
-    PaneFileList *localFiles() { return m_localFiles; }
-    PaneFileList *hostFiles() { return m_hostFiles; }
-    PaneFolderList *localFolders() { return m_localFolders; }
-    PaneFolderList *hostFolders() { return m_hostFolders; }
-
 private:
     // TreeWalkUser
     void showMessage(const std::string &text) override;
