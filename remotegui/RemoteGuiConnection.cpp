@@ -45,7 +45,7 @@ CDwm &RemoteGuiConnection::ReplayExecutor()
 
 bool RemoteGuiConnection::TakeConnection(int socket, std::unique_ptr<session::crypt::CSimpleEncript> link)
 {
-    if (wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, session::cycle::WM_DWMSOCKET,
+    if (wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, connection::WM_DWMSOCKET,
                                session::FD_READ) != 0) {
         m_host.Trace("\nAsyncSelect for DWM failed");
         return false;
@@ -98,7 +98,7 @@ void RemoteGuiConnection::OnSocketNotice(int socket, long event, bool busy)
         m_host.Trace("\nFD_CLOSE - DWM Socket (wParam=" + std::to_string(socket) + ")!!");
     if (!(event & session::FD_READ) || !m_live.dwm || !m_liveLink || m_liveLink->socket() != socket)
         return;
-    wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, session::cycle::WM_DWMSOCKET, 0);
+    wsock().WSAAsyncSelect(session::SOCKET(socket), m_mainWindow, connection::WM_DWMSOCKET, 0);
     CDwm &dwm = *m_live.dwm;
     bool error = false;
     const long n = dwm.GetAvailableBytes(error);
@@ -106,7 +106,7 @@ void RemoteGuiConnection::OnSocketNotice(int socket, long event, bool busy)
         dwm.AssembleCmd(size_t(n), nullptr);
     if (busy || live() != &dwm || dwm.IsBroken())
         return;
-    AsyncSelect(socket, m_mainWindow, session::cycle::WM_DWMSOCKET, session::FD_READ);
+    AsyncSelect(socket, m_mainWindow, connection::WM_DWMSOCKET, session::FD_READ);
 }
 
 void RemoteGuiConnection::ResumeReading()
@@ -114,7 +114,7 @@ void RemoteGuiConnection::ResumeReading()
     // A batch that runs re-arms the socket itself when it ends.
     if (!m_live.dwm || !m_liveLink || m_liveLink->socket() < 0 || m_live.dwm->IsBroken() || m_live.dwm->IsReading())
         return;
-    AsyncSelect(m_liveLink->socket(), m_mainWindow, session::cycle::WM_DWMSOCKET, session::FD_READ);
+    AsyncSelect(m_liveLink->socket(), m_mainWindow, connection::WM_DWMSOCKET, session::FD_READ);
 }
 
 void RemoteGuiConnection::OnDelete(const void *dwm)

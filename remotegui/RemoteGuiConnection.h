@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "remotegui/CDwm.h"
-#include "session/cycle/RemoteGuiSink.h"
+#include "connection/RemoteGuiSink.h"
 
 namespace remotegui {
 
 class DwmSocketLink;
 
-class RemoteGuiConnection final : public session::cycle::RemoteGuiSink {
+class RemoteGuiConnection final : public connection::RemoteGuiSink {
 public:
     // Each executor gets a media window of its own, closed with it.
     using MediaMaker = std::function<std::unique_ptr<MediaCommands>()>;

@@ -15,8 +15,8 @@
 #include "platform/resources.h"
 #include "session/CQWSWSock.h"
 #include "serial/modem/CTapiConnection.h"
-#include "session/cycle/HostIdentity.h"
-#include "session/cycle/HostResolver.h"
+#include "connection/HostIdentity.h"
+#include "connection/HostResolver.h"
 #include "session/profile/CProfile.h"
 #include "support/CWork4WTS.h"
 #include "support/ExecuteApp.h"
@@ -95,13 +95,13 @@ bool isWebAddress(const std::string &link)
 LocalHostEntry LookUpLocalHost()
 {
     LocalHostEntry entry;
-    const std::optional<session::cycle::HostEntry> local = session::cycle::HostResolver::GetLocalHostEntry();
+    const std::optional<connection::HostEntry> local = connection::HostResolver::GetLocalHostEntry();
     if (!local)
         return entry;
     entry.name = local->name;
     std::vector<std::string> loopback;
     for (const uint32_t address : local->addresses)
-        ((ntohl(address) >> 24) == 127 ? loopback : entry.addresses).push_back(session::cycle::addressText(address));
+        ((ntohl(address) >> 24) == 127 ? loopback : entry.addresses).push_back(connection::addressText(address));
     if (entry.addresses.empty())
         entry.addresses = loopback;
     if (entry.addresses.size() > 3)
@@ -271,7 +271,7 @@ bool CAboutDlgConnect::OnInitDialog()
                                                                                         : ids::kHostgateServer))
                                      : session->QcomModeText();
     SetDlgItemText(kMode, mode + " (" + std::to_string(kind) + ")");
-    SetDlgItemText(kServerMode, session::cycle::GetServerModeText(session->ConnectionMode()));
+    SetDlgItemText(kServerMode, connection::GetServerModeText(session->ConnectionMode()));
     if (CMainFrame *frame = theApp()->mainFrame())
         SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));
     return true;

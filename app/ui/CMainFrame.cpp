@@ -31,7 +31,7 @@
 #include "platform/resources.h"
 #include "app/ui/ProgramMedia.h"
 #include "app/ui/ProgramRemoteGui.h"
-#include "session/cycle/RemoteGuiSink.h"
+#include "connection/RemoteGuiSink.h"
 #include "session/profile/CProfile.h"
 #include "session/profile/ProfileShell.h"
 #include "terminal/CWSWnd.h"
@@ -78,7 +78,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
     platform::handler<&CMainFrame::OnQueryPlacement>(platform::WM_QUERYPLACEMENT),
     platform::handler<&CMainFrame::OnOpenProfile>(wm::WM_OPENPROFILE),
     platform::handler<&CMainFrame::OnDisconnectSession>(wm::WM_DISCONNECTSESSION),
-    platform::handler<&CMainFrame::OnDWM>(session::cycle::WM_DWMSOCKET),
+    platform::handler<&CMainFrame::OnDWM>(connection::WM_DWMSOCKET),
     platform::handler<&CMainFrame::OnDelDWM>(wm::WM_DELDWM),
     platform::handler<&CMainFrame::OnCommNotify>(wm::WM_COMMNOTIFY),
     platform::handler<&CMainFrame::OnSerialLineError>(serial::WM_SERIALLINEERROR),

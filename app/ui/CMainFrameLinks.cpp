@@ -15,7 +15,7 @@
 #include "session/CQWSWSock.h"
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/ProgramRemoteGui.h"
-#include "session/cycle/RemoteGuiSink.h"
+#include "connection/RemoteGuiSink.h"
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QEvent>

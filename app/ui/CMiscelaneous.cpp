@@ -38,13 +38,13 @@ int presentPage(int page, bool remoteGuiPage)
     return page == CMiscelaneous::kRemoteGui ? 0 : page - 1;
 }
 
-session::ui::EncryptionSettings encryptionOf(const CSettingsModel &m)
+connection::ui::EncryptionSettings encryptionOf(const CSettingsModel &m)
 {
     return {m.m_bEncryption, m.m_strEncryptionAlgorithm, m.m_bUseEncrFile, m.m_strEncryptionFile,
             m.m_strOrvexEncrFilePath};
 }
 
-session::ui::RemoteGuiSettings remoteGuiOf(const COrvexwsAppCore &app)
+connection::ui::RemoteGuiSettings remoteGuiOf(const COrvexwsAppCore &app)
 {
     const remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
     return {app.m_model.m_bDwmSupport, app.m_dwMMOptions, cache.folder.string(), cache.disabled};
@@ -62,18 +62,18 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
     AddPage(&m_general);
     const bool remoteGuiPage = app.IsExtOptionOn(ext::kDwmSupport);
     if (remoteGuiPage) {
-        session::ui::DwmPageSession dwm;
+        connection::ui::DwmPageSession dwm;
         dwm.profile = profile;
         dwm.classicPort = app.m_model.m_wClassicPort;
         dwm.ndwmPort = app.m_model.m_wNdwmPort;
-        auto dialog = std::make_unique<session::ui::CDWMDlg>(m_remoteGuiSettings, dwm);
+        auto dialog = std::make_unique<connection::ui::CDWMDlg>(m_remoteGuiSettings, dwm);
         m_dwmDlg = dialog.get();
         m_remoteGui = std::make_unique<EmbeddedPage>(std::move(dialog));
         AddPage(m_remoteGui.get());
     }
     AddPage(&m_folders);
     AddPage(&m_advanced);
-    auto encryption = std::make_unique<session::ui::CEncrCfg>(m_encryptionSettings,
+    auto encryption = std::make_unique<connection::ui::CEncrCfg>(m_encryptionSettings,
                                                               app.IsExtOptionOn(ext::kEncrCfgDisabled));
     m_encrCfg = encryption.get();
     m_encryption = std::make_unique<EmbeddedPage>(std::move(encryption));

@@ -8,8 +8,8 @@
 #include "app/ui/CPathsDlg.h"
 #include "app/ui/CPropertySheet.h"
 #include "app/ui/EmbeddedPage.h"
-#include "session/ui/CDWMDlg.h"
-#include "session/ui/CEncrCfg.h"
+#include "connection/ui/CDWMDlg.h"
+#include "connection/ui/CEncrCfg.h"
 
 #include <cstdint>
 #include <string>
@@ -45,8 +45,8 @@ public:
     CPathsDlg &folders() { return m_folders; }
     CMiscAdvVal &advanced() { return m_advanced; }
     // The embedded pages' dialogs (the remote-GUI page is missing without "Enable DWM support").
-    session::ui::CDWMDlg *remoteGuiPage() { return m_dwmDlg; }
-    session::ui::CEncrCfg *encryptionPage() { return m_encrCfg; }
+    connection::ui::CDWMDlg *remoteGuiPage() { return m_dwmDlg; }
+    connection::ui::CEncrCfg *encryptionPage() { return m_encrCfg; }
 
 protected:
     void OnSheetOK() override;
@@ -58,11 +58,11 @@ private:
     CGenFeaDlg m_general;
     CPathsDlg m_folders;
     CMiscAdvVal m_advanced;
-    session::ui::RemoteGuiSettings m_remoteGuiSettings;
-    session::ui::EncryptionSettings m_encryptionSettings;
+    connection::ui::RemoteGuiSettings m_remoteGuiSettings;
+    connection::ui::EncryptionSettings m_encryptionSettings;
     std::unique_ptr<EmbeddedPage> m_remoteGui, m_encryption;
-    session::ui::CDWMDlg *m_dwmDlg = nullptr;
-    session::ui::CEncrCfg *m_encrCfg = nullptr;
+    connection::ui::CDWMDlg *m_dwmDlg = nullptr;
+    connection::ui::CEncrCfg *m_encrCfg = nullptr;
     std::string m_snapshot;
     bool m_bannered = false;
 };

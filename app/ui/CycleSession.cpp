@@ -1,7 +1,7 @@
 // The frame's session over the session cycle; see CycleSession.h.
 #include "app/ui/CycleSession.h"
 
-#include "session/cycle/PacketValues.h"
+#include "connection/PacketValues.h"
 
 #include "shell/CCommandLine.h"
 #include "shell/QWSMessageBox.h"
@@ -32,20 +32,20 @@
 #include "session/CQWSWSock.h"
 #include "session/FileRequests.h"
 #include "session/WsaErrors.h"
-#include "session/cycle/ConnectionText.h"
-#include "session/cycle/CycleMessages.h"
+#include "connection/ConnectionText.h"
+#include "connection/CycleMessages.h"
 #include "remotegui/RemoteGuiConnection.h"
-#include "session/cycle/CycleShell.h"
-#include "session/cycle/DisconnectCheck.h"
-#include "session/cycle/HostIdentity.h"
-#include "session/cycle/SessionCycle.h"
+#include "connection/CycleShell.h"
+#include "connection/DisconnectCheck.h"
+#include "connection/HostIdentity.h"
+#include "connection/SessionCycle.h"
 #include "session/crypt/CSimpleEncript.h"
-#include "session/cycle/SessionSockets.h"
-#include "session/cycle/PacketValues.h"
+#include "connection/SessionSockets.h"
+#include "connection/PacketValues.h"
 #include "session/profile/CProfile.h"
-#include "session/ui/CServDlg.h"
-#include "session/ui/SessionDialogs.h"
-#include "session/ui/LinkChoiceDlgs.h"
+#include "connection/ui/CServDlg.h"
+#include "connection/ui/SessionDialogs.h"
+#include "connection/ui/LinkChoiceDlgs.h"
 #include "terminal/EmuClass.h"
 #include "terminal/ui/COrvexwsView.h"
 
@@ -87,7 +87,7 @@ bool TakeHostArgument(session::profile::CProfile &profile, const std::string &ar
     }
     CHostTarget target;
     if (!ParseHostSpec(name, target, true)) {
-        QWSMessageBox(notOpened + "\n\n" + fillText(res::text(session::ui::ids::kServerNotFound), {name}),
+        QWSMessageBox(notOpened + "\n\n" + fillText(res::text(connection::ui::ids::kServerNotFound), {name}),
                       msgbox::kOk | msgbox::kIconExclamation);
         return false;
     }
@@ -113,9 +113,9 @@ bool EditLineConfiguration(serial::phonebook::DeviceRecord &record, QWidget *par
     return true;
 }
 
-unsigned boxType(session::cycle::Buttons buttons)
+unsigned boxType(connection::Buttons buttons)
 {
-    using session::cycle::Buttons;
+    using connection::Buttons;
     switch (buttons) {
     case Buttons::YesNo: return msgbox::kYesNo;
     case Buttons::YesNoDefaultNo: return msgbox::kYesNo | msgbox::kDefButton2;
@@ -127,7 +127,7 @@ unsigned boxType(session::cycle::Buttons buttons)
 }
 
 // The application's answers to the session cycle and the session wire.
-class ProgramCycleShell : public session::cycle::CycleShell {
+class ProgramCycleShell : public connection::CycleShell {
 public:
     ProgramCycleShell(COrvexwsApp &app, CMainFrame &frame, session::profile::CProfile &profile,
                       terminal::ui::COrvexwsView *view)
@@ -135,20 +135,20 @@ public:
     {}
 
     // The link choices have dialogs of their own; the rest are message boxes.
-    int ask(const session::cycle::Question &q) override
+    int ask(const connection::Question &q) override
     {
-        namespace msg = session::cycle::msg;
+        namespace msg = connection::msg;
         if (q.message == msg::kTcpForRemoteGui) {
-            session::ui::CDwmOrUdp dialog(0, QApplication::activeWindow());
+            connection::ui::CDwmOrUdp dialog(0, QApplication::activeWindow());
             return dialog.DoModal() == IDOK && dialog.m_nChoice != 0 ? session::IDYES : session::IDNO;
         }
         if (q.message == msg::kQWindowsPreferred)
             return m_app.m_activity.PromptQWindowsPreferred(q.text, true) == msgbox::kIdYes ? session::IDYES
                                                                                               : session::IDNO;
-        if (q.message == msg::kNoAnswer && q.buttons == session::cycle::Buttons::PortOrCancel) {
-            session::ui::CServerFailed dialog(m_profile.m_server, m_profile.m_ip, m_profile.m_wIPPort,
+        if (q.message == msg::kNoAnswer && q.buttons == connection::Buttons::PortOrCancel) {
+            connection::ui::CServerFailed dialog(m_profile.m_server, m_profile.m_ip, m_profile.m_wIPPort,
                                               QApplication::activeWindow());
-            return dialog.DoModal() == session::ui::CServerFailed::kRetry ? dialog.m_wPort : 0;
+            return dialog.DoModal() == connection::ui::CServerFailed::kRetry ? dialog.m_wPort : 0;
         }
         return QWSMessageBox(q.text, boxType(q.buttons));
     }
@@ -188,7 +188,7 @@ public:
     void enableCancel() override { m_progressBox.EnableCancel(); }
     void ShowConnectionStatus(const std::string &address, uint16_t port) override
     {
-        session::cycle::ShowConnectionStatus(m_profile, address, port);
+        connection::ShowConnectionStatus(m_profile, address, port);
     }
     // The terminal starts blank for a session and after one.
     void clearScreen() override
@@ -400,7 +400,7 @@ public:
     std::string ModemPhoneBook() const override { return m_modemBook; }
     serial::qcom::QcomHost *qcomHost() override { return &m_qcomHost; }
     bool hasQcomSession() const override { return qcomOf && qcomOf->HasQcomSession(); }
-    const session::cycle::SessionCycle *qcomOf = nullptr; // the cycle whose QCOM session counts
+    const connection::SessionCycle *qcomOf = nullptr; // the cycle whose QCOM session counts
     terminal::EmuClass *engine = nullptr; // the emulation the session's stream goes through
     // The host's CSI program ends the session itself once EXIT is typed to it.
     bool SendExit() override
@@ -462,7 +462,7 @@ struct CycleSession::Parts {
     {}
     session::profile::CProfile profile;
     ProgramCycleShell shell;
-    session::cycle::SessionCycle cycle;
+    connection::SessionCycle cycle;
     terminal::EmuClass *engine = nullptr;
     terminal::EmuView *view = nullptr;
     std::string startPath; // the command line's profile, until the start-up connection
@@ -472,7 +472,7 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
                            terminal::ui::COrvexwsView *view, const std::string &profileFile)
     : m(std::make_unique<Parts>(app, frame, view))
 {
-    session::cycle::setCycleShell(&m->shell);
+    connection::setCycleShell(&m->shell);
     g_tcpPathSession = this;
     session::setTcpFilePathTest(&currentTcpFilePathUsable);
     m->shell.qcomOf = &m->cycle;
@@ -508,8 +508,8 @@ session::profile::CProfile *CycleSession::Profile() { return &m->profile; }
 
 CycleSession::~CycleSession()
 {
-    session::cycle::CloseSessionSockets();
-    session::cycle::setCycleShell(nullptr);
+    connection::CloseSessionSockets();
+    connection::setCycleShell(nullptr);
     if (g_tcpPathSession == this) {
         session::setTcpFilePathTest(nullptr);
         g_tcpPathSession = nullptr;
@@ -532,7 +532,7 @@ bool CycleSession::Connect()
 
 bool CycleSession::DoConnectDialog()
 {
-    session::ui::CConnectDialog dialog(m->profile, QApplication::activeWindow());
+    connection::ui::CConnectDialog dialog(m->profile, QApplication::activeWindow());
     if (dialog.DoModal() != IDOK)
         return false;
     // Under the "Version" option the user sets the version reported to the host.
@@ -581,7 +581,7 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     if (!m->shell.IsConnected())
         return std::nullopt;
     transfer::FtxLink link;
-    link.packet = session::cycle::packetValues(m->profile);
+    link.packet = connection::packetValues(m->profile);
     link.sessionLevel = m->profile.m_nHostLevel;
     link.tcpFilePath = IsTcpFilePathUsable();
     // On a COM line the blocks follow the line's statistics and a read streams the whole rest.
@@ -589,8 +589,8 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     if (link.serialLine)
         link.stats = &ProgramSerialStats();
     link.serverVersion = m->profile.m_wServerVersion;
-    link.oldHost = session::cycle::IsOldHost(m->profile);
-    link.longNames = m->cycle.features().IsFeatureSupported(m->profile, session::cycle::feature::kLongFileNames);
+    link.oldHost = connection::IsOldHost(m->profile);
+    link.longNames = m->cycle.features().IsFeatureSupported(m->profile, connection::feature::kLongFileNames);
     return link;
 }
 
@@ -600,7 +600,7 @@ bool CycleSession::IsTcpFilePathUsable() const
     const session::profile::CProfile &p = m->profile;
     return app && !m->shell.comLine() && app->IsGenOptionOn(gen::kTcpServiceChannel) && !p.m_bHostgateMode &&
            p.m_bTcpService && !app->IsOptionOn(opt::kOldFtx) &&
-           session::cycle::HostFeatures().IsFeatureSupported(p, kNewFtxFeature);
+           connection::HostFeatures().IsFeatureSupported(p, kNewFtxFeature);
 }
 
 void CycleSession::RearmEmulationSocket()
@@ -699,7 +699,7 @@ void CycleSession::SendKeepAliveReport()
 bool CycleSession::ReconnectAfterLoss()
 {
     // The session's own end is under way: nothing to take up again.
-    if (m->shell.IsActivity(session::cycle::activity::kDisconnectLock | session::cycle::activity::kFinishing))
+    if (m->shell.IsActivity(connection::activity::kDisconnectLock | connection::activity::kFinishing))
         return false;
     m->cycle.ReconnectAfterLoss();
     return m->shell.IsConnected();
@@ -719,7 +719,7 @@ bool CycleSession::ModemLineEnded(const std::string &why)
 
 bool CycleSession::ModemConnectionLost(const std::string &cause)
 {
-    if (m->shell.IsActivity(session::cycle::activity::kDisconnectLock | session::cycle::activity::kFinishing))
+    if (m->shell.IsActivity(connection::activity::kDisconnectLock | connection::activity::kFinishing))
         return false;
     if (m->cycle.ModemReconnect(cause, true))
         return true;
@@ -731,9 +731,9 @@ bool CycleSession::ModemConnectionLost(const std::string &cause)
 void CycleSession::FinishSession(unsigned code) { m->cycle.FinishSession(int(code)); }
 bool CycleSession::IsDisconnecting() const
 {
-    return m->shell.IsActivity(session::cycle::activity::kDisconnectLock);
+    return m->shell.IsActivity(connection::activity::kDisconnectLock);
 }
-void CycleSession::ShowCloseWait(unsigned secondsLeft) { session::cycle::ShowConnectingStatus(m->profile, secondsLeft); }
+void CycleSession::ShowCloseWait(unsigned secondsLeft) { connection::ShowConnectingStatus(m->profile, secondsLeft); }
 
 std::string CycleSession::ProfileFile() const { return m->profile.m_strProfileFile; }
 bool CycleSession::SaveProfileAs(const std::string &path) { return m->profile.SaveToFile(true, path); }
@@ -746,11 +746,11 @@ std::string CycleSession::LinkText() const
     const serial::CSerial &port = line->line();
     return "COM" + std::to_string(port.port()) + " " + port.device() + " " + serial::ShortComCfg(port.dcb());
 }
-std::string CycleSession::ConnectionText() { return session::cycle::GetConnectionText(m->profile); }
+std::string CycleSession::ConnectionText() { return connection::GetConnectionText(m->profile); }
 std::string CycleSession::QcomModeText() const { return m->cycle.GetQcomModeText(); }
 std::optional<session::PacketProfile> CycleSession::PacketValues() const
 {
-    return session::cycle::packetValues(m->profile);
+    return connection::packetValues(m->profile);
 }
 std::string CycleSession::HostAddress() const { return m->profile.m_ip; }
 uint16_t CycleSession::Port() const { return m->profile.m_wIPPort; }
@@ -770,7 +770,7 @@ uint16_t CycleSession::DwmPort() const { return m->profile.m_DWMport; }
 void CycleSession::SessionConnected() { m->profile.SaveLastHost(); }
 bool CycleSession::EndsTheRun()
 {
-    return m->profile.m_bExitOnDiscon || session::cycle::ExitOnTimeout(m->profile);
+    return m->profile.m_bExitOnDiscon || connection::ExitOnTimeout(m->profile);
 }
 uint16_t CycleSession::ComPort() const { return m->profile.m_nCom; }
 bool CycleSession::EditDisplay(const session::profile::EditDialog<session::profile::DisplayValues> &dialog)

@@ -27,7 +27,7 @@
 #include "serial/CSerial.h"
 #include "session/CQWSWSock.h"
 #include "session/SendPath.h"
-#include "session/ui/EncryptFileTool.h"
+#include "connection/ui/EncryptFileTool.h"
 #include "support/CMsgDlg.h"
 #include "support/MsgBoxes.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -191,11 +191,11 @@ bool DiagnosticTools::EncryptSplitTest()
 
 void DiagnosticTools::EncryptFileTool()
 {
-    session::ui::FileToolOptions options;
+    connection::ui::FileToolOptions options;
     COrvexwsApp *app = theApp();
     options.encryptionDebug = app && app->IsOptionOn(kOptEncryptionDebug);
     options.startFolder = platform::paths::userDataDir().string();
-    session::ui::EncryptFileTool(options, &m_frame);
+    connection::ui::EncryptFileTool(options, &m_frame);
 }
 
 serial::CSerial *DiagnosticTools::SerialPort()

@@ -5,7 +5,7 @@
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/FrameSession.h"
 
-#include "session/ui/CSockDlg.h"
+#include "connection/ui/CSockDlg.h"
 
 namespace app::ui {
 
@@ -19,7 +19,7 @@ bool ParseHostSpec(std::string_view text, CHostTarget &out, bool resolve)
         if (frame && frame->IsConnected() && frame->session())
             port = frame->session()->Port();
     }
-    return ParseHostSpec(text, out, resolve, port, session::ui::CSockDlg::Resolver());
+    return ParseHostSpec(text, out, resolve, port, connection::ui::CSockDlg::Resolver());
 }
 
 } // namespace app::ui

@@ -2,15 +2,15 @@
 // TypedHost.h, so that the connect dialog reads them the same way).
 #pragma once
 
-#include "session/cycle/TypedHost.h"
+#include "connection/TypedHost.h"
 
 namespace app::ui {
 
-using session::cycle::CHostTarget;
-using session::cycle::HostNameResolver;
-using session::cycle::kNoAddress;
-using session::cycle::ParseHostSpec;
-using session::cycle::ParseIPAddress;
+using connection::CHostTarget;
+using connection::HostNameResolver;
+using connection::kNoAddress;
+using connection::ParseHostSpec;
+using connection::ParseIPAddress;
 
 // The parse with the program's default port: the connected session's port, else the
 // configured default server's port; host names are resolved with the count-down dialog.

@@ -15,7 +15,7 @@
 #include "platform/messagequeue.h"
 #include "platform/paths.h"
 #include "print/winprt/PrinterTest.h"
-#include "session/cycle/HostIdentity.h"
+#include "connection/HostIdentity.h"
 #include "support/CMsgDlg.h"
 #include "support/TickSource.h"
 
@@ -201,7 +201,7 @@ bool ProgramWinPrtShell::printCommandsSupported(const std::string &commandDescri
     const session::profile::CProfile *profile = m_profile ? m_profile() : nullptr;
     if (!profile)
         return true;
-    session::cycle::HostFeatures features;
+    connection::HostFeatures features;
     if (features.IsFeatureSupported(*profile, kAdvancedPrinting))
         return true;
     trace(commandDescription + ": the host's server does not support the print commands", false);

@@ -159,7 +159,7 @@ void ProgramRemoteGui::PostDelete(remotegui::CDwm &dwm)
 
 void ProgramRemoteGui::PostSocketNotice(int socket)
 {
-    platform::postMessage(m_frame.id(), session::cycle::WM_DWMSOCKET, platform::WParam(socket), session::FD_READ);
+    platform::postMessage(m_frame.id(), connection::WM_DWMSOCKET, platform::WParam(socket), session::FD_READ);
 }
 
 } // namespace app::ui

@@ -19,7 +19,7 @@
 #include "serial/ui/DialDialogs.h"
 #include "serial/ui/SerialDialogs.h"
 #include "session/SessionStrings.h"
-#include "session/ui/SessionDialogs.h"
+#include "connection/ui/SessionDialogs.h"
 #include "support/DialogStrings.h"
 #include "support/SupportStrings.h"
 #include "terminal/EmulationDumpStrings.h"
@@ -40,7 +40,7 @@ void RegisterProgramStrings()
     RegisterPrinterDataDumpStrings();
     RegisterSettingsStrings();
     session::registerSessionStrings();
-    session::ui::RegisterSessionDialogs();
+    connection::ui::RegisterSessionDialogs();
     terminal::RegisterEmulationDumpStrings();
     terminal::ui::RegisterTerminalStrings();
     serial::ui::RegisterSerialDialogs();

@@ -11,7 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/messagequeue.h"
 #include "session/HostCharset.h"
-#include "session/cycle/HostIdentity.h"
+#include "connection/HostIdentity.h"
 #include "session/profile/CProfile.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
@@ -173,7 +173,7 @@ bool ViewFrameServices::featureSupported(unsigned featureId, std::string_view)
 {
     FrameSession *session = m_frame.session();
     const session::profile::CProfile *profile = session ? session->Profile() : nullptr;
-    return profile && session::cycle::HostFeatures().IsFeatureSupported(*profile, int(featureId));
+    return profile && connection::HostFeatures().IsFeatureSupported(*profile, int(featureId));
 }
 
 std::string ViewFrameServices::textFromHost(std::string_view text) const

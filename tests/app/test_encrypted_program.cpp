@@ -10,7 +10,7 @@
 
 #include "platform/messagequeue.h"
 #include "session/crypt/CSimpleEncript.h"
-#include "session/ui/CServDlg.h"
+#include "connection/ui/CServDlg.h"
 #include "shell/ui/CGenInput.h"
 
 #include <QAbstractButton>
@@ -117,8 +117,8 @@ TEST_P(EncryptedProgram, KeysAndAnswersCrossTheLinkAcrossTwoConnections)
 
     // The next connection negotiates a link object of its own; keys never reach the old one.
     // The connect dialog offers the profile's server; OK takes it.
-    app::ui::dialogtest::whenDialogOpens<session::ui::CConnectDialog>(
-        [](session::ui::CConnectDialog &d) { d.ClickButton(app::ui::IDOK); });
+    app::ui::dialogtest::whenDialogOpens<connection::ui::CConnectDialog>(
+        [](connection::ui::CConnectDialog &d) { d.ClickButton(app::ui::IDOK); });
     platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kConnect);
     typeAndSeeTheEcho();
     disconnect();

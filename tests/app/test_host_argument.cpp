@@ -8,7 +8,7 @@
 #include "platform/resources.h"
 #include "session/profile/CProfile.h"
 #include "session/profile/ProfileShell.h"
-#include "session/ui/SessionDialogs.h"
+#include "connection/ui/SessionDialogs.h"
 #include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ TEST_P(NeitherFileNorHost, IsToldAndNothingConnects)
     platform::pumpUntil([] { return false; }, 300ms);
     std::string box = text(ids::kProfileNotOpened, c.name);
     if (c.hostQuestion)
-        box += "\n\n" + text(session::ui::ids::kServerNotFound, c.name);
+        box += "\n\n" + text(connection::ui::ids::kServerNotFound, c.name);
     EXPECT_EQ(g_boxes, std::vector<std::string>{box});
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_TRUE(host->sessions().empty());

@@ -11,7 +11,7 @@
 
 #include "platform/messagequeue.h"
 #include "session/CQWSWSock.h"
-#include "session/cycle/RemoteGuiSink.h"
+#include "connection/RemoteGuiSink.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -281,8 +281,8 @@ TEST(FrameLinks, NoticesOfMissingSubsystemsAreQuiet)
     COrvexwsAppCore core;
     CMainFrame frame(core);
     const uintptr_t stray = 0xDEAD0000;
-    EXPECT_EQ(platform::sendMessage(frame.id(), session::cycle::WM_DWMSOCKET, 4321, session::FD_READ), 0);
-    EXPECT_EQ(platform::sendMessage(frame.id(), session::cycle::WM_DWMSOCKET, 4321, session::FD_CLOSE), 0);
+    EXPECT_EQ(platform::sendMessage(frame.id(), connection::WM_DWMSOCKET, 4321, session::FD_READ), 0);
+    EXPECT_EQ(platform::sendMessage(frame.id(), connection::WM_DWMSOCKET, 4321, session::FD_CLOSE), 0);
     EXPECT_EQ(platform::sendMessage(frame.id(), wm::WM_DELDWM, stray, 0), 0);
     EXPECT_EQ(platform::sendMessage(frame.id(), wm::WM_DELDWM, stray, 1), 0);
     EXPECT_EQ(platform::sendMessage(frame.id(), wm::WM_COMMNOTIFY, 100, 0), 0);

@@ -151,14 +151,14 @@ TEST_F(SettingsDialogs, TheRemoteGuiAndEncryptionPagesArePagesOfTheSheetAndStore
     ASSERT_EQ(sheet.GetPageCount(), 5);
     const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
         EXPECT_EQ(s.GetActivePage(), s.GetPage(CMiscelaneous::kEncryption));
-        session::ui::CEncrCfg *encryption = s.encryptionPage();
+        connection::ui::CEncrCfg *encryption = s.encryptionPage();
         ASSERT_NE(encryption, nullptr);
-        encryption->item<QCheckBox>(session::ui::CEncrCfg::kEnable)->setChecked(true);
+        encryption->item<QCheckBox>(connection::ui::CEncrCfg::kEnable)->setChecked(true);
         saveGrab(s, "preferences_encryption");
         s.ShowPage(CMiscelaneous::kRemoteGui);
-        session::ui::CDWMDlg *remoteGui = s.remoteGuiPage();
+        connection::ui::CDWMDlg *remoteGui = s.remoteGuiPage();
         ASSERT_NE(remoteGui, nullptr);
-        remoteGui->item<QCheckBox>(session::ui::CDWMDlg::kDwmSupport)->setChecked(true);
+        remoteGui->item<QCheckBox>(connection::ui::CDWMDlg::kDwmSupport)->setChecked(true);
         saveGrab(s, "preferences_remote_gui");
         s.ClickButton(IDOK);
     });

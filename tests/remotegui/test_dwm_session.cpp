@@ -2,20 +2,20 @@
 // the service connection over, and the host's program talks DWM on it (the DWM test host's
 // encoder): commands, answers, an event fetched after its notice, cwFinish, the session's end.
 #include "DwmFixture.h"
-#include "cycle_test_support.h"
+#include "connection_test_support.h"
 
 #include <poll.h>
 #include <sys/socket.h>
 
 #include "remotegui/RemoteGuiConnection.h"
-#include "session/cycle/SessionSockets.h"
+#include "connection/SessionSockets.h"
 
 namespace remotegui::test {
 namespace {
 
 using dwmhost::Bytes;
 using dwmhost::Command;
-namespace cyc = session::cycle;
+namespace cyc = connection;
 
 class DwmSessionTest : public cycletest::CycleTest {
 protected:

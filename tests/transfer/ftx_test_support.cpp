@@ -1,7 +1,7 @@
 #include "ftx_test_support.h"
 
-#include "session/cycle/PacketValues.h"
-#include "session/cycle/SessionSockets.h"
+#include "connection/PacketValues.h"
+#include "connection/SessionSockets.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,13 +57,13 @@ void FtxTest::connect(Transport t)
     startHost(options);
     host->addAccount("ALICE", "secret");
     if (t != Transport::Udp)
-        shell.setExtOptions(session::cycle::ext::kNeverUdpWithQWindows);
+        shell.setExtOptions(connection::ext::kNeverUdpWithQWindows);
     if (t == Transport::Encrypted) {
         shell.encryption = true;
         shell.encryptMode = 0x8004;
     }
     ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
-    link.packet = session::cycle::packetValues(profile);
+    link.packet = connection::packetValues(profile);
     ASSERT_EQ(link.packet.useTcp, t != Transport::Udp);
     // One try of a file request's length on UDP (a shorter profile time-out gives none).
     link.packet.timeOut = 5;

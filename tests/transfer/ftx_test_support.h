@@ -2,7 +2,7 @@
 // an encrypted TCP link, local and host folders of the test's own, and one call per transfer.
 #pragma once
 
-#include "cycle_test_support.h"
+#include "connection_test_support.h"
 
 #include "transfer/CTransferFile.h"
 

@@ -317,7 +317,7 @@ TEST_P(SendDialog, AHostThatDoesNotAnswerItsListingsIsGivenUpAtTheUsersCancel)
     files->script(session::cmd::FIND, sessiontest::HostFileStore::Fault::Mute);
     files->script(session::cmd::DIR_READ, sessiontest::HostFileStore::Fault::Mute);
     int noAnswerBoxes = 0;
-    shell.onAsk = [&](const session::cycle::Question &q) {
+    shell.onAsk = [&](const connection::Question &q) {
         noAnswerBoxes += q.text.find("No answer from the server") != std::string::npos;
     };
     shell.answers[0] = {session::IDRETRY, session::IDCANCEL};

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "tests/host/session/CycleTestHost.h"
+#include "tests/host/connection/CycleTestHost.h"
 #include "session/crypt/password_scrambler.h"
 
 namespace dwmhost {

@@ -1,0 +1,283 @@
+// The entries into the session cycle: the automatic connection at start-up (use counts,
+// temporary session files, the start program) against the cycle test host, and the connect
+// dialog's choice taken into the profile.
+#include "connection_test_support.h"
+
+#include "session/crypt/password_scrambler.h"
+#include "session/CPacket.h"
+#include "connection/CycleMessages.h"
+#include "connection/SessionSockets.h"
+
+namespace cycletest {
+namespace {
+
+namespace cyc = connection;
+
+// The start-up path's view of the application: use counts, further instances, the script.
+class StartUpShell : public TestCycleShell {
+public:
+    unsigned GetQpfUseCount(const std::string &file) const override
+    {
+        auto it = useCounts.find(file);
+        return it == useCounts.end() ? 0 : it->second;
+    }
+    void SetQpfUseCount(const std::string &file, unsigned count) override { useCounts[file] = count; }
+    void StartNewInstances(unsigned count) override { instancesStarted += count; }
+    std::string startProgram() const override { return program; }
+    void playScript(unsigned mode, const std::string &text) override { played.push_back({mode, text}); }
+    void restoreWindowLayout() override { ++layoutsRestored; }
+
+    std::map<std::string, unsigned> useCounts;
+    unsigned instancesStarted = 0;
+    int layoutsRestored = 0;
+    std::string program;
+    std::vector<std::pair<unsigned, std::string>> played;
+};
+
+class AutoConnectTest : public CycleTest {
+protected:
+    void SetUp() override
+    {
+        CycleTest::SetUp();
+        cyc::setCycleShell(&start);
+    }
+    void startStartUpHost()
+    {
+        startHost();
+        start.qwindowsPort = shell.qwindowsPort;
+        profile.m_bAutoConnect = 1;
+    }
+    StartUpShell start;
+};
+
+TEST_F(AutoConnectTest, ConnectsOpensTheFurtherSessionsAndPlaysTheStartProgram)
+{
+    startStartUpHost();
+    start.defaultProfilePath = "/profiles/work.qpf";
+    start.useCounts["/profiles/work.qpf"] = 3;
+    start.program = "logon.qws";
+    start.setExtOptions(cyc::ext::kScriptStartMode);
+    profile.m_strHostAccount = "ALICE"; // the host has named the account: no wait
+
+    EXPECT_TRUE(cycle->AutoConnect());
+    EXPECT_EQ(start.currentProfilePath, "/profiles/work.qpf") << "the default path becomes the current one";
+    EXPECT_EQ(start.useCounts["/profiles/work.qpf"], 2u);
+    EXPECT_EQ(start.instancesStarted, 1u);
+    EXPECT_EQ(start.layoutsRestored, 1);
+    ASSERT_EQ(start.played.size(), 1u);
+    EXPECT_EQ(start.played[0], (std::pair<unsigned, std::string>{2, "logon.qws"}));
+    EXPECT_EQ(profile.m_bAutoConnect, 0);
+}
+
+TEST_F(AutoConnectTest, ATemporarySessionFileIsNoProfilePath)
+{
+    startStartUpHost();
+    start.currentProfilePath = "/run/qhp1A2B.tmp";
+    start.defaultProfilePath = "/profiles/work.qpf";
+    EXPECT_TRUE(cycle->AutoConnect());
+    EXPECT_EQ(start.currentProfilePath, "");
+    EXPECT_EQ(start.defaultProfilePath, "");
+    EXPECT_EQ(start.instancesStarted, 0u);
+    EXPECT_EQ(start.useCounts[""], 0u);
+    EXPECT_EQ(start.played.size(), 0u);
+}
+
+TEST_F(AutoConnectTest, WithoutAPendingConnectionNothingIsSent)
+{
+    startStartUpHost();
+    profile.m_bAutoConnect = 0;
+    start.program = "logon.qws";
+    EXPECT_FALSE(cycle->AutoConnect());
+    EXPECT_TRUE(host->commands().empty());
+    EXPECT_TRUE(start.played.empty());
+}
+
+TEST_F(AutoConnectTest, AFailedConnectionClearsThePendingMark)
+{
+    startStartUpHost();
+    host->refuseNextStart(7);
+    start.useCounts[""] = 4;
+    EXPECT_FALSE(cycle->AutoConnect());
+    EXPECT_EQ(profile.m_bAutoConnect, 0);
+    EXPECT_EQ(start.useCounts[""], 0u);
+    EXPECT_EQ(start.instancesStarted, 0u);
+}
+
+// A connection typed in without a profile file logs in as the last one to that server did.
+TEST_F(CycleTest, WithoutAProfileTheLastAccountOfTheServerLogsIn)
+{
+    for (const char *lastServer : {"cyclehost", "OTHERHOST"}) {
+        SCOPED_TRACE(lastServer);
+        session::profile::CProfile last;
+        last.m_server = lastServer;
+        last.m_ip = "127.0.0.1";
+        last.m_strAccount = "LASTUSER";
+        last.SaveLastHost();
+        startHost();
+        profile.m_strAccount.clear();
+        ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        ASSERT_EQ(host->sessions().size(), 1u);
+        EXPECT_EQ(host->sessions()[0].account, std::string(lastServer) == "cyclehost" ? "LASTUSER" : "");
+        connection::CloseSessionSockets();
+        profile.m_process = 0; // the next host starts afresh
+        host.reset();
+    }
+}
+
+class ConnectChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        profile.m_server = "ALPHA";
+        profile.m_ip = "192.0.2.1";
+        profile.m_wIPPort = 3299;
+        profile.m_strAccount = "ALICE";
+        profile.m_strPassword = session::crypt::PasswordScrambler().ScramblePassword("old");
+        profile.m_strProfileFile = ""; // no file: the choice becomes the stored server
+        cycle = std::make_unique<cyc::SessionCycle>(profile);
+    }
+    cyc::ConnectChoice same() const
+    {
+        cyc::ConnectChoice c;
+        c.server = "alpha";
+        c.address = "192.0.2.1";
+        c.port = 3299;
+        c.account = "alice";
+        return c;
+    }
+    std::string password() const { return session::crypt::PasswordScrambler().UnscramblePassword(profile.m_strPassword); }
+
+    session::profile::CProfile profile;
+    std::unique_ptr<cyc::SessionCycle> cycle;
+};
+
+TEST_F(ConnectChoiceTest, TheSameConnectionInAnyCaseTakesOnlyTheTypedPassword)
+{
+    cyc::ConnectChoice c = same();
+    c.password = "new";
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_server, "ALPHA");
+    EXPECT_EQ(profile.m_strAccount, "ALICE");
+    EXPECT_EQ(password(), "new") << "the password typed for the same host logs in";
+    EXPECT_TRUE(profile.m_profileserver.empty());
+}
+
+TEST_F(ConnectChoiceTest, AnotherServerDropsTheOldLogin)
+{
+    cyc::ConnectChoice c = same();
+    c.server = "BETA";
+    c.address = "192.0.2.9";
+    c.account.clear();
+    c.password = "";
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_server, "BETA");
+    EXPECT_EQ(profile.m_ip, "192.0.2.9");
+    EXPECT_EQ(profile.m_strAccount, "");
+    EXPECT_EQ(profile.m_strPassword, "");
+    EXPECT_EQ(profile.m_profileserver, "BETA") << "a profile without a file stores its new server";
+    EXPECT_EQ(profile.m_profileip, "192.0.2.9");
+    EXPECT_EQ(profile.m_wFileIPPort, 3299);
+}
+
+TEST_F(ConnectChoiceTest, AnotherServerWithItsOwnAccountKeepsThatLogin)
+{
+    cyc::ConnectChoice c = same();
+    c.server = "BETA";
+    c.account = "BOB";
+    c.password = "bobs";
+    c.serverKind = 2;
+    c.serverMode = 0x40;
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_strAccount, "BOB");
+    EXPECT_EQ(profile.m_bAccountFixed, 1);
+    EXPECT_EQ(password(), "bobs");
+    EXPECT_EQ(profile.m_bySrvKind, 2);
+    EXPECT_EQ(profile.m_bySrvFlags, 0x40);
+}
+
+TEST_F(ConnectChoiceTest, AnotherServerWithTheSameAccountTypedKeepsTheLoginAndItsNewPassword)
+{
+    cyc::ConnectChoice c = same();
+    c.server = "BETA";
+    c.password = "betas";
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_strAccount, "ALICE");
+    EXPECT_EQ(password(), "betas");
+}
+
+TEST_F(ConnectChoiceTest, AChoiceWithoutAPasswordKeepsTheStoredOne)
+{
+    cyc::ConnectChoice c = same();
+    c.port = 3256;
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_wIPPort, 3256);
+    EXPECT_EQ(password(), "old");
+}
+
+TEST_F(ConnectChoiceTest, APickedModemRecordRedials)
+{
+    cyc::ConnectChoice c;
+    c.picked = true;
+    c.modem = true;
+    c.entryName = "Office";
+    c.number = "555-0100";
+    c.phoneBook = "book.qpb";
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_bModem, 1);
+    EXPECT_EQ(profile.m_bRedial, 1);
+    EXPECT_EQ(profile.m_strPhoneBook, "book.qpb");
+    ASSERT_TRUE(profile.m_pDialEntry);
+
+    c.picked = false; // typed in: no redial
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_bRedial, 0);
+}
+
+} // namespace
+} // namespace cycletest
+
+namespace cycletest {
+namespace {
+
+// The connect dialog's choice connects as the list reported its server: a listed server that
+// takes no sessions is refused before anything is sent; one that does is known with its
+// version; a typed one is searched for.
+TEST_F(CycleTest, TheConnectDialogsChoiceConnectsAsItsServerReported)
+{
+    struct Case {
+        const char *what;
+        bool search, available;
+        uint16_t version;
+        bool connects, refused;
+    };
+    const Case cases[] = {
+        {"listed, taking no sessions", false, false, 350, false, true},
+        {"listed, taking sessions", false, true, 350, true, false},
+        {"typed", true, true, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startHost();
+        connection::ConnectChoice choice;
+        choice.server = "CYCLEHOST";
+        choice.address = "127.0.0.1";
+        choice.port = host->port();
+        choice.search = c.search;
+        choice.available = c.available;
+        choice.version = c.version;
+        shell.asked.clear();
+        EXPECT_EQ(cycle->ConnectWithChoice(choice), c.connects);
+        EXPECT_EQ(shell.wasAsked(connection::msg::kServerUnavailable), c.refused);
+        if (c.refused)
+            EXPECT_TRUE(host->commands().empty()) << "nothing is sent to a server that takes no sessions";
+        else if (!c.search)
+            EXPECT_EQ(host->count(100), 0u) << "a listed server is not asked WHO again";
+        connection::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+    }
+}
+
+} // namespace
+} // namespace cycletest

@@ -1,0 +1,189 @@
+// The connect dialog against the cycle test host: the server list filled from the host's WHO
+// answers to a browse on loopback, a chosen server that the cycle then connects to, typed
+// connection texts, and a server that takes no sessions.
+#include "connection_test_support.h"
+
+#include "DialogDriver.h"
+
+#include "shell/QWSMessageBox.h"
+#include "connection/TypedHost.h"
+#include "connection/ui/CServDlg.h"
+#include "connection/ui/CServerComboBox.h"
+
+#include "platform/messagepump.h"
+
+#include <QComboBox>
+
+#include <arpa/inet.h>
+
+namespace cycletest {
+namespace {
+
+std::vector<std::string> g_boxes;
+int recordBox(const std::string &text, unsigned, unsigned)
+{
+    g_boxes.push_back(text);
+    return 1; // OK
+}
+
+using connection::ui::CConnectDialog;
+using namespace std::chrono_literals;
+using app::ui::dialogtest::saveGrab;
+using app::ui::dialogtest::whenDialogOpens;
+
+class ConnectDialogTest : public CycleTest {
+protected:
+    void SetUp() override
+    {
+        CycleTest::SetUp();
+        // The browse goes to loopback only: the "broadcast" address of 127.0.0.1/32 is itself.
+        shell.interfaces = {{inet_addr("127.0.0.1"), 0xFFFFFFFF}};
+        shell.optionWord = CConnectDialog::kShowAddressOption | CConnectDialog::kShowVersionOption;
+        g_boxes.clear();
+        m_oldBox = SetLibraryBoxHandler(recordBox);
+    }
+    void TearDown() override
+    {
+        SetLibraryBoxHandler(m_oldBox);
+        CycleTest::TearDown();
+    }
+    LibraryBoxHandler m_oldBox = nullptr;
+    // Runs the dialog; act gets it once it shows and must end it.
+    int run(std::function<void(CConnectDialog &)> act, CConnectDialog &dialog)
+    {
+        whenDialogOpens<CConnectDialog>(std::move(act));
+        return dialog.DoModal();
+    }
+    static bool waitForItems(CConnectDialog &d, int count)
+    {
+        return platform::pumpUntil([&] { return d.list().count() >= count; }, 3s) == platform::WaitResult::Done;
+    }
+};
+
+TEST_F(ConnectDialogTest, TheListShowsTheServersThatAnsweredAndAChoiceConnects)
+{
+    startHost({.name = "CYCLEHOST", .kind = 3, .availability = 1, .version = 321});
+    profile.m_server.clear(), profile.m_ip.clear(); // nothing chosen yet
+    CConnectDialog dialog(profile);
+    std::string itemText;
+    uint16_t availability = 0;
+    const int result = run(
+        [&](CConnectDialog &d) {
+            d.ClickButton(CConnectDialog::kRefresh);
+            if (waitForItems(d, 1)) {
+                itemText = d.list().combo().itemText(0).toStdString();
+                availability = d.list().record(0).availability;
+                d.list().combo().setCurrentIndex(0);
+                saveGrab(d, "connect_dialog");
+            }
+            d.ClickButton(app::ui::IDOK);
+        },
+        dialog);
+    ASSERT_EQ(result, app::ui::IDOK);
+    EXPECT_EQ(itemText, "CYCLEHOST [127.0.0.1:" + std::to_string(host->port()) + "] [3.21]");
+    EXPECT_EQ(availability, 1);
+    const connection::ConnectChoice c = dialog.choice();
+    EXPECT_TRUE(c.picked);
+    EXPECT_EQ(c.server, "CYCLEHOST");
+    EXPECT_EQ(c.address, "127.0.0.1");
+    EXPECT_EQ(c.port, host->port());
+    EXPECT_EQ(c.serverKind, 3);
+
+    cycle->ApplyConnectChoice(c);
+    profile.m_strAccount = "ALICE";
+    EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_EQ(profile.m_ip, "127.0.0.1");
+}
+
+TEST_F(ConnectDialogTest, AServerThatTakesNoSessionsIsGreyedAndRefused)
+{
+    startHost({.name = "BUSYHOST", .kind = 2, .availability = 0, .version = 0});
+    profile.m_server.clear(), profile.m_ip.clear();
+    CConnectDialog dialog(profile);
+    std::string itemText, lastBox;
+    uint16_t availability = 1;
+    bool stayedOpen = false;
+    run(
+        [&](CConnectDialog &d) {
+            d.ClickButton(CConnectDialog::kRefresh);
+            if (waitForItems(d, 1)) {
+                itemText = d.list().combo().itemText(0).toStdString();
+                availability = d.list().record(0).availability;
+                d.list().combo().setCurrentIndex(0);
+                saveGrab(d, "connect_dialog_unavailable");
+            }
+            d.ClickButton(app::ui::IDOK); // refused: the dialog stays
+            stayedOpen = d.isVisible();
+            lastBox = g_boxes.empty() ? "" : g_boxes.back();
+            d.ClickButton(app::ui::IDCANCEL);
+        },
+        dialog);
+    EXPECT_EQ(itemText, "BUSYHOST [127.0.0.1:" + std::to_string(host->port()) + "] [2.35]");
+    EXPECT_EQ(availability, 0) << "a classic server's own word counts";
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_NE(lastBox.find("BUSYHOST"), std::string::npos) << lastBox;
+}
+
+TEST_F(ConnectDialogTest, TypedTextGivesAccountAddressPortAndKind)
+{
+    CConnectDialog dialog(profile);
+    run(
+        [&](CConnectDialog &d) {
+            d.list().combo().setCurrentIndex(-1);
+            d.list().combo().setEditText("acc@127.0.0.1:3299");
+            saveGrab(d, "connect_dialog_typed");
+            d.ClickButton(app::ui::IDOK);
+        },
+        dialog);
+    const connection::ConnectChoice c = dialog.choice();
+    EXPECT_FALSE(c.picked);
+    EXPECT_EQ(c.account, "acc");
+    EXPECT_EQ(c.address, "127.0.0.1");
+    EXPECT_EQ(c.port, 3299);
+    EXPECT_EQ(c.serverKind, 3);
+    EXPECT_TRUE(dialog.typed());
+}
+
+// "COM Settings..." follows the text as it is typed: a text that names a COM port makes the
+// port's settings reachable before the line opens, any other text greys it.
+TEST_F(ConnectDialogTest, TypingACOMPortEnablesItsSettingsAtOnce)
+{
+    CConnectDialog dialog(profile);
+    run(
+        [&](CConnectDialog &d) {
+            QWidget *settings = d.GetDlgItem(CConnectDialog::kComSettings);
+            ASSERT_NE(settings, nullptr);
+            d.list().combo().setCurrentIndex(-1);
+            d.list().combo().setEditText("127.0.0.1:3299");
+            EXPECT_FALSE(settings->isEnabled());
+            d.list().combo().setEditText("COM3");
+            EXPECT_TRUE(settings->isEnabled());
+            d.ClickButton(CConnectDialog::kComSettings);
+            d.list().combo().setEditText("COM");
+            EXPECT_FALSE(settings->isEnabled());
+            d.ClickButton(app::ui::IDCANCEL);
+        },
+        dialog);
+    EXPECT_EQ(shell.configuredPorts, std::vector<unsigned>{3});
+}
+
+TEST_F(ConnectDialogTest, ATypedPasswordReachesTheProfileOnlyInItsStoredForm)
+{
+    CConnectDialog dialog(profile);
+    run(
+        [&](CConnectDialog &d) {
+            d.list().combo().setCurrentIndex(-1);
+            d.list().combo().setEditText("bob:s3cret@127.0.0.1:3256");
+            d.ClickButton(app::ui::IDOK);
+        },
+        dialog);
+    const connection::ConnectChoice c = dialog.choice();
+    EXPECT_EQ(c.serverKind, 2) << "the classic port";
+    cycle->ApplyConnectChoice(c);
+    EXPECT_EQ(profile.m_strAccount, "bob");
+    EXPECT_FALSE(profile.m_strPassword.empty());
+    EXPECT_EQ(profile.m_strPassword.find("s3cret"), std::string::npos);
+}
+
+} // namespace
+} // namespace cycletest
