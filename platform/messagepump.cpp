@@ -9,7 +9,38 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <deque>
+
 namespace platform {
+
+namespace {
+
+std::deque<std::function<void()>> &mainLoopTasks()
+{
+    static std::deque<std::function<void()>> tasks;
+    return tasks;
+}
+
+// A task may run a modal loop of its own; one posted meanwhile waits until it returns.
+void runMainLoopTasks(const MessageQueue &queue)
+{
+    std::deque<std::function<void()>> &tasks = mainLoopTasks();
+    while (!tasks.empty() && !queue.quitPending()) {
+        const std::function<void()> task = std::move(tasks.front());
+        tasks.pop_front();
+        task();
+    }
+}
+
+} // namespace
+
+void postToMainLoop(std::function<void()> task)
+{
+    detail::requireMainThread("postToMainLoop");
+    mainLoopTasks().push_back(std::move(task));
+    // The main loop may be about to wait for an event: it gets one.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
 
 bool pumpMessage()
 {
@@ -60,6 +91,7 @@ int runMessageLoop(const std::function<bool(int count)> &idle)
     detail::requireMainThread("runMessageLoop");
     MessageQueue &queue = MessageQueue::instance();
     for (;;) {
+        runMainLoopTasks(queue);
         if (idle) {
             for (int count = 0; !queue.hasWaiting() && !queue.quitPending() && idle(count++);) {
                 // Sockets and input become messages only when Qt's events are processed, so
@@ -73,8 +105,10 @@ int runMessageLoop(const std::function<bool(int count)> &idle)
         if (pumpMessage())
             continue;
         std::optional<int> code = queue.takeQuit();
-        if (code && queue.admits(Message{0, WM_QUIT, WParam(*code), 0, {}}))
+        if (code && queue.admits(Message{0, WM_QUIT, WParam(*code), 0, {}})) {
+            mainLoopTasks().clear();
             return *code;
+        }
     }
 }
 

@@ -23,6 +23,12 @@ enum class WaitResult { Done, TimedOut, Quit };
 // loop to check it.
 WaitResult pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout);
 
+// Runs task from the main loop itself, between its rounds, once whatever handler, wait or modal
+// loop posted it has returned there: work that would hold a wait it opened inside (a modal box
+// that holds a session's start until a click). Tasks run in the order posted, one after the
+// other; those still waiting when the loop ends are dropped. Main thread only.
+void postToMainLoop(std::function<void()> task);
+
 // The main loop: runs `idle` (with a count from 0, letting pending Qt events in between calls)
 // while no message waits and it returns true, then pumps; takes the quit that ends it and
 // returns its exit code. A quit the queue's filter refuses is dropped and the loop goes on.

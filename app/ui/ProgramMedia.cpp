@@ -3,6 +3,7 @@
 
 #include "app/ui/COrvexwsApp.h"
 #include "app/ui/CornerMark.h"
+#include "platform/messagepump.h"
 #include "print/media/PlaySound.h"
 #include "print/media/ui/VideoPane.h"
 #include "remotegui/media/MciMediaCommands.h"
@@ -13,10 +14,8 @@
 #include "shell/QWSMessageBox.h"
 #include "support/LibraryBoxes.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QTimer>
 
 namespace app::ui {
 
@@ -61,10 +60,18 @@ bool ProgramMediaShell::confirmCorrectedRange(const std::string &text, bool &don
 }
 
 // The box waits until the command that met the error has returned, and with it the answer to
-// its host: a host gives up on an answer after 30 s, while the box waits for the user.
+// its host: a host gives up on an answer after 30 s, while the box waits for the user. It opens
+// from the main loop, never inside a wait that pumps (a session's start waiting for the host's
+// answer, a command waiting for a transfer): that wait would stay held until the click, and
+// the host's stream with it. The same report waiting or shown already is not stacked again.
 void ProgramMediaShell::showError(const std::string &text)
 {
-    QTimer::singleShot(0, qApp, [text] { QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation); });
+    if (!m_waitingBoxes->insert(text).second)
+        return;
+    platform::postToMainLoop([text, waiting = m_waitingBoxes] {
+        QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation);
+        waiting->erase(text);
+    });
 }
 
 void ProgramMediaShell::trace(const std::string &text)

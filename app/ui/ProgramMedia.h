@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -48,6 +49,8 @@ private:
     COrvexwsAppCore &m_app;
     std::function<QWidget *()> m_corner;
     QPointer<QLabel> m_indicator;
+    // The error texts whose box waits for the main loop or is open; shared with those boxes.
+    std::shared_ptr<std::set<std::string>> m_waitingBoxes = std::make_shared<std::set<std::string>>();
 };
 
 class ProgramMedia {

@@ -199,6 +199,51 @@ TEST_F(Messages, NestedPumpStopsAtAQuitAndLeavesItForTheMainLoop)
     EXPECT_FALSE(MessageQueue::instance().quitPending()) << "the main loop took it";
 }
 
+TEST_F(Messages, AMainLoopTaskRunsOnlyOnceTheWaitThatPostedItHasReturned)
+{
+    Recorder r;
+    std::vector<std::string> ran;
+    r.onMessage = [&](const Message &m) -> LResult {
+        if (m.wParam != 1)
+            return 0;
+        postToMainLoop([&] {
+            ran.push_back("first");
+            // Posted while a task runs (a modal box's loop, say): after it.
+            postToMainLoop([&] {
+                ran.push_back("third");
+                postQuitMessage(5);
+            });
+            ran.push_back("first done");
+        });
+        postToMainLoop([&] { ran.push_back("second"); });
+        // The handler waits, pumping, for a message that comes after the post.
+        postMessage(r.id(), WM_PRIVATE, 2);
+        EXPECT_EQ(pumpUntil([&] { return r.seen.size() == 2; }, 5s), WaitResult::Done);
+        EXPECT_TRUE(ran.empty()) << "a task ran inside the wait";
+        return 0;
+    };
+    postMessage(r.id(), WM_PRIVATE, 1);
+    EXPECT_EQ(runMessageLoop(), 5);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "first done", "second", "third"}));
+}
+
+TEST_F(Messages, MainLoopTasksLeftAtTheEndOfTheLoopAreDropped)
+{
+    bool ran = false;
+    postQuitMessage(2);
+    postToMainLoop([&] { ran = true; });
+    EXPECT_EQ(runMessageLoop(), 2);
+    // A later loop does not run it either.
+    Recorder r;
+    r.onMessage = [](const Message &) -> LResult {
+        postQuitMessage(3);
+        return 0;
+    };
+    postMessage(r.id(), WM_PRIVATE);
+    EXPECT_EQ(runMessageLoop(), 3);
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(Messages, WaitEndsWhenTheTimeIsUp)
 {
     auto start = std::chrono::steady_clock::now();

@@ -30,8 +30,12 @@ inline constexpr int kForm = 0x100, kButton = 0x210, kFrame = 0x310, kLabel = 0x
 
 class ProgramDwmSession : public ::testing::Test {
 protected:
+    // Held: the host keeps its answer to the session's START until the test lets it go, so that
+    // the program takes the first commands while it still starts its session.
+    enum class SessionStart { Answered, Held };
+
     // Starts the program on its own session; the host lives for lifetime.
-    void Start(std::chrono::seconds lifetime = 240s)
+    void Start(std::chrono::seconds lifetime = 240s, SessionStart start = SessionStart::Answered)
     {
         platform::Registry::shared().setValue(platform::RegRoot::CurrentUser, "Software\\QSC\\OrvexWS\\Frame Info",
                                               "DWM Support", platform::RegValue::text("Yes"));
@@ -41,6 +45,7 @@ protected:
                                               "Q-Windows Preferred", platform::RegValue::text("No"));
         m_host = std::make_unique<dwmhost::DwmPlayHost>(lifetime);
         ASSERT_EQ(m_host->startError(), "");
+        m_host->HoldSessionStart(start == SessionStart::Held);
         const std::string profile =
             std::string(ORVEXWS_TEST_ROOT) + "/dwmhost-" + std::to_string(::getpid()) + ".QPF";
         ASSERT_TRUE(m_host->WriteProfile(profile));

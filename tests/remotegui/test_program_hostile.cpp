@@ -431,6 +431,23 @@ TEST_F(ProgramDwmSessionUnderX11, AMediaErrorAnswersTheHostAtOnceAndItsBoxWaitsB
     EXPECT_TRUE(ProgramRuns());
 }
 
+// The program meets the error while it still waits for the host's answer to its session's
+// START (as a loaded machine makes it, when the host's first command comes that soon): the
+// box opened inside that wait would hold the start until a click, and the stream, which goes
+// on once the session is up, with it.
+TEST_F(ProgramDwmSessionUnderX11, AMediaErrorMetWhileTheSessionStartsHoldsNeitherTheStartNorTheStream)
+{
+    Start(240s, SessionStart::Held);
+    const std::optional<Packet> play = Run(Command(97, Bytes(48 - 16, 0)), 30s);
+    ASSERT_TRUE(play) << "cwPlay waits behind its error box";
+    EXPECT_NE(play->header.rc, 0);
+    m_host->HoldSessionStart(false);
+    const std::optional<Packet> init = Run(Command(0, {}, 0, 0x33), 30s);
+    ASSERT_TRUE(init) << "the error box holds the session's start, and the stream with it";
+    EXPECT_EQ(init->header.rc, 0);
+    EXPECT_TRUE(ProgramRuns());
+}
+
 TEST_F(ProgramDwmSessionUnderX11, AFormSizedPastTheScreenTakesNoMoreThanTheScreen)
 {
     // Offscreen windows keep no pixels of their own; an X11 window does.

@@ -156,7 +156,11 @@ CycleTestHost::CycleTestHost(Options options) : m_options(std::move(options))
 
 CycleTestHost::~CycleTestHost()
 {
-    m_stop = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_startsReleased.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     for (Link &l : m_links)
@@ -226,6 +230,15 @@ void CycleTestHost::setSilent(bool silent)
 {
     std::lock_guard lock(m_mutex);
     m_silent = silent;
+}
+
+void CycleTestHost::holdStartAnswers(bool hold)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdStarts = hold;
+    }
+    m_startsReleased.notify_all();
 }
 
 void CycleTestHost::connectFromWrongPortFirst()
@@ -652,6 +665,10 @@ void CycleTestHost::serveTcp(Link &link)
             std::lock_guard lock(m_mutex);
             m_commands.push_back(command);
             out = answer(command, data, link.peer, &link, after);
+        }
+        if (command == cSTART || command == cNEWSTART) {
+            std::unique_lock lock(m_mutex);
+            m_startsReleased.wait(lock, [this] { return !m_holdStarts || m_stop; });
         }
         if (!out.empty())
             sendAll(fd, link.cipher ? sealLocked(*link.cipher, frame(command, out)) : frame(command, out));

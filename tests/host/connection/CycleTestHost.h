@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -96,6 +97,10 @@ public:
     void sendStop(uint16_t toPort, uint16_t message);
     // WHO gets no answer while set.
     void setSilent(bool silent);
+    // While set, the answers to START and NEWSTART on a TCP service connection wait (the host's
+    // server waits with them), so that the work station is still starting its session when the
+    // remote GUI's first commands come; cleared, the held answer goes.
+    void holdStartAnswers(bool hold);
     // The next UDP session is connected back first from another port of the host, which the
     // work station must refuse, then from the announced one.
     void connectFromWrongPortFirst();
@@ -160,6 +165,8 @@ private:
     std::vector<int16_t> m_commands;
     std::optional<std::pair<int16_t, uint16_t>> m_refuse;
     bool m_silent = false;
+    bool m_holdStarts = false;
+    std::condition_variable m_startsReleased;
     bool m_wrongPortFirst = false;
     bool m_reset = false;
     std::optional<unsigned> m_damageAfter; // frames to encrypt before the damaged one

@@ -54,6 +54,8 @@ bool DwmPlayHost::WaitForDwm(milliseconds limit)
     return true;
 }
 
+void DwmPlayHost::HoldSessionStart(bool hold) { m_host->holdStartAnswers(hold); }
+
 bool DwmPlayHost::Send(const Bytes &bytes) const
 {
     return m_fd >= 0 && ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());

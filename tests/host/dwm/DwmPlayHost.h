@@ -32,6 +32,9 @@ public:
     bool WriteProfile(const std::string &path) const;
 
     bool WaitForDwm(std::chrono::milliseconds limit);
+    // While held, the answer to the session's START waits: the work station takes the DWM
+    // connection and its commands while it still waits for its session.
+    void HoldSessionStart(bool hold);
     // False when the connection took not all the bytes.
     bool Send(const Bytes &bytes) const;
     // The next answer or event packet; none when none came in time or the connection closed.
