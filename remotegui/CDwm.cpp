@@ -30,8 +30,6 @@ CDwm::CDwm(DwmHost &host, MediaCommands &media, std::unique_ptr<DwmLink> link, b
       m_link(std::move(link)), m_push(push), m_reportOn(kCommandCount, true)
 {
     m_active = m_windows.view();
-    if (HostFileTransfer *transfer = host.FileTransfer())
-        m_transfer = transfer;
     MakeDefaultFont();
     // The window objects deliver their events to the live executor.
     terminal::CWMObj::SetRemoteGui(this);
@@ -415,8 +413,10 @@ CDwmCache &CDwm::cache()
     if (!m_cache) {
         m_cacheNotices = std::make_unique<HostCacheNotices>(
             m_host, [this](const std::string &text) { Report(DwmReport::Warning, text, nullptr); });
+        HostFileTransfer *transfer = m_host.FileTransfer();
         // The executor's cache: owner -1, transfer mode 0.
-        m_cache = std::make_unique<CDwmCache>(*m_transfer, *m_cacheNotices, -1, 0, m_host.IsOptionOn(kOptTraceBytes));
+        m_cache = std::make_unique<CDwmCache>(transfer ? *transfer : m_noTransfer, *m_cacheNotices, -1, 0,
+                                              m_host.IsOptionOn(kOptTraceBytes));
     }
     return *m_cache;
 }
@@ -426,12 +426,6 @@ ResourceFiles &CDwm::resourceFiles()
     if (!m_resourceFiles)
         m_resourceFiles = std::make_unique<ResourceFiles>(*this);
     return *m_resourceFiles;
-}
-
-void CDwm::SetFileTransfer(HostFileTransfer &transfer)
-{
-    m_transfer = &transfer;
-    m_cache.reset();
 }
 
 } // namespace remotegui

@@ -91,7 +91,6 @@ public:
     long PushEvent(const terminal::DWMMSG &record);
     // cwGetMsg: the oldest record into the command packet; 1 when none waits.
     int32_t TakeEvent(std::span<uint8_t> packet);
-    size_t QueuedEvents() const { return m_events.size(); }
     // The event trace of a record: every field, as the host's cwGetMsg answer carries it, or
     // the four event values of a queued one; a prefix stands in for the opening banner.
     std::string DumpEvent(const terminal::DWMMSG &record, bool asAnswer, std::string_view prefix);
@@ -109,7 +108,6 @@ public:
     void MediaEnded(int32_t window);
     DwmHost &host() { return m_host; }
     uint16_t runningCommand() const { return m_runningCode; }
-    uint32_t commandCount() const { return m_commands; }
     // Set while cwClipLock keeps the clipboard for the work station.
     bool &clipboardHeld() { return m_clipboardHeld; }
 
@@ -140,11 +138,10 @@ public:
     HostWindow *GetParentWindow(int32_t number);
     terminal::CWMObj *activeObject() const { return m_active; }
     // The host-file cache of the executor, made on first use; its files come through the
-    // file transfer given (a stand-in that has none until then).
+    // host's file transfer.
     CDwmCache &cache();
     // The host's resource scripts, made on first use; they go with the executor.
     ResourceFiles &resourceFiles();
-    void SetFileTransfer(HostFileTransfer &transfer);
     void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
 
     // Menus and image lists.
@@ -162,8 +159,6 @@ public:
     bool CheckRect(const terminal::CellRect &r);
     // A host error by code (the text of 15000 + code); false when the program has none for it.
     bool ReportHostError(int code, int32_t window, bool withWindowLine);
-    void SetScreenCoords(bool on) { m_screenCoords = on; }
-    bool screenCoords() const { return m_screenCoords; }
     void SetStatusAsked() { m_statusAsked = true; }
     bool statusAsked() const { return m_statusAsked; }
     std::pair<int, int> cellSize() const { return {m_cellWidth, m_cellHeight}; }
@@ -228,7 +223,6 @@ private:
     MediaCommands &m_media;
     HostWindows &m_widgets;
     NoHostFileTransfer m_noTransfer;
-    HostFileTransfer *m_transfer = &m_noTransfer;
     std::unique_ptr<CacheNotices> m_cacheNotices;
     std::unique_ptr<CDwmCache> m_cache;
     std::unique_ptr<ResourceFiles> m_resourceFiles;

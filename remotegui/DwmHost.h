@@ -67,7 +67,7 @@ public:
     // The widget layer the host's windows are made in.
     virtual HostWindows &Windows() = 0;
     // How the executor's host-file cache fetches its files; none: they are not available.
-    virtual HostFileTransfer *FileTransfer() { return nullptr; }
+    virtual HostFileTransfer *FileTransfer() = 0;
 };
 
 // Application option bits the executor reads.

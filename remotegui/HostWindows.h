@@ -44,8 +44,6 @@ class HostWindow : public terminal::ObjWindow {
 public:
     // The window text (caption, label, text box contents) in ANSI.
     virtual void setText(const std::string &ansi) = 0;
-    // The text box's line count; none for other kinds.
-    virtual std::optional<int> lineCount() const { return std::nullopt; }
     // cwColor: colours as 0x00BBGGRR; false for kinds without their own colours.
     virtual bool setTextColor(uint32_t /*colorRef*/) { return false; }
     virtual bool setBackColor(uint32_t /*colorRef*/) { return false; }
@@ -57,8 +55,6 @@ public:
     virtual void setBorder(bool on) = 0;
     // cwScroll on a window that is no terminal window.
     virtual void setScrollBars(uint16_t hPos, uint16_t hTotal, uint16_t vPos, uint16_t vTotal) = 0;
-    // The window's client size in pixels.
-    virtual std::pair<int, int> clientSize() const = 0;
     // Forms: the status bar's text (shown on first use).
     virtual void showStatusText(const std::string & /*ansi*/) {}
     // Text boxes: the host's style word and text limit; 0, -1 when re-creating failed, none

@@ -13,9 +13,8 @@ namespace remotegui {
 namespace {
 
 enum LocalCode : uint16_t {
-    kCwCreate = 2, kCwClose = 3, kCwRefresh = 5, kCwFrame = 10, kCwEnable = 31, kCwProcedure = 48,
-    kCwLoadPicture = 53, kCwTextBox = 89, kCwWriteText = 91, kCwFocus = 92, kCwProperty = 106,
-    kCwSpinButton = 130, kCwNew = 131,
+    kCwCreate = 2, kCwClose = 3, kCwRefresh = 5, kCwFrame = 10, kCwEnable = 31, kCwLoadPicture = 53,
+    kCwTextBox = 89, kCwWriteText = 91, kCwFocus = 92, kCwProperty = 106, kCwSpinButton = 130,
 };
 
 // The executor's local command area: cleared, the header's cmd and len set, rc, pid and
@@ -48,13 +47,6 @@ private:
 };
 
 } // namespace
-
-int32_t LocalCommands::LocalNew(int32_t left, int32_t top, int32_t width, int32_t height, int32_t type,
-                                int32_t father)
-{
-    return LocalPacket(kCwNew, 40).w32(16, left).w32(20, top).w32(24, width).w32(28, height).w32(32, type)
-        .w32(36, father).Run(m_dwm);
-}
 
 int32_t LocalCommands::LocalCreate(int16_t col, int16_t row, int16_t width, int16_t height, int16_t type,
                                    int16_t father)
@@ -105,13 +97,6 @@ int32_t LocalCommands::LocalEnable(int32_t window, uint16_t bits)
 int32_t LocalCommands::LocalSetTextBox(int32_t window, uint16_t options, int32_t value)
 {
     return LocalPacket(kCwTextBox, 24).w16(16, window).w16(18, options).w32(20, value).Run(m_dwm);
-}
-
-int32_t LocalCommands::LocalSetProcedure(int32_t window, uint16_t event)
-{
-    // A procedure and its segment of 1: the registration counts as a host callback.
-    return LocalPacket(kCwProcedure, 79).w16(16, 0).w16(18, window).w16(20, event).w16(24, 1).w32(26, 1)
-        .Run(m_dwm);
 }
 
 int32_t LocalCommands::LocalSetCaption(int32_t window, uint16_t property, const std::string &text)

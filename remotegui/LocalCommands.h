@@ -17,8 +17,6 @@ class LocalCommands {
 public:
     explicit LocalCommands(CDwm &dwm) : m_dwm(dwm) {}
 
-    // cwNew: the new window number.
-    int32_t LocalNew(int32_t left, int32_t top, int32_t width, int32_t height, int32_t type, int32_t father);
     // cwCreate with window -1: the number the executor chose.
     int32_t LocalCreate(int16_t col, int16_t row, int16_t width, int16_t height, int16_t type, int16_t father);
     int32_t LocalRefresh(int32_t window);
@@ -32,8 +30,6 @@ public:
     // cwEnable: low byte the state values, high byte the bits they change.
     int32_t LocalEnable(int32_t window, uint16_t bits);
     int32_t LocalSetTextBox(int32_t window, uint16_t options, int32_t value);
-    // Registers a callback so that the event is raised.
-    int32_t LocalSetProcedure(int32_t window, uint16_t event);
     // A caption-like property set directly from the PC's text; 0 when the window is missing.
     int32_t LocalSetCaption(int32_t window, uint16_t property, const std::string &text);
     // cwWriteText with the text given directly.

@@ -64,7 +64,6 @@ public:
     const ItemList &list() const { return m_list; }
     ItemList &list() { return m_list; }
 
-    int GetImageCount() const { return int(m_images.size()); }
     const QImage &Image(int index) const { return m_images.at(size_t(index)); }
     // The list's image of a host item's picture; -1 when it has none.
     int MapIndex(size_t hostIndex) const;

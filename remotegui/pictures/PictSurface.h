@@ -46,8 +46,6 @@ public:
     QSize size() const { return m_work.size(); }
     bool changed() const { return m_changed; }
 
-    void SetRasterMode(int hostMode);
-    int rasterCode() const { return m_raster; }
     void DrawPoint(int x, int y, QColor colour, int mode);
     void DrawLine(int x1, int y1, int x2, int y2, int width, QColor colour, uint16_t pattern, int mode);
     void DrawShape(int type, int x1, int y1, int x2, int y2, int width, QColor pen, uint16_t pattern, int fillStyle,
@@ -65,11 +63,12 @@ public:
 
     // A loaded image, drawn stretched over the whole surface.
     void LoadImage(const QImage &image);
-    bool hasImage() const { return !m_image.isNull(); }
     // The loaded image drawn at a new size; error set for flags that cannot be done.
     uint16_t Zoom(int xl, int yl, uint16_t flags, std::string &error);
 
 private:
+    // Each drawing operation sets its host mode; a code with no operation keeps the mode.
+    void SetRasterMode(int hostMode);
     // What draw paints goes onto the work surface through the raster mode.
     void Paint(const std::function<void(QPainter &)> &draw);
     QPen PenOf(int width, QColor colour, uint16_t pattern) const;

@@ -117,7 +117,6 @@ bool CQuilledit::setBackColor(const QColor &c)
     return true;
 }
 
-std::optional<int> CQuilledit::lineCount() const { return m_line ? 1 : m_text->document()->blockCount(); }
 
 std::optional<int> CQuilledit::setTextBoxStyle(uint16_t flags, int limit)
 {

@@ -30,9 +30,6 @@ public:
     void SetOwnerObj(terminal::CWMObj *owner);
 
     QLineEdit *lineEdit() const { return m_line; }
-    QPlainTextEdit *textEdit() const { return m_text; }
-    QToolButton *browseButton() const { return m_browse; }
-    bool enterAsTab() const { return m_enterAsTab; }
 
     // HostControl.
     QWidget *widget() override { return this; }
@@ -41,7 +38,6 @@ public:
     void setControlText(const QString &text) override;
     bool setTextColor(const QColor &c) override;
     bool setBackColor(const QColor &c) override;
-    std::optional<int> lineCount() const override;
     std::optional<int> setTextBoxStyle(uint16_t flags, int limit) override;
     QWidget *focusTarget() override;
     std::optional<std::pair<int, int>> caret() const override;

@@ -56,8 +56,6 @@ public:
 
     uint32_t GetState() const;
     QDateTimeEdit *editor() const { return m_edit; }
-    QCheckBox *checkPart() const { return m_check; }
-    QPushButton *todayButton() const { return m_today; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -36,7 +36,6 @@ public:
     QWidget *client() const { return centralWidget(); }
     // The media window's notice that a clip played in the form ended.
     void MciNotify();
-    bool minimisedMain() const { return m_minimisedMain; }
     QToolBar *toolBar() const { return m_toolBar; }
 
 protected:

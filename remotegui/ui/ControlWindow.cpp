@@ -169,7 +169,6 @@ void ControlWindow::setText(const std::string &ansi)
         m_control->setControlText(FromAnsi(ansi));
 }
 
-std::optional<int> ControlWindow::lineCount() const { return m_widget ? m_control->lineCount() : std::nullopt; }
 
 bool ControlWindow::setTextColor(uint32_t c) { return m_widget && m_control->setTextColor(FromColorRef(c)); }
 
@@ -196,11 +195,6 @@ void ControlWindow::setScrollBars(uint16_t hPos, uint16_t hTotal, uint16_t vPos,
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     set(area->horizontalScrollBar(), hPos, hTotal);
     set(area->verticalScrollBar(), vPos, vTotal);
-}
-
-std::pair<int, int> ControlWindow::clientSize() const
-{
-    return m_widget ? std::pair{m_widget->width(), m_widget->height()} : std::pair{0, 0};
 }
 
 void ControlWindow::showStatusText(const std::string &ansi)

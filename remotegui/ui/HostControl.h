@@ -23,7 +23,6 @@ public:
     virtual void setControlText(const QString &text) { widget()->setWindowTitle(text); }
     virtual bool setTextColor(const QColor &) { return false; }
     virtual bool setBackColor(const QColor &) { return false; }
-    virtual std::optional<int> lineCount() const { return std::nullopt; }
     virtual std::optional<int> setTextBoxStyle(uint16_t, int) { return std::nullopt; }
     virtual std::optional<int32_t> setProgressProperty(int, int32_t) { return std::nullopt; }
     virtual std::optional<int32_t> progressProperty(int) const { return std::nullopt; }
@@ -114,12 +113,10 @@ public:
 
     void setText(const std::string &ansi) override;
     bool setFont(const std::string &face, int height) override;
-    std::optional<int> lineCount() const override;
     bool setTextColor(uint32_t colorRef) override;
     bool setBackColor(uint32_t colorRef) override;
     void setBorder(bool on) override;
     void setScrollBars(uint16_t hPos, uint16_t hTotal, uint16_t vPos, uint16_t vTotal) override;
-    std::pair<int, int> clientSize() const override;
     void showStatusText(const std::string &ansi) override;
     std::optional<int> setTextBoxStyle(uint16_t flags, int limit) override;
     std::optional<int32_t> setProgressProperty(int property, int32_t value) override;

@@ -62,16 +62,6 @@ CWMMenu::~CWMMenu()
     delete m_menu;
 }
 
-bool CWMMenu::GetList(ItemList *&out, bool lend)
-{
-    if (!m_list || m_list->lent)
-        return false;
-    out = &*m_list;
-    if (lend)
-        m_list->lent = true;
-    return true;
-}
-
 int CWMMenu::SetList(std::optional<ItemList> list, bool clearLent)
 {
     if (clearLent && m_list)
@@ -103,12 +93,6 @@ QMenuBar *CWMMenu::menuBar() const
 {
     m_refill.RunNow();
     return m_bar;
-}
-
-QMenu *CWMMenu::popupMenu() const
-{
-    m_refill.RunNow();
-    return m_menu;
 }
 
 int CWMMenu::Rebuild()
@@ -215,18 +199,6 @@ QMenu *CWMMenu::GetTrackMenu(bool hostListensToContext)
         Fill(*m_disabledCopy, m_built.entries, true);
     }
     return m_disabledCopy.get();
-}
-
-QAction *CWMMenu::FindAction(uint32_t id) const
-{
-    m_refill.RunNow();
-    QWidget *root = m_bar ? static_cast<QWidget *>(m_bar) : static_cast<QWidget *>(m_menu);
-    if (!root)
-        return nullptr;
-    for (QAction *a : root->findChildren<QAction *>())
-        if (!a->isSeparator() && !a->menu() && a->data().isValid() && a->data().toUInt() == id)
-            return a;
-    return nullptr;
 }
 
 std::optional<CWMMenu::ItemInfo> CWMMenu::GetItemInfo(uint32_t id) const

@@ -34,10 +34,8 @@ public:
     bool GetPopupFlag() const { return m_popup; }
     int attachValue() const { return m_attachValue; }
 
-    // The item list handed out and back (see the controls' list protocol); the menu is
-    // rebuilt after every SetList, also before it is attached: 1 (a menu is on its way), or 1
-    // while the list is lent.
-    bool GetList(ItemList *&out, bool lend);
+    // The menu is rebuilt after every SetList, also before it is attached: 1 (a menu is on its
+    // way), or 1 while the list is lent.
     const ItemList *list() const { return m_list ? &*m_list : nullptr; }
     int SetList(std::optional<ItemList> list, bool clearLent);
     // One item as StoreItem stores it, in the menu's own list; false without a list or while
@@ -50,14 +48,12 @@ public:
     // The own object's image list is taken with UseImages; the menu refills with its pictures.
     void ImagesChanged() override { m_refill.Request(); }
 
-    // The built menu bar (a bar) or menu (a pop-up); none before the first build. A window
-    // that shows the bar may own it; the menu deletes the ones still there when it goes.
+    // The built menu bar; none before the first build or for a pop-up. A window that shows the
+    // bar may own it; the menu deletes the bar and the pop-up still there when it goes.
     QMenuBar *menuBar() const;
-    QMenu *popupMenu() const;
     // The context menu to show: the built one when the host listens to Context (or none is
     // built), else the disabled copy.
     QMenu *GetTrackMenu(bool hostListensToContext);
-    QAction *FindAction(uint32_t id) const;
 
     struct ItemInfo {
         std::string menuText, text2, text3;

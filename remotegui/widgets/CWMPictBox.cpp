@@ -44,13 +44,6 @@ void CWMPictBox::SetOwnerObj(terminal::CWMObj *owner)
     owner->EnableEvent(terminal::wEVENT_Move, terminal::kEventNoCallback);
 }
 
-bool CWMPictBox::CreateMemoryPicture(bool fill)
-{
-    m_surface.Recreate(size().expandedTo(QSize(1, 1)), m_surface.committed(), fill);
-    update();
-    return true;
-}
-
 void CWMPictBox::Redraw()
 {
     m_surface.Commit();

@@ -23,10 +23,7 @@ public:
 
     // Makes Click and Move available on the owner.
     void SetOwnerObj(terminal::CWMObj *owner);
-    terminal::CWMObj *GetOwnerObj() const { return m_owner; }
 
-    // Both pictures anew at the client size from what the box shows (white with fill).
-    bool CreateMemoryPicture(bool fill);
     // The work surface becomes what the window shows.
     void Redraw();
     // Runs a drawing operation on the surface and shows the result.

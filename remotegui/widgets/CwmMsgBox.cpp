@@ -121,8 +121,6 @@ QPushButton *CwmMsgBox::button(int id) const
     return nullptr;
 }
 
-int CwmMsgBox::defaultButtonId() const { return m_shown[size_t(m_content.defaultIndex)]; }
-
 void CwmMsgBox::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

@@ -35,9 +35,6 @@ public:
     // pressed: null for a modal box; else the modeless box's owner, given the button id.
     CwmMsgBox(const MsgBoxContent &content, std::function<void(int buttonId)> pressed, QWidget *parent = nullptr);
 
-    // The shown buttons' ids in their order, and the one that is the default.
-    const std::vector<int> &shownButtons() const { return m_shown; }
-    int defaultButtonId() const;
     QPushButton *button(int id) const;
     int answer() const { return m_answer; }
     bool checkState() const { return m_checked; }

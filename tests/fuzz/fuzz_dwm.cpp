@@ -55,6 +55,7 @@ struct QuietHost final : remotegui::DwmHost {
     remotegui::NoHostWindows windows;
     void PostSocketNotice(int) override {}
     remotegui::WorkStation &Station() override { return station; }
+    remotegui::HostFileTransfer *FileTransfer() override { return nullptr; }
     bool route = false;
     remotegui::test::FakeStation station;
 };

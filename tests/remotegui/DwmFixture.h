@@ -81,6 +81,9 @@ struct RecordingHost final : DwmHost {
     void PostSocketNotice(int) override { ++notices; }
     WorkStation &Station() override { return station; }
     HostWindows &Windows() override { return *windows; }
+    // Set before the executor first needs a host file.
+    HostFileTransfer *transfer = nullptr;
+    HostFileTransfer *FileTransfer() override { return transfer; }
     int notices = 0;
     FakeStation station;
     NoHostWindows noWindows;

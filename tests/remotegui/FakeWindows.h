@@ -48,10 +48,6 @@ struct FakeWindow final : HostWindow {
     bool setTextColor(uint32_t c) override { return textColour = c, true; }
     void setBorder(bool on) override { border = on; }
     void setScrollBars(uint16_t, uint16_t, uint16_t, uint16_t) override {}
-    std::pair<int, int> clientSize() const override
-    {
-        return {placed.right - placed.left, placed.bottom - placed.top};
-    }
 };
 
 struct FakeWindows final : HostWindows {

@@ -6,9 +6,12 @@
 #include "DwmFixture.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QWidget>
 #include <filesystem>
 
+#include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/HostControl.h"
 #include "remotegui/ui/QtHostWindows.h"
 
@@ -24,6 +27,17 @@ inline void SaveGrab(QWidget &widget, const std::string &name)
 {
     std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
     widget.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png"));
+}
+
+// What the user sees of a text box: its editor of several lines and its browse button (none
+// when it has not got them).
+inline QPlainTextEdit *LinesOf(const ui::CQuilledit &box)
+{
+    return box.findChild<QPlainTextEdit *>(QString(), Qt::FindDirectChildrenOnly);
+}
+inline QToolButton *BrowseButtonOf(const ui::CQuilledit &box)
+{
+    return box.findChild<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 // Copies the host's files from a folder of the test, as the file transfer would.

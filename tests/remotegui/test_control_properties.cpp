@@ -3,6 +3,7 @@
 // record of cwSpinButton, an icon of the host's icon table on a push button, and the columns
 // a list finds in its texts, with their header row or label and the user's Yes or No.
 #include "HostFormsFixture.h"
+#include "ShownWidgets.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -197,7 +198,7 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
     EXPECT_FALSE(WidgetOf<QWidget>(kCheck)->isEnabled()) << "events off disables the window";
     EXPECT_EQ(WidgetOf<ui::CWMStatic>(kLabel)->QLabel::alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_FALSE(WidgetOf<QPushButton>(kOk)->icon().isNull()) << "icon 38 of the table is on the button";
-    EXPECT_EQ(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr) << "the custom browse button went off";
+    EXPECT_EQ(BrowseButtonOf(*WidgetOf<ui::CQuilledit>(kBox)), nullptr) << "the custom browse button went off";
     EXPECT_EQ(WidgetOf<ui::CWMListCtrl>(kList)->currentItem()->text(0), "Plums");
     // A property of another kind's is a wrong class; a set of a read-only one is refused.
     EXPECT_EQ(Property(kLabel, HP_SPIN_VALUE, 0, 0).rc, kNotSettable);
@@ -240,9 +241,9 @@ TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
     EXPECT_EQ(caption(kBox, HP_EDIT_FILE, "*.txt"), 0);
     EXPECT_EQ(caption(kBox, HP_EDIT_FILE, std::nullopt), 1);
     EXPECT_EQ(caption(kBox, HP_EDIT_FOLDER, std::nullopt), 0);
-    EXPECT_NE(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr);
+    EXPECT_NE(BrowseButtonOf(*WidgetOf<ui::CQuilledit>(kBox)), nullptr);
     EXPECT_EQ(caption(kBox, HP_EDIT_FILE, ""), 0) << "an empty text takes the button away";
-    EXPECT_EQ(WidgetOf<ui::CQuilledit>(kBox)->browseButton(), nullptr);
+    EXPECT_EQ(BrowseButtonOf(*WidgetOf<ui::CQuilledit>(kBox)), nullptr);
     EXPECT_EQ(caption(kLabel, HP_EDIT_FILE, std::nullopt), -1) << "a label has no browse button";
     EXPECT_EQ(caption(kBox, HP_EDIT_MASK, "##"), 0);
     EXPECT_EQ(caption(kForm, HP_BANNER_TITLE, "Fruit"), -1) << "the form has no banner yet";
@@ -452,8 +453,8 @@ TEST_F(HostForms, TheColumnsQuestionIsYesOrNoWithABoxThatStopsIt)
             auto *box = dynamic_cast<CwmMsgBox *>(QApplication::activeModalWidget());
             ASSERT_TRUE(box);
             seen = true;
-            EXPECT_EQ(box->shownButtons(), (std::vector<int>{kAnsYes, kAnsNo}));
-            EXPECT_EQ(box->defaultButtonId(), c.yesDefault ? kAnsYes : kAnsNo);
+            EXPECT_EQ(ShownButtons(*box), (std::vector<int>{kAnsYes, kAnsNo}));
+            EXPECT_EQ(DefaultButton(*box), c.yesDefault ? kAnsYes : kAnsNo);
             box->findChild<QCheckBox *>()->setChecked(c.tick);
             SaveGrab(*box, "remotegui_columns_question");
             box->button(c.press)->click();

@@ -86,7 +86,8 @@ TEST_F(DwmEvents, AHeaderOnlyGetMsgStillCarriesTheWholeRecord)
     auto record = dwmhost::ReadEvent(a->body);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->window, 6);
-    EXPECT_EQ(m_dwm->QueuedEvents(), 0u);
+    HostSends(Command(80));
+    EXPECT_EQ(Answer().value_or(dwmhost::Packet{}).header.rc, 1) << "the event was taken";
 }
 
 class DwmPushedEvents : public DwmTest {
@@ -107,7 +108,8 @@ TEST_F(DwmPushedEvents, EachEventIsSentAtOnceWithoutANotice)
         EXPECT_EQ(a->header.mode, 0);
         EXPECT_EQ(dwmhost::ReadEvent(a->body)->window, window);
     }
-    EXPECT_EQ(m_dwm->QueuedEvents(), 0u);
+    HostSends(Command(80));
+    EXPECT_EQ(Answer().value_or(dwmhost::Packet{}).header.rc, 1) << "nothing waits";
 }
 
 } // namespace

@@ -52,7 +52,7 @@ TEST_F(DwmStream, APacketSplitOverTwoBatchesRunsOnceInTheSecond)
     auto a = Answer();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->header.len, 56u);
-    EXPECT_EQ(m_dwm->commandCount(), 1u);
+    EXPECT_FALSE(Answer()) << "one answer: the command ran once";
 }
 
 TEST_F(DwmStream, AnswersKeepTheLengthAndClearTheMode)

@@ -151,7 +151,6 @@ TEST_F(DwmWindows, ControlsArePlacedByTheirCellsInsetsAndTheFormsOrigin)
 TEST_F(DwmWindows, AfterAFormByCwCreateControlsByCwCreateAreInScreenCells)
 {
     ASSERT_EQ(Create(1, 10, 5, 40, 15, wCLASS_FORM, -1).header.rc, 0);
-    EXPECT_TRUE(m_dwm->screenCoords());
     const CellRect form = m_fake.requests.back().pixels;
     ASSERT_EQ(Create(2, 12, 6, 10, 1, wCLASS_LABEL, 1).header.rc, 0);
     // Screen cells (12,6)-(22,7), the label's insets, the form's client, half a cell, the origin.
@@ -159,8 +158,14 @@ TEST_F(DwmWindows, AfterAFormByCwCreateControlsByCwCreateAreInScreenCells)
     EXPECT_EQ(label.left, 96 - form.left + 4);
     EXPECT_EQ(label.top, 90 - form.top + 8);
     EXPECT_EQ(label.right - label.left, 80);
-    EXPECT_EQ(New(2, 1, 10, 1, wCLASS_LABEL, 1), 3);
-    EXPECT_FALSE(m_dwm->screenCoords()) << "cwNew places by the father again";
+    // cwNew places by the father, and so does every cwCreate after it.
+    ASSERT_EQ(New(12, 6, 10, 1, wCLASS_LABEL, 1), 3);
+    const CellRect byFather = m_fake.requests.back().pixels;
+    EXPECT_NE(byFather.left, label.left);
+    ASSERT_EQ(Create(4, 12, 6, 10, 1, wCLASS_LABEL, 1).header.rc, 0);
+    const CellRect again = m_fake.requests.back().pixels;
+    EXPECT_EQ((std::array{again.left, again.top, again.right, again.bottom}),
+              (std::array{byFather.left, byFather.top, byFather.right, byFather.bottom}));
 }
 
 TEST_F(DwmWindows, UnitsInsetsAndOrigins)

@@ -4,6 +4,7 @@
 // notice; Esc and the close box raise Terminate and the form stays; cwFinish leaves window 0.
 // Each form's picture is saved under <build>/grabs/.
 #include "HostFormsFixture.h"
+#include "ShownWidgets.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -83,7 +84,7 @@ TEST_F(OrderForm, TheFormShowsItsControlsWhereTheCellsPutThem)
     EXPECT_EQ(ok->text(), "&OK");
     EXPECT_EQ(ok->parentWidget(), dialog);
     EXPECT_TRUE(name->lineEdit()) << "one unit high: one line";
-    EXPECT_TRUE(notes->textEdit()) << "three units high: several lines";
+    EXPECT_TRUE(LinesOf(*notes)) << "three units high: several lines";
     EXPECT_EQ(name->geometry().height(), 22);
     EXPECT_TRUE(WidgetOf<QGroupBox>(kGroup));
     EXPECT_TRUE(WidgetOf<ui::CWMSeparator>(kLine));
@@ -187,14 +188,14 @@ TEST_F(OrderForm, TextBoxStylesChangeTheBox)
     EXPECT_EQ(box->lineEdit()->echoMode(), QLineEdit::Normal);
     // Multi-line with Enter as Tab: made again, the text kept, Enter inserts nothing.
     ASSERT_EQ(box->setTextBoxStyle(0x0021, 0), 0);
-    ASSERT_TRUE(box->textEdit());
-    EXPECT_EQ(box->textEdit()->toPlainText(), "secret");
-    QTest::keyClick(box->textEdit(), Qt::Key_Return);
-    EXPECT_EQ(box->textEdit()->toPlainText(), "secret");
+    ASSERT_TRUE(LinesOf(*box));
+    EXPECT_EQ(LinesOf(*box)->toPlainText(), "secret");
+    QTest::keyClick(LinesOf(*box), Qt::Key_Return);
+    EXPECT_EQ(LinesOf(*box)->toPlainText(), "secret");
     box->setTextBoxStyle(0x0400, 0);
     box->setTextBoxStyle(0x2000, 0);
-    ASSERT_TRUE(box->browseButton());
-    EXPECT_EQ(box->browseButton()->text(), "...");
+    ASSERT_TRUE(BrowseButtonOf(*box));
+    EXPECT_EQ(BrowseButtonOf(*box)->text(), "...");
 }
 
 // The executor's default font is "Courier New" (its stand-in here) fitted to the 8 by 16 cell;
@@ -216,8 +217,8 @@ TEST_F(OrderForm, TextBoxesTakeTheDefaultFontFittedToTheCell)
     ASSERT_EQ(Run(Command(106, Longs({kName, HP_EDIT_FONT, 1, 1}))).header.rc, 0);
     EXPECT_TRUE(same(name->lineEdit()->font(), ui::QtHostWindows::FixedFont())) << "the view's font";
     ASSERT_EQ(Run(Command(89, Words({kName, 0x0001, 0, 0}))).header.rc, 0);
-    ASSERT_TRUE(name->textEdit()) << "made again with several lines";
-    EXPECT_TRUE(same(name->textEdit()->font(), shown));
+    ASSERT_TRUE(LinesOf(*name)) << "made again with several lines";
+    EXPECT_TRUE(same(LinesOf(*name)->font(), shown));
 }
 
 TEST(Calculator, KeysGiveTheDesktopCalculatorsResults)
@@ -245,11 +246,11 @@ TEST_F(OrderForm, TheCalculatorButtonPutsItsResultIntoTheBox)
     auto *box = WidgetOf<ui::CQuilledit>(kName);
     box->setControlText("20");
     ASSERT_EQ(box->setTextBoxStyle(ui::CQuilledit::kCalculator, 0), 0);
-    ASSERT_TRUE(box->browseButton());
-    EXPECT_FALSE(box->browseButton()->icon().isNull()) << "the calculator's picture";
+    ASSERT_TRUE(BrowseButtonOf(*box));
+    EXPECT_FALSE(BrowseButtonOf(*box)->icon().isNull()) << "the calculator's picture";
     QApplication::processEvents();
     SaveGrab(*dialog, "remotegui_calculator_button");
-    box->browseButton()->click();
+    BrowseButtonOf(*box)->click();
     auto *popup = qobject_cast<QFrame *>(QApplication::activePopupWidget());
     ASSERT_TRUE(popup) << "no calculator dropped down";
     SaveGrab(*popup, "remotegui_calculator");
@@ -259,7 +260,7 @@ TEST_F(OrderForm, TheCalculatorButtonPutsItsResultIntoTheBox)
     EXPECT_FALSE(QApplication::activePopupWidget());
     // A later browse bit takes the calculator's place.
     box->setTextBoxStyle(ui::CQuilledit::kCalculator | ui::CQuilledit::kPlainBrowse, 0);
-    EXPECT_TRUE(box->browseButton()->icon().isNull());
+    EXPECT_TRUE(BrowseButtonOf(*box)->icon().isNull());
 }
 
 TEST_F(OrderForm, FiveCutsFromTheCaretToTheEnd)
@@ -392,7 +393,7 @@ TEST_F(HostForms, AModelessBoxAnswersAsTheClickOfItsOwnWindow)
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->isVisible());
     EXPECT_FALSE(box->isModal());
-    EXPECT_EQ(box->shownButtons(), (std::vector<int>{kAnsYes, kButton134, kAnsNo, kButton135}));
+    EXPECT_EQ(ShownButtons(*box), (std::vector<int>{kAnsYes, kButton134, kAnsNo, kButton135}));
     QApplication::processEvents();
     SaveGrab(*box, "remotegui_modeless_box");
     EXPECT_EQ(Run(Command(0)).header.rc, 0) << "the host goes on while the box is open";
@@ -406,6 +407,16 @@ TEST_F(HostForms, AModelessBoxAnswersAsTheClickOfItsOwnWindow)
     EXPECT_EQ(events[0].wParam1, kButton134) << "the button's id, not its answer";
     EXPECT_EQ(m_dwm->windows().Find(number), nullptr) << "the box and its object are gone";
     EXPECT_EQ(WidgetOf<CwmMsgBox>(number), nullptr);
+}
+
+TEST_F(HostForms, WithoutAFileTransferAHostPictureIsNotAvailable)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    const int32_t box = New(2, 1, 12, 4, wCLASS_PICTURE, kForm);
+    ASSERT_GT(box, 0);
+    EXPECT_EQ(Run(Command(53, Words({box, 0, 0, 0, 0, 0})), {"/pics/logo.bmp"}).header.rc, -1);
+    ASSERT_FALSE(m_host.reports.empty());
+    EXPECT_NE(m_host.reports.back().find("not available"), std::string::npos) << m_host.reports.back();
 }
 
 TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
@@ -428,15 +439,9 @@ TEST_F(HostForms, APictureBoxShowsTheHostsPictureFromTheCache)
                    &status);
     if (status != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
-    Bytes load = Words({box, 0, 0, 0, 0, 0});
-    // Without a file transfer the picture is not available, and the host is told.
-    EXPECT_EQ(Run(Command(53, load), {"/pics/logo.bmp"}).header.rc, -1);
-    ASSERT_FALSE(m_host.reports.empty());
-    EXPECT_NE(m_host.reports.back().find("not available"), std::string::npos) << m_host.reports.back();
-
     FolderTransfer transfer(host);
-    m_dwm->SetFileTransfer(transfer);
-    EXPECT_EQ(Run(Command(53, load), {"/pics/logo.bmp"}).header.rc, 0);
+    m_host.transfer = &transfer;
+    EXPECT_EQ(Run(Command(53, Words({box, 0, 0, 0, 0, 0})), {"/pics/logo.bmp"}).header.rc, 0);
     // A bitmap as a form's icon changes nothing; as its background it fills the form.
     ui::CWMDialog *form = WidgetOf<ui::CWMDialog>(kForm);
     EXPECT_EQ(Run(Command(53, Words({kForm, 0, 0, 0, 0, 1})), {"/pics/logo.bmp"}).header.rc, 0);
@@ -491,7 +496,7 @@ TEST_F(HostForms, AResourceScriptFromTheHostRunsItsFormAndFindsItsItems)
                                         "\tDEFPUSHBUTTON \"OK\" ,btnOk, 170, 90, 50, 20,\"\", \"\"\n"
                                         "END\n";
     FolderTransfer transfer(host);
-    m_dwm->SetFileTransfer(transfer);
+    m_host.transfer = &transfer;
     auto caption = [&](int number, int id, int value, const std::string &text) {
         return Run(Command(114, Words({number, 0, id, value})), {text}).header.rc;
     };
@@ -740,18 +745,18 @@ TEST_F(MenuForm, MenuItemsFromTheHostMakeTheFormsMenuBar)
     EXPECT_EQ(menu.menuBar()->parentWidget(), dialog) << "the form shows the bar";
     ASSERT_EQ(menu.menuBar()->actions().size(), 2);
     EXPECT_EQ(menu.menuBar()->actions()[1]->text(), "&View");
-    ASSERT_TRUE(menu.FindAction(101));
-    EXPECT_EQ(menu.FindAction(101)->text(), "&Open\tCtrl+O");
-    EXPECT_EQ(menu.FindAction(102)->text(), "E&xit\tShift+F1");
-    EXPECT_TRUE(menu.FindAction(201)->isChecked());
-    EXPECT_FALSE(menu.FindAction(202)->isChecked());
-    EXPECT_TRUE(menu.FindAction(203)->isChecked());
-    EXPECT_FALSE(menu.FindAction(204)->isEnabled());
+    ASSERT_TRUE(ShownAction(menu, 101));
+    EXPECT_EQ(ShownAction(menu, 101)->text(), "&Open\tCtrl+O");
+    EXPECT_EQ(ShownAction(menu, 102)->text(), "E&xit\tShift+F1");
+    EXPECT_TRUE(ShownAction(menu, 201)->isChecked());
+    EXPECT_FALSE(ShownAction(menu, 202)->isChecked());
+    EXPECT_TRUE(ShownAction(menu, 203)->isChecked());
+    EXPECT_FALSE(ShownAction(menu, 204)->isEnabled());
 
     // The host moves the radio mark: the item it marks takes it, the other loses its bit.
     ASSERT_EQ(SetMenu(6, 1, 202, kMenuRadio | kMenuChecked, "&Large"), 0);
-    EXPECT_FALSE(menu.FindAction(201)->isChecked());
-    EXPECT_TRUE(menu.FindAction(202)->isChecked());
+    EXPECT_FALSE(ShownAction(menu, 201)->isChecked());
+    EXPECT_TRUE(ShownAction(menu, 202)->isChecked());
     auto small = Run(Command(172, Words({kForm, 5, 0, 0, 0, 0, 0, 0})));
     ASSERT_EQ(small.header.rc, 0);
     const uint8_t *b = small.body.data();
@@ -768,7 +773,7 @@ TEST_F(MenuForm, MenuItemsFromTheHostMakeTheFormsMenuBar)
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     QTest::keyClick(dialog, Qt::Key_O, Qt::ControlModifier);
     QTest::keyClick(dialog, Qt::Key_F1, Qt::ShiftModifier); // the host's, not context help
-    menu.FindAction(203)->trigger();
+    ShownAction(menu, 203)->trigger();
     const auto events = Events();
     ASSERT_EQ(events.size(), 3u);
     const uint16_t ids[] = {101, 102, 203}, indexes[] = {1, 3, 7};
@@ -779,10 +784,10 @@ TEST_F(MenuForm, MenuItemsFromTheHostMakeTheFormsMenuBar)
         EXPECT_EQ(events[i].wParam2, indexes[i]) << "the item's host index";
         EXPECT_EQ(events[i].lParam1, i < 2 ? 5u : 1u) << "from the menu bar, by its accelerator or a click";
     }
-    EXPECT_TRUE(menu.FindAction(203)->isChecked()) << "the host keeps the check marks";
-    menu.FindAction(201)->trigger();
-    EXPECT_FALSE(menu.FindAction(201)->isChecked());
-    EXPECT_TRUE(menu.FindAction(202)->isChecked()) << "a click leaves the radio mark where the host put it";
+    EXPECT_TRUE(ShownAction(menu, 203)->isChecked()) << "the host keeps the check marks";
+    ShownAction(menu, 201)->trigger();
+    EXPECT_FALSE(ShownAction(menu, 201)->isChecked());
+    EXPECT_TRUE(ShownAction(menu, 202)->isChecked()) << "a click leaves the radio mark where the host put it";
     ASSERT_EQ(Events().size(), 1u);
     SaveGrab(*dialog, "remotegui_menu_bar");
     if (QMenu *view = menu.menuBar()->actions()[1]->menu()) {
@@ -851,7 +856,7 @@ TEST_F(MenuForm, TheImageListsPicturesShowOnTheMenuItems)
     if (status != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
     FolderTransfer transfer(host);
-    m_dwm->SetFileTransfer(transfer);
+    m_host.transfer = &transfer;
     const int32_t images = New(0, 0, 0, 0, wCLASS_IMAGE_LIST, kForm);
     ASSERT_GT(images, 0);
     EXPECT_FALSE(WidgetOf<QWidget>(images)->isVisible());
@@ -859,27 +864,27 @@ TEST_F(MenuForm, TheImageListsPicturesShowOnTheMenuItems)
     ASSERT_EQ(SetMenu(0, 0, 0, 0, "&Tools"), 0);
     ASSERT_EQ(SetItem(171, kForm, 1, 1, 0, 1, 401, 0, "&Paint"), 0);
     CWMMenu &menu = MenuOf(m_dwm->links().MenuBarOf(*m_dwm->windows().Find(kForm)));
-    EXPECT_TRUE(menu.FindAction(401)->icon().isNull()) << "no image list yet";
+    EXPECT_TRUE(ShownAction(menu, 401)->icon().isNull()) << "no image list yet";
 
     // cwSetList fills the image list with host files; cwImageList gives it to the form.
     ASSERT_EQ(SetList(images, 0, {"/pics/red.bmp", "/pics/blue.bmp"}), 0);
     EXPECT_EQ(Run(Command(87, Words({kForm, images}))).header.rc, 0);
-    const QImage red = menu.FindAction(401)->icon().pixmap(16, 16).toImage();
+    const QImage red = ShownAction(menu, 401)->icon().pixmap(16, 16).toImage();
     ASSERT_FALSE(red.isNull());
     EXPECT_EQ(red.pixel(8, 8), qRgb(255, 0, 0));
     // Checked, the item shows its checked image.
     ASSERT_EQ(SetItem(171, kForm, 1, 1, 0, 1, 401, kMenuChecked, "&Paint"), 0);
-    EXPECT_EQ(menu.FindAction(401)->icon().pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
+    EXPECT_EQ(ShownAction(menu, 401)->icon().pixmap(16, 16).toImage().pixel(8, 8), qRgb(0, 0, 255));
 
     // Another kind in place of the image list detaches it, reported; closing it does too.
     m_host.reports.clear();
     EXPECT_EQ(Run(Command(87, Words({kForm, kButton}))).header.rc, 0);
     EXPECT_FALSE(m_host.reports.empty());
-    EXPECT_TRUE(menu.FindAction(401)->icon().isNull());
+    EXPECT_TRUE(ShownAction(menu, 401)->icon().isNull());
     EXPECT_EQ(Run(Command(87, Words({kForm, images}))).header.rc, 0);
-    EXPECT_FALSE(menu.FindAction(401)->icon().isNull());
+    EXPECT_FALSE(ShownAction(menu, 401)->icon().isNull());
     EXPECT_EQ(Run(Command(3, Words({images}))).header.rc, 0);
-    EXPECT_TRUE(menu.FindAction(401)->icon().isNull());
+    EXPECT_TRUE(ShownAction(menu, 401)->icon().isNull());
 }
 
 // A form with a combo box filled by cwSetList and changed by cwSetItem.

@@ -423,6 +423,15 @@ protected:
         const auto data = m_link->out.Next();
         return data ? std::string(data->body.begin(), data->body.end()) : std::string("(no data)");
     }
+    // The check box in front and the calendar's Today button, as the user finds them.
+    QCheckBox *CheckPart() const { return field->findChild<QCheckBox *>(); }
+    QPushButton *TodayButton() const
+    {
+        for (QPushButton *b : field->findChildren<QPushButton *>())
+            if (b->text() == "Today")
+                return b;
+        return nullptr;
+    }
 
     static constexpr int kField = 2;
     ui::CWMDateTime *field = nullptr;
@@ -496,9 +505,9 @@ TEST_F(DateForm, EveryPropertySetIsReadBack)
     EXPECT_EQ(Get(kDateAutoResize), 1);
     EXPECT_EQ(Set(kDateTodayButton, 0), 0);
     EXPECT_EQ(Get(kDateTodayButton), 0);
-    EXPECT_FALSE(field->todayButton()->isEnabled());
+    EXPECT_FALSE(TodayButton()->isEnabled());
     EXPECT_EQ(Set(kDateTodayButton, 1), 0);
-    EXPECT_TRUE(field->todayButton()->isEnabled());
+    EXPECT_TRUE(TodayButton()->isEnabled());
 
     // Parts and states: the low byte chooses, the high byte gives the new values.
     EXPECT_EQ(Set(kDateState, 0x0010), 0);
@@ -513,9 +522,9 @@ TEST_F(DateForm, EveryPropertySetIsReadBack)
     EXPECT_TRUE(field->editor()->displayFormat().endsWith("h:mm:ss AP")) << "neither 24 hours nor the locale's";
     EXPECT_EQ(Set(kDateState, 0x8080), 0);
     EXPECT_EQ(Set(kDateState, 0x0808), 0);
-    EXPECT_FALSE(field->checkPart()->isHidden());
+    EXPECT_FALSE(CheckPart()->isHidden());
     EXPECT_EQ(Set(kDateState, 0x0040), 0);
-    EXPECT_FALSE(field->checkPart()->isChecked());
+    EXPECT_FALSE(CheckPart()->isChecked());
     EXPECT_FALSE(field->editor()->isEnabled()) << "an unchecked field takes no date";
     EXPECT_EQ(Get(kDateState), int(DTM_DATE | DTM_TIME | DTM_CHECKBOX | DTM_DROPCALENDAR | DTM_TIME24HBYLOCALE));
     EXPECT_EQ(Set(kDateState, 0x4040), 0);
@@ -554,12 +563,12 @@ TEST_F(DateForm, TheUsersChangesReachTheHostAsClickWithTheCheckState)
 {
     ASSERT_EQ(Set(ui::kDateState, 0x0808), 0);
     Listen(kField, wEVENT_Click);
-    QTest::mouseClick(field->checkPart(), Qt::LeftButton);
+    QTest::mouseClick(CheckPart(), Qt::LeftButton);
     auto events = Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].event, wEVENT_Click);
     EXPECT_EQ(events[0].wParam1, 0) << "unchecked";
-    QTest::mouseClick(field->checkPart(), Qt::LeftButton);
+    QTest::mouseClick(CheckPart(), Qt::LeftButton);
     events = Events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].wParam1, 1);
@@ -601,8 +610,8 @@ TEST_F(DateForm, TheCalendarDropsDownWithItsTodayButton)
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(editor->width() - 6, editor->height() / 2));
     QWidget *popup = editor->calendarWidget()->window();
     ASSERT_TRUE(popup->isVisible()) << "the arrow opens the calendar";
-    EXPECT_FALSE(field->todayButton()->isEnabled());
-    EXPECT_TRUE(field->todayButton()->isVisible());
+    EXPECT_FALSE(TodayButton()->isEnabled());
+    EXPECT_TRUE(TodayButton()->isVisible());
     QApplication::processEvents();
     SaveGrab(*popup, "remotegui_date_time_calendar");
     popup->hide();
@@ -763,7 +772,7 @@ TEST_F(TreeForm, TreeItemsShowTheImageListsPicturesOnTheirLines)
     if (status != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
     FolderTransfer transfer(host);
-    m_dwm->SetFileTransfer(transfer);
+    m_host.transfer = &transfer;
     const int32_t images = New(0, 0, 0, 0, wCLASS_IMAGE_LIST, kForm);
     ASSERT_GT(images, 0);
     ASSERT_EQ(SetList(images, 0, {"/pics/red.bmp", "/pics/blue.bmp"}), 0);
@@ -803,7 +812,7 @@ TEST_F(FruitForm, ListRowsShowTheImageListsPictures)
     if (status != 0)
         GTEST_SKIP() << "ImageMagick is not installed";
     FolderTransfer transfer(host);
-    m_dwm->SetFileTransfer(transfer);
+    m_host.transfer = &transfer;
     ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), 3);
     auto *list = WidgetOf<ui::CWMListCtrl>(3);
     ASSERT_TRUE(list);

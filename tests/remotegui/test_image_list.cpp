@@ -60,7 +60,7 @@ TEST_F(ImageList, PicturesAtTheImageSizeWithTheirBackgroundClear)
 {
     ImageListPictures images = MakeList();
     ASSERT_TRUE(images.SetList(Files({"a.bmp", "b.ico", "C.CUR"}), false));
-    ASSERT_EQ(images.GetImageCount(), 3);
+    ASSERT_EQ(images.MapIndex(2), 2) << "every picture loaded";
     const QImage &bitmap = images.Image(images.MapIndex(0));
     EXPECT_EQ(bitmap.size(), QSize(16, 16));
     EXPECT_EQ(qAlpha(bitmap.pixel(0, 0)), 0) << "the top-left colour is the background";
@@ -78,7 +78,7 @@ TEST_F(ImageList, AMissingFileLeavesTheOthersAndIsNotTriedAgain)
 {
     ImageListPictures images = MakeList();
     ASSERT_TRUE(images.SetList(Files({"a.bmp", "b.ico", "missing.bmp"}), false));
-    EXPECT_EQ(images.GetImageCount(), 2);
+    EXPECT_EQ(images.MapIndex(1), 1);
     EXPECT_EQ(images.MapIndex(2), -1) << "image number 3 shows no picture";
     EXPECT_EQ(images.GetMenuBitmap(2), nullptr);
     EXPECT_TRUE(images.list().at(2)->failed);
@@ -87,8 +87,8 @@ TEST_F(ImageList, AMissingFileLeavesTheOthersAndIsNotTriedAgain)
     // The same list again, as a handler hands back its changed copy: nothing is loaded anew.
     ASSERT_TRUE(images.SetList(CloneItemList(images.list()), false));
     EXPECT_EQ(resolved, 3);
-    EXPECT_EQ(images.GetImageCount(), 2);
     EXPECT_EQ(images.MapIndex(1), 1);
+    EXPECT_EQ(images.MapIndex(2), -1);
 
     // A picture put in front: from there on every picture loads again.
     ItemList changed = CloneItemList(images.list());

@@ -183,15 +183,14 @@ TEST_F(LocalForms, AFrameMinimisesTheMainWindowWhileItIsOpen)
     {
         auto *frame = new ui::CWMFrmWnd(&main);
         EXPECT_TRUE(main.isMinimized());
-        EXPECT_TRUE(frame->minimisedMain());
         delete frame;
     }
     EXPECT_FALSE(main.isMinimized()) << "restored when the frame goes";
 
     // A main window the user minimised stays so.
     main.showMinimized();
-    ui::CWMFrmWnd second(&main);
-    EXPECT_FALSE(second.minimisedMain());
+    delete new ui::CWMFrmWnd(&main);
+    EXPECT_TRUE(main.isMinimized());
 }
 
 TEST_F(LocalForms, TheCloseBoxRaisesOneTerminateAndAMediaEndRaisesMciEnd)
@@ -212,10 +211,9 @@ TEST_F(LocalForms, TheCloseBoxRaisesOneTerminateAndAMediaEndRaisesMciEnd)
     Listen(owner, wEVENT_MciEnd);
     EXPECT_FALSE(frame.close());
     EXPECT_TRUE(frame.isVisible()) << "the host decides when it closes";
-    EXPECT_EQ(m_dwm->QueuedEvents(), 1u);
     EXPECT_EQ(m_host.emulation, std::vector<uint8_t>{0xEF});
     frame.MciNotify();
-    EXPECT_EQ(m_dwm->QueuedEvents(), 2u);
+    EXPECT_EQ(m_host.emulation, std::vector<uint8_t>(2, 0xEF));
     Grab(frame, "remotegui_form_frame");
 }
 
@@ -236,17 +234,17 @@ TEST_F(LocalForms, TheProgramsFramesHoldTheirClientInAViewAndTakeAClipsEnd)
         EXPECT_EQ(dynamic_cast<ui::CWMView *>(view) != nullptr, owner == &window);
         EXPECT_EQ(client->size(), QSize(200, 80)) << "the host's size";
 
-        const size_t before = m_dwm->QueuedEvents();
+        const size_t before = m_host.emulation.size();
         Listen(*owner, wEVENT_MciEnd);
         ui::NotifyMediaEnd(*owner);
-        EXPECT_EQ(m_dwm->QueuedEvents(), before + 1) << "MciEnd on the frame's form";
+        EXPECT_EQ(m_host.emulation.size(), before + 1) << "MciEnd on the frame's form";
     }
     // An object without a frame raises it itself.
     CWMObj plain{6, wCLASS_GENERIC, nullptr, 0};
     Listen(plain, wEVENT_MciEnd);
-    const size_t before = m_dwm->QueuedEvents();
+    const size_t before = m_host.emulation.size();
     ui::NotifyMediaEnd(plain);
-    EXPECT_EQ(m_dwm->QueuedEvents(), before + 1);
+    EXPECT_EQ(m_host.emulation.size(), before + 1);
 }
 
 TEST_F(LocalForms, TheClipboardIsTheHostsOnlyWhileAHostFormIsActive)

@@ -93,9 +93,8 @@ TEST_F(MediaCommandsOnMci, TheEndOfAClipIsMciEndOnTheWindowItWasPlayedFor)
     ASSERT_EQ(Run(97, Params({{30, uint32_t(form)}}), {"MUSIC/A.WAV"}).header.rc, 0);
     m_host.emulation.clear();
     m_mci.advance(9000ms);
-    EXPECT_EQ(m_dwm->QueuedEvents(), 0u) << "still playing";
+    EXPECT_TRUE(m_host.emulation.empty()) << "still playing";
     m_mci.advance(1000ms);
-    EXPECT_EQ(m_dwm->QueuedEvents(), 1u);
     EXPECT_EQ(m_host.emulation, std::vector<uint8_t>{kEventNotice});
     HostSends(Command(kCwGetMsg));
     const auto event = Answer();
@@ -114,7 +113,8 @@ TEST_F(MediaCommandsOnMci, TheEndOfAClipIsMciEndOnTheWindowItWasPlayedFor)
     ASSERT_EQ(Run(97, Params({{30, 77}}), {"MUSIC/A.WAV"}).header.rc, 0);
     m_mci.advance(10000ms);
     EXPECT_EQ(m_host.viewMediaEnds, std::vector<int32_t>{77});
-    EXPECT_EQ(m_dwm->QueuedEvents(), 0u);
+    HostSends(Command(kCwGetMsg));
+    EXPECT_EQ(Answer().value_or(dwmhost::Packet{}).header.rc, 1) << "no event waits";
 
     // A clip that ends after its executor has gone tells nobody.
     ASSERT_EQ(Run(97, Params({{30, uint32_t(form)}}), {"MUSIC/A.WAV"}).header.rc, 0);

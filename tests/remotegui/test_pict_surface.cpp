@@ -100,7 +100,6 @@ TEST(PictSurface, RasterModes)
     const QSize size(8, 4);
     PictSurface s(size);
     s.DrawShape(2, 0, 0, 8, 4, 1, QColor(0x12, 0x34, 0x56), 0xFFFF, 0, QColor(0x12, 0x34, 0x56), 4);
-    EXPECT_EQ(s.rasterCode(), R2_XORPEN);
     EXPECT_TRUE(SamePixels(s.work(), Expected(size, [](int, int) { return qRgb(0xED, 0xCB, 0xA9); })));
     s.DrawShape(2, 0, 0, 8, 4, 1, QColor(0x12, 0x34, 0x56), 0xFFFF, 0, QColor(0x12, 0x34, 0x56), 4);
     EXPECT_TRUE(SamePixels(s.work(), White(size))) << "a second exclusive-or takes it back";
@@ -115,8 +114,9 @@ TEST(PictSurface, RasterModes)
     EXPECT_EQ(s.work().pixel(2, 1), qRgb(0xFF, 0xF0, 0x3C)) << "merge pen";
     s.DrawPoint(3, 1, Qt::red, R2_NOP);
     EXPECT_EQ(s.work().pixel(3, 1), kWhite);
-    s.SetRasterMode(99);
-    EXPECT_EQ(s.rasterCode(), R2_NOP) << "a code with no operation keeps the mode";
+    s.DrawPoint(4, 1, Qt::red, 0);
+    s.DrawPoint(5, 1, Qt::red, 99);
+    EXPECT_EQ(s.work().pixel(5, 1), kBlack) << "a code with no operation keeps the mode";
 }
 
 TEST(PictSurface, RectanglesWithOutlineFillAndHatch)

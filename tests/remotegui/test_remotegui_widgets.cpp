@@ -22,6 +22,7 @@
 #include "remotegui/widgets/CWMMenu.h"
 #include "remotegui/widgets/CWMPictBox.h"
 #include "remotegui/widgets/CwmMsgBox.h"
+#include "ShownWidgets.h"
 #include "tests/common/differingpixels.h"
 #include "tests/common/testprocess.h"
 
@@ -29,6 +30,9 @@ namespace remotegui {
 namespace {
 
 namespace fs = std::filesystem;
+using test::DefaultButton;
+using test::ShownAction;
+using test::ShownButtons;
 
 // Presses a button of the next modal box once it shows.
 void PressWhenShown(const std::function<QAbstractButton *(QWidget *)> &find)
@@ -56,8 +60,8 @@ TEST(CwmMsgBoxWidget, ButtonsInMaskOrderAndTheModalAnswer)
     std::vector<MsgBoxIcon> sounds;
     CwmMsgBox box(c, nullptr);
     box.playSound = [&](MsgBoxIcon i) { sounds.push_back(i); };
-    EXPECT_EQ(box.shownButtons(), (std::vector<int>{6, 134, 7, 135, 2, 9}));
-    EXPECT_EQ(box.defaultButtonId(), 7);
+    EXPECT_EQ(ShownButtons(box), (std::vector<int>{6, 134, 7, 135, 2, 9}));
+    EXPECT_EQ(DefaultButton(box), 7);
     EXPECT_TRUE(box.button(9)->isEnabled());
     PressWhenShown([](QWidget *b) { return ById(b, 134); });
     EXPECT_EQ(box.exec(), 8) << "button 134 answers 8";
@@ -71,7 +75,7 @@ TEST(CwmMsgBoxWidget, OkAloneDefaultsAndTheCheckBox)
     c.buttonMask = 0;
     c.defaultIndex = 3;
     CwmMsgBox alone(c, nullptr);
-    EXPECT_EQ(alone.shownButtons(), std::vector<int>{1});
+    EXPECT_EQ(ShownButtons(alone), std::vector<int>{1});
     alone.reject();
     EXPECT_FALSE(alone.result()) << "Esc without Cancel leaves the box open";
 
@@ -79,8 +83,8 @@ TEST(CwmMsgBoxWidget, OkAloneDefaultsAndTheCheckBox)
     c.checkShown = true;
     c.checkText = "Do not ask again";
     CwmMsgBox box(c, nullptr);
-    EXPECT_EQ(box.shownButtons(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(box.defaultButtonId(), 1) << "a default past the shown buttons is the first";
+    EXPECT_EQ(ShownButtons(box), (std::vector<int>{1, 2}));
+    EXPECT_EQ(DefaultButton(box), 1) << "a default past the shown buttons is the first";
     PressWhenShown([](QWidget *b) {
         b->findChild<QCheckBox *>(QString::number(CwmMsgBox::kCheckId))->setChecked(true);
         return ById(b, 2);
@@ -154,7 +158,6 @@ TEST(CWMPictBoxWidget, GrabsShowWhatWasDrawnAndLoaded)
         GTEST_SKIP() << "ImageMagick is not installed";
     CWMPictBox box;
     box.resize(32, 8);
-    box.CreateMemoryPicture(true);
     box.show();
     std::string error;
     ASSERT_TRUE(box.LoadPicture(dir / "pic.bmp", error)) << error;
@@ -209,14 +212,14 @@ TEST(CWMMenuWidget, ABarWithActionsByIdAndAccelerators)
     ASSERT_EQ(window.menuBar()->actions().size(), 2);
     EXPECT_EQ(window.menuBar()->actions()[0]->text(), "&File");
 
-    ASSERT_NE(menu.FindAction(11), nullptr);
-    EXPECT_EQ(menu.FindAction(11)->text(), "&Open\tCtrl+O");
-    EXPECT_EQ(menu.FindAction(12)->shortcut(), QKeySequence(Qt::Key_F1));
-    EXPECT_FALSE(menu.FindAction(13)->isEnabled());
-    EXPECT_TRUE(menu.FindAction(13)->shortcut().isEmpty()) << "a disabled item has no accelerator";
+    ASSERT_NE(ShownAction(menu, 11), nullptr);
+    EXPECT_EQ(ShownAction(menu, 11)->text(), "&Open\tCtrl+O");
+    EXPECT_EQ(ShownAction(menu, 12)->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_FALSE(ShownAction(menu, 13)->isEnabled());
+    EXPECT_TRUE(ShownAction(menu, 13)->shortcut().isEmpty()) << "a disabled item has no accelerator";
     for (uint32_t id : {21u, 22u, 23u})
-        EXPECT_EQ(menu.FindAction(id)->isChecked(), id == 22) << id;
-    EXPECT_TRUE(menu.FindAction(24)->isChecked());
+        EXPECT_EQ(ShownAction(menu, id)->isChecked(), id == 22) << id;
+    EXPECT_TRUE(ShownAction(menu, 24)->isChecked());
 
     window.show();
     window.activateWindow();
@@ -225,8 +228,8 @@ TEST(CWMMenuWidget, ABarWithActionsByIdAndAccelerators)
     QTest::keyClick(&window, Qt::Key_F1);
     QTest::keyClick(&window, Qt::Key_Delete);
     EXPECT_EQ(chosen, (std::vector<uint32_t>{11, 12}));
-    menu.FindAction(21)->trigger();
-    EXPECT_FALSE(menu.FindAction(21)->isChecked()) << "the host moves the mark, not the click";
+    ShownAction(menu, 21)->trigger();
+    EXPECT_FALSE(ShownAction(menu, 21)->isChecked()) << "the host moves the mark, not the click";
     EXPECT_EQ(chosen.back(), 21u);
 
     const auto info = menu.GetItemInfo(12);
@@ -240,7 +243,7 @@ TEST(CWMMenuWidget, ABarWithActionsByIdAndAccelerators)
     EXPECT_EQ(window.menuBar(), menu.menuBar());
 }
 
-TEST(CWMMenuWidget, ContextMenusAndTheListProtocol)
+TEST(CWMMenuWidget, ContextMenusAndAChangedList)
 {
     CWMMenu menu(true, 1);
     EXPECT_EQ(menu.Refill(), 0) << "no list";
@@ -250,7 +253,7 @@ TEST(CWMMenuWidget, ContextMenusAndTheListProtocol)
         list.items.emplace_back(i);
     ASSERT_EQ(menu.SetList(list, false), 1) << "built before any object takes it";
     QMenu *live = menu.GetTrackMenu(true);
-    ASSERT_EQ(live, menu.popupMenu());
+    ASSERT_TRUE(live);
     EXPECT_TRUE(live->actions()[0]->isEnabled());
     EXPECT_EQ(live->actions()[0]->text(), "Copy\tCtrl+C");
 
@@ -261,16 +264,11 @@ TEST(CWMMenuWidget, ContextMenusAndTheListProtocol)
     EXPECT_FALSE(copy->actions()[0]->isEnabled());
     EXPECT_FALSE(copy->actions()[1]->menu()->isEnabled());
 
-    ItemList *out = nullptr;
-    ASSERT_TRUE(menu.GetList(out, true));
-    EXPECT_FALSE(menu.GetList(out, true)) << "a list is lent once";
-    EXPECT_EQ(menu.Refill(), 1);
-    ItemList changed = CloneItemList(*out);
+    ASSERT_TRUE(menu.list());
+    ItemList changed = CloneItemList(*menu.list());
     changed.at(0)->text = "Cut";
     EXPECT_EQ(menu.SetList(changed, false), 1);
-    EXPECT_EQ(menu.FindAction(5)->text(), "Copy\tCtrl+C") << "a lent list changes nothing";
-    EXPECT_EQ(menu.SetList(changed, true), 1);
-    EXPECT_EQ(menu.FindAction(5)->text(), "Cut\tCtrl+C");
+    EXPECT_EQ(ShownAction(menu, 5)->text(), "Cut\tCtrl+C");
 }
 
 TEST(CWMMenuWidget, ImagesOfTheImageList)
@@ -298,10 +296,10 @@ TEST(CWMMenuWidget, ImagesOfTheImageList)
     ItemList list;
     list.items.emplace_back(pic);
     menu.SetList(list, false);
-    const QImage shown = menu.FindAction(3)->icon().pixmap(16, 16).toImage();
+    const QImage shown = ShownAction(menu, 3)->icon().pixmap(16, 16).toImage();
     EXPECT_EQ(shown.pixel(8, 8), qRgb(0, 0, 255)) << "a checked item shows its checked image";
     images.NotifyUsers();
-    EXPECT_NE(menu.FindAction(3), nullptr) << "the menu refilled itself";
+    EXPECT_NE(ShownAction(menu, 3), nullptr) << "the menu refilled itself";
 }
 
 } // namespace
