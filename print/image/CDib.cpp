@@ -4,6 +4,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
+#include "platform/resources.h"
 #include "print/image/BmpBlock.h"
 #include "print/image/ImageStrings.h"
 
@@ -128,18 +129,19 @@ CDib::CDib(const QImage &source, int bitCount)
 
 bool CDib::Fail(unsigned id, const std::string &detail)
 {
-    m_nErrorId = id;
-    m_strError = detail;
+    // The program's text of the number says what went wrong, the detail where.
+    const std::string_view text = id ? platform::resources::text(id) : std::string_view();
+    m_strError = text.empty() ? detail : std::string(text) + ": " + detail;
     return false;
 }
 
-bool CDib::Adopt(std::vector<uint8_t> block)
+bool CDib::Adopt(std::vector<uint8_t> block, const std::string &source)
 {
     BmpLayout layout;
     std::string error;
     if (!CheckBmpBlock(block, layout, error)) {
         Clear();
-        return Fail(kDibNotBitmap, error);
+        return Fail(kDibNotBitmap, source.empty() ? error : source + ": " + error);
     }
     block.resize(layout.blockSize);
     m_block = std::move(block);
@@ -163,9 +165,7 @@ bool CDib::Load(const std::filesystem::path &fileName)
     std::vector<uint8_t> bytes(length);
     if (!file.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(length)))
         return Fail(kDibShortRead, fileName.string() + ": fewer than " + std::to_string(length) + " bytes read");
-    if (!Adopt(std::move(bytes)))
-        return Fail(m_nErrorId, fileName.string() + ": " + m_strError);
-    return true;
+    return Adopt(std::move(bytes), fileName.string());
 }
 
 bool CDib::LoadFromMemory(std::span<const uint8_t> data)

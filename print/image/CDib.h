@@ -56,12 +56,10 @@ public:
 
     void Clear();
     bool IsEmpty() const { return m_block.empty(); }
-    int BitCount() const { return m_nBitCount; }
     std::span<const uint8_t> Block() const { return m_block; }
-    // The last failure: the program's text number and what failed, or number 0 and the
-    // whole message. Loading shows nothing itself; its caller shows this.
+    // The last failure: the program's text of it and what failed. Loading shows nothing
+    // itself; its caller shows this.
     const std::string &LastError() const { return m_strError; }
-    unsigned LastErrorId() const { return m_nErrorId; }
 
     void Store(std::ostream &archive) const;
     // Another tag gives the message "Invalid DIB file" and an empty object; size 0 an empty one.
@@ -73,7 +71,8 @@ private:
         uint32_t count;
     };
 
-    bool Adopt(std::vector<uint8_t> block);
+    // source: the file a failure names; none for a block from memory.
+    bool Adopt(std::vector<uint8_t> block, const std::string &source = {});
     bool Fail(unsigned id, const std::string &detail);
     size_t BitsOffset() const;
     size_t BytesPerPixel() const { return size_t(m_nBitCount) / 8; }
@@ -91,7 +90,6 @@ private:
     std::vector<ColourCount> m_ColourCounts; // the newest colour last (the list's head)
     bool m_bRotating = false;
     std::string m_strError;
-    unsigned m_nErrorId = 0;
 };
 
 } // namespace print

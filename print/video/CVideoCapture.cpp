@@ -158,7 +158,6 @@ bool CVideoCapture::SaveFrame(const std::string &fileName, uint16_t flags, Reque
         } catch (const platform::FileSaveError &e) {
             return Fail(e.what());
         }
-        m_lastFile = fileName;
         return true;
     }
     const auto local = NewCaptureFile(bmp ? ".bmp" : ".jpg");
@@ -166,7 +165,6 @@ bool CVideoCapture::SaveFrame(const std::string &fileName, uint16_t flags, Reque
         return Fail("no capture file can be made in " + m_captureFolder.string());
     if (!writeNew(*local, bytes, m_strError))
         return false;
-    m_lastFile = *local;
     return m_host.TransferFile(*local, fileName);
 }
 
@@ -248,8 +246,6 @@ bool CVideoCapture::EndCapture()
     if (!ok)
         m_strError = m_film->Error();
     m_film.reset();
-    if (ok)
-        m_lastFile = m_strLocalFile;
     if (ok && !m_strHostFile.empty())
         ok = m_host.TransferFile(m_strLocalFile, m_strHostFile);
     m_strLocalFile.clear();

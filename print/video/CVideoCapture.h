@@ -53,10 +53,7 @@ public:
     unsigned GetPreviewRate() const { return m_wPreviewRate; }
 
     bool VideoCapture(const std::string &fileName, uint16_t flags, uint16_t value, Requester from);
-    // The local file of the last stored frame or film.
-    const std::filesystem::path &LastFile() const { return m_lastFile; }
     const std::string &Error() const { return m_strError; }
-    bool CaptureOpen() const { return m_film != nullptr; }
 
 private:
     bool SaveFrame(const std::string &fileName, uint16_t flags, Requester from);
@@ -75,7 +72,7 @@ private:
     bool m_bConnected = false, m_bPreview = false;
     unsigned m_wPreviewRate = kDefaultPreviewRate;
     std::unique_ptr<media::MjpegAviWriter> m_film;
-    std::filesystem::path m_strLocalFile, m_lastFile;
+    std::filesystem::path m_strLocalFile;
     std::string m_strHostFile;
     std::string m_strError;
 };

@@ -85,7 +85,6 @@ public:
     void CreateProgressDialog(unsigned templateId, int level, bool fullForm);
     // The printer test shows its box even while progress boxes are off.
     void ForceProgressDialog(bool on) { m_bForceProgress = on; }
-    CMsgDlg *ProgressDialog() const { return m_pPrgDlg; }
     const ProgressCounters &Progress() const { return m_progress; }
     // The print spooler's cancel of the running job, when a spooler runs it.
     void SetSpoolerCancel(const bool *canceled) { m_pSpoolerCanceled = canceled; }
@@ -103,14 +102,8 @@ public:
     int showError(const std::string &detail, int code, unsigned type);
 
     // ---- State.
-    int PageCount() const { return m_nPageCount; }
     int LastError() const { return m_nLastError; }
     bool IsPrinting() const { return m_dc.IsPrinting(); }
-    bool IsPageOpen() const { return m_bPageOpen; }
-    uint16_t CurrentAttr() const { return m_wCurrAttr; }
-    uint8_t ColourByte() const { return m_colour; }
-    const std::string &DocName() const { return m_strDocName; }
-    terminal::ui::CFontMapper &FontMapper() { return m_mapper; }
     QPainter *DC() { return m_dc.painter(); }
     PrinterDC &Device() { return m_dc; }
 

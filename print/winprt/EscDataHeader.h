@@ -3,10 +3,8 @@
 // six 16-bit words 0. All little-endian.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 
 namespace print::winprt {
 
@@ -24,10 +22,6 @@ struct EscDataHeader {
     // The check word the other five words call for.
     uint16_t ComputedCheck() const;
     bool CheckOk() const { return ComputedCheck() == wChk; }
-    std::array<uint8_t, kEscDataHeaderSize> Bytes() const;
 };
-
-// A block for the print stream: the header with its check word, then the data.
-std::string MakeEscDataBlock(uint16_t command, std::span<const uint8_t> data, uint16_t version = kEscDataVersion);
 
 } // namespace print::winprt

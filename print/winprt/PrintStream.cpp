@@ -21,8 +21,6 @@ constexpr auto kCodeOfByte = [] {
 
 } // namespace
 
-uint8_t ControlCodeByte(ControlCode code) { return kCodeBytes[size_t(code)]; }
-
 std::optional<ControlCode> ControlCodeOf(uint8_t byte)
 {
     const int8_t index = kCodeOfByte[byte];

@@ -25,8 +25,7 @@ enum class ControlCode : uint8_t {
     DoubleWidthOff, DoubleHeightOn, Escape, ItalicOn, ItalicOff, SemiCompressedOn, SemiCompressedOff,
 };
 inline constexpr size_t kControlCodeCount = 21;
-// The byte of a code, and the code of a byte.
-uint8_t ControlCodeByte(ControlCode code);
+// The code of a byte.
 std::optional<ControlCode> ControlCodeOf(uint8_t byte);
 
 class PrintStreamEvents {

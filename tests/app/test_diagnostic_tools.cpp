@@ -302,7 +302,7 @@ TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->parentWidget(), static_cast<QWidget *>(view));
     // The picture's client area starts at the position given, inside the window's border.
-    const QPoint client = window->contentsRect().topLeft() + window->ImageRect().topLeft();
+    const QPoint client = window->contentsRect().topLeft();
     EXPECT_EQ(window->mapTo(view, client), QPoint(10, 20));
     const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (const QPoint at : {QPoint(0, 0), QPoint(39, 0), QPoint(20, 15), QPoint(39, 29)})

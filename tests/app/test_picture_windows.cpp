@@ -67,9 +67,8 @@ TEST_F(PictureWindows, OpenInsideTheViewUpdateInPlaceAndClose)
 
     ASSERT_TRUE(Open(1, 16, 32, blue));
     EXPECT_EQ(m_pictures.FindImgWnd(1), first) << "the same window takes the new picture";
-    QSize size;
-    ASSERT_TRUE(first->GetImageSize(&size));
-    EXPECT_EQ(size, QSize(30, 30));
+    const QImage shown = first->grab(first->contentsRect()).toImage();
+    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::blue));
 
     // A place past the view's edges, or before them, is brought inside the view.
     for (const QPoint at : {QPoint(5000, 5000), QPoint(-300, -20)}) {

@@ -70,14 +70,21 @@ private:
     {
         mustHold(!m_afterEscape, "the byte after an Escape is text");
         m_afterEscape = code == ControlCode::Escape;
-        const uint8_t byte = ControlCodeByte(code);
+        uint8_t byte = 0;
+        while (ControlCodeOf(byte) != code)
+            ++byte;
         add(Kind::Code, std::span(&byte, 1));
     }
     void OnStreamBlock(const EscDataHeader &header, std::span<const uint8_t> data) override
     {
         mustHold(header.CheckOk(), "a block's check word is right");
         mustHold(header.dwLen == data.size() && header.dwLen <= kMaxEscDataLength, "a block holds its whole length");
-        add(Kind::Block, header.Bytes());
+        const uint16_t words[] = {header.wHdr, header.wVersion, header.wCmd, uint16_t(header.dwLen),
+                                  uint16_t(header.dwLen >> 16), header.wChk};
+        uint8_t bytes[kEscDataHeaderSize];
+        for (size_t i = 0; i < std::size(words); ++i)
+            bytes[2 * i] = uint8_t(words[i]), bytes[2 * i + 1] = uint8_t(words[i] >> 8);
+        add(Kind::Block, bytes);
         events.list.back().second += data.size();
         events.bytes.insert(events.bytes.end(), data.begin(), data.end());
     }

@@ -1,5 +1,5 @@
-// The generated frames; see VideoSource.h.
-#include "print/video/VideoSource.h"
+// The generated frames; see TestVideoSource.h.
+#include "TestVideoSource.h"
 
 #include <QPainter>
 

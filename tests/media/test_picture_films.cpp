@@ -123,9 +123,11 @@ TEST(PictureFilms, APictureWindowShowsPicturesPlaysFilmsAndRefusesTheRest)
         }
         ASSERT_TRUE(window);
         EXPECT_TRUE(window->HasContent());
-        QSize size; // a film has no picture of its own
-        EXPECT_EQ(window->GetImageSize(&size), c.shows == AsPicture);
-        if (c.shows == AsFilm) {
+        if (c.shows == AsPicture) {
+            // The picture's first pixels at the client's corner.
+            const QRgb corner = window->grab(window->contentsRect()).toImage().pixel(4, 4);
+            EXPECT_TRUE(qBlue(corner) > 200 && qRed(corner) < 60 && qGreen(corner) < 60) << std::hex << corner;
+        } else {
             // The film's frames reach the window.
             EXPECT_EQ(platform::pumpUntil(
                           [&] {

@@ -5,6 +5,7 @@
 #include "print/image/CDib.h"
 #include "print/video/CVideoCapture.h"
 #include "print/video/CameraVideoSource.h"
+#include "TestVideoSource.h"
 #include "tests/common/testprocess.h"
 
 #include <QGuiApplication>
@@ -124,7 +125,8 @@ TEST_F(VideoCapture, ATimedRecordingRunsForItsSecondsOnTheClock)
     EXPECT_EQ(host.clock, 5000u + 2000u);
     ASSERT_EQ(host.sent.size(), 1u);
     EXPECT_EQ(countFrames(host.sent[0].local), "mjpeg,20\n");
-    EXPECT_FALSE(capture.CaptureOpen());
+    EXPECT_FALSE(capture.VideoCapture("", CVideoCapture::kCloseFilm, 0, CVideoCapture::Requester::Host))
+        << "the recording closed its film";
 }
 
 TEST_F(VideoCapture, TheHostsPathsAreNeverWrittenAndNothingRunsWithoutLeave)

@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "print/video/ui/CVideoTest.h"
+#include "TestVideoSource.h"
 #include "tests/common/testprocess.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "platform/bytes.h"
 #include "platform/paths.h"
 #include "print/video/ui/VideoPeripherals.h"
+#include "TestVideoSource.h"
 #include "terminal/ExtFunctionTable.h"
 #include "tests/common/testprocess.h"
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,30 @@ public:
     }
 };
 
+// An escape-data block as a host program writes it: the marker, the command set's version, the
+// command, the data's 32-bit length, the check word that makes the six words' exclusive or 0,
+// then the data; all little-endian.
+inline std::string EscDataBlock(uint16_t command, std::span<const uint8_t> data, uint16_t version = 100)
+{
+    const uint32_t length = uint32_t(data.size());
+    const uint16_t words[] = {0xFDFD, version, command, uint16_t(length), uint16_t(length >> 16)};
+    std::string block;
+    uint16_t check = 0;
+    for (const uint16_t w : words) {
+        block += char(w & 0xFF);
+        block += char(w >> 8);
+        check ^= w;
+    }
+    block += char(check & 0xFF);
+    block += char(check >> 8);
+    block.append(data.begin(), data.end());
+    return block;
+}
+
+// The commands that add a print rectangle (window, page, x, y, width, height, unit word) and
+// make one current (window, two unused bytes, mode).
+inline constexpr uint16_t kPrtWindow = 5, kPrtSelectArea = 15;
+
 // Argument blocks, little-endian.
 struct Args {
     std::vector<uint8_t> bytes;
@@ -119,7 +144,7 @@ struct Args {
             bytes.push_back(i < s.size() ? uint8_t(s[i]) : 0);
         return *this;
     }
-    std::string block(uint16_t command) const { return print::winprt::MakeEscDataBlock(command, bytes); }
+    std::string block(uint16_t command) const { return EscDataBlock(command, bytes); }
 };
 
 inline std::span<const uint8_t> bytesOf(std::string_view s)

@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 fs::path tempFile(const std::string &name) { return platform::paths::runtimeDir() / name; }
 
+// The bit count the block's information header gives (file offset 28).
+int BitCountOf(const CDib &dib)
+{
+    return dib.Block().size() >= 30 ? platform::loadLe16(dib.Block().data() + 28) : 0;
+}
+
 std::vector<uint8_t> readAll(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -113,7 +119,7 @@ TEST_F(Dib, FilesOfEveryDepthReadBackPixelForPixel)
         CDib dib(source, c.bitCount);
         ASSERT_FALSE(dib.IsEmpty());
         const int expectedBits = c.bitCount != 12 ? c.bitCount : source.depth();
-        EXPECT_EQ(dib.BitCount(), expectedBits);
+        EXPECT_EQ(BitCountOf(dib), expectedBits);
         const fs::path file = tempFile("depth.bmp");
         ASSERT_TRUE(dib.WriteToFile(file));
         EXPECT_EQ(identify(file), c.identified);
@@ -131,7 +137,7 @@ TEST_F(Dib, OneBitPicturesKeepBlackAndWhite)
         for (int x = 0; x < 19; ++x)
             source.setPixel(x, y, (x * y) % 3 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     CDib dib(source, 1);
-    EXPECT_EQ(dib.BitCount(), 1);
+    EXPECT_EQ(BitCountOf(dib), 1);
     const fs::path file = tempFile("mono.bmp");
     ASSERT_TRUE(dib.WriteToFile(file));
     const std::string pnm = orvextest::run("bmptopnm " + file.string() + " 2>/dev/null | pnmtoplainpnm");
@@ -188,7 +194,7 @@ TEST_F(Dib, BlocksFromOutsideAreCheckedFieldByField)
         CDib dib;
         EXPECT_FALSE(dib.LoadFromMemory(c.block));
         EXPECT_TRUE(dib.IsEmpty());
-        EXPECT_EQ(dib.LastErrorId(), print::kDibNotBitmap);
+        EXPECT_EQ(dib.LastError().rfind("The file is not a bitmap picture: ", 0), 0u) << dib.LastError();
         EXPECT_NE(dib.LastError().find(c.error), std::string::npos) << dib.LastError();
     }
     CDib good;
@@ -204,13 +210,12 @@ TEST_F(Dib, LoadingNamesTheFileAndMissingFilesSayNothing)
     std::ofstream(file, std::ios::binary) << "XY and then some bytes that make up sixty bytes or so of a file.";
     CDib dib;
     EXPECT_FALSE(dib.Load(file));
-    EXPECT_EQ(dib.LastErrorId(), print::kDibNotBitmap);
-    EXPECT_NE(dib.LastError().find(file.string()), std::string::npos);
+    EXPECT_EQ(dib.LastError().rfind("The file is not a bitmap picture: " + file.string() + ": ", 0), 0u)
+        << dib.LastError();
     EXPECT_TRUE(dib.IsEmpty());
 
     CDib none;
     EXPECT_FALSE(none.Load(tempFile("no-such.bmp")));
-    EXPECT_EQ(none.LastErrorId(), 0u);
     EXPECT_TRUE(none.LastError().empty());
 }
 
@@ -262,7 +267,7 @@ TEST_F(Dib, RotationAgreesWithTheSecondImplementation)
         const std::vector<uint8_t> expected = reference(dib, "rotate", std::to_string(c.degrees));
         ASSERT_FALSE(expected.empty());
         ASSERT_TRUE(dib.Rotate(c.degrees));
-        EXPECT_EQ(dib.BitCount(), c.bitCount);
+        EXPECT_EQ(BitCountOf(dib), c.bitCount);
         EXPECT_EQ(blockOf(dib), expected);
     }
 }

@@ -6,6 +6,7 @@
 #include "print/image/ImageConvert.h"
 #include "print/image/ImageLayout.h"
 #include "print/image/ImageRecord.h"
+#include "print/image/ImageRecordDraw.h"
 #include "print/image/ImageStrings.h"
 #include "print/image/PictureFile.h"
 #include "print/image/ui/CImgWnd.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -197,7 +199,10 @@ TEST_F(ImageWindow, AWindowOverTheViewTakesThePicturesSizeAndPassesClicksOn)
     ASSERT_TRUE(window.HasContent()) << (messages.empty() ? "" : messages[0]);
     terminal.show();
     EXPECT_EQ(window.contentsRect().size(), QSize(120, 80)) << "options 0 without a size: natural size";
-    EXPECT_EQ(window.ImageRect(), QRect(0, 0, 120, 80));
+    const QImage picture = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_RGB32);
+    const QImage client = window.grab(window.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32);
+    for (const QPoint at : {QPoint(0, 0), QPoint(119, 79)})
+        EXPECT_EQ(client.pixel(at), picture.pixel(at)) << "the picture fills the client unscaled";
     const QImage shown = terminal.grab().toImage();
     uitest::saveGrab(shown, "image_window");
     EXPECT_NE(shown.pixel(60, 40), shown.pixel(5, 5)) << "the picture is drawn on the view";
@@ -240,16 +245,19 @@ TEST_F(ImageWindow, ImageRecordsAreDrawnIntoTheirRectangle)
     const std::vector<uint8_t> jpeg = readAll(magick("inline.jpg", "-size 16x16 xc:red"));
     QImage page(300, 200, QImage::Format_RGB32);
     page.fill(Qt::white);
-    print::ui::CImgWnd printer(*this);
     {
         QPainter painter(&page);
-        EXPECT_TRUE(printer.DrawImageOnDC(painter, record(0x10000000 | 2, {10, 20, 50, 40}, jpeg, uint32_t(jpeg.size())), {}));
-        EXPECT_FALSE(printer.DrawImageOnDC(painter, record(0x10000000 | 2, {100, 20, 50, 40}, jpeg, uint32_t(jpeg.size() + 1)), {}))
+        std::string error;
+        EXPECT_TRUE(print::DrawImageRecord(painter, record(0x10000000 | 2, {10, 20, 50, 40}, jpeg, uint32_t(jpeg.size())),
+                                           {}, error))
+            << error;
+        EXPECT_FALSE(print::DrawImageRecord(
+            painter, record(0x10000000 | 2, {100, 20, 50, 40}, jpeg, uint32_t(jpeg.size() + 1)), {}, error))
             << "a length past the block draws nothing";
         const fs::path bmp = magick("file.bmp", "-size 4x4 xc:lime");
         const uint8_t name[20] = {'F', 0}; // the host's name and file information; the file is local
-        EXPECT_TRUE(printer.DrawImageOnDC(painter, record(0x100 | 0x200 | 1, {200, 100, 80, 60}, name, 20), bmp))
-            << (messages.empty() ? "" : messages[0]);
+        EXPECT_TRUE(print::DrawImageRecord(painter, record(0x100 | 0x200 | 1, {200, 100, 80, 60}, name, 20), bmp, error))
+            << error;
     }
     EXPECT_GT(qRed(page.pixel(35, 40)), 240);
     EXPECT_LT(qGreen(page.pixel(35, 40)), 20);
@@ -327,18 +335,17 @@ TEST_F(ImageWindow, PrinterTestShowsItsPictureWithZoom)
     EXPECT_EQ(dialog.height(), workHeight - 20) << "the first zoom fills the work area's height";
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(dialog.frameGeometry()))
         << "the zoomed window stays on the screen";
-    EXPECT_EQ(dialog.ZoomLevel(), 0);
     uitest::saveGrab(dialog.grab().toImage(), "printer_test");
     auto *picture = dialog.findChild<QScrollArea *>()->widget();
     const int fitted = picture->height();
-    dialog.Zoom(true);
-    dialog.Zoom(true);
-    EXPECT_EQ(dialog.ZoomLevel(), 2);
+    const auto click = [&](int id) { static_cast<QPushButton *>(dialog.Item(id))->click(); };
+    click(print::ui::CPrtTestDlg::kZoomIn);
+    click(print::ui::CPrtTestDlg::kZoomIn);
     EXPECT_NEAR(picture->height(), 4 * fitted, 4);
-    dialog.Zoom(false);
-    dialog.Zoom(false);
+    click(print::ui::CPrtTestDlg::kZoomOut);
+    click(print::ui::CPrtTestDlg::kZoomOut);
     EXPECT_TRUE(dialog.Item(print::ui::CPrtTestDlg::kZoomOut)->isVisible());
-    dialog.Zoom(false);
+    click(print::ui::CPrtTestDlg::kZoomOut);
     EXPECT_FALSE(dialog.Item(print::ui::CPrtTestDlg::kZoomOut)->isVisible()) << "back at the start";
     EXPECT_EQ(dialog.size(), QSize(480, 360));
 }

@@ -132,7 +132,7 @@ TEST(WinPrt, BoldAndItalicByCodeAndByBlock)
         {"winprt_bold_block.pdf", "plain " + kBoldBlock + "bold", "Bold"},
         {"winprt_plain.pdf", "plain \x1B\x0E text", nullptr},
         // A block without data runs at once, every field 0: the style word clears bold.
-        {"winprt_block_no_data.pdf", "\x0E" + print::winprt::MakeEscDataBlock(8, {}) + "plain", nullptr},
+        {"winprt_block_no_data.pdf", "\x0E" + EscDataBlock(8, {}) + "plain", nullptr},
     };
     for (const Case &c : cases) {
         WinPrtJob job(c.name);
@@ -184,8 +184,8 @@ TEST(WinPrt, BytesThatAreNoBlockPrintAsTextInOrder)
 
 TEST(WinPrt, UnsupportedBlocksAreWarnedAndConsumed)
 {
-    const std::string v101 = print::winprt::MakeEscDataBlock(8, std::vector<uint8_t>{2, 0}, 101);
-    const std::string noCommand = print::winprt::MakeEscDataBlock(3, std::vector<uint8_t>{1, 2, 3});
+    const std::string v101 = EscDataBlock(8, std::vector<uint8_t>{2, 0}, 101);
+    const std::string noCommand = EscDataBlock(3, std::vector<uint8_t>{1, 2, 3});
     WinPrtJob job("winprt_unsupported.pdf");
     ASSERT_TRUE(job.run("a" + v101 + "b" + noCommand + "c"));
     ASSERT_EQ(job.shell.warnings.size(), 2u);

@@ -8,6 +8,7 @@
 #include "WinPrtTestKit.h"
 
 #include "terminal/CPrtRect.h"
+#include "terminal/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,12 +166,15 @@ TEST(WinPrtFiles, RecordsFillConsecutiveCells)
     job.shell.hostFiles["STOCK.TXT"] = path;
     const std::string records = Args().u16(0).text(";", 1).u16(2).u16(0).text("", kHostFileInfoSize)
                                     .text("STOCK.TXT", 10).block(24);
+    // Two table cells side by side in device pixels; the first is current.
+    std::string cells;
+    for (uint16_t i = 0; i < 2; ++i)
+        cells += Args().u16(uint16_t(10 + i)).u16(1).u32(200 + 800 * i).u32(400).u32(700).u32(2600)
+                     .u32(terminal::kUnitPixels | terminal::kDefaultRectFlags | terminal::kRectTableCell)
+                     .block(kPrtWindow);
+    cells += Args().u16(10).u16(0).u32(0).block(kPrtSelectArea);
     job.during = [&](CWinPrt &prt) {
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(prt.FontMapper().AddPrintRect(prt.DC(), {200 + 800 * i, 400, 900 + 800 * i, 3000}, 10 + i, 1, 0,
-                                                      terminal::kDefaultRectFlags | terminal::kRectTableCell));
-        ASSERT_TRUE(prt.FontMapper().GoToPrintRect(10, prt.DC()));
-        const std::string stream = Args().text(";Item;Count", 12).block(23) + records;
+        const std::string stream = cells + Args().text(";Item;Count", 12).block(23) + records;
         prt.SetJobBytesLeft(stream.size());
         prt.PrintData(bytesOf(stream), true);
     };

@@ -3,6 +3,7 @@
 // of host files through PrintBitmap and PrtImage, the latter in the current print rectangle.
 #include "WinPrtTestKit.h"
 
+#include "terminal/Units.h"
 #include "tests/common/testprocess.h"
 
 #include <gtest/gtest.h>
@@ -117,10 +118,12 @@ TEST(WinPrtImages, PicturesOfHostFilesComeThroughTheFetch)
     // PrtImage: a JPEG (type 2) into the print rectangle that is current.
     const std::string image = Args().u16(2).text("", 18).text("/pics/BANNER.JPG", 17).block(kPrtImage);
     const std::string missing = Args().u16(2).text("", 18).text("/pics/GONE.JPG", 15).block(kPrtImage);
+    // The print rectangle the JPEG goes into, in device pixels, made current.
+    const std::string area = Args().u16(3).u16(1).u32(600).u32(900).u32(640).u32(160).u32(terminal::kUnitPixels)
+                                 .block(printtest::kPrtWindow) +
+                             Args().u16(3).u16(0).u32(0).block(printtest::kPrtSelectArea);
     job.during = [&](print::winprt::CWinPrt &prt) {
-        ASSERT_TRUE(prt.FontMapper().AddPrintRect(prt.DC(), {600, 900, 1240, 1060}, 3, 1, 0, 0));
-        ASSERT_TRUE(prt.FontMapper().GoToPrintRect(3, prt.DC()));
-        const std::string stream = bitmap + image + missing;
+        const std::string stream = area + bitmap + image + missing;
         prt.SetJobBytesLeft(stream.size());
         prt.PrintData(printtest::bytesOf(stream), true);
     };

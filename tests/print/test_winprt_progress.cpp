@@ -35,6 +35,15 @@ public:
 };
 [[maybe_unused]] ::testing::Environment *const widgets = ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
 
+// The progress box on the screen; none while none is shown.
+CMsgDlg *ShownProgressBox()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *box = dynamic_cast<CMsgDlg *>(window); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 std::string Line(CMsgDlg &box, int line)
 {
     std::string text;
@@ -73,10 +82,9 @@ TEST(WinPrtProgress, EachNestedFileHasItsLevel)
     std::string outerLine, innerLine;
     bool secondBar = false, grabbed = false;
     job.shell.onPump = [&] {
-        CMsgDlg *box = running ? running->ProgressDialog() : nullptr;
+        CMsgDlg *box = running ? ShownProgressBox() : nullptr;
         if (!box)
             return;
-        ASSERT_TRUE(box->isVisible());
         levels.insert(box->GetLevel());
         if (box->GetLevel() == 1)
             outerLine = Line(*box, 1);
@@ -92,7 +100,7 @@ TEST(WinPrtProgress, EachNestedFileHasItsLevel)
     job.during = [&](CWinPrt &prt) {
         running = &prt;
         printed = prt.PrintFile(files.jobFile, false, 0, 0, 0, false, ',');
-        boxGone = prt.ProgressDialog() == nullptr;
+        boxGone = ShownProgressBox() == nullptr;
         running = nullptr;
     };
     ASSERT_TRUE(job.run(""));
@@ -115,7 +123,7 @@ TEST(WinPrtProgress, APagesActionsShowAtALevelOfTheirOwnAndCountThemselves)
     CWinPrt *running = nullptr;
     std::set<std::tuple<int, std::string, uint64_t>> seen; // level, line, counters' total
     job.shell.onPump = [&] {
-        if (CMsgDlg *box = running ? running->ProgressDialog() : nullptr)
+        if (CMsgDlg *box = running ? ShownProgressBox() : nullptr)
             seen.insert({box->GetLevel(), Line(*box, 1), running->Progress().total});
     };
     job.during = [&](CWinPrt &prt) {
@@ -147,7 +155,7 @@ TEST(WinPrtProgress, SizesAreWrittenWithTheEnglishDecimalPoint)
     CWinPrt *running = nullptr;
     std::set<std::string> sizes;
     job.shell.onPump = [&] {
-        if (CMsgDlg *box = running ? running->ProgressDialog() : nullptr)
+        if (CMsgDlg *box = running ? ShownProgressBox() : nullptr)
             for (int line = 0; line < 5; ++line)
                 if (const std::string text = Line(*box, line); text.find("Kbytes") != std::string::npos)
                     sizes.insert(text);
@@ -177,7 +185,7 @@ TEST(WinPrtProgress, AMaximisedCompactBoxBecomesTheFullOneForTheNextJob)
     QSize compactSize, fullSize;
     int fullLevel = 0;
     job.shell.onPump = [&] {
-        CMsgDlg *box = running ? running->ProgressDialog() : nullptr;
+        CMsgDlg *box = running ? ShownProgressBox() : nullptr;
         if (!box || box->GetLevel() < 2)
             return;
         if (!compactSeen) {
@@ -211,12 +219,12 @@ TEST(WinPrtProgress, WithBoxesOffTheTitleTellsUnlessTheTestForcesTheBox)
         WinPrtJob job("progress_off.pdf");
         job.shell.hostFiles["REPORT"] = files.hostFile;
         job.shell.setProgressSettings({false, false});
-        bool shown = !forced;
+        bool shown = false;
         job.during = [&](CWinPrt &prt) {
             prt.ForceProgressDialog(forced);
             job.shell.onPump = [&] {
-                if (CMsgDlg *box = prt.ProgressDialog())
-                    shown = box->IsEnabled();
+                if (ShownProgressBox())
+                    shown = true;
             };
             EXPECT_TRUE(prt.PrintFile(files.jobFile, false, 0, 0, 0, false, ','));
             job.shell.onPump = nullptr;

@@ -1,7 +1,6 @@
 // The image window; see CImgWnd.h.
 #include "print/image/ui/CImgWnd.h"
 
-#include "print/image/ImageRecordDraw.h"
 #include "print/image/ImageStrings.h"
 #include "print/image/PictureFile.h"
 
@@ -30,8 +29,6 @@ CImgWnd::CImgWnd(ImageWindowHost &host, const Request &request) : QWidget(nullpt
     setAttribute(Qt::WA_OpaquePaintEvent);
     OpenImage(request);
 }
-
-CImgWnd::CImgWnd(ImageWindowHost &host) : QWidget(nullptr), m_host(host) {}
 
 CImgWnd::~CImgWnd() { StopFilm(); }
 
@@ -178,15 +175,6 @@ void CImgWnd::RecalcLayout(bool resize, bool keepPosition)
     g_bInLayout = false;
 }
 
-QRect CImgWnd::GetScreenRect(const QWidget *window) const
-{
-    const QWidget *shown = m_target ? m_target.data() : this;
-    const QRect screen(shown->mapToGlobal(QPoint(0, 0)), shown->size());
-    if (!window)
-        return screen;
-    return QRect(window->mapFromGlobal(screen.topLeft()), screen.size());
-}
-
 bool CImgWnd::Redraw()
 {
     if (m_image.IsEmpty())
@@ -216,12 +204,6 @@ bool CImgWnd::Rescale(QSize cell, bool fromTarget)
     }
     m_refSize = cell;
     return Redraw();
-}
-
-bool CImgWnd::DrawImageOnDC(QPainter &painter, std::span<const uint8_t> block, const std::filesystem::path &fileName)
-{
-    std::string error;
-    return DrawImageRecord(painter, block, fileName, error);
 }
 
 void CImgWnd::paintEvent(QPaintEvent *)

@@ -1,8 +1,7 @@
 // A picture that a host program asked for: over the terminal as a small window of its own at a
 // pixel position, or filling another window (a picture box), laid out by the host's option bits
 // (ImageLayout.h), following the terminal's cell size, rotated on request, with mouse clicks
-// passed on to the terminal's mouse reporting. The window-less form draws the pictures of host
-// print jobs onto the printer's painter.
+// passed on to the terminal's mouse reporting.
 #pragma once
 
 #include "print/image/CDib.h"
@@ -13,7 +12,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 
 namespace print::ui {
@@ -54,27 +52,17 @@ public:
 
     // Opens the picture; the owner checks HasContent() and deletes an empty window.
     CImgWnd(ImageWindowHost &host, const Request &request);
-    // Window-less, for drawing image records on a printer.
-    explicit CImgWnd(ImageWindowHost &host);
     // A film still playing stops.
     ~CImgWnd() override;
 
     bool OpenImage(const Request &request);
     void SetRefSize(QSize cell) { m_refSize = cell; }
-    QWidget *GetTargetWnd() const { return m_target; }
     bool HasContent() const { return !m_image.IsEmpty() || m_nFilm; }
-    bool GetImageSize(QSize *size) const { return m_image.GetSize(size); }
     uint32_t Number() const { return m_nNumber; }
-    QRect ImageRect() const { return m_imageRect; }
-    // The picture's rectangle on the screen, or in the coordinates of `window`.
-    QRect GetScreenRect(const QWidget *window = nullptr) const;
 
     bool Redraw();
     bool RotateImage(int degrees);
     bool Rescale(QSize cell, bool fromTarget);
-    // The picture of an image record (with its data inline, or from `fileName`) into the
-    // record's rectangle, given in the painter's pixels.
-    bool DrawImageOnDC(QPainter &painter, std::span<const uint8_t> block, const std::filesystem::path &fileName);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -39,12 +39,11 @@ public:
 
     CPrtTestDlg(std::string printer, Folders folders, RunTest run, ShowMessage message, QWidget *parent = nullptr);
 
-    int ZoomLevel() const { return m_nZoomLevel; }
     QWidget *Item(int id) const;
-    void Zoom(bool in);
-    void RunTestNow();
 
 private:
+    void RunTestNow();
+    void Zoom(bool in);
     bool CheckFile(const std::filesystem::path &file);
     bool ShowImage(const std::filesystem::path &file);
     void ShowPicture();
