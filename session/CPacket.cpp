@@ -7,7 +7,7 @@
 #include "session/SessionStrings.h"
 #include "session/SessionTrace.h"
 #include "session/WsaErrors.h"
-#include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/secret_memory.h"
 
 #include "platform/bytes.h"
 #include "platform/messagetarget.h"
@@ -41,28 +41,6 @@ constexpr size_t kFlushPiece = 1024;
 constexpr size_t kHeaderTail = CPacket::kHeaderSize - 1;
 
 uint64_t now() { return shell().clock().nowMs(); }
-
-// One buffer of the largest datagram for every read of the thread's exchanges: clearing that
-// much memory for each read cost more than the exchange itself. Each read wipes what it used.
-std::span<uint8_t> receiveBuffer()
-{
-    thread_local const std::unique_ptr<uint8_t[]> buffer(new uint8_t[CPacket::kMaxDatagram]);
-    return {buffer.get(), CPacket::kMaxDatagram};
-}
-
-// What a read of `n` bytes left in the shared buffer, as the datagram it was.
-std::optional<CPacket::Datagram> keepRead(long n, std::span<uint8_t> buffer, CPacket::Datagram &d, bool &failed)
-{
-    failed = false;
-    if (n < 0) {
-        failed = wsock().WSAGetLastError() != WSAEWOULDBLOCK;
-        return std::nullopt;
-    }
-    d.bytes.assign(buffer.begin(), buffer.begin() + n);
-    // Answers can carry key blocks: the shared buffer keeps nothing of them.
-    ::explicit_bzero(buffer.data(), size_t(n));
-    return std::move(d);
-}
 
 // Progress string of each command that shows one.
 struct ProgressText {
@@ -513,32 +491,6 @@ bool CPacket::takeAnswer(std::span<uint8_t> answer, std::vector<uint8_t> &held)
         if (held.size() >= looked || held.size() < kHeaderSize)
             return false;
     }
-}
-
-std::optional<CPacket::Datagram> CPacket::ReadDatagram(SOCKET s, bool &failed)
-{
-    // The read itself tells whether one waits: a readiness check first would cost a second
-    // system call for every datagram.
-    const std::span<uint8_t> buffer = receiveBuffer();
-    Datagram d;
-    return keepRead(SocketRecvFrom(s, buffer.data(), buffer.size(), 0, &d.from), buffer, d, failed);
-}
-
-std::optional<CPacket::Datagram> CPacket::ReadStampedDatagram(SOCKET s, bool &failed, int waitMs)
-{
-    const std::span<uint8_t> buffer = receiveBuffer();
-    Datagram d;
-    const int n = wsock().recvStamped(s, buffer, &d.from, waitMs, d.arrival);
-    if (n > 0 && shell().IsOptionOn(kOptExtraInfo))
-        traceHexDump("Rec Bytes:", buffer.data(), size_t(n));
-    return keepRead(n, buffer, d, failed);
-}
-
-std::string CPacket::senderText(const sockaddr_in &from)
-{
-    char address[INET_ADDRSTRLEN] = "?";
-    ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
-    return addressAndPort(address, ::ntohs(from.sin_port));
 }
 
 // A UDP answer is one datagram, looked at alone: one whose header announces more than it

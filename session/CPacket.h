@@ -1,12 +1,14 @@
 // One request/answer exchange of the host's packet protocol: the 6-byte header, the UDP and
 // TCP transports, the try table, the wait with its progress and cancel, the retry prompt and
 // error answers. Subclasses fill the request record and name the answer buffer. The TCP
-// service connection that all packets share, with its encryption object, is class-wide.
+// service connection that all packets share, with its encryption object, is the class-wide
+// base (ServiceConnection.h).
 #pragma once
 
 #include "session/CQWSWSock.h"
 #include "session/PacketProfile.h"
 #include "session/PacketTimeouts.h"
+#include "session/ServiceConnection.h"
 
 #include "platform/message.h"
 
@@ -21,10 +23,6 @@
 #include <string>
 #include <vector>
 
-namespace session::crypt {
-class CSimpleEncript;
-}
-
 namespace session {
 
 inline constexpr platform::MessageId WM_PACKETSIGNAL = platform::WM_USER + 2571;
@@ -36,14 +34,12 @@ struct PacketHeader {
     uint16_t length = 0;
 };
 
-class CPacket {
+class CPacket : public ServiceConnection {
 public:
     static constexpr int16_t kMark = 1995;
     static constexpr size_t kHeaderSize = 6;
     // The largest first read of a TCP answer wait; more comes in later passes.
     static constexpr size_t kReadPiece = 65536;
-    // The largest UDP datagram.
-    static constexpr size_t kMaxDatagram = 65536;
 
     // The address, port and TCP choice are the given ones when present, else the profile's.
     CPacket(const PacketProfile *profile, int16_t command, const std::string *addressText = nullptr,
@@ -97,7 +93,7 @@ public:
     bool RecvSerialResponse(std::span<uint8_t> answer);
     int blockLevel() const { return m_blockLevel; }
 
-    // --- the TCP service connection and its wrappers (class-wide)
+    // --- this exchange on the TCP service connection
     bool OpenAndConnect();
     bool RecvTcpAnswer();
     int RecvIfAvailable();
@@ -106,40 +102,8 @@ public:
     bool WaitForTcpClose(uint32_t timeoutMs);
     void CloseIfTcp(bool bClose);
 
-    static void CloseSocket();
-    static std::unique_ptr<crypt::CSimpleEncript> DetachEncrSocket();
-    static crypt::CSimpleEncript *GetEncrSocket(SOCKET s);
-    static void SetEncrSocketEncrypting(bool on);
-    static size_t GetEncrPendingLength(SOCKET s);
-    static long SocketSend(SOCKET s, const uint8_t *data, size_t length, int flags);
-    static long SocketSendTo(SOCKET s, const uint8_t *data, size_t length, int flags, const sockaddr_in &to);
-    static long SocketRecv(SOCKET s, uint8_t *buffer, size_t size, int flags);
-    // from (may be null) receives the sender's address.
-    static long SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from);
-    static size_t SocketAvailable(SOCKET s, bool &error);
-    // The service connection's link object decrypts what this socket brings.
-    static bool linkDecrypts(SOCKET s);
-    // One datagram of a UDP socket, read whatever its size (an empty one too, so that it cannot
-    // hide the ones behind it). Nothing when none waits; `failed` tells a read error apart.
-    struct Datagram {
-        std::vector<uint8_t> bytes;
-        sockaddr_in from{};
-        // When the kernel took it in, on a socket that stamps arrivals.
-        std::optional<timespec> arrival;
-    };
-    static std::optional<Datagram> ReadDatagram(SOCKET s, bool &failed);
-    // The same from a socket that stamps arrivals, waiting up to waitMs in the socket.
-    static std::optional<Datagram> ReadStampedDatagram(SOCKET s, bool &failed, int waitMs);
-    // "a.b.c.d:port" of a sender, for traces.
-    static std::string senderText(const sockaddr_in &from);
-
-    static SOCKET serviceSocket();
     // An exchange is waiting for its answer (a handler runs inside its wait).
     static bool exchangeRunning();
-    static bool tcpConnected();
-    // The service connection's link object met a frame it cannot decrypt: nothing more can
-    // be read from that connection.
-    static bool linkOutOfStep();
     // Negotiate encryption when the next TCP service connection opens.
     static bool m_bTryEncript;
     // The user accepted to go on unencrypted; cleared by every new negotiation.

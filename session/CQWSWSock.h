@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/message.h"
+#include "session/SocketEvents.h"
 #include "session/StampedReads.h"
 
 #include <arpa/inet.h>
@@ -33,14 +34,6 @@ namespace session {
 using SOCKET = int;
 inline constexpr SOCKET INVALID_SOCKET = -1;
 inline constexpr int SOCKET_ERROR = -1;
-
-// Events of WSAAsyncSelect; the message carries wParam = socket, lParam = event | error << 16.
-inline constexpr long FD_READ = 0x01, FD_WRITE = 0x02, FD_OOB = 0x04, FD_ACCEPT = 0x08,
-                      FD_CONNECT = 0x10, FD_CLOSE = 0x20;
-inline constexpr platform::LParam WSAMAKESELECTREPLY(long event, int error)
-{
-    return platform::LParam(event | long(error) << 16);
-}
 
 // ioctlsocket commands and the socket option numbers, as the callers pass them.
 inline constexpr unsigned long WS_FIONBIO = 0x8004667E, WS_FIONREAD = 0x4004667F;

@@ -1,15 +1,13 @@
-// The TCP service connection that all packets share, and the socket wrappers through which
-// every read and write of a service socket passes, so that the connection's encryption
-// object encrypts and decrypts on the way.
-#include "session/CPacket.h"
+// The TCP service connection that all packets share and the socket wrappers of the service
+// sockets; see ServiceConnection.h.
+#include "session/ServiceConnection.h"
 
-#include "session/PacketCommands.h"
 #include "session/SessionShell.h"
-#include "session/SessionStrings.h"
 #include "session/SessionTrace.h"
 #include "session/WsaErrors.h"
-#include "session/crypt/CSimpleEncript.h"
-#include "session/crypt/link_algorithm.h"
+
+#include <arpa/inet.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstring>
@@ -48,150 +46,52 @@ ServiceState &state()
 }
 
 constexpr uint32_t kCloseDelayMs = 1000;
-constexpr size_t kScrapSize = 1024;
-// The connection wait looks at the socket this often between messages.
-constexpr int kConnectSliceMs = 100;
+
+// What a read of `n` bytes left in the shared buffer, as the datagram it was.
+std::optional<ServiceConnection::Datagram> keepRead(long n, std::span<uint8_t> buffer, ServiceConnection::Datagram &d,
+                                                    bool &failed)
+{
+    failed = false;
+    if (n < 0) {
+        failed = wsock().WSAGetLastError() != WSAEWOULDBLOCK;
+        return std::nullopt;
+    }
+    d.bytes.assign(buffer.begin(), buffer.begin() + n);
+    // Answers can carry key blocks: the shared buffer keeps nothing of them.
+    ::explicit_bzero(buffer.data(), size_t(n));
+    return std::move(d);
+}
 
 } // namespace
 
-bool CPacket::m_bTryEncript = false;
-bool CPacket::s_continueWithoutEncryption = false;
-std::function<bool(CPacket &)> CPacket::s_negotiate;
+SOCKET ServiceConnection::serviceSocket() { return state().socket; }
+bool ServiceConnection::tcpConnected() { return state().connected; }
+bool ServiceConnection::linkOutOfStep() { return state().encryption && !state().encryption->linkError().ok(); }
 
-SOCKET CPacket::serviceSocket() { return state().socket; }
-bool CPacket::tcpConnected() { return state().connected; }
-bool CPacket::linkOutOfStep() { return state().encryption && !state().encryption->linkError().ok(); }
+void ServiceConnection::beginOpening(SOCKET s)
+{
+    state().socket = s;
+    state().connected = false;
+}
 
-bool CPacket::OpenAndConnect()
+std::span<uint8_t> ServiceConnection::receiveBuffer()
+{
+    thread_local const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kMaxDatagram]);
+    return {buffer.get(), kMaxDatagram};
+}
+
+void ServiceConnection::markConnected() { state().connected = true; }
+
+void ServiceConnection::forgetFailedOpening()
 {
     ServiceState &st = state();
-    trace("\nOpenAndConnect(%s):TCP=%s, socket=%d-%s", m_caption.c_str(), m_istcp ? "TRUE" : "FALSE", st.socket,
-          st.socket != INVALID_SOCKET ? "OK" : "INVALID");
-    if (!m_istcp || st.socket != INVALID_SOCKET)
-        return true;
-    st.connected = false;
-    CQWSWSock &ws = wsock();
-    const SOCKET s = ws.socket(AF_INET, SOCK_STREAM, 6);
-    if (s == INVALID_SOCKET) {
-        trace("\nOpenAndConnect(%s):socket()-Failed", m_caption.c_str());
-        return false;
-    }
-    st.socket = s;
-
-    bool connected = false;
-    int error = 0;
-    unsigned long on = 1;
-    if (ws.ioctlsocket(s, WS_FIONBIO, &on) == 0) {
-        if (ws.connect(s, reinterpret_cast<const sockaddr *>(&m_serverAddr), sizeof m_serverAddr) == 0) {
-            connected = true;
-        } else {
-            error = ws.WSAGetLastError();
-            if (error == WSAEWOULDBLOCK || error == 0) {
-                // The wait counts down the connection wait, not the exchange's.
-                const uint16_t total = m_plan.countDownTotal;
-                const uint64_t seriesStart = m_startTick;
-                m_plan.countDownTotal = uint16_t(m_plan.connectWaitSeconds);
-                StartWait();
-                m_startTick = shell().clock().nowMs();
-                const uint64_t start = shell().clock().nowMs();
-                const uint64_t limit = uint64_t(std::max(m_plan.connectWaitSeconds, 0)) * 1000;
-                error = WSAETIMEDOUT;
-                while (shell().clock().nowMs() - start < limit) {
-                    shell().PeekAndPump();
-                    if (!LoopCounter(false) || packetcanceled)
-                        break;
-                    pollfd connecting{s, POLLOUT, 0};
-                    const int rc = ws.poll({&connecting, 1}, kConnectSliceMs);
-                    if (rc == SOCKET_ERROR) {
-                        error = ws.WSAGetLastError();
-                        trace("\nOpenAndConnect(): ->WSAPoll()");
-                        break;
-                    }
-                    if (rc > 0) {
-                        // On this system a failed connect shows as writable with its error set.
-                        int soError = 0;
-                        int len = sizeof soError;
-                        if (ws.getsockopt(s, WS_SOL_SOCKET, WS_SO_ERROR, &soError, &len) == SOCKET_ERROR) {
-                            error = ws.WSAGetLastError();
-                            trace("\nOpenAndConnect(): ->getsockopt()");
-                            break;
-                        }
-                        error = soError;
-                        connected = soError == 0;
-                        if (connected)
-                            trace("\nOK- CONNECTED !!!");
-                        break;
-                    }
-                    shell().clock().idle(std::chrono::milliseconds(0), -1);
-                }
-                if (packetcanceled && !connected)
-                    error = 0;
-                m_plan.countDownTotal = total;
-                m_startTick = seriesStart;
-            }
-        }
-    } else {
-        error = ws.WSAGetLastError();
-    }
-
-    if (!connected) {
-        trace("\nOpenAndConnect(%s):connect()-Failed: nError=%d", m_caption.c_str(), error);
-        ReportSocketError("OpenAndConnectSocket", false, error);
-        ws.closesocket(s);
-        st.socket = INVALID_SOCKET;
-        const std::string text = formatSessionText(514, m_serverName.c_str(), m_addressText.c_str(), unsigned(m_port));
-        if (m_bAskUser && !m_bQuickProbe)
-            shell().messageBox(text, BoxKind::Ok);
-        else
-            trace("\n%s", text.c_str());
-        return false;
-    }
-
-    if (shell().mainWindow() != 0)
-        ws.WSAAsyncSelect(s, shell().mainWindow(), WM_TCPSVRSOCKET, FD_CLOSE);
-    st.connected = true;
-    std::string info;
-    FormatSocketInfo(ws, s, info, "Local");
-    trace("\nOpenAndConnect(%s):-%s !!%s\n********* TCP socket OPENED ***************\n", m_caption.c_str(),
-          "SUCCEEDED", info.c_str());
-    if (m_command == cmd::ENCRYPT || m_command == cmd::STOP)
-        return true;
-
-    const uint16_t algorithm = shell().GetEncryptMode() & 0x7FFF;
-    const std::string algorithmName = crypt::GetEncrAlgorithmName(algorithm);
-    trace("\nSetEncriptation(%u-%s): m_bTryEncript=%s", algorithm, algorithmName.c_str(), m_bTryEncript ? "TRUE" : "FALSE");
-    bool negotiated = true;
-    if (m_bTryEncript && s_negotiate)
-        negotiated = s_negotiate(*this);
-    trace("\nSetEncriptation(%u-%s)-> %s. (m_bTryEncript=%s)", algorithm, algorithmName.c_str(),
-          negotiated ? "TRUE" : "FALSE", m_bTryEncript ? "TRUE" : "FALSE");
-    if (negotiated)
-        return true;
-    // The negotiation asked the user already: one answer per refusal. A Yes there keeps this
-    // connection in plain I/O; a No (packetcanceled) closes it.
-    if (s_continueWithoutEncryption && !packetcanceled) {
-        trace("\nUser selected to continue without encryption in service socket");
-        return true;
-    }
-    if (!packetcanceled) {
-        const std::string text = formatSessionText(641, m_serverName.c_str(), m_addressText.c_str(), unsigned(m_port),
-                                                   algorithmName.c_str(), unsigned(algorithm));
-        if (shell().messageBox(text, BoxKind::YesNoDefaultNo) == IDYES) {
-            trace("\nUser selected to continue without encryption in service socket");
-            return true;
-        }
-        m_bTryEncript = true;
-    }
-    trace("\nOpenAndConnect failed due to encryption failure: closing socket and returning FALSE");
-    ws.closesocket(s);
     st.socket = INVALID_SOCKET;
     st.connected = false;
     st.encryption.reset();
     st.sink = nullptr;
-    return false;
 }
 
-void CPacket::CloseSocket()
+void ServiceConnection::CloseSocket()
 {
     ServiceState &st = state();
     if (st.connected) {
@@ -206,10 +106,10 @@ void CPacket::CloseSocket()
     st.socket = INVALID_SOCKET;
     st.encryption.reset();
     st.sink = nullptr;
-    trace("\nCPacket::CloseSocket() exits");
+    trace("\nServiceConnection::CloseSocket() exits");
 }
 
-std::unique_ptr<crypt::CSimpleEncript> CPacket::DetachEncrSocket()
+std::unique_ptr<crypt::CSimpleEncript> ServiceConnection::DetachEncrSocket()
 {
     ServiceState &st = state();
     st.socket = INVALID_SOCKET;
@@ -218,7 +118,7 @@ std::unique_ptr<crypt::CSimpleEncript> CPacket::DetachEncrSocket()
     return std::move(st.encryption);
 }
 
-crypt::CSimpleEncript *CPacket::GetEncrSocket(SOCKET s)
+crypt::CSimpleEncript *ServiceConnection::GetEncrSocket(SOCKET s)
 {
     ServiceState &st = state();
     if (!st.encryption) {
@@ -234,44 +134,44 @@ crypt::CSimpleEncript *CPacket::GetEncrSocket(SOCKET s)
     return st.encryption.get();
 }
 
-void CPacket::SetEncrSocketEncrypting(bool on)
+void ServiceConnection::SetEncrSocketEncrypting(bool on)
 {
     if (state().encryption)
         state().encryption->SetEncrypting(on);
 }
 
-size_t CPacket::GetEncrPendingLength(SOCKET s)
+size_t ServiceConnection::GetEncrPendingLength(SOCKET s)
 {
     crypt::CSimpleEncript *e = GetEncrSocket(s);
     return e ? e->GetFrameLength() : 0;
 }
 
-long CPacket::SocketSend(SOCKET s, const uint8_t *data, size_t length, int flags)
+long ServiceConnection::SocketSend(SOCKET s, const uint8_t *data, size_t length, int flags)
 {
     if (crypt::CSimpleEncript *e = GetEncrSocket(s))
         return e->Send({data, length}, flags);
     return wsock().send(s, data, int(length), flags);
 }
 
-long CPacket::SocketSendTo(SOCKET s, const uint8_t *data, size_t length, int flags, const sockaddr_in &to)
+long ServiceConnection::SocketSendTo(SOCKET s, const uint8_t *data, size_t length, int flags, const sockaddr_in &to)
 {
     if (crypt::CSimpleEncript *e = GetEncrSocket(s); e && e->IsEncrypting())
         return e->Send({data, length}, flags);
     return wsock().sendto(s, data, int(length), flags, reinterpret_cast<const sockaddr *>(&to), sizeof to);
 }
 
-long CPacket::SocketRecv(SOCKET s, uint8_t *buffer, size_t size, int flags)
+long ServiceConnection::SocketRecv(SOCKET s, uint8_t *buffer, size_t size, int flags)
 {
     return SocketRecvFrom(s, buffer, size, flags, nullptr);
 }
 
-bool CPacket::linkDecrypts(SOCKET s)
+bool ServiceConnection::linkDecrypts(SOCKET s)
 {
     const crypt::CSimpleEncript *e = GetEncrSocket(s);
     return e && (e->IsEncrypting() || e->waitingBytes() > 0);
 }
 
-long CPacket::SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from)
+long ServiceConnection::SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, sockaddr_in *from)
 {
     if (linkDecrypts(s)) {
         crypt::CSimpleEncript *e = GetEncrSocket(s);
@@ -302,7 +202,7 @@ long CPacket::SocketRecvFrom(SOCKET s, uint8_t *buffer, size_t size, int flags, 
     return n;
 }
 
-size_t CPacket::SocketAvailable(SOCKET s, bool &error)
+size_t ServiceConnection::SocketAvailable(SOCKET s, bool &error)
 {
     error = false;
     size_t waiting = 0;
@@ -316,73 +216,30 @@ size_t CPacket::SocketAvailable(SOCKET s, bool &error)
     return waiting + readable;
 }
 
-bool CPacket::RecvTcpAnswer()
+std::optional<ServiceConnection::Datagram> ServiceConnection::ReadDatagram(SOCKET s, bool &failed)
 {
-    if (serviceSocket() == INVALID_SOCKET)
-        return false;
-    return RecvNetResponse(m_answer, false);
+    // The read itself tells whether one waits: a readiness check first would cost a second
+    // system call for every datagram.
+    const std::span<uint8_t> buffer = receiveBuffer();
+    Datagram d;
+    return keepRead(SocketRecvFrom(s, buffer.data(), buffer.size(), 0, &d.from), buffer, d, failed);
 }
 
-int CPacket::RecvIfAvailable()
+std::optional<ServiceConnection::Datagram> ServiceConnection::ReadStampedDatagram(SOCKET s, bool &failed, int waitMs)
 {
-    const SOCKET s = serviceSocket();
-    if (s == INVALID_SOCKET)
-        return 0;
-    bool error = false;
-    if (SocketAvailable(s, error) < kHeaderSize + m_request.size() || error)
-        return 0;
-    if (!SetTimeouts() || !RecvNetResponse(m_request, false) || m_request.size() < 2)
-        return 0;
-    return int16_t(m_request[0] | m_request[1] << 8);
+    const std::span<uint8_t> buffer = receiveBuffer();
+    Datagram d;
+    const int n = wsock().recvStamped(s, buffer, &d.from, waitMs, d.arrival);
+    if (n > 0 && shell().IsOptionOn(kOptExtraInfo))
+        traceHexDump("Rec Bytes:", buffer.data(), size_t(n));
+    return keepRead(n, buffer, d, failed);
 }
 
-long CPacket::TcpSend(const uint8_t *bytes, size_t length)
+std::string ServiceConnection::senderText(const sockaddr_in &from)
 {
-    const SOCKET s = serviceSocket();
-    if (!m_istcp || s == INVALID_SOCKET)
-        return -1;
-    const long n = SocketSend(s, bytes, length, 0);
-    return n < 0 ? 0 : n;
-}
-
-long CPacket::TcpRecv(uint8_t *buffer, size_t size)
-{
-    const SOCKET s = serviceSocket();
-    if (!m_istcp || s == INVALID_SOCKET)
-        return -1;
-    return SocketRecv(s, buffer, size, 0);
-}
-
-bool CPacket::WaitForTcpClose(uint32_t timeoutMs)
-{
-    const uint64_t start = shell().clock().nowMs();
-    uint64_t shownSeconds = UINT64_MAX;
-    uint8_t scrap[kScrapSize];
-    for (;;) {
-        if (serviceSocket() == INVALID_SOCKET || packetcanceled)
-            break;
-        const long n = TcpRecv(scrap, sizeof scrap);
-        if (n < 0 && wsock().WSAGetLastError() != WSAEWOULDBLOCK)
-            break;
-        shell().PeekAndPump();
-        const uint64_t elapsed = (shell().clock().nowMs() - start) / 1000;
-        if (timeoutMs != 0) {
-            if (elapsed > timeoutMs / 1000)
-                break;
-            if (elapsed != shownSeconds) {
-                shownSeconds = elapsed;
-                shell().showCountDown(std::to_string(timeoutMs / 1000 - std::min<uint64_t>(elapsed, timeoutMs / 1000)));
-            }
-        }
-        shell().clock().idle(std::chrono::milliseconds(10), serviceSocket());
-    }
-    return serviceSocket() == INVALID_SOCKET;
-}
-
-void CPacket::CloseIfTcp(bool bClose)
-{
-    if ((shell().linkBits() & kLinkNetwork) && m_istcp && bClose)
-        CloseSocket();
+    char address[INET_ADDRSTRLEN] = "?";
+    ::inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+    return std::string(address) + ":" + std::to_string(::ntohs(from.sin_port));
 }
 
 } // namespace session

@@ -1,7 +1,7 @@
 // Socket notices posted as messages.
 #include "session/SocketNotifications.h"
 
-#include "session/CQWSWSock.h"
+#include "session/SocketEvents.h"
 #include "session/WsaErrors.h"
 
 #include "platform/messagequeue.h"

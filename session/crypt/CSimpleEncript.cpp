@@ -2,6 +2,7 @@
 // side that hands plain bytes to the caller's buffer and keeps the rest waiting.
 #include "session/crypt/CSimpleEncript.h"
 
+#include "session/crypt/algorithm_ciphers.h"
 #include "session/crypt/link_algorithm.h"
 
 #include <algorithm>

@@ -44,9 +44,4 @@ public:
     virtual bool midFrame() const = 0;
 };
 
-// The frames of an algorithm (bit 0x8000 ignored) with keys and vectors taken from the key
-// material at the link's fixed positions. An unknown algorithm, or key material too
-// short for it, is an error.
-Status makeFrameCipher(uint16_t algorithm, std::span<const uint8_t> keyMaterial, std::unique_ptr<FrameCipher> &out);
-
 } // namespace session::crypt

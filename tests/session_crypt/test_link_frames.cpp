@@ -4,6 +4,7 @@
 #include "crypt_test_support.h"
 
 #include "session/crypt/CSimpleEncript.h"
+#include "session/crypt/algorithm_ciphers.h"
 #include "session/crypt/link_algorithm.h"
 
 #include "platform/bytes.h"

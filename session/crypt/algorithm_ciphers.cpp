@@ -1,6 +1,6 @@
 // The algorithms' block ciphers and where each takes its keys and vector from the key
 // material; the host reads the same positions.
-#include "session/crypt/frame_cipher.h"
+#include "session/crypt/algorithm_ciphers.h"
 
 #include "session/crypt/aes.h"
 #include "session/crypt/block_frame_cipher.h"
