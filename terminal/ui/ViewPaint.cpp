@@ -1,0 +1,287 @@
+// The terminal view's sizes and fonts, and the painting of its changed cells.
+#include "terminal/ui/COrvexwsView.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QRegion>
+
+#include "terminal/ScreenSelection.h"
+#include "terminal/ui/CellPainting.h"
+#include "terminal/ui/ViewClock.h"
+
+namespace terminal::ui {
+
+// ---- Sizes and fonts -----------------------------------------------------------------------
+
+bool COrvexwsView::ResizeScreen(uint16_t cols, uint16_t rows, bool addStatusRow)
+{
+    const uint16_t f = uint16_t(rows + (addStatusRow ? 1 : 0));
+    // A screen without columns or rows is no screen; such a size is refused like a failed one.
+    if (cols == 0 || f == 0)
+        return false;
+    const uint16_t width = std::max(cols, m_host.minColumns());
+    const uint16_t height = std::max(f, m_host.minRows());
+
+    // The status line stays the last row whatever the new height.
+    const uint16_t oldRows = buffer().rows(), oldCols = buffer().cols();
+    std::vector<Cell> statusRow(oldCols);
+    for (uint16_t c = 0; c < oldCols; ++c)
+        statusRow[c] = buffer().GetCellOr(GetBlankCell(), c, uint16_t(oldRows - 1));
+    if (!ResizeBuffer(width, height))
+        return false;
+    if (buffer().rows() != oldRows) {
+        if (oldRows - 1 < buffer().rows())
+            buffer().FillRect(0, uint16_t(oldRows - 1), buffer().cols(), 1, GetBlankCell());
+        for (uint16_t c = 0; c < std::min(oldCols, buffer().cols()); ++c)
+            buffer().PutCell(c, uint16_t(buffer().rows() - 1), statusRow[c]);
+    }
+    m_configCols = cols;
+    m_configRows = f;
+    m_bStatusReserved = true;
+    setVisibleSize(buffer().cols(), buffer().rows());
+    resize(cols * m_mapper.cellWidth(), f * m_mapper.cellHeight());
+    markAllDirty();
+    return true;
+}
+
+void COrvexwsView::ApplyFont(const LogFont &lf, bool autoFit)
+{
+    if (lf.height == 0 || lf.face.empty())
+        return;
+    m_profileFont = lf;
+    m_bFontAdjust = autoFit;
+    installFont(autoFit && width() > 0 && height() > 0);
+    if (!autoFit)
+        resize(m_configCols * m_mapper.cellWidth(), m_configRows * m_mapper.cellHeight());
+}
+
+void COrvexwsView::installFont(bool fitToWindow)
+{
+    // A hidden view does not have the size it will show (the frame places it when it is shown),
+    // and each fit measures the font at every height it tries: the fit waits for the show, or
+    // for the picture's next composition, whichever comes first.
+    m_fitPending = fitToWindow && !isVisible();
+    if (m_fitPending)
+        markAllDirty();
+    else
+        installFontNow(fitToWindow);
+}
+
+void COrvexwsView::installPendingFit()
+{
+    if (!m_fitPending)
+        return;
+    m_fitPending = false;
+    installFontNow(true);
+}
+
+void COrvexwsView::installFontNow(bool fitToWindow)
+{
+    LogFont font = m_profileFont;
+    int cw = 0, ch = 0;
+    if (fitToWindow) {
+        cw = std::max(1, width() / std::max<int>(1, m_configCols));
+        ch = std::max(1, height() / std::max<int>(1, m_configRows));
+        CFontMapper::SetFontSize(font, cw, ch, 0, true);
+    } else {
+        const FontMeasure m = CFontMapper::MeasureFont(font, 0);
+        cw = std::max(1, m.width);
+        ch = std::max(1, m.height);
+    }
+    m_shownFont = font;
+    m_mapper.SetDisplayFlags(m_host.genFlags());
+    m_mapper.SetCellFont(cw, ch, font);
+    setCellHeight(ch);
+    if (m_image.isNull() && isVisible())
+        m_pictureAhead.prepare(pictureSize());
+    markAllDirty();
+}
+
+// ---- Painting ------------------------------------------------------------------------------
+
+void COrvexwsView::markDirty(int row, int firstCol, int lastCol)
+{
+    if (row < 0 || row >= int(m_dirty.size()))
+        return;
+    auto &d = m_dirty[size_t(row)];
+    if (d.first < 0) {
+        d = {firstCol, lastCol};
+    } else {
+        d.first = std::min(d.first, firstCol);
+        d.second = std::max(d.second, lastCol);
+    }
+    m_anyDirty = true;
+    update();
+}
+
+void COrvexwsView::markAllDirty()
+{
+    m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+    m_anyDirty = true;
+    update();
+}
+
+void COrvexwsView::drawCells(uint16_t col, uint16_t row, uint16_t count)
+{
+    markDirty(row, col, col + count - 1);
+}
+
+void COrvexwsView::invalidate(CellRect cells)
+{
+    for (int row = std::max(cells.top, 0); row <= cells.bottom && row < int(buffer().rows()); ++row)
+        markDirty(row, std::max(cells.left, 0), std::min(cells.right, int(buffer().cols()) - 1));
+}
+
+void COrvexwsView::scrollRows(bool, uint16_t row)
+{
+    invalidate({0, row, buffer().cols() - 1, buffer().rows() - 1});
+}
+
+void COrvexwsView::beep() { QApplication::beep(); }
+
+void COrvexwsView::showCaret(bool shown)
+{
+    m_caretShown = shown;
+    update();
+}
+
+void COrvexwsView::placeCaret() { update(); }
+
+void COrvexwsView::setTitle(std::string_view title) { m_host.setHostTitle(title); }
+
+void COrvexwsView::endSelection()
+{
+    if (ScreenSelection::process().ownedBy(this))
+        CancelSelection(true);
+}
+
+void COrvexwsView::applyCellColors(uint8_t attr)
+{
+    const CellColors c = GetCellColors(attr, attrMap(), m_host.genFlags(), m_blink);
+    m_mapper.SetTextColor(c.fore);
+    m_mapper.SetBkColor(c.back);
+}
+
+void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
+{
+    const ScreenSelection &sel = ScreenSelection::process();
+    const bool selecting = sel.owner() == this && sel.exists();
+    // The selection of selection mode inverts both colour nibbles; a mark of the mouse or of
+    // Find takes the desktop's highlight colours, as text marked elsewhere on the desktop.
+    const bool marking = sel.markedBy(this);
+    PaintCellRow(
+        m_mapper, displayed(), GetBlankCell(), row, firstCol, lastCol,
+        [&](int col, uint8_t attr) -> ShownAttr {
+            if (!selecting || !sel.contains(col, row))
+                return attr;
+            return marking ? ShownAttr(kShownHighlighted | attr) : ShownAttr(attr ^ 0xFF);
+        },
+        [&](ShownAttr attr) {
+            if (!(attr & kShownHighlighted)) {
+                applyCellColors(uint8_t(attr));
+                return;
+            }
+            m_mapper.SetTextColor(toColorRef(palette().color(QPalette::Active, QPalette::HighlightedText)));
+            m_mapper.SetBkColor(toColorRef(palette().color(QPalette::Active, QPalette::Highlight)));
+        });
+}
+
+QSize COrvexwsView::pictureSize() const
+{
+    return {std::max(1, int(buffer().cols()) * m_mapper.cellWidth()),
+            std::max(1, int(buffer().rows()) * m_mapper.cellHeight())};
+}
+
+void COrvexwsView::paintPending()
+{
+    installPendingFit();
+    const QSize size = pictureSize();
+    if (m_image.size() != size) {
+        m_image = m_pictureAhead.take(size);
+        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+        m_anyDirty = true;
+    }
+    if (m_dirty.size() != buffer().rows())
+        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+    if (!m_anyDirty)
+        return;
+    if (m_backRows) {
+        // The live rows below the history move with it: the whole view is composed again.
+        composeBack();
+        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
+    }
+    QPainter painter(&m_image);
+    m_mapper.SetDC(&painter);
+    for (size_t row = 0; row < m_dirty.size(); ++row) {
+        auto &d = m_dirty[row];
+        if (d.first < 0)
+            continue;
+        // One more cell on each side: glyphs may reach into their neighbours.
+        paintRow(int(row), std::max(0, d.first - 1), std::min(int(buffer().cols()) - 1, d.second + 1));
+        d = {-1, -1};
+    }
+    m_mapper.SetDC(nullptr);
+    m_anyDirty = false;
+    applyCellColors(attrMap()[attrState() & 0x0F]);
+}
+
+void COrvexwsView::paintEvent(QPaintEvent *)
+{
+    paintPending();
+    QPainter painter(this);
+    const COLORREF back = TerminalColorTables::process().palette[dominantBackground(
+        displayed(), GetBlankCell(), {0, 0, buffer().cols() - 1, buffer().rows() - 1},
+        ScreenSelection::process().owner() == this ? ScreenSelection::process().rect() : nullptr)];
+    // The picture covers its own area: only the margins around it take the background.
+    for (const QRect &margin : QRegion(rect()) - QRegion(m_image.rect()))
+        painter.fillRect(margin, toQColor(back));
+    painter.drawImage(0, 0, m_image);
+    if (cursorOn() && m_caretShown && hasFocus() && m_backRows == 0) {
+        const Pos p = ScreenSelection::process().ownedBy(this) ? m_selCursor : GetCursorPos();
+        const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
+        const int h = std::clamp(caretHeight(), 1, ch);
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(p.col * cw, p.row * ch + ch - h, cw, h, Qt::white);
+    }
+}
+
+void COrvexwsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    installPendingFit();
+}
+
+void COrvexwsView::resizeEvent(QResizeEvent *)
+{
+    if (m_bFontAdjust)
+        installFont(true);
+    if (m_scrollBar)
+        placeScrollBar();
+    markAllDirty();
+}
+
+void COrvexwsView::ToggleBlink()
+{
+    if (!(m_host.genFlags() & kGenEnableBlink) || !m_blink.allowed)
+        return;
+    const uint64_t now = nowMs();
+    if (now - m_lastBlinkMs < 500)
+        return;
+    m_lastBlinkMs = now;
+    m_blink.phaseOff = !m_blink.phaseOff;
+    const CScreenBuf &shown = shownBuffer();
+    for (uint16_t row = 0; row < shown.rows(); ++row)
+        for (uint16_t col = 0; col < shown.cols(); ++col)
+            if (shown.GetCellOr(GetBlankCell(), col, row) & 0x8000)
+                markDirty(row, col, col);
+}
+
+void COrvexwsView::EnableBlink(bool on)
+{
+    if (on && (m_host.genFlags() & kGenEnableBlink))
+        m_blinkTimer.start(300);
+    else
+        m_blinkTimer.stop();
+}
+
+} // namespace terminal::ui
