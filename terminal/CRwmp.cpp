@@ -159,7 +159,7 @@ void CRwmp::run(const RwmCommandFrame &f)
     case rwmGETTER: m_answerResult = m_host.ownAddressFirstByte(); break;
     case rwmGETSES: m_answerResult = m_host.instanceLow(); break;
     case rwmGETSTAT: m_answerResult = window && m_host.IsRegistered(*window) ? 1 : 0; break;
-    case rwm_ERROR: m_hostError = word(f.data, 0); break;
+    case rwm_ERROR: break; // the host's own error: it asks only for the ACK
     case rwmDEVICE: m_answerResult = kResultDevice; break;
     case rwmUDP_ANSWER_PACKET:
         m_packet.assign(f.data.data() - kRwmHeader, f.data.data() + f.data.size());
@@ -195,6 +195,15 @@ void CRwmp::answerData(std::span<const uint8_t> bytes)
 {
     std::copy(bytes.begin(), bytes.end(), m_answer->begin());
     m_answerLength = uint16_t(bytes.size());
+}
+
+std::optional<std::vector<uint8_t>> CRwmp::TakeListing()
+{
+    if (m_dataBuffer.empty())
+        return std::nullopt;
+    std::vector<uint8_t> listing;
+    listing.swap(m_dataBuffer);
+    return listing;
 }
 
 void CRwmp::getBuf(std::span<const uint8_t> data)

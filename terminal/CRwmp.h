@@ -110,14 +110,13 @@ public:
     // The packet layer's waiter is going away.
     void ForgetWaiter(const RwmPacketWaiter *waiter);
 
-    // The transfer's data buffer.
-    std::span<uint8_t> GetDataBuf() { return m_dataBuffer; }
+    // What the host wrote into the data buffer (a host listing on a serial line); the buffer is
+    // freed with it. None while no buffer is held.
+    std::optional<std::vector<uint8_t>> TakeListing();
     void FreeDataBuf() { m_dataBuffer.clear(); m_dataBuffer.shrink_to_fit(); }
 
     bool active() const { return m_active; }
     void SetInactive() { m_active = false; }
-    uint8_t expectedSeqnr() const { return m_expected; }
-    int32_t hostError() const { return m_hostError; }
 
 private:
     void run(const RwmCommandFrame &frame);
@@ -136,7 +135,6 @@ private:
     uint16_t m_answerResult = 0;
     bool m_active = false;
     uint8_t m_expected = 0;
-    int32_t m_hostError = 0;
     std::optional<RwmScreen> m_reported;
     std::vector<uint8_t> m_packet; // the last command-1000 frame, header and data
     std::array<uint8_t, 12> m_config;

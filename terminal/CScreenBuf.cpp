@@ -117,23 +117,6 @@ Cell *CScreenBuf::GetRect(Cell *destination, CellRect rect) const
     return destination;
 }
 
-void CScreenBuf::PutLinear(const Cell *source, uint16_t index, uint16_t count)
-{
-    if (!m_cells || index >= cellCount())
-        return;
-    unturn();
-    size_t n = std::min<size_t>(count, cellCount() - index);
-    std::memcpy(m_cells.get() + index, source, n * sizeof(Cell));
-}
-
-Cell *CScreenBuf::CellPtr(uint16_t index)
-{
-    if (!m_cells || index >= cellCount())
-        return nullptr;
-    unturn();
-    return m_cells.get() + index;
-}
-
 void CScreenBuf::unturn()
 {
     if (m_top == 0)

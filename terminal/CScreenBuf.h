@@ -47,9 +47,6 @@ public:
     void PutRect(const Cell *source, CellRect rect);
     // The reverse of PutRect; null when the clipped rectangle is empty.
     Cell *GetRect(Cell *destination, CellRect rect) const;
-    void PutLinear(const Cell *source, uint16_t index, uint16_t count);
-    // Cells in screen order from `index` on (the ring is turned back to its first row for it).
-    Cell *CellPtr(uint16_t index);
     void SwapInvertAttrs(unsigned flags, bool excludeLastRow);
     // Characters from (col, row) to the end of the row or max - 1, zero-terminated; the count.
     size_t GetText(uint8_t *destination, uint16_t col, uint16_t row, size_t max) const;

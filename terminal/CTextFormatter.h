@@ -42,8 +42,6 @@ public:
     void SetKeepStateFlag(bool flag) { m_keepState = flag; }
     bool IsAligned() const { return (m_wAlign & kAlignMask) != 0; }
     int GetPageNumber() const { return m_page; }
-    // Forward wrapping (the default) or reverse wrapping.
-    void SetNewWrap(bool forward) { m_newWrap = forward; }
 
     void SetXCoordinate(FormatDevice *dc, int x);
     void SetYCoordinate(FormatDevice *dc, int y);
@@ -70,17 +68,13 @@ public:
     bool IsPageFull() const { return m_pageFull || !m_line.wrapped.empty(); }
     CPrtRect *GetCurrRect() const { return m_pClipRect; }
     PixelRect GetCurrRectBounds() const { return m_pClipRect ? m_pClipRect->bounds : PixelRect{}; }
-    bool GetRectByIndex(int index, PixelRect &rect) const;
     void DrawRectFrame(FormatDevice &dc, COLORREF colour);
     void FillPrintRect(FormatDevice &dc, int mode, COLORREF colour);
 
     // Word wrap.
     TextExtent GetLineExtent(FormatDevice *dc, bool trimFirst);
     bool TakeWord(char separator);
-    bool RemoveLastWord(char separator);
     int WrapLine(FormatDevice *dc);
-    int ForwardWrap(FormatDevice *dc);
-    int ReverseWrap(FormatDevice *dc);
     int CommonWrap(FormatDevice *dc);
 
     // The line being built, for the renderer and tests.
@@ -152,7 +146,6 @@ private:
     int m_pageWidth = 0, m_pageHeight = 0;
     int m_pageMode = 0;
     int m_page = 0;
-    bool m_newWrap = true;
     int m_goToValue = 0, m_goToPage = 0;
     std::unique_ptr<WrapContext> m_wrapContext;
     bool m_clippedOutput = false;

@@ -79,7 +79,6 @@ public:
     int RemoveChild(CWMObj *child);
     // The new child joins the ring of the first sibling of its type; 1 when it starts a ring.
     int JoinGroupRing(CWMObj *newChild, int32_t type);
-    CWMObj *groupNext() const { return m_pGroupNext; }
     CWMObj *groupPrev() const { return m_pGroupPrev; }
     // The object a menu object belongs to; the object itself otherwise.
     void SetOwner(CWMObj *owner) { m_pOwner = owner ? owner : this; }
@@ -158,12 +157,10 @@ public:
     int EnableEvent(uint16_t eventCode, uint16_t value);
     // -2 for an unknown code or a missing table (reported), or while dying (quietly).
     int GetEventIndex(uint16_t eventCode, std::string_view *nameOut = nullptr) const;
-    uint16_t eventEntry(uint16_t eventCode) const;
     const CCallBack *GetEventCallback(uint16_t eventCode, std::string *traceOut = nullptr) const;
     bool HasEventCallback(uint16_t eventCode) const;
     // The host's callback command; 1 when registered.
     int SetCallBack(std::span<const uint8_t> commandPacket);
-    size_t callbackCount() const { return m_nCallBacks; }
     int FireEvent(uint16_t eventCode, const EventData *data);
     int FireInputEvent(uint16_t eventCode, uint32_t key, uint32_t repeatCount, uint32_t messageFlags);
     int FireCursorEvent(uint16_t eventCode, uint32_t value);
@@ -175,7 +172,6 @@ public:
     // Keyboard of the controls: kind 256 key-down, 257 key-up; nonzero when consumed.
     static constexpr int kKeyDown = 256, kKeyUp = 257;
     int OnControlChar(int kind, uint32_t key);
-    bool lastKeyWasDown() const { return m_bKeyDown; }
     int HandleDialogKey(uint32_t key);
     int NextTabStop() { return MoveFocus(true); }
     int PrevTabStop() { return MoveFocus(false); }
@@ -219,7 +215,6 @@ private:
     ObjWindow *m_pWnd = nullptr;
     std::unique_ptr<ObjWindow> m_ownedWnd;
     bool m_bDying = false;
-    bool m_bKeyDown = false;
     CWMObj *m_pActiveChild = nullptr;
     uint16_t m_nCallBacks = 0;
     std::vector<std::unique_ptr<CCallBack>> m_pCallBacks;

@@ -83,7 +83,6 @@ public:
         uint16_t col, row;
     };
     virtual Pos GetCursorPos() const;
-    bool pendingWrap() const { return m_pendingWrap; }
 
     // Screen operations.
     virtual bool ResizeBuffer(uint16_t cols, uint16_t rows);
@@ -94,7 +93,6 @@ public:
     void ClearRect(const CellRect *cells);
     void SetFillChar(uint8_t c, bool repaint);
     Cell GetBlankCell() const;
-    Cell CellAt(uint16_t col, uint16_t row) const { return m_buffer.GetCellOr(GetBlankCell(), col, row); }
     void CopyCellsFrom(const CWSWnd &other, CellRect cells, uint16_t col, uint16_t row);
     void EnableUpdate(bool live);
     void RepaintAll() { repaint({0, 0, m_cols - 1, m_rows - 1}); }
@@ -118,14 +116,6 @@ public:
     virtual Size GetViewSize() const;
     void setVisibleSize(uint16_t cols, uint16_t rows);
     void SetBufferWidthMode(bool on) { m_bufferWidth = on; }
-    // Frame option bits of a host window: low byte the values, high byte the bits to change
-    // (0: all eight).
-    void SetFrameOptions(uint16_t request)
-    {
-        const uint8_t mask = uint8_t(request >> 8) ? uint8_t(request >> 8) : uint8_t(0xFF);
-        m_frameOptions = uint8_t((m_frameOptions & ~mask) | (request & mask));
-    }
-    uint8_t frameOptions() const { return m_frameOptions; }
     void setFollowCursor(bool horizontal, bool vertical);
     Pos scrollOrigin() const { return {m_originCol, m_originRow}; }
     void setCellHeight(int pixels) { m_cellHeight = pixels; }
@@ -179,7 +169,6 @@ private:
     int m_cellHeight = 16;
     int m_caretHeight = 16;
     bool m_bufferWidth = false;
-    uint8_t m_frameOptions = 15;
     bool m_live = true;
     bool m_followH = false, m_followV = true;
     uint16_t m_originCol = 0, m_originRow = 0;

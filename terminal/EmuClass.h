@@ -49,10 +49,8 @@ public:
     void SetAsyncMode(bool async);
     bool RequestAsyncMode(bool async);
     void LockSyncMode(bool lock);
-    int GetHold() const { return m_hold; }
     void ChangeHold(int delta);
     bool IsOutputAllowed() const { return m_host.outputAllowed(); }
-    bool isAsync() const { return m_async; }
 
     // The view sets raw mode (every byte unparsed) and reads the mode.
     uint32_t mode() const { return m_mode; }

@@ -53,7 +53,6 @@ public:
     bool on() const { return m_bMouseOn; }
     uint8_t mode() const { return m_MouseFlags; }
     uint8_t mask(int button) const { return m_ButtonEvents[size_t(button)]; }
-    bool checkError() const { return m_bMouseChkError; }
 
     // One event at client pixel (x, y). A forced report (the host asked for the position)
     // goes out whatever the mode and the last report.

@@ -22,14 +22,6 @@ CPrtRect *CTextFormatter::rectAt(int index) const
     return index >= 0 && size_t(index) < m_pDocRects.size() ? m_pDocRects[size_t(index)].get() : nullptr;
 }
 
-bool CTextFormatter::GetRectByIndex(int index, PixelRect &rect) const
-{
-    const CPrtRect *r = rectAt(index);
-    if (r)
-        rect = r->bounds;
-    return r != nullptr;
-}
-
 void CTextFormatter::setPageClip(FormatDevice *dc)
 {
     if (m_output)

@@ -80,12 +80,6 @@ int CWMObj::GetEventIndex(uint16_t eventCode, std::string_view *nameOut) const
     return int(i);
 }
 
-uint16_t CWMObj::eventEntry(uint16_t eventCode) const
-{
-    const size_t i = eventIndex(eventCode);
-    return i < m_pEvents.size() ? m_pEvents[i] : kEventNotAvailable;
-}
-
 const CCallBack *CWMObj::GetEventCallback(uint16_t eventCode, std::string *traceOut) const
 {
     const CWMObj *form = GetFormObj(true);
@@ -233,9 +227,7 @@ void CWMObj::SetEventsOn(bool on)
 
 int CWMObj::OnControlChar(int kind, uint32_t key)
 {
-    const bool down = kind == kKeyDown;
-    m_bKeyDown = down;
-    if (!down)
+    if (kind != kKeyDown)
         return 0;
     if (key == vk::Tab) {
         const bool back = desktop().keyState().shift;

@@ -122,12 +122,6 @@ CWMObj *WindowRegistry::FindChild(int32_t number, FindMode mode)
     return obj;
 }
 
-CWSWnd *WindowRegistry::GetChildTermWnd(int32_t number)
-{
-    CWMObj *obj = FindChild(number, FindMode::Find);
-    return obj ? obj->GetWSWnd() : nullptr;
-}
-
 int32_t WindowRegistry::FindFirstFreeChild() const
 {
     int32_t n = 1;
@@ -566,11 +560,9 @@ int32_t WindowRegistry::RunWindowCommand(uint16_t command, std::span<uint8_t> pa
         return 0;
     }
     case cwEnable: {
-        CWSWnd *t = terminalOf();
-        const auto request = arg16(packet, 18);
-        if (!t || !request)
+        // A terminal window's frame takes no options: the request is only checked.
+        if (!terminalOf() || !arg16(packet, 18))
             return -1;
-        t->SetFrameOptions(uint16_t(*request));
         return 0;
     }
     case cwScreen: {

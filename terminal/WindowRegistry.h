@@ -90,7 +90,6 @@ public:
     WindowRegistry &operator=(const WindowRegistry &) = delete;
 
     CWMObj *FindChild(int32_t number, FindMode mode);
-    CWSWnd *GetChildTermWnd(int32_t number);
     int32_t FindFirstFreeChild() const;
     CWMObj *ParentFromNumber(int32_t number);
     ObjWindow *ParentWnd(int32_t number);

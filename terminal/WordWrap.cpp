@@ -1,8 +1,8 @@
 // Word wrap: a line that runs past the right edge of its rectangle is split at a blank (a word
 // longer than the line between characters), the part that fits is written with the line's
-// alignment, and the rest becomes the next line. Forward wrapping fills the line word by word
-// from its start; reverse wrapping takes words off its end until it fits. Each pass writes at
-// least one character, so a rectangle narrower than one character gets one per line.
+// alignment, and the rest becomes the next line. The line is filled word by word from its
+// start. Each pass writes at least one character, so a rectangle narrower than one character
+// gets one per line.
 #include <algorithm>
 
 #include "terminal/CTextFormatter.h"
@@ -93,21 +93,6 @@ bool CTextFormatter::TakeWord(char separator)
     return true;
 }
 
-bool CTextFormatter::RemoveLastWord(char separator)
-{
-    std::string &line = m_line.currLine;
-    if (line.empty())
-        return false;
-    size_t cut = separator ? line.rfind(separator) : std::string::npos;
-    if (cut == std::string::npos)
-        cut = line.size() - 1;
-    m_line.wrapped.insert(0, line, cut, std::string::npos);
-    line.resize(cut);
-    return true;
-}
-
-int CTextFormatter::WrapLine(FormatDevice *dc) { return m_newWrap ? ForwardWrap(dc) : ReverseWrap(dc); }
-
 void CTextFormatter::measureCarriedLine(FormatDevice &dc)
 {
     m_line.lineExtent = GetLineExtent(&dc, true);
@@ -115,7 +100,7 @@ void CTextFormatter::measureCarriedLine(FormatDevice &dc)
     m_line.CurrX = (m_pClipRect ? m_pClipRect->bounds.left : 0) + m_line.X + m_line.lineExtent.width;
 }
 
-int CTextFormatter::ForwardWrap(FormatDevice *dc)
+int CTextFormatter::WrapLine(FormatDevice *dc)
 {
     for (;;) {
         CPrtRect *rect = usableRect(dc);
@@ -160,39 +145,6 @@ int CTextFormatter::ForwardWrap(FormatDevice *dc)
         const int result = CommonWrap(dc);
         if (!m_pClipRect || m_pClipRect->bounds.width() >= m_line.X + GetLineExtent(dc, false).width)
             return result;
-    }
-}
-
-int CTextFormatter::ReverseWrap(FormatDevice *dc)
-{
-    for (;;) {
-        CPrtRect *rect = usableRect(dc);
-        if (!rect || !dc)
-            return 0;
-        const int left = rect->bounds.left + m_line.X;
-        m_line.lineExtent = {};
-        bool fitted = false;
-        while (RemoveLastWord(kBlank)) {
-            const TextExtent e = GetLineExtent(dc, false);
-            if (left + e.width <= rect->bounds.right) {
-                m_line.lineHeight = e.height;
-                fitted = !m_line.currLine.empty();
-                break;
-            }
-        }
-        if (!fitted) {
-            if (m_line.currLine.empty() && !m_line.wrapped.empty()) {
-                // Nothing fits: one character goes all the same.
-                m_line.currLine = m_line.wrapped.substr(0, 1);
-                m_line.wrapped.erase(0, 1);
-            }
-            m_line.lineExtent = GetLineExtent(dc, false);
-            m_line.lineHeight = m_line.lineExtent.height;
-        }
-        const int result = CommonWrap(dc);
-        if (!m_pClipRect || m_pClipRect->bounds.width() >= m_line.X + GetLineExtent(dc, false).width)
-            return result;
-        // The carried line is wrapped again from its whole text.
     }
 }
 

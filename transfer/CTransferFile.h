@@ -11,8 +11,11 @@
 #include "session/PacketProfile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace session {
 class CPacket;
@@ -31,11 +34,16 @@ inline constexpr uint16_t kResumeMismatch = 3, kBlockNumber = 6, kSkipped = 7, k
 // The per-file results of a canceled transfer.
 inline constexpr uint16_t kResultCanceled = 500;
 
+// The listing a host wrote into the serial link's framing layer, taken from it once read;
+// none on the network.
+using SerialListing = std::function<std::optional<std::vector<uint8_t>>()>;
+
 // The session a transfer runs in.
 struct FtxLink {
     session::PacketProfile packet;
     int sessionLevel = 1;       // 0: READ and WRITE
     bool serialLine = false;
+    SerialListing serialListing; // where a serial line's listings arrive
     bool tcpFilePath = false;   // the host's TCP file path is usable
     bool keepCR = false;        // the older CR-keeping translation
     uint16_t serverVersion = 320; // 100 x major + minor

@@ -53,8 +53,8 @@ std::optional<std::vector<uint8_t>> receiveListing(const FtxLink &link, const st
 
 } // namespace
 
-HostDirectory::HostDirectory(const FtxLink &link, HostDirUser &user, bool showHidden, SerialListing serial)
-    : m_link(link), m_user(user), m_showHidden(showHidden), m_serial(std::move(serial))
+HostDirectory::HostDirectory(const FtxLink &link, HostDirUser &user, bool showHidden)
+    : m_link(link), m_user(user), m_showHidden(showHidden)
 {
 }
 
@@ -83,7 +83,7 @@ std::optional<std::vector<uint8_t>> HostDirectory::FetchListing(const std::strin
     if (request.rc() != 0)
         return std::nullopt;
     if (m_link.serialLine)
-        return m_serial ? m_serial() : std::nullopt;
+        return m_link.serialListing ? m_link.serialListing() : std::nullopt;
     return receiveListing(m_link, request.text());
 }
 
@@ -202,18 +202,6 @@ std::optional<HostItems> HostDirectory::ReadByFind(uint16_t mask, const std::str
     }
     m_user.status({});
     return out;
-}
-
-bool HostDirectory::EntryExists(const std::string &path, uint16_t mask)
-{
-    const auto bytes = FetchListing(path, mask);
-    if (!bytes)
-        return false;
-    ListingReader reader(*bytes);
-    while (auto record = reader.next())
-        if (MatchListingEntry(path, mask, *record))
-            return true;
-    return false;
 }
 
 std::optional<uint8_t> HostDirectory::FolderKind(const std::string &path)

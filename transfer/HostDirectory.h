@@ -7,7 +7,6 @@
 #include "transfer/CTransferFile.h"
 #include "transfer/HostListing.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,12 +38,9 @@ struct HostItems {
     uint64_t total = 0;
 };
 
-// The session's listing data as the serial link's framing layer keeps it; none on the network.
-using SerialListing = std::function<std::optional<std::vector<uint8_t>>()>;
-
 class HostDirectory {
 public:
-    HostDirectory(const FtxLink &link, HostDirUser &user, bool showHidden, SerialListing serial = {});
+    HostDirectory(const FtxLink &link, HostDirUser &user, bool showHidden);
 
     // By session level: the listing reader with the mask reduced to files, folders or both,
     // or the find reader. Libraries go to their own list when separateLibraries. None when
@@ -58,7 +54,6 @@ public:
     // when the request failed or the file could not be received.
     std::optional<std::vector<uint8_t>> FetchListing(const std::string &pattern, uint16_t mask, int16_t *code = nullptr);
 
-    bool EntryExists(const std::string &path, uint16_t mask);
     // 0x80 for a library, 0x40 for a directory; none when not found.
     std::optional<uint8_t> FolderKind(const std::string &path);
     // 1 found, 0 not found; on a serial link always 1.
@@ -82,7 +77,6 @@ private:
     const FtxLink &m_link;
     HostDirUser &m_user;
     bool m_showHidden;
-    SerialListing m_serial;
     std::optional<std::vector<uint8_t>> m_kept;
     int m_lastResult = 0;
     bool m_findRefused = false;

@@ -23,12 +23,6 @@ std::pair<std::string, std::string> splitFirst(const std::string &s, char c)
     return {s.substr(0, at), s.substr(at + 1)};
 }
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
-    return s;
-}
-
 } // namespace
 
 std::pair<std::string, std::string> SplitDriveSuffix(const std::string &hostPath)
@@ -177,15 +171,6 @@ bool AppendHostFolderAsWindowsFolder(std::string &localText, const std::string &
         return false;
     localText += element + "/";
     return true;
-}
-
-std::string JoinHostNameAndPrefix(const std::string &name, const std::string &prefix, bool keepOrder)
-{
-    if (prefix.empty() || lower(name).find(lower(prefix)) != std::string::npos)
-        return name;
-    if (!keepOrder && prefix.size() == 2 && prefix[0] == ':')
-        return name + prefix;
-    return prefix + name;
 }
 
 } // namespace transfer

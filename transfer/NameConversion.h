@@ -44,8 +44,6 @@ void AppendParentFolderName(std::string &hostText, const std::string &localFolde
 // Appends the host folder's last name and "/" to a PC folder text; false (nothing appended)
 // when the host folder has no usable last name ("", "." or "..").
 bool AppendHostFolderAsWindowsFolder(std::string &localText, const std::string &hostFolder, const NameRules &rules);
-// The name with the prefix before it, or a drive suffix after it unless keepOrder.
-std::string JoinHostNameAndPrefix(const std::string &name, const std::string &prefix, bool keepOrder);
 // The host path without its drive suffix, and the suffix (":" and what follows, or "").
 std::pair<std::string, std::string> SplitDriveSuffix(const std::string &hostPath);
 

@@ -586,8 +586,12 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     link.tcpFilePath = IsTcpFilePathUsable();
     // On a COM line the blocks follow the line's statistics and a read streams the whole rest.
     link.serialLine = m->shell.comLine() != nullptr;
-    if (link.serialLine)
+    if (link.serialLine) {
         link.stats = &ProgramSerialStats();
+        // The host writes a listing into the view's framing layer before it answers.
+        if (auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view))
+            link.serialListing = [view] { return view->rwmp().TakeListing(); };
+    }
     link.serverVersion = m->profile.m_wServerVersion;
     link.oldHost = connection::IsOldHost(m->profile);
     link.longNames = m->cycle.features().IsFeatureSupported(m->profile, connection::feature::kLongFileNames);

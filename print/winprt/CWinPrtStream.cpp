@@ -86,9 +86,6 @@ void CWinPrt::OnStreamText(std::span<const uint8_t> text)
     if (IsAborted() || text.empty())
         return;
     PrintChars(text);
-    // Barcodes and a replayed page action ask for the text once more.
-    if (m_mapper.HasPendingOutput())
-        PrintChars(text);
 }
 
 void CWinPrt::PrintChars(std::span<const uint8_t> text)

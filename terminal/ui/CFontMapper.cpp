@@ -175,7 +175,6 @@ void CFontMapper::SetCellFont(int cellWidth, int cellHeight, const LogFont &lf)
     m_logFont = lf;
     m_fontKind = kind;
     m_installed = true;
-    ++m_fontBuilds;
 
     m_main = ScreenFont(lf, (kind & kFontOem) ? CodeReading::Oem : CodeReading::Ansi);
     BuildCharMap(m_map);

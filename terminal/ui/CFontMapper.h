@@ -76,10 +76,6 @@ public:
     uint16_t fontKind() const { return m_fontKind; }
     int cellWidth() const { return m_charWidth; }
     int cellHeight() const { return m_charHeight; }
-    const CharMap &charMap() const { return m_map; }
-    const LineGeometry &lineGeometry() const { return m_geometry; }
-    // Counts of what SetCellFont rebuilt, so callers see that a repeated font is free.
-    unsigned fontBuilds() const { return m_fontBuilds; }
 
     // Writes a run at a pixel position (top-left of its first cell).
     void TextOutAt(int x, int y, std::span<const uint8_t> text);
@@ -121,13 +117,6 @@ public:
 
     // ---- Text.
     void OutText(std::span<const uint8_t> text, QPainter *dc);
-    // Set by the print renderer after output of its own (barcodes, a replayed page action);
-    // the next text written clears it.
-    void SetPendingOutput(bool on) { m_pendingOutput = on; }
-    bool HasPendingOutput() const { return m_pendingOutput; }
-    // While on, every byte is a glyph of the current font: no character map, no conversion.
-    void SetRawGlyphs(bool on) { m_rawGlyphs = on; }
-    bool RawGlyphs() const { return m_rawGlyphs; }
     static std::string OemToAnsiAppend(std::string out, std::span<const uint8_t> text);
 
     // ---- Formatter front: each does nothing (or answers 0) without a formatter.
@@ -197,7 +186,6 @@ private:
     // Slot fonts by face, shared by the slots of one face.
     std::map<std::string, std::unique_ptr<ScreenFont>, std::less<>> m_slotFonts;
     std::array<const FontSlotDef *, 16> m_slots{};
-    unsigned m_fontBuilds = 0;
 
     // The printer half.
     FontMapperOwner *m_owner = nullptr;
@@ -217,8 +205,6 @@ private:
     uint32_t m_textAlign = TA_BASELINE;
     int m_bkMode = OPAQUE;
     uint32_t m_unitWord = kDefaultUnitWord;
-    bool m_pendingOutput = false;
-    bool m_rawGlyphs = false;
 };
 
 } // namespace terminal::ui

@@ -381,10 +381,9 @@ std::string CFontMapper::OemToAnsiAppend(std::string out, std::span<const uint8_
 void CFontMapper::OutText(std::span<const uint8_t> text, QPainter *dc)
 {
     SetDC(dc);
-    m_pendingOutput = false;
     if (text.empty())
         return;
-    const bool asIs = m_rawGlyphs || IsOemFont(m_logFont);
+    const bool asIs = IsOemFont(m_logFont);
     if (m_formatter) {
         // Under a formatter every byte is text of the current font: box characters print as
         // the font's own glyphs (an OEM font has them), never drawn into cells.
@@ -394,7 +393,7 @@ void CFontMapper::OutText(std::span<const uint8_t> text, QPainter *dc)
     }
     if (!m_device)
         return;
-    if (!m_printMode && !m_rawGlyphs) {
+    if (!m_printMode) {
         TextOutAt(m_curr.x(), m_curr.y(), text);
         return;
     }

@@ -69,12 +69,9 @@ public:
     void OnEmulationMessage(EmuMessage &message);
 
     void HoldEmulation(int delta);
-    int holdCount() const { return m_nHold; }
-    size_t heldCount() const { return m_held.size(); }
     void MuteTerminal(bool mute, bool reset);
     // Types a text to the host as the keyboard would (answers, host command lines).
     void typeAnswer(std::string_view text);
-    bool isMuted() const { return m_wMute != 0; }
     void ResetScreen(unsigned message);
     // A session's end: the engine leaves its modes, mouse reports and topmost end.
     void ResetEmulation();
@@ -111,7 +108,6 @@ public:
     // goes back to the live screen.
     void SetHistoryLines(size_t lines) { m_history.setCapacity(lines); }
     const ScrollbackHistory &history() const { return m_history; }
-    size_t scrolledBack() const { return m_backRows; }
     // Positive: further back; clamped to the history.
     void ScrollBack(ptrdiff_t rows);
     void ReturnToLive() { ScrollBack(-ptrdiff_t(m_backRows)); }
@@ -143,8 +139,6 @@ public:
     void SetFrame(ViewFrame *frame) { m_frame = frame; }
     ViewFrame *frame() const { return m_frame; }
     void SetPeripherals(HostPeripherals *peripherals);
-    void SetExecRulesFile(std::filesystem::path file) { m_execRulesFile = std::move(file); }
-    void SetShortId(bool on) { m_bShortId = on; }
     void SetMouseSupport(bool on) { m_bMouseSupport = on; }
 
     // Answers to the host.
@@ -160,7 +154,6 @@ public:
     bool DoFtx(const EmuData &block, int direction, bool callerFlag, uint16_t *resultOut, bool convertNames);
     void EndPrintCapture();
     void PrintChars(std::span<const uint8_t> bytes);
-    bool printCaptureOn() const { return m_bPrintCapture; }
 
     // Mouse reporting.
     void SetMouseEvents(const EmuData *block);
@@ -405,8 +398,6 @@ private:
     ViewFrame *m_frame = nullptr;
     ChainEnd m_noPeripherals;
     HostPeripherals *m_peripherals = &m_noPeripherals;
-    std::filesystem::path m_execRulesFile;
-    bool m_bShortId = false;
     bool m_bPrintCapture = false;
     // A job left open at print-off ends when this runs out without a print-on (timer 3).
     std::unique_ptr<ViewTimer> m_printOffTimer;

@@ -25,10 +25,6 @@ public:
     void MoveWnd(int x, int y);
     void SetScrollBars(bool horizontal, bool vertical);
     void SetScrollState(uint16_t hPos, uint16_t vPos, uint16_t hTotal, uint16_t vTotal);
-    bool hasHScroll() const { return m_bHScroll; }
-    bool hasVScroll() const { return m_bVScroll; }
-    const QScrollBar &hScrollBar() const { return m_hBar; }
-    const QScrollBar &vScrollBar() const { return m_vBar; }
     void SetCaretHidden(bool hidden) { m_bCaretHidden = hidden; }
 
     // The host's size: the buffer and the window follow it.

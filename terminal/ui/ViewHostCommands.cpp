@@ -27,8 +27,8 @@ constexpr unsigned kTransferItem = 32796;
 // The answer of a transfer the profile does not permit, or whose PC name leaves its folder.
 constexpr uint16_t kTransferRefused = 510;
 constexpr uint16_t kRunFailed = 0xFFFF;
-// The letters Q W S (or W R for the short form) as set-1 make codes.
-constexpr uint8_t kIdLong[] = {0x10, 0x11, 0x1F}, kIdShort[] = {0x11, 0x13};
+// The letters Q W S as set-1 make codes.
+constexpr uint8_t kIdentification[] = {0x10, 0x11, 0x1F};
 // What a ZMODEM or YMODEM sender takes as the receiver's abort: eight CAN and eight backspaces.
 constexpr uint8_t kBatchAbort[] = {0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18, 0x18,
                                    0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08};
@@ -136,10 +136,7 @@ void COrvexwsView::SendResultCode(uint16_t value, bool asText)
 void COrvexwsView::onSendId(EmuData &)
 {
     m_host.trace("\n...[SendID]...(IN)>>>>>>>\n");
-    if (m_bShortId)
-        m_host.emulationSend(kIdShort, m_host.charPacing());
-    else
-        m_host.emulationSend(kIdLong, m_host.charPacing());
+    m_host.emulationSend(kIdentification, m_host.charPacing());
     m_host.trace("\n...[SendID]...(OUT)>>>>>>>\n");
 }
 
@@ -408,8 +405,7 @@ std::optional<std::vector<std::string>> COrvexwsView::hostMayRun(const ExecReque
 {
     if (!m_frame)
         return std::nullopt;
-    const auto file = m_execRulesFile.empty() ? ExecRules::DefaultFile() : m_execRulesFile;
-    if (auto allowed = ExecRules::Load(file, request.server).Allowing(request))
+    if (auto allowed = ExecRules::Load(ExecRules::DefaultFile(), request.server).Allowing(request))
         return allowed;
     // Nobody is there to answer an unattended run; a question's default is to refuse.
     if (m_frame->unattended() || !m_frame->askToRun(request))

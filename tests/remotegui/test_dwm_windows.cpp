@@ -196,9 +196,10 @@ TEST_F(DwmWindows, OptionButtonsOfOneFatherShareARingAndTheFirstStartsTheGroup)
     EXPECT_TRUE(!m_fake.requests[2].group && m_fake.requests[2].tabStop);
     EXPECT_TRUE(!m_fake.requests[3].group && m_fake.requests[3].tabStop);
     CWMObj *first = m_dwm->windows().Find(2);
-    EXPECT_EQ(first->groupNext(), m_dwm->windows().Find(3));
-    EXPECT_EQ(first->groupNext()->groupNext(), m_dwm->windows().Find(4));
+    // One ring of the three, in the order they came.
     EXPECT_EQ(first->groupPrev(), m_dwm->windows().Find(4));
+    EXPECT_EQ(first->groupPrev()->groupPrev(), m_dwm->windows().Find(3));
+    EXPECT_EQ(first->groupPrev()->groupPrev()->groupPrev(), first);
 }
 
 TEST_F(DwmWindows, CloseAndFinish)

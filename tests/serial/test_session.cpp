@@ -457,7 +457,6 @@ TEST_F(SerialSessionBoxes, AnUnansweredRequestLeavesTheTerminalShowingTheHost)
     EXPECT_FALSE(start.Do());
     pair.peerWrite("\r\nthe host goes on");
     EXPECT_TRUE(pumpFor([&] { return screenText().find("the host goes on") != std::string::npos; })) << screenText();
-    EXPECT_FALSE(view->isMuted());
 }
 
 // File Transfer on such a line with the packet transfer chosen: the transfer dialog's requests

@@ -189,19 +189,20 @@ TEST(Engine, FileTransferGoesAsynchronousUnlessLocked)
 {
     Engine e;
     e.run("\x1b{src,dst\r");
-    EXPECT_TRUE(e.emu->isAsync());
-    EXPECT_EQ(e.emu->GetHold(), 1);
-    ASSERT_FALSE(e.view.posted.empty());
+    ASSERT_FALSE(e.view.posted.empty()) << "posted, not run in the stream";
     const auto &m = e.view.posted.front();
     EXPECT_EQ(m.message, WM_CAR_EMULATE);
     EXPECT_EQ(m.wParam, FTX_SEND);
     EXPECT_EQ(m.data->textAt(0), "src");
     EXPECT_EQ(m.data->textAt(4), "dst");
+    // The engine holds its output until the transfer is over.
+    e.view.held.clear();
+    e.run("\x1bM");
+    EXPECT_EQ(e.view.held, std::vector<int>{SENDNAME});
 
     Engine locked;
     locked.emu->LockSyncMode(true);
     locked.run("\x1b{src,dst\r");
-    EXPECT_FALSE(locked.emu->isAsync());
     EXPECT_EQ(locked.view.commandNumbers.back(), FTX_SEND);
 }
 
@@ -230,7 +231,9 @@ TEST(Engine, DeferredCommandsWaitWhileHeld)
     e.run("\x1bM");
     EXPECT_EQ(e.view.held, std::vector<int>{SENDNAME});
     e.emu->ChangeHold(-5);
-    EXPECT_EQ(e.emu->GetHold(), 0);
+    e.run("\x1bM");
+    EXPECT_EQ(e.view.held, std::vector<int>{SENDNAME}) << "no hold below none";
+    EXPECT_EQ(e.view.commandNumbers.back(), SENDNAME);
 }
 
 TEST(Engine, CheckBytesAndColours)

@@ -113,10 +113,18 @@ struct Link : ::testing::Test {
         EXPECT_EQ(all.size(), 1u);
         return all.empty() ? Answer{} : all.front();
     }
-    void advanceTo(uint8_t seqnr)
+    // Frames from `next` on up to (not including) `seqnr`, as a host that numbers on would send them.
+    void advance(uint8_t next, uint8_t seqnr)
     {
-        while (rwmp.expectedSeqnr() != seqnr)
-            exchange(hostFrame(rwmp.expectedSeqnr(), rwmINIT, {}, kRwmNotAck));
+        for (; next != seqnr; ++next)
+            exchange(hostFrame(next, rwmINIT, {}, kRwmNotAck));
+    }
+    // The frame runs in its turn: it is answered with an ACK and moves a window.
+    void expectRunsInTurn(uint8_t seqnr)
+    {
+        const size_t before = host.moved.size();
+        EXPECT_EQ(one(hostFrame(seqnr, rwmMOVE, le16s({4, 1, 1}))).code, rwmAck) << int(seqnr);
+        EXPECT_EQ(host.moved.size(), before + 1) << int(seqnr);
     }
 };
 
@@ -126,7 +134,6 @@ TEST_F(Link, BrokenCheckGetsNakAndLeavesTheNumber)
     broken[12] ^= 0x40;
     EXPECT_EQ(exchange(broken), golden("rwm_nak.bin"));
     EXPECT_TRUE(host.moved.empty());
-    EXPECT_EQ(rwmp.expectedSeqnr(), 0);
     EXPECT_EQ(one(hostFrame(0, rwmMOVE, le16s({1, 2, 3}))).code, rwmAck);
     EXPECT_EQ(host.moved, std::vector<int32_t>{1});
 }
@@ -134,33 +141,32 @@ TEST_F(Link, BrokenCheckGetsNakAndLeavesTheNumber)
 TEST_F(Link, ConfigurationTakesTheHostsNumberAndIsLimited)
 {
     EXPECT_EQ(exchange(hostFrame(5, rwmCFG, le16s({3000, 100, 0, 0, 0, 0x1234}))), golden("rwm_cfg_ack.bin"));
-    EXPECT_EQ(rwmp.expectedSeqnr(), 6);
+    expectRunsInTurn(6);
 }
 
 TEST_F(Link, RepeatedFrameGetsTheStoredAnswerAndRunsOnce)
 {
-    advanceTo(7);
+    advance(0, 7);
     const Bytes first = exchange(hostFrame(7, rwmMOVE, le16s({4, 1, 1})));
-    ASSERT_EQ(rwmp.expectedSeqnr(), 8);
     EXPECT_EQ(exchange(hostFrame(7, rwmMOVE, le16s({4, 1, 1}))), first);
     EXPECT_EQ(host.moved.size(), 1u);
-    EXPECT_EQ(rwmp.expectedSeqnr(), 8);
+    expectRunsInTurn(8);
 }
 
 TEST_F(Link, RepeatAcrossTheWrapIsAResendNotAResync)
 {
-    advanceTo(255);
+    advance(0, 255);
     const Bytes first = exchange(hostFrame(255, rwmMOVE, le16s({4, 1, 1})));
-    ASSERT_EQ(rwmp.expectedSeqnr(), 0);
     EXPECT_EQ(exchange(hostFrame(255, rwmMOVE, le16s({4, 1, 1}))), first);
     EXPECT_EQ(host.moved.size(), 1u);
     EXPECT_TRUE(host.signals.empty());
+    expectRunsInTurn(0);
 }
 
 TEST_F(Link, FrameOutOfOrderResynchronises)
 {
     rwmp.SendPacket(Bytes{1, 2}, 0, &host); // a packet waiter to wake
-    advanceTo(7);
+    advance(0, 7);
     const Answer config = one(hostFrame(9, rwmMOVE, le16s({4, 1, 1})));
     EXPECT_EQ(config.code, rwmConfig);
     EXPECT_EQ(config.seqnr, 0);
@@ -177,12 +183,12 @@ TEST_F(Link, NotAckRunsAndAdvancesSilently)
 {
     EXPECT_TRUE(exchange(hostFrame(0, rwmMOVE, le16s({2, 1, 1}), kRwmNotAck)).empty());
     EXPECT_EQ(host.moved.size(), 1u);
-    EXPECT_EQ(rwmp.expectedSeqnr(), 1);
+    expectRunsInTurn(1);
 }
 
 TEST_F(Link, DisconnectIgnoresTheNumber)
 {
-    advanceTo(3);
+    advance(0, 3);
     const Answer a = one(hostFrame(200, rwmDISCONNECT));
     EXPECT_EQ(host.calls["disconnect"], 1);
     EXPECT_EQ(a.code, rwmAck);
@@ -194,11 +200,16 @@ TEST_F(Link, DataBufferLimits)
     EXPECT_EQ(one(hostFrame(0, rwmREADBUF, le32s({0, 10}))).rc, 101) << "no buffer";
     EXPECT_EQ(one(hostFrame(1, rwmGETBUF, le32s({0xFFFFFFFFu}))).rc, 3) << "beyond the cap";
     EXPECT_EQ(one(hostFrame(2, rwmGETBUF, le32s({10000}))).rc, 0);
-    std::span<uint8_t> buffer = rwmp.GetDataBuf();
-    ASSERT_EQ(buffer.size(), 10000u);
-    for (size_t i = 0; i < buffer.size(); ++i)
-        buffer[i] = uint8_t(i % 251);
-    advanceTo(0);
+    // The host fills the buffer, then reads it back.
+    uint8_t seqnr = 3;
+    for (uint32_t offset = 0; offset < 10000; offset += 2000, ++seqnr) {
+        const uint32_t n = 2000;
+        Bytes data = le32s({offset, n});
+        for (uint32_t i = offset; i < offset + n; ++i)
+            data.push_back(uint8_t(i % 251));
+        ASSERT_EQ(one(hostFrame(seqnr, rwmWRITEBUF, data)).data, le32s({n}));
+    }
+    advance(seqnr, 0);
     EXPECT_EQ(exchange(hostFrame(0, rwmREADBUF, le32s({0, 5000}))), golden("rwm_readbuf.bin"));
     EXPECT_EQ(host.writes, (std::vector<size_t>{10, 4000})) << "header, then the data";
     EXPECT_EQ(one(hostFrame(1, rwmREADBUF, le32s({10000, 1}))).rc, 103);
@@ -215,9 +226,28 @@ TEST_F(Link, WriteBufCopiesOnlyWhatTheFrameCarries)
     data.insert(data.end(), {1, 2, 3, 4, 5});
     const Answer a = one(hostFrame(1, rwmWRITEBUF, data));
     EXPECT_EQ(a.data, le32s({5}));
-    const std::span<uint8_t> buffer = rwmp.GetDataBuf();
-    EXPECT_EQ(Bytes(buffer.begin() + 100, buffer.begin() + 106), (Bytes{1, 2, 3, 4, 5, 0}));
-    EXPECT_TRUE(std::all_of(buffer.begin() + 105, buffer.end(), [](uint8_t b) { return b == 0; }));
+    Bytes expected = le32s({6});
+    expected.insert(expected.end(), {1, 2, 3, 4, 5, 0});
+    EXPECT_EQ(one(hostFrame(2, rwmREADBUF, le32s({100, 6}))).data, expected);
+    uint8_t seqnr = 3;
+    for (uint32_t offset = 105; offset < 8000; ++seqnr) {
+        const Answer read = one(hostFrame(seqnr, rwmREADBUF, le32s({offset, 8000 - offset})));
+        ASSERT_GT(read.data.size(), 4u);
+        EXPECT_TRUE(std::all_of(read.data.begin() + 4, read.data.end(), [](uint8_t b) { return b == 0; })) << offset;
+        offset += uint32_t(read.data.size() - 4);
+    }
+}
+
+TEST_F(Link, TheListingTheHostWroteIsTakenOnceAndTheBufferFreed)
+{
+    EXPECT_FALSE(rwmp.TakeListing()) << "no buffer held";
+    exchange(hostFrame(0, rwmGETBUF, le32s({4})));
+    Bytes data = le32s({0, 4});
+    data.insert(data.end(), {'d', 'i', 'r', '\n'});
+    one(hostFrame(1, rwmWRITEBUF, data));
+    EXPECT_EQ(rwmp.TakeListing(), (Bytes{'d', 'i', 'r', '\n'}));
+    EXPECT_FALSE(rwmp.TakeListing());
+    EXPECT_EQ(one(hostFrame(2, rwmREADBUF, le32s({0, 4}))).rc, 101) << "the buffer is gone";
 }
 
 TEST_F(Link, ProgressOfALargeBufferDoesNotOverflow)
@@ -274,8 +304,9 @@ TEST_F(Link, WindowNumbersAndFixedAnswers)
     host.screen = RwmScreen{80, 25, 0, 7, 9};
     const std::vector<Answer> located = answers(exchange(hostFrame(7, rwmLOCATE)));
     EXPECT_EQ(located.back().data, (Bytes{7, 9}));
-    one(hostFrame(8, rwm_ERROR, le16s({42})));
-    EXPECT_EQ(rwmp.hostError(), 42);
+    const Answer hostError = one(hostFrame(8, rwm_ERROR, le16s({42})));
+    EXPECT_EQ(hostError.code, rwmAck);
+    EXPECT_EQ(hostError.rc, 0);
     one(hostFrame(9, rwmFINISH));
     EXPECT_EQ(host.calls["kill"], 1);
 }

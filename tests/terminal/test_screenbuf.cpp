@@ -92,7 +92,7 @@ TEST(ScreenBuf, SwapAndInvertTwiceGivesTheCellsBack)
     EXPECT_EQ(b.GetCell(0, 0), 0xA141) << "colours swapped, intensity toggled";
     b.SwapInvertAttrs(3, false);
     EXPECT_EQ(b.GetCell(0, 0), 0x9A41);
-    EXPECT_EQ(*b.CellPtr(1), kBlankCell) << "zero cells became explicit blanks";
+    EXPECT_EQ(b.GetCell(1, 0), kBlankCell) << "zero cells became explicit blanks";
 }
 
 TEST(ScreenBuf, ScrollWithTheStatusRowExcludedNeverTouchesIt)
@@ -204,12 +204,6 @@ TEST(ScreenBuf, EveryOperationAfterWholeScreenScrollsSeesTheRowsInScreenOrder)
              b.PutRect(block, {3, 2, 4, 3});
          },
          [](Rows &m) { m[2][3] = m[0][0]; m[2][4] = m[0][1]; m[3][3] = m[1][0]; m[3][4] = m[1][1]; }},
-        {"linear cells", [](CScreenBuf &b) {
-             const Cell run[3] = {0x0131, 0x0132, 0x0133};
-             b.PutLinear(run, 4, 3);
-             *b.CellPtr(9) = 0x0134;
-         },
-         [](Rows &m) { m[0][4] = 0x0131; m[1][0] = 0x0132; m[1][1] = 0x0133; m[1][4] = 0x0134; }},
         {"clone", [](CScreenBuf &b) {
              CScreenBuf copy;
              copy.Clone(b);

@@ -47,7 +47,6 @@ TEST(Window, EightyOneCharactersWrapOnTheEightyFirst)
     Screen s;
     s.feed(std::string(80, 'a'));
     EXPECT_EQ(s.window.buffer().GetCell(79, 0) & 0xFF, 'a');
-    EXPECT_TRUE(s.window.pendingWrap());
     EXPECT_EQ(s.rowAt(), 0);
     EXPECT_EQ(s.col(), 79) << "readers clamp the cursor";
     s.feed("b");

@@ -150,9 +150,14 @@ TEST_F(WindowObjectTest, EventTableAndCallbackRegistration)
 {
     CWMObj &form = makeForm(1);
     CWMObj &button = add(form, 7, wCLASS_BUTTON, WindowKind::PushButton, "&OK");
-    for (const EventInfo &e : kEventList)
-        EXPECT_EQ(button.eventEntry(e.code), e.code == wEVENT_MciEnd ? kEventNoCallback : kEventNotAvailable)
-            << e.name;
+    // A new button offers the media end by itself and the context event on its first callback.
+    for (const EventInfo &e : kEventList) {
+        CWMObj &probe = add(form, 8, wCLASS_BUTTON, WindowKind::PushButton, "probe");
+        const bool offered = e.code == wEVENT_MciEnd || e.code == wEVENT_Context;
+        EXPECT_EQ(probe.SetCallBack(callbackCommand(e.code, 8)), offered ? 1 : 0) << e.name;
+        form.RemoveChild(&probe);
+    }
+    dwm.reports.clear();
 
     // Not offered: refused and reported.
     EXPECT_EQ(button.SetCallBack(callbackCommand(wEVENT_Click)), 0);
@@ -164,9 +169,8 @@ TEST_F(WindowObjectTest, EventTableAndCallbackRegistration)
     EXPECT_EQ(button.EnableEvent(wEVENT_Click, kEventNoCallback), 1);
     EXPECT_EQ(button.EnableEvent(0x99, kEventNoCallback), 0);
     EXPECT_EQ(button.SetCallBack(callbackCommand(wEVENT_Click)), 1);
-    EXPECT_EQ(button.eventEntry(wEVENT_Click), 1);
     EXPECT_EQ(button.SetCallBack(callbackCommand(wEVENT_Click, 7, 0x4321)), 1);
-    EXPECT_EQ(button.callbackCount(), 1u);
+    EXPECT_EQ(button.ListEvents(false), "Click");
     EXPECT_EQ(button.GetEventCallback(wEVENT_Click)->npid, 0x4321);
     EXPECT_TRUE(button.HasEventCallback(wEVENT_Click));
 
@@ -174,7 +178,6 @@ TEST_F(WindowObjectTest, EventTableAndCallbackRegistration)
     EXPECT_FALSE(button.IsContextMenuOn());
     EXPECT_EQ(button.SetCallBack(callbackCommand(wEVENT_Context)), 1);
     EXPECT_TRUE(button.IsContextMenuOn());
-    EXPECT_EQ(button.eventEntry(wEVENT_Context), 2);
     EXPECT_EQ(button.ListEvents(false), "Click, Context");
 
     // An unknown event code and a short packet register nothing.
@@ -182,7 +185,8 @@ TEST_F(WindowObjectTest, EventTableAndCallbackRegistration)
     std::vector<uint8_t> shortPacket = callbackCommand(wEVENT_Click);
     shortPacket.resize(78);
     EXPECT_EQ(button.SetCallBack(shortPacket), 0);
-    EXPECT_EQ(button.callbackCount(), 2u);
+    EXPECT_EQ(button.ListEvents(false), "Click, Context");
+    EXPECT_EQ(button.GetEventCallback(wEVENT_Click)->npid, 0x4321);
 }
 
 TEST_F(WindowObjectTest, RecordsMatchTheHostLayout)
@@ -431,7 +435,6 @@ TEST_F(FormKeysTest, Mnemonics)
     EXPECT_EQ(obj(4).OnControlChar(CWMObj::kKeyDown, 'O'), 0);
     desk.keys.alt = false;
     EXPECT_EQ(obj(4).OnControlChar(CWMObj::kKeyUp, 'O'), 0);
-    EXPECT_FALSE(obj(4).lastKeyWasDown());
 }
 
 TEST_F(FormKeysTest, EnterEscapeAndTheDefaultButton)

@@ -104,6 +104,12 @@ protected:
         last = packet(params);
         return registry.RunWindowCommand(command, last);
     }
+    // The terminal of the host's window `number`, as the window commands find it.
+    CWSWnd *terminalOf(int32_t number)
+    {
+        CWMObj *obj = registry.FindChild(number, WindowRegistry::FindMode::Find);
+        return obj ? obj->GetWSWnd() : nullptr;
+    }
     FakeHost host;
     WindowRegistry registry{host};
     std::vector<uint8_t> last;
@@ -115,14 +121,14 @@ TEST_F(RegistryTest, OpenByNumber)
     EXPECT_EQ(registry.OpenChild(open(2, 0, 0, 10, 5)), 2);
     EXPECT_EQ(registry.OpenChild(open(4, 0, 0, 10, 5)), 4);
     EXPECT_EQ(registry.OpenChild(open(-1, 0, 0, 10, 5)), 3); // the first free number
-    EXPECT_EQ(registry.GetChildTermWnd(3)->windowNumber(), 3u);
+    EXPECT_EQ(terminalOf(3)->windowNumber(), 3u);
     EXPECT_EQ(registry.size(), 5u);
 
     // An open number is resized, not opened again.
     EXPECT_EQ(registry.OpenChild(open(2, 1, 1, 20, 3)), 2);
     EXPECT_EQ(registry.size(), 5u);
-    EXPECT_EQ(registry.GetChildTermWnd(2)->buffer().cols(), 20);
-    EXPECT_EQ(registry.GetChildTermWnd(2)->buffer().rows(), 3);
+    EXPECT_EQ(terminalOf(2)->buffer().cols(), 20);
+    EXPECT_EQ(terminalOf(2)->buffer().rows(), 3);
 
     // Width 0: error 4, nothing made.
     EXPECT_EQ(registry.OpenChild(open(7, 0, 0, 0, 5)), -1);
@@ -177,7 +183,7 @@ TEST_F(RegistryTest, KillChildrenTakesNestedWindowsWithTheirParents)
     EXPECT_EQ(registry.FindChild(2, WindowRegistry::FindMode::Quiet)->GetParentNumber(), 1);
     EXPECT_EQ(registry.FindChild(1, WindowRegistry::FindMode::Quiet)->children().size(), 2u);
     EXPECT_EQ(run(cwSelect, {4, 1}), 0);
-    EXPECT_EQ(run(cwGetWindow, {}), int32_t(registry.GetChildTermWnd(4)->windowNumber()) + 1);
+    EXPECT_EQ(run(cwGetWindow, {}), int32_t(terminalOf(4)->windowNumber()) + 1);
     registry.KillChildren(false);
     EXPECT_EQ(registry.size(), 1u);
     EXPECT_EQ(host.destroyed, 4);
@@ -188,7 +194,7 @@ TEST_F(RegistryTest, ResizeFollowsTheHostsSize)
 {
     registry.OpenChild(open(1, 0, 0, 10, 5));
     EXPECT_EQ(run(cwSize, {1, 2, 3, 30, 8}), 0);
-    CWSWnd *child = registry.GetChildTermWnd(1);
+    CWSWnd *child = terminalOf(1);
     EXPECT_EQ(child->buffer().cols(), 30);
     EXPECT_EQ(child->buffer().rows(), 8);
     EXPECT_EQ(run(cwSize, {0, 0, 0, 100, 30}), 0);
@@ -200,7 +206,7 @@ TEST_F(RegistryTest, CopyFrameAndAnswers)
 {
     registry.OpenChild(open(1, 0, 0, 10, 4));
     registry.OpenChild(open(2, 0, 0, 6, 3));
-    CWSWnd &src = *registry.GetChildTermWnd(1), &dst = *registry.GetChildTermWnd(2);
+    CWSWnd &src = *terminalOf(1), &dst = *terminalOf(2);
     src.SetCursorPos(2, 1);
     const uint8_t text[] = {'A', 'B', 'C'};
     src.WriteText(text, false);
@@ -212,11 +218,11 @@ TEST_F(RegistryTest, CopyFrameAndAnswers)
     // source, col, row, width, height, target, col, row, take
     EXPECT_EQ(run(cwCopy, {1, 2, 1, 3, 1, 2, 4, 2, 0}), -1); // past the target's right edge
     EXPECT_EQ(run(cwCopy, {1, 8, 1, 3, 1, 2, 0, 0, 0}), -1); // past the source's right edge
-    EXPECT_EQ(dst.CellAt(3, 2) & 0xFF, ' ');
+    EXPECT_EQ(dst.buffer().GetCell(3, 2) & 0xFF, ' ');
     EXPECT_EQ(run(cwCopy, {1, 2, 1, 3, 1, 2, 3, 2, 1}), 0);
-    EXPECT_EQ(dst.CellAt(3, 2) & 0xFF, 'A');
-    EXPECT_EQ(dst.CellAt(5, 2) & 0xFF, 'C');
-    EXPECT_EQ(src.CellAt(2, 1) & 0xFF, ' '); // taken
+    EXPECT_EQ(dst.buffer().GetCell(3, 2) & 0xFF, 'A');
+    EXPECT_EQ(dst.buffer().GetCell(5, 2) & 0xFF, 'C');
+    EXPECT_EQ(src.buffer().GetCell(2, 1) & 0xFF, ' '); // taken
 
     EXPECT_EQ(run(cwLocate, {1}), 0);
     EXPECT_EQ(platform::loadLe16(last.data() + 18), 6); // column after "ABC", from 1
@@ -228,10 +234,8 @@ TEST_F(RegistryTest, CopyFrameAndAnswers)
     EXPECT_EQ(frame->frame, 1);
     EXPECT_EQ(src.attrMap()[0], 5 << 4 | 0x08 | 2); // background 5, intense foreground 2
 
-    EXPECT_EQ(run(cwEnable, {1, 0x0300 | 0x01}), 0); // bits 0 and 1: on, off
-    EXPECT_EQ(src.frameOptions(), 0x0D);
-    EXPECT_EQ(run(cwEnable, {1, 0x0020}), 0); // all eight
-    EXPECT_EQ(src.frameOptions(), 0x20);
+    EXPECT_EQ(run(cwEnable, {1, 0x0300 | 0x01}), 0);
+    EXPECT_EQ(run(cwEnable, {9, 0x0020}), -1); // no such window
 
     EXPECT_EQ(run(cwDevice, {}), 37);
     EXPECT_EQ(run(cwChild, {}), 0);

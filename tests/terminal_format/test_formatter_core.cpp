@@ -49,14 +49,11 @@ TEST(FormatterWrap, SplitsAtBlanksAndCarriesTheRest)
         {"ab cdefghijklmnop", 5, {"ab", "cdefg", "hijkl", "mnop"}},
         {"one  two   three", 8, {"one  two", "three"}},
     };
-    for (bool forward : {true, false}) {
-        for (const Case &c : cases) {
-            Page page({0, 0, c.columns * kCharWidth, 1000});
-            page.f.SetNewWrap(forward);
-            page.window.text(c.text);
-            EXPECT_EQ(page.flushed(), c.lines) << c.text << (forward ? " forward" : " reverse");
-            EXPECT_EQ(page.window.rows, int(c.lines.size()) - 1) << c.text;
-        }
+    for (const Case &c : cases) {
+        Page page({0, 0, c.columns * kCharWidth, 1000});
+        page.window.text(c.text);
+        EXPECT_EQ(page.flushed(), c.lines) << c.text;
+        EXPECT_EQ(page.window.rows, int(c.lines.size()) - 1) << c.text;
     }
 }
 
@@ -71,20 +68,17 @@ TEST(FormatterWrap, ThreeWordsSendOneNextRowAndTheThirdWordHasNoLeadingBlank)
 
 TEST(FormatterWrap, RectangleNarrowerThanOneCharacterGetsOneCharacterPerLine)
 {
-    for (bool forward : {true, false}) {
-        Page page({0, 0, kCharWidth / 2, 100000});
-        page.f.SetNewWrap(forward);
-        page.window.text("abc def");
-        EXPECT_EQ(page.flushed(), (Lines{"a", "b", "c", "d", "e", "f"})) << forward;
-    }
+    Page page({0, 0, kCharWidth / 2, 100000});
+    page.window.text("abc def");
+    EXPECT_EQ(page.flushed(), (Lines{"a", "b", "c", "d", "e", "f"}));
 }
 
-TEST(FormatterWrap, ForwardWrapOfALineThatFitsWritesNothing)
+TEST(FormatterWrap, WrappingALineThatFitsWritesNothing)
 {
     Page page({0, 0, 200, 1000});
     page.f.SetClipRect(&page.dc, nullptr); // the page: the text fits easily
     page.window.text("short line");
-    EXPECT_EQ(page.f.ForwardWrap(&page.dc), 0);
+    EXPECT_EQ(page.f.WrapLine(&page.dc), 0);
     EXPECT_TRUE(page.dc.written.empty());
     EXPECT_EQ(page.f.line().currLine, "short line");
 }
@@ -277,10 +271,9 @@ TEST(FormatterPages, RulesOfOddEvenAndOnePageRectangles)
     }
     // A one-page rectangle is gone once page 2 begins.
     Page page({0, 0, 100, 100}, kAlignLeft, 0);
-    PixelRect bounds;
-    EXPECT_TRUE(page.f.GetRectByIndex(1, bounds));
+    EXPECT_TRUE(page.f.GoToPrintRect(1, &page.dc, 1));
     page.window.newPage();
-    EXPECT_FALSE(page.f.GetRectByIndex(1, bounds));
+    EXPECT_FALSE(page.f.GoToPrintRect(1, &page.dc, 1)) << "the host can no longer go to it";
 }
 
 TEST(FormatterRects, ReplacingARectangleWritesItsPendingLine)

@@ -421,13 +421,8 @@ TEST(PrintMapper, UnitsClipAndTheFlagsOfThePrintRenderer)
     lf.height = 100;
     mapper.SelFont(lf, &painter, true, kUnitTenthPoints, 0, 1);
     EXPECT_EQ(mapper.GetLogFont().height, -41); // 10 points at 300 dpi
-    mapper.SetPendingOutput(true);
     mapper.OutText(bytes("\x9F"), &painter);
-    EXPECT_FALSE(mapper.HasPendingOutput());
     EXPECT_EQ(mapper.GetTextFormatter()->line().currLine, "\x80"); // the OEM byte in ANSI
-    mapper.SetRawGlyphs(true);
-    mapper.OutText(bytes("\x9F"), &painter);
-    EXPECT_EQ(mapper.GetTextFormatter()->line().currLine, "\x80\x9F");
 
     // A screen renderer has no formatter: a clip of no size clears clipping.
     CFontMapper screen;

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <filesystem>
 
+#include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/CSonWnd.h"
+
 namespace uitest {
 
 void ensureApplication()
@@ -21,6 +24,12 @@ std::string saveGrab(const QImage &image, const std::string &name)
     const std::string path = std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png";
     image.save(QString::fromStdString(path));
     return path;
+}
+
+terminal::ui::CSonWnd *childTerminal(terminal::ui::COrvexwsView &view, int32_t number)
+{
+    terminal::CWMObj *obj = view.windows().FindChild(number, terminal::WindowRegistry::FindMode::Quiet);
+    return obj ? dynamic_cast<terminal::ui::CSonWnd *>(obj->GetWSWnd()) : nullptr;
 }
 
 } // namespace uitest

@@ -4,14 +4,23 @@
 
 #include <QImage>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "terminal/ui/ViewHost.h"
 
+namespace terminal::ui {
+class COrvexwsView;
+class CSonWnd;
+}
+
 namespace uitest {
 
 void ensureApplication();
+// The child terminal the host opened as window `number`, as the window commands find it; null
+// when there is none.
+terminal::ui::CSonWnd *childTerminal(terminal::ui::COrvexwsView &view, int32_t number);
 // Saves a picture as <build>/grabs/<name>.png and returns the path.
 std::string saveGrab(const QImage &image, const std::string &name);
 

@@ -63,7 +63,7 @@ protected:
     {
         const int32_t opened = view.windows().OpenChild({number, 4, 2, cols, rows, wCLASS_GENERIC, 0, -1});
         EXPECT_EQ(opened, number);
-        return dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(number));
+        return uitest::childTerminal(view, number);
     }
     uitest::RecordingHost host;
     COrvexwsView view{host};
@@ -148,6 +148,15 @@ TEST_F(ChildWindows, TheSelectedChildTakesTheHostsOutput)
     EXPECT_EQ(rowText(view.buffer(), 0, 0, 17), "to the view again");
 }
 
+// The child's scroll bar of that direction, as the user finds it.
+QScrollBar *scrollBar(CSonWnd &child, Qt::Orientation orientation)
+{
+    for (QScrollBar *bar : child.findChildren<QScrollBar *>())
+        if (bar->orientation() == orientation)
+            return bar;
+    return nullptr;
+}
+
 TEST_F(ChildWindows, ScrollBarsTalkToTheHost)
 {
     CSonWnd *child = openChild(2, 20, 4);
@@ -157,22 +166,24 @@ TEST_F(ChildWindows, ScrollBarsTalkToTheHost)
 
     auto packet = command({2, 10, 0, 100, 0, 0, 50}); // 18 h position, 22 h total, 24 v position, 28 v total
     EXPECT_EQ(view.RunWindowCommand(cwScroll, packet), 0);
-    EXPECT_TRUE(child->hasHScroll());
-    EXPECT_TRUE(child->hasVScroll());
+    QScrollBar *horizontal = scrollBar(*child, Qt::Horizontal), *vertical = scrollBar(*child, Qt::Vertical);
+    ASSERT_TRUE(horizontal && vertical);
+    EXPECT_TRUE(horizontal->isVisibleTo(child));
+    EXPECT_TRUE(vertical->isVisibleTo(child));
     EXPECT_EQ(child->size(), before + QSize(extent, extent));
-    EXPECT_EQ(child->hScrollBar().value(), 10 * child->hScrollBar().maximum() / 100);
+    EXPECT_EQ(horizontal->value(), 10 * horizontal->maximum() / 100);
 
     host.sent.clear();
-    const_cast<QScrollBar &>(child->vScrollBar()).triggerAction(QAbstractSlider::SliderPageStepAdd);
+    vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x1D, 0x19, 0x99, 0x9D})); // Ctrl+P
     host.sent.clear();
-    const_cast<QScrollBar &>(child->hScrollBar()).triggerAction(QAbstractSlider::SliderSingleStepSub);
+    horizontal->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(host.sent, (std::vector<uint8_t>{0x1D, 0x23, 0xA3, 0x9D})); // Ctrl+H
 
     // Both totals 0: the bars go and the window is as tall as before.
     packet = command({2, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(view.RunWindowCommand(cwScroll, packet), 0);
-    EXPECT_FALSE(child->hasHScroll());
+    EXPECT_FALSE(horizontal->isVisibleTo(child));
     EXPECT_EQ(child->size(), before);
 }
 
@@ -239,9 +250,9 @@ TEST_F(ChildWindows, AStyledChildHasTheSmallCaptionActiveWhileItIsTheOutputWindo
     ASSERT_EQ(view.windows().OpenChild({1, 4, 2, 30, 5, wCLASS_GENERIC, uint16_t(kHorizontal), -1}), 1);
     ASSERT_EQ(view.windows().OpenChild({2, 4, 10, 30, 5, wCLASS_GENERIC, uint16_t(kVertical), -1}), 2);
     ASSERT_EQ(view.windows().OpenChild({3, 40, 2, 20, 3, wCLASS_GENERIC, 0, -1}), 3);
-    auto *top = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(1));
-    auto *left = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(2));
-    auto *plain = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(3));
+    auto *top = uitest::childTerminal(view, 1);
+    auto *left = uitest::childTerminal(view, 2);
+    auto *plain = uitest::childTerminal(view, 3);
     ASSERT_TRUE(top && left && plain);
     ASSERT_TRUE(top->caption() && left->caption());
     EXPECT_EQ(plain->caption(), nullptr) << "no caption bit, no small caption";

@@ -333,8 +333,8 @@ TEST(WindowObject, StylesTreeAndPointer)
     EXPECT_EQ(form.JoinGroupRing(&a, wCLASS_OPTION), 1);
     form.AddChild(&b);
     EXPECT_EQ(form.JoinGroupRing(&b, wCLASS_OPTION), 0);
-    EXPECT_EQ(a.groupNext(), &b);
-    EXPECT_EQ(b.groupNext(), &a);
+    EXPECT_EQ(a.groupPrev(), &b);
+    EXPECT_EQ(b.groupPrev(), &a);
     EXPECT_EQ(b.GetParentNumber(), 5);
 
     EXPECT_EQ(a.SetMousePointer(99), 0);

@@ -20,6 +20,7 @@
 #include "DemoHostCommands.h"
 #include "UiTestSupport.h"
 #include "terminal/EmuClass.h"
+#include "terminal/ExecRules.h"
 #include "terminal/TerminalColors.h"
 #include "support/CMsgDlg.h"
 #include "terminal/ui/COrvexwsView.h"
@@ -208,9 +209,21 @@ protected:
         frame.dirs = {dir / "transfer", dir / "exchange", dir / "capture", dir / "cache"};
         for (const auto &d : {frame.dirs.transfer, frame.dirs.exchange, frame.dirs.capture, frame.dirs.cache})
             std::filesystem::create_directories(d);
-        view.SetExecRulesFile(dir / "exec-rules.ini");
+        // The user's configuration, where the run rules are, is the test's own.
+        configHome = dir.string() + "-config";
+        if (const char *before = std::getenv("XDG_CONFIG_HOME"))
+            configBefore = before;
+        ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     }
-    ~HostCommands() override { std::filesystem::remove_all(dir); }
+    ~HostCommands() override
+    {
+        if (configBefore)
+            ::setenv("XDG_CONFIG_HOME", configBefore->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(configHome);
+        std::filesystem::remove_all(dir);
+    }
 
     Bytes play(std::string_view stream)
     {
@@ -221,9 +234,16 @@ protected:
         QCoreApplication::processEvents();
         return host.sent;
     }
+    // Nothing holds the output any more: text the host sends now is on the screen.
+    bool outputReachesScreen()
+    {
+        view.ResetScreen(0);
+        play("after");
+        return char(view.buffer().GetCellOr(kBlankCell, 0, 0)) == 'a';
+    }
     void allowDemoApp()
     {
-        std::ofstream(dir / "exec-rules.ini") << "[DEMOHOST]\nProgram1=" << demohost::DemoAppPath()
+        std::ofstream(ExecRules::DefaultFile()) << "[DEMOHOST]\nProgram1=" << demohost::DemoAppPath()
                                               << "\nArguments1=* * * * * * * *\nVerbs1=open\n";
     }
 
@@ -236,6 +256,8 @@ protected:
     FakeFrame frame;
     COrvexwsView view;
     std::filesystem::path dir;
+    std::string configHome;
+    std::optional<std::string> configBefore;
 };
 
 } // namespace
@@ -270,8 +292,7 @@ TEST_F(HostCommands, DemoHostTitleMouseAndRun)
     EXPECT_EQ(play(*demohost::DemoHostCommand("run", "DEMO")), typed("0007\r"));
     EXPECT_EQ(readFile(log), "hello;\nrm\n-rf\n~\n$(touch\npwned)\na b\n'q'\n");
     EXPECT_FALSE(std::filesystem::exists(cwd / "pwned"));
-    EXPECT_EQ(engine.GetHold(), 0);
-    EXPECT_EQ(view.holdCount(), 0);
+    EXPECT_TRUE(outputReachesScreen());
     ::unsetenv("ORVEXWS_DEMO_APP_LOG");
 }
 
@@ -306,7 +327,7 @@ TEST_F(HostCommands, ExeAppUnderAFolderRuleTouchesNothingOutside)
     fs::create_directories(allowed);
     fs::create_directories(other);
     fs::create_symlink(other, allowed / "link");
-    std::ofstream(dir / "exec-rules.ini") << "[DEMOHOST]\nProgram1=/usr/bin/touch\nArguments1=" << allowed.string()
+    std::ofstream(ExecRules::DefaultFile()) << "[DEMOHOST]\nProgram1=/usr/bin/touch\nArguments1=" << allowed.string()
                                           << "/*\n";
     frame.unattendedRun = true;
     const std::string a = allowed.string();
@@ -322,7 +343,7 @@ TEST_F(HostCommands, ExeAppUnderAFolderRuleTouchesNothingOutside)
     std::set<std::string> files;
     for (const auto &entry : fs::recursive_directory_iterator(dir))
         files.insert(entry.path().lexically_relative(dir).string());
-    EXPECT_EQ(files, (std::set<std::string>{"allowed", "allowed/inside", "allowed/link", "other", "exec-rules.ini",
+    EXPECT_EQ(files, (std::set<std::string>{"allowed", "allowed/inside", "allowed/link", "other",
                                             "transfer", "exchange", "capture", "cache"}));
     EXPECT_TRUE(fs::is_empty(other));
 }
@@ -379,8 +400,6 @@ TEST_F(HostCommands, ExeAppNeverOpensWhatTheDesktopWouldRun)
 TEST_F(HostCommands, IdentificationVersionAndPrinterAnswers)
 {
     EXPECT_EQ(play("\x1b\x20"), (Bytes{0x10, 0x11, 0x1F})); // Q W S
-    view.SetShortId(true);
-    EXPECT_EQ(play("\x1b\x20"), (Bytes{0x11, 0x13})); // W R
     EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1110\r"));
     view.SetMouseSupport(false);
     EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1100\r"));
@@ -416,9 +435,7 @@ TEST_F(HostCommands, TransfersAlwaysAnswerAndAlwaysEndTheHold)
     // FTX_SEND, extended, answer typed (F1 0x88, F2 0x08): the transfer itself is not available.
     const std::string send = "\x1b{notes.txt,NOTES,\x88\x08\r";
     EXPECT_EQ(play(send), typed("ffff\r"));
-    EXPECT_EQ(engine.GetHold(), 0);
-    EXPECT_EQ(view.holdCount(), 0);
-    EXPECT_FALSE(engine.isAsync()) << "the engine is synchronous again";
+    EXPECT_TRUE(outputReachesScreen());
     // A PC name outside the transfer folder is refused with 510.
     EXPECT_EQ(play("\x1b{../../etc/passwd,P,\x88\x08\r"), typed("01fe\r"));
     EXPECT_EQ(play("\x1b}HOSTFILE,/etc/passwd,\x88\x08\r"), typed("01fe\r"));
@@ -428,14 +445,10 @@ TEST_F(HostCommands, TransfersAlwaysAnswerAndAlwaysEndTheHold)
     // Busy: no transfer, but the host that waits is answered.
     frame.activityBits = kActivitySession;
     EXPECT_EQ(play(send), typed("ffff\r"));
-    EXPECT_EQ(engine.GetHold(), 0);
+    EXPECT_TRUE(outputReachesScreen());
     // Without an answer asked for, nothing is sent, and the hold still ends.
     EXPECT_EQ(play(std::string("\x1b{a,b,\x00\r", 8)), Bytes{});
-    EXPECT_EQ(engine.GetHold(), 0);
-    // Output after the transfer reaches the screen again.
-    view.ResetScreen(0);
-    play("after");
-    EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), 'a');
+    EXPECT_TRUE(outputReachesScreen());
 }
 
 TEST_F(HostCommands, PrintCaptureKeepsPrinterDataOffTheScreen)
@@ -444,7 +457,6 @@ TEST_F(HostCommands, PrintCaptureKeepsPrinterDataOffTheScreen)
     view.SetPeripherals(&printer);
     view.ResetScreen(0);
     view.commandTable()[PRT_ON].withData(view, *std::make_unique<EmuData>());
-    EXPECT_TRUE(view.printCaptureOn());
     play("PRINTED");
     EXPECT_EQ(printer.printed, 7u);
     EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), ' ');
@@ -614,7 +626,6 @@ TEST_F(HostCommands, WindowMouseEventsBecomeReports)
     play("\x1b-:");
     play(std::string("\x1b-Y") + char(m0) + std::string(3, '\0') + char(check));
     ASSERT_EQ(view.mouse().mask(MAIN_BUTTON), m0);
-    EXPECT_FALSE(view.mouse().checkError());
     const QSize cell = view.cellSize();
     const QPointF p(5 * cell.width() + 1, 3 * cell.height() + 1);
     host.sent.clear();
@@ -629,10 +640,13 @@ TEST_F(HostCommands, WindowMouseEventsBecomeReports)
     QWheelEvent wheel(p, view.mapToGlobal(p), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&view, &wheel);
     EXPECT_EQ(host.sent, (Bytes{0xE0, 0x49, 0xE0, 0xC9}));
-    // A wrong check byte keeps the masks and marks the report.
+    // A wrong check byte keeps the masks and marks the reports.
     play(std::string("\x1b-Y") + char(0x1F) + std::string(3, '\0') + char(check));
     EXPECT_EQ(view.mouse().mask(MAIN_BUTTON), m0);
-    EXPECT_TRUE(view.mouse().checkError());
+    host.sent.clear();
+    QApplication::sendEvent(&view, &press);
+    ASSERT_EQ(host.sent.size(), 9u);
+    EXPECT_EQ(host.sent[2], 0x01 | 0x80) << "the press, marked";
     // MOUSEOFF clears everything.
     play("\x1b-;");
     EXPECT_FALSE(view.mouse().on());

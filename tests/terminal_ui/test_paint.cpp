@@ -173,33 +173,6 @@ TEST(Renderer, GlyphsLookedUpTogetherAreEachCodesOwn)
     }
 }
 
-TEST(Renderer, SameFontTwiceRebuildsNothing)
-{
-    uitest::ensureApplication();
-    CFontMapper mapper;
-    install(mapper, 8, 16);
-    const unsigned builds = mapper.fontBuilds();
-    install(mapper, 8, 16);
-    EXPECT_EQ(mapper.fontBuilds(), builds);
-    install(mapper, 12, 24);
-    EXPECT_EQ(mapper.fontBuilds(), builds + 1);
-}
-
-TEST(Renderer, OptionsDecideWhatIsDrawnByHand)
-{
-    uitest::ensureApplication();
-    CFontMapper mapper;
-    mapper.SetDisplayFlags(0);
-    install(mapper, 8, 16);
-    EXPECT_FALSE(mapper.charMap()[179] & kMapActive);
-    EXPECT_FALSE(mapper.charMap()[1] & kMapActive);
-    mapper.SetDisplayFlags(kGenSemiGrMapping | kGenControlsMapping);
-    install(mapper, 8, 16);
-    EXPECT_TRUE(mapper.charMap()[179] & kMapActive);
-    EXPECT_TRUE(mapper.charMap()[1] & kMapActive);
-    EXPECT_FALSE(mapper.charMap()[225] & kMapActive);
-}
-
 QImage drawRow(CFontMapper &mapper, std::span<const uint8_t> text)
 {
     QImage image(int(text.size()) * mapper.cellWidth(), mapper.cellHeight(), QImage::Format_RGB32);
@@ -212,6 +185,62 @@ QImage drawRow(CFontMapper &mapper, std::span<const uint8_t> text)
     return image;
 }
 
+constexpr QRgb kLit = qRgb(255, 255, 255);
+
+// The first row lit across the whole picture, -1 when none is.
+int litRow(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        int x = 0;
+        while (x < image.width() && image.pixel(x, y) == kLit)
+            ++x;
+        if (x == image.width())
+            return y;
+    }
+    return -1;
+}
+
+// The first column lit from top to bottom, -1 when none is.
+int litColumn(const QImage &image)
+{
+    for (int x = 0; x < image.width(); ++x) {
+        int y = 0;
+        while (y < image.height() && image.pixel(x, y) == kLit)
+            ++y;
+        if (y == image.height())
+            return x;
+    }
+    return -1;
+}
+
+TEST(Renderer, TheSameFontAgainDrawsTheSameAndAnotherSizeItsOwnCells)
+{
+    uitest::ensureApplication();
+    CFontMapper mapper;
+    const uint8_t text[] = {'A', 196, 179};
+    install(mapper, 8, 16);
+    const QImage first = drawRow(mapper, text);
+    install(mapper, 8, 16);
+    EXPECT_EQ(drawRow(mapper, text), first);
+    install(mapper, 12, 24);
+    EXPECT_EQ(drawRow(mapper, text).size(), QSize(36, 24));
+}
+
+TEST(Renderer, OptionsDecideWhatIsDrawnByHand)
+{
+    uitest::ensureApplication();
+    const uint8_t box[] = {179}, control[] = {1}, letter[] = {225};
+    CFontMapper byFont, byHand;
+    byFont.SetDisplayFlags(0);
+    install(byFont, 8, 16);
+    byHand.SetDisplayFlags(kGenSemiGrMapping | kGenControlsMapping);
+    install(byHand, 8, 16);
+    EXPECT_EQ(litColumn(drawRow(byFont, box)), -1) << "the font's own glyph";
+    EXPECT_NE(litColumn(drawRow(byHand, box)), -1) << "a line drawn through the cell";
+    EXPECT_NE(drawRow(byFont, control), drawRow(byHand, control));
+    EXPECT_EQ(drawRow(byFont, letter), drawRow(byHand, letter)) << "a letter is the font's either way";
+}
+
 // Lines of neighbouring cells meet: every pixel of a horizontal line across two cells is lit
 // on the row of the line, and a vertical line is lit on every row of its column.
 TEST(Renderer, BoxLinesMeetAtEveryCellSize)
@@ -220,22 +249,18 @@ TEST(Renderer, BoxLinesMeetAtEveryCellSize)
     for (auto [w, h] : {std::pair{8, 16}, {12, 24}}) {
         CFontMapper mapper;
         install(mapper, w, h);
-        const LineGeometry &g = mapper.lineGeometry();
         const uint8_t horizontal[] = {196, 197, 196};
-        QImage image = drawRow(mapper, horizontal);
-        for (int x = 0; x < image.width(); ++x)
-            EXPECT_EQ(image.pixel(x, g.sy), qRgb(255, 255, 255)) << w << "x" << h << " x=" << x;
+        EXPECT_NE(litRow(drawRow(mapper, horizontal)), -1) << w << "x" << h;
         const uint8_t vertical[] = {179};
-        image = drawRow(mapper, vertical);
-        for (int y = 0; y < image.height(); ++y)
-            EXPECT_EQ(image.pixel(g.sx, y), qRgb(255, 255, 255)) << w << "x" << h << " y=" << y;
-        // Double lines: two separate lines with background between them.
+        EXPECT_NE(litColumn(drawRow(mapper, vertical)), -1) << w << "x" << h;
+        // Double lines: two separate lines with background between them, down any column.
         const uint8_t twice[] = {205, 205};
-        image = drawRow(mapper, twice);
-        const int top = g.dy, bottom = h - g.dy;
-        EXPECT_EQ(image.pixel(1, top), qRgb(255, 255, 255));
-        EXPECT_EQ(image.pixel(1, bottom), qRgb(255, 255, 255));
-        EXPECT_EQ(image.pixel(1, (top + bottom) / 2), qRgb(0, 0, 0));
+        const QImage image = drawRow(mapper, twice);
+        int lines = 0;
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(1, y) == kLit && (y == 0 || image.pixel(1, y - 1) != kLit))
+                ++lines;
+        EXPECT_EQ(lines, 2) << w << "x" << h;
     }
 }
 

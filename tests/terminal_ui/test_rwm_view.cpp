@@ -42,7 +42,7 @@ TEST_F(RwmView, FramesDriveTheHostsWindows)
     EXPECT_EQ(out[0].code, rwmScreenSize) << "the first answer reports the screen";
     EXPECT_EQ(out[1].code, rwmAck);
     EXPECT_EQ(out[1].rc, 0);
-    auto *child = dynamic_cast<CSonWnd *>(view.windows().GetChildTermWnd(5));
+    auto *child = uitest::childTerminal(view, 5);
     ASSERT_NE(child, nullptr);
 
     // SELECT makes it the output window: the notice tells the host its size first.
@@ -63,7 +63,7 @@ TEST_F(RwmView, FramesDriveTheHostsWindows)
     EXPECT_EQ(play(hostFrame(3, rwmMOVE, le16s({9, 1, 1}))).back().rc, kWndErrNotFound);
 
     play(hostFrame(4, rwmFINISH));
-    EXPECT_EQ(view.windows().GetChildTermWnd(5), nullptr);
+    EXPECT_EQ(uitest::childTerminal(view, 5), nullptr);
     EXPECT_FALSE(view.rwmp().active());
 }
 

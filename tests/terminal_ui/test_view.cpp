@@ -238,17 +238,21 @@ TEST(TerminalView, HeldCommandsRunAfterTheHoldEnds)
     view.commandTable()[PRT_ON].withData = nullptr;
     view.commandTable()[PRT_ON].plain = [](CWSWnd &) { ++*counter; };
     view.HoldEmulation(1);
-    EmuMessage m;
-    m.message = WM_CAR_EMULATE;
-    m.wParam = PRT_ON;
-    m.data = std::make_unique<EmuData>();
-    view.OnEmulationMessage(m);
+    auto printOn = [] {
+        EmuMessage m;
+        m.message = WM_CAR_EMULATE;
+        m.wParam = PRT_ON;
+        m.data = std::make_unique<EmuData>();
+        return m;
+    };
+    EmuMessage held = printOn();
+    view.OnEmulationMessage(held);
     EXPECT_EQ(ran, 0);
-    EXPECT_EQ(view.heldCount(), 1u);
     view.HoldEmulation(-5); // never below 0
-    EXPECT_EQ(view.holdCount(), 0);
-    EXPECT_EQ(ran, 1);
-    EXPECT_EQ(view.heldCount(), 0u);
+    EXPECT_EQ(ran, 1) << "the held command ran once";
+    EmuMessage next = printOn();
+    view.OnEmulationMessage(next);
+    EXPECT_EQ(ran, 2) << "no hold is left: the next runs at once";
 }
 
 // The colour commands read the program's general flags through the view: with bit 0x40 they
@@ -353,16 +357,15 @@ TEST(TerminalView, AHiddenViewFitsItsFontWhenShownOrComposed)
         uitest::RecordingHost host;
         COrvexwsView view(host);
         view.resize(80 * 7, 25 * 15);
-        const unsigned builds = view.renderer().fontBuilds();
+        const QSize before = view.cellSize();
         view.ApplyFont(lf, true);
         view.resize(80 * 12, 25 * 24);
-        EXPECT_EQ(view.renderer().fontBuilds(), builds) << "nothing is fitted while hidden";
+        EXPECT_EQ(view.cellSize(), before) << "nothing is fitted while hidden";
         if (shown)
             view.show();
         else
             EXPECT_EQ(view.grab().size(), view.size());
         EXPECT_EQ(view.cellSize(), QSize(12, 24)) << (shown ? "shown" : "composed");
-        EXPECT_EQ(view.renderer().fontBuilds(), builds + 1) << (shown ? "shown" : "composed");
     }
 }
 
@@ -410,7 +413,6 @@ TEST(TerminalView, MutedSerialTerminalDropsOutput)
     SerialHost host;
     COrvexwsView view(host);
     view.MuteTerminal(true, false);
-    EXPECT_TRUE(view.isMuted());
     view.PutChar('x');
     view.FlushOutput(0);
     EXPECT_EQ(char(view.buffer().GetCell(0, 0)), ' ');

@@ -62,6 +62,15 @@ protected:
         play(text);
     }
 
+    // The screen shows the live rows, not the history's.
+    bool showsLiveScreen() const
+    {
+        for (int row = 0; row < view->buffer().rows(); ++row)
+            if (rowText(view->displayed(), row) != rowText(view->buffer(), row))
+                return false;
+        return true;
+    }
+
     uitest::RecordingHost host;
     EmuHost emuHost;
     std::unique_ptr<EmuClass> engine;
@@ -74,8 +83,7 @@ TEST_F(ViewHistory, RowsScrolledOffTheTopAreKeptAndShownWithShiftPageUp)
     ASSERT_EQ(view->history().size(), 7u);
     EXPECT_EQ(rowText(view->displayed(), 0), "line 8");
     key(*view, Qt::Key_PageUp, Qt::ShiftModifier);
-    EXPECT_EQ(view->scrolledBack(), 7u) << "a page back, no further than the history";
-    EXPECT_EQ(rowText(view->displayed(), 0), "line 1");
+    EXPECT_EQ(rowText(view->displayed(), 0), "line 1") << "a page back, no further than the history";
     EXPECT_EQ(rowText(view->displayed(), 7), "line 8") << "the live screen goes on below";
     EXPECT_EQ(rowText(view->displayed(), 24), "") << "the status line stays the live one";
     EXPECT_TRUE(host.sent.empty()) << "the history keys are not the host's";
@@ -88,7 +96,7 @@ TEST_F(ViewHistory, RowsScrolledOffTheTopAreKeptAndShownWithShiftPageUp)
     lines(1);
     EXPECT_EQ(rowText(view->displayed(), 0), "line 1");
     key(*view, Qt::Key_PageDown, Qt::ShiftModifier);
-    EXPECT_EQ(view->scrolledBack(), 0u);
+    EXPECT_TRUE(showsLiveScreen());
     EXPECT_FALSE(bar->isVisibleTo(view.get()));
 }
 
@@ -96,11 +104,11 @@ TEST_F(ViewHistory, AnyKeyTypedGoesBackToTheLiveScreenAndOnToTheHost)
 {
     lines(30);
     key(*view, Qt::Key_PageUp, Qt::ShiftModifier);
-    ASSERT_GT(view->scrolledBack(), 0u);
+    ASSERT_FALSE(showsLiveScreen());
     key(*view, Qt::Key_Shift); // a modifier alone stays
-    EXPECT_GT(view->scrolledBack(), 0u);
+    EXPECT_FALSE(showsLiveScreen());
     key(*view, Qt::Key_A);
-    EXPECT_EQ(view->scrolledBack(), 0u);
+    EXPECT_TRUE(showsLiveScreen());
     EXPECT_FALSE(host.sent.empty()) << "the key itself went to the host";
 }
 
@@ -124,7 +132,7 @@ TEST_F(ViewHistory, FindShowsAndMarksTheNearestLineEitherWay)
     lines(30);
     play("more apple\r\n");
     EXPECT_TRUE(view->FindInHistory("APPLE")) << "letters match in any case";
-    EXPECT_EQ(view->scrolledBack(), 0u) << "the line is on the live screen";
+    EXPECT_TRUE(showsLiveScreen()) << "the line is on the live screen";
     const ScreenSelection &sel = ScreenSelection::process();
     ASSERT_TRUE(sel.markedBy(view.get()));
     EXPECT_EQ(sel.text(view->displayed(), false), "apple\r\n");
@@ -155,13 +163,13 @@ TEST_F(ViewHistory, TheWheelScrollsTheHistoryUnlessTheHostTakesTheMouse)
     host.sent.clear();
     lines(30);
     wheel(120);
-    EXPECT_EQ(view->scrolledBack(), 3u);
+    EXPECT_EQ(rowText(view->displayed(), 0), "line 5") << "three rows back";
     EXPECT_TRUE(host.sent.empty());
     wheel(-120);
-    EXPECT_EQ(view->scrolledBack(), 0u);
+    EXPECT_TRUE(showsLiveScreen());
     view->MouseOn();
     wheel(120);
-    EXPECT_EQ(view->scrolledBack(), 0u);
+    EXPECT_TRUE(showsLiveScreen());
     EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE0, 0x49, 0xE0, 0xC9}));
 }
 

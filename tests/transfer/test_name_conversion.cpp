@@ -113,12 +113,6 @@ TEST(NameConversion, PathHelpers)
         EXPECT_EQ(local, c.local.value_or("/pc/")) << c.hostFolder;
     }
 
-    EXPECT_EQ(JoinHostNameAndPrefix("name", ":s", false), "name:s");
-    EXPECT_EQ(JoinHostNameAndPrefix("name", ":s", true), ":sname");
-    EXPECT_EQ(JoinHostNameAndPrefix("/usr/NAME", "/usr/", false), "/usr/NAME");
-    EXPECT_EQ(JoinHostNameAndPrefix("name", "/usr/", false), "/usr/name");
-    EXPECT_EQ(JoinHostNameAndPrefix("name", "", false), "name");
-
     for (const std::string bad : std::vector<std::string>{"", ".", "..", "a\nb", "a\x7F"})
         EXPECT_FALSE(IsSafeLocalElement(bad)) << bad;
     EXPECT_TRUE(IsSafeLocalElement("..a"));

@@ -270,8 +270,6 @@ TEST_F(TransferLists, EntryQuestionsOfTheHost)
     ftxtest::writeFile(hostFile("/q/file.txt:S"), "f");
     fs::create_directories(hostFile("/q/folder:S"));
     HostDirectory dir(link, user, false);
-    EXPECT_TRUE(dir.EntryExists("/q/file.txt:S", dirmask::kFiles));
-    EXPECT_FALSE(dir.EntryExists("/q/folder:S", dirmask::kFiles));
     EXPECT_EQ(dir.FolderKind("/q/folder:S"), kind::kDirectory);
     EXPECT_FALSE(dir.FolderKind("/q/file.txt:S"));
     bool library = true;

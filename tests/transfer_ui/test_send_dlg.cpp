@@ -163,6 +163,22 @@ TEST_P(SendDialog, WalksBothPanesAndMovesFilesByTheButton)
     EXPECT_EQ(dlg->record().localFolder, local("mine").string());
 }
 
+TEST_P(SendDialog, AFolderWithoutItsMarkIsAskedForAndAnOlderServerOpensAtItsCurrentFolder)
+{
+    SendDlgRecord r = record();
+    r.hostFolder = "/data:A";
+    auto dlg = open(r);
+    EXPECT_EQ(shownPath(*dlg, true), "/data:A");
+    EXPECT_NE(itemNamed(hostFiles(*dlg), "report.txt"), nullptr) << "opened as the directory it is";
+    EXPECT_NE(itemNamed(hostFolders(*dlg), "sub"), nullptr);
+    if (GetParam() >= kListingLevel)
+        return;
+    r.hostFolder.clear();
+    auto atCurrent = open(r);
+    EXPECT_EQ(shownPath(*atCurrent, true), "/:A") << "the session's current folder";
+    EXPECT_NE(itemNamed(hostFolders(*atCurrent), "data"), nullptr);
+}
+
 TEST_P(SendDialog, ANameOutsideAsciiGoesToTheHostAndComesBackUnchanged)
 {
     const std::string name = "caf\u00e9 \u00fcber.txt";

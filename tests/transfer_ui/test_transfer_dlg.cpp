@@ -98,7 +98,7 @@ protected:
         shell.onPump = nullptr;
         if (end)
             *end = code;
-        skipped = dlg.skippedFiles(), failed = dlg.failedFiles(), percent = dlg.shownPercent();
+        percent = dlg.findChild<QProgressBar *>()->value();
         return dlg.GetResultCode();
     }
     TransferEntry receiveEntry(const std::string &hostName, const std::string &localName)
@@ -111,8 +111,7 @@ protected:
     std::function<void(CTransferDlg &)> onPump;
     bool connected = true;
     uint32_t rate = 0;
-    unsigned skipped = 0, failed = 0;
-    int percent = -1;
+    int percent = -1; // as the progress bar showed it at the end
     std::string pc;
 };
 
@@ -180,12 +179,11 @@ TEST_F(TransferDialog, SkippedFilesShowTheWholeListDoneWithoutQuestions)
         list.add(receiveEntry(std::string("/s/") + name + ":S", name));
     }
     EXPECT_EQ(runList(list, opt::kSkip, "transfer-dlg-skipped.png"), 507);
-    EXPECT_EQ(skipped, 2u);
-    EXPECT_EQ(failed, 0u);
     EXPECT_EQ(percent, 100);
     EXPECT_TRUE(prompts.continueTexts.empty());
     EXPECT_TRUE(prompts.errors.empty());
-    EXPECT_EQ(ftxtest::readFile(local("a.txt")), "mine");
+    for (const char *name : {"a.txt", "b.txt"})
+        EXPECT_EQ(ftxtest::readFile(local(name)), "mine") << name;
 }
 
 TEST_F(TransferDialog, CancelDuringAFileAsksToGoOnAndTheListEnds501)
@@ -265,8 +263,8 @@ TEST_F(TransferDialog, ReplacePromptAnswersHoldForTheRestWhenAsked)
     EXPECT_EQ(runList(list, opt::kQuery), 507);
     EXPECT_EQ(prompts.resumeOffers.size(), 1u); // one prompt, then skipped silently
     EXPECT_EQ(prompts.forAllTexts.size(), 1u);
-    EXPECT_EQ(skipped, 3u);
-    EXPECT_EQ(ftxtest::readFile(local("3.txt")), "old");
+    for (const char *name : {"1.txt", "2.txt", "3.txt"})
+        EXPECT_EQ(ftxtest::readFile(local(name)), "old") << name;
 }
 
 TEST(TransferDialogs, ReplacePromptAndTransferQuery)
@@ -308,7 +306,6 @@ TEST_F(TransferDialog, TheRunnerHoldsTheEmulationAndChoosesItsRoute)
                          runnerHost, false);
         ASSERT_NE(runner.dialog(), nullptr);
         EXPECT_EQ(runner.DoTransfer(), 0);
-        EXPECT_EQ(runner.GetResult(), 0);
     }
     EXPECT_EQ(holds, (std::vector<int>{1, -1}));
     EXPECT_EQ(ftxtest::readFile(local("a.txt")), "runner");

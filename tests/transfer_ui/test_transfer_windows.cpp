@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -43,6 +44,21 @@ bool showsText(const QWidget &w, const QString &text)
     return false;
 }
 
+// The value beside a label of the window's form ("Errors (file):" ...), empty when there is none.
+QString fieldText(const QWidget &w, const QString &label)
+{
+    for (const QFormLayout *form : w.findChildren<QFormLayout *>())
+        for (int row = 0; row < form->rowCount(); ++row) {
+            const QLayoutItem *name = form->itemAt(row, QFormLayout::LabelRole);
+            const QLayoutItem *value = form->itemAt(row, QFormLayout::FieldRole);
+            const auto *nameLabel = name ? qobject_cast<const QLabel *>(name->widget()) : nullptr;
+            const auto *valueLabel = value ? qobject_cast<const QLabel *>(value->widget()) : nullptr;
+            if (nameLabel && valueLabel && nameLabel->text() == label)
+                return valueLabel->text();
+        }
+    return {};
+}
+
 QPushButton *button(const QWidget &w, const QString &text)
 {
     for (QPushButton *b : w.findChildren<QPushButton *>())
@@ -65,13 +81,13 @@ TEST(ProgressWindow, ShowsTheTransferAndCountsErrors)
     w.message(MessageKind::Error, "Bad CRC");
     w.message(MessageKind::ErrorUncounted, "Got ZNAK");
     w.position(6000);
-    EXPECT_EQ(w.fileErrors(), 1);
-    EXPECT_EQ(w.totalErrors(), 1);
+    EXPECT_EQ(fieldText(w, "Errors (file):"), "1");
+    EXPECT_EQ(fieldText(w, "Errors (total):"), "1");
     EXPECT_TRUE(showsText(w, QStringLiteral("2/3")));
     EXPECT_TRUE(showsText(w, QStringLiteral("ZMODEM/CRC32")));
     w.newFile("with blank.txt", 1500, 0, 3, 3);
-    EXPECT_EQ(w.fileErrors(), 0);
-    EXPECT_EQ(w.totalErrors(), 1);
+    EXPECT_EQ(fieldText(w, "Errors (file):"), "0");
+    EXPECT_EQ(fieldText(w, "Errors (total):"), "1");
     grab(w, "zmodem_progress.png");
     ASSERT_NE(button(w, QStringLiteral("Cancel")), nullptr);
     button(w, QStringLiteral("Cancel"))->click();

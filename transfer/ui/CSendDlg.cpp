@@ -210,13 +210,29 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
     openLocalFolder(!m_record.localFolder.empty() ? m_record.localFolder : home ? home : "/");
     // A cancel of earlier work is not the user's answer to this dialog's listings.
     session::packetcanceled = false;
-    fillHostDrives();
+    const bool byFind = m_session.link.sessionLevel < kListingLevel;
+    // An older server opens at the session's current folder when no folder is remembered.
+    std::string opening = m_record.hostFolder;
+    if (byFind && opening.empty())
+        if (const std::optional<std::string> current = m_dir.CurrentFolder())
+            opening = *current;
+    fillHostDrives(opening);
     if (hostGaveNoAnswer())
         return;
-    auto [path, drive] = SplitDriveSuffix(m_record.hostFolder);
+    auto [path, drive] = SplitDriveSuffix(opening);
     if (!drive.empty())
         m_hostDrive = drive;
-    openHostFolder(path.empty() ? "/" : path, m_hostDrive, !path.empty() && path.back() == '.');
+    bool library = !path.empty() && path.back() == '.';
+    // A folder named without its closing '/' or '.': the host says whether it is a library.
+    if (!path.empty() && path.back() != '/' && path.back() != '.') {
+        if (byFind)
+            m_dir.FindEntryOfKind(dirmask::kFolders, path + m_hostDrive, &library);
+        else if (const std::optional<uint8_t> found = m_dir.FolderKind(path + m_hostDrive))
+            library = *found == kind::kLibrary;
+        if (hostGaveNoAnswer())
+            return;
+    }
+    openHostFolder(path.empty() ? "/" : path, m_hostDrive, library);
     updateTransferButton();
 }
 
@@ -402,7 +418,7 @@ bool CSendDlg::hostGaveNoAnswer()
     return m_gaveUp;
 }
 
-void CSendDlg::fillHostDrives()
+void CSendDlg::fillHostDrives(const std::string &opening)
 {
     m_hostDriveCombo->clear();
     std::vector<DriveRecord> drives;
@@ -414,7 +430,7 @@ void CSendDlg::fillHostDrives()
                 if (drives[i].current)
                     selected = i;
         }
-    } else if (auto found = m_dir.DrivesByFind(GetDriveLetter(m_record.hostFolder, false), &selected)) {
+    } else if (auto found = m_dir.DrivesByFind(GetDriveLetter(opening, false), &selected)) {
         drives = *found;
     }
     for (const DriveRecord &d : drives)
@@ -422,7 +438,7 @@ void CSendDlg::fillHostDrives()
                                   QString(":") + QChar(QLatin1Char(d.letter)));
     if (!drives.empty()) {
         m_hostDriveCombo->setCurrentIndex(int(selected));
-        if (SplitDriveSuffix(m_record.hostFolder).second.empty())
+        if (SplitDriveSuffix(opening).second.empty())
             m_hostDrive = m_hostDriveCombo->currentData().toString().toStdString();
     }
 }

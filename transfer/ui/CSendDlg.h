@@ -135,7 +135,8 @@ private:
     // The user gave up on a listing the host did not answer (Cancel of the no-answer box):
     // the dialog closes, and the transfer with it; true from then on.
     bool hostGaveNoAnswer();
-    void fillHostDrives();
+    // The host's drives, the one of the folder the dialog opens at selected.
+    void fillHostDrives(const std::string &opening);
     void fillLocalFiles();
     void fillHostFiles();
     void localFolderActivated(QListWidgetItem *item);

@@ -23,17 +23,16 @@ uint16_t CSuperFtx::DoTransfer()
 {
     if (m_host.holdEmulation)
         m_host.holdEmulation(+1);
+    uint16_t result = 0;
     if (m_dialog) {
         m_dialog->exec();
-        m_result = m_dialog->GetResultCode();
+        result = m_dialog->GetResultCode();
     } else {
-        m_result = m_host.runZmodem(m_list, m_options);
+        result = m_host.runZmodem(m_list, m_options);
     }
     if (m_host.holdEmulation)
         m_host.holdEmulation(-1);
-    return m_result;
+    return result;
 }
-
-uint16_t CSuperFtx::GetResult() { return m_result; }
 
 } // namespace transfer

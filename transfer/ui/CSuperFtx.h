@@ -34,7 +34,6 @@ public:
     CSuperFtx &operator=(const CSuperFtx &) = delete;
 
     uint16_t DoTransfer();
-    uint16_t GetResult();
     CTransferDlg *dialog() { return m_dialog.get(); }
 
 private:
@@ -43,7 +42,6 @@ private:
     bool m_report, m_serial;
     SuperFtxHost m_host;
     std::unique_ptr<CTransferDlg> m_dialog;
-    uint16_t m_result = 0;
 };
 
 } // namespace transfer

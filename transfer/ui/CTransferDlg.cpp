@@ -236,7 +236,6 @@ void CTransferDlg::runNext()
         m_wResult = engine.ReportError(!skipped && !(m_wOptions & opt::kQuiet));
         if (!skipped) {
             m_nDone += m_nFileSize > m_nFileDone ? m_nFileSize - m_nFileDone : 0;
-            ++m_nFailed;
             m_bFailed = true;
         }
         progress(true);
@@ -288,7 +287,6 @@ void CTransferDlg::notify(XferNotice notice, uint64_t a, uint64_t b)
         m_bytes->setText(bytesText());
         break;
     case XferNotice::Count:
-        ++m_nSkipped;
         m_nSkippedBytes += a;
         break;
     case XferNotice::ProgressWait:

@@ -63,10 +63,7 @@ public:
     bool WaitBoxCanceled() const override { return m_waitCanceled != 0; }
     void CloseWaitBox() override;
 
-    unsigned skippedFiles() const { return m_nSkipped; }
-    unsigned failedFiles() const { return m_nFailed; }
     unsigned canceledFiles() const { return m_nCanceledFiles; }
-    int shownPercent() const { return m_wLastPercent; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -95,7 +92,7 @@ private:
     Clock::time_point m_dwStart = Clock::now(), m_dwLastUpdate{};
     uint32_t m_nBps = 0;
     size_t m_nIndex = 0;
-    unsigned m_nSkipped = 0, m_nCanceledFiles = 0, m_nFailed = 0;
+    unsigned m_nCanceledFiles = 0;
     bool m_bCanceled = false, m_bFailed = false, m_ended = false;
     uint16_t m_wResult = 0;
     QString m_strTitle;

@@ -31,8 +31,6 @@ public:
     void skipped(std::string_view name) override;
     void finished(uint64_t bytes, bool success) override;
 
-    int fileErrors() const { return m_fileErrors; }
-    int totalErrors() const { return m_totalErrors; }
 
 private:
     using Clock = std::chrono::steady_clock;
