@@ -108,31 +108,6 @@ CCommandLine::CCommandLine(CSettingsStore &settings, COptionWords &options, CIns
     m_programFile = ProgramFile();
 }
 
-std::vector<std::string> CCommandLine::SplitCommandLine(std::string_view line)
-{
-    std::vector<std::string> tokens;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        const size_t blank = line.find(' ', pos);
-        const size_t quote = line.find('"', pos);
-        const size_t closing = quote == std::string_view::npos ? quote : line.find('"', quote + 1);
-        std::string token;
-        if (quote != std::string_view::npos && (blank == std::string_view::npos || quote < blank)
-            && closing != std::string_view::npos) {
-            token = std::string(line.substr(quote + 1, closing - quote - 1));
-            pos = closing + 1;
-        } else {
-            const size_t end = blank == std::string_view::npos ? line.size() : blank;
-            token = std::string(line.substr(pos, end - pos));
-            pos = end + 1;
-        }
-        token = trimBlanks(token);
-        if (!token.empty())
-            tokens.push_back(std::move(token));
-    }
-    return tokens;
-}
-
 bool CCommandLine::IsTempSessionFile(std::string_view path)
 {
     const std::string name = upperAscii(fs::path(std::string(path)).filename().string());

@@ -29,9 +29,6 @@ public:
 
     CCommandLine(CSettingsStore &settings, COptionWords &options, CInstanceBlock *instances);
 
-    // Splits one command-line text into tokens: a double quote before the next blank opens a
-    // token that runs to the closing quote; otherwise a token runs to the next blank.
-    static std::vector<std::string> SplitCommandLine(std::string_view line);
     // A temporary session file: its file name contains "QHP" and has "TMP" after its first dot.
     static bool IsTempSessionFile(std::string_view path);
 

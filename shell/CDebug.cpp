@@ -40,16 +40,6 @@ FILE *openPrivate(const std::string &path, bool truncate)
     return f;
 }
 
-std::string visibleChars(uint64_t value, int bytes)
-{
-    std::string s;
-    for (int i = bytes - 1; i >= 0; --i) {
-        const uint8_t b = uint8_t(value >> (8 * i));
-        s += b < 0x20 ? '.' : char(b);
-    }
-    return s;
-}
-
 } // namespace
 
 CDebug::CDebug() = default;
@@ -207,135 +197,12 @@ const std::string &CDebug::WriteStamped(std::string_view text, bool resetMark, b
     return m_strStamp;
 }
 
-const std::string &CDebug::GetStampedText(std::string_view text, bool resetMark)
-{
-    return WriteStamped(text, resetMark, false, 0, true);
-}
-
-void CDebug::TimeShot(std::string_view label)
-{
-    const bool timing = (options() & opt::kEnableTiming) && m_bTiming;
-    const uint64_t t = now() + 1;
-    if (timing) {
-        const uint64_t since = m_dwMark ? t - m_dwMark : 0;
-        DumpText(StrPrintf("%.*s:%llu- <<Tiempo (shot)", int(label.size()), label.data(),
-                           static_cast<unsigned long long>(since)),
-                 NoSection, 0);
-    }
-    m_dwMark = t;
-}
-
 void CDebug::TraceHexDump(std::string_view title, std::span<const uint8_t> data, int channel,
                           std::string_view prefix)
 {
     std::string text;
     DbgBinDumper(&text, title, data, prefix);
     WriteStamped(text, true, true, channel, false);
-}
-
-void CDebug::TraceText(std::string_view name, std::string_view text, bool showHex, int channel)
-{
-    WriteStamped(std::string(name) + "=", true, true, channel, false);
-    std::string shown = "'";
-    for (char c : text)
-        shown += static_cast<unsigned char>(c) < 0x20 ? '.' : c;
-    shown += "'";
-    WriteStamped(shown, true, true, channel, false);
-    if (showHex) {
-        std::string hex = " - [";
-        for (char c : text)
-            hex += StrPrintf(" 0x%02x", unsigned(static_cast<unsigned char>(c)));
-        hex += "]";
-        WriteStamped(hex, true, true, channel, false);
-    }
-}
-
-void CDebug::TraceValue(std::string_view name, const void *value, int type, int channel)
-{
-    if (!value)
-        return;
-    const std::string n(name);
-    std::string text;
-    switch (type) {
-    case 0: {
-        const uint8_t v = *static_cast<const uint8_t *>(value);
-        text = StrPrintf("%s=%u (0x%02x '%s')", n.c_str(), unsigned(v), unsigned(v), visibleChars(v, 1).c_str());
-        break;
-    }
-    case 1: {
-        const uint16_t v = *static_cast<const uint16_t *>(value);
-        text = StrPrintf("%s=%u (0x%04x '%s')", n.c_str(), unsigned(v), unsigned(v), visibleChars(v, 2).c_str());
-        break;
-    }
-    case 2: {
-        const int16_t v = *static_cast<const int16_t *>(value);
-        text = StrPrintf("%s=%d (0x%04x '%s')", n.c_str(), int(v), unsigned(uint16_t(v)),
-                         visibleChars(uint16_t(v), 2).c_str());
-        break;
-    }
-    case 3: {
-        const uint32_t v = *static_cast<const uint32_t *>(value);
-        text = StrPrintf("%s=%u (0x%08x '%s')", n.c_str(), v, v, visibleChars(v, 4).c_str());
-        break;
-    }
-    case 4: {
-        const int32_t v = *static_cast<const int32_t *>(value);
-        text = StrPrintf("%s=%d (0x%08x '%s')", n.c_str(), v, uint32_t(v), visibleChars(uint32_t(v), 4).c_str());
-        break;
-    }
-    case 5:
-        TraceText(name, *static_cast<const std::string *>(value), true, 1);
-        return;
-    case 6:
-        text = StrPrintf("%s=%s", n.c_str(), *static_cast<const uint32_t *>(value) ? "TRUE" : "FALSE");
-        break;
-    default:
-        return;
-    }
-    WriteStamped(text, true, true, channel, false);
-}
-
-void CDebug::TraceEnumValue(std::string_view name, std::span<const std::string_view> names,
-                            std::span<const uint32_t> values, uint32_t value, int channel)
-{
-    TraceValue(name, &value, 3, channel);
-    std::string_view found = "??";
-    if (!values.empty()) {
-        for (size_t i = 0; i < values.size() && i < names.size(); ++i)
-            if (values[i] == value) {
-                found = names[i];
-                break;
-            }
-    } else if (value < names.size()) {
-        found = names[value];
-    }
-    WriteStamped(StrPrintf("-> (%.*s)", int(found.size()), found.data()), true, true, channel, false);
-}
-
-void CDebug::TraceFlagsValue(std::string_view name, std::span<const std::string_view> names,
-                             std::span<const uint32_t> values, uint32_t value, int channel)
-{
-    TraceValue(name, &value, 3, channel);
-    std::string text = "->";
-    size_t first = 0;
-    if (values.size() >= 2 && names.size() >= 2 && values[0] == 0 && values[1] == 1) {
-        text += " " + std::string(names[(value & 1) ? 1 : 0]);
-        first = 2;
-    }
-    for (size_t i = first; i < values.size() && i < names.size(); ++i)
-        if (values[i] && (value & values[i]) == values[i])
-            text += ", " + std::string(names[i]);
-    WriteStamped(text, true, true, channel, false);
-}
-
-bool CDebug::CheckTraceMask(uint32_t category, bool forceLabel)
-{
-    if (forceLabel || category != m_dwLastCat)
-        m_strCatLabel = StrPrintf("0x%08x", category);
-    else
-        m_strCatLabel.clear();
-    m_dwLastCat = category;
-    return true;
 }
 
 bool CDebug::IsAnyTraceOn() const
@@ -423,16 +290,6 @@ void CDebug::CloseFiles(bool show)
 bool IsDiagnosticMode(bool commandLineDebug, uint16_t debugLevel)
 {
     return commandLineDebug || (debugLevel & 0x2);
-}
-
-bool CheckMyThis(std::string_view objectName, const void *object, const void *storedSelf, bool enabled)
-{
-    if (!object || object == storedSelf || !enabled)
-        return true;
-    const std::string text = StrPrintf("ERROR: %.*s is corrupt (this=%p, mythis%p)!!", int(objectName.size()),
-                                       objectName.data(), object, storedSelf);
-    CDebug::ForceTrzPrintf(theDebug, "%s", text.c_str());
-    return false;
 }
 
 bool ConfirmOverwriteFile(const std::string &file)

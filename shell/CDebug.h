@@ -42,19 +42,8 @@ public:
 
     const std::string &WriteStamped(std::string_view text, bool resetMark, bool write, int channel,
                                     bool forceTiming);
-    const std::string &GetStampedText(std::string_view text, bool resetMark);
-    void TimeShot(std::string_view label);
     void TraceHexDump(std::string_view title, std::span<const uint8_t> data, int channel,
                       std::string_view prefix = "\n");
-    void TraceText(std::string_view name, std::string_view text, bool showHex, int channel);
-    // Types 0-6: byte, u16, i16, u32, i32, text, flag. value points at a value of that type
-    // (a std::string for type 5).
-    void TraceValue(std::string_view name, const void *value, int type, int channel);
-    void TraceEnumValue(std::string_view name, std::span<const std::string_view> names,
-                        std::span<const uint32_t> values, uint32_t value, int channel);
-    void TraceFlagsValue(std::string_view name, std::span<const std::string_view> names,
-                         std::span<const uint32_t> values, uint32_t value, int channel);
-    bool CheckTraceMask(uint32_t category, bool forceLabel);
     bool IsAnyTraceOn() const;
 
     void SetSwitches(uint32_t debugFlags);
@@ -72,14 +61,13 @@ public:
     void FlushDumpLine(int channel);
     void SetDumpSection(int section);
     void DumpText(std::string_view text, int section, int channel);
-    void DumpBytes(std::span<const uint8_t> bytes, int section);
     void DumpChar(uint8_t ch, int section);
+    // The host's bytes as they arrive, while the received-data switch is on.
+    void DumpReceived(std::span<const uint8_t> bytes);
     void DumpNote(std::string_view text);
-    void DumpNoteDefault(std::string_view text) { DumpNote(text.empty() ? "\n" : text); }
     void DumpTimeStamp(bool force);
     // Writes the pending line and ends an open run of characters with its closing quote.
     void CloseCharRun();
-    bool IsDumpOpen(int channel) const { return m_bDumpOpen[size_t(channel & 1)]; }
 
     // The trace switches.
     uint32_t m_bTiming = 1;
@@ -97,8 +85,6 @@ public:
     uint32_t m_bFirstOpenDone = 0;
     uint16_t m_wSlowMs = 20;
     std::string m_strCmdLine;
-    uint32_t m_dwLastCat = 0;
-    std::string m_strCatLabel;
     std::string m_strStamp;
     uint64_t m_dwMark = 0;  // milliseconds of the steady clock plus one; 0 = not yet taken
     uint32_t m_bLastOpt = 0;
@@ -144,10 +130,6 @@ extern CDebug theDebug;
 // True when a debug switch was given on the command line or bit 2 of the diagnostic level is
 // set.
 bool IsDiagnosticMode(bool commandLineDebug, uint16_t debugLevel);
-
-// TRUE for a null pointer, a matching self pointer or a disabled check; otherwise the
-// corruption is force-traced.
-bool CheckMyThis(std::string_view objectName, const void *object, const void *storedSelf, bool enabled = true);
 
 // TRUE when the file is missing or empty, or the user lets it be started afresh.
 bool ConfirmOverwriteFile(const std::string &file);

@@ -217,16 +217,6 @@ void CDebug::DumpText(std::string_view text, int section, int channel)
     WriteText(text, channel);
 }
 
-void CDebug::DumpBytes(std::span<const uint8_t> bytes, int section)
-{
-    if (bytes.empty())
-        return;
-    SetDumpSection(section);
-    m_dwSectionBytes += uint32_t(bytes.size());
-    for (uint8_t b : bytes)
-        WriteText(StrPrintf(b == '\n' || b == 0x1B ? "\n%02x " : "%02x ", unsigned(b)), 0);
-}
-
 void CDebug::CloseCharRun()
 {
     if (!m_bCharRun)
@@ -257,6 +247,14 @@ void CDebug::DumpChar(uint8_t ch, int section)
     const std::string shown = platform::codepage::oemToUtf8(std::string_view(reinterpret_cast<const char *>(&ch), 1));
     DumpText(m_bQuoteClosed ? "\n\"" + shown : shown, section, 0);
     m_bQuoteClosed = false;
+}
+
+void CDebug::DumpReceived(std::span<const uint8_t> bytes)
+{
+    if (!m_bInDbg)
+        return;
+    for (uint8_t ch : bytes)
+        DumpChar(ch, Received);
 }
 
 void CDebug::DumpNote(std::string_view text)

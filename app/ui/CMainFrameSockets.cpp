@@ -130,6 +130,7 @@ void CMainFrame::AsyncEmulation(int socket, long lParam)
                 const std::span<const uint8_t> bytes(m_rxBuffer.data(), size_t(n));
                 if (theDebug.m_bBinDbg)
                     theDebug.m_demos.WriteBinDump(DemoRecorder::Emulation, bytes);
+                theDebug.DumpReceived(bytes);
                 if (TakeZmodemStart(bytes))
                     return;
                 m_session->Emulate(bytes);

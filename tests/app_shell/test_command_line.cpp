@@ -52,23 +52,6 @@ protected:
     bool postAnswer = true;
 };
 
-TEST(CommandLineTokens, QuotesAndBlanks)
-{
-    const struct {
-        const char *line;
-        std::vector<std::string> tokens;
-    } cases[] = {
-        {"\"My Profiles/a b.qpf\" /DEBUG", {"My Profiles/a b.qpf", "/DEBUG"}},
-        {"  a.qpf   b.qpf ", {"a.qpf", "b.qpf"}},
-        {"x\"y z\" w", {"y z", "w"}},      // a quote before the next blank opens the token
-        {"\"unclosed quote", {"\"unclosed", "quote"}},
-        {"\" padded \"", {"padded"}},
-        {"", {}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(CCommandLine::SplitCommandLine(c.line), c.tokens) << c.line;
-}
-
 TEST(CommandLineTokens, TemporarySessionFiles)
 {
     EXPECT_TRUE(CCommandLine::IsTempSessionFile("/run/user/1/orvexws/WTS_2/qhp1234.tmp"));

@@ -104,7 +104,7 @@ TEST_F(Trace, YesStartsTheFileAfresh)
 TEST_F(Trace, TimeStamps)
 {
     options.SetOption(app::opt::kEnableTiming, true);
-    d.GetStampedText("", true);
+    d.WriteStamped("", true, false, 0, true);
     clock += 35;
     std::string s = d.WriteStamped("\nslow", true, false, 0, false);
     EXPECT_TRUE(s.starts_with("\n[")) << s;
@@ -151,25 +151,6 @@ TEST_F(Trace, StartUpLinesOfARunWithoutTracingAreDropped)
     EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[1]));
 }
 
-TEST_F(Trace, ValueTraces)
-{
-    options.SetOption(app::opt::kEnableTrz, true);
-    d.m_bFirstOpenDone = 1;
-    constexpr std::string_view names[] = {"zero", "one", "two"};
-    d.TraceEnumValue("v", names, {}, 7, 1);
-    d.TraceEnumValue("w", names, {}, 2, 1);
-    const uint32_t word = 0x41424344;
-    d.TraceValue("u32", &word, 3, 1);
-    const uint8_t ctl = 7;
-    d.TraceValue("b", &ctl, 0, 1);
-    constexpr std::string_view flags[] = {"off", "on", "blue", "red"};
-    constexpr uint32_t flagValues[] = {0, 1, 4, 8};
-    d.TraceFlagsValue("f", flags, flagValues, 9, 1);
-    EXPECT_EQ(file(1), "v=7 (0x00000007 '....')-> (??)w=2 (0x00000002 '....')-> (two)"
-                       "u32=1094861636 (0x41424344 'ABCD')b=7 (0x07 '.')"
-                       "f=9 (0x00000009 '....')-> on, red");
-}
-
 TEST(TraceFormat, TimesAndSizes)
 {
     EXPECT_EQ(app::FormatMsecTime(((1 * 60 + 2) * 60 + 3) * 1000 + 4), "1:2:3, 004");
@@ -179,18 +160,6 @@ TEST(TraceFormat, TimesAndSizes)
     EXPECT_EQ(app::FormatSizeText(1536), "1 KBytes");
     EXPECT_EQ(app::FormatSizeText((3u << 20) + 5), "3 MBytes");
     EXPECT_EQ(app::FormatSizeText(uint64_t(5) << 32), "20480 MBytes");
-    EXPECT_EQ(app::FormatNamedDword("", 255), "\n????=0x000000ff (255)");
-    EXPECT_EQ(app::FormatNamedByte("k", 'A', " "), " k=0x41 (A)");
-    EXPECT_EQ(app::FormatNamedFlag("f", true), "\nf=TRUE");
-}
-
-TEST(TraceChecks, SelfPointer)
-{
-    int object = 0, other = 0;
-    EXPECT_TRUE(app::CheckMyThis("CDwm", nullptr, &other));
-    EXPECT_TRUE(app::CheckMyThis("CDwm", &object, &object));
-    EXPECT_TRUE(app::CheckMyThis("CDwm", &object, &other, false));
-    EXPECT_FALSE(app::CheckMyThis("CDwm %s%n", &object, &other));
 }
 
 class CharDump : public Trace {
@@ -199,7 +168,6 @@ protected:
     {
         Trace::SetUp();
         d.ApplySwitches(false, true, false, false, false, false, false, false);
-        ASSERT_TRUE(d.IsDumpOpen(0));
     }
     std::string closedDump()
     {
@@ -210,14 +178,23 @@ protected:
 
 TEST_F(CharDump, ReceivedBytesInQuotesAndControlsByName)
 {
-    for (uint8_t c : {'A', 'B', '\r', '\n'})
-        d.DumpChar(c, CDebug::Received);
+    const uint8_t received[] = {'A', 'B', '\r', '\n'};
+    d.DumpReceived(received);
     const std::string dump = closedDump();
     EXPECT_NE(dump.find("\nWARNING: this dump holds the bytes sent to and received from the host"), std::string::npos);
     EXPECT_NE(dump.find("<<<<-------------- Paquete de entrada -------------\n\n\n\n\"AB\"\n[ CR ][ DOWN ]"),
               std::string::npos)
         << dump;
     EXPECT_FALSE(d.m_bInDbg); // closing the dump ends its switches
+}
+
+TEST_F(CharDump, ReceivedBytesStayOutWithTheirSwitchOff)
+{
+    d.m_bInDbg = 0;
+    const uint8_t received[] = {'Z'};
+    d.DumpReceived(received);
+    const std::string dump = closedDump();
+    EXPECT_EQ(dump.find("Paquete de entrada"), std::string::npos) << dump;
 }
 
 TEST_F(CharDump, SectionChangeWritesTheCountAndTheNextHeader)
@@ -257,7 +234,6 @@ TEST(EmulationCommandDump, CommandsByCode)
     d.InitFileNames();
     std::filesystem::remove(d.m_pszFile[0]);
     d.ApplySwitches(false, false, false, true, false, false, false, false);
-    ASSERT_TRUE(d.IsDumpOpen(0));
 
     std::vector<uint8_t> wmCmd(4010, 0);
     wmCmd[8] = uint8_t(4000 & 0xff);
