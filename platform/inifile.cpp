@@ -408,25 +408,4 @@ bool IniFile::deleteSection(std::string_view section)
     return true;
 }
 
-void IniFile::replaceSection(std::string_view section, const std::vector<std::string> &lines)
-{
-    checkSectionName(section);
-    for (const std::string &line : lines) {
-        refuseLineBreaks("INI line", line);
-        if (headerName(line))
-            throw std::invalid_argument("INI line \"" + line + "\" would start a section of its own");
-    }
-    Block *block = findSection(section);
-    if (!block)
-        block = &appendSection(section);
-    std::vector<Line> &body = block->lines;
-    body.erase(std::remove_if(body.begin() + 1, body.end(),
-                              [](const Line &line) { return keyLine(line.text) || isBareLine(line.text); }),
-               body.end());
-    size_t at = appendPoint(*block);
-    for (const std::string &line : lines)
-        insertLine(*block, at++, line);
-    indexKeys(*block);
-}
-
 } // namespace platform

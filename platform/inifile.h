@@ -61,8 +61,6 @@ public:
     bool deleteKey(std::string_view section, std::string_view key);
     // Every section of the name, header to the next header; false when there was none.
     bool deleteSection(std::string_view section);
-    // The section's keys and lines without '=' give way to the given lines; comments stay.
-    void replaceSection(std::string_view section, const std::vector<std::string> &lines);
 
 private:
     struct Line {

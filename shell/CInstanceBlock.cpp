@@ -107,18 +107,6 @@ bool CInstanceBlock::LoadInstanceBlock()
     return loadLocked();
 }
 
-bool CInstanceBlock::SaveInstanceBlock()
-{
-    if (!m_block)
-        return false;
-    platform::NamedLockGuard guard(*m_blockLock, kLockTimeout);
-    if (!guard) {
-        m_lastError = "instance block: lock SHMEM_SMPHR not had within the time-out";
-        return false;
-    }
-    return saveLocked();
-}
-
 bool CInstanceBlock::modify(const std::function<bool(InstanceBlockContents &)> &change)
 {
     if (!m_block)
@@ -158,13 +146,6 @@ uint32_t CInstanceBlock::FindInstanceByProfile(std::string_view profile)
         if (SameProfile(e.m_strProfile, profile))
             return e.m_hWnd;
     return 0;
-}
-
-std::optional<std::string> CInstanceBlock::GetInstanceProfile(size_t index)
-{
-    if (!LoadInstanceBlock() || index >= m_copy.instances.size())
-        return std::nullopt;
-    return m_copy.instances[index].m_strProfile;
 }
 
 int CInstanceBlock::CountServerSessions(std::string_view address, uint16_t clientId)
@@ -292,17 +273,6 @@ uint8_t CInstanceBlock::FindFreeInstanceNumber(InstanceBlockContents &c)
     return c.m_nColorSlot = uint8_t((c.m_nColorSlot + 1) % 16);
 }
 
-uint32_t CInstanceBlock::IrgbToColor(uint8_t slot)
-{
-    if (slot == 7)
-        return 0xC0C0C0;
-    if (slot == 8)
-        return 0x808080;
-    const uint32_t level = (slot & 8) ? 255 : 128;
-    const uint32_t red = (slot & 4) ? level : 0, green = (slot & 2) ? level : 0, blue = (slot & 1) ? level : 0;
-    return red | green << 8 | blue << 16;
-}
-
 bool CInstanceBlock::RegisterInstance(std::string_view profile, std::string_view server, std::string_view address,
                                       uint16_t port, std::string_view keyboard, uint32_t window,
                                       uint16_t windowInstance, uint16_t hostPid, uint16_t clientId)
@@ -413,18 +383,6 @@ int32_t CInstanceBlock::NextInstanceCounter(bool increment)
         return increment;
     });
     return value;
-}
-
-uint32_t CInstanceBlock::GetInstanceColor()
-{
-    uint8_t slot = 0;
-    if (!modify([&](InstanceBlockContents &c) {
-            slot = FindFreeInstanceNumber(c);
-            return true;
-        }))
-        slot = FindFreeInstanceNumber(m_copy);
-    // Black would hide the window's pattern: slot 0 tints grey, as slot 8 does.
-    return slot == 0 ? IrgbToColor(8) : IrgbToColor(slot);
 }
 
 bool CInstanceBlock::AddQpfUse(std::string_view profile, int delta)

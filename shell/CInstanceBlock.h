@@ -70,7 +70,6 @@ public:
     CInstanceBlock(const CInstanceBlock &) = delete;
     CInstanceBlock &operator=(const CInstanceBlock &) = delete;
 
-    bool isMapped() const { return m_block != nullptr; }
     const std::string &lastError() const { return m_lastError; }
 
     void setWindowAlive(WindowAlive alive) { m_alive = std::move(alive); }
@@ -89,7 +88,6 @@ public:
     const InstanceBlockContents &copy() const { return m_copy; }
 
     bool LoadInstanceBlock();
-    bool SaveInstanceBlock();
 
     // Whether the instance of this main window still runs (it holds its running lock).
     bool IsInstanceAlive(uint32_t window) const { return isAlive(window); }
@@ -100,7 +98,6 @@ public:
     // does not cut: folders such as "~/.config" are common here.
     uint32_t FindInstanceByProfile(std::string_view profile);
     static bool SameProfile(std::string_view a, std::string_view b);
-    std::optional<std::string> GetInstanceProfile(size_t index);
     int CountServerSessions(std::string_view address, uint16_t clientId);
     bool FindLocalSession(uint16_t hostPid, uint16_t windowInstance, std::string_view address);
     uint32_t GetLockHwnd();
@@ -132,8 +129,6 @@ public:
     bool SetLockHwnd(uint32_t window);
     // The counter before the increment; 0 when there is no block.
     int32_t NextInstanceCounter(bool increment);
-    // 0x00bbggrr of a free colour slot, now this instance's (slots 0 and 8 give grey).
-    uint32_t GetInstanceColor();
     bool AddQpfUse(std::string_view profile, int delta);
     bool SetQpfUseCount(std::string_view profile, uint16_t count);
 
@@ -146,7 +141,6 @@ public:
 
     // Lowest colour slot no entry has (the copy's slot moves on modulo 16 when all are taken).
     static uint8_t FindFreeInstanceNumber(InstanceBlockContents &contents);
-    static uint32_t IrgbToColor(uint8_t slot);
 
 private:
     // Runs change on the copy between a load and a save, all under the block's lock; the

@@ -19,7 +19,6 @@ COrvexwsAppCore::COrvexwsAppCore()
     RegisterShellStrings();
     theDebug.Attach(this);
     m_model.hooks.allowQcomByDefault = [] { return AllowQcomByDefault(); };
-    m_model.hooks.instanceColor = [this] { return m_instances.GetInstanceColor(); };
     m_activity.genOptions = &m_dwGenOptions;
     m_activity.instances = &m_instances;
     m_instances.setInstanceTable(&m_instanceTable);

@@ -40,8 +40,6 @@ struct SettingsHooks {
     std::function<ClientSerial()> makeClientSerial;
     // The default of "Allow QCOM".
     std::function<bool()> allowQcomByDefault;
-    // The colour of this instance, for "PatternColor".
-    std::function<uint32_t()> instanceColor;
 };
 
 class CSettingsModel {
@@ -146,9 +144,6 @@ public:
     // Option bits the command line forced on for this run and the settings did not already
     // hold: they are saved as "No".
     uint32_t m_dwForcedOptions = 0;
-
-    // The background colour: the stored one, else this instance's.
-    uint32_t patternColor() const;
 
 private:
     CSettingsStore &m_store;

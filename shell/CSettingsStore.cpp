@@ -271,27 +271,6 @@ void CSettingsStore::WriteMachineFrameInfo(std::string_view valueName, std::stri
     SetRegistryEntry(kMachineFrameInfoKey, name.c_str(), value.c_str(), 0, REG_SZ, HKEY_USERS);
 }
 
-bool CSettingsStore::GetProfileText(std::string_view section, std::string_view key, std::string &out,
-                                    std::string_view def, std::string_view file) const
-{
-    std::string value;
-    if (GetProfileStringEx(section, key, def, value, kValueLength + 1, file) == 0)
-        return false;
-    out = value;
-    return true;
-}
-
-bool CSettingsStore::GetProfileOnOff(std::string_view section, std::string_view key, bool &flag, bool def,
-                                     std::string_view file) const
-{
-    std::string value;
-    flag = false;
-    if (GetProfileStringEx(section, key, def ? "ON" : "OFF", value, kValueLength + 1, file) == 0)
-        return false;
-    flag = equalsNoCase(value, "ON");
-    return true;
-}
-
 bool CSettingsStore::WriteProfileOnOff(std::string_view section, std::string_view key, bool flag,
                                        std::string_view file)
 {

@@ -72,10 +72,6 @@ public:
     void WriteMachineFrameInfo(std::string_view valueName, std::string_view text);
 
     // Single values in the program's On/Off and number forms.
-    bool GetProfileText(std::string_view section, std::string_view key, std::string &out, std::string_view def,
-                        std::string_view file) const;
-    bool GetProfileOnOff(std::string_view section, std::string_view key, bool &flag, bool def,
-                         std::string_view file) const;
     bool WriteProfileOnOff(std::string_view section, std::string_view key, bool flag, std::string_view file);
     // How a number is written into a settings file ("%d", "%u" or "0x%x" of the printf formats).
     enum class NumberForm { Signed, Unsigned, Hex };

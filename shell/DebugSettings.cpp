@@ -28,13 +28,6 @@ std::optional<uint32_t> parseColour(const std::string &text)
 
 } // namespace
 
-uint32_t CSettingsModel::patternColor() const
-{
-    if (m_crPatternColor)
-        return *m_crPatternColor;
-    return hooks.instanceColor ? hooks.instanceColor() : 0x808080;
-}
-
 void CSettingsModel::LoadDebugSettings()
 {
     CSettingsStore &s = m_store;

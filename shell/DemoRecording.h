@@ -58,7 +58,6 @@ public:
     bool StartStopDemo(int kind, bool ask, const SaveAs &saveAs = {});
     void StopDemos(bool ask, const SaveAs &saveAs = {});
     bool IsRecording(int kind) const { return m_pDemo[size_t(kind & 1)] != nullptr; }
-    const std::filesystem::path &recordingFile(int kind) const { return m_strDemoFile[size_t(kind & 1)]; }
 
     void WriteBinDump(int kind, std::span<const uint8_t> bytes);
 

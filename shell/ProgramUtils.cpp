@@ -71,14 +71,6 @@ void CVersionChoice::Store(uint16_t version, uint16_t compat, bool confirmedAbov
     m_compat = compat;
 }
 
-std::string TrimSpaces(std::string_view text)
-{
-    const size_t b = text.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
-}
-
 std::string InitialCapIfUpper(std::string_view text)
 {
     std::string s(text);
@@ -90,44 +82,10 @@ std::string InitialCapIfUpper(std::string_view text)
     return s;
 }
 
-std::string RemoveChars(std::string_view text, std::string_view set)
-{
-    std::string s;
-    for (char c : text)
-        if (set.find(c) == std::string_view::npos)
-            s += c;
-    return s;
-}
-
-std::string CutAtAnyOf(std::string_view text, std::string_view set)
-{
-    return std::string(text.substr(0, text.find_first_of(set)));
-}
-
 std::string FormatElapsedHMS(uint64_t seconds)
 {
     return StrPrintf("%02llu:%02u:%02u", static_cast<unsigned long long>(seconds / 3600), unsigned(seconds / 60 % 60),
                      unsigned(seconds % 60));
-}
-
-uint16_t ClampScreenRows(uint16_t columns, uint16_t rows)
-{
-    const uint32_t fit = columns ? 65535u / (2u * columns) : 16383u;
-    return uint16_t(std::min<uint32_t>({rows, fit, 16383u}));
-}
-
-uint32_t MonoForeColor(uint8_t a)
-{
-    if (a & 0x4)
-        return 0x000000;
-    return (a & 0x2) ? 0x808080 : 0xFFFFFF;
-}
-
-uint32_t MonoBackColor(uint8_t a)
-{
-    if (!(a & 0x4))
-        return 0x000000;
-    return (a & 0x10) ? 0xFFFFFF : 0xC0C0C0;
 }
 
 time_t ValidateTimeStamp(time_t when)

@@ -42,18 +42,10 @@ private:
     uint16_t m_compat = kCompatVersion;
 };
 
-// Blanks only, not tabs.
-std::string TrimSpaces(std::string_view text);
 // A text without lower-case letters keeps its first character and gets the rest in lower case.
 std::string InitialCapIfUpper(std::string_view text);
-std::string RemoveChars(std::string_view text, std::string_view set);
-std::string CutAtAnyOf(std::string_view text, std::string_view set);
 // "%02d:%02d:%02d", the hours not limited.
 std::string FormatElapsedHMS(uint64_t seconds);
-// The rows that fit, as 16-bit cells, into 65535 bytes with the columns; never above 16383.
-uint16_t ClampScreenRows(uint16_t columns, uint16_t rows);
-uint32_t MonoForeColor(uint8_t attribute);
-uint32_t MonoBackColor(uint8_t attribute);
 // A time before 1980 (or negative) is replaced by now.
 time_t ValidateTimeStamp(time_t when);
 // Counter helpers: reset to 0, or add or take 1 without going below 0.

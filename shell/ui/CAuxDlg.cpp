@@ -1,22 +1,11 @@
-// The pick-one dialog; see CAuxDlg.h.
+// The tree of named items; see CAuxDlg.h.
 #include "shell/ui/CAuxDlg.h"
 
-#include <QListWidget>
 #include <QTreeWidget>
 
 namespace app::ui {
 
 CAuxDlg::CAuxDlg(unsigned templateId, QWidget *parent) : CTemplateDlg(templateId, parent) { m_items.reserve(5); }
-
-bool CAuxDlg::AddString(const std::string &text, int index)
-{
-    const size_t at = uint16_t(index);
-    if (at >= m_strings.size())
-        m_strings.resize(at + 1);
-    m_strings[at] = text;
-    ++m_nStrings;
-    return true;
-}
 
 bool CAuxDlg::AddTreeItem(const std::string &name, int &index, int parentIndex)
 {
@@ -24,50 +13,13 @@ bool CAuxDlg::AddTreeItem(const std::string &name, int &index, int parentIndex)
     if (m_items.size() >= 0xFFFF)
         return true;
     index = int(m_items.size());
-    m_items.push_back(std::make_unique<CItemInfo>(name, index, parentIndex));
+    m_items.push_back(std::make_unique<CItemInfo>(CItemInfo{name, parentIndex}));
     return true;
-}
-
-CItemInfo *CAuxDlg::GetItem(int index) const
-{
-    if (index < 0 || size_t(index) >= m_items.size())
-        return nullptr;
-    return m_items[size_t(index)].get();
-}
-
-int CAuxDlg::DoModal()
-{
-    if (m_nStrings != 1)
-        return CTemplateDlg::DoModal();
-    for (size_t i = 0; i < m_strings.size(); ++i) {
-        if (!m_strings[i].empty()) {
-            m_strResult = m_strings[i];
-            m_nResult = int(i);
-            return IDOK;
-        }
-    }
-    return IDCANCEL;
-}
-
-int CAuxDlg::GetSelection(std::string &text) const
-{
-    text = m_strResult;
-    return m_nResult;
 }
 
 bool CAuxDlg::OnInitDialog()
 {
     CTemplateDlg::OnInitDialog();
-    if (auto *list = item<QListWidget>(kList)) {
-        for (size_t i = 0; i < m_strings.size(); ++i) {
-            if (m_strings[i].empty())
-                continue;
-            auto *entry = new QListWidgetItem(QString::fromStdString(m_strings[i]), list);
-            entry->setData(Qt::UserRole, int(i));
-        }
-        if (list->count() > 0)
-            list->setCurrentRow(0);
-    }
     if (item<QTreeWidget>(kTree))
         FillTree();
     return true;
@@ -87,20 +39,6 @@ void CAuxDlg::FillTree()
     tree->sortItems(0, Qt::AscendingOrder);
     if (!m_items.empty())
         tree->setCurrentItem(m_items.front()->m_hItem);
-}
-
-void CAuxDlg::OnOK()
-{
-    if (auto *list = item<QListWidget>(kList)) {
-        if (QListWidgetItem *chosen = list->currentItem(); chosen && chosen->isSelected()) {
-            m_strResult = chosen->text().toStdString();
-            m_nResult = chosen->data(Qt::UserRole).toInt();
-        }
-    } else if (auto *tree = item<QTreeWidget>(kTree)) {
-        if (QTreeWidgetItem *chosen = tree->currentItem(); chosen && chosen->isSelected())
-            m_strResult = chosen->text(0).toStdString();
-    }
-    EndDialog(IDOK);
 }
 
 } // namespace app::ui

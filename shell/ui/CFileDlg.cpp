@@ -5,7 +5,6 @@
 #include "shell/ui/ContextHelp.h"
 
 #include <QDialogButtonBox>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace app::ui {
@@ -38,13 +37,6 @@ std::string CFileDlg::GetPathName() const
 {
     const QStringList files = selectedFiles();
     return files.isEmpty() ? std::string() : files.front().toStdString();
-}
-
-void CFileDlg::AcceptName(const std::string &name)
-{
-    if (auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        edit->setText(QString::fromStdString(name));
-    accept();
 }
 
 void CFileDlg::done(int result)

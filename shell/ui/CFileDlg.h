@@ -18,8 +18,6 @@ public:
 
     // The chosen file's full path.
     std::string GetPathName() const;
-    // Types the name into the dialog's name field and presses its accept button, as a user would.
-    void AcceptName(const std::string &name);
 
 protected:
     // The chosen name passed the dialog's own checks: false keeps the dialog open.

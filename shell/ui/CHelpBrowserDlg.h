@@ -49,7 +49,6 @@ public:
                     std::filesystem::path helpFolder = {});
 
     QTextBrowser *browser() const { return m_browser; }
-    const std::filesystem::path &currentPage() const { return m_strCurrent; }
     // Follows a link as a click on it does; what was shown or opened.
     void followLink(const QUrl &url);
     // A plain text in place of a page (why a page cannot be shown).

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+#include <span>
+
 namespace app::ui {
 
 namespace {
@@ -30,19 +32,6 @@ void fill(QComboBox *combo, std::span<const KeyName> table)
 }
 
 } // namespace
-
-int KeyRow(std::span<const KeyName> table, uint16_t virtualKey)
-{
-    for (size_t row = 0; row < table.size(); ++row)
-        if (table[row].virtualKey == virtualKey)
-            return int(row);
-    return -1;
-}
-
-uint16_t RowKey(std::span<const KeyName> table, int row)
-{
-    return row >= 0 && size_t(row) < table.size() ? table[size_t(row)].virtualKey : 0;
-}
 
 CKeysDialog::CKeysDialog(QWidget *parent) : CGeneralDlg(kTemplate, kKeysHelp, parent) {}
 

@@ -6,7 +6,6 @@
 #include "shell/ui/CGeneralDlg.h"
 
 #include <cstdint>
-#include <span>
 
 namespace app::ui {
 
@@ -20,11 +19,6 @@ inline constexpr KeyName kHotKeys[] = {
     {0x77, 15}, {0x78, 16}, {0x79, 17}, {0x7A, 18}, {0x7B, 19},
 };
 inline constexpr KeyName kModifierKeys[] = {{0, 5}, {0x11, 6}, {0x10, 7}};
-
-// The row of the key in the table, -1 when it has none.
-int KeyRow(std::span<const KeyName> table, uint16_t virtualKey);
-// The key of the row; 0 for a row outside the table.
-uint16_t RowKey(std::span<const KeyName> table, int row);
 
 class CKeysDialog : public CGeneralDlg {
 public:

@@ -84,6 +84,7 @@ CWinDirDlg::CWinDirDlg(int keepCase, WinNetBrowser browse, std::string workgroup
     m_edit->setObjectName("ctl1099");
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setObjectName("ctl1");
     layout->addWidget(new QLabel("Workgroups, servers and their shared folders:", this));
     layout->addWidget(m_tree);
     layout->addWidget(new QLabel("Folder (smb://server/share):", this));

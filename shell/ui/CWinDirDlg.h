@@ -35,8 +35,6 @@ public:
     const std::string &workgroup() const { return m_workgroup; }
     const std::string &server() const { return m_server; }
     QTreeWidget *tree() const { return m_tree; }
-    QLineEdit *pathEdit() const { return m_edit; }
-    QPushButton *okButton() const { return m_ok; }
 
 private:
     void insertResources(QTreeWidgetItem *under, const std::vector<NetResource> &resources,

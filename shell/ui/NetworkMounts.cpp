@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
-#include <strings.h>
 
 namespace app::ui {
 
@@ -33,12 +32,6 @@ std::string unescape(std::string_view field)
         out += field[i];
     }
     return out;
-}
-
-std::string toUnc(std::string text)
-{
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
 }
 
 bool equalNoCase(std::string_view a, std::string_view b)
@@ -117,38 +110,6 @@ std::vector<std::string> MountedSmbServers(const std::vector<NetworkMount> &moun
             servers.push_back(server);
     }
     return servers;
-}
-
-std::string UncName(const NetworkMount &mount)
-{
-    std::string share = mount.share;
-    while (share.starts_with('/'))
-        share.erase(0, 1);
-    return "\\\\" + mount.server + "\\" + toUnc(share);
-}
-
-std::optional<std::filesystem::path> MapUncPath(std::string_view unc, const std::vector<NetworkMount> &mounts)
-{
-    const std::string wanted = toUnc(std::string(unc));
-    for (const NetworkMount &mount : mounts) {
-        const std::string name = UncName(mount);
-        if (wanted.size() < name.size() || !equalNoCase(std::string_view(wanted).substr(0, name.size()), name))
-            continue;
-        std::string_view rest = std::string_view(wanted).substr(name.size());
-        if (!rest.empty() && rest.front() != '\\')
-            continue;
-        std::filesystem::path local = mount.mountPoint;
-        std::string tail(rest);
-        std::replace(tail.begin(), tail.end(), '\\', '/');
-        while (tail.starts_with('/'))
-            tail.erase(0, 1);
-        // ".." cannot lead out of the share.
-        for (const auto &part : std::filesystem::path(tail))
-            if (part == "..")
-                return std::nullopt;
-        return tail.empty() ? local : local / tail;
-    }
-    return std::nullopt;
 }
 
 } // namespace app::ui

@@ -1,10 +1,9 @@
 // The network shares of this machine are its network mounts (cifs, nfs, sshfs) as
 // /proc/self/mountinfo lists them: each one a server, a share and the local folder it is
-// mounted on. A "\\server\share\..." path maps to the same place below that folder.
+// mounted on.
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +24,5 @@ std::vector<NetworkMount> ReadNetworkMounts(const std::filesystem::path &mountin
 
 // The servers of the Windows shares among the mounts ("smb://server"), each once.
 std::vector<std::string> MountedSmbServers(const std::vector<NetworkMount> &mounts);
-// "\\server\share" of a mount (an nfs or sshfs share keeps its slashes: "\\host\export\home").
-std::string UncName(const NetworkMount &mount);
-// The local path of "\\server\share\rest" (server and share without case), none when no mount
-// holds it.
-std::optional<std::filesystem::path> MapUncPath(std::string_view unc, const std::vector<NetworkMount> &mounts);
 
 } // namespace app::ui

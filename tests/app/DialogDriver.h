@@ -6,6 +6,8 @@
 #include "shell/ui/CTemplateDlg.h"
 #include "ModalDriver.h"
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <filesystem>
@@ -23,6 +25,14 @@ template <class Dialog> void whenDialogOpens(std::function<void(Dialog &)> act, 
                 act(*dialog);
         },
         timeoutMs);
+}
+
+// Types the name into a file dialog's name field and accepts it, as a user does.
+inline void acceptFileName(QFileDialog &dialog, const std::string &name)
+{
+    if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        edit->setText(QString::fromStdString(name));
+    static_cast<QDialog &>(dialog).accept(); // QFileDialog::accept checks the name as a click does
 }
 
 // Saves the widget's grab as <build>/grabs/dialogs/<name>.png.

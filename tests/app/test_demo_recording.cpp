@@ -33,10 +33,11 @@ TEST_F(DemoFiles, RecordingsTakeTheFirstFreeNumberAndKeepEveryByte)
     std::ofstream(demos.folder(DemoRecorder::Emulation) / "QWSDUMP.000") << "older";
     demos.StartStopDemo(DemoRecorder::Emulation, false);
     ASSERT_TRUE(demos.IsRecording(DemoRecorder::Emulation));
-    EXPECT_EQ(demos.recordingFile(DemoRecorder::Emulation).filename(), "QWSDUMP.001");
+    const std::filesystem::path file = demos.folder(DemoRecorder::Emulation) / "QWSDUMP.001";
+    EXPECT_TRUE(std::filesystem::exists(file));
     // A second start while one runs does nothing.
     demos.StartStopDemo(DemoRecorder::Emulation, false);
-    EXPECT_EQ(demos.recordingFile(DemoRecorder::Emulation).filename(), "QWSDUMP.001");
+    EXPECT_FALSE(std::filesystem::exists(demos.folder(DemoRecorder::Emulation) / "QWSDUMP.002"));
 
     // A block of 64 KiB and more is written whole.
     std::vector<uint8_t> big(70000);
@@ -45,7 +46,6 @@ TEST_F(DemoFiles, RecordingsTakeTheFirstFreeNumberAndKeepEveryByte)
     demos.WriteBinDump(DemoRecorder::Emulation, big);
     demos.WriteBinDump(DemoRecorder::Emulation, std::vector<uint8_t>{'e', 'n', 'd'});
     demos.WriteBinDump(DemoRecorder::Dwm, big); // not recording: nothing
-    const std::filesystem::path file = demos.recordingFile(DemoRecorder::Emulation);
 
     // Cancelled save: the recording ends under its numbered name.
     EXPECT_FALSE(demos.StartStopDemo(DemoRecorder::Emulation, true, [](int, const std::filesystem::path &) {
@@ -64,18 +64,23 @@ TEST_F(DemoFiles, SavedUnderAnotherNameOrItsOwn)
     demos.WriteBinDump(DemoRecorder::Dwm, std::vector<uint8_t>{1, 2, 3});
     const std::filesystem::path kept = base / "session.dwm";
     std::ofstream(kept) << "replaced";
+    std::filesystem::path numbered;
     EXPECT_TRUE(demos.StartStopDemo(DemoRecorder::Dwm, true,
-                                    [&](int kind, const std::filesystem::path &) {
+                                    [&](int kind, const std::filesystem::path &recorded) {
                                         EXPECT_EQ(kind, DemoRecorder::Dwm);
+                                        numbered = recorded;
                                         return std::optional(kept);
                                     }));
     EXPECT_EQ(contents(kept), std::string("\1\2\3"));
-    EXPECT_TRUE(demos.recordingFile(DemoRecorder::Dwm).empty());
+    EXPECT_EQ(numbered.parent_path(), demos.folder(DemoRecorder::Dwm));
+    EXPECT_FALSE(std::filesystem::exists(numbered)) << "moved, not copied";
 
     demos.StartStopDemo(DemoRecorder::Dwm, false);
-    const std::filesystem::path own = demos.recordingFile(DemoRecorder::Dwm);
-    EXPECT_TRUE(demos.StartStopDemo(DemoRecorder::Dwm, true,
-                                    [](int, const std::filesystem::path &r) { return std::optional(r); }));
+    std::filesystem::path own;
+    EXPECT_TRUE(demos.StartStopDemo(DemoRecorder::Dwm, true, [&](int, const std::filesystem::path &recorded) {
+        own = recorded;
+        return std::optional(recorded);
+    }));
     EXPECT_TRUE(std::filesystem::exists(own));
 }
 

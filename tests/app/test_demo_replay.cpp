@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace app::ui {
 namespace {
@@ -27,9 +29,21 @@ TEST_F(DemoReplay, ARecordedSessionDrawsTheSameScreenAgain)
         return;
     theDebug.m_demos.InitDemoFolders(std::filesystem::path(ORVEXWS_TEST_ROOT) / "demo_replay");
     theDebug.m_bBinDbg = 1;
+    const std::filesystem::path folder = theDebug.m_demos.folder(DemoRecorder::Emulation);
+    const auto filesNow = [&] {
+        std::set<std::filesystem::path> files;
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            files.insert(entry.path());
+        return files;
+    };
+    const std::set<std::filesystem::path> before = filesNow();
     theDebug.m_demos.StartStopDemo(DemoRecorder::Emulation, false);
     ASSERT_TRUE(theDebug.m_demos.IsRecording(DemoRecorder::Emulation));
-    const std::filesystem::path recording = theDebug.m_demos.recordingFile(DemoRecorder::Emulation);
+    std::filesystem::path recording;
+    for (const std::filesystem::path &file : filesNow())
+        if (!before.count(file))
+            recording = file;
+    ASSERT_FALSE(recording.empty()) << "the recording is a new file in " << folder;
 
     startProgram(writeProfile("test_app_dialogs", "DEMO_REPLAY"));
     if (IsSkipped() || HasFatalFailure())

@@ -120,7 +120,7 @@ private:
             ADD_FAILURE() << "an unexpected question: " << text;
             box->reject();
         } else if (auto *files = dynamic_cast<CFileDlg *>(w)) {
-            files->AcceptName(m_file);
+            app::ui::dialogtest::acceptFileName(*files, m_file);
         } else if (auto *input = dynamic_cast<CGenInput *>(w)) {
             input->ClickButton(IDOK);
         }

@@ -27,7 +27,6 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -257,47 +256,10 @@ TEST_F(Dialogs, TheTextFormTakesALineAndCancelKeepsWhatWasGiven)
     EXPECT_EQ(text.m_strText, "new line");
 
     // A template without the label and the fields opens and closes without complaint.
-    CGenInput bare(std::string("x"), "Bare", "", "", CAuxDlg::kDeviceList);
+    CGenInput bare(std::string("x"), "Bare", "", "", CAuxDlg::kMixerTree);
     whenDialogOpens<CGenInput>([](CGenInput &d) { d.ClickButton(IDOK); });
     EXPECT_EQ(bare.DoModal(), IDOK);
     EXPECT_EQ(bare.m_strText, "x");
-}
-
-TEST_F(Dialogs, OneStringIsChosenWithoutAWindow)
-{
-    CAuxDlg one(CAuxDlg::kDeviceList);
-    one.AddString("Speakers", 3);
-    EXPECT_EQ(one.DoModal(), IDOK);
-    std::string text;
-    EXPECT_EQ(one.GetSelection(text), 3);
-    EXPECT_EQ(text, "Speakers");
-    EXPECT_FALSE(one.testAttribute(Qt::WA_WState_Created));
-
-    CAuxDlg empty(CAuxDlg::kDeviceList);
-    empty.AddString("", 0);
-    EXPECT_EQ(empty.DoModal(), IDCANCEL);
-    EXPECT_EQ(empty.GetSelection(text), 0);
-    EXPECT_EQ(empty.GetItem(-1), nullptr);
-}
-
-TEST_F(Dialogs, TheListShowsTheStringsInIndexOrderAndReturnsTheCallersIndex)
-{
-    CAuxDlg pick(CAuxDlg::kDeviceList);
-    pick.AddString("seven", 7);
-    pick.AddString("two", 2);
-    whenDialogOpens<CAuxDlg>([](CAuxDlg &d) {
-        auto *list = d.item<QListWidget>(CAuxDlg::kList);
-        ASSERT_EQ(list->count(), 2);
-        EXPECT_EQ(list->item(0)->text(), "two");
-        EXPECT_EQ(list->currentRow(), 0);
-        saveGrab(d, "pick_list");
-        list->setCurrentRow(1);
-        d.ClickButton(IDOK);
-    });
-    EXPECT_EQ(pick.DoModal(), IDOK);
-    std::string text;
-    EXPECT_EQ(pick.GetSelection(text), 7);
-    EXPECT_EQ(text, "seven");
 }
 
 TEST_F(Dialogs, TreeItemsGoUnderParentsAddedBeforeThemElseAtTheRoot)
@@ -312,20 +274,18 @@ TEST_F(Dialogs, TreeItemsGoUnderParentsAddedBeforeThemElseAtTheRoot)
     whenDialogOpens<CAuxDlg>([&](CAuxDlg &dlg) {
         auto *tree = dlg.item<QTreeWidget>(CAuxDlg::kTree);
         ASSERT_EQ(tree->topLevelItemCount(), 3);
-        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Capture") << "sorted by text";
-        EXPECT_EQ(pick.GetItem(b)->m_hItem->parent(), nullptr);
-        EXPECT_EQ(pick.GetItem(d)->m_hItem->parent(), pick.GetItem(a)->m_hItem);
-        EXPECT_EQ(tree->currentItem(), pick.GetItem(0)->m_hItem);
+        const QStringList roots{tree->topLevelItem(0)->text(0), tree->topLevelItem(1)->text(0),
+                                tree->topLevelItem(2)->text(0)};
+        EXPECT_EQ(roots, (QStringList{"Capture", "Mixer", "Orphan"})) << "sorted by text";
+        QTreeWidgetItem *mixer = tree->topLevelItem(1);
+        ASSERT_EQ(mixer->childCount(), 1);
+        EXPECT_EQ(mixer->child(0)->text(0), "Master volume");
+        EXPECT_EQ(tree->currentItem(), mixer) << "the first item added";
         tree->expandAll();
         saveGrab(dlg, "pick_tree");
-        tree->setCurrentItem(pick.GetItem(d)->m_hItem);
         dlg.ClickButton(IDOK);
     });
     EXPECT_EQ(pick.DoModal(), IDOK);
-    std::string text;
-    EXPECT_EQ(pick.GetSelection(text), 0) << "the tree leaves the number alone";
-    EXPECT_EQ(text, "Master volume");
-    EXPECT_EQ(pick.GetItem(4), nullptr);
 }
 
 TEST_F(Dialogs, TheUnsupportedReportNamesTheVersionsOnlyWhenTheHostIsBelow)
@@ -392,12 +352,8 @@ TEST_F(Dialogs, TheWebUpdateButtonFollowsTheWebUpdateObject)
 
 TEST_F(Dialogs, TheSpecialKeysDialogWorksInRowsOfItsKeyTables)
 {
-    EXPECT_EQ(KeyRow(kHotKeys, 0x70), -1) << "F1 is no hot key";
-    EXPECT_EQ(KeyRow(kHotKeys, 0x7B), 10);
-    EXPECT_EQ(KeyRow(kModifierKeys, 0x10), 2);
-    EXPECT_EQ(RowKey(kHotKeys, -1), 0);
     CKeysDialog keys;
-    keys.m_nFunctionKey = KeyRow(kHotKeys, 0x70);
+    keys.m_nFunctionKey = -1; // F1, which is no hot key
     keys.m_nFirstModifier = 1;
     keys.m_bF1Key = 1;
     whenDialogOpens<CKeysDialog>([](CKeysDialog &d) {
@@ -415,8 +371,10 @@ TEST_F(Dialogs, TheSpecialKeysDialogWorksInRowsOfItsKeyTables)
         d.ClickButton(IDOK);
     });
     EXPECT_EQ(keys.DoModal(), IDOK);
-    EXPECT_EQ(RowKey(kHotKeys, keys.m_nFunctionKey), 0x74);
-    EXPECT_EQ(RowKey(kModifierKeys, keys.m_nSecondModifier), 0x10);
+    ASSERT_EQ(keys.m_nFunctionKey, 3);
+    EXPECT_EQ(kHotKeys[3].virtualKey, 0x74);
+    ASSERT_EQ(keys.m_nSecondModifier, 2);
+    EXPECT_EQ(kModifierKeys[2].virtualKey, 0x10);
     EXPECT_EQ(keys.m_bPrintScreenKey, 1);
     EXPECT_EQ(keys.m_bAltKey, 0);
 }

@@ -199,7 +199,7 @@ TEST_F(FrameDialogs, SaveProfileAsWritesTheProfileUnderTheNewName)
     whenDialogOpens<CSaveAsDialog>([&](CSaveAsDialog &d) {
         saveGrab(d, "save_as");
         startFolder = d.directory().absolutePath().toStdString();
-        d.AcceptName(target.string());
+        app::ui::dialogtest::acceptFileName(d, target.string());
     });
     command(cmd::kProfileSaveAs);
     EXPECT_TRUE(g_boxes.empty()) << "a new name is taken without a question";
@@ -252,7 +252,7 @@ TEST_F(FrameDialogs, SaveProfileAsRefusesANameAnotherInstanceHolds)
     ASSERT_TRUE(app.m_instances.RegisterInstance(taken.string(), "", "", 0, "US", otherWindow, 0, 0, 0));
     bool stayedOpen = false;
     whenDialogOpens<CSaveAsDialog>([&](CSaveAsDialog &d) {
-        d.AcceptName(taken.string());
+        app::ui::dialogtest::acceptFileName(d, taken.string());
         stayedOpen = d.isVisible();
         d.reject();
     });
@@ -272,9 +272,9 @@ TEST_F(FrameDialogs, SaveProfileAsAsksBeforeReplacingAndNoKeepsTheDialogOpen)
     g_answers = {msgbox::kIdNo, msgbox::kIdYes};
     std::vector<bool> openAfter;
     whenDialogOpens<CSaveAsDialog>([&](CSaveAsDialog &d) {
-        d.AcceptName(profile.string());
+        app::ui::dialogtest::acceptFileName(d, profile.string());
         openAfter.push_back(d.isVisible());
-        d.AcceptName(profile.string());
+        app::ui::dialogtest::acceptFileName(d, profile.string());
         openAfter.push_back(d.isVisible());
     });
     command(cmd::kProfileSaveAs);
@@ -293,7 +293,7 @@ TEST_F(FrameDialogs, TheCaptureFileDialogHasItsHelpAndWritesTheChosenFile)
         ASSERT_NE(help, nullptr);
         help->click();
         saveGrab(d, "capture_file");
-        d.AcceptName(target.string());
+        app::ui::dialogtest::acceptFileName(d, target.string());
     });
     command(cmd::kCapture);
     ASSERT_EQ(g_boxes.size(), 1u);

@@ -14,6 +14,10 @@
 namespace app::ui {
 namespace {
 
+// The folder field and the OK button, as the dialog names them.
+QLineEdit *pathEdit(const CWinDirDlg &dialog) { return dialog.findChild<QLineEdit *>("ctl1099"); }
+QPushButton *okButton(const CWinDirDlg &dialog) { return dialog.findChild<QPushButton *>("ctl1"); }
+
 // As the kernel writes it: a local disk, a cifs share with a blank in its mount point, nfs,
 // sshfs, a proc mount, a line with optional fields, and a broken line.
 constexpr std::string_view kMountInfo =
@@ -32,30 +36,11 @@ TEST(NetworkMounts, NetworkFileSystemsFromMountInfo)
     EXPECT_EQ(mounts[0].server, "FILESRV");
     EXPECT_EQ(mounts[0].share, "Data");
     EXPECT_EQ(mounts[0].mountPoint, "/mnt/team data");
-    EXPECT_EQ(UncName(mounts[0]), "\\\\FILESRV\\Data");
     EXPECT_EQ(mounts[1].server, "nas.local");
-    EXPECT_EQ(UncName(mounts[1]), "\\\\nas.local\\export\\home");
+    EXPECT_EQ(mounts[1].share, "/export/home");
     EXPECT_EQ(mounts[2].server, "build");
     EXPECT_EQ(mounts[2].fsType, "fuse.sshfs");
     EXPECT_EQ(mounts[2].mountPoint, "/home/u/remote");
-}
-
-TEST(NetworkMounts, UncPathsMapToMountPoints)
-{
-    const std::vector<NetworkMount> mounts = ParseMountInfo(kMountInfo);
-    const struct {
-        const char *unc;
-        std::optional<std::filesystem::path> local;
-    } cases[] = {
-        {"\\\\FILESRV\\Data", "/mnt/team data"},
-        {"\\\\filesrv\\data\\reports\\q1.txt", "/mnt/team data/reports/q1.txt"},
-        {"//nas.local/export/home/u", "/home/u/nfs/u"},
-        {"\\\\FILESRV\\DataX", std::nullopt},
-        {"\\\\OTHER\\Data", std::nullopt},
-        {"\\\\FILESRV\\Data\\..\\..\\etc", std::nullopt},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(MapUncPath(c.unc, mounts), c.local) << c.unc;
 }
 
 // A small network: a workgroup with one server and its shares, and the levels asked for.
@@ -100,24 +85,24 @@ TEST(NetworkFolderChooser, LevelsOpenWhenOpenedAndOkTakesOnlyAShare)
         EXPECT_EQ(net.asked, (std::vector<std::string>{"|", "|Office", "smb://filesrv|Office"}));
         ASSERT_EQ(filesrv->childCount(), 2);
         tree->setCurrentItem(filesrv);
-        EXPECT_FALSE(dialog->okButton()->isEnabled()) << "a server is no folder";
+        EXPECT_FALSE(okButton(*dialog)->isEnabled()) << "a server is no folder";
         tree->setCurrentItem(filesrv->child(0));
-        EXPECT_EQ(dialog->pathEdit()->text(), "smb://filesrv/Data");
-        EXPECT_TRUE(dialog->okButton()->isEnabled());
+        EXPECT_EQ(pathEdit(*dialog)->text(), "smb://filesrv/Data");
+        EXPECT_TRUE(okButton(*dialog)->isEnabled());
         dialogtest::saveGrab(*dialog, "network_folder");
         // A typed path goes even with the server selected; an empty one does not.
         tree->setCurrentItem(filesrv);
-        dialog->pathEdit()->setText("smb://other/x");
-        EXPECT_TRUE(dialog->okButton()->isEnabled());
-        dialog->pathEdit()->clear();
-        EXPECT_FALSE(dialog->okButton()->isEnabled());
+        pathEdit(*dialog)->setText("smb://other/x");
+        EXPECT_TRUE(okButton(*dialog)->isEnabled());
+        pathEdit(*dialog)->clear();
+        EXPECT_FALSE(okButton(*dialog)->isEnabled());
         // Opened again, a level is enumerated again.
         filesrv->setExpanded(false);
         filesrv->setExpanded(true);
         EXPECT_EQ(net.asked.size(), 4u);
         tree->setCurrentItem(filesrv->child(1));
-        EXPECT_TRUE(dialog->okButton()->isEnabled());
-        dialog->okButton()->click();
+        EXPECT_TRUE(okButton(*dialog)->isEnabled());
+        okButton(*dialog)->click();
     });
     EXPECT_TRUE(ChooseNetworkFolder(0, path, &workgroup, &server, net.browser()));
     EXPECT_TRUE(ran);
@@ -129,12 +114,12 @@ TEST(NetworkFolderChooser, LevelsOpenWhenOpenedAndOkTakesOnlyAShare)
     dialogtest::whenModalOpens([](QWidget *w) {
         dialogtest::RejectIfOpen closer{static_cast<QDialog *>(w)};
         auto *dialog = static_cast<CWinDirDlg *>(w);
-        EXPECT_EQ(dialog->pathEdit()->text(), "smb://filesrv/Public");
+        EXPECT_EQ(pathEdit(*dialog)->text(), "smb://filesrv/Public");
         ASSERT_NE(dialog->tree()->currentItem(), nullptr);
         EXPECT_EQ(dialog->tree()->currentItem()->text(0), "Public");
         dialog->tree()->setCurrentItem(dialog->tree()->currentItem()->parent()->child(0));
-        EXPECT_TRUE(dialog->okButton()->isEnabled());
-        dialog->okButton()->click();
+        EXPECT_TRUE(okButton(*dialog)->isEnabled());
+        okButton(*dialog)->click();
     });
     EXPECT_TRUE(ChooseNetworkFolder(1, path, &workgroup, &server, net.browser()));
     EXPECT_EQ(path, "smb://FILESRV/DATA");
@@ -160,8 +145,8 @@ TEST(NetworkFolderChooser, AServerKnownByNameShowsWithoutAWorkgroup)
         ASSERT_EQ(dialog->tree()->topLevelItemCount(), 1);
         ASSERT_NE(dialog->tree()->currentItem(), nullptr);
         EXPECT_EQ(dialog->tree()->currentItem()->text(0), "Data");
-        EXPECT_TRUE(dialog->okButton()->isEnabled());
-        dialog->okButton()->click();
+        EXPECT_TRUE(okButton(*dialog)->isEnabled());
+        okButton(*dialog)->click();
     });
     EXPECT_TRUE(ChooseNetworkFolder(0, path, nullptr, &server, noWorkgroups));
     EXPECT_EQ(path, "smb://FILESRV/data") << "the path as typed";

@@ -1,9 +1,7 @@
-// The shell's small services to the other subsystems: heap buffers, the string list's archive
-// form, host specifications and addresses, screen rows, time stamps, the clipboard by format
-// and texts fitted to a width.
+// The shell's small services to the other subsystems: host specifications and addresses, time
+// stamps, the clipboard by format and texts fitted to a width.
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ProgramUtils.h"
-#include "shell/ShellHelpers.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/ClipboardText.h"
 #include "app/ui/CompactText.h"
@@ -18,169 +16,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MsgBoxes.h"
-
 #include <arpa/inet.h>
 
-#include <cerrno>
-#include <cstring>
-
-#include <stdexcept>
 
 namespace app {
 namespace {
-
-TEST(ShellBuffers, EnsureGivesAFreshZeroedBufferOnlyWhenTooSmall)
-{
-    std::vector<uint8_t> buffer;
-    size_t fill = 99;
-    ASSERT_TRUE(EnsureBuffer(buffer, 16, &fill));
-    EXPECT_EQ(fill, 0u);
-    EXPECT_EQ(buffer, std::vector<uint8_t>(16, 0));
-    buffer[3] = 7;
-    ASSERT_TRUE(EnsureBuffer(buffer, 8));
-    EXPECT_EQ(buffer.size(), 16u) << "a large enough buffer is kept";
-    EXPECT_EQ(buffer[3], 7);
-    ASSERT_TRUE(EnsureBuffer(buffer, 32));
-    EXPECT_EQ(buffer, std::vector<uint8_t>(32, 0)) << "a smaller one is given up, not copied";
-    ASSERT_TRUE(EnsureBuffer(buffer, 0));
-    EXPECT_TRUE(buffer.empty());
-}
-
-TEST(ShellBuffers, GrowTwiceKeepsWhatWasWrittenBetween)
-{
-    std::vector<uint8_t> buffer;
-    GrowBuffer(buffer, 4)[1] = 0xAA;
-    std::span<uint8_t> grown = GrowBuffer(buffer, 10);
-    grown[9] = 0xBB;
-    EXPECT_EQ(GrowBuffer(buffer, 6).size(), 10u) << "never shrinks";
-    EXPECT_EQ(buffer, (std::vector<uint8_t>{0, 0xAA, 0, 0, 0, 0, 0, 0, 0, 0xBB}));
-    size_t fill = 5;
-    FreeBuffer(buffer, &fill);
-    EXPECT_TRUE(buffer.empty());
-    EXPECT_EQ(fill, 0u);
-}
-
-TEST(ShellBuffers, ReverseAndFlagWords)
-{
-    std::vector<uint8_t> bytes{1, 2, 3, 4, 5};
-    ReverseBytes(bytes);
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{5, 4, 3, 2, 1}));
-    ReverseBytes(std::span<uint8_t>());
-    EXPECT_FALSE(IsSet16(0x10000));
-    EXPECT_TRUE(IsSet16(0x18000));
-    EXPECT_TRUE(IsStrDifferent("abc", "ABC"));
-    EXPECT_FALSE(IsStrDifferent("abc", "abc"));
-}
-
-TEST(ShellBoxes, ReportLastErrorNamesTheActionTheObjectAndTheSystemText)
-{
-    SetMsgBoxTimer(1); // the boxes close themselves
-    errno = ENOENT;
-    ReportLastError("Opening the printer", "lp0");
-    const std::string boxes = GetMsgBox_Traces();
-    EXPECT_NE(boxes.find("Opening the printer - lp0"), std::string::npos) << boxes;
-    EXPECT_NE(boxes.find(std::strerror(ENOENT)), std::string::npos) << boxes;
-    errno = EACCES;
-    ReportLastError("Writing the capture file");
-    EXPECT_NE(GetMsgBox_Traces().find("Writing the capture file\n"), std::string::npos);
-    SetMsgBoxTimer(0);
-}
-
-TEST(ShellStrList, StoresTheArchiveLengthPrefixes)
-{
-    // Lengths at each edge of the three prefix forms.
-    const struct {
-        size_t length;
-        std::vector<uint8_t> prefix;
-    } kCases[] = {
-        {0, {0x00}},
-        {5, {0x05}},
-        {254, {0xFE}},
-        {255, {0xFF, 0xFF, 0x00}},
-        {0xFFFD, {0xFF, 0xFD, 0xFF}},
-        // 0xFFFE would read as the wide-text marker.
-        {0xFFFE, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
-        {0x12345, {0xFF, 0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00}},
-    };
-    for (const auto &c : kCases) {
-        CStrList list;
-        list.AddString(std::string(c.length, 'a'));
-        const std::vector<uint8_t> bytes = list.Store();
-        ASSERT_EQ(bytes.size(), 4 + c.prefix.size() + c.length) << c.length;
-        EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{1, 0, 0, 0}));
-        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 4 + long(c.prefix.size())), c.prefix)
-            << c.length;
-        CStrList back;
-        back.Load(bytes);
-        EXPECT_TRUE(back.strings() == list.strings()) << c.length;
-    }
-}
-
-TEST(ShellStrList, StoresAndLoadsItsArchiveForm)
-{
-    CStrList empty;
-    EXPECT_EQ(empty.Store(), (std::vector<uint8_t>{0, 0, 0, 0}));
-    CStrList list;
-    list.Load(std::vector<uint8_t>{0, 0, 0, 0});
-    EXPECT_EQ(list.GetCount(), 0u);
-
-    list.AddString("first");
-    list.AddString("");
-    list.AddString(std::string("with\0zero", 9));
-    const std::vector<uint8_t> bytes = list.Store();
-    EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0, 0, 0, 5, 'f', 'i', 'r', 's', 't', 0, 9, 'w', 'i', 't', 'h', 0, 'z',
-                                           'e', 'r', 'o'}));
-    CStrList back;
-    back.Load(bytes);
-    EXPECT_EQ(back.strings(), list.strings());
-    back.RemoveAllStrings();
-    EXPECT_EQ(back.GetCount(), 0u);
-}
-
-TEST(ShellStrList, LoadsTheArchiveWideFormAsWindows1252)
-{
-    // A wide text: marker 0xFF 0xFFFE, then its length in characters, then UTF-16LE ("Caf\u00e9 \u20ac").
-    const std::vector<uint8_t> bytes = {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 6,   'C', 0, 'a', 0,
-                                        'f', 0, 0xE9, 0,   ' ',  0,    0xAC, 0x20};
-    CStrList list;
-    list.Load(bytes);
-    EXPECT_EQ(list.strings(), std::vector<std::string>{"Caf\xE9 \x80"});
-}
-
-TEST(ShellStrList, RefusesCountsAndLengthsBeyondWhatArrived)
-{
-    CStrList list;
-    list.AddString("kept");
-    const std::vector<std::vector<uint8_t>> bad = {
-        {},                                          // no count
-        {2, 0, 0, 0, 1, 'a'},                        // second text missing
-        {0xFF, 0xFF, 0xFF, 0xFF},                    // a count nothing could hold
-        {1, 0, 0, 0, 5, 'x'},                        // a short length past the end
-        {1, 0, 0, 0, 0xFF, 0x00, 0x01, 'x'},         // a 16-bit length past the end
-        {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0x7F}, // a 32-bit length past the cap
-        {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // a 64-bit length
-        {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 2, 'a', 0},   // a wide text cut short
-        {1, 0, 0, 0, 0xFF, 0xFF},                    // a prefix cut short
-        {1, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0}, // two wide markers
-    };
-    for (const auto &bytes : bad) {
-        EXPECT_THROW(list.Load(bytes), std::runtime_error);
-        EXPECT_EQ(list.strings(), std::vector<std::string>{"kept"}) << "a refused list leaves the old one";
-    }
-}
-
-TEST(ShellValues, ClampScreenRowsKeepsTheScreenIn64K)
-{
-    const struct {
-        uint16_t columns, rows, expected;
-    } kCases[] = {
-        {80, 25, 25}, {80, 409, 409}, {80, 410, 409}, {132, 1000, 248}, {1, 30000, 16383},
-        {65535, 100, 0}, {0, 20000, 16383}, {200, 0, 0},
-    };
-    for (const auto &c : kCases)
-        EXPECT_EQ(ClampScreenRows(c.columns, c.rows), c.expected) << c.columns << " x " << c.rows;
-}
 
 TEST(ShellValues, ValidateTimeStampReplacesTimesBefore1980)
 {

@@ -58,7 +58,7 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     app::CInstanceBlock block;
-    if (!block.isMapped())
+    if (!block.lastError().empty())
         return 4;
     const int32_t number = block.NextInstanceCounter(true);
     if (!block.RegisterInstance(argv[2], "SRV", "127.0.0.1", 2000, "US", uint32_t(::getpid()), 0, 0, 0))

@@ -104,14 +104,6 @@ TEST(InstanceBlockText, WriterNeverOverflowsNorStoresWhatCannotBeRead)
     }
 }
 
-TEST(InstanceBlockColours, SlotsGiveTheirColours)
-{
-    const std::pair<uint8_t, uint32_t> cases[] = {{0, 0x000000}, {1, 0x800000}, {2, 0x008000}, {4, 0x000080},
-                                                  {7, 0xC0C0C0}, {8, 0x808080}, {9, 0xFF0000}, {15, 0xFFFFFF}};
-    for (auto [slot, colour] : cases)
-        EXPECT_EQ(CInstanceBlock::IrgbToColor(slot), colour) << int(slot);
-}
-
 TEST(InstanceBlockColours, FreeSlots)
 {
     InstanceBlockContents c;
@@ -130,7 +122,7 @@ class InstanceBlock : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(block.isMapped()) << block.lastError();
+        ASSERT_EQ(block.lastError(), "");
         block.setWindowAlive([this](uint32_t w) { return alive.count(w) != 0; });
     }
     std::set<uint32_t> alive;
@@ -158,8 +150,6 @@ TEST_F(InstanceBlock, RegisterUpdateFindRemove)
     EXPECT_EQ(block.FindInstanceByProfile("/p/AB.QPF"), 0u);
     EXPECT_EQ(block.FindInstanceByProfile("/q/A.QPF"), 0u);
     EXPECT_FALSE(CInstanceBlock::SameProfile("/p/.cfg/A.QPF", "/p/.cfg/B.QPF"));
-    EXPECT_EQ(block.GetInstanceProfile(1), "/p/B.QPF");
-    EXPECT_FALSE(block.GetInstanceProfile(2));
 
     EXPECT_EQ(block.CountServerSessions("10.0.0.5", 7), 0);
     ASSERT_TRUE(block.UpdateInstance(std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, 11, 1, 55, 7, 1));

@@ -99,7 +99,7 @@ protected:
         dir = shelltest::freshFolder(std::string("prog_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         for (const char *name : {"A.QPF", "B.QPF"})
             shelltest::writeFile(dir / name, "[Display]\r\n");
-        ASSERT_TRUE(block.isMapped()) << block.lastError();
+        ASSERT_EQ(block.lastError(), "");
     }
 
     std::string profile(const char *name) const { return (dir / name).string(); }

@@ -31,7 +31,6 @@ protected:
         dir = shelltest::freshFolder(std::string("model_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::current_path(dir);
         store.LocateSettings();
-        model.hooks.instanceColor = [] { return 0x123456u; };
     }
 
     std::optional<std::string> reg(const std::string &section, const std::string &key)
@@ -66,7 +65,7 @@ TEST_F(SettingsModel, FreshStoreGetsEveryDebugKey)
     EXPECT_EQ(options.m_dwOptions, 0x10000000u);
     EXPECT_TRUE(options.IsExtOptionOn(app::ext::kDwmSupport));
     EXPECT_EQ(model.m_nPattern, 154);
-    EXPECT_EQ(model.patternColor(), 0x123456u);
+    EXPECT_FALSE(model.m_crPatternColor) << "this instance's colour";
     model.LoadDebugSettings();
     EXPECT_EQ(model.m_wAutoExit, 0);
 }
@@ -99,7 +98,7 @@ TEST_F(SettingsModel, ModesPatternAndDwmSupport)
     EXPECT_TRUE(options.IsGenOptionOn(app::gen::kMonochromeMode));
     EXPECT_TRUE(options.IsGenOptionOn(app::gen::kAttrMappingMode));
     EXPECT_TRUE(options.IsExtOptionOn(app::ext::kDwmSupport));
-    EXPECT_EQ(model.patternColor(), 10u | 20u << 8 | 30u << 16);
+    EXPECT_EQ(model.m_crPatternColor, 10u | 20u << 8 | 30u << 16);
     EXPECT_EQ(model.m_nPattern, 151);
     // Moved from "Debug" to "Frame Info".
     EXPECT_FALSE(reg("Debug", "Q-Windows Preferred"));
@@ -109,7 +108,7 @@ TEST_F(SettingsModel, ModesPatternAndDwmSupport)
 
     setReg("Debug", "PatternColor", "0");
     model.LoadDebugSettings();
-    EXPECT_EQ(model.patternColor(), 0x123456u);
+    EXPECT_FALSE(model.m_crPatternColor) << "this instance's colour";
     model.SaveDebugSettings();
     EXPECT_EQ(reg("Debug", "Pattern"), "2");
     EXPECT_EQ(reg("Debug", "PatternColor"), "0");

@@ -130,13 +130,13 @@ TEST_F(SettingsStore, ProfileFileChoice)
 TEST_F(SettingsStore, OnOffTextsAndNumbers)
 {
     const std::string profile = (dir / "C.QPF").string();
-    bool flag = false;
+    std::string text;
     ASSERT_TRUE(store.WriteProfileOnOff("Preferences", "Exit_Wout_Disconnect", true, profile));
-    EXPECT_TRUE(store.GetProfileOnOff("Preferences", "Exit_Wout_Disconnect", flag, false, profile));
-    EXPECT_TRUE(flag);
-    shelltest::writeFile(profile, "[Preferences]\nX=on\n");
-    EXPECT_TRUE(store.GetProfileOnOff("Preferences", "X", flag, false, profile));
-    EXPECT_TRUE(flag);
+    EXPECT_GT(store.GetProfileStringEx("Preferences", "Exit_Wout_Disconnect", "", text, 80, profile), 0u);
+    EXPECT_EQ(text, "ON");
+    ASSERT_TRUE(store.WriteProfileOnOff("Preferences", "Exit_Wout_Disconnect", false, profile));
+    EXPECT_GT(store.GetProfileStringEx("Preferences", "Exit_Wout_Disconnect", "", text, 80, profile), 0u);
+    EXPECT_EQ(text, "OFF");
 
     using Form = CSettingsStore::NumberForm;
     store.WriteProfileNumber("IP Ports", "Classic_QWS_Port", Form::Unsigned, 3256, store.m_strCfgIniWritePath);

@@ -84,19 +84,9 @@ TEST(LockSema, CancelReturnsWithoutTheLockAndAFreedLockIsTaken)
 
 TEST(ProgramUtils, TextsAndValues)
 {
-    EXPECT_EQ(app::TrimSpaces("  a\tb  "), "a\tb");
     EXPECT_EQ(app::InitialCapIfUpper("HELLO WORLD"), "Hello world");
     EXPECT_EQ(app::InitialCapIfUpper("Mixed CASE"), "Mixed CASE");
-    EXPECT_EQ(app::RemoveChars("a-b_c", "-_"), "abc");
-    EXPECT_EQ(app::CutAtAnyOf("name\tCtrl+N", "\t"), "name");
     EXPECT_EQ(app::FormatElapsedHMS(25 * 3600 + 61), "25:01:01");
-    EXPECT_EQ(app::ClampScreenRows(80, 1000), 409);
-    EXPECT_EQ(app::ClampScreenRows(1, 30000), 16383);
-    EXPECT_EQ(app::ClampScreenRows(80, 25), 25);
-    EXPECT_EQ(app::MonoForeColor(0x4), 0u);
-    EXPECT_EQ(app::MonoForeColor(0x2), 0x808080u);
-    EXPECT_EQ(app::MonoBackColor(0x4 | 0x10), 0xFFFFFFu);
-    EXPECT_EQ(app::MonoBackColor(0x4), 0xC0C0C0u);
     EXPECT_GT(app::ValidateTimeStamp(100), time_t(100));
     EXPECT_EQ(app::ValidateTimeStamp(1700000000), time_t(1700000000));
     uint16_t counter = 0;

@@ -191,7 +191,7 @@ private:
             }
             input->ClickButton(app::ui::IDOK);
         } else if (auto *files = dynamic_cast<app::ui::CFileDlg *>(w); files && !m_files.empty()) {
-            files->AcceptName(m_files.front());
+            app::ui::dialogtest::acceptFileName(*files, m_files.front());
             m_files.pop_front();
         }
     }

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     EditReader edits(std::span(data, size).subspan(zero ? fileSize + 1 : size));
     for (int n = 0; edits.more() && n < 64; ++n) {
         const std::string before = ini.text();
-        const uint8_t op = edits.byte() % 4;
+        const uint8_t op = edits.byte() % 3;
         const std::string section = edits.name(), key = edits.name();
         try {
             switch (op) {
@@ -97,12 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 ini.deleteKey(section, key);
                 mustHold(!ini.value(section, key), "a deleted key is gone");
                 break;
-            case 2:
+            default:
                 ini.deleteSection(section);
                 mustHold(ini.keyNames(section).empty(), "a deleted section is gone");
-                break;
-            default:
-                ini.replaceSection(section, {key + "=" + edits.value(), edits.value()});
                 break;
             }
         } catch (const std::invalid_argument &) {

@@ -141,10 +141,6 @@ TEST(IniWrite, ChangesOnlyItsOwnLines)
          [](IniFile &f) { f.deleteKey("A", "a"); }, "[A]\nb=2\n[B]\na=4\n"},
         {"delete every copy of a section", "[A]\na=1\n[B]\nb=1\n[a]\nc=1\n",
          [](IniFile &f) { f.deleteSection("A"); }, "[B]\nb=1\n"},
-        {"replace a section, comments stay", "[A]\n;c\na=1\nodd\n\n[B]\n",
-         [](IniFile &f) { f.replaceSection("a", {"x=1", "y=2"}); }, "[A]\n;c\nx=1\ny=2\n\n[B]\n"},
-        {"replace a missing section", "[B]\nb=1\n",
-         [](IniFile &f) { f.replaceSection("A", {"x=1"}); }, "[B]\nb=1\n\n[A]\nx=1\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +211,6 @@ TEST(IniWrite, EditedFileAnswersAsItsTextReadAgain)
         [](IniFile &f) { f.setValue("A", "K", "again"); },
         [](IniFile &f) { f.deleteSection("a"); },
         [](IniFile &f) { f.setValue("A", "k", "back"); },
-        [](IniFile &f) { f.replaceSection("B", {"x=1", "odd", "K=2"}); },
         [](IniFile &f) { f.setValue("Fresh", "f", "1"); },
         [](IniFile &f) { f.deleteKey("b", "x"); },
         [](IniFile &f) { f.setValue("b", "x", " quoted "); },
@@ -259,14 +254,12 @@ TEST(IniWrite, RefusesWhatWouldBreakTheLayout)
     IniFile f = IniFile::parse("[S]\nk=v\n");
     EXPECT_THROW(f.setValue("S ", "k", "v"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", " k", "v"), std::invalid_argument);
-    EXPECT_THROW(f.replaceSection("S", {"x=1", "[Evil]"}), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "k", "two\r\n[Evil]\nx=1"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "a=b", "v"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", "", "v"), std::invalid_argument);
     EXPECT_THROW(f.setValue("S", ";k", "v"), std::invalid_argument);
     EXPECT_THROW(f.setValue("a]b", "k", "v"), std::invalid_argument);
     EXPECT_THROW(f.setValue(" ", "k", "v"), std::invalid_argument);
-    EXPECT_THROW(f.replaceSection("S", {"x=1\ny=2"}), std::invalid_argument);
     EXPECT_EQ(f.text(), "[S]\nk=v\n");
 }
 

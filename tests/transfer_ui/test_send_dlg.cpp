@@ -446,7 +446,9 @@ TEST_F(NetworkPane, TheChooserListsAServersSharesAndTheOneChosenIsUsed)
         ASSERT_EQ(shares.size(), 1);
         chooser->tree()->setCurrentItem(serverItem->child(0));
         app::ui::dialogtest::saveGrab(*chooser, "network_folder_shares");
-        chooser->okButton()->click();
+        auto *ok = chooser->findChild<QPushButton *>("ctl1");
+        ASSERT_NE(ok, nullptr);
+        ok->click();
     });
     dlg->show();
     auto *drives = dlg->findChild<QComboBox *>("ctl20258");
