@@ -259,7 +259,7 @@ std::optional<InstancePlacement> CInstanceBlock::UnpackPlacement(platform::LResu
     return p;
 }
 
-uint8_t CInstanceBlock::FindFreeInstanceNumber(InstanceBlockContents &c)
+uint8_t CInstanceBlock::TakeFreeColourSlot(InstanceBlockContents &c)
 {
     std::array<bool, 16> taken{};
     for (const CInstance &e : c.instances)
@@ -283,7 +283,7 @@ bool CInstanceBlock::RegisterInstance(std::string_view profile, std::string_view
         if (const InstancePlacement p = cascadeFrom(m_copy, 0); p.right > p.left && p.bottom > p.top)
             m_place(window, p);
     return modify([&](InstanceBlockContents &c) {
-        const uint8_t slot = FindFreeInstanceNumber(c);
+        const uint8_t slot = TakeFreeColourSlot(c);
         CInstance entry{window,         blockText(profile), blockText(server), blockText(keyboard),
                         blockText(address), port,         slot,              0,
                         windowInstance, hostPid,            clientId};

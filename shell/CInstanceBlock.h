@@ -139,8 +139,9 @@ public:
     // instances).
     void EnableInstanceWindows(uint32_t except, bool enable);
 
-    // Lowest colour slot no entry has (the copy's slot moves on modulo 16 when all are taken).
-    static uint8_t FindFreeInstanceNumber(InstanceBlockContents &contents);
+    // The lowest slot no entry has, or the block's last one moved on modulo 16 when all are
+    // taken; it becomes the block's last slot.
+    static uint8_t TakeFreeColourSlot(InstanceBlockContents &contents);
 
 private:
     // Runs change on the copy between a load and a save, all under the block's lock; the

@@ -23,7 +23,7 @@ COrvexwsAppCore::COrvexwsAppCore()
     m_activity.instances = &m_instances;
     m_instances.setInstanceTable(&m_instanceTable);
     m_commandLine.m_countOldSessions = [this] {
-        return m_recovery.Look4Tmp(m_commandLine.m_programFile, false, &m_model.m_strOldSessionsLog);
+        return m_recovery.FindOrphanedSessions(m_commandLine.m_programFile, false, &m_model.m_strOldSessionsLog);
     };
     const int32_t number = m_instances.NextInstanceCounter(true);
     m_nwin = number > 0 ? uint32_t(number) : 1;
@@ -88,7 +88,7 @@ bool COrvexwsAppCore::StartUpSettings(const std::vector<std::string> &args)
     // process of its own, this one is not needed.
     if (m_commandLine.m_nOldSessions != 0) {
         std::string log;
-        const unsigned resumed = m_recovery.Look4Tmp(m_commandLine.m_programFile, true, &log);
+        const unsigned resumed = m_recovery.FindOrphanedSessions(m_commandLine.m_programFile, true, &log);
         CDebug::TrzPrintf(theDebug, "%s", log.c_str());
         if (resumed != 0) {
             trace.Step("\nStep 15 failed: <<<<<<<<<<<<<<<<<<<");

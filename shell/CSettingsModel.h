@@ -98,8 +98,7 @@ public:
     // The "Reconnect" setting's word for m_byReconnect.
     const char *ReconnectText() const { return m_byReconnect == 1 ? "PROMPT" : m_byReconnect == 2 ? "SKIP" : "AUTO"; }
     bool m_bBinaryPrtDriver = true;
-    // Full screen.
-    bool m_bFullScreen = false, m_bViewFull = false;
+    bool m_bFullScreen = false, m_bViewFull = false; // "Full Screen", "ViewFull"
     uint16_t m_wCols = 80, m_wRows = 25;
     bool m_bFullScrHideMenu = true, m_bFullScrToolBar = false, m_bFullScrStatusBar = false,
          m_bFullScrViewFrame = false;

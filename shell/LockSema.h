@@ -20,7 +20,6 @@ class CInstanceBlock;
 class LockWaitHost {
 public:
     virtual ~LockWaitHost() = default;
-    // There is a main frame and it has a session profile.
     virtual bool hasMainFrameWithProfile() = 0;
     virtual std::string connectionText() { return {}; }
     // The cancellable wait display: shown on the first pass, its second line updated.

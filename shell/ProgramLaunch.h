@@ -14,7 +14,6 @@ int LaunchArgv(const std::vector<std::string> &argv, std::string *error = nullpt
 // blanks; no shell reads them), else the desktop's opener.
 std::vector<std::string> EditorCommand(const std::string &file);
 
-// The running program's file.
 std::string ProgramFile();
 
 } // namespace app

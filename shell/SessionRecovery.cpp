@@ -87,7 +87,7 @@ bool SessionRecovery::AskReconnect(unsigned files, std::string *log)
            == msgbox::kIdYes;
 }
 
-bool SessionRecovery::PromptUser2Reconnect(unsigned files, std::string *log)
+bool SessionRecovery::ShouldReconnect(unsigned files, std::string *log)
 {
     uint8_t mode = policy.reconnectionDisabled ? 2 : policy.reconnectMode;
     const bool reconnect = mode == 1 ? AskReconnect(files, log) : mode != 2;
@@ -96,7 +96,7 @@ bool SessionRecovery::PromptUser2Reconnect(unsigned files, std::string *log)
     return reconnect;
 }
 
-unsigned SessionRecovery::Look4Tmp(const std::string &programPath, bool ask, std::string *log)
+unsigned SessionRecovery::FindOrphanedSessions(const std::string &programPath, bool ask, std::string *log)
 {
     std::string dirName = folder;
     if (dirName.empty() && CWork4WTS::GetTempPathA(kTempPathMax, dirName) == 0)
@@ -109,7 +109,7 @@ unsigned SessionRecovery::Look4Tmp(const std::string &programPath, bool ask, std
                           "\n\n>>>Searching for temporary files...>>>>>>>>\n", dirName.c_str(),
                           (dirName + pattern).c_str(), programPath.c_str(), count);
     if (count && ask) {
-        const bool reconnect = PromptUser2Reconnect(count, log);
+        const bool reconnect = ShouldReconnect(count, log);
         ScanTempFiles(dirName, pattern, programPath, false, reconnect);
         if (!reconnect)
             count = 0;

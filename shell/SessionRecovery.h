@@ -26,8 +26,11 @@ public:
 
     SessionRecovery();
 
-    unsigned Look4Tmp(const std::string &programPath, bool ask, std::string *log);
-    bool PromptUser2Reconnect(unsigned files, std::string *log);
+    // The session files that earlier runs left behind; with ask they are relaunched or deleted
+    // as the policy says (0 when deleted).
+    unsigned FindOrphanedSessions(const std::string &programPath, bool ask, std::string *log);
+    // The policy's answer for that many files: the user's (mode 1), no (mode 2 or disabled) or yes.
+    bool ShouldReconnect(unsigned files, std::string *log);
     bool AskReconnect(unsigned files, std::string *log);
     // The orphaned files of the folder whose names match the pattern ("qhp*.tmp", letters in
     // any case); with countOnly false they are relaunched (launch) or deleted.

@@ -107,15 +107,15 @@ TEST(InstanceBlockText, WriterNeverOverflowsNorStoresWhatCannotBeRead)
 TEST(InstanceBlockColours, FreeSlots)
 {
     InstanceBlockContents c;
-    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 1);
+    EXPECT_EQ(CInstanceBlock::TakeFreeColourSlot(c), 1);
     for (uint8_t s = 0; s < 16; ++s)
         c.instances.push_back({uint32_t(s + 1), "p", "", "", "", 0, s});
     c.m_nColorSlot = 5;
-    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 6);
+    EXPECT_EQ(CInstanceBlock::TakeFreeColourSlot(c), 6);
     c.m_nColorSlot = 15;
-    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 0);
+    EXPECT_EQ(CInstanceBlock::TakeFreeColourSlot(c), 0);
     c.instances.erase(c.instances.begin() + 3);
-    EXPECT_EQ(CInstanceBlock::FindFreeInstanceNumber(c), 3);
+    EXPECT_EQ(CInstanceBlock::TakeFreeColourSlot(c), 3);
 }
 
 class InstanceBlock : public ::testing::Test {

@@ -55,7 +55,7 @@ TEST_F(Recovery, AskedAndRefusedDeletesTheFiles)
     recovery.policy.reconnectMode = 1;
     g_answer = msgbox::kIdNo;
     std::string log;
-    EXPECT_EQ(recovery.Look4Tmp("/opt/bin/orvexws", true, &log), 0u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/opt/bin/orvexws", true, &log), 0u);
     EXPECT_EQ(g_boxes, 1);
     EXPECT_TRUE(launched.empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "qhp1.tmp"));
@@ -69,7 +69,7 @@ TEST_F(Recovery, AskedAndAcceptedStartsOneProcessPerFile)
 {
     recovery.policy.reconnectMode = 1;
     g_answer = msgbox::kIdYes;
-    EXPECT_EQ(recovery.Look4Tmp("/opt/bin/orvexws", true, nullptr), 2u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/opt/bin/orvexws", true, nullptr), 2u);
     ASSERT_EQ(launched.size(), 2u);
     std::set<std::string> files;
     for (const auto &argv : launched) {
@@ -82,14 +82,14 @@ TEST_F(Recovery, AskedAndAcceptedStartsOneProcessPerFile)
 
 TEST_F(Recovery, ModesWithoutAQuestion)
 {
-    EXPECT_EQ(recovery.Look4Tmp("/p", false, nullptr), 2u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/p", false, nullptr), 2u);
     EXPECT_TRUE(launched.empty());
     // Mode 0 relaunches at once; reconnection disabled deletes.
-    EXPECT_EQ(recovery.Look4Tmp("/p", true, nullptr), 2u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/p", true, nullptr), 2u);
     EXPECT_EQ(g_boxes, 0);
     EXPECT_EQ(launched.size(), 2u);
     recovery.policy.reconnectionDisabled = true;
-    EXPECT_EQ(recovery.Look4Tmp("/p", true, nullptr), 0u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/p", true, nullptr), 0u);
     EXPECT_EQ(launched.size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(dir / "qhp1.tmp"));
 }
@@ -100,12 +100,12 @@ TEST_F(Recovery, FilesInUseLinksAndFoldersAreNotOffered)
     ASSERT_TRUE(hold.held());
     std::filesystem::create_symlink(dir / "other.tmp", dir / "qhp3.tmp");
     std::filesystem::create_directory(dir / "qhp4.tmp");
-    EXPECT_EQ(recovery.Look4Tmp("/p", true, nullptr), 1u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/p", true, nullptr), 1u);
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0][1], (dir / "QHP2.TMP").string());
     // With reconnection disabled the orphan goes and the live session keeps its file.
     recovery.policy.reconnectionDisabled = true;
-    EXPECT_EQ(recovery.Look4Tmp("/p", true, nullptr), 0u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/p", true, nullptr), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir / "qhp1.tmp"));
     EXPECT_FALSE(std::filesystem::exists(dir / "QHP2.TMP"));
 }
@@ -116,7 +116,7 @@ TEST_F(Recovery, FilesOfAnotherUserAreNotOffered)
         GTEST_SKIP() << "needs root to give a file to another user (nobody)";
     ASSERT_EQ(::chown((dir / "qhp1.tmp").c_str(), 65534, 65534), 0);
     recovery.policy.reconnectionDisabled = true;
-    EXPECT_EQ(recovery.Look4Tmp("/p", true, nullptr), 0u);
+    EXPECT_EQ(recovery.FindOrphanedSessions("/p", true, nullptr), 0u);
     EXPECT_TRUE(std::filesystem::exists(dir / "qhp1.tmp"));
     EXPECT_FALSE(std::filesystem::exists(dir / "QHP2.TMP"));
 }
