@@ -32,7 +32,6 @@ public:
 private:
     friend class Device;
     MciReply open(const std::vector<std::string> &words, const std::string &element);
-    void closeDevice(const std::string &alias);
     // Delivered later from the event loop, and only while the sink is attached.
     void postNotify(MciNotifySink *sink, uint32_t flag, uint32_t deviceId);
 

@@ -75,13 +75,11 @@ public:
     void SetRenderer(JobRenderer *renderer) { m_renderer = renderer; }
 
     void SetCapturing(bool capturing) { m_bCapturing = capturing; }
-    bool IsCapturing() const { return m_bCapturing; }
     // False on the old print path ("OldPrtMode"), which the capture's form-feed rule consults.
     bool UseRawSpooler() const;
     bool IsCanceled() const { return m_bCanceled; }
 
     size_t QueuedPrintFiles() const { return m_PrtQueue.size(); }
-    size_t QueuedHardCopies() const { return m_HCopyQueue.size(); }
     bool IsBusy() const { return !m_BusyPrinters.empty(); }
 
 private:

@@ -24,8 +24,8 @@ namespace {
 constexpr int kLevelRole = Qt::UserRole + 1, kRuleRole = Qt::UserRole + 2, kIndentPixels = 10;
 // The host's sort key.
 constexpr int32_t kSortDescending = 1, kSortByNumber = 2;
-// Alignment bits of a column item.
-constexpr uint32_t kAlignLeft = 0x08, kAlignCentre = 0x10, kAlignRight = 0x20;
+// Alignment bits of a column item; left (0x08) is also what no bit gives.
+constexpr uint32_t kAlignCentre = 0x10, kAlignRight = 0x20;
 
 Qt::Alignment columnAlignment(uint32_t flags)
 {
@@ -198,7 +198,7 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
         // A cell of the last row, in its column's alignment.
         row = m_pendingRows.empty() ? topLevelItem(topLevelItemCount() - 1) : m_pendingRows.back();
         row->setText(column, cells->front());
-        row->setTextAlignment(column, headerItem()->textAlignment(column));
+        row->setTextAlignment(column, Qt::Alignment(headerItem()->textAlignment(column)));
     } else {
         row = MakeRow(index, *cells);
         m_pendingRows.push_back(row);
@@ -208,7 +208,7 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
         } else {
             row->setData(0, kLevelRole, int(added.level));
             for (int c = 0; c < cells->size(); ++c)
-                row->setTextAlignment(c, m_columnsShown ? headerItem()->textAlignment(c)
+                row->setTextAlignment(c, m_columnsShown ? Qt::Alignment(headerItem()->textAlignment(c))
                                                         : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         }
     }
