@@ -263,6 +263,36 @@ TEST_F(TransferLists, AFindAnswerWithACodeIsNoList)
     EXPECT_FALSE(dir.findRefused());
 }
 
+TEST_F(TransferLists, ASerialLinesListingIsTakenFromWhereTheHostWroteIt)
+{
+    connect(Transport::Tcp);
+    link.sessionLevel = kListingLevel;
+    ftxtest::writeFile(hostFile("/serial/a.txt:S"), "a");
+    ftxtest::writeFile(hostFile("/serial/b.txt:S"), "bb");
+    // What the host writes into the line's framing layer is the listing it would name as a file.
+    HostDirectory network(link, user, false);
+    const auto written = network.FetchListing("/serial/*.*:S", dirmask::kFiles);
+    ASSERT_TRUE(written);
+    const auto networkListed = network.Read(dirmask::kFiles, "/serial/*.*:S", false, false);
+    ASSERT_TRUE(networkListed);
+    int taken = 0;
+    link.serialLine = true;
+    link.serialListing = [&]() -> std::optional<std::vector<uint8_t>> {
+        ++taken;
+        return written;
+    };
+    HostDirectory serial(link, user, false);
+    const auto listed = serial.Read(dirmask::kFiles, "/serial/*.*:S", false, false);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(taken, 1);
+    ASSERT_EQ(listed->items.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(listed->items[i].name, networkListed->items[i].name);
+    // Nothing written there: no listing, not an empty one.
+    link.serialListing = [] { return std::optional<std::vector<uint8_t>>(); };
+    EXPECT_FALSE(serial.Read(dirmask::kFiles, "/serial/*.*:S", false, false));
+}
+
 TEST_F(TransferLists, EntryQuestionsOfTheHost)
 {
     connect(Transport::Tcp);
