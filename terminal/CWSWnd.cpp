@@ -137,11 +137,11 @@ void CWSWnd::PutChar(uint8_t c)
 {
     if (c >= 0x20 || m_shared.monitorDisplay) {
         if (m_shared.batchCount == WSWndShared::kBatchSize)
-            FlushOutput(0);
+            FlushOutput(false);
         m_shared.batch[m_shared.batchCount++] = c;
         return;
     }
-    FlushOutput(0);
+    FlushOutput(false);
     m_display->showCaret(false);
     runControl(c);
     m_display->showCaret(true);
@@ -151,7 +151,7 @@ void CWSWnd::PutText(std::span<const uint8_t> run)
 {
     // Written in order as through the batch; a long run skips the copy.
     if (m_shared.batchCount + run.size() > WSWndShared::kBatchSize) {
-        FlushOutput(0);
+        FlushOutput(false);
         if (run.size() > WSWndShared::kBatchSize) {
             WriteText(run, false);
             return;
@@ -172,7 +172,7 @@ void CWSWnd::runControl(uint8_t c)
 
 void CWSWnd::ExecCommand(int command, EmuData &data)
 {
-    FlushOutput(0);
+    FlushOutput(false);
     if (command <= 0 || command >= kCommandCount)
         return;
     const CommandEntry &e = m_commands[size_t(command)];
@@ -186,7 +186,7 @@ void CWSWnd::ExecCommand(int command, EmuData &data)
     m_display->showCaret(true);
 }
 
-void CWSWnd::FlushOutput(int /*flag*/)
+void CWSWnd::FlushOutput(bool /*paintNow*/)
 {
     m_display->endSelection();
     if (m_shared.batchCount == 0)

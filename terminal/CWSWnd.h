@@ -71,7 +71,7 @@ public:
     void PutChar(uint8_t c);
     void PutText(std::span<const uint8_t> run);
     void ExecCommand(int command, EmuData &data);
-    virtual void FlushOutput(int flag);
+    virtual void FlushOutput(bool paintNow);
     void WriteText(std::span<const uint8_t> text, bool notify);
 
     // Cursor and lines.

@@ -597,7 +597,7 @@ void EmuClass::endOfBlock()
     if (!m_target)
         return;
     if (!m_async) {
-        m_target->FlushOutput(1);
+        m_target->FlushOutput(true);
         return;
     }
     postQueue();

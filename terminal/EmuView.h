@@ -33,7 +33,8 @@ public:
             PutChar(c);
     }
     virtual void ExecCommand(int command, EmuData &data) = 0;
-    virtual void FlushOutput(int flag) = 0;
+    // Writes the batched output; paintNow also paints what changed at once.
+    virtual void FlushOutput(bool paintNow) = 0;
     // Takes the message (moving out of it) and returns true, or refuses it when the queue is full.
     virtual bool PostMessage(EmuMessage &message) = 0;
     // Keeps a command for later while the view holds emulation.

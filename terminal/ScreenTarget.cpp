@@ -16,7 +16,7 @@ bool ScreenTarget::PostMessage(EmuMessage &message)
         if (message.data)
             m_window.ExecCommand(int(message.wParam), *message.data);
         break;
-    case WM_FLUSHWIN: m_window.FlushOutput(1); break;
+    case WM_FLUSHWIN: m_window.FlushOutput(true); break;
     default: break;
     }
     message = {};

@@ -17,7 +17,7 @@ public:
     void PutChar(uint8_t c) override { m_window.PutChar(c); }
     void PutText(std::span<const uint8_t> run) override { m_window.PutText(run); }
     void ExecCommand(int command, EmuData &data) override { m_window.ExecCommand(command, data); }
-    void FlushOutput(int flag) override { m_window.FlushOutput(flag); }
+    void FlushOutput(bool paintNow) override { m_window.FlushOutput(paintNow); }
     bool PostMessage(EmuMessage &message) override;
     void QueueHeldMessage(uint32_t message, int command, const EmuData &data) override;
 

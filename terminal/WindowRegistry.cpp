@@ -378,7 +378,7 @@ void WindowRegistry::KillChildren(bool thisToo)
 
 void WindowRegistry::SetOutWnd(CWMObj &obj)
 {
-    m_active->FlushOutput(1);
+    m_active->FlushOutput(true);
     if (CWSWnd *terminal = obj.GetWSWnd())
         setOutput(*terminal);
 }

@@ -30,7 +30,6 @@ std::string HostToWindowsName(const std::string &hostPath, const std::string &lo
 // A host name holding '=' or a drive suffix longer than one letter is refused; in short-name
 // mode also an element with more than two '.' or a folder element with two.
 bool ValidateHostName(const std::string &name, const NameRules &rules);
-// The text shown for a refused name.
 std::string HostNameRefusedText(const std::string &name);
 
 // A PC name element a host name may become: not empty, ".", "..", and no control byte.

@@ -98,7 +98,7 @@ void COrvexwsView::PutChar(uint8_t c)
         return;
     }
     if (m_bStatusMode && c >= 0x20) {
-        FlushOutput(0);
+        FlushOutput(false);
         writeStatusChars({&c, 1});
         return;
     }
@@ -118,7 +118,7 @@ void COrvexwsView::PutText(std::span<const uint8_t> run)
         return;
     }
     if (m_bStatusMode) {
-        FlushOutput(0);
+        FlushOutput(false);
         writeStatusChars(run);
         return;
     }
@@ -144,14 +144,14 @@ CWSWnd &COrvexwsView::outputWindow()
     return out ? *out : *this;
 }
 
-void COrvexwsView::FlushOutput(int flag)
+void COrvexwsView::FlushOutput(bool paintNow)
 {
     if (CWSWnd &out = outputWindow(); &out != this) {
-        out.FlushOutput(flag);
+        out.FlushOutput(paintNow);
         return;
     }
-    CWSWnd::FlushOutput(flag);
-    if (flag == 1)
+    CWSWnd::FlushOutput(paintNow);
+    if (paintNow)
         paintPending();
 }
 
@@ -183,7 +183,7 @@ void COrvexwsView::OnEmulationMessage(EmuMessage &message)
             PutChar(b);
         break;
     case WM_FLUSHWIN:
-        FlushOutput(1);
+        FlushOutput(true);
         break;
     }
 }
@@ -220,7 +220,7 @@ void COrvexwsView::MuteTerminal(bool mute, bool reset)
     if (!wasMuted && (!mute || reset))
         return;
     if (wasMuted && !mute && !reset)
-        FlushOutput(0);
+        FlushOutput(false);
     if (reset)
         m_wMute = 0;
     else if (mute)
@@ -228,7 +228,7 @@ void COrvexwsView::MuteTerminal(bool mute, bool reset)
     else if (m_wMute)
         --m_wMute;
     if (mute && !reset)
-        FlushOutput(0);
+        FlushOutput(false);
     if (wasMuted != (m_wMute != 0))
         m_host.trace(m_wMute ? "MUTED ON" : "muted OFF");
 }
@@ -253,7 +253,7 @@ void COrvexwsView::ResetScreen(unsigned message)
     } else {
         showCaret(true);
     }
-    FlushOutput(1);
+    FlushOutput(true);
     if (message == kSessionEndedText && m_host.isConnected())
         m_host.changeState(0);
 }
@@ -296,7 +296,7 @@ void COrvexwsView::StatusLineOff()
 {
     if (!m_bStatusReserved || !m_bStatusMode)
         return;
-    FlushOutput(0);
+    FlushOutput(false);
     m_bStatusMode = false;
     SetAttr(m_bySavedAttr);
 }

@@ -62,7 +62,7 @@ public:
     void PutChar(uint8_t c) override;
     void PutText(std::span<const uint8_t> run) override;
     void ExecCommand(int command, EmuData &data) override;
-    void FlushOutput(int flag) override;
+    void FlushOutput(bool paintNow) override;
     bool PostMessage(EmuMessage &message) override;
     void QueueHeldMessage(uint32_t message, int command, const EmuData &data) override;
     // The handler of WM_CAR_EMULATE, WM_BUF_EMULATE and WM_FLUSHWIN.

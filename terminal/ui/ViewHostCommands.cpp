@@ -253,7 +253,7 @@ void COrvexwsView::onWmCmd(EmuData &block)
 void COrvexwsView::startPrintCapture(const EmuData *block)
 {
     m_printOffTimer->stop();
-    FlushOutput(0);
+    FlushOutput(false);
     m_bPrintCapture = true;
     m_peripherals->StartPrintJob(block);
 }

@@ -28,7 +28,7 @@ print::CDib COrvexwsView::CaptureWindowDib(const QRect &rect, bool keepColours)
 
 int COrvexwsView::PrintScreen(bool print, QPainter *dc, const QRect *source, const QRect *destination)
 {
-    FlushOutput(1);
+    FlushOutput(true);
     const uint32_t flags = m_host.genFlags();
     const bool blackOnWhite = !dc && (flags & kGenOldSoftHCopy) && (flags & kGenSoftedHCopy);
     if (blackOnWhite) {

@@ -115,7 +115,7 @@ struct PrintingView {
     void emulate(std::string_view bytes)
     {
         engine.Emulate({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, &view);
-        view.FlushOutput(1);
+        view.FlushOutput(true);
     }
     void hostCommand(const char *command)
     {

@@ -54,7 +54,7 @@ TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
     const auto stream = demohost::DemoHostCommand("print", "demo");
     ASSERT_TRUE(stream);
     engine.Emulate({reinterpret_cast<const uint8_t *>(stream->data()), stream->size()}, &view);
-    view.FlushOutput(1);
+    view.FlushOutput(true);
     platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
     ASSERT_TRUE(cupsd.waitIdle());
 
@@ -96,7 +96,7 @@ TEST(PrintFromHost, DemoHostPageOfAWinOnlyProfileReachesTheQueueAsAPdf)
     const auto stream = demohost::DemoHostCommand("print", "demo");
     ASSERT_TRUE(stream);
     engine.Emulate({reinterpret_cast<const uint8_t *>(stream->data()), stream->size()}, &view);
-    view.FlushOutput(1);
+    view.FlushOutput(true);
     platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 20s);
     ASSERT_TRUE(cupsd.waitIdle());
     EXPECT_TRUE(shell.errors.empty()) << shell.errors.front();

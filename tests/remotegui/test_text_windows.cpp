@@ -89,7 +89,7 @@ TEST_F(TextWindows, ATextWindowOnTheViewIsATerminalTheWindowCommandsServe)
     // Cells of the view copied in (cwCopy), the cursor read back (cwLocate).
     const std::string hello = "Hello, text window";
     m_view.PutText({reinterpret_cast<const uint8_t *>(hello.data()), hello.size()});
-    m_view.FlushOutput(1);
+    m_view.FlushOutput(true);
     ASSERT_EQ(rowText(m_view, 0, int(hello.size())), hello);
     EXPECT_EQ(Rc(Command(8, Words({0, 0, 0, int(hello.size()), 1, number, 2, 1, 0}))), 0);
     EXPECT_EQ(rowText(*text, 1, int(hello.size()) + 2), "  " + hello);
@@ -134,7 +134,7 @@ TEST_F(TextWindows, ATextWindowInAFormKeepsTheFormAndTakesTheHostsSize)
 
     const std::string line = "Order 4711: 3 items";
     m_view.PutText({reinterpret_cast<const uint8_t *>(line.data()), line.size()});
-    m_view.FlushOutput(1);
+    m_view.FlushOutput(true);
     EXPECT_EQ(Rc(Command(8, Words({0, 0, 0, int(line.size()), 1, number, 1, 1, 0}))), 0);
     formWidget->show();
     QApplication::processEvents();

@@ -50,7 +50,7 @@ public:
 
     void PutChar(uint8_t c) override { log.push_back(char(c)); }
     void ExecCommand(int command, EmuData &data) override { record(command, data); }
-    void FlushOutput(int) override { log += "|"; }
+    void FlushOutput(bool) override { log += "|"; }
     bool PostMessage(EmuMessage &m) override
     {
         if (m.message == WM_BUF_EMULATE)

@@ -80,7 +80,7 @@ struct ExecutorView : EmuView {
         if (command == WM_CMD)
             rwmp.Execute(std::span(d.bytes()).first(kRwmHeader + d.u16(8)));
     }
-    void FlushOutput(int) override {}
+    void FlushOutput(bool) override {}
     bool PostMessage(EmuMessage &) override { return true; }
     void QueueHeldMessage(uint32_t, int, const EmuData &) override {}
 };

@@ -81,7 +81,7 @@ TEST_F(ChildWindows, ChildTerminalDrivenByAStream)
     const std::string_view stream = "Child window 1\r\n\xC9\xCD\xCD\xCD\xCD\xBB\r\n\xBA ok \xBA\r\n"
                                     "\xC8\xCD\xCD\xCD\xCD\xBC\r\nrow 5";
     engine.Emulate({reinterpret_cast<const uint8_t *>(stream.data()), stream.size()}, &target);
-    child->FlushOutput(1);
+    child->FlushOutput(true);
     EXPECT_EQ(rowText(child->buffer(), 0, 0, 14), "Child window 1");
     EXPECT_EQ(rowText(child->buffer(), 2, 0, 6), "\xBA ok \xBA");
     EXPECT_EQ(rowText(child->buffer(), 4, 0, 5), "row 5");
@@ -129,7 +129,7 @@ TEST_F(ChildWindows, TheSelectedChildTakesTheHostsOutput)
     EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
     auto play = [&](std::string_view bytes) {
         engine.Emulate({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, &view);
-        view.FlushOutput(1);
+        view.FlushOutput(true);
     };
     play("to the view");
     auto packet = command({3, 1});

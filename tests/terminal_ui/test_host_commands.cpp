@@ -229,7 +229,7 @@ protected:
     {
         host.sent.clear();
         engine.Emulate({reinterpret_cast<const uint8_t *>(stream.data()), stream.size()}, &view);
-        view.FlushOutput(1);
+        view.FlushOutput(true);
         // Transfers switch the engine to posting its output; the posted part runs here.
         QCoreApplication::processEvents();
         return host.sent;

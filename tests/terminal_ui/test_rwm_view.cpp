@@ -25,7 +25,7 @@ protected:
     {
         host.sent.clear();
         engine.Emulate(bytes, &view);
-        view.FlushOutput(1);
+        view.FlushOutput(true);
         return readAnswers(host.sent);
     }
     uitest::RecordingHost host;

@@ -36,7 +36,7 @@ std::string rowText(const CScreenBuf &b, int row, int from, int count)
 void play(EmuClass &engine, COrvexwsView &view, std::string_view bytes)
 {
     engine.Emulate({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, &view);
-    view.FlushOutput(1);
+    view.FlushOutput(true);
 }
 
 // A connected pair on 127.0.0.1: the host's end and ours, both closed at the end.
@@ -200,7 +200,7 @@ TEST(TerminalView, NewOutputEndsSelectionMode)
     view.SelectAll();
     EXPECT_TRUE(ScreenSelection::process().selectMode());
     view.PutChar('x');
-    view.FlushOutput(0);
+    view.FlushOutput(false);
     EXPECT_FALSE(ScreenSelection::process().selectMode());
 }
 
@@ -291,7 +291,7 @@ TEST(TerminalView, StatusLineAndScrolling)
     view.StatusLineOn();
     const uint8_t st[] = {'S', 'T'};
     view.PutText(st);
-    view.FlushOutput(0);
+    view.FlushOutput(false);
     view.StatusLineOff();
     EXPECT_EQ(rowText(view.buffer(), last, 0, 2), "ST");
     // Line feeds on the last usable row scroll the screen above the status line.
@@ -300,7 +300,7 @@ TEST(TerminalView, StatusLineAndScrolling)
     view.PutText(x);
     view.PutChar('\r');
     view.PutChar('\n');
-    view.FlushOutput(0);
+    view.FlushOutput(false);
     EXPECT_EQ(char(view.buffer().GetCell(0, uint16_t(last - 2))), 'x');
     EXPECT_EQ(rowText(view.buffer(), last, 0, 2), "ST");
     EXPECT_EQ(view.GetCursorPos().row, last - 1);
@@ -414,11 +414,11 @@ TEST(TerminalView, MutedSerialTerminalDropsOutput)
     COrvexwsView view(host);
     view.MuteTerminal(true, false);
     view.PutChar('x');
-    view.FlushOutput(0);
+    view.FlushOutput(false);
     EXPECT_EQ(char(view.buffer().GetCell(0, 0)), ' ');
     view.MuteTerminal(false, false);
     view.PutChar('y');
-    view.FlushOutput(0);
+    view.FlushOutput(false);
     EXPECT_EQ(char(view.buffer().GetCell(0, 0)), 'y');
 }
 

@@ -51,7 +51,7 @@ protected:
     void play(std::string_view bytes)
     {
         engine->Emulate({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()}, view.get());
-        view->FlushOutput(1);
+        view->FlushOutput(true);
     }
     // Lines "line 1" ... "line n", each ended by CR LF: the first ones scroll off the top.
     void lines(int n)
