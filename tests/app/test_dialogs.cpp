@@ -1,6 +1,6 @@
 // The shell's dialogs on their own: every template builds its controls by id, the context
 // help says once that there is no help file, the message dialog keeps its bit, the input
-// dialog takes only 16-bit numbers, the pick-one dialog returns the caller's index, the
+// dialog takes only 16-bit numbers, the tree dialog puts each item under its parent, the
 // unsupported-version report, and the special-key, link, paste-test and picture dialogs.
 #include "shell/ui/CAuxDlg.h"
 #include "shell/ui/CBmpDlg.h"
@@ -264,12 +264,12 @@ TEST_F(Dialogs, TheTextFormTakesALineAndCancelKeepsWhatWasGiven)
 
 TEST_F(Dialogs, TreeItemsGoUnderParentsAddedBeforeThemElseAtTheRoot)
 {
-    CAuxDlg pick(CAuxDlg::kMixerTree);
+    CAuxDlg dialog(CAuxDlg::kMixerTree);
     int a = -1, b = -1, c = -1, d = -1;
-    ASSERT_TRUE(pick.AddTreeItem("Mixer", a, -1));
-    ASSERT_TRUE(pick.AddTreeItem("Orphan", b, 2)); // its parent comes later
-    ASSERT_TRUE(pick.AddTreeItem("Capture", c, -1));
-    ASSERT_TRUE(pick.AddTreeItem("Master volume", d, a));
+    ASSERT_TRUE(dialog.AddTreeItem("Mixer", a, -1));
+    ASSERT_TRUE(dialog.AddTreeItem("Orphan", b, 2)); // its parent comes later
+    ASSERT_TRUE(dialog.AddTreeItem("Capture", c, -1));
+    ASSERT_TRUE(dialog.AddTreeItem("Master volume", d, a));
     EXPECT_EQ(d, 3);
     whenDialogOpens<CAuxDlg>([&](CAuxDlg &dlg) {
         auto *tree = dlg.item<QTreeWidget>(CAuxDlg::kTree);
@@ -285,7 +285,7 @@ TEST_F(Dialogs, TreeItemsGoUnderParentsAddedBeforeThemElseAtTheRoot)
         saveGrab(dlg, "pick_tree");
         dlg.ClickButton(IDOK);
     });
-    EXPECT_EQ(pick.DoModal(), IDOK);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
 }
 
 TEST_F(Dialogs, TheUnsupportedReportNamesTheVersionsOnlyWhenTheHostIsBelow)

@@ -1,5 +1,5 @@
-// Network folders: the network mounts of a mountinfo text, "\\server\share" paths mapped to
-// their mount points, and the chooser over a scripted network.
+// Network folders: the network mounts of a mountinfo text and the chooser over a scripted
+// network.
 #include "shell/ui/CWinDirDlg.h"
 #include "shell/ui/NetworkMounts.h"
 

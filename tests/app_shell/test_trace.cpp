@@ -1,5 +1,5 @@
 // The trace object: silence while tracing is off, the first file of a run, time stamps, forced
-// lines, value traces, and the character dump's sections, quotes and names.
+// lines, and the character dump's sections, quotes and names.
 #include "shell/CDebug.h"
 #include "shell/COptionWords.h"
 #include "shell/ShellStrings.h"
