@@ -3,8 +3,8 @@
 // A start that fails ends with its code and a message on the error output.
 #include "shell/TerminationSignals.h"
 #include "app/StartUpWarmUp.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/TerminalSession.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/wiring/TerminalSession.h"
 #include "platform/paths.h"
 #include "support/StagedStart.h"
 

@@ -3,10 +3,11 @@
 # Compiles the standard and Qt headers that the files of a large widget library all include
 # once for the target instead of once per file. Under the sanitizers and with debug
 # information the compiled header is an image of 150-200 MB that every file loads, so it pays
-# only where many files parse the same heavy headers: measured per target, it cut app_ui's
-# compile time by a quarter but made targets of a few files, or of files with light includes,
-# two to three times slower. Measure before adding a target. A file must still include what
-# it uses: a build with -DORVEXWS_PRECOMPILED_HEADERS=OFF shows a missing include.
+# only where many files parse the same heavy headers: measured per target, it cut the compile
+# time of the program's windows (then one library of 100 files) by a quarter but made targets
+# of a few files, or of files with light includes, two to three times slower. Measure before
+# adding a target. A file must still include what it uses: a build with
+# -DORVEXWS_PRECOMPILED_HEADERS=OFF shows a missing include.
 option(ORVEXWS_PRECOMPILED_HEADERS "Precompile the common headers of the large widget libraries" ON)
 
 # Qt's headers bring its keyword macros ("slots", "signals", "emit") into every file of the

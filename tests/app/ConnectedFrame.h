@@ -2,9 +2,9 @@
 // requests, listings) go there, as a real session's do.
 #pragma once
 
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameSession.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/base/FrameSession.h"
 
 #include "StringTables.h"
 #include "platform/messagepump.h"

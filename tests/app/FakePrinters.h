@@ -1,7 +1,7 @@
 // A printer list of the tests' own: two printers with fixed settings.
 #pragma once
 
-#include "app/ui/PrinterList.h"
+#include "app/printing/PrinterList.h"
 
 #include <functional>
 #include <map>

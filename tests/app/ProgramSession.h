@@ -3,10 +3,10 @@
 // re-arms the emulation socket as the application's loop does, and the screen read back.
 #pragma once
 
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameBackground.h"
-#include "app/ui/TerminalSession.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/frame/FrameBackground.h"
+#include "app/wiring/TerminalSession.h"
 
 #include "CycleTestHost.h"
 #include "StringTables.h"

@@ -2,7 +2,7 @@
 // instead of failing on every check (the clash itself fails in test_texts.cpp).
 #pragma once
 
-#include "app/ui/ProgramStrings.h"
+#include "app/frame/ProgramStrings.h"
 
 #include <stdexcept>
 #include <string>

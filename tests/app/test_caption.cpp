@@ -2,7 +2,7 @@
 // its number, the program, or the profile's own text; the host's process id while connected.
 #include "ProgramSession.h"
 
-#include "app/ui/FrameSession.h"
+#include "app/base/FrameSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The capture file: the name and type the user's choice gives, the replace and append
 // questions, text captures appended or written anew, and bitmap captures that an independent
 // reader (ImageMagick's identify) takes as BMP files of the screen's size.
-#include "app/ui/CaptureFile.h"
-#include "app/ui/CaptureScreen.h"
-#include "app/ui/CaptureStrings.h"
+#include "app/frame/CaptureFile.h"
+#include "app/frame/CaptureScreen.h"
+#include "app/frame/CaptureStrings.h"
 
 #include "support/LibraryBoxes.h"
 #include "terminal/CWSWnd.h"

@@ -1,7 +1,7 @@
 // A demo-host session recorded from the host's stream and played back: after the screen is
 // cleared, the replay draws the same screen again, and the report tells the count.
 #include "shell/CDebug.h"
-#include "app/ui/CMainFrame.h"
+#include "app/frame/CMainFrame.h"
 
 #include "DemoTerminal.h"
 #include "ProgramSession.h"

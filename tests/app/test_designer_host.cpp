@@ -2,7 +2,7 @@
 // send goes out as a run request, its answer decides whether the user is asked, and No sends
 // nothing.
 #include "ConnectedFrame.h"
-#include "app/ui/DesignerHostLink.h"
+#include "app/frame/DesignerHostLink.h"
 #include "designer/CCode.h"
 #include "designer/ui/CDlgCode.h"
 #include "designer/ui/DesignerShell.h"

@@ -2,12 +2,12 @@
 // the menu does its work (none says it is not there), and what the tools show or change: the
 // socket test's text, the text sub-window, the picture window over the terminal view, the
 // serial statistics and their dialog, the remote GUI's window dump.
-#include "app/ui/CMainFrame.h"
-#include "app/ui/DiagnosticPictures.h"
-#include "app/ui/DiagnosticTools.h"
-#include "app/ui/FrameResources.h"
-#include "app/ui/FrameSession.h"
-#include "app/ui/SerialSessionLine.h"
+#include "app/frame/CMainFrame.h"
+#include "app/diagnostics/DiagnosticPictures.h"
+#include "app/diagnostics/DiagnosticTools.h"
+#include "app/frame/FrameResources.h"
+#include "app/base/FrameSession.h"
+#include "app/peripherals/SerialSessionLine.h"
 #include "shell/ui/CBmpDlg.h"
 #include "shell/ui/CFileDlg.h"
 #include "shell/ui/CGenInput.h"

@@ -1,12 +1,12 @@
 // The diagnostics menu: shown only in the diagnostic mode, its commands that do nothing, the
 // advanced features sheet from it, and the serial loop-back and emulation tests as tables of
 // what the host echoes and what the user answers.
-#include "app/ui/CAdvFeatures.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameResources.h"
-#include "app/ui/SerialLoopTest.h"
-#include "app/ui/CTraceDlg.h"
+#include "app/settings/CAdvFeatures.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/frame/FrameResources.h"
+#include "app/diagnostics/SerialLoopTest.h"
+#include "app/diagnostics/CTraceDlg.h"
 #include "shell/CDebug.h"
 
 #include "DialogDriver.h"

@@ -1,6 +1,6 @@
 // The keyboard after a dialog: the terminal view takes it again when the frame kept no focused
 // child of its own, and a child that held it keeps it.
-#include "app/ui/DialogFocus.h"
+#include "app/widgets/DialogFocus.h"
 
 #include <QApplication>
 #include <QDialog>

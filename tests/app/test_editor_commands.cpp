@@ -4,7 +4,7 @@
 #include "ConnectedFrame.h"
 #include "HostFileStore.h"
 #include "ProgramSession.h"
-#include "app/ui/EditorCommands.h"
+#include "app/frame/EditorCommands.h"
 #include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>

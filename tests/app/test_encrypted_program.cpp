@@ -3,7 +3,7 @@
 // host's encrypted answer is on the screen, and the link object the application holds goes
 // with a disconnect and comes anew with the next connection or a link taken up again; the
 // diagnostics' split test cuts its two frames where the user says.
-#include "app/ui/DiagnosticTools.h"
+#include "app/diagnostics/DiagnosticTools.h"
 
 #include "DialogDriver.h"
 #include "ProgramSession.h"

@@ -3,7 +3,7 @@
 // each configured algorithm; the mode word, the start block and the object's replacement.
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ShellStrings.h"
-#include "app/ui/AppEncryption.h"
+#include "app/frame/AppEncryption.h"
 
 #include "platform/paths.h"
 #include "support/LibraryBoxes.h"

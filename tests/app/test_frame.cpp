@@ -1,11 +1,11 @@
 // The main frame inside a whole application object, headless: menus and allowed items, the
 // session state on bars, panes and caption, and the close paths with and without a session.
-#include "app/ui/AppKeyboardHost.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameResources.h"
-#include "app/ui/FrameSession.h"
-#include "app/ui/FrameStrings.h"
+#include "app/frame/AppKeyboardHost.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/frame/FrameResources.h"
+#include "app/base/FrameSession.h"
+#include "app/frame/FrameStrings.h"
 
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"

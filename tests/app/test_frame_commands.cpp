@@ -4,13 +4,13 @@
 // something a user sees (a dialog, a message, a bar, the caption, the selection, the
 // clipboard, the font, a new instance, the connection). Also: every menu's mnemonics are
 // unique, and the keys the menus show are the items' shortcuts.
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameResources.h"
-#include "app/ui/FrameSession.h"
-#include "app/ui/ScriptPlayback.h"
-#include "app/ui/SerialSessionLine.h"
-#include "app/ui/TerminalSession.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/frame/FrameResources.h"
+#include "app/base/FrameSession.h"
+#include "app/frame/ScriptPlayback.h"
+#include "app/peripherals/SerialSessionLine.h"
+#include "app/wiring/TerminalSession.h"
 #include "serial/modem/ModemList.h"
 #include "serial/modem/ui/CModemsDlg.h"
 

@@ -2,20 +2,20 @@
 // test host: the About box connected and not, the profile saved under a new name (and refused
 // while another instance holds that name), help without a help file, and the report of an
 // unsupported function.
-#include "app/ui/CAboutDlg.h"
+#include "app/frame/CAboutDlg.h"
 #include "shell/ui/CCaptureDialog.h"
-#include "app/ui/CDisplayDialog.h"
-#include "app/ui/CMiscelaneous.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/CPreferencesDialog.h"
+#include "app/settings/CDisplayDialog.h"
+#include "app/settings/CMiscelaneous.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/settings/CPreferencesDialog.h"
 #include "shell/ui/CSaveAsDialog.h"
 #include "shell/ui/CUnsuppDlg.h"
-#include "app/ui/FrameSession.h"
+#include "app/base/FrameSession.h"
 #include "shell/ui/WebUpdateButton.h"
 
 #include "DialogDriver.h"
 #include "FakePrinters.h"
-#include "app/ui/PrinterSelection.h"
+#include "app/printing/PrinterSelection.h"
 #include "platform/resources.h"
 #include "ProgramSession.h"
 #include "platform/messagequeue.h"

@@ -3,13 +3,13 @@
 // after saying so, and a disconnect whose STOP the host answers by closing ends the session
 // without a reconnection. After the user says close, the link's end brings no reconnection
 // and no question, and SIGTERM ends the program while a question waits for an answer.
-#include "app/ui/FrameSession.h"
+#include "app/base/FrameSession.h"
 
 #include "ModalDriver.h"
 #include "ProgramSession.h"
 
 #include "shell/ShellStrings.h"
-#include "app/ui/FrameStrings.h"
+#include "app/frame/FrameStrings.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
 #include "shell/TerminationSignals.h"

@@ -1,8 +1,8 @@
 // The main frame's rules that stand on plain values: where the view sits in the free area and
 // what the band round it paints, the host's packets on the service connection, and the
 // keep-alive clock.
-#include "app/ui/FrameLayout.h"
-#include "app/ui/KeepAlive.h"
+#include "app/frame/FrameLayout.h"
+#include "app/frame/KeepAlive.h"
 
 #include "session/ServicePacket.h"
 

@@ -1,11 +1,11 @@
 // The main frame on the screen, headless, with the program's terminal view: the view centred
 // in what the bars leave, the bar sets and full screen (leaving it puts the placement back),
 // the cursor pane, and a grab of the frame with its bars and the view frame.
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameBackground.h"
-#include "app/ui/FrameSession.h"
-#include "app/ui/TerminalSession.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/frame/FrameBackground.h"
+#include "app/base/FrameSession.h"
+#include "app/wiring/TerminalSession.h"
 
 #include "StringTables.h"
 #include "platform/messagepump.h"

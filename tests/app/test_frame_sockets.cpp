@@ -3,9 +3,9 @@
 // reaches the engine in reads of at most 10000 bytes, the host's STOP packet ends the session,
 // the close wait drains what the host still sends and ends with the right message; the remote
 // GUI's stream is read from the hand-over on, also while the session still connects.
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameSession.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/base/FrameSession.h"
 
 #include "DwmWire.h"
 #include "StringTables.h"
@@ -244,7 +244,7 @@ TEST_F(FrameSocketTest, AnEventArrivingWhileItsHandlerRunsIsPostedAgainNotHandle
         session->hostSends(session->emulation[1], {'d', 'e', 'f'});
         platform::postMessage(frame->id(), wm::WM_RECEIVECHAR, platform::WParam(session->emulation[0]),
                               session::WSAMAKESELECTREPLY(session::FD_READ, 0));
-        COrvexwsApp::PeekAndPump();
+        platform::peekAndPump();
     };
     session->hostSends(session->emulation[1], {'a', 'b', 'c'});
     ASSERT_TRUE(pumpUntil([&] { return session->emulated == "abcdef"; }, 2s)) << session->emulated;

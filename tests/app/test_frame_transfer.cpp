@@ -1,10 +1,10 @@
 // The frame's own part in dropped files, the transfer dialog, the capture command, the print
 // set-up's change notice, its placement at start and the form designer's command, inside a
 // whole application object.
-#include "app/ui/CMainFrame.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/FrameSession.h"
-#include "app/ui/WindowPlacement.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/base/FrameSession.h"
+#include "app/frame/WindowPlacement.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "designer/CommandRules.h"
 #include "designer/ui/CFrameDlg.h"

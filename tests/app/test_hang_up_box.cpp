@@ -2,7 +2,7 @@
 // shows its text while the hang-up waits for the modem, and its Cancel ends the hang-up at
 // once (no guard time waited, no ATH0 sent, the line closed); a line without a call gets a box
 // without Cancel.
-#include "app/ui/HangUpBox.h"
+#include "app/wiring/HangUpBox.h"
 
 #include "serial/modem/CTapiConnection.h"
 #include "serial/modem/ModemStrings.h"

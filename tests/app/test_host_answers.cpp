@@ -7,7 +7,7 @@
 #include "ProgramSession.h"
 #include "ScanCodeDecoder.h"
 
-#include "app/ui/FrameSession.h"
+#include "app/base/FrameSession.h"
 #include "platform/paths.h"
 #include "session/profile/CProfile.h"
 

@@ -3,8 +3,8 @@
 #include "ProgramSession.h"
 
 #include "shell/ShellStrings.h"
-#include "app/ui/FrameSession.h"
-#include "app/ui/FrameStrings.h"
+#include "app/base/FrameSession.h"
+#include "app/frame/FrameStrings.h"
 #include "platform/resources.h"
 #include "session/profile/CProfile.h"
 #include "session/profile/ProfileShell.h"

@@ -1,6 +1,6 @@
 // Host file arguments: a host command's items split by its quotes, host paths fetched through
 // the file cache into local files, and the result kept an argument vector.
-#include "app/ui/HostFileArgs.h"
+#include "app/frame/HostFileArgs.h"
 
 #include <gtest/gtest.h>
 

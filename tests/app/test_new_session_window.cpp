@@ -1,8 +1,8 @@
 // Session > New Session Window against the cycle test host: the new process takes the
 // session's profile from the shared list and connects to the same host; an instance that
 // takes a queued session it cannot start says why, and its Connect dialog names the host.
-#include "app/ui/FrameSession.h"
-#include "app/ui/FrameStrings.h"
+#include "app/base/FrameSession.h"
+#include "app/frame/FrameStrings.h"
 
 #include "ProgramSession.h"
 

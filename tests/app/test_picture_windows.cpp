@@ -1,7 +1,7 @@
 // The host's picture windows in the terminal view: a picture opens at its place kept inside the
 // view, the same number takes a new picture in its own window, and windows close by number or
 // all at once.
-#include "app/ui/PicturePeripherals.h"
+#include "app/peripherals/PicturePeripherals.h"
 
 #include "platform/paths.h"
 

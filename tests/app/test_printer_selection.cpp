@@ -1,12 +1,12 @@
 // The printer selection over a printer list of the test's own (the test machine has no
 // printers): stored settings by section and form, merges into the printer's own settings, the
 // print set-up's change notice, missing printers, and the status texts.
-#include "app/ui/PrinterSelection.h"
+#include "app/printing/PrinterSelection.h"
 
 #include "shell/CSettingsStore.h"
 #include "shell/SettingsIo.h"
-#include "app/ui/PrinterList.h"
-#include "app/ui/QtPrinterList.h"
+#include "app/printing/PrinterList.h"
+#include "app/printing/QtPrinterList.h"
 
 #include "platform/resources.h"
 #include "support/LibraryBoxes.h"

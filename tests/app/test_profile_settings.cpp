@@ -3,8 +3,8 @@
 // the end goes back into the file, not into the program's own settings.
 #include "ProgramSession.h"
 
-#include "app/ui/FrameIds.h"
-#include "app/ui/FrameSession.h"
+#include "app/base/FrameIds.h"
+#include "app/base/FrameSession.h"
 
 #include "session/profile/CProfile.h"
 

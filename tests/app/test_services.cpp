@@ -2,10 +2,10 @@
 // stamps, the clipboard by format and texts fitted to a width.
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ProgramUtils.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/ClipboardText.h"
-#include "app/ui/CompactText.h"
-#include "app/ui/HostTarget.h"
+#include "app/frame/CMainFrame.h"
+#include "app/widgets/ClipboardText.h"
+#include "app/widgets/CompactText.h"
+#include "app/wiring/HostTarget.h"
 
 #include "platform/messagequeue.h"
 #include "session/CQWSWSock.h"

@@ -1,9 +1,9 @@
 // The whole program against the cycle test host, headless: start-up with a profile to the
 // connected state, typed keys reaching the host as scan codes, the host's answer on the
 // screen, and the close that ends the session first.
-#include "app/ui/CycleSession.h"
-#include "app/ui/FrameSession.h"
-#include "app/ui/SendDlgChoices.h"
+#include "app/wiring/CycleSession.h"
+#include "app/base/FrameSession.h"
+#include "app/frame/SendDlgChoices.h"
 
 #include "ProgramSession.h"
 

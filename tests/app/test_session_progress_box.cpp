@@ -1,6 +1,6 @@
 // The box of a connection attempt: the link's description in its lines, the seconds left in
 // the third, and a Cancel that stops the wait of the session's packets.
-#include "app/ui/SessionProgressBox.h"
+#include "app/wiring/SessionProgressBox.h"
 
 #include "session/SessionShell.h"
 #include "support/CMsgDlg.h"

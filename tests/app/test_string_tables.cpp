@@ -1,6 +1,6 @@
 // Every string table of the program goes into one registry at start; a number given by two
 // tables fails here rather than when a user opens the second dialog.
-#include "app/ui/ProgramStrings.h"
+#include "app/frame/ProgramStrings.h"
 #include "platform/resourcetables.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The frame's pane, caption and window-list texts, the status text filling, the banner's
 // caption layout.
-#include "app/ui/CJXSideBannerWnd.h"
-#include "app/ui/CWaitWnd.h"
-#include "app/ui/StatusTexts.h"
+#include "app/widgets/CJXSideBannerWnd.h"
+#include "app/widgets/CWaitWnd.h"
+#include "app/frame/StatusTexts.h"
 
 #include <gtest/gtest.h>
 

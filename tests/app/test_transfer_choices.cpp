@@ -1,7 +1,7 @@
 // The transfer dialog's remembered choices (host-side folder per host, patterns cut, fixed
 // paths) and which drops the frame takes.
-#include "app/ui/FrameDrop.h"
-#include "app/ui/SendDlgChoices.h"
+#include "app/frame/FrameDrop.h"
+#include "app/frame/SendDlgChoices.h"
 
 #include "TestFolder.h"
 

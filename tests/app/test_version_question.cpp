@@ -1,6 +1,6 @@
 // The version the work station reports to the host, set by the user under the "Version" option:
 // above 3.20 only when the user says No to assuming 3.20; without the option always 3.20.
-#include "app/ui/COrvexwsApp.h"
+#include "app/frame/COrvexwsApp.h"
 #include "shell/ui/CVersionInput.h"
 
 #include "DialogDriver.h"

@@ -1,12 +1,12 @@
 // The web update in the whole program, against the HTTPS test server: off until the user allows
 // Internet use on the advanced features sheet (nothing is asked of the server before), then the
 // About box's update button finds the signed offer, downloads it, checks it and stages it.
-#include "app/ui/CAboutDlg.h"
-#include "app/ui/CAdvFeatures.h"
-#include "app/ui/CGenTogOpt.h"
-#include "app/ui/FrameIds.h"
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/WebUpdateConfig.h"
+#include "app/frame/CAboutDlg.h"
+#include "app/settings/CAdvFeatures.h"
+#include "app/settings/CGenTogOpt.h"
+#include "app/base/FrameIds.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/settings/WebUpdateConfig.h"
 #include "shell/ui/WebUpdateButton.h"
 #include "support/CProdUpdate.h"
 #include "support/CQWSInetObj.h"

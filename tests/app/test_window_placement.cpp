@@ -1,12 +1,12 @@
 // The frame's stored placement: its text form, the reading rules, the correction onto the
 // screens, the start-up choice between the profile's, the program's and a cascade step, and
 // the round trip through a real frame.
-#include "app/ui/WindowPlacement.h"
+#include "app/frame/WindowPlacement.h"
 
 #include "shell/CSettingsStore.h"
 #include "shell/COrvexwsAppCore.h"
-#include "app/ui/CMainFrame.h"
-#include "app/ui/FramePlacement.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/FramePlacement.h"
 
 #include "TestFolder.h"
 

@@ -1,9 +1,9 @@
 // The shell's window utilities: the side banner's layout as a dialog shows it (attached,
 // thickened, moved to another side, its fills and icon read back from the pixels), windows
 // made see-through, and two-colour gradients.
-#include "app/ui/CAlphaBlend.h"
-#include "app/ui/CGradientRender.h"
-#include "app/ui/CJXSideBannerWnd.h"
+#include "app/widgets/CAlphaBlend.h"
+#include "app/widgets/CGradientRender.h"
+#include "app/widgets/CJXSideBannerWnd.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,9 +3,9 @@
 // here), and a file that is neither is refused with the picture window's message.
 #include "ModalDriver.h"
 
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/PicturePeripherals.h"
-#include "app/ui/ProgramMedia.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/peripherals/PicturePeripherals.h"
+#include "app/peripherals/ProgramMedia.h"
 #include "platform/messagepump.h"
 #include "platform/paths.h"
 #include "print/media/MjpegAviWriter.h"

@@ -4,8 +4,8 @@
 // start) is held by the box; the box still reaches the user, once for a report met again.
 #include "FakeMci.h"
 
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/ProgramMedia.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/peripherals/ProgramMedia.h"
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "print/media/CMCIWnd.h"

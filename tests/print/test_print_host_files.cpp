@@ -6,7 +6,7 @@
 #include "PdfJob.h"
 #include "WinPrtTestKit.h"
 
-#include "app/ui/SessionHostFiles.h"
+#include "app/peripherals/SessionHostFiles.h"
 #include "print/hostfiles/CachedHostFiles.h"
 #include "platform/paths.h"
 

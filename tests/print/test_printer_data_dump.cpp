@@ -1,6 +1,6 @@
 // "PRESO.DATA": the whole text for a printer of known settings, against a golden copy; the
 // fields a driver does not set; and no report without a driver or port.
-#include "app/ui/PrinterDataDump.h"
+#include "app/printing/PrinterDataDump.h"
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>

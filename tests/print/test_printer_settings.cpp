@@ -2,7 +2,7 @@
 // printer information, and the DEVNAMES block laid out byte by byte.
 #include "FakePrinters.h"
 
-#include "app/ui/PrinterSettingsAccess.h"
+#include "app/printing/PrinterSettingsAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Printing as the program does it: the status box of host print jobs (opened at the start,
 // showing the page and the printer, closed when the job is handed over) over the application's
 // printer selection, and the print set-up over the private cupsd's queues.
-#include "app/ui/COrvexwsApp.h"
-#include "app/ui/PrintSetupDialog.h"
-#include "app/ui/PrinterSelection.h"
-#include "app/ui/ProgramPrinterTest.h"
-#include "app/ui/ProgramPrinting.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/printing/PrintSetupDialog.h"
+#include "app/printing/PrinterSelection.h"
+#include "app/printing/ProgramPrinterTest.h"
+#include "app/wiring/ProgramPrinting.h"
 
 #include "platform/messagepump.h"
 #include "platform/paths.h"
@@ -174,7 +174,7 @@ TEST(PrinterTest, AQueueWithoutALocationIsTestedAndDescribedWithWhereItSendsItsJ
         dialogtest::saveGrab(*dialog, "printer_test_no_location");
         dialog->accept();
     });
-    RunPrinterTestDialog(app, printtest::PrivateCupsd::kQueue, nullptr);
+    RunPrinterTestDialog(app.printerList(), app.runPrinterTest, printtest::PrivateCupsd::kQueue, nullptr);
     EXPECT_EQ(result, std::string("The test page was printed on ") + printtest::PrivateCupsd::kQueue + ".");
     EXPECT_TRUE(std::filesystem::exists(picture));
     std::ifstream dump(platform::paths::userDataDir() / "PRESO.DATA");

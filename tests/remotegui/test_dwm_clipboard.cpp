@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/ui/ClipboardText.h"
+#include "app/widgets/ClipboardText.h"
 #include "tests/common/testprocess.h"
 
 namespace remotegui::test {

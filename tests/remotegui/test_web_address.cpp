@@ -1,6 +1,6 @@
 // The question before a host's web address opens names the site the browser will go to: the
 // parsed scheme and host alone, never text of the host's making.
-#include "app/ui/ProgramWorkStation.h"
+#include "app/peripherals/ProgramWorkStation.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "DemoHostCommands.h"
 
-#include "app/ui/FtxPeripherals.h"
+#include "app/peripherals/FtxPeripherals.h"
 #include "terminal/HostFileNames.h"
 
 namespace ftxtest {

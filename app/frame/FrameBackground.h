@@ -1,0 +1,48 @@
+// The main frame's client area: it holds the terminal view at the view's own size, centred in
+// the space the bars leave, and paints the band around it (with the view frame's rings when
+// the bar set asks for them). A view without a size of its own is fitted: it fills the area.
+#pragma once
+
+#include "app/frame/FrameLayout.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace app::ui {
+
+class FrameBackground : public QWidget {
+public:
+    // viewPixels: the view's screen size in pixels; none, or an empty size, makes the view fill
+    // the area.
+    FrameBackground(QWidget *view, std::function<QSize()> viewPixels, QWidget *parent = nullptr);
+
+    QWidget *view() const { return m_view; }
+    bool fitted() const { return m_fill || !m_viewPixels || m_viewPixels().isEmpty(); }
+    // The view fills the area whatever its own size (full screen fits its font to it).
+    void setFill(bool on);
+    ViewInsets insets() const;
+    QRect viewRect() const;
+
+    void setViewFrame(bool on);
+    bool viewFrame() const { return m_viewFrame; }
+    void setConnected(bool connected);
+
+    // Places the view again (the area, the view's size or the bars changed).
+    void Relayout();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_view;
+    std::function<QSize()> m_viewPixels;
+    bool m_viewFrame = false;
+    bool m_connected = false;
+    bool m_inLayout = false;
+    bool m_fill = false;
+};
+
+} // namespace app::ui

@@ -1,0 +1,128 @@
+// The preferences sheet; see CMiscelaneous.h.
+#include "app/settings/CMiscelaneous.h"
+
+#include "shell/COrvexwsAppCore.h"
+#include "app/widgets/CJXSideBannerWnd.h"
+#include "app/widgets/DialogBanner.h"
+#include "app/settings/SettingsStrings.h"
+
+#include "platform/resources.h"
+#include "hostfiles/CDwmCache.h"
+
+#include <QVBoxLayout>
+
+#include <sstream>
+
+namespace app::ui {
+
+namespace {
+
+// Every application value the sheet can change, as one text to compare.
+std::string snapshotOf(const COrvexwsAppCore &app)
+{
+    const CSettingsModel &m = app.m_model;
+    std::ostringstream out;
+    out << m.m_bMessages << '|' << m.m_bMouse << '|' << app.m_dwGenOptions << '|' << app.m_dwExtOptions << '|'
+        << app.m_wLinkTypes << '|' << m.m_wCharPacing << '|' << app.m_settings.m_strQpfPath << '|'
+        << app.m_settings.m_strScrPath << '|' << m.m_ftx.dosWd << '|' << m.m_ftx.orvexWd << '|' << app.m_dwMMOptions
+        << '|' << m.m_bDwmSupport << '|' << int(m.m_byMaxSessions) << '|' << int(m.m_byReconnect) << '|'
+        << m.m_wClassicPort << '|' << m.m_wNdwmPort << '|' << m.m_bHostgateDefault << '|' << m.m_wPrtOffDelay << '|'
+        << m.m_dwKeepAliveMs;
+    return out.str();
+}
+
+int presentPage(int page, bool remoteGuiPage)
+{
+    if (remoteGuiPage || page == CMiscelaneous::kGeneral)
+        return page;
+    return page == CMiscelaneous::kRemoteGui ? 0 : page - 1;
+}
+
+connection::ui::EncryptionSettings encryptionOf(const CSettingsModel &m)
+{
+    return {m.m_bEncryption, m.m_strEncryptionAlgorithm, m.m_bUseEncrFile, m.m_strEncryptionFile,
+            m.m_strOrvexEncrFilePath};
+}
+
+connection::ui::RemoteGuiSettings remoteGuiOf(const COrvexwsAppCore &app)
+{
+    const remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
+    return {app.m_model.m_bDwmSupport, app.m_dwMMOptions, cache.folder.string(), cache.disabled};
+}
+
+} // namespace
+
+CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage,
+                             session::profile::CProfile *profile)
+    : CPropertySheet((RegisterSettingsStrings(), std::string(platform::resources::text(captionId))), parent),
+      m_app(app), m_general(app), m_folders(app), m_advanced(tpl::kAdvancedValues, false, app),
+      m_remoteGuiSettings(remoteGuiOf(app)), m_encryptionSettings(encryptionOf(app.m_model)),
+      m_snapshot(snapshotOf(app))
+{
+    AddPage(&m_general);
+    const bool remoteGuiPage = app.IsExtOptionOn(ext::kDwmSupport);
+    if (remoteGuiPage) {
+        connection::ui::DwmPageSession dwm;
+        dwm.profile = profile;
+        dwm.classicPort = app.m_model.m_wClassicPort;
+        dwm.ndwmPort = app.m_model.m_wNdwmPort;
+        auto dialog = std::make_unique<connection::ui::CDWMDlg>(m_remoteGuiSettings, dwm);
+        m_dwmDlg = dialog.get();
+        m_remoteGui = std::make_unique<EmbeddedPage>(std::move(dialog));
+        AddPage(m_remoteGui.get());
+    }
+    AddPage(&m_folders);
+    AddPage(&m_advanced);
+    auto encryption = std::make_unique<connection::ui::CEncrCfg>(m_encryptionSettings,
+                                                              app.IsExtOptionOn(ext::kEncrCfgDisabled));
+    m_encrCfg = encryption.get();
+    m_encryption = std::make_unique<EmbeddedPage>(std::move(encryption));
+    AddPage(m_encryption.get());
+    SetActivePage(presentPage(firstPage, remoteGuiPage));
+}
+
+CMiscelaneous::~CMiscelaneous() = default;
+
+void CMiscelaneous::ShowPage(Page page) { SetActivePage(presentPage(page, m_remoteGui != nullptr)); }
+
+void CMiscelaneous::showEvent(QShowEvent *event)
+{
+    if (!m_bannered) {
+        m_bannered = true;
+        // The banner takes the top edge; the pages and buttons move below it.
+        AttachTopBanner(this, ids::kPreferencesTitle, QStyle::SP_FileDialogDetailedView);
+        QMargins margins = layout()->contentsMargins();
+        margins.setTop(margins.top() + banner::kExtent);
+        layout()->setContentsMargins(margins);
+    }
+    CPropertySheet::showEvent(event);
+}
+
+void CMiscelaneous::OnSheetOK()
+{
+    // The pages of the other subsystems stored into their own records: back into the program.
+    CSettingsModel &m = m_app.m_model;
+    const bool encryptionChanged = m.m_bEncryption != m_encryptionSettings.m_bEncryption ||
+                                   m.m_strEncryptionAlgorithm != m_encryptionSettings.m_strEncryptionAlgorithm ||
+                                   m.m_bUseEncrFile != m_encryptionSettings.m_bUseEncrFile ||
+                                   m.m_strEncryptionFile != m_encryptionSettings.m_strEncryptionFile ||
+                                   m.m_strOrvexEncrFilePath != m_encryptionSettings.m_strOrvexEncrFilePath;
+    m.m_bEncryption = m_encryptionSettings.m_bEncryption;
+    m.m_strEncryptionAlgorithm = m_encryptionSettings.m_strEncryptionAlgorithm;
+    m.m_bUseEncrFile = m_encryptionSettings.m_bUseEncrFile;
+    m.m_strEncryptionFile = m_encryptionSettings.m_strEncryptionFile;
+    m.m_strOrvexEncrFilePath = m_encryptionSettings.m_strOrvexEncrFilePath;
+    if (m_remoteGui && m_remoteGui->isOpened()) {
+        m.m_bDwmSupport = m_remoteGuiSettings.dwmSupport;
+        m_app.m_dwMMOptions = m_remoteGuiSettings.multimedia;
+        remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
+        if (cache.folder != m_remoteGuiSettings.cachePath || cache.disabled != m_remoteGuiSettings.cacheDisabled) {
+            cache.folder = m_remoteGuiSettings.cachePath;
+            cache.disabled = m_remoteGuiSettings.cacheDisabled;
+            cache.Save();
+        }
+    }
+    m_bChanged = snapshotOf(m_app) != m_snapshot || encryptionChanged;
+}
+
+} // namespace app::ui

@@ -1,0 +1,70 @@
+// The preferences sheet: general features, the remote GUI (only while remote-GUI support is
+// enabled), folders, advanced values and the link encryption. It tells its caller whether OK
+// changed any application setting.
+#pragma once
+
+#include "app/settings/CGenFeaDlg.h"
+#include "app/settings/CMiscAdvVal.h"
+#include "app/settings/CPathsDlg.h"
+#include "app/settings/CPropertySheet.h"
+#include "app/settings/EmbeddedPage.h"
+#include "connection/ui/CDWMDlg.h"
+#include "connection/ui/CEncrCfg.h"
+
+#include <cstdint>
+#include <string>
+
+namespace app {
+class COrvexwsAppCore;
+}
+
+namespace app::ui {
+
+class CMiscelaneous : public CPropertySheet {
+public:
+    // The places of the pages in the whole sheet; without the remote-GUI page the later ones
+    // move up.
+    enum Page { kGeneral = 0, kRemoteGui = 1, kFolders = 2, kAdvanced = 3, kEncryption = 4 };
+
+    // profile: the session's, whose port the remote-GUI page may move (none: no session).
+    CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage,
+                  session::profile::CProfile *profile = nullptr);
+    ~CMiscelaneous() override;
+
+    // Set by OK when some application setting now differs from its value at the opening.
+    bool m_bChanged = false;
+
+    // The advanced values page's service channel (0 UDP, 1 TCP), and choosing TCP on it.
+    int GetAdvChoice() const { return m_advanced.channelChoice(); }
+    void SetAdvChoice() { m_advanced.chooseTcp(); }
+
+    // Brings a page of the whole layout to the front (the remote-GUI page may be missing).
+    void ShowPage(Page page);
+
+    CGenFeaDlg &general() { return m_general; }
+    CPathsDlg &folders() { return m_folders; }
+    CMiscAdvVal &advanced() { return m_advanced; }
+    // The embedded pages' dialogs (the remote-GUI page is missing without "Enable DWM support").
+    connection::ui::CDWMDlg *remoteGuiPage() { return m_dwmDlg; }
+    connection::ui::CEncrCfg *encryptionPage() { return m_encrCfg; }
+
+protected:
+    void OnSheetOK() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+
+    COrvexwsAppCore &m_app;
+    CGenFeaDlg m_general;
+    CPathsDlg m_folders;
+    CMiscAdvVal m_advanced;
+    connection::ui::RemoteGuiSettings m_remoteGuiSettings;
+    connection::ui::EncryptionSettings m_encryptionSettings;
+    std::unique_ptr<EmbeddedPage> m_remoteGui, m_encryption;
+    connection::ui::CDWMDlg *m_dwmDlg = nullptr;
+    connection::ui::CEncrCfg *m_encrCfg = nullptr;
+    std::string m_snapshot;
+    bool m_bannered = false;
+};
+
+} // namespace app::ui

@@ -1,0 +1,41 @@
+// The folders page of the preferences sheet: the profile and script folders and the two
+// working folders of file transfer, with the fixed-folders choice. A folder that does not
+// exist is created only when the user says so; refused, the old folder stays.
+#pragma once
+
+#include "app/settings/CPropertySheet.h"
+
+#include <string>
+
+namespace app {
+class COrvexwsAppCore;
+}
+
+namespace app::ui {
+
+class CPathsDlg : public CPropertyPage {
+public:
+    explicit CPathsDlg(COrvexwsAppCore &app);
+
+    void OnOK() override;
+
+    std::string m_strProfiles, m_strScripts, m_strPcFolder, m_strHostFolder;
+    int m_nFixedFolders; // 0 current folders, 1 fixed
+
+    // A folder text cut before its first "*", "@", "#" or "?".
+    static std::string CutFolder(std::string text);
+    // Accepts an empty text and an existing folder; asks before creating a missing one
+    // (message index: 0 profiles, 1 scripts, 3 PC folder).
+    static bool CheckFolder(const std::string &folder, unsigned messageIndex);
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(DataExchange &dx) override;
+    void OnCommand(int id) override;
+
+private:
+    void enableFixedFolders();
+    COrvexwsAppCore &m_app;
+};
+
+} // namespace app::ui

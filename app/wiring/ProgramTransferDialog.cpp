@@ -1,0 +1,105 @@
+#include "app/wiring/ProgramTransferDialog.h"
+
+#include "app/frame/CMainFrame.h"
+#include "app/frame/COrvexwsApp.h"
+#include "app/base/FrameSession.h"
+#include "app/peripherals/ProgramNetwork.h"
+#include "shell/QWSMessageBox.h"
+
+#include "platform/paths.h"
+#include "transfer/ui/TransferPrompts.h"
+
+#include <algorithm>
+
+namespace app::ui {
+
+transfer::SendDlgRecord RecordOf(const SendDlgValues &values)
+{
+    transfer::SendDlgRecord r;
+    r.translation = std::clamp(values.direction, 0, 2);
+    r.targetOption = values.secondMode ? uint16_t(values.secondMode) : transfer::opt::kReplace;
+    r.localFolder = values.pcFolder;
+    if (r.localFolder.empty()) {
+        const auto transferFolder = platform::paths::userDataDir() / "Transfer";
+        platform::paths::ensurePrivateDir(transferFolder);
+        r.localFolder = transferFolder.string();
+    }
+    r.hostFolder = values.hostFolder;
+    r.localMask = values.pcFiles.empty() ? "*.*" : values.pcFiles;
+    r.hostMask = values.hostFiles.empty() ? "*.*" : values.hostFiles;
+    r.localCapitals = values.passed[0] == 0;
+    r.hostCapitals = values.passed[1] == 0;
+    return r;
+}
+
+SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValues &base)
+{
+    SendDlgValues v = base;
+    v.direction = record.translation;
+    v.secondMode = record.targetOption;
+    v.pcFolder = record.localFolder;
+    v.hostFolder = record.hostFolder;
+    v.pcFiles = record.localMask;
+    v.hostFiles = record.hostMask;
+    v.passed[0] = record.localCapitals ? 0 : 1;
+    v.passed[1] = record.hostCapitals ? 0 : 1;
+    return v;
+}
+
+std::unique_ptr<transfer::CSendDlg> ProgramTransferDialog::open(const SendDlgValues &values,
+                                                                 const transfer::FtxLink &link, bool maySend,
+                                                                 bool mayReceive, transfer::TransferPrompts &prompts)
+{
+    transfer::SendDlgRecord record = RecordOf(values);
+    record.winWorkgroup = m_winWorkgroup;
+    record.winServer = m_winServer;
+    auto dialog = std::make_unique<transfer::CSendDlg>(
+        std::move(record), transfer::TransferSession{link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
+        transfer::NameRules::forHost(link.oldHost, link.longNames, theApp() && theApp()->IsGenOptionOn(gen::kAllowOrvex41FileExt)),
+        maySend, mayReceive, m_zmodem.runnerHost(link, prompts), &m_frame);
+    dialog->networkError = [](const std::string &text) {
+        if (COrvexwsApp *program = theApp())
+            ShowNetworkError(program->m_activity, text);
+    };
+    return dialog;
+}
+
+void ProgramTransferDialog::keep(const transfer::CSendDlg &dialog)
+{
+    m_winWorkgroup = dialog.record().winWorkgroup;
+    m_winServer = dialog.record().winServer;
+}
+
+std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &values, bool)
+{
+    const auto link = m_linkOf();
+    if (!link) {
+        QWSMessageBox("File transfer needs a connected session.", msgbox::kOk);
+        return std::nullopt;
+    }
+    const FrameSession *session = m_frame.session();
+    const bool maySend = !session || session->MaySendFiles(), mayReceive = !session || session->MayReceiveFiles();
+    transfer::QtTransferPrompts prompts(&m_frame);
+    const auto dialog = open(values, *link, maySend, mayReceive, prompts);
+    const bool confirmed = dialog->exec() == QDialog::Accepted;
+    keep(*dialog);
+    if (!confirmed)
+        return std::nullopt;
+    return ValuesOf(dialog->record(), values);
+}
+
+std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendDlgValues &values,
+                                                                     const std::vector<std::string> &files)
+{
+    const auto link = m_linkOf();
+    // Dropped files go to the host: only with the session's permission to send.
+    if (!link || files.empty() || (m_frame.session() && !m_frame.session()->MaySendFiles()))
+        return std::nullopt;
+    transfer::QtTransferPrompts prompts(&m_frame);
+    const auto dialog = open(values, *link, true, true, prompts);
+    if (!dialog->SendDroppedFiles(files))
+        return std::nullopt;
+    return ValuesOf(dialog->record(), values);
+}
+
+} // namespace app::ui
