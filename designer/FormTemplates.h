@@ -18,7 +18,6 @@ DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly);
 // becomes an ordinary one when the form has one already; a text given as a number is dropped.
 std::vector<PasteCommand::Item> PasteItemsFromTemplate(const DialogTemplate &t, const DesignForm &into);
 
-// The union of the items' rectangles.
 Rect UnionOfItems(const std::vector<PasteCommand::Item> &items);
 
 } // namespace designer

@@ -29,7 +29,6 @@ bool AlignToAnchor(DesignForm &f, int id, const LayoutSettings &s);
 bool LineUp(DesignForm &f, int id, const LayoutSettings &s);
 bool MakeSameSize(DesignForm &f, int id, const LayoutSettings &s);
 bool ArrangeButtons(DesignForm &f, int id, const LayoutSettings &s);
-// Runs the operation of a layout command id.
 bool RunLayoutOperation(DesignForm &f, int id, const LayoutSettings &s);
 
 bool SizeToText(DesignForm &f, ControlRec &c, const TextMeasure &m, const LayoutSettings &s);

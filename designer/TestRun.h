@@ -12,7 +12,6 @@ namespace designer {
 
 class CQhRes;
 
-// The text-box flags of the remote GUI for an edit style.
 uint32_t EditStyleToTextBoxFlags(uint32_t style);
 
 // Creates the live form and its controls (their live ids set, kinds without a live control

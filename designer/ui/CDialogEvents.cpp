@@ -134,10 +134,10 @@ void CDialogEvents::FillEvents(const ControlRec &item)
     m_events->setCurrentRow(-1);
 }
 
-void CDialogEvents::AddHandlerEntry(int item, int slot)
+void CDialogEvents::AddHandlerEntry(int listed, int slot)
 {
-    m_handlers->addItem(QString::fromStdString(m_listed[size_t(item)]->events[size_t(slot)].handler));
-    m_handlerEntries.push_back({item, slot});
+    m_handlers->addItem(QString::fromStdString(m_listed[size_t(listed)]->events[size_t(slot)].handler));
+    m_handlerEntries.push_back({listed, slot});
 }
 
 void CDialogEvents::SelectItem(int row)
@@ -162,7 +162,7 @@ void CDialogEvents::SelectEvent(int row)
     const int slot = item && code ? FindHandlerSlot(*item, code) : -1;
     int handlerRow = -1;
     for (size_t i = 0; i < m_handlerEntries.size(); ++i)
-        if (slot >= 0 && m_listed[size_t(m_handlerEntries[i].item)] == item && m_handlerEntries[i].slot == slot)
+        if (slot >= 0 && m_listed[size_t(m_handlerEntries[i].listed)] == item && m_handlerEntries[i].slot == slot)
             handlerRow = int(i);
     m_handlers->setCurrentRow(handlerRow);
     m_add->setEnabled(code && slot < 0);
@@ -179,8 +179,8 @@ void CDialogEvents::SelectHandler(int row)
         return;
     }
     const HandlerEntry entry = m_handlerEntries[size_t(row)];
-    const ControlRec &item = *m_listed[size_t(entry.item)];
-    m_items->setCurrentRow(entry.item);
+    const ControlRec &item = *m_listed[size_t(entry.listed)];
+    m_items->setCurrentRow(entry.listed);
     FillEvents(item);
     const uint32_t code = item.events[size_t(entry.slot)].code;
     for (int i = 0; i < m_events->count(); ++i)
@@ -225,7 +225,7 @@ void CDialogEvents::Remove()
     if (m_shell.AskYesNo(this, DesignerStringWith(kStrAskRemoveHandler, handler), true) != Answer::Yes || slot < 0)
         return;
     for (size_t i = 0; i < m_handlerEntries.size(); ++i)
-        if (m_listed[size_t(m_handlerEntries[i].item)] == item && m_handlerEntries[i].slot == slot) {
+        if (m_listed[size_t(m_handlerEntries[i].listed)] == item && m_handlerEntries[i].slot == slot) {
             Filling filling(m_filling);
             m_handlerEntries.erase(m_handlerEntries.begin() + std::ptrdiff_t(i));
             delete m_handlers->takeItem(int(i));

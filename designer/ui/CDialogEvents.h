@@ -39,14 +39,14 @@ public:
 
 private:
     struct HandlerEntry {
-        int item; // index into m_listed
+        int listed; // its item in m_listed
         int slot;
     };
     ControlRec *SelectedItem() const;
     // The selected event's code, 0 when none is selected.
     uint32_t SelectedEvent() const;
     void FillEvents(const ControlRec &item);
-    void AddHandlerEntry(int item, int slot);
+    void AddHandlerEntry(int listed, int slot);
 
     DesignerShell &m_shell;
     std::vector<ControlRec *> m_listed; // the form first, then its controls but menus and image lists

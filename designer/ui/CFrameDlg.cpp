@@ -499,7 +499,7 @@ bool CFrameDlg::CloseDesigner(bool ask)
 {
     if (!AgreeToClose(ask))
         return false;
-    m_agreed = true;
+    m_closeAgreed = true;
     close();
     return true;
 }
@@ -507,7 +507,7 @@ bool CFrameDlg::CloseDesigner(bool ask)
 void CFrameDlg::closeEvent(QCloseEvent *event)
 {
     // The close box and the system menu ask; CloseDesigner has asked already.
-    if (m_agreed || AgreeToClose(true))
+    if (m_closeAgreed || AgreeToClose(true))
         event->accept();
     else
         event->ignore();

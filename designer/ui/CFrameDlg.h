@@ -162,7 +162,7 @@ private:
     std::unique_ptr<CQhResFile> m_resFile;
     std::string m_resourcePath;
     bool m_cellMode = false;
-    bool m_agreed = false; // to close: the window is going
+    bool m_closeAgreed = false; // the window is going
     RecentFileList m_recent;
     QMenu *m_recentMenu = nullptr;
     QAction *m_cellModeAction = nullptr;

@@ -122,7 +122,7 @@ private:
     QPointer<SelectionOverlay> m_overlay;
 
     Mode m_mode = Mode::Idle;
-    int m_handle = -1;      // handle code of the drag; -1 a move
+    int m_dragHandle = -1;  // the handle dragged; -1 a move
     bool m_formTracked = false;
     Rect m_start;           // the rectangle the drag started from, dialog units
     int m_extraHeight = 0;

@@ -146,7 +146,7 @@ void DesignSurface::BeginSelectDrag(ControlRec &item, int handle, const QPoint &
     m_overlay->update();
     if (!selected)
         return;
-    m_handle = handle;
+    m_dragHandle = handle;
     m_formTracked = f.form.selected();
     m_press = pos;
     if (wasCurrent) {
@@ -171,7 +171,7 @@ void DesignSurface::StartDragging(const QPoint &pressPos)
     m_grab = pressPos - TrackOrigin() - QPoint(px.left, px.top);
     m_mode = Mode::Dragging;
     if (m_client)
-        m_client->setCursor(m_handle == kMove ? Qt::SizeAllCursor : sizingCursor(m_handle));
+        m_client->setCursor(m_dragHandle == kMove ? Qt::SizeAllCursor : sizingCursor(m_dragHandle));
     Track(pressPos);
 }
 
@@ -180,7 +180,7 @@ void DesignSurface::StartPlacing(const Rect &size)
     setFocus(Qt::OtherFocusReason);
     m_state->form.DeselectAll();
     m_actions.SelectionChanged();
-    m_handle = kMove;
+    m_dragHandle = kMove;
     m_formTracked = false;
     m_start = size;
     ControlRec shape;
@@ -245,7 +245,7 @@ void DesignSurface::EndRubberBand(const QPoint &pos, bool shift)
 Rect DesignSurface::TrackRectAt(const QPoint &pos) const
 {
     const QPoint p = ToDialogUnits(pos - TrackOrigin() - m_grab);
-    return TrackRect(m_state->form, m_start, m_handle, p.x(), p.y(), m_extraHeight, m_formTracked,
+    return TrackRect(m_state->form, m_start, m_dragHandle, p.x(), p.y(), m_extraHeight, m_formTracked,
                      m_actions.Context().settings);
 }
 
@@ -328,7 +328,7 @@ void DesignSurface::FinishDrag(const QPoint &global)
     FormContext &ctx = m_actions.Context();
     if (was == Mode::Dragging) {
         if (done != m_start)
-            m_actions.RunCommand(std::make_unique<MoveCommand>(ctx, m_handle, done));
+            m_actions.RunCommand(std::make_unique<MoveCommand>(ctx, m_dragHandle, done));
     } else if (code >= 0) {
         m_actions.RunCommand(std::make_unique<CreateCommand>(ctx, code, done));
         m_actions.ToolPlaced();

@@ -24,7 +24,6 @@ int ModulesPerCharacter(Symbology symbology);
 
 // The symbol values of a Code 128 barcode: start, data, check value, stop.
 std::optional<std::vector<int>> Code128Values(Symbology set, std::string_view text, std::string &error);
-// The EAN-13 check digit of twelve digits.
 int Ean13CheckDigit(std::string_view twelveDigits);
 
 // Widths in modules of the bars and spaces, a bar first; none (with the reason) for an empty

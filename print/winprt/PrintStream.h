@@ -25,7 +25,6 @@ enum class ControlCode : uint8_t {
     DoubleWidthOff, DoubleHeightOn, Escape, ItalicOn, ItalicOff, SemiCompressedOn, SemiCompressedOff,
 };
 inline constexpr size_t kControlCodeCount = 21;
-// The code of a byte.
 std::optional<ControlCode> ControlCodeOf(uint8_t byte);
 
 class PrintStreamEvents {

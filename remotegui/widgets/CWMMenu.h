@@ -89,7 +89,7 @@ private:
     mutable DeferredRefill m_refill{[this] { Rebuild(); }};
 };
 
-// The key sequence of an accelerator entry.
+// An accelerator entry as one Qt key combination (key and modifiers).
 int AcceleratorKey(const AccelEntry &entry);
 
 } // namespace remotegui

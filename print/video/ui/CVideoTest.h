@@ -30,7 +30,7 @@ public:
         std::vector<std::string> drivers;
         // The save dialog (default extension "bmp", overwrite prompt); none when cancelled.
         std::function<std::optional<std::filesystem::path>(const std::filesystem::path &folder)> askFileName;
-        // Shows the device's formats.
+        // Shows the device's formats, in place of a driver's own format dialog.
         std::function<void(const std::vector<std::string> &formats)> showFormats;
     };
 
