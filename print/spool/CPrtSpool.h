@@ -79,7 +79,6 @@ public:
     bool UseRawSpooler() const;
     bool IsCanceled() const { return m_bCanceled; }
 
-    size_t QueuedPrintFiles() const { return m_PrtQueue.size(); }
     bool IsBusy() const { return !m_BusyPrinters.empty(); }
 
 private:

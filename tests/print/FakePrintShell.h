@@ -2,6 +2,7 @@
 // sets them, and a record of what was shown.
 #pragma once
 
+#include "print/spool/CPrtSpool.h"
 #include "print/spool/PrintShell.h"
 
 #include <functional>
@@ -64,5 +65,18 @@ public:
         return yes;
     }
 };
+
+// The jobs the spooler still holds (printing, queued, or a capture running), as its question
+// before it drops them counts them; 0 when it asks nothing. The question is refused, so
+// nothing is dropped.
+inline unsigned PendingJobs(print::CPrtSpool &spool, FakePrintShell &shell)
+{
+    const bool answer = shell.cancelAnswer;
+    shell.cancelAnswer = false;
+    shell.cancelAsked = 0;
+    spool.CancelPendingJobs();
+    shell.cancelAnswer = answer;
+    return shell.cancelAsked;
+}
 
 } // namespace printtest

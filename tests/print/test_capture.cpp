@@ -78,7 +78,7 @@ protected:
     Bytes handedOver()
     {
         EXPECT_FALSE(capture.IsPrinting());
-        EXPECT_EQ(spool.QueuedPrintFiles(), 1u);
+        EXPECT_EQ(printtest::PendingJobs(spool, shell), 1u);
         const auto files = captureFiles();
         EXPECT_EQ(files.size(), 1u);
         return files.empty() ? Bytes{} : readFile(files.front());
@@ -118,7 +118,7 @@ TEST_F(Capture, HostEndClosesOnlyOnAPageBoundaryAndTheDelayedEndAlways)
     capture.WriteData({});
     capture.EndPrintJob(true);
     EXPECT_TRUE(capture.IsPrinting());
-    EXPECT_EQ(spool.QueuedPrintFiles(), 0u);
+    EXPECT_EQ(captureFiles().size(), 1u) << "only the running capture's file: nothing handed over";
     capture.EndPrintJob(false);
     EXPECT_EQ(handedOver(), bytes("abc"));
 }

@@ -55,7 +55,7 @@ TEST(PrintFromHost, DemoHostPageReachesTheQueueByteForByte)
     ASSERT_TRUE(stream);
     engine.Emulate({reinterpret_cast<const uint8_t *>(stream->data()), stream->size()}, &view);
     view.FlushOutput(true);
-    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+    platform::pumpUntil([&] { return printtest::PendingJobs(spool, shell) == 0; }, 10s);
     ASSERT_TRUE(cupsd.waitIdle());
 
     EXPECT_TRUE(shell.errors.empty()) << shell.errors.front();
@@ -97,7 +97,7 @@ TEST(PrintFromHost, DemoHostPageOfAWinOnlyProfileReachesTheQueueAsAPdf)
     ASSERT_TRUE(stream);
     engine.Emulate({reinterpret_cast<const uint8_t *>(stream->data()), stream->size()}, &view);
     view.FlushOutput(true);
-    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 20s);
+    platform::pumpUntil([&] { return printtest::PendingJobs(spool, shell) == 0; }, 20s);
     ASSERT_TRUE(cupsd.waitIdle());
     EXPECT_TRUE(shell.errors.empty()) << shell.errors.front();
     EXPECT_EQ(shell.printed, (std::vector<std::string>{PrivateCupsd::kQueue}));

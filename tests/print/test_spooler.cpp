@@ -37,13 +37,14 @@ void writeFile(const fs::path &path, const Bytes &data)
 
 // What the host sends through the capture: print-on, the blocks, print-off; then the spooler's
 // turn.
-void hostPrintsTo(print::CQWSPrt &capture, print::CPrtSpool &spool, const std::vector<std::string> &blocks)
+void hostPrintsTo(print::CQWSPrt &capture, print::CPrtSpool &spool, printtest::FakePrintShell &shell,
+                  const std::vector<std::string> &blocks)
 {
     capture.StartPrintJob(true, false);
     for (const auto &b : blocks)
         capture.WriteData({reinterpret_cast<const uint8_t *>(b.data()), b.size()});
     capture.EndPrintJob(true);
-    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+    platform::pumpUntil([&] { return printtest::PendingJobs(spool, shell) == 0; }, 10s);
 }
 
 class Spooler : public ::testing::Test {
@@ -63,7 +64,7 @@ protected:
         shell.profile->prtClass = 1;
     }
 
-    void hostPrints(const std::vector<std::string> &blocks) { hostPrintsTo(capture, spool, blocks); }
+    void hostPrints(const std::vector<std::string> &blocks) { hostPrintsTo(capture, spool, shell, blocks); }
 };
 
 TEST_F(Spooler, HostJobReachesTheQueueByteForByteAsARawDocumentNamedQWSp0000)
@@ -213,7 +214,7 @@ TEST(SpoolerFormats, AQueueThatTakesNoRawJobsIsToldBeforeAnythingIsSent)
     print::CPrtSpool spool{shell};
     print::CQWSPrt capture{shell, spool};
 
-    hostPrintsTo(capture, spool, {"a page in the printer's own language\f"});
+    hostPrintsTo(capture, spool, shell, {"a page in the printer's own language\f"});
     ASSERT_EQ(shell.errors.size(), 1u);
     EXPECT_NE(shell.errors.front().find("takes no raw jobs, only application/pdf, image/pwg-raster"),
               std::string::npos)
@@ -263,7 +264,7 @@ TEST_F(Spooler, HardCopyQueuedBehindWaitingFilesPrintsFirst)
     }
     std::string hardCopyName;
     spool.AddHardCopy(std::make_unique<RecordedHardCopy>(&hardCopyName));
-    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, 10s);
+    platform::pumpUntil([&] { return printtest::PendingJobs(spool, shell) == 0; }, 10s);
     EXPECT_EQ(hardCopyName, "QWSp0000");
     ASSERT_TRUE(cupsd.waitIdle());
     const std::string jobs = cupsd.jobs("completed");

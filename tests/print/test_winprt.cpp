@@ -451,7 +451,7 @@ TEST(WinPrt, AWinOnlyJobOfTheHostGoesThroughTheSpoolerToCupsAsAPdf)
     capture.StartPrintJob(true, false);
     capture.WriteData(bytesOf(host));
     capture.EndPrintJob(true);
-    platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, std::chrono::seconds(20));
+    platform::pumpUntil([&] { return printtest::PendingJobs(spool, program) == 0; }, std::chrono::seconds(20));
     ASSERT_TRUE(job.cupsd.waitIdle());
     EXPECT_TRUE(program.errors.empty()) << ::testing::PrintToString(program.errors);
     EXPECT_EQ(program.printed, std::vector<std::string>{PrivateCupsd::kQueue});
@@ -506,7 +506,7 @@ TEST(WinPrt, AWinOnlyJobIsLaidOutOnTheProfilesLineAndPageLength)
         capture.StartPrintJob(true, false);
         capture.WriteData(bytesOf(host));
         capture.EndPrintJob(false);
-        platform::pumpUntil([&] { return spool.QueuedPrintFiles() == 0 && !spool.IsBusy(); }, std::chrono::seconds(20));
+        platform::pumpUntil([&] { return printtest::PendingJobs(spool, program) == 0; }, std::chrono::seconds(20));
         ASSERT_EQ(output.delivered.size(), 1u);
         ASSERT_EQ(fmttest::pageCount(output.keepAs), 2);
         std::vector<std::string> expected;
