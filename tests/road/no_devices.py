@@ -14,6 +14,13 @@ class NoDeviceRoad(Road):
         super()._start_demo_host()
 
 
+def new_boxes(r, shown):
+    """The program's boxes shown since: titled with its name alone. A progress window (the one
+    of the search for video drivers) closes by itself and is none; one gone already has no title."""
+    return sorted(w for w in r.visible_windows() - shown
+                  if r._run(["xdotool", "getwindowname", w], check=False).strip() == "orvexws")
+
+
 def answer_box_while(r, command, done, what):
     """Types command; each box the program shows meanwhile is looked at and answered with
     Return, until the host reports the line done() takes; that line and the boxes' pictures."""
@@ -22,15 +29,15 @@ def answer_box_while(r, command, done, what):
     r.expect_screen(command)
     boxes = []
     while True:
-        r._wait(lambda: r.host_line_ready() or r.visible_windows() - shown, what)
+        r._wait(lambda: r.host_line_ready() or new_boxes(r, shown), what)
         while r._host_lines:
             line = r._host_lines.pop(0)
             if done(line):
                 return line, boxes
-        new = sorted(r.visible_windows() - shown)
+        new = new_boxes(r, shown)
         if new:
             boxes.append(r.window_picture(f"{command}-box-{len(boxes) + 1}", window=new[0]))
-            r.answer_new_window(shown, "Return", f"the box of {command!r}")
+            r.answer_new_window(r.visible_windows() - {new[0]}, "Return", f"the box of {command!r}")
 
 
 def road(r):
