@@ -10,17 +10,15 @@
 namespace app::ui {
 
 namespace {
-std::atomic<unsigned> g_requests{0};
+std::atomic<bool> g_toldNoHelpFile{false};
 }
 
 void WinHelp(HelpCommand command, uint32_t context)
 {
     RegisterDialogStrings();
     CDebug::TrzPrintf(theDebug, "\nWinHelp(%d, 0x%X): no help file", int(command), unsigned(context));
-    if (g_requests++ == 0)
+    if (!g_toldNoHelpFile.exchange(true))
         QWSMessageBox(ids::kNoHelpFile, msgbox::kOk);
 }
-
-unsigned HelpRequestCount() { return g_requests; }
 
 } // namespace app::ui

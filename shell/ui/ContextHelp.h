@@ -11,7 +11,5 @@ enum class HelpCommand { ControlHelp, ContextMenu, Context, Index };
 
 // Help for the context (0 for the index).
 void WinHelp(HelpCommand command, uint32_t context);
-// How many help requests this run has had.
-unsigned HelpRequestCount();
 
 } // namespace app::ui

@@ -3,6 +3,7 @@
 // PNG grab under <build>/grabs/dialogs/ for a person to look at.
 #pragma once
 
+#include "shell/CDebug.h"
 #include "shell/ui/CTemplateDlg.h"
 #include "ModalDriver.h"
 
@@ -11,8 +12,15 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 namespace app::ui::dialogtest {
 
@@ -26,6 +34,46 @@ template <class Dialog> void whenDialogOpens(std::function<void(Dialog &)> act, 
         },
         timeoutMs);
 }
+
+// The help requests of a stretch of a test, as the trace tells them: each request writes
+// "WinHelp(<command>, <context>)" into it (only the first of a run also shows a box).
+class HelpRequests {
+public:
+    HelpRequests()
+        : m_file(std::filesystem::path(ORVEXWS_TEST_ROOT) / ("help_requests_" + std::to_string(::getpid()) + ".trz"))
+    {
+        std::filesystem::remove(m_file);
+        m_oldFile = std::exchange(theDebug.m_pszFile[1], m_file.string());
+        theDebug.m_bTrace = 1;
+        theDebug.OpenCharDump(1);
+    }
+    ~HelpRequests()
+    {
+        end();
+        theDebug.m_pszFile[1] = m_oldFile;
+    }
+    // The commands of the requests so far (HelpCommand values), in order; the trace ends.
+    std::vector<int> take()
+    {
+        end();
+        std::ifstream in(m_file);
+        const std::string trace{std::istreambuf_iterator<char>(in), {}};
+        const std::regex request(R"(WinHelp\((\d+), 0x[0-9A-F]+\))");
+        std::vector<int> commands;
+        for (std::sregex_iterator m(trace.begin(), trace.end(), request), last; m != last; ++m)
+            commands.push_back(std::stoi((*m)[1].str()));
+        return commands;
+    }
+
+private:
+    void end()
+    {
+        theDebug.CloseCharDump(1);
+        theDebug.m_bTrace = 0;
+    }
+    std::filesystem::path m_file;
+    std::string m_oldFile;
+};
 
 // Types the name into a file dialog's name field and accepts it, as a user does.
 inline void acceptFileName(QFileDialog &dialog, const std::string &name)

@@ -36,6 +36,7 @@
 namespace app::ui {
 namespace {
 
+using dialogtest::HelpRequests;
 using dialogtest::saveGrab;
 using dialogtest::whenDialogOpens;
 
@@ -113,24 +114,22 @@ TEST_F(Dialogs, HelpIsAskedOnlyForTableControlsAndSaysOnceThatThereIsNoHelpFile)
 {
     CKeysDialog dialog;
     dialog.show();
-    const unsigned before = HelpRequestCount();
+    HelpRequests requests;
     // F1 on OK: not in the table, handled and silent.
     dialog.GetDlgItem(IDOK)->setFocus();
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &f1);
-    EXPECT_EQ(HelpRequestCount(), before);
     EXPECT_TRUE(dialog.OnHelpInfo(IDOK));
-    EXPECT_EQ(HelpRequestCount(), before);
     // A right click on OK asks for context help although OK is not in the table.
     QWidget *ok = dialog.GetDlgItem(IDOK);
     QContextMenuEvent click(QContextMenuEvent::Mouse, ok->geometry().center());
     QApplication::sendEvent(&dialog, &click);
-    EXPECT_EQ(HelpRequestCount(), before + 1);
     // F1 on a table control and the Help button ask again; only the first said so.
     dialog.GetDlgItem(CKeysDialog::kAltKey)->setFocus();
     QApplication::sendEvent(&dialog, &f1);
     dialog.ClickButton(IDHELP);
-    EXPECT_EQ(HelpRequestCount(), before + 3);
+    EXPECT_EQ(requests.take(), (std::vector<int>{int(HelpCommand::ContextMenu), int(HelpCommand::ControlHelp),
+                                                 int(HelpCommand::Context)}));
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], "No help file is installed with this version of the program.");
 }

@@ -11,6 +11,7 @@
 #include "transfer/ui/CTxQueryDlg.h"
 
 #include "shell/ui/ContextHelp.h"
+#include "DialogDriver.h"
 #include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
@@ -159,13 +160,14 @@ TEST_F(TransferDialog, HelpButtonsAskForTheirDialogsHelp)
     CTxQueryDlg query(1, 10, "a", "b", 0, 0, 0);
     // The first request says that no help file came with the program.
     const LibraryBoxHandler before = SetLibraryBoxHandler([](const std::string &, unsigned, unsigned) { return 1; });
+    app::ui::dialogtest::HelpRequests requests;
     for (QWidget *w : {static_cast<QWidget *>(&dlg), static_cast<QWidget *>(&query)}) {
-        const unsigned asked = app::ui::HelpRequestCount();
         auto *help = w->findChild<QPushButton *>("ctl9");
         ASSERT_NE(help, nullptr);
         help->click();
-        EXPECT_EQ(app::ui::HelpRequestCount(), asked + 1);
     }
+    const int context = int(app::ui::HelpCommand::Context);
+    EXPECT_EQ(requests.take(), (std::vector<int>{context, context}));
     SetLibraryBoxHandler(before);
 }
 
