@@ -144,7 +144,7 @@ public:
         const ItemList *current = itemList();
         if (!current)
             return std::nullopt;
-        ItemList list = CloneItemList(*current);
+        ItemList list = *current;
         StoreItem(list, index, std::move(item));
         return setItemList(std::move(list));
     }

@@ -2,13 +2,6 @@
 
 namespace remotegui {
 
-ItemList CloneItemList(const ItemList &list)
-{
-    ItemList copy = list;
-    copy.lent = false;
-    return copy;
-}
-
 void StoreItem(ItemList &list, size_t index, std::optional<HostItem> item)
 {
     if (!item) {

@@ -43,7 +43,6 @@ struct HostItem {
 };
 
 struct ItemList {
-    bool lent = false;
     uint32_t kind = 0;
     std::vector<std::optional<HostItem>> items; // slots may be empty
 
@@ -52,8 +51,6 @@ struct ItemList {
     const HostItem *at(size_t i) const { return i < items.size() && items[i] ? &*items[i] : nullptr; }
 };
 
-// A copy of the list for a handler to change: every item copied, the lent mark cleared.
-ItemList CloneItemList(const ItemList &list);
 // One item of cwSetItem or cwSetTree: an item replaces the one at the index or, past the end,
 // grows the list to it (the slots between stay empty); none deletes the item at the index
 // (the ones after it move up).

@@ -36,10 +36,8 @@ ImageListPictures::~ImageListPictures()
     }
 }
 
-bool ImageListPictures::SetList(std::optional<ItemList> list, bool clearLent)
+bool ImageListPictures::SetList(std::optional<ItemList> list)
 {
-    if (clearLent)
-        m_list.lent = false;
     if (!list)
         return true;
     // Pictures stay where the old and the new list still agree; from the first difference on

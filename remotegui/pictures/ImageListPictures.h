@@ -60,7 +60,7 @@ public:
 
     // Takes the list (none changes nothing); pictures the old list had loaded at the same
     // places are kept, the others loaded. True when every item was visited.
-    bool SetList(std::optional<ItemList> list, bool clearLent);
+    bool SetList(std::optional<ItemList> list);
     const ItemList &list() const { return m_list; }
     ItemList &list() { return m_list; }
 

@@ -49,7 +49,7 @@ void CWMCBox::SetOwnerObj(CWMObj *owner)
 
 std::optional<int> CWMCBox::setItemList(ItemList list)
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return -1;
     m_list = std::move(list);
     return Refill() == 1 ? 0 : -1;
@@ -57,7 +57,7 @@ std::optional<int> CWMCBox::setItemList(ItemList list)
 
 std::optional<int> CWMCBox::storeItem(size_t index, std::optional<HostItem> &item)
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return -1;
     const HostItem *now = m_list.at(index);
     const bool appended = item && item->text && index == m_list.size();
@@ -114,7 +114,7 @@ bool CWMCBox::AddEntry(size_t i)
 
 int CWMCBox::Refill()
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return 1;
     m_filling = true;
     clear();

@@ -100,7 +100,7 @@ CWMListCtrl::CWMListCtrl(QWidget *parent) : QTreeWidget(parent)
     // the host's sort key; the host's indexes stay with their rows.
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
-        if (m_filling || m_list.lent || isHeaderHidden())
+        if (m_filling || isHeaderHidden())
             return;
         // The header flips its own indicator before it tells of the click: the order is kept here.
         const bool again = m_sortColumn == column + 1;
@@ -162,7 +162,7 @@ void CWMListCtrl::SetColumnChoice(ListColumnChoice *choice)
 
 std::optional<int> CWMListCtrl::setItemList(ItemList list)
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return -1;
     m_list = std::move(list);
     return Refill() == 1 ? 0 : -1;
@@ -170,7 +170,7 @@ std::optional<int> CWMListCtrl::setItemList(ItemList list)
 
 std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> &item)
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return -1;
     // Only an item appended to rows in the host's order can go in on its own; a column's
     // name, or rows the user sorted, take a whole fill.
@@ -270,7 +270,7 @@ int CWMListCtrl::RowOffset() const
 
 int CWMListCtrl::Refill()
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return 1;
     m_filling = true;
     m_showRows.Cancel();
@@ -358,8 +358,6 @@ void CWMListCtrl::SortRows(int column, bool descending)
 
 std::optional<int32_t> CWMListCtrl::setListProperty(int property, int32_t value)
 {
-    if (m_list.lent)
-        return -1;
     switch (property) {
     case HP_LIST_SORT_COL:
         if (value < 0 || value > columnCount())

@@ -63,7 +63,7 @@ void CWMTreeCtrl::SetOwnerObj(CWMObj *owner)
 
 std::optional<int> CWMTreeCtrl::setItemList(ItemList list)
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return -1;
     m_list = std::move(list);
     return Refill() == 1 ? 0 : -1;
@@ -71,7 +71,7 @@ std::optional<int> CWMTreeCtrl::setItemList(ItemList list)
 
 std::optional<int> CWMTreeCtrl::storeItem(size_t index, std::optional<HostItem> &item)
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return -1;
     HostItem *now = m_list.at(index);
     const bool appended = item && item->text && index == m_list.size();
@@ -106,7 +106,7 @@ std::optional<int> CWMTreeCtrl::storeItem(size_t index, std::optional<HostItem> 
 
 int CWMTreeCtrl::Refill()
 {
-    if (m_filling || m_list.lent)
+    if (m_filling)
         return 1;
     m_filling = true;
     clear();

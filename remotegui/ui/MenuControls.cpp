@@ -33,7 +33,8 @@ void MenuControl::SetOwnerObj(CWMObj *owner)
 
 std::optional<int> MenuControl::setItemList(ItemList list)
 {
-    return m_menu.SetList(std::move(list), true) == 1 ? 0 : -1;
+    m_menu.SetList(std::move(list));
+    return 0;
 }
 
 std::optional<int> MenuControl::storeItem(size_t index, std::optional<HostItem> &item)
@@ -102,7 +103,7 @@ ImageListControl::ImageListControl(QWidget *parent, ImageListPictures::Resolver 
 
 std::optional<int> ImageListControl::setItemList(ItemList list)
 {
-    m_pictures.SetList(std::move(list), true);
+    m_pictures.SetList(std::move(list));
     m_pictures.NotifyUsers();
     return 0;
 }

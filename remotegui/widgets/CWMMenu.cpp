@@ -62,21 +62,16 @@ CWMMenu::~CWMMenu()
     delete m_menu;
 }
 
-int CWMMenu::SetList(std::optional<ItemList> list, bool clearLent)
+void CWMMenu::SetList(std::optional<ItemList> list)
 {
-    if (clearLent && m_list)
-        m_list->lent = false;
-    if (m_list && m_list->lent)
-        return 1;
     m_list = std::move(list);
     if (m_list)
         m_refill.Request();
-    return 1;
 }
 
 bool CWMMenu::StoreListItem(size_t index, std::optional<HostItem> item)
 {
-    if (!m_list || m_list->lent || m_busy)
+    if (!m_list || m_busy)
         return false;
     StoreItem(*m_list, index, std::move(item));
     m_refill.Request();
@@ -99,7 +94,7 @@ int CWMMenu::Rebuild()
 {
     if (!m_list)
         return 0;
-    if (m_list->lent || m_busy)
+    if (m_busy)
         return 1;
     m_busy = true;
     m_built = BuildMenu(*m_list, m_popup);

@@ -34,15 +34,13 @@ public:
     bool GetPopupFlag() const { return m_popup; }
     int attachValue() const { return m_attachValue; }
 
-    // The menu is rebuilt after every SetList, also before it is attached: 1 (a menu is on its
-    // way), or 1 while the list is lent.
+    // The menu is rebuilt after every SetList, also before it is attached.
     const ItemList *list() const { return m_list ? &*m_list : nullptr; }
-    int SetList(std::optional<ItemList> list, bool clearLent);
+    void SetList(std::optional<ItemList> list);
     // One item as StoreItem stores it, in the menu's own list; false without a list or while
-    // it is lent.
+    // a rebuild runs.
     bool StoreListItem(size_t index, std::optional<HostItem> item);
-    // Rebuilds at once: 0 without a list, 1 while the list is lent or a rebuild runs, else
-    // whether a menu exists.
+    // Rebuilds at once: 0 without a list, 1 while a rebuild runs, else whether a menu exists.
     int Refill();
 
     // The own object's image list is taken with UseImages; the menu refills with its pictures.

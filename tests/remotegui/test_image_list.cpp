@@ -59,7 +59,7 @@ TEST_F(ImageList, KindsByLowerCasedName)
 TEST_F(ImageList, PicturesAtTheImageSizeWithTheirBackgroundClear)
 {
     ImageListPictures images = MakeList();
-    ASSERT_TRUE(images.SetList(Files({"a.bmp", "b.ico", "C.CUR"}), false));
+    ASSERT_TRUE(images.SetList(Files({"a.bmp", "b.ico", "C.CUR"})));
     ASSERT_EQ(images.MapIndex(2), 2) << "every picture loaded";
     const QImage &bitmap = images.Image(images.MapIndex(0));
     EXPECT_EQ(bitmap.size(), QSize(16, 16));
@@ -77,7 +77,7 @@ TEST_F(ImageList, PicturesAtTheImageSizeWithTheirBackgroundClear)
 TEST_F(ImageList, AMissingFileLeavesTheOthersAndIsNotTriedAgain)
 {
     ImageListPictures images = MakeList();
-    ASSERT_TRUE(images.SetList(Files({"a.bmp", "b.ico", "missing.bmp"}), false));
+    ASSERT_TRUE(images.SetList(Files({"a.bmp", "b.ico", "missing.bmp"})));
     EXPECT_EQ(images.MapIndex(1), 1);
     EXPECT_EQ(images.MapIndex(2), -1) << "image number 3 shows no picture";
     EXPECT_EQ(images.GetMenuBitmap(2), nullptr);
@@ -85,23 +85,23 @@ TEST_F(ImageList, AMissingFileLeavesTheOthersAndIsNotTriedAgain)
     EXPECT_EQ(resolved, 3);
 
     // The same list again, as a handler hands back its changed copy: nothing is loaded anew.
-    ASSERT_TRUE(images.SetList(CloneItemList(images.list()), false));
+    ASSERT_TRUE(images.SetList(images.list()));
     EXPECT_EQ(resolved, 3);
     EXPECT_EQ(images.MapIndex(1), 1);
     EXPECT_EQ(images.MapIndex(2), -1);
 
     // A picture put in front: from there on every picture loads again.
-    ItemList changed = CloneItemList(images.list());
+    ItemList changed = images.list();
     HostItem front;
     front.text = "C.CUR";
     changed.items.insert(changed.items.begin() + 1, front);
-    ASSERT_TRUE(images.SetList(std::move(changed), false));
+    ASSERT_TRUE(images.SetList(std::move(changed)));
     EXPECT_EQ(resolved, 5) << "C.CUR and b.ico; the failed item is not tried again";
     EXPECT_EQ(images.MapIndex(0), 0);
     EXPECT_EQ(images.list().at(1)->pictureKind, PictureKind::Cursor);
     EXPECT_GE(images.MapIndex(2), 2);
 
-    EXPECT_TRUE(images.SetList(std::nullopt, false)) << "no list changes nothing";
+    EXPECT_TRUE(images.SetList(std::nullopt)) << "no list changes nothing";
     EXPECT_EQ(images.list().size(), 4u);
 }
 

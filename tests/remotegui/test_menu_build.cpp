@@ -152,12 +152,10 @@ TEST(ItemLists, CloneAndLookups)
 {
     ItemList list = List({Item("a", 5, 0), Item("b", 6, 0)});
     list.items.insert(list.items.begin() + 1, std::nullopt);
-    list.lent = true;
     list.at(0)->flags = kItemColumn;
     list.at(0)->controlPosition = 1;
     list.at(2)->controlPosition = 1;
-    const ItemList copy = CloneItemList(list);
-    EXPECT_FALSE(copy.lent);
+    const ItemList copy = list;
     ASSERT_EQ(copy.size(), 3u);
     EXPECT_EQ(copy.at(1), nullptr) << "empty slots stay empty";
     EXPECT_EQ(FindItemByPosition(copy, 1), 2u) << "never a column item";

@@ -205,7 +205,7 @@ TEST(CWMMenuWidget, ABarWithActionsByIdAndAccelerators)
         ++attached;
         window.setMenuBar(m.menuBar());
     };
-    ASSERT_EQ(menu.SetList(HostMenu(), false), 1);
+    menu.SetList(HostMenu());
     ASSERT_NE(menu.menuBar(), nullptr);
     EXPECT_EQ(window.menuBar(), menu.menuBar());
     EXPECT_EQ(attached, 1);
@@ -251,7 +251,7 @@ TEST(CWMMenuWidget, ContextMenusAndAChangedList)
     ItemList list;
     for (const HostItem &i : {Item("Copy", 5, 0, 'c' | kMenuCtrl), Item("More", 6, 0), Item("Paste", 7, 1)})
         list.items.emplace_back(i);
-    ASSERT_EQ(menu.SetList(list, false), 1) << "built before any object takes it";
+    menu.SetList(list); // built before any object takes it
     QMenu *live = menu.GetTrackMenu(true);
     ASSERT_TRUE(live);
     EXPECT_TRUE(live->actions()[0]->isEnabled());
@@ -265,9 +265,9 @@ TEST(CWMMenuWidget, ContextMenusAndAChangedList)
     EXPECT_FALSE(copy->actions()[1]->menu()->isEnabled());
 
     ASSERT_TRUE(menu.list());
-    ItemList changed = CloneItemList(*menu.list());
+    ItemList changed = *menu.list();
     changed.at(0)->text = "Cut";
-    EXPECT_EQ(menu.SetList(changed, false), 1);
+    menu.SetList(changed);
     EXPECT_EQ(ShownAction(menu, 5)->text(), "Cut\tCtrl+C");
 }
 
@@ -287,7 +287,7 @@ TEST(CWMMenuWidget, ImagesOfTheImageList)
         i.text = f;
         files.items.emplace_back(i);
     }
-    images.SetList(files, false);
+    images.SetList(files);
     CWMMenu menu(true, 0);
     menu.UseImages(&images);
     HostItem pic = Item("Pic", 3, 0, kMenuChecked);
@@ -295,7 +295,7 @@ TEST(CWMMenuWidget, ImagesOfTheImageList)
     pic.selectedImage = 2;
     ItemList list;
     list.items.emplace_back(pic);
-    menu.SetList(list, false);
+    menu.SetList(list);
     const QImage shown = ShownAction(menu, 3)->icon().pixmap(16, 16).toImage();
     EXPECT_EQ(shown.pixel(8, 8), qRgb(0, 0, 255)) << "a checked item shows its checked image";
     images.NotifyUsers();
