@@ -139,12 +139,6 @@ CDwmCache::CDwmCache(HostFileTransfer &transfer, CacheNotices &notices, int32_t 
 
 CDwmCache::~CDwmCache() { SaveConfig(); }
 
-const fs::path &CDwmCache::LoadConfig()
-{
-    m_config = CacheConfig::Load();
-    return m_config.folder;
-}
-
 int CDwmCache::SetConfig(const std::optional<std::string> &folder, bool disabled)
 {
     m_config.disabled = disabled;

@@ -59,7 +59,6 @@ public:
     // Without a folder: the switch's value; an empty one changes nothing more; a folder outside
     // the user's data folder is refused (-1); else the folder is taken and the settings written.
     int SetConfig(const std::optional<std::string> &folder, bool disabled);
-    const std::filesystem::path &LoadConfig();
     void SaveConfig() const { m_config.Save(); }
 
     // The local file of a host path: a file of the cache folder named by the path itself, else

@@ -84,7 +84,6 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
     }
 
     auto obj = std::make_unique<CWMObj>(number, block.type, &cells, nowTick());
-    obj->SetTopRow(cells.top == 0);
     const bool isForm = block.type == wCLASS_FORM;
     const bool group = IsButtonClass(block.type) && father->JoinGroupRing(obj.get(), block.type) == 1;
     if (local)

@@ -66,7 +66,6 @@ public:
     bool StartWatchThread();
     // The main thread took the bytes of the last WM_COMMNOTIFY: the reader may fill the buffer again.
     void ReleaseReceiveBuffer();
-    bool IsRxPosted() const { return m_bRxPosted.load(); }
     // Holds the reader between passes (nested); once a hold returns no read of the reader is in flight.
     void HoldReader(bool hold);
 

@@ -89,15 +89,4 @@ void SetComDevice(SettingsLocation &app, unsigned port, std::string_view device)
     app.write(ComSection(port), "Device", device);
 }
 
-std::filesystem::path ComCfgFileName(unsigned port)
-{
-    const char *data = std::getenv("XDG_DATA_HOME");
-    const char *home = std::getenv("HOME");
-    std::filesystem::path folder = data && *data ? std::filesystem::path(data)
-                                                 : std::filesystem::path(home ? home : "/") / ".local/share";
-    folder /= "orvexws";
-    platform::paths::ensurePrivateDir(folder);
-    return folder / ("QWSCOM" + std::to_string(port) + ".CFG");
-}
-
 } // namespace serial

@@ -44,7 +44,5 @@ std::filesystem::path ComDevice(SettingsLocation &app, unsigned port);
 // Stores the device "COMn" stands for from the next opening on.
 void SetComDevice(SettingsLocation &app, unsigned port, std::string_view device);
 
-// The serial block statistics file of the port, in the user's data folder.
-std::filesystem::path ComCfgFileName(unsigned port);
 
 } // namespace serial

@@ -147,17 +147,6 @@ void CScreenBuf::SwapInvertAttrs(unsigned flags, bool excludeLastRow)
     }
 }
 
-size_t CScreenBuf::GetText(uint8_t *destination, uint16_t col, uint16_t row, size_t max) const
-{
-    if (max == 0)
-        return 0;
-    size_t n = 0;
-    for (uint16_t c = col; c < m_cols && n + 1 < max; ++c)
-        destination[n++] = uint8_t(GetCell(c, row));
-    destination[n] = 0;
-    return n;
-}
-
 void CScreenBuf::CopyFrom(const CScreenBuf &other)
 {
     if (m_cells && other.m_cells && other.m_cols == m_cols && other.m_rows == m_rows) {

@@ -48,8 +48,6 @@ public:
     // The reverse of PutRect; null when the clipped rectangle is empty.
     Cell *GetRect(Cell *destination, CellRect rect) const;
     void SwapInvertAttrs(unsigned flags, bool excludeLastRow);
-    // Characters from (col, row) to the end of the row or max - 1, zero-terminated; the count.
-    size_t GetText(uint8_t *destination, uint16_t col, uint16_t row, size_t max) const;
     void CopyFrom(const CScreenBuf &other);
     bool Clone(const CScreenBuf &other);
     bool Resize(uint16_t cols, uint16_t rows, Cell fill, bool keepLastRow);

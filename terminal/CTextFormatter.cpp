@@ -145,11 +145,6 @@ void CTextFormatter::SetXY(int x, int y, FormatDevice *dc)
     SetYCoordinate(dc, y);
 }
 
-void CTextFormatter::AdvanceX(FormatDevice *dc, int dx)
-{
-    SetXCoordinate(dc, dx + m_line.CurrX - (m_pClipRect ? m_pClipRect->bounds.left : 0));
-}
-
 void CTextFormatter::GetTextPos(int &x, int &y) const
 {
     x = m_line.X - m_line.xOffset;

@@ -38,15 +38,12 @@ public:
     void SetStyle(uint16_t value) { m_style = value; }
     uint16_t GetStyle() const { return m_style; }
     int16_t GetTextAngle() const { return m_angle; }
-    const LogFont &GetCurrFont() const { return m_font; }
     void SetKeepStateFlag(bool flag) { m_keepState = flag; }
-    bool IsAligned() const { return (m_wAlign & kAlignMask) != 0; }
     int GetPageNumber() const { return m_page; }
 
     void SetXCoordinate(FormatDevice *dc, int x);
     void SetYCoordinate(FormatDevice *dc, int y);
     void SetXY(int x, int y, FormatDevice *dc);
-    void AdvanceX(FormatDevice *dc, int dx);
     void GetTextPos(int &x, int &y) const;
     void GetCurrPos(int &x, int &y) const;
     int OutputLine(FormatDevice *dc, bool last);
@@ -79,9 +76,6 @@ public:
 
     // The line being built, for the renderer and tests.
     const LineState &line() const { return m_line; }
-    // The two texts waiting for a line (what the forward wrap has not placed yet, and what was
-    // carried to the next line), which the print renderer reads and empties.
-    std::string &pendingText() { return m_line.pending; }
     std::string &wrappedText() { return m_line.wrapped; }
 
     // A line in overflow parked while rectangles are written out of order, or while the print
@@ -114,7 +108,6 @@ private:
     int tableRowHeight(FormatDevice *dc);
     void computeOffsets(FormatDevice *dc);
     void deleteRuns();
-    void trimLeadingBlanks(FormatDevice &dc);
     void measureCarriedLine(FormatDevice &dc);
     void parkOverflow();
     void unparkOverflow();

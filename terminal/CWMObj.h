@@ -72,7 +72,6 @@ public:
     int32_t typeCode() const { return m_nType; }
     int32_t GetParentNumber() const { return m_nFatherWnr; }
     void SetTabNumber(int32_t tab) { m_nTab = tab; }
-    uint32_t GetCreationTick() const { return m_dwCreated; }
     const std::vector<CWMObj *> &children() const { return m_sons; }
 
     int AddChild(CWMObj *child);
@@ -97,8 +96,6 @@ public:
     bool IsContextMenuOn() const { return m_bContextMenu; }
     void SetUpdate(bool on) { m_bUpdate = on; }
     bool GetUpdate() const { return m_bUpdate; }
-    void SetTopRow(bool on) { m_bTopRow = on; }
-    bool IsTopRow() const { return m_bTopRow; }
 
     const CellRect *GetCellRectPtr() const;
     void SetPixelRect(const CellRect &pixels) { m_rcPixels = pixels; }
@@ -145,7 +142,6 @@ public:
     CWMObj *GetFormObj(bool formsOnly) const;
     int32_t GetFormNumber() const;
     CWMObj *GetActiveChild() const { return m_pActiveChild; }
-    void SetActiveChild(CWMObj *child) { m_pActiveChild = child; }
     // The deepest child whose window holds the screen point.
     CWMObj *FindChildAt(int x, int y) const;
     void MarkDying() { m_bDying = true; }
@@ -173,8 +169,6 @@ public:
     static constexpr int kKeyDown = 256, kKeyUp = 257;
     int OnControlChar(int kind, uint32_t key);
     int HandleDialogKey(uint32_t key);
-    int NextTabStop() { return MoveFocus(true); }
-    int PrevTabStop() { return MoveFocus(false); }
     CWMObj *FindNextTabObj(int32_t tab, bool forward) const;
     bool CanTakeFocus() const;
     bool TakeFocus();
@@ -236,7 +230,6 @@ private:
     uint16_t m_wStyle = 0;
     CellRect m_rcCells{0, 0, 0, 0};
     CellRect m_rcPixels{0, 0, 0, 0};
-    bool m_bTopRow = false;
     std::string m_strStatusLine;
     bool m_bContextMenu = false;
     bool m_bDbgBox = false; // the remote GUI shows this object's debug box

@@ -13,7 +13,6 @@
 #include "terminal/CScreenBuf.h"
 #include "terminal/EmuCommands.h"
 #include "terminal/EmuData.h"
-#include "terminal/SubWindowList.h"
 #include "terminal/WSWndDisplay.h"
 
 namespace terminal {
@@ -126,10 +125,6 @@ public:
     // What is shown: the frozen copy while live display is off, else the live buffer.
     const CScreenBuf &shownBuffer() const { return m_frozen ? *m_frozen : m_buffer; }
 
-    // The host's sub-windows.
-    SubWindowList &imageWindows() { return m_imageWindows; }
-    SubWindowList &videoWindows() { return m_videoWindows; }
-    SubWindowList &textWindows() { return m_textWindows; }
 
     // The emulation-command table; the terminal view puts its own handlers in.
     std::array<CommandEntry, kCommandCount> &commandTable() { return m_commands; }
@@ -155,7 +150,6 @@ private:
     CScreenBuf m_buffer;
     std::unique_ptr<CScreenBuf> m_frozen;
     std::array<CommandEntry, kCommandCount> m_commands;
-    SubWindowList m_imageWindows, m_videoWindows, m_textWindows;
 
     uint16_t m_cols, m_rows;             // copies of the live buffer's size
     uint16_t m_configCols, m_configRows; // the size asked for at construction

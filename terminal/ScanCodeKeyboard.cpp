@@ -8,7 +8,6 @@ namespace terminal {
 using namespace keys;
 
 namespace {
-bool g_scanCodeMode = true;
 
 class PastingHeld {
 public:
@@ -30,14 +29,7 @@ private:
 };
 } // namespace
 
-ScanCodeKeyboard::ScanCodeKeyboard(KeyboardHost &host) : m_host(host)
-{
-    // Every new terminal window starts in scan-code mode again.
-    g_scanCodeMode = true;
-}
-
-bool ScanCodeKeyboard::scanCodeMode() { return g_scanCodeMode; }
-void ScanCodeKeyboard::setScanCodeMode(bool on) { g_scanCodeMode = on; }
+ScanCodeKeyboard::ScanCodeKeyboard(KeyboardHost &host) : m_host(host) {}
 
 void ScanCodeKeyboard::numLockFixUp(const KeyMessage &key)
 {
@@ -227,8 +219,6 @@ void ScanCodeKeyboard::SendToHost(std::span<const uint8_t> bytes)
 
 void ScanCodeKeyboard::ReleaseModifierKeys()
 {
-    if (!g_scanCodeMode)
-        return;
     m_modifierResetPending = false;
     m_host.emulationSend(kModifierRelease, m_host.charPacing());
 }
@@ -286,10 +276,6 @@ std::vector<uint8_t> ScanCodeKeyboard::keysForChar(uint8_t c) const
 {
     const uint8_t t = kTypingTable[c];
     std::vector<uint8_t> out;
-    if (!g_scanCodeMode) {
-        out.push_back(t);
-        return out;
-    }
     if (m_host.useAltNumTyping()) {
         appendAltKeypad(out, t);
         return out;

@@ -61,9 +61,6 @@ public:
 
     explicit ScanCodeKeyboard(KeyboardHost &host);
 
-    // Program-wide: with it off, typed characters go out as plain bytes.
-    static bool scanCodeMode();
-    static void setScanCodeMode(bool on);
 
     void OnKeyDown(const KeyMessage &key);
     void OnKeyUp(const KeyMessage &key);

@@ -8,11 +8,6 @@
 
 namespace terminal {
 
-const EventInfo *GetEventInfo(size_t index)
-{
-    return index < GetEventCount() ? &kEventList[index] : nullptr;
-}
-
 std::string_view GetEventName(uint16_t code)
 {
     for (const EventInfo &e : kEventList)

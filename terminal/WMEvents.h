@@ -34,8 +34,6 @@ inline constexpr EventInfo kEventList[] = {
 };
 
 constexpr size_t GetEventCount() { return std::size(kEventList); }
-// The event at an index of the list; none past its end.
-const EventInfo *GetEventInfo(size_t index);
 // The event's name, empty for a code not in the list.
 std::string_view GetEventName(uint16_t code);
 

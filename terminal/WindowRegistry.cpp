@@ -102,7 +102,6 @@ CWMObj *WindowRegistry::FindChild(int32_t number, FindMode mode)
     switch (mode) {
     case FindMode::Select:
     case FindMode::SelectInPlace: {
-        m_bSelectingChild = true;
         SetOutWnd(*obj);
         if (mode == FindMode::Select && number == 0) {
             HideAllChildren();
@@ -113,7 +112,6 @@ CWMObj *WindowRegistry::FindChild(int32_t number, FindMode mode)
                     w->raise();
             }
         }
-        m_bSelectingChild = false;
         break;
     }
     default:
@@ -140,12 +138,6 @@ CWMObj *WindowRegistry::ParentFromNumber(int32_t number)
         return nullptr;
     }
     return obj;
-}
-
-ObjWindow *WindowRegistry::ParentWnd(int32_t number)
-{
-    CWMObj *parent = ParentFromNumber(number);
-    return parent && !isView(*parent) ? parent->GetWnd() : nullptr;
 }
 
 CWMObj *WindowRegistry::InsertNewObject(int32_t number, std::unique_ptr<ObjWindow> window, CWMObj *parent,
@@ -235,13 +227,6 @@ void WindowRegistry::HideAllChildren()
     for (auto &[number, entry] : m_children)
         if (number != 0)
             ShowChild(*entry.obj, false);
-}
-
-void WindowRegistry::ShowAllChildren()
-{
-    for (auto &[number, entry] : m_children)
-        if (number != 0)
-            ShowChild(*entry.obj, true);
 }
 
 int WindowRegistry::SelectChild(int32_t number, bool update)
@@ -391,21 +376,6 @@ void WindowRegistry::setOutput(CWSWnd &output)
         m_host.OutputWindowChanged(output);
 }
 
-void WindowRegistry::RemoveFromRegistry(CWMObj &obj)
-{
-    auto at = m_children.find(obj.windowNumber());
-    if (at != m_children.end() && at->second.obj == &obj) {
-        at->second.owned.release(); // the caller deletes it
-        m_children.erase(at);
-    }
-}
-
-bool WindowRegistry::IsChildWnd(const ObjWindow *window) const
-{
-    return std::any_of(m_children.begin(), m_children.end(),
-                       [&](const auto &e) { return window && e.second.obj->GetWnd() == window; });
-}
-
 int32_t WindowRegistry::copyCells(std::span<const uint8_t> p)
 {
     const auto src = arg16(p, 16), col = arg16(p, 18), row = arg16(p, 20), width = arg16(p, 22),
@@ -538,8 +508,7 @@ int32_t WindowRegistry::RunWindowCommand(uint16_t command, std::span<uint8_t> pa
         return 0;
     }
     case cwDisplayError:
-        m_bShowWndErrors = window.value_or(0) != 0;
-        return 0;
+        return 0; // every error is shown, whatever the host chooses
     case cwInvert: {
         CWSWnd *t = terminalOf();
         const auto value = arg16(packet, 18);

@@ -92,7 +92,6 @@ public:
     CWMObj *FindChild(int32_t number, FindMode mode);
     int32_t FindFirstFreeChild() const;
     CWMObj *ParentFromNumber(int32_t number);
-    ObjWindow *ParentWnd(int32_t number);
     // Binds the window, inserts the object (null: a new generic one) and links its parent.
     CWMObj *InsertNewObject(int32_t number, std::unique_ptr<ObjWindow> window, CWMObj *parent,
                             std::unique_ptr<CWMObj> obj);
@@ -101,7 +100,6 @@ public:
     int32_t OpenChild(const OpenParams &params);
     int ShowChild(CWMObj &entry, bool show);
     void HideAllChildren();
-    void ShowAllChildren();
     int SelectChild(int32_t number, bool update);
     int ShowChildUpdated(int32_t number, bool update);
     int HideChild(int32_t number);
@@ -112,11 +110,6 @@ public:
     void KillChildren(bool thisToo);
     void SetOutWnd(CWMObj &obj);
     CWSWnd *outputWindow() const { return m_active; }
-    // While a selection runs, the focus it moves is no user's choice of output window.
-    bool selectingChild() const { return m_bSelectingChild; }
-    bool showWndErrors() const { return m_bShowWndErrors; }
-    void RemoveFromRegistry(CWMObj &obj);
-    bool IsChildWnd(const ObjWindow *window) const;
     size_t size() const { return m_children.size(); }
 
     int ReportWndError(int code, int32_t window);
@@ -138,8 +131,6 @@ private:
     RegistryHost &m_host;
     std::map<int32_t, Entry> m_children;
     CWSWnd *m_active;
-    bool m_bSelectingChild = false;
-    bool m_bShowWndErrors = false; // the host's choice; every error is shown whatever it is
 };
 
 } // namespace terminal

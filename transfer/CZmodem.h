@@ -79,7 +79,6 @@ public:
     const ZmodemSettings &settings() const { return m_settings; }
     // Paths of the files received whole.
     const std::vector<std::string> &receivedFiles() const { return m_received; }
-    unsigned filesFailed() const { return m_filesFailed; }
     uint64_t bytesRead() const { return m_wire.bytesRead; }
     uint64_t bytesWritten() const { return m_wire.bytesWritten; }
 

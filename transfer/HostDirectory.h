@@ -67,7 +67,6 @@ public:
     int lastResult() const { return m_lastResult; }
     // The last FIND read had an answer with a code: nothing there matched.
     bool findRefused() const { return m_findRefused; }
-    void releaseKept() { m_kept.reset(); }
 
 private:
     bool addRecord(ListingRecord record, uint16_t mask, bool separateLibraries, HostItems &out);

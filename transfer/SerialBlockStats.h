@@ -42,7 +42,6 @@ public:
     const Pair &pair(int level, int sizeClass) const { return m_pairs[size_t(level * kSizeClasses + sizeClass)]; }
     int score(int level, int sizeClass) const;
     int currentLevel() const { return m_level; }
-    uint16_t recommendedSize() const { return m_blockSize; }
     uint32_t recorded() const { return m_recorded; }
     uint16_t limit1 = 10, limit2 = 20;
 

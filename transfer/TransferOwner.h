@@ -38,7 +38,6 @@ public:
     // A status text by number; 0 clears it.
     virtual void SetStatusText(int text) { (void)text; }
     virtual void notify(XferNotice notice, uint64_t a, uint64_t b) { (void)notice, (void)a, (void)b; }
-    virtual void addPromptSeconds(unsigned seconds) { (void)seconds; }
 
     // Retry or Cancel (true: Retry).
     virtual bool AskRetry(const std::string &text) = 0;

@@ -109,7 +109,6 @@ bool CWinPrt::SetDCA(std::span<const uint8_t> d)
         m_mapper.SetColsRows(le32s(d, 26), le32s(d, 30));
     m_mapper.ConvertUnits(unit, &x, &y, &width, &height);
     m_mapper.SetClipRect(x, y, width, height, DC());
-    m_mapper.SetWrapMode(!(flags & 0x08));
     if (flags & 0x20) {
         OpenPage();
         m_mapper.DrawRectFrame();
@@ -199,7 +198,6 @@ bool CWinPrt::SetFontAlign(std::span<const uint8_t> d)
 {
     const uint16_t word = loadLe16(&d[0]);
     m_mapper.SetAlignWord(word);
-    m_mapper.SetWrapMode(!(word & 0x08));
     if (word & 0x20) {
         OpenPage();
         m_mapper.DrawRectFrame();

@@ -89,7 +89,6 @@ bool CTapiConnection::DialCall(const phonebook::CDialEntry *entry, CallOwner *ow
 {
     m_pOwnerWnd = owner;
     m_bCallAborted = false;
-    m_bAbortWait = false;
     m_hangUpCancel = 0;
     if (entry)
         m_entry = *entry;
@@ -203,7 +202,7 @@ CTapiConnection::Wait CTapiConnection::waitForResult(Clock::time_point deadline,
             if (result.code != AtCode::NotAResult)
                 return Wait::Result;
         }
-        if (abortable && (m_bAbortWait || (m_pOwnerWnd && m_pOwnerWnd->abortRequested())))
+        if (abortable && m_pOwnerWnd && m_pOwnerWnd->abortRequested())
             return Wait::Aborted;
         if (m_bStoppingCall && m_hangUpCancel)
             return Wait::Aborted;

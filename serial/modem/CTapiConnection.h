@@ -78,8 +78,6 @@ public:
     // Ends the call: DTR dropped, or "+++" between guard times and ATH0 where the device has
     // no DTR; then the line is closed. True also when there was nothing to end.
     bool HangupCall();
-    // Ends the wait that runs now (DialCall answers false).
-    void AbortWait() { m_bAbortWait = true; }
     // The flag the hang-up box's Cancel sets (non-zero): the hang-up stops waiting for the
     // modem and closes the line at once, which drops DTR where the device has it.
     int *hangUpCancelFlag() { return &m_hangUpCancel; }
@@ -139,7 +137,6 @@ private:
     bool m_bConnected = false;
     bool m_bDialing = false; // a dial command is out and the modem has not said how it ended
     bool m_bStoppingCall = false;
-    bool m_bAbortWait = false;
     bool m_bCallAborted = false;
 };
 

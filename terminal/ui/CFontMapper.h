@@ -63,7 +63,6 @@ public:
     void SetTextColor(COLORREF colour);
     void SetBkColor(COLORREF colour);
     COLORREF textColor() const { return m_textColor; }
-    COLORREF bkColor() const { return m_bkColor; }
     // Screen hard copies: white backgrounds, black text.
     void SetMonochrome(bool on) { m_monochrome = on; }
     // The display options "SemiGR Mapping" and "Controls Mapping" (general flags bits).
@@ -73,7 +72,6 @@ public:
     void SetCellFont(int cellWidth, int cellHeight, const LogFont &lf);
     // The current font; under a formatter the one its runs take (it hands each one over).
     const LogFont &GetLogFont() const { return m_logFont; }
-    uint16_t fontKind() const { return m_fontKind; }
     int cellWidth() const { return m_charWidth; }
     int cellHeight() const { return m_charHeight; }
 
@@ -99,11 +97,9 @@ public:
     void AngleToDegrees(uint32_t unitWord, int16_t &angle) const;
     void ConvertUnits(uint32_t unitWord, int *x, int *y, int *width, int *height) const;
     void GetTextPos(int &x, int &y);
-    QPoint currentPos() const { return m_curr; }
     int cellDx() const { return m_dx; }
     int cellDy() const { return m_dy; }
     void SetBkMode(int mode);
-    void SetTextAlignFlags(uint32_t align);
 
     // ---- Fonts by attribute word.
     void SelFont(LogFont lf, QPainter *dc, bool useUnit, uint32_t unitWord, uint16_t style, int size);
@@ -131,8 +127,6 @@ public:
     PixelRect GetPrintRect() const;
     int GetFormatterState() const;
     bool SetRectAttrs(int index, int lastPage, uint16_t flags);
-    void SetWrapMode(bool on) { m_wrapMode = on; }
-    bool GetWrapMode() const { return m_wrapMode; }
     void DrawRectFrame();
     void FillPrintRect(int mode);
     CPrtRect *GetCurrPrintRect() const;
@@ -196,7 +190,6 @@ private:
     int m_dx = 8, m_dy = 16;
     QPoint m_curr;
     PixelRect m_clip;
-    bool m_wrapMode = false;
     uint16_t m_style = 0;
     uint32_t m_fontUnit = kUnitPixels, m_positionUnit = kUnitCells;
     int m_unitColumns = 80, m_unitRows = 58;

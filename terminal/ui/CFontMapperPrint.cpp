@@ -167,13 +167,6 @@ void CFontMapper::SetBkMode(int mode)
         m_formatter->SetBkMode(device(), mode, false, true);
 }
 
-void CFontMapper::SetTextAlignFlags(uint32_t align)
-{
-    m_textAlign = align;
-    if (m_printMode && m_device)
-        m_device->setTextAlign(align);
-}
-
 // ---- Fonts.
 
 void CFontMapper::StyleToLogFont(uint16_t style, LogFont &lf)

@@ -79,8 +79,6 @@ public:
     // Status line.
     void StatusLineOn();
     void StatusLineOff();
-    void SetStatusReserved(bool on) { m_bStatusReserved = on; }
-    bool statusMode() const { return m_bStatusMode; }
 
     // Sizes and fonts.
     bool ResizeScreen(uint16_t cols, uint16_t rows, bool addStatusRow);
@@ -126,13 +124,11 @@ public:
     // Activation reports to the host: the lights and Break+F<host level> once per activation,
     // Break+F9 when the host should report, at most every 3 s.
     void ReportActiveSession();
-    void SetSkipGetFocus(bool on) { m_bSkipGetFocus = on; }
     void RequestHostReport();
     void SendBreakFKey(int n);
 
     // Blinking (the view's timer flips the phase at most every 500 ms).
     void ToggleBlink();
-    void EnableBlink(bool on);
 
     // The main frame's services (none: the commands that need a frame do nothing) and the
     // subsystems behind the host commands (none: their stand-ins).
@@ -143,7 +139,6 @@ public:
 
     // Answers to the host.
     void SendResultCode(uint16_t value, bool asText);
-    void SendBoolResult(bool result, bool asText) { SendResultCode(result ? 1 : 0, asText); }
     bool BuildPrtNameAnswer(std::string *out) const;
     void BringToFront(bool restore);
 
@@ -165,7 +160,6 @@ public:
     void ReportMouseEvent(uint32_t mkFlags, int x, int y, int button, int event) { MouseEvent(mkFlags, x, y, button, event); }
     void ReportMousePos();
     const MouseReporter &mouse() const { return m_mouse; }
-    uint8_t pointerShape() const { return m_byCursor; }
 
     // Extended functions (command 39).
     void ExtFunctions(EmuData &block);

@@ -46,7 +46,7 @@ void CSonWnd::Setup(const LogFont &font)
     SetAttrColors(0, 7, 7, 0);
     ClearRect(nullptr);
     SetCursorPos(0, 0);
-    showCaret(!m_bCaretHidden);
+    showCaret(true);
     resize(cellsSize());
 }
 
@@ -170,7 +170,7 @@ void CSonWnd::paintEvent(QPaintEvent *)
                 m_mapper.SetBkColor(c.back);
             });
     m_mapper.SetDC(nullptr);
-    if (cursorOn() && m_caretShown && !m_bCaretHidden) {
+    if (cursorOn() && m_caretShown) {
         const Pos p = GetCursorPos();
         const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
         const int h = std::clamp(caretHeight(), 1, ch);
@@ -192,7 +192,7 @@ void CSonWnd::drawCells(uint16_t col, uint16_t row, uint16_t count)
 
 void CSonWnd::showCaret(bool shown)
 {
-    m_caretShown = shown && !m_bCaretHidden;
+    m_caretShown = shown;
     update();
 }
 

@@ -25,7 +25,6 @@ public:
     void MoveWnd(int x, int y);
     void SetScrollBars(bool horizontal, bool vertical);
     void SetScrollState(uint16_t hPos, uint16_t vPos, uint16_t hTotal, uint16_t vTotal);
-    void SetCaretHidden(bool hidden) { m_bCaretHidden = hidden; }
 
     // The host's size: the buffer and the window follow it.
     bool ResizeBuffer(uint16_t cols, uint16_t rows) override;
@@ -60,7 +59,6 @@ private:
     QRect m_rcPos;                 // in the parent's client coordinates
     int m_cxCell = 8, m_cyCell = 16; // the cell the position was computed with
     bool m_bHScroll = false, m_bVScroll = false;
-    bool m_bCaretHidden = false;
     bool m_caretShown = true;
     bool m_quietResize = false;
 };

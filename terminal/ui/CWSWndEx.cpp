@@ -56,7 +56,6 @@ int CWSWndEx::WriteText(std::string_view text)
         m_fontChosen = true;
     }
     m_pMapper->SetClipRect(0, 0, width(), height(), &painter);
-    m_pMapper->SetWrapMode(true);
     m_pMapper->SetAlignWord(kJustified);
     m_pMapper->SetTextColor(kTextGreen);
     m_pMapper->SetBkColor(0); // the window's own black

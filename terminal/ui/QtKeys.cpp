@@ -79,9 +79,6 @@ constexpr QtKeyCode kQtKeypadKeys[] = {
 };
 } // namespace
 
-std::span<const QtKeyCode> qtKeyTable() { return kQtKeys; }
-std::span<const QtKeyCode> qtKeypadTable() { return kQtKeypadKeys; }
-
 namespace {
 // evdev codes past the base block, where set 1 needs the extended flag or another code.
 struct EvdevCode {

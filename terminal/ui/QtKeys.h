@@ -20,9 +20,6 @@ struct QtKeyCode {
     uint8_t vk;     // the virtual key where the keyboard logic reads it, else 0
 };
 
-// Keys away from the keypad, and keys with Qt::KeypadModifier.
-std::span<const QtKeyCode> qtKeyTable();
-std::span<const QtKeyCode> qtKeypadTable();
 
 std::optional<QtKeyCode> qtKeyCode(int key, Qt::KeyboardModifiers modifiers);
 // evdev key codes (linux/input-event-codes.h) to set 1.

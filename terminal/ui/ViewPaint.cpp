@@ -276,12 +276,4 @@ void COrvexwsView::ToggleBlink()
                 markDirty(row, col, col);
 }
 
-void COrvexwsView::EnableBlink(bool on)
-{
-    if (on && (m_host.genFlags() & kGenEnableBlink))
-        m_blinkTimer.start(300);
-    else
-        m_blinkTimer.stop();
-}
-
 } // namespace terminal::ui

@@ -290,7 +290,6 @@ void CTransferDlg::notify(XferNotice notice, uint64_t a, uint64_t b)
         m_nSkippedBytes += a;
         break;
     case XferNotice::ProgressWait:
-        ++m_nCanceledFiles;
         m_nCanceledBytes += b;
         m_nDone -= std::min(m_nDone, m_nFileDone);
         m_nFileDone = 0;

@@ -50,7 +50,6 @@ public:
     void ResetCancel() override;
     void SetStatusText(int text) override;
     void notify(XferNotice notice, uint64_t a, uint64_t b) override;
-    void addPromptSeconds(unsigned seconds) override { m_nPromptSeconds += seconds; }
     bool AskRetry(const std::string &text) override { return m_prompts.askRetry(text); }
     bool AskRemovePartial(const std::string &text) override { return m_prompts.askRemovePartial(text); }
     ReplaceAnswer AskReplace(const FileFacts &source, const FileFacts &target, bool offerResume,
@@ -63,7 +62,6 @@ public:
     bool WaitBoxCanceled() const override { return m_waitCanceled != 0; }
     void CloseWaitBox() override;
 
-    unsigned canceledFiles() const { return m_nCanceledFiles; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -92,7 +90,6 @@ private:
     Clock::time_point m_dwStart = Clock::now(), m_dwLastUpdate{};
     uint32_t m_nBps = 0;
     size_t m_nIndex = 0;
-    unsigned m_nCanceledFiles = 0;
     bool m_bCanceled = false, m_bFailed = false, m_ended = false;
     uint16_t m_wResult = 0;
     QString m_strTitle;
