@@ -113,14 +113,6 @@ void CTraceDlg::startScript(bool record)
     showScriptState();
 }
 
-QCheckBox *CTraceDlg::switchBox(int id) const
-{
-    for (size_t i = 0; i < kSwitchIds.size(); ++i)
-        if (kSwitchIds[i] == id)
-            return m_boxes[i];
-    return nullptr;
-}
-
 void CTraceDlg::accept()
 {
     const auto switches = switchesOf(m_debug);

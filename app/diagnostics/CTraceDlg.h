@@ -42,7 +42,6 @@ public:
 
     // scripts: the program's player and recorder (none: the script buttons are off).
     CTraceDlg(CDebug &debug, bool traceFileOption, ScriptControl *scripts, QWidget *parent = nullptr);
-    QCheckBox *switchBox(int id) const;
     void accept() override;
 
     // The script file for a play or a recording (a file dialog unless replaced); none when cancelled.

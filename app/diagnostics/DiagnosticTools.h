@@ -93,7 +93,6 @@ public:
     // What the tools keep, for tests.
     terminal::ui::CWSWndEx *textWindow() const;
     DiagnosticPictures &pictures() { return *m_pictures; }
-    CBmpDlg *pictureDialog() const { return m_pictureDialog.get(); }
 
 private:
     bool ChooseTestFile(bool receiving, std::string &file);

@@ -116,7 +116,6 @@ std::unique_ptr<crypt::CSimpleEncript> AppEncryption::NewEncryptObj(int socket)
 
 void AppEncryption::SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> object, int socket)
 {
-    m_EmulationSocket = -1;
     m_sink->socket = -1;
     m_pEncrypt = std::move(object);
     if (m_pEncrypt)
@@ -125,7 +124,6 @@ void AppEncryption::SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> object,
 
 void AppEncryption::SetEmulationSocket(int socket)
 {
-    m_EmulationSocket = socket;
     m_sink->socket = socket;
     if (m_pEncrypt)
         m_pEncrypt->SetSocket(m_sink.get());

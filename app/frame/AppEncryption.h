@@ -41,9 +41,8 @@ public:
     // emulation socket.
     void SetEncryptObj(std::unique_ptr<session::crypt::CSimpleEncript> object, int socket);
     session::crypt::CSimpleEncript *GetEncryptObj() const { return m_pEncrypt.get(); }
-    // Stores the emulation socket and binds the object, if any, to it.
+    // Binds the object, if any, to the emulation socket.
     void SetEmulationSocket(int socket);
-    int GetEmulationSocket() const { return m_EmulationSocket; }
 
     void SetEncryptMode(bool on, uint16_t mode);
     uint16_t GetEncryptMode() const { return m_wEncryptMode; }
@@ -73,7 +72,6 @@ private:
     const COptionWords &m_options;
     std::unique_ptr<session::crypt::CSimpleEncript> m_pEncrypt;
     std::unique_ptr<Sink> m_sink;
-    int m_EmulationSocket = -1;
     uint16_t m_wEncryptMode;
 };
 

@@ -105,8 +105,9 @@ public:
     void BuildWindowList(QMenu &menu);
 
     // Services other subsystems call (CMainFrameServices.cpp).
+    // The serial line's reader stays off the port while the counter is above 0: a transfer or
+    // a hang-up reads the port itself.
     void CommWatchSleep(bool increment, bool reset);
-    bool IsCommWatchSlept() const { return m_commWatchSleep != 0; }
     void WdogSleep(bool increment, bool reset);
     bool IsWdogSlept() const { return m_commWatchSleep != 0 || m_wdogSleep != 0; }
     // Timer 1: the clock, and on a serial line the watchdog, armed one tick after a
@@ -150,7 +151,6 @@ public:
     // (ZMODEM, or YMODEM batch), run once the current event has returned; nothing while one
     // runs.
     void ZmodemReceive(int protocol);
-    bool IsZmodemRunning() const { return m_bZmodemRunning; }
     // File Transfer on a serial line whose host has no server to ask: the user sends files to
     // the host or receives them from it, with the protocol and options of the selection dialog,
     // when ZMODEM is the transfer protocol; else the user is told why nothing can go.
@@ -159,9 +159,6 @@ public:
     // when cancelled. The direction question and the selection dialog unless replaced.
     std::function<std::optional<std::pair<bool, transfer::ZmodemSelection>>(const transfer::ZmodemSelection &initial)>
         chooseOverLine;
-    // The application's transfer settings over the line: the last selection (protocol, existing
-    // files, line ends, folders), which a transfer the host starts takes as well.
-    const transfer::ZmodemSelection &zmodemSettings() const { return m_zmodemChoice; }
     // A transfer list over ZMODEM on the serial line, each file after its own host command;
     // the engine's result, -1 when no line is there or a transfer runs.
     int RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options, transfer::ZmodemListHost &list);
@@ -199,7 +196,6 @@ public:
     // mode: false for an id that is not one of its commands.
     unsigned GetMenuId() const;
     bool OnDebugCommand(int id);
-    const SerialLoopTest *serialTest() const { return m_serialTest.get(); }
     // A demo recording fed to the session's emulation (or to the remote GUI's executor) as if
     // the host sent it, with the report.
     bool PlayDemoFile(const std::string &file, bool remoteGuiStream = false);
@@ -210,7 +206,6 @@ public:
 
     // Layout, background, bars and full screen (CMainFrameLayout.cpp).
     void RecalcLayout();
-    bool IsViewFitted() const;
     void RepaintBackground(bool force);
     // The bar set in force: the full-screen one while full screen is on.
     struct BarFlags {
@@ -221,7 +216,6 @@ public:
     void ShowMenuBar(bool show);
     // The one-button bar that opens the menus while the menu bar is hidden ("FullScrOFFButton").
     void ShowFloatingMenuBar(bool show);
-    QToolBar *floatingMenuBar() const { return m_floatingMenu; }
     void EnterFullScreen(bool menuBarShown, bool toolBarShown, bool statusBarShown);
     // With the bars of the full-screen set.
     void EnterFullScreen();
@@ -242,13 +236,8 @@ public:
     // has asked the host to stop, with the seconds to wait.
     bool StartCloseWait(std::chrono::milliseconds firstStep, uint8_t seconds);
     void StopCloseWait();
-    bool isStopped() const { return m_bStopped; }
 
-    // Test and diagnostics access to what the panes show.
-    std::string paneText(int paneId) const;
     QToolBar *toolBar() const { return m_toolBar; }
-    std::vector<int> toolBarButtons() const;
-    bool mustAbort() const { return m_mustabort; }
 
     // Runs when the close has gone through (the application ends its loop).
     std::function<void()> onClosed;
@@ -431,6 +420,8 @@ private:
     std::unique_ptr<SerialLoopTest> m_serialTest;
     // The session's line belongs to a ZMODEM receive.
     bool m_bZmodemRunning = false;
+    // The application's transfer settings over the line: the last selection (protocol, existing
+    // files, line ends, folders), which a transfer the host starts takes as well.
     transfer::ZmodemSelection m_zmodemChoice;
     // What the last engine learnt of the line, for the next one.
     int m_zmodemLineLevel = 0;

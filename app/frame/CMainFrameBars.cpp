@@ -151,14 +151,6 @@ void CMainFrame::setToolBarButtons(const int *ids, size_t count)
     drop(next, shown.size());
 }
 
-std::vector<int> CMainFrame::toolBarButtons() const
-{
-    std::vector<int> out;
-    for (QAction *item : m_toolBar->actions())
-        out.push_back(item->isSeparator() ? 0 : item->data().toInt());
-    return out;
-}
-
 void CMainFrame::createStatusBar()
 {
     QStatusBar *bar = statusBar();
@@ -194,12 +186,6 @@ void CMainFrame::setPane(int paneId, const std::string &text)
 {
     if (auto it = m_panes.find(paneId); it != m_panes.end())
         it->second->setText(QString::fromStdString(text));
-}
-
-std::string CMainFrame::paneText(int paneId) const
-{
-    auto it = m_panes.find(paneId);
-    return it == m_panes.end() ? std::string() : it->second->text().toStdString();
 }
 
 void CMainFrame::refreshClock()

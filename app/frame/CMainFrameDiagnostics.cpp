@@ -422,9 +422,9 @@ void CMainFrame::StartSerialTest()
         if (!call)
             return false;
         // The reader stays off the line while the modem answers the hang-up.
-        m_session->HoldSerialReader(true);
+        CommWatchSleep(true, false);
         call->HangupCall();
-        m_session->HoldSerialReader(false);
+        CommWatchSleep(false, false);
         return true;
     };
     hooks.nowMs = steadyMs;

@@ -98,8 +98,6 @@ void CMainFrame::layoutPanes()
     }
 }
 
-bool CMainFrame::IsViewFitted() const { return m_background && m_background->fitted(); }
-
 void CMainFrame::RepaintBackground(bool force)
 {
     (void)force; // the band repaints itself whole; there is no colour of the view to follow

@@ -120,10 +120,9 @@ void CMainFrame::ZmodemReceive(int protocol)
 
 void CMainFrame::holdLineForReceive()
 {
-   
     m_bZmodemRunning = true;
     if (m_session->SerialPort())
-        m_session->HoldSerialReader(true);
+        CommWatchSleep(true, false);
 }
 
 void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending, int protocol)
@@ -177,13 +176,12 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
         }
         progress.close();
     }
-   
     m_bZmodemRunning = false;
     if (!wasBusy)
         act.SetActivity(activity::kBusy, false);
     // The line's reader, or the emulation socket's notices, again for what the host sends next.
-    if (port && m_session && m_session->SerialPort() == port)
-        m_session->HoldSerialReader(false);
+    if (port)
+        CommWatchSleep(false, false);
     else if (m_session && m_session->EmulationSocket() >= 0)
         session::wsock().WSAAsyncSelect(m_session->EmulationSocket(), id(), wm::WM_RECEIVECHAR,
                                         session::FD_READ | session::FD_CLOSE);
@@ -234,7 +232,7 @@ void CMainFrame::TransferOverLine()
     // The host's transfer program is asked for as a user would type it; the protocol's own
     // start follows on the line.
     m_bZmodemRunning = true;
-    m_session->HoldSerialReader(true);
+    CommWatchSleep(true, false);
     if (m_terminalView)
         m_terminalView->typeAnswer(command);
     const transfer::ZmodemSettings settings = zmodemEngineSettings(selection.protocol);
@@ -265,7 +263,7 @@ int CMainFrame::RunZmodemList(const std::vector<transfer::ZmodemListItem> &items
     if (m_bZmodemRunning || !m_session || !m_session->SerialPort() || !m_bConnected)
         return -1;
     m_bZmodemRunning = true;
-    m_session->HoldSerialReader(true);
+    CommWatchSleep(true, false);
     int result = -1;
     const std::string command = m_app.m_model.m_ftx.ftxCmd;
     runOnSessionLine(QStringLiteral("File transfer"), {},

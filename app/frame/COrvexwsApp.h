@@ -84,7 +84,6 @@ public:
     void CheckKeepAlive();
     // While the host has not reported its account and program, the view asks it (Break+F9).
     void RequestHostReportWhileUnknown();
-    const KeepAlive &keepAlive() const { return m_keepAlive; }
     // The web update's query: in the background at start (first instance only), or
     // interactive for the About box's update button. True when a query was started.
     bool DoWebQuery(bool background);
@@ -121,8 +120,6 @@ public:
     // The list of sessions this user's instances hand to the new ones they start; none when
     // it could not be had.
     session::profile::SessionListBlock *sessionList() const { return m_sessionList.get(); }
-    // The exit code of a start-up that failed.
-    int failureCode() const { return m_failureCode; }
 
     ViewFactory viewFactory;
     SessionFactory sessionFactory;
@@ -189,6 +186,7 @@ private:
     std::unique_ptr<platform::InstanceChannel> m_channel;
     std::unique_ptr<CQWSInetObj> m_pQWSInet;
     std::unique_ptr<AppDialogHost> m_dialogHost;
+    // The exit code of a start-up that failed.
     int m_failureCode = 0;
     bool m_bRunning = false;
     bool m_bTerminationRequested = false;

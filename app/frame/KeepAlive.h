@@ -14,7 +14,6 @@ public:
 
     // Host traffic now (data sent or received).
     void Reset(uint64_t nowMs) { m_lastTraffic = nowMs; }
-    uint64_t lastTraffic() const { return m_lastTraffic; }
 
     // The idle check while a session is connected: true when a report is due, which counts
     // as traffic. The first check of a session only starts the clock.

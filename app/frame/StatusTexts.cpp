@@ -70,15 +70,6 @@ std::string WindowListText(unsigned instance, std::string_view name)
            digits.substr(1, 1);
 }
 
-std::string SessionTextOfCaption(std::string_view caption)
-{
-    const size_t last = caption.rfind('-');
-    if (last == std::string_view::npos || last == 0)
-        return std::string(caption);
-    const size_t secondLast = caption.rfind('-', last - 1);
-    return std::string(secondLast == std::string_view::npos ? caption : caption.substr(0, secondLast));
-}
-
 std::string VersionInfo(std::string_view tag, unsigned serverVersion, unsigned encryptAlgorithm,
                         std::string_view algorithmName, bool shortTag)
 {

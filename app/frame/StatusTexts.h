@@ -26,8 +26,6 @@ std::string ProfilePaneText(std::string_view profileFile);
 
 // "&n name\tAlt+n" for instances 1-9, "d&d name\tAlt+Shift+d" from 10 on.
 std::string WindowListText(unsigned instance, std::string_view name);
-// An instance's caption cut at its second-last "-": what remains is its session text.
-std::string SessionTextOfCaption(std::string_view caption);
 
 // "%s=%u.%02u" of the version tag and the server version (hundreds and remainder), then the
 // encryption tag: "-E<n>" in short form, else "-" and the algorithm's name.

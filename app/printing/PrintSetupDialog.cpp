@@ -25,6 +25,9 @@ PrintSetupDialog::PrintSetupDialog(std::vector<PrintQueueChoice> queues, const s
       m_landscape(new QRadioButton(tr("&Landscape")))
 {
     setWindowTitle(tr("Print Setup"));
+    m_queue->setObjectName("PrinterName");
+    m_paper->setObjectName("PaperSize");
+    m_landscape->setObjectName("Landscape");
     auto *printer = new QGroupBox(tr("Printer"));
     auto *printerForm = new QFormLayout(printer);
     printerForm->addRow(tr("&Name:"), m_queue);

@@ -39,10 +39,6 @@ public:
     int16_t paper() const;
     bool landscape() const;
 
-    QComboBox *queueList() const { return m_queue; }
-    QComboBox *paperList() const { return m_paper; }
-    QRadioButton *landscapeButton() const { return m_landscape; }
-
 private:
     // Shows the chosen queue's place, state and papers, keeping the paper when it has it.
     void showQueue(int index);

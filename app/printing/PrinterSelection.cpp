@@ -188,20 +188,15 @@ bool PrinterSelection::devModeOf(const StoredPrinter &stored, std::optional<DevM
     out.reset();
     if (!stored.device)
         return true;
-    DevMode mode;
-    if (!SetupPrtConfig(nullptr, *stored.device, &mode))
+    std::optional<DevMode> mode = GetPrinterDefaultDevMode(*stored.device);
+    if (!mode)
         return false;
-    mode.dmDeviceName = cutDeviceName(*stored.device);
-    if (!stored.newForm || !ParseNewPrtDM(*stored.newForm, mode))
+    mode->dmDeviceName = cutDeviceName(*stored.device);
+    if (!stored.newForm || !ParseNewPrtDM(*stored.newForm, *mode))
         if (stored.oldForm)
-            ParseOldPrtDM(*stored.oldForm, mode);
-    out = mode;
+            ParseOldPrtDM(*stored.oldForm, *mode);
+    out = std::move(mode);
     return true;
-}
-
-bool PrinterSelection::LoadPrinterDevMode(const std::string &file, std::optional<DevMode> &out)
-{
-    return devModeOf(readStored(file), out);
 }
 
 void PrinterSelection::LoadPrinterSettings(const std::string &file)

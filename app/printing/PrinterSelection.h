@@ -50,6 +50,7 @@ public:
     std::string GetPrinterName();
     // The selection's settings merged into its printer's own, as a copy; none without one.
     std::optional<DevMode> GetPrinterDevMode();
+    // The printer's own settings, which stored ones are read over.
     std::optional<DevMode> GetPrinterDefaultDevMode(std::string_view device);
     // Another printer with its own settings; an empty name runs the print set-up instead.
     bool SelectPrinter(std::string_view device);
@@ -57,8 +58,6 @@ public:
     void OnFilePrintSetup();
 
     void SavePrinterSettings(const std::string &file, bool withExtras);
-    // The stored printer's settings (none stored: true and none); false when it cannot be had.
-    bool LoadPrinterDevMode(const std::string &file, std::optional<DevMode> &out);
     void LoadPrinterSettings(const std::string &file);
 
     void SetPrintStatusText(unsigned id);

@@ -96,11 +96,6 @@ void CAdvFeatures::buildTablePage(int table)
     AddPage(t.page.get());
 }
 
-CGenTogOpt *CAdvFeatures::tablePage(int table) const
-{
-    return table >= 1 && table <= 3 ? m_tables[table - 1].page.get() : nullptr;
-}
-
 std::vector<ToggleItem> CAdvFeatures::MenuTreeItems(const std::vector<CItemAllowed> &records)
 {
     std::vector<ToggleItem> items;

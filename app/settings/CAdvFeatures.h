@@ -36,8 +36,6 @@ public:
 
     CAdvFeatures(unsigned captionId, COrvexwsAppCore &app, Links links, QWidget *parent, int firstPage);
 
-    // The page of option table 1-3, when it has rows to offer.
-    CGenTogOpt *tablePage(int table) const;
     CGenTogOpt *menuPage() const { return m_menu.page.get(); }
     CMiscAdvVal &advanced() { return m_advanced; }
 

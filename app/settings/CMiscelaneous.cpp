@@ -67,7 +67,6 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
         dwm.classicPort = app.m_model.m_wClassicPort;
         dwm.ndwmPort = app.m_model.m_wNdwmPort;
         auto dialog = std::make_unique<connection::ui::CDWMDlg>(m_remoteGuiSettings, dwm);
-        m_dwmDlg = dialog.get();
         m_remoteGui = std::make_unique<EmbeddedPage>(std::move(dialog));
         AddPage(m_remoteGui.get());
     }
@@ -75,15 +74,12 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
     AddPage(&m_advanced);
     auto encryption = std::make_unique<connection::ui::CEncrCfg>(m_encryptionSettings,
                                                               app.IsExtOptionOn(ext::kEncrCfgDisabled));
-    m_encrCfg = encryption.get();
     m_encryption = std::make_unique<EmbeddedPage>(std::move(encryption));
     AddPage(m_encryption.get());
     SetActivePage(presentPage(firstPage, remoteGuiPage));
 }
 
 CMiscelaneous::~CMiscelaneous() = default;
-
-void CMiscelaneous::ShowPage(Page page) { SetActivePage(presentPage(page, m_remoteGui != nullptr)); }
 
 void CMiscelaneous::showEvent(QShowEvent *event)
 {

@@ -38,16 +38,9 @@ public:
     int GetAdvChoice() const { return m_advanced.channelChoice(); }
     void SetAdvChoice() { m_advanced.chooseTcp(); }
 
-    // Brings a page of the whole layout to the front (the remote-GUI page may be missing).
-    void ShowPage(Page page);
-
     CGenFeaDlg &general() { return m_general; }
     CPathsDlg &folders() { return m_folders; }
     CMiscAdvVal &advanced() { return m_advanced; }
-    // The embedded pages' dialogs (the remote-GUI page is missing without "Enable DWM support").
-    connection::ui::CDWMDlg *remoteGuiPage() { return m_dwmDlg; }
-    connection::ui::CEncrCfg *encryptionPage() { return m_encrCfg; }
-
 protected:
     void OnSheetOK() override;
     void showEvent(QShowEvent *event) override;
@@ -61,8 +54,6 @@ private:
     connection::ui::RemoteGuiSettings m_remoteGuiSettings;
     connection::ui::EncryptionSettings m_encryptionSettings;
     std::unique_ptr<EmbeddedPage> m_remoteGui, m_encryption;
-    connection::ui::CDWMDlg *m_dwmDlg = nullptr;
-    connection::ui::CEncrCfg *m_encrCfg = nullptr;
     std::string m_snapshot;
     bool m_bannered = false;
 };

@@ -122,10 +122,4 @@ void CPropertySheet::onOK()
 
 int CPropertySheet::DoModal() { return exec() == IDOK ? IDOK : IDCANCEL; }
 
-void CPropertySheet::ClickButton(int id)
-{
-    if (QPushButton *b = m_buttons->button(id == IDOK ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel))
-        b->click();
-}
-
 } // namespace app::ui

@@ -56,12 +56,9 @@ public:
     void SetActivePage(int index);
     CPropertyPage *GetActivePage() const;
     int GetPageCount() const { return int(m_pages.size()); }
-    CPropertyPage *GetPage(int index) const { return m_pages.at(size_t(index)); }
 
     // IDOK or IDCANCEL.
     virtual int DoModal();
-    // Presses OK or Cancel as a click would.
-    void ClickButton(int id);
 
 protected:
     // The sheet's own part of OK, after every opened page stored its values.

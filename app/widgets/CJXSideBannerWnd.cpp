@@ -98,41 +98,6 @@ void CJXSideBannerWnd::UpdatePosition()
     setGeometry(band);
 }
 
-void CJXSideBannerWnd::SetExtent(int pixels)
-{
-    if (m_attached) {
-        const int by = pixels - m_extent;
-        shiftChildren(by);
-        // Left and top banners grow the window away from their edge; right and bottom ones
-        // move the window's near edge out, so the banner's outer edge stays where it was.
-        QRect frame = m_attached->geometry();
-        switch (effectiveSide()) {
-        case banner::kLeft: frame.setWidth(frame.width() + by); break;
-        case banner::kTop: frame.setHeight(frame.height() + by); break;
-        case banner::kRight: frame.setLeft(frame.left() - by); break;
-        default: frame.setTop(frame.top() - by); break;
-        }
-        m_attached->setGeometry(frame);
-        m_extent = pixels;
-        UpdatePosition();
-        m_attached->update();
-    }
-    m_extent = pixels;
-}
-
-void CJXSideBannerWnd::SetSide(int side)
-{
-    if (side == m_side)
-        return;
-    const int extent = m_extent;
-    SetExtent(0);
-    m_side = side;
-    SetExtent(extent);
-    UpdatePosition();
-    if (m_attached)
-        m_attached->update();
-}
-
 void CJXSideBannerWnd::SetTitle(const std::string &text) { m_title = text; update(); }
 void CJXSideBannerWnd::SetCaption(const std::string &text) { m_caption = text; update(); }
 void CJXSideBannerWnd::SetFillStyle(int style) { m_fillStyle = style; update(); }
@@ -175,7 +140,7 @@ void CJXSideBannerWnd::drawBackground(QPainter &painter, const QRect &rect)
         }
         painter.fillRect(rect, gradient);
     } else if (m_fillStyle & banner::kPattern) {
-        painter.fillRect(rect, QBrush(m_pattern));
+        // No band is ever given a pattern's tile: a pattern fill draws only the edge line.
     } else {
         return;
     }

@@ -47,13 +47,7 @@ public:
     QFont GetTitleFont() const { return m_titleFont; }
     void SetCaptionFont(const QFont &font);
     QFont GetCaptionFont() const { return m_captionFont; }
-    // The tile of a pattern fill; shown from the next paint.
-    void SetPatternBitmap(const QPixmap &pattern) { m_pattern = pattern; }
     int GetSide() const { return m_side; }
-    // A new thickness: the content moves with it and the banner's outer edge stays in place.
-    void SetExtent(int pixels);
-    // Moves the banner to another side, giving the old side's room back.
-    void SetSide(int side);
     // Places the banner along its side of the attached window's client area.
     void UpdatePosition();
     // The one side that counts: the first of left, right, top, bottom that is set.
@@ -83,7 +77,6 @@ private:
     std::string m_title = "This is the sample title";
     std::string m_caption = "This is the sample caption...";
     QPixmap m_icon;
-    QPixmap m_pattern;
     QFont m_titleFont, m_captionFont;
 };
 

@@ -9,6 +9,9 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <filesystem>
@@ -81,6 +84,46 @@ inline void acceptFileName(QFileDialog &dialog, const std::string &name)
     if (auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
         edit->setText(QString::fromStdString(name));
     static_cast<QDialog &>(dialog).accept(); // QFileDialog::accept checks the name as a click does
+}
+
+// The first widget of the class inside root (the shell's dialogs have no meta-object of their
+// own for findChild to tell them apart).
+template <class W> W *findWidget(QWidget &root)
+{
+    for (QWidget *w : root.findChildren<QWidget *>())
+        if (auto *found = dynamic_cast<W *>(w))
+            return found;
+    return nullptr;
+}
+
+// A property sheet's page in front, as the user sees it (none when it is not a Page).
+template <class Page = QWidget> Page *frontTab(QDialog &sheet)
+{
+    auto *tabs = sheet.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return tabs ? dynamic_cast<Page *>(tabs->currentWidget()) : nullptr;
+}
+
+inline int frontTabIndex(QDialog &sheet)
+{
+    auto *tabs = sheet.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return tabs ? tabs->currentIndex() : -1;
+}
+
+// Clicks the tab of the sheet's page that holds the widget.
+inline void clickTabOf(QDialog &sheet, const QWidget &inside)
+{
+    auto *tabs = sheet.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->widget(i) == &inside || tabs->widget(i)->isAncestorOf(&inside))
+            tabs->setCurrentIndex(i);
+}
+
+// Presses a property sheet's OK (IDOK) or Cancel (IDCANCEL).
+inline void clickSheetButton(QDialog &sheet, int id)
+{
+    auto *buttons = sheet.findChild<QDialogButtonBox *>(QString(), Qt::FindDirectChildrenOnly);
+    if (QPushButton *button = buttons ? buttons->findChild<QPushButton *>(QString("ctl%1").arg(id)) : nullptr)
+        button->click();
 }
 
 // Saves the widget's grab as <build>/grabs/dialogs/<name>.png.

@@ -308,7 +308,14 @@ TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
     for (const QPoint at : {QPoint(0, 0), QPoint(39, 0), QPoint(20, 15), QPoint(39, 29)})
         EXPECT_EQ(shown.pixel(client + at), source.pixel(at)) << at.x() << "," << at.y();
     // The dialog is kept with its values for the next run.
-    EXPECT_EQ(frame->diagnostics().pictureDialog()->m_strFile, file.string());
+    std::string fileShown;
+    dialogtest::whenDialogOpens<CBmpDlg>([&](CBmpDlg &d) {
+        fileShown = d.GetDlgItemText(CBmpDlg::kFile);
+        d.ClickButton(2);
+    });
+    command(diag::kPictureTest);
+    EXPECT_EQ(fileShown, file.string());
+    EXPECT_EQ(frame->diagnostics().pictures().windows().size(), 1u) << "a cancelled run opens no window";
 }
 
 TEST_F(DiagnosticTools_, WindowDumpShowsTheRemoteGuiWindowsOrSaysThereIsNone)

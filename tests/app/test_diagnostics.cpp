@@ -201,7 +201,7 @@ protected:
         if (const std::string clash = stringTableClash(); !clash.empty())
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
         args.insert(args.begin(), {"orvexws", "/TIMEOUT=1"});
-        ASSERT_TRUE(app.InitInstance(args)) << "start-up failed with code " << app.failureCode();
+        ASSERT_TRUE(app.InitInstance(args)) << "start-up failed";
         frame = app.mainFrame();
         ASSERT_NE(frame, nullptr);
     }
@@ -247,16 +247,28 @@ TEST_F(DiagnosticsMenu, ShownWithDebugAndItsCommandsAnswer)
     // The ids without an action are handled and change nothing.
     for (int id : {diag::kNothing3, diag::kNothing4, diag::kNothing1, diag::kNothing2})
         EXPECT_TRUE(frame->OnDebugCommand(id)) << id;
-    // Without a session the loop-back test does not start.
+    // Without a session the loop-back test does not start: it does not even ask.
+    static int startQuestions;
+    startQuestions = 0;
+    const LibraryBoxHandler boxes = SetLibraryBoxHandler([](const std::string &, unsigned, unsigned) {
+        ++startQuestions;
+        return msgbox::kIdCancel;
+    });
     command(diag::kSerialTest);
-    EXPECT_EQ(frame->serialTest(), nullptr);
+    SetLibraryBoxHandler(boxes);
+    EXPECT_EQ(startQuestions, 0);
 
     // The trace dialog sets the switches it shows, and the menu item gets its check mark.
     theDebug.m_bUdpDbg = 0;
     dialogtest::whenModalOpens([](QWidget *w) {
         auto *dialog = dynamic_cast<CTraceDlg *>(w);
         ASSERT_NE(dialog, nullptr);
-        dialog->switchBox(1127)->setChecked(true);
+        QCheckBox *udp = nullptr;
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+            if (box->text() == "Service packets (UDP)")
+                udp = box;
+        ASSERT_NE(udp, nullptr);
+        udp->setChecked(true);
         dialogtest::saveGrab(*dialog, "trace_switches");
         dialog->accept();
     });

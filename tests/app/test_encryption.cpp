@@ -93,7 +93,6 @@ TEST_F(AppEncryptionTest, TheBoundEmulationSocketCarriesEncryptedFrames)
     core.m_model.m_strEncryptionAlgorithm = "AES-256";
     encryption.EnableEncryption(true);
     encryption.SetEncryptObj(encryption.NewEncryptObj(pair[0]), pair[0]);
-    EXPECT_EQ(encryption.GetEmulationSocket(), pair[0]);
     encryption.SetEncryptMode(true, encryption.GetEncryptMode());
     const std::string text = "typed at the terminal";
     ASSERT_EQ(encryption.GetEncryptObj()->Send(bytesOf(text)), long(text.size()))
@@ -136,7 +135,6 @@ TEST_F(AppEncryptionTest, NothingIsEncryptedWithoutAnEncryptingObject)
 
     encryption.SetEncryptObj(nullptr, 7);
     EXPECT_EQ(encryption.GetEncryptObj(), nullptr);
-    EXPECT_EQ(encryption.GetEmulationSocket(), -1);
 }
 
 TEST_F(AppEncryptionTest, EveryStartBlockCarriesTheClientIdAndANewKey)

@@ -1,6 +1,7 @@
 // The main frame inside a whole application object, headless: menus and allowed items, the
 // session state on bars, panes and caption, and the close paths with and without a session.
 #include "app/frame/AppKeyboardHost.h"
+#include "FrameBars.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/frame/FrameResources.h"
@@ -87,7 +88,7 @@ protected:
                 session = s.get();
                 return s;
             };
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed with code " << app.failureCode();
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed";
         frame = app.mainFrame();
         ASSERT_NE(frame, nullptr);
     }
@@ -122,9 +123,9 @@ TEST_F(FrameTest, StartsWithIdleBarsPanesAndCaption)
     start(false);
     if (IsSkipped())
         return;
-    EXPECT_EQ(frame->paneText(pane::kState), platform::resources::text(ids::kNotConnected));
-    EXPECT_EQ(frame->paneText(pane::kCursor), "[000,000]");
-    EXPECT_EQ(frame->toolBarButtons(),
+    EXPECT_EQ(framebars::paneText(*frame, pane::kState), platform::resources::text(ids::kNotConnected));
+    EXPECT_EQ(framebars::paneText(*frame, pane::kCursor), "[000,000]");
+    EXPECT_EQ(framebars::toolBarButtons(*frame),
               std::vector<int>(kToolBarIdleButtons.begin(), kToolBarIdleButtons.end()));
     EXPECT_EQ(frame->windowTitle().toStdString(),
               "Session " + std::to_string(app.m_nwin) + " - ORVEX Work Station");
@@ -151,9 +152,9 @@ TEST_F(FrameTest, TheToolBarKeepsTheButtonsBothRowsShare)
     const qsizetype ownBefore = barsOwn();
     for (int round = 0; round < 3; ++round) {
         platform::sendMessage(frame->id(), wm::WM_CHANGESTATE, 1);
-        EXPECT_EQ(frame->toolBarButtons(), std::vector<int>(kToolBarConnectedButtons.begin(), kToolBarConnectedButtons.end()));
+        EXPECT_EQ(framebars::toolBarButtons(*frame), std::vector<int>(kToolBarConnectedButtons.begin(), kToolBarConnectedButtons.end()));
         platform::sendMessage(frame->id(), wm::WM_CHANGESTATE, 0);
-        EXPECT_EQ(frame->toolBarButtons(), std::vector<int>(kToolBarIdleButtons.begin(), kToolBarIdleButtons.end()));
+        EXPECT_EQ(framebars::toolBarButtons(*frame), std::vector<int>(kToolBarIdleButtons.begin(), kToolBarIdleButtons.end()));
     }
     EXPECT_EQ(buttonOf(cmd::kPaste), paste);
     EXPECT_EQ(buttonOf(cmd::kContextHelp), help);
@@ -186,9 +187,9 @@ TEST_F(FrameTest, ConnectionChangesBarsPanesCaptionAndInstanceEntry)
         return;
     platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kConnect);
     ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
-    EXPECT_EQ(frame->paneText(pane::kState), "Connected to demohost[2]");
-    EXPECT_EQ(frame->paneText(pane::kProfile), "DEMO");
-    EXPECT_EQ(frame->toolBarButtons(),
+    EXPECT_EQ(framebars::paneText(*frame, pane::kState), "Connected to demohost[2]");
+    EXPECT_EQ(framebars::paneText(*frame, pane::kProfile), "DEMO");
+    EXPECT_EQ(framebars::toolBarButtons(*frame),
               std::vector<int>(kToolBarConnectedButtons.begin(), kToolBarConnectedButtons.end()));
     EXPECT_EQ(frame->windowTitle().toStdString(), "demohost[2] - ORVEX Work Station [Version=12.05]");
     EXPECT_TRUE(menuAction(cmd::kDisconnect)->isEnabled());
@@ -207,7 +208,10 @@ TEST_F(FrameTest, CloseWithoutSessionEndsTheLoopAndFreesTheInstanceEntry)
         return;
     platform::postMessage(frame->id(), wm::WM_CLOSEREQUEST);
     EXPECT_EQ(runUntilClosed(), 0);
-    EXPECT_TRUE(frame->mustAbort());
+    // The closed frame follows no more commands.
+    const bool toolBarShown = frame->toolBar()->isVisibleTo(frame);
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kToolBar);
+    EXPECT_EQ(frame->toolBar()->isVisibleTo(frame), toolBarShown);
     app.m_instances.LoadInstanceBlock();
     EXPECT_EQ(app.m_instances.FindInstanceByWnd(app.m_nwin), nullptr);
 }
@@ -276,16 +280,18 @@ TEST_F(FrameTest, SleepCountersAndThePasteFlag)
     start(false);
     if (IsSkipped())
         return;
-    frame->CommWatchSleep(false, false);
-    EXPECT_FALSE(frame->IsCommWatchSlept());
     frame->WdogSleep(true, false);
     frame->WdogSleep(true, false);
     frame->WdogSleep(false, false);
     EXPECT_TRUE(frame->IsWdogSlept());
     frame->WdogSleep(false, true);
     EXPECT_FALSE(frame->IsWdogSlept());
+    // The comm-watch counter holds the watchdog too, and goes no lower than 0.
+    frame->CommWatchSleep(false, false);
     frame->CommWatchSleep(true, false);
-    EXPECT_TRUE(frame->IsWdogSlept()) << "the comm-watch counter holds the watchdog too";
+    EXPECT_TRUE(frame->IsWdogSlept());
+    frame->CommWatchSleep(false, false);
+    EXPECT_FALSE(frame->IsWdogSlept());
     // Without a session the paste flag does not stay set.
     frame->SetPasting(true);
     EXPECT_FALSE(frame->IsPasting());
@@ -312,10 +318,10 @@ TEST_F(FrameTest, APasteWidensTheMessagePaneAndItsEndBringsEveryPaneBack)
     for (int paste = 0; paste < 2; ++paste) {
         host.pasteRunning(true);
         EXPECT_EQ(panesShown(), std::vector<int>{pane::kMessage}) << "the paste's text has the whole bar";
-        EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(ids::kPasting));
+        EXPECT_EQ(framebars::paneText(*frame, pane::kMessage), platform::resources::text(ids::kPasting));
         host.pasteRunning(false);
         EXPECT_EQ(panesShown(), before) << "after paste " << paste + 1;
-        EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(kIdleMessage));
+        EXPECT_EQ(framebars::paneText(*frame, pane::kMessage), platform::resources::text(kIdleMessage));
     }
 }
 
@@ -371,9 +377,9 @@ TEST_F(FrameTest, TheKeyboardHostAnswersFromTheSettingsTheProfileAndTheFrame)
     EXPECT_TRUE(host.lightsByte(lights)) << "the session's profile answers";
 
     host.pasteRunning(true);
-    EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(ids::kPasting));
+    EXPECT_EQ(framebars::paneText(*frame, pane::kMessage), platform::resources::text(ids::kPasting));
     host.pasteRunning(false);
-    EXPECT_EQ(frame->paneText(pane::kMessage), platform::resources::text(kIdleMessage));
+    EXPECT_EQ(framebars::paneText(*frame, pane::kMessage), platform::resources::text(kIdleMessage));
     // The question before a paste stops (headless: its default button, Yes).
     EXPECT_TRUE(host.askStopPaste());
     EXPECT_NE(GetMsgBox_Traces().find(platform::resources::text(ids::kAskStopPaste)), std::string::npos);

@@ -5,6 +5,7 @@
 // clipboard, the font, a new instance, the connection). Also: every menu's mnemonics are
 // unique, and the keys the menus show are the items' shortcuts.
 #include "app/frame/CMainFrame.h"
+#include "FrameBars.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/frame/FrameResources.h"
 #include "app/base/FrameSession.h"
@@ -170,7 +171,7 @@ protected:
         s.selection = selection.exists();
         s.title = frame->windowTitle().toStdString();
         s.clipboard = QGuiApplication::clipboard()->text().toStdString();
-        s.message = frame->paneText(pane::kMessage);
+        s.message = framebars::paneText(*frame, pane::kMessage);
         s.fontHeight = view->profileFont().height;
         s.saveChoice = app.m_model.m_wSaveOnExit;
         for (int id : frameCommands())
@@ -323,8 +324,8 @@ TEST_F(FrameCommands, AFontStepShowsEvenWhileTheFontFollowsTheWindow)
     EXPECT_FALSE(view->fontFollowsWindow());
     EXPECT_EQ(std::abs(view->shownFont().height), before + 1);
     EXPECT_EQ(std::abs(frame->session()->Profile()->m_lfFont.height), before + 1) << "the profile keeps what is shown";
-    EXPECT_NE(frame->paneText(pane::kMessage).find("no longer follows"), std::string::npos)
-        << frame->paneText(pane::kMessage);
+    EXPECT_NE(framebars::paneText(*frame, pane::kMessage).find("no longer follows"), std::string::npos)
+        << framebars::paneText(*frame, pane::kMessage);
 }
 
 TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)

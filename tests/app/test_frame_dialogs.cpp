@@ -347,9 +347,9 @@ TEST_F(FrameDialogs, DisplayAndPreferencesOpenFromTheMenuAndChangeWhatTheySay)
     bool sheetShown = false;
     whenDialogOpens<CMiscelaneous>([&](CMiscelaneous &s) {
         sheetShown = true;
-        s.ShowPage(CMiscelaneous::kAdvanced);
+        dialogtest::clickTabOf(s, s.advanced());
         s.advanced().item<QLineEdit>(1037)->setText("4");
-        s.ClickButton(IDOK);
+        dialogtest::clickSheetButton(s, IDOK);
     });
     command(cmd::kPreferences);
     EXPECT_TRUE(sheetShown);

@@ -4,6 +4,7 @@
 // without a reconnection. After the user says close, the link's end brings no reconnection
 // and no question, and SIGTERM ends the program while a question waits for an answer.
 #include "app/base/FrameSession.h"
+#include "FrameBars.h"
 
 #include "ModalDriver.h"
 #include "ProgramSession.h"
@@ -45,7 +46,7 @@ std::vector<std::string> g_statesAtBoxes;
 int scriptedBox(const std::string &text, unsigned, unsigned)
 {
     g_boxes.push_back(text);
-    g_statesAtBoxes.push_back(g_frame ? g_frame->paneText(pane::kState) : std::string());
+    g_statesAtBoxes.push_back(g_frame ? framebars::paneText(*g_frame, pane::kState) : std::string());
     if (g_answers.empty())
         return msgbox::kIdOk;
     const int answer = g_answers.front();

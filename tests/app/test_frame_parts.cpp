@@ -99,11 +99,9 @@ TEST(KeepAlive, AQuietSessionAsksForAReportOncePerInterval)
 {
     KeepAlive clock;
     EXPECT_FALSE(clock.Check(5000)) << "no interval: never";
-    EXPECT_EQ(clock.lastTraffic(), 0u);
 
     clock.SetInterval(60000);
     EXPECT_FALSE(clock.Check(1000)) << "the first check starts the clock";
-    EXPECT_EQ(clock.lastTraffic(), 1000u);
     EXPECT_FALSE(clock.Check(60999));
     EXPECT_TRUE(clock.Check(61000));
     EXPECT_FALSE(clock.Check(61001)) << "the report counts as traffic";

@@ -2,6 +2,7 @@
 // in what the bars leave, the bar sets and full screen (leaving it puts the placement back),
 // the cursor pane, and a grab of the frame with its bars and the view frame.
 #include "app/frame/CMainFrame.h"
+#include "FrameBars.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/frame/FrameBackground.h"
 #include "app/base/FrameSession.h"
@@ -34,7 +35,7 @@ protected:
         if (const std::string clash = stringTableClash(); !clash.empty())
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
         InstallTerminalSession(app);
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed: " << app.failureCode();
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed";
         frame = app.mainFrame();
         view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
         ASSERT_NE(view, nullptr);
@@ -52,6 +53,7 @@ protected:
     // Lets the window system and the bars' layout requests come round.
     static void settle() { platform::pumpUntil([] { return false; }, 150ms); }
     void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(id)); }
+    QToolBar *floatingMenuBar() const { return frame->findChild<QToolBar *>("FloatingMenuBar"); }
 
     COrvexwsApp app;
     CMainFrame *frame = nullptr;
@@ -68,7 +70,6 @@ protected:
 TEST_F(FrameFontFitTest, TheFontFollowsTheWindowAndEveryRowStaysInside)
 {
     ASSERT_TRUE(view->IsAutoFit());
-    EXPECT_TRUE(frame->IsViewFitted());
     int lastCellHeight = 0;
     for (const QSize size : {QSize(1000, 700), QSize(560, 380), QSize(400, 260)}) {
         frame->resize(size);
@@ -89,7 +90,7 @@ TEST_F(FrameScreenTest, TheViewKeepsItsSizeCentredAndTogglingABarReCentresIt)
 {
     const FrameBackground &bg = *frame->background();
     const QSize cells = view->size();
-    ASSERT_FALSE(frame->IsViewFitted());
+    ASSERT_FALSE(view->IsAutoFit());
     ASSERT_LT(cells.width(), bg.width()) << "the test needs a free area larger than the view";
     auto centred = [&] {
         const QRect r = view->geometry();
@@ -200,21 +201,21 @@ TEST_F(FrameScreenTest, AHiddenMenuBarLeavesAFloatingMenuButtonInsideTheFrame)
     app.m_dwGenOptions |= 0x4000; // "FullScrOFFButton"
     app.m_model.m_nFullScrButtonX = app.m_model.m_nFullScrButtonY = 100000;
     command(cmd::kMenuBar);
-    QToolBar *floating = frame->floatingMenuBar();
+    QToolBar *floating = floatingMenuBar();
     ASSERT_NE(floating, nullptr);
     EXPECT_EQ(floating->windowTitle(), "Menu");
     const QPoint client = frame->mapToGlobal(QPoint(0, 0));
     EXPECT_EQ(floating->pos(), client + QPoint(frame->width() - 50, frame->height() - 50));
     const QPoint kept = floating->pos();
     command(cmd::kMenuBar);
-    EXPECT_EQ(frame->floatingMenuBar(), nullptr);
+    EXPECT_EQ(floatingMenuBar(), nullptr);
     EXPECT_EQ(QPoint(app.m_model.m_nFullScrButtonX, app.m_model.m_nFullScrButtonY), kept);
 
     // At the frame's corner it would cover the tool bar's first button: it stays below the bars.
     app.m_model.m_nFullScrButtonX = app.m_model.m_nFullScrButtonY = 0;
     command(cmd::kMenuBar);
-    ASSERT_NE(frame->floatingMenuBar(), nullptr);
-    const QRect button(frame->floatingMenuBar()->pos(), frame->floatingMenuBar()->size());
+    ASSERT_NE(floatingMenuBar(), nullptr);
+    const QRect button(floatingMenuBar()->pos(), floatingMenuBar()->size());
     const QRect toolBar(frame->toolBar()->mapToGlobal(QPoint(0, 0)), frame->toolBar()->size());
     ASSERT_TRUE(frame->toolBar()->isVisible());
     EXPECT_FALSE(button.intersects(toolBar)) << "the button covers the tool bar";
@@ -223,10 +224,10 @@ TEST_F(FrameScreenTest, AHiddenMenuBarLeavesAFloatingMenuButtonInsideTheFrame)
 TEST_F(FrameScreenTest, TheCursorPaneShowsWhereTheViewsCursorIs)
 {
     frame->UpdatePanes();
-    EXPECT_EQ(frame->paneText(pane::kCursor), "[000,000]");
+    EXPECT_EQ(framebars::paneText(*frame, pane::kCursor), "[000,000]");
     view->SetCursorPos(12, 7);
     frame->UpdatePanes();
-    EXPECT_EQ(frame->paneText(pane::kCursor), "[012,007]");
+    EXPECT_EQ(framebars::paneText(*frame, pane::kCursor), "[012,007]");
 }
 
 TEST_F(FrameScreenTest, GrabOfTheFrameWithItsBarsAndTheViewFrame)

@@ -122,12 +122,14 @@ public:
         ::close(socket);
         socket = -1;
     }
-    size_t waiting() const
+    // What the frame has not read yet of the emulation or the service connection.
+    size_t waiting(int socket) const
     {
         int n = 0;
-        ::ioctl(emulation[0], FIONREAD, &n);
+        ::ioctl(socket, FIONREAD, &n);
         return size_t(n);
     }
+    size_t waiting() const { return waiting(emulation[0]); }
 
     int emulation[2] = {-1, -1}, service[2] = {-1, -1};
     int udp = -1, udpServer = -1, udpStranger = -1;
@@ -174,7 +176,7 @@ protected:
             session = s.get();
             return s;
         };
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed: " << app.failureCode();
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed";
         frame = app.mainFrame();
         session->Connect();
         ASSERT_TRUE(frame->IsConnected());
@@ -207,7 +209,6 @@ TEST_F(FrameSocketTest, HostDataReachesTheEngineInReadsOfAtMostTenThousandBytes)
     ASSERT_TRUE(pumpUntil([&] { return session->emulated.size() == 12000; })) << session->emulated.size();
     ASSERT_GE(session->reads.size(), 2u);
     EXPECT_EQ(session->reads.front(), 10000u);
-    EXPECT_NE(app.keepAlive().lastTraffic(), 0u) << "received data is host traffic";
     EXPECT_TRUE(frame->IsConnected());
 }
 
@@ -282,7 +283,6 @@ TEST_F(FrameSocketTest, TheHostsStopPacketWithAMessageEndsTheSessionWithIt)
     session->hostSends(session->service[1], stopPacket(777));
     ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
     EXPECT_EQ(session->finished, std::vector<unsigned>{777});
-    EXPECT_TRUE(frame->isStopped());
 }
 
 TEST_F(FrameSocketTest, AStopWithoutMessageWaitsForTheEmulationConnectionToEnd)
@@ -290,7 +290,7 @@ TEST_F(FrameSocketTest, AStopWithoutMessageWaitsForTheEmulationConnectionToEnd)
     armService();
     armEmulation();
     session->hostSends(session->service[1], stopPacket(0));
-    ASSERT_TRUE(pumpUntil([&] { return frame->isStopped(); }));
+    ASSERT_TRUE(pumpUntil([&] { return session->waiting(session->service[0]) == 0; })) << "the STOP was not read";
     platform::pumpUntil([] { return false; }, 100ms);
     EXPECT_TRUE(session->finished.empty()) << "the STOP alone does not finish the session";
     EXPECT_TRUE(frame->IsConnected());
@@ -324,7 +324,6 @@ TEST_F(FrameSocketTest, OverUdpOnlyTheServersWholeStopEndsTheSession)
     session->datagram(session->udpServer, cut);
     platform::pumpUntil([] { return false; }, 100ms);
     EXPECT_TRUE(session->finished.empty()) << "a stranger's or a cut STOP ended the session";
-    EXPECT_FALSE(frame->isStopped());
     session->datagram(session->udpServer, stopPacket(888));
     ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); })) << "the server's STOP was not read";
     EXPECT_EQ(session->finished, std::vector<unsigned>{888});
@@ -373,7 +372,7 @@ TEST_F(FrameSocketTest, AfterTheHostsStopTheCloseWaitEndsWithoutAMessage)
 {
     armService();
     session->hostSends(session->service[1], stopPacket(0));
-    ASSERT_TRUE(pumpUntil([&] { return frame->isStopped(); }));
+    ASSERT_TRUE(pumpUntil([&] { return session->waiting(session->service[0]) == 0; })) << "the STOP was not read";
     session->closeWaitSeconds = 1;
     session->FinishConnection();
     ASSERT_TRUE(pumpUntil([&] { return !session->finished.empty(); }));
@@ -398,9 +397,11 @@ TEST_F(FrameSocketTest, AQuietSessionSendsAKeepAliveReportEachInterval)
     ticks.now = 61000;
     app.CheckKeepAlive();
     EXPECT_EQ(session->keepAliveReports, 1);
-    // Host traffic puts the next report off.
+    // Data from the host puts the next report off.
+    armEmulation();
     ticks.now = 100000;
-    app.ResetKeepAlive();
+    session->hostSends(session->emulation[1], {'z'});
+    ASSERT_TRUE(pumpUntil([&] { return !session->emulated.empty(); }));
     ticks.now = 150000;
     app.CheckKeepAlive();
     EXPECT_EQ(session->keepAliveReports, 1);

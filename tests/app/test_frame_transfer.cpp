@@ -110,7 +110,7 @@ protected:
             session = s.get();
             return s;
         };
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed with code " << app.failureCode();
+        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed";
         frame = app.mainFrame();
         ASSERT_NE(frame, nullptr);
     }

@@ -146,15 +146,10 @@ TEST_F(PrinterTest, AnOldFormLoadsWithEveryFieldAndIsDeletedAtTheNextSave)
     SettingsIo s = section();
     s.write("wDevice", "Plotter");
     s.write("PrtDM", "1025,0,156,0,0,0,2,9,0,0,0,7,0,0,2,1,600,0");
-    std::optional<DevMode> loaded;
-    ASSERT_TRUE(selection.LoadPrinterDevMode(file, loaded));
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->dmFields, 0xFFFFFFFFu);
-    EXPECT_EQ(loaded->dmCopies, 7);
-    EXPECT_EQ(loaded->dmDeviceName, "Plotter");
-
     selection.LoadPrinterSettings(file);
+    ASSERT_TRUE(selection.devMode());
     EXPECT_EQ(selection.devMode()->dmCopies, 7);
+    EXPECT_EQ(selection.devMode()->dmDeviceName, "Plotter");
     selection.SavePrinterSettings(file, false);
     EXPECT_FALSE(section().has("PrtDM"));
     EXPECT_TRUE(section().has("NewPrtDM"));

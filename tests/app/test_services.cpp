@@ -4,7 +4,6 @@
 #include "shell/ProgramUtils.h"
 #include "app/frame/CMainFrame.h"
 #include "app/widgets/ClipboardText.h"
-#include "app/widgets/CompactText.h"
 #include "app/wiring/HostTarget.h"
 
 #include "platform/messagequeue.h"
@@ -128,24 +127,6 @@ TEST(FrameLinks, NoticesOfMissingSubsystemsAreQuiet)
     EXPECT_EQ(platform::sendMessage(frame.id(), wm::WM_COMMNOTIFY, 100, 0), 0);
     EXPECT_EQ(platform::sendMessage(frame.id(), wm::WM_MODEMCONNECTIONLOST, 0, 0, {'N', 'O', ' ', 'C', 'D'}), 0);
     EXPECT_FALSE(frame.IsConnected());
-}
-
-TEST(CompactText, MiddleOfAPathGivesWayFirstThenLeadingCharacters)
-{
-    const QFontMetrics metrics{QFont()};
-    const std::string path = "home/user/projects/demo/file.txt";
-    auto width = [&](const char *s) { return metrics.horizontalAdvance(QString::fromUtf8(s)); };
-    EXPECT_EQ(CompactTextToWidth(metrics, width("home/user/projects/demo/file.txt"), path, '/'), path);
-    EXPECT_EQ(CompactTextToWidth(metrics, width("home/.../projects/demo/file.txt"), path, '/'),
-              "home/.../projects/demo/file.txt");
-    EXPECT_EQ(CompactTextToWidth(metrics, width("home/.../file.txt"), path, '/'), "home/.../file.txt");
-    // Too narrow for any "...": the longest tail that fits.
-    const std::string tail = CompactTextToWidth(metrics, width("file.txt"), path, '/');
-    ASSERT_FALSE(tail.empty());
-    EXPECT_TRUE(path.ends_with(tail)) << tail;
-    EXPECT_LE(width(tail.c_str()), width("file.txt"));
-    EXPECT_GT(width(path.substr(path.size() - tail.size() - 1).c_str()), width("file.txt"));
-    EXPECT_EQ(CompactTextToWidth(metrics, 0, "abc", 0), "");
 }
 
 } // namespace

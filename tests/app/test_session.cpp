@@ -2,6 +2,7 @@
 // connected state, typed keys reaching the host as scan codes, the host's answer on the
 // screen, and the close that ends the session first.
 #include "app/wiring/CycleSession.h"
+#include "FrameBars.h"
 #include "app/base/FrameSession.h"
 #include "app/frame/SendDlgChoices.h"
 
@@ -94,7 +95,7 @@ TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)
     ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
     ASSERT_TRUE(pumpFor([&] { return screenText().find("READY") != std::string::npos; }))
         << screenText();
-    EXPECT_EQ(frame->paneText(pane::kState).rfind("Connected to CYCLEHOST", 0), 0u) << frame->paneText(pane::kState);
+    EXPECT_EQ(framebars::paneText(*frame, pane::kState).rfind("Connected to CYCLEHOST", 0), 0u) << framebars::paneText(*frame, pane::kState);
     ASSERT_EQ(host->sessions().size(), 1u);
     EXPECT_EQ(host->sessions()[0].encryption, 0) << "the link runs plain unless encryption is configured";
 

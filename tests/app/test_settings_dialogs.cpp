@@ -144,23 +144,23 @@ TEST_F(SettingsDialogs, TheRemoteGuiAndEncryptionPagesArePagesOfTheSheetAndStore
     {
         CMiscelaneous withoutRemoteGui(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kEncryption);
         EXPECT_EQ(withoutRemoteGui.GetPageCount(), 4) << "general, folders, advanced values, encryption";
-        EXPECT_EQ(withoutRemoteGui.GetActivePage(), withoutRemoteGui.GetPage(3));
+        EXPECT_EQ(dialogtest::frontTabIndex(withoutRemoteGui), 3);
     }
     core.SetExtOption(ext::kDwmSupport, true);
     CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kEncryption);
     ASSERT_EQ(sheet.GetPageCount(), 5);
     const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
-        EXPECT_EQ(s.GetActivePage(), s.GetPage(CMiscelaneous::kEncryption));
-        connection::ui::CEncrCfg *encryption = s.encryptionPage();
+        auto *encryption = dialogtest::findWidget<connection::ui::CEncrCfg>(s);
         ASSERT_NE(encryption, nullptr);
+        EXPECT_TRUE(dialogtest::frontTab(s)->isAncestorOf(encryption)) << "the sheet opens on the page asked for";
         encryption->item<QCheckBox>(connection::ui::CEncrCfg::kEnable)->setChecked(true);
         saveGrab(s, "preferences_encryption");
-        s.ShowPage(CMiscelaneous::kRemoteGui);
-        connection::ui::CDWMDlg *remoteGui = s.remoteGuiPage();
+        auto *remoteGui = dialogtest::findWidget<connection::ui::CDWMDlg>(s);
         ASSERT_NE(remoteGui, nullptr);
+        dialogtest::clickTabOf(s, *remoteGui);
         remoteGui->item<QCheckBox>(connection::ui::CDWMDlg::kDwmSupport)->setChecked(true);
         saveGrab(s, "preferences_remote_gui");
-        s.ClickButton(IDOK);
+        dialogtest::clickSheetButton(s, IDOK);
     });
     ASSERT_EQ(rc, IDOK);
     EXPECT_TRUE(core.m_model.m_bEncryption);
@@ -195,7 +195,7 @@ TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFil
         advanced.ClickButton(1040);
         EXPECT_FALSE(advanced.GetDlgItem(1043)->isEnabled()); // the identifier is read-only here
         saveGrab(s, "preferences_advanced");
-        s.ClickButton(IDOK);
+        dialogtest::clickSheetButton(s, IDOK);
     });
     ASSERT_EQ(rc, IDOK);
     EXPECT_TRUE(sheet.m_bChanged);
@@ -244,7 +244,7 @@ TEST_F(SettingsDialogs, CancelChangesNothingAndAnUntouchedOkKeepsTheKeepAlive)
                 s.SetActivePage(0);
                 s.general().item<QCheckBox>(20002)->setChecked(false);
             }
-            s.ClickButton(button);
+            dialogtest::clickSheetButton(s, button);
         });
         EXPECT_FALSE(sheet.m_bChanged);
         EXPECT_EQ(core.m_model.m_dwKeepAliveMs, 90000u);
@@ -267,11 +267,11 @@ TEST_F(SettingsDialogs, AdvancedValuesRefuseOutOfRangeNumbersAndForceSkipWhenRec
         // Without Hostgate support the ports and channels are hidden.
         EXPECT_FALSE(page.GetDlgItem(7004)->isVisible());
         setText(page, 1037, "9");
-        s.ClickButton(IDOK);
+        dialogtest::clickSheetButton(s, IDOK);
         EXPECT_EQ(g_boxes.size(), 1u);
         EXPECT_TRUE(s.isVisible()); // the sheet stays open on the refused number
         setText(page, 1037, "8");
-        s.ClickButton(IDOK);
+        dialogtest::clickSheetButton(s, IDOK);
     });
     EXPECT_EQ(core.m_model.m_byReconnect, 2);
     EXPECT_EQ(core.m_model.m_byMaxSessions, 8);
@@ -318,10 +318,9 @@ TEST_F(SettingsDialogs, OptionPagesKeepHiddenBitsSortTheirItemsAndKeepTheWebUpda
     core.SetGenOption(gen::kZmBatch, true);
     core.m_dwMMOptions = 0x40000006;                  // row 1121 neither
     CAdvFeatures sheet(ids::kAdvFeaturesCaption, core, {}, nullptr, 0);
-    ASSERT_NE(sheet.tablePage(1), nullptr);
-    ASSERT_NE(sheet.tablePage(3), nullptr);
     runSheet<CAdvFeatures>(sheet, [&](CAdvFeatures &s) {
-        CGenTogOpt &features = *s.tablePage(1);
+        ASSERT_NE(dialogtest::frontTab<CGenTogOpt>(s), nullptr);
+        CGenTogOpt &features = *dialogtest::frontTab<CGenTogOpt>(s);
         auto *tree = features.item<QTreeWidget>(1199);
         EXPECT_EQ(findItem(features, 1100), nullptr);
         EXPECT_EQ(tree->topLevelItemCount(), 20);
@@ -331,12 +330,13 @@ TEST_F(SettingsDialogs, OptionPagesKeepHiddenBitsSortTheirItemsAndKeepTheWebUpda
             tree->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
         saveGrab(s, "advanced_features");
         s.SetActivePage(2);
-        QTreeWidgetItem *internet = findItem(*s.tablePage(3), 1261);
+        ASSERT_NE(dialogtest::frontTab<CGenTogOpt>(s), nullptr);
+        QTreeWidgetItem *internet = findItem(*dialogtest::frontTab<CGenTogOpt>(s), 1261);
         EXPECT_NE(internet, nullptr); // the web-update rows are offered
         if (internet)
             internet->setCheckState(0, Qt::Checked);
         saveGrab(s, "advanced_compatibility");
-        s.ClickButton(IDOK);
+        dialogtest::clickSheetButton(s, IDOK);
     });
     EXPECT_TRUE(core.IsGenOptionOn(gen::kTcpServiceChannel));
     EXPECT_FALSE(core.IsGenOptionOn(gen::kZmBatch));
@@ -375,7 +375,7 @@ TEST_F(SettingsDialogs, ChoosingUdpClearsNeverUdpWithQWindows)
         EXPECT_TRUE(page.item<QRadioButton>(7005)->isChecked());
         page.ClickButton(7004);
         setText(page, 1043, "0xABC");
-        s.ClickButton(IDOK);
+        dialogtest::clickSheetButton(s, IDOK);
     });
     EXPECT_FALSE(core.IsGenOptionOn(gen::kTcpServiceChannel));
     EXPECT_FALSE(core.IsExtOptionOn(0x8));

@@ -63,12 +63,6 @@ TEST(WindowList, ShortcutsOneDigitAndTwoDigits)
     EXPECT_EQ(WindowListText(12, "x"), "1&2 x\tAlt+Shift+2");
 }
 
-TEST(Caption, SessionTextIsCutAtTheSecondLastDash)
-{
-    EXPECT_EQ(SessionTextOfCaption("host[2] - ORVEX Work Station [Version=3.20-E1]"), "host[2] ");
-    EXPECT_EQ(SessionTextOfCaption("no dashes"), "no dashes");
-}
-
 TEST(Caption, VersionInfoShortAndLongEncryptionTags)
 {
     EXPECT_EQ(VersionInfo("Version", 320, 0, {}, true), "Version=3.20");

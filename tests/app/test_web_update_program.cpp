@@ -83,13 +83,13 @@ protected:
             if (whileOpen)
                 whileOpen();
             sheet.SetActivePage(2);
-            auto *tree = sheet.tablePage(3)->item<QTreeWidget>(1199);
+            auto *tree = dialogtest::frontTab<CGenTogOpt>(sheet)->item<QTreeWidget>(1199);
             for (QTreeWidgetItem *item : tree->findItems("Web update: Internet use allowed", Qt::MatchExactly)) {
                 EXPECT_EQ(item->checkState(0), Qt::Unchecked) << "off by default";
                 item->setCheckState(0, Qt::Checked);
                 allowed = true;
             }
-            sheet.ClickButton(IDOK);
+            dialogtest::clickSheetButton(sheet, IDOK);
         });
         platform::sendMessage(frame->id(), wm::WM_COMMAND, diag::kAdvFeatures);
         return allowed;

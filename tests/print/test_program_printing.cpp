@@ -114,16 +114,20 @@ TEST(PrintSetup, ListsTheQueuesWithTheDefaultMarkedAndKeepsTheChoice)
         auto *dialog = dynamic_cast<PrintSetupDialog *>(w);
         if (!dialog)
             return;
-        for (int i = 0; i < dialog->queueList()->count(); ++i)
-            listed.push_back(dialog->queueList()->itemText(i).toStdString());
+        auto *queues = dialog->findChild<QComboBox *>("PrinterName");
+        auto *papers = dialog->findChild<QComboBox *>("PaperSize");
+        auto *landscape = dialog->findChild<QRadioButton *>("Landscape");
+        ASSERT_TRUE(queues && papers && landscape);
+        for (int i = 0; i < queues->count(); ++i)
+            listed.push_back(queues->itemText(i).toStdString());
         preselected = dialog->queue();
         dialogtest::saveGrab(*dialog, "print_setup");
-        dialog->queueList()->setCurrentIndex(dialog->queueList()->findData(printtest::PrivateCupsd::kQueue));
+        queues->setCurrentIndex(queues->findData(printtest::PrivateCupsd::kQueue));
         // A raw queue describes no paper, and takes any: the common sizes are offered.
-        for (int i = 0; i < dialog->paperList()->count(); ++i)
-            rawPapers.push_back(dialog->paperList()->itemText(i).toStdString());
-        dialog->paperList()->setCurrentIndex(1);
-        dialog->landscapeButton()->setChecked(true);
+        for (int i = 0; i < papers->count(); ++i)
+            rawPapers.push_back(papers->itemText(i).toStdString());
+        papers->setCurrentIndex(1);
+        landscape->setChecked(true);
         dialog->accept();
     });
     app.printers().OnFilePrintSetup();

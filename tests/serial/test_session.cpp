@@ -20,6 +20,7 @@
 #include "support/LibraryBoxes.h"
 #include "support/MsgBoxes.h"
 #include "platform/paths.h"
+#include "transfer/ui/CZMinterface.h"
 #include "transfer/ui/ReceiveOfferDlg.h"
 #include "platform/messagequeue.h"
 #include "RwmHostFrames.h"
@@ -223,6 +224,14 @@ protected:
         peerStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return true;
     }
+    // A transfer on the line shows its progress window while it runs.
+    static bool transferWindowOpen()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (dynamic_cast<transfer::CZMinterface *>(w) && w->isVisible())
+                return true;
+        return false;
+    }
 
     SocatPair pair;
     pid_t peerProgram = -1;
@@ -256,12 +265,9 @@ TEST_F(SerialSessionTest, TheLoopBackTestPassesOnAWholeEchoAndTellsWhereAShortOn
         loopback.emplace(c.dropAt);
         // "/SERIAL_TEST" posts the command; the frame's start question is answered OK.
         platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSerialTest);
-        ASSERT_TRUE(pumpFor([&] { return frame->serialTest() && frame->serialTest()->serialRunning(); }))
-            << "the test did not start";
         // A short echo waits for the period's end (10 s).
-        ASSERT_TRUE(pumpFor([&] { return !frame->serialTest()->serialRunning(); }, 20s)) << "the test did not end";
-        const std::string boxes = GetMsgBox_Traces();
-        EXPECT_NE(boxes.find(c.report), std::string::npos) << boxes;
+        EXPECT_TRUE(pumpFor([&] { return GetMsgBox_Traces().find(c.report) != std::string::npos; }, 20s))
+            << GetMsgBox_Traces();
         // The session ends after the report (the emulation test is not taken up): connect again.
         pumpFor([&] { return !frame->IsConnected(); });
         if (!frame->IsConnected())
@@ -502,7 +508,7 @@ TEST_F(SerialSessionBoxes, AHostsSzOnTheLineIsReceivedIntoTheTransferFolder)
         return;
     const std::filesystem::path arrived = platform::paths::userDataDir() / "Transfer" / "PAYLOAD.BIN";
     // The receive runs inside the events it pumps: the test sees its end.
-    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "sz still runs";
+    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !transferWindowOpen(); }, 60s)) << "sz still runs";
     EXPECT_EQ(peerStatus, 0);
     EXPECT_TRUE(fileText(arrived) == payload) << fileText(arrived).size() << " of " << payload.size() << " bytes";
     pair.peerWrite("\r\n$ after sz");
@@ -527,11 +533,10 @@ TEST_F(SerialSessionBoxes, AHostsYmodemBatchCommandReceivesTheBatchIntoTheTransf
     receiveEveryOffer();
     pair.peerWrite("rb\r");
     // The command alone starts the receive: the sender says nothing until it is asked.
-    ASSERT_TRUE(pumpFor([&] { return frame->IsZmodemRunning(); })) << "the batch command started no receive";
     runOnPeer({"sb", "-q", "FIRST.BIN", "SECOND.BIN"}, hostFolder);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "sb still runs";
+    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !transferWindowOpen(); }, 60s)) << "sb still runs";
     EXPECT_EQ(peerStatus, 0);
     for (const auto &[name, payload] : batch) {
         const std::string arrived = fileText(platform::paths::userDataDir() / "Transfer" / name);
@@ -565,7 +570,7 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
     if (HasFatalFailure())
         return;
     platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSendFile);
-    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "rz still runs";
+    ASSERT_TRUE(pumpFor([&] { return peerEnded() && !transferWindowOpen(); }, 60s)) << "rz still runs";
     EXPECT_EQ(peerStatus, 0);
     EXPECT_EQ(offeredFolder, (platform::paths::userDataDir() / "Transfer").string());
     EXPECT_TRUE(fileText(hostFolder / "outgoing.bin") == payload) << fileText(hostFolder / "outgoing.bin").size();
@@ -629,13 +634,21 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChose
         return std::optional(std::pair{true, selection});
     };
     platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSendFile);
-    ASSERT_TRUE(pumpFor([&] { return asked && peerEnded() && !frame->IsZmodemRunning(); }, 60s)) << "sz still runs";
+    ASSERT_TRUE(pumpFor([&] { return asked && peerEnded() && !transferWindowOpen(); }, 60s)) << "sz still runs";
     EXPECT_EQ(peerStatus, 0);
     EXPECT_TRUE(fileText(chosen / "incoming.bin") == payload) << fileText(chosen / "incoming.bin").size();
     EXPECT_FALSE(std::filesystem::exists(platform::paths::userDataDir() / "Transfer" / "incoming.bin"));
-    EXPECT_TRUE(frame->zmodemSettings().replace);
-    EXPECT_EQ(frame->zmodemSettings().pcFolder, chosen.string());
     EXPECT_TRUE(g_boxes.empty()) << ::testing::PrintToString(g_boxes);
+    // The next File Transfer offers the choice made.
+    std::optional<transfer::ZmodemSelection> offered;
+    frame->chooseOverLine = [&](const transfer::ZmodemSelection &initial) {
+        offered = initial;
+        return std::optional<std::pair<bool, transfer::ZmodemSelection>>();
+    };
+    platform::postMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kSendFile);
+    ASSERT_TRUE(pumpFor([&] { return offered.has_value(); }));
+    EXPECT_TRUE(offered->replace);
+    EXPECT_EQ(offered->pcFolder, chosen.string());
 }
 
 // The server lists' COM ports: 1 up to the count to explore, each probed; the session's own
