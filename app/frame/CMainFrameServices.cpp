@@ -52,6 +52,7 @@ void CMainFrame::DisableOtherInstances()
     if (m_app.m_activity.IsWndState(kOthersDisabled))
         return;
     m_app.m_activity.SetWndState(kOthersDisabled, true);
+    m_app.m_instances.EnableInstanceWindows(m_app.m_nwin, false);
     updateCommandStates();
 }
 
@@ -60,6 +61,7 @@ void CMainFrame::EnableOtherInstances()
     if (!m_app.m_activity.IsWndState(kOthersDisabled))
         return;
     m_app.m_activity.SetWndState(kOthersDisabled, false);
+    m_app.m_instances.EnableInstanceWindows(m_app.m_nwin, true);
     updateCommandStates();
 }
 
