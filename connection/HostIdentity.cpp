@@ -87,16 +87,7 @@ bool HostFeatures::IsFeatureSupported(const session::profile::CProfile &p, int s
     const std::optional<size_t> i = featureIndex(stringId);
     if (!i)
         return false;
-    const bool supported = supports(p, kFeatures[*i]);
-    if (!supported && !p.m_bLiveReconnect)
-        m_warned[*i] = true;
-    return supported;
-}
-
-bool HostFeatures::warned(int stringId) const
-{
-    const std::optional<size_t> i = featureIndex(stringId);
-    return i && m_warned[*i];
+    return supports(p, kFeatures[*i]);
 }
 
 std::string HostFeatures::UnsupportedFeaturesReport(const session::profile::CProfile &p, bool bForce, bool withDwm)

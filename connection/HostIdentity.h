@@ -44,24 +44,18 @@ struct HostVersion {
 };
 HostVersion ParseHostVersion(std::string_view systemText);
 
-// The host's feature checks of one attempt, with the marks of features already reported.
+// The host's feature checks.
 class HostFeatures {
 public:
     // Keeps the server version: 235 for 0, never above the work station's own; returns it.
     static uint16_t SetServerVersion(session::profile::CProfile &p, uint16_t version);
     // Supported when version checks are skipped or the server's version reaches the feature's;
     // false for an id not in the table.
-    bool IsFeatureSupported(const session::profile::CProfile &p, int stringId);
-    // Every attempt reports unsupported features afresh.
-    void ClearWarned() { m_warned = {}; }
-    bool warned(int stringId) const;
+    static bool IsFeatureSupported(const session::profile::CProfile &p, int stringId);
     // The warning after connecting to an older server: the features it lacks, grouped by the
     // version that brings them (the supported ones too when forced); empty when it lacks none
     // and the report is not forced. The remote GUI counts only when it is allowed at all.
     static std::string UnsupportedFeaturesReport(const session::profile::CProfile &p, bool bForce, bool withDwm);
-
-private:
-    std::array<bool, kFeatures.size()> m_warned{};
 };
 
 // A START or NEWSTART answer into the profile (the process number is one higher on a serial

@@ -135,7 +135,7 @@ bool SessionCycle::DoSerialStart(int &error, bool bRequest)
     }
     HostFeatures::SetServerVersion(m_p, version);
     TakeStartAnswer(m_p, a);
-    if (m_p.m_bModem && !m_features.IsFeatureSupported(m_p, kModemFeature)) {
+    if (m_p.m_bModem && !HostFeatures::IsFeatureSupported(m_p, kModemFeature)) {
         error = err::kSerialStart;
         return false;
     }

@@ -146,7 +146,6 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
 {
     CycleShell &app = cycleShell();
     m_promptPreferred = bPromptPreferred;
-    m_features.ClearWarned();
     if (bFindServer)
         HostFeatures::SetServerVersion(m_p, kWorkStationVersion);
     app.closeProgressBox();
@@ -457,7 +456,7 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
             return false;
         }
         // Terminal-services ids renew without fail here: every login session is its own.
-        if (m_p.m_bTcpService && !m_features.IsFeatureSupported(m_p, feature::kTcpStart)) {
+        if (m_p.m_bTcpService && !HostFeatures::IsFeatureSupported(m_p, feature::kTcpStart)) {
             resetHostIds();
             app.MessageBeep(0);
             m_p.m_bTcpService = 0;
@@ -474,7 +473,7 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
         if ((app.extOptions() & ext::kRemoteGuiAllowed) && m_p.m_bDwmWanted && m_p.m_bDwmAllowed) {
             dwmDecided = true;
             const bool capable = m_p.m_bySrvKind == 3 && (m_p.m_bySrvFlags & 0x40) &&
-                                 m_features.IsFeatureSupported(m_p, feature::kDwm);
+                                 HostFeatures::IsFeatureSupported(m_p, feature::kDwm);
             if (capable && app.tcpPreferred) {
                 dwmStayedOn = true;
             } else if (capable) {
@@ -522,12 +521,12 @@ bool SessionCycle::DecideEncryption(bool &restart, bool &result)
     };
     bool supported = false;
     if (algorithm <= 1) {
-        supported = m_features.IsFeatureSupported(m_p, feature::kEncryption);
+        supported = HostFeatures::IsFeatureSupported(m_p, feature::kEncryption);
         if (!supported)
             return declineUnsupported();
-    } else if (m_features.IsFeatureSupported(m_p, feature::kDesEncryption)) {
+    } else if (HostFeatures::IsFeatureSupported(m_p, feature::kDesEncryption)) {
         supported = true;
-    } else if (m_features.IsFeatureSupported(m_p, feature::kEncryption)) {
+    } else if (HostFeatures::IsFeatureSupported(m_p, feature::kEncryption)) {
         if (app.ask({msg::kDesFallback, msg::format(msg::kDesFallback) + " " + args, Buttons::YesNoDefaultNo}) != session::IDYES)
             return false;
         mode = uint16_t((mode & 0x8000) | 1);

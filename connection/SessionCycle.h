@@ -94,7 +94,6 @@ public:
     bool HostServerAnswered() const { return m_p.IsNetworkLink() || !m_startAssumed; }
 
     session::profile::CProfile &profile() { return m_p; }
-    HostFeatures &features() { return m_features; }
     int lastError() const { return m_error; }
     uint16_t sessionCount() const { return m_sessionCount; }
     uint16_t localEmulationPort() const { return m_localEmulationPort; }
@@ -144,7 +143,6 @@ private:
     std::string where() const; // "server [address:port]" for texts
 
     session::profile::CProfile &m_p;
-    HostFeatures m_features;
     int m_error = 0;
     bool m_promptPreferred = false;
     bool m_afterShutDown = false;

@@ -58,7 +58,6 @@ public:
 
     bool RecvResponse();
     bool SendRequest();
-    bool HasErrorAnswer() const { return m_errorAnswer; }
     void ReportSocketError(const char *caption, bool show, int error);
     void SetAskUser(bool on) { m_bAskUser = on; }
     void SetQuickProbe(bool on) { m_bQuickProbe = on; }
@@ -67,22 +66,15 @@ public:
     std::string PacketMsg() const;
     bool LoopCounter(bool bEnd);
 
-    // --- what callers and tests read
+    // --- what callers read
     int16_t command() const { return m_command; }
     const std::string &caption() const { return m_caption; }
-    bool usesTcp() const { return m_istcp; }
-    bool addressValid() const { return m_addressValid; }
     const sockaddr_in &serverAddress() const { return m_serverAddr; }
     uint16_t port() const { return m_port; }
     const std::string &serverName() const { return m_serverName; }
-    const TryPlan &tryPlan() const { return m_plan; }
-    int currentTry() const { return m_try; }
-    uint32_t skippedBytes() const { return m_skipped; }
-    const PacketHeader &answerHeader() const { return m_answerHeader; }
     // Data bytes the answer announced (the copy holds at most the answer buffer's size).
     size_t answerLength() const { return m_answerHeader.length; }
     std::span<const uint8_t> answerBytes() const { return m_answer; }
-    std::span<const uint8_t> requestBytes() const { return m_request; }
     // Why the last answer was refused, empty when it was not.
     const std::string &answerError() const { return m_answerError; }
 
@@ -99,7 +91,6 @@ public:
     int RecvIfAvailable();
     long TcpSend(const uint8_t *bytes, size_t length);
     long TcpRecv(uint8_t *buffer, size_t size);
-    bool WaitForTcpClose(uint32_t timeoutMs);
     void CloseIfTcp(bool bClose);
 
     // An exchange is waiting for its answer (a handler runs inside its wait).

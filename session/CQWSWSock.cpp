@@ -745,18 +745,6 @@ bool GetSocketIP(CQWSWSock &sock, SOCKET s, std::string *address, uint16_t *port
     return true;
 }
 
-uint16_t GetSocketPort(CQWSWSock &sock, SOCKET s)
-{
-    sockaddr_in local{};
-    socklen_t len = sizeof local;
-    if (sock.getsockname(s, reinterpret_cast<sockaddr *>(&local), &len) == SOCKET_ERROR) {
-        const int error = sock.WSAGetLastError();
-        trace("\nGetSocketPort(%u)->getsockname() failed: WSAGetLastError(): = %u", unsigned(s), unsigned(error));
-        return 0;
-    }
-    return sock.ntohs(local.sin_port);
-}
-
 int FormatSocketInfo(CQWSWSock &sock, SOCKET s, std::string &out, const char *caption)
 {
     std::string address;

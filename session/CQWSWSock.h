@@ -87,9 +87,6 @@ public:
     std::string GetDllDescription() const;
     const WSADATA &startupData() const { return m_wsaData; }
     uint16_t requestedVersion() const { return m_requestedVersion; }
-    const std::string &lastCall() const { return m_lastCall; }
-    // Makes a function missing, as an older library would be (tests, and the test prompt).
-    void dropFunction(Fn fn) { m_found.reset(fn); }
 
     // --- the wrapped calls, with the arguments of the functions of the same names.
     SOCKET accept(SOCKET s, sockaddr *addr, socklen_t *addrlen);
@@ -172,7 +169,6 @@ bool CheckSocketFunction(std::string_view name, bool show);
 // Local address and port of a socket; false without an address string or when the socket has
 // no name.
 bool GetSocketIP(CQWSWSock &sock, SOCKET s, std::string *address, uint16_t *port = nullptr);
-uint16_t GetSocketPort(CQWSWSock &sock, SOCKET s);
 // "\n%s(socket=%u, %s:%u)", left unchanged when the socket has no name.
 int FormatSocketInfo(CQWSWSock &sock, SOCKET s, std::string &out, const char *caption);
 

@@ -350,8 +350,6 @@ bool CPacketFFirst::Do(bool bSendOnly)
     return ok;
 }
 
-std::string CPacketFFirst::foundName() const { return LeReader(findRecord()).text(kFindRecordSize); }
-
 CPacketFNext::CPacketFNext(const PacketProfile *profile, std::span<const uint8_t> findRecord)
     : CFilePacket(profile, cmd::FIND_NEXT)
 {
@@ -371,8 +369,6 @@ bool CPacketFNext::Do(bool bSendOnly)
     }
     return ok;
 }
-
-std::string CPacketFNext::foundName() const { return LeReader(findRecord()).text(kFindRecordSize); }
 
 CPacketDirRead::CPacketDirRead(const PacketProfile *profile, const std::string &path, uint16_t listingValue)
     : CFilePacket(profile, cmd::DIR_READ)

@@ -150,7 +150,6 @@ public:
     bool Do(bool bSendOnly = false) override;
     // The 800-byte find record, its name converted from the host character set.
     std::span<const uint8_t> findRecord() const { return answerBytes().subspan(2, kFindRecordSize); }
-    std::string foundName() const;
 };
 
 class CPacketFNext : public CFilePacket {
@@ -158,7 +157,6 @@ public:
     CPacketFNext(const PacketProfile *profile, std::span<const uint8_t> findRecord);
     bool Do(bool bSendOnly = false) override;
     std::span<const uint8_t> findRecord() const { return answerBytes().subspan(2, kFindRecordSize); }
-    std::string foundName() const;
 };
 
 class CPacketDirRead : public CFilePacket {

@@ -154,8 +154,6 @@ long SendNextPending()
     return ComSend(next.socket, next.bytes.data(), next.bytes.size(), next.flags, next.pacing);
 }
 
-size_t pendingSends() { return g_pending.size(); }
-
 int HandleTcpError(const std::string &context, bool bShow, int error)
 {
     bShow = bShow && shell().IsOptionOn(kOptExtraInfo);

@@ -20,7 +20,6 @@ size_t SerialSend(const uint8_t *bytes, size_t length, uint16_t pacing);
 // Queues a copy for the socket it was meant for.
 bool QueuePendingSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, uint16_t pacing);
 long SendNextPending();
-size_t pendingSends();
 
 int HandleTcpError(const std::string &context, bool bShow, int error);
 int TraceWinsockError(const char *prefix);

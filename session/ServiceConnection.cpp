@@ -65,7 +65,6 @@ std::optional<ServiceConnection::Datagram> keepRead(long n, std::span<uint8_t> b
 } // namespace
 
 SOCKET ServiceConnection::serviceSocket() { return state().socket; }
-bool ServiceConnection::tcpConnected() { return state().connected; }
 bool ServiceConnection::linkOutOfStep() { return state().encryption && !state().encryption->linkError().ok(); }
 
 void ServiceConnection::beginOpening(SOCKET s)

@@ -25,7 +25,6 @@ public:
     static constexpr size_t kMaxDatagram = 65536;
 
     static SOCKET serviceSocket();
-    static bool tcpConnected();
     // The service connection's link object met a frame it cannot decrypt: nothing more can
     // be read from that connection.
     static bool linkOutOfStep();

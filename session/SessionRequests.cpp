@@ -81,10 +81,6 @@ bool CPacketWho::Do(bool bSendOnly)
 }
 
 std::string CPacketWho::name() const { return reader(answerBytes()).text(kWhoNameField); }
-uint8_t CPacketWho::serverMode() const { return answerBytes()[29]; }
-uint8_t CPacketWho::serverType() const { return answerBytes()[30]; }
-int16_t CPacketWho::availability() const { return int16_t(platform::loadLe16(&answerBytes()[31])); }
-uint16_t CPacketWho::serverVersion() const { return platform::loadLe16(&answerBytes()[33]); }
 
 // --- START and NEWSTART
 

@@ -28,11 +28,9 @@ public:
                const uint16_t *port = nullptr, const bool *useTcp = nullptr);
     bool Do(bool bSendOnly = false) override;
 
+    // The server's name; the other fields are read with the server search's reader of WHO
+    // answers, which serves the broadcast's answers too.
     std::string name() const;
-    uint8_t serverMode() const;
-    uint8_t serverType() const;
-    int16_t availability() const;
-    uint16_t serverVersion() const;
 };
 
 struct StartAnswer {
@@ -79,7 +77,6 @@ public:
     static constexpr size_t kRequestSize = 16, kAnswerSize = 4096, kEntrySize = 23;
     CPacketWhere(const PacketProfile *profile, bool waitEndless);
     bool Do(bool bSendOnly = false) override;
-    size_t numres_where() const { return m_entries; }
     std::vector<WhereEntry> entries() const;
 
 private:

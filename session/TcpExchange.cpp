@@ -1,6 +1,5 @@
 // The exchange's side of the TCP service connection: the opening, with the encryption
-// negotiation of a new connection, the reads and writes of a TCP exchange, and the wait for
-// the host to close the connection.
+// negotiation of a new connection, and the reads and writes of a TCP exchange.
 #include "session/CPacket.h"
 
 #include "session/PacketCommands.h"
@@ -15,7 +14,6 @@
 namespace session {
 namespace {
 
-constexpr size_t kScrapSize = 1024;
 // The connection wait looks at the socket this often between messages.
 constexpr int kConnectSliceMs = 100;
 
@@ -185,32 +183,6 @@ long CPacket::TcpRecv(uint8_t *buffer, size_t size)
     if (!m_istcp || s == INVALID_SOCKET)
         return -1;
     return SocketRecv(s, buffer, size, 0);
-}
-
-bool CPacket::WaitForTcpClose(uint32_t timeoutMs)
-{
-    const uint64_t start = shell().clock().nowMs();
-    uint64_t shownSeconds = UINT64_MAX;
-    uint8_t scrap[kScrapSize];
-    for (;;) {
-        if (serviceSocket() == INVALID_SOCKET || packetcanceled)
-            break;
-        const long n = TcpRecv(scrap, sizeof scrap);
-        if (n < 0 && wsock().WSAGetLastError() != WSAEWOULDBLOCK)
-            break;
-        shell().PeekAndPump();
-        const uint64_t elapsed = (shell().clock().nowMs() - start) / 1000;
-        if (timeoutMs != 0) {
-            if (elapsed > timeoutMs / 1000)
-                break;
-            if (elapsed != shownSeconds) {
-                shownSeconds = elapsed;
-                shell().showCountDown(std::to_string(timeoutMs / 1000 - std::min<uint64_t>(elapsed, timeoutMs / 1000)));
-            }
-        }
-        shell().clock().idle(std::chrono::milliseconds(10), serviceSocket());
-    }
-    return serviceSocket() == INVALID_SOCKET;
 }
 
 void CPacket::CloseIfTcp(bool bClose)

@@ -594,7 +594,7 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     }
     link.serverVersion = m->profile.m_wServerVersion;
     link.oldHost = connection::IsOldHost(m->profile);
-    link.longNames = m->cycle.features().IsFeatureSupported(m->profile, connection::feature::kLongFileNames);
+    link.longNames = connection::HostFeatures::IsFeatureSupported(m->profile, connection::feature::kLongFileNames);
     return link;
 }
 

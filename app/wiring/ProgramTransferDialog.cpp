@@ -4,6 +4,7 @@
 #include "app/frame/COrvexwsApp.h"
 #include "app/base/FrameSession.h"
 #include "app/peripherals/ProgramNetwork.h"
+#include "session/profile/CProfile.h"
 #include "shell/QWSMessageBox.h"
 
 #include "platform/paths.h"
@@ -46,6 +47,19 @@ SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValue
     return v;
 }
 
+namespace {
+
+// The lock keys may have changed while the dialog held the keyboard: on a serial link the
+// host hears the keyboard lights again when it closes.
+void resendSerialLights(const CMainFrame &frame)
+{
+    if (FrameSession *session = frame.session())
+        if (session::profile::CProfile *profile = session->Profile())
+            profile->UpdateSerialLights();
+}
+
+} // namespace
+
 std::unique_ptr<transfer::CSendDlg> ProgramTransferDialog::open(const SendDlgValues &values,
                                                                  const transfer::FtxLink &link, bool maySend,
                                                                  bool mayReceive, transfer::TransferPrompts &prompts)
@@ -83,6 +97,7 @@ std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &val
     const auto dialog = open(values, *link, maySend, mayReceive, prompts);
     const bool confirmed = dialog->exec() == QDialog::Accepted;
     keep(*dialog);
+    resendSerialLights(m_frame);
     if (!confirmed)
         return std::nullopt;
     return ValuesOf(dialog->record(), values);
@@ -97,7 +112,9 @@ std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendD
         return std::nullopt;
     transfer::QtTransferPrompts prompts(&m_frame);
     const auto dialog = open(values, *link, true, true, prompts);
-    if (!dialog->SendDroppedFiles(files))
+    const bool sent = dialog->SendDroppedFiles(files);
+    resendSerialLights(m_frame);
+    if (!sent)
         return std::nullopt;
     return ValuesOf(dialog->record(), values);
 }

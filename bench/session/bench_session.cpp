@@ -70,7 +70,7 @@ void packetRoundTrips(benchmark::State &state)
             state.SkipWithError("no answer");
             break;
         }
-        benchmark::DoNotOptimize(who.serverVersion());
+        benchmark::DoNotOptimize(who.name());
     }
     state.counters["round_trips"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     ws.closesocket(shell.udp);

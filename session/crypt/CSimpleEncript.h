@@ -85,7 +85,6 @@ public:
     void SuppressKeyFile(bool suppress) { m_keyFileSuppressed = suppress; }
     std::string GetHostKeyFileName(bool convert) const;
     std::span<const uint8_t> key() const { return {m_key.data(), m_keyLength}; }
-    uint32_t keyOffset() const { return m_keyOffset; }
 
     // --- sending
     // Sends data through the bound sink: framed and encrypted while encrypting, as it is

@@ -259,16 +259,6 @@ TripleDesKeySchedules makeTripleDesKeySchedules(uint64_t first, uint64_t second,
     return {makeDesKeySchedule(first), makeDesKeySchedule(second), makeDesKeySchedule(third)};
 }
 
-void desEncryptBlock(const DesKeySchedule &ks, std::span<uint8_t, 8> block)
-{
-    store(block.data(), des<false>(ks, load(block.data())));
-}
-
-void desDecryptBlock(const DesKeySchedule &ks, std::span<uint8_t, 8> block)
-{
-    store(block.data(), des<true>(ks, load(block.data())));
-}
-
 void desCbcEncrypt(const DesKeySchedule &ks, uint64_t iv, std::span<uint8_t> buf)
 {
     cbcEncrypt([&](Halves h) { return des<false>(ks, h); }, iv, buf);

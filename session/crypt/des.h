@@ -33,9 +33,6 @@ bool isDesWeakKey(uint64_t key);
 DesKeySchedule makeDesKeySchedule(uint64_t key);
 TripleDesKeySchedules makeTripleDesKeySchedules(uint64_t first, uint64_t second, uint64_t third);
 
-void desEncryptBlock(const DesKeySchedule &ks, std::span<uint8_t, 8> block);
-void desDecryptBlock(const DesKeySchedule &ks, std::span<uint8_t, 8> block);
-
 // CBC in place, starting from iv (8 bytes read the same way as a block). The buffer holds
 // whole 8-byte blocks; a ragged length throws std::invalid_argument.
 void desCbcEncrypt(const DesKeySchedule &ks, uint64_t iv, std::span<uint8_t> buf);

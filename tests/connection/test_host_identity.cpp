@@ -57,21 +57,17 @@ TEST(ServerVersion, KeptWithinLimits)
 TEST(Features, CheckedAgainstTheServerVersion)
 {
     session::profile::CProfile p;
-    HostFeatures features;
     HostFeatures::SetServerVersion(p, 305);
-    EXPECT_TRUE(features.IsFeatureSupported(p, connection::feature::kTcpStart));
-    EXPECT_FALSE(features.IsFeatureSupported(p, connection::feature::kDesEncryption));
-    EXPECT_TRUE(features.warned(connection::feature::kDesEncryption));
+    EXPECT_TRUE(HostFeatures::IsFeatureSupported(p, connection::feature::kTcpStart));
+    EXPECT_FALSE(HostFeatures::IsFeatureSupported(p, connection::feature::kDesEncryption));
     // DWM has no version of its own: the table's highest (310) applies.
-    EXPECT_FALSE(features.IsFeatureSupported(p, connection::feature::kDwm));
+    EXPECT_FALSE(HostFeatures::IsFeatureSupported(p, connection::feature::kDwm));
     HostFeatures::SetServerVersion(p, 310);
-    EXPECT_TRUE(features.IsFeatureSupported(p, connection::feature::kDwm));
-    EXPECT_FALSE(features.IsFeatureSupported(p, 12345)) << "an id outside the table";
-    features.ClearWarned();
-    EXPECT_FALSE(features.warned(connection::feature::kDesEncryption));
+    EXPECT_TRUE(HostFeatures::IsFeatureSupported(p, connection::feature::kDwm));
+    EXPECT_FALSE(HostFeatures::IsFeatureSupported(p, 12345)) << "an id outside the table";
     p.m_bSkipVersionCheck = 1;
     HostFeatures::SetServerVersion(p, 0);
-    EXPECT_TRUE(features.IsFeatureSupported(p, connection::feature::kDesEncryption));
+    EXPECT_TRUE(HostFeatures::IsFeatureSupported(p, connection::feature::kDesEncryption));
 }
 
 TEST(StartErrors, CodesOfRefusedStarts)

@@ -5,6 +5,7 @@
 
 #include "HostileUdpPeer.h"
 #include "LowDescriptors.h"
+#include "SessionTestHost.h"
 
 #include "session/CPacket.h"
 #include "session/crypt/encrypt_negotiation.h"
@@ -556,21 +557,31 @@ TEST_F(CycleTest, RequestsCarryTheLocalHostNameAndTheWindowsOnlyPrinterClass)
     ASSERT_NE(clientName, "orvexws") << "the host's name must differ from the program's for this test";
     profile.m_wPrtClass = 145;
     profile.m_wWinOnlyPrtClass = 241;
-    auto nameIn = [](const session::CPacket &p) {
-        const auto bytes = p.requestBytes();
-        return std::string(reinterpret_cast<const char *>(bytes.data()), strnlen(reinterpret_cast<const char *>(bytes.data()), 30));
+    // The requests go to a host of the wire's tests, which keeps what it received.
+    sessiontest::SessionTestHost requests;
+    auto valuesOf = [&] {
+        session::PacketProfile values = connection::packetValues(profile);
+        values.addressText = "127.0.0.1";
+        values.port = values.lastUsedPort = requests.port();
+        values.useTcp = false;
+        return values;
     };
-    auto printerClassIn = [](const session::CPacket &p) { return platform::loadLe16(p.requestBytes().data() + 29); };
+    auto received = [&](session::CPacket &&packet) {
+        packet.SetAskUser(false);
+        EXPECT_TRUE(packet.Do()) << packet.caption();
+        const std::vector<sessiontest::Request> got = requests.received(packet.command());
+        return got.empty() ? sessiontest::Request{} : got.back();
+    };
 
-    const session::PacketProfile values = connection::packetValues(profile);
-    EXPECT_EQ(nameIn(session::CPacketWho(&values, false)), clientName);
-    EXPECT_EQ(nameIn(session::CPacketSessionList(&values)), clientName);
-    EXPECT_EQ(printerClassIn(session::CPacketStart(&values, 3001, 0xFFFF)), 145);
+    const session::PacketProfile values = valuesOf();
+    EXPECT_EQ(received(session::CPacketWho(&values, false)).text(0, 30), clientName);
+    EXPECT_EQ(received(session::CPacketSessionList(&values)).text(0, 30), clientName);
+    EXPECT_EQ(received(session::CPacketStart(&values, 3001, 0xFFFF)).u16(29), 145);
 
     profile.m_bWinOnly = 1;
-    const session::PacketProfile windowsOnly = connection::packetValues(profile);
-    EXPECT_EQ(printerClassIn(session::CPacketStart(&windowsOnly, 3001, 0xFFFF)), 241);
-    EXPECT_EQ(printerClassIn(session::CPacketNewStart(&windowsOnly, 3001, 0xFFFF)), 241);
+    const session::PacketProfile windowsOnly = valuesOf();
+    EXPECT_EQ(received(session::CPacketStart(&windowsOnly, 3001, 0xFFFF)).u16(29), 241);
+    EXPECT_EQ(received(session::CPacketNewStart(&windowsOnly, 3001, 0xFFFF)).u16(29), 241);
 }
 
 } // namespace

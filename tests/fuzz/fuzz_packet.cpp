@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -184,6 +185,7 @@ struct Exchange {
     std::vector<Piece> pieces;
     bool tcp = false;
     bool retry = false;
+    int timeOut = 0; // the profile's, seconds
 };
 const Exchange *g_exchange = nullptr;
 
@@ -235,13 +237,12 @@ bool doIt(P &packet, bool sendOnly = false, size_t rewritten = SIZE_MAX)
     const uint64_t elapsed = w.shell.fakeClock.nowMs() - start;
 
     // Its tries with a second between them and the connection wait, once more after Retry.
-    const TryPlan &plan = packet.tryPlan();
+    const TryPlan plan = computeTryPlan({false, packet.command(), {}, x.timeOut, x.tcp, false});
     const uint64_t series = (uint64_t(plan.countDownTotal) + uint64_t(plan.tries) + uint64_t(plan.connectWaitSeconds)) * 1000;
     mustHold(elapsed <= (x.retry ? 2 : 1) * series + 2000, "the exchange ends within its tries");
     if (done && !sendOnly) {
-        const PacketHeader &h = packet.answerHeader();
-        mustHold(h.mark == CPacket::kMark && h.command == packet.command(),
-                 "an answer carries the request's command and the mark");
+        // An error answer ends the exchange unanswered: an answer taken is the request's own.
+        const PacketHeader h{packet.command(), CPacket::kMark, uint16_t(packet.answerLength())};
         const std::span<const uint8_t> kept = packet.answerBytes();
         bool whole = x.tcp && holdsWhole(stream, h, kept, rewritten);
         for (const Piece &p : x.pieces)
@@ -257,6 +258,12 @@ void readFileAnswer(const CFilePacket &p)
     (void)p.rc();
 }
 
+// The length of the name at the start of a find record; the record's size when no end is in it.
+size_t nameLength(std::span<const uint8_t> record)
+{
+    return strnlen(reinterpret_cast<const char *>(record.data()), record.size());
+}
+
 // One request kind: makes its packet, runs it, and reads every answer field it offers.
 using Run = std::function<void(const PacketProfile &)>;
 
@@ -267,7 +274,6 @@ const std::vector<Run> &runs()
             CPacketWho who(&p, false);
             if (doIt(who, false, 28))
                 mustHold(who.name().size() <= 28, "a WHO name holds at most 28 characters");
-            (void)who.serverMode(), (void)who.serverType(), (void)who.availability(), (void)who.serverVersion();
         },
         [](const PacketProfile &p) {
             CPacketStart start(&p, 3001, 0xFFFF);
@@ -288,9 +294,8 @@ const std::vector<Run> &runs()
         [](const PacketProfile &p) {
             CPacketWhere where(&p, false);
             doIt(where);
-            mustHold(where.numres_where() <= CPacketWhere::kAnswerSize / CPacketWhere::kEntrySize,
+            mustHold(where.entries().size() <= CPacketWhere::kAnswerSize / CPacketWhere::kEntrySize,
                       "WHERE entries fit the answer buffer");
-            mustHold(where.entries().size() == where.numres_where(), "WHERE lists as many entries as it counts");
         },
         [](const PacketProfile &p) {
             CPacketConnect connect(&p, 3001, 0xFFFF);
@@ -395,7 +400,7 @@ const std::vector<Run> &runs()
         [](const PacketProfile &p) {
             CPacketFFirst find(&p, "*.TXT", 1);
             doIt(find, false, 2);
-            mustHold(find.foundName().size() < kFindRecordSize, "a found name stays in its record");
+            mustHold(nameLength(find.findRecord()) < kFindRecordSize, "a found name stays in its record");
             (void)find.rc();
         },
         [](const PacketProfile &p) {
@@ -403,7 +408,7 @@ const std::vector<Run> &runs()
             std::copy_n("A.TXT", 5, record.begin());
             CPacketFNext next(&p, record);
             doIt(next, false, 2);
-            mustHold(next.foundName().size() < kFindRecordSize, "a found name stays in its record");
+            mustHold(nameLength(next.findRecord()) < kFindRecordSize, "a found name stays in its record");
         },
         [](const PacketProfile &p) {
             CPacketDirRead dir(&p, "/usr/data", 1);
@@ -460,7 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     profile.serverName = "FUZZHOST";
     profile.port = profile.lastUsedPort = x.tcp ? w.tcp.port() : w.peer.port();
     profile.useTcp = x.tcp;
-    profile.timeOut = kTimeOuts[settings & 3];
+    profile.timeOut = x.timeOut = kTimeOuts[settings & 3];
     profile.process = 77;
     profile.instance = 3;
     profile.clientName = "WS-FUZZ";

@@ -14,6 +14,15 @@
 
 namespace sessiontest {
 
+uint16_t boundPort(int socket)
+{
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&local), &len) != 0)
+        return 0;
+    return ntohs(local.sin_port);
+}
+
 void WireTest::SetUp()
 {
     session::setSessionShell(&shell);

@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace sessiontest {
+
+// The local port a socket is bound to (0 when it is not), read from the kernel.
+uint16_t boundPort(int socket);
 
 class WireTest : public ::testing::Test {
 protected:

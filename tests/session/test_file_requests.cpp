@@ -5,6 +5,10 @@
 #include "session/FileRequests.h"
 #include "session/HostCharset.h"
 
+#include <cstring>
+#include <span>
+#include <string>
+
 using namespace session;
 using namespace sessiontest;
 
@@ -34,7 +38,22 @@ protected:
         const auto got = host->received(command);
         return got.empty() ? Request{} : got.back();
     }
+    // The data length of the request as the host received it, sent once without waiting.
+    uint16_t sentLength(CPacket &packet)
+    {
+        shell.fakeClock.advance(1000); // no answer of the one before is awaited any more
+        EXPECT_TRUE(packet.SendRequest()) << packet.caption();
+        settle();
+        return last(packet.command()).length;
+    }
 };
+
+// The name at the start of a find record, as the transfer's listing reads it.
+std::string nameIn(std::span<const uint8_t> record)
+{
+    const char *text = reinterpret_cast<const char *>(record.data());
+    return std::string(text, strnlen(text, record.size()));
+}
 
 TEST_F(FileRequests, PrintPathCodesNeedANegativeHandleAndAUsablePath)
 {
@@ -49,6 +68,7 @@ TEST_F(FileRequests, PrintPathCodesNeedANegativeHandleAndAUsablePath)
         {5, true, OPEN, CLOSE, CREATE, TCP_READ, TCP_WRITE, 262},
         {-5, false, OPEN, CLOSE, CREATE, TCP_READ, TCP_WRITE, 262},
     };
+    shell.fake = true;
     for (const Case &c : cases) {
         g_pathUsable = c.usable;
         CPacketOpen open(&p, "A.TXT", c.handle);
@@ -61,9 +81,9 @@ TEST_F(FileRequests, PrintPathCodesNeedANegativeHandleAndAUsablePath)
         EXPECT_EQ(create.command(), c.create);
         EXPECT_EQ(read.command(), c.tcpRead);
         EXPECT_EQ(write.command(), c.tcpWrite);
-        EXPECT_EQ(open.requestBytes().size(), c.openLength);
-        EXPECT_EQ(read.requestBytes().size(), c.usable && c.handle < 0 ? 8u : 10u);
-        EXPECT_EQ(write.requestBytes().size(), c.usable && c.handle < 0 ? 4u : 6u);
+        EXPECT_EQ(sentLength(open), c.openLength);
+        EXPECT_EQ(sentLength(read), c.usable && c.handle < 0 ? 8u : 10u);
+        EXPECT_EQ(sentLength(write), c.usable && c.handle < 0 ? 4u : 6u);
     }
 }
 
@@ -210,7 +230,7 @@ TEST_F(FileRequests, FolderNamesTravelInTheHostCharacterSet)
     Request q = last(FIND);
     EXPECT_EQ(q.text(2, 256), "CAF\xC9*");
     EXPECT_EQ(q.u16(258), 6);
-    EXPECT_EQ(find.foundName(), "CAF\xE9.TXT");
+    EXPECT_EQ(nameIn(find.findRecord()), "CAF\xE9.TXT");
     EXPECT_EQ(find.findRecord()[272], 0x40);
 
     CPacketFNext next(&p, find.findRecord());
@@ -218,8 +238,10 @@ TEST_F(FileRequests, FolderNamesTravelInTheHostCharacterSet)
     q = last(FIND_NEXT);
     ASSERT_EQ(q.length, 802);
     EXPECT_EQ(q.text(2, 800), "CAF\xE9.TXT"); // the record goes back as it was converted
-    EXPECT_EQ(next.foundName(), "FILE.TXT");
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(next.requestBytes().data() + 2)), "FILE.TXT");
+    EXPECT_EQ(nameIn(next.findRecord()), "FILE.TXT");
+    // The next step goes on from the record just found.
+    ASSERT_TRUE(next.Do());
+    EXPECT_EQ(last(FIND_NEXT).text(2, 800), "FILE.TXT");
 
     CPacketDirRead dir(&p, "/USR/*", 3);
     ASSERT_TRUE(dir.Do());
@@ -233,7 +255,7 @@ TEST_F(FileRequests, FolderNamesTravelInTheHostCharacterSet)
     host->script(FIND, Reaction::answer(Record(802).text(2, "PRICE\xE7.TXT").u8(2 + 272, 0x40)));
     ASSERT_TRUE(euro.Do());
     EXPECT_EQ(last(FIND).text(2, 256), "\xE7*");
-    EXPECT_EQ(euro.foundName(), "PRICE\x80.TXT");
+    EXPECT_EQ(nameIn(euro.findRecord()), "PRICE\x80.TXT");
 }
 
 TEST(HostCharset, TablesAreThePublishedOnes)

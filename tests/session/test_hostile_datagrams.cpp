@@ -50,7 +50,7 @@ protected:
         openServiceSocket();
     }
     static std::vector<uint8_t> genuine() { return HostileUdpPeer::packet(kWho, HostileUdpPeer::whoAnswer("GENUINE")); }
-    uint16_t clientPort() const { return GetSocketPort(wsock(), shell.udpSocket); }
+    uint16_t clientPort() const { return boundPort(shell.udpSocket); }
 
     std::unique_ptr<HostileUdpPeer> peer;
     PacketProfile p;

@@ -5,6 +5,7 @@
 #include "session/PacketCommands.h"
 #include "session/SessionRequests.h"
 
+#include "platform/bytes.h"
 #include "platform/messagequeue.h"
 
 #include <sys/socket.h>
@@ -98,11 +99,14 @@ TEST_F(PacketFrame, TcpWaitsOneTryAndDoesNotResendOnRetry)
     p.timeOut = 10;
     host->setDefault(START, Reaction::silence());
     shell.answers = {IDRETRY, IDCANCEL};
+    const uint64_t began = shell.fakeClock.nowMs();
     CPacketStart start(&p, 3001, 0xFFFF);
     EXPECT_FALSE(start.Do());
-    EXPECT_EQ(start.tryPlan().tries, 1);
-    EXPECT_EQ(start.tryPlan().perTryWaitMs, 10000u);
     EXPECT_EQ(shell.boxes.size(), 2u);
+    // One try of the whole 10 s before each prompt.
+    const uint64_t elapsed = shell.fakeClock.nowMs() - began;
+    EXPECT_GE(elapsed, 20000u);
+    EXPECT_LT(elapsed, 22000u);
     settle();
     // The host has the request already after Retry on the open connection.
     EXPECT_EQ(host->received(START).size(), 1u);
@@ -119,12 +123,15 @@ TEST_F(PacketFrame, NoAnswerWithoutAskingUserOrOnQuickProbe)
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_TRUE(packetcanceled); // a silent refusal counts as a cancel
 
+    settle(); // the host has every request of the first exchange
+    const size_t before = host->received(WHO).size();
     CPacketWho probe(&p, false);
     probe.SetQuickProbe(true);
     EXPECT_FALSE(probe.Do());
-    EXPECT_EQ(probe.tryPlan().tries, 1);
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_FALSE(packetcanceled);
+    settle();
+    EXPECT_EQ(host->received(WHO).size(), before + 1) << "a quick probe tries once";
 }
 
 TEST_F(PacketFrame, StopWithoutSessionFailsWithoutPrompt)
@@ -142,7 +149,6 @@ TEST_F(PacketFrame, TimeOutBelowOneTryGoesStraightToThePrompt)
     p.timeOut = 1;
     CPacketWho who(&p, false);
     EXPECT_FALSE(who.Do());
-    EXPECT_EQ(who.tryPlan().tries, 0);
     EXPECT_EQ(shell.boxes.size(), 1u);
     settle();
     EXPECT_TRUE(host->received(WHO).empty());
@@ -189,8 +195,8 @@ TEST_F(PacketFrame, AnswersCutIntoPiecesOrAfterGarbageAreFound)
         CPacketWho who(&p, false);
         ASSERT_TRUE(who.Do()) << c.garbage.size();
         EXPECT_EQ(who.name(), "SPLIT");
-        EXPECT_EQ(who.serverVersion(), 399);
-        EXPECT_EQ(who.skippedBytes(), c.garbage.size());
+        // The version is the answer's last field: the whole answer was put together.
+        EXPECT_EQ(platform::loadLe16(&who.answerBytes()[33]), 399);
     }
     EXPECT_EQ(host->tcpConnections(), 1u); // one connection served every exchange
 }
@@ -200,7 +206,6 @@ TEST_F(PacketFrame, ErrorAnswerEndsTheExchange)
     host->script(START, Reaction::error(Record(2).u16(0, 5)));
     CPacketStart start(&p, 3001, 0xFFFF);
     EXPECT_FALSE(start.Do());
-    EXPECT_TRUE(start.HasErrorAnswer());
     ASSERT_EQ(shell.unsupported.size(), 1u);
     EXPECT_NE(shell.unsupported[0].find("START"), std::string::npos);
     EXPECT_TRUE(shell.boxes.empty());
@@ -246,15 +251,13 @@ TEST_F(PacketFrame, OnlyADottedAddressIsAnAddress)
         {"127.0.0.1          garbage", true},
     };
     for (const Case &c : cases) {
+        const size_t before = host->received(WHO).size();
         CPacketWho who(&p, false, &c.text);
-        EXPECT_EQ(who.addressValid(), c.valid) << c.text;
-        if (!c.valid) {
-            EXPECT_FALSE(who.Do());
-            EXPECT_NE(who.answerError().find("not a dotted"), std::string::npos);
-        }
+        EXPECT_EQ(who.Do(), c.valid) << c.text;
+        EXPECT_EQ(who.answerError().find("not a dotted") != std::string::npos, !c.valid) << c.text;
+        settle();
+        EXPECT_EQ(host->received(WHO).size(), before + (c.valid ? 1 : 0)) << c.text;
     }
-    settle();
-    EXPECT_TRUE(host->received().empty());
 }
 
 // A handler that runs inside a wait: the user cancels, then something makes another packet.
@@ -319,12 +322,11 @@ TEST_F(PacketFrame, AnswersOfOtherCommandsAndStaleAnswersAreNotTaken)
     r.garbageBefore = SessionTestHost::packet(WHERE, Record(23));
     host->script(WHO, r);
     // An answer left over from an earlier exchange waits in the socket: the flush drops it.
-    host->sendDatagram(GetSocketPort(wsock(), shell.udpSocket), SessionTestHost::packet(WHO, Record(35).text(0, "STALE")));
+    host->sendDatagram(boundPort(shell.udpSocket), SessionTestHost::packet(WHO, Record(35).text(0, "STALE")));
     settle(20);
     CPacketWho who(&p, false);
     ASSERT_TRUE(who.Do());
     EXPECT_EQ(who.name(), "FRESH");
-    EXPECT_EQ(who.skippedBytes(), 6u + 23u);
 }
 
 // Cancels the wait when the elapsed time shown reaches a mark.

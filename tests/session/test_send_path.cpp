@@ -142,7 +142,6 @@ TEST_F(SendPath, SendsDuringAPacedSendFollowInOrderToTheirOwnSocket)
     const uint8_t text[] = {'1', '2', '3'};
     EXPECT_EQ(EmuSend(text, 3, 0, 5), 3);
     EXPECT_EQ(handler.results, (std::vector<long>{1, 1})); // queued, counted as taken
-    EXPECT_EQ(pendingSends(), 0u);
     std::string emulation, second;
     for (const auto &p : pieces(pair[1]))
         emulation += p;

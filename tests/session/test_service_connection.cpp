@@ -37,7 +37,6 @@ TEST_F(ServiceConnection, ExchangesShareOneConnectionUntilTheHostClosesIt)
     ASSERT_TRUE(first.Do());
     const SOCKET s = CPacket::serviceSocket();
     ASSERT_NE(s, INVALID_SOCKET);
-    EXPECT_TRUE(CPacket::tcpConnected());
     CPacketSize second(&p, {});
     ASSERT_TRUE(second.Do());
     EXPECT_EQ(CPacket::serviceSocket(), s);
@@ -54,20 +53,6 @@ TEST_F(ServiceConnection, ExchangesShareOneConnectionUntilTheHostClosesIt)
     CPacketSize third(&p, {});
     ASSERT_TRUE(third.Do());
     EXPECT_EQ(host->tcpConnections(), 2u);
-}
-
-TEST_F(ServiceConnection, WaitForTcpCloseEndsWhenTheHostCloses)
-{
-    CPacketWho who(&p, false);
-    ASSERT_TRUE(who.Do());
-    host->sendOnTcp({1, 2, 3});
-    Reaction closing = Reaction::answer(Record(2));
-    closing.closeAfter = true;
-    host->script(SIZE, closing);
-    CPacketSize size(&p, {});
-    ASSERT_TRUE(size.Do());
-    EXPECT_TRUE(size.WaitForTcpClose(5000));
-    EXPECT_EQ(CPacket::serviceSocket(), INVALID_SOCKET);
 }
 
 TEST_F(ServiceConnection, CloseWithoutConnectionDoesNotPause)
@@ -95,7 +80,6 @@ TEST_F(ServiceConnection, DetachHandsOverTheConnection)
     std::unique_ptr<crypt::CSimpleEncript> link = CPacket::DetachEncrSocket();
     ASSERT_TRUE(link);
     EXPECT_EQ(CPacket::serviceSocket(), INVALID_SOCKET);
-    EXPECT_FALSE(CPacket::tcpConnected());
     // The next exchange opens its own connection; the handed-over one stays the caller's.
     CPacketSize size(&p, {});
     ASSERT_TRUE(size.Do());

@@ -44,10 +44,6 @@ TEST_P(SessionRequests, WhoCarriesTheClientAndReadsTheServer)
     EXPECT_EQ(q.u16(37), 0x1234);
     // A name that fills its 29 bytes is read as its first 28 characters.
     EXPECT_EQ(who.name(), std::string(28, 'N'));
-    EXPECT_EQ(who.serverMode(), 0x21);
-    EXPECT_EQ(who.serverType(), 3);
-    EXPECT_EQ(who.availability(), 5);
-    EXPECT_EQ(who.serverVersion(), 321);
 }
 
 TEST_P(SessionRequests, StartCarriesTheSessionAndReadsTheHost)
@@ -192,7 +188,7 @@ TEST_P(SessionRequests, WhereCountsItsEntries)
         host->script(WHERE, Reaction::answer(r));
         CPacketWhere where(&p, false);
         ASSERT_TRUE(where.Do()) << c.answerLength;
-        EXPECT_EQ(where.numres_where(), c.entries) << c.answerLength;
+        EXPECT_EQ(where.entries().size(), c.entries) << c.answerLength;
         if (c.answerLength >= 23) {
             EXPECT_EQ(where.entries()[0].process, 99);
             EXPECT_EQ(where.entries()[0].ownAddress, 0x0100007Fu);

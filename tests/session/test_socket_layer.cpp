@@ -83,7 +83,6 @@ TEST_F(SocketLayer, LastErrorIsRememberedAcrossReads)
     // A later call that fails differently does not change what a second read says
     // until another wrapped call is made.
     EXPECT_EQ(ws.WSAGetLastError(), WSAEWOULDBLOCK);
-    EXPECT_EQ(ws.lastCall(), "WSAGetLastError()");
     ws.WSASetLastError(10061);
     EXPECT_EQ(ws.WSAGetLastError(), 10061);
 }
@@ -111,10 +110,10 @@ TEST_F(SocketLayer, NonBlockingConnectWouldBlockThenOpens)
 
 TEST_F(SocketLayer, MissingFunctionsGiveTheirTableValues)
 {
+    // After the library is freed (a reload frees it first) no function is there until the
+    // next set-up.
     CQWSWSock &ws = wsock();
-    for (auto fn : {CQWSWSock::fnHtons, CQWSWSock::fnWSAIsBlocking, CQWSWSock::fnInetNtoa, CQWSWSock::fnGethostbyname,
-                    CQWSWSock::fnRecv, CQWSWSock::fnWSAIoctl})
-        ws.dropFunction(fn);
+    ws.FreeDLL();
     EXPECT_EQ(ws.htons(1), 0xFFFF);
     EXPECT_FALSE(ws.WSAIsBlocking());
     EXPECT_EQ(ws.inet_ntoa(in_addr{}), nullptr);
@@ -128,6 +127,8 @@ TEST_F(SocketLayer, MissingFunctionsGiveTheirTableValues)
     shell.links = 0; // no network: a missing function is expected and not reported
     EXPECT_EQ(ws.htons(1), 0xFFFF);
     EXPECT_EQ(shell.boxes.size(), 5u);
+    ASSERT_TRUE(ws.Setup());
+    ASSERT_TRUE(ws.QWS_WSAStartup());
 }
 
 TEST_F(SocketLayer, RepeatedTraceLinesAreCounted)
@@ -151,7 +152,7 @@ TEST_F(SocketLayer, SocketAddressHelpers)
     uint16_t port = 0;
     ASSERT_TRUE(GetSocketIP(wsock(), shell.udpSocket, &address, &port));
     EXPECT_EQ(address, "127.0.0.1");
-    EXPECT_EQ(GetSocketPort(wsock(), shell.udpSocket), port);
+    EXPECT_EQ(port, boundPort(shell.udpSocket));
     std::string info = "unchanged";
     FormatSocketInfo(wsock(), -1, info, "x");
     EXPECT_EQ(info, "unchanged");
@@ -189,7 +190,7 @@ TEST_F(SocketLayer, AsyncSelectPostsReadOnceUntilReadAndThenClose)
     any.sin_addr.s_addr = ws.inet_addr("127.0.0.1");
     ASSERT_EQ(ws.bind(listener, reinterpret_cast<sockaddr *>(&any), sizeof any), 0);
     ASSERT_EQ(ws.listen(listener, 1), 0);
-    const uint16_t port = GetSocketPort(ws, listener);
+    const uint16_t port = boundPort(listener);
     ASSERT_EQ(ws.WSAAsyncSelect(listener, sink.id(), platform::WM_RECEIVECHAR, FD_ACCEPT), 0);
 
     const int peer = ::socket(AF_INET, SOCK_STREAM, 0);

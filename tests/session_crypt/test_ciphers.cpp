@@ -16,13 +16,14 @@ using namespace crypt_test;
 
 namespace {
 
-// The standard's key text is bit 1 first, which is the host's little-endian key number.
+// The standard's key text is bit 1 first, which is the host's little-endian key number. One
+// block in CBC from a zero vector is the block cipher itself.
 uint64_t desKey(std::string_view hex) { return std::stoull(std::string(hex), nullptr, 16); }
 
 std::vector<uint8_t> desEncryptStandardOrder(uint64_t key, std::string_view plainHex)
 {
     auto block = reverseEachBlock(fromHex(plainHex));
-    desEncryptBlock(makeDesKeySchedule(key), std::span<uint8_t, 8>(block.data(), 8));
+    desCbcEncrypt(makeDesKeySchedule(key), 0, std::span<uint8_t>(block.data(), 8));
     return reverseEachBlock(block);
 }
 
@@ -73,7 +74,7 @@ TEST(Des, KnownAnswersInTheHostByteOrder)
     for (const auto &v : kDesVectors) {
         EXPECT_EQ(toHex(desEncryptStandardOrder(desKey(v.key), v.plain)), toHex(fromHex(v.cipher))) << v.key;
         auto block = reverseEachBlock(fromHex(v.cipher));
-        desDecryptBlock(makeDesKeySchedule(desKey(v.key)), std::span<uint8_t, 8>(block.data(), 8));
+        desCbcDecrypt(makeDesKeySchedule(desKey(v.key)), 0, std::span<uint8_t>(block.data(), 8));
         EXPECT_EQ(toHex(reverseEachBlock(block)), toHex(fromHex(v.plain))) << v.key;
     }
 }
@@ -87,7 +88,7 @@ TEST(Des, BlockIsStandardDesOfTheReversedBytes)
     auto ours = data;
     auto ks = makeDesKeySchedule(key);
     for (size_t i = 0; i < ours.size(); i += 8)
-        desEncryptBlock(ks, std::span<uint8_t, 8>(&ours[i], 8));
+        desCbcEncrypt(ks, 0, std::span<uint8_t>(&ours[i], 8));
     auto args = kLegacy;
     args.insert(args.end(), {"-des-ecb", "-K", "8a3f12c47e5b9d20"});
     EXPECT_EQ(toHex(reverseEachBlock(opensslEnc(args, reverseEachBlock(data)))), toHex(ours));
@@ -96,8 +97,8 @@ TEST(Des, BlockIsStandardDesOfTheReversedBytes)
 TEST(Des, ParityBitsAreIgnored)
 {
     std::vector<uint8_t> a(8, 0x5c), b(8, 0x5c);
-    desEncryptBlock(makeDesKeySchedule(0x133457799BBCDFF1), std::span<uint8_t, 8>(a.data(), 8));
-    desEncryptBlock(makeDesKeySchedule(0x133457799BBCDFF1 ^ 0x0101010101010101), std::span<uint8_t, 8>(b.data(), 8));
+    desCbcEncrypt(makeDesKeySchedule(0x133457799BBCDFF1), 0, std::span<uint8_t>(a.data(), 8));
+    desCbcEncrypt(makeDesKeySchedule(0x133457799BBCDFF1 ^ 0x0101010101010101), 0, std::span<uint8_t>(b.data(), 8));
     EXPECT_EQ(a, b);
 }
 

@@ -168,7 +168,6 @@ TEST_F(KeyFiles, KeyFileKeyIsMaskedAndDescribedInTheKeyBlock)
     EXPECT_EQ(k.keyLength, 64);
     EXPECT_EQ(k.fileSize, 1001u);
     EXPECT_EQ(k.checksum, xorOfWords(contents));
-    EXPECT_EQ(k.offset, e.keyOffset());
     EXPECT_LE(k.offset, 1001u - 64u);
     EXPECT_EQ(k.maskLength, 64u);
     EXPECT_EQ(k.fileName, "/Orvex/Encrypt/MYKEYS.QEF:S");
@@ -217,7 +216,7 @@ TEST_F(KeyFiles, KeyFileOfExactly64BytesGivesOffsetZero)
     CSimpleEncript e;
     ASSERT_TRUE(e.SelectAlgorithm(kAlgorithmDes).ok());
     ASSERT_TRUE(e.LoadKeysFile(write("k64", contents)).ok());
-    EXPECT_EQ(e.keyOffset(), 0u);
+    EXPECT_EQ(readKeyBlock(block(e)).offset, 0u);
 }
 
 // The encryption tests: a made key may stay all zeros, and the user may pick a key file's offset.
@@ -248,13 +247,13 @@ TEST_F(KeyFiles, TheEncryptionTestsMayZeroTheKeyAndChooseTheOffset)
     ASSERT_TRUE(e.LoadKeysFile(file).ok());
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0].first, 4096u);
-    EXPECT_EQ(e.keyOffset(), 1000u);
+    EXPECT_EQ(readKeyBlock(block(e)).offset, 1000u);
     typed = 999999; // past the end: the last 64 bytes
     ASSERT_TRUE(e.LoadKeysFile(file).ok());
-    EXPECT_EQ(e.keyOffset(), 4096u - 64u);
+    EXPECT_EQ(readKeyBlock(block(e)).offset, 4096u - 64u);
     typed.reset(); // cancelled: the random offset stays
     ASSERT_TRUE(e.LoadKeysFile(file).ok());
-    EXPECT_EQ(e.keyOffset(), offered.back().second);
+    EXPECT_EQ(readKeyBlock(block(e)).offset, offered.back().second);
 }
 
 TEST_F(KeyFiles, StreamCipherUsesTheFirst16BytesOfAKeyFileKey)
