@@ -216,12 +216,6 @@ std::string CTemplateDlg::GetDlgItemText(int id) const
     return value.toStdString();
 }
 
-void CTemplateDlg::ClickButton(int id)
-{
-    if (auto *button = item<QAbstractButton>(id))
-        button->click();
-}
-
 int CTemplateDlg::DoModal() { return exec(); }
 
 void CTemplateDlg::EndDialog(int result)

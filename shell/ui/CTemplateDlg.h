@@ -40,8 +40,6 @@ public:
     template <class T> T *item(int id) const { return qobject_cast<T *>(GetDlgItem(id)); }
     void SetDlgItemText(int id, const std::string &text);
     std::string GetDlgItemText(int id) const;
-    // Presses a button of the dialog as a click would (nothing when it has none of that id).
-    void ClickButton(int id);
 
     // False when a control's text could not be taken (the control then has the focus).
     bool UpdateData(bool saveAndValidate);

@@ -7,6 +7,7 @@
 #include "shell/ui/CTemplateDlg.h"
 #include "ModalDriver.h"
 
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QDialogButtonBox>
@@ -36,6 +37,13 @@ template <class Dialog> void whenDialogOpens(std::function<void(Dialog &)> act, 
                 act(*dialog);
         },
         timeoutMs);
+}
+
+// Presses a button of the dialog as a user's click does (nothing when it has none of that id).
+inline void clickButton(CTemplateDlg &dialog, int id)
+{
+    if (auto *button = dialog.item<QAbstractButton>(id))
+        button->click();
 }
 
 // The help requests of a stretch of a test, as the trace tells them: each request writes

@@ -122,7 +122,7 @@ private:
         } else if (auto *files = dynamic_cast<CFileDlg *>(w)) {
             app::ui::dialogtest::acceptFileName(*files, m_file);
         } else if (auto *input = dynamic_cast<CGenInput *>(w)) {
-            input->ClickButton(IDOK);
+            app::ui::dialogtest::clickButton(*input, IDOK);
         }
     }
     std::vector<Rule> m_rules;
@@ -294,7 +294,7 @@ TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
         d.SetDlgItemText(CBmpDlg::kNumbers[1], "20");
         d.SetDlgItemText(CBmpDlg::kNumbers[2], "40");
         d.SetDlgItemText(CBmpDlg::kNumbers[3], "30");
-        d.ClickButton(1);
+        app::ui::dialogtest::clickButton(d, 1);
     });
     command(diag::kPictureTest);
     ASSERT_EQ(frame->diagnostics().pictures().windows().size(), 1u);
@@ -311,7 +311,7 @@ TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
     std::string fileShown;
     dialogtest::whenDialogOpens<CBmpDlg>([&](CBmpDlg &d) {
         fileShown = d.GetDlgItemText(CBmpDlg::kFile);
-        d.ClickButton(2);
+        app::ui::dialogtest::clickButton(d, 2);
     });
     command(diag::kPictureTest);
     EXPECT_EQ(fileShown, file.string());

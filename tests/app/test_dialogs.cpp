@@ -127,7 +127,7 @@ TEST_F(Dialogs, HelpIsAskedOnlyForTableControlsAndSaysOnceThatThereIsNoHelpFile)
     // F1 on a table control and the Help button ask again; only the first said so.
     dialog.GetDlgItem(CKeysDialog::kAltKey)->setFocus();
     QApplication::sendEvent(&dialog, &f1);
-    dialog.ClickButton(IDHELP);
+    app::ui::dialogtest::clickButton(dialog, IDHELP);
     EXPECT_EQ(requests.take(), (std::vector<int>{int(HelpCommand::ContextMenu), int(HelpCommand::ControlHelp),
                                                  int(HelpCommand::Context)}));
     ASSERT_EQ(g_boxes.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(Dialogs, TheInvertedBoxClearsTheBitWhenTickedAndSetsItWhenCleared)
             EXPECT_NE(d.GetDlgItemText(CTipOfDay::kMessage).find("] \nUpgrade the host"), std::string::npos);
             saveGrab(d, "tip_of_day");
             d.item<QCheckBox>(CTipOfDay::kCheck)->setChecked(true);
-            d.ClickButton(IDOK);
+            app::ui::dialogtest::clickButton(d, IDOK);
         });
         EXPECT_EQ(tip.DoModal(), IDOK);
     }
@@ -170,7 +170,7 @@ TEST_F(Dialogs, TheInvertedBoxClearsTheBitWhenTickedAndSetsItWhenCleared)
             EXPECT_EQ(d.item<QCheckBox>(CTipOfDay::kCheck)->text(), "Warn me");
             EXPECT_TRUE(d.item<QCheckBox>(CTipOfDay::kCheck)->isChecked());
             d.item<QCheckBox>(CTipOfDay::kCheck)->setChecked(false);
-            d.ClickButton(IDOK);
+            app::ui::dialogtest::clickButton(d, IDOK);
         });
         EXPECT_EQ(tip.DoModal(), IDOK);
     }
@@ -217,10 +217,10 @@ TEST_F(Dialogs, TheNumberFieldTakesOnlySixteenBitNumbers)
             EXPECT_EQ(d.windowTitle(), "Port");
             EXPECT_EQ(d.focusWidget(), d.GetDlgItem(CGenInput::kValue));
             d.item<QLineEdit>(CGenInput::kValue)->setText(c.typed);
-            d.ClickButton(IDOK);
+            app::ui::dialogtest::clickButton(d, IDOK);
             stayedOpen = d.isVisible();
             if (stayedOpen)
-                d.ClickButton(IDCANCEL);
+                app::ui::dialogtest::clickButton(d, IDCANCEL);
         });
         const int result = input.DoModal();
         EXPECT_EQ(result, c.taken ? IDOK : IDCANCEL) << c.typed;
@@ -241,7 +241,7 @@ TEST_F(Dialogs, TheTextFormTakesALineAndCancelKeepsWhatWasGiven)
         EXPECT_TRUE(d.windowTitle().isEmpty());
         saveGrab(d, "gen_input_text");
         d.item<QLineEdit>(CGenInput::kText)->setText("new line");
-        d.ClickButton(IDCANCEL);
+        app::ui::dialogtest::clickButton(d, IDCANCEL);
     });
     EXPECT_EQ(text.DoModal(), IDCANCEL);
     EXPECT_EQ(text.m_strText, "old");
@@ -249,14 +249,14 @@ TEST_F(Dialogs, TheTextFormTakesALineAndCancelKeepsWhatWasGiven)
 
     whenDialogOpens<CGenInput>([](CGenInput &d) {
         d.item<QLineEdit>(CGenInput::kText)->setText("new line");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     EXPECT_EQ(text.DoModal(), IDOK);
     EXPECT_EQ(text.m_strText, "new line");
 
     // A template without the label and the fields opens and closes without complaint.
     CGenInput bare(std::string("x"), "Bare", "", "", CAuxDlg::kMixerTree);
-    whenDialogOpens<CGenInput>([](CGenInput &d) { d.ClickButton(IDOK); });
+    whenDialogOpens<CGenInput>([](CGenInput &d) { app::ui::dialogtest::clickButton(d, IDOK); });
     EXPECT_EQ(bare.DoModal(), IDOK);
     EXPECT_EQ(bare.m_strText, "x");
 }
@@ -282,7 +282,7 @@ TEST_F(Dialogs, TreeItemsGoUnderParentsAddedBeforeThemElseAtTheRoot)
         EXPECT_EQ(tree->currentItem(), mixer) << "the first item added";
         tree->expandAll();
         saveGrab(dlg, "pick_tree");
-        dlg.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(dlg, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
 }
@@ -323,10 +323,10 @@ TEST_F(Dialogs, TheUnsupportedReportNamesTheVersionsOnlyWhenTheHostIsBelow)
     CUnsuppDlg dialog("t", "d", false, 0, 0);
     whenDialogOpens<CUnsuppDlg>([](CUnsuppDlg &d) {
         saveGrab(d, "unsupported");
-        d.ClickButton(kWebUpdateButton);
+        app::ui::dialogtest::clickButton(d, kWebUpdateButton);
         EXPECT_FALSE(d.GetDlgItem(kWebUpdateButton)->isEnabled()) << "no query was started";
         d.item<QCheckBox>(CUnsuppDlg::kDontShow)->setChecked(true);
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(dialog.m_bDontShow);
@@ -367,7 +367,7 @@ TEST_F(Dialogs, TheSpecialKeysDialogWorksInRowsOfItsKeyTables)
         d.item<QComboBox>(CKeysDialog::kSecondModifier)->setCurrentIndex(2);
         d.item<QCheckBox>(CKeysDialog::kPrintScreenKey)->setChecked(true);
         saveGrab(d, "special_keys");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     EXPECT_EQ(keys.DoModal(), IDOK);
     ASSERT_EQ(keys.m_nFunctionKey, 3);
@@ -386,7 +386,7 @@ TEST_F(Dialogs, TheLinkKindInUseCannotBeSwitchedOff)
         EXPECT_TRUE(d.GetDlgItem(CSupport::kSerial)->isEnabled());
         saveGrab(d, "support");
         d.item<QCheckBox>(CSupport::kSerial)->setChecked(true);
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     EXPECT_EQ(support.DoModal(), IDOK);
     EXPECT_EQ(support.m_bNetwork, 1);
@@ -441,9 +441,9 @@ TEST_F(Dialogs, ThePasteTestTypesTheTextWithOneReturnEachTime)
     whenDialogOpens<CPasteTestDlg>([](CPasteTestDlg &d) {
         d.item<QLineEdit>(CPasteTestDlg::kText)->setText("ls");
         saveGrab(d, "paste_test");
-        d.ClickButton(CPasteTestDlg::kTypeText);
-        d.ClickButton(CPasteTestDlg::kTypeText);
-        d.ClickButton(IDCANCEL);
+        app::ui::dialogtest::clickButton(d, CPasteTestDlg::kTypeText);
+        app::ui::dialogtest::clickButton(d, CPasteTestDlg::kTypeText);
+        app::ui::dialogtest::clickButton(d, IDCANCEL);
     });
     EXPECT_EQ(paste.DoModal(), IDCANCEL);
     EXPECT_EQ(host.sent, typed([](terminal::ScanCodeKeyboard &k) {
@@ -471,8 +471,8 @@ TEST_F(Dialogs, ACancelledCharacterTableStopsAndStillEndsWithTheDashedLine)
                 cancel->click();
     };
     whenDialogOpens<CPasteTestDlg>([](CPasteTestDlg &d) {
-        d.ClickButton(CPasteTestDlg::kCharTable);
-        d.ClickButton(IDCANCEL);
+        app::ui::dialogtest::clickButton(d, CPasteTestDlg::kCharTable);
+        app::ui::dialogtest::clickButton(d, IDCANCEL);
     });
     paste.DoModal();
     std::vector<uint8_t> expected = upToA;
@@ -492,17 +492,17 @@ TEST_F(Dialogs, ThePictureTestTakesItsFileNumbersAndSwitches)
         return std::optional<std::string>("/srv/pictures/logo.bmp");
     };
     whenDialogOpens<CBmpDlg>([](CBmpDlg &d) {
-        d.ClickButton(CBmpDlg::kBrowse);
+        app::ui::dialogtest::clickButton(d, CBmpDlg::kBrowse);
         EXPECT_EQ(d.GetDlgItemText(CBmpDlg::kFile), "/srv/pictures/logo.bmp");
         d.item<QLineEdit>(1002)->setText("10");
         d.item<QLineEdit>(1005)->setText("4294967295");
         d.item<QLineEdit>(1006)->setText("-1");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
         EXPECT_TRUE(d.isVisible()) << "a negative number is refused";
         d.item<QLineEdit>(1006)->setText("7");
         d.item<QCheckBox>(1227)->setChecked(true);
         saveGrab(d, "picture_test");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     EXPECT_EQ(bmp.DoModal(), IDOK);
     EXPECT_EQ(askedFolder, "/var/cache/hostfiles");

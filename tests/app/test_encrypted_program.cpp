@@ -118,7 +118,7 @@ TEST_P(EncryptedProgram, KeysAndAnswersCrossTheLinkAcrossTwoConnections)
     // The next connection negotiates a link object of its own; keys never reach the old one.
     // The connect dialog offers the profile's server; OK takes it.
     app::ui::dialogtest::whenDialogOpens<connection::ui::CConnectDialog>(
-        [](connection::ui::CConnectDialog &d) { d.ClickButton(app::ui::IDOK); });
+        [](connection::ui::CConnectDialog &d) { app::ui::dialogtest::clickButton(d, app::ui::IDOK); });
     platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kConnect);
     typeAndSeeTheEcho();
     disconnect();
@@ -202,7 +202,7 @@ TEST_P(EncryptedProgram, TheSplitTestCutsTheTwoFramesWhereTheUserSays)
             w->setProperty("answered", true);
             if (auto *input = dynamic_cast<app::ui::CGenInput *>(w)) {
                 input->SetDlgItemText(app::ui::CGenInput::kValue, std::to_string(k));
-                input->ClickButton(app::ui::IDOK);
+                app::ui::dialogtest::clickButton(*input, app::ui::IDOK);
             } else if (auto *box = qobject_cast<QMessageBox *>(w); box && box->text() == "Any key to continue...") {
                 host->waitFor([&] { return arrived(since(from)); }, 10s);
                 result.boxShown = true;

@@ -377,10 +377,10 @@ TEST_F(FrameCommands, TheModemsCommandEditsTheUsersModemListForTheDialDialog)
     bool opened = false;
     dialogtest::whenDialogOpens<CModemsDlg>([&](CModemsDlg &d) {
         opened = true;
-        d.ClickButton(CModemsDlg::kAdd);
+        app::ui::dialogtest::clickButton(d, CModemsDlg::kAdd);
         d.SetDlgItemText(CModemsDlg::kName, "Office line");
         d.SetDlgItemText(CModemsDlg::kDevice, "/dev/ttyS7");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     ASSERT_NE(action(cmd::kModemList), nullptr);
     EXPECT_TRUE(action(cmd::kModemList)->isEnabled());

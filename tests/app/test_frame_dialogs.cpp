@@ -125,7 +125,7 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
         const std::string addresses = d.GetDlgItemText(CAboutDlg::kAddresses);
         EXPECT_NE(addresses.find(":" + std::to_string(host->port())), std::string::npos) << addresses;
         saveGrab(d, "about_connected");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     command(cmd::kAbout);
     EXPECT_TRUE(shown);
@@ -158,7 +158,7 @@ TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)
         saveGrab(d, "about");
         // The web update stays off until its choice on the features page is made.
         EXPECT_FALSE(d.GetDlgItem(kWebUpdateButton)->isEnabled());
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     command(cmd::kAbout);
     EXPECT_TRUE(shown);
@@ -180,8 +180,8 @@ TEST_F(FrameDialogs, TheWebLinkOpensOnlyAWebAddress)
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(link, &release);
-        d.ClickButton(CAboutDlg::kReleaseNotes);
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, CAboutDlg::kReleaseNotes);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     command(cmd::kAbout);
     ASSERT_EQ(g_boxes.size(), 2u);
@@ -321,7 +321,7 @@ TEST_F(FrameDialogs, AnUnsupportedFunctionShowsItsReportUntilTheUserStopsIt)
         EXPECT_NE(d.GetDlgItemText(CUnsuppDlg::kReport).find("the host runs version"), std::string::npos);
         saveGrab(d, "unsupported_program");
         d.item<QCheckBox>(CUnsuppDlg::kDontShow)->setChecked(true);
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     };
     whenDialogOpens<CUnsuppDlg>(tickAndClose);
     app.m_activity.WarnUnsupported("CWinPrt::ExecCmd()", "command 9", 9999, 100, gen::kIgnoreUnsupported, nullptr);
@@ -338,7 +338,7 @@ TEST_F(FrameDialogs, DisplayAndPreferencesOpenFromTheMenuAndChangeWhatTheySay)
     whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
         displayShown = true;
         d.item<QLineEdit>(1001)->setText("30");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     command(cmd::kDisplay);
     EXPECT_TRUE(displayShown);
@@ -370,7 +370,7 @@ TEST_F(FrameDialogs, AChangeInTheConnectionPreferencesLetsTheProfileBeSaved)
     whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
         shown = true;
         d.item<QLineEdit>(1081)->setText("3"); // the host's printer number
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     command(cmd::kProfilePrefs);
     ASSERT_TRUE(shown);

@@ -178,12 +178,12 @@ TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFil
         CGenFeaDlg &general = s.general();
         general.item<QCheckBox>(20001)->setChecked(false);
         setText(general, 20012, "40");
-        general.ClickButton(1041);
+        app::ui::dialogtest::clickButton(general, 1041);
         saveGrab(s, "preferences_general");
         s.SetActivePage(1);
         CPathsDlg &folders = s.folders();
         setText(folders, 20015, profiles.string() + "*old");
-        folders.ClickButton(20020);
+        app::ui::dialogtest::clickButton(folders, 20020);
         setText(folders, 20022, pcFolder.string());
         setText(folders, 20024, "/USR/WORK");
         EXPECT_TRUE(folders.GetDlgItem(20022)->isEnabled());
@@ -192,7 +192,7 @@ TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFil
         CMiscAdvVal &advanced = s.advanced();
         setText(advanced, 1037, "3");
         setText(advanced, 1044, "7");
-        advanced.ClickButton(1040);
+        app::ui::dialogtest::clickButton(advanced, 1040);
         EXPECT_FALSE(advanced.GetDlgItem(1043)->isEnabled()); // the identifier is read-only here
         saveGrab(s, "preferences_advanced");
         dialogtest::clickSheetButton(s, IDOK);
@@ -373,7 +373,7 @@ TEST_F(SettingsDialogs, ChoosingUdpClearsNeverUdpWithQWindows)
         CMiscAdvVal &page = s.advanced();
         EXPECT_TRUE(page.GetDlgItem(1043)->isEnabled()); // editable in this sheet
         EXPECT_TRUE(page.item<QRadioButton>(7005)->isChecked());
-        page.ClickButton(7004);
+        app::ui::dialogtest::clickButton(page, 7004);
         setText(page, 1043, "0xABC");
         dialogtest::clickSheetButton(s, IDOK);
     });
@@ -396,11 +396,11 @@ TEST_F(SettingsDialogs, DisplayDialogTakesTheThirdClassForAnyOtherValueAndChecks
         QApplication::processEvents();
         EXPECT_TRUE(d.item<QRadioButton>(1013)->isChecked()); // typing a title chooses it
         setText(d, 1000, "257");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
         EXPECT_EQ(g_boxes.size(), 1u);
         setText(d, 1000, "256");
         saveGrab(d, "display");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.values().terminalClass, 210);
@@ -410,8 +410,8 @@ TEST_F(SettingsDialogs, DisplayDialogTakesTheThirdClassForAnyOtherValueAndChecks
     core.SetGenOption(gen::kMonochromeMode | gen::kAttrMappingMode, false);
     CDisplayDialog mono(core, dialog.values(), nullptr);
     whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
-        d.ClickButton(2000);
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, 2000);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     ASSERT_EQ(mono.DoModal(), IDOK);
     EXPECT_EQ(mono.values().terminalClass, 90);
@@ -435,21 +435,21 @@ TEST_F(SettingsDialogs, TheLookDialogOfTheDisplayDialogPutsTheLookOnAtOnceAndKee
             EXPECT_TRUE(look.item<QRadioButton>(9615)->isChecked());
             EXPECT_FALSE(look.GetDlgItem(9616)->isEnabled());
             EXPECT_EQ(QApplication::style()->name(), startStyle);
-            look.ClickButton(9614);
+            app::ui::dialogtest::clickButton(look, 9614);
             EXPECT_TRUE(look.GetDlgItem(9616)->isEnabled());
             look.item<QCheckBox>(9617)->setChecked(false);
-            look.ClickButton(9620);
+            app::ui::dialogtest::clickButton(look, 9620);
             EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
             EXPECT_NE(QApplication::palette().color(QPalette::Window), startWindow);
             EXPECT_EQ(registryValue("Settings", "AppLook"), "2");
             EXPECT_EQ(registryValue("Settings", "DockTabColors"), "0");
             EXPECT_EQ(look.item<QPushButton>(IDCANCEL)->text(), "Cancel") << "only Apply is wanted here";
             saveGrab(look, "app_look");
-            look.ClickButton(9612);
-            look.ClickButton(IDOK);
+            app::ui::dialogtest::clickButton(look, 9612);
+            app::ui::dialogtest::clickButton(look, IDOK);
         });
-        d.ClickButton(1265);
-        d.ClickButton(IDCANCEL);
+        app::ui::dialogtest::clickButton(d, 1265);
+        app::ui::dialogtest::clickButton(d, IDCANCEL);
     });
     dialog.DoModal();
     ASSERT_TRUE(lookOpened);
@@ -469,7 +469,7 @@ TEST_F(SettingsDialogs, TheLookDialogOfTheDisplayDialogPutsTheLookOnAtOnceAndKee
     CDisplayDialog connected(core, session::profile::DisplayValues{}, nullptr);
     whenDialogOpens<CDisplayDialog>([&](CDisplayDialog &d) {
         EXPECT_FALSE(d.GetDlgItem(1265)->isEnabled());
-        d.ClickButton(IDCANCEL);
+        app::ui::dialogtest::clickButton(d, IDCANCEL);
     });
     connected.DoModal();
 }
@@ -518,14 +518,14 @@ TEST_F(SettingsDialogs, ConnectionPreferencesHideThePasswordAndReplaceItWhole)
         EXPECT_EQ(password->text(), "x");
         // A printer number of 65 is refused.
         setText(d, 1081, "65");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
         EXPECT_EQ(g_boxes.size(), 1u);
         EXPECT_EQ(g_boxes.empty() ? "" : g_boxes[0], platform::resources::text(ids::kBadPrinter));
         // No printer: the class and lengths go, and OK keeps their saved values.
         setText(d, 1081, "");
         emit d.item<QLineEdit>(1081)->textEdited("");
         EXPECT_FALSE(d.GetDlgItem(1035)->isEnabled());
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.values().password, "x");
@@ -541,7 +541,7 @@ TEST_F(SettingsDialogs, ConnectionPreferencesOfAComSessionShowItsLine)
     CPreferencesDialog dialog(values, "Office", {}, nullptr);
     whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
         EXPECT_EQ(d.GetDlgItemText(20103), "COM3");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.values().server, "") << "the line shown is no server typed";
@@ -558,13 +558,13 @@ TEST_F(SettingsDialogs, ConnectionPreferencesTestTheWindowsOnlyPrinter)
     CPreferencesDialog dialog(values, "Office", {}, nullptr, [&](const std::string &p) { tested.push_back(p); });
     whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
         EXPECT_FALSE(d.GetDlgItem(5062)->isEnabled()) << "all printing goes to the host's class";
-        d.ClickButton(1162);
+        app::ui::dialogtest::clickButton(d, 1162);
         EXPECT_TRUE(d.GetDlgItem(5062)->isEnabled());
         saveGrab(d, "connection_preferences_printer_test");
-        d.ClickButton(5062);
-        d.ClickButton(1161);
+        app::ui::dialogtest::clickButton(d, 5062);
+        app::ui::dialogtest::clickButton(d, 1161);
         EXPECT_FALSE(d.GetDlgItem(5062)->isEnabled());
-        d.ClickButton(IDCANCEL);
+        app::ui::dialogtest::clickButton(d, IDCANCEL);
     });
     dialog.DoModal();
     EXPECT_EQ(tested, (std::vector<std::string>{"Office"}));
@@ -683,7 +683,7 @@ TEST_F(SettingsDialogs, TheImportDialogOffersOnlyThePartsTheFileHolds)
         EXPECT_TRUE(d.GetDlgItem(1040)->isEnabled());
         EXPECT_TRUE(d.item<QRadioButton>(1040)->isChecked());
         saveGrab(d, "registry_import");
-        d.ClickButton(IDOK);
+        app::ui::dialogtest::clickButton(d, IDOK);
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.flags(), regparts::kSettings);

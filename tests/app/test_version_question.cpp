@@ -55,7 +55,7 @@ TEST(VersionQuestion, TheUsersVersionCountsUnderTheOptionAndAbove320OnlyWhenKept
                 EXPECT_EQ(compat->text(), "260");
                 version->setText(c.typed);
                 compat->setText("270");
-                d.ClickButton(IDOK);
+                app::ui::dialogtest::clickButton(d, IDOK);
             });
         EXPECT_EQ(app.GetQWSVersion(true), c.reported);
         EXPECT_EQ(shown, c.option);

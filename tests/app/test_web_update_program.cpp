@@ -68,7 +68,7 @@ protected:
         dialogtest::whenDialogOpens<CAboutDlg>([&](CAboutDlg &d) {
             shown = true;
             act(d);
-            d.ClickButton(IDOK);
+            app::ui::dialogtest::clickButton(d, IDOK);
         });
         platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kAbout);
         EXPECT_TRUE(shown);
@@ -144,7 +144,7 @@ TEST_F(WebUpdateProgram, AsksNothingUntilAllowedThenStagesTheVerifiedOffer)
     });
     about([&](CAboutDlg &d) {
         ASSERT_TRUE(d.GetDlgItem(kWebUpdateButton)->isEnabled()) << "the running web update took the choice";
-        d.ClickButton(kWebUpdateButton);
+        app::ui::dialogtest::clickButton(d, kWebUpdateButton);
         user.start(50);
     });
     const std::string name = app.m_settings.appName();

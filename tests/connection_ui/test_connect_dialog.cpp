@@ -69,14 +69,14 @@ TEST_F(ConnectDialogTest, TheListShowsTheServersThatAnsweredAndAChoiceConnects)
     uint16_t availability = 0;
     const int result = run(
         [&](CConnectDialog &d) {
-            d.ClickButton(CConnectDialog::kRefresh);
+            app::ui::dialogtest::clickButton(d, CConnectDialog::kRefresh);
             if (waitForItems(d, 1)) {
                 itemText = d.list().combo().itemText(0).toStdString();
                 availability = d.list().record(0).availability;
                 d.list().combo().setCurrentIndex(0);
                 saveGrab(d, "connect_dialog");
             }
-            d.ClickButton(app::ui::IDOK);
+            app::ui::dialogtest::clickButton(d, app::ui::IDOK);
         },
         dialog);
     ASSERT_EQ(result, app::ui::IDOK);
@@ -105,17 +105,17 @@ TEST_F(ConnectDialogTest, AServerThatTakesNoSessionsIsGreyedAndRefused)
     bool stayedOpen = false;
     run(
         [&](CConnectDialog &d) {
-            d.ClickButton(CConnectDialog::kRefresh);
+            app::ui::dialogtest::clickButton(d, CConnectDialog::kRefresh);
             if (waitForItems(d, 1)) {
                 itemText = d.list().combo().itemText(0).toStdString();
                 availability = d.list().record(0).availability;
                 d.list().combo().setCurrentIndex(0);
                 saveGrab(d, "connect_dialog_unavailable");
             }
-            d.ClickButton(app::ui::IDOK); // refused: the dialog stays
+            app::ui::dialogtest::clickButton(d, app::ui::IDOK); // refused: the dialog stays
             stayedOpen = d.isVisible();
             lastBox = g_boxes.empty() ? "" : g_boxes.back();
-            d.ClickButton(app::ui::IDCANCEL);
+            app::ui::dialogtest::clickButton(d, app::ui::IDCANCEL);
         },
         dialog);
     EXPECT_EQ(itemText, "BUSYHOST [127.0.0.1:" + std::to_string(host->port()) + "] [2.35]");
@@ -132,7 +132,7 @@ TEST_F(ConnectDialogTest, TypedTextGivesAccountAddressPortAndKind)
             d.list().combo().setCurrentIndex(-1);
             d.list().combo().setEditText("acc@127.0.0.1:3299");
             saveGrab(d, "connect_dialog_typed");
-            d.ClickButton(app::ui::IDOK);
+            app::ui::dialogtest::clickButton(d, app::ui::IDOK);
         },
         dialog);
     const connection::ConnectChoice c = dialog.choice();
@@ -158,10 +158,10 @@ TEST_F(ConnectDialogTest, TypingACOMPortEnablesItsSettingsAtOnce)
             EXPECT_FALSE(settings->isEnabled());
             d.list().combo().setEditText("COM3");
             EXPECT_TRUE(settings->isEnabled());
-            d.ClickButton(CConnectDialog::kComSettings);
+            app::ui::dialogtest::clickButton(d, CConnectDialog::kComSettings);
             d.list().combo().setEditText("COM");
             EXPECT_FALSE(settings->isEnabled());
-            d.ClickButton(app::ui::IDCANCEL);
+            app::ui::dialogtest::clickButton(d, app::ui::IDCANCEL);
         },
         dialog);
     EXPECT_EQ(shell.configuredPorts, std::vector<unsigned>{3});
@@ -174,7 +174,7 @@ TEST_F(ConnectDialogTest, ATypedPasswordReachesTheProfileOnlyInItsStoredForm)
         [&](CConnectDialog &d) {
             d.list().combo().setCurrentIndex(-1);
             d.list().combo().setEditText("bob:s3cret@127.0.0.1:3256");
-            d.ClickButton(app::ui::IDOK);
+            app::ui::dialogtest::clickButton(d, app::ui::IDOK);
         },
         dialog);
     const connection::ConnectChoice c = dialog.choice();

@@ -82,7 +82,7 @@ TEST_F(EncryptionDialogs, TheEncryptionPageOffersFourAlgorithmsAndStoresAes)
         EXPECT_TRUE(p.item<QRadioButton>(CEncrCfg::kFirstAlgorithm + 1)->isChecked());
         p.item<QRadioButton>(CEncrCfg::kFirstAlgorithm + 3)->setChecked(true);
         app::ui::dialogtest::saveGrab(p, "encryption_page");
-        p.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(p, app::ui::IDOK);
     });
     EXPECT_EQ(page.DoModal(), app::ui::IDOK);
     EXPECT_EQ(connection::ui::algorithmOfName(model.m_strEncryptionAlgorithm), 4);
@@ -102,9 +102,9 @@ TEST_F(EncryptionDialogs, EncryptionWithoutAnAlgorithmIsRefused)
                 group->setExclusive(false);
             radio->setChecked(false);
         }
-        p.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(p, app::ui::IDOK);
         stayed = p.isVisible();
-        p.ClickButton(app::ui::IDCANCEL);
+        app::ui::dialogtest::clickButton(p, app::ui::IDCANCEL);
     });
     page.DoModal();
     EXPECT_TRUE(stayed);
@@ -134,7 +134,7 @@ TEST_F(EncryptionDialogs, AShortKeyFileIsRefusedAndAnotherCaseIsAnotherFile)
         g_answers = {msgbox::kIdNo};
         p.SetLocalKeyFile(upper.string());
         EXPECT_EQ(g_boxes.size(), boxes + 1) << "asked whether to use it";
-        p.ClickButton(app::ui::IDCANCEL);
+        app::ui::dialogtest::clickButton(p, app::ui::IDCANCEL);
     });
     page.DoModal();
     ASSERT_FALSE(g_boxes.empty());
@@ -189,7 +189,7 @@ private:
             } else {
                 input->SetDlgItemText(app::ui::CGenInput::kText, m_keyText);
             }
-            input->ClickButton(app::ui::IDOK);
+            app::ui::dialogtest::clickButton(*input, app::ui::IDOK);
         } else if (auto *files = dynamic_cast<app::ui::CFileDlg *>(w); files && !m_files.empty()) {
             app::ui::dialogtest::acceptFileName(*files, m_files.front());
             m_files.pop_front();

@@ -84,7 +84,7 @@ TEST_F(CycleTest, TheCountDownRunsWhileTheNameIsLookedUpAndCancelEndsIt)
     });
     QTimer::singleShot(1300ms, [&] {
         shown.push_back(countDownOf(dialog));
-        dialog.ClickButton(app::ui::IDCANCEL);
+        app::ui::dialogtest::clickButton(dialog, app::ui::IDCANCEL);
     });
     EXPECT_FALSE(dialog.ResolveHostName("slow.example"));
     EXPECT_TRUE(dialog.cancelled());
@@ -112,7 +112,7 @@ TEST_F(CycleTest, TheRemoteGuiChoiceIsTcpOnlyWhenTheUserPicksIt)
             EXPECT_TRUE(d.item<QRadioButton>(CDwmOrUdp::kFirstChoice)->isChecked()) << "UDP is preset";
             d.item<QRadioButton>(CDwmOrUdp::kFirstChoice + pick)->setChecked(true);
             saveGrab(d, "dwm_or_udp");
-            d.ClickButton(app::ui::IDOK);
+            app::ui::dialogtest::clickButton(d, app::ui::IDOK);
         });
         EXPECT_EQ(dialog.DoModal(), app::ui::IDOK);
         EXPECT_EQ(dialog.m_nChoice, pick);
@@ -129,7 +129,7 @@ TEST_F(CycleTest, TheServerFailedRetryTakesThePortChosen)
         EXPECT_TRUE(d.item<QRadioButton>(CServerFailed::kClassicPort)->isChecked());
         d.item<QRadioButton>(CServerFailed::kQWindowsPort)->setChecked(true);
         saveGrab(d, "server_failed");
-        d.ClickButton(CServerFailed::kRetry);
+        app::ui::dialogtest::clickButton(d, CServerFailed::kRetry);
     });
     EXPECT_EQ(dialog.DoModal(), CServerFailed::kRetry);
     EXPECT_EQ(dialog.m_wPort, shell.qwindowsPort);
@@ -168,7 +168,7 @@ TEST_F(CycleTest, TheRemoteGuiPageMovesThePortAndStoresItOnlyOnYes)
             d.item<QCheckBox>(CDWMDlg::kDwmSupport)->setChecked(true);
             EXPECT_TRUE(d.GetDlgItem(CDWMDlg::kObjectsFirst)->isEnabled());
             app::ui::dialogtest::saveGrab(d, "remote_gui_page");
-            d.ClickButton(app::ui::IDOK);
+            app::ui::dialogtest::clickButton(d, app::ui::IDOK);
         });
         EXPECT_EQ(page.DoModal(), app::ui::IDOK);
         SetLibraryBoxHandler(old);

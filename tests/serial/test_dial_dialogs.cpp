@@ -2,6 +2,7 @@
 // is given, the elapsed time, Cancel while dialing, the book's columns and what it keeps on
 // disk. Grabs in <build>/grabs.
 #include "serial/ui/CDialAgenda.h"
+#include "DialogDriver.h"
 #include "serial/ui/CDialerDlg.h"
 #include "serial/ui/CDialing.h"
 #include "serial/ui/DialDialogs.h"
@@ -183,7 +184,7 @@ TEST_F(DialDialogs, TheModemGetsTheCanonicalAddressOrTheNumberAsTyped)
         EXPECT_EQ(dlg.GetDlgItemText(CDialerDlg::kDisplay), "");
         EXPECT_FALSE(dlg.GetDlgItem(app::ui::IDOK)->isEnabled());
         dlg.item<QLineEdit>(CDialerDlg::kNumber)->setText("555 0199");
-        dlg.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(dlg, app::ui::IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), 1);
     EXPECT_EQ(backend.dialed, "5550199");
@@ -199,7 +200,7 @@ TEST_F(DialDialogs, DialAtOnceWithoutANumberAsksForOne)
         EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(QApplication::focusWidget(), dlg.GetDlgItem(CDialerDlg::kNumber));
         EXPECT_FALSE(dlg.GetDlgItem(CDialerDlg::kQcom)->isVisible());
-        dlg.ClickButton(app::ui::IDCANCEL);
+        app::ui::dialogtest::clickButton(dlg, app::ui::IDCANCEL);
     });
     EXPECT_EQ(dlg.DoModal(), app::ui::IDCANCEL);
     EXPECT_EQ(backend.calls, 0);
@@ -238,10 +239,10 @@ TEST_F(DialDialogs, CancelWhileDialingEndsTheDialogAfterTheAttempt)
     backend.during = [&](qint64 ms, DialProgress &) {
         if (ms > 300 && !pressed) {
             pressed = true;
-            dlg.ClickButton(app::ui::IDCANCEL);
+            app::ui::dialogtest::clickButton(dlg, app::ui::IDCANCEL);
         }
     };
-    QTimer::singleShot(0, &dlg, [&] { dlg.ClickButton(app::ui::IDOK); });
+    QTimer::singleShot(0, &dlg, [&] { app::ui::dialogtest::clickButton(dlg, app::ui::IDOK); });
     EXPECT_EQ(dlg.DoModal(), 2);
     EXPECT_TRUE(dlg.IsAborted());
     EXPECT_EQ(backend.calls, 1);
@@ -291,7 +292,7 @@ TEST_F(DialDialogs, BookWithQcomShowsThreeColumnsAndCancelStillSaves)
             EXPECT_EQ(agenda.GetDlgItemText(CDialAgenda::kClientId), "12345-00007");
             EXPECT_TRUE(agenda.GetDlgItem(CDialAgenda::kDial)->isVisible());
             grab(agenda, "serial_phone_book.png");
-            agenda.ClickButton(CDialAgenda::kClose);
+            app::ui::dialogtest::clickButton(agenda, CDialAgenda::kClose);
         });
         EXPECT_EQ(agenda.DoModal(), 2);
     }
@@ -319,11 +320,11 @@ TEST_F(DialDialogs, ChangingAnEntrysModemAsksOnceForTheOthers)
             auto *dlg = dynamic_cast<CDialerDlg *>(w);
             ASSERT_NE(dlg, nullptr);
             dlg->item<QComboBox>(CDialerDlg::kDevice)->setCurrentIndex(1);
-            dlg->ClickButton(CDialerDlg::kApply);
-            dlg->ClickButton(app::ui::IDCANCEL);
+            app::ui::dialogtest::clickButton(*dlg, CDialerDlg::kApply);
+            app::ui::dialogtest::clickButton(*dlg, app::ui::IDCANCEL);
         });
-        agenda.ClickButton(CDialAgenda::kEdit);
-        agenda.ClickButton(CDialAgenda::kClose);
+        app::ui::dialogtest::clickButton(agenda, CDialAgenda::kEdit);
+        app::ui::dialogtest::clickButton(agenda, CDialAgenda::kClose);
     });
     agenda.DoModal();
     EXPECT_EQ(std::count(boxes.shown.begin(), boxes.shown.end(), boxes.answers[0].first), 1);
@@ -386,7 +387,7 @@ TEST_F(DialDialogs, ABrokenBookIsNeverWrittenOver)
             return std::optional<std::filesystem::path>();
         };
         CDialAgenda agenda(file, nullptr, true, false, false, backend, options, nullptr);
-        QTimer::singleShot(100, &agenda, [&] { agenda.ClickButton(CDialAgenda::kClose); });
+        QTimer::singleShot(100, &agenda, [&] { app::ui::dialogtest::clickButton(agenda, CDialAgenda::kClose); });
         agenda.DoModal();
         EXPECT_EQ(offered, 1);
     }

@@ -1,6 +1,7 @@
 // The port settings dialog offscreen: it shows the port's settings, gives back what was chosen,
 // keeps a parity it does not offer, and the disable box turns the settings off.
 #include "serial/ui/CSerialDlg.h"
+#include "DialogDriver.h"
 
 #include "serial/DcbTexts.h"
 
@@ -64,7 +65,7 @@ TEST(SerialDialog, ShowsThePortsSettingsAndGivesBackWhatWasChosen)
         dialog.item<QRadioButton>(1126)->click();
         dialog.item<QRadioButton>(100)->click();
         dialog.item<QRadioButton>(1043)->click();
-        dialog.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(dialog, app::ui::IDOK);
     });
     ASSERT_EQ(result, app::ui::IDOK);
     const DCB &chosen = dialog.dcb();
@@ -90,7 +91,7 @@ TEST(SerialDialog, AParityItDoesNotOfferIsKeptAndAnUnknownSpeedBecomes9600)
                             for (const int id : {1044, 1045, 100, 101})
                                 EXPECT_FALSE(checked(dialog, id)) << id;
                             EXPECT_EQ(dialog.item<QListWidget>(CSerialDlg::kSpeedList)->currentItem()->text(), "9600");
-                            dialog.ClickButton(app::ui::IDOK);
+                            app::ui::dialogtest::clickButton(dialog, app::ui::IDOK);
                         }),
               app::ui::IDOK);
     EXPECT_EQ(dialog.dcb().Parity, SPACEPARITY);
@@ -106,7 +107,7 @@ TEST(SerialDialog, TheDisableBoxTurnsTheSettingsOffAndCancelChangesNothing)
                             for (const int id : {1039, 1125, 1044, CSerialDlg::kSpeedList})
                                 EXPECT_FALSE(dialog.GetDlgItem(id)->isEnabled()) << id;
                             grab(dialog, "serial_settings_dialog_disabled.png");
-                            dialog.ClickButton(app::ui::IDOK);
+                            app::ui::dialogtest::clickButton(dialog, app::ui::IDOK);
                         }),
               app::ui::IDOK);
     EXPECT_TRUE(dialog.IsDisabled());
@@ -117,7 +118,7 @@ TEST(SerialDialog, TheDisableBoxTurnsTheSettingsOffAndCancelChangesNothing)
     ASSERT_EQ(runDialog(cancelled,
                         [&] {
                             cancelled.item<QRadioButton>(1040)->click();
-                            cancelled.ClickButton(app::ui::IDCANCEL);
+                            app::ui::dialogtest::clickButton(cancelled, app::ui::IDCANCEL);
                         }),
               app::ui::IDCANCEL);
     EXPECT_EQ(cancelled.dcb(), dcb);
@@ -137,7 +138,7 @@ TEST(SerialDialog, TheDeviceIsOfferedAmongTheMachinesAndATypedOneIsGivenBack)
                             EXPECT_EQ(devices->currentText().toStdString(), "/dev/ttyS0");
                             grab(dialog, "serial_settings_dialog_device.png");
                             devices->setEditText(" /dev/ttyACM3 ");
-                            dialog.ClickButton(app::ui::IDOK);
+                            app::ui::dialogtest::clickButton(dialog, app::ui::IDOK);
                         }),
               app::ui::IDOK);
     EXPECT_EQ(dialog.device(), "/dev/ttyACM3");

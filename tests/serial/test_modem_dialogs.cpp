@@ -2,6 +2,7 @@
 // refused, and an entry's modem settings stored into its configuration block; grabs in
 // <build>/grabs.
 #include "serial/modem/ModemConfig.h"
+#include "DialogDriver.h"
 #include "serial/modem/ui/CModemPropertiesDlg.h"
 #include "serial/modem/ui/CModemsDlg.h"
 
@@ -80,12 +81,12 @@ TEST_F(ModemDialogs, TheModemListIsEditedAndBadModemsAreNotKept)
         ASSERT_EQ(g_boxes.size(), 1u);
         EXPECT_NE(g_boxes[0].find("named Office"), std::string::npos);
         type(dialog, CModemsDlg::kName, "Home");
-        dialog.ClickButton(CModemsDlg::kAdd);
+        app::ui::dialogtest::clickButton(dialog, CModemsDlg::kAdd);
         EXPECT_EQ(list->count(), 3);
         EXPECT_EQ(dialog.GetDlgItemText(CModemsDlg::kName), "Modem 3");
         type(dialog, CModemsDlg::kDevice, "/dev/ttyACM0");
         type(dialog, CModemsDlg::kInit, "ATX3");
-        dialog.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(dialog, app::ui::IDOK);
     });
     EXPECT_EQ(result, app::ui::IDOK);
     ASSERT_EQ(dialog.modems().size(), 3u);
@@ -95,13 +96,13 @@ TEST_F(ModemDialogs, TheModemListIsEditedAndBadModemsAreNotKept)
 
     CModemsDlg removing(dialog.modems());
     runDialog(removing, [&] {
-        removing.ClickButton(CModemsDlg::kRemove);
+        app::ui::dialogtest::clickButton(removing, CModemsDlg::kRemove);
         // A modem without a device cannot be kept, so OK does not close.
         type(removing, CModemsDlg::kDevice, "");
-        removing.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(removing, app::ui::IDOK);
         EXPECT_TRUE(removing.isVisible());
         type(removing, CModemsDlg::kDevice, "/dev/ttyS1");
-        removing.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(removing, app::ui::IDOK);
     });
     ASSERT_EQ(removing.modems().size(), 2u);
     EXPECT_EQ(removing.modems()[0].name, "Home");
@@ -122,7 +123,7 @@ TEST_F(ModemDialogs, PropertiesGoIntoTheDeviceRecordsBlock)
         type(dialog, CModemPropertiesDlg::kSetupTime, "60");
         dialog.item<QRadioButton>(CModemPropertiesDlg::kFirstVolume + 2)->setChecked(true);
         dialog.item<QRadioButton>(CModemPropertiesDlg::kFirstMode)->setChecked(true);
-        dialog.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(dialog, app::ui::IDOK);
     });
     const MODEMSETTINGS back = *GetModemCfg(dialog.record().config);
     EXPECT_EQ(back.dwCallSetupFailTimer, 60u);
@@ -135,10 +136,10 @@ TEST_F(ModemDialogs, PropertiesGoIntoTheDeviceRecordsBlock)
     CModemPropertiesDlg fresh({"Home", ""});
     runDialog(fresh, [&] {
         type(fresh, CModemPropertiesDlg::kSetupTime, "0");
-        fresh.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(fresh, app::ui::IDOK);
         EXPECT_TRUE(fresh.isVisible());
         type(fresh, CModemPropertiesDlg::kSetupTime, "30");
-        fresh.ClickButton(app::ui::IDOK);
+        app::ui::dialogtest::clickButton(fresh, app::ui::IDOK);
     });
     ASSERT_TRUE(GetModemCfg(fresh.record().config));
     EXPECT_EQ(GetModemCfg(fresh.record().config)->dwCallSetupFailTimer, 30u);
