@@ -37,7 +37,6 @@ inline constexpr int kOpenDebugFile = 32777, kOpenTraceFile = 32778, kTraceSwitc
                      kWindowDump = 32845, kServerTest = 32846, kNothing3 = 35000, kNothing4 = 35001;
 } // namespace diag
 
-// Status-bar panes by id.
 namespace pane {
 inline constexpr int kMessage = 0, kState = 4006, kVersion = 3999, kPrinting = 4008, kSelection = 4010,
                      kCaps = 59137, kNum = 59138, kScroll = 59139, kDate = 4003, kTime = 4004,

@@ -16,7 +16,6 @@ public:
 
     // The window with the picture, or none when it could not be shown (its message was).
     print::ui::CImgWnd *Open(const print::ui::CImgWnd::Request &request);
-    const std::vector<QPointer<print::ui::CImgWnd>> &windows() const { return m_windows; }
 
     QWidget *MouseTarget() const override { return nullptr; }
     void ReportMouseEvent(Qt::KeyboardModifiers, QPoint, int, int) override {}

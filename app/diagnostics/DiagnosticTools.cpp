@@ -140,7 +140,6 @@ DiagnosticTools::DiagnosticTools(DiagnosticLinks links)
 
 DiagnosticTools::~DiagnosticTools() { delete m_textWindow.data(); }
 
-terminal::ui::CWSWndEx *DiagnosticTools::textWindow() const { return m_textWindow.data(); }
 
 std::string DiagnosticTools::SocketTest()
 {

@@ -90,10 +90,6 @@ public:
     void TextWindowTest();
     void PlayRemoteGuiDemo();
 
-    // What the tools keep, for tests.
-    terminal::ui::CWSWndEx *textWindow() const;
-    DiagnosticPictures &pictures() { return *m_pictures; }
-
 private:
     bool ChooseTestFile(bool receiving, std::string &file);
 

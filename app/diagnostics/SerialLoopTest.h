@@ -49,7 +49,6 @@ public:
 
     // Sends the test stream and arms the period; the caller has checked the connection.
     void Begin();
-    // Bytes that came back from the line.
     void OnReceive(std::span<const uint8_t> bytes);
     // The end of a period (timer 10, or bytes that arrived too late).
     void PeriodElapsed();

@@ -323,7 +323,7 @@ LResult CMainFrame::OnGuardedCommand(const Message &m)
 
 LResult CMainFrame::OnCommand(const Message &m)
 {
-    if (m_mustabort)
+    if (m_bForcedClose)
         return 1;
     CheckKbdLayout();
     const int id = int(m.wParam);
@@ -534,7 +534,7 @@ LResult CMainFrame::OnChangeState(const Message &m)
     if (m_session && m_bConnected && !wasConnected)
         m_session->SessionConnected();
     if (wasConnected && !m_bConnected) {
-        if (m_mustdisconnect) {
+        if (m_bCloseAfterSessionEnd) {
             // The close waited for the session's end; it goes on from the message loop.
             m_app.m_activity.SetActivity(activity::kSession, false);
             platform::postMessage(id(), wm::WM_SAFEEXIT);

@@ -373,8 +373,8 @@ private:
     bool m_bConnected = false;
     std::chrono::steady_clock::time_point m_connectedSince{};
     bool m_bStopped = false;
-    // A session stop is under way (the close wait has begun).
-    bool m_bStopQWS = false;
+    // The close wait has begun.
+    bool m_bStopping = false;
     uint8_t m_closeWaitCount = 0;
     // The receive buffer of both sockets.
     std::vector<uint8_t> m_rxBuffer;
@@ -390,8 +390,9 @@ private:
     terminal::ui::COrvexwsView *m_terminalView = nullptr;
     std::optional<terminal::LogFont> m_fontBeforeFullScreen;
     QToolBar *m_floatingMenu = nullptr;
-    bool m_mustabort = false;
-    bool m_mustdisconnect = false;
+    // A close another instance or the system asked for: it asks nothing, and no command runs.
+    bool m_bForcedClose = false;
+    bool m_bCloseAfterSessionEnd = false;
     bool m_bCloseAsking = false; // a close's own questions are open
     bool m_bClosed = false;
     std::string m_strHostTitle;

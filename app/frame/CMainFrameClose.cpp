@@ -64,13 +64,13 @@ LResult CMainFrame::OnCloseRequest(const Message &)
 {
     if (!m_app.m_activity.FilterWhileBusy(wm::WM_CLOSEREQUEST, true))
         return 0;
-    m_mustabort = true;
+    m_bForcedClose = true;
     if (IsExitAllowed(true))
         DoClose();
     else
         platform::postMessage(id(), wm::WM_SAFEEXIT);
     if (!m_bClosed)
-        m_mustabort = false;
+        m_bForcedClose = false;
     return 0;
 }
 
@@ -101,9 +101,9 @@ bool CMainFrame::DoClose()
     *bars.toolBar = m_toolBar->isVisibleTo(this);
     *bars.statusBar = statusBar()->isVisibleTo(this);
     m_bCloseAsking = true;
-    m_mustdisconnect = m_designer->CloseAsking(true) && CanEndSession();
+    m_bCloseAfterSessionEnd = m_designer->CloseAsking(true) && CanEndSession();
     m_bCloseAsking = false;
-    if (!m_mustdisconnect) {
+    if (!m_bCloseAfterSessionEnd) {
         act.SetActivity(activity::kSession, false);
         return false;
     }
@@ -121,7 +121,7 @@ bool CMainFrame::CanEndSession()
         return true;
     if (!m_session)
         return true;
-    if (m_mustabort)
+    if (m_bForcedClose)
         return m_session->FinishConnection();
     return AskEndSession(true) && m_session->FinishConnection();
 }
@@ -153,23 +153,23 @@ void CMainFrame::FinishSession(unsigned code)
         return;
     // A link lost while nobody was ending the session: the user hears of it, and as the
     // Reconnection setting says the same host session is taken up again.
-    if (m_session && m_bConnected && !m_bStopped && !m_bStopQWS && !m_session->IsDisconnecting()) {
+    if (m_session && m_bConnected && !m_bStopped && !m_bStopping && !m_session->IsDisconnecting()) {
         if (ReconnectAfterLinkDrop() && m_session->ReconnectAfterLoss()) {
             MessageTarget::killTimer(timer::kDisconnectWait);
             return;
         }
     }
-    m_bStopQWS = false;
+    m_bStopping = false;
     if (m_session && m_bConnected) {
         MessageTarget::killTimer(timer::kDisconnectWait);
         m_session->FinishSession(code);
         // The end of the session brings the close on from the message loop.
-        if (!m_bConnected && m_mustdisconnect)
+        if (!m_bConnected && m_bCloseAfterSessionEnd)
             return;
     }
     EndWaitWnd(0);
-    if (m_mustdisconnect) {
-        m_mustdisconnect = false;
+    if (m_bCloseAfterSessionEnd) {
+        m_bCloseAfterSessionEnd = false;
         closeFrame();
     }
 }
@@ -197,7 +197,7 @@ void CMainFrame::closeFrame()
     for (platform::TimerId timerId : {timer::kDisconnectWait, timer::kAutoExit, timer::kClock, timer::kEmulationTest})
         MessageTarget::killTimer(timerId);
     m_bClosed = true;
-    m_mustabort = true;
+    m_bForcedClose = true;
     close();
     if (onClosed)
         onClosed();

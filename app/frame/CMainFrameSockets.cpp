@@ -96,7 +96,7 @@ void CMainFrame::AsyncEmulation(int socket, long lParam)
     CActivity &act = m_app.m_activity;
     session::CQWSWSock &ws = session::wsock();
     long rearm = session::FD_READ | session::FD_CLOSE;
-    if (m_bStopped || m_bStopQWS || act.IsActivity(activity::kSessionClosing))
+    if (m_bStopped || m_bStopping || act.IsActivity(activity::kSessionClosing))
         rearm = session::FD_CLOSE;
     if (act.IsActivity(activity::kSocketClose))
         rearm &= ~session::FD_CLOSE;
@@ -254,7 +254,7 @@ void CMainFrame::DisconnectWaitStep()
 {
     if (m_closeWaitCount == 0 || !m_bConnected || !m_session)
         return;
-    m_bStopQWS = true;
+    m_bStopping = true;
     if (m_app.IsGenOptionOn(gen::kExitWoutDisconnect | gen::kNotWait4FdClose)) {
         m_bStopped = true;
         FinishSession(0);

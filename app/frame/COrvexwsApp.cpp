@@ -548,7 +548,7 @@ bool COrvexwsApp::DoWebQuery(bool background)
     return rc;
 }
 
-void COrvexwsApp::ResetKeepAlive() { m_keepAlive.Reset(support::TickCount()); }
+void COrvexwsApp::ResetKeepAlive() { m_keepAlive.NoteTraffic(support::TickCount()); }
 
 void COrvexwsApp::CheckKeepAlive()
 {

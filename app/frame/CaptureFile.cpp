@@ -29,7 +29,6 @@ std::string text(unsigned id) { return std::string(platform::resources::text(id)
 
 std::string_view extensionFor(int filterIndex) { return filterIndex == capture::kBitmapFilter ? "bmp" : "txt"; }
 
-// The offset of the file name within a path.
 size_t fileNameOffset(std::string_view path)
 {
     const size_t slash = path.rfind('/');

@@ -12,8 +12,8 @@ public:
     void SetInterval(uint32_t intervalMs) { m_intervalMs = intervalMs; }
     uint32_t interval() const { return m_intervalMs; }
 
-    // Host traffic now (data sent or received).
-    void Reset(uint64_t nowMs) { m_lastTraffic = nowMs; }
+    // Data sent to or received from the host.
+    void NoteTraffic(uint64_t nowMs) { m_lastTraffic = nowMs; }
 
     // The idle check while a session is connected: true when a report is due, which counts
     // as traffic. The first check of a session only starts the clock.

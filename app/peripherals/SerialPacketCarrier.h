@@ -29,9 +29,7 @@ public:
     SerialPacketCarrier(const SerialPacketCarrier &) = delete;
     SerialPacketCarrier &operator=(const SerialPacketCarrier &) = delete;
 
-    // The view still exists.
-    bool available() const { return !m_view.isNull(); }
-    // A character came in on the line.
+    bool viewExists() const { return !m_view.isNull(); }
     void MarkCharReceived();
     // The serial send path: it stops a paced send while the host's answer is pending.
     bool pendingAnswer() const;

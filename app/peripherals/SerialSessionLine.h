@@ -75,8 +75,7 @@ public:
     bool ReassignComHandle(bool) override { return m_line->IsConnected(); }
     bool hasPendingAnswer() override;
     void markSendTime() override;
-    session::PacketCarrier *carrier() override { return m_carrier.available() ? &m_carrier : nullptr; }
-    // Bytes came in on the line.
+    session::PacketCarrier *carrier() override { return m_carrier.viewExists() ? &m_carrier : nullptr; }
     void charsReceived() { m_carrier.MarkCharReceived(); }
 
 private:

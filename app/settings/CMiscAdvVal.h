@@ -31,7 +31,6 @@ public:
 
     // The service channel chosen now: 0 UDP, 1 TCP.
     int channelChoice() const;
-    // Chooses TCP.
     void chooseTcp();
 
     uint32_t m_nMaxSessions, m_nPrtOffDelay, m_nClassicPort, m_nNdwmPort, m_nKeepAliveMinutes;

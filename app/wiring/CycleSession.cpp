@@ -305,7 +305,6 @@ public:
         m_app.ResetEncryption();
     }
 
-    // The session's COM port.
     bool CreateSerialLine(unsigned port) override
     {
         m_serial = std::make_unique<SerialSessionLine>(m_app.m_settings, m_frame.id(), port, m_view);

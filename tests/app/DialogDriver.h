@@ -104,23 +104,24 @@ template <class W> W *findWidget(QWidget &root)
     return nullptr;
 }
 
-// A property sheet's page in front, as the user sees it (none when it is not a Page).
+// A property sheet's tabs (the sheet's own, not those of a page).
+inline QTabWidget *sheetTabs(QDialog &sheet)
+{
+    return sheet.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The page in front, as the user sees it (none when it is not a Page).
 template <class Page = QWidget> Page *frontTab(QDialog &sheet)
 {
-    auto *tabs = sheet.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    return tabs ? dynamic_cast<Page *>(tabs->currentWidget()) : nullptr;
+    return sheetTabs(sheet) ? dynamic_cast<Page *>(sheetTabs(sheet)->currentWidget()) : nullptr;
 }
 
-inline int frontTabIndex(QDialog &sheet)
-{
-    auto *tabs = sheet.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    return tabs ? tabs->currentIndex() : -1;
-}
+inline int frontTabIndex(QDialog &sheet) { return sheetTabs(sheet) ? sheetTabs(sheet)->currentIndex() : -1; }
 
-// Clicks the tab of the sheet's page that holds the widget.
+// Clicks the tab of the page that holds the widget.
 inline void clickTabOf(QDialog &sheet, const QWidget &inside)
 {
-    auto *tabs = sheet.findChild<QTabWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QTabWidget *tabs = sheetTabs(sheet);
     for (int i = 0; tabs && i < tabs->count(); ++i)
         if (tabs->widget(i) == &inside || tabs->widget(i)->isAncestorOf(&inside))
             tabs->setCurrentIndex(i);

@@ -3,7 +3,7 @@
 // socket test's text, the text sub-window, the picture window over the terminal view, the
 // serial statistics and their dialog, the remote GUI's window dump.
 #include "app/frame/CMainFrame.h"
-#include "app/diagnostics/DiagnosticPictures.h"
+#include "print/image/ui/CImgWnd.h"
 #include "app/diagnostics/DiagnosticTools.h"
 #include "app/frame/FrameResources.h"
 #include "app/base/FrameSession.h"
@@ -263,9 +263,17 @@ TEST_F(DiagnosticTools_, TextSubWindowShowsItsTextAndIsKept)
 {
     if (IsSkipped() || HasFatalFailure())
         return;
+    // The test's text window is a window of its own.
+    auto textWindows = [] {
+        std::vector<terminal::ui::CWSWndEx *> found;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *window = dynamic_cast<terminal::ui::CWSWndEx *>(w))
+                found.push_back(window);
+        return found;
+    };
     command(diag::kTextWindowTest);
-    terminal::ui::CWSWndEx *window = frame->diagnostics().textWindow();
-    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(textWindows().size(), 1u);
+    terminal::ui::CWSWndEx *window = textWindows().front();
     EXPECT_TRUE(window->isVisible());
     // Green text was written on the window's black.
     const QImage picture = window->picture();
@@ -275,7 +283,7 @@ TEST_F(DiagnosticTools_, TextSubWindowShowsItsTextAndIsKept)
             green = qGreen(picture.pixel(x, y)) > 100 && qRed(picture.pixel(x, y)) < 100;
     EXPECT_TRUE(green);
     command(diag::kTextWindowTest);
-    EXPECT_EQ(frame->diagnostics().textWindow(), window);
+    EXPECT_EQ(textWindows(), std::vector{window});
 }
 
 TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
@@ -297,9 +305,16 @@ TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
         app::ui::dialogtest::clickButton(d, 1);
     });
     command(diag::kPictureTest);
-    ASSERT_EQ(frame->diagnostics().pictures().windows().size(), 1u);
-    print::ui::CImgWnd *window = frame->diagnostics().pictures().windows().front();
-    ASSERT_NE(window, nullptr);
+    // The picture windows open over the terminal view.
+    auto pictureWindows = [&] {
+        std::vector<print::ui::CImgWnd *> found;
+        for (QWidget *w : view->findChildren<QWidget *>())
+            if (auto *window = dynamic_cast<print::ui::CImgWnd *>(w))
+                found.push_back(window);
+        return found;
+    };
+    ASSERT_EQ(pictureWindows().size(), 1u);
+    print::ui::CImgWnd *window = pictureWindows().front();
     EXPECT_EQ(window->parentWidget(), static_cast<QWidget *>(view));
     // The picture's client area starts at the position given, inside the window's border.
     const QPoint client = window->contentsRect().topLeft();
@@ -315,7 +330,7 @@ TEST_F(DiagnosticTools_, PictureTestOpensTheFileOverTheTerminal)
     });
     command(diag::kPictureTest);
     EXPECT_EQ(fileShown, file.string());
-    EXPECT_EQ(frame->diagnostics().pictures().windows().size(), 1u) << "a cancelled run opens no window";
+    EXPECT_EQ(pictureWindows().size(), 1u) << "a cancelled run opens no window";
 }
 
 TEST_F(DiagnosticTools_, WindowDumpShowsTheRemoteGuiWindowsOrSaysThereIsNone)

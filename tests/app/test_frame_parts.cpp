@@ -105,7 +105,7 @@ TEST(KeepAlive, AQuietSessionAsksForAReportOncePerInterval)
     EXPECT_FALSE(clock.Check(60999));
     EXPECT_TRUE(clock.Check(61000));
     EXPECT_FALSE(clock.Check(61001)) << "the report counts as traffic";
-    clock.Reset(100000);
+    clock.NoteTraffic(100000);
     EXPECT_FALSE(clock.Check(159999)) << "host traffic puts the report off";
     EXPECT_TRUE(clock.Check(160000));
 }

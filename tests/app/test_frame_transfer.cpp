@@ -87,7 +87,6 @@ public:
 
 int answerDefault(const std::string &, unsigned type, unsigned) { return DefaultMsgAnswer(type); }
 
-// The menu's item of a command.
 QAction *commandAction(CMainFrame &frame, int id)
 {
     for (QAction *a : frame.findChildren<QAction *>())
