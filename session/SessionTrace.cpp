@@ -1,8 +1,6 @@
 // The trace sink of the session wire.
 #include "session/SessionTrace.h"
 
-#include "support/DbgTrace.h"
-
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -16,14 +14,17 @@ TraceSink &sink()
     static TraceSink s;
     return s;
 }
-bool g_tracing = false;
+
+TraceSwitch &traceSwitch()
+{
+    static TraceSwitch on;
+    return on;
+}
 
 void write(std::string_view text)
 {
     if (sink())
         sink()(text);
-    else
-        DbgTracer("%.*s", int(text.size()), text.data());
 }
 
 } // namespace
@@ -35,12 +36,18 @@ TraceSink setTraceSink(TraceSink s)
     return old;
 }
 
-void setTracing(bool on) { g_tracing = on; }
-bool isTracing() { return g_tracing; }
+TraceSwitch setTraceSwitch(TraceSwitch on)
+{
+    TraceSwitch old = std::move(traceSwitch());
+    traceSwitch() = std::move(on);
+    return old;
+}
+
+bool isTracing() { return traceSwitch() && traceSwitch()(); }
 
 void trace(const char *format, ...)
 {
-    if (!g_tracing)
+    if (!isTracing())
         return;
     va_list args;
     va_start(args, format);
@@ -57,7 +64,7 @@ void trace(const char *format, ...)
 
 void traceHexDump(std::string_view title, const uint8_t *bytes, size_t length)
 {
-    if (!g_tracing)
+    if (!isTracing())
         return;
     std::string text(title);
     char cell[8];

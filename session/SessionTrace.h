@@ -1,6 +1,5 @@
-// The session wire's one trace call. Lines go to a sink, the program's trace file through the
-// support library unless a test or the shell puts its own there; nothing is formatted while
-// tracing is off.
+// The session wire's one trace call. The program puts its trace file and trace switch here;
+// nothing is formatted while the switch is off, and without one tracing is off.
 #pragma once
 
 #include <functional>
@@ -9,11 +8,12 @@
 namespace session {
 
 using TraceSink = std::function<void(std::string_view text)>;
+using TraceSwitch = std::function<bool()>;
 
-// Replaces the sink (an empty one restores the trace file) and returns the previous one.
+// Replaces the sink and returns the previous one; without a sink the lines go nowhere.
 TraceSink setTraceSink(TraceSink sink);
-// The trace facility's switch; off at start.
-void setTracing(bool on);
+// Replaces the switch, asked before every line; returns the previous one.
+TraceSwitch setTraceSwitch(TraceSwitch on);
 bool isTracing();
 
 void trace(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -36,6 +36,7 @@
 #include "session/SessionShell.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/SessionStrings.h"
+#include "session/SessionTrace.h"
 #include "support/AppLogo.h"
 #include "support/AuxFormat.h"
 #include "support/CKbdDlg.h"
@@ -132,6 +133,9 @@ COrvexwsApp::COrvexwsApp()
       m_emuHost(std::make_unique<ProgramEmuHost>(*this)), m_profileShell(std::make_unique<AppProfileShell>(*this))
 {
     g_theApp = this;
+    // The session wire's lines go to the program's trace file, under its trace switch.
+    session::setTraceSwitch([] { return theDebug.m_bTrace || (theDebug.options() & opt::kEnableTrz); });
+    session::setTraceSink([](std::string_view text) { CDebug::TrzPrintf(theDebug, "%.*s", int(text.size()), text.data()); });
     m_scripts = std::make_unique<ScriptPlayback>(*this);
     session::profile::setProfileShell(m_profileShell.get());
     InstallKbdChooser();
@@ -210,6 +214,8 @@ void COrvexwsApp::WarnNoInstanceTable(const std::string &why)
 
 COrvexwsApp::~COrvexwsApp()
 {
+    session::setTraceSwitch({});
+    session::setTraceSink({});
     platform::MessageQueue::instance().setFilter({});
     m_channel.reset();
     m_scripts.reset();

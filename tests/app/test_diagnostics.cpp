@@ -7,6 +7,7 @@
 #include "app/frame/FrameResources.h"
 #include "app/diagnostics/SerialLoopTest.h"
 #include "app/diagnostics/CTraceDlg.h"
+#include "session/SessionTrace.h"
 #include "shell/CDebug.h"
 
 #include "DialogDriver.h"
@@ -24,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -295,6 +299,29 @@ TEST_F(DiagnosticsMenu, ShownWithDebugAndItsCommandsAnswer)
         const std::string kind = orvextest::run("identify -format %m " + (folder / name).string() + " 2>&1");
         EXPECT_EQ(kind, "JPEG") << name;
     }
+}
+
+// The session wire writes into the program's trace file while the trace switch is on, and
+// formats nothing while it is off.
+TEST(ProgramTraces, TheSessionWiresLinesGoToTheTraceFileUnderItsSwitch)
+{
+    COrvexwsApp app;
+    const std::filesystem::path file =
+        std::filesystem::path(ORVEXWS_TEST_ROOT) / ("wire_trace_" + std::to_string(::getpid()) + ".trz");
+    std::filesystem::remove(file);
+    const std::string oldFile = std::exchange(theDebug.m_pszFile[1], file.string());
+    session::trace("\nWIRE-OFF");
+    EXPECT_FALSE(session::isTracing());
+    theDebug.setOption(opt::kEnableTrz, true);
+    EXPECT_TRUE(session::isTracing());
+    session::trace("\nWIRE-ON %d", 7);
+    theDebug.setOption(opt::kEnableTrz, false);
+    theDebug.m_pszFile[1] = oldFile;
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("WIRE-ON 7"), std::string::npos) << text;
+    EXPECT_EQ(text.find("WIRE-OFF"), std::string::npos) << text;
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -78,7 +78,7 @@ void CycleTest::SetUp()
 {
     connection::setCycleShell(&shell);
     if (std::getenv("ORVEXWS_SESSION_TRACE")) {
-        session::setTracing(true);
+        session::setTraceSwitch([] { return true; });
         session::setTraceSink([](std::string_view t) { std::fprintf(stderr, "%.*s", int(t.size()), t.data()); });
     }
     session::wsock().FreeDLL();

@@ -354,14 +354,14 @@ TEST_F(EncryptedCycleTest, TheEncryptionTestsOfferALowerAlgorithmAndTraceTheStep
 {
     std::string traced;
     const session::TraceSink previous = session::setTraceSink([&](std::string_view t) { traced += t; });
-    session::setTracing(true);
+    const session::TraceSwitch previousSwitch = session::setTraceSwitch([] { return true; });
     shell.optionWord = connection::opt::kEncryptionDebug;
     startEncryptingHost(4);
     shell.typedNumber = 2;
     // The host then answers below what was offered first: the user is asked as for any such host.
     shell.answers = {{crypt::kMsgLowerAlgorithm, {IDYES}}};
     EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
-    session::setTracing(false);
+    session::setTraceSwitch(previousSwitch);
     static_cast<void>(session::setTraceSink(previous));
     ASSERT_GE(shell.numberBoxes.size(), 1u);
     EXPECT_EQ(shell.numberBoxes[0].caption, "Encripter Algorithm");

@@ -28,7 +28,7 @@ void WireTest::SetUp()
     session::setSessionShell(&shell);
     // ORVEXWS_SESSION_TRACE=1 shows the wire's trace on stderr while a test runs.
     if (std::getenv("ORVEXWS_SESSION_TRACE")) {
-        session::setTracing(true);
+        session::setTraceSwitch([] { return true; });
         session::setTraceSink([](std::string_view t) { std::fprintf(stderr, "%.*s", int(t.size()), t.data()); });
     }
     session::wsock().FreeDLL();

@@ -251,12 +251,12 @@ TEST_F(SendPath, TheKeyboardTraceNeverHoldsWhatWasTyped)
 {
     std::string traced;
     const TraceSink old = setTraceSink([&](std::string_view text) { traced += text; });
-    setTracing(true);
+    const TraceSwitch oldSwitch = setTraceSwitch([] { return true; });
     shell.keyTraces = true;
     const std::string typed = "Secret42";
     EXPECT_EQ(ComSend(pair[0], reinterpret_cast<const uint8_t *>(typed.data()), typed.size(), 0, 0),
               long(typed.size()));
-    setTracing(false);
+    setTraceSwitch(oldSwitch);
     setTraceSink(old);
     EXPECT_EQ(pieces(pair[1]), std::vector<std::string>{typed});
     EXPECT_NE(traced.find("8 bytes"), std::string::npos) << traced;

@@ -52,13 +52,13 @@ protected:
     void SetUp() override
     {
         WireTest::SetUp();
-        setTracing(true);
+        m_oldSwitch = setTraceSwitch([] { return true; });
         m_oldSink = setTraceSink([this](std::string_view t) { lines.emplace_back(t); });
     }
     void TearDown() override
     {
         setTraceSink(std::move(m_oldSink));
-        setTracing(false);
+        setTraceSwitch(std::move(m_oldSwitch));
         wsock().SetTraceOn(false);
         WireTest::TearDown();
     }
@@ -72,6 +72,7 @@ protected:
 
 private:
     TraceSink m_oldSink;
+    TraceSwitch m_oldSwitch;
 };
 
 TEST_F(SocketLayer, LastErrorIsRememberedAcrossReads)
