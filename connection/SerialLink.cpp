@@ -126,7 +126,6 @@ bool SessionCycle::DoSerialStart(int &error, bool bRequest)
         error = err::kStartRefused + a.rc;
         return false;
     }
-    // The host's version comes with its system text.
     const HostVersion v = ParseHostVersion(a.systemText);
     const uint16_t version = uint16_t(v.major * 100 + v.minor);
     if (version == 0) {

@@ -135,7 +135,6 @@ bool SessionCycle::EndSession(int error)
 {
     CycleShell &app = cycleShell();
     app.stopCloseWait();
-    // The close wait is over: its box goes.
     app.closeProgressBox();
     std::optional<uint8_t> locks;
     if (m_p.KeepsLockStates())

@@ -83,7 +83,7 @@ public:
     bool SerialDo();
     // Also receives further answers without a request (blocks of READBLOCK).
     bool RecvSerialResponse(std::span<uint8_t> answer);
-    int blockLevel() const { return m_blockLevel; }
+    int blockLevel() const { return m_serialBlockLevel; }
 
     // --- this exchange on the TCP service connection
     bool OpenAndConnect();
@@ -162,8 +162,8 @@ private:
 
     TryPlan m_plan;
     int m_try = 1;
-    int m_blockLevel = 0; // serial block level of this exchange's tries
-    int m_pendingRepeats = 0; // tries the host's pending notices took back
+    int m_serialBlockLevel = 0;
+    int m_triesTakenBackByPending = 0;
     std::vector<uint8_t> m_request;
     std::vector<uint8_t> m_answer;
     PacketHeader m_answerHeader;

@@ -23,8 +23,8 @@ struct PendingSend {
     uint16_t pacing;
 };
 
-bool g_sending = false;        // a ComSend runs
-bool g_reportingError = false; // HandleTcpError shows a report
+bool g_comSendRunning = false;
+bool g_showingErrorReport = false;
 std::deque<PendingSend> g_pending;
 
 constexpr unsigned kBeepShort = 0, kBeepLong = 0xFFFFFFFF;
@@ -48,13 +48,13 @@ long EmuSend(const uint8_t *bytes, size_t length, uint32_t flags, uint16_t pacin
 
 long ComSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, uint16_t pacing)
 {
-    if (g_sending) {
+    if (g_comSendRunning) {
         if (QueuePendingSend(s, bytes, length, flags, pacing))
             return long(length);
         shell().MessageBeep(kBeepLong);
         return 0;
     }
-    g_sending = true;
+    g_comSendRunning = true;
     // What the user types may be a password the host does not echo: the trace counts it only.
     if (shell().keyboardTraces())
         trace("\n-------------\nComSend(): %zu bytes\n", length);
@@ -67,7 +67,7 @@ long ComSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, uint
     } else if (shell().serialLine()) {
         result = long(SerialSend(bytes, length, pacing));
     }
-    g_sending = false;
+    g_comSendRunning = false;
     // One call drains the whole queue, oldest first, each entry to its own socket.
     while (!g_pending.empty())
         SendNextPending();
@@ -178,15 +178,15 @@ int HandleTcpError(const std::string &context, bool bShow, int error)
         shell().MessageBeep(kBeepShort);
         return WSAEINPROGRESS;
     }
-    if (error != 0 && !g_reportingError) {
-        g_reportingError = true;
+    if (error != 0 && !g_showingErrorReport) {
+        g_showingErrorReport = true;
         if (error != WSAECONNRESET || bShow)
             shell().messageBox(report, BoxKind::Ok);
         if (error == WSAECONNRESET)
             shell().ReconnectAfterLoss();
         else if (shell().emulationSocket() != INVALID_SOCKET && shell().hasMainFrame())
             shell().postDisconnect();
-        g_reportingError = false;
+        g_showingErrorReport = false;
     }
     return error;
 }

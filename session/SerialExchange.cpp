@@ -48,8 +48,8 @@ bool CPacket::SerialSend()
     }
     // The level is chosen once per exchange; later tries take the one the failures gave.
     if (m_try <= 1)
-        m_blockLevel = m_command == cmd::WRITE || m_command == cmd::WRITEBLOCK ? 0 : carrier->LevelForSize(m_request.size());
-    if (!carrier->SendPacket(m_sendBuffer, m_blockLevel, signalTarget())) {
+        m_serialBlockLevel = m_command == cmd::WRITE || m_command == cmd::WRITEBLOCK ? 0 : carrier->LevelForSize(m_request.size());
+    if (!carrier->SendPacket(m_sendBuffer, m_serialBlockLevel, signalTarget())) {
         trace("\n%s: the serial line did not take the request", m_caption.c_str());
         return false;
     }
@@ -62,7 +62,7 @@ bool CPacket::SerialDo()
         carrier->MuteTerminal(true);
     bool result = false;
     m_try = 1;
-    m_pendingRepeats = 0;
+    m_triesTakenBackByPending = 0;
     while (m_try <= m_plan.tries) {
         if (!SerialSend())
             break;
@@ -75,7 +75,7 @@ bool CPacket::SerialDo()
         if (packetcanceled || m_errorAnswer)
             break;
         if (PacketCarrier *carrier = serialCarrier())
-            m_blockLevel = carrier->RecordFailure(m_request.size(), m_blockLevel);
+            m_serialBlockLevel = carrier->RecordFailure(m_request.size(), m_serialBlockLevel);
         ++m_try;
     }
     if (PacketCarrier *carrier = serialCarrier())
@@ -118,9 +118,9 @@ bool CPacket::RecvSerialResponse(std::span<uint8_t> answer)
             break;
         if (carrier->TakePendingAnswer()) {
             // The host asked for patience: this try does not count.
-            if (m_try > 1 && m_pendingRepeats < kMaxPendingRepeats) {
+            if (m_try > 1 && m_triesTakenBackByPending < kMaxPendingRepeats) {
                 --m_try;
-                ++m_pendingRepeats;
+                ++m_triesTakenBackByPending;
             }
             trace("\n%s: the host's answer is pending", m_caption.c_str());
             break;
