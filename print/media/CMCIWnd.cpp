@@ -44,7 +44,6 @@ bool CMCIWnd::ReportMCIError(uint32_t code, const std::string &extra)
 {
     if (code == 0)
         return true;
-    m_lastErrorCode = code;
     m_lastErrorText = format("MCI Error=%u:\n\n", code) + m_channel.errorText(code).substr(0, 200);
     m_shell.trace(m_lastErrorText + "\n\n" + extra);
     if (errorBoxesShown())
@@ -139,15 +138,6 @@ void CMCIWnd::removeItem(const CMCIObj *item)
         m_awaited = 0;
     std::erase_if(m_items, [item](const auto &p) { return p.get() == item; });
     showRecordingMark();
-}
-
-void CMCIWnd::ForgetRequester(MciNotifySink *sink)
-{
-    for (const auto &i : m_items)
-        if (i->WndMM == sink)
-            i->WndMM = nullptr;
-    if (m_request.notify == sink)
-        m_request.notify = nullptr;
 }
 
 // ---- opening ----

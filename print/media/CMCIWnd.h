@@ -79,13 +79,8 @@ public:
     bool PlayCDTrack(uint32_t *itemNumber, char driveLetter, MciNotifySink *notify,
                      uint32_t firstTrack, uint32_t lastTrack);
 
-    // A requester that goes away before its items: nothing is reported to it any more.
-    void ForgetRequester(MciNotifySink *sink);
-
     const std::vector<std::unique_ptr<CMCIObj>> &items() const { return m_items; }
     const std::string &lastError() const { return m_lastErrorText; }
-    uint32_t lastErrorCode() const { return m_lastErrorCode; }
-    const std::string &lastReturn() const { return m_lastReturn; }
 
 private:
     struct Request {
@@ -142,7 +137,6 @@ private:
     uint16_t m_aliasCounter = 0;
     int m_forcedErrorBoxes = 0;
     std::string m_lastErrorText;
-    uint32_t m_lastErrorCode = 0;
     std::string m_lastReturn;
     bool m_closing = false;
     uint32_t m_awaited = 0; // item number a wait is waiting for, 0 for none

@@ -115,7 +115,8 @@ TEST(CdAudio, DoorAndTracksThroughTheMciChannel)
     ASSERT_TRUE(wnd.SetCDDoor('E', false, 3));
     EXPECT_EQ(FakeDrive::doors, (std::vector<bool>{true, false}));
     EXPECT_FALSE(wnd.SetCDDoor('F', true, 3));
-    EXPECT_EQ(wnd.lastErrorCode(), kMciErrInvalidDeviceName);
+    EXPECT_EQ(wnd.lastError().rfind("MCI Error=" + std::to_string(kMciErrInvalidDeviceName) + ":", 0), 0u)
+        << wnd.lastError();
 
     uint32_t n = 0;
     ASSERT_TRUE(wnd.PlayCDTrack(&n, 'E', nullptr, 2, 3)) << wnd.lastError();

@@ -89,8 +89,8 @@ TEST_F(MciWnd, SameDeviceWithoutReplaceIsRefusedAndReplaceStopsTheFirst)
     uint32_t first = 0, second = 0;
     ASSERT_TRUE(wnd.PlayRange("a.wav", {0, 4}, &first, &host, 0, 0, 0));
     EXPECT_FALSE(wnd.PlayRange("b.wav", {0, 4}, &second, &host, 0, 0, 0));
-    EXPECT_EQ(wnd.lastErrorCode(), kMciErrDeviceLocked);
-    EXPECT_EQ(mci.boxes.size(), 1u) << "open failures always show";
+    ASSERT_EQ(mci.boxes.size(), 1u) << "open failures always show";
+    EXPECT_EQ(mci.boxes[0].rfind("MCI Error=" + std::to_string(kMciErrDeviceLocked) + ":", 0), 0u) << mci.boxes[0];
     ASSERT_TRUE(wnd.PlayRange("b.wav", {kModeReplace, 4}, &second, &host, 0, 0, 0));
     EXPECT_TRUE(sent("stop curr_waveaudio_0"));
     ASSERT_EQ(wnd.items().size(), 1u);

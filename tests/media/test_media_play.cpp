@@ -159,7 +159,8 @@ TEST(MediaWithoutAudio, PlayingSoundAnswersTheMciErrorInsteadOfCrashing)
     makeWave(file, 200);
     uint32_t n = 0;
     EXPECT_FALSE(wnd.PlayRange(file, {0, 0}, &n, nullptr, 0, 0, 0));
-    EXPECT_EQ(wnd.lastErrorCode(), kMciErrNoDevice);
+    EXPECT_EQ(wnd.lastError().rfind("MCI Error=" + std::to_string(kMciErrNoDevice) + ":", 0), 0u) << wnd.lastError();
+    EXPECT_NE(shell.errors.find(wnd.lastError()), std::string::npos) << "the user sees it";
     EXPECT_TRUE(wnd.items().empty());
 
     // A video needs no sound device: it plays to its end without one.
