@@ -92,6 +92,14 @@ bool PicturePeripherals::ClosePicture(uint32_t number)
     return true;
 }
 
+void PicturePeripherals::CellSizeChanged(QSize cell)
+{
+    for (auto &[n, window] : m_windows)
+        if (window)
+            window->Rescale(cell, false);
+    ForwardingPeripherals::CellSizeChanged(cell);
+}
+
 QWidget *PicturePeripherals::MouseTarget() const { return m_view.widget(); }
 
 void PicturePeripherals::ReportMouseEvent(Qt::KeyboardModifiers, QPoint at, int button, int event)

@@ -31,6 +31,7 @@ public:
     std::vector<std::string> Printers() override { return m_rest.Printers(); }
     std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
     int AddHardCopy(print::CDib image) override { return m_rest.AddHardCopy(std::move(image)); }
+    void CellSizeChanged(QSize cell) override { m_rest.CellSizeChanged(cell); }
 
 private:
     HostPeripherals &m_rest;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -69,6 +70,9 @@ public:
     virtual std::string DefaultPrinter() = 0;
     // A screen picture queued as a hard copy; the spooler's result (0 failed).
     virtual int AddHardCopy(print::CDib image) = 0;
+    // The view's character cell took a new size (pixels): windows placed over the view follow it.
+    // Links without such windows have nothing to do.
+    virtual void CellSizeChanged(QSize) {}
 };
 
 // The end of a chain: what reaches it no link before it serves. In the program every request

@@ -90,8 +90,11 @@ void COrvexwsView::installFontNow(bool fitToWindow)
     }
     m_shownFont = font;
     m_mapper.SetDisplayFlags(m_host.genFlags());
+    const QSize before = cellSize();
     m_mapper.SetCellFont(cw, ch, font);
     setCellHeight(ch);
+    if (cellSize() != before)
+        m_peripherals->CellSizeChanged(cellSize());
     if (m_image.isNull() && isVisible())
         m_pictureAhead.prepare(pictureSize());
     markAllDirty();

@@ -53,6 +53,21 @@ protected:
                                   m_rest};
 };
 
+TEST_F(PictureWindows, APictureFollowsTheViewsNewCellSize)
+{
+    ASSERT_TRUE(Open(1, 16, 32, Picture("pictures-follow.bmp", {40, 20}, Qt::green)));
+    print::ui::CImgWnd *window = m_pictures.FindImgWnd(1);
+    ASSERT_TRUE(window);
+    const QRect before = window->geometry().marginsRemoved(window->contentsMargins());
+
+    m_pictures.CellSizeChanged({16, 32}); // from the 8 x 16 cell it opened on
+    const QRect after = window->geometry().marginsRemoved(window->contentsMargins());
+    EXPECT_EQ(after, QRect(before.x() * 2, before.y() * 2, before.width() * 2, before.height() * 2));
+
+    m_pictures.CellSizeChanged({16, 32});
+    EXPECT_EQ(window->geometry().marginsRemoved(window->contentsMargins()), after) << "the same cell again";
+}
+
 TEST_F(PictureWindows, OpenInsideTheViewUpdateInPlaceAndClose)
 {
     const auto red = Picture("pictures-red.bmp", {40, 20}, Qt::red);

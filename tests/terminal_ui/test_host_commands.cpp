@@ -158,6 +158,8 @@ public:
     }
     std::string DefaultPrinter() override { return "office"; }
     int AddHardCopy(print::CDib) override { return 0; }
+    std::vector<QSize> cells; // each new cell size the view told
+    void CellSizeChanged(QSize cell) override { cells.push_back(cell); }
     // The titles of the progress boxes shown while the printers were listed.
     std::vector<std::string> boxesWhileListing;
     static std::vector<std::string> progressBoxes()
@@ -463,6 +465,21 @@ TEST_F(HostCommands, PrintCaptureKeepsPrinterDataOffTheScreen)
     view.EndPrintCapture();
     play("shown");
     EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), 's');
+}
+
+TEST_F(HostCommands, ANewFontTellsThePeripheralsTheNewCellOnlyWhenItChanged)
+{
+    CountingPrinter printer;
+    view.SetPeripherals(&printer);
+    LogFont font;
+    font.face = "DejaVu Sans Mono";
+    for (const int height : {-12, -24, -24}) {
+        font.height = height;
+        view.ApplyFont(font, false);
+    }
+    ASSERT_EQ(printer.cells.size(), 2u) << "the same font again changes no cell";
+    EXPECT_EQ(printer.cells.back(), view.cellSize());
+    EXPECT_GT(printer.cells[1].height(), printer.cells[0].height());
 }
 
 TEST_F(HostCommands, APicturesCellsBecomePixelsWithoutOverflowing)
