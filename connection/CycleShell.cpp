@@ -69,12 +69,6 @@ void CycleShell::UnlockSema(const std::string &name)
         it->second->unlock();
 }
 
-void CycleShell::ReconnectAfterLoss()
-{
-    if (m_cycle)
-        m_cycle->ReconnectAfterLoss();
-}
-
 RemoteGuiSink &CycleShell::remoteGui() const
 {
     static RemoteGuiSink none;

@@ -224,9 +224,6 @@ public:
     void SetActivity(uint32_t bits, bool on) { activityBits = on ? activityBits | bits : activityBits & ~bits; }
     bool IsActivity(uint32_t mask) const { return (activityBits & mask) != 0; }
 
-    // The session whose link a connection reset ends (the send path reports resets here).
-    void setSessionCycle(SessionCycle *cycle) { m_cycle = cycle; }
-    void ReconnectAfterLoss() override;
 
     // The application's current and default profile paths.
     std::string currentProfilePath, defaultProfilePath;
@@ -291,7 +288,6 @@ private:
     RemoteGuiSink *m_remoteGui = nullptr;
     bool m_encryptionOn = false;
     std::unique_ptr<session::crypt::CSimpleEncript> m_link;
-    SessionCycle *m_cycle = nullptr;
     struct Locks;
     std::unique_ptr<Locks> m_locks;
 };

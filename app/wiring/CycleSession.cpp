@@ -134,6 +134,10 @@ public:
         : m_app(app), m_frame(frame), m_profile(profile), m_view(view)
     {}
 
+    // A reset met by a send also closes the emulation connection: the frame's close event
+    // takes the lost link up once, with the question the Reconnection setting asks.
+    void ReconnectAfterLoss() override {}
+
     // The link choices have dialogs of their own; the rest are message boxes.
     int ask(const connection::Question &q) override
     {

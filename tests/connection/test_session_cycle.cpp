@@ -497,20 +497,6 @@ TEST_F(CycleTest, ListeningSocketTakesTheFirstFreePort)
         ::close(s);
 }
 
-TEST_F(CycleTest, ConnectionResetReportedByTheSendPathReconnects)
-{
-    startHost();
-    shell.setSessionCycle(cycle.get());
-    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
-    ASSERT_NE(readEmulation("READY").find("READY"), std::string::npos);
-    host->resetLinks();
-    ASSERT_TRUE(waitForHostClose());
-    shell.ReconnectAfterLoss();
-    EXPECT_EQ(host->count(CONNECT), 1u);
-    EXPECT_NE(readEmulation("READY").find("READY 200"), std::string::npos);
-    shell.setSessionCycle(nullptr);
-}
-
 } // namespace
 } // namespace cycletest
 
