@@ -48,7 +48,8 @@ std::string GetModulePath()
     return file.substr(0, file.rfind('/') + 1);
 }
 
-int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsStore &settings)
+int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsStore &settings,
+                     const ProgramLauncher &launch)
 {
     std::vector<std::string> argv{ProgramFile()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -57,7 +58,7 @@ int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsS
     });
     if (!hasWork)
         argv.push_back("/W=" + settings.m_strWorkPath);
-    return LaunchProgram(argv);
+    return launch(argv);
 }
 
 uint16_t CVersionChoice::GetQWSVersion(const COptionWords &options) const

@@ -24,8 +24,11 @@ int LaunchProgram(const std::vector<std::string> &argv);
 std::string GetModulePath();
 
 // Starts the program again with the arguments (one argument each; none is split or quoted),
-// adding "/W=<work folder>" unless one is given. The process id, or -1.
-int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsStore &settings);
+// adding "/W=<work folder>" unless one is given, so the new instance shares this one's work
+// folder. The process id, or -1; launch starts the process (the default reports a failure).
+using ProgramLauncher = std::function<int(const std::vector<std::string> &argv)>;
+int StartNewInstance(const std::vector<std::string> &arguments, const CSettingsStore &settings,
+                     const ProgramLauncher &launch = LaunchProgram);
 
 // The version reported to the host: 320 (3.20) unless option 0x800000 lets the user's
 // stored choice count.

@@ -13,6 +13,7 @@
 #include "session/profile/ProfileShell.h"
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ProgramLaunch.h"
+#include "shell/ProgramUtils.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
 #include "support/FirstInstance.h"
@@ -93,14 +94,15 @@ void CMainFrame::StartNewInstances(unsigned count)
     // The new instance cascades from this window where it stands now.
     if (COrvexwsApp *program = theApp())
         program->SaveFramePlacementEverywhere();
-    std::vector<std::string> argv{ProgramFile()};
+    std::vector<std::string> arguments;
     std::string profileFile = m_session->ProfileFile();
     if (!profileFile.empty())
-        argv.push_back("/O=" + profileFile);
-    argv.insert(argv.end(), m_app.m_commandLine.m_pOptions.begin(), m_app.m_commandLine.m_pOptions.end());
+        arguments.push_back("/O=" + profileFile);
+    arguments.insert(arguments.end(), m_app.m_commandLine.m_pOptions.begin(), m_app.m_commandLine.m_pOptions.end());
+    const auto launchHere = [this](const std::vector<std::string> &argv) { return launch(argv); };
     for (unsigned i = 0; i < count; ++i)
-        if (launch(argv) < 0) {
-            QWSMessageBox(fillText(res::text(ids::kNewWindowNotRun), {argv.front()}),
+        if (StartNewInstance(arguments, m_app.m_settings, launchHere) < 0) {
+            QWSMessageBox(fillText(res::text(ids::kNewWindowNotRun), {ProgramFile()}),
                           msgbox::kOk | msgbox::kIconExclamation);
             return;
         }

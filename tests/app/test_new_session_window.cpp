@@ -86,6 +86,7 @@ TEST_F(NewSessionWindow, TheNewInstanceConnectsToTheSessionsHost)
     platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kNewInstance);
     ASSERT_EQ(launched.size(), 1u) << ::testing::PrintToString(g_boxes);
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    EXPECT_EQ(launched[0].back(), "/W=" + app.m_settings.m_strWorkPath) << "the new window shares the work folder";
     // A sanitized program starts slowly on a loaded machine: the wait is generous and ends
     // as soon as the second host session is there.
     ASSERT_TRUE(host->waitFor([&] { return host->sessions().size() == 2; }, 90s))
