@@ -96,7 +96,6 @@ bool MediaMixer::ReportMixerError(uint32_t code, const std::string &call)
 {
     if (code == 0)
         return true;
-    m_lastErrorCode = code;
     m_lastErrorText = format("Mixer Error: %u '%s'", code, std::string(errorName(code)).c_str());
     m_shell.trace(m_lastErrorText + "\n" + call);
     if (m_errorBoxes && m_shell.mediaDebug())

@@ -60,7 +60,6 @@ public:
 
     bool ReportMixerError(uint32_t code, const std::string &call);
     const std::string &lastError() const { return m_lastErrorText; }
-    uint32_t lastErrorCode() const { return m_lastErrorCode; }
 
 private:
     std::optional<MixerLine> findLine(uint32_t device, uint32_t lineCode);
@@ -69,7 +68,6 @@ private:
     MediaShell &m_shell;
     bool m_errorBoxes = true; // off while a scan probes
     std::string m_lastErrorText;
-    uint32_t m_lastErrorCode = 0;
 };
 
 } // namespace media

@@ -71,7 +71,8 @@ TEST_F(MixerOnPulse, VolumesAndMuteReadBackWithPactl)
     EXPECT_EQ(one.count, 2u) << "the control's own count, beyond the capacity";
     ControlRequest bass{0, kMaster, kControlBass, 0, std::vector<uint32_t>(2)};
     EXPECT_FALSE(mixer.GetMixerControl(bass));
-    EXPECT_EQ(mixer.lastErrorCode(), kMixErrInvalControl);
+    EXPECT_EQ(mixer.lastError().rfind("Mixer Error: " + std::to_string(kMixErrInvalControl) + " ", 0), 0u)
+        << mixer.lastError();
 }
 
 TEST_F(MixerOnPulse, RecordingSourceIsTheDefaultSource)
