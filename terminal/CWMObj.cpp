@@ -234,6 +234,15 @@ CWMObj *CWMObj::GetFormObj(bool formsOnly) const
     return isFormWindow(*this) ? const_cast<CWMObj *>(this) : nullptr;
 }
 
+CWMObj *CWMObj::GetActiveChild() const
+{
+    if (m_nActiveChild < 0 || !g_remoteGui)
+        return nullptr;
+    // A window given the number since counts only while it is one of this form's.
+    CWMObj *child = g_remoteGui->LookupWindow(m_nActiveChild);
+    return child && child != this && child->GetFormObj(true) == this ? child : nullptr;
+}
+
 int32_t CWMObj::GetFormNumber() const
 {
     const CWMObj *form = GetFormObj(true);

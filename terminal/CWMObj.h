@@ -71,7 +71,6 @@ public:
     int32_t tabNumber() const { return m_nTab; }
     int32_t typeCode() const { return m_nType; }
     int32_t GetParentNumber() const { return m_nFatherWnr; }
-    void SetTabNumber(int32_t tab) { m_nTab = tab; }
     const std::vector<CWMObj *> &children() const { return m_sons; }
 
     int AddChild(CWMObj *child);
@@ -141,7 +140,9 @@ public:
     // GUI's registry up to the terminal view; else the object itself when it is a form.
     CWMObj *GetFormObj(bool formsOnly) const;
     int32_t GetFormNumber() const;
-    CWMObj *GetActiveChild() const { return m_pActiveChild; }
+    // The control that took the focus last inside this form, while it is still there.
+    CWMObj *GetActiveChild() const;
+    void SetActiveChild(const CWMObj &child) { m_nActiveChild = child.m_nWnr; }
     // The deepest child whose window holds the screen point.
     CWMObj *FindChildAt(int x, int y) const;
     void MarkDying() { m_bDying = true; }
@@ -209,7 +210,8 @@ private:
     ObjWindow *m_pWnd = nullptr;
     std::unique_ptr<ObjWindow> m_ownedWnd;
     bool m_bDying = false;
-    CWMObj *m_pActiveChild = nullptr;
+    // By number, not pointer: a child closed since is not found any more.
+    int32_t m_nActiveChild = -1;
     uint16_t m_nCallBacks = 0;
     std::vector<std::unique_ptr<CCallBack>> m_pCallBacks;
     std::vector<uint16_t> m_pEvents;

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -24,9 +23,6 @@ constexpr uint32_t kSourceAccelerator = 4;
 
 CWMDialog::CWMDialog(QWidget *parent) : QDialog(parent), m_previousFocus(QApplication::focusWidget())
 {
-    m_tracker.Attach(this);
-    // Moves without a button reach the form: the editing mode's pointer follows them.
-    setMouseTracking(true);
     setModal(false);
     setSizeGripEnabled(false);
     struct Accelerator {
@@ -116,54 +112,10 @@ void CWMDialog::resizeEvent(QResizeEvent *event)
         m_resizeEnd.start();
 }
 
-bool CWMDialog::Editing() const { return m_owner && m_owner->tabNumber() < 0; }
-
 void CWMDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && Editing()) {
-        // The press is the tracker's: the form keeps the mouse until the release.
-        m_tracker.Track(event->position().toPoint(), event->modifiers(), true);
-        event->accept();
-        return;
-    }
     if (!RouteRightButton(m_owner, *event))
         QDialog::mousePressEvent(event);
-}
-
-void CWMDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_tracker.Tracking()) {
-        // Before a press the pointer shows what it would do: move, or size by a handle.
-        if (Editing() || m_trackerPointer) {
-            const bool shaped = Editing() && m_tracker.SetCursor(event->position().toPoint()) == 1;
-            if (!shaped && m_trackerPointer)
-                unsetCursor();
-            m_trackerPointer = shaped;
-        }
-        QDialog::mouseMoveEvent(event);
-        return;
-    }
-    m_tracker.Move(event->position().toPoint());
-    event->accept();
-}
-
-void CWMDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_tracker.Tracking()) {
-        QDialog::mouseReleaseEvent(event);
-        return;
-    }
-    m_tracker.Release(event->position().toPoint());
-    event->accept();
-}
-
-void CWMDialog::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    if (!Editing())
-        return;
-    QPainter painter(this);
-    m_tracker.Draw(painter);
 }
 
 void CWMDialog::MenuCommand(uint16_t id, bool fromAccelerator)

@@ -1,8 +1,7 @@
 // The host's form as a modeless dialog. The host decides when it closes: Esc and the close
 // box raise Terminate and the form stays. Menu commands and the default accelerators (F1,
 // Shift+F1, Alt+F4) come back as Context events; a status bar appears with the first status
-// text, and a menu bar grows the dialog instead of covering its controls. In the editing mode
-// the form's tracker selects, moves and sizes its controls.
+// text, and a menu bar grows the dialog instead of covering its controls.
 #pragma once
 
 #include <QDialog>
@@ -11,7 +10,6 @@
 
 #include <vector>
 
-#include "remotegui/ui/ControlTracker.h"
 #include "remotegui/ui/FormBanner.h"
 #include "remotegui/ui/HostControl.h"
 
@@ -44,9 +42,6 @@ public:
     void AttachMenuBar(QMenuBar *bar);
     void ShowStatusBar(bool on);
     QStatusBar *statusBar() const { return m_statusBar; }
-    // The editing mode (the owner's tab number is negative): presses go to the tracker.
-    bool Editing() const;
-    CControlTracker &tracker() { return m_tracker; }
 
     // HostControl.
     QWidget *widget() override { return this; }
@@ -78,9 +73,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
     // Tab reaches the controls' own keyboard, which follows the host's tab order.
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -89,8 +81,6 @@ private:
     void GrowBy(int pixels);
 
     terminal::CWMObj *m_owner = nullptr;
-    // The editing mode's pointer shows a tracker's move or resize shape.
-    bool m_trackerPointer = false;
     QPointer<QMenuBar> m_menuBar;
     // The default accelerators; a key the host's menu takes is the host's.
     std::vector<QShortcut *> m_defaultKeys;
@@ -103,7 +93,6 @@ private:
     uint32_t m_bannerPlacement = 0;
     // A user's resize ends when the sizes stop changing.
     QTimer m_resizeEnd;
-    CControlTracker m_tracker;
 };
 
 } // namespace remotegui::ui

@@ -128,11 +128,18 @@ bool RouteRightButton(CWMObj *owner, const QMouseEvent &event)
 
 void PropagateStatusText(CWMObj *owner)
 {
-    if (!owner || owner->GetStatusText().empty())
+    if (!owner || owner->isDying())
         return;
-    if (CWMObj *form = owner->GetFormObj(true))
-        if (auto *window = dynamic_cast<HostWindow *>(form->GetWnd()))
-            window->showStatusText(owner->GetStatusText());
+    CWMObj *form = owner->GetFormObj(true);
+    if (!form)
+        return;
+    // The form's menu commands name the control that had the focus last.
+    if (form != owner)
+        form->SetActiveChild(*owner);
+    if (owner->GetStatusText().empty())
+        return;
+    if (auto *window = dynamic_cast<HostWindow *>(form->GetWnd()))
+        window->showStatusText(owner->GetStatusText());
 }
 
 void FireGotFocus(CWMObj *owner)

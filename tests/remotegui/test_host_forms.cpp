@@ -288,14 +288,21 @@ TEST_F(OrderForm, TerminateKeepsTheFormOpen)
     EXPECT_EQ(Run(Command(18, Words({kForm}))).header.rc, 1);
 }
 
-TEST_F(OrderForm, AltF4IsAMenuCommandOfTheForm)
+TEST_F(OrderForm, AltF4IsAMenuCommandOfTheFormNamingTheFocusedControl)
 {
     Listen(kForm, wEVENT_Context);
-    dialog->MenuCommand(ui::CWMDialog::kExitCommand, true);
+    for (const int control : {kCheck, kOk}) {
+        WidgetOf<QWidget>(control)->setFocus();
+        ASSERT_TRUE(WidgetOf<QWidget>(control)->hasFocus()) << control;
+        dialog->MenuCommand(ui::CWMDialog::kExitCommand, control == kCheck);
+    }
     const auto events = Events();
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].wParam1, ui::CWMDialog::kExitCommand);
-    EXPECT_EQ(events[0].lParam1, 4u);
+    EXPECT_EQ(events[0].lParam1, 4u) << "by a key";
+    EXPECT_EQ(events[0].wParam2, kCheck) << "the control with the focus";
+    EXPECT_EQ(events[1].lParam1, 0u);
+    EXPECT_EQ(events[1].wParam2, kOk);
 }
 
 TEST_F(OrderForm, AMenuBarGrowsTheFormDownwardsAndKeepsTheControlsClear)
