@@ -69,6 +69,17 @@ void CycleShell::UnlockSema(const std::string &name)
         it->second->unlock();
 }
 
+bool CycleShell::LockDisconnecting(bool take)
+{
+    const bool held = IsActivity(activity::kDisconnectLock);
+    if (take && !held && !LockSema(kDisconnectingSema))
+        return false;
+    if (!take && held)
+        UnlockSema(kDisconnectingSema);
+    SetActivity(activity::kDisconnectLock, take);
+    return true;
+}
+
 RemoteGuiSink &CycleShell::remoteGui() const
 {
     static RemoteGuiSink none;

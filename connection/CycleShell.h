@@ -141,6 +141,10 @@ public:
     // The inter-instance locks; a wait the user cancels (or that runs out) gives false.
     virtual bool LockSema(const std::string &name);
     virtual void UnlockSema(const std::string &name);
+    // The disconnecting lock between instances, held while activity bit kDisconnectLock is on:
+    // taking it again while held is true at once; releasing it when not held does nothing.
+    // False only when it could not be taken.
+    virtual bool LockDisconnecting(bool take);
 
     // The application's session sockets and own address.
     int serviceSocket() const override { return m_serviceSocket; }

@@ -161,8 +161,7 @@ bool SessionCycle::CloseSioConnection()
     }
     Stop();
     app.DeleteSerialLine();
-    app.UnlockSema(kDisconnectingSema);
-    app.SetActivity(activity::kDisconnectLock, false);
+    app.LockDisconnecting(false);
     m_p.WriteTempProfile(false);
     app.changeState(false);
     app.clearScreen();

@@ -22,9 +22,7 @@ constexpr int16_t kStopRcGone = 76, kStopRcUnknown = 1001;
 // Closing the sockets ends the hold of the disconnecting lock.
 void closeSessionAndLock()
 {
-    CycleShell &app = cycleShell();
-    app.UnlockSema(kDisconnectingSema);
-    app.SetActivity(activity::kDisconnectLock, false);
+    cycleShell().LockDisconnecting(false);
     CloseSessionSockets();
 }
 
@@ -38,14 +36,11 @@ bool SessionCycle::FinishConnection()
     CycleShell &app = cycleShell();
     if (app.IsActivity(activity::kDisconnectLock))
         return true;
-    if (!app.LockSema(kDisconnectingSema))
+    if (!app.LockDisconnecting(true))
         return FinishSession(err::kStopRefused);
-    app.SetActivity(activity::kDisconnectLock, true);
     const bool rc = _FinsihConnection();
-    if (!rc) {
-        app.UnlockSema(kDisconnectingSema);
-        app.SetActivity(activity::kDisconnectLock, false);
-    }
+    if (!rc)
+        app.LockDisconnecting(false);
     return rc;
 }
 
@@ -113,8 +108,7 @@ bool SessionCycle::Stop()
         session::trace("\nStop: the host did not end session %d (error %d)", int(m_p.m_process), error);
         app.stopping = false;
         app.SetActivity(activity::kClosing, false);
-        app.UnlockSema(kDisconnectingSema);
-        app.SetActivity(activity::kDisconnectLock, false);
+        app.LockDisconnecting(false);
         return false;
     }
     if (hostEnded && !app.serialLine())
@@ -142,8 +136,8 @@ bool SessionCycle::EndSession(int error)
     if (error == err::kStopRefused && ServerError(err::kStopRefused, true) != session::IDYES) {
         // The user keeps the session.
         app.clearClosingMark();
-        app.UnlockSema(kDisconnectingSema);
-        app.SetActivity(activity::kDisconnectLock | activity::kClosing, false);
+        app.LockDisconnecting(false);
+        app.SetActivity(activity::kClosing, false);
         app.requestHostReport();
         return false;
     }

@@ -1,5 +1,6 @@
 // The frame's session over the session cycle; see CycleSession.h.
 #include "app/wiring/CycleSession.h"
+#include "app/wiring/DisconnectLockWait.h"
 
 #include "connection/PacketValues.h"
 
@@ -137,6 +138,15 @@ public:
     // A reset met by a send also closes the emulation connection: the frame's close event
     // takes the lost link up once, with the question the Reconnection setting asks.
     void ReconnectAfterLoss() override {}
+
+    // The disconnecting lock is the application's, shared with its other instances.
+    bool LockDisconnecting(bool take) override
+    {
+        const bool ok = m_lockWait.LockDisconnecting(m_app.m_activity, take);
+        if (ok)
+            SetActivity(connection::activity::kDisconnectLock, take);
+        return ok;
+    }
 
     // The link choices have dialogs of their own; the rest are message boxes.
     int ask(const connection::Question &q) override
@@ -432,6 +442,7 @@ private:
     HangUpBox m_hangUpBox;
     static constexpr unsigned kSearchLogoMs = 2000;
     bool m_searchOwnsWait = false; // the server search began the wait state, so it ends it
+    DisconnectLockWait m_lockWait{*this, m_app.m_nwin};
     SessionProgressBox m_progressBox;
     QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
 

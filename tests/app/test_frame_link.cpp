@@ -12,6 +12,7 @@
 #include "shell/ShellStrings.h"
 #include "app/frame/FrameStrings.h"
 #include "platform/messagequeue.h"
+#include "platform/namedlock.h"
 #include "platform/resources.h"
 #include "shell/TerminationSignals.h"
 #include "support/LibraryBoxes.h"
@@ -163,6 +164,27 @@ TEST_F(FrameLinkTest, ADisconnectTheHostAnswersByClosingEndsWithoutReconnecting)
     platform::pumpUntil([] { return false; }, 300ms);
     EXPECT_FALSE(frame->IsConnected());
     EXPECT_EQ(host->count(kConnect) + host->count(kReconnect), 0u);
+}
+
+TEST_F(FrameLinkTest, ADisconnectWaitsWhileAnotherInstanceDisconnectsAndGivesTheLockBackAtTheEnd)
+{
+    // Another instance is disconnecting: it holds the lock all instances share for that.
+    platform::NamedLock otherInstance("QWS_DISCONNECTING_SEMA");
+    ASSERT_TRUE(otherInstance.tryLock());
+    size_t stopsWhileHeld = 99;
+    QTimer::singleShot(300, [&] {
+        stopsWhileHeld = host->count(kStop);
+        otherInstance.unlock();
+    });
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kDisconnect);
+    // The close wait runs under the lock, and the program knows it holds it.
+    ASSERT_TRUE(frame->IsConnected());
+    EXPECT_TRUE(app.m_activity.IsActivity(app::activity::kDisconnecting));
+    ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
+    EXPECT_EQ(stopsWhileHeld, 0u) << "the STOP went out while the other instance held the lock";
+    EXPECT_EQ(host->count(kStop), 1u);
+    EXPECT_FALSE(app.m_activity.IsActivity(app::activity::kDisconnecting));
+    EXPECT_TRUE(otherInstance.tryLock()) << "the session's end gave the lock back";
 }
 
 TEST_F(FrameLinkTest, AfterTheUserSaysCloseTheLinksEndBringsNoReconnectionAndNoQuestion)
