@@ -9,6 +9,7 @@
 #include "print/video/ui/VideoPeripherals.h"
 #include "TestVideoSource.h"
 #include "terminal/ExtFunctionTable.h"
+#include "terminal/ui/ForwardingPeripherals.h"
 #include "tests/common/testprocess.h"
 
 #include <QWidget>
@@ -132,6 +133,29 @@ TEST_F(VideoHost, ThreeFrameCommandsAndACloseSendAFilmOfThreeFrames)
     EXPECT_FALSE(peripherals.FindVideoWnd(7));
     EXPECT_EQ(indicator, (std::vector<bool>{true, false}));
     EXPECT_EQ(peripherals.VideoDrivers(), "0:Test video source,\r");
+}
+
+TEST_F(VideoHost, AWindowFollowsTheViewsNewCellSizeAndTheNoticeGoesOn)
+{
+    struct Rest : terminal::ui::ForwardingPeripherals {
+        using ForwardingPeripherals::ForwardingPeripherals;
+        void CellSizeChanged(QSize cell) override { cells.push_back(cell); }
+        std::vector<QSize> cells;
+    } next{rest};
+    VideoPeripherals chained{{[] { return std::make_unique<video::TestVideoSource>(); },
+                              [] { return std::vector<std::string>{"Test video source"}; }, host, folder,
+                              [this] { return &view; }, [] { return QSize(8, 16); }, [](const auto &) {},
+                              [](bool) {}},
+                             next};
+    ASSERT_TRUE(chained.Video(terminal::VideoWnd, videoWnd(7, 10, 2, 20, 10, 0), {}));
+    const auto *wnd = chained.FindVideoWnd(7);
+    ASSERT_TRUE(wnd);
+    ASSERT_EQ(wnd->geometry(), QRect(80, 32, 160, 160));
+    chained.CellSizeChanged({16, 32});
+    EXPECT_EQ(wnd->geometry(), QRect(160, 64, 320, 320)) << "the window keeps its cells";
+    chained.CellSizeChanged({16, 32});
+    EXPECT_EQ(wnd->geometry(), QRect(160, 64, 320, 320)) << "the same cell changes nothing";
+    EXPECT_EQ(next.cells, (std::vector<QSize>{{16, 32}, {16, 32}})) << "pictures and printing behind hear it";
 }
 
 TEST_F(VideoHost, WithoutPermissionOrDeviceNoCameraRunsAndNothingIsWritten)

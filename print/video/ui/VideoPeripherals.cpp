@@ -76,6 +76,14 @@ bool VideoPeripherals::OpenVideoWnd(std::span<const uint8_t> payload)
     return true;
 }
 
+void VideoPeripherals::CellSizeChanged(QSize cell)
+{
+    for (auto &[number, window] : m_windows)
+        if (window->wnd)
+            window->wnd->Rescale(cell);
+    m_rest.CellSizeChanged(cell);
+}
+
 bool VideoPeripherals::Video(int function, std::span<const uint8_t> payload, const std::filesystem::path &)
 {
     // The view has grown the payload to the function's fixed part.

@@ -42,6 +42,8 @@ public:
     bool Video(int function, std::span<const uint8_t> payload, const std::filesystem::path &file) override;
     std::string VideoDrivers() override { return VideoDriverList(m_services.deviceNames()); }
     CVideoWnd *FindVideoWnd(uint32_t number) const;
+    // The video windows keep their place in cells when the view's font changes.
+    void CellSizeChanged(QSize cell) override;
 
     uint16_t RunTransfer(const terminal::ui::TransferJob &job) override { return m_rest.RunTransfer(job); }
     bool RunTransferDialog(const terminal::ui::TransferJob &job) override { return m_rest.RunTransferDialog(job); }
