@@ -1,5 +1,6 @@
 // The frame's session over the session cycle; see CycleSession.h.
 #include "app/wiring/CycleSession.h"
+#include "app/wiring/CommandDumpView.h"
 #include "app/wiring/DisconnectLockWait.h"
 
 #include "connection/PacketValues.h"
@@ -672,7 +673,7 @@ bool CycleSession::EmulationAllowsOutput() const { return !m->engine || m->engin
 void CycleSession::Emulate(std::span<const uint8_t> bytes)
 {
     if (m->engine && m->view)
-        m->engine->Emulate(bytes, m->view);
+        EmulateToView(*m->engine, bytes, *m->view);
 }
 
 void CycleSession::ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take)

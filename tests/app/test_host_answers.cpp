@@ -10,13 +10,16 @@
 #include "app/base/FrameSession.h"
 #include "platform/paths.h"
 #include "session/profile/CProfile.h"
+#include "shell/CDebug.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace app::ui {
 namespace {
@@ -142,6 +145,36 @@ TEST_F(HostAnswers, TheHostIsAskedForItsAccountAndProgram)
     const session::profile::CProfile &profile = *frame->session()->Profile();
     EXPECT_TRUE(pumpFor([&] { return profile.m_strHostAccount == "JONES"; }));
     EXPECT_EQ(profile.m_strHostProgram, "PAYROLL");
+}
+
+// With the emulation-command switch on, the commands the host's bytes carry go into the debug
+// dump as the terminal runs them; with it off they do not.
+TEST_F(HostAnswers, TheHostsCommandsGoIntoTheDebugDumpWhileTheirSwitchIsOn)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    startProgram(writeProfile("test_app_services", "command_dump"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    const session::profile::CProfile &profile = *frame->session()->Profile();
+    const auto dumpAfter = [&](bool switchOn, const std::string &account) {
+        theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
+        theDebug.m_bClassDbg = 0;
+        std::filesystem::remove(theDebug.m_pszFile[0]);
+        if (switchOn)
+            theDebug.ApplySwitches(false, false, false, true, false, false, false, false);
+        host->sendToProgram(host->sessions().at(0).process, "\x1b-IA" + account + " XX,PAYROLL\r");
+        EXPECT_TRUE(pumpFor([&] { return profile.m_strHostAccount == account; }));
+        theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
+        theDebug.m_bClassDbg = 0;
+        std::ifstream in(theDebug.m_pszFile[0]);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_FALSE(theDebug.m_pszFile[0].empty());
+    EXPECT_NE(dumpAfter(true, "JONES").find("ACCANDPRG"), std::string::npos);
+    EXPECT_EQ(dumpAfter(false, "SMITH").find("ACCANDPRG"), std::string::npos);
 }
 
 } // namespace
