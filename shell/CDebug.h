@@ -64,6 +64,8 @@ public:
     void DumpChar(uint8_t ch, int section);
     // The host's bytes as they arrive, while the received-data switch is on.
     void DumpReceived(std::span<const uint8_t> bytes);
+    // The bytes sent to the host, while the sent-data switch is on.
+    void DumpSent(std::span<const uint8_t> bytes);
     void DumpNote(std::string_view text);
     void DumpTimeStamp(bool force);
     // Writes the pending line and ends an open run of characters with its closing quote.

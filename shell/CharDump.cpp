@@ -257,6 +257,14 @@ void CDebug::DumpReceived(std::span<const uint8_t> bytes)
         DumpChar(ch, Received);
 }
 
+void CDebug::DumpSent(std::span<const uint8_t> bytes)
+{
+    if (!m_bOutDbg)
+        return;
+    for (uint8_t ch : bytes)
+        DumpChar(ch, Sent);
+}
+
 void CDebug::DumpNote(std::string_view text)
 {
     if (!m_bDumpOpen[0])

@@ -466,6 +466,7 @@ long COrvexwsApp::EmulationSend(const uint8_t *bytes, size_t length, uint16_t pa
     // The encrypted link writes below the send path: a recording takes the plain bytes here.
     if (session::crypt::CSimpleEncript *link = GetEncryptObj(); link && !session::shell().serialLine()) {
         m_scripts->RecordSend({bytes, length}, pacing);
+        theDebug.DumpSent({bytes, length});
         return link->Send(std::span<const uint8_t>(bytes, length));
     }
     return session::EmuSend(bytes, length, 0, pacing);

@@ -6,6 +6,7 @@
 #include "connection/PacketValues.h"
 
 #include "shell/CCommandLine.h"
+#include "shell/CDebug.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ui/CGenInput.h"
 #include "shell/ShellStrings.h"
@@ -289,6 +290,7 @@ public:
     void recordSend(const uint8_t *bytes, size_t length, uint16_t pacing) override
     {
         m_app.scripts().RecordSend({bytes, length}, pacing);
+        theDebug.DumpSent({bytes, length});
     }
     // The link encryption is the application's: its settings, its mode word and its objects,
     // the emulation link's object included, bound to the emulation socket the cycle sets.

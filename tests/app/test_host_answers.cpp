@@ -177,5 +177,36 @@ TEST_F(HostAnswers, TheHostsCommandsGoIntoTheDebugDumpWhileTheirSwitchIsOn)
     EXPECT_EQ(dumpAfter(false, "SMITH").find("ACCANDPRG"), std::string::npos);
 }
 
+// With the sent-data switch on, what the program sends the host goes into the debug dump.
+TEST_F(HostAnswers, TheBytesSentToTheHostGoIntoTheDebugDumpWhileTheirSwitchIsOn)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    startProgram(writeProfile("test_app_services", "sent_dump"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    ASSERT_FALSE(theDebug.m_pszFile[0].empty());
+    const auto dumpAfterSending = [&](bool switchOn, const std::string &text) {
+        theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
+        theDebug.m_bOutDbg = 0;
+        std::filesystem::remove(theDebug.m_pszFile[0]);
+        if (switchOn)
+            theDebug.ApplySwitches(false, false, true, false, false, false, false, false);
+        EXPECT_GT(app.EmulationSend(reinterpret_cast<const uint8_t *>(text.data()), text.size(), 0), 0);
+        EXPECT_TRUE(pumpFor([&] { return hostReceived().find(text) != std::string::npos; }));
+        theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
+        theDebug.m_bOutDbg = 0;
+        std::ifstream in(theDebug.m_pszFile[0]);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string sentHeader = "--- Env\xC3\xADo de caracteres---->>>>>>>";
+    const std::string on = dumpAfterSending(true, "PING1");
+    EXPECT_NE(on.find(sentHeader), std::string::npos) << on;
+    EXPECT_NE(on.find("\"PING1"), std::string::npos) << on;
+    EXPECT_EQ(dumpAfterSending(false, "PING2").find(sentHeader), std::string::npos);
+}
+
 } // namespace
 } // namespace app::ui
