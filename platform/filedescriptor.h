@@ -1,6 +1,10 @@
-// A file descriptor owned by one object, closed when it goes.
+// A file descriptor owned by one object, closed when it goes, and the write that gives all of
+// its bytes or fails.
 #pragma once
 
+#include <cerrno>
+#include <cstdint>
+#include <span>
 #include <unistd.h>
 
 namespace platform {
@@ -21,5 +25,19 @@ public:
 private:
     int m_fd;
 };
+
+// Writes every byte, again after a signal and after a short write; false on an error.
+inline bool writeAll(int fd, std::span<const uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes = bytes.subspan(size_t(n));
+    }
+    return true;
+}
 
 } // namespace platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/bytes.h"
+#include "platform/filedescriptor.h"
 
 namespace terminal {
 
@@ -26,19 +27,6 @@ std::string field(std::span<const uint8_t> bytes)
 bool sameName(const std::string &a, const std::string &b)
 {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
-
-bool writeAll(int fd, std::span<const uint8_t> bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes = bytes.subspan(size_t(n));
-    }
-    return true;
 }
 
 } // namespace
@@ -256,7 +244,7 @@ bool CScript::writeRecord(uint8_t type, std::span<const uint8_t> data, uint32_t 
         return false;
     }
     const ScriptRecordHeader header{type, uint16_t(data.size()), value};
-    const bool ok = writeAll(fd, header.ToBytes()) && writeAll(fd, data);
+    const bool ok = platform::writeAll(fd, header.ToBytes()) && platform::writeAll(fd, data);
     ::close(fd);
     if (ok)
         m_lastRecord = m_host.tickMs();

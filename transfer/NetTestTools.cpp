@@ -123,19 +123,6 @@ uint64_t msSince(Clock::time_point start)
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-bool writeAll(int fd, const uint8_t *bytes, size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n, length -= size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool SetSocketBufferSize(int socket, int option, uint32_t &size, std::string *note)
@@ -226,7 +213,7 @@ NetTestResult FileRxTest(const std::string &targetPath, const std::string &liste
         user.showProgress(r.bytes, size);
         RxSample sample{msSince(start), uint32_t(n), r.bytes, 0, uint32_t(fill), 0, false};
         if (buffer.size() - fill < kSocketBufferSize) {
-            written = written && (!toDisk || writeAll(out, buffer.data(), fill));
+            written = written && (!toDisk || platform::writeAll(out, {buffer.data(), fill}));
             fill = 0;
             sample.flushed = true;
         }
@@ -236,7 +223,7 @@ NetTestResult FileRxTest(const std::string &targetPath, const std::string &liste
             r.samples.push_back(sample);
         }
     }
-    written = written && (!toDisk || writeAll(out, buffer.data(), fill));
+    written = written && (!toDisk || platform::writeAll(out, {buffer.data(), fill}));
     written = ::close(out) == 0 && written;
     r.ok = written && r.bytes == size;
     r.summary = "Received " + std::to_string(r.bytes) + "/" + std::to_string(size) + " bytes of '" + targetPath +

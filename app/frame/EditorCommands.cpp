@@ -2,6 +2,7 @@
 #include "app/frame/EditorCommands.h"
 
 #include "platform/bytes.h"
+#include "platform/filedescriptor.h"
 #include "platform/paths.h"
 #include "session/FileRequests.h"
 #include "transfer/FtxServices.h"
@@ -30,20 +31,6 @@ constexpr std::array<std::pair<std::string_view, EditorRequest::Kind>, 5> kPrefi
     {"Quilledit:Run:", EditorRequest::Kind::Run},
 }};
 
-bool writeAll(int fd, const uint8_t *bytes, size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = ::write(fd, bytes, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 EditorRequest ParseEditorRequest(std::span<const uint8_t> data)
@@ -70,7 +57,7 @@ bool WriteDirListing(const std::filesystem::path &file, const std::vector<std::v
         std::copy_n(entries[i].begin(), std::min(entries[i].size(), kDirEntrySize),
                     bytes.begin() + std::ptrdiff_t(4 + i * kDirEntrySize));
     // A file an earlier run left with wider rights is narrowed.
-    const bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes.data(), bytes.size());
+    const bool ok = ::fchmod(fd, 0600) == 0 && platform::writeAll(fd, bytes);
     return ::close(fd) == 0 && ok;
 }
 
