@@ -149,6 +149,8 @@ void CDebug::CloseCharDump(int channel)
             m_pszLastFile = m_pszFile[1];
         return;
     }
+    if (channel == 0)
+        CloseCharRun();
     WriteText("\nFinal volcado ---->:" + FormatTraceDate(std::time(nullptr)) + " <----", channel);
     WriteText("\n<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<\n", channel);
     m_pszLastFile = m_pszFile[c];

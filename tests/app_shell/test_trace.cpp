@@ -188,6 +188,14 @@ TEST_F(CharDump, ReceivedBytesInQuotesAndControlsByName)
     EXPECT_FALSE(d.m_bInDbg); // closing the dump ends its switches
 }
 
+TEST_F(CharDump, ARunTheCloseMeetsEndsInItsQuote)
+{
+    const uint8_t received[] = {'O', 'K'};
+    d.DumpReceived(received);
+    const std::string dump = closedDump();
+    EXPECT_NE(dump.find("\"OK\"\nFinal volcado"), std::string::npos) << dump;
+}
+
 TEST_F(CharDump, ReceivedBytesStayOutWithTheirSwitchOff)
 {
     d.m_bInDbg = 0;
