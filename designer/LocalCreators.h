@@ -79,13 +79,6 @@ public:
     virtual std::optional<std::string> GetCachedFile(std::string_view hostName) = 0;
 };
 
-// Stands in until the remote GUI's cache exists: no host file is available, so a form runs
-// without the pictures its script names.
-class NoHostFileCache : public HostFileCache {
-public:
-    std::optional<std::string> GetCachedFile(std::string_view) override { return std::nullopt; }
-};
-
 // Remote GUI properties that running a form sets.
 enum HostProperty : int {
     HP_CAPTION = 11, HP_UPDATE = 15, HP_CAPTION_ALIGN = 19, HP_SPIN_VALUE = 24, HP_SPIN_MIN = 25,

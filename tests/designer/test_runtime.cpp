@@ -11,6 +11,7 @@
 #include "designer/HostForms.h"
 #include "designer/ScriptTables.h"
 #include "designer/TestRun.h"
+#include "tests/common/NoHostFileCache.h"
 
 using namespace designer;
 using namespace designer_test;

@@ -25,6 +25,7 @@
 #include "remotegui/ui/QtHostWindows.h"
 #include "terminal/ui/FontNames.h"
 #include "terminal/ui/ViewWindows.h"
+#include "tests/common/NoHostFileCache.h"
 
 namespace remotegui::test {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "designer/CQhResFile.h"
 #include "designer/DialogTemplate.h"
+#include "tests/common/NoHostFileCache.h"
 
 namespace {
 
