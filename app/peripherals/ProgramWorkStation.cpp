@@ -187,6 +187,24 @@ std::optional<std::string> ProgramWorkStation::ClipboardText(unsigned format)
     return text;
 }
 
+ProgramWorkStation::ProgramWorkStation(const RemoteGuiLinks &links, std::function<remotegui::CDwm *()> live)
+    : m_links(links), m_live(std::move(live))
+{
+    // The session is looked up at each link: the window may outlive the one that sent the page.
+    m_helpCache.localName = [this](const std::string &hostFile) {
+        remotegui::CDwm *dwm = m_live();
+        return dwm ? dwm->cache().GetCacheFileName(hostFile).value_or(std::filesystem::path())
+                   : std::filesystem::path();
+    };
+    // A link comes without a host-file record: the host file is asked for as it is.
+    m_helpCache.fetch = [this](const std::string &hostFile) { return CachedFile(hostFile, {}).has_value(); };
+}
+
+ProgramWorkStation::~ProgramWorkStation()
+{
+    delete m_help.data();
+}
+
 size_t ProgramWorkStation::SetClipboardText(const std::string &text, unsigned format)
 {
     return app::ui::SetClipboardText(text, format);
@@ -247,7 +265,13 @@ CHelpBrowserDlg *ProgramWorkStation::OpenHelpWindow(const std::string &localFile
     // One help window, as the help viewer keeps one; the host's commands go on while it shows.
     if (m_help)
         m_help->close();
-    auto *dialog = new CHelpBrowserDlg(localFile, m_links.app.m_settings, &m_links.frame, nullptr, hostFile);
+    const HelpFileCache *cache = nullptr;
+    if (!hostFile.empty()) {
+        remotegui::CDwm *dwm = m_live();
+        m_helpCache.folder = dwm ? dwm->cache().GetCachePath() : std::filesystem::path();
+        cache = &m_helpCache;
+    }
+    auto *dialog = new CHelpBrowserDlg(localFile, m_links.app.m_settings, &m_links.frame, cache, hostFile);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_help = dialog;
     dialog->show();

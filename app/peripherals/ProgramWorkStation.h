@@ -5,6 +5,7 @@
 
 #include "platform/message.h"
 #include "remotegui/WorkStation.h"
+#include "shell/ui/CHelpBrowserDlg.h"
 
 #include <filesystem>
 #include <functional>
@@ -31,7 +32,6 @@ class COrvexwsAppCore;
 
 namespace app::ui {
 
-class CHelpBrowserDlg;
 class FrameSession;
 
 // What the program's side of the remote GUI asks of the main frame and of the application.
@@ -59,10 +59,9 @@ inline constexpr const char *kClipboardReadSetting = "DWM Clipboard Read";
 class ProgramWorkStation final : public remotegui::WorkStation {
 public:
     // live: the remote GUI's running executor, none while there is none.
-    ProgramWorkStation(const RemoteGuiLinks &links, std::function<remotegui::CDwm *()> live)
-        : m_links(links), m_live(std::move(live))
-    {
-    }
+    ProgramWorkStation(const RemoteGuiLinks &links, std::function<remotegui::CDwm *()> live);
+    // The help window holds the help cache: it goes first.
+    ~ProgramWorkStation() override;
 
     uint32_t InstanceHandle() const override;
     uint32_t OwnAddress() const override;
@@ -98,6 +97,8 @@ private:
 
     const RemoteGuiLinks &m_links;
     std::function<remotegui::CDwm *()> m_live;
+    // The links of a host's help page become files of the live session's cache.
+    HelpFileCache m_helpCache;
     QPointer<CHelpBrowserDlg> m_help;
     bool m_pointerTraced = false;
 };

@@ -1,9 +1,12 @@
 // The help browser: links of host pages turned into cached host files, web links handed to the
 // desktop, files outside the help folders refused, and the window's place kept.
+#include "app/peripherals/ProgramWorkStation.h"
+#include "shell/COrvexwsAppCore.h"
 #include "shell/CSettingsStore.h"
 #include "shell/ui/CHelpBrowserDlg.h"
 
 #include "DialogDriver.h"
+#include "tests/remotegui/DwmFixture.h"
 
 #include <QTextBrowser>
 #include <QUrl>
@@ -94,6 +97,59 @@ TEST_F(HelpCache, FollowsOnlyLocalPagesAndKeepsItsPlace)
     }
     CHelpBrowserDlg again(first, settings, nullptr, &cache, "/usr/help/main.htm");
     EXPECT_EQ(again.geometry(), QRect(120, 90, 500, 300));
+}
+
+// The host as the cache's transfer sees it: every request counted, the file written.
+class CountingHost final : public remotegui::HostFileTransfer {
+public:
+    std::vector<std::string> requests;
+    bool Transfer(const remotegui::HostTransfer &t, std::string &) override
+    {
+        requests.push_back(t.source);
+        std::ofstream(t.target) << "<p>Fetched " << t.source << "</p>";
+        return true;
+    }
+    std::optional<uint16_t> SessionHostNumber() const override { return 0; }
+};
+
+// The help window the program opens for a host's page: its links become files of the live
+// session's cache, asked of the host on first use; it never outlives the work station.
+TEST(HostHelpWindow, LinksOfAHostPageReachTheSessionsCache)
+{
+    remotegui::test::RecordingHost dwmHost;
+    CountingHost host;
+    dwmHost.transfer = &host;
+    remotegui::NoMediaCommands media;
+    remotegui::CDwm dwm(dwmHost, media, std::make_unique<remotegui::test::MemoryLink>(), false);
+    COrvexwsAppCore core;
+    QWidget frame;
+    const RemoteGuiLinks links{frame, 0, core, [] { return nullptr; }, [] { return nullptr; },
+                               [] { return nullptr; }, [](std::span<const uint8_t>) {}};
+    remotegui::CDwm *live = &dwm;
+    auto station = std::make_unique<ProgramWorkStation>(links, [&live] { return live; });
+
+    const std::string base = "/usr/help/main.htm";
+    const std::filesystem::path first = *dwm.cache().GetCacheFileName(base);
+    std::filesystem::create_directories(first.parent_path());
+    std::ofstream(first) << "<a href=\"page2.htm\">next</a>";
+    station->ShowHelpPage(first.string(), base);
+    QPointer<CHelpBrowserDlg> dialog = frame.findChild<CHelpBrowserDlg *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isAllowedLocal(dwm.cache().GetCachePath() / "other.htm")) << "the session's cache folder";
+
+    dialog->followLink(QUrl("page2.htm"));
+    EXPECT_EQ(host.requests, std::vector<std::string>{"/usr/help/page2.htm"});
+    EXPECT_NE(dialog->browser()->toPlainText().indexOf("Fetched /usr/help/page2.htm"), -1);
+    dialog->followLink(QUrl("page2.htm"));
+    EXPECT_EQ(host.requests.size(), 1u) << "a cached page is not asked for again";
+
+    // Once the session is gone a link asks nobody: it is followed as it is.
+    live = nullptr;
+    dialog->followLink(QUrl("x.htm"));
+    EXPECT_EQ(host.requests.size(), 1u);
+
+    station.reset();
+    EXPECT_FALSE(dialog) << "the window outlived the cache it follows links through";
 }
 
 } // namespace
