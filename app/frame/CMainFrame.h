@@ -389,6 +389,10 @@ private:
     // The terminal view, when the frame has one, and its font before full screen fitted it.
     terminal::ui::COrvexwsView *m_terminalView = nullptr;
     std::optional<terminal::LogFont> m_fontBeforeFullScreen;
+    // The font the last font step gave, and the width to height of the font that run of steps
+    // began from: each step's width is taken from that shape, so no step's rounding carries on.
+    terminal::LogFont m_steppedFont;
+    double m_stepWidthPerHeight = 0;
     QToolBar *m_floatingMenu = nullptr;
     // A close another instance or the system asked for: it asks nothing, and no command runs.
     bool m_bForcedClose = false;

@@ -26,6 +26,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
 namespace app::ui {
 
 namespace {
@@ -175,22 +180,32 @@ void CMainFrame::OnFontStep(bool larger)
     // A font that follows the window would undo the step: the step starts from the font shown
     // and the font stops following the window, which the status bar says.
     const bool fitted = m_terminalView && m_terminalView->fontFollowsWindow();
+    std::optional<terminal::LogFont> stepped;
+    terminal::LogFont from;
+    if (m_terminalView) {
+        from = fitted ? m_terminalView->shownFont() : m_terminalView->profileFont();
+        // One unit of height, never down to nothing; the width keeps the shape of the font.
+        if (from.height != 0 && (larger || (from.height != 1 && from.height != -1))) {
+            if (from != m_steppedFont)
+                m_stepWidthPerHeight = from.width > 0 ? double(from.width) / std::abs(from.height) : 0;
+            terminal::LogFont font = from;
+            terminal::ShrinkFontHeight(font, larger ? -1 : 1);
+            if (m_stepWidthPerHeight > 0)
+                font.width = std::max(1, int(std::lround(m_stepWidthPerHeight * std::abs(font.height))));
+            stepped = m_steppedFont = font;
+        }
+    }
     if (session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr) {
-        if (fitted)
-            profile->TakeShownFontHeight(m_terminalView->shownFont().height);
+        if (stepped)
+            profile->TakeShownFontStep(from.height, stepped->width);
         if (larger)
             profile->IncreaseFontHeight(true);
         else
             profile->DecreaseFontHeight(true);
     }
-    if (!m_terminalView)
+    if (!stepped)
         return;
-    // The view steps the font it shows by one unit, never down to nothing.
-    terminal::LogFont font = fitted ? m_terminalView->shownFont() : m_terminalView->profileFont();
-    if (!larger && (font.height == 1 || font.height == -1))
-        return;
-    terminal::ShrinkFontHeight(font, larger ? -1 : 1);
-    m_terminalView->ApplyFont(font, false);
+    m_terminalView->ApplyFont(*stepped, false);
     if (fitted)
         SetStatusText("The font no longer follows the window size; Options > Display makes it follow again.");
     RecalcLayout();

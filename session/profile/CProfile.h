@@ -168,9 +168,10 @@ public:
     // After the colour dialog: the terminal's tables and colour mode bits.
     void ApplyTerminalColors(const ColorTable &colors, const ColorTable &fg, const ColorTable &bg,
                              uint32_t oldGenFlags);
-    // Before a font step while the font follows the window: the step starts from the height
-    // shown, and the font stops following the window, so the step is what the user sees.
-    void TakeShownFontHeight(int32_t height);
+    // Before a font step: the step starts from the height shown and gives the font the width
+    // the view steps it to (the fitted width, or a set one, in proportion), and the font stops
+    // following the window, so what the profile keeps is what the user sees.
+    void TakeShownFontStep(int32_t height, int32_t steppedWidth);
     void IncreaseFontHeight(bool notify);
     void DecreaseFontHeight(bool notify);
     uint8_t GetScanSt(bool current, bool setLast);

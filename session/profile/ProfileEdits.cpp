@@ -128,11 +128,12 @@ void CProfile::ApplyTerminalColors(const ColorTable &colors, const ColorTable &f
     }
 }
 
-void CProfile::TakeShownFontHeight(int32_t height)
+void CProfile::TakeShownFontStep(int32_t height, int32_t steppedWidth)
 {
     if (height == 0)
         return;
     m_lfFont.height = height;
+    m_lfFont.width = steppedWidth;
     if (m_bFontAdjust) {
         m_bFontAdjust = 0;
         markChanged(change::kFontAdjust);

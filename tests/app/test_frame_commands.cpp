@@ -42,6 +42,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace app::ui {
 namespace {
@@ -327,6 +328,81 @@ TEST_F(FrameCommands, AFontStepShowsEvenWhileTheFontFollowsTheWindow)
     EXPECT_NE(framebars::paneText(*frame, pane::kMessage).find("no longer follows"), std::string::npos)
         << framebars::paneText(*frame, pane::kMessage);
 }
+
+struct FontStepCase {
+    bool fitted; // the font followed the window before the first step
+    bool larger;
+};
+
+void PrintTo(const FontStepCase &c, std::ostream *os)
+{
+    *os << (c.fitted ? "fitted, " : "set, ") << (c.larger ? "larger" : "smaller");
+}
+
+class FontSteps : public FrameCommands, public ::testing::WithParamInterface<FontStepCase> {
+protected:
+    // One step as the tool bar sends it, until the view shows the font the profile now keeps.
+    void takeStep(bool larger)
+    {
+        send(larger ? cmd::kFontUp : cmd::kFontDown);
+        const session::profile::LogFont &kept = frame->session()->Profile()->m_lfFont;
+        EXPECT_TRUE(pumpFor([&] {
+            return view->profileFont().height == kept.height && view->profileFont().width == kept.width;
+        })) << "the view never showed the profile's font";
+    }
+};
+
+// Larger and Smaller Font give the font shown one size up or down in its own shape: the cell's
+// width follows its height in proportion, step after step, and the steps back give each size's
+// cell again, whether the font followed the window or was set at a width of its own.
+TEST_P(FontSteps, KeepTheShapeOfTheFontShown)
+{
+    const FontStepCase &c = GetParam();
+    startHost();
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path profile = writeProfile("test_app_ui", "CMD_" + std::string(testName()));
+    // Fitted, the profile's own font is narrow beside the fitted one, as the display's font is.
+    const char *display = c.fitted ? "FONTADJ=ON\r\nFONT=-12 8 0 Liberation Mono\r\n"
+                                   : "FONTADJ=OFF\r\nFONT=-30 15 0 Liberation Mono\r\n";
+    std::ofstream(profile, std::ios::app) << "[Display]\r\n" << display;
+    startProgram(profile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    frame->resize(1280, 1024);
+    frame->show();
+    ASSERT_TRUE(pumpFor([&] { return view->fontFollowsWindow() == c.fitted && view->shownFont().height != 0; }));
+    const std::string face = view->shownFont().face;
+    const QSize first = view->cellSize();
+    const auto describe = [&](const QSize &cell) {
+        std::ostringstream text;
+        text << cell.width() << "x" << cell.height() << " from " << first.width() << "x" << first.height();
+        return text.str();
+    };
+    constexpr int kSteps = 4;
+    std::vector<QSize> cells;
+    for (int step = 1; step <= kSteps; ++step) {
+        takeStep(c.larger);
+        const QSize cell = view->cellSize();
+        const QSize before = cells.empty() ? first : cells.back();
+        EXPECT_TRUE(c.larger ? cell.height() > before.height() : cell.height() < before.height()) << describe(cell);
+        EXPECT_NEAR(cell.width(), first.width() * double(cell.height()) / first.height(), 1.0)
+            << "step " << step << ": " << describe(cell);
+        EXPECT_EQ(view->shownFont().face, face);
+        cells.push_back(cell);
+    }
+    EXPECT_FALSE(view->fontFollowsWindow());
+    for (int step = kSteps - 1; step >= 1; --step) {
+        takeStep(!c.larger);
+        EXPECT_EQ(view->cellSize(), cells[size_t(step - 1)]) << "back to step " << step;
+    }
+}
+
+const FontStepCase kFontStepCases[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+INSTANTIATE_TEST_SUITE_P(Cases, FontSteps, ::testing::ValuesIn(kFontStepCases),
+                         [](const ::testing::TestParamInfo<FontStepCase> &p) {
+                             return std::string(p.param.fitted ? "Fitted" : "Set") + (p.param.larger ? "Larger" : "Smaller");
+                         });
 
 TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)
 {
