@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "terminal/EmuCommands.h"
+#include "terminal/EmuData.h"
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/FontNames.h"
@@ -60,7 +62,9 @@ void BM_ViewRepaint(benchmark::State &state)
 {
     QuietHost host;
     terminal::ui::COrvexwsView view(host);
-    view.SetStatusReserved(false);
+    // The host's command that gives the status line's row to the screen: all 50 rows are painted.
+    terminal::EmuData command;
+    view.ExecCommand(terminal::ENABLE_25, command);
     view.ResizeScreen(kCols, kRows, false);
     unsigned frame = 0;
     for (auto _ : state) {
