@@ -7,12 +7,15 @@
 
 #include "shell/QWSMessageBox.h"
 #include "connection/TypedHost.h"
+#include "connection/ui/CMruListDlg.h"
 #include "connection/ui/CServDlg.h"
 #include "connection/ui/CServerComboBox.h"
+#include "session/profile/CMruList.h"
 
 #include "platform/messagepump.h"
 
 #include <QComboBox>
+#include <QTreeWidget>
 
 #include <arpa/inet.h>
 
@@ -183,6 +186,54 @@ TEST_F(ConnectDialogTest, ATypedPasswordReachesTheProfileOnlyInItsStoredForm)
     EXPECT_EQ(profile.m_strAccount, "bob");
     EXPECT_FALSE(profile.m_strPassword.empty());
     EXPECT_EQ(profile.m_strPassword.find("s3cret"), std::string::npos);
+}
+
+// Recent...: the list shows the recent connections, and the row picked (not the one selected
+// at first) comes back as the dialog's choice, ending it.
+TEST_F(ConnectDialogTest, RecentOffersTheLastHostsAndThePickedOneIsTheChoice)
+{
+    CHostEntry older, newer;
+    older.m_strName = "OLDHOST", older.m_strAddress = "127.0.0.1", older.m_wPort = 3301;
+    older.m_strAcc = "BOB", older.m_wVer = 312;
+    newer.m_strName = "NEWHOST", newer.m_strAddress = "127.0.0.2", newer.m_wPort = 3302;
+    {
+        session::profile::CMruList recent; // written back as it goes
+        recent.AddEntry(older);
+        recent.AddEntry(newer);
+    }
+    CConnectDialog dialog(profile);
+    std::vector<std::string> rows;
+    bool recentEnabled = false;
+    const int result = run(
+        [&](CConnectDialog &d) {
+            app::ui::dialogtest::RejectIfOpen guard{&d};
+            QWidget *button = d.GetDlgItem(CConnectDialog::kRecent);
+            ASSERT_NE(button, nullptr);
+            recentEnabled = button->isEnabled();
+            whenDialogOpens<connection::ui::CMruListDlg>([&](connection::ui::CMruListDlg &mru) {
+                app::ui::dialogtest::RejectIfOpen mruGuard{&mru};
+                QTreeWidget *list = mru.list();
+                ASSERT_NE(list, nullptr);
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    rows.push_back(list->topLevelItem(i)->text(1).toStdString());
+                const QList<QTreeWidgetItem *> found = list->findItems("OLDHOST", Qt::MatchExactly, 1);
+                ASSERT_EQ(found.size(), 1);
+                list->setCurrentItem(found.front());
+                app::ui::dialogtest::clickButton(mru, app::ui::IDOK);
+            });
+            app::ui::dialogtest::clickButton(d, CConnectDialog::kRecent);
+        },
+        dialog);
+    EXPECT_TRUE(recentEnabled);
+    EXPECT_EQ(rows, (std::vector<std::string>{"NEWHOST", "OLDHOST"}));
+    ASSERT_EQ(result, app::ui::IDOK);
+    const connection::ConnectChoice c = dialog.choice();
+    EXPECT_TRUE(c.picked);
+    EXPECT_EQ(c.server, "OLDHOST");
+    EXPECT_EQ(c.address, "127.0.0.1");
+    EXPECT_EQ(c.port, 3301);
+    EXPECT_EQ(c.account, "BOB");
+    EXPECT_EQ(c.version, 312);
 }
 
 } // namespace
