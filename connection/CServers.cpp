@@ -162,6 +162,10 @@ void CServers::dropQueuedAnswers()
     const platform::TargetId window = m_poller->id();
     platform::MessageQueue::instance().removeIf(
         [window](const platform::Message &m) { return m.target == window && m.id == WM_SERVERBROWSE; });
+    // The answers that came after their pass wait in the sockets, ahead of the next pass's.
+    for (const ServSocket &s : m_sockets)
+        while (session::wsock().recvfrom(s.socket, m_buffer.data(), int(m_buffer.size()), 0, nullptr, nullptr) >= 0) {
+        }
 }
 
 bool CServers::sendTo(const ServSocket &s, uint16_t port)
@@ -216,8 +220,7 @@ bool CServers::PollServers(bool bNotify)
     m_bPolling = true;
     if (!m_poller)
         m_poller = std::make_unique<Poller>(*this);
-    // Answers of the last pass still queued belong to a list that is rebuilt now; arming the
-    // sockets again posts a notice for a datagram that waits in one.
+    // Answers of the last pass still queued belong to a list that is rebuilt now.
     m_poller->killTimer(Poller::kPassTimer);
     dropQueuedAnswers();
     for (const ServSocket &s : m_sockets)

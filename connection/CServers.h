@@ -87,6 +87,7 @@ private:
     friend class Poller;
     void onSocketAnswer(int socket);
     void onPassEnded();
+    // The last pass's answers: their queued notices and the datagrams still in the sockets.
     void dropQueuedAnswers();
 
     session::profile::CProfile *m_profile;

@@ -8,12 +8,14 @@
 #include "connection/SessionSockets.h"
 
 #include "platform/bytes.h"
+#include "platform/messagepump.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -22,6 +24,7 @@ namespace {
 
 using connection::FoundServer;
 using connection::WhoAnswer;
+using namespace std::chrono_literals;
 
 TEST(FoundServerRecord, LayoutAndTruncation)
 {
@@ -136,6 +139,29 @@ TEST_F(CycleTest, WholeCycleFindsTheServerByHostName)
     ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
     EXPECT_EQ(profile.m_ip, "127.0.0.1");
     EXPECT_NE(readEmulation("READY").find("READY"), std::string::npos);
+}
+
+// A pass's answer that came in after its pass still waits when the next pass starts: it is of
+// the server list being replaced, and the new list holds only the new pass's servers.
+TEST_F(CycleTest, ANewBrowsingPassListsOnlyItsOwnAnswers)
+{
+    constexpr int16_t WHO = 100;
+    startHost({.name = "FIRSTPASS"});
+    shell.interfaces = {{inet_addr("127.0.0.1"), 0xFFFFFFFF}}; // loopback's "broadcast" is itself
+    connection::CServers servers(&profile, shell.interfaces);
+    ASSERT_TRUE(servers.PollServers(false));
+    ASSERT_TRUE(host->waitFor([&] { return host->count(WHO) > 0; }, 3s));
+    host.reset(); // its thread ends once its answer is out, and it answers no more
+    startHost({.name = "SECONDPASS"});
+    ASSERT_TRUE(servers.PollServers(false));
+    const auto listed = [&](const std::string &name) {
+        return std::any_of(servers.found().begin(), servers.found().end(),
+                           [&](const FoundServer &s) { return s.name == name; });
+    };
+    ASSERT_EQ(platform::pumpUntil([&] { return listed("SECONDPASS"); }, 3s), platform::WaitResult::Done);
+    // The first pass's answer waited in the socket ahead of the second's.
+    EXPECT_FALSE(listed("FIRSTPASS"));
+    EXPECT_EQ(servers.found().size(), 1u);
 }
 
 // The broadcast runs only between two network namespaces this test makes, joined by a veth
