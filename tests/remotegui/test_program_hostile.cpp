@@ -431,6 +431,29 @@ TEST_F(ProgramDwmSessionUnderX11, AMediaErrorAnswersTheHostAtOnceAndItsBoxWaitsB
     EXPECT_TRUE(ProgramRuns());
 }
 
+// cwPlay's first packet says that its name follows in a second packet (WAIT_FOR_OTHER); the
+// next packet the host sends is taken as that second packet, and it carries no name (a bare
+// header, as the host's next command would be). cwPlay is answered with its failure at once
+// and the command after it is served, whatever box the failure opens.
+TEST_F(ProgramDwmSessionUnderX11, ACommandWhoseSecondPacketBringsNoNameIsAnsweredAndTheStreamGoesOn)
+{
+    Start();
+    constexpr uint16_t kWaitForOther = 0x01;
+    Bytes play = Command(97, Bytes(48 - 16, 0), kWaitForOther);
+    const Bytes noName = Command(0);
+    play.insert(play.end(), noName.begin(), noName.end());
+    const std::optional<Packet> answer = Run(play, 30s);
+    ASSERT_TRUE(answer) << "cwPlay waits behind its error box";
+    EXPECT_EQ(answer->header.cmd, 97) << "the answer is the command's own packet";
+    EXPECT_NE(answer->header.rc, 0);
+    EXPECT_EQ(answer->header.mode, 0);
+    const std::optional<Packet> init = Run(Command(0, {}, 0, 0x33), 30s);
+    ASSERT_TRUE(init) << "the stream waits behind the error box";
+    EXPECT_EQ(init->header.cmd, 0);
+    EXPECT_EQ(init->header.rc, 0);
+    EXPECT_TRUE(ProgramRuns());
+}
+
 // The program meets the error while it still waits for the host's answer to its session's
 // START (as a loaded machine makes it, when the host's first command comes that soon): the
 // box opened inside that wait would hold the start until a click, and the stream, which goes
