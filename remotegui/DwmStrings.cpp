@@ -203,4 +203,15 @@ std::string TreeParentMissingText(const std::string &text, unsigned level)
     return buf;
 }
 
+std::string NoEventHandlerText(bool contextMenuCommand, int32_t window, std::string_view className,
+                               std::string_view eventName)
+{
+    static constexpr const char *kContextMenuCommand = "Context menu command. "; // 905
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "%sWindow %d has no handler in the host program for the event %.*s of class %.*s.",
+                  contextMenuCommand ? kContextMenuCommand : "", int(window), int(eventName.size()), eventName.data(),
+                  int(className.size()), className.data());
+    return buf;
+}
+
 } // namespace remotegui

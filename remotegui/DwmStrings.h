@@ -70,4 +70,9 @@ std::string PictureNotAvailableText(const std::string &hostFile, const std::stri
 std::string TreeLevelSkippedText(const std::string &text, unsigned level, unsigned parentLevel);
 std::string TreeParentMissingText(const std::string &text, unsigned level);
 
+// 18004: the host program has no handler for an event of an object of a form; 905 opens it
+// when the event is a context menu's command.
+std::string NoEventHandlerText(bool contextMenuCommand, int32_t window, std::string_view className,
+                               std::string_view eventName);
+
 } // namespace remotegui

@@ -2,11 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <cstdio>
+
+#include "remotegui/CDwm.h"
+#include "remotegui/DwmStrings.h"
 #include "remotegui/pictures/PictureFile.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
@@ -128,7 +133,43 @@ void CWMDialog::MenuCommand(uint16_t id, bool fromAccelerator)
     CWMObj *active = m_owner->GetActiveChild();
     values.wParam2 = active ? uint16_t(active->windowNumber()) : uint16_t(0xFFFF);
     values.lParam1 = fromAccelerator ? kSourceAccelerator : 0;
-    m_owner->FireEvent(wEVENT_Context, &values);
+    if (!m_owner->FireEvent(wEVENT_Context, &values))
+        CommandNotHandled(id, fromAccelerator, false, *m_owner);
+}
+
+void CWMDialog::CommandNotHandled(uint16_t id, bool fromAccelerator, bool contextMenuCommand, const CWMObj &object)
+{
+    TraceEvent(contextMenuCommand, object);
+    auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui());
+    if (!dwm || !dwm->host().TraceOn())
+        return;
+    // As the command message carries it: the code (1 for a key) above the id, no control.
+    const unsigned code = fromAccelerator ? 1 : 0, wParam = code << 16 | id;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "\nCWMDialog::WM_COMMAND (wParam=0x%08x, lParam=0x%08x): Code=%d (0x%04x), wCmdID=%d (0x%04x), "
+                  "hwndCtl=0x%08x",
+                  wParam, 0u, int(code), code, int(id), unsigned(id), 0u);
+    dwm->host().Trace(line);
+}
+
+void CWMDialog::TraceEvent(bool contextMenuCommand, const CWMObj &object)
+{
+    if (m_owner)
+        ReportControlWarning(NoEventHandlerText(contextMenuCommand, m_owner->windowNumber(),
+                                                GetWClassName(object.typeCode()), GetEventName(wEVENT_Context)));
+}
+
+void CWMDialog::MenuOpening()
+{
+    if (!m_owner)
+        return;
+    // A bar's commands go to its menu object, and from there to the form.
+    auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui());
+    const CWMObj *menu = dwm ? dwm->links().MenuBarOf(*m_owner) : nullptr;
+    const CWMObj &handler = menu ? *menu : *m_owner;
+    if (!handler.HasEventCallback(wEVENT_Context))
+        TraceEvent(false, handler);
 }
 
 void CWMDialog::GrowBy(int pixels)
@@ -154,6 +195,9 @@ void CWMDialog::AttachMenuBar(QMenuBar *bar)
         after = bar->sizeHint().height();
         bar->setGeometry(0, 0, width(), after);
         bar->show();
+        for (QAction *title : bar->actions())
+            if (QMenu *menu = title->menu())
+                connect(menu, &QMenu::aboutToShow, this, &CWMDialog::MenuOpening, Qt::UniqueConnection);
     }
     if (after != before)
         GrowBy(after - before);

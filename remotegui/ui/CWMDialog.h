@@ -1,7 +1,8 @@
 // The host's form as a modeless dialog. The host decides when it closes: Esc and the close
 // box raise Terminate and the form stays. Menu commands and the default accelerators (F1,
-// Shift+F1, Alt+F4) come back as Context events; a status bar appears with the first status
-// text, and a menu bar grows the dialog instead of covering its controls.
+// Shift+F1, Alt+F4) come back as Context events, and a host that takes none is warned; a
+// status bar appears with the first status text, and a menu bar grows the dialog instead of
+// covering its controls.
 #pragma once
 
 #include <QDialog>
@@ -37,6 +38,12 @@ public:
 
     // A menu command by id (fromAccelerator: it came by a key); always taken.
     void MenuCommand(uint16_t id, bool fromAccelerator);
+    // A menu command that no object took: the named warning of TraceEvent and the command's
+    // trace line.
+    void CommandNotHandled(uint16_t id, bool fromAccelerator, bool contextMenuCommand, const terminal::CWMObj &object);
+    // The named warning that the host program has no handler for the Context event of the
+    // object; the user can silence it for good.
+    void TraceEvent(bool contextMenuCommand, const terminal::CWMObj &object);
     // The menu bar on top: the client keeps its height and controls their places, the window's
     // top edge moves up by the bar. None removes the bar.
     void AttachMenuBar(QMenuBar *bar);
@@ -79,6 +86,8 @@ protected:
 private:
     void Terminate();
     void GrowBy(int pixels);
+    // A menu of the bar opens: a host that takes none of its commands hears of it.
+    void MenuOpening();
 
     terminal::CWMObj *m_owner = nullptr;
     QPointer<QMenuBar> m_menuBar;

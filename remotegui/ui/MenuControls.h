@@ -35,6 +35,8 @@ public:
 
 private:
     void Chosen(uint32_t id);
+    // The form whose commands the menu's are; none when it is not a host form dialog.
+    CWMDialog *CommandForm() const;
 
     CWMMenu m_menu;
     terminal::CWMObj *m_owner = nullptr;

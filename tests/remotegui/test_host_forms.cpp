@@ -640,6 +640,61 @@ TEST_F(MenuForm, AContextMenuIsDisabledUntilTheHostListens)
     EXPECT_EQ(m_dwm->windows().Find(menuNumber), nullptr);
 }
 
+// A host that takes no menu commands hears of it when a menu of its form opens and when a
+// command goes to no one: a named warning, shown until the user ticks "not again"; another
+// object's warning keeps its own flag, and a host that listens hears nothing.
+TEST_F(MenuForm, AMenuNobodyHandlesWarnsUntilTheUserSilencesIt)
+{
+    m_host.remoteGuiOptions |= kDwmShowWarnings;
+    ASSERT_EQ(SetMenu(0, 0, 0, 0, "&File"), 0);
+    ASSERT_EQ(SetMenu(1, 1, 101, 0, "&Open"), 0);
+    CWMMenu &menu = MenuOf(m_dwm->links().MenuBarOf(*m_dwm->windows().Find(kForm)));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    auto openFile = [&] {
+        QMenuBar *bar = menu.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[0]).center());
+        QApplication::processEvents();
+        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        EXPECT_TRUE(shown) << "the File menu opens";
+        if (shown)
+            shown->close();
+    };
+    const std::string menuWarning = "Window 1 has no handler in the host program for the event wEVENT_Context of "
+                                    "class wCLASS_MENU.";
+    openFile();
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_EQ(m_host.reports[0].substr(0, menuWarning.size()), menuWarning);
+    EXPECT_TRUE(m_host.notAgainOffered[0]);
+
+    // The command nobody takes says the same, and the user silences it.
+    m_host.reportAnswer = ReportAnswer::NotAgain;
+    m_host.trace.clear();
+    ShownAction(menu, 101)->trigger();
+    ASSERT_EQ(m_host.reports.size(), 2u);
+    EXPECT_EQ(m_host.reports[1], m_host.reports[0]);
+    EXPECT_NE(m_host.trace.find("CWMDialog::WM_COMMAND (wParam=0x00000065, lParam=0x00000000): Code=0 (0x0000), "
+                                "wCmdID=101 (0x0065), hwndCtl=0x00000000"),
+              std::string::npos)
+        << m_host.trace;
+    m_host.reportAnswer = ReportAnswer::Ok;
+    openFile();
+    ShownAction(menu, 101)->trigger();
+    EXPECT_EQ(m_host.reports.size(), 2u) << "silenced";
+    EXPECT_NE(m_host.trace.find(menuWarning), std::string::npos) << "still traced";
+
+    // Alt+F4 has no menu item: the form's own warning, shown.
+    QTest::keyClick(dialog, Qt::Key_F4, Qt::AltModifier);
+    ASSERT_EQ(m_host.reports.size(), 3u);
+    EXPECT_NE(m_host.reports[2].find("class wCLASS_FORM."), std::string::npos) << m_host.reports[2];
+
+    Listen(kForm, wEVENT_Context);
+    openFile();
+    ShownAction(menu, 101)->trigger();
+    EXPECT_EQ(m_host.reports.size(), 3u);
+    EXPECT_EQ(Events().size(), 1u);
+}
+
 TEST_F(MenuForm, TheImageListsPicturesShowOnTheMenuItems)
 {
     const std::filesystem::path host = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "menupics";
