@@ -175,6 +175,8 @@ struct CreateRequest {
     // A top-level form the host placed at -1: centred on the screen across, down or both,
     // instead of the place in pixels.
     bool centreAcross = false, centreDown = false;
+    // A text window's font: the executor's default font; none: the terminal view's.
+    std::optional<terminal::LogFont> textFont;
 };
 
 // cwMsgBox as it reaches the message boxes: the completed style and the three texts (ANSI),

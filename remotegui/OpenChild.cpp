@@ -108,7 +108,8 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
                                                                                  std::array<uint8_t, 18>{}));
                                 },
                                 topLevelForm && block.left == -1,
-                                topLevelForm && block.top == -1};
+                                topLevelForm && block.top == -1,
+                                block.type == wCLASS_GENERIC ? m_defaultFont : std::nullopt};
     // Forms hang on the desktop, not on their father; the father's number stays for lookups.
     if (!isForm)
         father->AddChild(obj.get());

@@ -257,7 +257,7 @@ std::unique_ptr<HostWindow> QtHostWindows::Create(const CreateRequest &r)
     if (!form && !parent)
         return nullptr;
     HostControl *control = textWindow ? new TextWindowControl(*view, uint16_t(std::clamp(r.textRows, 1, 0xFFFF)),
-                                                              uint32_t(r.owner.windowNumber()), parent)
+                                                              uint32_t(r.owner.windowNumber()), r.textFont, parent)
                                       : make(r, parent);
     if (auto *list = dynamic_cast<CWMListCtrl *>(control))
         list->SetColumnChoice(m_columnChoice);

@@ -6,12 +6,12 @@
 namespace remotegui::ui {
 
 TextWindowControl::TextWindowControl(terminal::ui::COrvexwsView &view, uint16_t rows, uint32_t windowNumber,
-                                     QWidget *parent)
+                                     const std::optional<terminal::LogFont> &font, QWidget *parent)
     : QFrame(parent)
 {
     const uint16_t cols = view.GetScreenSize().cols;
     m_son = new terminal::ui::CSonWnd(view, cols, std::max<uint16_t>(rows, 1), windowNumber, this);
-    m_son->Setup(view.renderer().GetLogFont());
+    m_son->Setup(font.value_or(view.renderer().GetLogFont()));
     setFocusPolicy(Qt::NoFocus);
     setFrameCode(2);
 }

@@ -7,7 +7,10 @@
 #include <QFrame>
 #include <QPointer>
 
+#include <optional>
+
 #include "remotegui/ui/HostControl.h"
+#include "terminal/LogFont.h"
 
 namespace terminal::ui {
 class COrvexwsView;
@@ -18,7 +21,9 @@ namespace remotegui::ui {
 
 class TextWindowControl final : public QFrame, public HostControl {
 public:
-    TextWindowControl(terminal::ui::COrvexwsView &view, uint16_t rows, uint32_t windowNumber, QWidget *parent);
+    // Its cells are the view's size; it draws them in the font given, none: the view's.
+    TextWindowControl(terminal::ui::COrvexwsView &view, uint16_t rows, uint32_t windowNumber,
+                      const std::optional<terminal::LogFont> &font, QWidget *parent);
 
     QWidget *widget() override { return this; }
     QWidget *focusTarget() override;

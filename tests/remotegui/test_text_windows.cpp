@@ -141,6 +141,26 @@ TEST_F(TextWindows, ATextWindowInAFormKeepsTheFormAndTakesTheHostsSize)
     SaveGrab(*formWidget, "text_window_on_form");
 }
 
+// A text window on the view or on a form draws its cells in the executor's default font
+// ("Courier New" fitted to the 8 by 16 cell), not in the view's.
+TEST_F(TextWindows, ATextWindowDrawsInTheExecutorsDefaultFont)
+{
+    const std::optional<terminal::LogFont> &font = m_dwm->defaultFont();
+    ASSERT_TRUE(font);
+    ASSERT_FALSE(m_view.renderer().GetLogFont() == *font) << "the view shows a font of its own";
+    const int32_t form = New(4, 2, 50, 14, wCLASS_FORM, -1);
+    ASSERT_GT(form, 0);
+    for (const int father : {-1, int(form)}) {
+        auto *text = dynamic_cast<terminal::ui::CSonWnd *>(TerminalOf(New(2, 2, 30, 4, wCLASS_GENERIC, father)));
+        ASSERT_NE(text, nullptr) << father;
+        const terminal::LogFont &shown = text->renderer().GetLogFont();
+        EXPECT_EQ(shown.face, "Courier New") << father;
+        EXPECT_EQ(shown.charSet, terminal::OEM_CHARSET) << father;
+        EXPECT_EQ(shown.height, font->height) << father;
+        EXPECT_EQ(shown.width, font->width) << father;
+    }
+}
+
 TEST_F(TextWindows, ASizeOnAFreeNumberMakesATextWindowThere)
 {
     EXPECT_EQ(Rc(Command(4, Words({7, 1, 1, 20, 3}))), 0);
