@@ -297,6 +297,25 @@ TEST_F(FrameTest, SleepCountersAndThePasteFlag)
     EXPECT_FALSE(frame->IsPasting());
 }
 
+// The serial watchdog's keep-alive rests while another window has the user.
+TEST_F(FrameTest, TheWatchdogSleepsWhileTheFrameIsInactive)
+{
+    start(false);
+    if (IsSkipped())
+        return;
+    frame->activateWindow();
+    ASSERT_TRUE(settle([&] { return frame->isActiveWindow(); }));
+    EXPECT_FALSE(frame->IsWdogSlept());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(settle([&] { return !frame->isActiveWindow(); }));
+    EXPECT_TRUE(frame->IsWdogSlept());
+    frame->activateWindow();
+    ASSERT_TRUE(settle([&] { return frame->isActiveWindow(); }));
+    EXPECT_FALSE(frame->IsWdogSlept());
+}
+
 TEST_F(FrameTest, APasteWidensTheMessagePaneAndItsEndBringsEveryPaneBack)
 {
     start(true);
