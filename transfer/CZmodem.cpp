@@ -7,7 +7,7 @@ using namespace zm;
 CZmodem::CZmodem(SerialLine &line, ZmodemHost &host, ZmodemProgress &progress,
                  ZmodemSettings settings)
     : m_line(line), m_host(host), m_progress(progress), m_settings(std::move(settings)),
-      m_wire(line, progress, [this] { return keepGoing(); })
+      m_wire(line, progress, [this] { return keepGoing(); }, [this] { m_host.beep(); })
 {
 }
 

@@ -1,5 +1,6 @@
 // What the transfer engine asks of the program around it: to let events run during waits (the
-// Cancel button) and to approve each file the other side wants to put on this computer.
+// Cancel button), to beep when the line stays silent, and to approve each file the other side
+// wants to put on this computer.
 #pragma once
 
 #include "transfer/IncomingFile.h"
@@ -27,6 +28,8 @@ public:
     virtual ~ZmodemHost() = default;
     // Lets waiting events run; false stops the transfer.
     virtual bool pump() = 0;
+    // A timed read ended with nothing received: the user hears that the other side is quiet.
+    virtual void beep() = 0;
     // Asked before a received file is created.
     virtual OfferAnswer approve(const IncomingOffer &offer) = 0;
     // Asked, as a receive starts, of each part an earlier transfer into the folder left (it

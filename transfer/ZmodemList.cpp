@@ -40,6 +40,7 @@ public:
     {
     }
     bool pump() override { return m_program.pump(); }
+    void beep() override { m_program.beep(); }
     OfferAnswer approve(const IncomingOffer &offer) override
     {
         const bool isTarget = std::filesystem::path(offer.folder) / offer.name == std::filesystem::path(m_target);

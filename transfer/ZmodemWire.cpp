@@ -63,8 +63,9 @@ std::string_view zm::endName(int end)
     }
 }
 
-ZmodemWire::ZmodemWire(SerialLine &line, ZmodemProgress &progress, std::function<bool()> keepGoing)
-    : m_line(line), m_progress(progress), m_keepGoing(std::move(keepGoing))
+ZmodemWire::ZmodemWire(SerialLine &line, ZmodemProgress &progress, std::function<bool()> keepGoing,
+                       std::function<void()> silence)
+    : m_line(line), m_progress(progress), m_keepGoing(std::move(keepGoing)), m_silence(std::move(silence))
 {
     rebuildEscapeTable();
 }
@@ -310,8 +311,10 @@ int ZmodemWire::refill(int timeoutMs)
         waited += slice;
         if (!askKeepGoing())
             return kStopped;
-        if (waited >= timeoutMs)
+        if (waited >= timeoutMs) {
+            m_silence();
             return kTimeout;
+        }
     }
 }
 

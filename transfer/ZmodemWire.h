@@ -17,8 +17,10 @@ namespace transfer {
 
 class ZmodemWire {
 public:
-    // keepGoing is asked during every wait; false ends the wait with zm::kStopped.
-    ZmodemWire(SerialLine &line, ZmodemProgress &progress, std::function<bool()> keepGoing);
+    // keepGoing is asked during every wait; false ends the wait with zm::kStopped. silence is
+    // told of every timed read that ends with nothing received.
+    ZmodemWire(SerialLine &line, ZmodemProgress &progress, std::function<bool()> keepGoing,
+               std::function<void()> silence);
 
     // --- output
     void put(uint8_t c)
@@ -94,6 +96,7 @@ private:
     SerialLine &m_line;
     ZmodemProgress &m_progress;
     std::function<bool()> m_keepGoing;
+    std::function<void()> m_silence;
     std::chrono::steady_clock::time_point m_lastAsked{}, m_lastTxData{}, m_lastRxData{};
 
     // Large blocks: the line is as fast as a pty, and a write per 256 bytes would cost more

@@ -95,6 +95,7 @@ public:
 class Accept final : public transfer::ZmodemHost {
 public:
     bool pump() override { return true; }
+    void beep() override {}
     transfer::OfferAnswer approve(const transfer::IncomingOffer &) override { return transfer::OfferAnswer::Accept; }
 };
 

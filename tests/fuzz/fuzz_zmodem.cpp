@@ -53,6 +53,7 @@ class PrivateFolder final : public transfer::ZmodemHost {
 public:
     explicit PrivateFolder(std::string folder) : m_folder(std::move(folder)) {}
     bool pump() override { return true; }
+    void beep() override {}
     transfer::OfferAnswer approve(const transfer::IncomingOffer &offer) override
     {
         mustHold(offer.folder == m_folder, "an offer is for the private folder");

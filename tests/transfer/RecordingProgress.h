@@ -90,6 +90,7 @@ public:
         ++pumps;
         return !stop;
     }
+    void beep() override { ++beeps; }
     OfferAnswer approve(const IncomingOffer &offer) override
     {
         offers.push_back(offer);
@@ -105,6 +106,7 @@ public:
     OfferAnswer answer = OfferAnswer::Accept;
     std::atomic<bool> stop{false};
     std::atomic<unsigned> pumps{0};
+    std::atomic<unsigned> beeps{0};
     PartAnswer partAnswer = PartAnswer::Keep;
 };
 

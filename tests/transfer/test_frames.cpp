@@ -47,7 +47,7 @@ public:
 struct WireFixture : ::testing::Test {
     LoopLine line;
     RecordingProgress progress;
-    ZmodemWire wire{line, progress, [] { return true; }};
+    ZmodemWire wire{line, progress, [] { return true; }, [] {}};
 };
 
 TEST(Crc, PublishedCheckValues)

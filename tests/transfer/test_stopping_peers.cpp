@@ -1,12 +1,14 @@
 // Transfers that one side ends or loses in the middle: a Cancel and a SIGTERM while a sender
 // streams without a pause, a sender that falls silent inside a file, a receiver whose
-// acknowledgement of a repeated subpacket is damaged or lost on the way back, and an XMODEM or
-// YMODEM receiver that is gone after the last block.
+// acknowledgement of a repeated subpacket is damaged or lost on the way back, an XMODEM or
+// YMODEM receiver that is gone after the last block, and a receiver that never answers (every
+// empty wait beeps).
 #include "PeerRun.h"
 #include "ScriptedSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <thread>
@@ -128,6 +130,21 @@ TEST_F(SilentSender, IsGivenUpAfterTheRetriesWithTheReason)
         said = said || m.find("The sender fell silent") != std::string::npos;
     EXPECT_TRUE(said) << progress.all();
     EXPECT_EQ(sizeOr0(folder + "/.stops.bin.zmodem-part"), 64u << 10) << "the part stays for a resume";
+}
+
+TEST_F(ScriptedSession, EverySilentWaitBeepsAndAWaitThatGotBytesDoesNot)
+{
+    settings.startWaitMs = 200;
+    const std::string file = folder + "/../beeps.bin";
+    writeFile(file, "x");
+    auto result = sending({file});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRQINIT);
+    // Noise the sender reads and waits on after; then nobody answers until it gives up.
+    peer.raw("noise");
+    EXPECT_EQ(result.get(), CZmodem::kSendFailed);
+    const auto timeouts = unsigned(std::count(progress.messages.begin(), progress.messages.end(), "Timeout on pathname nak"));
+    EXPECT_GT(timeouts, 0u) << progress.all();
+    EXPECT_EQ(host.beeps, timeouts);
 }
 
 enum class AnswerFate { Damaged, Lost };

@@ -53,6 +53,7 @@ class ConsoleHost final : public transfer::ZmodemHost {
 public:
     explicit ConsoleHost(bool yes) : m_yes(yes) {}
     bool pump() override { return !g_interrupted; }
+    void beep() override { std::cerr << '\a' << std::flush; }
     transfer::OfferAnswer approve(const transfer::IncomingOffer &offer) override
     {
         if (m_yes)

@@ -2,7 +2,7 @@
 
 #include "transfer/ui/ReceiveOfferDlg.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,6 +13,8 @@ bool QtZmodemHost::pump()
     QCoreApplication::processEvents();
     return true;
 }
+
+void QtZmodemHost::beep() { QApplication::beep(); }
 
 OfferAnswer QtZmodemHost::approve(const IncomingOffer &offer)
 {

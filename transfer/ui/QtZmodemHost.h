@@ -1,6 +1,6 @@
-// The engine's host inside the program: events keep flowing during every wait, each received
-// file is offered to the user first, and parts left by an earlier receive are kept or removed
-// as the user says.
+// The engine's host inside the program: events keep flowing during every wait, a silent line
+// gives the system beep, each received file is offered to the user first, and parts left by an
+// earlier receive are kept or removed as the user says.
 #pragma once
 
 #include "transfer/ZmodemHost.h"
@@ -13,6 +13,7 @@ class QtZmodemHost final : public ZmodemHost {
 public:
     explicit QtZmodemHost(QWidget *parent) : m_parent(parent) {}
     bool pump() override;
+    void beep() override;
     OfferAnswer approve(const IncomingOffer &offer) override;
     PartAnswer leftoverPart(const LeftoverPart &part) override;
 
