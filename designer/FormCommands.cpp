@@ -168,6 +168,8 @@ void AlignControlsCommand::RenameInRecords(std::string_view oldName, std::string
 bool PasteCommand::Do()
 {
     DesignForm &f = m_ctx.form;
+    // A redo may find another selection: the pasted controls become the selection alone.
+    f.DeselectAll();
     for (auto &item : m_items) {
         item.name.clear();
         ControlRec c;

@@ -101,6 +101,16 @@ protected:
         return names;
     }
 
+    // What the user sees: the black corner of a handle just outside the control's top-left.
+    bool handlesShownOn(const ControlRec &c)
+    {
+        QApplication::processEvents();
+        const QImage shown = surface()->grab().toImage();
+        const QPoint corner = surface()->SurfaceRectOf(c).topLeft() -
+                              QPoint(DesignSurface::kFrameOutset, DesignSurface::kFrameOutset);
+        return shown.pixel(corner) == qRgb(0, 0, 0);
+    }
+
     designer_test::FakeShell shell;
     CFrameDlg *frame = nullptr;
     CQhRes *res = nullptr;
@@ -316,6 +326,31 @@ TEST_F(SurfaceEditing, PastePlacesSnappedWhereTheButtonGoesUpEscDropsIt)
     EXPECT_EQ(form().controls[before + 1].rect.top - form().controls[before].rect.top,
               button(1).rect.top - button(0).rect.top);
     designer_test::grab(*frame, "designer_pasted_cells.png");
+}
+
+TEST_F(SurfaceEditing, APasteAndItsRedoShowHandlesOnThePastedControlsAlone)
+{
+    click(middleOf(button(0)));
+    click(middleOf(button(1)), Qt::ShiftModifier);
+    frame->RunEditCommand(kIdCopy);
+    click(middleOf(button(2)));
+    ASSERT_TRUE(handlesShownOn(button(2)));
+
+    frame->RunEditCommand(kIdPaste);
+    moveTo(at(120, 90), Qt::NoButton);
+    click(at(120, 90));
+    ASSERT_EQ(form().controls.size(), 5u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(handlesShownOn(button(i))) << i;
+    EXPECT_TRUE(handlesShownOn(button(3)));
+    EXPECT_TRUE(handlesShownOn(button(4)));
+
+    // Redone while another control is selected, the paste again shows them alone selected.
+    click(middleOf(button(2)));
+    frame->UndoSteps(1, false);
+    frame->UndoSteps(1, true);
+    EXPECT_FALSE(handlesShownOn(button(2)));
+    EXPECT_TRUE(handlesShownOn(button(3)));
 }
 
 TEST_F(SurfaceEditing, TheUndoListNamesNewestFirstAndTheThirdEntryUndoesThree)
