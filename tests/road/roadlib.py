@@ -35,6 +35,12 @@ SKIP = 77
 TOOLS = ("Xvfb", "xdotool", "xclip", "import")
 
 
+def _display_moment(stderr):
+    """Whether an X client failed only because the display refused its connection: on a loaded
+    machine Xvfb may, for a moment, and the same call a little later goes through."""
+    return "Can't open display" in stderr
+
+
 class RoadFailure(Exception):
     pass
 
@@ -285,8 +291,9 @@ class Road:
             if result.returncode == 0:
                 return result.stdout.split()[0]
             # xdotool fails with BadWindow when a window it has listed closes before it reads the
-            # window's name (a dialog going meanwhile): such a search is made again.
-            if "BadWindow" not in result.stderr or time.monotonic() > deadline:
+            # window's name (a dialog going meanwhile): such a search is made again, as is one
+            # the display refused for a moment.
+            if not (_display_moment(result.stderr) or "BadWindow" in result.stderr) or time.monotonic() > deadline:
                 raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
 
     def wait_picture(self, window, name, ready, what, within=STEP_TIMEOUT):
@@ -590,10 +597,15 @@ class Road:
     # --- helpers ------------------------------------------------------------------------
 
     def _run(self, argv, check=True, timeout=STEP_TIMEOUT):
-        try:
-            result = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise RoadFailure(f"{' '.join(argv)} did not finish within {timeout:g} s") from None
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                result = subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                                        timeout=max(deadline - time.monotonic(), 0.1))
+            except subprocess.TimeoutExpired:
+                raise RoadFailure(f"{' '.join(argv)} did not finish within {timeout:g} s") from None
+            if result.returncode == 0 or not _display_moment(result.stderr) or time.monotonic() > deadline:
+                break
         if check and result.returncode != 0:
             raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
         return result.stdout
