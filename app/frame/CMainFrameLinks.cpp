@@ -148,8 +148,9 @@ void CMainFrame::OnClockTimer()
 void CMainFrame::WatchdogTick()
 {
     CDebug::TrzPrintf(theDebug, "\nWDOG_timer.(IN)");
-    if (m_session && m_session->HasSerialLine() && m_bConnected && m_session->Profile() && m_terminalView &&
-        !IsWdogSlept())
+    if (IsWdogSlept())
+        CDebug::TrzPrintf(theDebug, "\nwdog is slept");
+    else if (m_session && m_session->HasSerialLine() && m_bConnected && m_session->Profile() && m_terminalView)
         m_terminalView->rwmp().KeepAlive();
     CDebug::TrzPrintf(theDebug, "\nWDOG_timer.(OUT)");
 }
