@@ -47,6 +47,10 @@ public:
             return Answer::Cancel;
         }
     }
+    void Inform(QWidget *owner, const std::string &text) override
+    {
+        box(owner, text, msgbox::kOk | msgbox::kIconInformation);
+    }
 
 private:
     // The program's box under the designer's title; the designer is the active window again

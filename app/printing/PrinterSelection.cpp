@@ -36,7 +36,6 @@ struct FamilySection {
 constexpr FamilySection kFamilySections[] = {{1, "Printer Win95"}, {2, "Printer Win95"}, {3, "Printer WinNT"}};
 constexpr std::string_view kAnyFamily = "Printer";
 
-constexpr unsigned kIconInformation = 0x40;
 // DocumentProperties' answer for a settings block that was taken.
 constexpr const char *kIdOk = "IDOK";
 
@@ -87,7 +86,7 @@ bool PrinterSelection::SetupPrtConfig(const DevMode *src, std::string_view devic
         // The error's text, shown as every program box is (traced, with the box time-out).
         std::string text;
         ShowLastError(ENODEV, ("SetupPrtConfig(" + name + ")").c_str(), false, false, &text);
-        QWSMessageBox(text, msgbox::kOk | kIconInformation);
+        QWSMessageBox(text, msgbox::kOk | msgbox::kIconInformation);
         return false;
     }
     if (copy)

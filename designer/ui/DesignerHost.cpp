@@ -24,7 +24,7 @@ bool SendToHost(DesignerHost &host, DesignerShell &shell, QWidget *owner, const 
     }
     if (!host.SendFile(localPath, hostName))
         return false; // the transfer has said why
-    shell.Ask(owner, DesignerStringWith(kStrSentToHost, hostName), false);
+    shell.Inform(owner, DesignerStringWith(kStrSentToHost, hostName));
     return true;
 }
 

@@ -57,6 +57,11 @@ Answer DesignerShell::Ask(QWidget *owner, const std::string &text, bool yesNoCan
     }
 }
 
+void DesignerShell::Inform(QWidget *owner, const std::string &text)
+{
+    runBox(QMessageBox::Information, text, QMessageBox::Ok, owner);
+}
+
 Answer DesignerShell::AskYesNo(QWidget *owner, const std::string &text, bool warning)
 {
     const auto answer = runBox(warning ? QMessageBox::Warning : QMessageBox::Question, text,

@@ -33,6 +33,8 @@ public:
 
     // A warning with Yes, No and Cancel, or with OK alone (the answer is then Yes).
     virtual Answer Ask(QWidget *owner, const std::string &text, bool yesNoCancel);
+    // News of something done: the information icon and OK alone.
+    virtual void Inform(QWidget *owner, const std::string &text);
     // A question with Yes and No; with warning, a warning's icon instead of the question's.
     virtual Answer AskYesNo(QWidget *owner, const std::string &text, bool warning);
     // The chosen path, none on Cancel.

@@ -51,6 +51,13 @@ struct FakeShell : designer::ui::DesignerShell {
     {
         return Ask(owner, text, false);
     }
+    // Every box's text goes to asked, in order; the information boxes' to informed as well.
+    std::vector<std::string> informed;
+    void Inform(QWidget *, const std::string &text) override
+    {
+        asked.push_back(text);
+        informed.push_back(text);
+    }
     designer::ui::DesignerHost *Host() override { return host; }
     designer::ui::DesignerHost *host = nullptr;
     std::vector<designer::ui::FileChoice> choices;

@@ -285,6 +285,8 @@ TEST_F(DesignerDialogs, CodeGoesToTheHostThroughATemporaryFileOrTheSavedOne)
     // Each send that went through says so.
     EXPECT_EQ(shell.asked.size(), 3u);
     EXPECT_EQ(shell.asked.back(), "The host has the file MAIN.c now.");
+    // As news under the information icon; the replace question was no such box.
+    EXPECT_EQ(shell.informed, std::vector<std::string>(2, "The host has the file MAIN.c now."));
     // Saved under another name: the send takes the saved file and its name.
     const auto saved = dir / "other.c";
     shell.chosen = {saved.string()};
@@ -301,6 +303,7 @@ TEST_F(DesignerDialogs, CodeGoesToTheHostThroughATemporaryFileOrTheSavedOne)
     EXPECT_EQ(host.sent.back().bytes, readFile(path));
     EXPECT_FALSE(host.sent.back().bytes.empty());
     EXPECT_EQ(shell.asked.back(), "The host has the file forms.rc now.");
+    EXPECT_EQ(shell.informed.back(), "The host has the file forms.rc now.");
     // A name that would change the host's command line is refused before anything is asked.
     CDlgCode spaced(frame, shell, "int main;\n", "my main.c", kLangC);
     const size_t commands = host.commands.size(), sent = host.sent.size();
