@@ -5,6 +5,7 @@
 #include "app/StartUpWarmUp.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/wiring/TerminalSession.h"
+#include "platform/loadertables.h"
 #include "platform/paths.h"
 #include "support/StagedStart.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
     // A backend the user names stays.
     if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Every library is bound by now: the loader's tables go before Qt's start maps the rest.
+    platform::releaseLoaderTables();
     app::StartUpWarmUp warmUp;
     QApplication qt(argc, argv);
     QApplication::setApplicationName("orvexws");

@@ -5,3 +5,6 @@ find_program(ORVEXWS_LLD ld.lld)
 if(ORVEXWS_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# Every symbol bound at load, as the Qt libraries are: a lazily bound call looks its symbol up
+# through every loaded library at its first use, well into the start.
+add_link_options(-Wl,-z,now)

@@ -28,6 +28,7 @@
 #include "shell/CDebug.h"
 
 #include "platform/instancechannel.h"
+#include "platform/loadertables.h"
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
@@ -346,6 +347,9 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     trace.Step("\nStep 37");
     trace.Step("\nStep 38");
     trace.Step("\nStep 39- prior to ExecuteConnection() (if required)");
+    // Qt opened its plugins for the frame, and binding them read the libraries' symbol tables
+    // again: those pages go before the connection draws the host's first screen.
+    platform::releaseLoaderTables();
     if (ApplyStartUpLinks(m_commandLine, *linkFeatures))
         if (FrameSession *session = m_frame->session())
             session->StartUp();
