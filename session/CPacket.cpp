@@ -301,6 +301,17 @@ bool CPacket::Do(bool bSendOnly)
     return result;
 }
 
+bool CPacket::ReceiveUnasked()
+{
+    RunningExchange running;
+    if (!SetTimeouts() || !shell().serialLine())
+        return false;
+    m_startTick = now();
+    const bool result = SerialReceive();
+    LoopCounter(true);
+    return result;
+}
+
 void CPacket::waitRestOfSecond(uint64_t tryStart)
 {
     for (uint64_t t = now(); t - tryStart < kOneSecondMs && !packetcanceled; t = now()) {

@@ -83,6 +83,9 @@ public:
     bool SerialDo();
     // Also receives further answers without a request (blocks of READBLOCK).
     bool RecvSerialResponse(std::span<uint8_t> answer);
+    // Waits for the next answer the host sends unasked (a block it streams after one
+    // READBLOCK); nothing is sent. FALSE without a serial line.
+    bool ReceiveUnasked();
     int blockLevel() const { return m_serialBlockLevel; }
 
     // --- this exchange on the TCP service connection
@@ -128,6 +131,7 @@ private:
     int sliceMs(uint64_t waitStart, uint64_t at);
     bool NetDo();
     bool NetSend();
+    bool SerialReceive();
     void StartWait();
     std::optional<size_t> DetectHeader(std::span<const uint8_t> bytes);
     bool CheckAnswer(std::vector<uint8_t> &raw, size_t &remaining);

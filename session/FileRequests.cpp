@@ -3,7 +3,6 @@
 
 #include "session/HostCharset.h"
 #include "session/SessionShell.h"
-#include "session/SessionTrace.h"
 
 #include "platform/bytes.h"
 
@@ -246,14 +245,7 @@ void CPacketReadBlock::setBlockRequest(int16_t block, uint32_t offset, uint32_t 
     platform::storeLe32(&r[8], wanted);
 }
 
-bool CPacketReadBlock::Do(bool bSend, bool bSendOnly)
-{
-    if (!bSend) {
-        trace("\n%s: receiving a streamed block needs the serial carrier", caption().c_str());
-        return false;
-    }
-    return CPacket::Do(bSendOnly);
-}
+bool CPacketReadBlock::Do(bool bSend, bool bSendOnly) { return bSend ? CPacket::Do(bSendOnly) : ReceiveUnasked(); }
 
 std::optional<ReadBlockAnswer> CPacketReadBlock::readAnswer()
 {

@@ -128,8 +128,8 @@ public:
     static constexpr size_t kAnswerSize = 1336;
     explicit CPacketReadBlock(const PacketProfile *profile);
     void setBlockRequest(int16_t block, uint32_t offset, uint32_t wanted);
-    // Without bSend it would only receive the next block of a serial stream, which needs the
-    // serial carrier; on the network it is the common exchange.
+    // Without bSend nothing is sent: the next block the host streams over the serial line is
+    // awaited (FALSE on the network).
     bool Do(bool bSend, bool bSendOnly);
     bool Do(bool bSendOnly = false) override { return Do(true, bSendOnly); }
     std::optional<ReadBlockAnswer> readAnswer();

@@ -83,6 +83,22 @@ bool CPacket::SerialDo()
     return result && !m_errorAnswer;
 }
 
+bool CPacket::SerialReceive()
+{
+    PacketCarrier *carrier = serialCarrier();
+    if (!carrier) {
+        trace("\n%s: no terminal to carry the host's blocks", m_caption.c_str());
+        return false;
+    }
+    carrier->MuteTerminal(true);
+    m_try = 1;
+    m_triesTakenBackByPending = 0;
+    const bool result = RecvSerialResponse(m_answer);
+    if (PacketCarrier *still = serialCarrier())
+        still->MuteTerminal(false);
+    return result && !m_errorAnswer;
+}
+
 bool CPacket::RecvSerialResponse(std::span<uint8_t> answer)
 {
     if (!serialCarrier())

@@ -127,7 +127,9 @@ bool CTransferFile::ReadBlockLoop()
         if (!got) {
             if (send)
                 return false;
-            send = true; // the stream broke off: ask for the rest
+            // The stream broke off: ask for the rest.
+            wanted = m_srcsize - position;
+            send = true;
             continue;
         }
         const auto a = read.readAnswer();

@@ -43,6 +43,8 @@ void FtxTest::SetUp()
 
 void FtxTest::TearDown()
 {
+    shell.serialLineOpen = false;
+    shell.serialHost = nullptr;
     CycleTest::TearDown();
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -71,6 +73,15 @@ void FtxTest::connect(Transport t)
     link.tcpFilePath = t != Transport::Udp;
     link.stallMs = 400;
     link.closeWaitMs = 3000;
+}
+
+void FtxTest::takeSerialLine()
+{
+    serialLine = std::make_unique<SerialFileLine>(files);
+    shell.serialHost = serialLine.get();
+    shell.serialLineOpen = true;
+    link.serialLine = true;
+    link.tcpFilePath = false;
 }
 
 Outcome FtxTest::run(int direction, const std::string &source, const std::string &target, uint16_t options,

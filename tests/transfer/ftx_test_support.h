@@ -2,6 +2,7 @@
 // an encrypted TCP link, local and host folders of the test's own, and one call per transfer.
 #pragma once
 
+#include "SerialFileLine.h"
 #include "connection_test_support.h"
 
 #include "transfer/CTransferFile.h"
@@ -48,6 +49,8 @@ protected:
     void TearDown() override;
     // Starts the host with its file service and a session over the transport.
     void connect(Transport t);
+    // From now on the file requests travel on a serial line to the host's file service.
+    void takeSerialLine();
 
     Outcome send(const std::filesystem::path &local, const std::string &hostName, uint16_t options = transfer::opt::kReplace,
                  transfer::TranslateMode mode = transfer::TranslateMode::None);
@@ -65,6 +68,7 @@ protected:
 
     std::filesystem::path root, localDir;
     std::shared_ptr<sessiontest::HostFileStore> files;
+    std::unique_ptr<SerialFileLine> serialLine;
     transfer::FtxLink link;
     std::unique_ptr<TestOwner> owner;
     uint16_t ownerOptions = 0;

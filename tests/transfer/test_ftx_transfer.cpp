@@ -207,6 +207,41 @@ TEST_F(FtxTest, OnASerialLineBlocksTakeTheSizeTheLinesStatisticsRecommend)
     }
 }
 
+TEST_F(FtxTest, OnASerialLineOneReadRequestBringsTheRestOfTheFile)
+{
+    connect(Transport::Udp);
+    link.sessionLevel = 1;
+    takeSerialLine();
+    const std::string data = randomBytes(4 * 1280 + 517, 11);
+    writeFile(hostFile("R.BIN"), data);
+    const std::string size = std::to_string(data.size());
+    struct Case {
+        bool cut;
+        std::vector<std::string> reads;
+    };
+    // A stream that breaks off after three blocks is asked for again from there, whole.
+    const Case cases[] = {
+        {false, {"READBLOCK 0 " + size}},
+        {true, {"READBLOCK 0 " + size, "READBLOCK 3840 " + std::to_string(data.size() - 3840)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cut);
+        if (c.cut)
+            files->script(409, sessiontest::HostFileStore::Fault::CutStream);
+        const size_t before = files->commandsRun().size();
+        const Outcome got = receive("R.BIN", local("r.bin"));
+        ASSERT_TRUE(got.ok) << got.error;
+        EXPECT_TRUE(sameFiles(hostFile("R.BIN"), local("r.bin")));
+        const std::vector<std::string> run = files->commandsRun();
+        std::vector<std::string> reads;
+        std::copy_if(run.begin() + ptrdiff_t(before), run.end(), std::back_inserter(reads),
+                     [](const std::string &command) { return command.rfind("READBLOCK", 0) == 0; });
+        EXPECT_EQ(reads, c.reads) << "the host streams the rest of the file";
+    }
+    EXPECT_EQ(std::count(serialLine->requests.begin(), serialLine->requests.end(), int16_t(409)), 3)
+        << "the requests went on the serial line";
+}
+
 TEST_F(FtxTest, CancelKeepsTheOldTargetAndLeavesNothingBehind)
 {
     connect(Transport::Tcp);

@@ -253,7 +253,7 @@ void HostFileStore::appendEntryRecord(std::vector<uint8_t> &out, const fs::direc
 
 uint8_t HostFileStore::kindOf(const fs::directory_entry &e) { return e.is_directory() ? kFolder : kPlainFile; }
 
-HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<uint8_t> &q)
+HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<uint8_t> &q, bool serialLine)
 {
     std::lock_guard lock(m_mutex);
     Reply r;
@@ -358,17 +358,31 @@ HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<ui
     }
     case READBLOCK: {
         OpenFile *f = open(process);
-        std::vector<uint8_t> a(56 + kBlock, 0);
+        const uint32_t offset = u32(q, 4), length = u32(q, 8);
+        m_commands.push_back("READBLOCK " + std::to_string(offset) + " " + std::to_string(length));
         if (!f || f->writing)
-            return error(kNoFile, a.size());
-        const uint32_t offset = u32(q, 4), wanted = std::min<uint32_t>(u32(q, 8), kBlock);
-        const ssize_t n = ::pread(f->fd, a.data() + 56, wanted, off_t(offset));
-        if (n < 0)
-            return error(kIoError, a.size());
-        put32(a, 4, offset);
-        put32(a, 8, uint32_t(n));
-        put32(a, 12, kBlock);
-        r.answer = std::move(a);
+            return error(kNoFile, 56 + kBlock);
+        // The network gets one block per request; a serial line every block of the length.
+        uint32_t done = 0;
+        do {
+            std::vector<uint8_t> a(56 + kBlock, 0);
+            const uint32_t want = std::min<uint32_t>(length - done, kBlock);
+            const ssize_t n = ::pread(f->fd, a.data() + 56, want, off_t(offset) + off_t(done));
+            if (n < 0)
+                return r.answer ? r : error(kIoError, a.size());
+            if (n == 0 && r.answer)
+                break; // the end of the file ends the stream
+            put32(a, 4, offset + done);
+            put32(a, 8, uint32_t(n));
+            put32(a, 12, kBlock);
+            if (r.answer)
+                r.streamed.push_back(std::move(a));
+            else
+                r.answer = std::move(a);
+            done += uint32_t(n);
+        } while (serialLine && done < length);
+        if (fault && fault->first == Fault::CutStream)
+            r.streamed.resize(r.streamed.size() / 2);
         return r;
     }
     case WRITEBLOCK: {

@@ -1,7 +1,8 @@
 // The host's file service for the cycle test host, written from the file requests' wire
 // records: files by host name ("DIR/NAME.EXT:D", the drive letter a folder of the store's
 // root, '/' between folders), one open file per host process, sequential READ with block
-// numbers, WRITE, READBLOCK and WRITEBLOCK by offset, FILEEXIST with the checksum of a file's
+// numbers, WRITE, READBLOCK and WRITEBLOCK by offset (on a serial line READBLOCK streams every
+// block of the length asked for after the one request), FILEEXIST with the checksum of a file's
 // start, the TCP_READ and TCP_WRITE streams, DIR_READ into a listing file of drive and entry
 // records (a pattern's last name matches entries, mask 0x20 lists the drives), FIND and FIND_NEXT
 // by search value (files, folders, drives, the current folder),
@@ -32,6 +33,7 @@ public:
         Stall,          // TCP_READ: half the data, then nothing until the client's notice
         ExtraBytes,     // TCP_READ: the data, then bytes nobody asked for
         NoticeMidWrite, // TCP_WRITE: after half the data, a notice with the code
+        CutStream,      // READBLOCK on a serial line: the stream breaks off halfway
     };
 
     explicit HostFileStore(std::filesystem::path root);
@@ -64,8 +66,10 @@ public:
         std::function<std::vector<uint8_t>()> rawDone;
         // NoticeMidWrite: after this many raw bytes the host sends a notice with the code.
         std::optional<std::pair<uint32_t, int16_t>> noticeAfter;
+        // READBLOCK on a serial line: the answers that follow unasked, block after block.
+        std::vector<std::vector<uint8_t>> streamed;
     };
-    Reply answer(int16_t command, const std::vector<uint8_t> &request);
+    Reply answer(int16_t command, const std::vector<uint8_t> &request, bool serialLine = false);
 
 private:
     struct OpenFile {
