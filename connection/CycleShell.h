@@ -45,6 +45,19 @@ struct Question {
     std::string dontAskAgainKey = {};
 };
 
+// A warning that the host server is too old, bound to the "WarningToUpgradeQWindows" bit of
+// the general flags, which means "show these warnings".
+struct UpgradeWarning {
+    enum class Box {
+        None,           // always shown, without a check box
+        DoNotShowAgain, // shown while the bit is on; ticking the box clears it
+        KeepWarning,    // always shown; the box shows the bit and sets or clears it
+    };
+    std::string text;
+    Box box = Box::DoNotShowAgain;
+    std::string caption = {}, boxText = {}; // empty: the dialog's own
+};
+
 // One IPv4 interface of this machine: its address and mask (network order).
 struct LocalInterface {
     uint32_t address = 0, mask = 0;
@@ -87,6 +100,9 @@ public:
     // The one way the cycle asks the user: IDYES, IDNO, IDOK, IDCANCEL or IDRETRY (a port or 0
     // for PortOrCancel). The stand-in answers No, Cancel, OK or 0.
     virtual int ask(const Question &q);
+    // The warnings of an older host server, in the program's box with its "do not show again"
+    // check; the stand-in shows none.
+    virtual void warnUpgrade(const UpgradeWarning &w) { (void)w; }
     // A number typed into a one-field box (the test dialogs); none when cancelled. The
     // stand-in types nothing.
     virtual std::optional<int> askNumber(const std::string &caption, const std::string &prompt,

@@ -1,7 +1,6 @@
-// Host identification and the feature table.
+// Host identification and the connection mode.
 #include "connection/HostIdentity.h"
 
-#include "session/SessionTrace.h"
 #include "connection/CycleMessages.h"
 #include "connection/CycleShell.h"
 
@@ -26,36 +25,6 @@ uint16_t decimal(std::string_view digits)
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-std::optional<size_t> featureIndex(int stringId)
-{
-    for (size_t i = 0; i < kFeatures.size(); ++i)
-        if (kFeatures[i].stringId == stringId)
-            return i;
-    return std::nullopt;
-}
-
-uint16_t highestRequired()
-{
-    uint16_t v = 0;
-    for (const Feature &f : kFeatures)
-        v = std::max(v, f.requiredVersion);
-    return v;
-}
-
-uint16_t requiredVersion(const Feature &f) { return f.requiredVersion ? f.requiredVersion : highestRequired(); }
-
-bool supports(const session::profile::CProfile &p, const Feature &f)
-{
-    return p.m_bSkipVersionCheck || p.m_wServerVersion >= requiredVersion(f);
-}
-
-std::string versionText(uint16_t v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%u.%02u", unsigned(v / 100), unsigned(v % 100));
-    return text;
-}
-
 } // namespace
 
 HostVersion ParseHostVersion(std::string_view text)
@@ -74,60 +43,6 @@ HostVersion ParseHostVersion(std::string_view text)
     while (minorEnd < text.size() && isDigit(text[minorEnd]))
         ++minorEnd;
     return {decimal(text.substr(begin, end - begin)), decimal(text.substr(dot + 1, minorEnd - dot - 1))};
-}
-
-uint16_t HostFeatures::SetServerVersion(session::profile::CProfile &p, uint16_t version)
-{
-    p.m_wServerVersion = version == 0 ? kUnknownServerVersion : std::min(version, kWorkStationVersion);
-    return p.m_wServerVersion;
-}
-
-bool HostFeatures::IsFeatureSupported(const session::profile::CProfile &p, int stringId)
-{
-    const std::optional<size_t> i = featureIndex(stringId);
-    if (!i)
-        return false;
-    return supports(p, kFeatures[*i]);
-}
-
-std::string HostFeatures::UnsupportedFeaturesReport(const session::profile::CProfile &p, bool bForce, bool withDwm)
-{
-    std::string lacking, present;
-    uint16_t highestNeeded = 0;
-    std::vector<uint16_t> versions;
-    for (const Feature &f : kFeatures)
-        versions.push_back(requiredVersion(f));
-    std::sort(versions.begin(), versions.end());
-    versions.erase(std::unique(versions.begin(), versions.end()), versions.end());
-    // One group per required version, in rising order; the version-0 entry needs the highest.
-    for (uint16_t version : versions) {
-        std::string group;
-        for (const Feature &f : kFeatures) {
-            if (requiredVersion(f) != version || (f.stringId == feature::kDwm && !withDwm))
-                continue;
-            std::string line = "\n" + std::string(f.name);
-            if (f.requiredVersion == 0)
-                line += " <<- " + msg::format(msg::kNeedsNewestServer);
-            if (supports(p, f)) {
-                present += line;
-            } else {
-                group += line;
-                highestNeeded = std::max(highestNeeded, version);
-            }
-        }
-        if (!group.empty())
-            lacking += "\n" + msg::format(msg::kFeaturesOfVersion, versionText(version)) + group;
-    }
-    if (lacking.empty() && !bForce)
-        return {};
-    std::string report;
-    if (!lacking.empty())
-        report = "------------\n" +
-                 msg::format(msg::kServerLacksFeatures, versionText(p.m_wServerVersion), versionText(highestNeeded)) +
-                 "\n------------\n\n" + msg::format(msg::kNotSupportedList) + lacking;
-    if (bForce)
-        report += msg::format(msg::kSupportedList) + present;
-    return report;
 }
 
 DwmSettings applicationDwmSettings()

@@ -1,40 +1,17 @@
 // What the host says about itself and what the work station makes of it: the host system
-// version, the server version with its limits, the feature table and its checks, the taking
-// of START and RECONNECT answers, and the error code an attempt reports.
+// version, the taking of START and RECONNECT answers, the connection mode, and the error code
+// an attempt reports (the server's features are in HostFeatures.h).
 #pragma once
 
+#include "connection/HostFeatures.h"
 #include "session/SessionRequests.h"
 #include "session/profile/CProfile.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace connection {
-
-// Versions are major x 100 + minor.
-inline constexpr uint16_t kWorkStationVersion = 320;
-inline constexpr uint16_t kWorkStationBuild = 1;
-inline constexpr uint16_t kUnknownServerVersion = 235;
-
-struct Feature {
-    int stringId;
-    uint16_t requiredVersion; // 0: the table's highest
-    std::string_view name;
-};
-
-inline constexpr std::array<Feature, 14> kFeatures{{
-    {502, 300, "TCP_Start"},       {33474, 300, "Display_Images"}, {33475, 300, "Adv_Printing"},
-    {33477, 300, "New_Ftx"},       {33478, 300, "LFN_Ftx"},        {33479, 300, "WTS_Sessions"},
-    {520, 300, "Encryption"},      {566, 300, "Modem"},            {33484, 310, "Video"},
-    {635, 310, "DES Encryption"},  {639, 310, "MP3 Support"},      {33485, 310, "Slave Prt Cfg"},
-    {9026, 310, "Xport Registry"}, {574, 0, "DWM"},
-}};
-
-namespace feature {
-inline constexpr int kTcpStart = 502, kLongFileNames = 33478, kWtsSessions = 33479, kEncryption = 520, kDesEncryption = 635, kDwm = 574;
-}
 
 // Major and minor version of a host system text such as "ORVEX 5.08": the digits before the
 // last '.' and every digit after it, both read as decimal (so "5.08" is 5 and 8).
@@ -43,20 +20,6 @@ struct HostVersion {
     bool operator==(const HostVersion &) const = default;
 };
 HostVersion ParseHostVersion(std::string_view systemText);
-
-// The host's feature checks.
-class HostFeatures {
-public:
-    // Keeps the server version: 235 for 0, never above the work station's own; returns it.
-    static uint16_t SetServerVersion(session::profile::CProfile &p, uint16_t version);
-    // Supported when version checks are skipped or the server's version reaches the feature's;
-    // false for an id not in the table.
-    static bool IsFeatureSupported(const session::profile::CProfile &p, int stringId);
-    // The warning after connecting to an older server: the features it lacks, grouped by the
-    // version that brings them (the supported ones too when forced); empty when it lacks none
-    // and the report is not forced. The remote GUI counts only when it is allowed at all.
-    static std::string UnsupportedFeaturesReport(const session::profile::CProfile &p, bool bForce, bool withDwm);
-};
 
 // A START or NEWSTART answer into the profile (the process number is one higher on a serial
 // or modem link); a RECONNECT answer the same without the process number.

@@ -110,12 +110,15 @@ void SessionCycle::ReportUnsupportedFeatures(bool bForce)
         return;
     if (!bForce && !(m_p.m_nHostLevel < 2 && (app.genFlags() & gen::kWarningToUpgradeQWindows)))
         return;
-    const std::string report =
+    const FeaturesReport report =
         HostFeatures::UnsupportedFeaturesReport(m_p, bForce, app.extOptions() & ext::kRemoteGuiAllowed);
-    if (report.empty())
+    if (report.text.empty())
         return;
-    session::trace("\n\n******** Warning ********************\n%s\n****************************\n\n", report.c_str());
-    app.ask({msg::kUpgradeCaption, report, Buttons::Ok, "WarningToUpgradeQWindows"});
+    session::trace("\n\n******** Warning ********************\n%s\n****************************\n\n",
+                   report.text.c_str());
+    // Shown whatever the setting: the box keeps or clears it.
+    app.warnUpgrade({report.text, UpgradeWarning::Box::KeepWarning, msg::format(msg::kUpgradeCaption),
+                     msg::format(report.lacksSome ? msg::kWarnAfterOlderServer : msg::kWarnAfterConnecting)});
 }
 
 // The server at the profile's address answers under another name: going on needs the user's

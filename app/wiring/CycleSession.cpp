@@ -9,6 +9,7 @@
 #include "shell/CDebug.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ui/CGenInput.h"
+#include "shell/ui/CTipOfDay.h"
 #include "shell/ShellStrings.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/COrvexwsApp.h"
@@ -167,6 +168,15 @@ public:
             return dialog.DoModal() == connection::ui::CServerFailed::kRetry ? dialog.m_wPort : 0;
         }
         return QWSMessageBox(q.text, boxType(q.buttons));
+    }
+    // The upgrade warnings share the setting the user turns them off with.
+    void warnUpgrade(const connection::UpgradeWarning &w) override
+    {
+        using Box = connection::UpgradeWarning::Box;
+        CTipOfDay tip(w.text, w.box == Box::None ? nullptr : &m_app.m_dwGenOptions,
+                      connection::gen::kWarningToUpgradeQWindows, w.box != Box::DoNotShowAgain, w.boxText,
+                      w.box != Box::KeepWarning, w.caption, CTipOfDay::kTemplate, QApplication::activeWindow());
+        tip.DoModal();
     }
     std::optional<int> askNumber(const std::string &caption, const std::string &prompt, const std::string &label,
                                  int value) override
@@ -465,8 +475,6 @@ private:
 
 namespace {
 
-constexpr int kNewFtxFeature = 33477;
-
 // The print path chooses its command codes by the same test as the session's file transfer.
 const CycleSession *g_tcpPathSession = nullptr;
 bool currentTcpFilePathUsable() { return g_tcpPathSession && g_tcpPathSession->IsTcpFilePathUsable(); }
@@ -621,7 +629,7 @@ bool CycleSession::IsTcpFilePathUsable() const
     const session::profile::CProfile &p = m->profile;
     return app && !m->shell.comLine() && app->IsGenOptionOn(gen::kTcpServiceChannel) && !p.m_bHostgateMode &&
            p.m_bTcpService && !app->IsOptionOn(opt::kOldFtx) &&
-           connection::HostFeatures().IsFeatureSupported(p, kNewFtxFeature);
+           connection::HostFeatures::IsFeatureSupported(p, connection::feature::kNewFtx);
 }
 
 void CycleSession::RearmEmulationSocket()

@@ -16,7 +16,8 @@
 #include "platform/messagequeue.h"
 #include "platform/paths.h"
 #include "print/winprt/PrinterTest.h"
-#include "connection/HostIdentity.h"
+#include "connection/CycleMessages.h"
+#include "connection/HostFeatures.h"
 #include "support/CMsgDlg.h"
 #include "support/TickSource.h"
 
@@ -197,12 +198,12 @@ void ProgramWinPrtShell::peekAndPump() { platform::peekAndPump(); }
 
 bool ProgramWinPrtShell::printCommandsSupported(const std::string &commandDescription)
 {
-    constexpr int kAdvancedPrinting = 33475;
-    const session::profile::CProfile *profile = m_profile ? m_profile() : nullptr;
+    session::profile::CProfile *profile = m_profile ? m_profile() : nullptr;
     if (!profile)
         return true;
-    connection::HostFeatures features;
-    if (features.IsFeatureSupported(*profile, kAdvancedPrinting))
+    if (connection::HostFeatures::IsFeatureSupported(*profile, {connection::feature::kAdvancedPrinting, true, nullptr,
+                                                                commandDescription, true,
+                                                                connection::msg::kServerLacksFeatures}))
         return true;
     trace(commandDescription + ": the host's server does not support the print commands", false);
     return false;

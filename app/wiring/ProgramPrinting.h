@@ -28,7 +28,7 @@ class COrvexwsApp;
 class ProgramPrintShell final : public print::PrintShell {
 public:
     // `profile`: the session's profile, none while there is no session.
-    using ProfileSource = std::function<const session::profile::CProfile *()>;
+    using ProfileSource = std::function<session::profile::CProfile *()>;
     ProgramPrintShell(COrvexwsApp &app, ProfileSource profile, std::function<void()> cancel);
     // Leaves the status box alone: it belongs to the printer selection, which may be gone.
     ~ProgramPrintShell() override;

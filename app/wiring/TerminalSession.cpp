@@ -35,7 +35,7 @@ void InstallTerminalSession(COrvexwsApp &app)
     auto printing = std::make_shared<std::unique_ptr<ProgramPrinting>>();
     auto printingOf = [printing](COrvexwsApp &a) -> ProgramPrinting & {
         if (!*printing)
-            *printing = std::make_unique<ProgramPrinting>(a, [&a]() -> const session::profile::CProfile * {
+            *printing = std::make_unique<ProgramPrinting>(a, [&a]() -> session::profile::CProfile * {
                 FrameSession *session = a.mainFrame() ? a.mainFrame()->session() : nullptr;
                 return session ? session->Profile() : nullptr;
             });

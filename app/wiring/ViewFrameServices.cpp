@@ -11,7 +11,8 @@
 #include "platform/codepage.h"
 #include "platform/messagequeue.h"
 #include "session/HostCharset.h"
-#include "connection/HostIdentity.h"
+#include "connection/CycleMessages.h"
+#include "connection/HostFeatures.h"
 #include "session/profile/CProfile.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
@@ -169,11 +170,13 @@ void ViewFrameServices::warnUnsupported(std::string_view caption, std::string_vi
                  int(description.size()), description.data(), unsigned(version));
 }
 
-bool ViewFrameServices::featureSupported(unsigned featureId, std::string_view)
+bool ViewFrameServices::featureSupported(unsigned featureId, std::string_view description)
 {
     FrameSession *session = m_frame.session();
-    const session::profile::CProfile *profile = session ? session->Profile() : nullptr;
-    return profile && connection::HostFeatures().IsFeatureSupported(*profile, int(featureId));
+    session::profile::CProfile *profile = session ? session->Profile() : nullptr;
+    return profile && connection::HostFeatures::IsFeatureSupported(
+                          *profile, {int(featureId), true, nullptr, std::string(description), true,
+                                     connection::msg::kServerLacksFeatures});
 }
 
 std::string ViewFrameServices::textFromHost(std::string_view text) const

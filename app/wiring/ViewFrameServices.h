@@ -43,7 +43,8 @@ public:
     // The printer's name ("*" first when the profile prints there only); empty without a
     // printer number in the profile.
     std::string printerNameAnswer() const override;
-    // By the session's server version; false without a session.
+    // By the session's server version, the user warned once of a feature the server lacks;
+    // false without a session.
     bool featureSupported(unsigned featureId, std::string_view description) override;
     void warnUnsupported(std::string_view caption, std::string_view description, uint16_t version) override;
     // The profile's printer values (printer, class, Windows-only class, page and line length,

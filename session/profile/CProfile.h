@@ -219,6 +219,8 @@ public:
     uint8_t m_byServerMode = 0;
     int32_t m_bDwmWanted = 0, m_bDwmAllowed = 0;
     int32_t m_bIsReconnecting = 0, m_bLiveReconnect = 0;
+    // One bit per entry of the host feature table whose warning the user has seen.
+    uint32_t m_dwFeaturesWarned = 0;
 
     // Terminal and display.
     int32_t m_nTitleMode = 0;

@@ -12,8 +12,15 @@
 #include "session/FileRequests.h"
 #include "session/profile/CProfile.h"
 #include "terminal/EmuClass.h"
+#include "terminal/ui/ViewFrame.h"
+#include "connection/CycleMessages.h"
+#include "connection/CycleShell.h"
+#include "connection/HostFeatures.h"
+#include "shell/ui/CTipOfDay.h"
+#include "DialogDriver.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -85,6 +92,73 @@ TEST_F(SessionTest, TheFileTransferTakesTheTcpPathOnlyWhereItMay)
     p.m_bHostgateMode = 0;
     app.SetGenOption(gen::kTcpServiceChannel, false);
     EXPECT_FALSE(session->FtxLinkValues()->tcpFilePath) << "the TCP service setting is off";
+}
+
+// Every upgrade warning that opens while it lives: its text and whether it had its check box.
+// Each is closed with OK, its box ticked ("do not show again") when tick is set.
+class UpgradeBoxes {
+public:
+    UpgradeBoxes()
+    {
+        m_poll.callOnTimeout([this] { take(); });
+        m_poll.start(10);
+    }
+    struct Seen {
+        std::string text;
+        bool checkBox;
+    };
+    std::vector<Seen> seen;
+    bool tick = false;
+
+private:
+    void take()
+    {
+        auto *tip = dynamic_cast<CTipOfDay *>(QApplication::activeModalWidget());
+        if (!tip || !tip->isVisible())
+            return;
+        auto *box = tip->item<QCheckBox>(CTipOfDay::kCheck);
+        seen.push_back({tip->GetDlgItemText(CTipOfDay::kMessage), box->isVisible()});
+        box->setChecked(tick);
+        dialogtest::clickButton(*tip, IDOK);
+    }
+    QTimer m_poll;
+};
+
+// A host function that needs a newer server is refused; the user is told once per feature, and
+// "do not show again" keeps the next warnings away.
+TEST_F(SessionTest, AFeatureTheServerLacksIsToldOnceUntilTheUserSilencesTheWarnings)
+{
+    sessiontest::CycleTestHost::Options old;
+    old.version = 300;
+    startHost(old);
+    profileFile = writeProfile("test_app_ui", caseName());
+    startProgram(profileFile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    ASSERT_NE(view->frame(), nullptr);
+    terminal::ui::ViewFrame &services = *view->frame();
+    app.SetGenOption(connection::gen::kWarningToUpgradeQWindows, true);
+    UpgradeBoxes boxes;
+
+    EXPECT_FALSE(services.featureSupported(connection::feature::kDesEncryption, "ExtFunc #20"));
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].text.find(connection::msg::format(connection::feature::kDesEncryption)), std::string::npos)
+        << boxes.seen[0].text;
+    EXPECT_NE(boxes.seen[0].text.find("ExtFunc #20"), std::string::npos) << boxes.seen[0].text;
+    EXPECT_NE(boxes.seen[0].text.find("version 3.10 is needed"), std::string::npos) << boxes.seen[0].text;
+    EXPECT_TRUE(boxes.seen[0].checkBox);
+    EXPECT_TRUE(app.IsGenOptionOn(connection::gen::kWarningToUpgradeQWindows)) << "left unticked";
+    EXPECT_FALSE(services.featureSupported(connection::feature::kDesEncryption, "ExtFunc #20"));
+    EXPECT_EQ(boxes.seen.size(), 1u) << "told once";
+    EXPECT_TRUE(services.featureSupported(connection::feature::kTcpStart, "ExtFunc #21")) << "3.00 has it";
+
+    boxes.tick = true;
+    EXPECT_FALSE(services.featureSupported(9026, "ExtFunc #30"));
+    EXPECT_EQ(boxes.seen.size(), 2u);
+    EXPECT_FALSE(app.IsGenOptionOn(connection::gen::kWarningToUpgradeQWindows)) << "ticked: no more warnings";
+    EXPECT_FALSE(services.featureSupported(33485, "ExtFunc #31"));
+    EXPECT_EQ(boxes.seen.size(), 2u);
 }
 
 TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)

@@ -42,6 +42,7 @@ private:
 class TestCycleShell : public connection::CycleShell {
 public:
     int ask(const connection::Question &q) override;
+    void warnUpgrade(const connection::UpgradeWarning &w) override { warnings.push_back(w); }
     std::optional<int> askNumber(const std::string &caption, const std::string &prompt, const std::string &,
                                  int value) override
     {
@@ -147,6 +148,7 @@ public:
     // Answers by message number, in order; a question without one gets the stand-in's answer.
     std::map<int, std::deque<int>> answers;
     std::vector<connection::Question> asked;
+    std::vector<connection::UpgradeWarning> warnings;
     // The number boxes shown (caption, prompt, the value offered) and what is typed into them.
     struct NumberBox {
         std::string caption, prompt;

@@ -59,32 +59,39 @@ protected:
 
 TEST_F(FeatureReport, ListsWhatAnOlderServerLacksByVersion)
 {
+    // Each line is a feature's description.
+    const auto line = [](int id) { return "\n" + msg::format(id); };
     profile.m_wServerVersion = 300;
-    const std::string report = cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, false);
+    const cyc::FeaturesReport lacking = cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, false);
+    const std::string &report = lacking.text;
+    EXPECT_TRUE(lacking.lacksSome);
     EXPECT_NE(report.find("3.00"), std::string::npos) << report;
     EXPECT_NE(report.find("3.10"), std::string::npos);
-    EXPECT_NE(report.find("\nDES Encryption"), std::string::npos);
-    EXPECT_NE(report.find("\nXport Registry"), std::string::npos);
-    EXPECT_EQ(report.find("TCP_Start"), std::string::npos) << "version 3.00 has it";
-    EXPECT_EQ(report.find("DWM"), std::string::npos) << "the remote GUI is not allowed here";
+    EXPECT_NE(report.find(line(cyc::feature::kDesEncryption)), std::string::npos);
+    EXPECT_NE(report.find(line(9026)), std::string::npos);
+    EXPECT_EQ(report.find(line(cyc::feature::kTcpStart)), std::string::npos) << "version 3.00 has it";
+    EXPECT_EQ(report.find(line(cyc::feature::kDwm)), std::string::npos) << "the remote GUI is not allowed here";
     EXPECT_EQ(report.find(msg::format(msg::kSupportedList)), std::string::npos);
 
-    const std::string withDwm = cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true);
-    EXPECT_NE(withDwm.find("\nDWM <<- " + msg::format(msg::kNeedsNewestServer)), std::string::npos) << withDwm;
+    const std::string withDwm = cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true).text;
+    EXPECT_NE(withDwm.find(line(cyc::feature::kDwm) + " <<- " + msg::format(msg::kNeedsNewestServer)), std::string::npos)
+        << withDwm;
 }
 
 TEST_F(FeatureReport, NothingToSayUnlessForced)
 {
+    const auto line = [](int id) { return "\n" + msg::format(id); };
     profile.m_wServerVersion = 320;
-    EXPECT_EQ(cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true), "");
-    const std::string forced = cyc::HostFeatures::UnsupportedFeaturesReport(profile, true, true);
-    EXPECT_NE(forced.find(msg::format(msg::kSupportedList)), std::string::npos);
-    EXPECT_NE(forced.find("\nTCP_Start"), std::string::npos);
-    EXPECT_NE(forced.find("\nDWM"), std::string::npos);
+    EXPECT_EQ(cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true).text, "");
+    const cyc::FeaturesReport forced = cyc::HostFeatures::UnsupportedFeaturesReport(profile, true, true);
+    EXPECT_FALSE(forced.lacksSome);
+    EXPECT_NE(forced.text.find(msg::format(msg::kSupportedList)), std::string::npos);
+    EXPECT_NE(forced.text.find(line(cyc::feature::kTcpStart)), std::string::npos);
+    EXPECT_NE(forced.text.find(line(cyc::feature::kDwm)), std::string::npos);
 
     profile.m_wServerVersion = 235;
     profile.m_bSkipVersionCheck = 1;
-    EXPECT_EQ(cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true), "") << "the test tools skip it";
+    EXPECT_EQ(cyc::HostFeatures::UnsupportedFeaturesReport(profile, false, true).text, "") << "the test tools skip it";
 }
 
 TEST_F(CycleTest, StartErrorsNameTheirCodeAndServer)

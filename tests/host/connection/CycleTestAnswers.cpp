@@ -83,7 +83,7 @@ std::vector<uint8_t> CycleTestHost::answer(int16_t command, const std::vector<ui
         m_sessions[process] = Session{process, instance, account, "CSI", false, tcp != nullptr, {}};
         putText(a, 6, "ORVEX 5.08");
         putText(a, 38, "SN-42");
-        a[54] = '3';
+        a[54] = uint8_t(m_options.level);
         put16(a, 4, uint16_t(process));
         if (tcp) {
             // The service connection carries the terminal stream from now on.

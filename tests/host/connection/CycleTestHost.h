@@ -42,6 +42,7 @@ public:
         uint8_t mode = 0x02;  // TCP level 2
         uint16_t availability = 1;
         uint16_t version = 320;
+        char level = '3'; // the host's level in the START answer
         // START_DWM: the answer code and the remote-GUI port it names. Over TCP an accepted
         // request turns the service connection into the remote-GUI connection, greeted with
         // "DWM READY\r\n".
