@@ -167,6 +167,13 @@ public:
                                               QApplication::activeWindow());
             return dialog.DoModal() == connection::ui::CServerFailed::kRetry ? dialog.m_wPort : 0;
         }
+        // A question the user may silence keeps its "do not ask again" under its key, and a
+        // silenced one takes its default answer.
+        if (!q.dontAskAgainKey.empty() && q.buttons == connection::Buttons::YesNo)
+            return m_app.m_activity.ExtMsgBoxYesNo(q.text, q.dontAskAgainKey, true, {}, nullptr, nullptr) ==
+                           msgbox::kIdYes
+                       ? session::IDYES
+                       : session::IDNO;
         return QWSMessageBox(q.text, boxType(q.buttons));
     }
     // The upgrade warnings share the setting the user turns them off with.
