@@ -194,8 +194,10 @@ TEST(SavedForms, OpeningAFormTakesTimeInProportionToItsControls)
     };
     // The fastest of three, so that a moment's stall does not make the figures.
     auto fastest = [&](int controls) { return std::min({timeToOpen(controls), timeToOpen(controls), timeToOpen(controls)}); };
+    // In proportion is 10 times; a search over the others for each control makes it about 100.
+    // The larger form's cache misses on a loaded machine have made it 16.
     const double small = fastest(1000), large = fastest(10000);
-    EXPECT_LT(large / small, 15.0) << small << " s for 1,000 controls, " << large << " s for 10,000";
+    EXPECT_LT(large / small, 30.0) << small << " s for 1,000 controls, " << large << " s for 10,000";
 }
 
 TEST(SavedForms, MenusNestDeepEnoughButNotWithoutBound)
