@@ -35,7 +35,7 @@ inline constexpr std::array<Feature, 14> kFeatures{{
 
 namespace feature {
 inline constexpr int kTcpStart = 502, kAdvancedPrinting = 33475, kNewFtx = 33477, kLongFileNames = 33478,
-                     kWtsSessions = 33479, kEncryption = 520, kDesEncryption = 635, kDwm = 574;
+                     kWtsSessions = 33479, kEncryption = 520, kDesEncryption = 635, kMp3Support = 639, kDwm = 574;
 }
 
 // What a subsystem asks of the feature check.

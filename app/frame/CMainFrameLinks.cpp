@@ -40,7 +40,9 @@ ProgramMedia &CMainFrame::media()
     if (COrvexwsApp *program = theApp())
         return program->media();
     if (!m_ownMedia)
-        m_ownMedia = std::make_unique<ProgramMedia>(m_app, [this]() -> QWidget * { return terminalView(); });
+        m_ownMedia = std::make_unique<ProgramMedia>(
+            m_app, [this]() -> QWidget * { return terminalView(); },
+            [this]() -> session::profile::CProfile * { return session() ? session()->Profile() : nullptr; });
     return *m_ownMedia;
 }
 

@@ -235,9 +235,13 @@ COrvexwsApp::~COrvexwsApp()
 ProgramMedia &COrvexwsApp::media()
 {
     if (!m_media)
-        m_media = std::make_unique<ProgramMedia>(*this, [this]() -> QWidget * {
-            return m_frame ? static_cast<QWidget *>(m_frame->terminalView()) : nullptr;
-        });
+        m_media = std::make_unique<ProgramMedia>(
+            *this,
+            [this]() -> QWidget * { return m_frame ? static_cast<QWidget *>(m_frame->terminalView()) : nullptr; },
+            [this]() -> session::profile::CProfile * {
+                FrameSession *session = m_frame ? m_frame->session() : nullptr;
+                return session ? session->Profile() : nullptr;
+            });
     return *m_media;
 }
 

@@ -2,6 +2,8 @@
 #include "app/peripherals/ProgramMedia.h"
 
 #include "app/widgets/CornerMark.h"
+#include "connection/CycleMessages.h"
+#include "connection/HostFeatures.h"
 #include "platform/messagepump.h"
 #include "print/media/PlaySound.h"
 #include "print/media/ui/VideoPane.h"
@@ -27,8 +29,9 @@ constexpr std::string_view kBadIntervalPromptKey = "MCI_Bad_Interval_Prompt";
 
 } // namespace
 
-ProgramMediaShell::ProgramMediaShell(COrvexwsAppCore &app, std::function<QWidget *()> corner)
-    : m_app(app), m_corner(std::move(corner))
+ProgramMediaShell::ProgramMediaShell(COrvexwsAppCore &app, std::function<QWidget *()> corner,
+                                     SessionProfile profile)
+    : m_app(app), m_corner(std::move(corner)), m_profile(std::move(profile))
 {
 }
 
@@ -99,6 +102,14 @@ void ProgramMediaShell::recordingIndicator(bool on)
     m_indicator = ShowCornerMark(*corner, QString::fromUtf8("\u25CF Recording sound"));
 }
 
+// Without a session there is no server that has the feature.
+bool ProgramMediaShell::mayPlayMp3(const std::string &file)
+{
+    session::profile::CProfile *profile = m_profile ? m_profile() : nullptr;
+    return profile && connection::HostFeatures::IsFeatureSupported(
+                          *profile, {connection::feature::kMp3Support, true, nullptr, file, true, connection::msg::kServerLacksFeatures});
+}
+
 bool ProgramMediaShell::waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
 {
     QElapsedTimer clock;
@@ -111,8 +122,9 @@ bool ProgramMediaShell::waitUntil(const std::function<bool()> &done, std::chrono
     return true;
 }
 
-ProgramMedia::ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner)
-    : m_shell(app, std::move(corner)), m_engine(m_shell)
+ProgramMedia::ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner,
+                           ProgramMediaShell::SessionProfile profile)
+    : m_shell(app, std::move(corner), std::move(profile)), m_engine(m_shell)
 {
     // A host names the window a film shows in by the remote GUI's window number; the program's
     // own windows have handles of their own.

@@ -22,6 +22,10 @@
 class QLabel;
 class QWidget;
 
+namespace session::profile {
+class CProfile;
+}
+
 namespace app {
 class COrvexwsAppCore;
 }
@@ -31,7 +35,9 @@ namespace app::ui {
 class ProgramMediaShell final : public media::MediaShell {
 public:
     // corner: the window the recording mark sits in, null while there is none.
-    ProgramMediaShell(COrvexwsAppCore &app, std::function<QWidget *()> corner);
+    using SessionProfile = std::function<session::profile::CProfile *()>;
+    // profile: the current session's connection profile, null without a session.
+    ProgramMediaShell(COrvexwsAppCore &app, std::function<QWidget *()> corner, SessionProfile profile);
     ~ProgramMediaShell() override;
 
     bool mediaDebug() const override;
@@ -43,11 +49,13 @@ public:
     void trace(const std::string &text) override;
     bool mayRecordForHost(const std::string &hostFile) override;
     void recordingIndicator(bool on) override;
+    bool mayPlayMp3(const std::string &file) override;
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) override;
 
 private:
     COrvexwsAppCore &m_app;
     std::function<QWidget *()> m_corner;
+    SessionProfile m_profile;
     QPointer<QLabel> m_indicator;
     // The error texts whose box waits for the main loop or is open; shared with those boxes.
     std::shared_ptr<std::set<std::string>> m_waitingBoxes = std::make_shared<std::set<std::string>>();
@@ -55,7 +63,7 @@ private:
 
 class ProgramMedia {
 public:
-    ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner);
+    ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corner, ProgramMediaShell::SessionProfile profile);
 
     media::MediaEngine &engine() { return m_engine; }
     // A media window for one remote-GUI executor; its recordings go to the host through send.

@@ -48,7 +48,7 @@ public:
     bool Open(const std::string &file, uint32_t mode, uint32_t deviceCode, MciNotifySink *notify,
               uint32_t videoWindow, CMCIObj **item, const std::string &extraOpenWords = {});
 
-    // Playing.
+    // Playing. An MP3 file plays only where the program allows it; refused, nothing is opened.
     bool PlayRange(const std::string &file, PlayRequest request, uint32_t *itemNumber,
                    MciNotifySink *notify, uint32_t videoWindow, uint32_t start, uint32_t end);
     // The host's cwPlay packet: mode at 26, range at 34 and 38, device word at 42; the new
@@ -106,6 +106,7 @@ private:
     void mciNotify(uint32_t flag, uint32_t mciDeviceId) override;
     void onNotify(uint32_t flag, uint32_t mciDeviceId, uint32_t itemNumber);
 
+    bool IsMP3Allowed(const std::string &name);
     bool playFile(const std::string &file, PlayRequest request, uint32_t *itemNumber,
                   const std::string &range, MciNotifySink *notify, uint32_t videoWindow);
     std::string checkPlayRange(CMCIObj &item, const std::string &range, bool ask, uint32_t &start,

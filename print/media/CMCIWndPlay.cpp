@@ -9,6 +9,7 @@
 #include "platform/bytes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace media {
@@ -31,7 +32,17 @@ std::string rangeText(uint32_t start, uint32_t end)
     return r;
 }
 
+// ".MP3" anywhere in the name, in any case.
+bool IsMP3File(const std::string &name)
+{
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    return upper.find(".MP3") != std::string::npos;
+}
+
 } // namespace
+
+bool CMCIWnd::IsMP3Allowed(const std::string &name) { return !IsMP3File(name) || m_shell.mayPlayMp3(name); }
 
 bool CMCIWnd::PlayRange(const std::string &file, PlayRequest request, uint32_t *itemNumber,
                         MciNotifySink *notify, uint32_t videoWindow, uint32_t start, uint32_t end)
@@ -63,6 +74,8 @@ bool CMCIWnd::PlayMedia(const std::string &file, std::span<uint8_t> packet, MciN
 bool CMCIWnd::playFile(const std::string &file, PlayRequest request, uint32_t *itemNumber,
                        const std::string &range, MciNotifySink *notify, uint32_t videoWindow)
 {
+    if (!IsMP3Allowed(file))
+        return ReportMCIError(kMciErrDeviceNotReady, "MP3 files are not played with this host: " + file);
     CMCIObj *item = nullptr;
     if (!Open(file, request.mode, request.deviceCode, notify, videoWindow, &item))
         return false;

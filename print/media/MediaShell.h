@@ -1,5 +1,6 @@
 // What the media window asks of the program around it: settings, questions, error boxes,
-// traces, the consent to record for the host, and a wait that keeps the program responsive.
+// traces, the consent to record for the host, whether MP3 files play, and a wait that keeps
+// the program responsive.
 // The program gives the real ones; tests give a fake clock and scripted answers.
 #pragma once
 
@@ -32,6 +33,10 @@ public:
     // asked here each time; the program shows an indicator between the two calls below.
     virtual bool mayRecordForHost(const std::string &hostFile) = 0;
     virtual void recordingIndicator(bool on) = 0;
+
+    // Whether an MP3 file may be played: only when the host's server has the MP3 support,
+    // with the user told once (naming the file) when it lacks it.
+    virtual bool mayPlayMp3(const std::string &file) = 0;
 
     // Pumps messages until `done` holds or the time is up; false on time-out.
     virtual bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) = 0;

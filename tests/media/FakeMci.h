@@ -30,6 +30,7 @@ public:
     void trace(const std::string &text) override { traces.push_back(text); }
     bool mayRecordForHost(const std::string &) override { return ++recordQuestions, recordAllowed; }
     void recordingIndicator(bool on) override { indicator.push_back(on); }
+    bool mayPlayMp3(const std::string &) override { return ++mp3Questions, mp3Allowed; }
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) override;
 
     // Moves the clock and delivers the notifications that fall due.
@@ -47,6 +48,8 @@ public:
     bool answerYes = true;
     bool recordAllowed = false;
     int recordQuestions = 0;
+    bool mp3Allowed = false;
+    int mp3Questions = 0;
     int questions = 0;
     int64_t now = 0;
 

@@ -54,6 +54,7 @@ public:
     void trace(const std::string &) override {}
     bool mayRecordForHost(const std::string &) override { return false; }
     void recordingIndicator(bool) override {}
+    bool mayPlayMp3(const std::string &) override { return true; }
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) override;
 
     std::string errors;

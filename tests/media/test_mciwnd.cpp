@@ -122,6 +122,42 @@ TEST_F(MciWnd, RangesAndTheirCorrection)
     EXPECT_EQ(mci.questions, 3);
 }
 
+// An MP3 file (".MP3" anywhere in the name, in any case) plays only when the program allows
+// it; a refused one fails before anything is opened, with the window's error for a failure.
+TEST_F(MciWnd, AnMp3FilePlaysOnlyWhenTheProgramAllowsIt)
+{
+    struct Case {
+        const char *name;
+        bool mp3;
+    };
+    const Case cases[] = {{"x.mp3", true}, {"X.MP3", true}, {"a.mp3.wav", true}, {"x.wav", false}};
+    for (const bool allowed : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (allowed ? " allowed" : " refused"));
+            mediatest::FakeMci channel;
+            channel.mp3Allowed = allowed;
+            CMCIWnd window(channel, channel);
+            uint32_t n = 0;
+            const bool played = window.PlayRange(c.name, {kModeReplace, kDeviceByFile}, &n, &host, 0, 0, 0);
+            const bool opened = std::any_of(channel.log.begin(), channel.log.end(), [&](const std::string &t) {
+                return t.rfind("open \"" + std::string(c.name) + "\"", 0) == 0;
+            });
+            EXPECT_EQ(channel.mp3Questions, c.mp3 ? 1 : 0);
+            if (c.mp3 && !allowed) {
+                EXPECT_FALSE(played);
+                EXPECT_TRUE(channel.log.empty()) << channel.log.front();
+                EXPECT_EQ(window.lastError().rfind("MCI Error=" + std::to_string(kMciErrDeviceNotReady) + ":", 0), 0u)
+                    << window.lastError();
+                EXPECT_EQ(n, 0u);
+            } else {
+                EXPECT_TRUE(opened);
+                EXPECT_TRUE(played);
+                EXPECT_NE(n, 0u);
+            }
+        }
+    }
+}
+
 TEST_F(MciWnd, PauseStopsAndClosesResumeReopensAtThePosition)
 {
     uint32_t n = 0;

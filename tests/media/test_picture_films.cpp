@@ -57,7 +57,7 @@ bool IsGreen(QRgb pixel) { return qGreen(pixel) > 150 && qRed(pixel) < 80 && qBl
 TEST(PictureFilms, APictureWindowShowsPicturesPlaysFilmsAndRefusesTheRest)
 {
     app::ui::COrvexwsApp app;
-    app::ui::ProgramMedia media(app, [] { return nullptr; });
+    app::ui::ProgramMedia media(app, [] { return nullptr; }, [] { return nullptr; });
     QWidget view;
     view.resize(640, 480);
     view.show();

@@ -6,9 +6,12 @@
 
 #include "app/frame/COrvexwsApp.h"
 #include "app/peripherals/ProgramMedia.h"
+#include "connection/CycleShell.h"
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "print/media/CMCIWnd.h"
+#include "print/media/MediaCodes.h"
+#include "session/profile/CProfile.h"
 
 #include "ModalDriver.h"
 
@@ -72,7 +75,8 @@ protected:
     }
 
     app::ui::COrvexwsApp app;
-    app::ui::ProgramMediaShell shell{app, [] { return nullptr; }};
+    session::profile::CProfile *profile = nullptr; // the session's, none without one
+    app::ui::ProgramMediaShell shell{app, [] { return nullptr; }, [this] { return profile; }};
     mediatest::FakeMci channel;
     media::CMCIWnd wnd{channel, shell};
     uint32_t item = 0;
@@ -107,6 +111,45 @@ TEST_F(ProgramMedia, AnErrorMetAgainBeforeItsBoxClosedOpensNoSecondBox)
     EXPECT_FALSE(Play());
     EXPECT_EQ(RunMainLoop(), 0) << "the report did not show again";
     EXPECT_EQ(told.size(), 1u);
+}
+
+// An MP3 file plays only with a session whose server has the MP3 support (3.10 on); the user
+// on an older one is told once, and nothing is opened.
+TEST_F(ProgramMedia, AnMp3FilePlaysOnlyWithAServerThatSupportsIt)
+{
+    struct Warnings : connection::CycleShell {
+        void warnUpgrade(const connection::UpgradeWarning &w) override { told.push_back(w.text); }
+        std::vector<std::string> told;
+    } warnings;
+    connection::setCycleShell(&warnings);
+    channel.failing.clear();
+    EXPECT_FALSE(shell.mayPlayMp3("song.mp3")) << "no session";
+    EXPECT_TRUE(warnings.told.empty());
+
+    const std::pair<uint16_t, bool> cases[] = {{235, false}, {300, false}, {310, true}, {320, true}};
+    for (const auto &[version, allowed] : cases) {
+        SCOPED_TRACE(version);
+        session::profile::CProfile session;
+        session.m_wServerVersion = version;
+        profile = &session;
+        warnings.told.clear();
+        channel.log.clear();
+        EXPECT_EQ(wnd.PlayRange("song.mp3", {media::kModeReplace, media::kDeviceByFile}, &item, nullptr, 0, 0, 0),
+                  allowed);
+        EXPECT_EQ(!channel.log.empty(), allowed) << "an open was tried";
+        EXPECT_EQ(shell.mayPlayMp3("song.mp3"), allowed);
+        if (allowed) {
+            EXPECT_TRUE(warnings.told.empty());
+        } else {
+            ASSERT_EQ(warnings.told.size(), 1u) << "told once";
+            EXPECT_NE(warnings.told[0].find("song.mp3"), std::string::npos) << warnings.told[0];
+        }
+        // The version check skipped, every feature counts as there.
+        session.m_bSkipVersionCheck = 1;
+        EXPECT_TRUE(shell.mayPlayMp3("song.mp3"));
+        profile = nullptr;
+    }
+    connection::setCycleShell(nullptr);
 }
 
 } // namespace
