@@ -14,6 +14,7 @@ and program, and ends them all, whatever the road's outcome.
 """
 
 import ctypes
+import glob
 import hashlib
 import os
 import select
@@ -261,6 +262,14 @@ class Road:
         self.expect_screen("banner")
         self.focus()
 
+    def program_trace(self):
+        """What the program has written to its trace file so far ("" before it made one)."""
+        files = glob.glob(os.path.join(self._runtime, "**", "Qws*.trz"), recursive=True)
+        if not files:
+            return ""
+        with open(files[0], errors="replace") as f:
+            return f.read()
+
     def mapped_libraries(self):
         """The names of the shared libraries the program has mapped now."""
         program = next(p for p in self._processes if os.path.basename(p.args[0]) == "orvexws")
@@ -279,22 +288,13 @@ class Road:
 
     def wait_window(self, title):
         """Waits for a shown window whose title matches the regular expression; its id."""
-        argv = ["xdotool", "search", "--sync", "--onlyvisible", "--name", title]
-        deadline = time.monotonic() + STEP_TIMEOUT
-        while True:
-            try:
-                result = subprocess.run(argv, env=self.env, capture_output=True, text=True,
-                                        timeout=max(deadline - time.monotonic(), 0.1))
-            except subprocess.TimeoutExpired:
-                raise RoadFailure(f"no shown window's title matched {title!r} within {STEP_TIMEOUT:g} s; "
-                                  f"shown: {self.shown_titles()}") from None
-            if result.returncode == 0:
-                return result.stdout.split()[0]
-            # xdotool fails with BadWindow when a window it has listed closes before it reads the
-            # window's name (a dialog going meanwhile): such a search is made again, as is one
-            # the display refused for a moment.
-            if not (_display_moment(result.stderr) or "BadWindow" in result.stderr) or time.monotonic() > deadline:
-                raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")
+        # xdotool fails with BadWindow when a window it has listed closes before it reads the
+        # window's name (a dialog going meanwhile): such a search is made again.
+        result = self._run(["xdotool", "search", "--sync", "--onlyvisible", "--name", title],
+                           again=lambda stderr: _display_moment(stderr) or "BadWindow" in stderr,
+                           timed_out=lambda: f"no shown window's title matched {title!r} within {STEP_TIMEOUT:g} s; "
+                                             f"shown: {self.shown_titles()}")
+        return result.split()[0]
 
     def wait_picture(self, window, name, ready, what, within=STEP_TIMEOUT):
         """A screenshot of the window (name.png) once ready(picture) holds."""
@@ -596,15 +596,18 @@ class Road:
 
     # --- helpers ------------------------------------------------------------------------
 
-    def _run(self, argv, check=True, timeout=STEP_TIMEOUT):
+    def _run(self, argv, check=True, timeout=STEP_TIMEOUT, again=_display_moment, timed_out=None):
+        """Runs a tool to its end and gives its output; a failure that `again` finds passing is
+        tried again until the time is up."""
         deadline = time.monotonic() + timeout
         while True:
             try:
                 result = subprocess.run(argv, env=self.env, capture_output=True, text=True,
                                         timeout=max(deadline - time.monotonic(), 0.1))
             except subprocess.TimeoutExpired:
-                raise RoadFailure(f"{' '.join(argv)} did not finish within {timeout:g} s") from None
-            if result.returncode == 0 or not _display_moment(result.stderr) or time.monotonic() > deadline:
+                why = timed_out() if timed_out else f"{' '.join(argv)} did not finish within {timeout:g} s"
+                raise RoadFailure(why) from None
+            if result.returncode == 0 or not again(result.stderr) or time.monotonic() > deadline:
                 break
         if check and result.returncode != 0:
             raise RoadFailure(f"{' '.join(argv)} failed ({result.returncode}): {result.stderr.strip()}")

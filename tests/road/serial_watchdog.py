@@ -1,8 +1,6 @@
 """The serial watchdog: on a COM line the clock timer (every 30 s) arms the watchdog at the first
 tick that sees the session connected and runs it at the next one, which the trace shows as
 "WDOG_timer.(IN)" then "WDOG_timer.(OUT)"; the tick that only arms it writes neither."""
-import glob
-import os
 import time
 
 from roadlib import RoadFailure, SerialRoad, main, write_user_setting
@@ -21,19 +19,12 @@ class TracingSerialRoad(SerialRoad):
 
 
 def road(r):
-    def trace():
-        files = glob.glob(os.path.join(r._runtime, "**", "Qws*.trz"), recursive=True)
-        if not files:
-            return ""
-        with open(files[0], errors="replace") as f:
-            return f.read()
-
     # Its first tick sees the line's session connected; the watchdog runs at the second.
-    r._wait(lambda: "\nWDOG_timer.(OUT)" in trace(), "the watchdog's tick", within=3 * CLOCK_PERIOD + 30)
+    r._wait(lambda: "\nWDOG_timer.(OUT)" in r.program_trace(), "the watchdog's tick", within=3 * CLOCK_PERIOD + 30)
     ran = time.monotonic() - r.started
     if ran < 1.5 * CLOCK_PERIOD:
         raise RoadFailure(f"the watchdog ran {ran:.0f} s after the start: at the tick that saw the connection")
-    text = trace()
+    text = r.program_trace()
     first_in, first_out = text.find("\nWDOG_timer.(IN)"), text.find("\nWDOG_timer.(OUT)")
     if not 0 <= first_in < first_out:
         raise RoadFailure(f"the watchdog's lines are out of order:\n{text[-3000:]}")

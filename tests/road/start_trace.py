@@ -1,8 +1,6 @@
 """The start-up's steps reach the trace: with tracing on ("EnableTRZ" of the debug settings) the
 program's trace file holds, behind "InitInstance(START)", the steps kept until the settings
 were read, then the later ones as they came, up to "InitInstance(END)"."""
-import glob
-import os
 
 from roadlib import Road, RoadFailure, main, write_user_setting
 
@@ -14,15 +12,8 @@ class TracingRoad(Road):
 
 
 def road(r):
-    def trace():
-        files = glob.glob(os.path.join(r._runtime, "**", "Qws*.trz"), recursive=True)
-        if not files:
-            return ""
-        with open(files[0], errors="replace") as f:
-            return f.read()
-
-    r._wait(lambda: "InitInstance(END)" in trace(), "the start-up's last step in the trace")
-    text = trace()
+    r._wait(lambda: "InitInstance(END)" in r.program_trace(), "the start-up's last step in the trace")
+    text = r.program_trace()
     steps = ["InitInstance(START)", "\nStep 1", "\nStep 12", "\nStep 13", "\nStep 14", "\nStep 2: dwAutoTimer=0",
              "\nStep 21: emuclass=", "\nStep 33", "\nStep 39- prior to ExecuteConnection() (if required)",
              "\nStep 40- after ExecuteConnection()", "\nStep 42", "\nInitInstance(END)"]
