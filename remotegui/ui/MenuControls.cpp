@@ -87,20 +87,29 @@ void MenuControl::Chosen(uint32_t id)
     values.wParam2 = info ? uint16_t(info->hostIndex) : uint16_t(0xFFFF);
     values.lParam1 = (m_menu.GetPopupFlag() ? kSourceContextMenu : kSourceMenuBar) +
                      (m_menu.commandByKey() ? kSourceAccelerator : 0);
+    // A context menu's command is the focused control's before it is the menu's owner's.
+    const CWMObj *form = m_menu.GetPopupFlag() ? ContextForm() : nullptr;
+    CWMObj *active = form ? form->GetActiveChild() : nullptr;
+    if (active && active->FireEvent(wEVENT_Context, &values))
+        return;
     if (m_owner->FireEvent(wEVENT_Context, &values))
         return;
-    if (CWMDialog *form = CommandForm())
-        form->CommandNotHandled(uint16_t(id), m_menu.commandByKey(), m_menu.GetPopupFlag(), *m_owner);
+    if (CWMDialog *dialog = CommandForm())
+        dialog->CommandNotHandled(uint16_t(id), m_menu.commandByKey(), m_menu.GetPopupFlag(), *m_owner);
+}
+
+CWMObj *MenuControl::ContextForm() const
+{
+    auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui());
+    const CWMObj *target = dwm && m_owner ? dwm->links().OwnerOf(*m_owner) : nullptr;
+    return target ? target->GetFormObj(true) : nullptr;
 }
 
 CWMDialog *MenuControl::CommandForm() const
 {
     if (!m_menu.GetPopupFlag())
         return m_form;
-    // A context menu's commands are those of the form of the object it belongs to.
-    auto *dwm = dynamic_cast<CDwm *>(CWMObj::remoteGui());
-    const CWMObj *target = dwm && m_owner ? dwm->links().OwnerOf(*m_owner) : nullptr;
-    const CWMObj *form = target ? target->GetFormObj(true) : nullptr;
+    const CWMObj *form = ContextForm();
     const auto *window = form ? dynamic_cast<const ControlWindow *>(form->GetWnd()) : nullptr;
     HostControl *control = window ? window->control() : nullptr;
     return control ? dynamic_cast<CWMDialog *>(control->widget()) : nullptr;

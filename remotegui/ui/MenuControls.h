@@ -1,6 +1,7 @@
 // The host's menu and image list as window objects of a form: hidden windows that hold a
 // CWMMenu (menu bar or context menu) or the image list's pictures. A chosen menu item goes to
-// the host as the menu object's Context event (the object it belongs to takes it).
+// the host as a Context event: a context menu's first to the form's focused control, else the
+// menu object's (the object it belongs to takes it).
 #pragma once
 
 #include <QPointer>
@@ -35,6 +36,8 @@ public:
 
 private:
     void Chosen(uint32_t id);
+    // A context menu's commands are those of the form of the object it belongs to.
+    terminal::CWMObj *ContextForm() const;
     // The form whose commands the menu's are; none when it is not a host form dialog.
     CWMDialog *CommandForm() const;
 

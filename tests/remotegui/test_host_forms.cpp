@@ -640,6 +640,42 @@ TEST_F(MenuForm, AContextMenuIsDisabledUntilTheHostListens)
     EXPECT_EQ(m_dwm->windows().Find(menuNumber), nullptr);
 }
 
+// A context-menu command is the focused control's first; the object the menu belongs to takes
+// it only when that control does not listen.
+TEST_F(MenuForm, AContextMenuCommandGoesFirstToTheFocusedControl)
+{
+    constexpr int kFocused = 3;
+    ASSERT_EQ(New(14, 2, 10, 2, wCLASS_BUTTON, kForm, "&Stop"), kFocused);
+    ASSERT_EQ(SetItem(169, kButton, 0, 0, -1, -1, 301, 0, "&Copy"), 0);
+    ASSERT_EQ(SetItem(169, kButton, 1, 0, -1, -1, 302, 0, "&Paste"), 0);
+    Listen(kButton, wEVENT_Context);
+    CWMMenu &menu = MenuOf(m_dwm->links().ContextMenuOf(*m_dwm->windows().Find(kButton)));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    WidgetOf<QWidget>(kFocused)->setFocus();
+    ASSERT_TRUE(WidgetOf<QWidget>(kFocused)->hasFocus());
+
+    const struct {
+        bool focusedListens;
+        int window;
+    } cases[] = {{false, kButton}, {true, kFocused}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.focusedListens);
+        if (c.focusedListens)
+            Listen(kFocused, wEVENT_Context);
+        QAction *paste = ShownAction(menu, 302);
+        ASSERT_TRUE(paste);
+        paste->trigger();
+        const auto events = Events();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].window, c.window);
+        EXPECT_EQ(events[0].event, wEVENT_Context);
+        EXPECT_EQ(events[0].wParam1, 302);
+        EXPECT_EQ(events[0].wParam2, 1) << "the item's host index";
+        EXPECT_EQ(events[0].lParam1, 2u) << "from a context menu";
+    }
+}
+
 // A host that takes no menu commands hears of it when a menu of its form opens and when a
 // command goes to no one: a named warning, shown until the user ticks "not again"; another
 // object's warning keeps its own flag, and a host that listens hears nothing.
