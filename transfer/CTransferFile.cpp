@@ -59,7 +59,7 @@ bool CTransferFile::ReportProgress(uint64_t position)
         return true;
     }
     notify(XferNotice::ProgressWait, delta, position);
-    if (!m_bCancelAsked && m_link.serverVersion >= 300) {
+    if (!m_bCancelAsked && Passes(m_link.serverIs300)) {
         m_bCancelAsked = true;
         if (!m_owner.AskRemovePartial(FtxText(txt::kKeepPartial)))
             m_bEraseOnError = false;

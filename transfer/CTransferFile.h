@@ -38,6 +38,10 @@ inline constexpr uint16_t kResultCanceled = 500;
 // none on the network.
 using SerialListing = std::function<std::optional<std::vector<uint8_t>>()>;
 
+// One answer of the program's host feature check.
+using HostCheck = std::function<bool()>;
+inline bool Passes(const HostCheck &check) { return check && check(); }
+
 // The session a transfer runs in.
 struct FtxLink {
     session::PacketProfile packet;
@@ -49,6 +53,10 @@ struct FtxLink {
     uint16_t serverVersion = 320; // 100 x major + minor
     bool oldHost = false;       // the host's system is older than 5.0
     bool longNames = true;      // the host's server takes long file names
+    // The program's host feature checks, asked where the transfer needs the answer; each warns
+    // the user of what the server lacks. Without a program to ask, the server lacks both.
+    HostCheck serverIs300;      // the server passes the version check for 3.00
+    HostCheck hostMakesFolders; // the server creates host folders on request
     SerialBlockStats *stats = nullptr;
     unsigned stallMs = 5000;    // a stream that brings nothing for this long asks the user
     unsigned closeWaitMs = 10000;

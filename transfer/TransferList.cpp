@@ -5,6 +5,7 @@
 #include "transfer/LocalFolder.h"
 
 #include "platform/codepage.h"
+#include "session/SessionTrace.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -99,7 +100,8 @@ bool TreeWalk::ask(const std::string &text)
 {
     if (question.settled)
         return question.yes;
-    if (!hostMakesFolders) {
+    if (!Passes(link.hostMakesFolders)) {
+        session::trace("\nFeature: \"Creation ORVEX folder\" is NOT supported: requires new QWindows connection");
         question.settled = true;
         question.yes = false;
         return false;

@@ -63,7 +63,6 @@ struct TreeWalk {
     NameRules rules;
     TreeWalkUser &user;
     CreateFolderQuestion &question;
-    bool hostMakesFolders = true; // the host has the folder-creation feature
     std::string refusedName;      // the target name that ended a listing
     std::string localRoot;        // the PC folder a host tree walk may make folders in
     bool ask(const std::string &text);

@@ -2,6 +2,7 @@
 #include "app/wiring/CycleSession.h"
 #include "app/wiring/CommandDumpView.h"
 #include "app/wiring/DisconnectLockWait.h"
+#include "app/wiring/FtxHostChecks.h"
 
 #include "connection/PacketValues.h"
 
@@ -627,6 +628,7 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     link.serverVersion = m->profile.m_wServerVersion;
     link.oldHost = connection::IsOldHost(m->profile);
     link.longNames = connection::HostFeatures::IsFeatureSupported(m->profile, connection::feature::kLongFileNames);
+    SetFtxHostChecks(link, m->profile);
     return link;
 }
 

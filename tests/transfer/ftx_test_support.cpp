@@ -1,5 +1,6 @@
 #include "ftx_test_support.h"
 
+#include "app/wiring/FtxHostChecks.h"
 #include "connection/PacketValues.h"
 #include "connection/SessionSockets.h"
 
@@ -54,6 +55,7 @@ void FtxTest::connect(Transport t)
 {
     sessiontest::CycleTestHost::Options options;
     options.files = files;
+    options.version = hostVersion;
     if (t == Transport::Encrypted)
         options.encryption = {{1, 2, 3, 4}, {}, {}};
     startHost(options);
@@ -73,6 +75,7 @@ void FtxTest::connect(Transport t)
     link.tcpFilePath = t != Transport::Udp;
     link.stallMs = 400;
     link.closeWaitMs = 3000;
+    app::ui::SetFtxHostChecks(link, profile);
 }
 
 void FtxTest::takeSerialLine()

@@ -23,7 +23,8 @@ public:
     void notify(transfer::XferNotice n, uint64_t a, uint64_t b) override;
     int cancelAfterProgress = -1;
     bool keepPartial = false;
-    bool AskRemovePartial(const std::string &) override { return !keepPartial; }
+    int partialQuestions = 0;
+    bool AskRemovePartial(const std::string &) override { return ++partialQuestions, !keepPartial; }
     void ShowWaitBox(const std::string &title, const std::vector<std::string> &lines) override
     {
         waitBoxes.push_back(title);
@@ -66,6 +67,7 @@ protected:
     size_t localEntries() const;
     bool hostSaw(const std::string &commandPrefix) const;
 
+    uint16_t hostVersion = 320; // the server version the host names
     std::filesystem::path root, localDir;
     std::shared_ptr<sessiontest::HostFileStore> files;
     std::unique_ptr<SerialFileLine> serialLine;

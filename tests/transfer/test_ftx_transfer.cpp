@@ -263,6 +263,29 @@ TEST_F(FtxTest, CancelKeepsTheOldTargetAndLeavesNothingBehind)
     }
 }
 
+// Whether to keep what a cancel left is asked only of a user whose server is 3.00 or later;
+// one on an older server is warned of it instead.
+class CancelOnServer : public FtxTest, public ::testing::WithParamInterface<uint16_t> {};
+
+TEST_P(CancelOnServer, AsksWhatTheCancelLeavesFromVersion300)
+{
+    hostVersion = GetParam();
+    connect(Transport::Udp);
+    const bool current = hostVersion >= 300;
+    writeFile(hostFile("BIG.BIN"), randomBytes(100000));
+    const size_t warnings = shell.warnings.size();
+    prepareOwner = [](TestOwner &o) {
+        o.cancelAfterProgress = 0;
+        o.keepPartial = true;
+    };
+    const Outcome o = receive("BIG.BIN", local("big.bin"));
+    EXPECT_EQ(o.result, kResultCanceled);
+    EXPECT_EQ(owner->partialQuestions, current ? 1 : 0);
+    EXPECT_EQ(shell.warnings.size() - warnings, current ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, CancelOnServer, ::testing::Values(uint16_t(299), uint16_t(300)));
+
 TEST_F(FtxTest, AFailedSendErasesTheIncompleteHostFile)
 {
     connect(Transport::Udp);

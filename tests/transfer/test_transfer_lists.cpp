@@ -3,6 +3,8 @@
 // folders made on the other side after one question, and whole lists transferred.
 #include "ftx_test_support.h"
 
+#include "session/SessionTrace.h"
+
 #include "transfer/FtxServices.h"
 #include "transfer/HostFolders.h"
 #include "transfer/TransferList.h"
@@ -130,6 +132,27 @@ TEST_F(TransferLists, EmptyPcFoldersAreMadeOnTheHostAfterOneQuestion)
     EXPECT_EQ(AddLocalFolderTree(again, pc + "tree", "*", "/other/", ":S", w), ListResult::Done);
     EXPECT_EQ(user.questions.size(), 1u);
     EXPECT_FALSE(fs::exists(hostFile("/other/tree/empty1:S")));
+}
+
+TEST_F(TransferLists, AServerWithoutFolderCreationIsNotAskedToMakeFolders)
+{
+    hostVersion = 299;
+    connect(Transport::Udp);
+    fs::create_directories(local("tree/empty"));
+    std::string traced;
+    session::TraceSwitch oldSwitch = session::setTraceSwitch([] { return true; });
+    session::TraceSink oldSink = session::setTraceSink([&traced](std::string_view t) { traced += t; });
+    TransferList list;
+    TreeWalk w = walk();
+    const ListResult listed = AddLocalFolderTree(list, pc + "tree", "*", "/up/", ":S", w);
+    session::setTraceSink(std::move(oldSink));
+    session::setTraceSwitch(std::move(oldSwitch));
+    EXPECT_EQ(listed, ListResult::Done);
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_NE(traced.find("Feature: \"Creation ORVEX folder\" is NOT supported: requires new QWindows connection"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(hostFile("/up/tree/empty:S")));
+    EXPECT_FALSE(hostSaw("CREATE"));
 }
 
 TEST_F(TransferLists, HostFolderCreationAndExistence)

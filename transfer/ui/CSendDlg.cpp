@@ -296,7 +296,7 @@ void CSendDlg::buildPanes()
     for (const MountPoint &m : ReadMountPoints())
         m_localDrives->addItem(QString::fromStdString(m.path));
     // The network entry, last, on hosts whose server is 3.00 or later.
-    if (m_session.link.serverVersion >= 300)
+    if (Passes(m_session.link.serverIs300))
         m_localDrives->addItem(tr("Network folder..."), -1);
     connect(m_localDrives, &QComboBox::activated, this, [this](int i) {
         if (m_localDrives->itemData(i).toInt() == -1)
