@@ -1,7 +1,7 @@
 // Drawing image records; see ImageRecordDraw.h.
 #include "print/image/ImageRecordDraw.h"
 
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 #include "print/image/ImageLayout.h"
 #include "print/image/ImageRecord.h"
 #include "print/image/PictureFile.h"

@@ -1,13 +1,11 @@
 // The program's texts of pictures: the bitmap's failures and the image window's messages.
 #pragma once
 
+#include "bitmap/DibStrings.h"
+
 namespace print {
 
-inline constexpr unsigned kDibNotBitmap = 589, kDibShortRead = 590, kDibNoMemory = 7007,
-                          kImageMissing = 512, kImageUnreadable = 583;
-// Failures the program words itself rather than by number.
-inline constexpr const char *kDibInvalidArchive = "Invalid DIB file",
-                            *kDibWriteError = "Error trying to read file in the disk";
+inline constexpr unsigned kImageMissing = 512, kImageUnreadable = 583;
 
 // Adds the table to the program's texts; safe to call more than once.
 void RegisterImageStrings();

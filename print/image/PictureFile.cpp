@@ -2,7 +2,7 @@
 #include "print/image/PictureFile.h"
 
 #include "picvert/picvert.h"
-#include "print/image/BmpBlock.h"
+#include "bitmap/BmpBlock.h"
 #include "print/image/PictureCodec.h"
 
 #include <fstream>

@@ -2,7 +2,7 @@
 // beside the picture), and the JPEG and BMP pictures of the print path's image records.
 #pragma once
 
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 
 #include <filesystem>
 #include <span>

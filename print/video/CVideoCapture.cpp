@@ -3,7 +3,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/pathchecks.h"
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 #include "print/image/PictureFile.h"
 
 #include <cerrno>

@@ -16,7 +16,7 @@
 
 #include "terminal/EmuData.h"
 #include "terminal/FtxFlags.h"
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 
 namespace terminal::ui {
 

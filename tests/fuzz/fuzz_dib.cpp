@@ -2,7 +2,7 @@
 // bit set the archive form, loaded, made into a picture, rotated by the first byte's angle and
 // whitened. Whatever the bytes hold, a picture that loaded keeps a block its own checks take:
 // it stores and restores to the same block.
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 
 #include <QCoreApplication>
 

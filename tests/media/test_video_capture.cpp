@@ -2,7 +2,7 @@
 // ImageMagick, films of MJPEG frames counted by ffprobe, a timed film on a fake clock, and the
 // host's paths and permission: nothing is written where the host points, nothing without leave.
 #include "platform/paths.h"
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 #include "print/video/CVideoCapture.h"
 #include "print/video/CameraVideoSource.h"
 #include "TestVideoSource.h"

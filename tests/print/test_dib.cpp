@@ -3,7 +3,7 @@
 // Python, and the archive form.
 #include "platform/bytes.h"
 #include "platform/paths.h"
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 #include "print/image/ImageStrings.h"
 #include "tests/common/testprocess.h"
 

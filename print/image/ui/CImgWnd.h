@@ -4,7 +4,7 @@
 // passed on to the terminal's mouse reporting.
 #pragma once
 
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 #include "print/image/ImageLayout.h"
 
 #include <QPointer>

@@ -4,7 +4,7 @@
 // print buttons. The test itself is the caller's (the printer renderer's PrinterTest).
 #pragma once
 
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // top-left corner, as large as the page allows in the picture's proportions.
 #pragma once
 
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 #include "print/spool/CPrtSpool.h"
 
 #include <QPrinter>

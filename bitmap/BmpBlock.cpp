@@ -1,5 +1,5 @@
 // Checked reading of a bitmap file image's headers; see BmpBlock.h.
-#include "print/image/BmpBlock.h"
+#include "bitmap/BmpBlock.h"
 
 #include "platform/bytes.h"
 

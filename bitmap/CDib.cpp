@@ -1,12 +1,12 @@
 // The bitmap file image in memory: making, loading, saving, drawing and the archive form; see
 // CDib.h. Rotation is in DibRotate.cpp, colour counting and whitening in DibColours.cpp.
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 
 #include "platform/atomicfile.h"
 #include "platform/bytes.h"
 #include "platform/resources.h"
-#include "print/image/BmpBlock.h"
-#include "print/image/ImageStrings.h"
+#include "bitmap/BmpBlock.h"
+#include "bitmap/DibStrings.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 // Colour counting and the whitening of a picture's background for printing: the most frequent
 // colour (the screen's background) becomes white and every other colour changes by the same
 // XOR, so contrasts are kept.
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 
 #include "platform/messagepump.h"
 

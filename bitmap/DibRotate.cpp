@@ -1,7 +1,7 @@
 // Rotation of a picture in place about its centre: it keeps its width, height, bit count and
 // colour table; corners that turn out of the frame are lost and uncovered pixels get the fill
 // byte. Rows are addressed as stored (row 0 is the bottom row).
-#include "print/image/CDib.h"
+#include "bitmap/CDib.h"
 
 #include "platform/messagepump.h"
 
