@@ -10,6 +10,7 @@
 
 #include "FileHolder.h"
 #include "ShellTestFolder.h"
+#include "tests/common/listeningsocket.h"
 
 #include "support/CWork4WTS.h"
 
@@ -113,7 +114,7 @@ protected:
                 return true;
             const uint32_t window = block.FindInstanceByProfile(file);
             entry = window ? block.FindInstanceByWnd(window) : nullptr;
-            return entry && block.IsInstanceAlive(window) && fs::exists(socketOf(window));
+            return entry && block.IsInstanceAlive(window) && orvextest::listens(socketOf(window));
         });
         return up && p.running() ? entry : nullptr;
     }

@@ -40,6 +40,18 @@ int scriptedBox(const std::string &text, unsigned, unsigned)
     return answer;
 }
 
+// The lines of a file another process may still be writing: a last line without its end is
+// not yet one.
+std::vector<std::string> wholeLines(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
 class EncryptionDialogs : public testing::Test {
 protected:
     void SetUp() override
@@ -275,14 +287,15 @@ TEST_F(EncryptionDialogs, TheFileToolShowsTheDumpsAskedFor)
     EXPECT_NE(std::find(g_boxes.begin(), g_boxes.end(), "Do you wish to view converted file '" + target.string() + "'"),
               g_boxes.end());
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(opened) && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ::setenv("PATH", oldPath.c_str(), 1);
-    std::ifstream log(opened);
+    // The stand-in runs on its own: the shell makes the file before printf writes the line,
+    // so what is awaited is a whole line, not the file.
     std::vector<std::string> files;
-    for (std::string line; std::getline(log, line);)
-        files.push_back(line);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (files.empty() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        files = wholeLines(opened);
+    }
+    ::setenv("PATH", oldPath.c_str(), 1);
     ASSERT_EQ(files.size(), 1u) << "one dump asked for, one opened";
     EXPECT_EQ(fs::path(files[0]).filename().string().rfind("qws", 0), 0u) << files[0];
     EXPECT_FALSE(fs::exists(files[0])) << "the dump goes with the tool";
