@@ -12,6 +12,7 @@
 #include "transfer/ZmodemWire.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -93,7 +94,8 @@ private:
     int zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t management);
     int zmodemFileData(IncomingFile &file, const FileInfo &info);
     int zmodemCommand();
-    void acknowledgeEnd();
+    // roundTrip: from our last header to the sender's ZFIN, which bounds the wait for its "OO".
+    void acknowledgeEnd(std::chrono::steady_clock::duration roundTrip);
     std::string targetFolder() const;
     void offerLeftoverParts();
     uint64_t lengthLimit(const FileInfo &info) const;

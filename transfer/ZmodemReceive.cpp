@@ -3,6 +3,7 @@
 #include "transfer/CZmodem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <sys/stat.h>
 
@@ -16,7 +17,10 @@ constexpr int kInvitations = 5;
 constexpr int kInvitationsAfterHeader = 15;
 constexpr int kDataRetries = 20;
 constexpr int kCommandHeaderErrors = 20;
-constexpr int kEndTries = 4;
+// The sender's "OO" answers our ZFIN within about the round trip its ZFIN took: waited for a
+// few of those, at least this long and at most kOverAndOutMaxMs.
+constexpr auto kOverAndOutMin = std::chrono::milliseconds(100);
+constexpr int kOverAndOutMaxMs = 2000;
 constexpr size_t kInfoMax = 1024;
 // The published length is at most 1024, but lrzsz's sz -8 sends up to 8 KiB: taken as well.
 // Longer ones are asked for again, and senders shrink after a few repeats at one position.
@@ -37,10 +41,12 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
 {
     m_buffer.resize(std::max(kInfoMax, kSubpacketMax));
     m_nextInvite = ZRINIT;
+    std::chrono::steady_clock::time_point invited;
     for (;;) {
         const int tries = m_wire.headerSeen ? kInvitationsAfterHeader : kInvitations;
         bool gotFile = false;
         for (int attempt = 0; attempt < tries && !gotFile; ++attempt) {
+            invited = std::chrono::steady_clock::now();
             if (m_nextInvite == ZRINIT) {
                 uint8_t caps = CANFC32 | CANFDX | CANOVIO | (m_wire.escapeAll ? ESCCTL : 0);
                 // Buffer length 0: the sender may stream without waiting for acknowledgements.
@@ -95,7 +101,7 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
                     break;
                 }
                 case ZFIN:
-                    acknowledgeEnd();
+                    acknowledgeEnd(std::chrono::steady_clock::now() - invited);
                     return ZReceive::Done;
                 case ZCAN:
                 case kStopped:
@@ -117,7 +123,9 @@ int CZmodem::zmodemCommand()
     size_t len = 0;
     m_wire.readData(m_buffer.data(), kInfoMax, len, m_settings.receiveTimeoutMs);
     m_progress.message(MessageKind::Error, "Remote command refused");
+    auto completed = std::chrono::steady_clock::now();
     for (int errors = 0; errors < kCommandHeaderErrors;) {
+        completed = std::chrono::steady_clock::now();
         m_wire.sendHexHeader(ZCOMPL, positionHeader(0xFFFFFFFFu));
         Header h{};
         int t = m_wire.readHeader(h, m_settings.receiveTimeoutMs);
@@ -127,7 +135,7 @@ int CZmodem::zmodemCommand()
             return -1;
         ++errors;
     }
-    acknowledgeEnd();
+    acknowledgeEnd(std::chrono::steady_clock::now() - completed);
     return 0;
 }
 
@@ -376,21 +384,22 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
     }
 }
 
-void CZmodem::acknowledgeEnd()
+void CZmodem::acknowledgeEnd(std::chrono::steady_clock::duration roundTrip)
 {
-    for (int i = 0; i < kEndTries; ++i) {
-        m_wire.purge();
-        m_wire.sendHexHeader(ZFIN, positionHeader(0));
-        for (;;) {
-            int c = m_wire.readByte(std::min(m_settings.receiveTimeoutMs, 2000));
-            if (c == 'O') {
-                m_wire.readByte(100);
-                return;
-            }
-            // Silence: the sender has left (its "OO" may be flushed away as it exits).
-            if (c < 0)
-                return;
+    // A sender that exits at once may flush its "OO" away with its tty (lrzsz does), so silence
+    // ends the wait; a lost "OO" then costs a few round trips, not the longest wait.
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(4 * roundTrip + kOverAndOutMin);
+    const int waitMs = int(std::min<int64_t>({wait.count(), m_settings.receiveTimeoutMs, kOverAndOutMaxMs}));
+    m_wire.purge();
+    m_wire.sendHexHeader(ZFIN, positionHeader(0));
+    for (;;) {
+        int c = m_wire.readByte(waitMs);
+        if (c == 'O') {
+            m_wire.readByte(100);
+            return;
         }
+        if (c < 0)
+            return;
     }
 }
 

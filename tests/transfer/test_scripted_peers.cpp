@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 namespace transfer::test {
 namespace {
@@ -86,6 +88,20 @@ TEST_F(ScriptedSession, RefusedNamesDeclinedOffersAndExistingFilesAreSkipped)
     EXPECT_EQ(host.offers[0].name, "declined.txt");
     EXPECT_EQ(readFile(folder + "/keep.txt"), "mine");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// lrzsz's sz flushes its tty as it exits, and with it now and then the "OO" it just wrote: the
+// receive ends a few round trips after its ZFIN, not at its longest wait.
+TEST_F(ScriptedSession, AReceiveWhoseOverAndOutIsLostEndsWithinItsRoundTrips)
+{
+    settings.receiveTimeoutMs = 10000;
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    peer.hexHeader(ZFIN, 0u);
+    EXPECT_EQ(peer.readHeader(kWait).type, ZFIN);
+    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(1500)), std::future_status::ready)
+        << "the receive waited out its longest wait for the lost \"OO\"";
+    EXPECT_EQ(result.get(), 0);
 }
 
 TEST_F(ScriptedSession, ABrokenReceiveLeavesNoFile)
