@@ -1,11 +1,12 @@
 // 64 MiB over a pty pair with ZMODEM: our send to rz and our receive from sz, each measured
 // against sz -> rz in the same run, and printed as a ratio of throughputs (>= 1.0 is as fast).
-// Our engine takes the master end; rz and sz the slave end as the peers do on a host.
+// Our engine takes the master ends; rz and sz the slave ends as the peers do on a host.
 #include "Median.h"
 
 #include "transfer/CZmodem.h"
 #include "transfer/TtyLine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,10 @@
 #include <functional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
+#include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -52,12 +54,39 @@ struct Pty {
     int master = -1, slave = -1;
 };
 
-pid_t spawn(const std::vector<std::string> &argv, int tty, const std::string &cwd)
+// A line of two ptys, one a direction, as a serial line has two wires: lrzsz flushes its tty as
+// it exits, which on one pty would also drop the last bytes it wrote (sz's "OO", which rz then
+// waits 30 s for). The master ends stand for our side, the slave ends for the host's.
+struct TwoWires {
+    Pty down, up; // down: our side writes, the host's side reads; up the other way
+    int ourInput() const { return up.master; }
+    int ourOutput() const { return down.master; }
+    int hostInput() const { return down.slave; }
+    int hostOutput() const { return up.slave; }
+};
+
+// Our engine on the master ends of both wires.
+class TwoWireLine final : public transfer::SerialLine {
+public:
+    explicit TwoWireLine(const TwoWires &w) : m_in(w.ourInput()), m_out(w.ourOutput()) {}
+    int read(uint8_t *buf, size_t max, int timeoutMs) override { return m_in.read(buf, max, timeoutMs); }
+    bool write(std::span<const uint8_t> data, int timeoutMs, const std::function<bool()> &keepGoing) override
+    {
+        return m_out.write(data, timeoutMs, keepGoing);
+    }
+    void purge() override { m_in.purge(); }
+    uint32_t speed() const override { return m_in.speed(); }
+
+private:
+    transfer::TtyLine m_in, m_out;
+};
+
+pid_t spawn(const std::vector<std::string> &argv, int input, int output, const std::string &cwd)
 {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, tty, 0);
-    posix_spawn_file_actions_adddup2(&fa, tty, 1);
+    posix_spawn_file_actions_adddup2(&fa, input, 0);
+    posix_spawn_file_actions_adddup2(&fa, output, 1);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     std::vector<char *> args;
@@ -123,6 +152,43 @@ double measure(const char *what, const std::string &received, const std::string 
     return s;
 }
 
+// A run that waited for a time-out (a lost answer) takes seconds more than the line needs; its
+// figure says nothing of the throughput, so it is counted as a stall and left out of the median.
+// Load moves a run by tens of percent, a time-out by whole multiples of the fastest run.
+struct Runs {
+    const char *what;
+    std::vector<double> seconds;
+
+    bool stalled(double s) const { return s > 3 * *std::min_element(seconds.begin(), seconds.end()); }
+    std::vector<double> steady() const
+    {
+        std::vector<double> kept;
+        std::copy_if(seconds.begin(), seconds.end(), std::back_inserter(kept), [this](double s) { return !stalled(s); });
+        return kept;
+    }
+    void reportStalls() const
+    {
+        const size_t n = seconds.size() - steady().size();
+        if (n == 0)
+            return;
+        std::printf("  %s stalled in %zu of %zu runs:", what, n, seconds.size());
+        for (double s : seconds)
+            if (stalled(s))
+                std::printf(" %.3f s", s);
+        std::printf("\n");
+    }
+};
+
+// Our median against the peer's, each over its runs that did not stall.
+void compare(const char *direction, const Runs &peer, const Runs &ours)
+{
+    const std::vector<double> p = peer.steady(), o = ours.steady();
+    std::printf("%s vs sz -> rz, medians of %zu and %zu runs that did not stall: %.2fx\n", direction, p.size(),
+                o.size(), bench::median(p) / bench::median(o));
+    peer.reportStalls();
+    ours.reportStalls();
+}
+
 } // namespace
 
 int main()
@@ -148,42 +214,48 @@ int main()
     settings.pcFolder = dst;
 
     std::printf("ZMODEM, 64 MiB over a pty pair\n");
-    // Each of our runs is measured against lrzsz with every program at the same end of the pair
-    // (the two directions of a pty are not equally fast).
-    auto peers = [&](bool rzOnSlave) {
-        return [&, rzOnSlave] {
-            Pty pty;
-            pid_t rz = spawn({"rz", "-y"}, rzOnSlave ? pty.slave : pty.master, dst);
-            pid_t sz = spawn({"sz", source}, rzOnSlave ? pty.master : pty.slave, src);
-            return reap(sz) == 0 && reap(rz) == 0;
-        };
+    // Each of our runs is measured against lrzsz with every program at the same ends of the
+    // wires (the two directions of a pty are not equally fast): the program in our engine's
+    // place takes the master ends.
+    auto peers = [&] {
+        TwoWires w;
+        pid_t sz = spawn({"sz", source}, w.ourInput(), w.ourOutput(), src);
+        pid_t rz = spawn({"rz", "-y"}, w.hostInput(), w.hostOutput(), dst);
+        return reap(sz) == 0 && reap(rz) == 0;
+    };
+    auto peersBack = [&] {
+        TwoWires w;
+        pid_t rz = spawn({"rz", "-y"}, w.ourInput(), w.ourOutput(), dst);
+        pid_t sz = spawn({"sz", source}, w.hostInput(), w.hostOutput(), src);
+        return reap(sz) == 0 && reap(rz) == 0;
     };
     auto oursToRz = [&] {
-        Pty pty;
-        pid_t rz = spawn({"rz", "-y"}, pty.slave, dst);
-        transfer::TtyLine line(pty.master);
+        TwoWires w;
+        pid_t rz = spawn({"rz", "-y"}, w.hostInput(), w.hostOutput(), dst);
+        TwoWireLine line(w);
         transfer::CZmodem engine(line, host, progress, settings);
         int r = engine.send({source});
         return reap(rz) == 0 && r == 0;
     };
     auto szToOurs = [&] {
-        Pty pty;
-        pid_t sz = spawn({"sz", source}, pty.slave, src);
-        transfer::TtyLine line(pty.master);
+        TwoWires w;
+        pid_t sz = spawn({"sz", source}, w.hostInput(), w.hostOutput(), src);
+        TwoWireLine line(w);
         transfer::CZmodem engine(line, host, progress, settings);
         int r = engine.receive();
         return reap(sz) == 0 && r == 0;
     };
-    // The median of five for each, interleaved, so a busy moment of the machine hits all alike.
-    std::vector<double> peerSend, send, peerReceive, receive;
+    // Five of each, interleaved, so a busy moment of the machine hits all alike.
+    Runs peerSend{"sz (master) -> rz", {}}, send{"our send -> rz", {}}, peerReceive{"sz -> rz (master)", {}},
+        receive{"sz -> our receive", {}};
     for (int round = 0; round < 5; ++round) {
-        peerSend.push_back(measure("sz (master) -> rz", received, source, peers(true)));
-        send.push_back(measure("our send -> rz", received, source, oursToRz));
-        peerReceive.push_back(measure("sz -> rz (master)", received, source, peers(false)));
-        receive.push_back(measure("sz -> our receive", received, source, szToOurs));
+        peerSend.seconds.push_back(measure(peerSend.what, received, source, peers));
+        send.seconds.push_back(measure(send.what, received, source, oursToRz));
+        peerReceive.seconds.push_back(measure(peerReceive.what, received, source, peersBack));
+        receive.seconds.push_back(measure(receive.what, received, source, szToOurs));
     }
-    std::printf("send    vs sz -> rz, medians of five: %.2fx\n", bench::median(peerSend) / bench::median(send));
-    std::printf("receive vs sz -> rz, medians of five: %.2fx\n", bench::median(peerReceive) / bench::median(receive));
+    compare("send   ", peerSend, send);
+    compare("receive", peerReceive, receive);
     fs::remove_all(dir);
     return 0;
 }
