@@ -21,7 +21,7 @@ test: deps
 	  rm -rf $(ASAN_DIR)/CMakeCache.txt $(ASAN_DIR)/CMakeFiles
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVEXWS_SANITIZE=ON \
 	  -DCMAKE_C_COMPILER=$(SAN_CC) -DCMAKE_CXX_COMPILER=$(SAN_CXX) -DORVEXWS_FUZZ=ON \
-	  -DORVEXWS_TESTS=ON -DORVEXWS_BENCH=OFF >/dev/null
+	  -DORVEXWS_TESTS=ON -DORVEXWS_BENCH=OFF -DORVEXWS_WARNINGS_AS_ERRORS=ON >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 

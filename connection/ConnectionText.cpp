@@ -19,7 +19,7 @@ std::string GetConnectionText(session::profile::CProfile &p, std::string *out1, 
         }
         line = parts[0] + "-" + parts[1];
         if (const uint32_t rate = cycleShell().modemConnectionRate(); rate != 0)
-            line += "-" + std::to_string(rate) + " bps";
+            line.append("-").append(std::to_string(rate)).append(" bps");
         parts[3] = msg::format(msg::kModemLink);
     } else if (p.m_nCom != 0) {
         line = p.GetAddressText();

@@ -106,8 +106,9 @@ bool checkFeature(const session::profile::CProfile &p, const FeatureRequest &r, 
     }
     v.showDialog = r.showDialog && warned && f.enabled && !p.m_bLiveReconnect && !(*warned & bit);
     if (!r.extraText.empty())
-        v.featureText += "\n" + (r.extraTextLabelled ? kSeparator + msg::format(msg::kFeatureAskedBy) : "") +
-                         r.extraText;
+        v.featureText.append("\n")
+            .append(r.extraTextLabelled ? kSeparator + msg::format(msg::kFeatureAskedBy) : "")
+            .append(r.extraText);
     if (v.requiredVersion > kWorkStationVersion) {
         if (traces == Traces::On)
             session::trace("\n\n******* Unsupported functionality under current ORVEXWS Version *******\n%s\n"
@@ -176,7 +177,7 @@ FeaturesReport HostFeatures::UnsupportedFeaturesReport(const session::profile::C
             }
         }
         if (!group.empty())
-            lacking += "\n" + msg::format(msg::kFeaturesOfVersion, versionText(version)) + group;
+            lacking.append("\n").append(msg::format(msg::kFeaturesOfVersion, versionText(version))).append(group);
     }
     FeaturesReport report;
     report.lacksSome = !lacking.empty();

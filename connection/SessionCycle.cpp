@@ -63,7 +63,7 @@ int SessionCycle::ServerError(int code, bool yesNo)
     std::string text = msg::format(code, serverText(), addressText());
     // A plain notice of a failure says what the user can do about it.
     if (!yesNo && code != 62062 && code != msg::kServerUnavailable)
-        text += "\n" + msg::format(msg::kTryAgainLater);
+        text.append("\n").append(msg::format(msg::kTryAgainLater));
     return app.ask({code, text, yesNo ? Buttons::YesNo : Buttons::Ok});
 }
 

@@ -105,7 +105,7 @@ std::optional<std::string> sqlLiteral(std::string_view value)
         return std::nullopt;
     bool signedValue = false;
     if (isNumber(value, signedValue))
-        return signedValue ? "(" + std::string(value) + ")" : std::string(value);
+        return signedValue ? std::string("(").append(value) + ")" : std::string(value);
     std::string quoted = "'";
     for (char c : value) {
         quoted += c;

@@ -62,7 +62,7 @@ void saveFileAtomically(const fs::path &file, std::string_view bytes, SavedMode 
             mode = st.st_mode & 07777;
     }
 
-    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string prefix = std::string(".").append(target.filename().string()) + ".";
     removeStaleTemporaries(dir, prefix);
     std::string tmp = (dir / (prefix + std::string(kTempLetters, 'X'))).string();
     int fd = ::mkstemp(tmp.data());

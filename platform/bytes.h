@@ -103,7 +103,11 @@ public:
     void u16(uint16_t v) { storeLe16(grow(2), v); }
     void u32(uint32_t v) { storeLe32(grow(4), v); }
     void u64(uint64_t v) { storeLe64(grow(8), v); }
-    void bytes(std::span<const uint8_t> b) { m_out.insert(m_out.end(), b.begin(), b.end()); }
+    void bytes(std::span<const uint8_t> b)
+    {
+        if (!b.empty())
+            std::memcpy(grow(b.size()), b.data(), b.size());
+    }
     void zeros(size_t n) { m_out.insert(m_out.end(), n, 0); }
     // A fixed-size text field, cut to n bytes and padded with zeros.
     void text(std::string_view s, size_t n)

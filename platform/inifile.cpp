@@ -92,7 +92,7 @@ std::string storedForm(std::string_view value)
                                               kBlanks.find(value.back()) != std::string_view::npos ||
                                               value.back() == '\r');
     if (edgeBlank || unquote(value).size() != value.size())
-        return "\"" + std::string(value) + "\"";
+        return std::string("\"").append(value) + "\"";
     return std::string(value);
 }
 
@@ -300,7 +300,7 @@ IniFile::Block &IniFile::appendSection(std::string_view name)
         endLine(last.lines.back());
     }
     Block added;
-    added.lines.push_back(Line{"[" + std::string(name) + "]", m_eol});
+    added.lines.push_back(Line{std::string("[").append(name) + "]", m_eol});
     m_blocks.push_back(std::move(added));
     m_sections.try_emplace(std::string(name), m_blocks.size() - 1);
     return m_blocks.back();

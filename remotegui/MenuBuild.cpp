@@ -179,7 +179,7 @@ Accelerator MakeAccelerator(uint32_t flags, uint16_t cmd)
     }
     const uint16_t code = uint16_t(flags & kMenuKey);
     if (code >= kF1 && code <= kF16) {
-        a.name += "F" + std::to_string(code - kF1 + 1);
+        a.name.append("F").append(std::to_string(code - kF1 + 1));
         a.entry.flags |= FVIRTKEY;
         a.entry.key = uint16_t(VK_F1 + (code - kF1));
         return a;

@@ -46,7 +46,7 @@ void SaveComCfg(SettingsLocation &location, unsigned port, DCB dcb, int flowCode
     location.write(section, "Parity", ParityText(dcb).text);
     location.write(section, "Word", WordText(dcb).text);
     location.write(section, "Stop", StopText(dcb).text);
-    location.write(section, "Protocol", "E" + std::to_string(flowCode < 0 ? 0 : flowCode));
+    location.write(section, "Protocol", std::string("E").append(std::to_string(flowCode < 0 ? 0 : flowCode)));
 }
 
 void SetComStatus(SettingsLocation &app, unsigned port, int status)

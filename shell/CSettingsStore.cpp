@@ -61,7 +61,7 @@ std::string CSettingsStore::registryKey(std::string_view section) const
 {
     std::string key = "Software\\QSC\\" + m_appName;
     if (!section.empty())
-        key += "\\" + std::string(section);
+        key.append("\\").append(section);
     return key;
 }
 

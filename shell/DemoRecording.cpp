@@ -54,7 +54,7 @@ std::string ReplayReport(uint64_t count, uint64_t milliseconds)
     std::string report = "Time=" + std::to_string(milliseconds) + " mseg, count=" + std::to_string(count) + " cars ";
     // Ten bits a character; in 64 bits so that neither a short replay nor a long one loses it.
     if (milliseconds > 0)
-        report += "[" + std::to_string(count * 10000 / milliseconds) + " bps]";
+        report.append("[").append(std::to_string(count * 10000 / milliseconds)).append(" bps]");
     return report + "\nDemo finished";
 }
 

@@ -39,7 +39,7 @@ int TracedMessageBox(bool trace, std::string_view text, unsigned type, std::stri
         return QWSMessageBox(text, type, helpId, trace);
     const int answer = QWSMessageBox(text, type, helpId, false);
     if (trace)
-        *report += "\n" + std::string(caller.empty() ? "Unknown" : caller) + GetMsgBox_Traces();
+        report->append("\n").append(caller.empty() ? "Unknown" : caller).append(GetMsgBox_Traces());
     return answer;
 }
 

@@ -55,8 +55,6 @@ std::string requestDate()
     return buf;
 }
 
-std::string versionText(uint16_t version) { return StrPrintf("%u.%02u", version / 100u, version % 100u); }
-
 // The machine's description in one field: its lines joined by "," and "=" made ":", so that
 // nothing in it reads as another field.
 void addMachineInfo(web::FormBody &body)
@@ -510,7 +508,7 @@ void CQWSInetObj::UpdateRequest(std::vector<CProduct *> downloads)
     AddHostsInfo(body);
     body.AddField("Da", m_requestDate);
     addMachineInfo(body);
-    post("Update_Request_From_%s", body.text(), [this, downloads](bool delivered) {
+    post("Update_Request_From_", body.text(), [this, downloads](bool delivered) {
         if (delivered)
             startDownloads(downloads);
         else
@@ -708,7 +706,7 @@ void CQWSInetObj::Post_Rcode(CProduct &p, int code)
     body.AddField("Pr", p.m_name);
     AddHostsInfo(body);
     addMachineInfo(body);
-    post("Update_RCode_From_%s", body.text(), [app = m_app, name = p.m_name](bool delivered) {
+    post("Update_RCode_From_", body.text(), [app = m_app, name = p.m_name](bool delivered) {
         if (!delivered)
             return;
         CProduct record(app);
@@ -740,19 +738,18 @@ void CQWSInetObj::AddHostsInfo(web::FormBody &body) const
     body.AddHostPair("Most Used", held(m_mostUsedHost));
 }
 
-std::string CQWSInetObj::postUrl(std::string_view subjectFormat) const
+std::string CQWSInetObj::postUrl(std::string_view subject) const
 {
-    const std::string subject = StrPrintf(std::string(subjectFormat).c_str(), m_app.c_str());
     const uint16_t max = GetMaxVersion();
-    return StrPrintf("%s?%s,%s_ver(%u.%02u/%u.%02u),%s", m_settings.reportUrl.c_str(),
-                     m_settings.reportRecipient.c_str(), subject.c_str(), max / 100u, max % 100u, m_wVersion / 100u,
-                     m_wVersion % 100u, "orvex");
+    return StrPrintf("%s?%s,%s%s_ver(%u.%02u/%u.%02u),%s", m_settings.reportUrl.c_str(),
+                     m_settings.reportRecipient.c_str(), std::string(subject).c_str(), m_app.c_str(), max / 100u,
+                     max % 100u, m_wVersion / 100u, m_wVersion % 100u, "orvex");
 }
 
-void CQWSInetObj::post(std::string_view subjectFormat, const std::string &body, std::function<void(bool delivered)> done)
+void CQWSInetObj::post(std::string_view subject, const std::string &body, std::function<void(bool delivered)> done)
 {
     auto transfer = m_session->PostForm(
-        postUrl(subjectFormat), body, [this, done](const web::TransferResult &r) {
+        postUrl(subject), body, [this, done](const web::TransferResult &r) {
             DbgTracer("web update: post: %d %s", r.code, r.message.c_str());
             done(r.code == web::kTransferOk);
             // The finished post goes once its call is over.

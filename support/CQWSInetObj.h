@@ -135,8 +135,9 @@ private:
     void AddHostsInfo(support::web::FormBody &body) const;
     // "<script>?<recipient>,<subject>_ver(<max>/<own>),orvex": what the script forwards needs
     // no body to be read.
-    std::string postUrl(std::string_view subjectFormat) const;
-    void post(std::string_view subjectFormat, const std::string &body, std::function<void(bool delivered)> done);
+    // subject: the report's subject before the application's name.
+    std::string postUrl(std::string_view subject) const;
+    void post(std::string_view subject, const std::string &body, std::function<void(bool delivered)> done);
     std::string requestStamp() const;
     void checkIdle();
     bool transfersInFlight() const;

@@ -115,7 +115,7 @@ void SplitCmdLine(std::string_view command, std::string &program, std::string &p
             pos = close == std::string_view::npos ? rest.size() : close + 1;
         }
         if (!piece.empty())
-            pieces.push_back(piece.find(' ') != std::string_view::npos ? "\"" + std::string(piece) + "\""
+            pieces.push_back(piece.find(' ') != std::string_view::npos ? std::string("\"").append(piece) + '"'
                                                                        : std::string(piece));
     }
     for (const std::string &p : pieces)
@@ -177,9 +177,9 @@ unsigned ExecuteArgv(const std::vector<std::string> &argv, const char *folder, P
 
 unsigned ExecuteAppSpecial(std::string_view file, std::string_view parameters)
 {
-    std::string command = "\"" + std::string(file) + "\"";
+    std::string command = std::string("\"").append(file) + '"';
     if (!parameters.empty())
-        command += " " + std::string(parameters);
+        command.append(" ").append(parameters);
     return ExecuteApp(command, nullptr, false, 0, "open", nullptr, nullptr, false, nullptr);
 }
 

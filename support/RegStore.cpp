@@ -77,7 +77,7 @@ std::string &FormSection(std::string &out, std::string_view section, std::string
 {
     out = std::string(kSharedTree) + support::appNameOr(app);
     if (!section.empty())
-        out += "\\" + std::string(section);
+        out.append("\\").append(section);
     return out;
 }
 

@@ -18,17 +18,18 @@ namespace {
 // may write; else the cause.
 std::string ownEntry(const fs::path &path, bool file)
 {
+    const std::string named = std::string("'").append(path.string()) + "'";
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
-        return "'" + path.string() + "': " + std::strerror(errno);
+        return named + ": " + std::strerror(errno);
     if (S_ISLNK(st.st_mode))
-        return "'" + path.string() + "' is a link";
+        return named + " is a link";
     if (file ? !S_ISREG(st.st_mode) || !(st.st_mode & S_IXUSR) : !S_ISDIR(st.st_mode))
-        return "'" + path.string() + "' is not " + (file ? "an executable file" : "a folder");
+        return named + " is not " + (file ? "an executable file" : "a folder");
     if (st.st_uid != ::geteuid())
-        return "'" + path.string() + "' belongs to another user";
+        return named + " belongs to another user";
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return "'" + path.string() + "' may be written by others";
+        return named + " may be written by others";
     return {};
 }
 
@@ -49,7 +50,7 @@ std::optional<StagedProgram> FindStagedProgram(const fs::path &root, uint32_t ru
     std::string canonical;
     if (ec || target.parent_path() != "versions" || !ParseVersionStr(version, staged) ||
         FmtVersionStr(staged, canonical) != version) {
-        why = "'" + current.string() + "' does not name a staged version";
+        why = std::string("'").append(current.string()) + "' does not name a staged version";
         return std::nullopt;
     }
     if (!IsVersionNewer(staged, running))

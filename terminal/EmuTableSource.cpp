@@ -108,7 +108,7 @@ EmuTableFile parseTableSource(std::string_view text, std::string_view sourceName
         auto [ptr, ec] = std::from_chars(first.data(), first.data() + first.size(), slotNumber);
         if (ec != std::errc() || ptr != first.data() + first.size() || slotNumber < 0 ||
             slotNumber >= kLargeLayoutSlots)
-            p.fail("\"" + std::string(first) + "\" is not a slot number (0-202), format or header");
+            p.fail(std::string("\"").append(first) + "\" is not a slot number (0-202), format or header");
         std::string_view name = p.next();
         if (name != kLoadedSlots[size_t(slotNumber)].name)
             p.fail(strFormat("slot %d is named \"%.*s\", not \"%.*s\"", slotNumber,

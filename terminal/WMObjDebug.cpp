@@ -59,7 +59,7 @@ int CWMObj::DebugHighlight(bool on, std::string_view extraText)
         if (!m_bDbgBox && remoteGui()) {
             std::string text = DumpObject(false, true, {}, true);
             if (!extraText.empty())
-                text += "\n" + std::string(extraText);
+                text.append("\n").append(extraText);
             const std::string firstLine = text.substr(0, text.find('\n'));
             m_bDbgBox = remoteGui()->OpenDebugBox(*this, strFormat("DWM Dbg: %s", firstLine.c_str()), text);
         }

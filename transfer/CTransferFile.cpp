@@ -328,7 +328,12 @@ uint16_t CTransferFile::ReportError(bool prompt, std::string *message)
         const time_t t = time_t(date);
         tm local{};
         localtime_r(&t, &local);
+        // The locale's own date and time, as the user reads dates elsewhere; its year is the
+        // locale's business.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-y2k"
         std::strftime(buf, sizeof buf, "%c", &local);
+#pragma GCC diagnostic pop
         return std::string(buf);
     };
     std::string text = FtxFormat(txt::kFileHeader, {m_strSrc, sizeText(m_srcsize), dateText(m_srcdate), m_strDst,
@@ -336,7 +341,7 @@ uint16_t CTransferFile::ReportError(bool prompt, std::string *message)
     const std::string codeText = FtxText(textNumber);
     text += "\n" + codeText;
     if (extra != 0)
-        text += "\n" + FtxText(extra);
+        text.append("\n").append(FtxText(extra));
     if (codeText.empty())
         text += FtxFormat(txt::kUnknownCode, {std::to_string(shownCode)});
     if (message)

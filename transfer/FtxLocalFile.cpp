@@ -88,7 +88,7 @@ bool LocalFile::openReceive(const fs::path &target, bool resume)
         m_resumeFrom = m_writeAt = m_writebackFrom = uint64_t(end);
         return true;
     }
-    std::string name = (target.parent_path() / ("." + target.filename().string() + ".partXXXXXX")).string();
+    std::string name = (target.parent_path() / (std::string(".").append(target.filename().string()) + ".partXXXXXX")).string();
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0)
         return fail(errno);

@@ -91,7 +91,7 @@ void HostDirectory::reportListingCode(int16_t code, const std::string &pattern, 
 {
     std::string text = FtxFormat(txt::kListingRefused, {std::to_string(code), pattern});
     if (const int hint = listingHint(code))
-        text += "\n" + FtxText(hint);
+        text.append("\n").append(FtxText(hint));
     if (code == kRetryCode)
         *retry = m_user.askRetry(text);
     else

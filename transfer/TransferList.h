@@ -63,8 +63,8 @@ struct TreeWalk {
     NameRules rules;
     TreeWalkUser &user;
     CreateFolderQuestion &question;
-    std::string refusedName;      // the target name that ended a listing
-    std::string localRoot;        // the PC folder a host tree walk may make folders in
+    std::string refusedName{};    // the target name that ended a listing
+    std::string localRoot{};      // the PC folder a host tree walk may make folders in
     bool ask(const std::string &text);
 };
 

@@ -407,7 +407,7 @@ int ZmodemWire::zdlRead(int timeoutMs)
         if ((c & 0x60) == 0x40)
             return c ^ 0x40;
         char hex[8];
-        std::snprintf(hex, sizeof hex, "%x", unsigned(c));
+        std::snprintf(hex, sizeof hex, "%x", unsigned(c) & 0xFFu); // a byte: two digits
         m_progress.message(MessageKind::Error, std::string("Bad escape sequence ") + hex);
         return kError;
     }

@@ -149,9 +149,9 @@ std::optional<int> CQuilledit::setTextBoxStyle(uint16_t flags, int limit)
             connect(m_browse, &QToolButton::clicked, this, [this] {
                 bool number = false;
                 const double start = controlText().trimmed().toDouble(&number);
-                auto done = [box = QPointer<CQuilledit>(this)](const QString &result) {
+                auto done = [box = QPointer<CQuilledit>(this)](const QString &value) {
                     if (box)
-                        box->setControlText(result);
+                        box->setControlText(value);
                 };
                 (new CalculatorPopup(this, number ? start : 0, done))->show();
             });

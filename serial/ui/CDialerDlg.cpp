@@ -150,7 +150,7 @@ void CDialerDlg::UpdateNumberPreview()
         const auto *c = item<QComboBox>(kCountry);
         if (!c || c->count() == 0)
             return;
-        address = "+";
+        address = '+';
         if (c->currentIndex() >= 0 && size_t(c->currentIndex()) < m_countries.size())
             address += std::to_string(m_countries[size_t(c->currentIndex())].code);
         if (const std::string area = GetDlgItemText(kArea); !area.empty())

@@ -29,7 +29,7 @@ std::string CUnsuppDlg::ReportText() const
         report += m_strText + "\n";
     report += m_strDetail;
     if (m_wRequired != 0 && m_wHost < m_wRequired) {
-        const auto two = [](unsigned v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+        const auto two = [](unsigned v) { return std::string(v < 10 ? "0" : "").append(std::to_string(v)); };
         report += "\n\n" + fillText(platform::resources::text(ids::kVersionRequired),
                                     {std::to_string(m_wRequired / 100), two(m_wRequired % 100),
                                      std::to_string(m_wHost / 100), two(m_wHost % 100)});

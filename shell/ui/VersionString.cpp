@@ -43,24 +43,28 @@ std::string GetVersionString(std::string &text, bool details)
     RegisterDialogStrings();
     const std::optional<std::string_view> format = platform::resources::findText(ids::kVersionFormat);
     text = "Beta " + (format ? fillText(*format, {kMajor, kMinor}) : std::string(kMajor) + "." + kMinor);
-    text += "." + twoDigits(kBuild) + " [" + compileDate() + " - " + __TIME__ + "] ";
+    text.append(".").append(twoDigits(kBuild)).append(" [").append(compileDate()).append(" - " __TIME__ "] ");
     const DialogHost *host = dialogHost();
     if (!details || !host)
         return text;
     if (const std::optional<ConnectedHost> connected = host->connectedHost()) {
-        text += "\n" +
-                fillText(platform::resources::text(ids::kHostServerVersion),
-                         {std::to_string(connected->serverVersion / 100), twoDigits(connected->serverVersion % 100)});
+        text.append("\n").append(
+            fillText(platform::resources::text(ids::kHostServerVersion),
+                     {std::to_string(connected->serverVersion / 100), twoDigits(connected->serverVersion % 100)}));
         if (connected->encryptAlgorithm != 0)
-            text += " [" +
-                    fillText(platform::resources::text(ids::kEncryptedWith),
-                             {connected->algorithmName, std::to_string(connected->encryptAlgorithm)}) +
-                    "]";
+            text.append(" [")
+                .append(fillText(platform::resources::text(ids::kEncryptedWith),
+                                 {connected->algorithmName, std::to_string(connected->encryptAlgorithm)}))
+                .append("]");
     }
     if (host->isOptionOn(opt::kVersion) && host->reportedVersion() != kOwnVersion) {
         const unsigned reported = host->reportedVersion();
-        text += "\n" + std::string(platform::resources::text(ids::kReportedVersion)) + ": " +
-                std::to_string(reported / 100) + "." + twoDigits(reported % 100);
+        text.append("\n")
+            .append(platform::resources::text(ids::kReportedVersion))
+            .append(": ")
+            .append(std::to_string(reported / 100))
+            .append(".")
+            .append(twoDigits(reported % 100));
     }
     return text;
 }

@@ -52,12 +52,12 @@ public:
         auto it = printers.find(std::string(device));
         return it == printers.end() ? std::nullopt : std::optional(it->second.mode);
     }
-    std::optional<DevMode> apply(std::string_view device, const DevMode &asked) const override
+    std::optional<DevMode> apply(std::string_view device, const DevMode &wanted) const override
     {
         auto own = defaults(device);
         if (!own)
             return std::nullopt;
-        DevMode out = asked;
+        DevMode out = wanted;
         if (out.dmCopies > 99)
             out.dmCopies = own->dmCopies;
         return out;

@@ -251,8 +251,9 @@ TEST_F(FrameTest, WithoutTheProgramsTransferRoadFileTransferIsGreyedAndItsComman
     session->Connect();
     ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
     for (QAction *a : frame->findChildren<QAction *>()) {
-        if (a->data().toInt() == cmd::kSendFile)
+        if (a->data().toInt() == cmd::kSendFile) {
             EXPECT_FALSE(a->isEnabled());
+        }
     }
     const std::string before = GetMsgBox_Traces();
     platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kSendFile));

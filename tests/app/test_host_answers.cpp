@@ -59,7 +59,7 @@ struct Step {
     std::string command;
     std::string answer; // as the host reads it typed
     // Answers the question the command asks of the user (none: it asks none).
-    std::function<void(QWidget *)> user;
+    std::function<void(QWidget *)> user{};
 };
 
 // The user allows what the host asks.

@@ -3,6 +3,7 @@
 // hands it over and ends, a start runs the newer version the web update staged, and the end
 // signal ends a start that is still setting its session up.
 #include "StringTables.h"
+#include "tests/common/listeningsocket.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -39,11 +40,11 @@ protected:
             env.insert(var, home.path() + "/" + var);
     }
 
-    std::unique_ptr<QProcess> launch(const QString &program, const QStringList &args)
+    std::unique_ptr<QProcess> launch(const QString &executable, const QStringList &args)
     {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
-        p->start(program, args);
+        p->start(executable, args);
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;
     }
@@ -87,9 +88,10 @@ TEST_F(ProgramTest, ASecondInstanceWithTheSameProfileHandsItToTheFirst)
     // program slowly, so the wait is bounded generously and ends early if the program does.
     const fs::path socket = fs::path(runtime.path().toStdString()) / "orvexws" / "instance-1.sock";
     const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (!fs::exists(socket) && first->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline)
+    while (!orvextest::listens(socket) && first->state() != QProcess::NotRunning &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(fs::exists(socket)) << first->readAllStandardError().toStdString();
+    ASSERT_TRUE(orvextest::listens(socket)) << first->readAllStandardError().toStdString();
 
     auto second = launch(program, {"/TIMEOUT=1", QString::fromStdString(profile.string())});
     ASSERT_TRUE(second->waitForFinished(20000));
@@ -110,16 +112,18 @@ TEST_F(ProgramTest, TheEndSignalEndsAStartThatIsStillSettingUpItsSession)
     const fs::path profile = fs::path(home.path().toStdString()) / "DEMO.QPF";
     const QString demoHost = QString::fromStdString((fs::path(ORVEXWS_BINARY_DIR) / "bin" / "orvexws_demo_host").string());
     auto host = launch(demoHost, {"--any-port", QString::fromStdString(profile.string()), "60"});
+    // The host says so once its profile is written and closed.
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!fs::exists(profile) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(profile)) << "the demo host wrote no profile";
+    while (!host->canReadLine() && host->state() == QProcess::Running && std::chrono::steady_clock::now() < deadline)
+        host->waitForReadyRead(1000);
+    ASSERT_TRUE(host->readLine().startsWith("demo host: DEMOHOST")) << "the demo host wrote no profile";
     auto p = launch(program, {QString::fromStdString(profile.string())});
     // The program is up once its channel listens; its start goes on from there.
     const fs::path socket = fs::path(runtime.path().toStdString()) / "orvexws" / "instance-1.sock";
-    while (!fs::exists(socket) && p->state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline + 60s)
+    while (!orvextest::listens(socket) && p->state() != QProcess::NotRunning &&
+           std::chrono::steady_clock::now() < deadline + 60s)
         std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(fs::exists(socket)) << p->readAllStandardError().toStdString();
+    ASSERT_TRUE(orvextest::listens(socket)) << p->readAllStandardError().toStdString();
     ::kill(pid_t(p->processId()), SIGTERM);
     EXPECT_TRUE(p->waitForFinished(20000)) << "the program ran on after SIGTERM";
     for (auto *process : {p.get(), host.get()})

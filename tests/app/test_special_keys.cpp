@@ -109,7 +109,7 @@ TEST_P(SpecialKeys, DecideWhatTheHostReceives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profile, SpecialKeys, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SpecialKeyCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SpecialKeyCase> &c) { return c.param.name; });
 
 } // namespace
 } // namespace app::ui
