@@ -157,10 +157,10 @@ void CMainFrame::OnColors()
 {
     if (!m_terminalView)
         return;
-    const uint32_t colourMode = gen::kMonochromeMode | gen::kAttrMappingMode;
+    constexpr uint32_t colourMode = gen::kMonochromeMode | gen::kAttrMappingMode;
     terminal::ui::CWSColorDialog dialog(
         *m_terminalView, m_app.IsGenOptionOn(gen::kAttrMappingMode),
-        [this, colourMode](bool attributes) {
+        [this](bool attributes) {
             m_app.SetGenOption(colourMode, false);
             m_app.SetGenOption(gen::kAttrMappingMode, attributes);
         },

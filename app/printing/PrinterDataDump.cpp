@@ -3,13 +3,13 @@
 
 #include "platform/atomicfile.h"
 #include "platform/resources.h"
+#include "support/StrPrintf.h"
 
 #include <QFontDatabase>
 #include <QList>
 #include <QString>
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 
 namespace app::ui {
@@ -89,12 +89,6 @@ constexpr Named kCollations[] = {{0, "DMCOLLATE_FALSE"}, {1, "DMCOLLATE_TRUE"}};
 // The DM_ bits of the fields without their own constant in DevMode.h.
 constexpr uint32_t kDmTTOption = 0x4000;
 
-std::string format(const char *pattern, auto... values)
-{
-    std::string line(size_t(std::snprintf(nullptr, 0, pattern, values...)), '\0');
-    std::snprintf(line.data(), line.size() + 1, pattern, values...);
-    return line;
-}
 
 class Report {
 public:
@@ -104,10 +98,10 @@ public:
     void value(const char *name, int value, uint32_t bit = 0, std::span<const Named> names = {})
     {
         const bool notSet = bit != 0 && !(m_fields & bit);
-        m_text += format("\n%s%s%c 0x%04x%c %u", name, notSet ? " (nc)" : "", '$', unsigned(value), '$', unsigned(value));
+        m_text += StrPrintf("\n%s%s%c 0x%04x%c %u", name, notSet ? " (nc)" : "", '$', unsigned(value), '$', unsigned(value));
         for (const Named &n : names)
             if (n.value == value)
-                m_text += format("%c %s", '$', std::string(n.name).c_str());
+                m_text += StrPrintf("%c %s", '$', std::string(n.name).c_str());
     }
     void text(const std::string &line) { m_text += line; }
     std::string take() { return std::move(m_text); }
@@ -120,14 +114,14 @@ private:
 std::string settingsReport(const DevMode &m, const DevNames &n)
 {
     Report r(m.dmFields);
-    r.text(format("\nDeviceName%c %c %c %s", '$', '$', '$', m.dmDeviceName.c_str()));
-    r.text(format("\nDeviceDriver%c %c %c %s", '$', '$', '$', n.driver.c_str()));
-    r.text(format("\nOutputPort%c %c %c %s", '$', '$', '$', n.output.c_str()));
+    r.text(StrPrintf("\nDeviceName%c %c %c %s", '$', '$', '$', m.dmDeviceName.c_str()));
+    r.text(StrPrintf("\nDeviceDriver%c %c %c %s", '$', '$', '$', n.driver.c_str()));
+    r.text(StrPrintf("\nOutputPort%c %c %c %s", '$', '$', '$', n.output.c_str()));
     r.value("SpecVersion", m.dmSpecVersion);
     r.value("DriverVersion", m.dmDriverVersion);
     r.value("Size", m.dmSize);
     r.value("DriverExtra", m.dmDriverExtra);
-    r.text(format("\nFields%c 0x%08x%c %u", '$', m.dmFields, '$', m.dmFields));
+    r.text(StrPrintf("\nFields%c 0x%08x%c %u", '$', m.dmFields, '$', m.dmFields));
     r.value("Orientation", m.dmOrientation, dm::kOrientation, kOrientations);
     r.value("PaperSize", m.dmPaperSize, dm::kPaperSize, kPapers);
     r.value("PaperLength", m.dmPaperLength, dm::kPaperLength);
@@ -142,10 +136,10 @@ std::string settingsReport(const DevMode &m, const DevNames &n)
     r.value("TTOption", m.dmTTOption, kDmTTOption, kTrueTypeOptions);
     r.value("Collate", m.dmCollate, dm::kCollate, kCollations);
     if (!m.dmFormName.empty())
-        r.text(format("\nFormName%c %c %c %s", '$', '$', '$', m.dmFormName.c_str()));
-    r.text(format("\nBitsPerPel%c 0x%08x%c %u", '$', m.dmBitsPerPel, '$', m.dmBitsPerPel));
-    r.text(format("\nPelsWidth%c 0x%08x%c %u", '$', m.dmPelsWidth, '$', m.dmPelsWidth));
-    r.text(format("\nPelsHeight%c 0x%08x%c %u", '$', m.dmPelsHeight, '$', m.dmPelsHeight));
+        r.text(StrPrintf("\nFormName%c %c %c %s", '$', '$', '$', m.dmFormName.c_str()));
+    r.text(StrPrintf("\nBitsPerPel%c 0x%08x%c %u", '$', m.dmBitsPerPel, '$', m.dmBitsPerPel));
+    r.text(StrPrintf("\nPelsWidth%c 0x%08x%c %u", '$', m.dmPelsWidth, '$', m.dmPelsWidth));
+    r.text(StrPrintf("\nPelsHeight%c 0x%08x%c %u", '$', m.dmPelsHeight, '$', m.dmPelsHeight));
     return r.take();
 }
 
@@ -181,15 +175,15 @@ std::optional<std::string> FormatPrinterDataDump(const std::string &printer, con
     RegisterPrinterDataDumpStrings();
     auto text = [](unsigned id) { return std::string(platform::resources::text(id)); };
     std::string out = text(kTitle) + "\n" + printer;
-    out += "\n" + text(kPurpose) + "\n" + text(kIntroduction);
-    out += "\n" + text(kSettingsHeading) + settingsReport(*mode, *names);
-    out += "\n\n" + text(kFontsHeading);
+    out.append("\n").append(text(kPurpose)).append("\n").append(text(kIntroduction));
+    out.append("\n").append(text(kSettingsHeading)).append(settingsReport(*mode, *names));
+    out.append("\n\n").append(text(kFontsHeading));
     std::stable_sort(fonts.begin(), fonts.end(), [](const auto &a, const auto &b) { return lower(a.face) < lower(b.face); });
     fonts.erase(std::unique(fonts.begin(), fonts.end(),
                             [](const auto &a, const auto &b) { return lower(a.face) == lower(b.face); }),
                 fonts.end());
     for (const PrinterFontFamily &f : fonts)
-        out += format("\n%s%c %s%c %s%c %s", f.face.c_str(), '$', f.trueType ? "TrueType" : "NON-TrueType", '$',
+        out += StrPrintf("\n%s%c %s%c %s%c %s", f.face.c_str(), '$', f.trueType ? "TrueType" : "NON-TrueType", '$',
                       f.oem ? "OEM" : "ANSI", '$', f.fixed ? "Fixed" : "Proportional");
     return out;
 }

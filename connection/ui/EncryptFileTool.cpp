@@ -11,11 +11,11 @@
 #include "support/DbgDump.h"
 #include "support/ExecuteApp.h"
 #include "support/FileCopy.h"
+#include "support/StrPrintf.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 namespace connection::ui {
@@ -36,12 +36,6 @@ std::string &rememberedKeyText()
     return text;
 }
 
-std::string formatted(const char *format, const std::string &a, const std::string &b = {})
-{
-    char text[2048];
-    std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-    return text;
-}
 
 // An open or save dialog; empty when cancelled.
 std::string pickFile(bool open, const std::string &folder, const std::string &name, QWidget *parent)
@@ -99,9 +93,9 @@ struct Dumps {
 
 // Asked first: the file's hex dump, written to the dump file (made when empty) and opened with
 // the desktop's viewer for text.
-void offerDump(const char *question, const std::string &file, std::string &dump)
+void offerDump(const std::string &question, const std::string &file, std::string &dump)
 {
-    if (app::QWSMessageBox(formatted(question, file), msgbox::kYesNo) != msgbox::kIdYes)
+    if (app::QWSMessageBox(question, msgbox::kYesNo) != msgbox::kIdYes)
         return;
     if (FileBinDumper(file, &dump))
         ExecuteApp("\"" + dump + "\"", nullptr, false, 0, "open", nullptr, nullptr, false, nullptr);
@@ -112,12 +106,12 @@ bool convertOneFile(session::crypt::CSimpleEncript &link, bool encrypt, const Fi
                     QWidget *parent)
 {
     const std::string verb = encrypt ? "encrypt" : "decrypt";
-    if (app::QWSMessageBox(formatted("Please select a source file to %s", verb), msgbox::kOkCancel) != msgbox::kIdOk)
+    if (app::QWSMessageBox(StrPrintf("Please select a source file to %s", verb.c_str()), msgbox::kOkCancel) != msgbox::kIdOk)
         return false;
     const std::string source = pickFile(true, options.startFolder, "", parent);
     if (source.empty())
         return false;
-    if (app::QWSMessageBox(formatted("Please select a target file in which to %s %s in", verb, source),
+    if (app::QWSMessageBox(StrPrintf("Please select a target file in which to %s %s in", verb.c_str(), source.c_str()),
                            msgbox::kOkCancel) != msgbox::kIdOk)
         return false;
     const std::string target = pickFile(false, QFileInfo(QString::fromStdString(source)).path().toStdString(), "",
@@ -128,13 +122,13 @@ bool convertOneFile(session::crypt::CSimpleEncript &link, bool encrypt, const Fi
     app::QWSMessageBox(r.message, msgbox::kOk);
     if (!r.status.ok())
         return false;
-    offerDump("Do you wish to view original file '%s'", source, dumps.original);
-    offerDump("Do you wish to view converted file '%s'", target, dumps.converted);
+    offerDump(StrPrintf("Do you wish to view original file '%s'", source.c_str()), source, dumps.original);
+    offerDump(StrPrintf("Do you wish to view converted file '%s'", target.c_str()), target, dumps.converted);
     if (encrypt) {
         rememberedOriginal() = source;
         return true;
     }
-    if (app::QWSMessageBox(formatted("Do you wish to compare decrypted file '%s' with the original file?", target),
+    if (app::QWSMessageBox(StrPrintf("Do you wish to compare decrypted file '%s' with the original file?", target.c_str()),
                            msgbox::kYesNo) != msgbox::kIdYes)
         return true;
     if (app::QWSMessageBox("Please select the original file...", msgbox::kOkCancel) != msgbox::kIdOk)
@@ -143,9 +137,9 @@ bool convertOneFile(session::crypt::CSimpleEncript &link, bool encrypt, const Fi
     if (original.empty())
         return true;
     const bool same = CmpFiles(target, original);
-    app::QWSMessageBox(formatted(same ? "OK\nDecrypted file '%s'\nis IDENTICAL to\noriginal file '%s"
+    app::QWSMessageBox(StrPrintf(same ? "OK\nDecrypted file '%s'\nis IDENTICAL to\noriginal file '%s"
                                       : "Error\nDecrypted file '%s'\nis DIFERENT to\noriginal file '%s",
-                                 target, original),
+                                 target.c_str(), original.c_str()),
                        msgbox::kOk);
     return true;
 }

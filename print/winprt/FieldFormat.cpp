@@ -4,7 +4,6 @@
 #include <QLocale>
 
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 namespace print::winprt {
@@ -28,15 +27,19 @@ std::string FormatPageNumber(std::string_view format, unsigned page)
         size_t j = i + 1;
         while (j < format.size() && std::strchr("-+ #0", format[j]))
             ++j;
-        size_t digits = 0;
-        while (j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])) && digits < 3) {
-            ++j;
-            ++digits;
-        }
+        const std::string_view flags = format.substr(i + 1, j - i - 1);
+        size_t width = 0;
+        for (size_t digits = 0;
+             j < format.size() && std::isdigit(static_cast<unsigned char>(format[j])) && digits < 3; ++j, ++digits)
+            width = width * 10 + size_t(format[j] - '0');
         if (!placed && j < format.size() && format[j] == 'u') {
-            const std::string conversion(format.substr(i, j - i + 1));
-            char number[1100];
-            std::snprintf(number, sizeof number, conversion.c_str(), page);
+            // printf's %u: '+', ' ' and '#' change nothing of an unsigned number, '-' pads on
+            // the right with blanks, '0' on the left with zeros.
+            std::string number = std::to_string(page);
+            const bool left = flags.find('-') != std::string_view::npos;
+            const char pad = !left && flags.find('0') != std::string_view::npos ? '0' : ' ';
+            if (number.size() < width)
+                number.insert(left ? number.size() : 0, width - number.size(), pad);
             out += number;
             placed = true;
             i = j;

@@ -81,15 +81,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // nothing, a name with a line break is left out); from then on the file is stable.
     std::string previous;
     for (int round = 0; round < 3; ++round) {
-        const std::string file = fuzz::scratchFile("round.reg").string();
+        const std::string exported = fuzz::scratchFile("round.reg").string();
         // The export may name what it left out and say so; the file it wrote still imports.
-        SaveRegKey("Software\\QSC\\OrvexWS", file, nullptr, nullptr, nullptr, kUser);
-        const std::string text = slurp(file);
+        SaveRegKey("Software\\QSC\\OrvexWS", exported, nullptr, nullptr, nullptr, kUser);
+        const std::string text = slurp(exported);
         if (round == 2)
             mustHold(text == previous, "export, import and export give the same file");
         previous = text;
         reg.deleteTree(kUser, "Software");
-        mustHold(LoadRegKey(file, nullptr, nullptr, &details), "an export imports");
+        mustHold(LoadRegKey(exported, nullptr, nullptr, &details), "an export imports");
     }
     return 0;
 }

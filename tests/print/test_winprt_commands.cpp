@@ -339,4 +339,22 @@ TEST(WinPrtCommands, AFontNameWithHashPrintsTheTextUnencoded)
     EXPECT_EQ(pageText(job.pdf(), 1), "*plain*also plain");
 }
 
+// A page number field's conversion as C's printf writes %u with its flags and width; only the
+// first conversion is the page, the rest is the host's text.
+TEST(WinPrtCommands, PageNumberFieldsPadAsPrintfDoes)
+{
+    const struct {
+        const char *format;
+        unsigned page;
+        const char *printed;
+    } cases[] = {
+        {"%u", 7, "7"},          {"%5u|", 42, "   42|"},     {"%-5u|", 42, "42   |"},
+        {"%05u", 42, "00042"},   {"%-05u|", 42, "42   |"},   {"%+ #3u", 5, "  5"},
+        {"%2u", 12345, "12345"}, {"%012u", 3, "000000000003"}, {"%u/%u", 2, "2/%u"},
+        {"%d", 4, "%d"},         {"", 9, "9"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatPageNumber(c.format, c.page), c.printed) << c.format;
+}
+
 } // namespace
