@@ -305,7 +305,7 @@ void CCode::GenerateC()
     end("\thndresfile = ctLoadRes(\"" + cLiteral(m_path) + "\")");
     end("\thndform = ctRunForm(hndresfile, \"" + cLiteral(f.form.name) + "\", 0)");
     auto fetch = [&](const ControlRec &r) {
-        end("\t" + names.Handle(r) + " = ctGetDlgItem(hndresfile, hndform, \"" +
+        end(std::string("\t").append(names.Handle(r)) + " = ctGetDlgItem(hndresfile, hndform, \"" +
             cLiteral(r.name) + "\")");
     };
     fetch(f.form);

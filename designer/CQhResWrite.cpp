@@ -113,7 +113,7 @@ void CQhRes::WriteControl(std::string &out, const CQhDlg &d) const
         if (date) {
             for (const auto &f : kDateFlags)
                 if (f.code == 0x202 ? (d.flags & f.code) != 0 : hasAll(d.flags, f.code))
-                    styles += (styles.empty() ? "" : "|") + std::string(f.name);
+                    styles.append(styles.empty() ? "" : "|").append(f.name);
         }
         out += "\n\tCONTROL " + scriptQuoted(d.caption) + ", " + d.name + ", " +
                scriptQuoted(date ? "SysDateTimePick32" : "msctls_progress32") + ", " + styles + " ," +
@@ -194,7 +194,7 @@ void CQhRes::WriteEvents(std::string &out) const
         for (const auto &slot : item->events) {
             std::string_view event = eventName(slot.code);
             if (!event.empty() && !slot.handler.empty())
-                line += " " + std::string(event) + ", " + slot.handler + ";";
+                line.append(" ").append(event).append(", ").append(slot.handler).append(";");
         }
         if (!line.empty())
             out += "\n\t" + item->name + "," + line;
@@ -214,7 +214,7 @@ std::string menuItemTail(const ListItem &item, bool popup)
     if (images)
         out += ", " + menuNumber(item.image1) + ", " + menuNumber(item.image2);
     if (!item.status.empty())
-        out += "," + scriptQuoted(item.status);
+        out.append(",").append(scriptQuoted(item.status));
     uint32_t f = item.flags;
     if (f & kMenuSeparatorBit) {
         // SEPARATOR brings DISABLE with it; ENABLE takes it back where the item lacks it.

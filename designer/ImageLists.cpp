@@ -153,7 +153,7 @@ std::vector<std::string> ImageListEditor::ImageTexts() const
     std::vector<std::string> texts;
     if (const ControlRec *l = list())
         for (size_t i = 0; i < l->extra.imageNames.size() && !l->extra.imageNames[i].empty(); ++i)
-            texts.push_back("[" + std::to_string(i) + "] " + l->extra.imageNames[i]);
+            texts.push_back(std::string("[").append(std::to_string(i)).append("] ").append(l->extra.imageNames[i]));
     return texts;
 }
 

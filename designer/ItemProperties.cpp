@@ -401,7 +401,7 @@ bool PropertyShowsOnSurface(int number)
 
 std::string NameRefusal(NameCheck check, std::string_view name)
 {
-    const std::string quoted = "\"" + std::string(name) + "\"";
+    const std::string quoted = std::string("\"").append(name) + "\"";
     switch (check) {
     case NameCheck::Empty: return "An item needs a name.";
     case NameCheck::Duplicate: return "The name " + quoted + " is used by another item already.";

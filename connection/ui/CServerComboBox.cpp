@@ -39,8 +39,12 @@ std::string trimmed(std::string s)
 std::string FormatServerEntry(const connection::FoundServer &e, bool showAddress, bool showVersion)
 {
     std::string text = e.name;
-    if ((showAddress || e.name.empty()) && !e.address.empty())
-        text += " [" + e.address + (e.port ? ":" + std::to_string(e.port) : "") + "]";
+    if ((showAddress || e.name.empty()) && !e.address.empty()) {
+        text.append(" [").append(e.address);
+        if (e.port)
+            text.append(":").append(std::to_string(e.port));
+        text.append("]");
+    }
     if (showVersion) {
         const unsigned version = e.version ? e.version : 235;
         char v[24];

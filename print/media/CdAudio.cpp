@@ -67,9 +67,10 @@ size_t cdTocBytesForHost(const std::array<uint8_t, kCdTocSize> &toc)
 std::vector<uint8_t> cdDriveList(CdDrives &drives)
 {
     const std::string letters = drives.letters();
-    std::vector<uint8_t> out(2);
-    platform::storeLe16(out.data(), uint16_t(letters.size()));
-    out.insert(out.end(), letters.begin(), letters.end());
+    std::vector<uint8_t> out;
+    platform::LeWriter w(out);
+    w.u16(uint16_t(letters.size()));
+    w.bytes(std::span(reinterpret_cast<const uint8_t *>(letters.data()), letters.size()));
     return out;
 }
 

@@ -122,7 +122,8 @@ TEST_F(Dialogs, HelpIsAskedOnlyForTableControlsAndSaysOnceThatThereIsNoHelpFile)
     EXPECT_TRUE(dialog.OnHelpInfo(IDOK));
     // A right click on OK asks for context help although OK is not in the table.
     QWidget *ok = dialog.GetDlgItem(IDOK);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, ok->geometry().center());
+    const QPoint at = ok->geometry().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, dialog.mapToGlobal(at));
     QApplication::sendEvent(&dialog, &click);
     // F1 on a table control and the Help button ask again; only the first said so.
     dialog.GetDlgItem(CKeysDialog::kAltKey)->setFocus();
