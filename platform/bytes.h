@@ -94,12 +94,13 @@ private:
     bool m_ok = true;
 };
 
-// Appends fields to a byte vector.
+// Appends fields to a byte vector. Every field grows it by one resize: GCC 12 loses track of a
+// vector that push_back and insert have sized and warns of overflows that cannot happen.
 class LeWriter {
 public:
     explicit LeWriter(std::vector<uint8_t> &out) : m_out(out) {}
 
-    void u8(uint8_t v) { m_out.push_back(v); }
+    void u8(uint8_t v) { *grow(1) = v; }
     void u16(uint16_t v) { storeLe16(grow(2), v); }
     void u32(uint32_t v) { storeLe32(grow(4), v); }
     void u64(uint64_t v) { storeLe64(grow(8), v); }

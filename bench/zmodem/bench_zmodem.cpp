@@ -1,4 +1,4 @@
-// 64 MiB over a pty pair with ZMODEM: our send to rz and our receive from sz, each measured
+// 64 MiB over a line of two ptys with ZMODEM: our send to rz and our receive from sz, each measured
 // against sz -> rz in the same run, and printed as a ratio of throughputs (>= 1.0 is as fast).
 // Our engine takes the master ends; rz and sz the slave ends as the peers do on a host.
 #include "Median.h"
@@ -169,8 +169,10 @@ struct Runs {
     void reportStalls() const
     {
         const size_t n = seconds.size() - steady().size();
-        if (n == 0)
+        if (n == 0) {
+            std::printf("  %s: no run stalled\n", what);
             return;
+        }
         std::printf("  %s stalled in %zu of %zu runs:", what, n, seconds.size());
         for (double s : seconds)
             if (stalled(s))
@@ -213,7 +215,7 @@ int main()
     transfer::ZmodemSettings settings;
     settings.pcFolder = dst;
 
-    std::printf("ZMODEM, 64 MiB over a pty pair\n");
+    std::printf("ZMODEM, 64 MiB over a line of two ptys\n");
     // Each of our runs is measured against lrzsz with every program at the same ends of the
     // wires (the two directions of a pty are not equally fast): the program in our engine's
     // place takes the master ends.
