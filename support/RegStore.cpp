@@ -92,7 +92,7 @@ std::string &FormProductKey(std::string &out, std::string_view platform, std::st
 {
     std::string p(platform);
     EndingBSlash(p, true, '\\');
-    out = std::string(kSharedTree) + "Products\\" + p + std::string(product);
+    out = std::string(kSharedTree).append("Products\\").append(p).append(product);
     return out;
 }
 

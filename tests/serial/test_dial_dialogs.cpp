@@ -496,7 +496,9 @@ TEST(DialingPlaces, ReadBackAsWrittenAndTheOlderSinglePlaceWithoutAList)
 TEST(DialingPropertiesDialog, EditsAddsAndRemovesLocations)
 {
     DialingPlaces places;
-    places.places.push_back({{"Home", 34, "91", ""}});
+    DialingPlace home;
+    home.location = {"Home", 34, "91", ""};
+    places.places.push_back(home);
     CDialingPropsDlg dialog(places, {{"Spain", 34}, {"United States", 1}});
     auto edit = [&](int id) { return dialog.findChild<QLineEdit *>(QString::number(id)); };
     dialog.findChild<QPushButton *>(QString::number(CDialingPropsDlg::kNew))->click();

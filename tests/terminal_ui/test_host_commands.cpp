@@ -496,7 +496,7 @@ TEST_F(HostCommands, APicturesCellsBecomePixelsWithoutOverflowing)
     for (const Row &row : {Row{3, 2, 10, 4, 3 * cell.width(), 2 * cell.height(), 10 * cell.width(), 4 * cell.height()},
                            Row{INT32_MAX, INT32_MIN, INT32_MAX, 1, INT32_MAX, INT32_MIN, INT32_MAX, cell.height()}}) {
         Bytes picture(40, 0);
-        for (const auto [at, v] : {std::pair{4, row.x}, {8, row.y}, {12, row.width}, {16, row.height}})
+        for (const auto &[at, v] : {std::pair{4, row.x}, {8, row.y}, {12, row.width}, {16, row.height}})
             for (int i = 0; i < 4; ++i)
                 picture[size_t(at + i)] = uint8_t(uint32_t(v) >> (8 * i));
         // The host's record of the file (attributes, time, size) reaches the fetch whole.

@@ -381,7 +381,7 @@ TEST(HostCommand, QuotesNamesIntoTheHostFolder)
     EXPECT_EQ(quoteHostNames({"A", "/X/B", "C:D", "MY FILE"}, "/USR/"), "\"/USR/A\" \"/X/B\" \"C:D\" \"/USR/MY FILE\" ");
     EXPECT_EQ(receiveCommand("ZMODEM", *quoteHostNames({"F"}, "/H"), false, 1), "ZMODEM SEND \"/H/F\"  (SKIP DOS\r");
     // A CR, LF, DEL or quote in a name or the folder would run or break a host command.
-    for (const std::string bad : std::vector<std::string>{"A\rRM X", "A\nB", "A\"B", "A\x7F", "A\x01"}) {
+    for (const std::string &bad : std::vector<std::string>{"A\rRM X", "A\nB", "A\"B", "A\x7F", "A\x01"}) {
         std::string refused;
         EXPECT_FALSE(quoteHostNames({"OK", bad}, "/H", &refused)) << bad;
         EXPECT_EQ(refused, bad);

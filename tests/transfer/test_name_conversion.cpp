@@ -113,7 +113,7 @@ TEST(NameConversion, PathHelpers)
         EXPECT_EQ(local, c.local.value_or("/pc/")) << c.hostFolder;
     }
 
-    for (const std::string bad : std::vector<std::string>{"", ".", "..", "a\nb", "a\x7F"})
+    for (const std::string &bad : std::vector<std::string>{"", ".", "..", "a\nb", "a\x7F"})
         EXPECT_FALSE(IsSafeLocalElement(bad)) << bad;
     EXPECT_TRUE(IsSafeLocalElement("..a"));
 }

@@ -300,7 +300,7 @@ TEST_F(TransferDialog, TheRunnerHoldsTheEmulationAndChoosesItsRoute)
     std::vector<int> holds;
     int zmodemRuns = 0;
     SuperFtxHost runnerHost{[&](int d) { holds.push_back(d); },
-                      [&](TransferList &, uint16_t) { ++zmodemRuns; return uint16_t(0); }, {}};
+                      [&](TransferList &, uint16_t) { ++zmodemRuns; return uint16_t(0); }, {}, {}};
     {
         TransferList list;
         list.add(receiveEntry("/x/a.txt:S", "a.txt"));
