@@ -138,10 +138,10 @@ protected:
         const timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 0}};
         ::utimensat(AT_FDCWD, (root + "/DATA/report.v1.txt").c_str(), times, 0);
     }
-    int run(const std::vector<ZmodemListItem> &items, uint16_t options, ListHost &listHost)
+    int run(const std::vector<ZmodemListItem> &list, uint16_t options, ListHost &listHost)
     {
         CZmodem engine(line, accepting, progress, settings);
-        return engine.RunList(items, options, "ZMODEM", listHost);
+        return engine.RunList(list, options, "ZMODEM", listHost);
     }
 
     std::string pc = freshFolder("pc"), root = freshFolder("host");
