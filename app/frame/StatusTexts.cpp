@@ -17,26 +17,23 @@ bool firstDigitNonZero(std::string_view text)
     return false;
 }
 
-std::string strftimeText(const char *format, const std::tm &time)
-{
-    char buffer[64];
-    const size_t n = std::strftime(buffer, sizeof buffer, format, &time);
-    return std::string(buffer, n);
-}
-
 } // namespace
 
 std::string FormatIntlTime(const std::tm &time, std::string_view iTime)
 {
-    return strftimeText(firstDigitNonZero(iTime) ? "  %H:%M " : "%I:%M%p", time);
+    // Each format is written out where strftime is called, so that the compiler checks it.
+    char buffer[64];
+    const size_t n = std::strftime(buffer, sizeof buffer, firstDigitNonZero(iTime) ? "  %H:%M " : "%I:%M%p", &time);
+    return std::string(buffer, n);
 }
 
 std::string FormatIntlDate(const std::tm &time, bool withYear, std::string_view iDate)
 {
-    std::string format = firstDigitNonZero(iDate) ? "%d/%m" : "%m/%d";
-    if (withYear)
-        format += "/%Y";
-    return strftimeText(format.c_str(), time);
+    const bool dayFirst = firstDigitNonZero(iDate);
+    char buffer[64];
+    const size_t n = std::strftime(buffer, sizeof buffer,
+                                   withYear ? (dayFirst ? "%d/%m/%Y" : "%m/%d/%Y") : (dayFirst ? "%d/%m" : "%m/%d"), &time);
+    return std::string(buffer, n);
 }
 
 std::chrono::milliseconds UntilNextMinute(std::chrono::system_clock::time_point now)

@@ -198,8 +198,10 @@ std::optional<std::vector<int>> Code128Values(Symbology set, std::string_view te
             else if (c >= 32 && c < (setA ? 96u : 128u))
                 values.push_back(int(c - 32));
             else {
-                error = std::string("Code 128 set ") + (setA ? "A" : "B") + " cannot carry the byte " +
-                        std::to_string(c);
+                error = std::string("Code 128 set ")
+                            .append(setA ? "A" : "B")
+                            .append(" cannot carry the byte ")
+                            .append(std::to_string(c));
                 return std::nullopt;
             }
         }

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(HostArgument, NeitherFileNorHost,
                              NotAHost{"AccountWithoutHost", "ALICE@", "ALICE@", true},
                              // A profile file that is not there is never taken for a host.
                              NotAHost{"MissingProfileFile", "/nowhere/GONE.QPF", "GONE.QPF", false}),
-                         [](const ::testing::TestParamInfo<NotAHost> &info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<NotAHost> &c) { return c.param.label; });
 
 } // namespace
 } // namespace app::ui
