@@ -62,9 +62,13 @@ public:
     void SetDumpSection(int section);
     void DumpText(std::string_view text, int section, int channel);
     void DumpChar(uint8_t ch, int section);
-    // The host's bytes as they arrive, while the received-data switch is on.
+    // The host's bytes as they arrive, while the received-data switch is on; while the sent-data
+    // switch is on they also show which typed bytes the host echoed.
     void DumpReceived(std::span<const uint8_t> bytes);
-    // The bytes sent to the host, while the sent-data switch is on.
+    // The bytes sent to the host, while the sent-data switch is on. A typed (printable) byte is
+    // written once the host has echoed it; those it did not echo before the next control byte
+    // (Enter) or the end of the dump were typed at a prompt that hides them (a password), and
+    // only a mark of their place is written.
     void DumpSent(std::span<const uint8_t> bytes);
     void DumpNote(std::string_view text);
     void DumpTimeStamp(bool force);
@@ -125,6 +129,11 @@ private:
     uint32_t m_dwSectionBytes = 0;
     bool m_bCharRun = false;
     bool m_bQuoteClosed = true;
+    // Typed bytes sent and not yet echoed by the host.
+    std::string m_unechoed;
+
+    void dumpEchoed(std::span<const uint8_t> received);
+    void maskUnechoed();
 };
 
 extern CDebug theDebug;

@@ -117,10 +117,12 @@ void CDebug::writeDumpHeader(int channel)
             line += kUdpLabel;
         if (m_bRwmDbg)
             line += kRwmLabel;
-        // Received and sent bytes are what the user typed and saw, passwords included.
+        // Received and sent bytes are what the user typed and saw; typed bytes the host did not
+        // echo (a password prompt) are left out, but a host that echoes a password shows it.
         if (m_bInDbg || m_bOutDbg)
-            line += "\nWARNING: this dump holds the bytes sent to and received from the host, typed "
-                    "passwords included. Delete it when it is no longer needed.";
+            line += "\nWARNING: this dump holds the bytes sent to and received from the host; what was typed "
+                    "where the host did not echo it (a password) is left out. Delete it when it is no longer "
+                    "needed.";
         WriteText(line, channel);
         m_nSection = section;
     }
@@ -149,8 +151,10 @@ void CDebug::CloseCharDump(int channel)
             m_pszLastFile = m_pszFile[1];
         return;
     }
-    if (channel == 0)
+    if (channel == 0) {
+        maskUnechoed();
         CloseCharRun();
+    }
     WriteText("\nFinal volcado ---->:" + FormatTraceDate(std::time(nullptr)) + " <----", channel);
     WriteText("\n<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<\n", channel);
     m_pszLastFile = m_pszFile[c];
@@ -251,8 +255,45 @@ void CDebug::DumpChar(uint8_t ch, int section)
     m_bQuoteClosed = false;
 }
 
+namespace {
+
+// What the host shows back of a keystroke at a prompt that echoes.
+bool echoable(uint8_t ch) { return ch >= 0x20 && ch != 0x7F; }
+
+} // namespace
+
+// The echo is the typed bytes in order, printable bytes between them (a clock, other output)
+// ending it; control bytes (cursor moves) around it do not count.
+void CDebug::dumpEchoed(std::span<const uint8_t> received)
+{
+    size_t echoed = 0;
+    for (uint8_t ch : received) {
+        if (echoed == m_unechoed.size())
+            break;
+        if (!echoable(ch))
+            continue;
+        if (ch != uint8_t(m_unechoed[echoed]))
+            break;
+        ++echoed;
+    }
+    for (size_t i = 0; i < echoed; ++i)
+        DumpChar(uint8_t(m_unechoed[i]), Sent);
+    m_unechoed.erase(0, echoed);
+}
+
+void CDebug::maskUnechoed()
+{
+    if (m_unechoed.empty())
+        return;
+    m_unechoed.clear();
+    CloseCharRun();
+    DumpText("\n[ typed, not echoed by the host: not written ]", Sent, 0);
+}
+
 void CDebug::DumpReceived(std::span<const uint8_t> bytes)
 {
+    if (m_bOutDbg)
+        dumpEchoed(bytes);
     if (!m_bInDbg)
         return;
     for (uint8_t ch : bytes)
@@ -263,8 +304,14 @@ void CDebug::DumpSent(std::span<const uint8_t> bytes)
 {
     if (!m_bOutDbg)
         return;
-    for (uint8_t ch : bytes)
+    for (uint8_t ch : bytes) {
+        if (echoable(ch)) {
+            m_unechoed += char(ch);
+            continue;
+        }
+        maskUnechoed();
         DumpChar(ch, Sent);
+    }
 }
 
 void CDebug::DumpNote(std::string_view text)

@@ -205,6 +205,45 @@ TEST_F(CharDump, ReceivedBytesStayOutWithTheirSwitchOff)
     EXPECT_EQ(dump.find("Paquete de entrada"), std::string::npos) << dump;
 }
 
+// A login as the dump sees it: what the host echoed is written, what was typed at a prompt
+// that echoes nothing (the password, typed or pasted) never reaches the file.
+TEST_F(CharDump, TypedBytesTheHostDidNotEchoStayOut)
+{
+    d.ApplySwitches(false, false, true, false, false, false, false, false);
+    d.m_bInDbg = 0; // the sent bytes alone, in one run
+    auto received = [this](std::string_view text) {
+        d.DumpReceived({reinterpret_cast<const uint8_t *>(text.data()), text.size()});
+    };
+    auto sent = [this](std::string_view text) {
+        d.DumpSent({reinterpret_cast<const uint8_t *>(text.data()), text.size()});
+    };
+    received("login: ");
+    for (char c : std::string_view("demo")) {
+        sent({&c, 1});
+        received({&c, 1}); // echoed at once
+    }
+    sent("\r");
+    received("\r\nPassword: ");
+    for (char c : std::string_view("s3cret"))
+        sent({&c, 1});
+    sent("\r");
+    // A pasted one, and output that holds its letters (a clock, a screen) before Enter.
+    received("\r\nPIN: ");
+    sent("hunter2");
+    received("\x1b[1;70Hhunter2 12:34");
+    sent("\r");
+    received("\r\nWelcome\r\n$ ");
+    sent("zq9x"); // still waiting for its echo when the dump ends
+    const std::string dump = closedDump();
+    EXPECT_NE(dump.find("\"demo\"\n[ CR ]"), std::string::npos) << dump;
+    for (const char *secret : {"s3cret", "hunter2", "zq9x"})
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret << " in:\n" << dump;
+    size_t marks = 0;
+    for (size_t at = dump.find("not echoed"); at != std::string::npos; at = dump.find("not echoed", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 3u) << dump;
+}
+
 TEST_F(CharDump, SectionChangeWritesTheCountAndTheNextHeader)
 {
     d.DumpChar('x', CDebug::Received);
