@@ -71,7 +71,7 @@ std::vector<fs::path> fallbackFolders()
         cache = fs::path(home) / ".cache";
     const std::string host = hostName();
     if (!cache.empty())
-        out.push_back(cache / kAppFolder / ("run-" + host));
+        out.push_back(cache / kAppFolder / ("rt-" + host));
     if (home && *home == '/')
         out.push_back(fs::path(home) / ("." + std::string(kAppFolder) + "-" + host));
     return out;
@@ -99,7 +99,6 @@ bool takeFolder(const fs::path &dir, bool ownParent)
         if (ownParent)
             ensurePrivateDir(dir.parent_path());
         ensurePrivateDir(dir);
-        ::chmod(dir.c_str(), 0700);
         return true;
     } catch (const std::runtime_error &e) {
         noteRefusal(e.what());
@@ -154,6 +153,8 @@ fs::path runtimeDir()
         }
         for (const fs::path &candidate : fallbackFolders())
             if (takeFolder(candidate, candidate.parent_path().filename() == kAppFolder)) {
+                // Nobody else lists what the user's windows keep there either.
+                ::chmod(candidate.c_str(), 0700);
                 dir = candidate;
                 return;
             }

@@ -9,7 +9,7 @@ namespace platform::paths {
 
 // $XDG_RUNTIME_DIR/orvexws; without a session folder (or when that one is refused) a folder
 // of the user's own cache folder, named after the machine ($XDG_CACHE_HOME, else ~/.cache,
-// /orvexws/run-<host>; else ~/.orvexws-<host>), where no other user can make it first and
+// /orvexws/rt-<host>; else ~/.orvexws-<host>), where no other user can make it first and
 // every process of the user meets; only when none can be had a private folder made with
 // mkdtemp for this process. Created with mode 0700 and checked to belong to this user alone,
 // and short enough for the program's socket names; throws std::runtime_error when nothing can

@@ -3,6 +3,9 @@
 // runs in double quotes and control characters by name; and the dump of one emulation command.
 #include "shell/CDebug.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "shell/COptionWords.h"
 #include "shell/TraceFormat.h"
 
@@ -10,9 +13,11 @@
 #include "support/MachineId.h"
 #include "support/StrPrintf.h"
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace app {
 
@@ -257,28 +262,21 @@ void CDebug::DumpChar(uint8_t ch, int section)
 
 namespace {
 
-// What the host shows back of a keystroke at a prompt that echoes.
-bool echoable(uint8_t ch) { return ch >= 0x20 && ch != 0x7F; }
+// What the host shows of a keystroke it echoes: any character, whatever the keystroke's bytes
+// (the keyboard sends scan codes, the host answers with text).
+bool showsText(std::span<const uint8_t> received)
+{
+    return std::any_of(received.begin(), received.end(), [](uint8_t ch) { return ch >= 0x20 && ch != 0x7F; });
+}
 
 } // namespace
 
-// The echo is the typed bytes in order, printable bytes between them (a clock, other output)
-// ending it; control bytes (cursor moves) around it do not count.
 void CDebug::dumpEchoed(std::span<const uint8_t> received)
 {
-    size_t echoed = 0;
-    for (uint8_t ch : received) {
-        if (echoed == m_unechoed.size())
-            break;
-        if (!echoable(ch))
-            continue;
-        if (ch != uint8_t(m_unechoed[echoed]))
-            break;
-        ++echoed;
-    }
-    for (size_t i = 0; i < echoed; ++i)
-        DumpChar(uint8_t(m_unechoed[i]), Sent);
-    m_unechoed.erase(0, echoed);
+    if (m_unechoed.empty() || !showsText(received))
+        return;
+    for (char ch : std::exchange(m_unechoed, {}))
+        DumpChar(uint8_t(ch), Sent);
 }
 
 void CDebug::maskUnechoed()
@@ -287,7 +285,7 @@ void CDebug::maskUnechoed()
         return;
     m_unechoed.clear();
     CloseCharRun();
-    DumpText("\n[ typed, not echoed by the host: not written ]", Sent, 0);
+    DumpText("\n[ sent, not echoed by the host: not written ]", Sent, 0);
 }
 
 void CDebug::DumpReceived(std::span<const uint8_t> bytes)
@@ -304,14 +302,9 @@ void CDebug::DumpSent(std::span<const uint8_t> bytes)
 {
     if (!m_bOutDbg)
         return;
-    for (uint8_t ch : bytes) {
-        if (echoable(ch)) {
-            m_unechoed += char(ch);
-            continue;
-        }
-        maskUnechoed();
-        DumpChar(ch, Sent);
-    }
+    // The keystroke before had its chance: the host answered it with nothing.
+    maskUnechoed();
+    m_unechoed.assign(bytes.begin(), bytes.end());
 }
 
 void CDebug::DumpNote(std::string_view text)

@@ -40,6 +40,24 @@ bool systemNameExists(const std::string &systemName)
     return fd >= 0;
 }
 
+using Say = std::function<void(const std::string &)>;
+
+// A process of the user that opens the block after prepare has set its environment: the one
+// that writes puts "first" into it and holds it; the other says what it found.
+ForkedChild::Body blockUser(const std::string &name, std::function<void(const Say &)> prepare, bool writes)
+{
+    return [name, prepare = std::move(prepare), writes](const Say &say) {
+        prepare(say);
+        SharedMemory block(name, 2048);
+        if (writes) {
+            std::memcpy(block.data(), "first", 6);
+            say("open");
+            ::pause(); // holds the block until the test ends it
+        }
+        say(block.createdNew() ? "new" : reinterpret_cast<const char *>(block.data()));
+    };
+}
+
 } // namespace
 
 TEST(SharedMemory, NewBlockIsZeroFilledAndOwnerOnly)
@@ -202,21 +220,14 @@ TEST(SharedMemory, TwoProcessesOfTheUserOpenTheSameBlockWithOrWithoutASessionFol
     for (const Environment &env : cases) {
         SCOPED_TRACE(env.name);
         auto opener = [&](const char *tmp, bool writes) {
-            return [&env, &name, &cache, tmp, writes](const std::function<void(const std::string &)> &say) {
+            return blockUser(name, [&env, &cache, tmp](const Say &) {
                 if (!env.sessionFolder) {
                     ::unsetenv("XDG_RUNTIME_DIR");
                     ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
                 }
                 if (tmp)
                     ::setenv("TMPDIR", tmp, 1);
-                SharedMemory block(name, 2048);
-                if (writes) {
-                    std::memcpy(block.data(), "first", 6);
-                    say("open");
-                    ::pause(); // holds the block until the test ends it
-                }
-                say(block.createdNew() ? "new" : reinterpret_cast<const char *>(block.data()));
-            };
+            }, writes);
         };
         ForkedChild first(opener(env.tmpFirst, true));
         ASSERT_EQ(first.readLine(), "open");
@@ -283,7 +294,7 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
     fs::create_directories(shared);
     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit); // as /tmp is
     const std::string block = blockName("InstancesShrMem");
-    const std::vector<fs::path> folders = {cache / "orvexws" / ("run-" + shortHostName()),
+    const std::vector<fs::path> folders = {cache / "orvexws" / ("rt-" + shortHostName()),
                                            shared / "taken" / "orvexws", shared / "linked" / "orvexws"};
     ASSERT_TRUE(asOtherUser([&] {
         bool ok = ::mkdir((shared / "taken").c_str(), 0777) == 0 && ::mkdir(folders[1].c_str(), 0777) == 0 &&
@@ -310,7 +321,7 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
     for (const Environment &env : cases) {
         SCOPED_TRACE(env.name);
         auto opener = [&env, &block, &cache](bool writes) {
-            return [&env, &block, &cache, writes](const std::function<void(const std::string &)> &say) {
+            return blockUser(block, [&env, &cache](const Say &say) {
                 if (env.session)
                     ::setenv("XDG_RUNTIME_DIR", env.session->c_str(), 1);
                 else
@@ -319,14 +330,7 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
                 std::string refusals = platform::paths::runtimeDirRefusals();
                 std::replace(refusals.begin(), refusals.end(), '\n', ' ');
                 say(refusals);
-                SharedMemory shared(block, 2048);
-                if (writes) {
-                    std::memcpy(shared.data(), "first", 6);
-                    say("open");
-                    ::pause(); // holds the block until the test ends it
-                }
-                say(shared.createdNew() ? "new" : reinterpret_cast<const char *>(shared.data()));
-            };
+            }, writes);
         };
         ForkedChild first(opener(true));
         const std::string refusals = first.readLine();
