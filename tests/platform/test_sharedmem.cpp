@@ -296,12 +296,15 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
     const std::string block = blockName("InstancesShrMem");
     const std::vector<fs::path> folders = {cache / "orvexws" / ("rt-" + shortHostName()),
                                            shared / "taken" / "orvexws", shared / "linked" / "orvexws"};
+    std::vector<std::string> traps; // named for this user, before the child becomes the other one
+    for (const fs::path &folder : folders)
+        traps.push_back(guessableName(folder, block));
     ASSERT_TRUE(asOtherUser([&] {
         bool ok = ::mkdir((shared / "taken").c_str(), 0777) == 0 && ::mkdir(folders[1].c_str(), 0777) == 0 &&
                   ::chmod(folders[1].c_str(), 0777) == 0 && ::mkdir((shared / "linked").c_str(), 0777) == 0 &&
                   ::symlink("/tmp", folders[2].c_str()) == 0;
-        for (const fs::path &folder : folders) {
-            const int fd = ::shm_open(guessableName(folder, block).c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        for (const std::string &trap : traps) {
+            const int fd = ::shm_open(trap.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
             ok = ok && fd >= 0 && ::fchmod(fd, 0666) == 0 && ::ftruncate(fd, 2048) == 0;
             ::close(fd);
         }
@@ -344,7 +347,7 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
         EXPECT_EQ(second.wait(), 0);
         first.kill9();
     }
-    for (const fs::path &folder : folders)
-        ::shm_unlink(guessableName(folder, block).c_str());
+    for (const std::string &trap : traps)
+        ::shm_unlink(trap.c_str());
     fs::remove_all(shared);
 }
