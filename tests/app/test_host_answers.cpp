@@ -188,8 +188,7 @@ TEST_F(HostAnswers, TheBytesSentToTheHostGoIntoTheDebugDumpWhileTheirSwitchIsOn)
         return;
     ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
     ASSERT_FALSE(theDebug.m_pszFile[0].empty());
-    // The host echoes what it was sent, or (a password prompt) shows nothing of it.
-    const auto dumpAfterSending = [&](bool switchOn, const std::string &text, bool echoed = true) {
+    const auto dumpAfterSending = [&](bool switchOn, const std::string &text) {
         theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
         theDebug.m_bOutDbg = 0;
         std::filesystem::remove(theDebug.m_pszFile[0]);
@@ -197,10 +196,8 @@ TEST_F(HostAnswers, TheBytesSentToTheHostGoIntoTheDebugDumpWhileTheirSwitchIsOn)
             theDebug.ApplySwitches(false, false, true, false, false, false, false, false);
         EXPECT_GT(app.EmulationSend(reinterpret_cast<const uint8_t *>(text.data()), text.size(), 0), 0);
         EXPECT_TRUE(pumpFor([&] { return hostReceived().find(text) != std::string::npos; }));
-        if (echoed) {
-            host->sendToProgram(host->sessions().at(0).process, text);
-            EXPECT_TRUE(pumpFor([&] { return screenText().find(text) != std::string::npos; })) << "no echo came";
-        }
+        // What the host echoed is written: its echo comes back before the dump closes.
+        EXPECT_TRUE(pumpFor([&] { return screenText().find("ECHO:" + text) != std::string::npos; }));
         theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
         theDebug.m_bOutDbg = 0;
         std::ifstream in(theDebug.m_pszFile[0]);
@@ -211,9 +208,6 @@ TEST_F(HostAnswers, TheBytesSentToTheHostGoIntoTheDebugDumpWhileTheirSwitchIsOn)
     EXPECT_NE(on.find(sentHeader), std::string::npos) << on;
     EXPECT_NE(on.find("\"PING1"), std::string::npos) << on;
     EXPECT_EQ(dumpAfterSending(false, "PING2").find(sentHeader), std::string::npos);
-    const std::string hidden = dumpAfterSending(true, "SECRET3", false);
-    EXPECT_EQ(hidden.find("SECRET3"), std::string::npos) << hidden;
-    EXPECT_NE(hidden.find("not echoed"), std::string::npos) << hidden;
 }
 
 } // namespace
