@@ -16,8 +16,9 @@ void WarnRefusedFolders(bool unattended)
     if (why.empty() || unattended)
         return;
     QWSMessageBox("A folder for the program's locks, messages and shared tables was refused:\n\n" + why +
-                      "\n\nAnother user may have made it to watch or disturb this program; ask the machine's "
-                      "administrator to remove it.",
+                      "\n\nThey are kept in " + platform::paths::runtimeDir().string() +
+                      " instead. Another user may have made the refused folder to watch or disturb this "
+                      "program; ask the machine's administrator to remove it.",
                   msgbox::kOk | msgbox::kIconExclamation);
 }
 
