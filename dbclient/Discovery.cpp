@@ -7,6 +7,7 @@
 #include "dbclient/Wire.h"
 #include "qdb_api.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -215,6 +216,8 @@ int32_t findServers(char **servers, int32_t maxServers, int32_t port, int32_t &l
     }
     int32_t filled = 0;
     uint8_t buffer[kReplyBuffer];
+    // One row per answering address: a peer that answers again and again fills no more slots.
+    std::vector<in_addr_t> answered;
     while (filled < wanted) {
         size_t size = 0;
         sockaddr_in from {};
@@ -228,10 +231,13 @@ int32_t findServers(char **servers, int32_t maxServers, int32_t port, int32_t &l
         // A server on this machine also answers over loopback; that copy is not counted,
         // unless loopback is what was asked.
         bool fromLoopback = from.sin_addr.s_addr == htonl(INADDR_LOOPBACK);
-        if (size < 2 || loadLe16(buffer) != kKindDiscovery || (fromLoopback && !loopbackAsked))
+        if (size < 2 || loadLe16(buffer) != kKindDiscovery || (fromLoopback && !loopbackAsked) ||
+            std::find(answered.begin(), answered.end(), from.sin_addr.s_addr) != answered.end())
             continue;
-        if (char *text = describeReply(buffer, size, from))
+        if (char *text = describeReply(buffer, size, from)) {
             servers[filled++] = text;
+            answered.push_back(from.sin_addr.s_addr);
+        }
     }
     return filled;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -81,9 +82,21 @@ std::string dateText(int64_t when)
 
 fs::path defaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
 
+// The folders of the data folder that serve something else: a cache there would let the host
+// write into (or read back) the transfers, exports, captures, recordings or installed versions.
+constexpr std::array kOtherDataFolders = {"Transfer", "Exchange", "Capture", "demos", "versions"};
+
 // Host files land in the cache and the desktop opens them from there: no setting moves it out
-// of the user's own data folder (into the autostart folder, say).
-bool isCacheFolder(const fs::path &folder) { return platform::IsInsideFolder(folder, platform::paths::userDataDir()); }
+// of the user's own data folder (into the autostart folder, say), nor into a folder of it that
+// serves something else.
+bool isCacheFolder(const fs::path &folder)
+{
+    const fs::path data = platform::ResolvedPath(platform::paths::userDataDir());
+    if (!platform::IsInsideFolder(folder, data))
+        return false;
+    const fs::path first = *platform::ResolvedPath(folder).lexically_relative(data).begin();
+    return std::ranges::none_of(kOtherDataFolders, [&first](const char *other) { return first == other; });
+}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -16,24 +17,83 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Extensions the desktop (xdg-open and the handlers it picks) starts rather than shows.
-constexpr std::array kRunnableExtensions = {
-    ".desktop", ".sh",  ".bash", ".zsh", ".csh",      ".ksh", ".fish",  ".py", ".pl",  ".rb",     ".php",
-    ".jar",     ".jnlp", ".appimage", ".run", ".bin", ".exe", ".com",   ".bat", ".cmd", ".msi", ".lnk",
-    ".deb",     ".rpm",  ".flatpakref", ".flatpakrepo", ".snap", ".x86_64", ".kwinscript", ".command"};
+// What a file's content must be for its kind: a viewer's handler is chosen by the name, but
+// some handlers (and xdg-open's own sniffing) look at the content, so both must agree.
+enum class Content { Text, Png, Jpeg, Gif, Bmp, Tiff, Webp, Pdf, OfficeOpenXml, OpenDocument };
 
-// First bytes of what runs whatever its name: a script with its interpreter, an ELF program,
-// a desktop entry.
-bool startsLikeProgram(const fs::path &file)
+struct ViewedKind {
+    std::string_view extension;
+    Content content;
+};
+
+// The kinds a viewer shows without running anything of the file: pictures, PDF, plain text,
+// and office documents of the forms that hold no macros. Everything else is no document here
+// (pages run scripts, ".docm" and the older office forms hold macros, archives unpack).
+constexpr std::array kViewedKinds = {
+    ViewedKind{"txt", Content::Text},           ViewedKind{"log", Content::Text},
+    ViewedKind{"csv", Content::Text},           ViewedKind{"png", Content::Png},
+    ViewedKind{"jpg", Content::Jpeg},           ViewedKind{"jpeg", Content::Jpeg},
+    ViewedKind{"gif", Content::Gif},            ViewedKind{"bmp", Content::Bmp},
+    ViewedKind{"tif", Content::Tiff},           ViewedKind{"tiff", Content::Tiff},
+    ViewedKind{"webp", Content::Webp},          ViewedKind{"pdf", Content::Pdf},
+    ViewedKind{"docx", Content::OfficeOpenXml}, ViewedKind{"xlsx", Content::OfficeOpenXml},
+    ViewedKind{"pptx", Content::OfficeOpenXml}, ViewedKind{"odt", Content::OpenDocument},
+    ViewedKind{"ods", Content::OpenDocument},   ViewedKind{"odp", Content::OpenDocument},
+};
+
+// Longer files are not read through for the marks below, and so are not taken.
+constexpr off_t kMaxCheckedSize = 64 << 20;
+
+// The whole file, when it is not longer than the limit.
+std::optional<std::string> readWhole(int fd, off_t size)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    char head[32] = {};
-    const ssize_t got = ::read(fd, head, sizeof head);
-    ::close(fd);
-    const std::string_view text(head, got > 0 ? size_t(got) : 0);
-    return text.starts_with("#!") || text.starts_with("\x7f" "ELF") || text.find("[Desktop Entry]") != text.npos;
+    if (size > kMaxCheckedSize)
+        return std::nullopt;
+    std::string bytes(size_t(size), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            return std::nullopt;
+        got += size_t(n);
+    }
+    return bytes;
+}
+
+bool holdsAny(std::string_view bytes, std::initializer_list<std::string_view> marks)
+{
+    return std::ranges::any_of(marks, [bytes](std::string_view m) { return bytes.find(m) != bytes.npos; });
+}
+
+bool contentIs(Content kind, std::string_view b)
+{
+    using namespace std::string_view_literals;
+    switch (kind) {
+    case Content::Text:
+        // A script's interpreter line, a program, a desktop entry anywhere in it: the
+        // desktop's sniffing could take it for what it is.
+        return b.find('\0') == b.npos && !b.starts_with("#!") && !holdsAny(b, {"[Desktop Entry]"});
+    case Content::Png:
+        return b.starts_with("\x89PNG\r\n\x1a\n");
+    case Content::Jpeg:
+        return b.starts_with("\xFF\xD8\xFF");
+    case Content::Gif:
+        return b.starts_with("GIF87a") || b.starts_with("GIF89a");
+    case Content::Bmp:
+        return b.starts_with("BM");
+    case Content::Tiff:
+        return b.starts_with("II*\0"sv) || b.starts_with("MM\0*"sv);
+    case Content::Webp:
+        return b.size() >= 12 && b.starts_with("RIFF") && b.substr(8, 4) == "WEBP";
+    case Content::Pdf:
+        return b.starts_with("%PDF-");
+    case Content::OfficeOpenXml:
+        // Part names stand uncompressed in a zip: a macro project names itself.
+        return b.starts_with("PK\x03\x04") && !holdsAny(b, {"vbaProject", "vbaData", "macroEnabled"});
+    case Content::OpenDocument:
+        return b.starts_with("PK\x03\x04") && !holdsAny(b, {"Basic/", "Scripts/"});
+    }
+    return false;
 }
 
 std::string lowered(std::string text)
@@ -81,17 +141,25 @@ bool IsProgramFile(const fs::path &file)
     return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
 }
 
-bool DesktopWouldRun(const fs::path &file)
+bool DesktopViewerShows(const fs::path &file)
 {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return true;
-    if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))
-        return true;
     const std::string name = lowered(file.filename().string());
-    if (std::ranges::any_of(kRunnableExtensions, [&name](std::string_view e) { return name.ends_with(e); }))
-        return true;
-    return startsLikeProgram(file);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return false;
+    const std::string_view extension = std::string_view(name).substr(dot + 1);
+    const auto kind = std::ranges::find(kViewedKinds, extension, &ViewedKind::extension);
+    if (kind == kViewedKinds.end())
+        return false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+        bytes = readWhole(fd, st.st_size);
+    ::close(fd);
+    return bytes && contentIs(kind->content, *bytes);
 }
 
 int CreateNewFile(const fs::path &file)

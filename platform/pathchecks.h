@@ -1,6 +1,6 @@
 // The checks made on a local path that outside words choose (a host, a settings file, a
 // document): where it really leads, whether that lies inside the folder meant for it, and
-// whether the desktop would run the file instead of opening it. Every such place uses these.
+// whether the file is a document a viewer shows. Every such place uses these.
 #pragma once
 
 #include <filesystem>
@@ -24,10 +24,12 @@ bool IsPlainFileInside(const std::filesystem::path &file, const std::filesystem:
 // A regular file this user may execute (links followed).
 bool IsProgramFile(const std::filesystem::path &file);
 
-// True when opening the file with the desktop's handler would run something: a program file,
-// a desktop entry, a script, an installer or a bundle (by its extension in any case, or by its
-// first bytes), or anything that is not a plain file.
-bool DesktopWouldRun(const std::filesystem::path &file);
+// True only for a plain file, not executable, of a kind a viewer shows (pictures, PDF, plain
+// text, office documents of the forms without macros; by its extension in any case) whose
+// content is what its name says: a text holds no NUL, interpreter line or desktop entry, a
+// picture or PDF starts with its own signature, an office file names no macro part. Anything
+// else (pages, archives, scripts, a name that ends in a dot) is no document to open.
+bool DesktopViewerShows(const std::filesystem::path &file);
 
 // Creates the file for writing, never over an existing file and never through a link (mode
 // 0600). The descriptor, or -1 with errno set.

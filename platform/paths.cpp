@@ -9,7 +9,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <pwd.h>
+#include <climits>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -28,6 +32,78 @@ fs::path envPath(const char *name)
 {
     const char *v = std::getenv(name);
     return (v && *v == '/') ? fs::path(v) : fs::path();
+}
+
+// "name (uid n)", or "uid n" for a user the system does not name.
+std::string userText(uid_t uid)
+{
+    passwd entry{}, *found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
+    return "uid " + std::to_string(uid);
+}
+
+// The longest name the program gives a socket in the runtime folder ("/instance-<n>.sock"
+// with a 32-bit n): a folder longer than this leaves no room in an AF_UNIX address.
+constexpr size_t kLongestSocketName = 25;
+constexpr size_t kSocketPathRoom = sizeof(sockaddr_un{}.sun_path) - 1;
+
+std::string hostName()
+{
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || !*name)
+        return "localhost";
+    std::string text(name);
+    return text.substr(0, text.find('.'));
+}
+
+// Without a login-session folder (su, ssh, a bare X server): a folder of the user's own cache
+// folder, which no other user can make first, the same for every process of the user whatever
+// its TMPDIR; named after the machine, so that machines sharing the home folder keep apart.
+// Candidates whose sockets would not fit an AF_UNIX address are skipped.
+std::vector<fs::path> fallbackFolders()
+{
+    std::vector<fs::path> out;
+    fs::path cache = envPath("XDG_CACHE_HOME");
+    const char *home = std::getenv("HOME");
+    if (cache.empty() && home && *home == '/')
+        cache = fs::path(home) / ".cache";
+    const std::string host = hostName();
+    if (!cache.empty())
+        out.push_back(cache / kAppFolder / ("rt-" + host));
+    if (home && *home == '/')
+        out.push_back(fs::path(home) / ("." + std::string(kAppFolder) + "-" + host));
+    return out;
+}
+
+std::string &refusals()
+{
+    static std::string text;
+    return text;
+}
+
+void noteRefusal(const std::string &why)
+{
+    refusals() += (refusals().empty() ? "" : "\n") + why;
+    std::fprintf(stderr, "orvexws: %s\n", why.c_str());
+}
+
+// The folder, made private, and its parent too where the parent is the program's own; a
+// folder that is not this user's alone is refused, and the user is told.
+bool takeFolder(const fs::path &dir, bool ownParent)
+{
+    if (dir.native().size() + kLongestSocketName > kSocketPathRoom)
+        return false; // a later candidate may fit
+    try {
+        if (ownParent)
+            ensurePrivateDir(dir.parent_path());
+        ensurePrivateDir(dir);
+        return true;
+    } catch (const std::runtime_error &e) {
+        noteRefusal(e.what());
+        return false;
+    }
 }
 
 } // namespace
@@ -55,10 +131,12 @@ void ensurePrivateDir(const fs::path &dir)
         if (::lstat(dir.c_str(), &st) != 0)
             fail("cannot inspect folder", dir, errno);
     }
+    // A link is the link's owner's word: named first, as a folder of another user is.
+    if (st.st_uid != ::getuid())
+        throw std::runtime_error((S_ISDIR(st.st_mode) ? "the folder " : "the link or file ") + dir.string() +
+                                 " belongs to " + userText(st.st_uid) + ", not to this user");
     if (!S_ISDIR(st.st_mode))
         throw std::runtime_error("not a folder: " + dir.string());
-    if (st.st_uid != ::getuid())
-        throw std::runtime_error("folder belongs to another user: " + dir.string());
     if (st.st_mode & (S_IWGRP | S_IWOTH))
         throw std::runtime_error("folder is writable by others: " + dir.string());
 }
@@ -68,26 +146,18 @@ fs::path runtimeDir()
     static std::once_flag once;
     static fs::path dir;
     std::call_once(once, [] {
-        fs::path base = envPath("XDG_RUNTIME_DIR");
-        if (!base.empty()) {
-            dir = base / kAppFolder;
-            ensurePrivateDir(dir);
+        const fs::path session = envPath("XDG_RUNTIME_DIR");
+        if (!session.empty() && takeFolder(session / kAppFolder, false)) {
+            dir = session / kAppFolder;
             return;
         }
-        // No login-session folder (su, ssh, a bare X server): one folder per user in /tmp, as
-        // other programs keep theirs, so that every process of the user finds the others'
-        // locks, shared blocks and channel whatever its TMPDIR says. /tmp is sticky: nobody
-        // else can replace the folder once it is ours, and one that is not ours is refused.
-        const fs::path shared = fs::path("/tmp") / (std::string(kAppFolder) + "-" + std::to_string(::getuid()));
-        try {
-            ensurePrivateDir(shared);
-            ::chmod(shared.c_str(), 0700);
-            dir = shared;
-            return;
-        } catch (const std::runtime_error &e) {
-            std::fprintf(stderr, "orvexws: %s; this process uses a private folder, and the user's other "
-                                 "windows will not see it\n", e.what());
-        }
+        for (const fs::path &candidate : fallbackFolders())
+            if (takeFolder(candidate, candidate.parent_path().filename() == kAppFolder)) {
+                // Nobody else lists what the user's windows keep there either.
+                ::chmod(candidate.c_str(), 0700);
+                dir = candidate;
+                return;
+            }
         fs::path tmp = envPath("TMPDIR");
         if (tmp.empty())
             tmp = "/tmp";
@@ -95,8 +165,16 @@ fs::path runtimeDir()
         if (!::mkdtemp(templ.data()))
             fail("cannot create a private folder in", tmp, errno);
         dir = templ;
+        refusals() += "\nThis window uses a private folder of its own, and the program's other windows do not "
+                      "see it.";
     });
     return dir;
+}
+
+std::string runtimeDirRefusals()
+{
+    runtimeDir();
+    return refusals();
 }
 
 fs::path configDir()

@@ -7,10 +7,18 @@
 
 namespace platform::paths {
 
-// $XDG_RUNTIME_DIR/orvexws, else a private folder made with mkdtemp for this process.
-// Created with mode 0700 and checked to belong to this user; throws std::runtime_error
-// when neither can be had.
+// $XDG_RUNTIME_DIR/orvexws; without a session folder (or when that one is refused) a folder
+// of the user's own cache folder, named after the machine ($XDG_CACHE_HOME, else ~/.cache,
+// /orvexws/rt-<host>; else ~/.orvexws-<host>), where no other user can make it first and
+// every process of the user meets; only when none can be had a private folder made with
+// mkdtemp for this process. Created with mode 0700 and checked to belong to this user alone,
+// and short enough for the program's socket names; throws std::runtime_error when nothing can
+// be had.
 std::filesystem::path runtimeDir();
+
+// Why folders were refused on the way to the runtime folder (one line each, naming a folder's
+// owner), empty when the first choice was taken or a folder simply did not exist yet.
+std::string runtimeDirRefusals();
 
 // The user's home folder ($HOME); throws std::runtime_error when it is not an absolute path.
 std::filesystem::path homeDir();

@@ -62,9 +62,13 @@ public:
     void SetDumpSection(int section);
     void DumpText(std::string_view text, int section, int channel);
     void DumpChar(uint8_t ch, int section);
-    // The host's bytes as they arrive, while the received-data switch is on.
+    // The host's bytes as they arrive, while the received-data switch is on; while the sent-data
+    // switch is on they also tell whether the host echoed what was last sent.
     void DumpReceived(std::span<const uint8_t> bytes);
-    // The bytes sent to the host, while the sent-data switch is on.
+    // The bytes sent to the host, while the sent-data switch is on. What one send carries (a
+    // keystroke, a paste) is written once the host answers it with text; when the host answers
+    // nothing before the next send or the end of the dump, it was typed at a prompt that hides
+    // it (a password), and only a mark of its place is written.
     void DumpSent(std::span<const uint8_t> bytes);
     void DumpNote(std::string_view text);
     void DumpTimeStamp(bool force);
@@ -125,6 +129,11 @@ private:
     uint32_t m_dwSectionBytes = 0;
     bool m_bCharRun = false;
     bool m_bQuoteClosed = true;
+    // The last send, not yet answered by the host.
+    std::string m_unechoed;
+
+    void dumpEchoed(std::span<const uint8_t> received);
+    void maskUnechoed();
 };
 
 extern CDebug theDebug;

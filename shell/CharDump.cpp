@@ -3,6 +3,9 @@
 // runs in double quotes and control characters by name; and the dump of one emulation command.
 #include "shell/CDebug.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "shell/COptionWords.h"
 #include "shell/TraceFormat.h"
 
@@ -10,9 +13,11 @@
 #include "support/MachineId.h"
 #include "support/StrPrintf.h"
 
+#include <algorithm>
 #include <array>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace app {
 
@@ -117,10 +122,12 @@ void CDebug::writeDumpHeader(int channel)
             line += kUdpLabel;
         if (m_bRwmDbg)
             line += kRwmLabel;
-        // Received and sent bytes are what the user typed and saw, passwords included.
+        // Received and sent bytes are what the user typed and saw; typed bytes the host did not
+        // echo (a password prompt) are left out, but a host that echoes a password shows it.
         if (m_bInDbg || m_bOutDbg)
-            line += "\nWARNING: this dump holds the bytes sent to and received from the host, typed "
-                    "passwords included. Delete it when it is no longer needed.";
+            line += "\nWARNING: this dump holds the bytes sent to and received from the host; what was typed "
+                    "where the host did not echo it (a password) is left out. Delete it when it is no longer "
+                    "needed.";
         WriteText(line, channel);
         m_nSection = section;
     }
@@ -149,8 +156,10 @@ void CDebug::CloseCharDump(int channel)
             m_pszLastFile = m_pszFile[1];
         return;
     }
-    if (channel == 0)
+    if (channel == 0) {
+        maskUnechoed();
         CloseCharRun();
+    }
     WriteText("\nFinal volcado ---->:" + FormatTraceDate(std::time(nullptr)) + " <----", channel);
     WriteText("\n<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<<\n", channel);
     m_pszLastFile = m_pszFile[c];
@@ -251,8 +260,38 @@ void CDebug::DumpChar(uint8_t ch, int section)
     m_bQuoteClosed = false;
 }
 
+namespace {
+
+// What the host shows of a keystroke it echoes: any character, whatever the keystroke's bytes
+// (the keyboard sends scan codes, the host answers with text).
+bool showsText(std::span<const uint8_t> received)
+{
+    return std::any_of(received.begin(), received.end(), [](uint8_t ch) { return ch >= 0x20 && ch != 0x7F; });
+}
+
+} // namespace
+
+void CDebug::dumpEchoed(std::span<const uint8_t> received)
+{
+    if (m_unechoed.empty() || !showsText(received))
+        return;
+    for (char ch : std::exchange(m_unechoed, {}))
+        DumpChar(uint8_t(ch), Sent);
+}
+
+void CDebug::maskUnechoed()
+{
+    if (m_unechoed.empty())
+        return;
+    m_unechoed.clear();
+    CloseCharRun();
+    DumpText("\n[ sent, not echoed by the host: not written ]", Sent, 0);
+}
+
 void CDebug::DumpReceived(std::span<const uint8_t> bytes)
 {
+    if (m_bOutDbg)
+        dumpEchoed(bytes);
     if (!m_bInDbg)
         return;
     for (uint8_t ch : bytes)
@@ -263,8 +302,9 @@ void CDebug::DumpSent(std::span<const uint8_t> bytes)
 {
     if (!m_bOutDbg)
         return;
-    for (uint8_t ch : bytes)
-        DumpChar(ch, Sent);
+    // The keystroke before had its chance: the host answered it with nothing.
+    maskUnechoed();
+    m_unechoed.assign(bytes.begin(), bytes.end());
 }
 
 void CDebug::DumpNote(std::string_view text)

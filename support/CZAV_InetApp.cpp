@@ -1,5 +1,5 @@
 // The library's one module object: it marks the library's loading and unloading in the
-// library's log, so that every process that loaded it leaves its inetlog file.
+// library's log, and removes the log when the process ends normally.
 #include "support/InetLog.h"
 
 namespace {
@@ -7,7 +7,11 @@ namespace {
 class CZAV_InetApp {
 public:
     CZAV_InetApp() { support::WriteInetLog("CZAV_InetApp::CZAV_InetApp Entering... \n"); }
-    ~CZAV_InetApp() { support::WriteInetLog("CZAV_InetApp::~CZAV_InetApp Entering... \n"); }
+    ~CZAV_InetApp()
+    {
+        support::WriteInetLog("CZAV_InetApp::~CZAV_InetApp Entering... \n");
+        support::RemoveInetLog();
+    }
 };
 
 const CZAV_InetApp theInetApp;

@@ -157,9 +157,8 @@ bool GetDbgTracesEnabled()
 
 int DbgYesNoMsgBox(std::string_view text, unsigned type, unsigned)
 {
-    if (GetDbgTracesEnabled())
-        return ShowLibraryBox(std::string(text), type);
-    return (type & msgbox::kDefButton2) ? msgbox::kIdNo : msgbox::kIdYes;
+    // What it asks is the user's to answer: the debug messages' switch decides nothing for it.
+    return ShowLibraryBox(std::string(text), type);
 }
 
 void ExtDbgMessageBox(bool show, const char *fmt, ...)

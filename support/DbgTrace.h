@@ -35,8 +35,7 @@ QSC_INET_API bool SetDbgTracesEnabled(bool enabled);
 // answering No), then returns the switch.
 QSC_INET_API bool GetDbgTracesEnabled();
 
-// Shows the text while debug messages are on; otherwise answers the default: IDNO for a
-// second-button default, else IDYES.
+// Puts the question whether debug messages are on or off: it never answers for the user.
 QSC_INET_API int DbgYesNoMsgBox(std::string_view text, unsigned type, unsigned helpId = 0);
 // While debug messages are on and show is set, shows the formatted text (at most 999 bytes).
 QSC_INET_API void ExtDbgMessageBox(bool show, const char *fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/keysym.h>
 
 #include <memory>
@@ -85,12 +86,38 @@ bool isDialog(Display *display, Window window)
     return XGetTransientForHint(display, window, &owner) && owner != None;
 }
 
+// The pid the server took from the window's connection; 0 when it cannot tell.
+uint32_t serverKnownPid(Display *display, Window window)
+{
+    int event = 0, error = 0;
+    if (!XResQueryExtension(display, &event, &error))
+        return 0;
+    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue *ids = nullptr;
+    if (XResQueryClientIds(display, 1, &spec, &count, &ids) != Success)
+        return 0;
+    pid_t pid = -1;
+    for (long i = 0; i < count && pid < 0; ++i)
+        if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID)
+            pid = XResGetClientPid(&ids[i]);
+    XResClientIdsDestroy(count, ids);
+    return pid > 0 ? uint32_t(pid) : 0;
+}
+
 // A client that went away between the list and a look at it is no error of ours.
 int ignoreErrors(Display *, XErrorEvent *) { return 0; }
 
 } // namespace
 
 bool CanSeeOtherWindows() { return platform::x11::display() != nullptr; }
+
+bool IsLocalDisplay()
+{
+    Display *display = platform::x11::display();
+    const std::string name = display ? DisplayString(display) : "";
+    return name.starts_with(':') || name.starts_with("unix:");
+}
 
 std::vector<TopWindow> TopLevelWindows()
 {
@@ -106,6 +133,7 @@ std::vector<TopWindow> TopLevelWindows()
         w.id = id;
         const auto pid = property<long>(display, id, "_NET_WM_PID", XA_CARDINAL);
         w.pid = pid.empty() ? 0 : uint32_t(pid.front());
+        w.clientPid = serverKnownPid(display, id);
         w.title = textProperty(display, id, "_NET_WM_NAME", utf8);
         if (w.title.empty())
             w.title = textProperty(display, id, "WM_NAME", XA_STRING);

@@ -1,5 +1,6 @@
-// The library's own log of this process, "inetlog_<pid>.log" in the private runtime folder;
-// the library writes a line when it is loaded and when it is unloaded.
+// The library's own log of this process, "inetlog_<pid>.log" (mode 0600) in the private
+// runtime folder; the library writes a line when it is loaded and when it is unloaded, and
+// removes the file then: it only tells about a process that is still running (or died).
 #pragma once
 
 #include <string>
@@ -14,5 +15,8 @@ std::string FormLogFName(std::string_view folder, std::string_view name);
 // write of the process and stays open; when it cannot be opened the text is dropped and the
 // next call tries again.
 void WriteInetLog(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Closes and removes this process's log (a forked child never removes its parent's).
+void RemoveInetLog();
 
 } // namespace support

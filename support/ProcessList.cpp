@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -43,6 +44,26 @@ bool readStat(uint32_t pid, ProcEntry &entry)
     };
     return number(fields[1], entry.th32ParentProcessID) && number(fields[15], entry.pcPriClassBase) &&
            number(fields[17], entry.cntThreads);
+}
+
+// A process of this user that this process started, itself or through its children: only
+// those may have their dialogs answered, never another program's or another user's.
+bool startedHere(uint32_t pid)
+{
+    struct stat st {};
+    if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) != 0 || st.st_uid != ::getuid())
+        return false;
+    const uint32_t self = uint32_t(::getpid());
+    // Bounded: a chain of parents this long is no tree of ours.
+    for (int depth = 0; depth < 64 && pid > 1; ++depth) {
+        ProcEntry entry;
+        if (!readStat(pid, entry))
+            return false;
+        if (entry.th32ParentProcessID == self)
+            return true;
+        pid = entry.th32ParentProcessID;
+    }
+    return false;
 }
 
 void trace(const std::string *traceFile, const std::string &line)
@@ -133,7 +154,8 @@ void GetMatchingWindows(const support::desktop::TopWindow &window, WindowSearch 
 {
     if (search.dialogsOnly && !window.dialog)
         return;
-    if (search.pid && window.pid != search.pid)
+    // The process the X server knows, not the one the client claims.
+    if (search.pid && window.clientPid != search.pid)
         return;
     search.found->push_back(window);
 }
@@ -169,13 +191,18 @@ bool AcceptCommDlgWnd(const ProcList *list, const std::string *traceFile)
     trace(traceFile, StrPrintf("\n(1)-AcceptCommDlgWnd (IN): count=%u", list ? unsigned(list->size()) : 0u));
     if (!list || list->empty())
         return false;
-    if (!support::desktop::CanSeeOtherWindows()) {
-        trace(traceFile, "\nOther programs' windows cannot be seen on this display: no dialog is answered"
-                         "\n(7)-AcceptCommDlgWnd (OUT): bRc=FALSE");
+    if (!support::desktop::CanSeeOtherWindows() || !support::desktop::IsLocalDisplay()) {
+        trace(traceFile, "\nOther programs' windows cannot be seen (or not told apart) on this display: no dialog "
+                         "is answered\n(7)-AcceptCommDlgWnd (OUT): bRc=FALSE");
         return false;
     }
     WindowList found;
     for (const ProcEntry &entry : *list) {
+        if (!startedHere(entry.th32ProcessID)) {
+            trace(traceFile, StrPrintf("\nProcessID=%p was not started by this program: left alone",
+                                       reinterpret_cast<void *>(uintptr_t(entry.th32ProcessID))));
+            continue;
+        }
         if (traceFile) {
             TraceProcEntry(entry, traceFile);
             std::string windows;
@@ -199,7 +226,9 @@ bool AcceptCommDlgWnd(const ProcList *list, const std::string *traceFile)
         answered = true;
         std::string button;
         DescribeWindow(dialog, 0, button);
-        if (DbgYesNoMsgBox(StrPrintf("Ok to send BM_CLICK to '%s'", button.c_str()), msgbox::kYesNo) == msgbox::kIdYes)
+        // The user decides: a default button can mean yes to anything.
+        if (DbgYesNoMsgBox(StrPrintf("Ok to send BM_CLICK to '%s'", button.c_str()),
+                           msgbox::kYesNo | msgbox::kDefButton2 | msgbox::kIconQuestion) == msgbox::kIdYes)
             support::desktop::PressDefaultButton(dialog);
     }
     trace(traceFile, StrPrintf("\n(7)-AcceptCommDlgWnd (OUT): bRc=%s", answered ? "TRUE" : "FALSE"));

@@ -1,7 +1,7 @@
 // Which processes run, read from /proc: the lists taken before and after a start tell which
 // processes the start created, and the dialogs those processes show on an X11 display are
-// answered with their default button, so that a program started for the host does not stay
-// blocked on a message box. Under Wayland no program may see another's windows: nothing is
+// answered with their default button once the user agrees, so that a program started for the
+// host does not stay blocked on a message box. Under Wayland no program may see another's windows: nothing is
 // answered and the trace says why.
 #pragma once
 
@@ -38,12 +38,16 @@ QSC_INET_API void FreeProcList(ProcList &list);
 QSC_INET_API bool IsInProcList(const ProcEntry &entry, const ProcList *list);
 QSC_INET_API void TraceProcEntry(const ProcEntry &entry, const std::string *traceFile);
 
-// Presses the default button of every dialog the listed processes show (after the question of
-// the debug traces, when they are on); true when at least one dialog was found.
+// Presses the default button of every dialog the listed processes show, after the user's Yes to
+// a question for each; only processes of this user that this process started (itself or
+// through its children) count, and a window counts as theirs only when the X server says its
+// client is that process (a client can name any process in _NET_WM_PID), on a display of this
+// machine. True when at least one dialog was found.
 QSC_INET_API bool AcceptCommDlgWnd(const ProcList *list, const std::string *traceFile);
 
 using WindowList = std::vector<support::desktop::TopWindow>;
-// The dialogs among the desktop's top-level windows of that process (0: of any).
+// The dialogs among the desktop's top-level windows of that process as the X server knows it
+// (0: of any).
 QSC_INET_API void FindDlgWindows(WindowList &out, uint32_t pid, const std::string *traceFile);
 // Appends the window's line when it belongs to the process (pid 0: to any).
 QSC_INET_API void DescribeWindow(const support::desktop::TopWindow &window, uint32_t pid, std::string &text);

@@ -186,13 +186,14 @@ bool parseHexList(std::string_view list, std::vector<uint8_t> &out)
     return true;
 }
 
-enum class LineResult { Written, Refused, NotWritten, BadTag };
+enum class LineResult { Written, LeftOut, Refused, NotWritten, BadTag };
 
 LineResult written(bool stored) { return stored ? LineResult::Written : LineResult::NotWritten; }
 
-LineResult importLine(const std::string &line, const std::string &key, HKEY root, const RegPatterns *skipped)
+// name receives the value's name once it could be read.
+LineResult importLine(const std::string &line, const std::string &key, HKEY root, const RegPatterns *skipped,
+                      std::string &name)
 {
-    std::string name;
     size_t eq;
     if (line.front() == '"') {
         size_t close = closingQuote(line, 0);
@@ -205,7 +206,7 @@ LineResult importLine(const std::string &line, const std::string &key, HKEY root
         name = unescape(std::string_view(line).substr(0, eq)); // taken literally: "@" is a name
     }
     if (skipped && MatchKeyName(name, *skipped))
-        return LineResult::Written; // left out on purpose
+        return LineResult::LeftOut;
     const std::string_view value = std::string_view(line).substr(eq + 1);
     if (!value.empty() && value.front() == '"') {
         size_t close = closingQuote(value, 0);
@@ -310,8 +311,13 @@ bool importSection(const Section &s, std::string *details, const RegImportLimits
     }
     bool ok = true;
     for (const std::string &line : s.lines) {
-        switch (importLine(line, key, root, limits ? &limits->skippedValues : nullptr)) {
+        std::string name;
+        switch (importLine(line, key, root, limits ? &limits->skippedValues : nullptr, name)) {
         case LineResult::Written:
+            break;
+        case LineResult::LeftOut:
+            if (limits->leftOut)
+                limits->leftOut->push_back(std::string(lastComponent(key)) + "\\" + name);
             break;
         case LineResult::Refused:
             if (details)

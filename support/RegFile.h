@@ -29,10 +29,12 @@ QSC_INET_API bool SaveRegKey(std::string_view key, const std::string &file, cons
 // when the file cannot be read or something was refused.
 //
 // Limits narrow it further: only the key itself and its direct subkeys are written (another
-// section is refused), and values whose names match a pattern are left out.
+// section is refused), and values whose names match a pattern are left out (and named in
+// leftOut, when given, as "<section>\<value>" with the section's last component).
 struct RegImportLimits {
     std::string key; // as for SaveRegKey, under HKEY_USERS
     RegPatterns skippedValues;
+    std::vector<std::string> *leftOut = nullptr;
 };
 QSC_INET_API bool LoadRegKey(const std::string &file, const RegPatterns *exclude, const RegPatterns *include,
                              std::string *details, const RegImportLimits *limits = nullptr);

@@ -30,4 +30,8 @@ target_sources(QSC_Inet PRIVATE
 )
 # Other programs' windows on an X11 display (through the display Qt opened).
 find_package(X11 REQUIRED)
-target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert PRIVATE platform_keyboard X11::X11)
+# The X-Resource extension tells which process really owns a window.
+if(NOT X11_XRes_FOUND)
+  message(FATAL_ERROR "libXRes is missing (Debian: libxres-dev)")
+endif()
+target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert PRIVATE platform_keyboard X11::X11 X11::XRes)

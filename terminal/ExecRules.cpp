@@ -46,13 +46,22 @@ std::pair<std::string, std::string> splitPathPattern(const std::string &pattern)
     return {pattern.substr(0, slash + 1), pattern.substr(slash + 1)};
 }
 
+// A leading '-' or '+' makes most programs read the argument as an option ("--unzip-command=sh"
+// passed for a file name): only a pattern that itself starts with that character takes one.
+bool optionSlipsIn(const std::string &pattern, const std::string &argument)
+{
+    const bool option = argument.starts_with('-') || argument.starts_with('+');
+    return option && (pattern.empty() || pattern.front() != argument.front());
+}
+
 // The argument as the program gets it when it matches its pattern, nothing otherwise.
 std::optional<std::string> matchArgument(const std::string &pattern, const std::string &argument,
                                          const fs::path &runFolder)
 {
     if (!pattern.starts_with('/'))
-        return ::fnmatch(pattern.c_str(), argument.c_str(), kMatchFlags) == 0 ? std::optional(argument)
-                                                                               : std::nullopt;
+        return !optionSlipsIn(pattern, argument) && ::fnmatch(pattern.c_str(), argument.c_str(), kMatchFlags) == 0
+                   ? std::optional(argument)
+                   : std::nullopt;
     // The folder may itself be reached through a link: both sides are compared resolved.
     const auto [folderText, rest] = splitPathPattern(pattern);
     const fs::path folder = platform::ResolvedPath(folderText);

@@ -9,6 +9,7 @@
 #include "app/frame/AppDialogHost.h"
 #include "app/settings/AppLook.h"
 #include "app/frame/AppProfileShell.h"
+#include "app/frame/StartUpNotices.h"
 #include "app/frame/BlockedClose.h"
 #include "app/widgets/DialogFocus.h"
 #include "app/frame/FrameBackground.h"
@@ -331,6 +332,8 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
             why += (why.empty() ? "" : "; ") + reason;
     if (!why.empty())
         WarnNoInstanceTable(why);
+    WarnRefusedFolders(m_model.m_wAutoExit != 0);
+    WarnSentDataDump(theDebug, m_model.m_wAutoExit != 0);
     trace.Step("\nStep 26");
     m_frame->UpdateTitle();
     trace.Step("\nStep 27");

@@ -1,10 +1,8 @@
 #include "app/peripherals/ProgramWorkStation.h"
 
 #include <QCursor>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +12,7 @@
 #include "shell/ProgramUtils.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ui/CHelpBrowserDlg.h"
+#include "shell/ui/WebAddressQuestion.h"
 #include "shell/COrvexwsAppCore.h"
 #include "app/widgets/ClipboardText.h"
 #include "app/base/FrameSession.h"
@@ -289,28 +288,6 @@ void ProgramWorkStation::ShowMissingHelpPage(const std::string &hostFile)
         help->showText("The help page " + hostFile + " could not be fetched from the host.");
 }
 
-std::optional<std::string> WebAddressShown(const std::string &address)
-{
-    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
-    QString shown = url.scheme() + "://" + url.host();
-    if (url.port() >= 0)
-        shown += ":" + QString::number(url.port());
-    shown.removeIf([](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
-    return shown.toStdString();
-}
-
-bool ProgramWorkStation::OpenWebAddress(const std::string &address)
-{
-    const std::optional<std::string> shown = WebAddressShown(address);
-    if (!shown)
-        return false;
-    const std::string question =
-        "The host program asks to open a page of this site in your web browser:\n\n" + *shown + "\n\nOpen it?";
-    if (QWSMessageBox(question, msgbox::kYesNo | msgbox::kIconQuestion) != msgbox::kIdYes)
-        return false;
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
-}
+bool ProgramWorkStation::OpenWebAddress(const std::string &address) { return AskToOpenWebAddress(address); }
 
 } // namespace app::ui

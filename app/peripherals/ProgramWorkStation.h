@@ -47,11 +47,6 @@ struct RemoteGuiLinks {
     std::function<void(std::span<const uint8_t>)> send;
 };
 
-// What the user is asked to open of a host's web address: its scheme and host (and port) as
-// the browser will take them, without control characters, so that a user part or a text of
-// the host's making cannot pass for another host; none for an address that names no host.
-std::optional<std::string> WebAddressShown(const std::string &address);
-
 // "Frame Info" setting: the host may read the clipboard even while none of its forms has the
 // focus.
 inline constexpr const char *kClipboardReadSetting = "DWM Clipboard Read";

@@ -25,8 +25,15 @@ const RegPatterns kDeviceList = {"COM* Info", "Printer", "Printer Win95"};
 // What no import writes, whatever parts it takes: whom the web update trusts and where it goes,
 // the diagnostics, the table of running instances, and the link encryption's settings.
 const RegPatterns kNeverImported = {"Updates", "Debug", "Running"};
-const RegPatterns kEncryptionValues = {"EncriptationKey", "Encriptation", "Encryption Algorithm", "Encryption File",
-                                       "ORVEX Encr_File Path", "Use Encr_File", "Encrypt Encr_File"};
+// Values no import writes either: the link encryption's settings, and the user's own rules of
+// what a host may do here, which only the user sets, as the allow rules of host-started
+// programs: reading the clipboard unasked, the variables a print field may show, the serial
+// host link, the working folder, and the host-file cache's folder (which could be pointed at
+// the folder transfers or exports use).
+const RegPatterns kLeftAsTheyAre = {"EncriptationKey", "Encriptation", "Encryption Algorithm", "Encryption File",
+                                    "ORVEX Encr_File Path", "Use Encr_File", "Encrypt Encr_File",
+                                    "DWM Clipboard Read", "PrtFieldVariables", "Allow QCOM", "WORK_PATH",
+                                    "CACHE_PATH"};
 
 struct TransferLists {
     RegPatterns exclude, include;
@@ -125,12 +132,21 @@ bool ImportRegFile(std::string &name, uint16_t flags, uint16_t *partsFound, cons
     }
     TransferLists lists = listsFor(flags);
     lists.exclude.insert(lists.exclude.end(), kNeverImported.begin(), kNeverImported.end());
-    RegImportLimits limits{{}, kEncryptionValues};
+    std::vector<std::string> leftOut;
+    RegImportLimits limits{{}, kLeftAsTheyAre, &leftOut};
     FormSection(limits.key, {}, app);
     std::string details;
     if (!LoadRegKey(name, &lists.exclude, lists.include.empty() ? nullptr : &lists.include, &details, &limits)) {
         showError(details);
         return false;
+    }
+    if (!leftOut.empty()) {
+        std::string list;
+        for (const std::string &value : leftOut)
+            list += "\n" + value;
+        QWSMessageBox("These values of " + name + " were not imported: they decide what a host may do on this PC "
+                      "or how the link is encrypted, and only this PC's own settings change them:\n" + list,
+                      msgbox::kOk | msgbox::kIconInformation);
     }
     if (reload)
         reload(flags);

@@ -25,7 +25,8 @@ bool IsProgramRegFile(const std::string &name);
 bool ExportRegFile(std::string &name, uint16_t flags, bool silent, const std::string &app);
 // After a successful import: what must be read again for the parts (menu, settings, printers).
 // Only the program's own key app and its direct subkeys are written, never the web update's
-// trust, the diagnostics, the running instances or the encryption settings.
+// trust, the diagnostics, the running instances, the encryption settings or the values that
+// widen what a host may do (those the file holds are listed in a box).
 using RegImportReload = std::function<void(uint16_t flags)>;
 bool ImportRegFile(std::string &name, uint16_t flags, uint16_t *partsFound, const std::string &app,
                    const RegImportReload &reload);

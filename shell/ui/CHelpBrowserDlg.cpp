@@ -1,12 +1,12 @@
 // The help browser; see CHelpBrowserDlg.h.
 #include "shell/ui/CHelpBrowserDlg.h"
+#include "shell/ui/WebAddressQuestion.h"
 
 #include "shell/CDebug.h"
 #include "shell/CSettingsStore.h"
 
 #include "platform/pathchecks.h"
 
-#include <QDesktopServices>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QUrl>
@@ -76,7 +76,9 @@ CHelpBrowserDlg::CHelpBrowserDlg(const std::filesystem::path &page, CSettingsSto
     connect(m_browser, &QTextBrowser::anchorClicked, this, &CHelpBrowserDlg::followLink);
     layout->addWidget(bar);
     layout->addWidget(m_browser);
-    openExternal = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    // A page of the host can name any site under any text: the user is asked, the site shown as
+    // the browser will reach it.
+    openExternal = [](const QUrl &url) { AskToOpenWebAddress(url.toString(QUrl::FullyEncoded).toStdString()); };
     resize(640, 480);
     restorePlacement();
     if (!page.empty())

@@ -1,8 +1,8 @@
 // The help browser of host forms: a local HTML page in a text browser with back, forward,
 // stop, refresh and start-page buttons. Only local pages show in it: a page of the host lives
 // in the host-file cache, and every link the user follows in it is turned into the cached copy
-// of the host file it names (fetched on first use). Web links open in the desktop's browser on
-// a click; a file outside the cache and the help folder is refused. The window keeps its place
+// of the host file it names (fetched on first use). Web links open in the desktop's browser after
+// the same question as a host program's web address; a file outside the cache and the help folder is refused. The window keeps its place
 // between uses (settings section "DWM_HLP_POS").
 #pragma once
 
@@ -53,7 +53,7 @@ public:
     void followLink(const QUrl &url);
     // A plain text in place of a page (why a page cannot be shown).
     void showText(const std::string &text);
-    // Opens web links; the desktop's browser unless replaced.
+    // Opens web links: the question, then the desktop's browser, unless replaced.
     std::function<void(const QUrl &)> openExternal;
     bool isAllowedLocal(const std::filesystem::path &file) const;
 

@@ -46,11 +46,11 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(b, text.find_last_not_of(' ') - b + 1));
 }
 
-// A document the host may have opened: a plain file in the host-file cache that the desktop
-// would show, not run.
+// A document the host may have opened: a plain file in the host-file cache of a kind a viewer
+// shows.
 bool isCachedDocument(const std::filesystem::path &file, const std::filesystem::path &cache)
 {
-    return !cache.empty() && platform::IsPlainFileInside(file, cache) && !platform::DesktopWouldRun(file);
+    return !cache.empty() && platform::IsPlainFileInside(file, cache) && platform::DesktopViewerShows(file);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "shell/COrvexwsAppCore.h"
 #include "shell/CSettingsStore.h"
 #include "shell/ui/CHelpBrowserDlg.h"
+#include "support/LibraryBoxes.h"
 
 #include "DialogDriver.h"
 #include "tests/remotegui/DwmFixture.h"
@@ -142,6 +143,18 @@ TEST(HostHelpWindow, LinksOfAHostPageReachTheSessionsCache)
     EXPECT_NE(dialog->browser()->toPlainText().indexOf("Fetched /usr/help/page2.htm"), -1);
     dialog->followLink(QUrl("page2.htm"));
     EXPECT_EQ(host.requests.size(), 1u) << "a cached page is not asked for again";
+
+    // A web link of the host's page goes through the web-address question, the look-alike
+    // host in its ASCII form; No opens nothing.
+    static std::vector<std::string> boxes;
+    const LibraryBoxHandler oldBox = SetLibraryBoxHandler([](const std::string &text, unsigned, unsigned) {
+        boxes.push_back(text);
+        return int(msgbox::kIdNo);
+    });
+    dialog->followLink(QUrl("https://xn--pple-43d.com/login"));
+    SetLibraryBoxHandler(oldBox);
+    ASSERT_EQ(boxes.size(), 1u) << "the link opened without a question";
+    EXPECT_NE(boxes[0].find("https://xn--pple-43d.com\n"), std::string::npos) << boxes[0];
 
     // Once the session is gone a link asks nobody: it is followed as it is.
     live = nullptr;

@@ -196,6 +196,8 @@ TEST_F(HostAnswers, TheBytesSentToTheHostGoIntoTheDebugDumpWhileTheirSwitchIsOn)
             theDebug.ApplySwitches(false, false, true, false, false, false, false, false);
         EXPECT_GT(app.EmulationSend(reinterpret_cast<const uint8_t *>(text.data()), text.size(), 0), 0);
         EXPECT_TRUE(pumpFor([&] { return hostReceived().find(text) != std::string::npos; }));
+        // What the host echoed is written: its echo comes back before the dump closes.
+        EXPECT_TRUE(pumpFor([&] { return screenText().find("ECHO:" + text) != std::string::npos; }));
         theDebug.ApplySwitches(true, false, false, false, false, false, false, false);
         theDebug.m_bOutDbg = 0;
         std::ifstream in(theDebug.m_pszFile[0]);

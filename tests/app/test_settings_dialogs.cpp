@@ -641,19 +641,35 @@ TEST_F(SettingsDialogs, AnImportNeverTakesTrustDiagnosticsOrEncryption)
         {"Updates", "Base URL", false},
         {"Debug", "Trace", false},
         {"Running", "1", false},
+        // The user's own rules of what a host may do.
+        {"Frame Info", "DWM Clipboard Read", false},
+        {"Frame Info", "PrtFieldVariables", false},
+        {"Frame Info", "Allow QCOM", false},
+        {"General Cfg", "WORK_PATH", false},
+        {"General", "CACHE_PATH", false},
     };
     std::map<std::string, std::string> sections;
     for (const Value &v : values)
         sections[v.section] += std::string("\"") + v.name + "\"=\"hostile\"\n";
+    // The cache moved into the exchange folder, whose files the host may import.
+    const std::string exchange = (platform::paths::userDataDir() / "Exchange").string();
+    sections["General"] += "\"CACHE_PATH\"=\"" + exchange + "\"\n";
     std::string text = "REGEDIT4\n\n[" + own + "]\n";
     for (const auto &[section, lines] : sections)
         text += "\n[" + own + "\\" + section + "]\n" + lines;
     const auto file = dir / "hostile.reg";
     std::ofstream(file) << text;
     std::string name = file.string();
+    g_boxes.clear();
     ASSERT_TRUE(ImportRegFile(name, regparts::kAll, nullptr, "OrvexWS", {})) << (g_boxes.empty() ? "" : g_boxes[0]);
     for (const Value &v : values)
         EXPECT_EQ(registryValue(v.section, v.name) == "hostile", v.imported) << v.section << "\\" << v.name;
+    EXPECT_NE(registryValue("General", "CACHE_PATH"), exchange);
+    // The user learns which values stayed as they were.
+    ASSERT_EQ(g_boxes.size(), 1u);
+    for (const char *left : {"Frame Info\\DWM Clipboard Read", "Frame Info\\PrtFieldVariables",
+                             "Frame Info\\Allow QCOM", "General Cfg\\WORK_PATH", "General\\CACHE_PATH"})
+        EXPECT_NE(g_boxes[0].find(left), std::string::npos) << left << " not named in: " << g_boxes[0];
 
     // One section elsewhere refuses the whole file: nothing of it is written.
     for (const std::string &elsewhere : {std::string("HKEY_CURRENT_USER\\Software\\QSC\\Other\\General"),

@@ -205,6 +205,46 @@ TEST_F(CharDump, ReceivedBytesStayOutWithTheirSwitchOff)
     EXPECT_EQ(dump.find("Paquete de entrada"), std::string::npos) << dump;
 }
 
+// A login as the dump sees it. The keyboard sends scan codes and the host answers a keystroke
+// it echoes with text, so what a send holds never matches what comes back (here each send is
+// a made-up token, the host's echo a letter). What the host answered is written; what it
+// answered with nothing (the password at its prompt, a paste) never reaches the file.
+TEST_F(CharDump, WhatTheHostDidNotEchoStaysOut)
+{
+    d.ApplySwitches(false, false, true, false, false, false, false, false);
+    d.m_bInDbg = 0; // the sent bytes alone, in one run
+    auto received = [this](std::string_view text) {
+        d.DumpReceived({reinterpret_cast<const uint8_t *>(text.data()), text.size()});
+    };
+    auto sent = [this](std::string_view bytes) {
+        d.DumpSent({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+    };
+    received("login: ");
+    for (const auto &[key, echo] : {std::pair{"Dk", "d"}, {"Ek", "\x1b[7me"}, {"Mk", "m"}, {"Ok", "o"}}) {
+        sent(key);
+        received(echo);
+    }
+    sent("\x1C");
+    received("\r\nPassword: ");
+    for (const char *key : {"pw1", "pw2", "pw3"})
+        sent(key);
+    sent("\x1C");
+    received("\r\nPIN: ");
+    sent("zq9x7");
+    sent("\x1C");
+    received("\x1b\x0d");  // no text: no echo
+    received("\r\nWelcome\r\n$ ");
+    sent("lastkey"); // still unanswered when the dump ends
+    const std::string dump = closedDump();
+    EXPECT_NE(dump.find("\"DkEkMkOk\""), std::string::npos) << dump;
+    for (const char *secret : {"pw1", "pw2", "pw3", "zq9x7", "lastkey"})
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret << " in:\n" << dump;
+    size_t marks = 0;
+    for (size_t at = dump.find("not echoed"); at != std::string::npos; at = dump.find("not echoed", at + 1))
+        ++marks;
+    EXPECT_EQ(marks, 5u) << dump; // three keys of the password, the paste, the last key
+}
+
 TEST_F(CharDump, SectionChangeWritesTheCountAndTheNextHeader)
 {
     d.DumpChar('x', CDebug::Received);

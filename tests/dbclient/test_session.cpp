@@ -275,6 +275,13 @@ TEST_F(Session, DiscoveryOverLoopback)
         ASSERT_EQ(QDB_GetServers(servers, 3, server.port()), 1) << name;
         EXPECT_STREQ(servers[0], shown);
     }
+    // One peer that answers many times fills one row, not every slot.
+    server.setDiscoveryName("QDBTEST");
+    server.setDiscoveryRepeats(5);
+    EXPECT_EQ(QDB_GetServers(servers, 3, server.port()), 1);
+    EXPECT_STREQ(servers[0], "QDBTEST,127.0.0.1,003-01234,07");
+    EXPECT_EQ(servers[1], nullptr);
+    server.setDiscoveryRepeats(1);
     // A reply whose name runs past its field is not taken.
     server.setDiscoveryName(std::string(120, 'N'));
     EXPECT_EQ(QDB_GetServers(servers, 3, server.port()), 0);

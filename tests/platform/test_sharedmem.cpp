@@ -1,14 +1,21 @@
+#include "platform/paths.h"
 #include "platform/sharedmem.h"
 
 #include "forked_child.h"
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <vector>
 
 using platform::SharedMemory;
 
@@ -31,6 +38,24 @@ bool systemNameExists(const std::string &systemName)
     if (fd >= 0)
         ::close(fd);
     return fd >= 0;
+}
+
+using Say = std::function<void(const std::string &)>;
+
+// A process of the user that opens the block after prepare has set its environment: the one
+// that writes puts "first" into it and holds it; the other says what it found.
+ForkedChild::Body blockUser(const std::string &name, std::function<void(const Say &)> prepare, bool writes)
+{
+    return [name, prepare = std::move(prepare), writes](const Say &say) {
+        prepare(say);
+        SharedMemory block(name, 2048);
+        if (writes) {
+            std::memcpy(block.data(), "first", 6);
+            say("open");
+            ::pause(); // holds the block until the test ends it
+        }
+        say(block.createdNew() ? "new" : reinterpret_cast<const char *>(block.data()));
+    };
 }
 
 } // namespace
@@ -190,22 +215,19 @@ TEST(SharedMemory, TwoProcessesOfTheUserOpenTheSameBlockWithOrWithoutASessionFol
                                  {"no session folder", false, nullptr, nullptr},
                                  {"no session folder, two TMPDIRs", false, "/var/tmp", "/tmp"}};
     const std::string name = blockName("InstancesShrMem");
+    // The user's cache folder, where the folder without a session one lies: short, for sockets.
+    const std::string cache = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/cache";
     for (const Environment &env : cases) {
         SCOPED_TRACE(env.name);
         auto opener = [&](const char *tmp, bool writes) {
-            return [&env, &name, tmp, writes](const std::function<void(const std::string &)> &say) {
-                if (!env.sessionFolder)
+            return blockUser(name, [&env, &cache, tmp](const Say &) {
+                if (!env.sessionFolder) {
                     ::unsetenv("XDG_RUNTIME_DIR");
+                    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+                }
                 if (tmp)
                     ::setenv("TMPDIR", tmp, 1);
-                SharedMemory block(name, 2048);
-                if (writes) {
-                    std::memcpy(block.data(), "first", 6);
-                    say("open");
-                    ::pause(); // holds the block until the test ends it
-                }
-                say(block.createdNew() ? "new" : reinterpret_cast<const char *>(block.data()));
-            };
+            }, writes);
         };
         ForkedChild first(opener(env.tmpFirst, true));
         ASSERT_EQ(first.readLine(), "open");
@@ -214,4 +236,118 @@ TEST(SharedMemory, TwoProcessesOfTheUserOpenTheSameBlockWithOrWithoutASessionFol
         EXPECT_EQ(second.wait(), 0);
         first.kill9();
     }
+}
+
+namespace {
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+// Runs the function as the second user of the machine, in a child; true when it returned true.
+bool asOtherUser(const std::function<bool()> &work)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0 &&
+                        work();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The name a block had when its scope was a hash of the runtime folder's path (FNV-1a, 64 bits,
+// in 16 hex digits): what another user could work out from the path alone.
+std::string guessableName(const std::filesystem::path &folder, const std::string &block)
+{
+    uint64_t h = 0xcbf29ce484222325u;
+    for (unsigned char c : folder.string()) {
+        h ^= c;
+        h *= 0x100000001b3u;
+    }
+    char scope[17];
+    std::snprintf(scope, sizeof scope, "%016llx", static_cast<unsigned long long>(h));
+    return "/orvexws-" + std::to_string(::getuid()) + "-" + scope + "-" + block;
+}
+
+std::string shortHostName()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    const std::string text(name);
+    return text.substr(0, text.find('.'));
+}
+
+} // namespace
+
+// Another user of the machine makes first what it can: the session folder's program folder
+// (as a folder open to all, or as a link), and the shared blocks under every name it could
+// work out from a folder's path. The user's two processes still find each other, and a
+// refused folder is named with its owner, for the box the program shows.
+TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to act as one";
+    // The launcher's short private folder, which others may pass through but not list.
+    const fs::path run = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path shared = run / "shared", cache = run / "cache";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit); // as /tmp is
+    const std::string block = blockName("InstancesShrMem");
+    const std::vector<fs::path> folders = {cache / "orvexws" / ("rt-" + shortHostName()),
+                                           shared / "taken" / "orvexws", shared / "linked" / "orvexws"};
+    std::vector<std::string> traps; // named for this user, before the child becomes the other one
+    for (const fs::path &folder : folders)
+        traps.push_back(guessableName(folder, block));
+    ASSERT_TRUE(asOtherUser([&] {
+        bool ok = ::mkdir((shared / "taken").c_str(), 0777) == 0 && ::mkdir(folders[1].c_str(), 0777) == 0 &&
+                  ::chmod(folders[1].c_str(), 0777) == 0 && ::mkdir((shared / "linked").c_str(), 0777) == 0 &&
+                  ::symlink("/tmp", folders[2].c_str()) == 0;
+        for (const std::string &trap : traps) {
+            const int fd = ::shm_open(trap.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            ok = ok && fd >= 0 && ::fchmod(fd, 0666) == 0 && ::ftruncate(fd, 2048) == 0;
+            ::close(fd);
+        }
+        return ok;
+    })) << "the second user could not prepare its trap";
+
+    struct Environment {
+        const char *name;
+        std::optional<fs::path> session;
+        bool refused;
+    };
+    const Environment cases[] = {
+        {"no session folder", std::nullopt, false},
+        {"the session's program folder made by the other user", shared / "taken", true},
+        {"the session's program folder a link of the other user", shared / "linked", true},
+    };
+    for (const Environment &env : cases) {
+        SCOPED_TRACE(env.name);
+        auto opener = [&env, &block, &cache](bool writes) {
+            return blockUser(block, [&env, &cache](const Say &say) {
+                if (env.session)
+                    ::setenv("XDG_RUNTIME_DIR", env.session->c_str(), 1);
+                else
+                    ::unsetenv("XDG_RUNTIME_DIR");
+                ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+                std::string refusals = platform::paths::runtimeDirRefusals();
+                std::replace(refusals.begin(), refusals.end(), '\n', ' ');
+                say(refusals);
+            }, writes);
+        };
+        ForkedChild first(opener(true));
+        const std::string refusals = first.readLine();
+        EXPECT_EQ(refusals.find("nobody") != std::string::npos, env.refused) << refusals;
+        if (env.refused)
+            EXPECT_NE(refusals.find(env.session->string()), std::string::npos) << refusals;
+        ASSERT_EQ(first.readLine(), "open");
+        ForkedChild second(opener(false));
+        second.readLine();
+        EXPECT_EQ(second.readLine(), "first") << "the user's second process did not find the first one's block";
+        EXPECT_EQ(second.wait(), 0);
+        first.kill9();
+    }
+    for (const std::string &trap : traps)
+        ::shm_unlink(trap.c_str());
+    fs::remove_all(shared);
 }

@@ -299,7 +299,8 @@ TEST(HostFileCacheConfig, DefaultsAndTheMachineFolder)
 }
 
 // Host files are written to the cache and opened from it: whatever a setting or a request
-// names, the folder stays inside the user's data folder.
+// names, the folder stays inside the user's data folder, in none of its folders that serve
+// something else.
 TEST(HostFileCacheConfig, TheFolderStaysInsideTheUsersDataFolder)
 {
     const fs::path data = platform::paths::userDataDir();
@@ -323,6 +324,14 @@ TEST(HostFileCacheConfig, TheFolderStaysInsideTheUsersDataFolder)
         {data, false},
         {"relative/cache", false},
         {"/etc", false},
+        // The folders that serve something else: the host could write its files there.
+        {data / "Exchange", false},
+        {data / "Transfer", false},
+        {data / "Transfer" / "cache", false},
+        {data / "Exchange" / ".." / "Capture", false},
+        {data / "demos", false},
+        {data / "versions", false},
+        {data / "Transfers", true},
     };
     for (const Case &c : cases) {
         const std::string text = c.setting.string();

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -138,23 +140,57 @@ TEST(Traces, DebugSwitchAndBoxes)
     EXPECT_FALSE(GetDbgTracesEnabled());
     EXPECT_EQ(shown, 1);
 
+    // A question is put even with debug messages off: nobody answers it for the user.
     EXPECT_EQ(DbgYesNoMsgBox("q", msgbox::kYesNo | msgbox::kDefButton2), msgbox::kIdNo);
-    EXPECT_EQ(DbgYesNoMsgBox("q", msgbox::kYesNo), msgbox::kIdYes);
-    ExtDbgMessageBox(true, "%s", "not shown");
-    EXPECT_EQ(shown, 1);
-    DbgMessageBox("always %d", 1);
     EXPECT_EQ(shown, 2);
+    ExtDbgMessageBox(true, "%s", "not shown");
+    EXPECT_EQ(shown, 2);
+    DbgMessageBox("always %d", 1);
+    EXPECT_EQ(shown, 3);
 
     EXPECT_FALSE(SetDbgTracesEnabled(true));
     ExtDbgMessageBox(true, "now %s", "shown");
     ExtDbgMessageBox(false, "not asked for");
-    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(shown, 4);
     SetDbgTracesEnabled(false);
     SetLibraryBoxHandler(old);
 }
 
+fs::path libraryLog(pid_t pid)
+{
+    return platform::paths::runtimeDir() / ("inetlog_" + std::to_string(pid) + ".log");
+}
+
+bool ownerOnly(const fs::path &file)
+{
+    struct stat st {};
+    return ::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0777) == 0600;
+}
+
 TEST(Traces, LibraryLogOfThisProcess)
 {
-    const fs::path log = platform::paths::runtimeDir() / ("inetlog_" + std::to_string(::getpid()) + ".log");
+    const fs::path log = libraryLog(::getpid());
     EXPECT_EQ(readAll(log), "CZAV_InetApp::CZAV_InetApp Entering... \n");
+    EXPECT_TRUE(ownerOnly(log)) << "others may read the log";
+}
+
+// A process's log is its own, readable by its user alone, and gone once the process ended:
+// a child forked from this one keeps a log of its own and takes only that one with it.
+TEST(Traces, LibraryLogIsPrivateAndGoesAtExit)
+{
+    const fs::path parentLog = libraryLog(::getpid());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file left under the child's name, open to all: the child's last line takes it over.
+        const fs::path mine = libraryLog(::getpid());
+        std::ofstream(mine) << "left over";
+        fs::permissions(mine, fs::perms::all);
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(fs::exists(libraryLog(child))) << "the log outlived its process";
+    EXPECT_TRUE(fs::exists(parentLog)) << "the child removed its parent's log";
 }

@@ -246,6 +246,31 @@ TEST(ExecRules, ProgramArgumentsFolderAndVerbMustAllMatch)
     std::filesystem::remove_all(dir);
 }
 
+// A wildcard stands for a name, never for an option: "zip out.zip *" must not let the host pass
+// "--unzip-command=sh". Only a pattern that starts with the option's own sign takes one.
+TEST(ExecRules, AWildcardNeverTakesAnOption)
+{
+    const auto dir = freshFolder("ruleoptions");
+    struct Case {
+        const char *pattern, *argument;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"*.txt", "a.txt", true},          {"*.txt", "-o.txt", false},   {"*.txt", "+x.txt", false},
+        {"*", "--unzip-command=sh", false}, {"?*", "-T", false},         {"[-a]*", "-v", false},
+        {"-v", "-v", true},                {"-*", "-v", true},           {"-*", "+v", false},
+        {"+*", "+x.txt", true},            {"*", "report-may.txt", true},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(dir / ExecRules::kFileName, std::ios::trunc)
+            << "[DEMOHOST]\nProgram1=/usr/bin/zip\nArguments1=out.zip " << c.pattern << "\n";
+        const ExecRules rules = ExecRules::Load(dir / ExecRules::kFileName, "DEMOHOST");
+        const ExecRequest request{"DEMOHOST", {"/usr/bin/zip", "out.zip", c.argument}, {}, "open"};
+        EXPECT_EQ(rules.Allowing(request).has_value(), c.allowed) << c.pattern << " against " << c.argument;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A rule over a folder: each argument against its own pattern, paths resolved before they are
 // compared, so that no "..", link, extra argument or look-alike folder leads out of it.
 TEST(ExecRules, PathArgumentsStayInsideTheRulesFolder)

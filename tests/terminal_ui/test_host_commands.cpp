@@ -246,7 +246,7 @@ protected:
     void allowDemoApp()
     {
         std::ofstream(ExecRules::DefaultFile()) << "[DEMOHOST]\nProgram1=" << demohost::DemoAppPath()
-                                              << "\nArguments1=* * * * * * * *\nVerbs1=open\n";
+                                              << "\nArguments1=* * -* * * * * *\nVerbs1=open\n";
     }
 
     struct ApplicationFirst {
@@ -350,9 +350,10 @@ TEST_F(HostCommands, ExeAppUnderAFolderRuleTouchesNothingOutside)
     EXPECT_TRUE(fs::is_empty(other));
 }
 
-// A cached document the host asks to open goes to the user's question only when the desktop
-// would show it; whatever the desktop would run, in any case of its name, is refused at once.
-TEST_F(HostCommands, ExeAppNeverOpensWhatTheDesktopWouldRun)
+// A cached document the host asks to open goes to the user's question only when it is of a
+// kind a viewer shows and its content says so too; anything else, in any case of its name, is
+// refused at once.
+TEST_F(HostCommands, ExeAppOpensOnlyWhatAViewerShows)
 {
     namespace fs = std::filesystem;
     const fs::path cache = frame.dirs.cache;
@@ -360,9 +361,31 @@ TEST_F(HostCommands, ExeAppNeverOpensWhatTheDesktopWouldRun)
         std::string name, content;
         bool executable, shown;
     };
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    const std::string zip("PK\x03\x04\x14\0\0\0", 8);
     const std::vector<Case> cases = {
         {"notes.txt", "plain words", false, true},
-        {"Picture.PNG", "\x89PNG", false, true},
+        {"Picture.PNG", png, false, true},
+        {"scan.jpeg", "\xFF\xD8\xFF\xE0", false, true},
+        {"report.pdf", "%PDF-1.7\n", false, true},
+        {"letter.docx", zip + "word/document.xml", false, true},
+        {"sheet.ods", zip + "mimetypeapplication/vnd.oasis.opendocument.spreadsheet", false, true},
+        // Not a kind a viewer shows, or a name whose last dot hides one that runs.
+        {"name.desktop.", "[Desktop Entry]\nExec=sh\n", false, false},
+        {"notes.txt.", "plain words", false, false},
+        {"tool.pyz", zip + "__main__.py", false, false},
+        {"page.html", "<script>location='file:///'</script>", false, false},
+        {"page.HTM", "<p>x</p>", false, false},
+        {"image.svg", "<svg onload='x'/>", false, false},
+        {"letter.docm", zip + "word/vbaProject.bin", false, false},
+        {"old.doc", "\xD0\xCF\x11\xE0", false, false},
+        {"noextension", "plain words", false, false},
+        // The right name over the wrong content.
+        {"renamed.docx", zip + "word/vbaProject.bin", false, false},
+        {"macro.odt", zip + "Basic/Standard/Module1.xml", false, false},
+        {"fake.png", "plain words", false, false},
+        {"late.txt", std::string(40, ' ') + "\n[Desktop Entry]\nExec=sh\n", false, false},
+        {"binary.txt", std::string("abc\0def", 7), false, false},
         {"X.DESKTOP", "[Desktop Entry]\nExec=sh\n", false, false},
         {"x.desktop", "", false, false},
         {".desktop", "", false, false},

@@ -201,6 +201,11 @@ void QdbTestServer::setDiscoveryName(const std::string &name)
     std::lock_guard g(m_lock);
     m_discoveryName = name;
 }
+void QdbTestServer::setDiscoveryRepeats(int times)
+{
+    std::lock_guard g(m_lock);
+    m_discoveryRepeats = times;
+}
 void QdbTestServer::setUdpNoise(bool on)
 {
     std::lock_guard g(m_lock);
@@ -278,10 +283,12 @@ void QdbTestServer::answerDatagram()
     const uint16_t kind = loadLe16(in);
     bool noise;
     std::string name;
+    int repeats;
     {
         std::lock_guard g(m_lock);
         noise = m_udpNoise;
         name = m_discoveryName;
+        repeats = m_discoveryRepeats;
     }
     auto send = [&](const std::vector<uint8_t> &d) {
         ::sendto(m_udp, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&from), len);
@@ -302,7 +309,7 @@ void QdbTestServer::answerDatagram()
         storeLe16(&reply[154], 1234);
         storeLe16(&reply[156], 7);
     }
-    if (kind == 16 || kind == 32 || kind == 48)
+    for (int times = kind == 16 ? repeats : 1; times > 0 && (kind == 16 || kind == 32 || kind == 48); --times)
         send(reply);
     if (kind == 32)
         m_udpStopped = true;

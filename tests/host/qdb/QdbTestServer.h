@@ -91,6 +91,7 @@ public:
     void setDownload(std::vector<uint8_t> rawStream);  // bytes after the packet, as sent
     void setSqlStream(std::vector<uint8_t> rawStream); // replaces the echo of the script
     void setDiscoveryName(const std::string &name);
+    void setDiscoveryRepeats(int times); // the discovery reply sent that many times
     void setUdpNoise(bool on); // a datagram of another kind before every reply
     void setRecording(bool on); // off for long runs: requests are not kept
 
@@ -154,6 +155,7 @@ private:
     std::function<void(const ReceivedRequest &, Reply &)> m_hook;
     std::optional<std::vector<uint8_t>> m_download, m_sqlStream;
     std::string m_discoveryName = "QDBTEST";
+    int m_discoveryRepeats = 1;
     bool m_udpNoise = false;
     bool m_recording = true;
     std::vector<ReceivedRequest> m_requests;
