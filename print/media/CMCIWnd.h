@@ -63,6 +63,8 @@ public:
     bool CloseMedia(uint32_t itemNumber);
     void CloseAll();
     bool GetTrackInfo(uint32_t itemNumber, uint8_t wanted, std::vector<uint32_t> &values);
+    // The size of a film's own picture; false for an item without one.
+    bool GetVideoSize(uint32_t itemNumber, uint32_t &width, uint32_t &height);
     void ListItems(std::string &text);
 
     // Recording. `request` is the first 46 bytes of the host's cwRecord packet (or a zeroed
