@@ -56,21 +56,34 @@ fs::path GreenFilm()
 
 bool IsGreen(QRgb pixel) { return qGreen(pixel) > 150 && qRed(pixel) < 80 && qBlue(pixel) < 80; }
 
-TEST(PictureFilms, APictureWindowShowsPicturesPlaysFilmsAndRefusesTheRest)
-{
+// The terminal view's picture windows on the program's media, as the program wires them; the
+// item of the last film played is kept.
+class PictureFilms : public ::testing::Test {
+protected:
+    PictureFilms()
+    {
+        view.resize(640, 480);
+        view.show();
+    }
+
     app::ui::COrvexwsApp app;
-    app::ui::ProgramMedia media(app, [] { return nullptr; }, [] { return nullptr; });
+    app::ui::ProgramMedia media{app, [] { return nullptr; }, [] { return nullptr; }};
     QWidget view;
-    view.resize(640, 480);
-    view.show();
     terminal::ui::ChainEnd rest;
+    uint32_t item = 0;
     app::ui::PicturePeripherals pictures{
-        {[&] { return &view; }, [] { return QSize(8, 16); }, [](uint32_t, QPoint, int, int) {},
-         [&](QWidget &window, const fs::path &file, uint32_t flags, std::string &error) {
-             return media.PlayFilm(window, file, flags, error);
+        {[this] { return &view; }, [] { return QSize(8, 16); }, [](uint32_t, QPoint, int, int) {},
+         [this](QWidget &window, const fs::path &file, uint32_t flags, std::string &error) {
+             const auto film = media.PlayFilm(window, file, flags, error);
+             item = film.value_or(0);
+             return film;
          },
-         [&](uint32_t item) { media.StopFilm(item); }},
+         [this](uint32_t n) { media.StopFilm(n); }, [this](uint32_t n) { return media.FilmSize(n); }},
         rest};
+};
+
+TEST_F(PictureFilms, APictureWindowShowsPicturesPlaysFilmsAndRefusesTheRest)
+{
     // Every box the program shows is read and closed, as its user would.
     std::vector<std::string> boxes;
     QTimer answering;
@@ -146,24 +159,8 @@ TEST(PictureFilms, APictureWindowShowsPicturesPlaysFilmsAndRefusesTheRest)
 
 // A film is laid out by its own picture's size as a picture would be, follows the cell size,
 // and leaves its last picture in the window when it ends.
-TEST(PictureFilms, AFilmIsLaidOutByItsOwnSizeAndEndsOnItsLastPicture)
+TEST_F(PictureFilms, AFilmIsLaidOutByItsOwnSizeAndEndsOnItsLastPicture)
 {
-    app::ui::COrvexwsApp app;
-    app::ui::ProgramMedia media(app, [] { return nullptr; }, [] { return nullptr; });
-    QWidget view;
-    view.resize(640, 480);
-    view.show();
-    terminal::ui::ChainEnd rest;
-    uint32_t item = 0;
-    app::ui::PicturePeripherals pictures{
-        {[&] { return &view; }, [] { return QSize(8, 16); }, [](uint32_t, QPoint, int, int) {},
-         [&](QWidget &window, const fs::path &file, uint32_t flags, std::string &error) {
-             const auto film = media.PlayFilm(window, file, flags, error);
-             item = film.value_or(0);
-             return film;
-         },
-         [&](uint32_t n) { media.StopFilm(n); }, [&](uint32_t n) { return media.FilmSize(n); }},
-        rest};
     const fs::path film = GreenFilm(); // 160 x 120
     struct Case {
         uint32_t options;
@@ -234,21 +231,8 @@ int RecordBox(const std::string &text, unsigned type, unsigned)
     return msgbox::kIdOk;
 }
 
-TEST(PictureFilms, AFileThatCannotBeShownIsNamedWithTheReason)
+TEST_F(PictureFilms, AFileThatCannotBeShownIsNamedWithTheReason)
 {
-    app::ui::COrvexwsApp app;
-    app::ui::ProgramMedia media(app, [] { return nullptr; }, [] { return nullptr; });
-    QWidget view;
-    view.resize(640, 480);
-    view.show();
-    terminal::ui::ChainEnd rest;
-    app::ui::PicturePeripherals pictures{
-        {[&] { return &view; }, [] { return QSize(8, 16); }, [](uint32_t, QPoint, int, int) {},
-         [&](QWidget &window, const fs::path &file, uint32_t flags, std::string &error) {
-             return media.PlayFilm(window, file, flags, error);
-         },
-         [&](uint32_t item) { media.StopFilm(item); }},
-        rest};
     const LibraryBoxHandler before = SetLibraryBoxHandler(RecordBox);
 
     const fs::path folder = platform::paths::runtimeDir();
