@@ -209,6 +209,10 @@ TEST_F(PictureFilms, AFilmIsLaidOutByItsOwnSizeAndEndsOnItsLastPicture)
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->Rescale({16, 32}, false));
     EXPECT_EQ(window->contentsRect().size(), QSize(320, 240));
+    const QPoint grown = window->contentsRect().topLeft() + QPoint(300, 220); // outside 160 x 120
+    EXPECT_EQ(platform::pumpUntil([&] { return IsGreen(window->grab().toImage().pixel(grown)); }, 10s),
+              platform::WaitResult::Done)
+        << "the film's area grows with the window";
 
     // At its end the window keeps the film's last picture, not a black box.
     ASSERT_EQ(platform::pumpUntil([&] { return media.FilmSize(item).isEmpty(); }, 15s), platform::WaitResult::Done)
