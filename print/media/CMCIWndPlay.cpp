@@ -55,7 +55,10 @@ bool CMCIWnd::PlayRange(const std::string &file, PlayRequest request, uint32_t *
 
 bool CMCIWnd::PlayInWindow(const std::string &file, uint32_t mode, uint32_t *itemNumber, uint32_t videoWindow)
 {
-    return PlayRange(file, {mode, kDeviceByFile}, itemNumber, nullptr, videoWindow, 0, 0);
+    m_callerTells = true;
+    const bool played = PlayRange(file, {mode, kDeviceByFile}, itemNumber, nullptr, videoWindow, 0, 0);
+    m_callerTells = false;
+    return played;
 }
 
 bool CMCIWnd::GetVideoSize(uint32_t itemNumber, uint32_t &width, uint32_t &height)

@@ -8,6 +8,7 @@
 #include "app/peripherals/PicturePeripherals.h"
 #include "app/peripherals/ProgramMedia.h"
 #include "platform/messagepump.h"
+#include "platform/messagequeue.h"
 #include "platform/paths.h"
 #include "print/media/MjpegAviWriter.h"
 #include "support/LibraryBoxes.h"
@@ -263,7 +264,10 @@ TEST_F(PictureFilms, AFileThatCannotBeShownIsNamedWithTheReason)
         request.file = c.file;
         EXPECT_FALSE(pictures.OpenPicture(request));
         EXPECT_FALSE(pictures.FindImgWnd(7));
-        ASSERT_EQ(g_shown.size(), 1u);
+        // What waits for the main loop runs too: a box of the media layer's own would.
+        platform::postToMainLoop([] { platform::postQuitMessage(0); });
+        EXPECT_EQ(platform::runMessageLoop(), 0);
+        ASSERT_EQ(g_shown.size(), 1u) << "one box: " << ::testing::PrintToString(g_shown.back().text);
         EXPECT_EQ(g_shown[0].text, c.text);
         EXPECT_EQ(g_shown[0].type, msgbox::kOk | msgbox::kIconStop);
     }
