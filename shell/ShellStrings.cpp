@@ -4,7 +4,6 @@
 #include "platform/resources.h"
 
 #include <array>
-#include <vector>
 
 namespace app {
 

@@ -8,8 +8,6 @@
 
 #include "platform/resources.h"
 
-#include <QString>
-
 #include <array>
 #include <mutex>
 
