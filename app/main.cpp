@@ -7,6 +7,7 @@
 #include "app/wiring/TerminalSession.h"
 #include "platform/loadertables.h"
 #include "platform/paths.h"
+#include "print/media/MediaBackendChoice.h"
 #include "support/StagedStart.h"
 
 #include <QApplication>
@@ -36,11 +37,9 @@ int main(int argc, char **argv)
 {
     // Before anything of this version is made: the staged one then starts from scratch.
     startStagedVersion(argv);
-    // Sound and video play through Qt's FFmpeg backend, as the media code is tested: the
-    // GStreamer one crashes making a player where GStreamer's base plugins are not installed.
-    // A backend the user names stays.
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // Before anything of Qt Multimedia starts: a backend that cannot play here would crash
+    // the first film.
+    media::UseWorkingMediaBackend();
     // Every library is bound by now: the loader's tables go before Qt's start maps the rest.
     platform::releaseLoaderTables();
     app::StartUpWarmUp warmUp;

@@ -1,8 +1,10 @@
 // The script is lexed only as far as the substitution needs: single-quoted strings (a doubled
 // quote stays inside), double-quoted names, "--" comments to the end of the line and "/* */"
-// comments. A "&" not followed by a digit is plain script text and is copied as it is.
+// comments. A "&" not followed by a digit is plain script text and is copied as it is. A
+// value is not lexed with the script: it is made to fit the place it goes to first.
 #include "dbclient/SqlScript.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace qdb {
@@ -79,6 +81,73 @@ Context advance(Context at, std::string_view s, size_t &pos)
     return at;
 }
 
+bool isNameByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) != 0 || c == '_' || c == '$' || c == '.' || u > 127;
+}
+
+// A complete '...' string or "..." name whose own quotes inside are all doubled.
+bool isQuotedToken(std::string_view value)
+{
+    if (value.size() < 2 || (value[0] != '\'' && value[0] != '"') || value.back() != value[0])
+        return false;
+    const char quote = value[0];
+    for (size_t i = 1; i + 1 < value.size(); ++i)
+        if (value[i] == quote && value[++i] != quote)
+            return false;
+    return true;
+}
+
+// Where a value alone makes one token: a number, a name, a quoted string or name, or nothing.
+std::optional<std::string> tokenValue(std::string_view value, char before)
+{
+    bool signedValue = false;
+    if (isNumber(value, signedValue))
+        return signedValue && before == '-' ? "(" + std::string(value) + ")" : std::string(value);
+    const bool name = std::all_of(value.begin(), value.end(), isNameByte);
+    if (name || isQuotedToken(value))
+        return std::string(value);
+    return std::nullopt;
+}
+
+std::string doubled(std::string_view value, char quote)
+{
+    std::string out;
+    for (char c : value) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+    return out;
+}
+
+// The value as it is written where the reference stands; before and next are the script's
+// bytes on either side, which a comment's end could be formed with.
+std::optional<std::string> valueInPlace(Context at, std::string_view value, char before, char next)
+{
+    switch (at) {
+    case Context::Code:
+        return tokenValue(value, before);
+    case Context::String:
+        return doubled(value, '\'');
+    case Context::QuotedName:
+        return doubled(value, '"');
+    case Context::LineComment:
+        if (value.find_first_of("\r\n") != value.npos)
+            return std::nullopt;
+        return std::string(value);
+    case Context::BlockComment: {
+        const std::string joined = before + std::string(value) + next;
+        if (joined.find("*/") != joined.npos || joined.find("/*") != joined.npos)
+            return std::nullopt;
+        return std::string(value);
+    }
+    }
+    return std::nullopt;
+}
+
+
 } // namespace
 
 std::map<int, std::string> parseSqlArguments(std::string_view arguments)
@@ -99,22 +168,6 @@ std::map<int, std::string> parseSqlArguments(std::string_view arguments)
     return entries;
 }
 
-std::optional<std::string> sqlLiteral(std::string_view value)
-{
-    if (value.find_first_of("\r\n") != value.npos)
-        return std::nullopt;
-    bool signedValue = false;
-    if (isNumber(value, signedValue))
-        return signedValue ? std::string("(").append(value) + ")" : std::string(value);
-    std::string quoted = "'";
-    for (char c : value) {
-        quoted += c;
-        if (c == '\'')
-            quoted += '\'';
-    }
-    return quoted + "'";
-}
-
 std::optional<std::string> substituteParameters(std::string_view script, const char *arguments)
 {
     std::map<int, std::string> entries;
@@ -132,17 +185,17 @@ std::optional<std::string> substituteParameters(std::string_view script, const c
             ++pos;
             continue;
         }
-        if (at != Context::Code)
-            return std::nullopt;
         ++pos;
         int number = readNumber(script, pos);
         auto found = entries.find(number);
         if (!arguments || number <= 0 || found == entries.end())
             return std::nullopt;
-        std::optional<std::string> literal = sqlLiteral(found->second);
-        if (!literal)
+        const char before = out.empty() ? '\0' : out.back();
+        const char next = pos < script.size() ? script[pos] : '\0';
+        std::optional<std::string> value = valueInPlace(at, found->second, before, next);
+        if (!value)
             return std::nullopt;
-        out += *literal;
+        out += *value;
     }
     return out;
 }

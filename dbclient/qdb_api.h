@@ -166,13 +166,19 @@ QDB_API QDB_WhoLock(const char *p1, char *owner33);
 // SQL scripts: script is a file name, or the script text itself when it begins with "#".
 // arguments holds entries "&<n>=<value>" separated by ";" (a value ends at the next ";").
 // In the script, "&" followed by decimal digits refers to parameter <n> (the digits end the
-// reference: "&12" is parameter 12); a "&" without a digit after it is script text. A
-// reference may stand only where a value may: one inside a '...' string, a "..." name, a
-// "--" comment or a "/* */" comment fails the call with 2003, as does a reference without an
-// entry. Each value is written as one SQL literal: a number (digits with at most one ".",
-// optionally signed) as itself, in parentheses when signed ("-100" becomes "(-100)"); any
-// other value between single quotes with each quote doubled ("O'Hara" becomes 'O''Hara').
-// A value holding a line break fails the call with 2003. Nothing is sent after a 2003.
+// reference: "&12" is parameter 12); a "&" without a digit after it is script text. The value
+// is written in the reference's place, as it stands, wherever the reference is: a script
+// quotes a text itself ("WHERE NAME = '&1'") and names a table or a number bare
+// ("FROM &1 WHERE ID = &2"). So that a value cannot change what the script does:
+// - inside a '...' string or a "..." name each of the value's own quote characters is
+//   doubled ("O'Hara" in '&1' becomes 'O''Hara'), so it stays one string or name;
+// - in a "--" comment the value may hold no line break, in a "/* */" comment no "/*" or "*/";
+// - elsewhere the value must be one token: a number (a sign, digits, at most one "."), a
+//   name of letters, digits, "_", "$" and ".", a complete '...' string or "..." name with
+//   its inner quotes doubled, or empty. A signed number right after a "-" is put in
+//   parentheses ("BALANCE-&1" with -100 becomes BALANCE-(-100)), so no comment begins.
+// A reference without an entry, or a value that does not fit its place, fails the call with
+// 2003, and nothing is sent after a 2003.
 QDB_API QDB_SqlRun(const char *script, const char *resultFile, const char *arguments,
                    int32_t flags);
 

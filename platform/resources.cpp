@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace platform::resources {
 namespace {
@@ -88,20 +89,40 @@ std::string_view text(uint32_t id, Module module)
     return findText(id, module).value_or(std::string_view());
 }
 
-std::string format(uint32_t id, std::initializer_list<std::string_view> args, Module module)
+std::string fill(std::string_view text, std::initializer_list<std::string_view> args)
 {
-    const std::string_view pattern = text(id, module);
+    const std::vector<std::string_view> list(args);
+    size_t nextInOrder = 0;
     std::string out;
-    auto arg = args.begin();
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern.compare(i, 2, "{}") == 0 && arg != args.end()) {
-            out += *arg++;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "{}") == 0 && nextInOrder < list.size()) {
+            out += list[nextInOrder++];
             ++i;
-        } else {
-            out += pattern[i];
+            continue;
         }
+        if (text[i] == '%' && i + 1 < text.size()) {
+            const char next = text[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next >= '1' && next <= '9') {
+                const size_t n = size_t(next - '1');
+                if (n < list.size())
+                    out += list[n];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
     }
     return out;
+}
+
+std::string format(uint32_t id, std::initializer_list<std::string_view> args, Module module)
+{
+    return fill(text(id, module), args);
 }
 
 } // namespace platform::resources

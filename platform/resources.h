@@ -44,7 +44,13 @@ void addStrings(Module module, std::string_view owner, std::span<const StringEnt
 std::optional<std::string_view> findText(uint32_t id, Module module = Module::Program);
 // The text of a number, empty when no table gives it.
 std::string_view text(uint32_t id, Module module = Module::Program);
-// The text of a number with each "{}" replaced by the next argument (a "{}" left over stays).
+// The one way a text's placeholders are filled, whichever of the two forms the text was
+// written in: each "{}" takes the next argument, each "%1" ... "%9" the argument of that
+// number, and "%%" is one '%'. A "{}" without its argument stays, a "%n" without one is left
+// out; an argument is never read for placeholders itself. (Texts written as printf formats, "%s" and "%d", go
+// through the printf-style formatter of the subsystem that owns them, never through this.)
+std::string fill(std::string_view text, std::initializer_list<std::string_view> args);
+// The text of a number, filled.
 std::string format(uint32_t id, std::initializer_list<std::string_view> args, Module module = Module::Program);
 
 } // namespace platform::resources

@@ -4,7 +4,6 @@
 #include "platform/resources.h"
 
 #include <array>
-#include <vector>
 
 namespace app {
 
@@ -29,31 +28,6 @@ static_assert(platform::resources::idsAreUnique(kShellStrings));
 void RegisterShellStrings()
 {
     platform::resources::addStrings(platform::resources::Module::Program, "shell", kShellStrings);
-}
-
-std::string fillText(std::string_view text, std::initializer_list<std::string_view> args)
-{
-    const std::vector<std::string_view> list(args);
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            const char next = text[i + 1];
-            if (next == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (next >= '1' && next <= '9') {
-                const size_t n = size_t(next - '1');
-                if (n < list.size())
-                    out += list[n];
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 } // namespace app

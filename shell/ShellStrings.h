@@ -2,6 +2,8 @@
 // "%1" ... "%9" stand for the arguments, so a text is never used as a printf format.
 #pragma once
 
+#include "platform/resources.h"
+
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,6 +26,9 @@ inline constexpr unsigned kLockWaitSeconds = 62024;
 void RegisterShellStrings();
 
 // The text with each "%n" replaced by the n-th argument; "%%" is one '%'.
-std::string fillText(std::string_view text, std::initializer_list<std::string_view> args);
+inline std::string fillText(std::string_view text, std::initializer_list<std::string_view> args)
+{
+    return platform::resources::fill(text, args);
+}
 
 } // namespace app

@@ -13,7 +13,8 @@ namespace msgbox {
 inline constexpr unsigned kOk = 0x0, kOkCancel = 0x1, kAbortRetryIgnore = 0x2, kYesNoCancel = 0x3,
                           kYesNo = 0x4, kRetryCancel = 0x5;
 inline constexpr unsigned kDefButton2 = 0x100, kDefButton3 = 0x200;
-inline constexpr unsigned kIconQuestion = 0x20, kIconExclamation = 0x30, kIconInformation = 0x40;
+inline constexpr unsigned kIconStop = 0x10, kIconQuestion = 0x20, kIconExclamation = 0x30,
+                          kIconInformation = 0x40;
 inline constexpr int kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6,
                      kIdNo = 7;
 } // namespace msgbox

@@ -123,7 +123,10 @@ void PicturePeripherals::ImageWindowClosed(print::ui::CImgWnd *window)
 
 void PicturePeripherals::ShowMessage(unsigned id, const std::string &file, const std::string &detail)
 {
-    QWSMessageBox(platform::resources::format(id, {file, detail}), msgbox::kOk | msgbox::kIconExclamation);
+    std::string text = platform::resources::format(id, {file});
+    if (!detail.empty())
+        text += "\n" + detail;
+    QWSMessageBox(text, msgbox::kOk | msgbox::kIconStop);
 }
 
 } // namespace app::ui

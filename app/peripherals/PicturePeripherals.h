@@ -27,6 +27,7 @@ struct PictureView {
                                           std::string &error)>
         playFilm;
     std::function<void(uint32_t item)> stopFilm;
+    std::function<QSize(uint32_t item)> filmSize;
 };
 
 class PicturePeripherals final : public terminal::ui::ForwardingPeripherals, private print::ui::ImageWindowHost {
@@ -55,6 +56,7 @@ private:
         return m_view.playFilm(window, file, mediaFlags, error);
     }
     void StopFilm(uint32_t item) override { m_view.stopFilm(item); }
+    QSize FilmSize(uint32_t item) override { return m_view.filmSize ? m_view.filmSize(item) : QSize(); }
 
     PictureView m_view;
     // The view owns the windows as its children and may delete them first.

@@ -16,7 +16,11 @@
 #include "support/LibraryBoxes.h"
 
 #include <QElapsedTimer>
+#include <QSize>
 #include <QLabel>
+
+#include <algorithm>
+#include <climits>
 
 namespace app::ui {
 
@@ -130,7 +134,7 @@ ProgramMedia::ProgramMedia(COrvexwsAppCore &app, std::function<QWidget *()> corn
     // own windows have handles of their own.
     m_engine.setVideoScreens([this](uint32_t handle) -> std::unique_ptr<media::VideoScreen> {
         if (const auto own = m_filmWindows.find(handle); own != m_filmWindows.end())
-            return own->second ? media::ui::videoScreenIn(*own->second) : nullptr;
+            return own->second ? media::ui::videoScreenIn(*own->second, true) : nullptr; // the picture window shows the end
         terminal::DwmServices *dwm = terminal::CWMObj::remoteGui();
         QWidget *window = dwm ? remotegui::ui::WidgetOf(dwm->LookupWindow(int32_t(handle))) : nullptr;
         return window ? media::ui::videoScreenIn(*window) : nullptr;
@@ -154,6 +158,14 @@ std::optional<uint32_t> ProgramMedia::PlayFilm(QWidget &window, const std::files
         return std::nullopt;
     }
     return item;
+}
+
+QSize ProgramMedia::FilmSize(uint32_t item)
+{
+    uint32_t width = 0, height = 0;
+    if (!m_viewMedia || !m_viewMedia->GetVideoSize(item, width, height))
+        return {};
+    return QSize(int(std::min<uint32_t>(width, INT_MAX)), int(std::min<uint32_t>(height, INT_MAX)));
 }
 
 void ProgramMedia::StopFilm(uint32_t item)

@@ -10,6 +10,7 @@
 #include "remotegui/MediaCommands.h"
 
 #include <QPointer>
+#include <QSize>
 
 #include <filesystem>
 #include <functional>
@@ -74,6 +75,8 @@ public:
     // terminal view keeps for the run: its item, or none with the media layer's reason.
     std::optional<uint32_t> PlayFilm(QWidget &window, const std::filesystem::path &file, uint32_t mode,
                                      std::string &error);
+    // The film's own picture size; empty while unknown or for a sound.
+    QSize FilmSize(uint32_t item);
     void StopFilm(uint32_t item);
 
 private:

@@ -17,10 +17,7 @@ namespace {
 // A printer test text of the program, with the name in it.
 void ShowTestMessage(unsigned id, const std::string &name)
 {
-    std::string text(platform::resources::text(id));
-    if (const size_t at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, name);
-    QWSMessageBox(text, msgbox::kOk | msgbox::kIconExclamation);
+    QWSMessageBox(platform::resources::format(id, {name}), msgbox::kOk | msgbox::kIconExclamation);
 }
 
 } // namespace

@@ -123,7 +123,8 @@ void InstallTerminalSession(COrvexwsApp &app)
                         [&a](QWidget &window, const std::filesystem::path &file, uint32_t flags, std::string &error) {
                             return a.media().PlayFilm(window, file, flags, error);
                         },
-                        [&a](uint32_t item) { a.media().StopFilm(item); }},
+                        [&a](uint32_t item) { a.media().StopFilm(item); },
+                        [&a](uint32_t item) { return a.media().FilmSize(item); }},
             (*video)->peripherals());
         // The host's batch commands start the frame's receive (ZMODEM, or a YMODEM batch); one
         // already running takes them.

@@ -38,7 +38,10 @@ CMCIWnd::~CMCIWnd()
 
 // ---- command channel ----
 
-bool CMCIWnd::errorBoxesShown() const { return m_forcedErrorBoxes > 0 || m_shell.mediaDebug(); }
+bool CMCIWnd::errorBoxesShown() const
+{
+    return (m_forcedErrorBoxes > 0 && !m_callerTells) || m_shell.mediaDebug();
+}
 
 bool CMCIWnd::ReportMCIError(uint32_t code, const std::string &extra)
 {

@@ -56,13 +56,16 @@ public:
     bool PlayMedia(const std::string &file, std::span<uint8_t> packet, MciNotifySink *notify,
                    uint32_t videoWindow);
     // A film in one of the program's windows (a picture window's), by its screen handle: the
-    // player takes whatever the file holds, with no one told of its end.
+    // player takes whatever the file holds, with no one told of its end. A failure shows no box
+    // of its own (unless the media debug settings ask for them): the caller tells the reason.
     bool PlayInWindow(const std::string &file, uint32_t mode, uint32_t *itemNumber, uint32_t videoWindow);
     bool PauseMedia(uint32_t itemNumber);
     bool ResumeMedia(uint32_t itemNumber);
     bool CloseMedia(uint32_t itemNumber);
     void CloseAll();
     bool GetTrackInfo(uint32_t itemNumber, uint8_t wanted, std::vector<uint32_t> &values);
+    // The size of a film's own picture; false for an item without one.
+    bool GetVideoSize(uint32_t itemNumber, uint32_t &width, uint32_t &height);
     void ListItems(std::string &text);
 
     // Recording. `request` is the first 46 bytes of the host's cwRecord packet (or a zeroed
@@ -137,6 +140,8 @@ private:
     std::vector<std::unique_ptr<CMCIObj>> m_items;
     uint16_t m_aliasCounter = 0;
     int m_forcedErrorBoxes = 0;
+    // A film for one of the program's windows: its caller tells the user the reason itself.
+    bool m_callerTells = false;
     std::string m_lastErrorText;
     std::string m_lastReturn;
     bool m_closing = false;

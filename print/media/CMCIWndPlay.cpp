@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace media {
@@ -54,7 +55,23 @@ bool CMCIWnd::PlayRange(const std::string &file, PlayRequest request, uint32_t *
 
 bool CMCIWnd::PlayInWindow(const std::string &file, uint32_t mode, uint32_t *itemNumber, uint32_t videoWindow)
 {
-    return PlayRange(file, {mode, kDeviceByFile}, itemNumber, nullptr, videoWindow, 0, 0);
+    m_callerTells = true;
+    const bool played = PlayRange(file, {mode, kDeviceByFile}, itemNumber, nullptr, videoWindow, 0, 0);
+    m_callerTells = false;
+    return played;
+}
+
+bool CMCIWnd::GetVideoSize(uint32_t itemNumber, uint32_t &width, uint32_t &height)
+{
+    const CMCIObj *item = byNumber(itemNumber);
+    if (!item || !send(format("where %s source", item->Alias.c_str())))
+        return false;
+    unsigned x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(m_lastReturn.c_str(), "%u %u %u %u", &x, &y, &w, &h) != 4 || w == 0 || h == 0)
+        return false;
+    width = w;
+    height = h;
+    return true;
 }
 
 bool CMCIWnd::PlayMedia(const std::string &file, std::span<uint8_t> packet, MciNotifySink *notify,

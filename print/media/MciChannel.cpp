@@ -35,6 +35,8 @@ std::string mciErrorText(uint32_t error)
         {kMciErrFileWrite, "Cannot save the specified file."},
         {kMciErrDuplicateAlias, "The specified alias is already being used in this application."},
         {kMciErrBadTimeFormat, "The specified time format is invalid."},
+        {kMciErrInvalidFile, "The specified file cannot be played on the specified MCI device. The file may be "
+                             "corrupt, or not in the correct format."},
         {kMciErrWaveOutputsInUse, "All wave devices that can play files in the current format are in use."},
         {kMciErrNoDevice, "There is no audio device to play or record on."},
         {kMciErrDeviceLocked, "The device is already in use by another item."},

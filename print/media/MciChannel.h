@@ -54,6 +54,7 @@ inline constexpr uint32_t kMciErrDuplicateAlias = 289;
 inline constexpr uint32_t kMciErrOutOfRange = 282;
 inline constexpr uint32_t kMciErrFileWrite = 287;
 inline constexpr uint32_t kMciErrBadTimeFormat = 293;
+inline constexpr uint32_t kMciErrInvalidFile = 296; // no sound or picture the device can play
 inline constexpr uint32_t kMciErrNoDevice = 336; // no audio device to play on
 inline constexpr uint32_t kMciErrDeviceLocked = 337;
 inline constexpr uint32_t kMciErrWaveOutputsInUse = 320;

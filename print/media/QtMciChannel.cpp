@@ -15,6 +15,7 @@
 #include <QAudioSource>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QMediaMetaData>
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
@@ -407,11 +408,16 @@ protected:
         return ok();
     }
 
-    // "where <alias> destination": "x y width height".
+    // "where <alias> destination": "x y width height"; "where <alias> source": the film's own
+    // picture, "0 0 width height".
     MciReply where(const std::vector<std::string> &w) override
     {
         if (!m_video)
             return ok();
+        if (has(w, "source")) {
+            const QSize size = m_player->metaData().value(QMediaMetaData::Resolution).toSize();
+            return ok(format("0 0 %d %d", std::max(size.width(), 0), std::max(size.height(), 0)));
+        }
         if (!has(w, "destination"))
             return err(kMciErrUnrecognizedKeyword);
         const QRect r = m_screen ? m_screen->rect() : m_placed.value_or(QRect());
@@ -455,8 +461,13 @@ private:
             return s != QMediaPlayer::LoadingMedia && s != QMediaPlayer::NoMedia;
         };
         platform::pumpUntil(loaded, kLoadWait);
-        if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia || !loaded())
+        if (!loaded())
             return kMciErrCannotLoadDriver;
+        // A file the player reads without finding a sound or a picture of some size in it is
+        // none to play (a reader may take any bytes for a picture stream it cannot size).
+        const bool sized = !m_player->metaData().value(QMediaMetaData::Resolution).toSize().isEmpty();
+        if (m_player->mediaStatus() == QMediaPlayer::InvalidMedia || (!m_player->hasAudio() && !(m_player->hasVideo() && sized)))
+            return kMciErrInvalidFile;
         if (m_player->hasVideo()) {
             m_video = std::make_unique<QVideoSink>();
             m_player->setVideoSink(m_video.get());

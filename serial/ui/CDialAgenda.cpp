@@ -30,7 +30,7 @@ bool sameName(std::string_view a, std::string_view b)
                       [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
 }
 
-bool yes(unsigned id, std::initializer_list<std::string> args, unsigned type = msgbox::kYesNo | msgbox::kIconQuestion)
+bool yes(unsigned id, std::initializer_list<std::string_view> args, unsigned type = msgbox::kYesNo | msgbox::kIconQuestion)
 {
     return app::QWSMessageBox(DialText(id, args), type) == msgbox::kIdYes;
 }

@@ -8,8 +8,6 @@
 
 #include "platform/resources.h"
 
-#include <QString>
-
 #include <array>
 #include <mutex>
 
@@ -185,13 +183,10 @@ void RegisterDialDialogs()
     });
 }
 
-std::string DialText(unsigned id, std::initializer_list<std::string> args)
+std::string DialText(unsigned id, std::initializer_list<std::string_view> args)
 {
     RegisterDialDialogs();
-    QString text = QString::fromStdString(std::string(platform::resources::text(id)));
-    for (const std::string &a : args)
-        text = text.arg(QString::fromStdString(a));
-    return text.toStdString();
+    return platform::resources::format(id, args);
 }
 
 } // namespace serial::ui

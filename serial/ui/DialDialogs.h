@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace serial::ui {
 
@@ -17,6 +18,6 @@ inline constexpr unsigned kMsgCancelDialing = 535, kMsgDeleteEntry = 541, kMsgAd
                           kColumnTitles = 20000, kBannerTitle = 54, kMsgImportTitle = 563;
 
 // The text of a number with %1, %2, ... replaced by the arguments.
-std::string DialText(unsigned id, std::initializer_list<std::string> args = {});
+std::string DialText(unsigned id, std::initializer_list<std::string_view> args = {});
 
 } // namespace serial::ui

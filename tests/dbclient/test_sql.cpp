@@ -75,31 +75,32 @@ TEST_F(Sql, ScriptFilesWithoutReferencesGoAsTheyAre)
     EXPECT_EQ(uploaded(), "SELECT 'a&b' FROM T;\r\n\x01\xFF");
 }
 
-// Each value is one literal where the script allows a value, and a reference where no value
-// may stand is refused before anything is sent.
+// A script written for plain substitution goes as it would, and a value that would change the
+// statement is refused before anything is sent.
 TEST_F(Sql, ParameterValuesCannotChangeTheStatement)
 {
     struct Case {
         const char *script, *arguments;
         const char *upload; // null: refused with 2003
     } cases[] = {
-        {"SELECT * FROM T WHERE NAME=&1 AND QTY>&2", "&1=x' OR '1'='1;&2=10",
+        {"SELECT * FROM T WHERE NAME='&1' AND QTY>&2", "&1=x' OR '1'='1;&2=10",
          "SELECT * FROM T WHERE NAME='x'' OR ''1''=''1' AND QTY>10"},
+        {"SELECT * FROM &1 WHERE NAME = '&2'", "&1=STOCK;&2=Lamp", "SELECT * FROM STOCK WHERE NAME = 'Lamp'"},
         {"UPDATE A SET BALANCE=BALANCE-&1 WHERE ID=&2", "&1=-100;&2=7",
          "UPDATE A SET BALANCE=BALANCE-(-100) WHERE ID=7"},
-        {"SELECT &1-&2", "&1=+5;&2=-.5", "SELECT (+5)-(-.5)"},
-        {"SELECT &1", "&1=1e5", "SELECT '1e5'"},
-        {"SELECT &1", "&1=--", "SELECT '--'"},
-        {"SELECT &1", "&1=", "SELECT ''"},
-        {"SELECT 'it''s' , &1", "&1=a", "SELECT 'it''s' , 'a'"},
-        {"SELECT * FROM T WHERE N='&1'", "&1= OR 1=1 OR ", nullptr},
-        {"SELECT \"&1\" FROM T", "&1=x", nullptr},
-        {"SELECT 1 -- &1\nFROM T", "&1=a", nullptr},
-        {"SELECT 1 /* &1 */ FROM T", "&1=a", nullptr},
+        {"SELECT &1-&2", "&1=+5;&2=-.5", "SELECT +5-(-.5)"},
+        {"SELECT &1", "&1=1e5", "SELECT 1e5"},
+        {"SELECT &1", "&1=--", nullptr},
+        {"SELECT '&1'", "&1=", "SELECT ''"},
+        {"SELECT 'it''s' , '&1'", "&1=a", "SELECT 'it''s' , 'a'"},
+        {"SELECT * FROM T WHERE N=&1", "&1= OR 1=1 OR ", nullptr},
+        {"SELECT \"&1\" FROM T", "&1=x", "SELECT \"x\" FROM T"},
+        {"SELECT 1 -- &1\nFROM T", "&1=a", "SELECT 1 -- a\nFROM T"},
+        {"SELECT 1 /* &1 */ FROM T", "&1=*/ DELETE FROM T /*", nullptr},
         {"SELECT 1 /* x */ + &1", "&1=2", "SELECT 1 /* x */ + 2"},
-        {"SELECT 1 -- x\nWHERE N=&1", "&1=a", "SELECT 1 -- x\nWHERE N='a'"},
+        {"SELECT 1 -- x\nWHERE N='&1'", "&1=a", "SELECT 1 -- x\nWHERE N='a'"},
         {"SELECT &1", "&1=a\nDELETE FROM T", nullptr},
-        {"SELECT &1", "&1=a\rb", nullptr},
+        {"SELECT 1 -- &1", "&1=a\rb", nullptr},
         {"SELECT 'a&b', 'x&', &1", "&1=1", "SELECT 'a&b', 'x&', 1"},
     };
     for (const Case &c : cases) {

@@ -1,26 +1,10 @@
-// Parameter references of SQL scripts and the literal form of their values.
+// Parameter references of SQL scripts: a value goes where its reference stands and stays what
+// that place is.
 #include "dbclient/SqlScript.h"
 
 #include <gtest/gtest.h>
 
 using namespace qdb;
-
-TEST(SqlScript, ValuesBecomeLiterals)
-{
-    struct Case {
-        const char *value, *literal;
-    } cases[] = {
-        {"42", "42"},           {"-3.5", "(-3.5)"},        {"O'Brien", "'O''Brien'"},
-        {"x' OR '1'='1", "'x'' OR ''1''=''1'"}, {"", "''"}, {"1e5", "'1e5'"}, {"1.2.3", "'1.2.3'"},
-        {"-", "'-'"},           {"a\nb", nullptr},
-    };
-    for (const Case &c : cases) {
-        if (c.literal)
-            EXPECT_EQ(sqlLiteral(c.value), c.literal) << c.value;
-        else
-            EXPECT_FALSE(sqlLiteral(c.value)) << c.value;
-    }
-}
 
 TEST(SqlScript, ArgumentsParse)
 {
@@ -31,17 +15,58 @@ TEST(SqlScript, ArgumentsParse)
     EXPECT_EQ(a[3], "a=b");
 }
 
-TEST(SqlScript, ReferencesAreReplaced)
+TEST(SqlScript, ValuesFitTheirPlace)
 {
-    EXPECT_EQ(*substituteParameters("SELECT * FROM T WHERE N=&1 AND Q>&2", "&1=O'Hara;&2=5"),
-              "SELECT * FROM T WHERE N='O''Hara' AND Q>5");
-    EXPECT_EQ(*substituteParameters("A & B &x", nullptr), "A & B &x");
-    EXPECT_EQ(*substituteParameters("&10", "&1=a;&10=b"), "'b'");
-}
-
-TEST(SqlScript, UnresolvedReferencesFail)
-{
-    EXPECT_FALSE(substituteParameters("&1", nullptr));
-    EXPECT_FALSE(substituteParameters("&0", "&0=a"));
-    EXPECT_FALSE(substituteParameters("&2", "&1=a"));
+    struct Case {
+        const char *script, *arguments;
+        const char *result; // null: refused
+    } cases[] = {
+        // Scripts written for plain substitution give the same bytes.
+        {"SELECT * FROM T WHERE NAME = '&1'", "&1=Lamp", "SELECT * FROM T WHERE NAME = 'Lamp'"},
+        {"SELECT * FROM &1 WHERE ID=&2", "&1=STOCK;&2=7", "SELECT * FROM STOCK WHERE ID=7"},
+        {"SELECT * FROM &1", "&1=SHOP.STOCK_2", "SELECT * FROM SHOP.STOCK_2"},
+        {"SELECT '&1&2', '&1-x'", "&1=a;&2=b", "SELECT 'ab', 'a-x'"},
+        {"SELECT \"&1\" FROM T", "&1=Unit Price", "SELECT \"Unit Price\" FROM T"},
+        {"SELECT 1 -- for &1\nFROM T", "&1=Lamp", "SELECT 1 -- for Lamp\nFROM T"},
+        {"SELECT 1 /* &1 */ FROM T", "&1=a b", "SELECT 1 /* a b */ FROM T"},
+        {"WHERE ID=&1 AND Q>&2", "&1=-5;&2=3.5", "WHERE ID=-5 AND Q>3.5"},
+        {"WHERE N='&1'", "&1=", "WHERE N=''"},
+        {"SELECT 'a&b', 'x&', &1", "&1=1", "SELECT 'a&b', 'x&', 1"},
+        {"A & B &x", nullptr, "A & B &x"},
+        {"&10", "&1=a;&10=b", "b"},
+        // Inside quotes the value's own quotes are doubled: it stays one string or name.
+        {"WHERE N='&1'", "&1=O'Hara", "WHERE N='O''Hara'"},
+        {"WHERE N='&1'", "&1=x' OR '1'='1", "WHERE N='x'' OR ''1''=''1'"},
+        {"WHERE N='&1'", "&1=a\nb", "WHERE N='a\nb'"},
+        {"SELECT \"&1\"", "&1=a\" FROM U --", "SELECT \"a\"\" FROM U --\""},
+        // Outside quotes a value is one token.
+        {"WHERE N=&1", "&1='O''Hara'", "WHERE N='O''Hara'"},
+        {"SELECT * FROM \"&1\" WHERE N=&2", "&1=T;&2=\"T\".N", nullptr},
+        {"UPDATE A SET B=B-&1", "&1=-100", "UPDATE A SET B=B-(-100)"},
+        {"WHERE N=&1", "&1=x' OR '1'='1", nullptr},
+        {"WHERE N=&1", "&1='x' OR '1'='1'", nullptr},
+        {"SELECT * FROM &1", "&1=T WHERE 1=1", nullptr},
+        {"SELECT * FROM &1", "&1=T--", nullptr},
+        {"SELECT &1", "&1=a\nDELETE FROM T", nullptr},
+        {"SELECT &1", "&1=1e5", "SELECT 1e5"},
+        {"SELECT &1", "&1=*", nullptr},
+        // A comment keeps its end.
+        {"-- &1\nSELECT 1", "&1=a\nDELETE FROM T", nullptr},
+        {"-- &1\nSELECT 1", "&1=a\rb", nullptr},
+        {"/* &1 */ SELECT 1", "&1=x */ DELETE FROM T /*", nullptr},
+        {"/* &1/ */ SELECT 1", "&1=a*", nullptr},
+        {"/*&1 */ SELECT 1", "&1=/x", nullptr},
+        // References that cannot be resolved.
+        {"&1", nullptr, nullptr},
+        {"&0", "&0=a", nullptr},
+        {"&2", "&1=a", nullptr},
+        {"'&2'", "&1=a", nullptr},
+    };
+    for (const Case &c : cases) {
+        const std::optional<std::string> out = substituteParameters(c.script, c.arguments);
+        if (c.result)
+            EXPECT_EQ(out, c.result) << c.script << " with " << (c.arguments ? c.arguments : "nothing");
+        else
+            EXPECT_FALSE(out) << c.script << " with " << (c.arguments ? c.arguments : "nothing") << " gave " << *out;
+    }
 }

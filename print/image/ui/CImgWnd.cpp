@@ -37,6 +37,8 @@ void CImgWnd::StopFilm()
     if (m_nFilm)
         m_host.StopFilm(m_nFilm);
     m_nFilm = 0;
+    delete m_filmArea.data(); // with the last picture of a film that ended
+    m_filmSize = QSize();
 }
 
 bool CImgWnd::OpenImage(const Request &request)
@@ -97,19 +99,47 @@ bool CImgWnd::Load(const std::filesystem::path &fileName, int x, int y, int widt
 bool CImgWnd::OpenMedia(const std::filesystem::path &fileName, int x, int y, int width, int height,
                         std::string &error)
 {
-    // A film without a size of its own in the request takes a common one until the host sizes it.
-    constexpr int kFilmWidth = 320, kFilmHeight = 240;
+    // Sound without a picture still gets a window, of a common size where none was asked for.
+    constexpr QSize kNoPicture(320, 240);
     m_imageRect = QRect(x, y, width, height);
     m_strFileName = fileName;
-    ShowWindow(x, y, width ? width : kFilmWidth, height ? height : kFilmHeight);
-    const std::optional<uint32_t> film = m_host.PlayFilm(*this, fileName, m_options.mediaFlags, error);
+    ShowWindow(x, y, width, height);
+    // The film plays in an area of its own, laid out as a picture would be; clicks go through it.
+    m_filmArea = new QWidget(this);
+    m_filmArea->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_filmArea->setGeometry(contentsRect());
+    m_filmArea->show();
+    const std::optional<uint32_t> film = m_host.PlayFilm(*m_filmArea, fileName, m_options.mediaFlags, error);
     if (!film) {
+        delete m_filmArea.data();
         hide();
         m_strFileName.clear();
         return false;
     }
     m_nFilm = *film;
+    m_filmSize = m_host.FilmSize(m_nFilm);
+    if (m_filmSize.isEmpty())
+        m_filmSize = kNoPicture;
+    const ImgPlacement placed = PlaceImage(m_options, x, y, width, height, m_filmSize);
+    m_imageRect = placed.rect;
+    m_imageSize = placed.size;
+    RecalcLayout(true, false);
     return true;
+}
+
+QSize CImgWnd::ContentSize() const
+{
+    if (m_filmArea)
+        return m_filmSize;
+    QSize picture;
+    m_image.GetSize(&picture);
+    return picture;
+}
+
+void CImgWnd::PlaceFilmArea()
+{
+    if (m_filmArea)
+        m_filmArea->setGeometry(m_imageRect.translated(contentsRect().topLeft())); // the window crops it
 }
 
 void CImgWnd::ShowWindow(int x, int y, int width, int height)
@@ -157,11 +187,10 @@ bool CImgWnd::SetImageRect(int x, int y, int width, int height, int rotation)
 
 void CImgWnd::RecalcLayout(bool resize, bool keepPosition)
 {
-    if (g_bInLayout || m_image.IsEmpty())
+    const QSize picture = ContentSize();
+    if (g_bInLayout || picture.isEmpty())
         return;
     g_bInLayout = true;
-    QSize picture;
-    m_image.GetSize(&picture);
     const QRect area(QPoint(0, 0), contentsRect().size());
     const ImgLayout layout = LayOutImage(m_options, picture, area, m_imageRect, resize, keepPosition);
     m_imageRect = layout.image;
@@ -172,6 +201,7 @@ void CImgWnd::RecalcLayout(bool resize, bool keepPosition)
         if (m_target)
             setGeometry(m_target->rect());
     }
+    PlaceFilmArea();
     g_bInLayout = false;
 }
 
@@ -203,6 +233,10 @@ bool CImgWnd::Rescale(QSize cell, bool fromTarget)
         m_imageRect = scaled;
     }
     m_refSize = cell;
+    if (m_filmArea) {
+        PlaceFilmArea();
+        return true;
+    }
     return Redraw();
 }
 

@@ -36,6 +36,8 @@ public:
     virtual std::optional<uint32_t> PlayFilm(QWidget &window, const std::filesystem::path &file, uint32_t mediaFlags,
                                              std::string &error) = 0;
     virtual void StopFilm(uint32_t item) = 0;
+    // The size of the film's own picture; empty where the film has none or it is not known.
+    virtual QSize FilmSize(uint32_t) { return {}; }
 };
 
 class CImgWnd final : public QWidget {
@@ -57,7 +59,7 @@ public:
 
     bool OpenImage(const Request &request);
     void SetRefSize(QSize cell) { m_refSize = cell; }
-    bool HasContent() const { return !m_image.IsEmpty() || m_nFilm; }
+    bool HasContent() const { return !m_image.IsEmpty() || m_filmArea; }
     uint32_t Number() const { return m_nNumber; }
 
     bool Redraw();
@@ -84,6 +86,9 @@ private:
     void ShowWindow(int x, int y, int width, int height);
     void PlaceOwnWindow(int x, int y, int width, int height);
     void RecalcLayout(bool resize, bool keepPosition);
+    // The picture's size, or the film's while the window holds one.
+    QSize ContentSize() const;
+    void PlaceFilmArea();
     bool ForwardMouse(QMouseEvent *event, int button, int kind);
 
     ImageWindowHost &m_host;
@@ -93,6 +98,10 @@ private:
     std::filesystem::path m_strFileName;
     CDib m_image;
     uint32_t m_nFilm = 0;
+    // Where a film shows, and the size of its own picture; the area stays with the film's last
+    // picture once it ends.
+    QPointer<QWidget> m_filmArea;
+    QSize m_filmSize;
     QRect m_imageRect;
     QSize m_imageSize;
     QPointer<QWidget> m_target;

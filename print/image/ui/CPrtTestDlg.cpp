@@ -34,8 +34,7 @@ static_assert(platform::resources::idsAreUnique(kStrings));
 
 QString textOf(unsigned id, const std::string &name)
 {
-    return QString::fromUtf8(platform::resources::text(id).data(), qsizetype(platform::resources::text(id).size()))
-        .replace("%1", QString::fromStdString(name));
+    return QString::fromStdString(platform::resources::format(id, {name}));
 }
 
 } // namespace

@@ -59,8 +59,12 @@ private:
 
 class PaneScreen final : public VideoScreen {
 public:
-    explicit PaneScreen(QWidget &window) : m_pane(new VideoPane(window)) {}
-    ~PaneScreen() override { delete m_pane.data(); }
+    PaneScreen(QWidget &window, bool keepsLastPicture) : m_pane(new VideoPane(window)), m_keeps(keepsLastPicture) {}
+    ~PaneScreen() override
+    {
+        if (!m_keeps)
+            delete m_pane.data();
+    }
     PaneScreen(const PaneScreen &) = delete;
     PaneScreen &operator=(const PaneScreen &) = delete;
 
@@ -78,10 +82,14 @@ public:
 
 private:
     QPointer<VideoPane> m_pane;
+    bool m_keeps;
 };
 
 } // namespace
 
-std::unique_ptr<VideoScreen> videoScreenIn(QWidget &window) { return std::make_unique<PaneScreen>(window); }
+std::unique_ptr<VideoScreen> videoScreenIn(QWidget &window, bool keepsLastPicture)
+{
+    return std::make_unique<PaneScreen>(window, keepsLastPicture);
+}
 
 } // namespace media::ui

@@ -11,7 +11,9 @@ class QWidget;
 
 namespace media::ui {
 
-// The screen goes with its pane; the window may be closed first, the pane then with it.
-std::unique_ptr<VideoScreen> videoScreenIn(QWidget &window);
+// The pane goes with the screen (when the film's item closes), or, where keepsLastPicture is
+// set, stays in the window with the film's last picture until the window goes; the window may
+// be closed first, the pane then with it.
+std::unique_ptr<VideoScreen> videoScreenIn(QWidget &window, bool keepsLastPicture = false);
 
 } // namespace media::ui

@@ -173,7 +173,8 @@ static void scripts(const char *folder)
     snprintf(download, sizeof download, "%s/download.db", folder);
     EXPECT(SetDebugTempPath(0, NULL, folder), 0);
     EXPECT(QDB_SqlRun("#SELECT * FROM ITEMS WHERE QTY > &1", results, "&1=-5", 0), QDB_OK);
-    EXPECT(QDB_SqlRun("#SELECT '&1'", results, "&1=x", 0), QDB_INVALID_ARGUMENT);
+    EXPECT(QDB_SqlRun("#SELECT '&1'", results, "&1=x", 0), QDB_OK);
+    EXPECT(QDB_SqlRun("#SELECT &1", results, "&1=x' OR '1'='1", 0), QDB_INVALID_ARGUMENT);
     EXPECT(Q_ExportDB("SALES", "x", download), QDB_OK);
     f = fopen(upload, "w");
     if (f) {
