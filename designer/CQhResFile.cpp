@@ -53,6 +53,8 @@ void CQhResFile::LoadFromBytes(std::string_view bytes)
     m_readAs.clear();
     m_inBlock.assign(m_lines.size(), false);
     m_readAsKnown = false;
+    m_keepsText = true;
+    m_readResources = 0;
     cursor = 0;
 }
 

@@ -116,6 +116,8 @@ private:
     void WriteModel(ScriptOut &out);
     // Notes, once the script is read, what the writer gives for each line read into the model.
     void NoteWhatWasRead();
+    // A resource changed, added or removed since the script was read.
+    bool ChangedSinceRead() const;
 
     std::array<std::unique_ptr<CQhRes>, kResourceSlots> m_slots;
     CQhRes *m_current = nullptr;
@@ -130,6 +132,11 @@ private:
     std::unordered_map<int, std::string> m_readAs;
     std::vector<bool> m_inBlock;
     bool m_readAsKnown = false;
+    // Whether a save can keep the script's text: no block of it starts inside another or runs
+    // to the end of the file without its END. Otherwise a changed script is written as the
+    // writer gives it.
+    bool m_keepsText = true;
+    int m_readResources = 0;
     std::vector<ScriptSymbol> m_symbols;
     UndoStack m_undo;
     std::string m_error;

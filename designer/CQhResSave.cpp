@@ -34,12 +34,17 @@ void CQhResFile::NoteWhatWasRead()
         ScriptOut written;
     };
     std::vector<Read> blocks;
+    bool ranOut = false, overlap = false;
+    m_readResources = 0;
     for (const auto &r : m_slots) {
         if (!r)
             continue;
         if (r->kind == ResKind::Dialog) {
             r->NoteStatementsAsRead();
             Read dialog{r->firstLine, r->lastLine, {}}, events{r->firstEventsLine, r->lastEventsLine, {}};
+            // A block whose reading ran out of lines took every line to the end of the file.
+            ranOut = ranOut || r->beginLine < 0 || r->endLine < 0 ||
+                     (r->firstEventsLine >= 0 && (r->eventsBeginLine < 0 || r->eventsEndLine < 0));
             r->WriteDialogFromItems(dialog.written);
             r->WriteEventsFromItems(events.written);
             blocks.push_back(std::move(dialog));
@@ -47,6 +52,7 @@ void CQhResFile::NoteWhatWasRead()
         } else if (r->menu) {
             blocks.push_back({r->menu->firstLine, r->menu->lastLine, {}});
         }
+        ++m_readResources;
     }
     std::stable_sort(blocks.begin(), blocks.end(), [](const Read &a, const Read &b) { return a.first < b.first; });
     int covered = -1;
@@ -55,8 +61,10 @@ void CQhResFile::NoteWhatWasRead()
             continue;
         for (int i = b.first; i <= b.last; ++i)
             m_inBlock[size_t(i)] = true;
-        if (b.first <= covered)
+        if (b.first <= covered) {
+            overlap = true;
             continue;
+        }
         covered = b.last;
         for (const auto &line : b.written)
             if (line.source >= b.first && line.source <= b.last)
@@ -68,7 +76,22 @@ void CQhResFile::NoteWhatWasRead()
             m_readAs[s.line] = DefineLine(s);
             m_inBlock[size_t(s.line)] = true;
         }
+    // Lines of such blocks have more than one meaning: kept beside the writer's lines they
+    // could come to read as something else.
+    m_keepsText = !ranOut && !overlap;
     m_readAsKnown = true;
+}
+
+bool CQhResFile::ChangedSinceRead() const
+{
+    int read = 0;
+    bool changed = false;
+    for (const auto &r : m_slots)
+        if (r) {
+            changed = changed || r->writesFromItems() || (r->editor && r->editor->modified);
+            ++read;
+        }
+    return changed || read != m_readResources;
 }
 
 namespace {
@@ -153,14 +176,8 @@ public:
 private:
     void tagged(const Piece &p, size_t from)
     {
-        // Lines after the last one read go after the block's last line (the END of a block
-        // that ran out of lines).
-        size_t tail = from;
-        for (size_t i = from; i < p.lines.size(); ++i)
-            if (p.lines[i].source >= p.first && p.lines[i].source <= p.last)
-                tail = i + 1;
         int pos = p.first;
-        for (size_t i = from; i < tail; ++i) {
+        for (size_t i = from; i < p.lines.size(); ++i) {
             const OutLine &line = p.lines[i];
             if (line.source < pos || line.source > p.last) {
                 fresh(line.text);
@@ -183,8 +200,6 @@ private:
         for (int k = pos; k <= p.last; ++k)
             if (!owned(k))
                 original(k);
-        for (size_t i = tail; i < p.lines.size(); ++i)
-            fresh(p.lines[i].text);
     }
 
     // A menu's items carry no lines of their own: its read lines and the written ones are
@@ -232,6 +247,8 @@ private:
 
 std::string CQhResFile::Serialize()
 {
+    if (m_readAsKnown && !m_keepsText)
+        return ChangedSinceRead() ? ModelText() : m_text;
     std::vector<Piece> pieces;
     for (const auto &r : m_slots)
         if (r && r->kind == ResKind::Dialog) {
@@ -266,9 +283,15 @@ std::string CQhResFile::Serialize()
     // A block read inside another (as the reading found them) is written with that one, and
     // so is a DEFINE inside a block.
     std::vector<Piece *> read;
+    // The lines of every block of the file as it is now: any other line read in a block was a
+    // block's that is gone.
+    std::vector<bool> present(size_t(n), false);
     for (auto &p : pieces)
-        if (p.first >= 0)
+        if (p.first >= 0) {
             read.push_back(&p);
+            for (int i = p.first; i <= p.last && i < n; ++i)
+                present[size_t(i)] = true;
+        }
     std::stable_sort(read.begin(), read.end(), [](const Piece *a, const Piece *b) { return a->first < b->first; });
     std::vector<int> startsAt(size_t(n), -1);
     int covered = -1;
@@ -342,8 +365,8 @@ std::string CQhResFile::Serialize()
             merger.piece(p);
             k = p.last + 1;
         } else {
-            if (!m_inBlock[size_t(k)])
-                merger.original(k); // a line no reader took
+            if (!m_inBlock[size_t(k)] || present[size_t(k)])
+                merger.original(k); // a line no reader took, or one of a block read inside another
             ++k;
         }
     }

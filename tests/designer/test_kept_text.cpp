@@ -90,8 +90,6 @@ TEST(KeptText, UntouchedAndRewrittenSavesGiveTheScriptsOwnBytes)
         {"CR LF lines", withCrLf(kOrders, true)},
         {"blank lines at the end", kOrders + "\n\n   \n"},
         {"a line still continued at the end", kOrders + "PUSHBUTTON \"x\",\n"},
-        // The events block's first line stands among the dialog's header statements.
-        {"blocks that overlap", "D DIALOG 0, 0, 10, 10\nD EVENTS\nBEGIN\n  LTEXT \"a\", a, 1, 1, 1, 1\nEND\n"},
     };
     for (const auto &c : cases) {
         auto file = parse(c.text);
@@ -104,6 +102,32 @@ TEST(KeptText, UntouchedAndRewrittenSavesGiveTheScriptsOwnBytes)
                 r.editor->modified = true;
         });
         EXPECT_EQ(file->Serialize(), c.text) << c.what << ": every dialog written from its form";
+    }
+}
+
+TEST(KeptText, BlocksThatOverlapOrRunOutAreWrittenAsTheWriterGivesThemOnceChanged)
+{
+    // Their lines read as two things at once: kept beside new lines, they could come to read
+    // as something else.
+    const struct {
+        const char *what, *text, *written;
+    } cases[] = {
+        {"an events block starting among the header statements",
+         "D DIALOG 0, 0, 10, 10\nD EVENTS\nBEGIN\n  LTEXT \"a\", a, 1, 1, 1, 1\nEND\n",
+         "\r\nD DIALOG 0, 0, 10, 10\r\nBEGIN\r\n\tLTEXT \"a\", a, 1, 1, 1, 1\r\nEND\r\nD EVENTS\r\nBEGIN\r\nEND"},
+        {"an events block from inside a dialog to past its end",
+         "D DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", a, 1, 1, 1, 1\n  D EVENTS\nEND\nnote\nBEGIN\n"
+         "  a, wEVENT_Click, OnA;\nEND\n",
+         "\r\nD DIALOG 0, 0, 10, 10\r\nBEGIN\r\n\tLTEXT \"a\", a, 1, 1, 1, 1\r\n  D EVENTS\r\nEND\r\n"
+         "D EVENTS\r\nBEGIN\r\n\ta, wEVENT_Click, OnA;\r\nEND"},
+        {"a dialog without END", "D DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", a, 1, 1, 1, 1\n",
+         "\r\nD DIALOG 0, 0, 10, 10\r\nBEGIN\r\n\tLTEXT \"a\", a, 1, 1, 1, 1\r\nEND"},
+    };
+    for (const auto &c : cases) {
+        auto file = parse(c.text);
+        EXPECT_EQ(file->Serialize(), c.text) << c.what << ": untouched";
+        file->ForEachRes([](CQhRes &r) { r.MarkChanged(); });
+        EXPECT_EQ(file->Serialize(), c.written) << c.what;
     }
 }
 

@@ -1,9 +1,9 @@
 // Fuzz entry of the designer core: the first byte chooses the target. Even: the bytes are a
 // resource script, read as the designer reads it and run against creators that do nothing;
-// saved untouched it gives its own bytes, saved with every resource written from its model it
-// reads back as the same model, and what the writer alone gives settles: from the second
-// writing on, every one gives the same text. (The first may differ: a control line without a
-// name, for one, takes its next word as the name, and the writer writes that.)
+// saved untouched it gives its own bytes; saved with every resource written from its model, and
+// written so by the writer alone, it settles: from the second save on, every save gives the same
+// text. (The first may differ: a control line without a name, for one, takes its next word as
+// the name, and the writer writes that.)
 // Odd: the bytes are "DIALOG" clipboard data. Built with libFuzzer under clang, and replayed by
 // the g++ tests.
 #include <cstddef>
@@ -60,9 +60,11 @@ std::unique_ptr<CQhResFile> read(const std::string &text)
     return file;
 }
 
-std::string rewritten(const std::string &text)
+// Saved, or written by the writer alone, with every resource written from its model.
+std::string rewritten(const std::string &text, bool alone)
 {
-    return read(text)->ModelText();
+    auto file = read(text);
+    return alone ? file->ModelText() : file->Serialize();
 }
 
 } // namespace
@@ -96,12 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     });
     if (file.Serialize() != text)
         std::abort();
-    auto written = read(text);
-    const std::string saved = written->Serialize();
-    if (read(saved)->ModelText() != written->ModelText())
-        std::abort();
-    std::string settled = rewritten(rewritten(text));
-    if (rewritten(settled) != settled)
-        std::abort();
+    for (const bool alone : {false, true}) {
+        const std::string settled = rewritten(rewritten(text, alone), alone);
+        if (rewritten(settled, alone) != settled)
+            std::abort();
+    }
     return 0;
 }
