@@ -50,8 +50,9 @@ void openEveryDialog(CQhResFile &file)
 {
     const FixedMetrics metrics;
     file.ForEachRes([&](CQhRes &r) {
-        if (r.kind == ResKind::Dialog)
+        if (r.kind == ResKind::Dialog) {
             ASSERT_TRUE(r.BuildEditorForm(metrics, {&file, nullptr})) << r.name;
+        }
     });
 }
 
