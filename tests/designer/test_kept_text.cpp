@@ -192,15 +192,9 @@ TEST(KeptText, LinesTheDesignerDoesNotShowStayInTheirPlace)
     controls.push_back(label);
     file->GetRes(0)->editor->modified = true;
     const std::string saved = file->Serialize();
-    const std::string expected =
-        "    LTEXT \"Name:\", lblName, 8, 8, 60, 16\n"
-        "    CONTROL \"\", Tree_5, \"SysTreeView32\", TVS_HASLINES | WS_BORDER, 8, 30, 120, 100\n"
-        "\n"
-        "    PUSHBUTTON \"OK\", btnOk,\n"
-        "               200, 160, 80, 24, \"Saves the order\"\n"
-        "    CONTROL \"x\", Odd_6, \"SomeClass\", WS_CHILD, 140, 30, 50, 20\n"
-        "    // the name is checked by the host\n"
-        "\tLTEXT \"Name:\", lblNew, ";
+    // The script's lines from the label to the text box's, then the new label.
+    const size_t from = kOrders.find("    LTEXT"), to = kOrders.find("    EDITTEXT");
+    const std::string expected = kOrders.substr(from, to - from) + "\tLTEXT \"Name:\", lblNew, ";
     const size_t at = saved.find(expected);
     ASSERT_NE(at, std::string::npos) << saved;
     EXPECT_EQ(saved.find('\n', at + expected.size()), saved.find("\nEND\n", at)) << saved;
