@@ -21,6 +21,7 @@ inline constexpr size_t kEventSlots = 15;
 struct EventSlot {
     uint32_t code = 0; // 0: the slot is free
     std::string handler;
+    bool operator==(const EventSlot &) const = default;
 };
 
 // Caption alignment of labels, kept in the flags.
@@ -46,9 +47,13 @@ public:
     uint32_t colour1 = 0xFCFCFC, colour2 = 0xFCFCFC;
     int32_t iconIndex = -1;
     std::array<EventSlot, kEventSlots> events;
+    // The logical lines of the script it was read from, its control line and its events line;
+    // -1 for an item made in the designer.
+    int line = -1, eventsLine = -1;
 
     // Puts an event into the first free slot; false when all are in use.
     bool addEvent(uint32_t code, std::string handler);
+    bool operator==(const CQhDlg &) const = default;
 };
 
 } // namespace designer

@@ -2,6 +2,7 @@
 // its record; its reader and writer, and what a host program's form does with it at run time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "designer/FormEditState.h"
 #include "designer/ListItem.h"
 #include "designer/LocalCreators.h"
+#include "designer/ScriptText.h"
 #include "designer/UndoStack.h"
 
 namespace designer {
@@ -59,9 +61,18 @@ public:
     std::optional<MenuRecord> ParseMenu(MenuKind kind, std::optional<std::string_view> name);
     void ParseEvents();
 
-    void WriteDialog(std::string &out) const;
-    void WriteEvents(std::string &out) const;
-    void WriteMenu(std::string &out) const;
+    // A dialog nobody changed gives its read lines; a changed one is written from its items.
+    void WriteDialog(ScriptOut &out) const;
+    void WriteEvents(ScriptOut &out) const;
+    void WriteMenu(ScriptOut &out) const;
+    // What the items give, whether changed or not: what a save compares the read lines with.
+    void WriteDialogFromItems(ScriptOut &out) const;
+    void WriteEventsFromItems(ScriptOut &out) const;
+    // Written from its items rather than copied.
+    bool writesFromItems() const { return m_writeFromItems; }
+    // Notes what the writer gives for the statements the script lacks (the default STYLE, an
+    // empty CAPTION): a save adds none of them while it still says the same.
+    void NoteStatementsAsRead();
 
     // Renames a record of the opened form: empty names, names another item has and names that
     // are no identifiers of the host's languages are refused. The form's name is the
@@ -109,7 +120,18 @@ public:
     int32_t fontSize;
     std::optional<std::string> faceName; // present when the script has a FONT statement
     bool cellMode;
-    int firstLine = 0, lastLine = 0, firstEventsLine = -1, lastEventsLine = -1;
+    // The logical lines the dialog and its events block were read from; -1 for a new one.
+    int firstLine = -1, lastLine = -1, firstEventsLine = -1, lastEventsLine = -1;
+    // The BEGIN and END lines of both blocks and the header statements' lines (by
+    // HeaderStatement), -1 where the script has none.
+    int beginLine = -1, endLine = -1, eventsBeginLine = -1, eventsEndLine = -1;
+    enum HeaderStatement { kStyleLine, kCaptionLine, kBannerLine, kFontLine, kMenuLine, kContextMenuLine,
+                           kHeaderStatements };
+    std::array<int, kHeaderStatements> statementLines{-1, -1, -1, -1, -1, -1};
+    // Lines of the dialog's body that are no control the designer shows (a control of a
+    // class it does not know, a tree, a statement of another tool): a save writes them back
+    // as they were, in their place among the controls.
+    std::vector<int> keptLines;
     CQhDlg banner;
     bool bannerPresent = false;
     std::optional<MenuRecord> menu; // a menu resource's record
@@ -120,11 +142,13 @@ public:
     UndoStack undo;
 
 private:
-    void ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form);
-    void ReadGroupBox(OperandReader &in, CQhDlg &form);
-    bool ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form);
+    void ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form, int line);
+    void ReadGroupBox(OperandReader &in, CQhDlg &form, int line);
+    bool ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form, int line);
     bool ParseMenuItem(MenuTokenizer &tokens, ListItem &item) const;
-    void WriteControl(std::string &out, const CQhDlg &item) const;
+    void WriteControl(ScriptOut &out, const CQhDlg &item) const;
+    // The header statements with the lines they were read from, in the writer's order.
+    ScriptOut HeaderStatements() const;
     void MakeEditingContext(const IdContext &ids);
     ControlRec RecordFromItem(int code, const Rect &rect, const CQhDlg &item, int32_t id) const;
 
@@ -134,6 +158,7 @@ private:
 
     ChangeFlag m_modified;
     bool m_writeFromItems = false;
+    std::vector<std::string> m_absentAsRead;
     // The latest change that an undo list accounts for, and whether one that none does came
     // since the save.
     uint64_t m_stampAtUndo = 0;

@@ -44,7 +44,17 @@ bool CQhResFile::Load()
 
 void CQhResFile::LoadFromBytes(std::string_view bytes)
 {
-    m_lines = splitLogicalLines(bytes);
+    m_text = std::string(bytes);
+    m_spans.clear();
+    m_lines = splitLogicalLines(bytes, &m_spans);
+    // New lines end as the script's own do.
+    const size_t lf = bytes.find('\n');
+    m_eol = lf != std::string_view::npos && (lf == 0 || bytes[lf - 1] != '\r') ? "\n" : "\r\n";
+    m_readAs.clear();
+    m_inBlock.assign(m_lines.size(), false);
+    m_readAsKnown = false;
+    m_keepsText = true;
+    m_readResources = 0;
     cursor = 0;
 }
 
@@ -104,46 +114,34 @@ void CQhResFile::ParseForEditing()
     LoadDialogs();
     LoadMenus();
     ParseEventsAll();
-    ReportLinesOutsideBlocks();
+    ReportIfNoScript();
+    NoteWhatWasRead();
 }
 
-// The writer gives back the dialogs, events, symbols and menus it read; every other line
-// (a comment, an #include, a statement of another tool) would be gone after a save.
-void CQhResFile::ReportLinesOutsideBlocks()
+// A file where no line is a dialog, an events block, a menu or a DEFINE line is no form
+// resource script (the lines of one that is stay as they are when it is saved).
+void CQhResFile::ReportIfNoScript()
 {
-    std::vector<bool> kept(m_lines.size(), false);
-    auto keep = [&](int first, int last) {
-        for (int i = first; i >= 0 && i <= last && size_t(i) < kept.size(); ++i)
-            kept[size_t(i)] = true;
+    std::vector<bool> read(m_lines.size(), false);
+    auto mark = [&](int first, int last) {
+        for (int i = first; i >= 0 && i <= last && size_t(i) < read.size(); ++i)
+            read[size_t(i)] = true;
     };
     for (const auto &r : m_slots) {
         if (!r)
             continue;
         if (r->kind == ResKind::Dialog) {
-            keep(r->firstLine, r->lastLine);
-            keep(r->firstEventsLine, r->lastEventsLine);
+            mark(r->firstLine, r->lastLine);
+            mark(r->firstEventsLine, r->lastEventsLine);
         } else if (r->menu) {
-            keep(r->menu->firstLine, r->menu->lastLine);
+            mark(r->menu->firstLine, r->menu->lastLine);
         }
     }
     for (size_t i = 0; i < m_lines.size(); ++i)
         if (equalsNoCase(OperandReader(m_lines[i]).word(), "DEFINE"))
-            kept[i] = true;
-    const size_t lost = size_t(std::count(kept.begin(), kept.end(), false));
-    if (lost == 0)
-        return;
-    if (lost == kept.size()) {
+            read[i] = true;
+    if (!m_lines.empty() && std::none_of(read.begin(), read.end(), [](bool b) { return b; }))
         ReportProblem("it holds no dialog, menu or DEFINE line: it is not a form resource script");
-        return;
-    }
-    std::string first = m_lines[size_t(std::find(kept.begin(), kept.end(), false) - kept.begin())];
-    if (first.size() > 60)
-        first = first.substr(0, 57) + "...";
-    for (char &c : first) // the message shows it: no control characters
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
-    ReportProblem(std::to_string(lost) + (lost == 1 ? " line" : " lines") + ", the first " + scriptQuoted(first) +
-                  ", outside its dialogs, menus and DEFINE lines");
 }
 
 CQhRes *CQhResFile::GetRes(int slot) const
@@ -239,7 +237,7 @@ const char *CQhResFile::FindSymbolName(int32_t value) const
     return nullptr;
 }
 
-int CQhResFile::ParseDefine(std::string_view rest)
+int CQhResFile::ParseDefine(std::string_view rest, int line)
 {
     MenuTokenizer tokens(rest, m_symbols);
     Token t = tokens.next();
@@ -251,53 +249,57 @@ int CQhResFile::ParseDefine(std::string_view rest)
     std::string name = tokens.text();
     if (tokens.next() != Token::Number)
         return 8;
-    m_symbols.push_back({name, int32_t(tokens.value())});
+    m_symbols.push_back({name, int32_t(tokens.value()), line});
     return 0;
 }
 
-void CQhResFile::WriteDefines(std::string &out)
+void CQhResFile::AddMenuSymbols()
 {
     for (const auto &r : m_slots)
         if (r && r->menu)
             for (const auto &item : r->menu->items)
                 if (!item.idName.empty())
                     AddSymbol(item.id, item.idName);
-    if (m_symbols.empty())
-        return;
-    out += "\n\n";
-    for (const auto &s : m_symbols) {
-        char line[400];
-        // The menu tokenizer knows no sign: a negative value goes out as hexadecimal.
-        if (s.value < 0)
-            std::snprintf(line, sizeof line, "\nDEFINE  %-32s0x%08" PRIX32, s.name.c_str(), uint32_t(s.value));
-        else
-            std::snprintf(line, sizeof line, "\nDEFINE  %-32s%" PRId32, s.name.c_str(), s.value);
-        out += line;
-    }
 }
 
-std::string CQhResFile::Serialize()
+void CQhResFile::WriteDefines(ScriptOut &out)
 {
-    std::string text;
+    AddMenuSymbols();
+    if (m_symbols.empty())
+        return;
+    out.push_back({""});
+    out.push_back({""});
+    for (const auto &s : m_symbols)
+        out.push_back({DefineLine(s), s.line});
+}
+
+void CQhResFile::WriteModel(ScriptOut &out)
+{
     for (const auto &r : m_slots)
         if (r && r->kind == ResKind::Dialog) {
             if (r->editor && r->editor->modified)
                 r->WriteFormToItems();
-            r->WriteDialog(text);
-            r->WriteEvents(text);
+            r->WriteDialog(out);
+            r->WriteEvents(out);
         }
-    WriteDefines(text);
+    WriteDefines(out);
     for (const auto &r : m_slots)
         if (r && r->kind == ResKind::Menu)
-            r->WriteMenu(text);
+            r->WriteMenu(out);
+}
+
+std::string CQhResFile::ModelText()
+{
+    ScriptOut lines;
+    WriteModel(lines);
     // On disk every line ends with CR LF.
     std::string bytes;
-    bytes.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            bytes += '\r';
-        bytes += c;
-    }
+    for (const auto &line : lines)
+        for (char c : "\n" + line.text) {
+            if (c == '\n')
+                bytes += '\r';
+            bytes += c;
+        }
     return bytes;
 }
 

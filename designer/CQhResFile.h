@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "designer/CQhRes.h"
 #include "designer/MenuTokenizer.h"
+#include "designer/ScriptText.h"
 #include "designer/UndoStack.h"
 
 namespace designer {
@@ -21,6 +23,9 @@ inline constexpr int kResourceSlots = 20;
 // A script larger than this is refused rather than read into memory.
 inline constexpr size_t kMaxScriptBytes = 32u << 20;
 inline constexpr size_t kMaxProblems = 100;
+
+// A symbol as the writer writes it: "DEFINE  NAME<to column 40>VALUE".
+std::string DefineLine(const ScriptSymbol &symbol);
 
 class CQhResFile {
 public:
@@ -54,13 +59,18 @@ public:
     bool AddSymbol(int32_t value, std::string_view name);
     const char *FindSymbolName(int32_t value) const;
     const std::vector<ScriptSymbol> &symbols() const { return m_symbols; }
-    // 0 success, 7 bad name, 8 bad value.
-    int ParseDefine(std::string_view rest);
+    // 0 success, 7 bad name, 8 bad value; line: the logical line it stands on.
+    int ParseDefine(std::string_view rest, int line = -1);
 
     // Writes the script through a temporary file that replaces the old one only when every
     // byte reached the disk; the modified flags are cleared only then.
     bool Save(const std::string &path);
+    // The bytes a save writes: the script as it was read, where the model gives what it gave
+    // when it was read, and the writer's lines for what changed. Lines the readers did not
+    // take (comments, statements of other tools, controls the designer does not show) stay.
     std::string Serialize();
+    // What the writer alone gives for the model: every piece starting with a line feed.
+    std::string ModelText();
 
     // Changed since the last save: by a change that no undo list holds, or by the commands
     // of an undo list that stands away from its save point.
@@ -100,13 +110,33 @@ public:
 private:
     int FirstFreeSlot() const;
     int StoreParsed(ResKind kind, std::optional<std::string_view> name);
-    void ReportLinesOutsideBlocks();
-    void WriteDefines(std::string &out);
+    void ReportIfNoScript();
+    void AddMenuSymbols();
+    void WriteDefines(ScriptOut &out);
+    void WriteModel(ScriptOut &out);
+    // Notes, once the script is read, what the writer gives for each line read into the model.
+    void NoteWhatWasRead();
+    // A resource changed, added or removed since the script was read.
+    bool ChangedSinceRead() const;
 
     std::array<std::unique_ptr<CQhRes>, kResourceSlots> m_slots;
     CQhRes *m_current = nullptr;
     std::string m_path, m_mode;
     std::vector<std::string> m_lines;
+    // The bytes read, where each logical line lies in them, and their line end.
+    std::string m_text;
+    std::vector<LineSpan> m_spans;
+    std::string m_eol = "\r\n";
+    // For each line read into the model, what the writer gave for it then; and the lines of
+    // every block read (a line of a block no longer in the file is not written).
+    std::unordered_map<int, std::string> m_readAs;
+    std::vector<bool> m_inBlock;
+    bool m_readAsKnown = false;
+    // Whether a save can keep the script's text: no block of it starts inside another or runs
+    // to the end of the file without its END. Otherwise a changed script is written as the
+    // writer gives it.
+    bool m_keepsText = true;
+    int m_readResources = 0;
     std::vector<ScriptSymbol> m_symbols;
     UndoStack m_undo;
     std::string m_error;

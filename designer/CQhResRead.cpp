@@ -55,8 +55,14 @@ int16_t atLeastOne(int16_t v) { return v < 1 ? int16_t(1) : v; }
 
 } // namespace
 
-void CQhRes::ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form)
+void CQhRes::ReadHeaderStatement(const std::string &keyword, OperandReader &in, CQhDlg &form, int line)
 {
+    static constexpr std::pair<std::string_view, HeaderStatement> kStatements[] = {
+        {"STYLE", kStyleLine}, {"CAPTION", kCaptionLine}, {"BANNER", kBannerLine},
+        {"FONT", kFontLine}, {"HMENU", kMenuLine}, {"CONTEXTMENU", kContextMenuLine}};
+    for (const auto &[word, statement] : kStatements)
+        if (keyword == word)
+            statementLines[statement] = line;
     if (keyword == "CAPTION") {
         form.caption = in.quotedText();
     } else if (keyword == "STYLE") {
@@ -95,9 +101,10 @@ void CQhRes::ReadHeaderStatement(const std::string &keyword, OperandReader &in, 
     }
 }
 
-void CQhRes::ReadGroupBox(OperandReader &in, CQhDlg &form)
+void CQhRes::ReadGroupBox(OperandReader &in, CQhDlg &form, int line)
 {
     CQhDlg *item = NewItem();
+    item->line = line;
     item->kind = kKindGroupBox;
     item->parent = &form;
     item->caption = in.quotedText();
@@ -112,10 +119,11 @@ void CQhRes::ReadGroupBox(OperandReader &in, CQhDlg &form)
     }
 }
 
-bool CQhRes::ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form)
+bool CQhRes::ReadControl(const std::string &keyword, OperandReader &in, CQhDlg &form, int line)
 {
     auto make = [&](uint16_t itemKind) {
         CQhDlg *item = NewItem();
+        item->line = line;
         item->kind = itemKind;
         item->parent = &form;
         return item;
@@ -274,6 +282,7 @@ bool CQhRes::ParseDialog(std::optional<std::string_view> wanted)
     }
     CQhDlg *form = NewItem();
     form->kind = kKindForm;
+    form->line = int(i);
     {
         OperandReader in(lines[i]);
         form->name = in.word();
@@ -288,8 +297,10 @@ bool CQhRes::ParseDialog(std::optional<std::string_view> wanted)
         std::string keyword = upper(in.word());
         if (keyword == "BEGIN")
             break;
-        ReadHeaderStatement(keyword, in, *form);
+        ReadHeaderStatement(keyword, in, *form, int(i));
     }
+    if (i < lines.size())
+        beginLine = int(i);
     size_t body = i + 1;
     // Group boxes first, then the other controls, as the remote GUI draws frames beneath.
     for (i = body; i < lines.size(); ++i) {
@@ -298,18 +309,18 @@ bool CQhRes::ParseDialog(std::optional<std::string_view> wanted)
         if (keyword == "END")
             break;
         if (keyword == "GROUPBOX")
-            ReadGroupBox(in, *form);
+            ReadGroupBox(in, *form, int(i));
     }
     for (i = body; i < lines.size(); ++i) {
         OperandReader in(lines[i]);
         std::string keyword = upper(in.word());
         if (keyword == "END")
             break;
-        if (keyword != "GROUPBOX")
-            ReadControl(keyword, in, *form);
+        if (keyword != "GROUPBOX" && !ReadControl(keyword, in, *form, int(i)))
+            keptLines.push_back(int(i));
     }
     if (i < lines.size()) {
-        lastLine = int(i);
+        lastLine = endLine = int(i);
         m_file.cursor = int(i);
     } else {
         // The body ran out before its END: the block reaches to the end of the file, so a
@@ -335,11 +346,13 @@ void CQhRes::ParseEvents()
     firstEventsLine = int(i);
     for (++i; i < lines.size() && headOf(lines[i]).first != "BEGIN"; ++i) {
     }
+    if (i < lines.size())
+        eventsBeginLine = int(i);
     for (++i; i < lines.size(); ++i) {
         OperandReader in(lines[i]);
         std::string itemName = in.word();
         if (upper(itemName) == "END") {
-            lastEventsLine = int(i);
+            lastEventsLine = eventsEndLine = int(i);
             return;
         }
         CQhDlg *item = nullptr;
@@ -350,6 +363,7 @@ void CQhRes::ParseEvents()
             }
         if (!item)
             continue;
+        item->eventsLine = int(i);
         std::string_view rest = in.restAfterSeparators();
         while (!rest.empty()) {
             size_t semi = rest.find(';');
@@ -432,7 +446,7 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
                 return notFound();
             --depth;
         } else if (t == Token::Define) {
-            if (int result = m_file.ParseDefine(tokens.rest()); result != 0) {
+            if (int result = m_file.ParseDefine(tokens.rest(), int(i)); result != 0) {
                 m_file.ReportProblem("line " + std::to_string(i + 1) + ": DEFINE with a bad " +
                                      (result == 7 ? "name" : "value") + " ends the search for menus");
                 return notFound();
@@ -484,7 +498,7 @@ std::optional<MenuRecord> CQhRes::ParseMenu(MenuKind menuKind, std::optional<std
             record.items.push_back(std::move(item));
             expectBegin = t == Token::Popup;
         } else if (t == Token::Define) {
-            m_file.ParseDefine(tokens.rest());
+            m_file.ParseDefine(tokens.rest(), int(i));
             return failed(i, "a DEFINE");
         } else {
             return failed(i, "an unknown statement");

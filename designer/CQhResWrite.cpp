@@ -1,6 +1,7 @@
 // The writer of dialog, events and menu blocks. A dialog nobody changed is copied from the
 // lines read for it; a changed one is written from its items, with everything the reader
 // reads, so that a save and a load give back the same model.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -37,14 +38,33 @@ std::string tooltipPart(const CQhDlg &d)
     return d.tooltip.empty() ? std::string() : ", " + scriptQuoted(d.tooltip);
 }
 
+// Puts lines read from the script in the script's order; a line of its own keeps its place
+// after the line before it. keys run at twice the line numbers, from `start`.
+void inSourceOrder(ScriptOut &lines, int start)
+{
+    std::vector<std::pair<int, size_t>> keys;
+    int key = start;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        key = lines[i].source >= 0 ? 2 * lines[i].source : key + 1;
+        keys.push_back({key, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    ScriptOut sorted;
+    for (const auto &k : keys)
+        sorted.push_back(std::move(lines[k.second]));
+    lines = std::move(sorted);
+}
+
 // A number the menu tokenizer reads back: it knows no sign, so a negative value is written
 // as the unsigned number of the same 32 bits.
 std::string menuNumber(int32_t v) { return std::to_string(uint32_t(v)); }
 
 } // namespace
 
-void CQhRes::WriteControl(std::string &out, const CQhDlg &d) const
+void CQhRes::WriteControl(ScriptOut &lines, const CQhDlg &d) const
 {
+    std::string out;
     switch (d.kind) {
     case kKindPushButton:
     case kKindCheckBox:
@@ -124,71 +144,121 @@ void CQhRes::WriteControl(std::string &out, const CQhDlg &d) const
     default:
         break;
     }
+    if (!out.empty())
+        lines.push_back({out.substr(1), d.line});
 }
 
-void CQhRes::WriteDialog(std::string &out) const
+void CQhRes::WriteDialog(ScriptOut &out) const
 {
-    const auto &lines = m_file.lines();
-    if (!m_writeFromItems) {
-        for (int i = firstLine; i <= lastLine && i >= 0 && size_t(i) < lines.size(); ++i)
-            out += "\n" + lines[size_t(i)];
+    if (m_writeFromItems) {
+        WriteDialogFromItems(out);
         return;
     }
+    const auto &lines = m_file.lines();
+    for (int i = firstLine; i <= lastLine && i >= 0 && size_t(i) < lines.size(); ++i)
+        out.push_back({lines[size_t(i)], i, true});
+}
+
+ScriptOut CQhRes::HeaderStatements() const
+{
     const CQhDlg *form = Form();
+    ScriptOut statements;
     if (!form)
-        return;
-    out += "\n" + form->name + " DIALOG " + rect(*form);
-    out += "\nSTYLE ds_modalframe | ws_popup";
+        return statements;
+    auto statement = [&](HeaderStatement which, std::string text) {
+        statements.push_back({std::move(text), statementLines[which]});
+    };
+    std::string style = "STYLE ds_modalframe | ws_popup";
     if (cellMode)
-        out += " | qh_usecell";
+        style += " | qh_usecell";
     if (form->flags & kWsMaximize)
-        out += " | WS_MAXIMIZE";
+        style += " | WS_MAXIMIZE";
     if (form->flags & kWsMinimize)
-        out += " | WS_MINIMIZE";
+        style += " | WS_MINIMIZE";
     if (form->flags & kDsCenter)
-        out += " | DS_CENTER";
-    out += "\nCAPTION " + scriptQuoted(form->caption);
+        style += " | DS_CENTER";
+    statement(kStyleLine, style);
+    statement(kCaptionLine, "CAPTION " + scriptQuoted(form->caption));
     if (bannerPresent) {
         char colours[40];
         std::snprintf(colours, sizeof colours, "%08" PRIx32 ", %08" PRIx32 " ", banner.colour1,
                       banner.colour2);
-        out += "\nBANNER " + scriptQuoted(banner.caption) + "," + scriptQuoted(banner.status) + ", " +
-               banner.name + ", " + colours + ", " + banner.bannerIcon + ", " +
-               scriptQuoted(banner.bannerPicture);
+        std::string line = "BANNER " + scriptQuoted(banner.caption) + "," + scriptQuoted(banner.status) + ", " +
+                           banner.name + ", " + colours + ", " + banner.bannerIcon + ", " +
+                           scriptQuoted(banner.bannerPicture);
         // Without flags the line would end in a comma, which joins the next line to it.
         if (std::string flags = joinFlags(kBannerFlags, banner.flags); !flags.empty())
-            out += " , " + flags;
+            line += " , " + flags;
+        statement(kBannerLine, line);
     }
     if (faceName)
-        out += "\nFONT " + num(fontSize) + " " + scriptQuoted(*faceName);
+        statement(kFontLine, "FONT " + num(fontSize) + " " + scriptQuoted(*faceName));
     if (!form->menuName.empty())
-        out += "\nHMENU " + scriptQuoted(form->menuName);
+        statement(kMenuLine, "HMENU " + scriptQuoted(form->menuName));
     if (!form->contextMenuName.empty())
-        out += "\nCONTEXTMENU " + scriptQuoted(form->contextMenuName);
-    out += "\nBEGIN";
-    // Group boxes first, as the reader takes them, so that a saved form reads back in the
-    // order it was written.
-    for (const bool boxes : {true, false})
-        for (size_t i = 1; i < m_items.size(); ++i)
-            if ((m_items[i]->kind == kKindGroupBox) == boxes)
-                WriteControl(out, *m_items[i]);
-    out += "\nEND";
+        statement(kContextMenuLine, "CONTEXTMENU " + scriptQuoted(form->contextMenuName));
+    return statements;
 }
 
-void CQhRes::WriteEvents(std::string &out) const
+void CQhRes::NoteStatementsAsRead()
 {
-    const auto &lines = m_file.lines();
-    if (!m_writeFromItems) {
-        if (firstEventsLine < 0)
-            return;
-        for (int i = firstEventsLine; i <= lastEventsLine && size_t(i) < lines.size(); ++i)
-            out += "\n" + lines[size_t(i)];
-        return;
-    }
+    m_absentAsRead.clear();
+    for (const auto &line : HeaderStatements())
+        if (line.source < 0)
+            m_absentAsRead.push_back(line.text);
+}
+
+void CQhRes::WriteDialogFromItems(ScriptOut &out) const
+{
     const CQhDlg *form = Form();
     if (!form)
         return;
-    out += "\n" + form->name + " EVENTS\nBEGIN";
+    out.push_back({form->name + " DIALOG " + rect(*form), firstLine});
+    ScriptOut statements;
+    for (auto &line : HeaderStatements())
+        if (line.source >= 0 || firstLine < 0 ||
+            std::find(m_absentAsRead.begin(), m_absentAsRead.end(), line.text) == m_absentAsRead.end())
+            statements.push_back(std::move(line));
+    inSourceOrder(statements, 2 * firstLine);
+    out.insert(out.end(), statements.begin(), statements.end());
+    out.push_back({"BEGIN", beginLine});
+    // The controls read from the script, and the lines of its body that are no control, in
+    // the script's order; new controls after them, group boxes first as the reader takes them.
+    ScriptOut body;
+    for (size_t i = 1; i < m_items.size(); ++i)
+        if (m_items[i]->line >= 0)
+            WriteControl(body, *m_items[i]);
+    for (int k : keptLines)
+        body.push_back({m_file.lines()[size_t(k)], k, true});
+    std::stable_sort(body.begin(), body.end(),
+                     [](const OutLine &a, const OutLine &b) { return a.source < b.source; });
+    for (const bool boxes : {true, false})
+        for (size_t i = 1; i < m_items.size(); ++i)
+            if (m_items[i]->line < 0 && (m_items[i]->kind == kKindGroupBox) == boxes)
+                WriteControl(body, *m_items[i]);
+    out.insert(out.end(), body.begin(), body.end());
+    out.push_back({"END", endLine});
+}
+
+void CQhRes::WriteEvents(ScriptOut &out) const
+{
+    if (m_writeFromItems) {
+        WriteEventsFromItems(out);
+        return;
+    }
+    const auto &lines = m_file.lines();
+    if (firstEventsLine < 0)
+        return;
+    for (int i = firstEventsLine; i <= lastEventsLine && size_t(i) < lines.size(); ++i)
+        out.push_back({lines[size_t(i)], i, true});
+}
+
+void CQhRes::WriteEventsFromItems(ScriptOut &out) const
+{
+    const CQhDlg *form = Form();
+    if (!form)
+        return;
+    ScriptOut entries;
     for (const auto &item : m_items) {
         std::string line;
         for (const auto &slot : item->events) {
@@ -197,9 +267,16 @@ void CQhRes::WriteEvents(std::string &out) const
                 line.append(" ").append(event).append(", ").append(slot.handler).append(";");
         }
         if (!line.empty())
-            out += "\n\t" + item->name + "," + line;
+            entries.push_back({"\t" + item->name + "," + line, item->eventsLine});
     }
-    out += "\nEND";
+    // A form without handlers gets no block, unless the script had one.
+    if (entries.empty() && firstEventsLine < 0)
+        return;
+    inSourceOrder(entries, 2 * std::max(eventsBeginLine, 0));
+    out.push_back({form->name + " EVENTS", firstEventsLine});
+    out.push_back({"BEGIN", eventsBeginLine});
+    out.insert(out.end(), entries.begin(), entries.end());
+    out.push_back({"END", eventsEndLine});
 }
 
 namespace {
@@ -246,31 +323,33 @@ std::string menuItemTail(const ListItem &item, bool popup)
     return out;
 }
 
-void writeMenuItems(std::string &out, const std::vector<ListItem> &items, size_t &i, int level)
+void writeMenuItems(ScriptOut &out, const std::vector<ListItem> &items, size_t &i, int level)
 {
     while (i < items.size() && items[i].level >= level) {
         const ListItem &item = items[i++];
         std::string indent(size_t(std::max(item.level, 0)) + 1, '\t');
         if (i < items.size() && items[i].level > item.level) {
-            out += "\n" + indent + "POPUP " + scriptQuoted(item.text) + menuItemTail(item, true);
-            out += "\n" + indent + "BEGIN";
+            out.push_back({indent + "POPUP " + scriptQuoted(item.text) + menuItemTail(item, true)});
+            out.push_back({indent + "BEGIN"});
             writeMenuItems(out, items, i, items[i].level);
-            out += "\n" + indent + "END";
+            out.push_back({indent + "END"});
         } else if (item.flags == kMenuSeparator) {
-            out += "\n" + indent + "MENUITEM SEPARATOR";
+            out.push_back({indent + "MENUITEM SEPARATOR"});
         } else {
-            out += "\n" + indent + "MENUITEM " + scriptQuoted(item.text) + menuItemTail(item, false);
+            out.push_back({indent + "MENUITEM " + scriptQuoted(item.text) + menuItemTail(item, false)});
         }
     }
 }
 
 } // namespace
 
-void CQhRes::WriteMenu(std::string &out) const
+void CQhRes::WriteMenu(ScriptOut &out) const
 {
     if (!menu)
         return;
-    out += "\n\nMENU " + scriptQuoted(menu->name) + "\nBEGIN";
+    out.push_back({""});
+    out.push_back({"MENU " + scriptQuoted(menu->name)});
+    out.push_back({"BEGIN"});
     size_t i = 0;
     while (i < menu->items.size()) {
         size_t before = i;
@@ -278,7 +357,7 @@ void CQhRes::WriteMenu(std::string &out) const
         if (i == before)
             ++i; // an item above the menu's own level cannot be written
     }
-    out += "\nEND";
+    out.push_back({"END"});
 }
 
 } // namespace designer

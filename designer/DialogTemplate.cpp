@@ -45,10 +45,95 @@ void writeEvents(LeWriter &w, const std::vector<TemplateEvent> &events)
     }
 }
 
-void writeExtra(LeWriter &w, uint32_t type, const ExtraData &extra)
+constexpr uint32_t kAdditionsMark = 0x31584851; // "QHX1"
+
+void writeItem(LeWriter &w, const std::optional<CQhDlg> &item)
 {
-    w.u32(uint32_t(ExtraSize(type, extra)));
+    w.u8(item ? 1 : 0);
+    if (!item)
+        return;
+    const CQhDlg &d = *item;
+    w.u16(d.kind);
+    for (int16_t v : {d.x, d.y, d.width, d.height})
+        w.u16(uint16_t(v));
+    w.u32(uint32_t(d.value));
+    w.u32(d.flags);
+    w.u32(d.colour1);
+    w.u32(d.colour2);
+    w.u32(uint32_t(d.iconIndex));
+    for (const std::string *text : {&d.name, &d.caption, &d.status, &d.tooltip, &d.picture, &d.bannerIcon,
+                                    &d.bannerPicture, &d.menuName, &d.contextMenuName})
+        WriteZeroText(w, *text);
+}
+
+bool readItem(LeReader &in, std::optional<CQhDlg> &item)
+{
+    if (in.u8() == 0)
+        return in.ok();
+    CQhDlg d;
+    d.kind = in.u16();
+    for (int16_t *v : {&d.x, &d.y, &d.width, &d.height})
+        *v = in.i16();
+    d.value = in.i32();
+    d.flags = in.u32();
+    d.colour1 = in.u32();
+    d.colour2 = in.u32();
+    d.iconIndex = in.i32();
+    for (std::string *text : {&d.name, &d.caption, &d.status, &d.tooltip, &d.picture, &d.bannerIcon,
+                              &d.bannerPicture, &d.menuName, &d.contextMenuName})
+        if (!in.ok() || !ReadZeroText(in, *text))
+            return false;
+    item = std::move(d);
+    return in.ok();
+}
+
+std::vector<uint8_t> additionsBytes(const ItemAdditions &a)
+{
+    std::vector<uint8_t> out;
+    if (a == ItemAdditions{})
+        return out;
+    LeWriter w(out);
+    w.u32(kAdditionsMark);
+    writeItem(w, a.origin);
+    for (int16_t v : {a.openedLeft, a.openedTop, a.openedRight, a.openedBottom})
+        w.u16(uint16_t(v));
+    w.u32(a.kindFlags);
+    w.u32(a.buttonFlags);
+    w.u32(uint32_t(a.iconIndex));
+    WriteZeroText(w, a.contextMenu);
+    w.u32(uint32_t(a.fontHeight));
+    w.u8(a.cellMode ? 1 : 0);
+    writeItem(w, a.banner);
+    return out;
+}
+
+// Additions that do not read whole are left out: the layout's own data stands without them.
+ItemAdditions readAdditions(std::span<const uint8_t> data)
+{
+    LeReader in(data);
+    ItemAdditions a;
+    if (data.size() < 4 || in.u32() != kAdditionsMark || !readItem(in, a.origin))
+        return {};
+    for (int16_t *v : {&a.openedLeft, &a.openedTop, &a.openedRight, &a.openedBottom})
+        *v = in.i16();
+    a.kindFlags = in.u32();
+    a.buttonFlags = in.u32();
+    a.iconIndex = in.i32();
+    if (!in.ok() || !ReadZeroText(in, a.contextMenu))
+        return {};
+    a.fontHeight = in.i32();
+    a.cellMode = in.u8() != 0;
+    if (!in.ok() || !readItem(in, a.banner))
+        return {};
+    return a;
+}
+
+void writeExtra(LeWriter &w, uint32_t type, const ExtraData &extra, const ItemAdditions &additions)
+{
+    const std::vector<uint8_t> tail = additionsBytes(additions);
+    w.u32(uint32_t(ExtraSize(type, extra) + tail.size()));
     WriteExtra(type, extra, w);
+    w.bytes(tail);
 }
 
 // Reads fields of one block; the first fault is kept with the offset it happened at.
@@ -104,7 +189,7 @@ public:
         }
         return list;
     }
-    void extra(uint32_t type, ExtraData &out)
+    void extra(uint32_t type, ExtraData &out, ItemAdditions &additions)
     {
         uint32_t size = m_in.u32();
         if (!m_in.ok() || size > m_in.remaining()) {
@@ -112,8 +197,16 @@ public:
             return;
         }
         std::string error;
-        if (!ReadExtra(type, m_in.bytes(size), out, error))
+        const std::span<const uint8_t> data = m_in.bytes(size);
+        if (!ReadExtra(type, data, out, error)) {
             fail(error);
+            return;
+        }
+        if (const size_t own = ExtraSize(type, out); own < data.size())
+            additions = readAdditions(data.subspan(own));
+        // The layout gives a button no icon: the additions do.
+        out.buttonFlags = additions.buttonFlags;
+        out.iconIndex = additions.iconIndex;
     }
     void align()
     {
@@ -225,7 +318,7 @@ std::vector<uint8_t> BuildTemplate(const DialogTemplate &t)
     WriteZeroText(w, t.caption);
     WriteZeroText(w, t.name);
     WriteZeroText(w, t.secondName);
-    writeExtra(w, kTypeForm, t.extra);
+    writeExtra(w, kTypeForm, t.extra, t.formAdditions);
     if (t.style & kDsSetFont) {
         w.u16(t.fontSize);
         WriteZeroText(w, t.faceName);
@@ -245,7 +338,7 @@ std::vector<uint8_t> BuildTemplate(const DialogTemplate &t)
         WriteZeroText(w, c.name);
         WriteZeroText(w, c.secondName);
         writeEvents(w, c.events);
-        writeExtra(w, c.type, c.extra);
+        writeExtra(w, c.type, c.extra, c.additions);
         w.u16(0); // no creation data
         align(out);
     }
@@ -295,7 +388,7 @@ std::optional<DialogTemplate> ReadTemplate(std::span<const uint8_t> block, std::
     t.caption = reader.text("the caption");
     t.name = reader.text("the form's name");
     t.secondName = reader.text("the form's second name");
-    reader.extra(kTypeForm, t.extra);
+    reader.extra(kTypeForm, t.extra, t.formAdditions);
     if (t.style & kDsSetFont) {
         t.fontSize = d.u16();
         t.faceName = reader.text("the font face name");
@@ -318,7 +411,7 @@ std::optional<DialogTemplate> ReadTemplate(std::span<const uint8_t> block, std::
         c.events = reader.events();
         std::optional<uint32_t> controlType = TypeFromClass(cls, c.style);
         c.type = controlType.value_or(kTypeLabel);
-        reader.extra(c.type, c.extra);
+        reader.extra(c.type, c.extra, c.additions);
         uint16_t creation = d.u16();
         if (reader.ok() && creation != 0)
             reader.fail("creation data of " + std::to_string(creation) + " bytes");

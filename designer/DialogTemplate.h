@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "designer/CQhDlg.h"
 #include "designer/ExtraData.h"
 
 namespace designer {
@@ -32,6 +33,24 @@ struct TemplateEvent {
     bool operator==(const TemplateEvent &) const = default;
 };
 
+// What the designer keeps of an item beyond the layout: the script item it was read from
+// with the rectangle it opened at (so that a save writes the script's own numbers and words),
+// its flag word and context menu, and a push button's icon; for the form, its font height
+// with its sign, its cell mode and its banner. It travels after the item's extra data, within
+// the size the layout gives that data, where a reader of the layout alone does not look; an
+// item with nothing of it carries none.
+struct ItemAdditions {
+    std::optional<CQhDlg> origin; // without events and parent: the template has the events
+    int16_t openedLeft = 0, openedTop = 0, openedRight = 0, openedBottom = 0;
+    uint32_t kindFlags = 0, buttonFlags = 0;
+    int32_t iconIndex = -1;
+    std::string contextMenu;
+    int32_t fontHeight = 0;
+    bool cellMode = false;
+    std::optional<CQhDlg> banner;
+    bool operator==(const ItemAdditions &) const = default;
+};
+
 struct TemplateControl {
     uint32_t type = kTypeLabel; // the designer's control type; gives the class and the extra data
     uint32_t style = 0, exStyle = 0;
@@ -41,6 +60,7 @@ struct TemplateControl {
     std::string name, secondName;
     std::vector<TemplateEvent> events;
     ExtraData extra;
+    ItemAdditions additions;
     bool operator==(const TemplateControl &) const = default;
 };
 
@@ -60,6 +80,7 @@ struct DialogTemplate {
     NameOrOrdinal menu = NameOrOrdinal::Text(""), windowClass = NameOrOrdinal::Text("");
     std::string caption, name, secondName;
     ExtraData extra;
+    ItemAdditions formAdditions;
     uint16_t fontSize = 0; // with DS_SETFONT only
     std::string faceName;
     std::vector<TemplateEvent> events;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "designer/CQhRes.h"
+
 namespace designer {
 
 namespace {
@@ -16,6 +18,52 @@ std::vector<TemplateEvent> eventsOf(const ControlRec &r)
         if (slot.code != 0)
             out.push_back({slot.code, slot.handler});
     return out;
+}
+
+// What the record keeps of the script and the layout has no field for.
+ItemAdditions additionsOf(const ControlRec &c)
+{
+    ItemAdditions a;
+    if (c.origin) {
+        a.origin = *c.origin;
+        // What belongs to the script it was read from stays there.
+        a.origin->events = {};
+        a.origin->parent = nullptr;
+        a.origin->window = 0;
+        a.origin->line = a.origin->eventsLine = -1;
+        a.openedLeft = int16_t(c.openedRect.left);
+        a.openedTop = int16_t(c.openedRect.top);
+        a.openedRight = int16_t(c.openedRect.right);
+        a.openedBottom = int16_t(c.openedRect.bottom);
+    }
+    a.kindFlags = c.kindFlags;
+    a.buttonFlags = c.extra.buttonFlags;
+    a.iconIndex = c.extra.iconIndex;
+    a.contextMenu = c.contextMenu;
+    return a;
+}
+
+// A record takes back from a template what it carries.
+void takeItem(ControlRec &r, uint32_t style, uint32_t exStyle, const NameOrOrdinal &text, const std::string &name,
+              const std::string &secondName, const std::vector<TemplateEvent> &events, const ExtraData &extra,
+              const ItemAdditions &a)
+{
+    r.style = style;
+    r.exStyle = exStyle;
+    r.text = text.isOrdinal ? std::string() : text.text;
+    if (!name.empty())
+        r.name = name;
+    r.secondName = secondName;
+    r.events = {};
+    for (size_t i = 0; i < events.size() && i < r.events.size(); ++i)
+        r.events[i] = {events[i].code, events[i].handler};
+    r.extra = extra;
+    r.kindFlags = a.kindFlags;
+    r.contextMenu = a.contextMenu;
+    if (a.origin) {
+        r.origin = a.origin;
+        r.openedRect = {a.openedLeft, a.openedTop, a.openedRight, a.openedBottom};
+    }
 }
 
 TemplateControl controlOf(const ControlRec &c)
@@ -34,6 +82,7 @@ TemplateControl controlOf(const ControlRec &c)
     t.secondName = c.secondName;
     t.events = eventsOf(c);
     t.extra = c.extra;
+    t.additions = additionsOf(c);
     return t;
 }
 
@@ -44,7 +93,7 @@ bool isDefaultPush(uint32_t type, uint32_t style)
 
 } // namespace
 
-DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly)
+DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly, const CQhRes *dialog)
 {
     const ControlRec &form = state.form.form;
     selectedOnly = selectedOnly && !form.selected();
@@ -71,6 +120,13 @@ DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly)
         t.faceName = state.faceName;
     }
     t.events = eventsOf(form);
+    t.formAdditions = additionsOf(form);
+    t.formAdditions.fontHeight = state.fontHeight;
+    if (dialog) {
+        t.formAdditions.cellMode = dialog->cellMode;
+        if (dialog->bannerPresent)
+            t.formAdditions.banner = dialog->banner;
+    }
     for (const ControlRec &c : state.form.controls)
         if (!selectedOnly || c.selected())
             t.controls.push_back(controlOf(c));
@@ -93,6 +149,47 @@ std::vector<PasteCommand::Item> PasteItemsFromTemplate(const DialogTemplate &t, 
         items.push_back(std::move(item));
     }
     return items;
+}
+
+void FormFromTemplate(CQhRes &res, const DialogTemplate &t, const FormFontMetrics &metrics, const IdContext &ids,
+                      bool cellMode)
+{
+    const ItemAdditions &fa = t.formAdditions;
+    const bool told = !(fa == ItemAdditions{});
+    res.NewDialog(metrics, ids, told ? fa.cellMode : cellMode);
+    FormEditState &state = *res.editor;
+    state.memoryFlags = t.memoryFlags;
+    state.language = t.language;
+    state.version = t.version;
+    state.characteristics = t.characteristics;
+    state.menuName = t.menu.isOrdinal ? std::string() : t.menu.text;
+    state.className = t.windowClass.isOrdinal ? std::string() : t.windowClass.text;
+    // A template of a compiled resource file gives the font's size in points; the form's
+    // font height is in pixels of a 96 dpi screen.
+    if (t.style & kDsSetFont)
+        SetFormFont(state, metrics, t.faceName,
+                    fa.fontHeight != 0 || t.fontSize == 0 ? fa.fontHeight : -((int32_t(t.fontSize) * 96 + 36) / 72));
+    ControlRec &form = state.form.form;
+    takeItem(form, t.style, t.exStyle, NameOrOrdinal::Text(t.caption), {}, t.secondName, t.events, t.extra, fa);
+    form.rect = {t.x, t.y, t.x + t.width, t.y + t.height};
+    if (fa.banner) {
+        res.banner = *fa.banner;
+        res.bannerPresent = true;
+    }
+    state.form.controls.clear();
+    for (const TemplateControl &c : t.controls) {
+        ControlRec &r = AddNewControl(state, ids, int(c.type), {c.x, c.y, c.x + c.width, c.y + c.height});
+        takeItem(r, c.style, c.exStyle, c.text, c.name, c.secondName, c.events, c.extra, c.additions);
+        const auto &controls = state.form.controls;
+        if (std::none_of(controls.begin(), controls.end() - 1, [&](const ControlRec &o) { return o.id == c.id; }))
+            r.id = c.id;
+    }
+    // The form's name is the resource's: kept unless another dialog of the file has it.
+    if (!t.name.empty())
+        res.RenameRecord(form, t.name);
+    state.form.DeselectAll();
+    state.form.Select(form);
+    state.modified = state.layoutChanged = true;
 }
 
 Rect UnionOfItems(const std::vector<PasteCommand::Item> &items)

@@ -10,9 +10,19 @@
 
 namespace designer {
 
+class CQhRes;
+
 // The template of the whole form, or with selectedOnly and the form not selected, of the
-// selected controls (the dialog's width is then -1).
-DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly);
+// selected controls (the dialog's width is then -1). With the form's dialog, the template
+// carries its cell mode and banner too.
+DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly, const CQhRes *dialog = nullptr);
+
+// Makes a new dialog resource the template's whole form: the form's name when no other dialog
+// of the file has it, its header values, menu, class, font, cell mode (cellMode when the
+// template does not say) and banner, and each control with its id (unless another has it),
+// names, text, styles, handlers, extra data, icon and what its script line said.
+void FormFromTemplate(CQhRes &res, const DialogTemplate &t, const FormFontMetrics &metrics, const IdContext &ids,
+                      bool cellMode);
 
 // The controls of a template as the items a paste makes in a form: a default push button
 // becomes an ordinary one when the form has one already; a text given as a number is dropped.

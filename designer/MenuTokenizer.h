@@ -12,6 +12,7 @@ namespace designer {
 struct ScriptSymbol {
     std::string name;
     int32_t value;
+    int line = -1; // the DEFINE line it was read from, -1 when a menu item added it
 };
 
 enum class Token {

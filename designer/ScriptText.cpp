@@ -36,11 +36,17 @@ void appendBounded(std::string &line, std::string_view text)
 
 std::vector<std::string> splitLogicalLines(std::string_view bytes)
 {
+    return splitLogicalLines(bytes, nullptr);
+}
+
+std::vector<std::string> splitLogicalLines(std::string_view bytes, std::vector<LineSpan> *spans)
+{
     std::vector<std::string> lines;
     std::string pending;
     bool continuing = false;
-    size_t pos = 0;
+    size_t pos = 0, begin = 0;
     while (pos < bytes.size()) {
+        const size_t start = pos;
         size_t end = bytes.find('\n', pos);
         std::string_view physical = bytes.substr(pos, end == std::string_view::npos ? end : end - pos);
         pos = end == std::string_view::npos ? bytes.size() : end + 1;
@@ -49,10 +55,12 @@ std::vector<std::string> splitLogicalLines(std::string_view bytes)
         size_t last = lastNonSpace(physical);
         if (last == 0)
             continue; // a blank line neither starts nor ends a logical line
-        if (continuing)
+        if (continuing) {
             appendBounded(pending, trimLeft(physical));
-        else
+        } else {
             appendBounded(pending, physical);
+            begin = start;
+        }
         char tail = physical[last - 1];
         if (tail == '|' || tail == ',') {
             // The white space after the continuation mark becomes exactly one blank.
@@ -61,6 +69,8 @@ std::vector<std::string> splitLogicalLines(std::string_view bytes)
             continuing = true;
         } else {
             lines.push_back(std::move(pending));
+            if (spans)
+                spans->push_back({begin, pos});
             pending.clear();
             continuing = false;
         }

@@ -17,7 +17,25 @@ inline constexpr size_t kMaxLogicalLine = 16383;
 // the end of the file is dropped. CR LF and LF both end a physical line.
 std::vector<std::string> splitLogicalLines(std::string_view bytes);
 
+// Where a logical line lies in the bytes: from the start of its first physical line to the end
+// of its last one's line end. The blank lines before it lie between the previous one's end and
+// its begin.
+struct LineSpan {
+    size_t begin = 0, end = 0;
+};
+std::vector<std::string> splitLogicalLines(std::string_view bytes, std::vector<LineSpan> *spans);
+
 bool isScriptSpace(char c);
+
+// One line a writer gives, with the logical line of the read script it stands for (-1: a line
+// of its own); a verbatim line is that read line itself. A save keeps the bytes of the read
+// line wherever the writer gives what it gave for it when the script was read.
+struct OutLine {
+    std::string text;
+    int source = -1;
+    bool verbatim = false;
+};
+using ScriptOut = std::vector<OutLine>;
 
 // A text inside double quotes: a quote in the text is doubled, as resource compilers do, so a
 // caption holding '"' reads back whole.

@@ -267,7 +267,7 @@ void CFrameDlg::CopySelection()
     if (!res)
         return;
     const FormEditState &state = *res->editor;
-    const std::vector<uint8_t> block = BuildTemplate(TemplateFromForm(state, true));
+    const std::vector<uint8_t> block = BuildTemplate(TemplateFromForm(state, true, res));
     auto *mime = new QMimeData;
     mime->setData(kTemplateFormat, QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())));
     // The whole form goes with its picture; the handles are drawn above the form's window,
@@ -300,26 +300,8 @@ void CFrameDlg::PasteWholeForm(const DialogTemplate &t)
     CQhRes *res = m_resFile ? m_resFile->NewDialogRes(m_cellMode) : nullptr;
     if (!res)
         return;
-    res->NewDialog(m_metrics, ids(), m_cellMode);
-    FormEditState &state = *res->editor;
-    ControlRec &form = state.form.form;
-    form.style = t.style;
-    form.exStyle = t.exStyle;
-    form.text = t.caption;
-    form.extra = t.extra;
-    form.rect.right = form.rect.left + t.width;
-    form.rect.bottom = form.rect.top + t.height;
-    for (size_t i = 0; i < t.events.size() && i < form.events.size(); ++i)
-        form.events[i] = {t.events[i].code, t.events[i].handler};
-    for (const PasteCommand::Item &item : PasteItemsFromTemplate(t, state.form)) {
-        ControlRec &c = AddNewControl(state, ids(), item.type, item.rect);
-        c.text = item.text;
-        c.style = item.style;
-        c.exStyle = item.exStyle;
-    }
-    state.form.DeselectAll();
-    state.form.Select(form);
-    state.modified = state.layoutChanged = true;
+    // The pasted form is the copied one, as a new dialog of the file.
+    FormFromTemplate(*res, t, m_metrics, ids(), m_cellMode);
     m_resourceView->AddDialogItem(res);
     OpenResource(res);
     UpdateTitle(false);

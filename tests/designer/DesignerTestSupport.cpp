@@ -72,7 +72,7 @@ std::unique_ptr<designer::CQhResFile> parse(const std::string &text)
 std::string rewrite(designer::CQhResFile &file)
 {
     file.ForEachRes([](designer::CQhRes &r) { r.MarkChanged(); });
-    return file.Serialize();
+    return file.ModelText();
 }
 
 } // namespace designer_test

@@ -43,7 +43,7 @@ struct FixedMetrics : designer::FormFontMetrics {
 
 // Loads script text and parses everything, as opening it in the designer does.
 std::unique_ptr<designer::CQhResFile> parse(const std::string &text);
-// Saves in memory with every resource written from its parsed model.
+// What the writer alone gives with every resource written from its parsed model.
 std::string rewrite(designer::CQhResFile &file);
 
 } // namespace designer_test

@@ -93,7 +93,8 @@ TEST(ResourceScript, ADialogWhoseBodyRunsOutIsKeptWhole)
     auto file = parse(text);
     ASSERT_TRUE(file->GetRes(0));
     EXPECT_EQ(file->GetRes(0)->ItemCount(), 2u);
-    EXPECT_EQ(file->Serialize(), crlf("\nD DIALOG 0,0,1,1\nBEGIN\n\tLTEXT \"a\", l, 1, 1, 1, 1"));
+    EXPECT_EQ(file->ModelText(), crlf("\nD DIALOG 0,0,1,1\nBEGIN\n\tLTEXT \"a\", l, 1, 1, 1, 1"));
+    EXPECT_EQ(file->Serialize(), text);
 }
 
 TEST(ResourceScript, EventsReader)
@@ -130,14 +131,17 @@ TEST(ResourceScript, MenuReaderEdges)
     for (const auto &c : cases) {
         auto file = parse(std::string("MENU \"M\"\n") + c.body + "\n");
         EXPECT_EQ(file->GetRes(0) != nullptr, c.ok) << c.body;
-        EXPECT_EQ(file->problems().empty(), c.ok) << c.body; // what a save would lose is told
+        EXPECT_EQ(file->problems().empty(), c.ok) << c.body; // a menu the designer cannot edit is told
+        // and a save keeps its lines as they are.
+        EXPECT_EQ(file->Serialize(), std::string("MENU \"M\"\n") + c.body + "\n") << c.body;
     }
-    auto badDefine = parse("DEFINE END 1\nMENU \"M\"\nBEGIN\nEND\n");
+    const std::string badDefineText = "DEFINE END 1\nMENU \"M\"\nBEGIN\nEND\n";
+    auto badDefine = parse(badDefineText);
     EXPECT_EQ(badDefine->GetRes(0), nullptr);
-    // The DEFINE that ends the search, and the menu's lines that no reader took.
-    ASSERT_EQ(badDefine->problems().size(), 2u);
+    // The DEFINE that ends the search; the menu's lines, which no reader took, stay in a save.
+    ASSERT_EQ(badDefine->problems().size(), 1u);
     EXPECT_NE(badDefine->problems()[0].find("line 1"), std::string::npos) << badDefine->problems()[0];
-    EXPECT_NE(badDefine->problems()[1].find("3 lines, the first \"MENU"), std::string::npos) << badDefine->problems()[1];
+    EXPECT_EQ(badDefine->Serialize(), badDefineText);
     auto file = parse("DEFINE open 100\nDEFINE OPEN 200\nMENU \"m\"\nBEGIN\n"
                       "MENUITEM \"o\", open, CTRL+O\nMENUITEM SEPARATOR, CHECKED\nEND\n");
     const auto &items = file->GetRes(0)->menu->items;
@@ -266,14 +270,18 @@ TEST(ResourceScript, SlotsKeepTheFileOrder)
     auto three = parse(dialogText("A", "") + dialogText("B", "") + dialogText("C", "") +
                        "MENU \"m1\"\nBEGIN\nEND\nMENU \"m2\"\nBEGIN\nEND\n");
     std::string saved = three->Serialize();
-    EXPECT_LT(saved.find("\nA DIALOG"), saved.find("\nB DIALOG"));
+    EXPECT_EQ(saved.find("A DIALOG"), 0u);
+    EXPECT_LT(saved.find("A DIALOG"), saved.find("\nB DIALOG"));
     EXPECT_LT(saved.find("\nB DIALOG"), saved.find("\nC DIALOG"));
     EXPECT_LT(saved.find("\nC DIALOG"), saved.find("MENU \"m1\""));
     EXPECT_LT(saved.find("MENU \"m1\""), saved.find("MENU \"m2\""));
-    // Unchanged dialogs are copied; lines between blocks are gone.
-    auto copied = parse("// note\n" + dialogText("A", "\tLTEXT \"x\",  l, 1,1,1,1\n"));
-    EXPECT_EQ(copied->Serialize(), crlf("\nA DIALOG 0, 0, 100, 50\nSTYLE DS_MODALFRAME\nBEGIN\n"
+    // Unchanged dialogs are copied; lines between blocks are no part of the model, and a save
+    // keeps them.
+    const std::string note = "// note\n" + dialogText("A", "\tLTEXT \"x\",  l, 1,1,1,1\n");
+    auto copied = parse(note);
+    EXPECT_EQ(copied->ModelText(), crlf("\nA DIALOG 0, 0, 100, 50\nSTYLE DS_MODALFRAME\nBEGIN\n"
                                         "\tLTEXT \"x\",  l, 1,1,1,1\nEND"));
+    EXPECT_EQ(copied->Serialize(), note);
 }
 
 TEST(ResourceScript, NamedSearches)

@@ -120,7 +120,7 @@ TEST(SavedForms, FormtoolCheckComparesTheBytesOfAResave)
         // As the designer writes them, an image without a name among them.
         {"\n\tLTEXT \"Label\", Label_2, 10, 10, 30, 12\n\tICON Image_9, , 474, 92, 40, 40"
          "\n\tIMAGE Image_10, 10, 30, 40, 40,\"pic.bmp\"", 0},
-        // Read alike, written otherwise: a resave changes the file.
+        // Read alike, written otherwise: rewritten from its items, the line changes.
         {"\n\tLTEXT \"Label\",Label_2,10,10,30,12", 1},
     };
     for (const auto &c : cases) {
@@ -148,14 +148,16 @@ TEST(SavedForms, WhatASaveWouldLoseIsToldWhenTheFileIsRead)
         {dialog + "MENU \"m\"\nBEGIN\n// kept with the menu\nMENUITEM \"a\", 1\nEND\nDEFINE X 5\n", ""},
         {noise, "not a form resource script"},
         {"This is a README.\nIt explains things.\n", "not a form resource script"},
-        {"#include <forms.h>\n" + dialog, "1 line, the first \"#include <forms.h>\""},
-        {"// forms of the order entry\n" + dialog + "// the end\n", "2 lines, the first \"// forms of the order entry\""},
-        {dialog + "D EVENTS\nBEGIN\nEND\nOther EVENTS\nBEGIN\nEND\n", "3 lines, the first \"Other EVENTS\""},
+        // Lines no reader takes are no loss: a save keeps them where they are.
+        {"#include <forms.h>\n" + dialog, ""},
+        {"// forms of the order entry\n" + dialog + "// the end\n", ""},
+        {dialog + "D EVENTS\nBEGIN\nEND\nOther EVENTS\nBEGIN\nEND\n", ""},
     };
     for (const auto &c : cases) {
         auto file = parse(c.text);
         if (c.told.empty()) {
             EXPECT_TRUE(file->problems().empty()) << c.text << "\n" << file->problems().front();
+            EXPECT_EQ(file->Serialize(), c.text);
             continue;
         }
         ASSERT_EQ(file->problems().size(), 1u) << c.text;
@@ -243,6 +245,6 @@ TEST(SavedForms, ButtonsReadFromAFileShowTheirAlignment)
         EXPECT_EQ(shown, c.alignment) << c.options;
         // Written back unchanged.
         res.editor->modified = true;
-        EXPECT_NE(file->Serialize().find(std::string(",\"\"") + c.options + "\r\n"), std::string::npos) << c.options;
+        EXPECT_NE(file->ModelText().find(std::string(",\"\"") + c.options + "\r\n"), std::string::npos) << c.options;
     }
 }

@@ -1,12 +1,15 @@
 // formtool COMMAND SCRIPT: works on a form resource script as the designer reads it.
 //
-//   dump SCRIPT               prints every resource, item, event, menu item and symbol
+//   dump SCRIPT               prints every resource, item, event, menu item and symbol, and
+//                             the lines of dialogs that no item was read from
 //   resave SCRIPT [OUT]       loads and saves the script (to OUT, default SCRIPT itself);
 //                             refused when a part of it cannot be read, as it would be lost
 //        --rewrite            writes every dialog from its parsed items instead of copying it
-//   check SCRIPT              loads the script and saves it in memory: copied, rewritten from
-//                             what was read, and that rewritten again; exit 1 unless the three
-//                             saves give the same bytes and every part of the script is read
+//   check SCRIPT              loads the script and writes it in memory as the writer alone
+//                             gives it: copied, rewritten from what was read, and that
+//                             rewritten again; exit 1 unless the three give the same bytes and
+//                             every part of the script is read; names the lines of a dialog
+//                             that the designer does not show (a save keeps them as written)
 //   gen --lang c|basic SCRIPT [FORM]
 //                             prints the host program of a form (the first dialog unless
 //                             FORM names one) as the designer generates it; exit 1 when a
@@ -43,6 +46,13 @@ bool load(CQhResFile &file)
     for (const auto &problem : file.problems())
         std::fprintf(stderr, "formtool: %s: %s\n", file.path().c_str(), problem.c_str());
     return true;
+}
+
+// A logical line of the script without the white space it starts with.
+std::string trimmedLine(const CQhResFile &file, int line)
+{
+    const std::string &text = file.lines()[size_t(line)];
+    return text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
 }
 
 void dumpItem(const CQhDlg &d)
@@ -88,6 +98,8 @@ int dump(const char *path)
                             res->banner.bannerPicture.c_str(), unsigned(res->banner.flags));
             for (size_t i = 0; i < res->ItemCount(); ++i)
                 dumpItem(*res->Item(i));
+            for (int line : res->keptLines)
+                std::printf("  kept line %d, not shown: %s\n", line + 1, trimmedLine(file, line).c_str());
         } else {
             std::printf("slot %d menu \"%s\"\n", slot, res->name.c_str());
             for (const auto &m : res->menu->items)
@@ -159,16 +171,22 @@ int check(const char *path)
         return 1;
     int dialogs = 0, menus = 0;
     file.ForEachRes([&](CQhRes &r) { ++(r.kind == ResKind::Dialog ? dialogs : menus); });
-    const std::string copied = file.Serialize();
+    // The designer shows no control of these lines; a save writes them back as they are.
+    file.ForEachRes([&](CQhRes &r) {
+        for (int line : r.keptLines)
+            std::printf("%s: line %d of dialog \"%s\" is kept as written, the designer does not show it: %s\n",
+                        path, line + 1, r.name.c_str(), trimmedLine(file, line).c_str());
+    });
+    const std::string copied = file.ModelText();
     file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
-    const std::string rewritten = file.Serialize();
+    const std::string rewritten = file.ModelText();
     CQhResFile again(path);
     again.LoadFromBytes(rewritten);
     again.ParseForEditing();
     again.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
     std::string difference = firstDifference(copied, rewritten);
     if (difference.empty())
-        difference = firstDifference(rewritten, again.Serialize());
+        difference = firstDifference(rewritten, again.ModelText());
     std::printf("%s: %d dialogs, %d menus, %zu symbols; %s\n", path, dialogs, menus, file.symbols().size(),
                 difference.empty() ? "reads back unchanged" : "DOES NOT read back unchanged");
     if (!difference.empty())

@@ -1,13 +1,15 @@
 // Fuzz entry of the designer core: the first byte chooses the target. Even: the bytes are a
 // resource script, read as the designer reads it and run against creators that do nothing;
-// written from its model and read back, it must settle: from the second save on, every save
-// gives the same text. (The first may differ: a control line without a name, for one, takes
-// its next word as the name, and the save writes that.)
+// saved untouched it gives its own bytes; saved with every resource written from its model, and
+// written so by the writer alone, it settles: from the second save on, every save gives the same
+// text. (The first may differ: a control line without a name, for one, takes its next word as
+// the name, and the writer writes that.)
 // Odd: the bytes are "DIALOG" clipboard data. Built with libFuzzer under clang, and replayed by
 // the g++ tests.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -49,13 +51,20 @@ public:
     int LocalSetContext(int, const MenuEntry &) override { return 0; }
 };
 
-std::string rewritten(const std::string &text)
+std::unique_ptr<CQhResFile> read(const std::string &text)
 {
-    CQhResFile file("fuzz.rc");
-    file.LoadFromBytes(text);
-    file.ParseForEditing();
-    file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
-    return file.Serialize();
+    auto file = std::make_unique<CQhResFile>("fuzz.rc");
+    file->LoadFromBytes(text);
+    file->ParseForEditing();
+    file->ForEachRes([](CQhRes &r) { r.MarkChanged(); });
+    return file;
+}
+
+// Saved, or written by the writer alone, with every resource written from its model.
+std::string rewritten(const std::string &text, bool alone)
+{
+    auto file = read(text);
+    return alone ? file->ModelText() : file->Serialize();
 }
 
 } // namespace
@@ -87,9 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         r.AttachMenu(gui, 1, false);
         r.FindItemId("x");
     });
-    (void)file.Serialize();
-    std::string settled = rewritten(rewritten(text));
-    if (rewritten(settled) != settled)
+    if (file.Serialize() != text)
         std::abort();
+    for (const bool alone : {false, true}) {
+        const std::string settled = rewritten(rewritten(text, alone), alone);
+        if (rewritten(settled, alone) != settled)
+            std::abort();
+    }
     return 0;
 }
