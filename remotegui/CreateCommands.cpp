@@ -48,9 +48,10 @@ int32_t DoCreate(CDwm &dwm, std::span<uint8_t> packet)
 {
     const CreationBlock block{s16(packet, 18), s16(packet, 20), s16(packet, 22),
                               s16(packet, 24), s16(packet, 26), s16(packet, 30)};
+    // The host reads a failure from the number: the command itself answers 0 either way.
     const int32_t number = dwm.OpenChild(block, false, s16(packet, 16));
     platform::storeLe16(packet.data() + 16, uint16_t(number));
-    return number < 0 ? -1 : 0;
+    return 0;
 }
 
 int32_t DoNew(CDwm &dwm, std::span<uint8_t> packet)

@@ -54,6 +54,8 @@ public:
     // offerNotAgain, a check box lets the user switch this report off: the command's reports,
     // or the one named warning.
     virtual ReportAnswer ShowReport(DwmReport kind, const std::string &text, bool offerNotAgain) = 0;
+    // A Yes/No question of the step traces (true: Yes).
+    virtual bool AskYesNo(const std::string &text, bool yesDefault) = 0;
     // The main frame's disconnect command (a report's Cancel).
     virtual void Disconnect() = 0;
     virtual bool TraceOn() const = 0;

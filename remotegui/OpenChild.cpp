@@ -89,7 +89,11 @@ int32_t CDwm::OpenChild(const CreationBlock &block, bool local, int32_t number)
     if (local)
         m_screenCoords = false;
     else if (isForm)
-        m_screenCoords = true;
+        // While a host has not asked for a window's status, the step traces let the user
+        // try the other placement.
+        m_screenCoords = m_host.IsOptionOn(kOptTraceSteps) && !m_statusAsked
+                             ? m_host.AskYesNo("Use Screen Coordinates for DWM Create() function ?", true)
+                             : true;
 
     const std::optional<CellRect> pixels = CalcChildRect(fatherNumber, block.type, cells);
     // -1 is the host's word for "centred"; a top-level form has the screen to centre on.

@@ -251,6 +251,31 @@ int32_t DoScreen(CDwm &dwm, std::span<uint8_t> p)
     return 0;
 }
 
+namespace {
+
+// The caret in host units: a text box's column and line from its first character; a terminal
+// window's cursor where it shows on the screen, in the executor's units.
+std::pair<int, int> caretPosition(const CDwm &dwm, CWMObj &obj)
+{
+    if (HostWindow *window = hostWindowOf(&obj))
+        if (const auto at = window->caret())
+            return *at;
+    CWSWnd *terminal = obj.GetWSWnd();
+    const auto rect = obj.HasWnd() ? obj.GetWnd()->screenRect() : std::nullopt;
+    const auto [unitWidth, unitHeight] = dwm.cellSize();
+    if (!terminal || !rect || unitWidth <= 0 || unitHeight <= 0)
+        return {0, 0};
+    const CWSWnd::Size shown = terminal->GetVisibleSize();
+    const CWSWnd::Pos at = terminal->GetCursorPos(), origin = terminal->scrollOrigin();
+    if (shown.cols == 0 || shown.rows == 0)
+        return {0, 0};
+    const int x = (int(at.col) - origin.col) * (rect->right - rect->left + 1) / shown.cols;
+    const int y = (int(at.row) - origin.row) * (rect->bottom - rect->top + 1) / shown.rows;
+    return {x / unitWidth, y / unitHeight};
+}
+
+} // namespace
+
 int32_t DoWinStat(CDwm &dwm, std::span<uint8_t> p)
 {
     dwm.SetStatusAsked();
@@ -259,11 +284,7 @@ int32_t DoWinStat(CDwm &dwm, std::span<uint8_t> p)
     if (obj) {
         const bool active = obj == dwm.activeObject();
         const CWMObj::CellPlacement c = obj->GetCellRect();
-        int caretX = 0, caretY = 0;
-        if (CWSWnd *terminal = obj->GetWSWnd()) {
-            const CWSWnd::Pos pos = terminal->GetCursorPos();
-            caretX = pos.col, caretY = pos.row;
-        }
+        const auto [caretX, caretY] = caretPosition(dwm, *obj);
         words = {uint16_t(active ? 2 : 1), uint16_t(c.col), uint16_t(c.row), uint16_t(c.width), uint16_t(c.height),
                  uint16_t(caretX), uint16_t(caretY), uint16_t(active ? 2 : 0), 0, 0, 1, 1, 0, 0, 1, 1, 0, 0xFFFF,
                  0, 7, 7, 0, 0, 0x20, 0, 0, 1};

@@ -56,6 +56,7 @@ inline constexpr std::string_view kMisspelledRegistryKey = "Old Registry Key [HK
 namespace opt {
 inline constexpr uint32_t kExtraInfo = 0x40;
 inline constexpr uint32_t kOldFtx = 0x20000;
+inline constexpr uint32_t kNewFtxDbg = 0x40000;
 inline constexpr uint32_t kGenericDbg = 0x400;
 inline constexpr uint32_t kEnableTrz = 0x2000;
 inline constexpr uint32_t kEnableTiming = 0x4000;

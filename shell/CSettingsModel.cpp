@@ -264,6 +264,7 @@ void CSettingsModel::LoadFtx(const std::string &file)
     x.targetOpt = equalsNoCase(target, "SKIP") ? 2 : equalsNoCase(target, "REPLACE") ? 1 : 128;
     m_options.SetGenOption(gen::kZmBatch, f.notNo("ZMbatch"));
     x.ftxCmd = f.text("FtxCmd", "ZMODEM");
+    x.zmProtocol = int(std::min<uint32_t>(f.number("ZMprotocol").value_or(6), 6));
     m_options.SetGenOption(gen::kFixedXferPaths, f.yes("Fixed Xfer Paths", false));
     if (!equalsNoCase(x.ftxCmd, "UDP")) {
         SettingsIo p(m_store, x.ftxCmd, file);
@@ -296,6 +297,7 @@ void CSettingsModel::SaveFtx(const std::string &file)
     f.write("TargetOpt", x.targetOpt == 128 ? "QUERY" : x.targetOpt == 1 ? "REPLACE" : "SKIP");
     f.writeYesNo("ZMbatch", m_options.IsGenOptionOn(gen::kZmBatch));
     f.write("FtxCmd", x.ftxCmd);
+    f.writeNumber("ZMprotocol", uint32_t(x.zmProtocol));
     f.writeYesNo("Fixed Xfer Paths", m_options.IsGenOptionOn(gen::kFixedXferPaths));
     if (!equalsNoCase(x.ftxCmd, "UDP") && !x.ftxCmd.empty()) {
         SettingsIo p(m_store, x.ftxCmd, file);
@@ -304,6 +306,14 @@ void CSettingsModel::SaveFtx(const std::string &file)
         p.write("RecCmd", x.recCmd);
         p.writeNumber("ZMdelay", x.zmDelay);
     }
+}
+
+void CSettingsModel::SaveFtxNow()
+{
+    if (!m_bInitOK)
+        return;
+    SaveFtx(hooks.sessionProfileHasFile && hooks.sessionProfileHasFile() ? hooks.sessionProfileFile()
+                                                                       : m_store.m_strCfgIniWritePath);
 }
 
 void CSettingsModel::LoadFullScreen(const std::string &file)

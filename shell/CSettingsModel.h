@@ -56,6 +56,9 @@ public:
     void SaveGeneralSettings(const std::string &file, bool asked);
     void LoadFtx(const std::string &file);
     void SaveFtx(const std::string &file);
+    // The transfer choices, now, where the settings go: the next window and the next run
+    // start from them.
+    void SaveFtxNow();
     void LoadFullScreen(const std::string &file);
     void SaveFullScreen(const std::string &file);
     void LoadGeneralCfg(const std::string &file);
@@ -112,6 +115,8 @@ public:
         uint8_t targetOpt = 128;  // 1 replace, 2 skip, 128 query
         std::string ftxCmd = "ZMODEM", protocolCmd = "ZMODEM", sendCmd = "ZSEND", recCmd = "ZREC";
         uint32_t zmDelay = 0;
+        // The protocol the serial line's own transfers start from ("ZMprotocol", 0-6).
+        int zmProtocol = 6;
     } m_ftx;
     // "General Cfg".
     uint32_t m_wCharPacing = 5;

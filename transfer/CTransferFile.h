@@ -59,6 +59,7 @@ struct FtxLink {
     HostCheck hostMakesFolders; // the server creates host folders on request
     SerialBlockStats *stats = nullptr;
     unsigned stallMs = 5000;    // a stream that brings nothing for this long asks the user
+    bool diagnostics = false;   // "New_Ftx_Dbg": a stream received may be kept off the disk
     unsigned closeWaitMs = 10000;
 };
 
@@ -161,6 +162,7 @@ private:
     uint64_t m_nLastPos = 0;
     bool m_bCanceled = false;
     bool m_bEraseOnError = false;
+    bool m_writeToDisk = true; // the diagnostic's answer: a stream received is written
     bool m_bResumeOk = false;
     bool m_bResuming = false;
     bool m_bLastFile;

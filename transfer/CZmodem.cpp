@@ -1,8 +1,22 @@
 #include "transfer/CZmodem.h"
 
+#include "transfer/ZmodemTexts.h"
+
 namespace transfer {
 
 using namespace zm;
+
+bool ProtocolOffered(int protocol, bool receive)
+{
+    if (protocol < kXmodemChecksum || protocol > kZmodem)
+        return false;
+    return receive ? protocol != kYmodemBatch1K : protocol != kXmodemChecksumForced && protocol != kXmodemCrc;
+}
+
+std::string ProtocolNotOfferedText(bool receive)
+{
+    return ZmodemText(receive ? ztxt::kReceiveNotOffered : ztxt::kSendNotOffered);
+}
 
 CZmodem::CZmodem(SerialLine &line, ZmodemHost &host, ZmodemProgress &progress,
                  ZmodemSettings settings)
@@ -39,9 +53,24 @@ void CZmodem::fail()
     m_wire.sendCancel();
 }
 
+bool CZmodem::protocolRefused(bool receive)
+{
+    if (ProtocolOffered(m_settings.protocol, receive))
+        return false;
+    // Another protocol than the one asked for would meet a host program that waits for that one.
+    const std::string why = ProtocolNotOfferedText(receive);
+    m_progress.message(MessageKind::Error, why);
+    m_host.notice(why);
+    return true;
+}
+
 int CZmodem::receive(const std::string &xmodemName)
 {
     const int p = m_settings.protocol;
+    if (protocolRefused(true)) {
+        m_progress.finished(0, false);
+        return -1;
+    }
     m_retries = 5;
     m_wire.writeTimeoutMs = m_settings.receiveTimeoutMs;
     m_progress.message(MessageKind::Status, "Receiving");
@@ -73,6 +102,10 @@ int CZmodem::send(const std::vector<std::string> &paths)
     m_retries = 10;
     m_wire.writeTimeoutMs = m_settings.sendTimeoutMs;
     m_progress.message(MessageKind::Status, "Sending");
+    if (protocolRefused(false)) {
+        m_progress.finished(0, false);
+        return kSendFailed;
+    }
     int result = sendSession(paths);
     m_settings.lineLevel = m_adaptive.level();
     m_progress.finished(m_wire.bytesWritten, result == 0);

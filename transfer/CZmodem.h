@@ -35,6 +35,12 @@ enum ZmodemProtocol : int {
     kZmodem = 6,
 };
 
+// Whether a protocol code transfers in a direction (receive: the PC receives); codes 1 and 2
+// only receive, code 5 only sends.
+bool ProtocolOffered(int protocol, bool receive);
+// Why a code does not transfer in a direction (the message of 1009 or 1011).
+std::string ProtocolNotOfferedText(bool receive);
+
 struct ZmodemSettings {
     int protocol = kZmodem;
     bool replace = false; // existing files are replaced (else skipped)
@@ -85,6 +91,8 @@ public:
 
 private:
     bool keepGoing();
+    // A protocol this direction does not offer: told, and nothing is transferred.
+    bool protocolRefused(bool receive);
     bool aborted() const { return m_abort.load(); }
     void fail();
 
@@ -97,6 +105,9 @@ private:
     // roundTrip: from our last header to the sender's ZFIN, which bounds the wait for its "OO".
     void acknowledgeEnd(std::chrono::steady_clock::duration roundTrip);
     std::string targetFolder() const;
+    // Tells the user the receive waits for the sender, and how many waits are left.
+    void waitingForSender(const std::string &what, int triesLeft);
+    static std::string secondsText(int ms);
     void offerLeftoverParts();
     uint64_t lengthLimit(const FileInfo &info) const;
     // append: the sender asked for its data to go after the end of the file there.

@@ -54,6 +54,8 @@ std::string FtxText(int number)
         {txt::kReadingFolders, "Reading host folders... %d"},
         {txt::kHostNameRefused, "No target name can be made of %s."},
         {txt::kAskCreateHostFolder, "No file matches %s in the folder %s.\nCreate the empty folder %s on the host?"},
+        {txt::kZmodemCheckTitle, "ZMODEM on the host"},
+        {txt::kZmodemCheckText, "Looking for the host's ZMODEM programs..."},
         {txt::kZmodemProgramMissing, "The host has no %s.\nKeep ZMODEM as the transfer protocol?"},
         {txt::kBannerTitle, "File transfer"},
         {txt::kDefaultTitle, "Transfer"},

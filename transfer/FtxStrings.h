@@ -26,6 +26,8 @@ inline constexpr int kListingHintAccess = 415, kListingHint1000 = 2108, kListing
                      kHostNameRefused = 62019, kAskCreateHostFolder = 597, kFolderNotMade = 599, kFolderHoldsNoFiles = 602,
                      kAskCreateLocalFolder = 604, kZmodemProgramMissing = 4017, kSkipAll = 4025,
                      kReplaceAll = 4026;
+// The check of the host's ZMODEM programs.
+inline constexpr int kZmodemCheckTitle = 4021, kZmodemCheckText = 4022;
 // The progress dialog.
 inline constexpr int kBannerTitle = 58, kDefaultTitle = 605, kConfirmCancel = 632, kCanceledGoOn = 4013,
                      kCanceledRest = 4014, kFailedGoOn = 4027, kFailedRest = 4028, kTransferred = 62010,

@@ -202,7 +202,15 @@ bool CTransferFile::NewReceive()
         CloseHost(0);
         return false;
     }
-    if (!CloseHost(0) || !CloseLocal())
+    if (!CloseHost(0))
+        return false;
+    if (!m_writeToDisk) {
+        // Nothing was written: the target stays as it was, and so does the host's source.
+        m_file.discard();
+        m_owner.SetStatusText(txt::kDone);
+        return true;
+    }
+    if (!CloseLocal())
         return false;
     if (m_owner.optionsWord() & opt::kMove)
         EraseHost(m_strSrcName);
@@ -225,6 +233,8 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
         return false;
     }
     std::vector<uint8_t> in(kStreamPiece), out(m_translate != TranslateMode::None ? 2 * kStreamPiece : 0);
+    // The line's own speed, without the disk: the data arrives and is dropped.
+    m_writeToDisk = !m_link.diagnostics || m_owner.AskDiagnostic("Write File to Disk ?");
     uint64_t position = start;
     uint64_t lastData = nowMs();
     bool closed = false;
@@ -259,7 +269,7 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
         std::span<const uint8_t> data(in.data(), size_t(n));
         if (m_translate != TranslateMode::None)
             data = {out.data(), TranslateHostBuffer(data, out.data(), m_translate)};
-        if (!m_file.write(data)) {
+        if (m_writeToDisk && !m_file.write(data)) {
             m_wError = m_file.error();
             break;
         }

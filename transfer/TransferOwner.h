@@ -39,6 +39,13 @@ public:
     virtual void SetStatusText(int text) { (void)text; }
     virtual void notify(XferNotice notice, uint64_t a, uint64_t b) { (void)notice, (void)a, (void)b; }
 
+    // A Yes/No question of the transfer diagnostics, which answers Yes by itself after a moment
+    // (true: Yes); a transfer without a person to ask takes that answer.
+    virtual bool AskDiagnostic(const std::string &question)
+    {
+        (void)question;
+        return true;
+    }
     // Retry or Cancel (true: Retry).
     virtual bool AskRetry(const std::string &text) = 0;
     // After a cancel: true removes the partial target, false keeps it.

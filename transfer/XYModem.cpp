@@ -4,6 +4,7 @@
 
 #include "transfer/SourceFile.h"
 #include "transfer/ZmodemCrc.h"
+#include "transfer/ZmodemTexts.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@ constexpr int kBlockWaitMs = 5000;
 constexpr int kSlowBlockWaitMs = 13000; // every 128th block: the sender may be writing to disk
 constexpr int kEotTries = 10;
 constexpr int kDrainMs = 3000; // the silence that ends a broken block
+constexpr int kAfterNakWaitMs = 4000; // for the block asked again
 // Once every block was acknowledged, the answers to the end (EOT, the batch's empty block 0)
 // get short waits. An EOT met by silence goes again (the receiver may have emptied its input
 // as it arrived); only an acknowledged EOT ends the file well, and silence to every try fails
@@ -56,8 +58,9 @@ int CZmodem::readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first)
 {
     int errors = 0;
     int lastChar = -1;
+    int wait = timeoutMs;
     for (;;) {
-        int c = m_wire.readByte(timeoutMs);
+        int c = m_wire.readByte(wait);
         if (c == kStopped || c == kCarrierLost)
             return c;
         size_t len = 0;
@@ -68,17 +71,22 @@ int CZmodem::readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first)
         else if (c == EOT) {
             if (!m_wire.inputPending())
                 return kEndOfFile;
-            m_progress.message(MessageKind::Status, "EOT followed by noise");
+            m_progress.message(MessageKind::Status, ZmodemText(ztxt::kEotNoise));
         } else if (c == CAN) {
             if (lastChar == CAN) {
                 m_progress.message(MessageKind::Error, "Cancelled by the sender");
                 return kCancelled;
             }
+            // A lone CAN may be noise, but it costs a try: a line of them ends the block.
             lastChar = CAN;
+            if (++errors >= m_retries) {
+                m_wire.sendCancel();
+                return kError;
+            }
             continue;
         } else if (c == kTimeout) {
             if (!first)
-                m_progress.message(MessageKind::Error, "Time-out waiting for a block");
+                m_progress.message(MessageKind::Error, ZmodemText(ztxt::kTimeout));
         } else {
             m_progress.message(MessageKind::Error, "Unexpected character " + std::to_string(c));
         }
@@ -118,6 +126,9 @@ int CZmodem::readBlock(std::vector<uint8_t> &data, int timeoutMs, bool first)
             m_wire.sendCancel();
             return kError;
         }
+        // Past the first block the sender has the block at hand: it comes soon or not at all.
+        if (!first)
+            wait = std::min(kAfterNakWaitMs, m_settings.receiveTimeoutMs);
     }
 }
 
@@ -129,6 +140,8 @@ void CZmodem::recoverBlock(bool first, int &errors)
     m_wire.put(first && m_crc ? uint8_t('C') : NAK);
     m_wire.flush();
     m_progress.txLine(first && m_crc ? "C" : "NAK");
+    if (!first)
+        m_progress.message(MessageKind::Error, "NAK");
     ++errors;
 }
 
@@ -264,6 +277,7 @@ int CZmodem::waitNameRequest()
                 return kCancelled;
             continue;
         case kTimeout:
+            m_progress.message(MessageKind::Error, ZmodemText(ztxt::kTimeout));
             m_progress.message(MessageKind::Error, "Timeout on pathname nak");
             return kTimeout;
         default:
@@ -297,6 +311,7 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
         m_progress.txLine("block " + std::to_string(number));
         if (m_noWait)
             return 0;
+        bool nak = false;
         for (int lastChar = -1;;) {
             int c = m_wire.readByte(wait);
             if (c == ACK) {
@@ -305,12 +320,15 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
             }
             if (c == kTimeout && batchEnd)
                 return receiverLeft();
-            if (c == kTimeout)
+            if (c == kTimeout) {
+                m_progress.message(MessageKind::Error, ZmodemText(ztxt::kTimeout));
                 break;
+            }
             if (c == NAK || c == 'C') {
                 if (c == 'C' && firstBlock)
                     m_crc = true;
                 settle(); // the receiver empties its input right after it asks again
+                nak = true;
                 break;
             }
             if (c == CAN && lastChar == CAN) {
@@ -321,7 +339,8 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
                 return -1;
             lastChar = c; // noise: read on to the next answer
         }
-        m_progress.message(MessageKind::Error, "NAK");
+        if (nak)
+            m_progress.message(MessageKind::Error, "NAK");
     }
     m_progress.message(MessageKind::Error, "Too many retries");
     return -1;

@@ -30,6 +30,8 @@ public:
     virtual bool pump() = 0;
     // A timed read ended with nothing received: the user hears that the other side is quiet.
     virtual void beep() = 0;
+    // A message the user has to see before the transfer ends (a protocol refused).
+    virtual void notice(const std::string &) {}
     // Asked before a received file is created.
     virtual OfferAnswer approve(const IncomingOffer &offer) = 0;
     // Asked, as a receive starts, of each part an earlier transfer into the folder left (it

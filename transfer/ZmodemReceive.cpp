@@ -47,6 +47,10 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
         bool gotFile = false;
         for (int attempt = 0; attempt < tries && !gotFile; ++attempt) {
             invited = std::chrono::steady_clock::now();
+            // Between files the sender may think for a long while: the user sees what is
+            // waited for and how much longer.
+            if (m_wire.headerSeen)
+                waitingForSender("the next file", tries - attempt);
             if (m_nextInvite == ZRINIT) {
                 uint8_t caps = CANFC32 | CANFDX | CANOVIO | (m_wire.escapeAll ? ESCCTL : 0);
                 // Buffer length 0: the sender may stream without waiting for acknowledgements.
@@ -111,6 +115,10 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
                 }
             }
         }
+        if (!gotFile && m_wire.headerSeen)
+            m_progress.message(MessageKind::Error, "The sender fell silent between files: no answer to " +
+                                                       std::to_string(tries) + " invitations in " +
+                                                       secondsText(tries * m_settings.receiveTimeoutMs));
         if (!gotFile)
             return m_wire.headerSeen ? ZReceive::Failed : ZReceive::NotZmodem;
     }
@@ -137,6 +145,18 @@ int CZmodem::zmodemCommand()
     }
     acknowledgeEnd(std::chrono::steady_clock::now() - completed);
     return 0;
+}
+
+std::string CZmodem::secondsText(int ms)
+{
+    return ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s";
+}
+
+void CZmodem::waitingForSender(const std::string &what, int triesLeft)
+{
+    m_progress.message(MessageKind::Status, "Waiting for the sender (" + what + "), " + std::to_string(triesLeft) +
+                                                (triesLeft == 1 ? " try" : " tries") + " of " +
+                                                secondsText(m_settings.receiveTimeoutMs) + " left");
 }
 
 std::string CZmodem::targetFolder() const { return m_settings.pcFolder.empty() ? std::string(".") : m_settings.pcFolder; }
@@ -296,12 +316,16 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
     auto retry = [&](bool attention, bool timedOut = false) {
         if (attention)
             m_wire.sendAttention(m_attention);
-        if (--budget >= 0)
+        if (--budget >= 0) {
+            if (timedOut)
+                waitingForSender("data at " + std::to_string(file.received()), budget + 1);
             return true;
+        }
         m_progress.message(MessageKind::Error,
                            (timedOut ? "The sender fell silent: nothing came after "
                                      : "The data did not arrive right after ") +
-                               std::to_string(kDataRetries) + " requests");
+                               std::to_string(kDataRetries) + " requests" +
+                           (timedOut ? " in " + secondsText(kDataRetries * m_settings.receiveTimeoutMs) : ""));
         return false;
     };
     for (;;) {

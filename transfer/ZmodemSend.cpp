@@ -36,11 +36,7 @@ uint64_t rateOf(uint64_t bytes, Clock::time_point since)
 
 int CZmodem::sendSession(const std::vector<std::string> &paths)
 {
-    int p = m_settings.protocol;
-    if (p == kXmodemChecksumForced || p == kXmodemCrc) {
-        m_progress.message(MessageKind::Error, "This XMODEM variant only receives; sending with XMODEM");
-        p = kXmodemChecksum;
-    }
+    const int p = m_settings.protocol;
     const bool xmodem = p == kXmodemChecksum || p == kXmodem1K;
     m_zmodem = p == kZmodem;
     m_batch = !xmodem;

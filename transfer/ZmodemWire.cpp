@@ -22,6 +22,7 @@ constexpr int kCansToCancel = 5;
 constexpr int kShortWaitMs = 100;
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr int kLastNamedType = 22;
 
 std::string headerText(std::string_view what, int type, const Header &h)
 {
@@ -40,7 +41,9 @@ std::string_view zm::frameName(int type)
     static constexpr std::string_view names[] = {
         "ZRQINIT", "ZRINIT", "ZSINIT", "ZACK ", "ZFILE", "ZSKIP", "ZNAK ", "ZABORT", "ZFIN ",
         "ZRPOS", "ZDATA", "ZEOF ", "ZFERR", "ZCRC ", "ZCHALLENGE", "ZCOMPL", "ZCAN ",
-        "ZFREECNT", "ZCOMMAND", "ZSTDERR"};
+        "ZFREECNT", "ZCOMMAND", "ZSTDERR",
+        // Types past the standard's that a header can still carry, named in the trace.
+        "ZTYPE20", "ZTYPE21", "ZTYPE22"};
     if (type >= 0 && type < int(std::size(names)))
         return names[type];
     switch (type) {
@@ -574,10 +577,10 @@ int ZmodemWire::badSubpacket()
 
 int ZmodemWire::reportHeader(int result, const Header &h)
 {
-    if (result >= 0 && result <= ZSTDERR)
+    // The failed reads are told in the line as well: what the receiver waits on shows there.
+    if (result >= kCarrierLost && result <= kLastNamedType)
         m_progress.rxLine(headerText("hdr", result, h));
-    else if (result >= 0)
-    {
+    else if (result >= 0) {
         char text[48];
         std::snprintf(text, sizeof text, "hdr 0x%02x? %u", unsigned(result), headerPosition(h));
         m_progress.rxLine(text);

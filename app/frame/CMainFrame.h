@@ -135,7 +135,8 @@ public:
     void OpenMenuByKey();
     // Dropped files, the transfer dialog and the capture file (CMainFrameTransfer.cpp).
     bool UpdateDragAccept();
-    void RunSendDlg();
+    // The file-transfer dialog; false when it could not run or the user cancelled it.
+    bool RunSendDlg();
     void OnDropFiles(const std::vector<std::string> &files);
     void SetTransferDialog(std::unique_ptr<TransferDialog> dialog) { m_transferDialog = std::move(dialog); }
     const SendDlgChoices &sendChoices() const { return m_sendChoices; }
@@ -292,6 +293,10 @@ private:
                           const std::function<void(transfer::CZmodem &)> &run, const transfer::ZmodemSettings &settings);
     // The application's transfer settings for an engine of this protocol.
     transfer::ZmodemSettings zmodemEngineSettings(int protocol) const;
+    // The serial line's transfer choices: the application's settings, and the names of the
+    // last transfer; kept choices are saved at once.
+    transfer::ZmodemSelection zmodemChoice() const;
+    void keepZmodemChoice(const transfer::ZmodemSelection &choice);
     void AsyncService(int socket, long event);
     void AsyncServiceDatagram(int socket);
     // A STOP ends the session (false: reads stop); anything else is marked in the terminal.
@@ -425,8 +430,8 @@ private:
     std::unique_ptr<SerialLoopTest> m_serialTest;
     // The session's line belongs to a ZMODEM receive.
     bool m_bZmodemRunning = false;
-    // The application's transfer settings over the line: the last selection (protocol, existing
-    // files, line ends, folders), which a transfer the host starts takes as well.
+    // The last selection over the line; its names stay for the next one, its options are the
+    // application's settings (zmodemChoice).
     transfer::ZmodemSelection m_zmodemChoice;
     // What the last engine learnt of the line, for the next one.
     int m_zmodemLineLevel = 0;

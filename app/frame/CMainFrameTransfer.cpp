@@ -66,21 +66,23 @@ bool CMainFrame::UpdateDragAccept()
     return accept;
 }
 
-void CMainFrame::RunSendDlg()
+bool CMainFrame::RunSendDlg()
 {
     // The dialog's listings are requests; a serial host without a server gets none.
     if (m_session && m_session->HasSerialLine() && !m_session->HostServerAnswered()) {
         TransferOverLine();
         setFocus();
-        return;
+        return true;
     }
     if (!m_transferDialog)
-        return;
+        return false;
     const bool fixedPaths = m_app.IsGenOptionOn(gen::kFixedXferPaths);
     const SendDlgChoices::Built built = m_sendChoices.Build(transferIdentity(), fixedPaths);
-    if (auto confirmed = m_transferDialog->Run(built.values, built.hostChanged))
+    const auto confirmed = m_transferDialog->Run(built.values, built.hostChanged);
+    if (confirmed)
         m_sendChoices.Store(*confirmed, transferIdentity(), built.hostChanged, false, fixedPaths);
     setFocus();
+    return confirmed.has_value();
 }
 
 void CMainFrame::OnDropFiles(const std::vector<std::string> &files)

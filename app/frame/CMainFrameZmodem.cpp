@@ -25,6 +25,7 @@
 #include "terminal/ui/COrvexwsView.h"
 #include "transfer/CZmodem.h"
 #include "transfer/HostCommand.h"
+#include "transfer/LineDrain.h"
 #include "transfer/PrefixedLine.h"
 #include "transfer/ZmodemStart.h"
 #include "transfer/ui/CZMinterface.h"
@@ -36,7 +37,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <strings.h>
 
@@ -135,13 +138,39 @@ void CMainFrame::runZmodemReceive(std::vector<uint8_t> pending, int protocol)
                      [](transfer::CZmodem &engine) { engine.receive(); }, settings);
 }
 
+transfer::ZmodemSelection CMainFrame::zmodemChoice() const
+{
+    transfer::ZmodemSelection choice = m_zmodemChoice;
+    const auto &ftx = m_app.m_model.m_ftx;
+    choice.protocol = ftx.zmProtocol;
+    choice.replace = ftx.targetOpt == 1;
+    choice.conversion = std::min<int>(ftx.translation, 2);
+    choice.pcFolder = ftx.dosWd;
+    choice.hostFolder = ftx.orvexWd;
+    return choice;
+}
+
+void CMainFrame::keepZmodemChoice(const transfer::ZmodemSelection &choice)
+{
+    m_zmodemChoice = choice;
+    auto &ftx = m_app.m_model.m_ftx;
+    ftx.zmProtocol = choice.protocol;
+    // Skipping is what asking first comes to here: a rule to ask stays for the other transfers.
+    ftx.targetOpt = choice.replace ? 1 : ftx.targetOpt == 1 ? 2 : ftx.targetOpt;
+    ftx.translation = uint8_t(std::clamp(choice.conversion, 0, 2));
+    ftx.dosWd = choice.pcFolder;
+    ftx.orvexWd = choice.hostFolder;
+    m_app.m_model.SaveFtxNow();
+}
+
 transfer::ZmodemSettings CMainFrame::zmodemEngineSettings(int protocol) const
 {
+    const transfer::ZmodemSelection choice = zmodemChoice();
     transfer::ZmodemSettings settings;
     settings.protocol = protocol;
-    settings.replace = m_zmodemChoice.replace;
-    settings.conversion = m_zmodemChoice.conversion;
-    settings.pcFolder = m_zmodemChoice.pcFolder.empty() ? transferFolder().string() : m_zmodemChoice.pcFolder;
+    settings.replace = choice.replace;
+    settings.conversion = choice.conversion;
+    settings.pcFolder = choice.pcFolder.empty() ? transferFolder().string() : choice.pcFolder;
     settings.lineLevel = m_zmodemLineLevel;
     return settings;
 }
@@ -161,20 +190,32 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
             stream.emplace(sessionStreamLine(*m_session));
         transfer::PrefixedLine line(port ? static_cast<transfer::SerialLine &>(*port) : *stream, std::move(pending));
         transfer::QtZmodemHost host(this);
-        transfer::CZmodem *running = nullptr;
-        transfer::CZMinterface progress(title, [&running] {
-            if (running)
-                running->Abort(0);
+        auto running = std::make_shared<transfer::CZmodem *>(nullptr);
+        auto *progress = new transfer::CZMinterface(title, [running] {
+            if (*running)
+                (*running)->Abort(0);
         }, this);
-        progress.show();
+        QObject::connect(progress, &QDialog::finished, progress, &QObject::deleteLater);
+        progress->show();
         {
-            transfer::CZmodem engine(line, host, progress, settings);
-            running = &engine;
+            transfer::CZmodem engine(line, host, *progress, settings);
+            *running = &engine;
             run(engine);
-            running = nullptr;
+            *running = nullptr;
             m_zmodemLineLevel = engine.settings().lineLevel;
         }
-        progress.close();
+        if (!progress->succeeded()) {
+            // The sender may still be sending what it had under way: none of it reaches the
+            // terminal, which reads the line next.
+            constexpr int kQuietMs = 500, kLongestMs = 10000;
+            transfer::DrainLine(line, kQuietMs, kLongestMs, [this] {
+                QCoreApplication::processEvents();
+                return m_session && m_bConnected;
+            });
+        }
+        // A failure stays on the screen with its reason until the user closes it.
+        if (progress->succeeded() || progress->cancelled())
+            progress->done(QDialog::Accepted);
     }
     m_bZmodemRunning = false;
     if (!wasBusy)
@@ -205,7 +246,7 @@ void CMainFrame::TransferOverLine()
             return;
         m_app.SetExtOption(ext::kZmodemDisabled, false);
     }
-    transfer::ZmodemSelection initial = m_zmodemChoice;
+    transfer::ZmodemSelection initial = zmodemChoice();
     if (initial.pcFolder.empty())
         initial.pcFolder = transferFolder().string();
     const auto choice = chooseOverLine ? chooseOverLine(initial) : askOverLine(this, initial);
@@ -228,7 +269,7 @@ void CMainFrame::TransferOverLine()
             return;
         command = transfer::sendCommand(ftx.protocolCmd, "", selection.replace, selection.conversion);
     }
-    m_zmodemChoice = selection;
+    keepZmodemChoice(selection);
     // The host's transfer program is asked for as a user would type it; the protocol's own
     // start follows on the line.
     m_bZmodemRunning = true;

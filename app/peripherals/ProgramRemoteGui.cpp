@@ -137,6 +137,12 @@ remotegui::ReportAnswer ProgramRemoteGui::ShowReport(remotegui::DwmReport, const
     return notAgain ? remotegui::ReportAnswer::NotAgain : remotegui::ReportAnswer::Ok;
 }
 
+bool ProgramRemoteGui::AskYesNo(const std::string &text, bool yesDefault)
+{
+    return QWSMessageBox(text, msgbox::kYesNo | msgbox::kIconQuestion | (yesDefault ? 0 : msgbox::kDefButton2)) ==
+           msgbox::kIdYes;
+}
+
 void ProgramRemoteGui::Disconnect()
 {
     platform::postMessage(m_links.frameId, wm::WM_COMMAND, cmd::kDisconnect, 0);

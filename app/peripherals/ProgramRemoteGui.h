@@ -61,6 +61,7 @@ public:
     void EmulationSend(std::span<const uint8_t> bytes) override;
     uint32_t RemoteGuiOptions() const override;
     remotegui::ReportAnswer ShowReport(remotegui::DwmReport kind, const std::string &text, bool offerNotAgain) override;
+    bool AskYesNo(const std::string &text, bool yesDefault) override;
     void Disconnect() override;
     bool TraceOn() const override;
     void Trace(std::string_view line) override;

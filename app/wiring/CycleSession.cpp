@@ -617,6 +617,7 @@ std::optional<transfer::FtxLink> CycleSession::FtxLinkValues() const
     link.packet = connection::packetValues(m->profile);
     link.sessionLevel = m->profile.m_nHostLevel;
     link.tcpFilePath = IsTcpFilePathUsable();
+    link.diagnostics = theApp() && theApp()->IsOptionOn(opt::kNewFtxDbg);
     // On a COM line the blocks follow the line's statistics and a read streams the whole rest.
     link.serialLine = m->shell.comLine() != nullptr;
     if (link.serialLine) {

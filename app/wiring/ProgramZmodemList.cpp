@@ -4,6 +4,7 @@
 #include "app/frame/COrvexwsApp.h"
 #include "app/base/FrameSession.h"
 #include "shell/QWSMessageBox.h"
+#include "support/CMsgDlg.h"
 
 #include "terminal/ui/COrvexwsView.h"
 #include "transfer/CTransferFile.h"
@@ -41,11 +42,25 @@ public:
     {
         return QWSMessageBox(text, msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) == msgbox::kIdYes;
     }
-    void showChecking(bool) override {}
+    // The notice stays while the host is asked for its programs, which may take a while on a
+    // slow line.
+    void showChecking(bool on) override
+    {
+        m_notice.reset();
+        if (!on)
+            return;
+        const std::string title = transfer::FtxText(transfer::txt::kZmodemCheckTitle),
+                          text = transfer::FtxText(transfer::txt::kZmodemCheckText);
+        const char *texts[] = {text.c_str(), nullptr};
+        m_notice = std::make_unique<CMsgDlg>(kNoticeTemplate, title.c_str(), texts, false, true, 0, nullptr, nullptr,
+                                             &m_frame, nullptr, true, false, 0, 0);
+    }
 
 private:
+    static constexpr unsigned kNoticeTemplate = 158;
     CMainFrame &m_frame;
     const transfer::FtxLink &m_link;
+    std::unique_ptr<CMsgDlg> m_notice;
 };
 
 // Between the list's sessions the line's reader runs again while a file request goes to the

@@ -128,10 +128,7 @@ void InstallTerminalSession(COrvexwsApp &app)
             (*video)->peripherals());
         // The host's batch commands start the frame's receive (ZMODEM, or a YMODEM batch); one
         // already running takes them.
-        FrameTransfers transfers{[&frame] {
-                                     frame.RunSendDlg();
-                                     return true;
-                                 },
+        FrameTransfers transfers{[&frame] { return frame.RunSendDlg(); },
                                  [&frame](int protocol) {
                                      if (protocol != transfer::kZmodem && protocol != transfer::kYmodemBatch)
                                          return false;

@@ -254,10 +254,10 @@ int32_t CWMDateTime::SetDateProperty(int property, int32_t value)
         return 0;
     }
     case kDateFirstWeekDay:
-        // The host counts from 0 for Sunday.
-        if (value < 0 || value > 6)
+        // Kept as the host gives it, 1 for Sunday; it reads the day back counted from 0.
+        if (value < 1 || value > 7)
             return -1;
-        m_firstWeekDay = value + 1;
+        m_firstWeekDay = value;
         m_edit->calendarWidget()->setFirstDayOfWeek(qtWeekDay(m_firstWeekDay));
         return 0;
     case kDateAutoResize:

@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <unordered_map>
+#include <algorithm>
+#include <utility>
 
 #include "remotegui/DwmStrings.h"
 #include "remotegui/PropertyNames.h"
@@ -118,11 +119,16 @@ CWMListCtrl::~CWMListCtrl() { qDeleteAll(m_pendingRows); }
 
 void CWMListCtrl::ShowPendingRows()
 {
-    if (m_pendingRows.empty())
+    if (m_pendingRows.empty() && !m_resortDue)
         return;
     const QList<QTreeWidgetItem *> rows(m_pendingRows.begin(), m_pendingRows.end());
     m_pendingRows.clear();
+    const int sorted = m_resortDue ? 0 : topLevelItemCount();
+    m_resortDue = false;
     addTopLevelItems(rows);
+    // In a sorted list the rows appended join their places, among rows that are in order.
+    if (m_sortColumn > 0)
+        SortRows(m_sortColumn, m_sortDescending, sorted);
     // The view lays out all its rows again after an insertion: done here, its time counts in
     // the share the stream of appends leaves to the showing of rows.
     executeDelayedItemsLayout();
@@ -172,10 +178,9 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
 {
     if (m_filling)
         return -1;
-    // Only an item appended to rows in the host's order can go in on its own; a column's
-    // name, or rows the user sorted, take a whole fill.
-    if (!item || !item->text || item->text->empty() || (item->flags & kItemColumn) || index != m_list.size() ||
-        header()->isSortIndicatorShown())
+    // Only an appended item can go in on its own (into a sorted list too: it joins its place
+    // with the other rows appended meanwhile); a column's name takes a whole fill.
+    if (!item || !item->text || item->text->empty() || (item->flags & kItemColumn) || index != m_list.size())
         return std::nullopt;
     const std::string text = *item->text;
     const int rule = ruleOf(text);
@@ -194,12 +199,21 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
     m_list.items.push_back(std::move(item));
     HostItem &added = *m_list.at(index);
     QTreeWidgetItem *row = nullptr;
+    int rowAt = RowCount() - 1;
     if (column > 0 && !rule) {
-        // A cell of the last row, in its column's alignment.
-        row = m_pendingRows.empty() ? topLevelItem(topLevelItemCount() - 1) : m_pendingRows.back();
+        // A cell of the host's last row, in its column's alignment; a sort may have moved that
+        // row, and a new cell in the sort column moves it again.
+        if (m_pendingRows.empty()) {
+            rowAt = m_sortColumn > 0 ? RowOfItemBefore(index) : topLevelItemCount() - 1;
+            row = topLevelItem(rowAt);
+            m_resortDue = m_resortDue || column == m_sortColumn - 1;
+        } else {
+            row = m_pendingRows.back();
+        }
         row->setText(column, cells->front());
         row->setTextAlignment(column, Qt::Alignment(headerItem()->textAlignment(column)));
     } else {
+        ++rowAt;
         row = MakeRow(index, *cells);
         m_pendingRows.push_back(row);
         if (rule) {
@@ -221,7 +235,7 @@ std::optional<int> CWMListCtrl::storeItem(size_t index, std::optional<HostItem> 
             if (wanted > columnWidth(c))
                 setColumnWidth(c, wanted);
         }
-    added.controlPosition = RowCount() - 1;
+    added.controlPosition = rowAt;
     added.changed = false;
     if (int(index) == ItemIndex(uint16_t(m_list.kind))) {
         // The list's current index: selected at once.
@@ -276,6 +290,7 @@ int CWMListCtrl::Refill()
     m_showRows.Cancel();
     qDeleteAll(m_pendingRows);
     m_pendingRows.clear();
+    m_resortDue = false;
     clear();
     // The host's order again, until the user sorts (or in the host's own sort, below).
     header()->setSortIndicatorShown(false);
@@ -308,42 +323,66 @@ int CWMListCtrl::Refill()
     return 1;
 }
 
-void CWMListCtrl::SortRows(int column, bool descending)
+int CWMListCtrl::RowOfItemBefore(size_t index) const
+{
+    for (size_t i = index; i-- > 0;)
+        if (const HostItem *item = m_list.at(i); item && !(item->flags & kItemColumn) && item->controlPosition >= 0)
+            return item->controlPosition;
+    return topLevelItemCount() - 1;
+}
+
+void CWMListCtrl::SortRows(int column, bool descending, int inOrder)
 {
     m_showRows.RunNow();
     if (column < 1 || column > columnCount())
         return;
-    m_filling = true;
+    const bool wasFilling = std::exchange(m_filling, true);
     m_sortColumn = column;
     m_sortDescending = descending;
     const int c = column - 1;
     const bool byNumber = m_sortKey & kSortByNumber;
     QTreeWidgetItem *current = currentItem();
-    QList<QTreeWidgetItem *> rows = invisibleRootItem()->takeChildren();
-    std::unordered_map<const QTreeWidgetItem *, int> rowBefore;
-    for (int r = 0; r < rows.size(); ++r)
-        rowBefore[rows[r]] = r;
-    // Numbers before texts, by value; texts in the alphabet's order whatever their case.
-    auto less = [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        const QString x = a->text(c).trimmed(), y = b->text(c).trimmed();
-        if (byNumber) {
-            bool xNumber = false, yNumber = false;
-            const double u = x.toDouble(&xNumber), v = y.toDouble(&yNumber);
-            if (xNumber != yNumber)
-                return xNumber;
-            if (xNumber)
-                return u < v;
-        }
-        const int order = QString::compare(x, y, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : QString::compare(x, y) < 0;
+    const QList<QTreeWidgetItem *> taken = invisibleRootItem()->takeChildren();
+    // Each row's key is read once: the sort compares them many times.
+    struct Row {
+        QTreeWidgetItem *item;
+        int before;
+        QString text;
+        bool isNumber = false;
+        double number = 0;
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-        return descending ? less(b, a) : less(a, b);
-    });
-    addTopLevelItems(rows);
-    std::vector<int> rowNow(size_t(rows.size()));
-    for (int r = 0; r < rows.size(); ++r)
-        rowNow[size_t(rowBefore[rows[r]])] = r;
+    std::vector<Row> rows;
+    rows.reserve(size_t(taken.size()));
+    for (int r = 0; r < taken.size(); ++r) {
+        Row row{taken[r], r, taken[r]->text(c).trimmed()};
+        if (byNumber)
+            row.number = row.text.toDouble(&row.isNumber);
+        rows.push_back(std::move(row));
+    }
+    // Numbers before texts, by value; texts in the alphabet's order whatever their case.
+    auto less = [byNumber](const Row &a, const Row &b) {
+        if (byNumber) {
+            if (a.isNumber != b.isNumber)
+                return a.isNumber;
+            if (a.isNumber)
+                return a.number < b.number;
+        }
+        const int order = QString::compare(a.text, b.text, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : QString::compare(a.text, b.text) < 0;
+    };
+    auto order = [&](const Row &a, const Row &b) { return descending ? less(b, a) : less(a, b); };
+    // Rows already in this order are merged with the others, sorted on their own.
+    const auto middle = rows.begin() + std::clamp<std::ptrdiff_t>(inOrder, 0, std::ptrdiff_t(rows.size()));
+    std::stable_sort(middle, rows.end(), order);
+    std::inplace_merge(rows.begin(), middle, rows.end(), order);
+    QList<QTreeWidgetItem *> sorted;
+    sorted.reserve(qsizetype(rows.size()));
+    std::vector<int> rowNow(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        sorted.push_back(rows[r].item);
+        rowNow[size_t(rows[r].before)] = int(r);
+    }
+    addTopLevelItems(sorted);
     for (std::optional<HostItem> &item : m_list.items)
         if (item && item->controlPosition >= 0 && size_t(item->controlPosition) < rowNow.size())
             item->controlPosition = rowNow[size_t(item->controlPosition)];
@@ -353,7 +392,7 @@ void CWMListCtrl::SortRows(int column, bool descending)
     }
     header()->setSortIndicatorShown(true);
     header()->setSortIndicator(c, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    m_filling = false;
+    m_filling = wasFilling;
 }
 
 std::optional<int32_t> CWMListCtrl::setListProperty(int property, int32_t value)

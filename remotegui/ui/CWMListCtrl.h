@@ -46,9 +46,10 @@ public:
     terminal::WindowKind controlKind() const override { return terminal::WindowKind::ListView; }
     const ItemList *itemList() const override { return &m_list; }
     std::optional<int> setItemList(ItemList list) override;
-    // A row appended in the host's order costs the same however long the list is, with
-    // columns too (unless the row changes how they are laid out): appended rows join the view
-    // together, a moment later (the view lays out all its rows for each insertion).
+    // A row appended costs the same however long the list is, with columns too (unless the
+    // row changes how they are laid out) and in a sorted list: appended rows join the view
+    // together, a moment later (the view lays out all its rows for each insertion), each at
+    // its sorted place.
     std::optional<int> storeItem(size_t index, std::optional<HostItem> &item) override;
     std::optional<std::pair<int, int>> listSelection() const override;
     bool setListSelection(int index) override;
@@ -103,7 +104,10 @@ private:
     // Moves the selection off a rule row in the direction of the key.
     void SkipRuleRow(bool down);
     // Sorts the rows by a column (1 on) with the host's key; the host items keep their rows.
-    void SortRows(int column, bool descending);
+    // The first inOrder rows are in that order already.
+    void SortRows(int column, bool descending, int inOrder = 0);
+    // The row of the last host item before index that has one.
+    int RowOfItemBefore(size_t index) const;
     void CellEdited(QTreeWidgetItem &row, int column);
 
     terminal::CWMObj *m_owner = nullptr;
@@ -125,6 +129,8 @@ private:
     // Appended rows not yet in the view (owned here until then); whatever reads the rows
     // shows them first.
     std::vector<QTreeWidgetItem *> m_pendingRows;
+    // A cell of the sort column changed in a row already shown: the whole list sorts again.
+    bool m_resortDue = false;
     mutable DeferredRefill m_showRows{[this] { ShowPendingRows(); }};
 };
 

@@ -25,7 +25,7 @@ struct ViewCommand {
 // The menu item of the transfer dialog: transfers the frame allows at all.
 constexpr unsigned kTransferItem = 32796;
 // The answer of a transfer the profile does not permit, or whose PC name leaves its folder.
-constexpr uint16_t kTransferRefused = 510;
+constexpr uint16_t kTransferRefused = 510, kTransferCanceled = 500;
 constexpr uint16_t kRunFailed = 0xFFFF;
 // The letters Q W S as set-1 make codes.
 constexpr uint8_t kIdentification[] = {0x10, 0x11, 0x1F};
@@ -372,9 +372,10 @@ bool COrvexwsView::DoFtx(const EmuData &block, int direction, bool callerFlag, u
     job.callerFlag = callerFlag && flags.answerKind == 0;
     bool ok = false;
     if (flags.interactive) {
-        if (m_frame->isItemAllowed(kTransferItem) && m_peripherals->RunTransferDialog(job)) {
-            result = 0;
-            ok = true;
+        if (m_frame->isItemAllowed(kTransferItem)) {
+            ok = m_peripherals->RunTransferDialog(job);
+            // The user's Cancel, or a dialog that could not run: the host hears no success.
+            result = ok ? 0 : kTransferCanceled;
         }
     } else {
         // Without the dialog the user sees no names: the PC side stays in the transfer folder.

@@ -47,6 +47,7 @@ struct QuietHost final : remotegui::DwmHost {
     {
         return remotegui::ReportAnswer::Ok;
     }
+    bool AskYesNo(const std::string &, bool yesDefault) override { return yesDefault; }
     void Disconnect() override {}
     bool TraceOn() const override { return true; }
     void Trace(std::string_view) override {}

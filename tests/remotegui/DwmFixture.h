@@ -65,6 +65,13 @@ struct RecordingHost final : DwmHost {
     // Error boxes on, as a user who wants to see them sets it.
     uint32_t remoteGuiOptions = kDwmShowErrors;
     uint32_t RemoteGuiOptions() const override { return remoteGuiOptions; }
+    bool AskYesNo(const std::string &text, bool yesDefault) override
+    {
+        questions.push_back(text);
+        return yesDefault ? !answerNo : answerYes;
+    }
+    std::vector<std::string> questions;
+    bool answerNo = false, answerYes = false; // against the default
     ReportAnswer ShowReport(DwmReport, const std::string &text, bool offerNotAgain) override
     {
         reports.push_back(text);

@@ -48,6 +48,8 @@ struct FakeWindow final : HostWindow {
     bool setTextColor(uint32_t c) override { return textColour = c, true; }
     void setBorder(bool on) override { border = on; }
     void setScrollBars(uint16_t, uint16_t, uint16_t, uint16_t) override {}
+    std::optional<std::pair<int, int>> caretAt; // a text box's caret
+    std::optional<std::pair<int, int>> caret() const override { return caretAt; }
 };
 
 struct FakeWindows final : HostWindows {

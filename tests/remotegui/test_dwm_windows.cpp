@@ -96,7 +96,9 @@ TEST_F(DwmWindows, NumbersThatWouldFreeTheViewTheFatherOrAnAncestorAreRefused)
     for (const Case &c : cases) {
         m_host.reports.clear();
         auto answer = Create(c.number, 2, 2, 4, 1, wCLASS_BUTTON, c.father);
-        EXPECT_EQ(answer.header.rc, -1) << c.number << " under " << c.father;
+        // The command answers 0; the host reads the failure from the number.
+        EXPECT_EQ(answer.header.rc, 0) << c.number << " under " << c.father;
+        EXPECT_EQ(int16_t(answer.body[0] | answer.body[1] << 8), -1) << c.number << " under " << c.father;
         EXPECT_EQ(m_host.reports.size(), 1u);
     }
     EXPECT_NE(WindowOf(1), nullptr);
@@ -166,6 +168,26 @@ TEST_F(DwmWindows, AfterAFormByCwCreateControlsByCwCreateAreInScreenCells)
     const CellRect again = m_fake.requests.back().pixels;
     EXPECT_EQ((std::array{again.left, again.top, again.right, again.bottom}),
               (std::array{byFather.left, byFather.top, byFather.right, byFather.bottom}));
+}
+
+// With the step traces on, a form made by cwCreate asks whether its controls take screen cells,
+// until the host asks for a window's status; No places them by their father, as cwNew does.
+TEST_F(DwmWindows, TheStepTracesAskForScreenCellsUntilAStatusIsAsked)
+{
+    m_host.options = kOptTraceSteps;
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(12, 6, 10, 1, wCLASS_LABEL, 1), 2);
+    const CellRect byFather = m_fake.requests.back().pixels;
+    m_host.answerNo = true;
+    ASSERT_EQ(Create(3, 10, 5, 40, 15, wCLASS_FORM, -1).header.rc, 0);
+    ASSERT_EQ(m_host.questions.size(), 1u);
+    EXPECT_EQ(m_host.questions[0], "Use Screen Coordinates for DWM Create() function ?");
+    ASSERT_EQ(Create(4, 12, 6, 10, 1, wCLASS_LABEL, 1).header.rc, 0);
+    const CellRect placed = m_fake.requests.back().pixels;
+    EXPECT_EQ((std::array{placed.left, placed.top}), (std::array{byFather.left, byFather.top}));
+    Run(Command(42, Words({1, 0, 0, 0, 0})));
+    ASSERT_EQ(Create(5, 10, 5, 40, 15, wCLASS_FORM, -1).header.rc, 0);
+    EXPECT_EQ(m_host.questions.size(), 1u) << "not asked once a status was asked";
 }
 
 TEST_F(DwmWindows, UnitsInsetsAndOrigins)
@@ -308,6 +330,21 @@ TEST_F(DwmWindows, WindowStatusCarriesTheWordsAskedFor)
     auto none = Run(Command(42, Words({1, 0, 0, 0, 0})));
     EXPECT_EQ(none.header.mode, 0) << "no words wanted, no data answer";
     EXPECT_TRUE(m_dwm->statusAsked());
+}
+
+// Words 5 and 6 are the caret in host units: a text box's column and line, not a cursor of
+// the terminal's.
+TEST_F(DwmWindows, WindowStatusGivesTheCaretOfATextBox)
+{
+    ASSERT_EQ(New(10, 5, 40, 15, wCLASS_FORM, -1), 1);
+    ASSERT_EQ(New(2, 1, 30, 3, wCLASS_TEXT_BOX, 1), 2);
+    WindowOf(2)->caretAt = std::pair(7, 2);
+    Run(Command(42, Words({2, 0, 0, 0, 7})));
+    const auto data = DataAnswer();
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->body.size(), 14u);
+    EXPECT_EQ(data->body[10] | data->body[11] << 8, 7);
+    EXPECT_EQ(data->body[12] | data->body[13] << 8, 2);
 }
 
 TEST_F(DwmWindows, TextsAreSetAndReadBackCutAtTheMaximum)

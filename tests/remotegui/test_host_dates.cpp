@@ -155,12 +155,18 @@ TEST_F(DateForm, EveryPropertySetIsReadBack)
     EXPECT_EQ(Get(kDateMaximum), 2958464);
     EXPECT_EQ(Set(kDateMaximum, 2958465), -1) << "past 9999";
 
-    EXPECT_EQ(Set(kDateFirstWeekDay, 1), 0);
-    EXPECT_EQ(Get(kDateFirstWeekDay), 1);
-    EXPECT_EQ(field->editor()->calendarWidget()->firstDayOfWeek(), Qt::Monday);
-    EXPECT_EQ(Set(kDateFirstWeekDay, 0), 0);
-    EXPECT_EQ(field->editor()->calendarWidget()->firstDayOfWeek(), Qt::Sunday);
-    EXPECT_EQ(Set(kDateFirstWeekDay, 7), -1);
+    // The first day of the week is kept as the host gives it (1 Sunday) and read back less one.
+    struct WeekDay {
+        int set, answer, read;
+        Qt::DayOfWeek shown;
+    };
+    for (const WeekDay &w : {WeekDay{2, 0, 1, Qt::Monday}, WeekDay{1, 0, 0, Qt::Sunday}, WeekDay{7, 0, 6, Qt::Saturday},
+                             WeekDay{0, -1, 6, Qt::Saturday}, WeekDay{8, -1, 6, Qt::Saturday}}) {
+        SCOPED_TRACE(w.set);
+        EXPECT_EQ(Set(kDateFirstWeekDay, w.set), w.answer);
+        EXPECT_EQ(Get(kDateFirstWeekDay), w.read);
+        EXPECT_EQ(field->editor()->calendarWidget()->firstDayOfWeek(), w.shown);
+    }
     EXPECT_EQ(Set(kDateAutoResize, 1), 0);
     EXPECT_EQ(Get(kDateAutoResize), 1);
     EXPECT_EQ(Set(kDateTodayButton, 0), 0);

@@ -5,12 +5,14 @@
 #include "HostFormsFixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <time.h>
 
 #include "remotegui/PropertyNames.h"
 #include "remotegui/ui/CQuilledit.h"
@@ -326,6 +328,92 @@ TEST_F(FruitForm, AppendingToAListWithColumnsCostsTheSameAtAnySize)
     // The rows appended join the view a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return WidgetOf<ui::CWMListCtrl>(3)->topLevelItemCount() == 10000; }));
     EXPECT_LT(laps.back(), 3 * laps.front() + std::chrono::milliseconds(500));
+}
+
+// Processor time of this process so far (the view's work included, wherever it runs).
+std::chrono::nanoseconds ProcessorTime()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// 20,000 rows appended to a list sorted by the host or by the user's click on its header: each
+// costs the same however many came before, they end at their sorted places with their host
+// indexes, and a new sort key over all of them is quick.
+TEST_F(FruitForm, AppendingToASortedListCostsTheSameAtAnySizeAndKeepsTheOrder)
+{
+    struct Case {
+        const char *what;
+        bool headerClick;
+        int key; // the host's sort key: 1 descending
+    };
+    const Case cases[] = {{"sorted by the host, descending", false, 1}, {"sorted by a header click", true, 0}};
+    int window = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(New(2, 3, 26, 5, wCLASS_LIST_BOX, kForm), window);
+        auto *list = WidgetOf<ui::CWMListCtrl>(window);
+        ASSERT_TRUE(list);
+        auto property = [&](int code, int value) { return Run(Command(106, Longs({window, code, value, 1}))).header.rc; };
+        ASSERT_EQ(SetList(window, 0xFFFF, {"#F0x0C;#+0;Fruit", "Fruit 0"}), 0);
+        if (c.headerClick) {
+            ASSERT_FALSE(list->isHeaderHidden());
+            const QHeaderView *header = list->header();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        } else {
+            ASSERT_EQ(property(HP_LIST_SORTBY, c.key), 0);
+            ASSERT_EQ(property(HP_LIST_SORT_COL, 1), 0);
+        }
+        ASSERT_EQ(Run(Command(106, Longs({window, HP_LIST_SORT_COL, 0, 0}))).header.rc, 1) << "the list is sorted";
+        // Texts in a scrambled order, timed in laps of 1,000 rows; a whole sort per row makes
+        // the last lap many times the first.
+        constexpr int kRows = 20000;
+        std::vector<std::chrono::nanoseconds> laps;
+        auto lapStart = ProcessorTime();
+        const auto wallStart = std::chrono::steady_clock::now();
+        for (int row = 1; row <= kRows; ++row) {
+            const std::string text = (row % 3 ? "fruit " : "Fruit ") + std::to_string(row * 7919 % 100003);
+            ASSERT_EQ(Run(Command(85, Words({window, row + 1})), {text}).header.rc, 0) << row;
+            QApplication::processEvents();
+            ASSERT_LT(std::chrono::steady_clock::now() - wallStart, std::chrono::seconds(120)) << "after " << row;
+            if (row % 1000 == 0) {
+                laps.push_back(ProcessorTime() - lapStart);
+                lapStart = ProcessorTime();
+            }
+        }
+        EXPECT_LE(laps.back(), 2 * laps.front()) << "first lap " << laps.front().count() / 1000000 << " ms, last "
+                                                 << laps.back().count() / 1000000 << " ms";
+        // The rows appended join the view a moment later, in order.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == kRows + 1; }));
+        bool descending = !c.headerClick && (c.key & 1);
+        auto inOrder = [&] {
+            for (int r = 1; r < list->topLevelItemCount(); ++r) {
+                const QString a = list->topLevelItem(r - 1)->text(0), b = list->topLevelItem(r)->text(0);
+                const int order = QString::compare(a, b, Qt::CaseInsensitive);
+                if (descending ? order < 0 : order > 0)
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(inOrder());
+        // Each row is its own host item's: a row chosen tells the host the item of its text.
+        for (int r : {0, 1, kRows / 2, kRows}) {
+            list->setCurrentItem(list->topLevelItem(r));
+            const int host = Selection(window).first;
+            EXPECT_EQ(Item(host, window).value_or("?").c_str(), list->topLevelItem(r)->text(0).toStdString()) << r;
+        }
+        // Another sort key over all the rows.
+        const auto sortStart = std::chrono::steady_clock::now();
+        ASSERT_EQ(property(HP_LIST_SORTBY, c.headerClick ? 1 : 0), 0);
+        if (c.headerClick)
+            ASSERT_EQ(property(HP_LIST_SORT_COL, 1), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - sortStart, std::chrono::milliseconds(300));
+        descending = !descending;
+        EXPECT_TRUE(inOrder()) << "in the new order";
+        ++window;
+    }
 }
 
 TEST_F(FruitForm, ASpinButtonTakesItsPropertiesAndRaisesChange)

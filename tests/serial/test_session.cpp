@@ -629,6 +629,7 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChose
         selection.hostFolder = "/DATA:A";
         selection.pcFolder = chosen.string();
         selection.replace = true;
+        selection.conversion = 2;
         // The host's sender starts as its command arrives.
         runOnPeer({"sz", "-q", "incoming.bin"}, hostFolder);
         return std::optional(std::pair{true, selection});
@@ -649,6 +650,16 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChose
     ASSERT_TRUE(pumpFor([&] { return offered.has_value(); }));
     EXPECT_TRUE(offered->replace);
     EXPECT_EQ(offered->pcFolder, chosen.string());
+    EXPECT_EQ(offered->conversion, 2);
+    // The choice is in the settings already: what the next window and the next run load.
+    auto &ftx = app.m_model.m_ftx;
+    ftx = {};
+    app.m_model.LoadFtx(app.m_settings.m_strCfgIniWritePath);
+    EXPECT_EQ(ftx.dosWd, chosen.string());
+    EXPECT_EQ(ftx.orvexWd, "/DATA:A");
+    EXPECT_EQ(ftx.targetOpt, 1) << "replace";
+    EXPECT_EQ(ftx.translation, 2);
+    EXPECT_EQ(ftx.zmProtocol, transfer::kZmodem);
 }
 
 // The server lists' COM ports: 1 up to the count to explore, each probed; the session's own

@@ -476,6 +476,22 @@ TEST_F(HostCommands, TransfersAlwaysAnswerAndAlwaysEndTheHold)
     EXPECT_TRUE(outputReachesScreen());
 }
 
+// The transfer dialog the host asks for (F2 0x02) answers 0 only when the user transferred: a
+// Cancel, or a dialog that cannot run, is a failure (500, cancelled).
+TEST_F(HostCommands, AnInteractiveTransferAnswersTheDialogsOutcome)
+{
+    struct Dialog : CountingPrinter {
+        bool transferred = false;
+        bool RunTransferDialog(const TransferJob &) override { return transferred; }
+    } dialog;
+    view.SetPeripherals(&dialog);
+    const std::string interactive = "\x1b}HOSTFILE,pc.txt,\x88\x0a\r";
+    EXPECT_EQ(play(interactive), typed("01f4\r")) << "cancelled";
+    dialog.transferred = true;
+    EXPECT_EQ(play(interactive), typed("0000\r"));
+    EXPECT_TRUE(outputReachesScreen());
+}
+
 TEST_F(HostCommands, PrintCaptureKeepsPrinterDataOffTheScreen)
 {
     CountingPrinter printer;

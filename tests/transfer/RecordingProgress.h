@@ -91,6 +91,7 @@ public:
         return !stop;
     }
     void beep() override { ++beeps; }
+    void notice(const std::string &text) override { notices.push_back(text); }
     OfferAnswer approve(const IncomingOffer &offer) override
     {
         offers.push_back(offer);
@@ -102,6 +103,7 @@ public:
         return partAnswer;
     }
     std::vector<IncomingOffer> offers;
+    std::vector<std::string> notices;
     std::vector<LeftoverPart> parts;
     OfferAnswer answer = OfferAnswer::Accept;
     std::atomic<bool> stop{false};

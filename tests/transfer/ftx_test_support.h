@@ -32,6 +32,13 @@ public:
         waitBoxOpen = true;
     }
     void CloseWaitBox() override { waitBoxOpen = false; }
+    bool AskDiagnostic(const std::string &question) override
+    {
+        diagnostics.push_back(question);
+        return diagnosticAnswer;
+    }
+    std::vector<std::string> diagnostics; // the diagnostic questions asked
+    bool diagnosticAnswer = true;
     uint64_t lastPosition = 0;
     std::vector<std::string> waitBoxes; // titles and lines of every box shown
     bool waitBoxOpen = false;

@@ -121,6 +121,39 @@ TEST_F(WireFixture, UpperCaseHexIsNoise)
     EXPECT_FALSE(wire.headerSeen);
 }
 
+// The received line names every header result: the failed reads, the standard's types, the
+// three past them, and a number for the rest.
+TEST(WireTrace, TheReceivedLineNamesEveryHeaderResult)
+{
+    struct Case {
+        const char *what;
+        int type; // the header sent; -1 none (a silent line), -2 a spoiled one
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"silence", -1, "hdr TIMEOUT "},
+        {"a spoiled header", -2, "hdr ERROR "},
+        {"ZRPOS", ZRPOS, "hdr ZRPOS 7"},
+        {"type 20", 20, "hdr ZTYPE20 7"},
+        {"type 22", 22, "hdr ZTYPE22 7"},
+        {"type 23", 23, "hdr 0x17? 7"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopLine line;
+        RecordingProgress progress;
+        ZmodemWire wire{line, progress, [] { return true; }, [] {}};
+        if (c.type >= 0)
+            wire.sendHexHeader(c.type, positionHeader(7));
+        else if (c.type == -2)
+            wire.put(bytesOf("**\x18" "B0100000023BE50\r\n"));
+        wire.flush();
+        Header h{};
+        wire.readHeader(h, 100);
+        EXPECT_EQ(progress.lastRxLine.substr(0, c.shown.size()), c.shown);
+    }
+}
+
 TEST_F(WireFixture, FiveCansEndTheSearch)
 {
     wire.put(bytesOf("garbage\x18\x18\x18\x18\x18"));

@@ -263,6 +263,43 @@ TEST_F(FtxTest, CancelKeepsTheOldTargetAndLeavesNothingBehind)
     }
 }
 
+// With the transfer diagnostics on, a stream received asks whether it goes to the disk: No
+// receives it all and writes nothing, so the old target stays and the host keeps its file even
+// when the transfer moves it; without them nothing is asked.
+TEST_F(FtxTest, TheDiagnosticsMayKeepAReceivedStreamOffTheDisk)
+{
+    connect(Transport::Tcp);
+    const std::string data = randomBytes(200000);
+    struct Case {
+        const char *what;
+        bool diagnostics, answer;
+        size_t questions;
+        bool written;
+    };
+    const Case cases[] = {
+        {"diagnostics off", false, false, 0, true},
+        {"diagnostics, Yes", true, true, 1, true},
+        {"diagnostics, No", true, false, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(hostFile("SPEED.BIN"), data);
+        writeFile(local("speed.bin"), "the old file");
+        link.diagnostics = c.diagnostics;
+        prepareOwner = [&](TestOwner &o) { o.diagnosticAnswer = c.answer; };
+        const Outcome o = receive("SPEED.BIN", local("speed.bin"), transfer::opt::kReplace | transfer::opt::kMove);
+        EXPECT_TRUE(o.ok);
+        EXPECT_EQ(owner->diagnostics.size(), c.questions);
+        if (c.questions)
+            EXPECT_EQ(owner->diagnostics[0], "Write File to Disk ?");
+        EXPECT_TRUE(readFile(local("speed.bin")) == (c.written ? data : "the old file"));
+        EXPECT_EQ(fs::exists(hostFile("SPEED.BIN")), !c.written) << "moved only when written";
+        EXPECT_EQ(localEntries(), 1u) << "no temporary file left";
+    }
+    prepareOwner = nullptr;
+    link.diagnostics = false;
+}
+
 // Whether to keep what a cancel left is asked only of a user whose server is 3.00 or later;
 // one on an older server is warned of it instead.
 class CancelOnServer : public FtxTest, public ::testing::WithParamInterface<uint16_t> {};

@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace zm;
+using namespace std::chrono_literals;
 
 TEST_F(ScriptedSession, ChallengeIsAnsweredWithItsOwnValue)
 {
@@ -194,6 +195,104 @@ TEST_F(ScriptedSession, AnAckToTheTenthEotIsSuccess)
         peer.raw(eot < 10 ? "\x15" : "\x06");
     }
     EXPECT_EQ(result.get(), 0);
+}
+
+// An XMODEM receive of one checksummed file; the sender's part is the test's.
+class XmodemReceiver : public ScriptedSession {
+protected:
+    std::future<int> receivingOne()
+    {
+        settings.protocol = kXmodemChecksum;
+        return std::async(std::launch::async, [this] {
+            TtyLine line(pty.slave);
+            CZmodem engine(line, host, progress, settings);
+            return engine.receive("one.bin");
+        });
+    }
+    // Block n of 128 bytes with its checksum, spoiled when asked.
+    static std::string block(uint8_t n, bool spoiled = false)
+    {
+        std::string b = {'\x01', char(n), char(~n)};
+        const std::string data = randomBytes(128, n);
+        unsigned sum = 0;
+        for (char c : data)
+            sum += uint8_t(c);
+        return b + data + char(uint8_t(sum + (spoiled ? 1 : 0)));
+    }
+};
+
+// Lone CANs before a block are not a cancel, but each costs one of the five tries: with the
+// noise after them the receiver gives up on the fifth, in the third round.
+TEST_F(XmodemReceiver, ALoneCanCostsATry)
+{
+    auto result = receivingOne();
+    EXPECT_EQ(peer.readByte(kWait), 0x15); // NAK: checksums
+    int answers = 0;
+    for (int round = 0; round < 5 && result.wait_for(0s) != std::future_status::ready; ++round) {
+        peer.raw("\x18x");
+        const int c = peer.readByte(kWait);
+        if (c == 0x18)
+            break; // the cancel sequence
+        EXPECT_EQ(c, 0x15);
+        ++answers;
+    }
+    EXPECT_EQ(result.get(), -1);
+    EXPECT_EQ(answers, 2) << progress.all();
+}
+
+// After a spoiled block the receiver asks again with NAK, shown as an error, and waits 4 s for
+// the block (not the block wait of 5 s); its silence then gives the time-out message.
+TEST_F(XmodemReceiver, AfterASpoiledBlockTheNakWaitsFourSeconds)
+{
+    settings.receiveTimeoutMs = 10000;
+    auto result = receivingOne();
+    EXPECT_EQ(peer.readByte(kWait), 0x15);
+    peer.raw(block(1));
+    EXPECT_EQ(peer.readByte(kWait), 0x06);
+    peer.raw(block(2, true));
+    // The receiver lets the rest pass (3 s of silence), then asks again.
+    EXPECT_EQ(peer.readByte(5000), 0x15);
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(peer.readByte(12000), 0x15) << "asked again after its wait and the silence after it";
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    EXPECT_GE(waited, std::chrono::milliseconds(6800));
+    EXPECT_LT(waited, std::chrono::milliseconds(7900));
+    peer.raw("\x18\x18");
+    EXPECT_EQ(result.get(), -1);
+    const std::string all = progress.all();
+    EXPECT_NE(all.find("NAK\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("Timeout: nothing came from the other side."), std::string::npos) << all;
+}
+
+// A protocol code the direction does not offer is told to the user and transfers nothing:
+// the line stays silent, no other protocol is tried.
+TEST_F(ScriptedSession, AProtocolTheDirectionDoesNotOfferIsRefusedWithItsMessage)
+{
+    const std::string file = folder + "/../refused.bin";
+    writeFile(file, "data");
+    struct Case {
+        bool receive;
+        int protocol;
+        const char *message;
+    };
+    const Case cases[] = {
+        {false, kXmodemChecksumForced, "only receives"},
+        {false, kXmodemCrc, "only receives"},
+        {true, kYmodemBatch1K, "only sends"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.protocol);
+        settings.protocol = c.protocol;
+        host.notices.clear();
+        if (c.receive)
+            EXPECT_EQ(receiving().get(), -1);
+        else
+            EXPECT_EQ(sending({file}).get(), CZmodem::kSendFailed);
+        ASSERT_EQ(host.notices.size(), 1u);
+        EXPECT_NE(host.notices[0].find(c.message), std::string::npos) << host.notices[0];
+        EXPECT_FALSE(progress.success);
+        EXPECT_EQ(peer.drain(300), "") << "nothing went on the line";
+    }
 }
 
 } // namespace

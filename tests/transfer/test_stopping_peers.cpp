@@ -6,6 +6,8 @@
 #include "PeerRun.h"
 #include "ScriptedSession.h"
 
+#include "transfer/LineDrain.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +102,52 @@ TEST(StoppedTransfer, SigtermEndsAStreamingReceiveAtOnce)
     EXPECT_GE(sizeOr0(part), kStopAt);
 }
 
+// After a broken-off receive the bytes a sender still had under way are read off the line
+// until it falls quiet, so the terminal that reads it next shows none of them; a sender that
+// never stops is left after the longest drain.
+TEST(LineDrain, DropsWhatTheSenderStillSendsUntilTheLineIsQuiet)
+{
+    struct Case {
+        const char *what;
+        std::chrono::milliseconds sending;
+        int quietMs, maxMs;
+        bool drainedAll;
+    };
+    const Case cases[] = {{"a sender that stops", 400ms, 200, 5000, true},
+                          {"a sender that goes on", 3000ms, 200, 600, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyPair pty;
+        TtyLine line(pty.slave);
+        // A sender whose line is full goes on trying, as a sender on a serial line does.
+        ::fcntl(pty.master, F_SETFL, ::fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+        std::atomic<size_t> sent{0};
+        std::thread sender([&] {
+            const std::string chunk(256, 'x');
+            for (const auto end = Clock::now() + c.sending; Clock::now() < end;) {
+                if (::write(pty.master, chunk.data(), chunk.size()) > 0)
+                    sent += chunk.size();
+                std::this_thread::sleep_for(10ms);
+            }
+        });
+        std::this_thread::sleep_for(50ms);
+        const auto start = Clock::now();
+        const size_t dropped = DrainLine(line, c.quietMs, c.maxMs, [] { return true; });
+        const auto took = Clock::now() - start;
+        if (c.drainedAll) {
+            sender.join();
+            EXPECT_EQ(dropped, sent.load());
+            uint8_t b = 0;
+            EXPECT_EQ(line.read(&b, 1, 100), 0) << "nothing left for the terminal";
+            EXPECT_GE(took, c.sending - 50ms);
+        } else {
+            EXPECT_LT(took, std::chrono::milliseconds(c.maxMs) + 500ms);
+            EXPECT_GT(dropped, 0u);
+            sender.join();
+        }
+    }
+}
+
 class SilentSender : public ScriptedSession {};
 
 TEST_F(SilentSender, IsGivenUpAfterTheRetriesWithTheReason)
@@ -131,6 +179,52 @@ TEST_F(SilentSender, IsGivenUpAfterTheRetriesWithTheReason)
     EXPECT_TRUE(said) << progress.all();
     EXPECT_EQ(sizeOr0(folder + "/.stops.bin.zmodem-part"), 64u << 10) << "the part stays for a resume";
 }
+
+// Where the sender falls silent: before the data of a file it offered, or after the receiver
+// skipped its offer. The waits are the program's count of them at a short time-out each.
+enum class Silence { AfterOffer, AfterSkip };
+
+void PrintTo(Silence s, std::ostream *os) { *os << (s == Silence::AfterOffer ? "AfterOffer" : "AfterSkip"); }
+
+class SilentSenderAt : public ScriptedSession, public ::testing::WithParamInterface<Silence> {};
+
+TEST_P(SilentSenderAt, SaysItWaitsWithTheTriesLeftAndEndsWithTheReason)
+{
+    settings.receiveTimeoutMs = 200;
+    if (GetParam() == Silence::AfterSkip)
+        host.answer = OfferAnswer::Skip;
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("quiet.bin\0", 10) + "1000 13727410000 0 0 1 1000");
+    EXPECT_EQ(peer.readHeader(kWait).type, GetParam() == Silence::AfterSkip ? ZSKIP : ZRPOS);
+    const auto silent = Clock::now();
+    while (result.wait_for(0s) != std::future_status::ready && Clock::now() - silent < 30s)
+        peer.readHeader(100);
+    ASSERT_EQ(result.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(result.get(), -1);
+    EXPECT_FALSE(progress.success);
+    const std::string waiting = GetParam() == Silence::AfterSkip ? "Waiting for the sender (the next file), "
+                                                                 : "Waiting for the sender (data at 0), ";
+    // Every wait is told, its count going down to the last.
+    std::vector<int> left;
+    for (const std::string &m : progress.messages)
+        if (m.rfind(waiting, 0) == 0)
+            left.push_back(std::stoi(m.substr(waiting.size())));
+    ASSERT_GE(left.size(), 10u) << progress.all();
+    EXPECT_TRUE(std::is_sorted(left.rbegin(), left.rend())) << progress.all();
+    EXPECT_EQ(left.back(), 1) << progress.all();
+    const std::string reason = GetParam() == Silence::AfterSkip ? "The sender fell silent between files: no answer to "
+                                                                : "The sender fell silent: nothing came after ";
+    ASSERT_FALSE(progress.messages.empty());
+    bool told = false;
+    for (const std::string &m : progress.messages)
+        told = told || m.rfind(reason, 0) == 0;
+    EXPECT_TRUE(told) << progress.all();
+    EXPECT_LT(Clock::now() - silent, 10s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SilentSenderAt, ::testing::Values(Silence::AfterOffer, Silence::AfterSkip),
+                         [](const auto &info) { return info.param == Silence::AfterOffer ? "AfterOffer" : "AfterSkip"; });
 
 TEST_F(ScriptedSession, EverySilentWaitBeepsAndAWaitThatGotBytesDoesNot)
 {

@@ -170,6 +170,47 @@ TEST_F(TransferLists, HostFolderCreationAndExistence)
     EXPECT_FALSE(CreateORVEXDir(link, ""));
 }
 
+// The folder test asks the host's folder feature (the user hears when the server lacks it) and
+// tries the creation all the same, every step traced.
+TEST_F(TransferLists, TheFolderTestAsksTheFeatureAndTracesItsSteps)
+{
+    connect(Transport::Tcp);
+    struct Case {
+        const char *what;
+        bool feature, exists;
+        std::vector<std::string> traced;
+    };
+    const Case cases[] = {
+        {"made", true, false,
+         {"CreateORVEXDir(t1:s): (IN)", "(Step 1) NewFtx support ?", "(Step 2) Check Existance",
+          "_CreateORVEXDir(t1:s): (IN)", "CreateORVEXDir(t1:s): (Step 1) Creation", "Succeeded to make dir 't1:s'",
+          "_CreateORVEXDir(t1:s): (OUT)- bRc=TRUE", "CreateORVEXDir(t1:s): (OUT)- bRc=TRUE"}},
+        {"there already", true, true, {"(Step 2) Check Existance", "t1:s dir already exists", "(OUT)- bRc=TRUE"}},
+        {"without the feature", false, false,
+         {"Feature is NOT supported: requires new QWindows connection", "(Step 2) Check Existance",
+          "Succeeded to make dir 't2:s'"}},
+    };
+    int asked = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        link.hostMakesFolders = [&] { return ++asked, c.feature; };
+        std::string traced;
+        session::TraceSwitch oldSwitch = session::setTraceSwitch([] { return true; });
+        session::TraceSink oldSink = session::setTraceSink([&traced](std::string_view t) { traced += t; });
+        const bool made = CreateORVEXDir(link, c.feature ? "t1:s" : "t2:s");
+        session::setTraceSink(std::move(oldSink));
+        session::setTraceSwitch(std::move(oldSwitch));
+        EXPECT_TRUE(made);
+        size_t at = 0;
+        for (const std::string &line : c.traced) {
+            at = traced.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line << " in " << traced;
+        }
+        EXPECT_EQ(traced.find("_CreateORVEXDir") == std::string::npos, c.exists) << traced;
+    }
+    EXPECT_EQ(asked, 3) << "every test asks the feature";
+}
+
 class HostLists : public TransferLists, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HostLists, HostFilesAndTreesByEveryReader)

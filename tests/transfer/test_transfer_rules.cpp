@@ -95,14 +95,36 @@ public:
     bool hostFileExists(const std::string &path) override
     {
         asked.push_back(path);
+        log.push_back(path);
         return path != missing;
     }
-    bool askKeepZmodem(const std::string &text) override { return questions.push_back(text), keep; }
-    void showChecking(bool) override {}
+    bool askKeepZmodem(const std::string &text) override
+    {
+        log.push_back("question");
+        return questions.push_back(text), keep;
+    }
+    void showChecking(bool on) override { log.push_back(on ? "notice" : "notice gone"); }
     bool atCommandLevel = true, keep = false;
     std::string missing;
-    std::vector<std::string> asked, questions;
+    std::vector<std::string> asked, questions, log;
 };
+
+// The notice of the check stands while the host is asked and while a missing program's
+// question waits, and only while the check runs.
+TEST(TransferRules, TheCheckOfTheHostsProgramsShowsItsNoticeMeanwhile)
+{
+    FakeHost host;
+    host.missing = "/SYSTEM.CMD32.ZREC";
+    host.keep = true;
+    ZmodemCommands settings;
+    ZmodemProgramsState state;
+    EXPECT_FALSE(UseZmodemTransfer(settings, state, host));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"notice", "/SYSTEM.CMD32.ZMODEM", "/SYSTEM.CMD32.ZREC", "question",
+                                                  "notice gone"}));
+    host.log.clear();
+    UseZmodemTransfer(settings, state, host);
+    EXPECT_TRUE(host.log.empty()) << "the check runs once";
+}
 
 TEST(TransferRules, ZmodemIsChosenOnlyWhenTheHostHasItsPrograms)
 {

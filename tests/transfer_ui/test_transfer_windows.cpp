@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
@@ -96,6 +97,20 @@ TEST(ProgressWindow, ShowsTheTransferAndCountsErrors)
     EXPECT_TRUE(showsText(w, QStringLiteral("Transfer complete")));
 }
 
+// A failed transfer's last line says why it failed, whatever the error line showed before.
+TEST(ProgressWindow, AFailedTransferEndsWithItsReason)
+{
+    app();
+    CZMinterface w(QStringLiteral("Receiving files"), [] {});
+    w.message(MessageKind::Status, "Waiting for the sender (the next file), 3 tries of 10 s left");
+    EXPECT_TRUE(showsText(w, QStringLiteral("3 tries of 10 s left")));
+    ASSERT_NE(button(w, QStringLiteral("Cancel")), nullptr) << "Cancel is at hand while it waits";
+    w.message(MessageKind::Error, "The sender fell silent between files: no answer to 15 invitations in 150 s");
+    w.finished(0, false);
+    EXPECT_TRUE(showsText(w, QStringLiteral("Transfer failed: The sender fell silent between files: no answer to "
+                                            "15 invitations in 150 s")));
+}
+
 TEST(ReceiveOffer, NamesTheFileAndTheFolderAndDefaultsToSkip)
 {
     app();
@@ -140,6 +155,39 @@ TEST(Selection, SendNeedsFilesAndGivesTheirPaths)
     ASSERT_EQ(s.files.size(), 2u);
     EXPECT_EQ(s.files[0], folder + "/a.txt");
     EXPECT_EQ(s.files[1], folder + "/c.txt");
+}
+
+// Each direction lists the protocols that transfer in it; a code kept from the other
+// direction starts at ZMODEM, one of its own is kept.
+TEST(Selection, EachDirectionOffersItsOwnProtocols)
+{
+    app();
+    struct Case {
+        bool receive;
+        int kept;
+        std::vector<int> offered;
+        int chosen;
+    };
+    const Case cases[] = {
+        {true, 5, {0, 1, 2, 3, 4, 6}, 6},
+        {true, 2, {0, 1, 2, 3, 4, 6}, 2},
+        {false, 1, {0, 3, 4, 5, 6}, 6},
+        {false, 2, {0, 3, 4, 5, 6}, 6},
+        {false, 5, {0, 3, 4, 5, 6}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.receive ? "receive" : "send") + ", kept " + std::to_string(c.kept));
+        ZmodemSelection initial;
+        initial.protocol = c.kept;
+        CZMSelDlg dlg(c.receive, initial);
+        auto *combo = dlg.findChild<QComboBox *>();
+        ASSERT_NE(combo, nullptr);
+        std::vector<int> offered;
+        for (int i = 0; i < combo->count(); ++i)
+            offered.push_back(combo->itemData(i).toInt());
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(dlg.selection().protocol, c.chosen);
+    }
 }
 
 } // namespace

@@ -54,6 +54,7 @@ public:
     explicit ConsoleHost(bool yes) : m_yes(yes) {}
     bool pump() override { return !g_interrupted; }
     void beep() override { std::cerr << '\a' << std::flush; }
+    void notice(const std::string &text) override { std::cerr << "zmodem: " << text << '\n'; }
     transfer::OfferAnswer approve(const transfer::IncomingOffer &offer) override
     {
         if (m_yes)

@@ -10,6 +10,8 @@
 #include "shell/ui/ContextHelp.h"
 #include "support/AuxFormat.h"
 #include "support/CMsgDlg.h"
+#include "support/LibraryBoxes.h"
+#include "support/MsgBoxes.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 namespace transfer {
 
@@ -153,6 +157,17 @@ void CTransferDlg::ShowWaitBox(const std::string &title, const std::vector<std::
 }
 
 void CTransferDlg::CloseWaitBox() { m_waitBox.reset(); }
+
+bool CTransferDlg::AskDiagnostic(const std::string &question)
+{
+    constexpr unsigned kQuestionMs = 2000;
+    const auto asked = std::chrono::steady_clock::now();
+    const bool yes =
+        ZAV_TimedMsgBox(question, msgbox::kYesNo | msgbox::kIconQuestion, 0, kQuestionMs) == msgbox::kIdYes;
+    m_nPromptSeconds += unsigned(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - asked).count());
+    return yes;
+}
 
 uint16_t CTransferDlg::GetResultCode() { return m_wResult = ListResultCode(m_wResult, m_bCanceled); }
 

@@ -51,6 +51,8 @@ public:
     void SetStatusText(int text) override;
     void notify(XferNotice notice, uint64_t a, uint64_t b) override;
     bool AskRetry(const std::string &text) override { return m_prompts.askRetry(text); }
+    // Goes by itself with Yes after two seconds; the seconds count as the user's.
+    bool AskDiagnostic(const std::string &question) override;
     bool AskRemovePartial(const std::string &text) override { return m_prompts.askRemovePartial(text); }
     ReplaceAnswer AskReplace(const FileFacts &source, const FileFacts &target, bool offerResume,
                              bool lastFile) override;

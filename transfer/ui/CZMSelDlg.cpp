@@ -1,5 +1,7 @@
 #include "transfer/ui/CZMSelDlg.h"
 
+#include "transfer/CZmodem.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -45,10 +47,13 @@ CZMSelDlg::CZMSelDlg(bool receive, const ZmodemSelection &initial, QWidget *pare
     : QDialog(parent), m_receive(receive)
 {
     setWindowTitle(receive ? tr("Receive files from the host") : tr("Send files to the host"));
+    // The protocols of this direction; a code kept from the other one starts at ZMODEM.
     m_protocol = new QComboBox;
-    for (const char *name : kProtocolNames)
-        m_protocol->addItem(QString::fromLatin1(name));
-    m_protocol->setCurrentIndex(std::clamp(initial.protocol, 0, int(std::size(kProtocolNames)) - 1));
+    for (int code = 0; code < int(std::size(kProtocolNames)); ++code)
+        if (ProtocolOffered(code, receive))
+            m_protocol->addItem(QString::fromLatin1(kProtocolNames[code]), code);
+    const int start = m_protocol->findData(initial.protocol);
+    m_protocol->setCurrentIndex(start >= 0 ? start : m_protocol->findData(int(kZmodem)));
 
     auto *replaceRow = new QHBoxLayout;
     m_replace = radioRow(this, replaceRow, {tr("Skip existing files"), tr("Replace existing files")}, initial.replace ? 1 : 0);
@@ -116,7 +121,7 @@ void CZMSelDlg::updateOk()
 ZmodemSelection CZMSelDlg::selection() const
 {
     ZmodemSelection s;
-    s.protocol = m_protocol->currentIndex();
+    s.protocol = m_protocol->currentData().toInt();
     s.replace = m_replace->checkedId() == 1;
     s.conversion = std::max(0, m_conversion->checkedId());
     s.hostNames = m_hostNames->text().trimmed().toStdString();

@@ -76,6 +76,7 @@ void CZMinterface::reject()
         QDialog::reject();
         return;
     }
+    m_cancelled = true;
     if (m_onCancel)
         m_onCancel();
 }
@@ -90,8 +91,12 @@ void CZMinterface::message(MessageKind kind, std::string_view text)
         m_errors->setNum(m_fileErrors);
         m_totalErrorsLabel->setNum(m_totalErrors);
         m_errorLine->setText(qs(text));
+        m_reason = qs(text);
         break;
-    case MessageKind::ErrorUncounted: m_errorLine->setText(qs(text)); break;
+    case MessageKind::ErrorUncounted:
+        m_errorLine->setText(qs(text));
+        m_reason = qs(text);
+        break;
     case MessageKind::Note: m_note->setText(qs(text)); break;
     case MessageKind::Transaction: m_transaction->setText(qs(text)); break;
     }
@@ -154,8 +159,10 @@ void CZMinterface::skipped(std::string_view name)
 void CZMinterface::finished(uint64_t bytes, bool success)
 {
     m_done = true;
+    m_success = success;
     m_status->setText(success ? tr("Transfer complete, %1 on the line").arg(sizeText(bytes))
-                              : tr("Transfer failed"));
+                      : m_reason.isEmpty() ? tr("Transfer failed")
+                                           : tr("Transfer failed: %1").arg(m_reason));
     if (auto *b = findChild<QDialogButtonBox *>())
         b->setStandardButtons(QDialogButtonBox::Close);
 }

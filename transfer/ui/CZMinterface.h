@@ -30,6 +30,9 @@ public:
     void fileDone(uint64_t finalSize) override;
     void skipped(std::string_view name) override;
     void finished(uint64_t bytes, bool success) override;
+    // How the transfer ended: whole, or stopped by the user's Cancel.
+    bool succeeded() const { return m_done && m_success; }
+    bool cancelled() const { return m_cancelled; }
 
 
 private:
@@ -45,7 +48,8 @@ private:
     Clock::time_point m_fileStart = Clock::now(), m_lastUpdate{};
     uint64_t m_pos = 0, m_fileLength = 0;
     int m_fileErrors = 0, m_totalErrors = 0, m_skippedCount = 0;
-    bool m_done = false;
+    bool m_done = false, m_success = false, m_cancelled = false;
+    QString m_reason; // the last error told: why a failed transfer ended
 };
 
 } // namespace transfer

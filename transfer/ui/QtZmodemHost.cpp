@@ -16,6 +16,11 @@ bool QtZmodemHost::pump()
 
 void QtZmodemHost::beep() { QApplication::beep(); }
 
+void QtZmodemHost::notice(const std::string &text)
+{
+    QMessageBox::warning(m_parent, QObject::tr("File transfer"), QString::fromStdString(text));
+}
+
 OfferAnswer QtZmodemHost::approve(const IncomingOffer &offer)
 {
     // A file that would replace one is always asked about.

@@ -14,6 +14,7 @@ public:
     explicit QtZmodemHost(QWidget *parent) : m_parent(parent) {}
     bool pump() override;
     void beep() override;
+    void notice(const std::string &text) override;
     OfferAnswer approve(const IncomingOffer &offer) override;
     PartAnswer leftoverPart(const LeftoverPart &part) override;
 

@@ -1,0 +1,74 @@
+"""The choices of Session > File Transfer on a COM port whose host has no file service stay the
+program's: the protocol, the rule for existing files, the line ends and the PC folder chosen
+for a receive are in its settings as soon as the transfer starts, and after the program is
+killed (no chance to save on exit) and started again the selection opens on them."""
+import os
+import signal
+import sqlite3
+
+from roadlib import SerialRoad, main, serial_login
+
+
+def read_user_setting(config_home, section, key):
+    """A text value of the program's own settings as it keeps them, None when it is not there."""
+    db = sqlite3.connect(os.path.join(config_home, "orvexws", "registry.db"))
+    try:
+        parent = 0
+        for part in ("Software", "QSC", "OrvexWS", section):
+            row = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (parent, part)).fetchone()
+            if row is None:
+                return None
+            parent = row[0]
+        row = db.execute("SELECT data FROM vals WHERE key = ? AND name = ?", (parent, key)).fetchone()
+        return None if row is None else bytes(row[0]).rstrip(b"\0").decode("latin-1")
+    finally:
+        db.close()
+
+
+def open_receive_selection(r):
+    r.key("alt+s", "f")
+    question = r.wait_window("^File Transfer$")
+    r.xdotool("windowfocus", "--sync", question)
+    r.key("alt+r")
+    selection = r.wait_window("^Receive files from the host$")
+    r.xdotool("windowfocus", "--sync", selection)
+    return selection
+
+
+def road(r):
+    serial_login(r)
+    chosen = os.path.join(r.folder, "chosen")
+    os.makedirs(chosen)
+    selection = open_receive_selection(r)
+    # The host's names have the focus; before them come the PC folder, the line ends, the rule
+    # for existing files and the protocol.
+    r.type("NOFILE.TXT")
+    r.key("shift+Tab", "ctrl+a")
+    r.type(chosen)
+    r.key("shift+Tab", "Right", "Right")  # line ends: WINDOWS
+    r.key("shift+Tab", "Right")  # existing files: replace
+    r.key("shift+Tab", "Home", "Down", "Down", "Down")  # XMODEM-1K
+    r.window_picture("chosen", window=selection)
+    r.key("Return")
+    # The host has no such file: the receive waits, and the user cancels it.
+    progress = r.wait_window("^Receiving files$")
+    config = r.env["XDG_CONFIG_HOME"]
+    r._wait(lambda: read_user_setting(config, "Ftx", "ZMprotocol") == "3", "the protocol to be kept")
+    assert read_user_setting(config, "Ftx", "TargetOpt") == "REPLACE", read_user_setting(config, "Ftx", "TargetOpt")
+    assert read_user_setting(config, "Ftx", "Translation") == "WIN(ANSI)", read_user_setting(config, "Ftx", "Translation")
+    assert read_user_setting(config, "Ftx", "DOSwd") == chosen, read_user_setting(config, "Ftx", "DOSwd")
+    r.xdotool("windowfocus", "--sync", progress)
+    r.key("Escape")
+    r.wait_window_gone("^Receiving files$")
+
+    program = next(p for p in r._processes if os.path.basename(p.args[0]) == "orvexws")
+    program.send_signal(signal.SIGKILL)
+    program.wait()
+    r._start_program()
+    r.key("Return")
+    selection = open_receive_selection(r)
+    r.expect_in_window("offered", "XMODEM-1K", "chosen", window=selection)
+    r.key("Escape")
+
+
+main(road, road_class=SerialRoad, settings={"ZMODEM Disabled": "No"})
