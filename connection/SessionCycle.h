@@ -88,6 +88,9 @@ public:
     std::string GetQcomPermissionsText() const;
     std::string GetQcomModeText() const;
     bool HasQcomSession() const { return m_pQcom != nullptr; }
+    // The warning of the features the server lacks; forced, it comes whatever the settings say
+    // and lists the features the server has as well.
+    void ReportUnsupportedFeatures(bool bForce);
     // The host's server answered packet requests when the session started: always on a network
     // link; on a serial line only when START was exchanged (a session taken as started has
     // heard nothing of a server, so nothing may be asked of it).
@@ -132,7 +135,6 @@ private:
 
     int ServerError(int code, bool yesNo = false);
     void StartError(int code);
-    void ReportUnsupportedFeatures(bool bForce);
     void UpdateDwmWanted();
     bool AskRetryServer(const std::string &name);
     bool TCP_for_DwmOrUdp_Conflict();

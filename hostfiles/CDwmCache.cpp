@@ -152,18 +152,23 @@ CDwmCache::CDwmCache(HostFileTransfer &transfer, CacheNotices &notices, int32_t 
 
 CDwmCache::~CDwmCache() { SaveConfig(); }
 
+int CacheConfig::Apply(const std::optional<std::string> &newFolder, bool off)
+{
+    disabled = off;
+    if (!newFolder)
+        return off ? 1 : 0;
+    if (newFolder->empty())
+        return 0;
+    if (!isCacheFolder(*newFolder))
+        return -1;
+    folder = *newFolder;
+    Save();
+    return 0;
+}
+
 int CDwmCache::SetConfig(const std::optional<std::string> &folder, bool disabled)
 {
-    m_config.disabled = disabled;
-    if (!folder)
-        return disabled ? 1 : 0;
-    if (folder->empty())
-        return 0;
-    if (!isCacheFolder(*folder))
-        return -1;
-    m_config.folder = *folder;
-    SaveConfig();
-    return 0;
+    return m_config.Apply(folder, disabled);
 }
 
 std::optional<fs::path> CDwmCache::LocalFileInCache(std::string_view hostPath) const

@@ -43,6 +43,9 @@ struct CacheConfig {
 
     static CacheConfig Load();
     void Save() const;
+    // Without a folder: the switch's value; an empty one changes nothing more; a folder outside
+    // the user's data folder is refused (-1); else the folder is taken and the settings written.
+    int Apply(const std::optional<std::string> &folder, bool off);
 };
 
 class CDwmCache {
@@ -56,8 +59,7 @@ public:
 
     const std::filesystem::path &GetCachePath() const { return m_config.folder; }
     int IsEnabled() const { return m_config.disabled ? 0 : 1; }
-    // Without a folder: the switch's value; an empty one changes nothing more; a folder outside
-    // the user's data folder is refused (-1); else the folder is taken and the settings written.
+    // CacheConfig::Apply on this cache's settings.
     int SetConfig(const std::optional<std::string> &folder, bool disabled);
     void SaveConfig() const { m_config.Save(); }
 

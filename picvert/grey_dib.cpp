@@ -103,6 +103,9 @@ extern "C" int32_t OrientarBuffer(uint8_t *buffer, int32_t bytesPerRow, int32_t 
     return exported([&] {
         size_t rowSize = checkedSize(bytesPerRow, "bytes per row");
         size_t count = checkedSize(rows, "row count");
+        // Callers of this export flip pictures of an even height; an odd last row has always
+        // stayed where it was, and programs written against the library count on that.
+        count &= ~size_t(1);
         if (rowSize == 0 || count < 2)
             return 0;
         required(buffer, "buffer");

@@ -61,7 +61,8 @@ PICVERT_API int32_t RecortaBMP(const uint8_t *greyDib, int32_t dibSize, uint8_t 
                                int32_t outCapacity, int32_t left, int32_t top, int32_t right,
                                int32_t bottom);
 
-/* Reverses the order of rows rows of bytesPerRow bytes in place. */
+/* Reverses the order of rows rows of bytesPerRow bytes in place. An odd count counts as one
+ * less: the last row stays where it is and the rows before it are reversed (3 rows: 1, 0, 2). */
 PICVERT_API int32_t OrientarBuffer(uint8_t *buffer, int32_t bytesPerRow, int32_t rows);
 
 /* Encodes an 8-bit or 24-bit BMP, from a file (bmpFile) and/or a BMP file image in memory

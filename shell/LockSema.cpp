@@ -22,11 +22,15 @@ bool LockSema(platform::NamedLock *lock, LockWaitHost &host, CInstanceBlock *blo
         return false;
     }
     const auto start = clock::now();
+    host.setLockDisplay(true);
+    host.clearCancel();
     bool ok = lock->lockFor(times.poll);
-    bool waitShown = false;
+    bool waitShown = false, enabledMessages = false;
     auto lastPurge = start, lastHolderCheck = start;
     for (bool first = true; !ok; first = false) {
         const auto now = clock::now();
+        if (first)
+            enabledMessages = host.enableMessageDialogs();
         if (!waitShown) {
             host.showWait(host.connectionText());
             waitShown = true;
@@ -56,8 +60,11 @@ bool LockSema(platform::NamedLock *lock, LockWaitHost &host, CInstanceBlock *blo
     }
     if (waitShown)
         host.closeWait();
+    if (enabledMessages)
+        host.disableMessageDialogs();
     if (ok && block)
         block->SetLockHwnd(host.ownWindow());
+    host.setLockDisplay(false);
     if (trace)
         CDebug::DbgPrintf(theDebug, "\nLockSema(%p)-bRc=%s", static_cast<void *>(lock), ok ? "TRUE" : "FALSE");
     return ok;

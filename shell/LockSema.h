@@ -32,6 +32,13 @@ public:
     virtual void pump() {}
     virtual uint32_t ownWindow() { return 0; }
     virtual void forceForeground(uint32_t) {}
+    // The application's cancel flag, cleared before the wait.
+    virtual void clearCancel() {}
+    // The caller's own message dialog (a session's progress box) shows that a lock is awaited.
+    virtual void setLockDisplay(bool on) { (void)on; }
+    // Message dialogs switched on for the wait; false when they were on already (and stay so).
+    virtual bool enableMessageDialogs() { return false; }
+    virtual void disableMessageDialogs() {}
 };
 
 struct LockSemaTimes {

@@ -187,6 +187,13 @@ bool AuxCopyFile(std::string_view sourceName, std::string_view targetName, CMsgD
         report(flags, fill(text(kCopyOpenError), {std::to_string(errno), source}));
         return false;
     }
+    // A target that is the source under another name (itself, "./x", a hard link) would be
+    // truncated before a byte of it was read: refuse it before anything is opened for writing.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino) {
+        report(flags, fill(text(kCopyOpenError), {std::to_string(EBUSY), target}));
+        return false;
+    }
     const Fd out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
     if (!out) {
         report(flags, fill(text(kCopyOpenError), {std::to_string(errno), target}));

@@ -108,6 +108,15 @@ public:
     // QCOM when a QCOM session runs).
     virtual std::string ConnectionText() { return HostName(); }
     virtual std::string QcomModeText() const { return {}; }
+    // The QCOM server's permissions as letters (all of them without a QCOM session).
+    virtual std::string QcomPermissionsText() const { return {}; }
+    // The port the last connection of the profile used, and the instance number the session
+    // started with (the host keeps its session under it).
+    virtual uint16_t LastPort() const { return Port(); }
+    virtual int InstanceNumber() const { return 0; }
+    // The report of the features the connected server lacks, with those it has; false when no
+    // server answered to tell its version.
+    virtual bool ReportUnsupportedFeatures() { return false; }
     virtual std::string HostAddress() const { return {}; }
     virtual uint16_t Port() const { return 0; }
     virtual unsigned SessionNumber() const { return 0; }

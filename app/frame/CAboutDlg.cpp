@@ -15,6 +15,8 @@
 #include "platform/resources.h"
 #include "session/CQWSWSock.h"
 #include "serial/modem/CTapiConnection.h"
+#include "serial/ui/DialDialogs.h"
+#include "connection/CycleMessages.h"
 #include "connection/HostIdentity.h"
 #include "connection/HostResolver.h"
 #include "session/profile/CProfile.h"
@@ -35,6 +37,9 @@ namespace app::ui {
 
 namespace {
 
+// The phone book's column titles that name a modem link's rows.
+constexpr unsigned kDialColumnNumber = serial::ui::kColumnTitles + 1, kDialColumnLast = serial::ui::kColumnTitles + 4;
+
 // What carries the session: a modem call with its rate, a COM port, or the network transport.
 std::string LinkKindText(FrameSession &session)
 {
@@ -49,6 +54,28 @@ std::string LinkKindText(FrameSession &session)
 }
 
 } // namespace
+
+AboutLinkTexts AboutConnectionTexts(const AboutServerFacts &facts)
+{
+    namespace res = platform::resources;
+    AboutLinkTexts out;
+    const bool serial = facts.link != AboutLink::Network;
+    if (facts.link == AboutLink::Modem) {
+        out.linkLabel = serial::ui::DialText(kDialColumnLast) + " :";
+        out.addressLabel = serial::ui::DialText(kDialColumnNumber) + " :";
+    } else if (facts.link == AboutLink::Com) {
+        out.linkLabel = out.addressLabel = "COM Cfg :";
+    }
+    out.server = serial ? facts.qcomMode
+                        : std::string(res::text(facts.modeNumber == 3 ? ids::kQWindowsServer : ids::kHostgateServer));
+    out.server += " (" + std::to_string(facts.modeNumber) + ")";
+    if (!serial)
+        out.server += ", [" + std::string(res::text(ids::kServerPort)) + "=" + std::to_string(facts.lastPort) + "]";
+    out.server += ", [" + std::string(res::text(ids::kServerInstance)) + "=" + std::to_string(facts.instance) + "]";
+    out.server += ", [" + std::string(res::text(ids::kServerPermissions)) + "=" + facts.permissions + "]";
+    out.connectionKind = connection::msg::format(serial ? connection::msg::kComLink : connection::msg::kNetworkLink);
+    return out;
+}
 
 std::string SessionAddressText(const std::string &ownAddress, uint16_t port, uint8_t connectionMode, uint16_t dwmPort)
 {
@@ -252,29 +279,48 @@ bool CAboutDlgConnect::OnInitDialog()
     FrameSession *session = connectedSession();
     if (!session)
         return true;
-    const bool com = session->ComPort() != 0, network = !com && session->ModemCall() == nullptr;
+    AboutServerFacts facts;
+    facts.link = session->ModemCall() ? AboutLink::Modem : session->ComPort() != 0 ? AboutLink::Com : AboutLink::Network;
+    const bool network = facts.link == AboutLink::Network;
     std::string link = session->ConnectionText();
     // On the network the server is named by its name, when it has one of its own.
     if (const std::string name = session->HostName(); network && !name.empty() && name != session->HostAddress())
         link = name;
-    if (com) {
-        SetDlgItemText(kLinkLabel, "COM Cfg :");
-        SetDlgItemText(kAddressLabel, "COM Cfg :");
-    }
+    facts.qcomMode = network ? std::string() : session->QcomModeText();
+    facts.modeNumber = session->ServerKind();
+    facts.lastPort = session->LastPort();
+    facts.instance = session->InstanceNumber();
+    facts.permissions = session->QcomPermissionsText();
+    const AboutLinkTexts texts = AboutConnectionTexts(facts);
+    if (texts.linkLabel)
+        SetDlgItemText(kLinkLabel, *texts.linkLabel);
+    if (texts.addressLabel)
+        SetDlgItemText(kAddressLabel, *texts.addressLabel);
     SetDlgItemText(kLinkText, link);
     SetDlgItemText(kAddressText, session->HostAddress() + ":" + std::to_string(session->Port()));
     SetDlgItemText(kAccount, session->HostLogin());
     SetDlgItemText(kHostProgram, session->HostProgram());
     SetDlgItemText(kSession, std::to_string(session->SessionNumber()));
-    const unsigned kind = session->ServerKind();
-    const std::string mode = network ? std::string(platform::resources::text(kind == 3 ? ids::kQWindowsServer
-                                                                                        : ids::kHostgateServer))
-                                     : session->QcomModeText();
-    SetDlgItemText(kMode, mode + " (" + std::to_string(kind) + ")");
+    SetDlgItemText(kMode, texts.server);
+    SetDlgItemText(kConnectionKind, texts.connectionKind);
+    SetDlgItemText(kConnectionKindLine, texts.connectionKind);
     SetDlgItemText(kServerMode, connection::GetServerModeText(session->ConnectionMode()));
     if (CMainFrame *frame = theApp()->mainFrame())
         SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));
+    // A session that no server answered (a serial line taken as started) has no version to
+    // compare the features with.
+    if (QWidget *features = GetDlgItem(kHostFeatures))
+        features->setEnabled(session->HostServerAnswered());
     return true;
+}
+
+void CAboutDlgConnect::OnCommand(int id)
+{
+    FrameSession *session = id == kHostFeatures ? connectedSession() : nullptr;
+    if (session)
+        session->ReportUnsupportedFeatures();
+    else
+        CAboutDlg::OnCommand(id);
 }
 
 void OnAppAbout(QWidget *parent)

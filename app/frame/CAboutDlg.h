@@ -9,6 +9,7 @@
 #include <QIcon>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,23 @@ std::string GetLocalAddresses(std::string &text, LocalHostEntry *entry = nullptr
 // The program's own address on a session's link with the host's port, and the remote GUI's
 // port when the session runs in the remote-GUI mode (5).
 std::string SessionAddressText(const std::string &ownAddress, uint16_t port, uint8_t connectionMode, uint16_t dwmPort);
+
+// What the connected box says of the link and the server: the labels of the link and address
+// rows (none: the template's), the server line and the kind of connection.
+enum class AboutLink { Network, Com, Modem };
+struct AboutServerFacts {
+    AboutLink link = AboutLink::Network;
+    std::string qcomMode;  // the serial line's mode
+    unsigned modeNumber = 3;
+    uint16_t lastPort = 0; // shown on a network link only
+    int instance = 0;
+    std::string permissions;
+};
+struct AboutLinkTexts {
+    std::optional<std::string> linkLabel, addressLabel;
+    std::string server, connectionKind;
+};
+AboutLinkTexts AboutConnectionTexts(const AboutServerFacts &facts);
 
 // Opens the link in the desktop's browser; an empty link does nothing, and anything but an
 // http(s) address is refused. The launcher's code (below 32 after the failure was reported).
@@ -70,12 +88,14 @@ class CAboutDlgConnect : public CAboutDlg {
 public:
     static constexpr unsigned kTemplate = 100;
     static constexpr int kLinkText = 20316, kAddressText = 20318, kAccount = 20320, kHostProgram = 20322,
-                         kSession = 20324, kMode = 20327, kServerMode = 20328, kLinkLabel = 1242, kAddressLabel = 20317;
+                         kSession = 20324, kMode = 20327, kServerMode = 20328, kLinkLabel = 1242, kAddressLabel = 20317,
+                         kConnectionKind = 1093, kConnectionKindLine = 1094, kHostFeatures = 1000;
 
     explicit CAboutDlgConnect(QWidget *parent = nullptr);
 
 protected:
     bool OnInitDialog() override;
+    void OnCommand(int id) override;
 };
 
 // The About command: the connected form while the main frame is connected.

@@ -103,7 +103,8 @@ void CMainFrame::OnSpecialKeys()
 
 void CMainFrame::OnPreferences(int page)
 {
-    CMiscelaneous sheet(ids::kPreferencesCaption, m_app, this, page, m_session ? m_session->Profile() : nullptr);
+    CMiscelaneous sheet(ids::kPreferencesCaption, m_app, this, page, m_session ? m_session->Profile() : nullptr,
+                        [this] { return IsConnected(); });
     if (sheet.DoModal() != IDOK || !sheet.m_bChanged || !m_session)
         return;
     m_session->MarkChanged();

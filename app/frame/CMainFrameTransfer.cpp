@@ -6,6 +6,7 @@
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
 #include "app/widgets/CWaitWnd.h"
+#include "app/frame/CSaveCaptureDlg.h"
 #include "app/frame/CaptureScreen.h"
 #include "app/frame/CaptureStrings.h"
 #include "app/frame/COrvexwsApp.h"
@@ -122,7 +123,8 @@ bool CMainFrame::ChooseCaptureFile()
     const std::string folder = !m_app.m_settings.m_strScrPath.empty()
                                    ? m_app.m_settings.m_strScrPath
                                    : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
-    const bool chosen = app::ui::ChooseCaptureFile(m_capture, folder, ask);
+    const bool chosen = app::ui::ChooseCaptureFile(
+        m_capture, folder, ask, [this](const std::string &path, int mode) { return AskCaptureModeDialog(this, path, mode); });
     setFocus();
     return chosen;
 }

@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 // The names the dialog is given are cut as its 256-character buffer cuts them.
 constexpr size_t kMaxInitialName = 256;
-// The append-or-overwrite question of a text capture; Yes appends, No overwrites.
-constexpr std::string_view kAppendQuestion =
-    "The capture file %1 already exists.\n\nYes: add this screen at its end.\nNo: replace its contents.";
-
 std::string text(unsigned id) { return std::string(platform::resources::text(id)); }
 
 std::string_view extensionFor(int filterIndex) { return filterIndex == capture::kBitmapFilter ? "bmp" : "txt"; }
@@ -37,7 +33,8 @@ size_t fileNameOffset(std::string_view path)
 
 } // namespace
 
-bool ChooseCaptureFile(CaptureFile &capture, std::string_view captureFolder, const AskCaptureName &ask)
+bool ChooseCaptureFile(CaptureFile &capture, std::string_view captureFolder, const AskCaptureName &ask,
+                       const AskCaptureMode &askMode)
 {
     RegisterCaptureStrings();
     CaptureDialogRequest request;
@@ -84,12 +81,10 @@ bool ChooseCaptureFile(CaptureFile &capture, std::string_view captureFolder, con
                 msgbox::kIdNo)
                 return false;
         } else {
-            const unsigned preset = capture.m_nCaptureMode == capture::kAppend ? 0 : msgbox::kDefButton2;
-            const int choice = QWSMessageBox(fillText(kAppendQuestion, {path}),
-                                             msgbox::kYesNoCancel | msgbox::kIconQuestion | preset);
-            if (choice == msgbox::kIdCancel)
+            const std::optional<int> mode = askMode ? askMode(path, capture.m_nCaptureMode) : std::nullopt;
+            if (!mode)
                 return false;
-            capture.m_nCaptureMode = choice == msgbox::kIdYes ? capture::kAppend : capture::kOverwrite;
+            capture.m_nCaptureMode = *mode;
         }
     }
 

@@ -36,9 +36,15 @@ struct CaptureDialogAnswer {
 // The save dialog; none when cancelled.
 using AskCaptureName = std::function<std::optional<CaptureDialogAnswer>(const CaptureDialogRequest &)>;
 
-// Runs the choice; true when a file was chosen (stored into capture). The questions go through
-// the program's message boxes. captureFolder is the initial folder while no file is known.
-bool ChooseCaptureFile(CaptureFile &capture, std::string_view captureFolder, const AskCaptureName &ask);
+// The question for an existing text file, preset to the mode in force: the new mode, none
+// when cancelled.
+using AskCaptureMode = std::function<std::optional<int>(const std::string &path, int mode)>;
+
+// Runs the choice; true when a file was chosen (stored into capture). The other questions go
+// through the program's message boxes. captureFolder is the initial folder while no file is
+// known.
+bool ChooseCaptureFile(CaptureFile &capture, std::string_view captureFolder, const AskCaptureName &ask,
+                       const AskCaptureMode &askMode);
 
 // Writes a text capture (UTF-8, one line per row), appended or anew by the mode; the error
 // text when the file cannot be written.

@@ -41,8 +41,12 @@ CIERegDlg::CIERegDlg(std::string fileName, Direction direction, QWidget *parent)
 bool CIERegDlg::OnInitDialog()
 {
     SetDlgItemText(kFile, m_fileName);
+    // Without a name the file dialog comes first; the user who leaves it leaves both at once.
     if (m_fileName.empty())
-        QTimer::singleShot(0, this, [this] { browse(); });
+        QTimer::singleShot(0, this, [this] {
+            if (!browse() && GetDlgItemText(kFile).empty())
+                EndDialog(IDCANCEL);
+        });
     updateState();
     AttachTopBanner(this, m_direction == kImport ? ids::kRegImportTitle : ids::kRegExportTitle,
                     m_direction == kImport ? QStyle::SP_DialogOpenButton : QStyle::SP_DialogSaveButton);
@@ -64,7 +68,7 @@ void CIERegDlg::OnCommand(int id)
         CGeneralDlg::OnCommand(id);
 }
 
-void CIERegDlg::browse()
+bool CIERegDlg::browse()
 {
     CFileDlg dialog(m_direction == kImport, "reg", m_fileName,
                     resourceText(ids::kRegFilter).toStdString() + " (*.reg)", 0, this);
@@ -76,9 +80,10 @@ void CIERegDlg::browse()
     if (m_direction == kImport)
         dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return false;
     SetDlgItemText(kFile, dialog.GetPathName());
     updateState();
+    return true;
 }
 
 void CIERegDlg::updateState()

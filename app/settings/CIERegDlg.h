@@ -27,7 +27,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void browse();
+    // The file dialog; false when the user left it without a name.
+    bool browse();
     void updateState();
 
     std::string m_fileName;

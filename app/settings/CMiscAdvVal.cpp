@@ -5,22 +5,38 @@
 #include "shell/QWSMessageBox.h"
 #include "app/settings/SettingsStrings.h"
 
+#include "connection/ui/CEncrCfg.h"
+#include "hostfiles/CDwmCache.h"
+#include "serial/qcom/LocalPhone.h"
+#include "session/crypt/link_algorithm.h"
+#include "session/profile/CProfile.h"
 #include "support/LibraryBoxes.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace app::ui {
 
 namespace {
 
-// The encrypted-link group that only the TCP channel offers.
+// The encrypted link's switch, and what it switches: the key file and the algorithms. Only the
+// TCP channel carries an encrypted link.
+constexpr int kEncryptLink = 1239, kKeyFromFile = 1240, kFirstAlgorithm = 1254, kAlgorithms = 4;
 constexpr std::initializer_list<int> kTcpGroup = {1240, 1254, 1255, 1256, 1257};
+constexpr int kCacheFolder = 1203, kTimeOut = 1042, kLocalPhone = 16003;
 constexpr std::initializer_list<int> kReconnectChoices = {1039, 1040, 1041};
 // Shown only with Hostgate support; hidden, they keep and store their loaded values.
 constexpr std::initializer_list<int> kHostgateControls = {1260, 1263, 1035, 1245, 1261, 7002,
                                                           7003, 1262, 7004, 7005};
+
+LinkEncryptionChoice encryptionOf(const CSettingsModel &model)
+{
+    return {model.m_bEncryption, model.m_bUseEncrFile && !model.m_strEncryptionFile.empty(),
+            int(connection::ui::algorithmOfName(model.m_strEncryptionAlgorithm)) - 1};
+}
 
 int hexDigit(char c)
 {
@@ -39,8 +55,12 @@ CMiscAdvVal::CMiscAdvVal(unsigned templateId, bool serialEditable, COrvexwsAppCo
     : CPropertyPage((RegisterSettingsStrings(), templateId)), m_app(app), m_bSerialEditable(serialEditable),
       m_nLoadedKeepAliveMinutes(app.m_model.m_dwKeepAliveMs / 60000u),
       m_bLoadedDns(app.IsExtOptionOn(ext::kDnsFindServer)),
-      m_bLoadedQWindowsPreferred(app.IsExtOptionOn(ext::kQWindowsPreferred))
+      m_bLoadedQWindowsPreferred(app.IsExtOptionOn(ext::kQWindowsPreferred)),
+      m_strLoadedLocalPhone(serial::qcom::GetLocalPhone()), m_loadedEncryption(encryptionOf(app.m_model))
 {
+    const remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
+    m_strLoadedCacheFolder = cache.folder.string();
+    m_bCacheOff = cache.disabled;
     const CSettingsModel &model = app.m_model;
     m_nMaxSessions = model.m_byMaxSessions;
     m_nPrtOffDelay = model.m_wPrtOffDelay;
@@ -53,6 +73,17 @@ CMiscAdvVal::CMiscAdvVal(unsigned templateId, bool serialEditable, COrvexwsAppCo
     m_nDefaultServer = model.m_bHostgateDefault ? 0 : 1;
     m_nChannel = app.IsGenOptionOn(gen::kTcpServiceChannel) || app.IsExtOptionOn(0x8) ? 1 : 0;
     m_strClientSerial = FormatClientSerial(model.m_ClientSerial);
+    m_strCacheFolder = m_strLoadedCacheFolder;
+    m_strLocalPhone = m_strLoadedLocalPhone;
+    m_encryption = m_loadedEncryption;
+}
+
+void CMiscAdvVal::setLinks(AdvValLinks links)
+{
+    m_links = std::move(links);
+    m_nTimeOut = m_nLoadedTimeOut = m_links.profile ? uint32_t(std::max(0, m_links.profile->m_nTimeOut)) : 0;
+    if (m_links.readEncryption)
+        m_encryption = m_loadedEncryption = m_links.readEncryption();
 }
 
 std::string CMiscAdvVal::FormatClientSerial(const ClientSerial &serial)
@@ -91,8 +122,9 @@ bool CMiscAdvVal::OnInitDialog()
     CPropertyPage::OnInitDialog();
     if (QWidget *serial = GetDlgItem(1043))
         serial->setEnabled(m_bSerialEditable);
+    if (auto *encrypt = item<QCheckBox>(kEncryptLink))
+        QObject::connect(encrypt, &QCheckBox::clicked, this, [this] { enableEncryptionGroup(); });
     applyChannelRule(false);
-    enable(kTcpGroup, model.m_bEncryption && m_nChannel == 1);
     enable(kReconnectChoices, !reconnectDisabled);
     const bool hostgate = m_app.IsExtOptionOn(0x80000);
     for (int id : kHostgateControls)
@@ -119,6 +151,29 @@ void CMiscAdvVal::DoDataExchange(DataExchange &dx)
     DDX_Text(dx, 1044, m_nKeepAliveMinutes);
     DDV_MinMax(dx, 1044, m_nKeepAliveMinutes, 0, 71582); // what milliseconds hold in 32 bits
     DDX_Text(dx, 1043, m_strClientSerial);
+    DDX_Text(dx, kCacheFolder, m_strCacheFolder);
+    DDX_Text(dx, kTimeOut, m_nTimeOut);
+    DDX_Text(dx, kLocalPhone, m_strLocalPhone);
+    DDX_Check(dx, kEncryptLink, m_encryption.enabled);
+    DDX_Check(dx, kKeyFromFile, m_encryption.keyFile);
+    DDX_Radio(dx, kFirstAlgorithm, kAlgorithms, m_encryption.algorithm);
+}
+
+void CMiscAdvVal::showEvent(QShowEvent *event)
+{
+    const bool again = isOpened();
+    CPropertyPage::showEvent(event);
+    // Back from the encryption page: the group shows what was chosen there.
+    if (!again || !m_links.readEncryption)
+        return;
+    m_encryption = m_links.readEncryption();
+    if (auto *encrypt = item<QCheckBox>(kEncryptLink))
+        encrypt->setChecked(m_encryption.enabled);
+    if (auto *keyFile = item<QCheckBox>(kKeyFromFile))
+        keyFile->setChecked(m_encryption.keyFile);
+    if (auto *algorithm = item<QRadioButton>(kFirstAlgorithm + m_encryption.algorithm))
+        algorithm->setChecked(true);
+    enableEncryptionGroup();
 }
 
 int CMiscAdvVal::channelChoice() const
@@ -142,17 +197,29 @@ void CMiscAdvVal::OnCommand(int id)
         applyChannelRule(true);
 }
 
+bool CMiscAdvVal::encryptionOn() const
+{
+    const auto *encrypt = item<QCheckBox>(kEncryptLink);
+    return encrypt && isOpened() ? encrypt->isChecked() : m_encryption.enabled;
+}
+
+bool CMiscAdvVal::remoteGuiOptionSet() const { return m_links.remoteGuiOptionSet && m_links.remoteGuiOptionSet(); }
+
 void CMiscAdvVal::applyChannelRule(bool warn)
 {
     const bool tcp = channelChoice() == 1;
-    if (warn && !tcp && m_app.m_model.m_bEncryption) {
-        QWSMessageBox(ids::kUdpWithEncryption, msgbox::kOk);
-        m_bWarnedEncryption = true;
-    }
-    if (tcp || !warn)
-        m_bWarnedEncryption = false;
-    enable({1239}, tcp);
-    enable(kTcpGroup, tcp && m_app.m_model.m_bEncryption);
+    // Each click on UDP warns again; leaving the page right after does not.
+    m_bWarnedEncryption = m_bWarnedRemoteGui = false;
+    if (warn && !tcp)
+        warnAboutUdp();
+    enableEncryptionGroup();
+}
+
+void CMiscAdvVal::enableEncryptionGroup()
+{
+    const bool tcp = channelChoice() == 1, locked = m_app.IsExtOptionOn(ext::kEncrCfgDisabled);
+    enable({kEncryptLink}, tcp && !locked);
+    enable(kTcpGroup, tcp && !locked && encryptionOn());
 }
 
 void CMiscAdvVal::enable(std::initializer_list<int> controls, bool on)
@@ -166,17 +233,53 @@ bool CMiscAdvVal::OnKillActive()
 {
     if (!CPropertyPage::OnKillActive())
         return false;
-    // A warning never keeps the user on the page; it is only not given twice.
-    if (channelChoice() == 0 && m_app.m_model.m_bEncryption && !m_bWarnedEncryption) {
+    if (m_links.writeEncryption)
+        m_links.writeEncryption(m_encryption);
+    // A warning never keeps the user on the page; each is only not given twice.
+    if (m_bWarnedEncryption && m_bWarnedRemoteGui) {
+        m_bWarnedEncryption = m_bWarnedRemoteGui = false;
+        return true;
+    }
+    if (channelChoice() == 0)
+        warnAboutUdp();
+    return true;
+}
+
+void CMiscAdvVal::warnAboutUdp()
+{
+    if (encryptionOn() && !m_bWarnedEncryption) {
         QWSMessageBox(ids::kUdpWithEncryption, msgbox::kOk);
         m_bWarnedEncryption = true;
     }
-    return true;
+    if (remoteGuiOptionSet() && !m_bWarnedRemoteGui) {
+        QWSMessageBox(ids::kUdpWithRemoteGui, msgbox::kOk);
+        m_bWarnedRemoteGui = true;
+    }
+}
+
+void CMiscAdvVal::storeEncryption()
+{
+    if (m_links.writeEncryption) {
+        m_links.writeEncryption(m_encryption);
+        return;
+    }
+    if (m_encryption == m_loadedEncryption)
+        return;
+    CSettingsModel &model = m_app.m_model;
+    model.m_bEncryption = m_encryption.enabled;
+    model.m_bUseEncrFile = m_encryption.keyFile;
+    if (const auto *algorithm = session::crypt::findLinkAlgorithm(uint16_t(m_encryption.algorithm + 1)))
+        model.m_strEncryptionAlgorithm = std::string(algorithm->name);
 }
 
 void CMiscAdvVal::OnOK()
 {
     CSettingsModel &model = m_app.m_model;
+    if (m_strCacheFolder != m_strLoadedCacheFolder) {
+        remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
+        // A folder outside the user's own data folder is refused and the old one stays.
+        cache.Apply(m_strCacheFolder, m_bCacheOff);
+    }
     model.m_byMaxSessions = uint8_t(m_nMaxSessions);
     model.m_wPrtOffDelay = uint16_t(m_nPrtOffDelay);
     model.m_wClassicPort = uint16_t(m_nClassicPort);
@@ -186,6 +289,16 @@ void CMiscAdvVal::OnOK()
     m_app.SetGenOption(gen::kTcpServiceChannel, m_nChannel == 1);
     if (m_nChannel == 0)
         m_app.SetExtOption(0x8, false);
+    // A profile never saved, outside a session, takes the default server's port.
+    if (session::profile::CProfile *profile = m_links.profile) {
+        if (!(m_links.connected && m_links.connected()) && profile->m_strProfileFile.empty())
+            profile->m_wIPPort = uint16_t(m_nDefaultServer == 0 ? m_nClassicPort : m_nNdwmPort);
+        if (m_nTimeOut != m_nLoadedTimeOut)
+            profile->m_nTimeOut = int32_t(m_nTimeOut);
+    }
+    storeEncryption();
+    if (m_strLocalPhone != m_strLoadedLocalPhone)
+        serial::qcom::SetLocalPhone(m_strLocalPhone);
     // The interval is kept in milliseconds: an untouched number of minutes keeps its value.
     if (m_nKeepAliveMinutes != m_nLoadedKeepAliveMinutes)
         model.m_dwKeepAliveMs = m_nKeepAliveMinutes * 60000u;

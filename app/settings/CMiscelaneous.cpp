@@ -8,9 +8,12 @@
 
 #include "platform/resources.h"
 #include "hostfiles/CDwmCache.h"
+#include "session/crypt/link_algorithm.h"
+#include "session/profile/CProfile.h"
 
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <sstream>
 
 namespace app::ui {
@@ -53,10 +56,11 @@ connection::ui::RemoteGuiSettings remoteGuiOf(const COrvexwsAppCore &app)
 } // namespace
 
 CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage,
-                             session::profile::CProfile *profile)
+                             session::profile::CProfile *profile, std::function<bool()> connected)
     : CPropertySheet((RegisterSettingsStrings(), std::string(platform::resources::text(captionId))), parent),
       m_app(app), m_general(app), m_folders(app), m_advanced(tpl::kAdvancedValues, false, app),
       m_remoteGuiSettings(remoteGuiOf(app)), m_encryptionSettings(encryptionOf(app.m_model)),
+      m_remoteGuiLoaded(m_remoteGuiSettings), m_profile(profile), m_loadedTimeOut(profile ? profile->m_nTimeOut : 0),
       m_snapshot(snapshotOf(app))
 {
     AddPage(&m_general);
@@ -67,6 +71,7 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
         dwm.classicPort = app.m_model.m_wClassicPort;
         dwm.ndwmPort = app.m_model.m_wNdwmPort;
         auto dialog = std::make_unique<connection::ui::CDWMDlg>(m_remoteGuiSettings, dwm);
+        m_remoteGuiPage = dialog.get();
         m_remoteGui = std::make_unique<EmbeddedPage>(std::move(dialog));
         AddPage(m_remoteGui.get());
     }
@@ -74,8 +79,32 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
     AddPage(&m_advanced);
     auto encryption = std::make_unique<connection::ui::CEncrCfg>(m_encryptionSettings,
                                                               app.IsExtOptionOn(ext::kEncrCfgDisabled));
+    m_encryptionPage = encryption.get();
     m_encryption = std::make_unique<EmbeddedPage>(std::move(encryption));
     AddPage(m_encryption.get());
+    AdvValLinks links;
+    links.readEncryption = [this] {
+        const connection::ui::CEncrCfg &page = *m_encryptionPage;
+        return LinkEncryptionChoice{page.m_bEnable, page.m_bUseKeyFile, std::max(0, page.m_nAlgorithm)};
+    };
+    links.writeEncryption = [this](const LinkEncryptionChoice &choice) {
+        m_encryptionPage->TakeLinkChoice(choice.enabled, choice.keyFile, choice.algorithm);
+        // The encryption page stores its choice when it was opened; else it goes to the record.
+        const connection::ui::EncryptionSettings &record = m_encryptionSettings;
+        const LinkEncryptionChoice recorded{record.m_bEncryption,
+                                            record.m_bUseEncrFile && !record.m_strEncryptionFile.empty(),
+                                            int(connection::ui::algorithmOfName(record.m_strEncryptionAlgorithm)) - 1};
+        if (!m_encryption->isOpened() && choice != recorded) {
+            m_encryptionSettings.m_bEncryption = choice.enabled;
+            m_encryptionSettings.m_bUseEncrFile = choice.keyFile;
+            if (const auto *algorithm = session::crypt::findLinkAlgorithm(uint16_t(choice.algorithm + 1)))
+                m_encryptionSettings.m_strEncryptionAlgorithm = std::string(algorithm->name);
+        }
+    };
+    links.remoteGuiOptionSet = [this] { return m_remoteGuiPage && m_remoteGuiPage->AnyOptionSet(); };
+    links.profile = profile;
+    links.connected = std::move(connected);
+    m_advanced.setLinks(std::move(links));
     SetActivePage(presentPage(firstPage, remoteGuiPage));
 }
 
@@ -112,13 +141,15 @@ void CMiscelaneous::OnSheetOK()
         m.m_bDwmSupport = m_remoteGuiSettings.dwmSupport;
         m_app.m_dwMMOptions = m_remoteGuiSettings.multimedia;
         remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
-        if (cache.folder != m_remoteGuiSettings.cachePath || cache.disabled != m_remoteGuiSettings.cacheDisabled) {
+        if (m_remoteGuiLoaded.cachePath != m_remoteGuiSettings.cachePath ||
+            m_remoteGuiLoaded.cacheDisabled != m_remoteGuiSettings.cacheDisabled) {
             cache.folder = m_remoteGuiSettings.cachePath;
             cache.disabled = m_remoteGuiSettings.cacheDisabled;
             cache.Save();
         }
     }
-    m_bChanged = snapshotOf(m_app) != m_snapshot || encryptionChanged;
+    const bool timeOutChanged = m_profile && m_profile->m_nTimeOut != m_loadedTimeOut;
+    m_bChanged = snapshotOf(m_app) != m_snapshot || encryptionChanged || timeOutChanged;
 }
 
 } // namespace app::ui

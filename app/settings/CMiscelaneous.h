@@ -12,6 +12,7 @@
 #include "connection/ui/CEncrCfg.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace app {
@@ -27,8 +28,9 @@ public:
     enum Page { kGeneral = 0, kRemoteGui = 1, kFolders = 2, kAdvanced = 3, kEncryption = 4 };
 
     // profile: the session's, whose port the remote-GUI page may move (none: no session).
+    // connected: whether the main frame is connected (none: never).
     CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage,
-                  session::profile::CProfile *profile = nullptr);
+                  session::profile::CProfile *profile = nullptr, std::function<bool()> connected = {});
     ~CMiscelaneous() override;
 
     // Set by OK when some application setting now differs from its value at the opening.
@@ -53,7 +55,13 @@ private:
     CMiscAdvVal m_advanced;
     connection::ui::RemoteGuiSettings m_remoteGuiSettings;
     connection::ui::EncryptionSettings m_encryptionSettings;
+    // What the remote-GUI page found at the opening: only its own changes are written back.
+    const connection::ui::RemoteGuiSettings m_remoteGuiLoaded;
     std::unique_ptr<EmbeddedPage> m_remoteGui, m_encryption;
+    connection::ui::CDWMDlg *m_remoteGuiPage = nullptr;
+    connection::ui::CEncrCfg *m_encryptionPage = nullptr;
+    session::profile::CProfile *m_profile;
+    const int32_t m_loadedTimeOut;
     std::string m_snapshot;
     bool m_bannered = false;
 };

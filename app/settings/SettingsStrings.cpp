@@ -29,7 +29,9 @@ enum : unsigned {
     tLightsEmulation, tLightsFixed, tCaps, tNum, tAutoDisc, tExitOnDisc, tExitWout, tSafeDisc, tPrinter,
     tPrtNumber, tPrtClass, tPageLen, tLineLen, tAllPrinting, tWinOnly, tCurrentPrinter, tPrefsButton, tTestPrinter, tRegFile,
     tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLookButton, tAppLook, tLook, tLookClassic,
-    tLookFlat, tLookBlue, tLookStandard, tLookDesktop, tNotebookTabs, tDockTabColors, tApply, tLast
+    tLookFlat, tLookBlue, tLookStandard, tLookDesktop, tNotebookTabs, tDockTabColors, tApply, tCacheFolder,
+    tTimeOut, tLocalPhone, tLinkEncryption, tEncryptLink, tKeyFromFile, tXeCipher, tDesCipher, tTripleDesCipher,
+    tAesCipher, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -283,6 +285,16 @@ constexpr StringEntry kStrings[] = {
     {tNotebookTabs, "&Notebook tabs"},
     {tDockTabColors, "C&oloured docking tabs"},
     {tApply, "&Apply"},
+    {tCacheFolder, "Host file cache:"},
+    {tTimeOut, "Time-out (seconds):"},
+    {tLocalPhone, "Local phone:"},
+    {tLinkEncryption, "Encrypted link (TCP only)"},
+    {tEncryptLink, "&Encrypt the link"},
+    {tKeyFromFile, "Key from the key &file"},
+    {tXeCipher, "QWS_XE"},
+    {tDesCipher, "DES"},
+    {tTripleDesCipher, "Triple DES"},
+    {tAesCipher, "AES-256"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 
@@ -317,8 +329,9 @@ constexpr DlgItem kFoldersPage[] = {
     {20024, K::Edit, 70, 91, 166, 12, 0},
 };
 
-// The reconnect choices are 1039-1041; the encrypted-link group of the TCP channel is
-// 1240, 1254-1257, so the two enable rules never meet on one control.
+// The reconnect choices are 1039-1041; the encrypted-link group of the TCP channel is 1239
+// (its switch), 1240 and the algorithms 1254-1257, so the two enable rules never meet on one
+// control.
 constexpr DlgItem kAdvancedValues[] = {
     {IDC_STATIC, K::Label, 7, 9, 90, 10, tMaxSessions},
     {1037, K::Edit, 100, 7, 30, 12, 0},
@@ -344,6 +357,19 @@ constexpr DlgItem kAdvancedValues[] = {
     {7005, K::Radio, 187, 127, 50, 10, tTcp},
     {IDC_STATIC, K::Label, 7, 151, 90, 10, tClientId},
     {1043, K::Edit, 100, 149, 80, 12, 0},
+    {IDC_STATIC, K::Label, 7, 169, 90, 10, tCacheFolder},
+    {1203, K::Edit, 100, 167, 143, 12, 0},
+    {IDC_STATIC, K::Label, 7, 187, 90, 10, tTimeOut},
+    {1042, K::Edit, 100, 185, 30, 12, 0},
+    {IDC_STATIC, K::Label, 140, 187, 50, 10, tLocalPhone},
+    {16003, K::Edit, 190, 185, 53, 12, 0},
+    {IDC_STATIC, K::Group, 7, 202, 236, 50, tLinkEncryption},
+    {1239, K::Check, 14, 213, 108, 10, tEncryptLink},
+    {1240, K::Check, 126, 213, 112, 10, tKeyFromFile},
+    {1254, K::RadioFirst, 14, 226, 108, 10, tXeCipher},
+    {1255, K::Radio, 126, 226, 108, 10, tDesCipher},
+    {1256, K::Radio, 14, 238, 108, 10, tTripleDesCipher},
+    {1257, K::Radio, 126, 238, 108, 10, tAesCipher},
 };
 
 constexpr DlgItem kTogglePage[] = {
@@ -467,7 +493,7 @@ static_assert(controlIdsAreUnique(kGeneralPage) && controlIdsAreUnique(kFoldersP
 constexpr std::array<DlgTemplate, 8> kTemplates = {{
     {tpl::kGeneralPage, tGeneral, 250, 155, kGeneralPage},
     {tpl::kFoldersPage, tFolders, 250, 155, kFoldersPage},
-    {tpl::kAdvancedValues, tAdvanced, 250, 168, kAdvancedValues},
+    {tpl::kAdvancedValues, tAdvanced, 250, 258, kAdvancedValues},
     {tpl::kTogglePage, 0, 250, 167, kTogglePage},
     {tpl::kDisplay, tDisplay, 252, 209, kDisplay},
     {tpl::kConnectionPrefs, ids::kConnectionTitle, 260, 234, kConnectionPrefs},

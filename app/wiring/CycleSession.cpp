@@ -463,7 +463,7 @@ private:
     HangUpBox m_hangUpBox;
     static constexpr unsigned kSearchLogoMs = 2000;
     bool m_searchOwnsWait = false; // the server search began the wait state, so it ends it
-    DisconnectLockWait m_lockWait{*this, m_app.m_nwin};
+    DisconnectLockWait m_lockWait{*this, m_app.m_nwin, m_progressBox};
     SessionProgressBox m_progressBox;
     QcomSessionHost m_qcomHost{m_app, [this] { return m_serial.get(); }, [this] { return qcomClass(); }};
 
@@ -787,6 +787,17 @@ std::string CycleSession::LinkText() const
 }
 std::string CycleSession::ConnectionText() { return connection::GetConnectionText(m->profile); }
 std::string CycleSession::QcomModeText() const { return m->cycle.GetQcomModeText(); }
+std::string CycleSession::QcomPermissionsText() const { return m->cycle.GetQcomPermissionsText(); }
+uint16_t CycleSession::LastPort() const { return m->profile.m_lastport; }
+int CycleSession::InstanceNumber() const { return m->profile.m_instance; }
+
+bool CycleSession::ReportUnsupportedFeatures()
+{
+    if (!m->cycle.HostServerAnswered())
+        return false;
+    m->cycle.ReportUnsupportedFeatures(true);
+    return true;
+}
 std::optional<session::PacketProfile> CycleSession::PacketValues() const
 {
     return connection::packetValues(m->profile);

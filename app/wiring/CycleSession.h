@@ -70,6 +70,10 @@ public:
     std::string LinkText() const override;
     std::string ConnectionText() override;
     std::string QcomModeText() const override;
+    std::string QcomPermissionsText() const override;
+    uint16_t LastPort() const override;
+    int InstanceNumber() const override;
+    bool ReportUnsupportedFeatures() override;
     std::string HostAddress() const override;
     uint16_t Port() const override;
     unsigned SessionNumber() const override;

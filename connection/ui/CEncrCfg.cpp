@@ -93,6 +93,20 @@ void CEncrCfg::DoDataExchange(app::ui::DataExchange &dx)
     DDX_Radio(dx, kFirstAlgorithm, kAlgorithms, m_nAlgorithm);
 }
 
+void CEncrCfg::TakeLinkChoice(bool enable, bool useKeyFile, int algorithm)
+{
+    m_bEnable = enable;
+    m_bUseKeyFile = useKeyFile;
+    m_nAlgorithm = algorithm;
+    if (auto *check = item<QCheckBox>(kEnable))
+        check->setChecked(enable);
+    if (auto *check = item<QCheckBox>(kUseKeyFile))
+        check->setChecked(useKeyFile);
+    if (auto *radio = item<QRadioButton>(kFirstAlgorithm + algorithm))
+        radio->setChecked(true);
+    UpdateControls();
+}
+
 void CEncrCfg::UpdateControls()
 {
     auto *enable = item<QCheckBox>(kEnable);

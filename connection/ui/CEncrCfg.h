@@ -48,6 +48,9 @@ public:
     // The folder of the configured key file, else "Encrypt" beside the program.
     std::string GetKeyFolder() const;
 
+    // Another page of the sheet changed the switch, the key-file choice or the algorithm
+    // (number less one): the page and its controls show them.
+    void TakeLinkChoice(bool enable, bool useKeyFile, int algorithm);
     void UpdateControls();
     void UpdateHostFileName(bool typing);
     // The local key file field lost the focus.

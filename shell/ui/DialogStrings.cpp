@@ -22,7 +22,7 @@ enum : unsigned {
     tTextToType, tAddReturn, tTypeText, tCharTable, tClose, tBmpTest, tFile, tBrowse, tLeft, tTop, tWidth, tHeight,
     tValue, tNoParent, tDesktopOwner, tFlag100, tFlag400, tSwitch1, tSwitch2, tFlag200, tFlag800, tFlag1000,
     tAboutCaption, tHostName, tAddresses, tSockets, tNoSockets, tWebSite, tLink, tAddress, tHostAccount,
-    tHostProgram, tHostSession, tConnectedFor, tLinkKind, tServerMode, tSessionNumber, tServer, tLast
+    tHostProgram, tHostSession, tConnectedFor, tLinkKind, tServerMode, tSessionNumber, tServer, tHostFeatures, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -60,6 +60,9 @@ constexpr StringEntry kStrings[] = {
     {ids::kParseUnsigned, "Please enter a positive integer."},
     {ids::kQWindowsServer, "Q-Windows server"},
     {ids::kHostgateServer, "Hostgate server"},
+    {ids::kServerPort, "Port"},
+    {ids::kServerInstance, "Instance"},
+    {ids::kServerPermissions, "Permissions"},
     {tProduct, "ORVEX WorkStation"},
     {tShowAgain, "Show this message again"},
     {tOk, "OK"},
@@ -118,9 +121,10 @@ constexpr StringEntry kStrings[] = {
     {tServerMode, "Server mode:"},
     {tSessionNumber, "Session number:"},
     {tServer, "Server:"},
+    {tHostFeatures, "Host &Features..."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
-static_assert(std::size(kStrings) == 34 + (tLast - tProduct));
+static_assert(std::size(kStrings) == 37 + (tLast - tProduct));
 
 constexpr DlgItem kTipOfDay[] = {
     {1123, K::Label, 7, 7, 226, 70, 0},
@@ -233,20 +237,22 @@ constexpr DlgItem kAboutOwn[] = {
 };
 
 constexpr DlgItem kAboutConnectedOwn[] = {
-    {1242, K::Label, 7, 116, 70, 10, tLink},          {20316, K::Label, 80, 116, 193, 10, 0},
-    {20317, K::Label, 7, 128, 70, 10, tAddress},      {20318, K::Label, 80, 128, 193, 10, 0},
-    {20319, K::Label, 7, 140, 70, 10, tHostAccount},  {20320, K::Label, 80, 140, 193, 10, 0},
-    {20321, K::Label, 7, 152, 70, 10, tHostProgram},  {20322, K::Label, 80, 152, 193, 10, 0},
-    {20323, K::Label, 7, 164, 70, 10, tHostSession},  {20324, K::Label, 80, 164, 60, 10, 0},
-    {IDC_STATIC, K::Label, 145, 164, 65, 10, tSessionNumber}, {20325, K::Label, 213, 164, 60, 10, 0},
-    {20313, K::Label, 7, 176, 70, 10, tConnectedFor}, {20314, K::Label, 80, 176, 193, 10, 0},
-    {20331, K::Label, 7, 188, 70, 10, tLinkKind},     {20332, K::Label, 80, 188, 193, 10, 0},
-    {20326, K::Label, 7, 200, 70, 10, tServer},       {20327, K::Label, 80, 200, 193, 10, 0},
-    {20333, K::Label, 7, 212, 70, 10, tServerMode},   {20328, K::Label, 80, 212, 193, 10, 0},
-    {20305, K::Label, 7, 226, 266, 10, 0},
-    {20306, K::Button, 7, 241, 80, 14, tWebUpdate},
-    {31000, K::Button, 91, 241, 80, 14, tWebSite},
-    {1, K::DefButton, 223, 241, 50, 14, tOk},
+    {1093, K::Group, 3, 112, 274, 130, 0},            {1094, K::Label, 7, 122, 266, 10, 0},
+    {1242, K::Label, 7, 134, 70, 10, tLink},          {20316, K::Label, 80, 134, 193, 10, 0},
+    {20317, K::Label, 7, 146, 70, 10, tAddress},      {20318, K::Label, 80, 146, 193, 10, 0},
+    {20319, K::Label, 7, 158, 70, 10, tHostAccount},  {20320, K::Label, 80, 158, 193, 10, 0},
+    {20321, K::Label, 7, 170, 70, 10, tHostProgram},  {20322, K::Label, 80, 170, 193, 10, 0},
+    {20323, K::Label, 7, 182, 70, 10, tHostSession},  {20324, K::Label, 80, 182, 60, 10, 0},
+    {IDC_STATIC, K::Label, 145, 182, 65, 10, tSessionNumber}, {20325, K::Label, 213, 182, 60, 10, 0},
+    {20313, K::Label, 7, 194, 70, 10, tConnectedFor}, {20314, K::Label, 80, 194, 193, 10, 0},
+    {20331, K::Label, 7, 206, 70, 10, tLinkKind},     {20332, K::Label, 80, 206, 193, 10, 0},
+    {20326, K::Label, 7, 218, 70, 10, tServer},       {20327, K::Label, 80, 218, 193, 10, 0},
+    {20333, K::Label, 7, 230, 70, 10, tServerMode},   {20328, K::Label, 80, 230, 193, 10, 0},
+    {20305, K::Label, 7, 244, 266, 10, 0},
+    {20306, K::Button, 7, 259, 66, 14, tWebUpdate},
+    {31000, K::Button, 76, 259, 56, 14, tWebSite},
+    {1000, K::Button, 135, 259, 84, 14, tHostFeatures},
+    {1, K::DefButton, 223, 259, 50, 14, tOk},
 };
 
 template <size_t A, size_t B> constexpr std::array<DlgItem, A + B> join(const DlgItem (&a)[A], const DlgItem (&b)[B])
@@ -278,7 +284,7 @@ constexpr std::array<DlgTemplate, 13> kTemplates = {{
     {260, tPasteTest, 240, 85, kPasteTest},
     {238, tBmpTest, 260, 170, kBmpTest},
     {122, tAboutCaption, 280, 160, kAbout},
-    {100, tAboutCaption, 280, 262, kAboutConnected},
+    {100, tAboutCaption, 280, 280, kAboutConnected},
 }};
 
 } // namespace

@@ -10,7 +10,8 @@ inline constexpr unsigned kVersionFormat = 28, kAboutTitle = 48, kVersionRequire
                           kHostServerVersion = 503, kEncryptedWith = 524, kComLink = 565, kProfileInUse = 2002,
                           kProfileReplace = 2008, kProfileSaveAsTitle = 2102, kProfileFilter = 2103,
                           kCannotOpenLink = 62064, kQWindowsServer = 437, kHostgateServer = 438, kNoHelpFile = 63001, kProfileNotSaved = 63002,
-                          kParseIntRange = 63003, kParseUnsigned = 63004;
+                          kParseIntRange = 63003, kParseUnsigned = 63004, kServerPort = 627, kServerInstance = 628,
+                          kServerPermissions = 629;
 }
 
 // Adds the dialogs' texts and templates; safe to call more than once.

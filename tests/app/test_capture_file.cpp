@@ -57,17 +57,27 @@ protected:
     void TearDown() override { SetLibraryBoxHandler(m_oldHandler); }
 
     // Runs the choice with the dialog answering path and filter.
+    // The existing text file's question answers modeAnswer (none: cancelled), and notes the
+    // mode it was preset to.
     bool choose(const std::string &path, int filterIndex)
     {
-        return ChooseCaptureFile(capture, dir.string() + "/", [&](const CaptureDialogRequest &r) {
-            request = r;
-            return std::optional<CaptureDialogAnswer>({path, filterIndex});
-        });
+        return ChooseCaptureFile(
+            capture, dir.string() + "/",
+            [&](const CaptureDialogRequest &r) {
+                request = r;
+                return std::optional<CaptureDialogAnswer>({path, filterIndex});
+            },
+            [&](const std::string &asked, int preset) {
+                modeAsks.push_back({asked, preset});
+                return modeAnswer;
+            });
     }
 
     std::filesystem::path dir;
     CaptureFile capture;
     CaptureDialogRequest request;
+    std::optional<int> modeAnswer;
+    std::vector<std::pair<std::string, int>> modeAsks;
 
 private:
     LibraryBoxHandler m_oldHandler = nullptr;
@@ -126,9 +136,9 @@ TEST_F(CaptureChoice, DotsInFolderNamesAreNoExtension)
 
 TEST_F(CaptureChoice, CancelledDialogChangesNothing)
 {
-    EXPECT_FALSE(ChooseCaptureFile(capture, dir.string(), [](const CaptureDialogRequest &) {
-        return std::optional<CaptureDialogAnswer>();
-    }));
+    EXPECT_FALSE(ChooseCaptureFile(
+        capture, dir.string(), [](const CaptureDialogRequest &) { return std::optional<CaptureDialogAnswer>(); },
+        [](const std::string &, int) { return std::optional<int>(capture::kAppend); }));
     EXPECT_EQ(capture.m_strCaptureFile, "");
 }
 
@@ -152,25 +162,27 @@ TEST_F(CaptureChoice, AnExistingTextFileIsAppendedToOrOverwrittenAsAnswered)
     const std::string path = (dir / "log.txt").string();
     std::ofstream(path) << "old\n";
 
-    g_answers = {msgbox::kIdYes};
+    modeAnswer = capture::kAppend;
     ASSERT_TRUE(choose(path, capture::kTextFilter));
-    // Preset to the mode in force: overwrite (No) at first, append (Yes) once chosen.
-    EXPECT_EQ(g_boxes.back().second & 0xF00, msgbox::kDefButton2);
+    // Preset to the mode in force: overwrite at first, append once chosen.
+    ASSERT_EQ(modeAsks.size(), 1u);
+    EXPECT_EQ(modeAsks.back(), std::make_pair(path, int(capture::kOverwrite)));
     EXPECT_EQ(capture.m_nCaptureMode, capture::kAppend);
     ASSERT_FALSE(WriteCaptureText(capture, "first\n"));
     EXPECT_EQ(readFile(path), "old\nfirst\n");
 
-    g_answers = {msgbox::kIdNo};
+    modeAnswer = capture::kOverwrite;
     ASSERT_TRUE(choose(path, capture::kTextFilter));
-    EXPECT_EQ(g_boxes.back().second & 0xF00, 0u);
+    EXPECT_EQ(modeAsks.back().second, capture::kAppend);
     EXPECT_EQ(capture.m_nCaptureMode, capture::kOverwrite);
     ASSERT_FALSE(WriteCaptureText(capture, "second\n"));
     EXPECT_EQ(readFile(path), "second\n");
 
-    g_answers = {msgbox::kIdCancel};
+    modeAnswer.reset();
     EXPECT_FALSE(choose(path, capture::kTextFilter));
-    EXPECT_EQ(g_boxes.back().second & 0xF00, msgbox::kDefButton2);
+    EXPECT_EQ(modeAsks.back().second, capture::kOverwrite);
     EXPECT_EQ(capture.m_nCaptureMode, capture::kOverwrite);
+    EXPECT_TRUE(g_boxes.empty()) << "the question is the capture dialog, no message box";
 }
 
 TEST_F(CaptureChoice, AFileThatCannotBeWrittenIsReported)

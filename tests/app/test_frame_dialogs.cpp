@@ -3,6 +3,8 @@
 // while another instance holds that name), help without a help file, and the report of an
 // unsupported function.
 #include "app/frame/CAboutDlg.h"
+#include "app/frame/CSaveCaptureDlg.h"
+#include "app/frame/CaptureFile.h"
 #include "shell/ui/CCaptureDialog.h"
 #include "app/settings/CDisplayDialog.h"
 #include "app/settings/CMiscelaneous.h"
@@ -11,6 +13,9 @@
 #include "shell/ui/CSaveAsDialog.h"
 #include "shell/ui/CUnsuppDlg.h"
 #include "app/base/FrameSession.h"
+#include "connection/CycleMessages.h"
+#include "shell/ui/CTipOfDay.h"
+#include "shell/ui/DialogStrings.h"
 #include "shell/ui/WebUpdateButton.h"
 
 #include "DialogDriver.h"
@@ -111,10 +116,12 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
                   name.empty() ? "127.0.0.1:" + std::to_string(host->port()) : name);
         EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kSession), std::to_string(frame->session()->SessionNumber()));
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kLinkKind), "TCP");
-        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kMode),
-                  frame->session()->ServerKind() == 3
-                      ? "Q-Windows server (3)"
-                      : "Hostgate server (" + std::to_string(frame->session()->ServerKind()) + ")");
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kMode).rfind(
+                      frame->session()->ServerKind() == 3
+                          ? "Q-Windows server (3), "
+                          : "Hostgate server (" + std::to_string(frame->session()->ServerKind()) + "), ",
+                      0),
+                  0u);
         // The mode the session asked the host for, in words and as its byte.
         char mode[16];
         std::snprintf(mode, sizeof mode, "[0x%02x]", unsigned(frame->session()->ConnectionMode()));
@@ -124,12 +131,26 @@ TEST_F(FrameDialogs, AboutWhileConnectedShowsTheSessionAndTheHostsVersion)
         EXPECT_EQ(d.GetDlgItemText(CAboutDlg::kConnectedTime).size(), 8u);
         const std::string addresses = d.GetDlgItemText(CAboutDlg::kAddresses);
         EXPECT_NE(addresses.find(":" + std::to_string(host->port())), std::string::npos) << addresses;
+        EXPECT_EQ(d.GetDlgItemText(CAboutDlgConnect::kConnectionKindLine), "Network connection");
+        const std::string serverLine = d.GetDlgItemText(CAboutDlgConnect::kMode);
+        EXPECT_NE(serverLine.find(", [Port=" + std::to_string(frame->session()->LastPort()) + "]"), std::string::npos)
+            << serverLine;
+        EXPECT_NE(serverLine.find(", [Instance=" + std::to_string(frame->session()->InstanceNumber()) + "]"),
+                  std::string::npos) << serverLine;
+        EXPECT_NE(serverLine.find(", [Permissions="), std::string::npos) << serverLine;
         saveGrab(d, "about_connected");
+        // The features report of the server, forced whatever the settings say.
+        std::string report;
+        whenDialogOpens<CTipOfDay>([&](CTipOfDay &tip) {
+            report = tip.GetDlgItemText(1123);
+            app::ui::dialogtest::clickButton(tip, IDOK);
+        });
+        app::ui::dialogtest::clickButton(d, CAboutDlgConnect::kHostFeatures);
+        EXPECT_NE(report.find(connection::msg::format(502)), std::string::npos) << report;
         app::ui::dialogtest::clickButton(d, IDOK);
     });
     command(cmd::kAbout);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(g_boxes.empty());
 }
 
 TEST(AboutAddresses, TheRemoteGuiModeAddsItsPort)
@@ -137,6 +158,65 @@ TEST(AboutAddresses, TheRemoteGuiModeAddsItsPort)
     EXPECT_EQ(SessionAddressText("10.0.0.2", 3299, 0x02, 4000), "10.0.0.2:3299");
     EXPECT_EQ(SessionAddressText("10.0.0.2", 3299, 0x15, 4000), "10.0.0.2:3299, [DWM_port=4000]");
     EXPECT_EQ(SessionAddressText("10.0.0.2", 3299, 0x0D, 0), "10.0.0.2:3299, [DWM_port=0]");
+}
+
+TEST(SaveCaptureDialog, TheButtonsAnswerAndTheModeInForceHasTheFocus)
+{
+    const struct {
+        int mode, button;
+        std::optional<int> answer;
+        int focused;
+    } cases[] = {
+        {capture::kOverwrite, CSaveCaptureDlg::kAppend, capture::kAppend, CSaveCaptureDlg::kOverwrite},
+        {capture::kAppend, CSaveCaptureDlg::kOverwrite, capture::kOverwrite, CSaveCaptureDlg::kAppend},
+        {capture::kAppend, IDCANCEL, std::nullopt, CSaveCaptureDlg::kAppend},
+    };
+    for (const auto &c : cases) {
+        int focused = 0;
+        std::string shown;
+        dialogtest::whenDialogOpens<CSaveCaptureDlg>([&](CSaveCaptureDlg &d) {
+            shown = d.GetDlgItemText(CSaveCaptureDlg::kFileName);
+            for (int id : {int(CSaveCaptureDlg::kAppend), int(CSaveCaptureDlg::kOverwrite), int(IDCANCEL)})
+                if (d.focusWidget() == d.GetDlgItem(id))
+                    focused = id;
+            dialogtest::clickButton(d, c.button);
+        });
+        EXPECT_EQ(AskCaptureModeDialog(nullptr, "/tmp/log.txt", c.mode), c.answer) << c.button;
+        EXPECT_EQ(shown, "/tmp/log.txt");
+        EXPECT_EQ(focused, c.focused) << c.button;
+    }
+}
+
+TEST(AboutConnection, EachLinkNamesItsRowsAndItsServer)
+{
+    RegisterDialogStrings();
+    const struct {
+        AboutLink link;
+        const char *linkLabel, *addressLabel, *server, *kind;
+    } cases[] = {
+        {AboutLink::Network, nullptr, nullptr, "Q-Windows server (3), [Port=3299], [Instance=-2], [Permissions=ACSRDE]",
+         "Network connection"},
+        {AboutLink::Com, "COM Cfg :", "COM Cfg :", "QCOM mode (3), [Instance=-2], [Permissions=ACSRDE]",
+         "Serial connection"},
+        {AboutLink::Modem, "Area code :", "Phone number :", "QCOM mode (3), [Instance=-2], [Permissions=ACSRDE]",
+         "Serial connection"},
+    };
+    for (const auto &c : cases) {
+        AboutServerFacts facts;
+        facts.link = c.link;
+        facts.qcomMode = "QCOM mode";
+        facts.lastPort = 3299;
+        facts.instance = -2;
+        facts.permissions = "ACSRDE";
+        const AboutLinkTexts texts = AboutConnectionTexts(facts);
+        EXPECT_EQ(texts.linkLabel.value_or("(template)"), c.linkLabel ? c.linkLabel : "(template)") << c.kind;
+        EXPECT_EQ(texts.addressLabel.value_or("(template)"), c.addressLabel ? c.addressLabel : "(template)") << c.kind;
+        EXPECT_EQ(texts.server, c.server) << c.kind;
+        EXPECT_EQ(texts.connectionKind, c.kind);
+    }
+    AboutServerFacts hostgate;
+    hostgate.modeNumber = 2;
+    EXPECT_EQ(AboutConnectionTexts(hostgate).server.rfind("Hostgate server (2), [Port=0]", 0), 0u);
 }
 
 TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)

@@ -15,6 +15,11 @@
 #include "app/settings/WebUpdateConfig.h"
 
 #include "DialogDriver.h"
+#include "shell/ui/CFileDlg.h"
+#include "connection/ui/CEncrCfg.h"
+#include "hostfiles/CDwmCache.h"
+#include "serial/qcom/LocalPhone.h"
+#include "session/profile/CProfile.h"
 #include "TestFolder.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -382,6 +388,100 @@ TEST_F(SettingsDialogs, ChoosingUdpClearsNeverUdpWithQWindows)
     EXPECT_EQ(core.m_model.m_ClientSerial, (ClientSerial{0, 0, 0, 0, 0x0a, 0xbc}));
 }
 
+TEST_F(SettingsDialogs, UdpWarnsOnceOfWhatNeedsTheTcpChannel)
+{
+    const std::string encryption(platform::resources::text(ids::kUdpWithEncryption));
+    const std::string remoteGui(platform::resources::text(ids::kUdpWithRemoteGui));
+    using Said = std::vector<std::string>;
+    const struct {
+        bool encrypted, remoteGuiOption;
+        Said said;
+    } cases[] = {
+        {false, true, {remoteGui}},
+        {true, false, {encryption}},
+        {true, true, {encryption, remoteGui}},
+        {false, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.encrypted ? "encrypted" : "plain") + (c.remoteGuiOption ? ", remote GUI" : ""));
+        // Hostgate support shows the channel; the remote-GUI page is part of the sheet.
+        core.SetExtOption(0x80000 | ext::kDwmSupport, true);
+        core.SetGenOption(gen::kTcpServiceChannel, true);
+        core.m_model.m_bEncryption = c.encrypted;
+        core.m_model.m_bDwmSupport = c.remoteGuiOption;
+        core.m_dwMMOptions = 0; // no sound or picture option of the remote-GUI page either
+        g_boxes.clear();
+        CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kAdvanced);
+        runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+            CMiscAdvVal &page = s.advanced();
+            EXPECT_EQ(page.GetDlgItem(1239)->isEnabled(), true) << "TCP offers the encrypted link";
+            EXPECT_EQ(page.GetDlgItem(1254)->isEnabled(), c.encrypted);
+            dialogtest::clickButton(page, 7004);
+            EXPECT_EQ(g_boxes, c.said) << "the click on UDP";
+            EXPECT_FALSE(page.GetDlgItem(1239)->isEnabled()) << "UDP carries no encrypted link";
+            EXPECT_FALSE(page.GetDlgItem(1254)->isEnabled());
+            dialogtest::clickTabOf(s, s.general());
+            EXPECT_EQ(g_boxes, c.said) << "leaving right after the click";
+            dialogtest::clickTabOf(s, page);
+            dialogtest::clickButton(page, 7005);
+            dialogtest::clickTabOf(s, s.general());
+            EXPECT_EQ(g_boxes, c.said) << "TCP warns of nothing";
+            dialogtest::clickSheetButton(s, IDCANCEL);
+        });
+    }
+
+    // UDP chosen before the page opened: leaving the page says it, once.
+    core.SetGenOption(gen::kTcpServiceChannel, false);
+    core.m_model.m_bEncryption = core.m_model.m_bDwmSupport = true;
+    g_boxes.clear();
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kAdvanced);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        EXPECT_TRUE(g_boxes.empty()) << "opening warns of nothing";
+        dialogtest::clickTabOf(s, s.general());
+        EXPECT_EQ(g_boxes, (Said{encryption, remoteGui}));
+        dialogtest::clickSheetButton(s, IDCANCEL);
+    });
+}
+
+TEST_F(SettingsDialogs, AdvancedValuesStoreTheCacheTheTimeOutThePhoneAndAnUnsavedProfilesPort)
+{
+    session::profile::CProfile profile;
+    profile.m_nTimeOut = 32;
+    profile.m_wIPPort = 1;
+    const std::filesystem::path cache = platform::paths::userDataDir() / "advanced-cache";
+    std::filesystem::create_directories(cache);
+    core.m_model.m_bHostgateDefault = true;
+    core.m_model.m_wClassicPort = 3199;
+    core.SetGenOption(gen::kTcpServiceChannel, true);
+    bool connected = false;
+    for (const bool saved : {false, true}) {
+        profile.m_strProfileFile = saved ? (dir / "saved.QPF").string() : std::string();
+        profile.m_wIPPort = 1;
+        CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kAdvanced, &profile,
+                            [&] { return connected; });
+        runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+            CMiscAdvVal &page = s.advanced();
+            EXPECT_EQ(page.GetDlgItemText(1042), saved ? "45" : "32");
+            setText(page, 1042, "45");
+            setText(page, 1203, cache.string());
+            setText(page, 16003, "5550100");
+            // The encrypted link is switched on here, and the encryption page shows it.
+            if (!saved)
+                page.item<QCheckBox>(1239)->click();
+            dialogtest::clickButton(page, 1256);
+            dialogtest::clickTabOf(s, s.general());
+            dialogtest::clickSheetButton(s, IDOK);
+        });
+        EXPECT_TRUE(sheet.m_bChanged || saved);
+        EXPECT_EQ(profile.m_nTimeOut, 45);
+        EXPECT_EQ(profile.m_wIPPort, saved ? 1 : 3199) << "only a profile never saved takes the default port";
+    }
+    EXPECT_EQ(remotegui::CacheConfig::Load().folder, cache);
+    EXPECT_EQ(serial::qcom::GetLocalPhone(), "5550100");
+    EXPECT_TRUE(core.m_model.m_bEncryption);
+    EXPECT_EQ(connection::ui::algorithmOfName(core.m_model.m_strEncryptionAlgorithm), 3);
+}
+
 TEST_F(SettingsDialogs, DisplayDialogTakesTheThirdClassForAnyOtherValueAndChecksTheSize)
 {
     session::profile::DisplayValues values;
@@ -704,6 +804,29 @@ TEST_F(SettingsDialogs, TheImportDialogOffersOnlyThePartsTheFileHolds)
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.flags(), regparts::kSettings);
     EXPECT_EQ(dialog.GetFileName(), name);
+}
+
+TEST_F(SettingsDialogs, LeavingTheFirstFileDialogLeavesTheExportAndImportDialogs)
+{
+    for (const auto direction : {CIERegDlg::kExport, CIERegDlg::kImport}) {
+        CIERegDlg dialog("", direction, nullptr);
+        bool asked = false, leftOpen = false;
+        // The file dialog comes up on top of the dialog, which is modal first.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *files = dynamic_cast<CFileDlg *>(QApplication::activeModalWidget()); files && files->isVisible()) {
+                asked = true;
+                files->reject();
+            } else if (auto *other = dynamic_cast<CIERegDlg *>(QApplication::activeModalWidget()); other && asked) {
+                leftOpen = true; // still open after the file dialog went: a second Esc needed
+                static_cast<QDialog *>(other)->reject();
+            }
+        });
+        poll.start(10);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(leftOpen) << "one Esc leaves both";
+    }
 }
 
 TEST(RegFileName, OnlyTheLastPathElementDecidesTheExtension)

@@ -28,8 +28,16 @@ public:
     void showWait(const std::string &) override { ++shown; }
     void closeWait() override { ++closed; }
     uint32_t ownWindow() override { return 77; }
-    bool frame = true;
+    void setLockDisplay(bool on) override { events += on ? "lock-on " : "lock-off "; }
+    bool enableMessageDialogs() override
+    {
+        events += "enable ";
+        return !messagesOn;
+    }
+    void disableMessageDialogs() override { events += "disable "; }
+    bool frame = true, messagesOn = false;
     int polls = 0, cancelAfter = 1000000, shown = 0, closed = 0;
+    std::string events;
 };
 
 // A child process that holds the lock until it is killed.
@@ -80,6 +88,36 @@ TEST(LockSema, CancelReturnsWithoutTheLockAndAFreedLockIsTaken)
     host.frame = false;
     EXPECT_FALSE(app::LockSema(&lock, host, &block, false));
     EXPECT_FALSE(app::LockSema(nullptr, host, &block, false));
+}
+
+TEST(LockSema, TheCallersMessageDialogShowsTheWaitAndMessagesAreOnWhileItRuns)
+{
+    const char *name = "SHELL_TEST_LOCK_DISPLAY";
+    platform::NamedLock lock(name);
+    app::CInstanceBlock block;
+    const struct {
+        bool held, messagesOn;
+        const char *events;
+    } cases[] = {
+        {false, false, "lock-on lock-off "},                // free at once: no wait, no messages
+        {true, false, "lock-on enable disable lock-off "},  // the wait switched them on: off after
+        {true, true, "lock-on enable lock-off "},           // on before the wait: they stay on
+    };
+    for (const auto &c : cases) {
+        const pid_t holder = c.held ? holdInChild(name) : 0;
+        ASSERT_GE(holder, 0);
+        TestHost host;
+        host.cancelAfter = 2;
+        host.messagesOn = c.messagesOn;
+        EXPECT_EQ(app::LockSema(&lock, host, &block, false), !c.held);
+        EXPECT_EQ(host.events, c.events);
+        if (holder > 0) {
+            ::kill(holder, SIGKILL);
+            ::waitpid(holder, nullptr, 0);
+        } else {
+            lock.unlock();
+        }
+    }
 }
 
 TEST(ProgramUtils, TextsAndValues)

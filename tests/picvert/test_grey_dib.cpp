@@ -172,10 +172,11 @@ TEST(OrientarBuffer, ReversesTheRowOrder)
 {
     using Rows = std::vector<uint8_t>;
     EXPECT_EQ(flipped({0, 0, 1, 1, 2, 2, 3, 3}, 2), (Rows{3, 3, 2, 2, 1, 1, 0, 0}));
-    // An odd count reverses every row too, the middle one staying put.
-    EXPECT_EQ(flipped({0, 1, 2}, 1), (Rows{2, 1, 0}));
-    EXPECT_EQ(flipped({0, 1, 2, 3, 4}, 1), (Rows{4, 3, 2, 1, 0}));
-    EXPECT_EQ(flipped({7, 8, 9}, 3), (Rows{7, 8, 9}));
+    // An odd count leaves the last row in place and reverses the rows before it.
+    EXPECT_EQ(flipped({0, 1, 2}, 1), (Rows{1, 0, 2}));
+    EXPECT_EQ(flipped({0, 1, 2, 3, 4}, 1), (Rows{3, 2, 1, 0, 4}));
+    EXPECT_EQ(flipped({0, 0, 1, 1, 2, 2}, 2), (Rows{1, 1, 0, 0, 2, 2}));
+    EXPECT_EQ(flipped({7, 8, 9}, 3), (Rows{7, 8, 9})) << "one row stays";
     EXPECT_EQ(OrientarBuffer(nullptr, 4, 0), 0);
     uint8_t row[4] = {};
     EXPECT_EQ(OrientarBuffer(row, -4, 1), -1);

@@ -303,3 +303,29 @@ TEST_F(Folder, CopyFlags)
     EXPECT_FALSE(AuxCopyFile(source, (m_dir / "no" / "folder").string(), nullptr, _COPY_SHOW_ERRORS));
     EXPECT_EQ(said, "Error 2 trying to open '" + (m_dir / "no" / "folder").string());
 }
+
+TEST_F(Folder, CopyOntoItselfKeepsTheFile)
+{
+    const std::string content = "a file that must survive being copied onto itself";
+    const std::string source = file("self", content);
+    ASSERT_EQ(::link(source.c_str(), (m_dir / "hard").c_str()), 0);
+    const std::string dotted = (m_dir / "." / "self").string();
+    struct Case { const char *name; std::string target; unsigned flags; };
+    for (const Case &c : {Case{"same name", source, _COPY_REPLACE},
+                          Case{"./ in the path", dotted, _COPY_REPLACE},
+                          Case{"hard link", (m_dir / "hard").string(), _COPY_REPLACE},
+                          Case{"same name, asked", source, _COPY_PROMPT},
+                          Case{"hard link, asked", (m_dir / "hard").string(), _COPY_PROMPT}}) {
+        std::string said;
+        if ((c.flags & 7) == _COPY_PROMPT)
+            answerNextBox(QMessageBox::Yes);
+        EXPECT_FALSE(AuxCopyFile(source, c.target, nullptr, c.flags)) << c.name;
+        EXPECT_EQ(fs::file_size(source), content.size()) << c.name;
+        EXPECT_EQ(readTail(source, 0, content.size()), content) << c.name;
+        if (c.flags == _COPY_REPLACE) {
+            answerNextBox(QMessageBox::Ok, &said);
+            EXPECT_FALSE(AuxCopyFile(source, c.target, nullptr, _COPY_SHOW_ERRORS)) << c.name;
+            EXPECT_EQ(said, "Error " + std::to_string(EBUSY) + " trying to open '" + c.target) << c.name;
+        }
+    }
+}
