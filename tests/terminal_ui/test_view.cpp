@@ -3,6 +3,8 @@
 // the status line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -447,6 +449,34 @@ TEST(TerminalView, ActivationReportsOnceWithBreakAndTheLevelKey)
     view.RequestHostReport();
     view.RequestHostReport(); // at most every 3 s
     EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x43, 0xC3}));
+}
+
+class LinkHost : public uitest::RecordingHost {
+public:
+    bool serialLine() const override { return serial; }
+    bool serial = false;
+};
+
+// On a serial line the Break+F report keeps 100 ms from the line's last send, so the host reads
+// it apart; a network link sends it at once.
+TEST(TerminalView, TheBreakReportIsPacedOnASerialLineOnly)
+{
+    uitest::ensureApplication();
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial line" : "network");
+        LinkHost host;
+        host.serial = serial;
+        COrvexwsView view(host);
+        view.rwmp().MarkSendTime();
+        const auto before = std::chrono::steady_clock::now();
+        view.SendBreakFKey(9);
+        const auto waited = std::chrono::steady_clock::now() - before;
+        EXPECT_EQ(host.sent.size(), 8u);
+        if (serial)
+            EXPECT_GE(waited, std::chrono::milliseconds(90));
+        else
+            EXPECT_LT(waited, std::chrono::milliseconds(90));
+    }
 }
 
 } // namespace
