@@ -7,7 +7,8 @@ import os
 
 from roadlib import MAIN_WINDOW, Road, RoadFailure, demo_login, main
 
-PREFER = "^Q-Windows server$"
+# The program's questions are titled with its name.
+QUESTION = "^orvexws$"
 
 
 class FreshRoad(Road):
@@ -17,15 +18,14 @@ class FreshRoad(Road):
 
     def _start_program(self):
         self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
-        question = self.wait_window(PREFER)
+        question = self.wait_window(QUESTION)
         self.screenshot("prefer_question")
         self.xdotool("windowfocus", "--sync", question)
         self.key("Return")  # the default, Yes
         self.window = self.wait_window(MAIN_WINDOW)
         self.expect_screen("banner")
         # Connected, and nothing else was asked on the way.
-        asked = [window for title in ("^orvexws$", PREFER)
-                 for window in self._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).split()]
+        asked = self._run(["xdotool", "search", "--onlyvisible", "--name", QUESTION], check=False).split()
         if asked:
             self.screenshot("unexpected_question")
             raise RoadFailure(f"another question is open: {asked}")

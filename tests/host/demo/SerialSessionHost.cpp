@@ -34,11 +34,11 @@ std::string nameOf(uint16_t command)
 
 std::string SerialSessionHost::AnswerFrames(const std::string &packet)
 {
-    // The configuration as the work station starts with it: two sizes of 2000, then 0, 0, 0xFFFF.
+    // Two sizes of 2000 and the rest 0: the work station echoes the configuration, and a 0xFF
+    // in the echo would read as a QCOM lead-in to a QCOM server relaying the line.
     std::string config(12, '\0');
     putWord(config, 0, 2000);
     putWord(config, 2, 2000);
-    putWord(config, 10, 0xFFFF);
     return HostCommandFrame(0, 0, kCfg, config) + HostCommandFrame(1, 0, kAnswerPacket, packet);
 }
 
