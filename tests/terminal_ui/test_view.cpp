@@ -20,6 +20,8 @@
 #include "terminal/EmuClass.h"
 #include "terminal/ScreenSelection.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/ForwardingPeripherals.h"
+#include "terminal/EmuCommands.h"
 #include "terminal/ui/SessionKeyboardHost.h"
 
 using namespace terminal;
@@ -449,6 +451,46 @@ TEST(TerminalView, ActivationReportsOnceWithBreakAndTheLevelKey)
     view.RequestHostReport();
     view.RequestHostReport(); // at most every 3 s
     EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x43, 0xC3}));
+}
+
+// The end of a host session the link could not bring back: what the view still captured for
+// the printer ends, the session's windows (pictures, video) are told to close, and the screen
+// is blank again.
+class SessionWindows final : public ForwardingPeripherals {
+public:
+    SessionWindows() : ForwardingPeripherals(end()) {}
+    void WritePrintData(std::span<const uint8_t> bytes) override { printed += bytes.size(); }
+    void CloseSessionWindows() override { ++closed; }
+    size_t printed = 0;
+    int closed = 0;
+
+private:
+    static HostPeripherals &end()
+    {
+        static ChainEnd chainEnd;
+        return chainEnd;
+    }
+};
+
+TEST(TerminalView, AGivenUpSessionEndsItsCaptureAndClosesItsWindows)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    SessionWindows windows;
+    view.SetPeripherals(&windows);
+    EmuData block{};
+    view.commandTable()[PRT_ON].withData(view, block);
+    view.PutChar('p');
+    view.FlushOutput(false);
+    EXPECT_EQ(windows.printed, 1u) << "captured for the printer";
+    view.EndHostSession();
+    EXPECT_EQ(windows.closed, 1);
+    view.PutChar('s');
+    view.FlushOutput(false);
+    EXPECT_EQ(windows.printed, 1u) << "the capture ended";
+    EXPECT_EQ(char(view.buffer().GetCell(0, 0)), 's') << "the screen shows the host again";
+    view.SetPeripherals(nullptr);
 }
 
 class LinkHost : public uitest::RecordingHost {
