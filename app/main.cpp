@@ -11,6 +11,7 @@
 #include "support/StagedStart.h"
 
 #include <QApplication>
+#include <QString>
 
 #include <cstdio>
 #include <exception>
@@ -31,6 +32,17 @@ void startStagedVersion(char **argv)
         std::fprintf(stderr, "orvexws: %s\n", why.c_str());
 }
 
+QtMessageHandler g_qtMessages = nullptr;
+
+// Without a window system (the offscreen platform of a headless run) there is no window
+// manager to pass size hints to: Qt's note that it cannot is no fault of the run.
+void withoutSizeHintNotes(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("does not support propagateSizeHints()")))
+        return;
+    g_qtMessages(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -45,6 +57,8 @@ int main(int argc, char **argv)
     app::StartUpWarmUp warmUp;
     QApplication qt(argc, argv);
     QApplication::setApplicationName("orvexws");
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        g_qtMessages = qInstallMessageHandler(withoutSizeHintNotes);
     warmUp.connectSessionBus();
     std::vector<std::string> args(argv, argv + argc);
     try {

@@ -379,7 +379,11 @@ std::optional<FoundServer> CServers::DNSFindServer(uint16_t port, const std::str
 std::optional<FoundServer> CServers::BCastFindServer(uint16_t port, const std::string &name)
 {
     CycleShell &app = cycleShell();
-    app.beginServerSearch(msg::format(msg::kSearchingServer));
+    // The attempt's box says why it waits, as the status bar does.
+    const std::string searching = msg::format(msg::kSearchingServer);
+    if (app.hasProgressBox())
+        app.showCountDown(searching);
+    app.beginServerSearch(searching);
     std::optional<FoundServer> found;
     if (SendBroadCast(port) && WaitForServer(name, kBroadcastWaitSeconds))
         found = m_found.front();
@@ -388,7 +392,7 @@ std::optional<FoundServer> CServers::BCastFindServer(uint16_t port, const std::s
 }
 
 std::optional<FoundServer> CServers::FindServerAt(const std::string &address, uint16_t port, const std::string &name,
-                                                  const std::string &hostName)
+                                                  const std::string &hostName, bool searchNetworks)
 {
     CycleShell &app = cycleShell();
     app.ShowConnectionStatus(address, port);
@@ -398,7 +402,7 @@ std::optional<FoundServer> CServers::FindServerAt(const std::string &address, ui
         m_foundBy = FoundBy::HostName;
     if (!found && !session::packetcanceled && (found = SearchServerAt(address, port, name)))
         m_foundBy = FoundBy::Address;
-    if (!found && !session::packetcanceled &&
+    if (!found && searchNetworks && !session::packetcanceled &&
         (address.empty() || app.ask({msg::kSearchLocalNetworks,
                                      msg::format(msg::kSearchLocalNetworks, name, address, std::to_string(port)),
                                      Buttons::YesNo}) == session::IDYES) &&
@@ -417,10 +421,12 @@ std::optional<FoundServer> CServers::FindServer(const std::string &address, uint
     const uint16_t qwindows = cycleShell().ndwmPort();
     if (port != qwindows && bPreferQWindows) {
         session::trace("\nGive preference to Q-Windows port");
-        if (auto found = FindServerAt(address, qwindows, name, hostName))
+        // The preferred port is only tried: the networks are searched, after asking, only
+        // once the profile's own port has not answered either, and for that port.
+        if (auto found = FindServerAt(address, qwindows, name, hostName, false))
             return found;
     }
-    return FindServerAt(address, port, name, hostName);
+    return FindServerAt(address, port, name, hostName, true);
 }
 
 } // namespace connection

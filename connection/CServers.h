@@ -79,8 +79,10 @@ private:
         int socket = -1;
         LocalInterface interface;
     };
+    // One port: by host name, at the address, and with searchNetworks by broadcast (after the
+    // user's yes when an address was given).
     std::optional<FoundServer> FindServerAt(const std::string &address, uint16_t port, const std::string &name,
-                                            const std::string &hostName);
+                                            const std::string &hostName, bool searchNetworks);
     bool sendTo(const ServSocket &s, uint16_t port);
     uint32_t searchLimitSeconds() const;
     class Poller;

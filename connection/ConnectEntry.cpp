@@ -40,10 +40,9 @@ bool SessionCycle::AutoConnect()
 
     bool connected = false;
     if (m_p.m_bAutoConnect) {
-        // The host behind a COM line or a modem call speaks once woken: its session is taken
-        // as started, as the frame's own serial connections take it, not asked for.
-        connected = m_p.m_bModem ? ModemConnect(false)
-                                 : CheckAndEstablishConnection(false, m_p.IsNetworkLink(), true, m_p.IsNetworkLink());
+        // On a COM line or a modem call the host session is asked for with START too, so the
+        // host's version and process are known and STOP ends the session at the disconnect.
+        connected = m_p.m_bModem ? ModemConnect(true) : CheckAndEstablishConnection(false, true, true, true);
         if (connected && m_p.IsNetworkLink() && uses > 1) {
             app.SetQpfUseCount(path, --uses);
             // The next instance starts once the host has named the account, so it does not
@@ -74,9 +73,8 @@ bool SessionCycle::ConnectWithChoice(const ConnectChoice &c)
 {
     CycleShell &app = cycleShell();
     ApplyConnectChoice(c);
-    // As at start-up, the host behind a line is taken as started.
     if (c.modem)
-        return ModemConnect(false);
+        return ModemConnect(true);
     if (!c.search && !c.available) {
         app.MessageBeep(0);
         ServerError(msg::kServerUnavailable);
@@ -86,7 +84,7 @@ bool SessionCycle::ConnectWithChoice(const ConnectChoice &c)
         HostFeatures::SetServerVersion(m_p, 320);
     else if (!c.search)
         HostFeatures::SetServerVersion(m_p, c.version);
-    return CheckAndEstablishConnection(false, c.search, false, m_p.IsNetworkLink());
+    return CheckAndEstablishConnection(false, c.search, false, true);
 }
 
 void SessionCycle::ApplyConnectChoice(const ConnectChoice &c)

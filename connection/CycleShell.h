@@ -276,6 +276,9 @@ public:
     // Main frame and view notices.
     virtual void changeState(bool connected) { (void)connected; } // WM_CHANGESTATE
     virtual void clearScreen() {}
+    // The host session is given up: the terminal ends its print capture, closes the session's
+    // picture and video windows, starts its emulation afresh and is blank.
+    virtual void endHostSession() { clearScreen(); }
     virtual void requestHostReport() {}
     // Timer 2 of the close wait: a tick every step, the session ends after `ticks` of them
     // (the close-wait counter); false when the timer cannot be set.

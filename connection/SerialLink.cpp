@@ -9,6 +9,7 @@
 #include "session/SessionRequests.h"
 #include "session/SessionTrace.h"
 #include "connection/CycleMessages.h"
+#include "connection/ConnectionText.h"
 #include "connection/CycleShell.h"
 #include "connection/HostIdentity.h"
 #include "connection/PacketValues.h"
@@ -18,6 +19,9 @@ namespace {
 
 // The feature a modem session needs of the host (its string number).
 constexpr int kModemFeature = 566;
+
+// The template of the progress box of a session's start.
+constexpr unsigned kStartBox = 128;
 
 // A modem line has no COM port of its own: it is named by its modem, when the entry names one.
 std::string serialLineName(const session::profile::CProfile &p, unsigned port)
@@ -83,6 +87,9 @@ bool SessionCycle::OpenSioConnection(unsigned port, int &error, bool bRequest)
         m_p.m_ip.clear();
         m_p.m_wIPPort = 0;
     }
+    if (session::SerialLine *line = app.serialLine())
+        if (session::PacketCarrier *carrier = line->carrier())
+            carrier->KeepAlive();
     return true;
 }
 
@@ -105,6 +112,17 @@ bool SessionCycle::StartQcom(int &error)
 }
 
 bool SessionCycle::DoSerialStart(int &error, bool bRequest)
+{
+    CycleShell &app = cycleShell();
+    // The start shows its progress (and its Cancel) in the attempt's box, as on a network.
+    GetConnectionText(m_p);
+    app.openProgressBox(kStartBox, m_p.m_ConnText);
+    const bool started = serialStart(error, bRequest);
+    app.closeProgressBox();
+    return started;
+}
+
+bool SessionCycle::serialStart(int &error, bool bRequest)
 {
     m_startAssumed = !bRequest;
     if (!bRequest) {
@@ -142,6 +160,21 @@ bool SessionCycle::DoSerialStart(int &error, bool bRequest)
     return true;
 }
 
+void SessionCycle::EndQcom()
+{
+    if (!m_pQcom)
+        return;
+    if (cycleShell().IsSerialLineConnected()) {
+        serial::phonebook::CDialEntry entry;
+        if (const session::profile::DialEntry *dialled = m_p.m_pDialEntry.get()) {
+            entry.name = dialled->name;
+            entry.phone = dialled->phone;
+        }
+        m_pQcom->StartOrEndSession(false, &entry, 80, 24);
+    }
+    m_pQcom.reset();
+}
+
 bool SessionCycle::CloseSioConnection()
 {
     CycleShell &app = cycleShell();
@@ -150,15 +183,7 @@ bool SessionCycle::CloseSioConnection()
     const bool hangingUp = m_p.m_bModem && dialled && app.IsSerialLineConnected();
     if (hangingUp)
         app.showHangUpBox(msg::format(msg::kHangingUp, dialled->name, dialled->phone));
-    if (m_pQcom) {
-        serial::phonebook::CDialEntry entry;
-        if (dialled) {
-            entry.name = dialled->name;
-            entry.phone = dialled->phone;
-        }
-        m_pQcom->StartOrEndSession(false, &entry, 80, 24);
-        m_pQcom.reset();
-    }
+    EndQcom();
     Stop();
     app.DeleteSerialLine();
     app.LockDisconnecting(false);

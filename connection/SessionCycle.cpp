@@ -184,13 +184,18 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
         m_p.m_lastport = m_p.m_wIPPort;
         m_p.WriteTempProfile(false);
         app.changeState(true);
-        if (reconnecting())
+        // A line's host and a session taken over say nothing by themselves: they are asked at once.
+        if (reconnecting() || app.IsSerialLineConnected())
             app.requestHostReport();
         session::profile::shell().app.quietClose = false;
         AddToRecentConnections();
         if (m_p.m_strProfileFile.empty()) {
             m_p.m_wFileIPPort = m_p.m_wIPPort;
             m_p.m_profileip = m_p.m_ip;
+            // Without a file of its own the profile's host is the settings' one: the next
+            // start finds the server where this one did.
+            if (const std::string settings = session::profile::shell().app.cfgIniWritePath; !settings.empty())
+                m_p.WriteHost(settings);
         }
     }
     m_afterShutDown = false;

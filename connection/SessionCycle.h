@@ -128,8 +128,14 @@ private:
     // A session over a COM port.
     bool OpenSioConnection(unsigned port, int &error, bool bRequest);
     bool DoSerialStart(int &error, bool bRequest);
+    bool serialStart(int &error, bool bRequest); // DoSerialStart's exchange, inside its box
     bool CloseSioConnection();
     bool StartQcom(int &error);
+    // The QCOM session ends with the line: over it while it is connected, else it is dropped.
+    void EndQcom();
+    // The session's sockets or line closed, the QCOM session ended and the disconnecting lock
+    // given back.
+    void closeSessionAndLock();
     bool handOverDwmConnection(uint16_t &localDwmPort);
     void closeDwmSocket();
 

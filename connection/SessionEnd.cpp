@@ -19,17 +19,17 @@ namespace {
 
 constexpr int16_t kStopRcGone = 76, kStopRcUnknown = 1001;
 
-// Closing the sockets ends the hold of the disconnecting lock.
-void closeSessionAndLock()
-{
-    cycleShell().LockDisconnecting(false);
-    CloseSessionSockets();
-}
-
 // The template of the progress box while a session ends.
 constexpr unsigned kEndingBox = 129;
 
 } // namespace
+
+void SessionCycle::closeSessionAndLock()
+{
+    cycleShell().LockDisconnecting(false);
+    EndQcom();
+    CloseSessionSockets();
+}
 
 bool SessionCycle::FinishConnection()
 {
@@ -197,7 +197,7 @@ bool SessionCycle::DoReconnectAfterLoss()
         const int answer = app.ask({msg::kReconnectFailed, text, m_p.m_process ? Buttons::RetryCancel : Buttons::Ok});
         if (answer != session::IDRETRY || app.endsWithThisSession()) {
             m_p.m_bAutoConnect = 0;
-            app.clearScreen();
+            app.endHostSession();
             break;
         }
     }

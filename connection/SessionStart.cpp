@@ -188,7 +188,7 @@ bool SessionCycle::DoWhereRequest(int &error, bool &ownAddressKnown, bool bElaps
     }
     const bool found = chosen && chosen->process == m_p.m_process;
     if (!found && reconnecting()) {
-        app.clearScreen();
+        app.endHostSession();
         const int answer = app.ask({msg::kSessionGone,
                                     msg::format(msg::kSessionGone, std::to_string(m_p.m_process), m_p.m_server, m_p.m_ip),
                                     Buttons::YesNo});

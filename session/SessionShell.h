@@ -57,6 +57,8 @@ public:
     virtual void RecordSent(size_t length) = 0;
     // A failed block sent with the level: the level for sending it again.
     virtual int RecordFailure(size_t length, int level) = 0;
+    // The carrier's keep-alive hook, called when a session on the line has started.
+    virtual int KeepAlive() { return 1; }
 };
 
 // The serial line with its packet carrier, as the send path needs it.

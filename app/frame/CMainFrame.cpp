@@ -230,14 +230,17 @@ void CMainFrame::checkSaveChoice(int id)
 std::string CMainFrame::GetSessionText()
 {
     UpdateDragAccept();
+    const session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr;
+    // Without a profile there is no session to name.
+    if (!profile)
+        return {};
     if (!m_bConnected)
         m_strHostTitle.clear();
     if (m_bConnected && !m_strHostTitle.empty())
         return m_strHostTitle;
-    const session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr;
     namespace sp = session::profile;
-    const int mode = profile ? profile->m_nTitleMode : sp::kTitleServer;
-    if ((!m_bConnected && mode != sp::kTitleFixed) || !m_session)
+    const int mode = profile->m_nTitleMode;
+    if (!m_bConnected && mode != sp::kTitleFixed)
         return resText(ids::kSessionPrefix) + std::to_string(m_app.m_nwin);
     switch (mode) {
     case sp::kTitleAccount:

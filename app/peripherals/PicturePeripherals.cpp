@@ -76,6 +76,12 @@ bool PicturePeripherals::OpenPicture(const terminal::ui::PictureRequest &request
     return true;
 }
 
+void PicturePeripherals::CloseSessionWindows()
+{
+    ClosePicture(kAllPictures);
+    ForwardingPeripherals::CloseSessionWindows();
+}
+
 bool PicturePeripherals::ClosePicture(uint32_t number)
 {
     if (number == kAllPictures) {

@@ -39,6 +39,7 @@ public:
     bool OpenPicture(const terminal::ui::PictureRequest &request) override;
     // kAllPictures closes every window; false when none had the number.
     bool ClosePicture(uint32_t number) override;
+    void CloseSessionWindows() override;
     // Every window is scaled from the old cell to the new one.
     void CellSizeChanged(QSize cell) override;
     static constexpr uint32_t kAllPictures = 0xFFFFFFFF;

@@ -67,6 +67,8 @@ bool SerialPacketCarrier::TakePendingAnswer() { return m_view && m_view->rwmp().
 
 bool SerialPacketCarrier::LastCarRec() const { return m_view && m_view->rwmp().LastCarRec(); }
 
+int SerialPacketCarrier::KeepAlive() { return m_view ? m_view->rwmp().KeepAlive() : 0; }
+
 void SerialPacketCarrier::MuteTerminal(bool mute)
 {
     if (m_view)

@@ -43,6 +43,7 @@ public:
     int LevelForSize(size_t length) override { return m_stats.GetLevelForSize(length); }
     void RecordSent(size_t length) override { m_stats.RecordResult(true, length); }
     int RecordFailure(size_t length, int level) override { return m_stats.RecordFailure(length, level); }
+    int KeepAlive() override;
 
 private:
     // The carrier's signal goes to the waiting packet as WM_PACKETSIGNAL; a packet that is gone

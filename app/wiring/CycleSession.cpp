@@ -230,6 +230,11 @@ public:
         if (m_view)
             m_view->ResetScreen(0);
     }
+    void endHostSession() override
+    {
+        if (m_view)
+            m_view->EndHostSession();
+    }
     void restoreIdleStatus() override { platform::sendMessage(m_frame.id(), wm::WM_SETMESSAGESTRING, kIdleMessage); }
     // The host's error answers; their reports can be switched off as ORVEX-unsupported commands.
     void WarnUnsupported(const std::string &text) override
@@ -578,8 +583,7 @@ bool CycleSession::FinishConnection() { return m->cycle.FinishConnection(); }
 
 bool CycleSession::ModemConnect()
 {
-    // The host session starts as the frame's own connection starts it on a serial line.
-    m->cycle.ModemConnect(false);
+    m->cycle.ModemConnect(true);
     return m->shell.IsConnected();
 }
 

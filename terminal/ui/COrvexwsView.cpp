@@ -258,6 +258,14 @@ void COrvexwsView::ResetScreen(unsigned message)
         m_host.changeState(0);
 }
 
+void COrvexwsView::EndHostSession()
+{
+    EndPrintCapture();
+    m_peripherals->CloseSessionWindows();
+    ResetEmulation();
+    ResetScreen(0);
+}
+
 void COrvexwsView::ResetEmulation()
 {
     if (m_pEmu)
@@ -497,6 +505,8 @@ void COrvexwsView::SendBreakFKey(int n)
     char note[64];
     std::snprintf(note, sizeof note, "\n...[Break+F%dScan]...(IN)>>>>>>>\n", n);
     m_host.trace(note);
+    // On a serial line the host reads the report apart from what went just before it.
+    rwmp().Pacer();
     m_host.emulationSend(bytes, 0);
     std::snprintf(note, sizeof note, "\n...[Break+F%dScan]...(OUT)>>>>>>>\n", n);
     m_host.trace(note);
@@ -533,6 +543,10 @@ void COrvexwsView::ReportActiveSession()
             SendBreakFKey(level);
         }
     }
+    // A font that no longer gives the window's cell (another screen, a fit that was missed) is
+    // applied again.
+    if (cellSize() != cellForFont(m_shownFont, fitsToWindow()))
+        OnProfileChange(7);
     m_bSkipGetFocus = true;
     reporting = false;
 }

@@ -75,6 +75,9 @@ public:
     void ResetScreen(unsigned message);
     // A session's end: the engine leaves its modes, mouse reports and topmost end.
     void ResetEmulation();
+    // The host session is given up: print capture ended, the session's picture and video
+    // windows closed, the emulation reset and the screen cleared.
+    void EndHostSession();
 
     // Status line.
     void StatusLineOn();
@@ -84,6 +87,10 @@ public:
     bool ResizeScreen(uint16_t cols, uint16_t rows, bool addStatusRow);
     // With auto-fit the font follows the window: every size change fits it to the new cells.
     void ApplyFont(const LogFont &lf, bool autoFit);
+    // The font follows the window now (auto-fit on a view with a size).
+    bool fitsToWindow() const;
+    // The cell the font gives: its own measure, or the window's share when it is fitted.
+    QSize cellForFont(const LogFont &font, bool fitToWindow) const;
     bool IsAutoFit() const { return m_bFontAdjust; }
     QSize cellSize() const { return {m_mapper.cellWidth(), m_mapper.cellHeight()}; }
     // The font as last applied, and whether it follows the window.

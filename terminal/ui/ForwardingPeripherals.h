@@ -32,6 +32,7 @@ public:
     std::string DefaultPrinter() override { return m_rest.DefaultPrinter(); }
     int AddHardCopy(print::CDib image) override { return m_rest.AddHardCopy(std::move(image)); }
     void CellSizeChanged(QSize cell) override { m_rest.CellSizeChanged(cell); }
+    void CloseSessionWindows() override { m_rest.CloseSessionWindows(); }
 
 private:
     HostPeripherals &m_rest;

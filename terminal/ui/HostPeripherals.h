@@ -73,6 +73,8 @@ public:
     // The view's character cell took a new size (pixels): windows placed over the view follow it.
     // Links without such windows have nothing to do.
     virtual void CellSizeChanged(QSize) {}
+    // The host session is given up: the windows it opened on the view (pictures, video) close.
+    virtual void CloseSessionWindows() {}
 };
 
 // The end of a chain: what reaches it no link before it serves. In the program every request

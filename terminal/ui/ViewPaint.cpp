@@ -50,7 +50,7 @@ void COrvexwsView::ApplyFont(const LogFont &lf, bool autoFit)
         return;
     m_profileFont = lf;
     m_bFontAdjust = autoFit;
-    installFont(autoFit && width() > 0 && height() > 0);
+    installFont(fitsToWindow());
     if (!autoFit)
         resize(m_configCols * m_mapper.cellWidth(), m_configRows * m_mapper.cellHeight());
 }
@@ -75,19 +75,23 @@ void COrvexwsView::installPendingFit()
     installFontNow(true);
 }
 
+bool COrvexwsView::fitsToWindow() const { return m_bFontAdjust && width() > 0 && height() > 0; }
+
+QSize COrvexwsView::cellForFont(const LogFont &font, bool fitToWindow) const
+{
+    if (fitToWindow)
+        return {std::max(1, width() / std::max<int>(1, m_configCols)), std::max(1, height() / std::max<int>(1, m_configRows))};
+    const FontMeasure m = CFontMapper::MeasureFont(font, 0);
+    return {std::max(1, m.width), std::max(1, m.height)};
+}
+
 void COrvexwsView::installFontNow(bool fitToWindow)
 {
     LogFont font = m_profileFont;
-    int cw = 0, ch = 0;
-    if (fitToWindow) {
-        cw = std::max(1, width() / std::max<int>(1, m_configCols));
-        ch = std::max(1, height() / std::max<int>(1, m_configRows));
+    const QSize cell = cellForFont(font, fitToWindow);
+    const int cw = cell.width(), ch = cell.height();
+    if (fitToWindow)
         CFontMapper::SetFontSize(font, cw, ch, 0, true);
-    } else {
-        const FontMeasure m = CFontMapper::MeasureFont(font, 0);
-        cw = std::max(1, m.width);
-        ch = std::max(1, m.height);
-    }
     m_shownFont = font;
     m_mapper.SetDisplayFlags(m_host.genFlags());
     const QSize before = cellSize();

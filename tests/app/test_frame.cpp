@@ -127,8 +127,8 @@ TEST_F(FrameTest, StartsWithIdleBarsPanesAndCaption)
     EXPECT_EQ(framebars::paneText(*frame, pane::kCursor), "[000,000]");
     EXPECT_EQ(framebars::toolBarButtons(*frame),
               std::vector<int>(kToolBarIdleButtons.begin(), kToolBarIdleButtons.end()));
-    EXPECT_EQ(frame->windowTitle().toStdString(),
-              "Session " + std::to_string(app.m_nwin) + " - ORVEX Work Station");
+    // A frame without a profile has no session to name in its caption.
+    EXPECT_EQ(frame->windowTitle().toStdString(), " - ORVEX Work Station");
     EXPECT_FALSE(menuAction(cmd::kDisconnect)->isEnabled());
     // A frame without a session has nothing to connect.
     EXPECT_FALSE(menuAction(cmd::kConnect)->isEnabled());

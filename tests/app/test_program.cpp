@@ -106,7 +106,7 @@ TEST_F(ProgramTest, ASecondInstanceWithTheSameProfileHandsItToTheFirst)
 
 // SIGTERM while the start is still on its session (the demo host's port is not the Q-Windows
 // server's, so the program asks which to prefer, and nobody answers): the program ends all the
-// same, not merely its session.
+// same, not merely its session, within 3 seconds.
 TEST_F(ProgramTest, TheEndSignalEndsAStartThatIsStillSettingUpItsSession)
 {
     const fs::path profile = fs::path(home.path().toStdString()) / "DEMO.QPF";
@@ -125,7 +125,10 @@ TEST_F(ProgramTest, TheEndSignalEndsAStartThatIsStillSettingUpItsSession)
         std::this_thread::sleep_for(20ms);
     ASSERT_TRUE(orvextest::listens(socket)) << p->readAllStandardError().toStdString();
     ::kill(pid_t(p->processId()), SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
     EXPECT_TRUE(p->waitForFinished(20000)) << "the program ran on after SIGTERM";
+    // Nobody is there to answer its box: the end does not wait for one.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 3s);
     for (auto *process : {p.get(), host.get()})
         if (process->state() != QProcess::NotRunning) {
             process->kill();

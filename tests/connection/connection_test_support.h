@@ -102,6 +102,8 @@ public:
     void closeHangUpBox() override { hangUpBoxOpen = false; }
     void beginServerSearch(const std::string &text) override { searchTexts.push_back(text), ++searchesOpen; }
     void endServerSearch() override { --searchesOpen; }
+    void endHostSession() override { ++hostSessionsEnded; }
+    void requestHostReport() override { ++hostReports; }
     bool PeekAndPump() override
     {
         const bool pumped = CycleShell::PeekAndPump();
@@ -184,6 +186,7 @@ public:
     session::crypt::LinkKeySettings linkSettings;
     std::function<void(session::crypt::CSimpleEncript &)> prepareLink;
     std::vector<bool> states;
+    int hostSessionsEnded = 0, hostReports = 0;
     session::Clock *testClock = nullptr;
     // The disconnect check's view of the application.
     uint16_t wndState = 0;

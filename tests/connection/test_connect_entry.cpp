@@ -1,12 +1,20 @@
 // The entries into the session cycle: the automatic connection at start-up (use counts,
 // temporary session files, the start program) against the cycle test host, and the connect
 // dialog's choice taken into the profile.
+#include "SerialHostCarrier.h"
+#include "TestShell.h"
 #include "connection_test_support.h"
 
 #include "session/crypt/password_scrambler.h"
+#include "session/profile/ProfileShell.h"
+#include "session/profile/ProfileStore.h"
 #include "session/CPacket.h"
+#include "session/PacketCommands.h"
+#include "platform/bytes.h"
 #include "connection/CycleMessages.h"
 #include "connection/SessionSockets.h"
+
+#include <functional>
 
 namespace cycletest {
 namespace {
@@ -104,6 +112,69 @@ TEST_F(AutoConnectTest, AFailedConnectionClearsThePendingMark)
 }
 
 // A connection typed in without a profile file logs in as the last one to that server did.
+// Every entry of a COM line or a modem call asks the host for its session with START (so its
+// version and process are known) and the disconnect ends it with STOP.
+TEST_F(AutoConnectTest, LineAndModemEntriesStartTheHostSessionAndTheDisconnectStopsIt)
+{
+    struct Case {
+        const char *what;
+        bool modem;
+        std::function<bool(cyc::SessionCycle &)> connect;
+    };
+    cyc::ConnectChoice com;
+    com.comPort = 2;
+    com.available = true;
+    cyc::ConnectChoice call;
+    call.modem = true;
+    call.entryName = "Office";
+    call.number = "555 0100";
+    const Case cases[] = {
+        {"start-up on a COM profile", false, [](cyc::SessionCycle &c) { return c.AutoConnect(); }},
+        {"start-up on a modem profile", true, [](cyc::SessionCycle &c) { return c.AutoConnect(); }},
+        {"the connect dialog's COM port", false, [&](cyc::SessionCycle &c) { return c.ConnectWithChoice(com); }},
+        {"the connect dialog's modem entry", true, [&](cyc::SessionCycle &c) { return c.ConnectWithChoice(call); }},
+    };
+    sessiontest::FakeClock clock;
+    start.testClock = &clock;
+    start.serialUseConfirmed = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sessiontest::SerialHostCarrier line(clock, 200);
+        std::vector<uint8_t> answer(session::CPacketStart::kAnswerSize, 0);
+        answer[4] = 9; // the host's process
+        const std::string system = "ORVEX 3.10 SERIALHOST";
+        std::copy(system.begin(), system.end(), answer.begin() + 6);
+        line.answerData = answer;
+        line.replies = {sessiontest::SerialHostCarrier::Reply::Answer};
+        start.serialHost = &line;
+        profile.m_bModem = c.modem;
+        profile.m_nCom = c.modem ? 0 : 2;
+        if (c.modem)
+            profile.SetDialEntry("Office", "555 0100", "");
+        profile.m_nTimeOut = session::kUseTableTimeOut;
+        profile.m_bAutoConnect = 1;
+        profile.m_process = 0;
+        ASSERT_TRUE(c.connect(*cycle));
+        EXPECT_EQ(profile.m_wServerVersion, 310) << "the version of the host's answer, not one assumed";
+        EXPECT_EQ(profile.m_process, 10);
+        EXPECT_TRUE(cycle->HostServerAnswered());
+        EXPECT_EQ(line.keepAlives, 1) << "the started line's keep-alive hook";
+        EXPECT_EQ(start.hostReports, 1) << "a line's host is asked for its report at once";
+        start.hostReports = 0;
+        EXPECT_NE(std::find(start.boxes.begin(), start.boxes.end(), 128u), start.boxes.end()) << "the start's box";
+        start.boxes.clear();
+        EXPECT_TRUE(cycle->FinishConnection());
+        std::vector<int16_t> commands;
+        for (const std::vector<uint8_t> &request : line.requests)
+            if (const auto command = int16_t(platform::loadLe16(request.data())); command != session::cmd::LIGHT)
+                commands.push_back(command);
+        EXPECT_EQ(commands, (std::vector<int16_t>{session::cmd::START, session::cmd::STOP}));
+        EXPECT_FALSE(start.serialLineOpen) << "the line is closed after STOP";
+        start.serialHost = nullptr;
+    }
+    start.testClock = nullptr;
+}
+
 TEST_F(CycleTest, WithoutAProfileTheLastAccountOfTheServerLogsIn)
 {
     for (const char *lastServer : {"cyclehost", "OTHERHOST"}) {
@@ -122,6 +193,23 @@ TEST_F(CycleTest, WithoutAProfileTheLastAccountOfTheServerLogsIn)
         profile.m_process = 0; // the next host starts afresh
         host.reset();
     }
+}
+
+// A profile without a file of its own keeps the host it reached in the settings' Host section,
+// where the next start's default profile reads it.
+TEST_F(CycleTest, WithoutAFileTheHostReachedGoesIntoTheSettings)
+{
+    session::profile::AppValues &app = session::profile::shell().app;
+    const std::string before = app.cfgIniWritePath;
+    app.cfgIniWritePath = "orvexws-settings";
+    startHost();
+    profile.m_strProfileFile.clear();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    const session::profile::ProfileStore &store = session::profile::shell().settingsStore();
+    EXPECT_EQ(store.text("Host", "SERVER").value_or(""), "CYCLEHOST");
+    EXPECT_EQ(store.text("Host", "IPADDRESS").value_or(""), "127.0.0.1");
+    EXPECT_EQ(store.text("Host", "IPPORT").value_or(""), std::to_string(host->port()));
+    app.cfgIniWritePath = before;
 }
 
 class ConnectChoiceTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "LowDescriptors.h"
 
 #include "connection/CServers.h"
+#include "session/CPacket.h"
 #include "connection/CycleMessages.h"
 #include "connection/SessionSockets.h"
 
@@ -132,6 +133,62 @@ TEST_F(HostileDiscovery, TheSearchAtAnAddressIsOneQuickTryAndTheBroadcastIsAsked
     settle(50);
     EXPECT_EQ(whoRequests(), 1u) << "no broadcast without the user's yes";
     shell.testClock = nullptr;
+}
+
+// The first connection of a fresh configuration, the Q-Windows server preferred: its port is
+// tried first and quietly (here another server answers there), then the profile's own port; the
+// search of the local networks is offered only when that fails too, naming the profile's port.
+TEST_F(HostileDiscovery, ThePreferredPortIsTriedQuietlyAndTheSearchIsOfferedForTheProfilesPort)
+{
+    peer->plan(kWho, {{answerOf("OTHER"), kFromServer}});
+    for (const bool profileServerAnswers : {true, false}) {
+        SCOPED_TRACE(profileServerAnswers ? "the profile's server answers" : "nothing answers as the server");
+        HostileUdpPeer elsewhere;
+        elsewhere.plan(kWho, {{answerOf("SOMEONE-ELSE"), kFromServer}});
+        if (profileServerAnswers) {
+            startHost();
+            profile.m_server = "CYCLEHOST";
+        } else {
+            profile.m_server = "GENUINE";
+            profile.m_wIPPort = profile.m_wFileIPPort = elsewhere.port();
+        }
+        profile.m_ip = "127.0.0.1";
+        shell.qwindowsPort = peer->port();
+        shell.setExtOptions(connection::ext::kAskQWindowsPreferred);
+        shell.asked.clear();
+        shell.answers[msg::kQWindowsPreferred] = {IDYES};
+        shell.answers[msg::kSearchLocalNetworks] = {session::IDNO};
+        const size_t preferredTries = whoRequests();
+        EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, true, true), profileServerAnswers);
+        ASSERT_TRUE(shell.wasAsked(msg::kQWindowsPreferred));
+        ASSERT_TRUE(peer->waitAnswered(std::chrono::seconds(2)));
+        EXPECT_EQ(whoRequests() - preferredTries, 1u) << "the preferred port is tried once";
+        std::vector<std::string> searches;
+        for (const auto &q : shell.asked)
+            if (q.message == msg::kSearchLocalNetworks)
+                searches.push_back(q.text);
+        if (profileServerAnswers) {
+            EXPECT_TRUE(searches.empty()) << "asked to search although the profile's server answered";
+        } else {
+            ASSERT_EQ(searches.size(), 1u) << "one offer, after both ports";
+            EXPECT_NE(searches[0].find(std::to_string(elsewhere.port())), std::string::npos) << searches[0];
+            EXPECT_EQ(searches[0].find(std::to_string(peer->port())), std::string::npos) << searches[0];
+        }
+        connection::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+    }
+}
+
+// While the broadcast waits, the attempt's box says so too, not only the status bar.
+TEST_F(HostileDiscovery, TheSearchSaysWhyItWaitsInTheAttemptsBox)
+{
+    shell.openProgressBox(128, {});
+    connection::CServers none(&profile, {});
+    EXPECT_FALSE(none.BCastFindServer(peer->port(), "GENUINE"));
+    EXPECT_EQ(shell.boxCountDowns, std::vector<std::string>{"Searching the local networks for the server..."});
+    shell.closeProgressBox();
 }
 
 TEST_F(HostileDiscovery, ACancelDuringTheSearchAtAnAddressEndsTheWholeSearch)

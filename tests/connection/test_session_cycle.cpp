@@ -201,6 +201,9 @@ TEST_F(CycleTest, ReconnectToAVanishedSessionOffersNoRetry)
     cycle->ReconnectAfterLoss();
     ASSERT_TRUE(shell.wasAsked(msg::kReconnectFailed));
     EXPECT_EQ(shell.asked.back().buttons, connection::Buttons::Ok);
+    // The terminal's host session ends (capture, pictures, video, emulation, screen) when the
+    // session is found gone and again when the user gives up.
+    EXPECT_EQ(shell.hostSessionsEnded, 2);
     EXPECT_EQ(profile.m_bAutoConnect, 0);
     EXPECT_EQ(profile.m_bLiveReconnect, 0);
 }

@@ -76,8 +76,7 @@ def road(r):
     r.wait_window("^Phone Book$")
     r.screenshot("phone_book")
     r.answer("^Phone Book$", "Down", "Return")
-    # Connected: the caption names the entry. A host taken as 3.00 (without START) may lack
-    # features, which the program says once.
+    # Connected: the caption names the entry. A host that lacks features is told of once.
     r.window = r.wait_window("ORVEX Work Station \\[")
     notice = r._run(["xdotool", "search", "--onlyvisible", "--name", "^orvexws$"], check=False).split()
     if notice:

@@ -1,8 +1,8 @@
 """A terminal session over a modem call: orvexws started with "/CALL=" and "/DIAL=" opens its phone
 book, the user dials the entry through the dial dialog, the fake modem (tests/host/modem) answers
 with the QCOM test server (tests/host/qcom) behind the call, the QCOM exchange logs in, and the
-line then carries the demo host program's terminal stream: the user wakes the host, logs in and
-runs a command. The book is written by the struct writer of its layout, not by the program."""
+line then carries the demo host program's terminal stream: the host is asked for its session,
+the user logs in and runs a command. The book is written by the struct writer of its layout, not by the program."""
 import os
 import subprocess
 
@@ -59,9 +59,9 @@ class ModemRoad(Road):
         self.wait_window("^Phone Book$")
         self.screenshot("phone_book")
         self._answer("^Phone Book$", "Return")
-        # A host on a line that was never asked to start gets no report of the features it lacks:
-        # the session's window names the line until the host speaks.
-        self.window = self.wait_window("waiting for the host - ORVEX Work Station \\[")
+        # The call's host is asked for its session (START, relayed by the QCOM server).
+        self.expect_host(lambda line: line == "request START", "the host to be asked for its session")
+        self.window = self.wait_window("ORVEX Work Station \\[")
         self.focus()
 
 

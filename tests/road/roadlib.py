@@ -645,6 +645,10 @@ class Road:
             time.sleep(0.05)
 
 
+# The window of a session on COM1, named by its line (port, device and settings).
+SERIAL_WINDOW = "^COM1 .* 9600 8N1 - ORVEX Work Station"
+
+
 class SerialRoad(Road):
     """The program on a COM port: `orvexws COM1`, with COM1 mapped to one end of a socat pty pair
     and the demo host's serial program on the other end. The host's files folder and welcome
@@ -671,8 +675,9 @@ class SerialRoad(Road):
         question = self.wait_window("^orvexws$")
         self.xdotool("windowfocus", "--sync", question)
         self.key("Return")
-        # The host has said nothing yet: the window names the line and waits for it.
-        self.window = self.wait_window("^COM1 .* 9600 8N1, waiting for the host - ORVEX Work Station")
+        # The start-up connection asks the host for its session; the window names the line.
+        self.expect_host(lambda line: line == "request START", "the host to be asked for its session")
+        self.window = self.wait_window(SERIAL_WINDOW)
         self.focus()
 
 
@@ -782,9 +787,8 @@ def receive_host_sz(r):
 
 
 def serial_login(r):
-    """The demo host's session over a serial line: the user wakes the host with a key and logs
-    in (the password arrives as PC scan codes)."""
-    r.key("Return")
+    """The demo host's session over a serial line: the host greets the session it was asked to
+    start and the user logs in (the password arrives as PC scan codes)."""
     r.expect_screen("banner")
     r.expect_on_screen("login:")
     r.type_line("DEMO")
@@ -794,8 +798,8 @@ def serial_login(r):
 
 
 def serial_login_and_help(r):
-    """The demo host's session over a serial line: the user wakes the host with a key, logs in
-    (the password arrives as PC scan codes) and asks for help."""
+    """The demo host's session over a serial line: the user logs in (the password arrives as PC
+    scan codes) and asks for help."""
     serial_login(r)
     r.type_line("help")
     r.expect_screen("help")

@@ -1,15 +1,27 @@
 """A terminal session over a COM port: `orvexws COM1`, with COM1 mapped to one end of a socat pty
 pair and the demo host program on the other end. The user agrees to use the serial line; the
-window names the line (port, device, settings) and waits for the host, which has said nothing
-and is claimed to be nothing; a key wakes the host, the user logs in and runs a command, and the
-keys reach the host as scan codes."""
-from roadlib import SerialRoad, main, serial_login_and_help
+start-up connection asks the host for its session with START in the terminal's frames, the host
+greets it, the user logs in and runs a command (the keys reach the host as scan codes), and
+Session > Disconnect ends the host session with STOP."""
+from roadlib import SERIAL_WINDOW, SerialRoad, main, serial_login_and_help
 
 
 def road(r):
     serial_login_and_help(r)
-    # The host has answered: the window no longer waits for it.
-    r.wait_window("^COM1 .* 9600 8N1 - ORVEX Work Station")
+    r.wait_window(SERIAL_WINDOW)
+    r.focus()
+    r.key("alt+s", "d")
+
+    def stopped():
+        # A question whether to leave the host's shell running is answered Yes.
+        for question in r._run(["xdotool", "search", "--onlyvisible", "--name", "^orvexws$"], check=False).split():
+            r.xdotool("windowfocus", "--sync", question)
+            r.key("alt+y")
+        r.host_line_ready()
+        return "request STOP" in r._host_lines
+
+    r._wait(stopped, "the host session to be stopped")
+    r.screenshot("disconnected")
 
 
 main(road, road_class=SerialRoad)

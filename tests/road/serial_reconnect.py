@@ -1,10 +1,10 @@
 """A COM line that is lost comes back: the far side of the pty pair goes (the host's line hangs
 up), the program says the line was lost and asks whether to connect again; the line is there
-again, the user answers Yes, the program opens the COM port again and the user wakes the host
-and logs in once more."""
+again, the user answers Yes, the program opens the COM port again, asks the host for a new
+session and the user logs in once more."""
 import os
 
-from roadlib import SerialRoad, main, serial_login
+from roadlib import SERIAL_WINDOW, SerialRoad, main, serial_login
 
 
 def road(r):
@@ -29,7 +29,8 @@ def road(r):
     r._start_demo_host()
     r.xdotool("windowfocus", "--sync", question)
     r.key("Return")  # Yes
-    r.window = r.wait_window("^COM1 .* 9600 8N1, waiting for the host - ORVEX Work Station")
+    r.expect_host(lambda line: line == "request START", "the host to be asked for a new session")
+    r.window = r.wait_window(SERIAL_WINDOW)
     r.focus()
     serial_login(r)
     r.screenshot("logged_in_again")

@@ -24,6 +24,7 @@
 #include "transfer/ui/ReceiveOfferDlg.h"
 #include "platform/messagequeue.h"
 #include "RwmHostFrames.h"
+#include "SerialSessionHost.h"
 #include "StringTables.h"
 #include "platform/messagepump.h"
 #include "session/CPacket.h"
@@ -61,6 +62,8 @@ namespace serial::test {
 namespace {
 
 using namespace std::chrono_literals;
+using demohost::StationFrame;
+using demohost::StationFrameReader;
 
 // Make codes of scan code set 1, the PC keyboard's, for what the test types.
 char typedOf(uint8_t scan)
@@ -133,15 +136,28 @@ protected:
                 pair.peerWrite(loopback->Feed(std::string_view(buf, size_t(n))));
                 continue;
             }
-            std::string typed;
-            for (ssize_t i = 0; i < n; ++i) {
-                received += buf[i];
-                if (const char c = typedOf(uint8_t(buf[i])))
-                    typed += c;
-            }
-            if (const std::string answer = demo.Receive(typed); !answer.empty())
-                pair.peerWrite(answer);
+            takeKeys(serveRequests(std::string_view(buf, size_t(n))));
         }
+    }
+    // The session's requests come in frames among the keys; START is answered.
+    std::string serveRequests(std::string_view bytes)
+    {
+        std::string answers;
+        const std::string keys = sessionHost.Receive(bytes, answers);
+        if (!answers.empty())
+            pair.peerWrite(answers);
+        return keys;
+    }
+    void takeKeys(const std::string &keys)
+    {
+        std::string typed;
+        for (const char k : keys) {
+            received += k;
+            if (const char c = typedOf(uint8_t(k)))
+                typed += c;
+        }
+        if (const std::string answer = demo.Receive(typed); !answer.empty())
+            pair.peerWrite(answer);
     }
     // The host end is no event of the loop: it is served between short pumps.
     bool pumpFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = 5s)
@@ -186,12 +202,51 @@ protected:
                                               ::testing::UnitTest::GetInstance()->current_test_info()->name() /
                                               "COM1.QPF";
         std::filesystem::create_directories(profile.parent_path());
-        std::ofstream(profile) << "[Host]\r\nCOM=1\r\n[Preferences]\r\nNewTimeOut=2\r\n";
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()}));
+        // Time for two of the line's 4-second tries of a request.
+        std::ofstream(profile) << "[Host]\r\nCOM=1\r\n[Preferences]\r\nNewTimeOut=8\r\n";
+        // The start-up connection asks for the host session (START) and waits for the answer
+        // inside the program's own loop: the host end answers on a thread of its own until the
+        // session is up.
+        std::atomic<bool> up{false};
+        std::string early;
+        std::thread starter([&] {
+            while (!up) {
+                pollfd p{pair.peer(), POLLIN, 0};
+                char buf[256];
+                if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN))
+                    if (const ssize_t n = ::read(pair.peer(), buf, sizeof buf); n > 0)
+                        early += serveRequests(std::string_view(buf, size_t(n)));
+            }
+        });
+        const bool initialised = app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()});
         frame = app.mainFrame();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (initialised && !frame->IsConnected() && std::chrono::steady_clock::now() < deadline)
+            platform::pumpUntil([&] { return frame->IsConnected(); }, 10ms);
+        up = true;
+        starter.join();
+        ASSERT_TRUE(initialised);
+        ASSERT_TRUE(frame->IsConnected()) << "not connected" << GetMsgBox_Traces();
+        EXPECT_TRUE(sessionHost.started()) << "the host session is asked for with START";
+        takeKeys(early);
         view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    }
+    // The same, then the session ended and the profile connected again as an open request of
+    // another instance connects it: the line's host is taken as started, without a server.
+    void startProgramWithoutServer()
+    {
+        startProgram();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(frame->session()->FinishConnection());
+        ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected";
+        std::vector<std::string> requests = sessionHost.TakeRequests();
+        std::erase(requests, "LIGHT"); // the keyboard lights go to the host as they are
+        EXPECT_EQ(requests, (std::vector<std::string>{"START", "STOP"})) << "the disconnect stops the host session";
+        ASSERT_TRUE(frame->session()->Connect());
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected again";
+        ASSERT_FALSE(frame->session()->HostServerAnswered());
     }
 
     // lrzsz's sz or rz on the host end (it reads the end itself), started in `folder`; the
@@ -238,6 +293,7 @@ protected:
     int peerStatus = -1;
     std::optional<LoopbackProgram> loopback; // the host runs its loop-back program, not the demo
     demohost::DemoTerminal demo{"SERIALHOST", "alice", "secret"};
+    demohost::SerialSessionHost sessionHost{"ORVEX 3.10 SERIALHOST", 4};
     std::string received;
     bool hungUp = false;
     app::ui::COrvexwsApp app;
@@ -276,34 +332,18 @@ TEST_F(SerialSessionTest, TheLoopBackTestPassesOnAWholeEchoAndTellsWhereAShortOn
     }
 }
 
-// A START answer: code 0, the process, the host's system text.
-std::string startAnswer(uint16_t process, const std::string &system)
-{
-    std::string data(session::CPacketStart::kAnswerSize, '\0');
-    data[4] = char(process & 0xFF);
-    data[5] = char(process >> 8);
-    data.replace(6, system.size(), system);
-    std::string packet;
-    for (const uint16_t w : {uint16_t(session::cmd::START), uint16_t(session::CPacket::kMark), uint16_t(data.size())}) {
-        packet += char(w & 0xFF);
-        packet += char(w >> 8);
-    }
-    return packet + data;
-}
-
 TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
 {
     startProgram();
     if (IsSkipped() || HasFatalFailure())
         return;
     // The host end: the request comes as an answer frame with code 101, the answer goes back as
-    // command 1000; every frame of the host is acknowledged.
+    // command 1000 behind a CFG frame; every frame of the host is acknowledged.
     std::atomic<bool> stop{false}, acknowledged{false};
     std::vector<StationFrame> seen;
     const int peer = pair.peer();
     std::thread host([&] {
         StationFrameReader reader;
-        uint8_t seqnr = 0;
         while (!stop) {
             pollfd p{peer, POLLIN, 0};
             if (::poll(&p, 1, 20) <= 0)
@@ -316,11 +356,10 @@ TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
             while (std::optional<StationFrame> f = reader.next()) {
                 seen.push_back(*f);
                 if (f->code == 101 && f->checkOk)
-                    pair.peerWrite(HostCommandFrame(seqnr, 0, 1000, startAnswer(5, "ORVEX 3.10 SERIALHOST")));
-                else if (f->code == 6) {
-                    ++seqnr;
+                    pair.peerWrite(demohost::SerialSessionHost::AnswerFrames(
+                        demohost::SerialSessionHost::StartAnswer(5, "ORVEX 3.10 SERIALHOST")));
+                else if (f->code == 6)
                     acknowledged = true;
-                }
             }
         }
     });
@@ -437,7 +476,7 @@ TEST_F(SerialSessionBoxes, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
 // device and settings and waits for the host until it speaks.
 TEST_F(SerialSessionBoxes, TheWindowNamesTheLineAndWaitsForTheHostUntilItSpeaks)
 {
-    startProgram();
+    startProgramWithoutServer();
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::string line = "COM1 " + pair.ours() + " 57600 8N1";
@@ -470,7 +509,7 @@ TEST_F(SerialSessionBoxes, AnUnansweredRequestLeavesTheTerminalShowingTheHost)
 // terminal shows what the host sends next.
 TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerWritesNothingAndSaysWhyOncePerClick)
 {
-    startProgram();
+    startProgramWithoutServer();
     if (IsSkipped() || HasFatalFailure())
         return;
     app.m_model.m_ftx.ftxCmd = "UDP";
@@ -550,7 +589,7 @@ TEST_F(SerialSessionBoxes, AHostsYmodemBatchCommandReceivesTheBatchIntoTheTransf
 // ZMODEM to the host's rz, after the host's receive command typed as keys.
 TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWithZmodem)
 {
-    startProgram();
+    startProgramWithoutServer();
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::filesystem::path root = std::getenv("XDG_DATA_HOME"), hostFolder = root / "host";
@@ -581,7 +620,7 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
 // switch it on: No leaves it off and nothing goes, Yes switches it on and goes on to the choice.
 TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchItOn)
 {
-    startProgram();
+    startProgramWithoutServer();
     if (IsSkipped() || HasFatalFailure())
         return;
     for (const bool yes : {false, true}) {
@@ -609,7 +648,7 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchI
 // stays the application's.
 TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChosenFolder)
 {
-    startProgram();
+    startProgramWithoutServer();
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::filesystem::path root = std::getenv("XDG_DATA_HOME"), hostFolder = root / "host", chosen = root / "chosen";

@@ -3,6 +3,8 @@
 // the status line.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -18,6 +20,8 @@
 #include "terminal/EmuClass.h"
 #include "terminal/ScreenSelection.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/ForwardingPeripherals.h"
+#include "terminal/EmuCommands.h"
 #include "terminal/ui/SessionKeyboardHost.h"
 
 using namespace terminal;
@@ -447,6 +451,74 @@ TEST(TerminalView, ActivationReportsOnceWithBreakAndTheLevelKey)
     view.RequestHostReport();
     view.RequestHostReport(); // at most every 3 s
     EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x43, 0xC3}));
+}
+
+// The end of a host session the link could not bring back: what the view still captured for
+// the printer ends, the session's windows (pictures, video) are told to close, and the screen
+// is blank again.
+class SessionWindows final : public ForwardingPeripherals {
+public:
+    SessionWindows() : ForwardingPeripherals(end()) {}
+    void WritePrintData(std::span<const uint8_t> bytes) override { printed += bytes.size(); }
+    void CloseSessionWindows() override { ++closed; }
+    size_t printed = 0;
+    int closed = 0;
+
+private:
+    static HostPeripherals &end()
+    {
+        static ChainEnd chainEnd;
+        return chainEnd;
+    }
+};
+
+TEST(TerminalView, AGivenUpSessionEndsItsCaptureAndClosesItsWindows)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    SessionWindows windows;
+    view.SetPeripherals(&windows);
+    EmuData block{};
+    view.commandTable()[PRT_ON].withData(view, block);
+    view.PutChar('p');
+    view.FlushOutput(false);
+    EXPECT_EQ(windows.printed, 1u) << "captured for the printer";
+    view.EndHostSession();
+    EXPECT_EQ(windows.closed, 1);
+    view.PutChar('s');
+    view.FlushOutput(false);
+    EXPECT_EQ(windows.printed, 1u) << "the capture ended";
+    EXPECT_EQ(char(view.buffer().GetCell(0, 0)), 's') << "the screen shows the host again";
+    view.SetPeripherals(nullptr);
+}
+
+class LinkHost : public uitest::RecordingHost {
+public:
+    bool serialLine() const override { return serial; }
+    bool serial = false;
+};
+
+// On a serial line the Break+F report keeps 100 ms from the line's last send, so the host reads
+// it apart; a network link sends it at once.
+TEST(TerminalView, TheBreakReportIsPacedOnASerialLineOnly)
+{
+    uitest::ensureApplication();
+    for (const bool serial : {true, false}) {
+        SCOPED_TRACE(serial ? "serial line" : "network");
+        LinkHost host;
+        host.serial = serial;
+        COrvexwsView view(host);
+        view.rwmp().MarkSendTime();
+        const auto before = std::chrono::steady_clock::now();
+        view.SendBreakFKey(9);
+        const auto waited = std::chrono::steady_clock::now() - before;
+        EXPECT_EQ(host.sent.size(), 8u);
+        if (serial)
+            EXPECT_GE(waited, std::chrono::milliseconds(90));
+        else
+            EXPECT_LT(waited, std::chrono::milliseconds(90));
+    }
 }
 
 } // namespace

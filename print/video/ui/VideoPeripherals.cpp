@@ -41,6 +41,15 @@ CVideoWnd *VideoPeripherals::FindVideoWnd(uint32_t number) const
     return it == m_windows.end() ? nullptr : it->second->wnd.data();
 }
 
+void VideoPeripherals::CloseSessionWindows()
+{
+    if (!m_windows.empty()) {
+        m_windows.clear();
+        m_services.cameraIndicator(false);
+    }
+    m_rest.CloseSessionWindows();
+}
+
 bool VideoPeripherals::CloseVideoWnd(uint32_t number)
 {
     if (!m_windows.erase(number))

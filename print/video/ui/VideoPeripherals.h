@@ -44,6 +44,7 @@ public:
     CVideoWnd *FindVideoWnd(uint32_t number) const;
     // The video windows keep their place in cells when the view's font changes.
     void CellSizeChanged(QSize cell) override;
+    void CloseSessionWindows() override;
 
     uint16_t RunTransfer(const terminal::ui::TransferJob &job) override { return m_rest.RunTransfer(job); }
     bool RunTransferDialog(const terminal::ui::TransferJob &job) override { return m_rest.RunTransferDialog(job); }

@@ -3,9 +3,12 @@
 //     orvexws_serial_host [--report] DEVICE [seconds]
 //
 // DEVICE is the host's end of a pty pair whose other end is the work station's COM port. The
-// host answers the first bytes it receives with its login banner (a terminal line's host shows
-// it once someone presses a key), then runs the demo host program on the typed scan codes until
-// the seconds are up or the line hangs up. With --report it writes the demo host's report lines.
+// host answers the work station's START request in the terminal's frames and shows its login
+// banner once the start is over (a terminal line's host also shows it once someone presses a
+// key without one), then
+// runs the demo host program on the typed scan codes until the seconds are up or the line hangs
+// up. With --report it writes the demo host's report lines, and "request START" or "request
+// STOP" for each request the work station sends.
 // The host's files are in a private folder of their own, its current folder: "sz" sends the
 // welcome file from there with lrzsz's sz, "rz" and "rb" send it and the batch file with sz and
 // sb, and the ZMODEM receive command ("ZMODEM REC ...")
@@ -17,6 +20,7 @@
 #include "DemoTerminal.h"
 #include "LineProgram.h"
 #include "ScanCodeDecoder.h"
+#include "SerialSessionHost.h"
 #include "tests/common/stopsignals.h"
 
 #include <cerrno>
@@ -93,6 +97,7 @@ int main(int argc, char **argv)
 
     demohost::ScanCodeDecoder keyboard;
     demohost::DemoTerminal terminal("SERIALHOST", "DEMO", "demo");
+    demohost::SerialSessionHost sessions("ORVEX 5.08 SERIALHOST", 1);
     bool greeted = false;
     // sz or rz running on the line: what the work station sends goes to it.
     std::unique_ptr<demohost::LineProgram> program;
@@ -108,15 +113,25 @@ int main(int argc, char **argv)
                 continue;
             break; // the line hung up
         }
-        const std::string_view received(buf, size_t(n));
         if (program && program->running()) {
-            program->input(std::string(received));
+            program->input(std::string(buf, size_t(n)));
             continue;
         }
+        std::string answers;
+        const std::string keys = sessions.Receive(std::string_view(buf, size_t(n)), answers);
+        const std::string_view received(keys);
+        for (const std::string &request : sessions.TakeRequests()) {
+            if (reporting)
+                demohost::report("request " + request);
+            // The next session the line starts is greeted afresh.
+            greeted &= request != "STOP";
+        }
+        if (!answers.empty() && !writeAll(fd, answers))
+            break;
         if (!greeted) {
-            // A key wakes the host and types nothing; what types nothing at all (the work
-            // station's reports, its lights) wakes nobody.
-            if (keyboard.Decode(received).empty())
+            // A started session wakes the host once its start is over, as does a key; what types
+            // nothing at all (the work station's reports, its lights) wakes nobody else.
+            if (!sessions.ready() && keyboard.Decode(received).empty())
                 continue;
             greeted = true;
             if (reporting)

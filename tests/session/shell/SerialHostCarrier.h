@@ -36,6 +36,7 @@ public:
     void RecordSent(size_t) override { ++recordedGood; }
     // Each failure lowers the level by one.
     int RecordFailure(size_t length, int level) override;
+    int KeepAlive() override { return ++keepAlives; }
 
     bool connected = true;
     bool withCarrier = true;
@@ -45,6 +46,7 @@ public:
     std::vector<int> levels, failedLevels;
     std::vector<bool> mutes;
     int recordedGood = 0;
+    int keepAlives = 0;
 
 private:
     void hold(int16_t command);

@@ -1,6 +1,6 @@
 #include "RwmHostFrames.h"
 
-namespace serial::test {
+namespace demohost {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B, kAnswerMarker = 0xEE;
@@ -24,39 +24,54 @@ void putWord(std::string &s, uint16_t v)
 
 } // namespace
 
-void StationFrameReader::feed(const std::string &bytes)
+std::string StationFrameReader::feed(const std::string &bytes)
 {
+    std::string outside;
     for (const char c : bytes) {
+        if (m_raw.empty()) {
+            // Stuffing is a frame's: outside one an ESC byte is a key's make code.
+            if (uint8_t(c) == kAnswerMarker)
+                m_raw += c;
+            else
+                outside += c;
+            continue;
+        }
         if (m_escape) {
             m_escape = false;
             m_raw += char(uint8_t(c) & 0x7F);
         } else if (uint8_t(c) == kEsc) {
             m_escape = true;
-        } else if (!m_raw.empty() || uint8_t(c) == kAnswerMarker) {
+            continue;
+        } else {
             m_raw += c;
         }
+        if (m_raw.size() < kHeader)
+            continue;
+        const size_t length = word(m_raw, 8);
+        if (length < kHeader) {
+            m_raw.clear(); // no frame's header: what was read is dropped
+            continue;
+        }
+        if (m_raw.size() < length)
+            continue;
+        StationFrame f;
+        f.seqnr = uint8_t(m_raw[1]);
+        f.code = uint8_t(m_raw[4]);
+        f.result = word(m_raw, 6);
+        f.data = m_raw.substr(kHeader);
+        f.checkOk = xorOfWords(m_raw) == 0;
+        m_frames.push_back(std::move(f));
+        m_raw.clear();
     }
+    return outside;
 }
 
 std::optional<StationFrame> StationFrameReader::next()
 {
-    if (m_raw.size() < kHeader)
+    if (m_frames.empty())
         return std::nullopt;
-    const size_t length = word(m_raw, 8);
-    if (length < kHeader) {
-        m_raw.erase(0, 1); // not a frame's start
-        return next();
-    }
-    if (m_raw.size() < length)
-        return std::nullopt;
-    const std::string frame = m_raw.substr(0, length);
-    m_raw.erase(0, length);
-    StationFrame f;
-    f.seqnr = uint8_t(frame[1]);
-    f.code = uint8_t(frame[4]);
-    f.result = word(frame, 6);
-    f.data = frame.substr(kHeader);
-    f.checkOk = xorOfWords(frame) == 0;
+    StationFrame f = std::move(m_frames.front());
+    m_frames.pop_front();
     return f;
 }
 
@@ -75,4 +90,4 @@ std::string HostCommandFrame(uint8_t seqnr, uint8_t options, uint16_t command, c
     return frame;
 }
 
-} // namespace serial::test
+} // namespace demohost
