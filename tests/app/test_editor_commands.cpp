@@ -186,19 +186,9 @@ class EditorFiles : public ::testing::Test, protected programtest::ProgramSessio
 protected:
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = std::filesystem::path(ORVEXWS_TEST_ROOT) / "editor_files" / name;
-        std::filesystem::remove_all(root);
-        files = std::make_shared<sessiontest::HostFileStore>(root / "host");
-        sessiontest::CycleTestHost::Options options;
-        options.files = files;
-        startHost(options);
-        if (HasFatalFailure())
-            return;
-        startProgram(writeProfile("test_app_editor", "FILES_" + name));
+        startWithHostFiles(std::filesystem::path(ORVEXWS_TEST_ROOT) / "editor_files" / caseName(), "test_app_editor");
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
         g_boxes.clear();
         m_oldBox = SetLibraryBoxHandler(noteBox);
     }
@@ -208,15 +198,7 @@ protected:
     {
         return runEditorPeer(app.m_nwin, text, [&](const std::function<bool()> &done) { return pumpFor(done, 20s); });
     }
-    void writeHostFile(const std::string &hostName, const std::string &bytes)
-    {
-        const std::filesystem::path file = files->pathOf(hostName);
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
 
-    std::filesystem::path root;
-    std::shared_ptr<sessiontest::HostFileStore> files;
     LibraryBoxHandler m_oldBox = nullptr;
 };
 

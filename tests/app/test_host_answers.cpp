@@ -226,17 +226,9 @@ protected:
     void SetUp() override
     {
         root = fs::path(ORVEXWS_TEST_ROOT) / "host_file_programs" / caseName();
-        fs::remove_all(root);
-        files = std::make_shared<sessiontest::HostFileStore>(root / "host");
-        sessiontest::CycleTestHost::Options options;
-        options.files = files;
-        startHost(options);
-        if (HasFatalFailure())
-            return;
-        startProgram(writeProfile("test_app_services", "files_" + caseName()));
+        startWithHostFiles(root, "test_app_services");
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
         ASSERT_TRUE(pumpFor([&] { return screenText().find("READY") != std::string::npos; })) << screenText();
         ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP", ORVEXWS_DEMO_APP, 1), 0);
         ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP_LOG", (root / "arguments.log").c_str(), 1), 0);
@@ -258,12 +250,6 @@ protected:
         m_user.stop();
         ::unsetenv("ORVEXWS_DEMO_APP_LOG");
         ::unsetenv("ORVEXWS_DEMO_APP_APPEND");
-    }
-    void writeHostFile(const std::string &hostName, const std::string &bytes) const
-    {
-        const fs::path file = files->pathOf(hostName);
-        fs::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
     }
     static std::string contentOf(const fs::path &file)
     {
@@ -287,7 +273,6 @@ protected:
         return typed;
     }
     fs::path root;
-    std::shared_ptr<sessiontest::HostFileStore> files;
     bool allows = false;
     int questions = 0;
     std::string asked; // the last question's details
