@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -310,10 +311,17 @@ TEST_F(HostFilePrograms, TheProgramRunsOnTheLocalCopyAndAChangedCopyGoesBack)
     EXPECT_EQ(run(*edit, true), "0007\r");
     EXPECT_EQ(contentOf(files->pathOf("DEMO/NOTE.TXT")), changed);
 
-    // Refused by the user: the program does not run, and the host's file stays as it is.
+    // Refused by the user: the program does not run, and nothing is written to the host.
+    const auto creates = [&] {
+        const std::vector<std::string> all = files->commandsRun();
+        return std::count_if(all.begin(), all.end(), [](const std::string &c) { return c.starts_with("CREATE "); });
+    };
+    const auto createdBefore = creates();
+    EXPECT_GT(createdBefore, 0) << "the copy went back by a new host file";
     fs::remove(root / "arguments.log");
     EXPECT_EQ(run(*edit, false), "ffff\r");
     EXPECT_FALSE(fs::exists(root / "arguments.log"));
+    EXPECT_EQ(creates(), createdBefore);
     EXPECT_EQ(contentOf(files->pathOf("DEMO/NOTE.TXT")), changed);
 
     // A host file that cannot be fetched runs nothing and asks nothing.
