@@ -17,7 +17,6 @@ namespace session {
 namespace {
 
 struct PendingSend {
-    SOCKET socket;
     std::vector<uint8_t> bytes;
     uint32_t flags;
     uint16_t pacing;
@@ -49,7 +48,7 @@ long EmuSend(const uint8_t *bytes, size_t length, uint32_t flags, uint16_t pacin
 long ComSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, uint16_t pacing)
 {
     if (g_comSendRunning) {
-        if (QueuePendingSend(s, bytes, length, flags, pacing))
+        if (QueuePendingSend(bytes, length, flags, pacing))
             return long(length);
         shell().MessageBeep(kBeepLong);
         return 0;
@@ -68,7 +67,7 @@ long ComSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, uint
         result = long(SerialSend(bytes, length, pacing));
     }
     g_comSendRunning = false;
-    // One call drains the whole queue, oldest first, each entry to its own socket.
+    // One call drains the whole queue, oldest first.
     while (!g_pending.empty())
         SendNextPending();
     return result;
@@ -91,7 +90,8 @@ long SocketSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, u
         MMDelay(pacing, true);
         if (packetcanceled) {
             trace("Paquete cancelado !!!");
-            return long(i + 1);
+            // The byte just sent is not counted.
+            return long(i);
         }
     }
     return long(length);
@@ -135,10 +135,10 @@ size_t SerialSend(const uint8_t *bytes, size_t length, uint16_t pacing)
     return written == length ? length : 0;
 }
 
-bool QueuePendingSend(SOCKET s, const uint8_t *bytes, size_t length, uint32_t flags, uint16_t pacing)
+bool QueuePendingSend(const uint8_t *bytes, size_t length, uint32_t flags, uint16_t pacing)
 {
     try {
-        g_pending.push_back({s, std::vector<uint8_t>(bytes, bytes + length), flags, pacing});
+        g_pending.push_back({std::vector<uint8_t>(bytes, bytes + length), flags, pacing});
         return true;
     } catch (const std::bad_alloc &) {
         return false;
@@ -151,7 +151,8 @@ long SendNextPending()
         return 0;
     PendingSend next = std::move(g_pending.front());
     g_pending.pop_front();
-    return ComSend(next.socket, next.bytes.data(), next.bytes.size(), next.flags, next.pacing);
+    // The socket in use now: keys typed while a reconnection replaced it reach the new one.
+    return EmuSend(next.bytes.data(), next.bytes.size(), next.flags, next.pacing);
 }
 
 int HandleTcpError(const std::string &context, bool bShow, int error)

@@ -111,6 +111,8 @@ inline constexpr uint32_t kAllowQcom = 0x200;
 inline constexpr uint32_t kMciBadIntervalWarning = 0x400;
 inline constexpr uint32_t kUseTimeZone = 0x1000;
 inline constexpr uint32_t kEncrCfgDisabled = 0x2000;
+// Run time only: set when a session connects, cleared at the first print-off after it.
+inline constexpr uint32_t kFirstPrintOff = 0x4000;
 inline constexpr uint32_t kReconnectionDisabled = 0x20000;
 inline constexpr uint32_t kDwmSupport = 0x100000;
 } // namespace ext

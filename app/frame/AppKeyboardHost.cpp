@@ -30,8 +30,13 @@ uint32_t AppKeyboardHost::genFlags() const { return m_app.m_dwGenOptions; }
 
 terminal::ui::PrintOffSettings AppKeyboardHost::printOffSettings() const
 {
-    return {m_app.m_model.m_wPrtOffDelay, m_app.IsGenOptionOn(gen::kIgnorePrtJobEnd)};
+    return {m_app.m_model.m_wPrtOffDelay, m_app.IsGenOptionOn(gen::kIgnorePrtJobEnd),
+            m_app.IsExtOptionOn(ext::kFirstPrintOff)};
 }
+
+void AppKeyboardHost::printOffHandled() { m_app.SetExtOption(ext::kFirstPrintOff, false); }
+
+bool AppKeyboardHost::mouseSupport() const { return m_app.m_model.m_bMouse; }
 
 uint16_t AppKeyboardHost::charPacing() const { return m_app.m_model.m_wCharPacing; }
 bool AppKeyboardHost::useAltNumTyping() const { return m_app.IsExtOptionOn(kAltNumTyping); }

@@ -38,6 +38,8 @@ public:
     const terminal::ui::ViewProfile *profile() const override;
     // "PrtOFFDelay" and "IgnorePrtJobEnd" as the settings hold them now.
     terminal::ui::PrintOffSettings printOffSettings() const override;
+    void printOffHandled() override;
+    bool mouseSupport() const override;
     bool specialKeyToHost(terminal::ui::SpecialKey key) const override;
     bool takeAccelerator(uint8_t virtualKey) override;
 

@@ -510,6 +510,7 @@ LResult CMainFrame::OnChangeState(const Message &m)
     m_app.m_activity.SetActivity(activity::kStateChange, false);
     if (m_bConnected && !wasConnected) {
         m_bStopped = false;
+        m_app.SetExtOption(ext::kFirstPrintOff, true);
         m_connectedSince = std::chrono::steady_clock::now();
         if (m_remoteGui)
             m_remoteGui->connection().ResumeReading();

@@ -10,6 +10,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include "session/SessionRequests.h"
+#include "session/SessionShell.h"
 
 namespace app::ui {
 
@@ -32,12 +33,14 @@ platform::LResult CMainFrame::OnCopyData(const platform::Message &m)
     case EditorRequest::Kind::None:
         break;
     case EditorRequest::Kind::GetRemoteDir: {
-        std::optional<std::vector<std::vector<uint8_t>>> entries;
+        HostListing listing;
+        listing.requestFailed = !values;
         if (values)
-            entries = GetHostDirEntries(*values, request.argument);
-        if (!entries)
+            listing = GetHostDirEntries(*values, request.argument);
+        // A request the user cancelled needs no word.
+        if (listing.requestFailed && !session::packetcanceled)
             QWSMessageBox(kHostRequestFailed, msgbox::kOk);
-        if (!WriteDirListing(ExchangeFilePath(), entries.value_or(std::vector<std::vector<uint8_t>>{}))) {
+        if (!WriteDirListing(ExchangeFilePath(), listing.entries)) {
             QWSMessageBox("OnCopyData: Failed creating the file IPC.DAT!", msgbox::kOk);
             return 0;
         }

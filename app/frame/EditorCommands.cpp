@@ -95,21 +95,31 @@ bool FetchIntoExchangeFile(const transfer::FtxLink &link, const std::string &hos
     return true;
 }
 
-std::optional<std::vector<std::vector<uint8_t>>> GetHostDirEntries(const session::PacketProfile &profile,
-                                                                  const std::string &pattern)
+HostListing GetHostDirEntries(const session::PacketProfile &profile, const std::string &pattern)
 {
+    HostListing listing;
     session::CPacketFFirst first(&profile, pattern, kFindAll);
-    if (!first.Do())
-        return std::nullopt;
-    std::vector<std::vector<uint8_t>> entries;
-    std::span<const uint8_t> record = first.findRecord();
-    entries.emplace_back(record.begin(), record.end());
-    session::CPacketFNext next(&profile, record);
-    while (entries.size() < kDirEntriesMax && next.Do()) {
-        record = next.findRecord();
-        entries.emplace_back(record.begin(), record.end());
+    if (!first.Do()) {
+        listing.requestFailed = true;
+        return listing;
     }
-    return entries;
+    // An answer code other than 0 is the host's own word that nothing (more) matches.
+    if (first.rc() != 0)
+        return listing;
+    std::span<const uint8_t> record = first.findRecord();
+    listing.entries.emplace_back(record.begin(), record.end());
+    session::CPacketFNext next(&profile, record);
+    while (listing.entries.size() < kDirEntriesMax) {
+        if (!next.Do()) {
+            listing.requestFailed = true;
+            break;
+        }
+        if (next.rc() != 0)
+            break;
+        record = next.findRecord();
+        listing.entries.emplace_back(record.begin(), record.end());
+    }
+    return listing;
 }
 
 } // namespace app::ui

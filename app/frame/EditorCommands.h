@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,9 +51,13 @@ transfer::TranslateMode ExchangeTranslation(EditorRequest::Kind kind);
 bool FetchIntoExchangeFile(const transfer::FtxLink &link, const std::string &hostFile,
                            transfer::TranslateMode translate, std::string &why);
 
-// The host's directory entries that match the pattern, through the find requests; none when
-// the first request fails (an empty folder answers that way too).
-std::optional<std::vector<std::vector<uint8_t>>> GetHostDirEntries(const session::PacketProfile &profile,
-                                                                  const std::string &pattern);
+// The host's directory entries that match the pattern, through the find requests. The host
+// ends the listing with an answer code other than 0 (at once when nothing matches); a request
+// that got no answer marks the listing failed and keeps the entries read before it.
+struct HostListing {
+    std::vector<std::vector<uint8_t>> entries;
+    bool requestFailed = false;
+};
+HostListing GetHostDirEntries(const session::PacketProfile &profile, const std::string &pattern);
 
 } // namespace app::ui

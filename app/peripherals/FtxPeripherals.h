@@ -34,8 +34,9 @@ public:
     bool RunTransferDialog(const terminal::ui::TransferJob &) override { return m_frame.runDialog && m_frame.runDialog(); }
     bool ReceiveBatch(int protocol) override { return m_frame.receiveBatch && m_frame.receiveBatch(protocol); }
     // Through the host-file cache over the session's transfer.
-    bool FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info,
+    bool FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info, uint8_t conversion,
                        std::filesystem::path &local) override;
+    bool ReturnHostFile(const std::filesystem::path &local, const std::string &hostName, uint8_t conversion) override;
 
 private:
     std::function<std::optional<transfer::FtxLink>()> m_linkOf;

@@ -59,7 +59,6 @@ void InstallTerminalSession(COrvexwsApp &app)
         auto *widget = new terminal::ui::COrvexwsView(*host);
         widget->SetPeripherals(&printingOf(a).peripherals());
         widget->SetEmulator(a.emulator());
-        widget->SetMouseSupport(a.m_model.m_bMouse);
         // "HistoryLines" of "Frame Info": the rows kept of what left the screen.
         std::string settingsFile;
         a.m_settings.GetProfileFile(settingsFile);

@@ -78,6 +78,8 @@ void ViewFrameServices::enableOtherInstances(bool on)
         m_frame.DisableOtherInstances();
 }
 
+void ViewFrameServices::enableWindow() { m_frame.setEnabled(true); }
+
 void ViewFrameServices::trackContextMenu(int screenX, int screenY) { m_frame.TrackContextMenu({screenX, screenY}); }
 
 bool ViewFrameServices::menuBarHidden() const { return *m_frame.GetBarFlagPtrs().menuHidden; }

@@ -23,6 +23,7 @@ public:
     void bringToFront() override;
     bool isActive() const override;
     void enableOtherInstances(bool on) override;
+    void enableWindow() override;
     void trackContextMenu(int screenX, int screenY) override;
     bool menuBarHidden() const override;
     void postDisconnect() override;

@@ -36,6 +36,7 @@ COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
     RegisterTerminalStrings();
     installCommandHandlers();
     m_mapper.SetDisplayFlags(m_host.genFlags());
+    m_bMouseSupport = m_host.mouseSupport();
     LogFont initial;
     initial.face = "Courier New";
     initial.height = -14;
@@ -482,6 +483,7 @@ void COrvexwsView::OnProfileChange(int code)
         markAllDirty();
         break;
     case 14:
+        ApplyMouseSetting();
         if (p->fontAdjust != m_bFontAdjust)
             ApplyFont(p->font, p->fontAdjust);
         break;

@@ -44,6 +44,8 @@ class EmuClass;
 
 namespace terminal::ui {
 
+struct HostFilePair;
+
 // The text the main frame shows when a session ended.
 inline constexpr unsigned kSessionEndedText = 59394;
 
@@ -142,7 +144,6 @@ public:
     void SetFrame(ViewFrame *frame) { m_frame = frame; }
     ViewFrame *frame() const { return m_frame; }
     void SetPeripherals(HostPeripherals *peripherals);
-    void SetMouseSupport(bool on) { m_bMouseSupport = on; }
 
     // Answers to the host.
     void SendResultCode(uint16_t value, bool asText);
@@ -161,6 +162,8 @@ public:
     void SetMouseEvents(const EmuData *block);
     void MouseOn();
     void MouseOff();
+    // The "Mouse" setting as the host reads it now (code 14 of a profile change).
+    void ApplyMouseSetting();
     void SetMouseCursorCmd(const EmuData *block);
     void RequestMouseReport();
     void MouseEvent(uint32_t mkFlags, int x, int y, int button, int event);
@@ -309,6 +312,8 @@ private:
     void startPrintCapture(const EmuData *block);
     void endPrintCapture(const EmuData *block);
     void onPrintOffDelay();
+    // A program's copies of host files, sent back over them.
+    void SendFilesBack(const std::vector<HostFilePair> &files, uint8_t conversion);
     void receiveBatch(int protocol);
     void applyPointerShape();
     void reportPointer(bool forced);
@@ -410,7 +415,7 @@ private:
     // Mouse reporting.
     MouseReporter m_mouse;
     uint8_t m_byCursor = 0;
-    bool m_bMouseSupport = true;
+    bool m_bMouseSupport = true; // the "Mouse" setting, taken at set-up and on code 14
 
     // Extended functions: the answer text and the one-shot reply marks of the slots.
     std::string m_strReply;

@@ -17,9 +17,14 @@ public:
     void WritePrintData(std::span<const uint8_t> bytes) override { m_rest.WritePrintData(bytes); }
     void EndPrintJob(const EmuData *block) override { m_rest.EndPrintJob(block); }
     bool IsPrinting() const override { return m_rest.IsPrinting(); }
-    bool FetchHostFile(const std::string &hostName, const HostFileInfo &info, std::filesystem::path &local) override
+    bool FetchHostFile(const std::string &hostName, const HostFileInfo &info, uint8_t conversion,
+                       std::filesystem::path &local) override
     {
-        return m_rest.FetchHostFile(hostName, info, local);
+        return m_rest.FetchHostFile(hostName, info, conversion, local);
+    }
+    bool ReturnHostFile(const std::filesystem::path &local, const std::string &hostName, uint8_t conversion) override
+    {
+        return m_rest.ReturnHostFile(local, hostName, conversion);
     }
     bool OpenPicture(const PictureRequest &request) override { return m_rest.OpenPicture(request); }
     bool ClosePicture(uint32_t number) override { return m_rest.ClosePicture(number); }

@@ -20,6 +20,9 @@
 
 namespace terminal::ui {
 
+// How a host file's bytes are taken on the way: as they are, or as DOS or Windows text.
+enum HostFileConversion : uint8_t { kConvertNone = 0, kConvertDos = 1, kConvertWindows = 2 };
+
 // One host-started transfer: the names (PC names already confined to the transfer folder
 // unless the dialog runs), the direction (1 host to PC) and the decoded flags.
 struct TransferJob {
@@ -59,8 +62,14 @@ public:
     virtual bool IsPrinting() const = 0;
 
     // A host file in the local cache; false when it cannot be fetched. info: the host's record
-    // of the file (its attributes, time and size), by which a cached copy counts as current.
-    virtual bool FetchHostFile(const std::string &hostName, const HostFileInfo &info, std::filesystem::path &local) = 0;
+    // of the file (its attributes, time and size), by which a cached copy counts as current;
+    // conversion: the text translation on the way (HostFileConversion).
+    virtual bool FetchHostFile(const std::string &hostName, const HostFileInfo &info, uint8_t conversion,
+                               std::filesystem::path &local) = 0;
+    // A local copy that FetchHostFile made, sent back over the host file, translated as it was
+    // on its way here; false when it did not arrive.
+    virtual bool ReturnHostFile(const std::filesystem::path &local, const std::string &hostName,
+                                uint8_t conversion) = 0;
     virtual bool OpenPicture(const PictureRequest &request) = 0;
     virtual bool ClosePicture(uint32_t number) = 0;
     // The video functions 27-35 with their payload; capture files are confined by the caller.
@@ -89,7 +98,11 @@ public:
     void WritePrintData(std::span<const uint8_t>) override {}
     void EndPrintJob(const EmuData *) override {}
     bool IsPrinting() const override { return false; }
-    bool FetchHostFile(const std::string &, const HostFileInfo &, std::filesystem::path &) override { return false; }
+    bool FetchHostFile(const std::string &, const HostFileInfo &, uint8_t, std::filesystem::path &) override
+    {
+        return false;
+    }
+    bool ReturnHostFile(const std::filesystem::path &, const std::string &, uint8_t) override { return false; }
     bool OpenPicture(const PictureRequest &) override { return false; }
     bool ClosePicture(uint32_t) override { return false; }
     bool Video(int, std::span<const uint8_t>, const std::filesystem::path &) override { return false; }

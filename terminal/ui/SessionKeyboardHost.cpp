@@ -32,7 +32,7 @@ void SessionKeyboardHost::queuePendingSend(std::span<const uint8_t> bytes)
         link->Send(bytes);
         return;
     }
-    session::QueuePendingSend(session::shell().emulationSocket(), bytes.data(), bytes.size(), 0, 0);
+    session::QueuePendingSend(bytes.data(), bytes.size(), 0, 0);
 }
 
 void SessionKeyboardHost::delayMs(uint32_t ms) { session::MMDelay(ms, true); }

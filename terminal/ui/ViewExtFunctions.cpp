@@ -196,7 +196,7 @@ bool COrvexwsView::newPicture(std::vector<uint8_t> &payload)
         if (!local || !plainFile(*local))
             return false;
         r.file = *local;
-    } else if (!m_peripherals->FetchHostFile(name, hostFileInfo(payload, kPictureFileInfo), r.file)) {
+    } else if (!m_peripherals->FetchHostFile(name, hostFileInfo(payload, kPictureFileInfo), kConvertNone, r.file)) {
         return false;
     }
     // Cells to pixels, held within int: a host's 2^31 cells would overflow the product.

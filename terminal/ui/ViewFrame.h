@@ -60,6 +60,8 @@ public:
     virtual void bringToFront() = 0;
     virtual bool isActive() const = 0;
     virtual void enableOtherInstances(bool on) = 0;
+    // The main window takes input again (another instance may have disabled it).
+    virtual void enableWindow() = 0;
     // The main frame's context menu at a point of the screen, and whether the menu bar is hidden
     // (then the secondary button the host does not want opens that menu).
     virtual void trackContextMenu(int screenX, int screenY) = 0;

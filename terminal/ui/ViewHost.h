@@ -30,7 +30,11 @@ struct ViewProfile {
 struct PrintOffSettings {
     uint16_t delaySeconds = 5; // "PrtOFFDelay": the job ends when no print-on follows in time
     bool ignoreJobEnd = false; // "IgnorePrtJobEnd": the host's job ends are not trusted
+    // No print-off yet since the session connected: the host's first job may still be on its
+    // way, so it gets at least kFirstJobDelaySeconds (unless job ends are ignored).
+    bool firstSinceConnect = false;
 };
+inline constexpr uint16_t kFirstJobDelaySeconds = 5;
 
 // The profile's special keys, by their index there.
 enum class SpecialKey { Alt = 0, F1 = 1, PrintScreen = 2 };
@@ -52,6 +56,8 @@ public:
     virtual bool isOptionOn(uint32_t /*bit*/) const { return false; }
     // The level digit of the host's START answer (the profile's host level); 0 for none.
     virtual int hostLevel() const { return 0; }
+    // The application's "Mouse" setting: without it the host gets no mouse reports.
+    virtual bool mouseSupport() const { return true; }
     // The main frame's serial or emulation test runs: no host reports then.
     virtual bool hostTestRunning() const { return false; }
     // Message 4023 (Yes/No): stop the paste that runs? True for Yes.
@@ -65,6 +71,8 @@ public:
     virtual const ViewProfile *profile() const { return nullptr; }
     // Read at each print-off, so that a change in the settings counts for the next job.
     virtual PrintOffSettings printOffSettings() const = 0;
+    // A print-off was handled: the next is no longer the first since the connection.
+    virtual void printOffHandled() {}
     // The view's one-shot timers; the program's run on Qt's event loop.
     virtual std::unique_ptr<ViewTimer> makeTimer(std::function<void()> expired) const
     {

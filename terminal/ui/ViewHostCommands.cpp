@@ -10,6 +10,7 @@
 #include "terminal/Format.h"
 #include "terminal/FtxFlags.h"
 #include "terminal/HostFileNames.h"
+#include "terminal/ui/HostFileArgs.h"
 #include "terminal/ui/ViewClock.h"
 
 namespace terminal::ui {
@@ -263,18 +264,22 @@ void COrvexwsView::endPrintCapture(const EmuData *block)
     if (!m_bPrintCapture)
         return;
     m_bPrintCapture = false;
+    if (m_frame)
+        m_frame->enableWindow();
+    const PrintOffSettings settings = m_host.printOffSettings();
     m_peripherals->EndPrintJob(block);
-    if (!m_peripherals->IsPrinting())
-        return;
     // The job did not end on a page: it goes on with the next print-on in time, else it ends
     // then by itself; a host that ends its jobs itself is waited for, unless that is ignored.
-    const PrintOffSettings settings = m_host.printOffSettings();
-    if (m_bHostEndsJobs && !settings.ignoreJobEnd)
-        return;
-    if (settings.delaySeconds == 0)
-        onPrintOffDelay();
-    else
-        m_printOffTimer->start(std::chrono::seconds(settings.delaySeconds));
+    if (m_peripherals->IsPrinting() && !(m_bHostEndsJobs && !settings.ignoreJobEnd)) {
+        uint16_t delay = settings.delaySeconds;
+        if (settings.firstSinceConnect && !settings.ignoreJobEnd && delay <= kFirstJobDelaySeconds)
+            delay = kFirstJobDelaySeconds;
+        if (delay == 0)
+            onPrintOffDelay();
+        else
+            m_printOffTimer->start(std::chrono::seconds(delay));
+    }
+    m_host.printOffHandled();
 }
 
 void COrvexwsView::onPrintOffDelay()
@@ -421,10 +426,24 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     const uint8_t a = request[8], b = request[9];
     std::string command = m_frame ? m_frame->textFromHost(request.textAt(0)) : std::string(request.textAt(0));
 
-    // File arguments need host files fetched into the cache, which the remote GUI's file cache
-    // does; without it the command line stays empty and nothing runs.
     std::string commandLine;
-    if (!(b & 0x04)) {
+    std::vector<HostFilePair> files;
+    uint8_t conversion = kConvertNone;
+    if (b & 0x04) {
+        // The command names host files: the program gets copies fetched into the host-file
+        // cache. One that cannot be had leaves the command line empty, and nothing runs.
+        conversion = (b & 0x18) == 0x08 ? kConvertWindows : (b & 0x18) == 0x10 ? kConvertDos : kConvertNone;
+        const HostFileFetch fetch = [&](const std::string &hostFile) -> std::optional<std::filesystem::path> {
+            std::filesystem::path local;
+            if (!m_peripherals->FetchHostFile(hostFile, HostFileInfo{}, conversion, local))
+                return std::nullopt;
+            return local;
+        };
+        if (!ExtractFileArgs(command, parameters ? parameters : "", fetch, files, commandLine)) {
+            m_host.trace(strFormat("\nExtractFileArgs():Failed to cache\nCommand='%s'", command.c_str()));
+            commandLine.clear();
+        }
+    } else {
         command = trimmed(command);
         if (parameters && *parameters)
             commandLine = (command.starts_with('"') ? command : "\"" + command + "\"") + " " + parameters;
@@ -456,11 +475,13 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     }
     m_host.trace(strFormat("\nExecuteApp(%s)...", commandLine.c_str()));
     const auto run = req.argv.empty() ? std::nullopt : hostMayRun(req);
+    bool started = false;
     if (run) {
         ProcessHandle process;
         const unsigned code = ExecuteArgv(*run, req.folder.c_str(), &process);
         m_host.trace(strFormat("\n\t->ORVEXrcode=%u (0x%04x), hProcess=%d", code, code, int(process.pid())));
         if (code != kExecuteFailed) {
+            started = true;
             result = uint16_t(code);
             if (!(a & 0x01)) {
                 const bool minimise = (a & 0x02) && m_frame;
@@ -484,6 +505,10 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
             }
         }
     }
+    // The program worked on the copies: they go back over the host's files before the host
+    // hears the result. A program that never ran changed nothing to send.
+    if (started && (b & 0x20))
+        SendFilesBack(files, conversion);
     if (resultOut)
         *resultOut = result;
     else
@@ -491,6 +516,18 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     if (m_frame && !m_frame->isMinimised())
         BringToFront(true);
     return result;
+}
+
+void COrvexwsView::SendFilesBack(const std::vector<HostFilePair> &files, uint8_t conversion)
+{
+    // The host's rule on files sent to it holds for these as for any other.
+    if (files.empty() || !m_frame || !m_frame->transferPermitted(0))
+        return;
+    HoldEmulation(1);
+    for (const HostFilePair &f : files)
+        if (!m_peripherals->ReturnHostFile(f.localFile, f.hostFile, conversion))
+            m_host.trace(strFormat("\nSendFilesBack(): '%s' did not reach '%s'", f.localFile.c_str(), f.hostFile.c_str()));
+    HoldEmulation(-1);
 }
 
 } // namespace terminal::ui

@@ -59,6 +59,18 @@ void COrvexwsView::MouseOff()
     m_mouse.SetOn(false);
 }
 
+void COrvexwsView::ApplyMouseSetting()
+{
+    m_bMouseSupport = m_host.mouseSupport();
+    if (m_bMouseSupport)
+        return;
+    // The user's choice: reporting stops before the switch-off could report the pointer once
+    // more, and the host's pointer shape goes with it.
+    m_mouse.SetOn(false);
+    MouseOff();
+    applyPointerShape();
+}
+
 void COrvexwsView::SetMouseCursorCmd(const EmuData *block)
 {
     const uint8_t n = block ? (*block)[4] : 0;

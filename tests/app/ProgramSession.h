@@ -81,6 +81,30 @@ public:
         ASSERT_NE(view, nullptr);
     }
 
+    // The host with its file service over <root>/host, and the program connected to it on a
+    // profile of the case's own among the test program's (target).
+    void startWithHostFiles(const std::filesystem::path &root, const std::string &target)
+    {
+        std::filesystem::remove_all(root);
+        files = std::make_shared<sessiontest::HostFileStore>(root / "host");
+        sessiontest::CycleTestHost::Options options;
+        options.files = files;
+        startHost(options);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        startProgram(writeProfile(target, "FILES_" + caseName()));
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    }
+    // Puts a file where the host keeps that host name.
+    void writeHostFile(const std::string &hostName, const std::string &bytes) const
+    {
+        const std::filesystem::path file = files->pathOf(hostName);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+
     // Pumps as the application's loop does, re-arming the emulation socket between rounds.
     bool pumpFor(const std::function<bool()> &done, std::chrono::milliseconds timeout = std::chrono::seconds(5))
     {
@@ -116,6 +140,7 @@ public:
     }
 
     std::unique_ptr<sessiontest::CycleTestHost> host;
+    std::shared_ptr<sessiontest::HostFileStore> files; // with startWithHostFiles
     COrvexwsApp app;
     CMainFrame *frame = nullptr;
     terminal::ui::COrvexwsView *view = nullptr;

@@ -5,6 +5,7 @@
 #include "HostFileStore.h"
 #include "ProgramSession.h"
 #include "app/frame/EditorCommands.h"
+#include "platform/bytes.h"
 #include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Kind = EditorRequest::Kind;
+// The host's answer code that ends a listing: no (further) file matches.
+constexpr uint16_t kNoMoreFiles = 2;
 
 std::vector<uint8_t> bytesOf(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -132,7 +135,8 @@ TEST_F(EditorPeer, ListsTheHostFolderIntoTheExchangeFile)
     using sessiontest::Record;
     host.script(sessiontest::FIND, Reaction::answer(Record(802).u16(0, 0).text(2, "ALPHA.TXT")));
     host.script(sessiontest::FIND_NEXT, Reaction::answer(Record(802).u16(0, 0).text(2, "BETA.TXT")));
-    host.setDefault(sessiontest::FIND_NEXT, Reaction::error());
+    // The host ends the listing as it does: an answer whose code says nothing more matches.
+    host.setDefault(sessiontest::FIND_NEXT, Reaction::answer(Record(802).u16(0, kNoMoreFiles)));
     ASSERT_EQ(runPeer("Quilledit:GetRemoteDir:/DATA/*.TXT"), 0);
     const auto finds = host.received(sessiontest::FIND);
     ASSERT_EQ(finds.size(), 1u);
@@ -182,19 +186,9 @@ class EditorFiles : public ::testing::Test, protected programtest::ProgramSessio
 protected:
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        root = std::filesystem::path(ORVEXWS_TEST_ROOT) / "editor_files" / name;
-        std::filesystem::remove_all(root);
-        files = std::make_shared<sessiontest::HostFileStore>(root / "host");
-        sessiontest::CycleTestHost::Options options;
-        options.files = files;
-        startHost(options);
-        if (HasFatalFailure())
-            return;
-        startProgram(writeProfile("test_app_editor", "FILES_" + name));
+        startWithHostFiles(std::filesystem::path(ORVEXWS_TEST_ROOT) / "editor_files" / caseName(), "test_app_editor");
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
         g_boxes.clear();
         m_oldBox = SetLibraryBoxHandler(noteBox);
     }
@@ -204,15 +198,7 @@ protected:
     {
         return runEditorPeer(app.m_nwin, text, [&](const std::function<bool()> &done) { return pumpFor(done, 20s); });
     }
-    void writeHostFile(const std::string &hostName, const std::string &bytes)
-    {
-        const std::filesystem::path file = files->pathOf(hostName);
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
 
-    std::filesystem::path root;
-    std::shared_ptr<sessiontest::HostFileStore> files;
     LibraryBoxHandler m_oldBox = nullptr;
 };
 
@@ -236,6 +222,34 @@ TEST_F(EditorFiles, GetFileTakesHostTextAndGetFilXTheBytes)
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 077, 0u) << "the exchange file is this user's alone";
     }
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+}
+
+// The host's file service ends a listing with its answer code: one matching file is one record
+// after one further request, and a pattern that matches nothing is an empty listing, silently.
+TEST_F(EditorFiles, AListingEndsWhereTheHostSaysItDoes)
+{
+    if (IsSkipped())
+        return;
+    writeHostFile("DOCS/ONLY.TXT", "one");
+    writeHostFile("DOCS/OTHER.DAT", "two");
+    const struct {
+        std::string pattern;
+        uint32_t records;
+        size_t finds, nexts; // the requests the host has had since the start
+    } cases[] = {
+        {"DOCS/*.TXT", 1, 1, 1},
+        {"DOCS/*.NONE", 0, 2, 1},
+    };
+    for (const auto &c : cases) {
+        ASSERT_EQ(runPeer("Quilledit:GetRemoteDir:" + c.pattern), 0) << c.pattern;
+        const std::string listing = contentOf(ExchangeFilePath());
+        ASSERT_EQ(listing.size(), 4 + 800 * size_t(c.records)) << c.pattern;
+        EXPECT_EQ(platform::loadLe32(reinterpret_cast<const uint8_t *>(listing.data())), c.records) << c.pattern;
+        EXPECT_EQ(host->count(sessiontest::FIND), c.finds) << c.pattern;
+        EXPECT_EQ(host->count(sessiontest::FIND_NEXT), c.nexts) << c.pattern;
+    }
+    EXPECT_EQ(contentOf(ExchangeFilePath()).size(), 4u);
     EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
 }
 

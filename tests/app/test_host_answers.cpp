@@ -2,10 +2,16 @@
 // against the cycle test host: the host writes each command's byte stream on the session, and
 // the answer is what the host reads back, decoded from the scan codes by the demo host's
 // keyboard decoder. The steps run in order on one session, as a host program would send them.
+#include "DemoHostCommands.h"
+#include "DialogDriver.h"
 #include "FakePrinters.h"
+#include "HostFileStore.h"
 #include "ModalDriver.h"
 #include "ProgramSession.h"
 #include "ScanCodeDecoder.h"
+
+#include "app/base/FrameIds.h"
+#include "app/settings/CMiscelaneous.h"
 
 #include "app/base/FrameSession.h"
 #include "platform/paths.h"
@@ -13,10 +19,15 @@
 #include "shell/CDebug.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,6 +219,182 @@ TEST_F(HostAnswers, TheBytesSentToTheHostGoIntoTheDebugDumpWhileTheirSwitchIsOn)
     EXPECT_NE(on.find(sentHeader), std::string::npos) << on;
     EXPECT_NE(on.find("\"PING1"), std::string::npos) << on;
     EXPECT_EQ(dumpAfterSending(false, "PING2").find(sentHeader), std::string::npos);
+}
+
+// A host program opens its own file with a PC program: the work station fetches the host file,
+// runs the program on the local copy once the user allows it, and answers the program's exit
+// code; asked to, it sends the copy back over the host's file before it answers.
+class HostFilePrograms : public ::testing::Test, protected programtest::ProgramSession {
+protected:
+    void SetUp() override
+    {
+        root = fs::path(ORVEXWS_TEST_ROOT) / "host_file_programs" / caseName();
+        startWithHostFiles(root, "test_app_services");
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(pumpFor([&] { return screenText().find("READY") != std::string::npos; })) << screenText();
+        ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP", ORVEXWS_DEMO_APP, 1), 0);
+        ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP_LOG", (root / "arguments.log").c_str(), 1), 0);
+        // The user answers every question the host's requests bring, as `allows` says.
+        QObject::connect(&m_user, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            ++questions;
+            asked = box->informativeText().toStdString();
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == (allows ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
+                    return button->click();
+        });
+        m_user.start(10);
+    }
+    void TearDown() override
+    {
+        m_user.stop();
+        ::unsetenv("ORVEXWS_DEMO_APP_LOG");
+        ::unsetenv("ORVEXWS_DEMO_APP_APPEND");
+    }
+    static std::string contentOf(const fs::path &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The host's stream with the user's answer to the question it brings; the typed answer the
+    // host reads back.
+    std::string run(const std::string &stream, bool userAllows)
+    {
+        allows = userAllows;
+        const size_t mark = hostReceived().size();
+        host->sendToProgram(host->sessions().at(0).process, stream);
+        std::string typed;
+        pumpFor(
+            [&] {
+                typed = demohost::ScanCodeDecoder().Decode(hostReceived().substr(mark));
+                return typed.size() >= 5;
+            },
+            10s);
+        return typed;
+    }
+    fs::path root;
+    bool allows = false;
+    int questions = 0;
+    std::string asked; // the last question's details
+
+private:
+    QTimer m_user;
+};
+
+TEST_F(HostFilePrograms, TheProgramRunsOnTheLocalCopyAndAChangedCopyGoesBack)
+{
+    if (IsSkipped())
+        return;
+    const std::string original = "written on the host\r";
+    writeHostFile("DEMO/NOTE.TXT", original);
+    const fs::path cache = platform::paths::userDataDir() / "HostCache";
+    const std::string app = demohost::DemoAppPath();
+    const std::string command = "\"" + app + "\" \"DEMO/NOTE.TXT\"";
+
+    // Flags A 0x08 (wait, answer typed), B 0x04 (host file arguments): the copy, not sent back.
+    // A text file travels as text both ways: CR on the host, CR LF on the PC.
+    ASSERT_EQ(::setenv("ORVEXWS_DEMO_APP_APPEND", "changed on the PC\r\n", 1), 0);
+    const std::string changed = "written on the host\rchanged on the PC\r";
+    EXPECT_EQ(run(std::string("\x1b-G\x08\x04", 5) + command + "\r", true), "0007\r");
+    const std::string local = contentOf(root / "arguments.log");
+    ASSERT_FALSE(local.empty()) << "the program did not run";
+    const fs::path copy = local.substr(0, local.find('\n'));
+    EXPECT_EQ(copy.parent_path(), cache) << "the copy lies in the host-file cache";
+    EXPECT_NE(asked.find(copy.string()), std::string::npos) << "the question names the copy: " << asked;
+    EXPECT_EQ(contentOf(copy), "written on the host\r\nchanged on the PC\r\n");
+    EXPECT_EQ(contentOf(files->pathOf("DEMO/NOTE.TXT")), original) << "nothing goes back without B 0x20";
+
+    // The demo host's "edit": B 0x24, the copy fetched afresh and sent back after the program.
+    const auto edit = demohost::DemoHostCommand("edit DEMO/NOTE.TXT", "ALICE");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(run(*edit, true), "0007\r");
+    EXPECT_EQ(contentOf(files->pathOf("DEMO/NOTE.TXT")), changed);
+
+    // Refused by the user: the program does not run, and nothing is written to the host.
+    const auto creates = [&] {
+        const std::vector<std::string> all = files->commandsRun();
+        return std::count_if(all.begin(), all.end(), [](const std::string &c) { return c.starts_with("CREATE "); });
+    };
+    const auto createdBefore = creates();
+    EXPECT_GT(createdBefore, 0) << "the copy went back by a new host file";
+    fs::remove(root / "arguments.log");
+    EXPECT_EQ(run(*edit, false), "ffff\r");
+    EXPECT_FALSE(fs::exists(root / "arguments.log"));
+    EXPECT_EQ(creates(), createdBefore);
+    EXPECT_EQ(contentOf(files->pathOf("DEMO/NOTE.TXT")), changed);
+
+    // A host file that cannot be fetched runs nothing and asks nothing.
+    EXPECT_EQ(questions, 3);
+    EXPECT_EQ(run(std::string("\x1b-G\x08\x24", 5) + "\"" + app + "\" \"DEMO/MISSING.TXT\"\r", true), "ffff\r");
+    EXPECT_EQ(questions, 3);
+    EXPECT_FALSE(fs::exists(root / "arguments.log"));
+}
+
+// The user unticks "Mouse" in the preferences while the host reports the mouse: the host learns
+// at its next SENDNAME that the work station has no mouse, and a click reaches it no more.
+TEST_F(HostAnswers, UntickingTheMouseSettingStopsTheReportsAtOnce)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    startProgram(writeProfile("test_app_services", "mouse_setting"));
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    ASSERT_TRUE(pumpFor([&] { return screenText().find("READY") != std::string::npos; })) << screenText();
+    const int16_t process = host->sessions().at(0).process;
+    const std::string report = "\xF2\xFF";
+    const auto typedAfter = [&](const std::string &command, size_t length) {
+        const size_t mark = hostReceived().size();
+        host->sendToProgram(process, command);
+        std::string typed;
+        pumpFor([&] {
+            typed = demohost::ScanCodeDecoder().Decode(hostReceived().substr(mark));
+            return typed.size() >= length;
+        });
+        return typed;
+    };
+    const auto clickSends = [&] {
+        const size_t mark = hostReceived().size();
+        const QSize cell = view->cellSize();
+        const QPointF at(4 * cell.width() + 1, 2 * cell.height() + 1);
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+        // The answer to a SENDNAME shows that everything sent before it has arrived.
+        typedAfter("\x1bM", 14);
+        return hostReceived().substr(mark).find(report) != std::string::npos;
+    };
+    EXPECT_EQ(typedAfter("\x1bM", 14), "QWS 3.20 1110\r");
+    // MOUSEON, then MOUSE_EVENTS for the main button's down, up and click, its check byte the XOR
+    // of the sequence's bytes.
+    const char masks = char(0x01 | 0x02 | 0x10);
+    host->sendToProgram(process, std::string("\x1b-:\x1b-Y") + masks + std::string(3, '\0') +
+                                     char(0x1B ^ 0x2D ^ 0x59 ^ masks));
+    ASSERT_TRUE(pumpFor([&] { return view->mouse().on(); }));
+    EXPECT_TRUE(clickSends()) << "the host hears the click while the setting is on";
+
+    QAction *preferences = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->data().toInt() == cmd::kPreferences)
+            preferences = a;
+    ASSERT_NE(preferences, nullptr);
+    dialogtest::whenDialogOpens<CMiscelaneous>([](CMiscelaneous &sheet) {
+        sheet.SetActivePage(0);
+        sheet.general().item<QCheckBox>(20002)->setChecked(false);
+        dialogtest::clickSheetButton(sheet, IDOK);
+    });
+    preferences->trigger();
+    ASSERT_TRUE(pumpFor([&] { return !view->mouse().on(); })) << "the setting took effect at once";
+    EXPECT_FALSE(app.m_model.m_bMouse);
+    EXPECT_EQ(typedAfter("\x1bM", 14), "QWS 3.20 1100\r");
+    EXPECT_FALSE(clickSends()) << "no report once the setting is off";
 }
 
 } // namespace

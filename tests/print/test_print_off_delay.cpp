@@ -162,6 +162,43 @@ TEST(PrintOffDelay, AJobWithoutAPageEndGoesOnWithAPrintOnInTimeAndEndsAfterTheDe
     }
 }
 
+// The first print-off after a connection waits at least five seconds for more of the job, however
+// short the delay is set, unless the host's job ends are ignored; from the next print-off on the
+// delay is the setting's again.
+TEST(PrintOffDelay, TheFirstJobOfAConnectionWaitsAtLeastFiveSeconds)
+{
+    const std::string line(demohost::kDemoPrintLine);
+    struct Case {
+        bool firstSinceConnect, ignoreJobEnd;
+        uint16_t delaySeconds;
+        milliseconds nextStartAfter;
+        std::vector<std::string> jobs;
+    } cases[] = {
+        {true, false, 0, 4s, {line + line}},
+        {true, false, 3, 4s, {line + line}},
+        {true, false, 5, 6s, {line, line}},
+        {true, false, 8, 7s, {line + line}},
+        {true, true, 0, 4s, {line, line}},
+        {false, false, 0, 4s, {line, line}},
+        {false, false, 3, 4s, {line, line}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "first " << c.firstSinceConnect << ", ignored ends " << c.ignoreJobEnd
+                                        << ", delay " << c.delaySeconds << " s, next print-on after "
+                                        << c.nextStartAfter.count() << " ms");
+        PrintingView session;
+        session.host.printOff = {c.delaySeconds, c.ignoreJobEnd, c.firstSinceConnect};
+        session.shell.ignoreJobEnd = c.ignoreJobEnd;
+        session.hostCommand("print line");
+        EXPECT_FALSE(session.host.printOff.firstSinceConnect) << "only the first print-off waits longer";
+        session.clock.advance(c.nextStartAfter);
+        session.hostCommand("print line");
+        session.clock.advance(10s);
+        EXPECT_FALSE(session.capture.IsPrinting());
+        EXPECT_EQ(capturedJobs(), c.jobs);
+    }
+}
+
 TEST(PrintOffDelay, AHostThatEndsItsJobsIsWaitedForUnlessItsEndsAreIgnored)
 {
     const std::string line(demohost::kDemoPrintLine);

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 using namespace session;
 using namespace sessiontest;
@@ -113,6 +115,8 @@ public:
     int socket = -1;
     std::vector<long> results;
     bool cancel = false;
+    // Before the first send a reconnection makes this the emulation socket (none: no change).
+    std::function<void()> reconnect;
 
 private:
     platform::LResult onUser(const platform::Message &m)
@@ -121,6 +125,8 @@ private:
             packetcanceled = true;
             return 0;
         }
+        if (reconnect)
+            std::exchange(reconnect, nullptr)();
         const uint8_t byte = uint8_t(m.wParam);
         results.push_back(ComSend(socket, &byte, 1, 0, 0));
         return 0;
@@ -133,32 +139,39 @@ const platform::MessageHandler SendDuringSend::kHandlers[] = {
 SendDuringSend::SendDuringSend() : MessageTarget(kHandlers) {}
 
 
-TEST_F(SendPath, SendsDuringAPacedSendFollowInOrderToTheirOwnSocket)
+// Keys typed while a paced send runs wait and follow it in order, on the emulation connection in
+// use when they leave: a reconnection that replaced the socket meanwhile loses none of them.
+TEST_F(SendPath, SendsDuringAPacedSendFollowInOrderOnTheConnectionInUse)
 {
-    SendDuringSend handler;
-    handler.socket = other[0]; // another socket than the emulation one
-    platform::postMessage(handler.id(), platform::WM_USER, 'X');
-    platform::postMessage(handler.id(), platform::WM_USER, 'Y');
-    const uint8_t text[] = {'1', '2', '3'};
-    EXPECT_EQ(EmuSend(text, 3, 0, 5), 3);
-    EXPECT_EQ(handler.results, (std::vector<long>{1, 1})); // queued, counted as taken
-    std::string emulation, second;
-    for (const auto &p : pieces(pair[1]))
-        emulation += p;
-    for (const auto &p : pieces(other[1]))
-        second += p;
-    EXPECT_EQ(emulation, "123");
-    EXPECT_EQ(second, "XY");
+    for (const bool reconnected : {false, true}) {
+        SendDuringSend handler;
+        handler.socket = pair[0]; // the emulation socket when the key was typed
+        if (reconnected)
+            handler.reconnect = [&] { shell.emulation = other[0]; };
+        platform::postMessage(handler.id(), platform::WM_USER, 'X');
+        platform::postMessage(handler.id(), platform::WM_USER, 'Y');
+        const uint8_t text[] = {'1', '2', '3'};
+        EXPECT_EQ(EmuSend(text, 3, 0, 5), 3);
+        EXPECT_EQ(handler.results, (std::vector<long>{1, 1})); // queued, counted as taken
+        std::string first, second;
+        for (const auto &p : pieces(pair[1]))
+            first += p;
+        for (const auto &p : pieces(other[1]))
+            second += p;
+        EXPECT_EQ(first, reconnected ? "123" : "123XY") << reconnected;
+        EXPECT_EQ(second, reconnected ? "XY" : "") << reconnected;
+        shell.emulation = pair[0];
+    }
 }
 
-TEST_F(SendPath, CancelCountsTheBytesThatWent)
+TEST_F(SendPath, ACancelDoesNotCountTheByteJustSent)
 {
     SendDuringSend handler;
     handler.cancel = true;
     platform::postMessage(handler.id(), platform::WM_USER);
     const uint8_t text[] = {'1', '2', '3', '4'};
-    // The cancel arrives while the first byte's pause pumps: one byte went out.
-    EXPECT_EQ(EmuSend(text, 4, 0, 5), 1);
+    // The cancel arrives while the first byte's pause pumps: the byte that went is not counted.
+    EXPECT_EQ(EmuSend(text, 4, 0, 5), 0);
     std::string sent;
     for (const auto &p : pieces(pair[1]))
         sent += p;

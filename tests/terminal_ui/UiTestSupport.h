@@ -80,6 +80,9 @@ public:
     void pasteLineHook() override { ++pasteLineHooks; }
     uint32_t genFlags() const override { return flags; }
     terminal::ui::PrintOffSettings printOffSettings() const override { return printOff; }
+    void printOffHandled() override { printOff.firstSinceConnect = false; }
+    bool mouse = true; // the "Mouse" setting
+    bool mouseSupport() const override { return mouse; }
     // The profile's special keys (ALTKEY, F1KEY, PRINTSCKEY), as a file without them reads.
     std::array<bool, 3> specialKeys{false, false, false};
     bool specialKeyToHost(terminal::ui::SpecialKey key) const override

@@ -24,6 +24,7 @@
 #include "terminal/TerminalColors.h"
 #include "support/CMsgDlg.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "terminal/ui/HostFileArgs.h"
 #include "terminal/ui/CWSColorDialog.h"
 #include "terminal/ui/HostRequestDialogs.h"
 
@@ -84,6 +85,8 @@ public:
     void bringToFront() override { ++fronts; }
     bool isActive() const override { return true; }
     void enableOtherInstances(bool) override {}
+    int enables = 0;
+    void enableWindow() override { ++enables; }
     void trackContextMenu(int, int) override {}
     bool menuBarHidden() const override { return menuHidden; }
     void postDisconnect() override { ++disconnects; }
@@ -137,7 +140,8 @@ public:
     bool IsPrinting() const override { return false; }
     std::vector<PictureRequest> pictures; // asked for once a host file is given
     std::vector<HostFileInfo> fileInfos; // the host's records of the files fetched
-    bool FetchHostFile(const std::string &name, const HostFileInfo &info, std::filesystem::path &local) override
+    bool ReturnHostFile(const std::filesystem::path &, const std::string &, uint8_t) override { return false; }
+    bool FetchHostFile(const std::string &name, const HostFileInfo &info, uint8_t, std::filesystem::path &local) override
     {
         fileInfos.push_back(info);
         local = "/cache/" + name;
@@ -426,7 +430,8 @@ TEST_F(HostCommands, IdentificationVersionAndPrinterAnswers)
 {
     EXPECT_EQ(play("\x1b\x20"), (Bytes{0x10, 0x11, 0x1F})); // Q W S
     EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1110\r"));
-    view.SetMouseSupport(false);
+    host.mouse = false;
+    view.ApplyMouseSetting();
     EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1100\r"));
     // Prt_Name: the frame's printer answer "*Office" and CR; '*' and 'O' with Shift.
     EXPECT_EQ(play("\x1b-Q"), (Bytes{0x2A, 0x09, 0xAA, 0x2A, 0x18, 0xAA, 0x21, 0x21, 0x17, 0x2E, 0x12, 0x1D, 0x32, 0x9D}));
@@ -501,7 +506,13 @@ TEST_F(HostCommands, PrintCaptureKeepsPrinterDataOffTheScreen)
     play("PRINTED");
     EXPECT_EQ(printer.printed, 7u);
     EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), ' ');
+    // Another instance may have disabled the main window meanwhile: the print-off enables it,
+    // once, and a print-off with no capture running leaves it alone.
+    EXPECT_EQ(frame.enables, 0);
     view.EndPrintCapture();
+    EXPECT_EQ(frame.enables, 1);
+    view.EndPrintCapture();
+    EXPECT_EQ(frame.enables, 1);
     play("shown");
     EXPECT_EQ(char(view.buffer().GetCellOr(kBlankCell, 0, 0)), 's');
 }
@@ -707,6 +718,101 @@ TEST_F(HostCommands, WindowMouseEventsBecomeReports)
     play("\x1b-;");
     EXPECT_FALSE(view.mouse().on());
     EXPECT_EQ(view.mouse().mask(MAIN_BUTTON), 0);
+}
+
+// The user unticks "Mouse" while the host reports the mouse: reporting stops at once, without
+// a last report of the pointer, and neither a click nor a move reaches the host afterwards.
+TEST_F(HostCommands, AnUntickedMouseSettingStopsTheReportsAtOnce)
+{
+    const uint8_t m0 = DOWN_EVENT | UP_EVENT | CLICK_EVENT | DRAG_EVENT, moves = 0x01;
+    const uint8_t check = uint8_t(0x1B ^ 0x2D ^ 0x59 ^ m0 ^ 0 ^ 0 ^ moves);
+    play("\x1b-:");
+    play(std::string("\x1b-Y") + char(m0) + std::string(2, '\0') + char(moves) + char(check));
+    const QSize cell = view.cellSize();
+    const QPointF p(5 * cell.width() + 1, 3 * cell.height() + 1), q(9 * cell.width() + 1, 6 * cell.height() + 1);
+    const auto click = [&](QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+        QMouseEvent move(QEvent::MouseMove, at + QPointF(cell.width(), 0), view.mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(&view, &release);
+    };
+    EmuData shape;
+    shape[4] = 3; // the I-beam
+    view.SetMouseCursorCmd(&shape);
+    EXPECT_EQ(view.cursor().shape(), Qt::IBeamCursor);
+    host.sent.clear();
+    click(p);
+    EXPECT_FALSE(host.sent.empty()) << "reported while the setting is on";
+    host.sent.clear();
+    host.mouse = false;
+    view.ApplyMouseSetting();
+    EXPECT_TRUE(host.sent.empty()) << "no last report when the user switches the mouse off";
+    click(q);
+    QMouseEvent move(QEvent::MouseMove, p, view.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    // The host cannot switch reporting back on while the setting is off.
+    play("\x1b-:");
+    EXPECT_FALSE(view.mouse().on());
+    EXPECT_EQ(play("\x1bM"), typed("QWS 3.20 1100\r"));
+}
+
+TEST(HostFileArgs, QuotedWordsAndTheHostFilesAmongThem)
+{
+    const struct {
+        std::string text;
+        std::vector<std::string> words;
+    } splits[] = {
+        {"\"/usr/bin/wc\" \"A B.TXT\" \"C.TXT:A\"", {"/usr/bin/wc", "A B.TXT", "C.TXT:A"}},
+        {"wc A.TXT B.TXT", {"wc", "A.TXT B.TXT"}},
+        {"REPORT.TXT", {"REPORT.TXT"}},
+        {"\"open end", {"open end"}},
+    };
+    for (const auto &c : splits)
+        EXPECT_EQ(SplitQuotedArgs(c.text), c.words) << c.text;
+
+    // The fetch gives each host file a copy in /cache, except MISSING.TXT.
+    std::vector<std::string> fetched;
+    const HostFileFetch fetch = [&](const std::string &hostFile) -> std::optional<std::filesystem::path> {
+        fetched.push_back(hostFile);
+        if (hostFile == "MISSING.TXT")
+            return std::nullopt;
+        return std::filesystem::path("/cache") / hostFile;
+    };
+    const struct {
+        std::string command, parameters;
+        bool ok;
+        std::vector<std::string> fetched;
+        std::string commandLine;
+    } cases[] = {
+        // A program and two PC files: nothing fetched, every word quoted.
+        {"\"/usr/bin/diff\" \"/home/u/a.txt\" \"/tmp/b.txt\"", "", true, {},
+         "\"/usr/bin/diff\" \"/home/u/a.txt\" \"/tmp/b.txt\""},
+        {"\"/usr/bin/diff\" \"DATA/A.TXT\" \"/tmp/b.txt\"", "\"B.TXT:C\"", true, {"DATA/A.TXT", "B.TXT:C"},
+         "\"/usr/bin/diff\" \"/cache/DATA/A.TXT\" \"/tmp/b.txt\" \"/cache/B.TXT:C\""},
+        // The program itself is never fetched; a lone word is the host's document.
+        {"EDIT \"NOTES.TXT\"", "", true, {"NOTES.TXT"}, "\"/cache/NOTES.TXT\""},
+        {"\"PROG\" \"A.TXT\"", "", true, {"A.TXT"}, "\"PROG\" \"/cache/A.TXT\""},
+        {"\"/usr/bin/diff\" \"A.TXT\" \"MISSING.TXT\" \"C.TXT\"", "", false, {"A.TXT", "MISSING.TXT"}, "kept"},
+    };
+    for (const auto &c : cases) {
+        fetched.clear();
+        std::vector<HostFilePair> pairs;
+        std::string line = "kept";
+        EXPECT_EQ(ExtractFileArgs(c.command, c.parameters, fetch, pairs, line), c.ok) << c.command;
+        EXPECT_EQ(fetched, c.fetched) << c.command;
+        EXPECT_EQ(line, c.commandLine) << c.command;
+        // Every file fetched before a failure stays for the caller: its copy exists.
+        ASSERT_EQ(pairs.size(), c.fetched.size() - (c.ok ? 0 : 1)) << c.command;
+        for (size_t i = 0; i < pairs.size(); ++i)
+            EXPECT_EQ(pairs[i].localFile, std::filesystem::path("/cache") / pairs[i].hostFile) << c.command;
+    }
 }
 
 TEST(HostRequestDialogs, EnterRefuses)

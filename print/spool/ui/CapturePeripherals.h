@@ -29,9 +29,14 @@ public:
     uint16_t RunTransfer(const terminal::ui::TransferJob &job) override { return m_rest.RunTransfer(job); }
     bool RunTransferDialog(const terminal::ui::TransferJob &job) override { return m_rest.RunTransferDialog(job); }
     bool ReceiveBatch(int protocol) override { return m_rest.ReceiveBatch(protocol); }
-    bool FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info, std::filesystem::path &local) override
+    bool FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info, uint8_t conversion,
+                       std::filesystem::path &local) override
     {
-        return m_rest.FetchHostFile(hostName, info, local);
+        return m_rest.FetchHostFile(hostName, info, conversion, local);
+    }
+    bool ReturnHostFile(const std::filesystem::path &local, const std::string &hostName, uint8_t conversion) override
+    {
+        return m_rest.ReturnHostFile(local, hostName, conversion);
     }
     bool OpenPicture(const terminal::ui::PictureRequest &request) override { return m_rest.OpenPicture(request); }
     bool ClosePicture(uint32_t number) override { return m_rest.ClosePicture(number); }

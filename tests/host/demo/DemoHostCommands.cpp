@@ -4,6 +4,7 @@
 #include "DemoFiles.h"
 #include "DemoScreens.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +20,20 @@ constexpr char ESC = 0x1B, CR = 0x0D, DC4 = 0x14;
 constexpr uint16_t kRwmConfig = 0, kOpen = 7, kSelect = 9;
 // EXE_APP's first flag byte: answer typed as "%04x\r" (0x08) after waiting for the program.
 constexpr char kTypedAnswer = 0x08;
+// Its second: the arguments are host files (0x04), fetched for the program and sent back after
+// it (0x20), byte for byte.
+constexpr char kHostFilesBack = 0x24;
 // FTX_SEND and FTX_REC: extended flags (F1 0x88), no dialog, the result typed (F2 0x08).
 constexpr char kFtxTyped[] = {char(0x88), 0x08};
+
+// The host keeps its file names in capitals; the terminal's commands come in lower case.
+std::string upperCase(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
 
 std::string ftx(char command, std::string_view source, std::string_view target)
 {
@@ -147,6 +160,9 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + DemoAppPath() + " " + std::string(kDemoRunArguments) + CR;
     else if (command.starts_with("exec "))
         out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + std::string(command.substr(5)) + CR;
+    else if (command.starts_with("edit "))
+        out = std::string{ESC, '-', 'G', kTypedAnswer, kHostFilesBack} + "\"" + DemoAppPath() + "\" \"" +
+              upperCase(command.substr(5)) + "\"" + CR;
     else if (command == "putfile")
         out = ftx('}', kDemoHostFile, kDemoPcFile);
     else if (command == "getfile")

@@ -4,6 +4,9 @@
 //   "run"    asks the work station to run the demo program (EXE_APP) with arguments a shell
 //            would take apart, and waits for its result typed as "%04x\r",
 //   "exec COMMAND" asks the work station to run the command line as typed (EXE_APP), the same way,
+//   "edit FILE" asks the work station to run the demo program on its copy of the host file FILE
+//            (in capitals, as the host names its files; EXE_APP with host file arguments) and
+//            to send the copy back after it; the same answer,
 //   "putfile" sends the host's welcome file to the PC's transfer folder (FTX_REC),
 //   "getfile" fetches it back from there under another host name (FTX_SEND); both wait for
 //            the result typed as "%04x\r",
