@@ -20,6 +20,7 @@
 #include "support/LibraryBoxes.h"
 #include "support/MsgBoxes.h"
 #include "platform/paths.h"
+#include "transfer/CZmodem.h"
 #include "transfer/ui/CZMinterface.h"
 #include "transfer/ui/ReceiveOfferDlg.h"
 #include "platform/messagequeue.h"
