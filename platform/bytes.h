@@ -109,7 +109,7 @@ public:
         if (!b.empty())
             std::memcpy(grow(b.size()), b.data(), b.size());
     }
-    void zeros(size_t n) { m_out.insert(m_out.end(), n, 0); }
+    void zeros(size_t n) { grow(n); }
     // A fixed-size text field, cut to n bytes and padded with zeros.
     void text(std::string_view s, size_t n)
     {

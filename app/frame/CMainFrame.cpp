@@ -256,7 +256,7 @@ std::string CMainFrame::GetSessionText()
     }
     std::string text = m_session->LinkText();
     if (m_session->SessionNumber() != 0)
-        text += "[" + std::to_string(m_session->SessionNumber()) + "]";
+        text.append("[").append(std::to_string(m_session->SessionNumber())).append("]");
     if (m_bWaitingForHost)
         text += ", " + resText(ids::kWaitingForHost);
     return text;
@@ -268,7 +268,7 @@ void CMainFrame::ShowConnectionState()
     if (m_bConnected && m_session) {
         state = resText(ids::kConnectedTo) + m_session->LinkText();
         if (m_session->SessionNumber() != 0)
-            state += "[" + std::to_string(m_session->SessionNumber()) + "]";
+            state.append("[").append(std::to_string(m_session->SessionNumber())).append("]");
         if (m_bWaitingForHost)
             state += ", " + resText(ids::kWaitingForHost);
     }

@@ -74,8 +74,10 @@ std::string VersionInfo(std::string_view tag, unsigned serverVersion, unsigned e
     std::snprintf(text, sizeof text, "%.*s=%u.%02u", int(tag.size()), tag.data(), serverVersion / 100,
                   serverVersion % 100);
     std::string out = text;
-    if (encryptAlgorithm != 0)
-        out += shortTag ? "-E" + std::to_string(encryptAlgorithm) : "-" + std::string(algorithmName);
+    if (encryptAlgorithm != 0 && shortTag)
+        out.append("-E").append(std::to_string(encryptAlgorithm));
+    else if (encryptAlgorithm != 0)
+        out.append("-").append(algorithmName);
     return out;
 }
 

@@ -271,7 +271,7 @@ void PrinterSelection::SetPrintStatusText(unsigned id)
     m_strPrintStatusFmt = std::string(platform::resources::text(id));
     if (id != ids::kPrintStatus)
         if (const auto cancel = platform::resources::findText(ids::kPrintStatusCancel))
-            m_strPrintStatusFmt += "\n" + std::string(*cancel);
+            m_strPrintStatusFmt.append("\n").append(*cancel);
 }
 
 void PrinterSelection::ShowPrintStatus(int n)

@@ -3,6 +3,8 @@
 
 #include "platform/bytes.h"
 
+#include <algorithm>
+
 namespace app::ui {
 
 std::optional<DevMode> DoOpenPrinter(PrinterList &printers, const DevMode *newMode, std::string_view printer,
@@ -42,14 +44,16 @@ bool SetupPrtData(const PrinterList &printers, std::string_view printer, Printer
 std::vector<uint8_t> MakeDevNamesBlock(std::string_view device, std::string_view driver, std::string_view output)
 {
     constexpr size_t kHeader = 8;
-    std::vector<uint8_t> block(kHeader);
-    const auto append = [&block](std::string_view text) {
-        const size_t at = block.size();
-        block.insert(block.end(), text.begin(), text.end());
-        block.push_back(0);
+    // Sized once: the three texts each end in a zero.
+    std::vector<uint8_t> block(kHeader + device.size() + driver.size() + output.size() + 3);
+    size_t end = kHeader;
+    const auto place = [&block, &end](std::string_view text) {
+        const size_t at = end;
+        std::copy(text.begin(), text.end(), block.begin() + long(at));
+        end += text.size() + 1;
         return uint16_t(at);
     };
-    const uint16_t deviceAt = append(device), driverAt = append(driver), outputAt = append(output);
+    const uint16_t deviceAt = place(device), driverAt = place(driver), outputAt = place(output);
     platform::storeLe16(block.data() + 0, driverAt);
     platform::storeLe16(block.data() + 2, deviceAt);
     platform::storeLe16(block.data() + 4, outputAt);

@@ -198,7 +198,7 @@ std::string ViewFrameServices::printerNameAnswer() const
     const session::profile::CProfile *profile = sessionProfile(m_frame);
     if (!profile || profile->m_wPrtNum == 0)
         return {};
-    return (profile->m_bWinOnly ? "*" : "") + m_app.printers().GetPrinterName();
+    return std::string(profile->m_bWinOnly ? "*" : "").append(m_app.printers().GetPrinterName());
 }
 
 bool ViewFrameServices::setSlavePrinter(const terminal::ui::SlavePrinter &s)

@@ -229,7 +229,7 @@ int main(int argc, char **argv)
     bench::FigureReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto mib = [&](const char *name) { return reporter.figure(name).value_or(0) / (1 << 20); };
+    const auto mib = [&](const char *figure) { return reporter.figure(figure).value_or(0) / (1 << 20); };
     const double ftx = mib("ftx/tcp-receive-256MiB"), raw = mib("raw/tcp-copy-256MiB"), socat = mib("socat/tcp-copy-256MiB");
     std::printf("\nthroughput of a 256 MiB file from the host into a synced local file on loopback, medians of five:\n"
                 "  FTX TCP file path (TCP_READ, 256 KiB reads, write-back, fsync)   %.0f MiB/s\n"

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,11 +67,13 @@ bool onPath(const std::string &name)
     return false;
 }
 
-template <typename... Args>
-std::string strPrintf(const char *format, Args... args)
+__attribute__((format(printf, 1, 2))) std::string strPrintf(const char *format, ...)
 {
     char buf[256];
-    std::snprintf(buf, sizeof buf, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
     return buf;
 }
 

@@ -48,7 +48,7 @@ std::string filterOf(bool symbols)
 std::string withExtension(std::string path, int extensionId)
 {
     if (std::filesystem::path(path).extension().empty())
-        path += "." + std::string(LoadDesignerString(extensionId));
+        path.append(".").append(LoadDesignerString(extensionId));
     return path;
 }
 

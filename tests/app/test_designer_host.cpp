@@ -65,17 +65,17 @@ TEST_F(DesignerHostPeer, TheHostListingTheFileAsksFirstAndNoSendsNothing)
     if (IsSkipped())
         return;
     DesignerHostLink link(*frame);
-    Answers shell;
+    Answers answers;
     // 0: the host lists the file.
     host.script(sessiontest::CMD_EXEC_ORVEX, exitCode(0));
     const size_t before = host.received().size();
-    EXPECT_FALSE(designer::ui::SendToHost(link, shell, nullptr, "/nowhere/forms.rc", "forms.rc"));
+    EXPECT_FALSE(designer::ui::SendToHost(link, answers, nullptr, "/nowhere/forms.rc", "forms.rc"));
     const auto runs = host.received(sessiontest::CMD_EXEC_ORVEX);
     ASSERT_EQ(runs.size(), 1u);
     const std::string command = "FileList forms.rc ( NOTYPE ";
     EXPECT_EQ(runs.back().u16(20), command.size() + 1); // with its terminator
     EXPECT_EQ(runs.back().text(24, command.size()), command);
-    EXPECT_EQ(shell.asked, (std::vector<std::string>{"The host has a file forms.rc already. Replace it?"}));
+    EXPECT_EQ(answers.asked, (std::vector<std::string>{"The host has a file forms.rc already. Replace it?"}));
     // The run request was the only request: no transfer started.
     EXPECT_EQ(host.received().size(), before + 1);
 
@@ -93,15 +93,15 @@ TEST_F(DesignerHostPeer, ACodeTextNeverSavedGoesThroughATemporaryFileThatIsGoneA
         return;
     DesignerHostLink program(*frame);
     SendingLink link(program);
-    Answers shell;
-    shell.host = &link;
+    Answers answers;
+    answers.host = &link;
     // The temporary folder of this case alone, so what is left in it is this send's.
     const std::filesystem::path temp = std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "tmp";
     std::filesystem::create_directories(temp);
     const std::string oldTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     ::setenv("TMPDIR", temp.c_str(), 1);
     std::vector<std::string> whileAsked;
-    shell.whileAsking = [&] {
+    answers.whileAsking = [&] {
         for (const auto &entry : std::filesystem::directory_iterator(temp)) {
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream text;
@@ -111,7 +111,7 @@ TEST_F(DesignerHostPeer, ACodeTextNeverSavedGoesThroughATemporaryFileThatIsGoneA
     };
     host.script(sessiontest::CMD_EXEC_ORVEX, exitCode(0));
     const size_t before = host.received().size();
-    designer::ui::CDlgCode code(nullptr, shell, "int main;\n", "MAIN.c", designer::kLangC);
+    designer::ui::CDlgCode code(nullptr, answers, "int main;\n", "MAIN.c", designer::kLangC);
     EXPECT_FALSE(code.SendToHost());
     oldTemp.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", oldTemp.c_str(), 1);
 

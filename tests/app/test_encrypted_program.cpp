@@ -46,7 +46,7 @@ protected:
         options.encryption.algorithms = {1, 2, 3, 4};
         // 'b' (make code 0x30) asks for an answer longer than one read of the frame takes.
         options.reply = [](int16_t, const std::string &got) {
-            return got.find('\x30') != std::string::npos ? std::string(kLongAnswer, 'x') + "\r\nTAIL!"
+            return got.find('\x30') != std::string::npos ? std::string(kLongAnswer, 'x').append("\r\nTAIL!")
                                                           : "ECHO:" + got;
         };
         startHost(options);

@@ -232,8 +232,9 @@ TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)
         const std::vector<std::string> machine = machineAddresses();
         for (size_t i = 0; i < std::min<size_t>(3, machine.size()); ++i)
             EXPECT_NE(addresses.find(machine[i]), std::string::npos) << addresses;
-        if (machine.size() < 3)
+        if (machine.size() < 3) {
             EXPECT_EQ(addresses.front(), '\n') << "fewer than three addresses start with an empty line";
+        }
         EXPECT_EQ(d.GetDlgItem(CAboutDlg::kConnectedTime), nullptr);
         saveGrab(d, "about");
         // The web update stays off until its choice on the features page is made.

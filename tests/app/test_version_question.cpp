@@ -60,8 +60,9 @@ TEST(VersionQuestion, TheUsersVersionCountsUnderTheOptionAndAbove320OnlyWhenKept
         EXPECT_EQ(app.GetQWSVersion(true), c.reported);
         EXPECT_EQ(shown, c.option);
         ASSERT_EQ(g_asked.size(), c.asked ? 1u : 0u);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(g_asked[0], "Assuming maximum QWS Version 3.20 ?");
+        }
         EXPECT_EQ(app.GetQWSVersion(false), c.reported) << "kept for the next connection";
         EXPECT_EQ(app.m_version.GetQWSCompatVersion(), c.option ? 270 : 260);
     }

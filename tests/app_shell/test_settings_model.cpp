@@ -216,10 +216,10 @@ TEST_F(SettingsModel, SaveWithASessionProfile)
     EXPECT_FALSE(reg("General Cfg", "Char Pacing"));
 
     const std::string seen = shelltest::readWithConfigParser(profile);
-    for (const char *line : {"Frame Info|Save Setting On Exit|ASK_ON_EXIT\n", "Frame Info|MaxSessions|8\n",
-                             "Ftx|TargetOpt|QUERY\n", "Ftx|Translation|NONE\n", "ZMODEM|SendCmd|ZSEND\n",
-                             "MultiMedia Preferences|Objects Support|Complete\n"})
-        EXPECT_NE(seen.find(line), std::string::npos) << line << seen;
+    for (const char *expected : {"Frame Info|Save Setting On Exit|ASK_ON_EXIT\n", "Frame Info|MaxSessions|8\n",
+                                 "Ftx|TargetOpt|QUERY\n", "Ftx|Translation|NONE\n", "ZMODEM|SendCmd|ZSEND\n",
+                                 "MultiMedia Preferences|Objects Support|Complete\n"})
+        EXPECT_NE(seen.find(expected), std::string::npos) << expected << seen;
 }
 
 TEST_F(SettingsModel, SaveWithoutAProfileGoesToTheRegistry)

@@ -135,7 +135,8 @@ TEST_F(Trace, StartUpLinesWaitForTheSettingsThenGoStraightToTheTrace)
     start.Step("\nStep 5: m_nwin=%u- prior to loading resource DLL", 3u);
     EXPECT_FALSE(std::filesystem::exists(d.m_pszFile[1])) << "kept until the settings are loaded";
     start.Flush();
-    const std::string head = std::string(58, '*') + "\nInitInstance(START)\nStep 1\nStep 5: m_nwin=3- prior to loading resource DLL";
+    const std::string head =
+        std::string(58, '*').append("\nInitInstance(START)\nStep 1\nStep 5: m_nwin=3- prior to loading resource DLL");
     EXPECT_NE(file(1).find(head), std::string::npos) << file(1);
     start.Step("\nStep %d", 16);
     start.End();

@@ -356,10 +356,11 @@ TEST_F(CycleTest, TheConnectDialogsChoiceConnectsAsItsServerReported)
         shell.asked.clear();
         EXPECT_EQ(cycle->ConnectWithChoice(choice), c.connects);
         EXPECT_EQ(shell.wasAsked(connection::msg::kServerUnavailable), c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(host->commands().empty()) << "nothing is sent to a server that takes no sessions";
-        else if (!c.search)
+        } else if (!c.search) {
             EXPECT_EQ(host->count(100), 0u) << "a listed server is not asked WHO again";
+        }
         connection::CloseSessionSockets();
         session::CPacket::CloseSocket();
         profile.m_process = 0;

@@ -282,8 +282,9 @@ TEST_F(EncryptedCycleTest, LaterConnectionRefusalsAskOnce)
             crypt::CSimpleEncript *service = session::CPacket::GetEncrSocket(session::CPacket::serviceSocket());
             ASSERT_NE(service, nullptr);
             EXPECT_EQ(service->IsEncrypting(), c.encryption != 0);
-            if (c.encryption != 0)
+            if (c.encryption != 0) {
                 EXPECT_EQ(service->algorithm(), c.encryption);
+            }
         } else {
             EXPECT_EQ(session::CPacket::serviceSocket(), -1);
             EXPECT_TRUE(session::CPacket::m_bTryEncript) << "the next connection negotiates again";

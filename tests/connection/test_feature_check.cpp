@@ -95,17 +95,17 @@ TEST_F(FeatureCheck, AnswersWarnsAndTraces)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        session::profile::CProfile profile;
-        profile.m_wServerVersion = c.server;
-        profile.m_bLiveReconnect = c.liveReconnect;
-        profile.m_bSkipVersionCheck = c.skipVersionCheck;
+        session::profile::CProfile server;
+        server.m_wServerVersion = c.server;
+        server.m_bLiveReconnect = c.liveReconnect;
+        server.m_bSkipVersionCheck = c.skipVersionCheck;
         shell.warnings.clear();
         shell.asked.clear();
         traced.clear();
         for (int call = 0; call < c.calls; ++call) {
             std::string description;
             EXPECT_EQ(cyc::HostFeatures::IsFeatureSupported(
-                          profile, {c.id, c.show, &description, "ExtFunc #12", true, msg::kServerLacksFeatures}, c.table),
+                          server, {c.id, c.show, &description, "ExtFunc #12", true, msg::kServerLacksFeatures}, c.table),
                       c.supported);
             EXPECT_EQ(description, msg::hasText(c.id) ? msg::format(c.id) : msg::format(msg::kFeatureTextMissing, "12345"));
         }
@@ -121,8 +121,9 @@ TEST_F(FeatureCheck, AnswersWarnsAndTraces)
         EXPECT_EQ(asked, c.asked);
         for (const std::string &part : c.trace)
             EXPECT_NE(traced.find(part), std::string::npos) << part << "\nin\n" << traced;
-        if (c.trace.empty() && c.supported)
+        if (c.trace.empty() && c.supported) {
             EXPECT_EQ(traced.find("Unsupported"), std::string::npos) << traced;
+        }
     }
 }
 

@@ -217,8 +217,9 @@ TEST_F(CycleTest, SerialLinks)
         EXPECT_EQ(shell.serialPortsOpened, c.useAnswer == session::IDYES ? std::vector<unsigned>{2} : std::vector<unsigned>{});
         // START goes over the line: once when answered, on each of the table's 4 tries when not.
         EXPECT_EQ(line.requests.size(), !c.reply ? 0u : *c.reply == Reply::Silence ? 4u : 1u);
-        if (c.reported)
+        if (c.reported) {
             EXPECT_TRUE(shell.wasAsked(c.reported));
+        }
         EXPECT_EQ(shell.asked.size(), c.reported ? 2u : 1u) << "no other report";
         EXPECT_EQ(shell.serialLineOpen, c.lineLeftOpen);
         EXPECT_TRUE(host->commands().empty()) << "a serial link sends nothing to the network server";
@@ -226,8 +227,9 @@ TEST_F(CycleTest, SerialLinks)
             EXPECT_EQ(profile.m_wServerVersion, c.startRequest ? 310 : 300);
             EXPECT_EQ(shell.serialReadersStarted, 1);
         }
-        if (c.connected && c.startRequest)
+        if (c.connected && c.startRequest) {
             EXPECT_EQ(profile.m_process, 10) << "one more than the answer's on a serial link";
+        }
         shell.serialHost = nullptr;
         host.reset();
     }

@@ -20,8 +20,9 @@ namespace {
 void openEveryDialog(CQhResFile &file, const FormFontMetrics &metrics)
 {
     file.ForEachRes([&](CQhRes &r) {
-        if (r.kind == ResKind::Dialog)
+        if (r.kind == ResKind::Dialog) {
             ASSERT_TRUE(r.BuildEditorForm(metrics, {&file, nullptr})) << r.name;
+        }
     });
 }
 

@@ -100,8 +100,9 @@ TEST(MenuRules, Validation)
     for (const auto &c : cases) {
         MenuCheck check = ValidateMenuEntries(c.entries);
         EXPECT_EQ(check.problem, c.problem);
-        if (c.problem != MenuProblem::None)
+        if (c.problem != MenuProblem::None) {
             EXPECT_EQ(check.entry, c.entry);
+        }
     }
 }
 

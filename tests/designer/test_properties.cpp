@@ -213,8 +213,9 @@ TEST(Properties, NamesThatAreTakenOrNoIdentifiersAreRefusedWithAReason)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(s.res->CheckRecordName(*c.item, c.name), c.check) << c.name;
-        if (c.check != NameCheck::Ok)
+        if (c.check != NameCheck::Ok) {
             EXPECT_NE(NameRefusal(c.check, c.name), "") << c.name;
+        }
     }
     EXPECT_NE(NameRefusal(NameCheck::Duplicate, "CELLS").find("\"CELLS\""), std::string::npos);
     EXPECT_FALSE(s.set("lblName", "Handle ID", "txtName"));

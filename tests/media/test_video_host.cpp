@@ -54,12 +54,12 @@ std::vector<uint8_t> videoWnd(uint16_t number, int32_t x, int32_t y, int32_t w, 
 
 std::vector<uint8_t> videoCapture(uint16_t number, uint16_t flags, uint16_t value, const std::string &name)
 {
-    std::vector<uint8_t> p(6);
-    platform::storeLe16(&p[0], number);
-    platform::storeLe16(&p[2], flags);
-    platform::storeLe16(&p[4], value);
-    p.insert(p.end(), name.begin(), name.end());
-    p.push_back(0);
+    std::vector<uint8_t> p;
+    platform::LeWriter w(p);
+    w.u16(number);
+    w.u16(flags);
+    w.u16(value);
+    w.text(name, name.size() + 1);
     return p;
 }
 

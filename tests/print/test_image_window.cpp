@@ -95,14 +95,17 @@ TEST(ImageLayout, RescalingFollowsTheCellSize)
 
 std::vector<uint8_t> record(uint32_t options, QRect rect, std::span<const uint8_t> body, uint32_t length)
 {
-    std::vector<uint8_t> block(30);
-    platform::storeLe32(&block[0], options);
-    platform::storeLe32(&block[8], uint32_t(rect.x()));
-    platform::storeLe32(&block[12], uint32_t(rect.y()));
-    platform::storeLe32(&block[16], uint32_t(rect.width()));
-    platform::storeLe32(&block[20], uint32_t(rect.height()));
-    platform::storeLe32(&block[26], length);
-    block.insert(block.end(), body.begin(), body.end());
+    std::vector<uint8_t> block;
+    platform::LeWriter w(block);
+    w.u32(options);
+    w.zeros(4);
+    w.u32(uint32_t(rect.x()));
+    w.u32(uint32_t(rect.y()));
+    w.u32(uint32_t(rect.width()));
+    w.u32(uint32_t(rect.height()));
+    w.zeros(2);
+    w.u32(length);
+    w.bytes(body);
     return block;
 }
 

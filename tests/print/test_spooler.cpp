@@ -177,8 +177,9 @@ TEST_F(Spooler, PrintDebuggingTracesTheJobAndAsksBeforeItsFileGoes)
         shell.questions.clear();
         hostPrints({"page\f"});
         EXPECT_EQ(shell.questions.size(), c.asked ? 1u : 0u) << ::testing::PrintToString(shell.questions);
-        if (c.asked && !shell.questions.empty())
+        if (c.asked && !shell.questions.empty()) {
             EXPECT_EQ(shell.questions[0].rfind(c.asked, 0), 0u) << shell.questions[0];
+        }
         EXPECT_EQ(anyCaptureFile(), c.kept);
         EXPECT_EQ(starts(shell.traces, "----- Prt - len="), c.traceOn ? 2 : 0) << "the setup string and the page";
         EXPECT_EQ(starts(shell.traces, "----- Prt (OUT) ---------------"), c.traceOn ? 2 : 0);

@@ -51,16 +51,16 @@ public:
         // As long as a case may run (its time-out): a case slowed by a loaded machine keeps its
         // host. The host's thread goes with the test's process in any case.
         std::chrono::seconds lifetime{300};
-        EncryptPolicy encryption;
+        EncryptPolicy encryption{};
         // Runs first on the server's thread (a test namespace is entered here).
-        std::function<void()> onThreadStart;
+        std::function<void()> onThreadStart{};
         // The host program of each emulation connection, called on the server's thread: its
         // first screen and what it writes for the bytes received (none: "READY <process>\r\n"
         // and "ECHO:<bytes>").
-        std::function<std::string(int16_t process)> greeting;
-        std::function<std::string(int16_t process, const std::string &received)> reply;
+        std::function<std::string(int16_t process)> greeting{};
+        std::function<std::string(int16_t process, const std::string &received)> reply{};
         // The host's file service; none: file requests go unanswered.
-        std::shared_ptr<HostFileStore> files;
+        std::shared_ptr<HostFileStore> files{};
     };
 
     struct Session {

@@ -4,6 +4,7 @@
 
 #include "CycleTestHost.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -50,11 +51,11 @@ inline void putText(std::vector<uint8_t> &d, size_t at, const std::string &s)
 }
 inline std::vector<uint8_t> frame(int16_t command, const std::vector<uint8_t> &data)
 {
-    std::vector<uint8_t> out(kHeader);
+    std::vector<uint8_t> out(kHeader + data.size());
     put16(out, 0, uint16_t(command));
     put16(out, 2, uint16_t(kMarkWord));
     put16(out, 4, uint16_t(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
+    std::copy(data.begin(), data.end(), out.begin() + kHeader);
     return out;
 }
 

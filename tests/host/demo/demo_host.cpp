@@ -119,12 +119,12 @@ int main(int argc, char **argv)
                                                   ? demohost::LineProgramOf(session.terminal.lastScreen(), welcome.string())
                                                   : demohost::LineCommand{};
         written += command.announce;
-        const std::vector<std::string> &argv = command.argv;
-        if (!argv.empty() && hostOf) {
+        const std::vector<std::string> &programArgs = command.argv;
+        if (!programArgs.empty() && hostOf) {
             sessiontest::CycleTestHost *host = hostOf;
             session.program = std::make_shared<demohost::LineProgram>(
-                argv, [host, process](const std::string &out) { host->sendToProgram(process, out); },
-                [host, process, reporting, name = argv.front()](int status) {
+                programArgs, [host, process](const std::string &out) { host->sendToProgram(process, out); },
+                [host, process, reporting, name = programArgs.front()](int status) {
                     if (reporting)
                         demohost::report(name + " ended " + std::to_string(status));
                     host->sendToProgram(process, demohost::Prompt(kAccount));

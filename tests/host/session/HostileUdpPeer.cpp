@@ -52,8 +52,9 @@ std::vector<uint8_t> HostileUdpPeer::header(int16_t command, uint16_t length, ui
 
 std::vector<uint8_t> HostileUdpPeer::packet(int16_t command, const std::vector<uint8_t> &data)
 {
-    std::vector<uint8_t> p = header(command, uint16_t(data.size()));
-    p.insert(p.end(), data.begin(), data.end());
+    std::vector<uint8_t> p(kHeader + data.size());
+    const std::vector<uint8_t> h = header(command, uint16_t(data.size()));
+    std::copy(data.begin(), data.end(), std::copy(h.begin(), h.end(), p.begin()));
     return p;
 }
 
@@ -70,8 +71,9 @@ std::vector<uint8_t> HostileUdpPeer::whoAnswer(const std::string &name, uint8_t 
 
 std::vector<uint8_t> HostileUdpPeer::lyingLength(int16_t command, uint16_t announced, size_t carried)
 {
-    std::vector<uint8_t> p = header(command, announced);
-    p.resize(kHeader + carried, 0x41);
+    std::vector<uint8_t> p(kHeader + carried, 0x41);
+    const std::vector<uint8_t> h = header(command, announced);
+    std::copy(h.begin(), h.end(), p.begin());
     return p;
 }
 

@@ -274,7 +274,9 @@ Reaction SessionTestHost::reactionFor(const Request &req)
     std::lock_guard lock(m_mutex);
     auto it = m_scripts.find(req.command);
     if (it != m_scripts.end() && !it->second.empty()) {
-        Reaction r = std::move(it->second.front());
+        // Swapped out rather than moved: GCC 12 cannot follow a moved optional vector.
+        Reaction r;
+        std::swap(r, it->second.front());
         it->second.pop_front();
         return r;
     }
