@@ -346,8 +346,9 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
         ForkedChild first(opener(true));
         const std::string refusals = first.readLine();
         EXPECT_EQ(refusals.find("nobody") != std::string::npos, env.refused) << refusals;
-        if (env.refused)
+        if (env.refused) {
             EXPECT_NE(refusals.find(env.session->string()), std::string::npos) << refusals;
+        }
         ASSERT_EQ(first.readLine(), "open");
         ForkedChild second(opener(false));
         second.readLine();
