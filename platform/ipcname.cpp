@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <sys/random.h>
 #include <unistd.h>
-#include <stdexcept>
 
 namespace platform::detail {
 namespace {

@@ -2,19 +2,19 @@
 #include "platform/paths.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <pwd.h>
 #include <stdexcept>
 #include <string>
-#include <pwd.h>
-#include <climits>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 

@@ -332,8 +332,6 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
             why += (why.empty() ? "" : "; ") + reason;
     if (!why.empty())
         WarnNoInstanceTable(why);
-    WarnRefusedFolders(m_model.m_wAutoExit != 0);
-    WarnSentDataDump(theDebug, m_model.m_wAutoExit != 0);
     trace.Step("\nStep 26");
     m_frame->UpdateTitle();
     trace.Step("\nStep 27");
@@ -361,6 +359,9 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
         if (FrameSession *session = m_frame->session())
             session->StartUp();
     trace.Step("\nStep 40- after ExecuteConnection()");
+    // Told once the start-up connection is under way, which a box before it would hold up.
+    WarnRefusedFolders(m_model.m_wAutoExit != 0);
+    WarnSentDataDump(theDebug, m_model.m_wAutoExit != 0);
     // Without a start-up connection the layout is still the stored one.
     RestorePendingLayout();
     trace.Step("\nStep 42");

@@ -293,12 +293,18 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
     const fs::path shared = run / "shared", cache = run / "cache";
     fs::create_directories(shared);
     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit); // as /tmp is
+    // The program's three blocks; the user's processes meet in the first and open the others.
     const std::string block = blockName("InstancesShrMem");
+    const std::vector<std::pair<std::string, size_t>> others = {{blockName("sessionsmemfilemap"), 5120},
+                                                                {blockName("chkqpfdllmemfilemap"), 4096}};
     const std::vector<fs::path> folders = {cache / "orvexws" / ("rt-" + shortHostName()),
                                            shared / "taken" / "orvexws", shared / "linked" / "orvexws"};
     std::vector<std::string> traps; // named for this user, before the child becomes the other one
-    for (const fs::path &folder : folders)
+    for (const fs::path &folder : folders) {
         traps.push_back(guessableName(folder, block));
+        for (const auto &other : others)
+            traps.push_back(guessableName(folder, other.first));
+    }
     ASSERT_TRUE(asOtherUser([&] {
         bool ok = ::mkdir((shared / "taken").c_str(), 0777) == 0 && ::mkdir(folders[1].c_str(), 0777) == 0 &&
                   ::chmod(folders[1].c_str(), 0777) == 0 && ::mkdir((shared / "linked").c_str(), 0777) == 0 &&
@@ -323,8 +329,8 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
     };
     for (const Environment &env : cases) {
         SCOPED_TRACE(env.name);
-        auto opener = [&env, &block, &cache](bool writes) {
-            return blockUser(block, [&env, &cache](const Say &say) {
+        auto opener = [&env, &block, &cache, &others](bool writes) {
+            return blockUser(block, [&env, &cache, &others](const Say &say) {
                 if (env.session)
                     ::setenv("XDG_RUNTIME_DIR", env.session->c_str(), 1);
                 else
@@ -333,13 +339,16 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
                 std::string refusals = platform::paths::runtimeDirRefusals();
                 std::replace(refusals.begin(), refusals.end(), '\n', ' ');
                 say(refusals);
+                for (const auto &[name, size] : others)
+                    const SharedMemory opened(name, size); // throws for a block of the other user
             }, writes);
         };
         ForkedChild first(opener(true));
         const std::string refusals = first.readLine();
         EXPECT_EQ(refusals.find("nobody") != std::string::npos, env.refused) << refusals;
-        if (env.refused)
+        if (env.refused) {
             EXPECT_NE(refusals.find(env.session->string()), std::string::npos) << refusals;
+        }
         ASSERT_EQ(first.readLine(), "open");
         ForkedChild second(opener(false));
         second.readLine();

@@ -15,17 +15,15 @@ class SentDumpRoad(Road):
         # The setting of the switch; the command line's "/OUT_DBG" also puts the program into its
         # diagnostic mode, whose questions are another road's.
         write_user_setting(self.env["XDG_CONFIG_HOME"], "Debug", "OUT_DBG", "Yes")
+        self._write_settings()
         self._spawn([os.path.join(self.bin, "orvexws"), self.profile])
+        self.window = self.wait_window(MAIN_WINDOW)
+        self.expect_screen("banner")
         box = self.wait_window(BOX)
         self.screenshot("notice")
         self.xdotool("windowfocus", "--sync", box)
         self.key("Return")
-        # With debug settings present the session asks whether the server found is the preferred
-        # kind; No keeps the profile's server.
-        self.xdotool("windowfocus", "--sync", self.wait_window(BOX))
-        self.key("n")
-        self.window = self.wait_window(MAIN_WINDOW)
-        self.expect_screen("banner")
+        self.wait_window_gone(BOX)
         self.focus()
 
 
