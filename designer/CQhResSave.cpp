@@ -41,7 +41,7 @@ void CQhResFile::NoteWhatWasRead()
     m_inBlock.assign(m_lines.size(), false);
     // Every block read, with what the writer gives for it now. A block that starts inside
     // another (an events line among a dialog's header statements) is that one's: its lines
-    // stay as they are there, and a save does not write it apart.
+    // are not the model's lines of its own.
     struct Read {
         int first, last;
         ScriptOut written;
