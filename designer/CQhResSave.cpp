@@ -11,6 +11,19 @@
 
 namespace designer {
 
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isScriptSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isScriptSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
 std::string DefineLine(const ScriptSymbol &s)
 {
     char line[400];
@@ -28,7 +41,7 @@ void CQhResFile::NoteWhatWasRead()
     m_inBlock.assign(m_lines.size(), false);
     // Every block read, with what the writer gives for it now. A block that starts inside
     // another (an events line among a dialog's header statements) is that one's: its lines
-    // stay as they are there, and a save does not write it apart.
+    // are not the model's lines of its own.
     struct Read {
         int first, last;
         ScriptOut written;
@@ -50,7 +63,23 @@ void CQhResFile::NoteWhatWasRead()
             blocks.push_back(std::move(dialog));
             blocks.push_back(std::move(events));
         } else if (r->menu) {
-            blocks.push_back({r->menu->firstLine, r->menu->lastLine, {}});
+            // A menu's items keep no lines: the writer's lines stand for the read ones in turn,
+            // when there are as many of both (a submenu with no items, say, is written
+            // otherwise).
+            Read menu{r->menu->firstLine, r->menu->lastLine, {}};
+            r->WriteMenu(menu.written);
+            while (!menu.written.empty() && menu.written.front().text.empty())
+                menu.written.erase(menu.written.begin());
+            std::vector<int> read;
+            for (int i = menu.first; i >= 0 && i <= menu.last && size_t(i) < m_lines.size(); ++i)
+                if (trimmed(m_lines[size_t(i)]).substr(0, 2) != "//")
+                    read.push_back(i);
+            if (read.size() == menu.written.size())
+                for (size_t i = 0; i < read.size(); ++i)
+                    menu.written[i].source = read[i];
+            else
+                menu.written.clear();
+            blocks.push_back(std::move(menu));
         }
         ++m_readResources;
     }
@@ -95,15 +124,6 @@ bool CQhResFile::ChangedSinceRead() const
 }
 
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isScriptSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isScriptSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 // One block of the model as the writer gives it, with the lines it was read from (none for a
 // block made in the designer).
@@ -207,8 +227,12 @@ private:
     void menu(const Piece &p, size_t from)
     {
         const size_t m = size_t(p.last - p.first + 1), n = p.lines.size() - from;
+        // A read line is what the writer gave for it when it was read, where that is known.
         auto same = [&](size_t i, size_t j) {
-            return trimmed(m_lines[size_t(p.first) + i]) == trimmed(p.lines[from + j].text);
+            const int line = p.first + int(i);
+            const auto was = m_readAs ? m_readAs->find(line) : std::unordered_map<int, std::string>::const_iterator();
+            const std::string &read = m_readAs && was != m_readAs->end() ? was->second : m_lines[size_t(line)];
+            return trimmed(read) == trimmed(p.lines[from + j].text);
         };
         auto comment = [&](size_t i) { return trimmed(m_lines[size_t(p.first) + i]).substr(0, 2) == "//"; };
         std::vector<uint32_t> common;

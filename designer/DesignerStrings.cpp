@@ -40,7 +40,7 @@ std::string_view LoadDesignerString(int id)
     case kStrAskSaveResource: return "The resource file %s has changed. Save it?";
     case kStrAskSaveSymbols: return "The symbols of %s have changed. Save them?";
     case kStrFileGone: return "The file %s is not there any more; it leaves the list of recent files.";
-    case kStrUnreadParts: return "Parts of %s cannot be read; saving the file would lose them:";
+    case kStrUnreadParts: return "Parts of %s cannot be read, and the designer does not show them:";
     case kStrSaveKeepingBackup: return "Save it all the same? The file as it is now is kept as %s.";
     case kStrSaveLosingParts: return "Save all the same?";
     case kStrKindNotInScript: return "A resource script cannot hold a control of the kind %s: none is placed.";

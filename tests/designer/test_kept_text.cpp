@@ -256,3 +256,26 @@ TEST(KeptText, ANewEventsBlockFollowsItsDialog)
                                  "A EVENTS\nBEGIN\n\ta, wEVENT_Click, OnA;\nEND\n"
                                  "B DIALOG 0, 0, 10, 10\nBEGIN\nEND\n");
 }
+
+TEST(KeptText, AMenuEditChangesTheEditedItemsLineOnly)
+{
+    const std::string menu = "MENU \"Main\"\nBEGIN\n  POPUP \"File\"\n  BEGIN\n    MENUITEM \"Open\",100 , CTRL+O\n"
+                             "    // opens a file\n    MENUITEM \"Quit\",  101\n  END\nEND\n";
+    auto file = parse(menu);
+    CQhRes *res = file->GetRes(0);
+    ASSERT_TRUE(res && res->menu);
+    ASSERT_EQ(res->menu->items.size(), 3u);
+    res->menu->items[2].text = "Exit";
+    res->MarkChanged();
+    std::string expected = menu;
+    expected.replace(expected.find("    MENUITEM \"Quit\",  101"), 25, "\t\tMENUITEM \"Exit\", 101");
+    EXPECT_EQ(file->Serialize(), expected);
+    // A new item comes in its place among the read ones.
+    ListItem added = res->menu->items[1];
+    added.text = "Save";
+    added.id = 102;
+    added.flags = 0;
+    res->menu->items.insert(res->menu->items.begin() + 2, added);
+    expected.replace(expected.find("\t\tMENUITEM \"Exit\""), 0, "\t\tMENUITEM \"Save\", 102\n");
+    EXPECT_EQ(file->Serialize(), expected);
+}

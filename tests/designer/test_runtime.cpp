@@ -230,3 +230,33 @@ TEST(RunForm, TheDesignersTestRunTakesTheBorderOfATextBoxWithoutOne)
     EXPECT_EQ(std::prev(at)->rfind("text ", 0), 0u) << *std::prev(at);
     EXPECT_EQ(*std::next(at), "property " + bare + " 19 1");
 }
+
+TEST(RunForm, TheDesignersTestRunPlacesEachControlWhereTheHostsRunTimeDoes)
+{
+    // No shrinking by the frame and border sizes of another system: the test run shows the
+    // controls as large as the host's program will (sizes that go to dialog units and back).
+    auto file = parse("D DIALOG 0, 0, 280, 150\nBEGIN\n\tLTEXT \"a\", a, 14, 15, 28, 30\n"
+                      "\tPUSHBUTTON \"b\" ,b, 70, 45, 56, 30,\"\"\n\tEDITTEXT e, 140, 15, 70, 15, 0,\"\", \"\"\nEND\n");
+    CQhRes &res = *file->GetRes(0);
+    RecordingGui host, test;
+    NoHostFileCache none;
+    res.RunForm(host, none);
+    ASSERT_TRUE(res.BuildEditorForm(FixedMetrics(), {file.get(), nullptr}));
+    ASSERT_GT(RunFormLive(*res.editor, &res, test, {}), 0);
+    auto created = [](const RecordingGui &gui) {
+        std::vector<std::string> out;
+        for (const auto &call : gui.calls)
+            for (const char *kind : {"label ", "button ", "text "})
+                if (call.rfind(kind, 0) == 0) {
+                    // The kind, the parent, the place and the size.
+                    size_t end = 0;
+                    for (int words = 0; words < 4 && end != std::string::npos; ++words)
+                        end = call.find(' ', end + 1);
+                    out.push_back(call.substr(0, end));
+                }
+        return out;
+    };
+    const auto made = created(host);
+    ASSERT_EQ(made.size(), 3u) << ::testing::PrintToString(host.calls);
+    EXPECT_EQ(created(test), made) << ::testing::PrintToString(made);
+}
