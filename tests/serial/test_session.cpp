@@ -659,7 +659,7 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChose
     EXPECT_EQ(ftx.orvexWd, "/DATA:A");
     EXPECT_EQ(ftx.targetOpt, 1) << "replace";
     EXPECT_EQ(ftx.translation, 2);
-    EXPECT_EQ(ftx.zmProtocol, transfer::kZmodem);
+    EXPECT_EQ(ftx.zmProtocol, 6) << "ZMODEM";
 }
 
 // The server lists' COM ports: 1 up to the count to explore, each probed; the session's own
