@@ -18,18 +18,24 @@ def road(r):
     r.type("NOFILE.TXT")
     r.key("shift+Tab", "ctrl+a")
     r.type(chosen)
-    r.key("shift+Tab", "Right", "Right")  # line ends: WINDOWS
-    r.key("shift+Tab", "Right")  # existing files: replace
+    r.key("shift+Tab", "Right", "Right", "space")  # line ends: WINDOWS
+    r.key("shift+Tab", "Right", "space")  # existing files: replace
     r.key("shift+Tab", "Home", "Down", "Down", "Down")  # XMODEM-1K
     r.window_picture("chosen", window=selection)
     r.key("Return")
-    # The host has no such file: the receive waits, and the user cancels it.
+    # The transfer starts with the choices kept.
     progress = r.wait_window("^Receiving files$")
     config = r.env["XDG_CONFIG_HOME"]
     r._wait(lambda: read_user_setting(config, "Ftx", "ZMprotocol") == "3", "the protocol to be kept")
     assert read_user_setting(config, "Ftx", "TargetOpt") == "REPLACE", read_user_setting(config, "Ftx", "TargetOpt")
     assert read_user_setting(config, "Ftx", "Translation") == "WIN(ANSI)", read_user_setting(config, "Ftx", "Translation")
     assert read_user_setting(config, "Ftx", "DOSwd") == chosen, read_user_setting(config, "Ftx", "DOSwd")
+    # A single XMODEM file is offered before it is created: the user cancels the transfer there,
+    # and its window stays with the reason until it is closed.
+    offer = r.wait_window("^Receive a file from the host$")
+    r.xdotool("windowfocus", "--sync", offer)
+    r.key("alt+c")
+    r.expect_in_window("failed", "Transfer failed: Transfer cancelled", window=progress)
     r.xdotool("windowfocus", "--sync", progress)
     r.key("Escape")
     r.wait_window_gone("^Receiving files$")
