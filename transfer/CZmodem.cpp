@@ -45,9 +45,12 @@ void CZmodem::fail()
     if (aborted()) {
         // The user stopped: the other side still has to hear it, or it waits for ever.
         m_wire.sendCancel();
+        // The end always has its reason; only a code of the user's Cancel is counted.
         if (m_abortCode >= 0)
             m_progress.message(MessageKind::Error,
                                "Transfer cancelled (" + std::to_string(m_abortCode.load()) + ")");
+        else
+            m_progress.message(MessageKind::ErrorUncounted, "Transfer cancelled");
         return;
     }
     m_wire.sendCancel();

@@ -354,7 +354,7 @@ void CWMListCtrl::SortRows(int column, bool descending, int inOrder)
     std::vector<Row> rows;
     rows.reserve(size_t(taken.size()));
     for (int r = 0; r < taken.size(); ++r) {
-        Row row{taken[r], r, taken[r]->text(c).trimmed()};
+        Row row{taken[r], r, taken[r]->text(c).trimmed(), false, 0};
         if (byNumber)
             row.number = row.text.toDouble(&row.isNumber);
         rows.push_back(std::move(row));

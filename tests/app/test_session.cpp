@@ -206,14 +206,15 @@ TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)
     EXPECT_FALSE(frame->IsConnected());
 }
 
-// The frame's transfer dialog, counted; the user cancels it.
+// The frame's transfer dialog, counted; the user cancels it, or transfers when told to.
 class CountingDialog : public TransferDialog {
 public:
-    std::optional<SendDlgValues> Run(const SendDlgValues &, bool) override
+    std::optional<SendDlgValues> Run(const SendDlgValues &values, bool) override
     {
         ++runs;
-        return std::nullopt;
+        return transfers ? std::optional(values) : std::nullopt;
     }
+    bool transfers = false;
     std::optional<SendDlgValues> SendDroppedFiles(const SendDlgValues &, const std::vector<std::string> &) override
     {
         return std::nullopt;
@@ -235,10 +236,17 @@ TEST_F(SessionTest, AHostsInteractiveTransferRequestOpensTheTransferDialogAndIsA
     const size_t before = received().size();
     // A transfer request with extended flags: the second byte asks for the dialog (0x02) and a
     // binary result code (0x08).
-    host->sendToProgram(host->sessions().at(0).process, std::string("\x1b}HOST.TXT,PC.TXT,\x80\x0a\r", 21));
+    // The user's Cancel answers 500 (cancelled), a transfer 0.
+    const std::string request("\x1b}HOST.TXT,PC.TXT,\x80\x0a\r", 21);
+    host->sendToProgram(host->sessions().at(0).process, request);
     ASSERT_TRUE(pumpFor([&] { return shown->runs == 1; })) << "the dialog did not open";
     ASSERT_TRUE(pumpFor([&] { return received().size() >= before + 2; }, 3s)) << "no result code";
-    EXPECT_EQ(received().substr(before, 2), std::string(2, '\0')) << "done: the dialog ran";
+    EXPECT_EQ(received().substr(before, 2), std::string("\xf4\x01", 2)) << "cancelled";
+    shown->transfers = true;
+    host->sendToProgram(host->sessions().at(0).process, request);
+    ASSERT_TRUE(pumpFor([&] { return shown->runs == 2; })) << "the dialog did not open again";
+    ASSERT_TRUE(pumpFor([&] { return received().size() >= before + 4; }, 3s)) << "no result code";
+    EXPECT_EQ(received().substr(before + 2, 2), std::string(2, '\0')) << "done: the dialog transferred";
 }
 
 } // namespace

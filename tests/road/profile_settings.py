@@ -3,9 +3,8 @@ stays hidden in the profile file after a SIGTERM ends the program, and the progr
 settings are left as they were."""
 import configparser
 import os
-import sqlite3
 
-from roadlib import RoadFailure, main
+from roadlib import RoadFailure, main, read_user_setting
 
 # The window's menu bar and tool bar.
 TOP = "1000x70+0+0"
@@ -13,18 +12,7 @@ TOP = "1000x70+0+0"
 
 def own_value(r, section, key):
     """A text value of the program's own settings, None when there is none."""
-    db = sqlite3.connect(os.path.join(r.env["XDG_CONFIG_HOME"], "orvexws", "registry.db"))
-    try:
-        parent = 0
-        for part in ("Software", "QSC", "OrvexWS", section):
-            row = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (parent, part)).fetchone()
-            if row is None:
-                return None
-            parent = row[0]
-        row = db.execute("SELECT data FROM vals WHERE key = ? AND name = ?", (parent, key)).fetchone()
-        return None if row is None else row[0].rstrip(b"\0").decode()
-    finally:
-        db.close()
+    return read_user_setting(r.env["XDG_CONFIG_HOME"], section, key)
 
 
 def road(r):

@@ -109,6 +109,22 @@ def write_user_setting(config_home, section, key, value):
     db.close()
 
 
+def read_user_setting(config_home, section, key):
+    """A text value of the program's own settings as it keeps them, None when it is not there."""
+    db = sqlite3.connect(os.path.join(config_home, "orvexws", "registry.db"))
+    try:
+        parent = 0  # the root
+        for part in ("Software", "QSC", "OrvexWS", section):
+            row = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (parent, part)).fetchone()
+            if row is None:
+                return None
+            parent = row[0]
+        row = db.execute("SELECT data FROM vals WHERE key = ? AND name = ?", (parent, key)).fetchone()
+        return None if row is None else bytes(row[0]).rstrip(b"\0").decode("latin-1")
+    finally:
+        db.close()
+
+
 class Road:
     def __init__(self, name, build_dir=None, with_profile=True, program_args=(), printers=False,
                  settings=None, host_args=()):
@@ -784,6 +800,18 @@ def receive_host_batch(r, command, sender, files, question_shot="question"):
 def receive_host_sz(r):
     """The host runs sz on the session's line with its welcome file, which lands whole."""
     receive_host_batch(r, "sz", "sz", [r.host_welcome_file])
+
+
+def open_line_selection(r, receive):
+    """Session > File Transfer on a line whose host has no file service: the selection dialog of
+    the direction, focused."""
+    r.key("alt+s", "f")
+    question = r.wait_window("^File Transfer$")
+    r.xdotool("windowfocus", "--sync", question)
+    r.key("alt+r" if receive else "alt+s")
+    selection = r.wait_window("^Receive files from the host$" if receive else "^Send files to the host$")
+    r.xdotool("windowfocus", "--sync", selection)
+    return selection
 
 
 def serial_login(r):

@@ -4,59 +4,38 @@ for a receive are in its settings as soon as the transfer starts, and after the 
 killed (no chance to save on exit) and started again the selection opens on them."""
 import os
 import signal
-import sqlite3
 
-from roadlib import SerialRoad, main, serial_login
-
-
-def read_user_setting(config_home, section, key):
-    """A text value of the program's own settings as it keeps them, None when it is not there."""
-    db = sqlite3.connect(os.path.join(config_home, "orvexws", "registry.db"))
-    try:
-        parent = 0
-        for part in ("Software", "QSC", "OrvexWS", section):
-            row = db.execute("SELECT id FROM keys WHERE parent = ? AND name = ?", (parent, part)).fetchone()
-            if row is None:
-                return None
-            parent = row[0]
-        row = db.execute("SELECT data FROM vals WHERE key = ? AND name = ?", (parent, key)).fetchone()
-        return None if row is None else bytes(row[0]).rstrip(b"\0").decode("latin-1")
-    finally:
-        db.close()
-
-
-def open_receive_selection(r):
-    r.key("alt+s", "f")
-    question = r.wait_window("^File Transfer$")
-    r.xdotool("windowfocus", "--sync", question)
-    r.key("alt+r")
-    selection = r.wait_window("^Receive files from the host$")
-    r.xdotool("windowfocus", "--sync", selection)
-    return selection
+from roadlib import SerialRoad, main, open_line_selection, read_user_setting, serial_login
 
 
 def road(r):
     serial_login(r)
     chosen = os.path.join(r.folder, "chosen")
     os.makedirs(chosen)
-    selection = open_receive_selection(r)
+    selection = open_line_selection(r, receive=True)
     # The host's names have the focus; before them come the PC folder, the line ends, the rule
     # for existing files and the protocol.
     r.type("NOFILE.TXT")
     r.key("shift+Tab", "ctrl+a")
     r.type(chosen)
-    r.key("shift+Tab", "Right", "Right")  # line ends: WINDOWS
-    r.key("shift+Tab", "Right")  # existing files: replace
+    r.key("shift+Tab", "Right", "Right", "space")  # line ends: WINDOWS
+    r.key("shift+Tab", "Right", "space")  # existing files: replace
     r.key("shift+Tab", "Home", "Down", "Down", "Down")  # XMODEM-1K
     r.window_picture("chosen", window=selection)
     r.key("Return")
-    # The host has no such file: the receive waits, and the user cancels it.
+    # The transfer starts with the choices kept.
     progress = r.wait_window("^Receiving files$")
     config = r.env["XDG_CONFIG_HOME"]
     r._wait(lambda: read_user_setting(config, "Ftx", "ZMprotocol") == "3", "the protocol to be kept")
     assert read_user_setting(config, "Ftx", "TargetOpt") == "REPLACE", read_user_setting(config, "Ftx", "TargetOpt")
     assert read_user_setting(config, "Ftx", "Translation") == "WIN(ANSI)", read_user_setting(config, "Ftx", "Translation")
     assert read_user_setting(config, "Ftx", "DOSwd") == chosen, read_user_setting(config, "Ftx", "DOSwd")
+    # A single XMODEM file is offered before it is created: the user cancels the transfer there,
+    # and its window stays with the reason until it is closed.
+    offer = r.wait_window("^Receive a file from the host$")
+    r.xdotool("windowfocus", "--sync", offer)
+    r.key("alt+c")
+    r.expect_in_window("failed", "Transfer failed: Transfer cancelled", window=progress)
     r.xdotool("windowfocus", "--sync", progress)
     r.key("Escape")
     r.wait_window_gone("^Receiving files$")
@@ -66,7 +45,7 @@ def road(r):
     program.wait()
     r._start_program()
     r.key("Return")
-    selection = open_receive_selection(r)
+    selection = open_line_selection(r, receive=True)
     r.expect_in_window("offered", "XMODEM-1K", "chosen", window=selection)
     r.key("Escape")
 

@@ -6,7 +6,7 @@ choosing it in the selection dialog, the work station types the host's ZMODEM re
 and the host's rz receives it whole."""
 import os
 
-from roadlib import SerialRoad, main, receive_host_sz, serial_login, sha256
+from roadlib import SerialRoad, main, open_line_selection, receive_host_sz, serial_login, sha256
 
 
 def road(r):
@@ -22,12 +22,7 @@ def road(r):
     outgoing = os.path.join(r.folder, "outgoing.bin")
     with open(outgoing, "wb") as data:
         data.write(bytes(range(256)) * 97 + b"the end\n")
-    r.key("alt+s", "f")
-    question = r.wait_window("^File Transfer$")
-    r.xdotool("windowfocus", "--sync", question)
-    r.key("alt+s")
-    selection = r.wait_window("^Send files to the host$")
-    r.xdotool("windowfocus", "--sync", selection)
+    open_line_selection(r, receive=False)
     # The PC folder has the focus; the mask shows the one file, which the list then selects.
     r.key("ctrl+a")
     r.type(r.folder)

@@ -694,12 +694,14 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChose
     // The choice is in the settings already: what the next window and the next run load.
     auto &ftx = app.m_model.m_ftx;
     ftx = {};
-    app.m_model.LoadFtx(app.m_settings.m_strCfgIniWritePath);
+    const auto &hooks = app.m_model.hooks;
+    app.m_model.LoadFtx(hooks.sessionProfileHasFile && hooks.sessionProfileHasFile() ? hooks.sessionProfileFile()
+                                                                                     : app.m_settings.m_strCfgIniWritePath);
     EXPECT_EQ(ftx.dosWd, chosen.string());
     EXPECT_EQ(ftx.orvexWd, "/DATA:A");
     EXPECT_EQ(ftx.targetOpt, 1) << "replace";
     EXPECT_EQ(ftx.translation, 2);
-    EXPECT_EQ(ftx.zmProtocol, transfer::kZmodem);
+    EXPECT_EQ(ftx.zmProtocol, 6) << "ZMODEM";
 }
 
 // The server lists' COM ports: 1 up to the count to explore, each probed; the session's own
