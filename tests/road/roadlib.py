@@ -111,8 +111,11 @@ def write_user_setting(config_home, section, key, value):
 
 class Road:
     def __init__(self, name, build_dir=None, with_profile=True, program_args=(), printers=False,
-                 settings=None, host_args=()):
+                 settings=None, host_args=(), window_manager=False):
         self.name = name
+        # With a window manager (openbox) the frame gets a title bar and borders and is placed as
+        # on a desktop; without one it stands undecorated where it asks to be.
+        self.window_manager = window_manager
         # With printers the program sees only the private scheduler's queue, as its default.
         self.printers = printers
         self.host_args = list(host_args)
@@ -136,7 +139,8 @@ class Road:
     # --- starting and ending ------------------------------------------------------------
 
     def __enter__(self):
-        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        missing = [tool for tool in TOOLS + (("openbox", "xprop", "xwininfo") if self.window_manager else ())
+                   if not shutil.which(tool)]
         if missing:
             print(f"road {self.name}: skipped, missing {' '.join(missing)}", file=sys.stderr)
             sys.exit(SKIP)
@@ -144,6 +148,8 @@ class Road:
         os.makedirs(self.folder)
         try:
             self._start_display()
+            if self.window_manager:
+                self._start_window_manager()
             if self.printers:
                 self._start_printers()
             self._start_demo_host()
@@ -214,6 +220,34 @@ class Road:
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.strip()
 
+    def _start_window_manager(self):
+        # An empty configuration folder: openbox takes its defaults, not the user's settings.
+        self._spawn(["openbox", "--config-file", "/dev/null"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A window manager that has taken the screen names its check window on the root window.
+        self._wait(lambda: "window id" in self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                   "the window manager to take the screen")
+
+    def frame_extents(self, window=None):
+        """The decoration the window manager puts around the window: left, right, top, bottom
+        (all 0 without a window manager)."""
+        said = self._run(["xprop", "-id", window or self.window, "_NET_FRAME_EXTENTS"], check=False)
+        if "=" not in said:
+            return (0, 0, 0, 0)
+        return tuple(int(n) for n in said.split("=")[1].split(","))
+
+    def outer_geometry(self, window=None):
+        """Where the window stands on the screen with its decoration: left, top, width, height."""
+        # xwininfo gives the client's place on the root window (xdotool counts a reparented
+        # window's offset in its frame twice).
+        said = self._run(["xwininfo", "-id", window or self.window])
+        values = {}
+        for line in said.splitlines():
+            name, _, value = line.strip().partition(":")
+            values[name] = value.strip()
+        left, right, top, bottom = self.frame_extents(window)
+        x, y = int(values["Absolute upper-left X"]) - left, int(values["Absolute upper-left Y"]) - top
+        return x, y, int(values["Width"]) + left + right, int(values["Height"]) + top + bottom
+
     def _start_printers(self):
         self._cupsd = self._spawn([os.path.join(self.bin, "orvexws_test_cupsd")], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE)
@@ -277,7 +311,7 @@ class Road:
             return {os.path.basename(line.split()[5]) for line in maps if len(line.split()) > 5 and ".so" in line}
 
     def focus(self):
-        # No window manager gives the focus: the program's window takes it, the pointer rests on it.
+        # The road gives the focus itself, with or without a window manager; the pointer rests on it.
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", "--window", self.window, "200", "200")
 
@@ -804,16 +838,17 @@ def serial_login_and_help(r):
 
 
 def main(road, with_profile=True, program_args=(), printers=False, settings=None, host_args=(),
-         road_class=Road):
+         road_class=Road, window_manager=False):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
     program_args go to orvexws after the profile; printers starts the private cupsd first
     (Road.print_queue, Road.print_output: the file its queue writes each job to); settings are
     the program's own "Frame Info" values; host_args go to the demo host before the profile;
-    road_class may start other peers."""
+    road_class may start other peers; window_manager runs the display under openbox."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
         with road_class(name, with_profile=with_profile, program_args=program_args,
-                        printers=printers, settings=settings, host_args=host_args) as r:
+                        printers=printers, settings=settings, host_args=host_args,
+                        window_manager=window_manager) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)
