@@ -1,6 +1,7 @@
 // The frame's bars: the menu bar from the menu resource, the tool bar's buttons, the status
 // bar's panes and their clock, and the menus whose items follow the session.
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameBackground.h"
 
 #include "app/frame/FrameResources.h"
 #include "app/frame/FrameStrings.h"
@@ -207,6 +208,8 @@ void CMainFrame::UpdatePanes()
         row = at.row;
     }
     setPane(pane::kCursor, CursorPaneText(column, row));
+    if (m_background)
+        m_background->FollowCursor();
 }
 
 QAction *CMainFrame::action(int id) const
