@@ -65,6 +65,12 @@ void CMainFrame::addMenuLines(std::span<const MenuLine> lines)
         } else {
             QAction *item = parent->addAction(text);
             item->setData(line.id);
+            // What's This? on a command (its tool button too) names where the menus keep it.
+            QStringList path;
+            for (int depth = 0; depth < line.depth; ++depth)
+                path << open[depth]->title().remove('&');
+            path << text.section('\t', 0, 0).remove('&');
+            item->setWhatsThis(path.join(" > "));
             // Held by the frame too, so that its key works while the menu bar is hidden.
             addAction(item);
             m_actions.try_emplace(line.id, item);
