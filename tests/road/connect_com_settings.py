@@ -1,5 +1,5 @@
 """The COM port settings from the connect dialog hand the keyboard back to the host field: the
-user types a port, looks at its settings, closes them with OK (and, the second time, with Esc),
+user types a port, clicks COM Settings, closes them with OK (and, the second time, with Esc),
 then types the demo host's address over the port; Enter connects there, not to the port."""
 from roadlib import MAIN_WINDOW, main
 
@@ -9,7 +9,8 @@ def connect_after_com_settings(r, close_key, shot):
     dialog = r.wait_window("^Connect")
     r.xdotool("windowfocus", "--sync", dialog)
     r.type("COM1")
-    r.key("alt+o")
+    # Clicked: the button takes the keyboard, as a user's click gives it.
+    r.click_text(shot + "_connect", "Settings", window=dialog)
     settings = r.wait_window("^COM Port Settings$")
     r.screenshot(shot)
     r.xdotool("windowfocus", "--sync", settings)

@@ -545,6 +545,29 @@ class Road:
             kept.write(text)
         return text
 
+    def click_text(self, name, word, window=None):
+        """Clicks the middle of the first word OCR reads in the window that holds word (a
+        button's label, say), as a user points at it; read as read_window does."""
+        if not shutil.which("tesseract"):
+            print(f"road {self.name}: skipped, missing tesseract", file=sys.stderr)
+            sys.exit(SKIP)
+        window = window or self.window
+        picture = self.window_picture(name, window=window)
+        large = os.path.join(self.folder, name + "-ocr.png")
+        self._run(["convert", "-limit", "thread", "1", picture, "-colorspace", "Gray", "-negate", "-resize",
+                   "200%", large], timeout=4 * STEP_TIMEOUT)
+        table = self._run(["env", "OMP_THREAD_LIMIT=1", "tesseract", large, "-", "--psm", "11", "tsv"],
+                          timeout=4 * STEP_TIMEOUT)
+        for row in table.splitlines()[1:]:
+            fields = row.split("\t")
+            if len(fields) == 12 and word in fields[11]:
+                left, top, width, height = (int(v) for v in fields[6:10])
+                x, y = (left + width // 2) // 2, (top + height // 2) // 2  # back from 200%
+                self.xdotool("mousemove", "--window", window, str(x), str(y))
+                self.xdotool("click", "1")
+                return
+        raise RoadFailure(f"no word with {word!r} was read in {name}.png")
+
     def expect_in_window(self, name, *texts, window=None, crop=None):
         """Reads the window by OCR until it shows every text (the program may still be drawing)."""
         deadline = time.monotonic() + 4 * STEP_TIMEOUT
