@@ -4,9 +4,7 @@ with the font following the window (the demo profile's) and with a font of its o
 each step the cursor's block stands whole inside the terminal's picture (the screen's
 background around the window's middle, between the bars), and the frame stands whole on the
 screen."""
-import sys
-
-from roadlib import Road, RoadFailure, SKIP, demo_login
+from roadlib import Road, RoadFailure, demo_login, main_of_runs
 
 SCREEN = (1280, 1024)  # the size roadlib's Xvfb runs at
 WORD = "MARKER"
@@ -68,15 +66,4 @@ def check(name, fitted):
                 raise RoadFailure(f"{name}: after {steps} steps the frame stands at {x},{y} {width}x{height}")
 
 
-def main():
-    try:
-        check("font_steps_fitted", True)
-        check("font_steps_own_font", False)
-    except RoadFailure:
-        sys.exit(1)
-    except SystemExit as e:
-        sys.exit(e.code if e.code == SKIP else 1)
-    print("road font_steps: passed")
-
-
-main()
+main_of_runs(lambda: check("font_steps_fitted", True), lambda: check("font_steps_own_font", False))

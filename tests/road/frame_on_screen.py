@@ -2,9 +2,8 @@
 however the start went: a profile named on the command line that is missing, one whose file
 is junk (each told in a box first, which the user answers), and no profile at all."""
 import os
-import sys
 
-from roadlib import Road, RoadFailure, SKIP
+from roadlib import Road, RoadFailure, main_of_runs
 
 SCREEN = (1280, 1024)  # the size roadlib's Xvfb runs at
 
@@ -54,15 +53,9 @@ def main():
     junk = os.path.join(folder, "JUNK.QPF")
     with open(junk, "wb") as f:
         f.write(bytes(range(256)) * 16)
-    try:
-        check("frame_on_screen_missing", [os.path.join(folder, "MISSING.QPF")])
-        check("frame_on_screen_junk", [junk])
-        check("frame_on_screen_none", [])
-    except RoadFailure:
-        sys.exit(1)
-    except SystemExit as e:
-        sys.exit(e.code if e.code == SKIP else 1)
-    print("road frame_on_screen: passed")
+    main_of_runs(lambda: check("frame_on_screen_missing", [os.path.join(folder, "MISSING.QPF")]),
+                 lambda: check("frame_on_screen_junk", [junk]),
+                 lambda: check("frame_on_screen_none", []))
 
 
 main()

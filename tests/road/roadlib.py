@@ -876,3 +876,17 @@ def main(road, with_profile=True, program_args=(), printers=False, settings=None
     except RoadFailure:
         sys.exit(1)
     print(f"road {name}: passed")
+
+
+def main_of_runs(*runs):
+    """Runs each of several roads (callables that open their own Road) as one script: exit code
+    0 when all pass, 1 at the first failure, 77 when one is skipped."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    try:
+        for run in runs:
+            run()
+    except RoadFailure:
+        sys.exit(1)
+    except SystemExit as ended:
+        sys.exit(ended.code if ended.code == SKIP else 1)
+    print(f"road {name}: passed")
