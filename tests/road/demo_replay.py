@@ -22,12 +22,7 @@ def road(r):
         f.write(TEXT.encode())
     r.key("alt+d", "n")
     r.choose_file("Open Demo Emulation File", demo)
-    report = r.wait_window("^orvexws$")
-    r.screenshot("report")
-    r.xdotool("windowfocus", "--sync", report)
-    r.key("Return")
-    r.wait_window_gone("^orvexws$")
-    r.focus()
+    r.answer_box("^orvexws$", "Return", shot="report")
     # Without a session the capture command is greyed: the window is read as the user sees it.
     r.expect_in_window("replayed", TEXT)
 

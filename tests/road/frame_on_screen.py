@@ -22,10 +22,7 @@ class StartRoad(Road):
         frame_title = "ORVEX Work Station$"
         box_or_frame = self.wait_window(f"^orvexws$|{frame_title}")
         if "ORVEX Work Station" not in self.xdotool("getwindowname", box_or_frame):
-            self.screenshot("box")
-            self.xdotool("windowfocus", "--sync", box_or_frame)
-            self.key("Return")
-            self.wait_window_gone("^orvexws$")
+            self.answer_box("^orvexws$", "Return", shot="box")
         self.window = self.wait_window(frame_title)
 
 

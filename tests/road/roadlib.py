@@ -488,6 +488,18 @@ class Road:
         """The ids of every shown window."""
         return set(self._run(["xdotool", "search", "--onlyvisible", "--name", "."], check=False).split())
 
+    def answer_box(self, title, key, shot=None):
+        """Waits for the box titled title (a regular expression), keeps its picture as shot.png
+        when named, answers it with key and waits for it to go; the main window is focused."""
+        box = self.wait_window(title)
+        if shot:
+            self.screenshot(shot)
+        self.xdotool("windowfocus", "--sync", box)
+        self.key(key)
+        self.wait_window_gone(title)
+        if getattr(self, "window", None):
+            self.focus()
+
     def answer_new_window(self, shown, key, what):
         """Waits for a window not among shown (a question), answers it with key, waits for it to go."""
         self._wait(lambda: self.visible_windows() - shown, what)
