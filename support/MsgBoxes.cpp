@@ -109,10 +109,15 @@ std::optional<int> runBox(const std::string &text, unsigned type, unsigned timeo
         return std::nullopt;
     }
     const unsigned iconIndex = (type >> 4) & 0xf;
+    // A main window not shown yet owns no box: as a box's owner it would be made a window of
+    // the display before its place is known, and Qt would then take the place it is given for
+    // its client's instead of its frame's (the title bar above the screen).
+    QWidget *owner = support::CallerMainWindow();
+    if (owner && !owner->isVisible())
+        owner = nullptr;
     QMessageBox box(iconIndex < kIcons.size() ? kIcons[iconIndex] : QMessageBox::NoIcon,
                     QString::fromStdString(g_caption.empty() ? support::callerAppName() : g_caption),
-                    QString::fromStdString(text),
-                    QMessageBox::NoButton, support::CallerMainWindow());
+                    QString::fromStdString(text), QMessageBox::NoButton, owner);
     const ButtonGroup &group = buttonGroup(type) ? *buttonGroup(type) : kButtonGroups[0];
     std::map<QAbstractButton *, int> answers;
     const int defaultAnswer = DefaultMsgAnswer(type);

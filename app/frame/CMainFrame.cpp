@@ -114,6 +114,12 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     // The frame's focus goes on to the view: after a dialog the user types at the host again.
     setFocusProxy(view);
     m_background = new FrameBackground(view, std::move(viewPixels));
+    if (m_terminalView)
+        m_background->setCursorCell([terminalView = m_terminalView] {
+            const terminal::CWSWnd::Pos at = terminalView->GetCursorPos();
+            const QSize cell = terminalView->cellSize();
+            return QRect(at.col * cell.width(), at.row * cell.height(), cell.width(), cell.height());
+        });
     setCentralWidget(m_background);
     createMenuBar();
     createWindowKeys();

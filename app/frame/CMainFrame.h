@@ -124,6 +124,10 @@ public:
     // it): the window manager puts the decoration's corner there, and the client takes what
     // the decoration leaves once the window manager has said how large it is.
     void PlaceOuter(const QRect &outer);
+    // The frame grows, inside its screen's work area, until the whole view is in sight; false
+    // when the work area (or a maximised or full-screen frame) cannot hold it, and the view
+    // then shows the part around the cursor.
+    bool GrowToHoldView();
     QRect OuterRect(const QRect &client) const;
     void EnableOtherInstances();
     void DisableOtherInstances();

@@ -1,6 +1,7 @@
 // The frame's bars: the menu bar from the menu resource, the tool bar's buttons, the status
 // bar's panes and their clock, and the menus whose items follow the session.
 #include "app/frame/CMainFrame.h"
+#include "app/frame/FrameBackground.h"
 
 #include "app/frame/FrameResources.h"
 #include "app/frame/FrameStrings.h"
@@ -64,6 +65,12 @@ void CMainFrame::addMenuLines(std::span<const MenuLine> lines)
         } else {
             QAction *item = parent->addAction(text);
             item->setData(line.id);
+            // What's This? on a command (its tool button too) names where the menus keep it.
+            QStringList path;
+            for (int depth = 0; depth < line.depth; ++depth)
+                path << open[depth]->title().remove('&');
+            path << text.section('\t', 0, 0).remove('&');
+            item->setWhatsThis(path.join(" > "));
             // Held by the frame too, so that its key works while the menu bar is hidden.
             addAction(item);
             m_actions.try_emplace(line.id, item);
@@ -207,6 +214,8 @@ void CMainFrame::UpdatePanes()
         row = at.row;
     }
     setPane(pane::kCursor, CursorPaneText(column, row));
+    if (m_background)
+        m_background->FollowCursor();
 }
 
 QAction *CMainFrame::action(int id) const

@@ -38,6 +38,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -326,6 +327,7 @@ bool CMainFrame::PlayDemoFile(const std::string &file, bool remoteGuiStream)
         return false;
     FILE *in = std::fopen(file.c_str(), "rb");
     if (!in) {
+        QApplication::beep();
         QWSMessageBox("Cannot read the emulation file'" + file + "'", msgbox::kOk | msgbox::kIconExclamation);
         return false;
     }
@@ -353,6 +355,7 @@ bool CMainFrame::PlayDemoFile(const std::string &file, bool remoteGuiStream)
     if (dwm)
         remotegui::EmulatePrintf(*dwm, "\r\nDWM demo '%s': %llu bytes in %llu ms\r\n", file.c_str(),
                                  static_cast<unsigned long long>(count), static_cast<unsigned long long>(took));
+    QApplication::beep();
     QWSMessageBox(ReplayReport(count, took), msgbox::kOk | msgbox::kIconExclamation);
     if (dwm)
         dwm->Finish();

@@ -59,6 +59,24 @@ void CMainFrame::PlaceOuter(const QRect &outer)
     move(outer.topLeft());
 }
 
+bool CMainFrame::GrowToHoldView()
+{
+    const QSize more = m_background ? m_background->missingRoom() : QSize(0, 0);
+    if (more == QSize(0, 0))
+        return true;
+    if (isMaximized() || isFullScreen() || m_bFullScreenOn || !screen())
+        return false;
+    const QRect area = screen()->availableGeometry();
+    QRect outer = OuterRect(geometry());
+    const QSize wanted = outer.size() + more;
+    outer.setSize(wanted.boundedTo(area.size()));
+    // What runs past the area's right or bottom edge moves back in.
+    outer.moveLeft(std::max(area.left(), std::min(outer.left(), area.right() + 1 - outer.width())));
+    outer.moveTop(std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - outer.height())));
+    PlaceOuter(outer);
+    return outer.size() == wanted;
+}
+
 void CMainFrame::fitOuterTarget()
 {
     // Until the window manager has decorated the frame, its decoration has no size.

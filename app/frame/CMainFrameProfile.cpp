@@ -195,6 +195,12 @@ void CMainFrame::OnFontStep(bool larger)
             stepped = m_steppedFont = font;
         }
     }
+    if (stepped) {
+        m_terminalView->ApplyFont(*stepped, false);
+        // The cursor's row stays in sight: the frame grows, inside the work area, to hold the
+        // whole screen; what the work area cannot hold, the view shows around the cursor.
+        GrowToHoldView();
+    }
     if (session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr) {
         if (stepped)
             profile->TakeShownFontStep(from.height, stepped->width);
@@ -205,7 +211,6 @@ void CMainFrame::OnFontStep(bool larger)
     }
     if (!stepped)
         return;
-    m_terminalView->ApplyFont(*stepped, false);
     if (fitted)
         SetStatusText("The font no longer follows the window size; Options > Display makes it follow again.");
     RecalcLayout();

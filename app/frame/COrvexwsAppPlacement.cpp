@@ -57,9 +57,14 @@ void COrvexwsApp::SaveFramePlacement(const std::string &file)
 
 void COrvexwsApp::SaveFramePlacementEverywhere()
 {
-    SaveFramePlacement(m_settings.m_strCfgIniWritePath);
-    if (m_frame && m_frame->session() && !m_frame->session()->ProfileFile().empty())
-        SaveFramePlacement(m_frame->session()->ProfileFile());
+    if (!m_frame)
+        return;
+    // A new instance cascades from the stored placement by its own number: what is stored is
+    // this window's place less its own steps, so the new one stands its steps from here.
+    const WindowPlacement base = CascadeBase(CurrentPlacement(*m_frame), m_nwin);
+    SaveWindowPos(m_settings, base, m_settings.m_strCfgIniWritePath);
+    if (m_frame->session() && !m_frame->session()->ProfileFile().empty())
+        SaveWindowPos(m_settings, base, m_frame->session()->ProfileFile());
 }
 
 void COrvexwsApp::RestoreWindowPlacement()

@@ -21,7 +21,18 @@ ViewInsets FrameBackground::insets() const
     return ComputeViewInsets(size(), m_viewPixels ? m_viewPixels() : QSize(), fitted());
 }
 
-QRect FrameBackground::viewRect() const { return ViewRect(size(), m_viewPixels ? m_viewPixels() : QSize(), fitted()); }
+QRect FrameBackground::viewRect() const
+{
+    return ViewRect(size(), m_viewPixels ? m_viewPixels() : QSize(), fitted(), m_cursorCell ? m_cursorCell() : QRect());
+}
+
+QSize FrameBackground::missingRoom() const
+{
+    if (fitted())
+        return {0, 0};
+    const QSize need = m_viewPixels() + QSize(2 * kViewEdge, 2 * kViewEdge);
+    return (need - size()).expandedTo(QSize(0, 0));
+}
 
 void FrameBackground::setViewFrame(bool on)
 {
@@ -53,6 +64,18 @@ void FrameBackground::Relayout()
         m_view->setGeometry(target);
     m_inLayout = false;
     update();
+}
+
+void FrameBackground::FollowCursor()
+{
+    if (m_inLayout || missingRoom() == QSize(0, 0))
+        return;
+    if (const QRect target = viewRect(); m_view->geometry() != target) {
+        m_inLayout = true;
+        m_view->setGeometry(target);
+        m_inLayout = false;
+        update();
+    }
 }
 
 void FrameBackground::resizeEvent(QResizeEvent *) { Relayout(); }

@@ -23,6 +23,8 @@ public:
     void setFill(bool on);
     ViewInsets insets() const;
     QRect viewRect() const;
+    // How much larger the area must grow to hold the whole view (nothing while it is fitted).
+    QSize missingRoom() const;
 
     void setViewFrame(bool on);
     bool viewFrame() const { return m_viewFrame; }
@@ -30,6 +32,10 @@ public:
 
     // Places the view again (the area, the view's size or the bars changed).
     void Relayout();
+    // The cursor's cell in the view's pixels, which a view larger than the area keeps in sight.
+    void setCursorCell(std::function<QRect()> cursorCell) { m_cursorCell = std::move(cursorCell); }
+    // The cursor moved: a view larger than the area moves with it.
+    void FollowCursor();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -39,6 +45,7 @@ protected:
 private:
     QWidget *m_view;
     std::function<QSize()> m_viewPixels;
+    std::function<QRect()> m_cursorCell;
     bool m_viewFrame = false;
     bool m_connected = false;
     bool m_inLayout = false;

@@ -11,6 +11,20 @@ int inset(int freeLength, int viewLength) { return viewLength >= freeLength ? 0 
 
 QRect grown(QRect r, int dx, int dy) { return r.adjusted(-dx, -dy, dx, dy); }
 
+// Where a view longer than the area starts along one axis: at the edge, unless the cursor's
+// cells (from start to end) would then lie outside; never further than its far end needs.
+int shownFrom(int area, int view, int start, int end)
+{
+    int at = kViewEdge;
+    if (end > start) {
+        if (at + end > area)
+            at = area - end;
+        if (at + start < 0)
+            at = -start;
+    }
+    return std::clamp(at, area - kViewEdge - view, kViewEdge);
+}
+
 } // namespace
 
 ViewInsets ComputeViewInsets(QSize freeArea, QSize viewScreenPixels, bool fitted)
@@ -21,12 +35,22 @@ ViewInsets ComputeViewInsets(QSize freeArea, QSize viewScreenPixels, bool fitted
     return {inset(freeArea.width(), view.width()), inset(freeArea.height(), view.height())};
 }
 
-QRect ViewRect(QSize freeArea, QSize viewScreenPixels, bool fitted)
+QRect ViewRect(QSize freeArea, QSize viewScreenPixels, bool fitted, QRect cursor)
 {
     const ViewInsets in = ComputeViewInsets(freeArea, viewScreenPixels, fitted);
     QRect r(QPoint(0, 0), freeArea);
     r.adjust(in.horizontal, in.vertical, -in.horizontal, -in.vertical);
-    return fitted ? r : r.adjusted(kViewEdge, kViewEdge, -kViewEdge, -kViewEdge);
+    if (fitted)
+        return r;
+    r.adjust(kViewEdge, kViewEdge, -kViewEdge, -kViewEdge);
+    if (viewScreenPixels.width() + 2 * kViewEdge > freeArea.width())
+        r.setRect(shownFrom(freeArea.width(), viewScreenPixels.width(), cursor.left(), cursor.left() + cursor.width()),
+                  r.top(), viewScreenPixels.width(), r.height());
+    if (viewScreenPixels.height() + 2 * kViewEdge > freeArea.height())
+        r.setRect(r.left(),
+                  shownFrom(freeArea.height(), viewScreenPixels.height(), cursor.top(), cursor.top() + cursor.height()),
+                  r.width(), viewScreenPixels.height());
+    return r;
 }
 
 BackgroundPlan PlanBackground(QRect viewClient, QSize freeArea, bool viewFrameFlag)

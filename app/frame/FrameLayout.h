@@ -29,8 +29,10 @@ struct ViewInsets {
 // larger, or fitted (it then fills the area).
 ViewInsets ComputeViewInsets(QSize freeArea, QSize viewScreenPixels, bool fitted);
 
-// The view's rectangle (its client area, inside the edge) in the free area.
-QRect ViewRect(QSize freeArea, QSize viewScreenPixels, bool fitted);
+// The view's rectangle (its client area, inside the edge) in the free area. A view larger than
+// the area keeps its size and stands where the cursor's cell (in the view's pixels; none: the
+// first cell) is inside the area; the area cuts off the rest.
+QRect ViewRect(QSize freeArea, QSize viewScreenPixels, bool fitted, QRect cursor = {});
 
 struct Ring {
     QRect outer;

@@ -124,15 +124,30 @@ WindowPlacement FitToScreens(WindowPlacement wp, std::span<const PlacementRect> 
     return wp;
 }
 
-WindowPlacement CascadePlacement(const WindowPlacement &first, uint32_t instance)
+namespace {
+
+WindowPlacement cascaded(const WindowPlacement &from, int steps)
 {
-    const int steps = instance > 1 ? int((instance - 1) % kCascadeSteps) : 0;
-    WindowPlacement wp = first;
+    WindowPlacement wp = from;
     wp.normal.left += steps * kCascadeStepX;
     wp.normal.right += steps * kCascadeStepX;
     wp.normal.top += steps * kCascadeStepY;
     wp.normal.bottom += steps * kCascadeStepY;
     return wp;
+}
+
+int cascadeSteps(uint32_t instance) { return instance > 1 ? int((instance - 1) % kCascadeSteps) : 0; }
+
+} // namespace
+
+WindowPlacement CascadePlacement(const WindowPlacement &first, uint32_t instance)
+{
+    return cascaded(first, cascadeSteps(instance));
+}
+
+WindowPlacement CascadeBase(const WindowPlacement &shown, uint32_t instance)
+{
+    return cascaded(shown, -cascadeSteps(instance));
 }
 
 WindowPlacement RestoreWindowPlacement(const CSettingsStore &store, const RestoreInputs &in,

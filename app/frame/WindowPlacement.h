@@ -63,6 +63,8 @@ WindowPlacement FitToScreens(WindowPlacement wp, std::span<const PlacementRect> 
 
 // The placement of a further instance: the first window's moved one cascade step per instance.
 WindowPlacement CascadePlacement(const WindowPlacement &first, uint32_t instance);
+// The first window's placement that the instance's shown one cascades from (the steps back).
+WindowPlacement CascadeBase(const WindowPlacement &shown, uint32_t instance);
 
 // What the start-up restore needs to know.
 struct RestoreInputs {

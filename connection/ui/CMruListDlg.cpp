@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace connection::ui {
 
 using session::profile::CMruList;
@@ -41,6 +43,13 @@ bool CMruListDlg::OnInitDialog()
     QObject::connect(l, &QTreeWidget::itemDoubleClicked, this, [this] { OnOK(); });
     m_rows = m_list.BuildRows();
     FillList(0);
+    // A column is never narrower than its title and its texts (widths stored by an earlier
+    // run may be the equal shares it started with).
+    for (int i = 0; i < int(CMruList::kColumns); ++i) {
+        const int kept = l->columnWidth(i);
+        l->resizeColumnToContents(i);
+        l->setColumnWidth(i, std::max(kept, l->columnWidth(i)));
+    }
     return true;
 }
 

@@ -240,6 +240,9 @@ void CServDlg::OnCommand(int id)
     case kComSettings:
         if (const uint16_t port = m_namedComPort ? m_namedComPort : m_server.comPort; port != 0)
             connection::cycleShell().ConfigureComPort(port);
+        // Back to the host field, however the settings closed: a typed address goes there, and
+        // Enter connects to what it names, not to the port.
+        m_list->combo().setFocus();
         break;
     case kAutoBrowse:
         m_bAutoBrowse = !m_bAutoBrowse;

@@ -164,7 +164,9 @@ std::vector<CMruList::Row> CMruList::BuildRows() const
         row.count = e.m_dwCount;
         row.version = e.m_wVer;
         row.texts[0] = std::to_string(i + 1);
-        row.texts[1] = e.m_strName;
+        // A serial line's record names no host: the line names it.
+        row.texts[1] = e.m_strName.empty() && e.m_wComPort && !e.m_bModem ? "COM" + std::to_string(e.m_wComPort)
+                                                                             : e.m_strName;
         row.texts[2] = e.m_strAddress;
         row.texts[3] = e.m_bModem ? e.m_strDevice
                        : e.m_wComPort ? "COM" + std::to_string(e.m_wComPort)

@@ -237,7 +237,7 @@ constexpr DlgItem kAboutOwn[] = {
 };
 
 constexpr DlgItem kAboutConnectedOwn[] = {
-    {1093, K::Group, 3, 112, 274, 130, 0},            {1094, K::Label, 7, 122, 266, 10, 0},
+    {1093, K::Group, 3, 112, 274, 140, 0},            {1094, K::Label, 7, 122, 266, 10, 0},
     {1242, K::Label, 7, 134, 70, 10, tLink},          {20316, K::Label, 80, 134, 193, 10, 0},
     {20317, K::Label, 7, 146, 70, 10, tAddress},      {20318, K::Label, 80, 146, 193, 10, 0},
     {20319, K::Label, 7, 158, 70, 10, tHostAccount},  {20320, K::Label, 80, 158, 193, 10, 0},
@@ -246,13 +246,13 @@ constexpr DlgItem kAboutConnectedOwn[] = {
     {IDC_STATIC, K::Label, 145, 182, 65, 10, tSessionNumber}, {20325, K::Label, 213, 182, 60, 10, 0},
     {20313, K::Label, 7, 194, 70, 10, tConnectedFor}, {20314, K::Label, 80, 194, 193, 10, 0},
     {20331, K::Label, 7, 206, 70, 10, tLinkKind},     {20332, K::Label, 80, 206, 193, 10, 0},
-    {20326, K::Label, 7, 218, 70, 10, tServer},       {20327, K::Label, 80, 218, 193, 10, 0},
-    {20333, K::Label, 7, 230, 70, 10, tServerMode},   {20328, K::Label, 80, 230, 193, 10, 0},
-    {20305, K::Label, 7, 244, 266, 10, 0},
-    {20306, K::Button, 7, 259, 66, 14, tWebUpdate},
-    {31000, K::Button, 76, 259, 56, 14, tWebSite},
-    {1000, K::Button, 135, 259, 84, 14, tHostFeatures},
-    {1, K::DefButton, 223, 259, 50, 14, tOk},
+    {20326, K::Label, 7, 218, 70, 10, tServer},       {20327, K::Label, 80, 218, 193, 20, 0},
+    {20333, K::Label, 7, 240, 70, 10, tServerMode},   {20328, K::Label, 80, 240, 193, 10, 0},
+    {20305, K::Label, 7, 254, 266, 10, 0},
+    {20306, K::Button, 7, 269, 66, 14, tWebUpdate},
+    {31000, K::Button, 76, 269, 56, 14, tWebSite},
+    {1000, K::Button, 135, 269, 84, 14, tHostFeatures},
+    {1, K::DefButton, 223, 269, 50, 14, tOk},
 };
 
 template <size_t A, size_t B> constexpr std::array<DlgItem, A + B> join(const DlgItem (&a)[A], const DlgItem (&b)[B])
@@ -284,7 +284,7 @@ constexpr std::array<DlgTemplate, 13> kTemplates = {{
     {260, tPasteTest, 240, 85, kPasteTest},
     {238, tBmpTest, 260, 170, kBmpTest},
     {122, tAboutCaption, 280, 160, kAbout},
-    {100, tAboutCaption, 280, 280, kAboutConnected},
+    {100, tAboutCaption, 280, 290, kAboutConnected},
 }};
 
 } // namespace

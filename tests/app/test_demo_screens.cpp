@@ -145,7 +145,10 @@ TEST_F(DemoSession, CommandsHelpUnknownAndLogout)
     logIn();
     type("  HELP \r");
     EXPECT_EQ(screen.row(1), "   Commands");
-    EXPECT_EQ(screen.row(6), "    logout    ends the session and logs in again");
+    // Every command the host takes has its line, logout the last.
+    EXPECT_EQ(screen.row(6), "    title     sets the window's caption");
+    EXPECT_EQ(screen.row(17), "    sz        ZMODEM send (rz: two files, rb: YMODEM; zmodem rec: receive)");
+    EXPECT_EQ(screen.row(18), "    logout    ends the session and logs in again");
     type("dir\r");
     EXPECT_EQ(screen.row(demohost::kPromptRow - 1), "Unknown command \"dir\": type help.");
     EXPECT_EQ(screen.row(demohost::kPromptRow), "DEMO>");

@@ -25,6 +25,8 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWhatsThis>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,28 @@ TEST_F(FrameTest, TheToolBarKeepsTheButtonsBothRowsShare)
     EXPECT_EQ(buttonOf(cmd::kPaste), paste);
     EXPECT_EQ(buttonOf(cmd::kContextHelp), help);
     EXPECT_EQ(barsOwn(), ownBefore) << "a separator left the bar without being deleted";
+}
+
+TEST_F(FrameTest, WhatsThisOnAToolButtonNamesItsCommand)
+{
+    start(false);
+    if (IsSkipped())
+        return;
+    QToolBar *bar = frame->toolBar();
+    int buttons = 0;
+    for (QAction *item : bar->actions()) {
+        QWidget *button = item->isSeparator() ? nullptr : bar->widgetForAction(item);
+        if (!button)
+            continue;
+        ++buttons;
+        // A widget without a text of its own turns the question down (ignores it).
+        QHelpEvent asked(QEvent::WhatsThis, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &asked);
+        EXPECT_TRUE(asked.isAccepted()) << item->text().toStdString() << " shows nothing";
+        QWhatsThis::hideText();
+    }
+    EXPECT_GT(buttons, 10);
+    EXPECT_EQ(bar->widgetForAction(menuAction(cmd::kConnect))->whatsThis(), "Session > Connect...");
 }
 
 TEST_F(FrameTest, MenuItemsSwitchedOffAreGreyedAndSubmenusGreyWhatIsBelow)

@@ -34,6 +34,34 @@ TEST(FrameLayout, TheViewIsCentredInWhatIsLeftAndFillsNothingItDoesNotNeed)
     EXPECT_EQ(ViewRect({1000, 700}, {796, 596}, true), QRect(0, 0, 1000, 700));
 }
 
+TEST(FrameLayout, AViewLargerThanTheAreaKeepsItsSizeAndShowsTheCursor)
+{
+    // 80 x 25 cells of 10 x 20 make 800 x 500; the area is 600 x 300.
+    const QSize area(600, 300), view(800, 500);
+    const auto cell = [](int col, int row) { return QRect(col * 10, row * 20, 10, 20); };
+    const struct {
+        QRect cursor;
+        QPoint at;
+    } cases[] = {
+        {cell(0, 0), {kViewEdge, kViewEdge}},       // the first cell: the view from its corner
+        {cell(5, 24), {kViewEdge, 300 - 500}},      // the last row at the area's bottom
+        {cell(79, 12), {600 - 800, kViewEdge}},     // the last column at the right edge
+        {cell(40, 14), {kViewEdge, 300 - 300}},     // a row just past the area: as little as it needs
+        {QRect(), {kViewEdge, kViewEdge}},          // no cursor known
+    };
+    for (const auto &c : cases) {
+        const QRect r = ViewRect(area, view, false, c.cursor);
+        EXPECT_EQ(r.size(), view) << "the view is never cut short";
+        EXPECT_EQ(r.topLeft(), c.at) << c.cursor.x() << "," << c.cursor.y();
+        if (!c.cursor.isEmpty()) {
+            const QRect shown = c.cursor.translated(r.topLeft());
+            EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(shown)) << "the cursor's cell lies outside";
+        }
+    }
+    // Only the axis that does not fit moves: a view as wide as it can be stays centred.
+    EXPECT_EQ(ViewRect({1000, 300}, view, false, cell(0, 24)), QRect(100, 300 - 500, 800, 500));
+}
+
 TEST(FrameLayout, TheViewFrameDrawsRingsOnlyWhenItFitsAndOnlyWhenAskedFor)
 {
     const QRect view(100, 50, 400, 300);

@@ -126,6 +126,28 @@ TEST(CascadePlacement, StepsPerInstanceAndStartsAgain)
     EXPECT_EQ(CascadePlacement(first, 1 + kCascadeSteps).normal, first.normal);
 }
 
+// A window that starts the next one stores its place less its own steps: the chain of new
+// windows (each started by the one before, as several sessions of one profile start) stands
+// one step apart, not further and further.
+TEST(CascadePlacement, AChainOfNewWindowsStandsOneStepApart)
+{
+    WindowPlacement first;
+    first.normal = {100, 50, 700, 450};
+    WindowPlacement stored = first;
+    for (uint32_t instance = 2; instance <= 5; ++instance) {
+        const WindowPlacement shown = CascadePlacement(stored, instance);
+        EXPECT_EQ(shown.normal.left, 100 + int(instance - 1) * kCascadeStepX) << instance;
+        EXPECT_EQ(shown.normal.top, 50 + int(instance - 1) * kCascadeStepY) << instance;
+        stored = CascadeBase(shown, instance); // what this window stores before it starts the next
+        EXPECT_EQ(stored.normal, first.normal) << instance;
+    }
+    // A window the user moved: the next stands one step from where it is now.
+    WindowPlacement moved = CascadePlacement(first, 2);
+    moved.normal = {300, 300, 900, 700};
+    EXPECT_EQ(CascadePlacement(CascadeBase(moved, 2), 3).normal,
+              (PlacementRect{300 + kCascadeStepX, 300 + kCascadeStepY, 900 + kCascadeStepX, 700 + kCascadeStepY}));
+}
+
 class RestoreTest : public StoredPlacement {
 protected:
     WindowPlacement restore(bool accept = true)

@@ -15,6 +15,7 @@
 #include "platform/messagepump.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include <arpa/inet.h>
@@ -216,6 +217,12 @@ TEST_F(ConnectDialogTest, RecentOffersTheLastHostsAndThePickedOneIsTheChoice)
                 ASSERT_NE(list, nullptr);
                 for (int i = 0; i < list->topLevelItemCount(); ++i)
                     rows.push_back(list->topLevelItem(i)->text(1).toStdString());
+                // No title and no text is cut (the date column is the widest text).
+                for (int c = 0; c < list->columnCount(); ++c) {
+                    const int shown = list->columnWidth(c);
+                    list->resizeColumnToContents(c);
+                    EXPECT_GE(shown, list->columnWidth(c)) << "column " << c;
+                }
                 const QList<QTreeWidgetItem *> found = list->findItems("OLDHOST", Qt::MatchExactly, 1);
                 ASSERT_EQ(found.size(), 1);
                 list->setCurrentItem(found.front());

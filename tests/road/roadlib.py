@@ -127,8 +127,11 @@ def read_user_setting(config_home, section, key):
 
 class Road:
     def __init__(self, name, build_dir=None, with_profile=True, program_args=(), printers=False,
-                 settings=None, host_args=()):
+                 settings=None, host_args=(), window_manager=False):
         self.name = name
+        # With a window manager (openbox) the frame gets a title bar and borders and is placed as
+        # on a desktop; without one it stands undecorated where it asks to be.
+        self.window_manager = window_manager
         # With printers the program sees only the private scheduler's queue, as its default.
         self.printers = printers
         self.host_args = list(host_args)
@@ -152,7 +155,8 @@ class Road:
     # --- starting and ending ------------------------------------------------------------
 
     def __enter__(self):
-        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        missing = [tool for tool in TOOLS + (("openbox", "xprop", "xwininfo") if self.window_manager else ())
+                   if not shutil.which(tool)]
         if missing:
             print(f"road {self.name}: skipped, missing {' '.join(missing)}", file=sys.stderr)
             sys.exit(SKIP)
@@ -160,6 +164,8 @@ class Road:
         os.makedirs(self.folder)
         try:
             self._start_display()
+            if self.window_manager:
+                self._start_window_manager()
             if self.printers:
                 self._start_printers()
             self._start_demo_host()
@@ -230,6 +236,34 @@ class Road:
         os.close(read_end)
         self.env["DISPLAY"] = ":" + number.strip()
 
+    def _start_window_manager(self):
+        # An empty configuration folder: openbox takes its defaults, not the user's settings.
+        self._spawn(["openbox", "--config-file", "/dev/null"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # A window manager that has taken the screen names its check window on the root window.
+        self._wait(lambda: "window id" in self._run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
+                   "the window manager to take the screen")
+
+    def frame_extents(self, window=None):
+        """The decoration the window manager puts around the window: left, right, top, bottom
+        (all 0 without a window manager)."""
+        said = self._run(["xprop", "-id", window or self.window, "_NET_FRAME_EXTENTS"], check=False)
+        if "=" not in said:
+            return (0, 0, 0, 0)
+        return tuple(int(n) for n in said.split("=")[1].split(","))
+
+    def outer_geometry(self, window=None):
+        """Where the window stands on the screen with its decoration: left, top, width, height."""
+        # xwininfo gives the client's place on the root window (xdotool counts a reparented
+        # window's offset in its frame twice).
+        said = self._run(["xwininfo", "-id", window or self.window])
+        values = {}
+        for line in said.splitlines():
+            name, _, value = line.strip().partition(":")
+            values[name] = value.strip()
+        left, right, top, bottom = self.frame_extents(window)
+        x, y = int(values["Absolute upper-left X"]) - left, int(values["Absolute upper-left Y"]) - top
+        return x, y, int(values["Width"]) + left + right, int(values["Height"]) + top + bottom
+
     def _start_printers(self):
         self._cupsd = self._spawn([os.path.join(self.bin, "orvexws_test_cupsd")], stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE)
@@ -293,7 +327,7 @@ class Road:
             return {os.path.basename(line.split()[5]) for line in maps if len(line.split()) > 5 and ".so" in line}
 
     def focus(self):
-        # No window manager gives the focus: the program's window takes it, the pointer rests on it.
+        # The road gives the focus itself, with or without a window manager; the pointer rests on it.
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("mousemove", "--window", self.window, "200", "200")
 
@@ -470,6 +504,18 @@ class Road:
         """The ids of every shown window."""
         return set(self._run(["xdotool", "search", "--onlyvisible", "--name", "."], check=False).split())
 
+    def answer_box(self, title, key, shot=None):
+        """Waits for the box titled title (a regular expression), keeps its picture as shot.png
+        when named, answers it with key and waits for it to go; the main window is focused."""
+        box = self.wait_window(title)
+        if shot:
+            self.screenshot(shot)
+        self.xdotool("windowfocus", "--sync", box)
+        self.key(key)
+        self.wait_window_gone(title)
+        if getattr(self, "window", None):
+            self.focus()
+
     def answer_new_window(self, shown, key, what):
         """Waits for a window not among shown (a question), answers it with key, waits for it to go."""
         self._wait(lambda: self.visible_windows() - shown, what)
@@ -526,6 +572,29 @@ class Road:
         with open(os.path.join(self.folder, name + "-ocr.txt"), "w", encoding="utf-8") as kept:
             kept.write(text)
         return text
+
+    def click_text(self, name, word, window=None):
+        """Clicks the middle of the first word OCR reads in the window that holds word (a
+        button's label, say), as a user points at it; read as read_window does."""
+        if not shutil.which("tesseract"):
+            print(f"road {self.name}: skipped, missing tesseract", file=sys.stderr)
+            sys.exit(SKIP)
+        window = window or self.window
+        picture = self.window_picture(name, window=window)
+        large = os.path.join(self.folder, name + "-ocr.png")
+        self._run(["convert", "-limit", "thread", "1", picture, "-colorspace", "Gray", "-negate", "-resize",
+                   "200%", large], timeout=4 * STEP_TIMEOUT)
+        table = self._run(["env", "OMP_THREAD_LIMIT=1", "tesseract", large, "-", "--psm", "11", "tsv"],
+                          timeout=4 * STEP_TIMEOUT)
+        for row in table.splitlines()[1:]:
+            fields = row.split("\t")
+            if len(fields) == 12 and word in fields[11]:
+                left, top, width, height = (int(v) for v in fields[6:10])
+                x, y = (left + width // 2) // 2, (top + height // 2) // 2  # back from 200%
+                self.xdotool("mousemove", "--window", window, str(x), str(y))
+                self.xdotool("click", "1")
+                return
+        raise RoadFailure(f"no word with {word!r} was read in {name}.png")
 
     def expect_in_window(self, name, *texts, window=None, crop=None):
         """Reads the window by OCR until it shows every text (the program may still be drawing)."""
@@ -836,17 +905,32 @@ def serial_login_and_help(r):
 
 
 def main(road, with_profile=True, program_args=(), printers=False, settings=None, host_args=(),
-         road_class=Road):
+         road_class=Road, window_manager=False):
     """Runs road(Road) as a script: exit code 0 when it passes, 1 with the reason when not.
     program_args go to orvexws after the profile; printers starts the private cupsd first
     (Road.print_queue, Road.print_output: the file its queue writes each job to); settings are
     the program's own "Frame Info" values; host_args go to the demo host before the profile;
-    road_class may start other peers."""
+    road_class may start other peers; window_manager runs the display under openbox."""
     name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
     try:
         with road_class(name, with_profile=with_profile, program_args=program_args,
-                        printers=printers, settings=settings, host_args=host_args) as r:
+                        printers=printers, settings=settings, host_args=host_args,
+                        window_manager=window_manager) as r:
             road(r)
     except RoadFailure:
         sys.exit(1)
+    print(f"road {name}: passed")
+
+
+def main_of_runs(*runs):
+    """Runs each of several roads (callables that open their own Road) as one script: exit code
+    0 when all pass, 1 at the first failure, 77 when one is skipped."""
+    name = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+    try:
+        for run in runs:
+            run()
+    except RoadFailure:
+        sys.exit(1)
+    except SystemExit as ended:
+        sys.exit(ended.code if ended.code == SKIP else 1)
     print(f"road {name}: passed")

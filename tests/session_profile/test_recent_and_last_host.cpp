@@ -100,6 +100,24 @@ TEST_F(Recent, UnparsableEntriesAreSkipped)
     EXPECT_EQ(out.m_wPort, 3256); // a cleared record carries the default port
 }
 
+TEST_F(Recent, ASerialLineIsNamedByItsPort)
+{
+    CMruList list;
+    CHostEntry com;
+    com.m_wComPort = 2;
+    list.AddEntry(com);
+    CHostEntry modem;
+    modem.m_bModem = 1;
+    modem.m_wComPort = 3;
+    modem.m_strName = "OFFICE";
+    list.AddEntry(modem);
+    const auto rows = list.BuildRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].texts[1], "OFFICE") << "a modem keeps its phone book entry's name";
+    EXPECT_EQ(rows[1].texts[1], "COM2");
+    EXPECT_EQ(rows[1].texts[3], "COM2");
+}
+
 TEST_F(Recent, RowsAndStrictOrders)
 {
     CMruList list;

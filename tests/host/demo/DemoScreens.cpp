@@ -104,10 +104,23 @@ std::string WelcomeScreen(std::string_view hostName, std::string_view account)
 
 std::string HelpScreen(std::string_view account)
 {
-    constexpr std::array<std::array<std::string_view, 2>, 4> kCommands = {{
+    // Every command the host takes; a command's variants share its line.
+    constexpr std::array<std::array<std::string_view, 2>, 16> kCommands = {{
         {"help", "this page"},
         {"attr", "the display attributes"},
         {"lines", "the line graphics"},
+        {"title", "sets the window's caption"},
+        {"mouse", "asks for mouse reports"},
+        {"run", "runs the demo program on the work station"},
+        {"exec X", "runs the program X on the work station"},
+        {"putfile", "sends a file to the work station"},
+        {"getfile", "fetches a file from the work station"},
+        {"form", "opens a form (pick, resources: other forms)"},
+        {"sound", "asks for a sound (video: for a video)"},
+        {"window", "opens child windows (select 1, select 2)"},
+        {"picture", "opens a picture"},
+        {"print", "prints a page (print start: left open; print line)"},
+        {"sz", "ZMODEM send (rz: two files, rb: YMODEM; zmodem rec: receive)"},
         {"logout", "ends the session and logs in again"},
     }};
     Wy99Stream s;
