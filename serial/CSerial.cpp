@@ -29,6 +29,21 @@ namespace {
 constexpr int kWriteTimeoutMs = 5000;
 // How long the destructor waits for the reader to end before it leaves it to finish alone.
 constexpr auto kReaderJoinTimeout = std::chrono::seconds(2);
+// How long a closing line waits for its last bytes (a session's STOP) to go out.
+constexpr auto kCloseDrainLimit = std::chrono::seconds(1);
+
+// A closing line sends what was written last and drops only what came in unread; output that
+// its flow control still holds after the limit is dropped too, so the close never hangs on it.
+void dropUnsent(int fd)
+{
+    const auto end = std::chrono::steady_clock::now() + kCloseDrainLimit;
+    int queued = 0;
+    while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, 0, 0};
+        ::poll(&p, 1, 10);
+    }
+    ::tcflush(fd, queued > 0 ? TCIOFLUSH : TCIFLUSH);
+}
 
 constexpr std::array<std::string_view, 6> kOpHeadings{
     "Cannot open the serial port",      "Cannot read the serial port settings", "Cannot apply the serial port settings",
@@ -180,7 +195,7 @@ CSerial::~CSerial()
         }
     }
     if (m_shared->fd >= 0)
-        ::tcflush(m_shared->fd, TCIOFLUSH);
+        dropUnsent(m_shared->fd);
 }
 
 bool CSerial::StartWatchThread()

@@ -752,10 +752,18 @@ class SerialRoad(Road):
         self.host_files = started.split(", files ")[1].split(", welcome file ")[0]
         self.host_welcome_file = started.split(", welcome file ")[1]
 
+    # With a profile file of its own (a COM1 profile) instead of "COM1" on the command line.
+    line_profile = False
+
     def _start_program(self):
         if self.settings:
             self._write_settings()
-        self._spawn([os.path.join(self.bin, "orvexws"), "COM1"])
+        self.line_host = "COM1"
+        if self.line_profile:
+            self.line_host = os.path.join(self.folder, "COM1.QPF")
+            with open(self.line_host, "w") as f:
+                f.write("[Host]\r\nCOM=1\r\n")
+        self._spawn([os.path.join(self.bin, "orvexws"), self.line_host])
         # The first serial session of a run asks whether the line may be used.
         question = self.wait_window("^orvexws$")
         self.xdotool("windowfocus", "--sync", question)
@@ -892,6 +900,34 @@ def serial_login(r):
     assert r.expect_screen("password") == "DEMO\\x0D"
     r.type_line("demo")
     r.expect_screen("welcome")
+
+
+def serial_disconnect(r):
+    """Session > Disconnect on a serial line, a question whether to leave the host's shell
+    running answered Yes; the host reports the STOP that ends its session."""
+    r.key("alt+s", "d")
+
+    def stopped():
+        for question in r._run(["xdotool", "search", "--onlyvisible", "--name", "^orvexws$"], check=False).split():
+            r.xdotool("windowfocus", "--sync", question)
+            r.key("alt+y")
+        r.host_line_ready()
+        return "request STOP" in r._host_lines
+
+    r._wait(stopped, "the host session to be stopped")
+
+
+def serial_line_without_server(r):
+    """A COM1 profile (SerialRoad.line_profile) whose session ended and that another start of
+    the program hands to this instance again, as an open request of another instance does: the
+    line's host is taken as started, with no server to ask, and the window waits for it; a key
+    wakes it."""
+    r.expect_screen("banner")  # the session the start asked for
+    serial_disconnect(r)
+    r._spawn([os.path.join(r.bin, "orvexws"), r.line_host])
+    r.window = r.wait_window("^COM1 .* 9600 8N1, waiting for the host - ORVEX Work Station")
+    r.focus()
+    r.key("Return")
 
 
 def serial_login_and_help(r):

@@ -6,10 +6,15 @@ choosing it in the selection dialog, the work station types the host's ZMODEM re
 and the host's rz receives it whole."""
 import os
 
-from roadlib import SerialRoad, main, open_line_selection, receive_host_sz, serial_login, sha256
+from roadlib import SerialRoad, main, open_line_selection, receive_host_sz, serial_line_without_server, serial_login, sha256
+
+
+class LineProfileRoad(SerialRoad):
+    line_profile = True
 
 
 def road(r):
+    serial_line_without_server(r)
     serial_login(r)
 
     receive_host_sz(r)
@@ -40,4 +45,4 @@ def road(r):
 
 
 # ZMODEM is switched off until the user turns it on.
-main(road, road_class=SerialRoad, settings={"ZMODEM Disabled": "No"})
+main(road, road_class=LineProfileRoad, settings={"ZMODEM Disabled": "No"})

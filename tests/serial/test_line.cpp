@@ -138,6 +138,18 @@ TEST_F(LineTest, WritesReachTheOtherEnd)
     EXPECT_EQ(pair.peerRead(text.size(), 3s), text);
 }
 
+// The last bytes written before the line closes (a session's STOP) still reach the other end;
+// what came in unread is dropped with the line.
+TEST_F(LineTest, TheLastBytesWrittenReachTheOtherEndWhenTheLineClosesAtOnce)
+{
+    ASSERT_TRUE(open().IsConnected());
+    pair.peerWrite("unread");
+    const std::string last = "the session's last request";
+    EXPECT_EQ(line->WriteComChar(reinterpret_cast<const uint8_t *>(last.data()), last.size()), last.size());
+    line.reset();
+    EXPECT_EQ(pair.peerRead(last.size(), 3s), last);
+}
+
 TEST_F(LineTest, DeletingTheLineWhileTheReaderWaitsForTheMainThreadEndsPromptly)
 {
     ASSERT_TRUE(open().IsConnected());
