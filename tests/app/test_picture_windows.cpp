@@ -49,7 +49,7 @@ protected:
     QWidget m_view;
     terminal::ui::ChainEnd m_rest;
     PicturePeripherals m_pictures{{[this] { return &m_view; }, [] { return QSize(8, 16); },
-                                   [](uint32_t, QPoint, int, int) {}, {}, {}},
+                                   [](uint32_t, QPoint, int, int) {}, {}, {}, {}},
                                   m_rest};
 };
 
