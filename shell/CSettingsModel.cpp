@@ -312,8 +312,11 @@ void CSettingsModel::SaveFtxNow()
 {
     if (!m_bInitOK)
         return;
-    SaveFtx(hooks.sessionProfileHasFile && hooks.sessionProfileHasFile() ? hooks.sessionProfileFile()
-                                                                       : m_store.m_strCfgIniWritePath);
+    // Every start reads the application's own settings after the profile, so the choices go
+    // there as well as into an open profile file, which holds the settings while it is open.
+    SaveFtx(m_store.m_strCfgIniWritePath);
+    if (hooks.sessionProfileHasFile && hooks.sessionProfileHasFile())
+        SaveFtx(hooks.sessionProfileFile());
 }
 
 void CSettingsModel::LoadFullScreen(const std::string &file)

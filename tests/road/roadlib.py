@@ -760,9 +760,11 @@ class SerialRoad(Road):
             self._write_settings()
         self.line_host = "COM1"
         if self.line_profile:
+            # A start again (after a kill) finds the profile as the program left it.
             self.line_host = os.path.join(self.folder, "COM1.QPF")
-            with open(self.line_host, "w") as f:
-                f.write("[Host]\r\nCOM=1\r\n")
+            if not os.path.exists(self.line_host):
+                with open(self.line_host, "w") as f:
+                    f.write("[Host]\r\nCOM=1\r\n")
         self._spawn([os.path.join(self.bin, "orvexws"), self.line_host])
         # The first serial session of a run asks whether the line may be used.
         question = self.wait_window("^orvexws$")
@@ -905,6 +907,7 @@ def serial_login(r):
 def serial_disconnect(r):
     """Session > Disconnect on a serial line, a question whether to leave the host's shell
     running answered Yes; the host reports the STOP that ends its session."""
+    stops_before = r._host_lines.count("request STOP")
     r.key("alt+s", "d")
 
     def stopped():
@@ -912,17 +915,19 @@ def serial_disconnect(r):
             r.xdotool("windowfocus", "--sync", question)
             r.key("alt+y")
         r.host_line_ready()
-        return "request STOP" in r._host_lines
+        return r._host_lines.count("request STOP") > stops_before
 
     r._wait(stopped, "the host session to be stopped")
 
 
-def serial_line_without_server(r):
+def serial_line_without_server(r, greeted=True):
     """A COM1 profile (SerialRoad.line_profile) whose session ended and that another start of
     the program hands to this instance again, as an open request of another instance does: the
     line's host is taken as started, with no server to ask, and the window waits for it; a key
-    wakes it."""
-    r.expect_screen("banner")  # the session the start asked for
+    wakes it. greeted is False when the host's shell still runs from a program that was killed,
+    so the new session shows no banner."""
+    if greeted:
+        r.expect_screen("banner")  # the session the start asked for
     serial_disconnect(r)
     r._spawn([os.path.join(r.bin, "orvexws"), r.line_host])
     r.window = r.wait_window("^COM1 .* 9600 8N1, waiting for the host - ORVEX Work Station")

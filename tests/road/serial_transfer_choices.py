@@ -1,14 +1,29 @@
 """The choices of Session > File Transfer on a COM port whose host has no file service stay the
 program's: the protocol, the rule for existing files, the line ends and the PC folder chosen
-for a receive are in its settings as soon as the transfer starts, and after the program is
-killed (no chance to save on exit) and started again the selection opens on them."""
+for a receive are in its settings (the line's profile file, which holds the program's settings
+while it is open) as soon as the transfer starts, and after the program is killed (no chance to
+save on exit) and started again the selection opens on them."""
+import configparser
 import os
 import signal
 
-from roadlib import SerialRoad, main, open_line_selection, read_user_setting, serial_login
+from roadlib import SerialRoad, main, open_line_selection, serial_line_without_server, serial_login
+
+
+def profile_setting(r, section, key):
+    """A value of the line's profile file as it stands on disk, None when it is not there."""
+    profile = configparser.ConfigParser(interpolation=None, strict=False)
+    profile.optionxform = str
+    profile.read(r.line_host, encoding="latin-1")
+    return profile.get(section, key, fallback=None)
+
+
+class LineProfileRoad(SerialRoad):
+    line_profile = True
 
 
 def road(r):
+    serial_line_without_server(r)
     serial_login(r)
     chosen = os.path.join(r.folder, "chosen")
     os.makedirs(chosen)
@@ -25,11 +40,9 @@ def road(r):
     r.key("Return")
     # The transfer starts with the choices kept.
     progress = r.wait_window("^Receiving files$")
-    config = r.env["XDG_CONFIG_HOME"]
-    r._wait(lambda: read_user_setting(config, "Ftx", "ZMprotocol") == "3", "the protocol to be kept")
-    assert read_user_setting(config, "Ftx", "TargetOpt") == "REPLACE", read_user_setting(config, "Ftx", "TargetOpt")
-    assert read_user_setting(config, "Ftx", "Translation") == "WIN(ANSI)", read_user_setting(config, "Ftx", "Translation")
-    assert read_user_setting(config, "Ftx", "DOSwd") == chosen, read_user_setting(config, "Ftx", "DOSwd")
+    r._wait(lambda: profile_setting(r, "Ftx", "ZMprotocol") == "3", "the protocol to be kept")
+    for key, value in (("TargetOpt", "REPLACE"), ("Translation", "WIN(ANSI)"), ("DOSwd", chosen)):
+        assert profile_setting(r, "Ftx", key) == value, (key, profile_setting(r, "Ftx", key))
     # A single XMODEM file is offered before it is created: the user cancels the transfer there,
     # and its window stays with the reason until it is closed.
     offer = r.wait_window("^Receive a file from the host$")
@@ -44,10 +57,10 @@ def road(r):
     program.send_signal(signal.SIGKILL)
     program.wait()
     r._start_program()
-    r.key("Return")
+    serial_line_without_server(r, greeted=False)
     selection = open_line_selection(r, receive=True)
     r.expect_in_window("offered", "XMODEM-1K", "chosen", window=selection)
     r.key("Escape")
 
 
-main(road, road_class=SerialRoad, settings={"ZMODEM Disabled": "No"})
+main(road, road_class=LineProfileRoad, settings={"ZMODEM Disabled": "No"})
