@@ -37,7 +37,7 @@ void openFile(State &s)
     s.fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-void writeLocked(State &s, const char *format, va_list args)
+__attribute__((format(printf, 2, 0))) void writeLocked(State &s, const char *format, va_list args)
 {
     if (!s.on)
         return;

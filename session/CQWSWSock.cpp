@@ -500,7 +500,8 @@ int CQWSWSock::recvStamped(SOCKET s, std::span<uint8_t> buffer, sockaddr_in *fro
     arrival.reset();
     return wrap(fnRecvfrom, -1,
                 [&](int rc) {
-                    return std::pair(fmt("recvfrom(%u, %p, %zu, wait %d ms)", unsigned(s), buffer.data(), buffer.size(), waitMs),
+                    return std::pair(fmt("recvfrom(%u, %p, %zu, wait %d ms)", unsigned(s),
+                                         static_cast<void *>(buffer.data()), buffer.size(), waitMs),
                                      signedResult(rc));
                 },
                 [&]() {

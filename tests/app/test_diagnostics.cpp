@@ -279,8 +279,9 @@ TEST_F(DiagnosticsMenu, ShownWithDebugAndItsCommandsAnswer)
     command(diag::kTraceSwitches);
     EXPECT_EQ(theDebug.m_bUdpDbg, 1u);
     for (QAction *a : menu->actions())
-        if (a->data().toInt() == diag::kTraceSwitches)
+        if (a->data().toInt() == diag::kTraceSwitches) {
             EXPECT_TRUE(a->isChecked());
+        }
     theDebug.m_bUdpDbg = 0;
 
     bool opened = false;

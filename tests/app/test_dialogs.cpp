@@ -436,8 +436,8 @@ std::vector<uint8_t> typed(const std::function<void(terminal::ScanCodeKeyboard &
 
 TEST_F(Dialogs, ThePasteTestTypesTheTextWithOneReturnEachTime)
 {
-    RecordingKeys host;
-    terminal::ScanCodeKeyboard keys(host);
+    RecordingKeys keysHost;
+    terminal::ScanCodeKeyboard keys(keysHost);
     CPasteTestDlg paste(&keys, 5);
     whenDialogOpens<CPasteTestDlg>([](CPasteTestDlg &d) {
         d.item<QLineEdit>(CPasteTestDlg::kText)->setText("ls");
@@ -447,7 +447,7 @@ TEST_F(Dialogs, ThePasteTestTypesTheTextWithOneReturnEachTime)
         app::ui::dialogtest::clickButton(d, IDCANCEL);
     });
     EXPECT_EQ(paste.DoModal(), IDCANCEL);
-    EXPECT_EQ(host.sent, typed([](terminal::ScanCodeKeyboard &k) {
+    EXPECT_EQ(keysHost.sent, typed([](terminal::ScanCodeKeyboard &k) {
                   k.SimulateKbdStr("ls\r");
                   k.SimulateKbdStr("ls\r");
               }));
@@ -456,8 +456,8 @@ TEST_F(Dialogs, ThePasteTestTypesTheTextWithOneReturnEachTime)
 
 TEST_F(Dialogs, ACancelledCharacterTableStopsAndStillEndsWithTheDashedLine)
 {
-    RecordingKeys host;
-    terminal::ScanCodeKeyboard keys(host);
+    RecordingKeys keysHost;
+    terminal::ScanCodeKeyboard keys(keysHost);
     CPasteTestDlg paste(&keys, 7);
     const std::string heading = "\nASCII Windows Table: [0..255]- Char Pacing=7 msec\n";
     const std::vector<uint8_t> upToA = typed([&](terminal::ScanCodeKeyboard &k) {
@@ -466,8 +466,8 @@ TEST_F(Dialogs, ACancelledCharacterTableStopsAndStillEndsWithTheDashedLine)
             k.SimulateKbd(uint8_t(c));
     });
     // Cancel the progress box as soon as the 'A' is out.
-    host.onSend = [&] {
-        if (host.sent.size() >= upToA.size() && paste.progress())
+    keysHost.onSend = [&] {
+        if (keysHost.sent.size() >= upToA.size() && paste.progress())
             if (auto *cancel = qobject_cast<QAbstractButton *>(paste.progress()->Control(CMsgDlg::kCancelButton)))
                 cancel->click();
     };
@@ -480,7 +480,7 @@ TEST_F(Dialogs, ACancelledCharacterTableStopsAndStillEndsWithTheDashedLine)
     const std::vector<uint8_t> dashes =
         typed([](terminal::ScanCodeKeyboard &k) { k.SimulateKbdStr("\n-----------------------------\n"); });
     expected.insert(expected.end(), dashes.begin(), dashes.end());
-    EXPECT_EQ(host.sent, expected);
+    EXPECT_EQ(keysHost.sent, expected);
     EXPECT_EQ(paste.progress(), nullptr) << "the progress box is closed";
 }
 

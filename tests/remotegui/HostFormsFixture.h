@@ -26,7 +26,7 @@ using namespace terminal;
 inline void SaveGrab(QWidget &widget, const std::string &name)
 {
     std::filesystem::create_directories(ORVEXWS_GRAB_DIR);
-    widget.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR) + "/" + name + ".png"));
+    widget.grab().save(QString::fromStdString(std::string(ORVEXWS_GRAB_DIR).append("/").append(name).append(".png")));
 }
 
 // What the user sees of a text box: its editor of several lines and its browse button (none

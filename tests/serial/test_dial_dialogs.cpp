@@ -168,7 +168,7 @@ pb::CDialEntry entry(std::string name, std::string phone)
 TEST_F(DialDialogs, TheModemGetsTheCanonicalAddressOrTheNumberAsTyped)
 {
     const pb::CDialEntry e = entry("Head office", "555 0100");
-    CDialerDlg dlg(&e, false, false, false, backend, DialOptions{.allowQcom = true}, CDialerDlg::kEntryTemplate,
+    CDialerDlg dlg(&e, false, false, false, backend, DialOptions{.allowQcom = true, .deviceRecord = {}}, CDialerDlg::kEntryTemplate,
                    nullptr);
     QTimer::singleShot(0, &dlg, [&] {
         EXPECT_EQ(backend.lastAddress, "+34 (91) 555 0100");

@@ -327,8 +327,9 @@ TEST_F(SerialSessionTest, TheLoopBackTestPassesOnAWholeEchoAndTellsWhereAShortOn
             << GetMsgBox_Traces();
         // The session ends after the report (the emulation test is not taken up): connect again.
         pumpFor([&] { return !frame->IsConnected(); });
-        if (!frame->IsConnected())
+        if (!frame->IsConnected()) {
             ASSERT_TRUE(frame->session()->Connect());
+        }
         ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); }));
     }
 }

@@ -38,6 +38,15 @@ void inspect(const void *block, size_t size)
             ++g_found;
 }
 
+// Both deletes of what this new took from malloc: GCC pairs the one with the other only
+// through free.
+void release(void *p) noexcept
+{
+    if (p)
+        inspect(p, ::malloc_usable_size(p));
+    std::free(p);
+}
+
 } // namespace
 
 void *operator new(size_t n)
@@ -46,13 +55,8 @@ void *operator new(size_t n)
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept
-{
-    if (p)
-        inspect(p, ::malloc_usable_size(p));
-    std::free(p);
-}
-void operator delete(void *p, size_t) noexcept { operator delete(p); }
+void operator delete(void *p) noexcept { release(p); }
+void operator delete(void *p, size_t) noexcept { release(p); }
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "tests/common/testprocess.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,8 @@ public:
 private:
     static std::vector<std::string> withPeer(std::vector<std::string> args)
     {
-        args.insert(args.begin(), INSTANCE_PEER);
-        return args;
+        std::vector<std::string> argv{INSTANCE_PEER};
+        std::move(args.begin(), args.end(), std::back_inserter(argv));
+        return argv;
     }
 };

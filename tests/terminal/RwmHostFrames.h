@@ -2,6 +2,7 @@
 // sends them, and the answer frames the work station sends back read field by field.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -24,11 +25,10 @@ inline Bytes hostFrame(uint8_t seqnr, uint16_t command, Bytes data = {}, uint8_t
     platform::storeLe16(&f[6], command);
     platform::storeLe16(&f[8], uint16_t(f.size()));
     std::copy(data.begin(), data.end(), f.begin() + 10);
-    Bytes padded = f;
-    padded.resize(f.size() + (f.size() & 1));
+    // The words of the frame, the last one padded with a zero byte.
     uint16_t sum = 0;
-    for (size_t i = 0; i < padded.size(); i += 2)
-        sum ^= platform::loadLe16(&padded[i]);
+    for (size_t i = 0; i < f.size(); i += 2)
+        sum ^= uint16_t(f[i] | (i + 1 < f.size() ? f[i + 1] << 8 : 0));
     platform::storeLe16(&f[2], sum);
     return f;
 }

@@ -423,8 +423,9 @@ TEST_F(FormKeysTest, Mnemonics)
         obj(c.from).GetWnd()->setFocus();
         EXPECT_EQ(obj(c.from).OnControlChar(CWMObj::kKeyDown, uint32_t(std::toupper(c.key))), c.result)
             << c.key;
-        if (c.clicked)
+        if (c.clicked) {
             EXPECT_EQ(win(obj(c.clicked)).clicks, 1) << c.key;
+        }
         EXPECT_EQ(focused(), c.focus) << c.key;
     }
     // The edit control takes its letters itself.

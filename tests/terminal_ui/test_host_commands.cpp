@@ -281,8 +281,9 @@ TEST_F(HostCommands, DemoHostTitleMouseAndRun)
     const QSize cell = view.cellSize();
     QCursor::setPos(view.mapToGlobal(QPoint(5 * cell.width() + 1, 3 * cell.height() + 1)));
     const Bytes report = play(*demohost::DemoHostCommand("mouse", "DEMO"));
-    if (QCursor::pos() == view.mapToGlobal(QPoint(5 * cell.width() + 1, 3 * cell.height() + 1)))
+    if (QCursor::pos() == view.mapToGlobal(QPoint(5 * cell.width() + 1, 3 * cell.height() + 1))) {
         EXPECT_EQ(report, (Bytes{0xF2, 0xFF, 0x00, 0x00, 0x05, 0x00, 0x03, 0x00, 0x0B}));
+    }
     ASSERT_EQ(report.size(), 9u);
     EXPECT_TRUE(demohost::DescribeMouseReport({reinterpret_cast<const char *>(report.data()), report.size()}));
 
@@ -418,8 +419,9 @@ TEST_F(HostCommands, ExeAppOpensOnlyWhatAViewerShows)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(open(cache / c.name), c.shown) << c.name;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(frame.lastAsk->argv, (std::vector<std::string>{"/usr/bin/xdg-open", (cache / c.name).string()}));
+        }
     }
     EXPECT_FALSE(open(cache / "link.txt"));
     EXPECT_FALSE(open(dir / "outside.txt"));

@@ -183,9 +183,10 @@ TEST_F(ViewKeys, EveryKeyOfTheBoardWithAndWithoutANativeCode)
             EXPECT_EQ(take(), make) << what << " plain";
             release(k.plain, pad, code);
             take();
-            if (k.shifted)
+            if (k.shifted) {
                 EXPECT_EQ(modified(Qt::Key_Shift, KEY_LEFTSHIFT, Qt::ShiftModifier, k.shifted),
                           cat({0x2A}, make)) << what << " shifted";
+            }
             // F10 is a system key even under Ctrl: it goes out, the Ctrl stays held back.
             EXPECT_EQ(modified(Qt::Key_Control, KEY_LEFTCTRL, Qt::ControlModifier, k.plain),
                       k.kernel == KEY_F10 ? make : cat({0x1D}, make)) << what << " Ctrl";

@@ -60,8 +60,9 @@ TEST(LrzszFaults, NamesKeepTheirDotsAndNeverReplaceEachOther)
     PeerRun run = runAgainstPeer(relay, args, source, settings, [](CZmodem &e) { return e.receive(); }, 10s);
     EXPECT_EQ(run.ours, 0) << run.log;
     for (const auto &[name, stored] : sent)
-        if (!stored.empty())
+        if (!stored.empty()) {
             EXPECT_TRUE(readFile(target + "/" + stored) == readFile(source + "/" + name)) << name << "\n" << run.log;
+        }
     EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 3) << run.log;
     EXPECT_NE(run.log.find("received before in this batch"), std::string::npos) << run.log;
 }

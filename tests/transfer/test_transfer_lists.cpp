@@ -80,9 +80,9 @@ TEST_F(TransferLists, PcTreesSkipLinksDotsAndOddFiles)
     EXPECT_EQ(list.entries()[1].size, 3u);
 
     // Files of one folder by mask: no folders, no links.
-    TransferList files;
-    EXPECT_EQ(AddLocalFilesToList(files, pc + "top", "*.txt", "=.=", w), ListResult::Done);
-    EXPECT_EQ(pairs(files), (std::vector<P>{{pc + "top/a.txt", "a.txt"}}));
+    TransferList listed;
+    EXPECT_EQ(AddLocalFilesToList(listed, pc + "top", "*.txt", "=.=", w), ListResult::Done);
+    EXPECT_EQ(pairs(listed), (std::vector<P>{{pc + "top/a.txt", "a.txt"}}));
 }
 
 TEST_F(TransferLists, ADroppedPathThatCannotBeNamedKeepsTheEntriesBeforeIt)
@@ -255,8 +255,8 @@ TEST_P(HostLists, AHostStartedPatternMovesEveryFileItMatches)
     link.sessionLevel = GetParam();
     ftxtest::writeFile(hostFile("/data/a.txt:S"), "aaa");
     ftxtest::writeFile(hostFile("/data/b.txt:S"), "bb");
-    QuietTransferOwner owner(opt::kReplace | opt::kQuiet);
-    EXPECT_EQ(RunFtx(link, owner, {"/data/*.*:S", pc, CTransferFile::kReceive}), 0u) << owner.lastError;
+    QuietTransferOwner quiet(opt::kReplace | opt::kQuiet);
+    EXPECT_EQ(RunFtx(link, quiet, {"/data/*.*:S", pc, CTransferFile::kReceive}), 0u) << quiet.lastError;
     for (const char *name : {"a.txt", "b.txt"})
         EXPECT_TRUE(ftxtest::sameFiles(local(name), hostFile(std::string("/data/") + name + ":S"))) << name;
 
@@ -264,7 +264,7 @@ TEST_P(HostLists, AHostStartedPatternMovesEveryFileItMatches)
     ftxtest::writeFile(local("out/y.log"), "yy");
     ftxtest::writeFile(local("out/z.txt"), "not matched");
     fs::create_directories(hostFile("/up/x.log:S").parent_path());
-    EXPECT_EQ(RunFtx(link, owner, {pc + "out/*.log", "/up/=.=:S", CTransferFile::kSend}), 0u) << owner.lastError;
+    EXPECT_EQ(RunFtx(link, quiet, {pc + "out/*.log", "/up/=.=:S", CTransferFile::kSend}), 0u) << quiet.lastError;
     for (const char *name : {"x.log", "y.log"})
         EXPECT_TRUE(ftxtest::sameFiles(local(std::string("out/") + name), hostFile(std::string("/up/") + name + ":S")))
             << name;
@@ -272,7 +272,7 @@ TEST_P(HostLists, AHostStartedPatternMovesEveryFileItMatches)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HostLists, ::testing::Values(1, 2),
-                         [](const auto &info) { return info.param < kListingLevel ? "Find" : "Listing"; });
+                         [](const auto &c) { return c.param < kListingLevel ? "Find" : "Listing"; });
 
 TEST_F(TransferLists, AHostTreeNeverLeavesTheLocalBase)
 {

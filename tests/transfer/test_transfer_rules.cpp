@@ -41,8 +41,9 @@ TEST(TransferRules, ReplaceAnswersBecomeTheOptionsWord)
         });
         EXPECT_EQ(options, c.after) << c.answer;
         EXPECT_EQ(asked, c.asked) << c.answer;
-        if (asked)
+        if (asked) {
             EXPECT_EQ(*texts.begin(), c.answer == confirm::kReplace ? txt::kReplaceAll : txt::kSkipAll);
+        }
     }
     EXPECT_EQ(ReplaceAnswerOf(confirm::kResume), ReplaceAnswer::Resume);
     EXPECT_EQ(ReplaceAnswerOf(99), ReplaceAnswer::Cancel);
