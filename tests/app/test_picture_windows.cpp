@@ -2,6 +2,7 @@
 // view, the same number takes a new picture in its own window, and windows close by number or
 // all at once.
 #include "app/peripherals/PicturePeripherals.h"
+#include "terminal/ui/ForwardingPeripherals.h"
 
 #include "platform/paths.h"
 
@@ -98,6 +99,30 @@ TEST_F(PictureWindows, OpenInsideTheViewUpdateInPlaceAndClose)
     EXPECT_TRUE(m_pictures.ClosePicture(PicturePeripherals::kAllPictures));
     EXPECT_FALSE(m_pictures.FindImgWnd(2));
     EXPECT_FALSE(m_pictures.FindImgWnd(3));
+}
+
+// A host session given up takes its pictures with it, and the rest of the chain hears of it.
+TEST_F(PictureWindows, AGivenUpSessionClosesEveryPictureAndTellsTheRestOfTheChain)
+{
+    struct Rest final : terminal::ui::ForwardingPeripherals {
+        explicit Rest(terminal::ui::HostPeripherals &end) : ForwardingPeripherals(end) {}
+        void CloseSessionWindows() override { ++closed; }
+        int closed = 0;
+    } rest(m_rest);
+    PicturePeripherals pictures{{[this] { return &m_view; }, [] { return QSize(8, 16); },
+                                 [](uint32_t, QPoint, int, int) {}, {}, {}},
+                                rest};
+    terminal::ui::PictureRequest request;
+    request.flags = 0x1000;
+    request.file = Picture("pictures-session.bmp", {20, 10}, Qt::yellow);
+    for (const uint16_t number : {1, 2}) {
+        request.number = number;
+        ASSERT_TRUE(pictures.OpenPicture(request));
+    }
+    pictures.CloseSessionWindows();
+    EXPECT_FALSE(pictures.FindImgWnd(1));
+    EXPECT_FALSE(pictures.FindImgWnd(2));
+    EXPECT_EQ(rest.closed, 1);
 }
 
 } // namespace

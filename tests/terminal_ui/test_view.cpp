@@ -531,6 +531,26 @@ public:
     const ViewProfile *profile() const override { return &view; }
 };
 
+// The activation report looks at the font too: a cell that no longer fits the window (the
+// window could not follow a new screen size) gets the profile's font fitted again.
+TEST(TerminalView, AnActivationRefitsAFontThatNoLongerFillsTheWindow)
+{
+    uitest::ensureApplication();
+    ProfileHost host;
+    host.view.font.face = "Courier New";
+    host.view.font.height = -14;
+    host.view.fontAdjust = true;
+    COrvexwsView view(host);
+    view.ApplyFont(host.view.font, true);
+    view.show();
+    view.setFixedSize(80 * 12, 25 * 24);
+    ASSERT_EQ(view.cellSize(), QSize(12, 24));
+    ASSERT_TRUE(view.ResizeScreen(40, 12, true));
+    ASSERT_EQ(view.cellSize(), QSize(12, 24)) << "the window kept its size, the font its cell";
+    view.ReportActiveSession();
+    EXPECT_EQ(view.cellSize(), QSize(80 * 12 / 40, 25 * 24 / 13));
+}
+
 TEST(TerminalView, ProfileChanges)
 {
     uitest::ensureApplication();
