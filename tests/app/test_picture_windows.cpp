@@ -110,7 +110,7 @@ TEST_F(PictureWindows, AGivenUpSessionClosesEveryPictureAndTellsTheRestOfTheChai
         int closed = 0;
     } rest(m_rest);
     PicturePeripherals pictures{{[this] { return &m_view; }, [] { return QSize(8, 16); },
-                                 [](uint32_t, QPoint, int, int) {}, {}, {}},
+                                 [](uint32_t, QPoint, int, int) {}, {}, {}, {}},
                                 rest};
     terminal::ui::PictureRequest request;
     request.flags = 0x1000;
