@@ -104,7 +104,7 @@ std::optional<std::string> tokenValue(std::string_view value, char before)
 {
     bool signedValue = false;
     if (isNumber(value, signedValue))
-        return signedValue && before == '-' ? "(" + std::string(value) + ")" : std::string(value);
+        return signedValue && before == '-' ? std::string("(").append(value).append(")") : std::string(value);
     const bool name = std::all_of(value.begin(), value.end(), isNameByte);
     if (name || isQuotedToken(value))
         return std::string(value);

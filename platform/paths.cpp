@@ -71,9 +71,9 @@ std::vector<fs::path> fallbackFolders()
         cache = fs::path(home) / ".cache";
     const std::string host = hostName();
     if (!cache.empty())
-        out.push_back(cache / kAppFolder / ("rt-" + host));
+        out.push_back(cache / kAppFolder / std::string("rt-").append(host));
     if (home && *home == '/')
-        out.push_back(fs::path(home) / ("." + std::string(kAppFolder) + "-" + host));
+        out.push_back(fs::path(home) / std::string(".").append(kAppFolder).append("-").append(host));
     return out;
 }
 

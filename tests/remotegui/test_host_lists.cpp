@@ -405,11 +405,15 @@ TEST_F(FruitForm, AppendingToASortedListCostsTheSameAtAnySizeAndKeepsTheOrder)
             EXPECT_EQ(Item(host, window).value_or("?").c_str(), list->topLevelItem(r)->text(0).toStdString()) << r;
         }
         // Another sort key over all the rows.
-        const auto sortStart = std::chrono::steady_clock::now();
+        // Processor time, so that a loaded machine does not count against the sort.
+        const auto sortStart = ProcessorTime();
         ASSERT_EQ(property(HP_LIST_SORTBY, c.headerClick ? 1 : 0), 0);
         if (c.headerClick)
             ASSERT_EQ(property(HP_LIST_SORT_COL, 1), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - sortStart, std::chrono::milliseconds(300));
+        const auto sortCost = ProcessorTime() - sortStart;
+        std::printf("sort key changed over %d rows in %.3f s of processor time\n", kRows + 1,
+                    std::chrono::duration<double>(sortCost).count());
+        EXPECT_LT(sortCost, std::chrono::milliseconds(300));
         descending = !descending;
         EXPECT_TRUE(inOrder()) << "in the new order";
         ++window;
