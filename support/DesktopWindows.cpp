@@ -92,10 +92,10 @@ uint32_t serverKnownPid(Display *display, Window window)
     int event = 0, error = 0;
     if (!XResQueryExtension(display, &event, &error))
         return 0;
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue *ids = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &count, &ids) != Success)
+    if (XResQueryClientIds(display, 1, &wanted, &count, &ids) != Success)
         return 0;
     pid_t pid = -1;
     for (long i = 0; i < count && pid < 0; ++i)
