@@ -128,10 +128,13 @@ int main(int argc, char **argv)
         }
         if (!answers.empty() && !writeAll(fd, answers))
             break;
+        // Every byte read reaches the decoder, the one that wakes the host too: a report's first
+        // byte may come in a read of its own, and the rest mean something else without it.
+        const std::string typed = keyboard.Decode(received);
         if (!greeted) {
             // A started session wakes the host once its start is over, as does a key; what types
             // nothing at all (the work station's reports, its lights) wakes nobody else.
-            if (!sessions.ready() && keyboard.Decode(received).empty())
+            if (!sessions.ready() && typed.empty())
                 continue;
             greeted = true;
             if (reporting)
@@ -140,7 +143,6 @@ int main(int argc, char **argv)
                 break;
             continue;
         }
-        const std::string typed = keyboard.Decode(received);
         const unsigned lines = terminal.linesEntered();
         const std::string written = terminal.Receive(typed);
         if (reporting) {
