@@ -256,10 +256,17 @@ bool CWinPrt::IsAborted()
         const std::string question =
             FormatText(WinPrtText(ids::kCancelQuestion), m_strDocName.c_str(), m_strPrinterName.c_str());
         if (m_shell.messageBox(question, msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) ==
-            msgbox::kIdYes)
+            msgbox::kIdYes) {
             m_bCancelConfirmed = true;
-        else
+        } else {
             m_bUserCancel = false;
+            // The box disabled its Cancel when it was pressed: the job goes on, so the user
+            // must be able to cancel it again.
+            if (m_pPrgDlg) {
+                m_pPrgDlg->ResetCancelFlag();
+                m_pPrgDlg->SetCancelFlag(&m_nProgressCancel);
+            }
+        }
     }
     const bool aborted = SpoolerCanceled() || m_bUserCancel || m_bAbort;
     m_shell.peekAndPump();

@@ -6,11 +6,13 @@
 
 #include "support/CMsgDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -112,6 +114,45 @@ TEST(WinPrtProgress, EachNestedFileHasItsLevel)
     EXPECT_TRUE(secondBar);
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(CMsgDlg::AreMsgsEnabled());
+}
+
+// Cancel in the box asks; after a No the job goes on and the box's Cancel works again.
+TEST(WinPrtProgress, ACancelAnsweredNoCanBeGivenAgain)
+{
+    NestedJob files("progress_cancel_again");
+    WinPrtJob job("progress_cancel_again.pdf");
+    job.shell.hostFiles["REPORT"] = files.hostFile;
+    CWinPrt *running = nullptr;
+    bool enabledAfterNo = false;
+    job.shell.onPump = [&] {
+        CMsgDlg *box = running ? ShownProgressBox() : nullptr;
+        if (!box)
+            return;
+        auto *cancel = dynamic_cast<QAbstractButton *>(box->Control(CMsgDlg::kCancelButton));
+        ASSERT_NE(cancel, nullptr);
+        if (job.shell.boxes.empty() && !box->IsCanceled()) {
+            job.shell.answer = msgbox::kIdNo;
+            cancel->click();
+        } else if (job.shell.boxes.size() == 1 && job.shell.answer == msgbox::kIdNo) {
+            enabledAfterNo = cancel->isEnabled();
+            job.shell.answer = msgbox::kIdYes;
+            if (enabledAfterNo)
+                cancel->click();
+        }
+    };
+    bool printed = true;
+    job.during = [&](CWinPrt &prt) {
+        running = &prt;
+        printed = prt.PrintFile(files.jobFile, false, 0, 0, 0, false, ',');
+        running = nullptr;
+    };
+    job.run("");
+    EXPECT_TRUE(enabledAfterNo);
+    const auto questions = std::count_if(job.shell.boxes.begin(), job.shell.boxes.end(), [](const std::string &box) {
+        return box.find("cancel printing of QWSp0001") != std::string::npos;
+    });
+    EXPECT_EQ(questions, 2);
+    EXPECT_FALSE(printed);
 }
 
 TEST(WinPrtProgress, APagesActionsShowAtALevelOfTheirOwnAndCountThemselves)
