@@ -189,9 +189,3 @@ bool CAuxImgWnd::JPEG_2_Mem(const uint8_t *jpeg, uint32_t count, uint8_t **out, 
     *size = uint32_t(made);
     return true;
 }
-
-bool CAuxImgWnd::Bmp_2_JPEG(std::string_view bmpFile, std::string_view jpegFile)
-{
-    const std::string bmp(bmpFile), jpeg(jpegFile);
-    return Bmp2Jpg(bmp.c_str(), nullptr, 0, 24, jpeg.c_str(), nullptr, 0, nullptr) == 0;
-}

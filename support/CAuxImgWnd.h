@@ -54,7 +54,6 @@ public:
     // it), size its length. A name without a folder is taken from the program's folder.
     static bool JPEG_2_Mem(std::string_view jpegFile, uint8_t **out, uint32_t *size);
     static bool JPEG_2_Mem(const uint8_t *jpeg, uint32_t count, uint8_t **out, uint32_t *size);
-    static bool Bmp_2_JPEG(std::string_view bmpFile, std::string_view jpegFile);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,6 +5,7 @@
 #include "platform/pathchecks.h"
 #include "bitmap/CDib.h"
 #include "print/image/PictureFile.h"
+#include "support/AuxPaths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,27 +16,16 @@ namespace video {
 
 namespace {
 
-bool endsWith(const std::string &name, const char *extension)
-{
-    const size_t n = std::strlen(extension);
-    if (name.size() < n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(name[name.size() - n + i])) != extension[i])
-            return false;
-    return true;
-}
-
 constexpr uint16_t kFormatFlags = CVideoCapture::kBmp | CVideoCapture::kJpeg | CVideoCapture::kNeither;
 
 bool isBmpTarget(const std::string &name, uint16_t flags)
 {
-    return (flags & CVideoCapture::kBmp) || (!(flags & kFormatFlags) && endsWith(name, ".bmp"));
+    return (flags & CVideoCapture::kBmp) || (!(flags & kFormatFlags) && IsBMP(name));
 }
 
 bool isJpgTarget(const std::string &name, uint16_t flags)
 {
-    return (flags & CVideoCapture::kJpeg) || (!(flags & kFormatFlags) && endsWith(name, ".jpg"));
+    return (flags & CVideoCapture::kJpeg) || (!(flags & kFormatFlags) && IsJPG(name));
 }
 
 // Writes a new file: created here, never over another file or through a link.

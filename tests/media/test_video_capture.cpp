@@ -95,12 +95,16 @@ TEST_F(VideoCapture, FramesAreStoredAsBmpAndJpegAndSentToTheHost)
 
     ASSERT_TRUE(capture.VideoCapture("pic.jpg", 0, 0, CVideoCapture::Requester::Host)) << capture.Error();
     ASSERT_TRUE(capture.VideoCapture("FRAME", CVideoCapture::kJpeg, 0, CVideoCapture::Requester::Host));
-    ASSERT_EQ(host.sent.size(), 3u);
+    // A host file on another of the host's drives carries the drive after the name.
+    ASSERT_TRUE(capture.VideoCapture("SNAP.JPG:B", 0, 0, CVideoCapture::Requester::Host)) << capture.Error();
+    ASSERT_EQ(host.sent.size(), 4u);
     EXPECT_EQ(identify(host.sent[1].local), "JPEG 160 120");
     EXPECT_EQ(identify(host.sent[2].local), "JPEG 160 120");
+    EXPECT_EQ(host.sent[3].hostName, "SNAP.JPG:B");
+    EXPECT_EQ(identify(host.sent[3].local), "JPEG 160 120");
     EXPECT_FALSE(capture.VideoCapture("FRAME.GIF", 0, 0, CVideoCapture::Requester::Host)) << "no format asked for";
     EXPECT_FALSE(capture.VideoCapture("FRAME.BMP", CVideoCapture::kNeither, 0, CVideoCapture::Requester::Host));
-    EXPECT_EQ(filesInFolder(), 3u);
+    EXPECT_EQ(filesInFolder(), 4u);
 }
 
 TEST_F(VideoCapture, ThreeFrameCommandsAndACloseMakeAFilmOfThreeFrames)

@@ -99,13 +99,6 @@ TEST(Logo, JpegHelpers)
     const uint8_t junk[] = {0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3};
     EXPECT_FALSE(CAuxImgWnd::JPEG_2_Mem(junk, sizeof junk, &image, &size));
 
-    const std::string bmpFile = (platform::paths::runtimeDir() / "helper.bmp").string();
-    const std::vector<uint8_t> bmp = makeBmp(8, 8);
-    std::ofstream(bmpFile, std::ios::binary).write(reinterpret_cast<const char *>(bmp.data()), std::streamsize(bmp.size()));
-    const std::string out = (platform::paths::runtimeDir() / "helper-out.jpg").string();
-    EXPECT_TRUE(CAuxImgWnd::Bmp_2_JPEG(bmpFile, out));
-    EXPECT_GT(fs::file_size(out), 0u);
-    EXPECT_TRUE(fs::exists(bmpFile));
 }
 
 TEST(Logo, ShownCentredWithTextThatSurvivesARepaint)
