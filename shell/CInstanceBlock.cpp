@@ -191,29 +191,6 @@ uint16_t CInstanceBlock::GetQpfUseCount(std::string_view profile)
     return 0;
 }
 
-size_t CInstanceBlock::GetInstanceTitles(std::string &buffer, size_t maxEntries, size_t maxLength)
-{
-    if (!m_title || !LoadInstanceBlock())
-        return 0;
-    constexpr size_t kTitleRead = 100;
-    size_t copied = 0;
-    for (const CInstance &e : m_copy.instances) {
-        if (copied >= maxEntries)
-            break;
-        std::string title = m_title(e.m_hWnd).substr(0, kTitleRead);
-        if (title.empty())
-            continue;
-        for (int cut = 0; cut < 2; ++cut)
-            if (const size_t dash = title.rfind('-'); dash != std::string::npos)
-                title.resize(dash);
-        title.resize(std::min(title.size(), maxLength));
-        buffer += title;
-        buffer += '\0';
-        ++copied;
-    }
-    return copied;
-}
-
 InstancePlacement CInstanceBlock::GetCascadePlacement(uint32_t window)
 {
     if (!LoadInstanceBlock())

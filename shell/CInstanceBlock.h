@@ -47,7 +47,6 @@ public:
     // Sends (wait) or posts a message to another instance's main window; false when it failed.
     using SendToWindow = std::function<bool(uint32_t window, uint32_t message, uintptr_t wParam, bool wait)>;
     // The title of an instance's main window; empty when it has none or it cannot be seen.
-    using WindowTitle = std::function<std::string(uint32_t window)>;
     // The placement of an instance's main window, when it can be had.
     using WindowPlacementOf = std::function<std::optional<InstancePlacement>(uint32_t window)>;
     // Moves a main window to a placement (a newly registered instance's window).
@@ -74,7 +73,6 @@ public:
 
     void setWindowAlive(WindowAlive alive) { m_alive = std::move(alive); }
     void setSender(SendToWindow send) { m_send = std::move(send); }
-    void setWindowTitle(WindowTitle title) { m_title = std::move(title); }
     void setWindowPlacement(WindowPlacementOf placement) { m_placement = std::move(placement); }
     void setWindowPlacer(PlaceWindow place) { m_place = std::move(place); }
     // How far each new window is moved from the first one: a caption button's width, a caption's height.
@@ -102,9 +100,6 @@ public:
     bool FindLocalSession(uint16_t hostPid, uint16_t windowInstance, std::string_view address);
     uint32_t GetLockHwnd();
     uint16_t GetQpfUseCount(std::string_view profile);
-    // The titles of the listed windows that have one, each cut before its last two "-" and to
-    // maxLength, appended to buffer as consecutive zero-terminated texts; the number copied.
-    size_t GetInstanceTitles(std::string &buffer, size_t maxEntries, size_t maxLength);
     // With a window: the placement of its entry's window (of the last entry's when it has
     // none); without: the first entry's window moved by one cascade step, show command 0.
     // All zero but the length when the list is empty or the placement cannot be had.
@@ -160,7 +155,6 @@ private:
     InstanceBlockContents m_copy;
     WindowAlive m_alive;
     SendToWindow m_send;
-    WindowTitle m_title;
     WindowPlacementOf m_placement;
     PlaceWindow m_place;
     std::function<void(const std::string &)> m_purgeReport;

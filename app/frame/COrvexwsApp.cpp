@@ -173,10 +173,6 @@ COrvexwsApp::COrvexwsApp()
             return false;
         }
     });
-    // Only this instance's own window can be seen from here.
-    m_instances.setWindowTitle([this](uint32_t window) {
-        return m_frame && window == m_nwin ? m_frame->windowTitle().toStdString() : std::string();
-    });
     // Another instance's window tells where it lies itself.
     m_instances.setWindowPlacement([this](uint32_t window) -> std::optional<InstancePlacement> {
         if (window != m_nwin) {

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <set>
 #include <fcntl.h>
 #include <spawn.h>
@@ -234,20 +233,11 @@ TEST_F(InstanceBlock, AProfilePathLongerThanTheBlockTakesIsStillListed)
     EXPECT_EQ(block.CountServerSessions("10.0.0.1", 0), 1);
 }
 
-TEST_F(InstanceBlock, TitlesPlacementsAndEnabling)
+TEST_F(InstanceBlock, PlacementsAndEnabling)
 {
     ASSERT_TRUE(block.RegisterInstance("/p/A.QPF", "", "", 0, "", 51, 0, 0, 0));
     ASSERT_TRUE(block.RegisterInstance("/p/B.QPF", "", "", 0, "", 52, 1, 0, 0));
     ASSERT_TRUE(block.RegisterInstance("/p/C.QPF", "", "", 0, "", 53, 2, 0, 0));
-    const std::map<uint32_t, std::string> titles{{51, "Session 1 - Orvex WS - x"}, {53, "SRV[2] - WS"}};
-    block.setWindowTitle([&](uint32_t w) { return titles.count(w) ? titles.at(w) : std::string(); });
-    std::string buffer;
-    EXPECT_EQ(block.GetInstanceTitles(buffer, 5, 8), 2u);
-    EXPECT_EQ(buffer, std::string("Session \0SRV[2] \0", 17));
-    buffer.clear();
-    EXPECT_EQ(block.GetInstanceTitles(buffer, 1, 80), 1u);
-    EXPECT_EQ(buffer, std::string("Session 1 \0", 11));
-
     InstancePlacement first;
     first.showCmd = 1, first.left = 10, first.top = 20, first.right = 110, first.bottom = 220;
     block.setWindowPlacement([&](uint32_t w) -> std::optional<InstancePlacement> {
