@@ -27,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -286,6 +287,36 @@ TEST_F(Dialogs, TreeItemsGoUnderParentsAddedBeforeThemElseAtTheRoot)
         app::ui::dialogtest::clickButton(dlg, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(Dialogs, ThePickListShowsItsStringsInIndexOrderAndGivesTheChosensIndex)
+{
+    CAuxDlg dialog(CAuxDlg::kPickList);
+    ASSERT_TRUE(dialog.AddString("[DevID=7]- seven", 7));
+    ASSERT_TRUE(dialog.AddString("[DevID=2]- two", 2));
+    whenDialogOpens<CAuxDlg>([&](CAuxDlg &dlg) {
+        auto *list = dlg.item<QListWidget>(CAuxDlg::kList);
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(0)->text(), "[DevID=2]- two") << "index order";
+        EXPECT_EQ(list->currentRow(), 0);
+        list->setCurrentRow(1);
+        app::ui::dialogtest::clickButton(dlg, IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    std::string text;
+    EXPECT_EQ(dialog.GetSelection(text), 7);
+    EXPECT_EQ(text, "[DevID=7]- seven");
+
+    // One string leaves nothing to choose: no window, and that string is the choice.
+    CAuxDlg single(CAuxDlg::kPickList);
+    single.AddString("only", 3);
+    EXPECT_EQ(single.DoModal(), IDOK);
+    EXPECT_FALSE(single.isVisible());
+    EXPECT_EQ(single.GetSelection(text), 3);
+    EXPECT_EQ(text, "only");
+    CAuxDlg empty(CAuxDlg::kPickList);
+    empty.AddString("", 0);
+    EXPECT_EQ(empty.DoModal(), IDCANCEL);
 }
 
 TEST_F(Dialogs, TheUnsupportedReportNamesTheVersionsOnlyWhenTheHostIsBelow)

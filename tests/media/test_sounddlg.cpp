@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,25 @@ TEST_F(SoundDialog, CommandBoxAndAPlayedFile)
     EXPECT_FALSE(dlg.control(5062)->isEnabled()) << "the entry is finished";
     EXPECT_EQ(dlg.ownStatusText(), "No se encontraron dispositivos MCI en uso");
     EXPECT_EQ(dlg.remoteStatusText(), "MCI de QWS  no inicializado");
+}
+
+// With one entry playing, pause, resume and close have nothing to choose: each acts at once.
+TEST_F(SoundDialog, PauseResumeAndCloseTakeTheOnlyEntryWithoutAsking)
+{
+    const std::string file = tempPath("Long Tone.wav");
+    makeWave(file, 5000);
+    CSoundDlg dlg(services());
+    ASSERT_TRUE(dlg.playFile(file)) << dlg.mediaWindow().lastError();
+    auto click = [&](int id) { static_cast<QPushButton *>(dlg.control(id))->click(); };
+    click(5062);
+    EXPECT_TRUE(dlg.control(5067)->isEnabled()) << "resume, with an entry paused";
+    EXPECT_FALSE(dlg.control(5062)->isEnabled()) << "nothing left playing";
+    // The pause stops the play, whose notification closes the paused device.
+    platform::pumpUntil([&] { return statusOf(dlg).startsWith("MMNotify"); }, 5000ms);
+    click(5067);
+    EXPECT_TRUE(dlg.control(5062)->isEnabled()) << "playing again: " << dlg.mediaWindow().lastError();
+    click(5060);
+    EXPECT_FALSE(dlg.control(5062)->isEnabled()) << "closed";
 }
 
 TEST(SoundDialogWithoutMixer, DoesNotOpen)

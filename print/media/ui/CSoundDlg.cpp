@@ -4,6 +4,7 @@
 #include "print/media/MediaShell.h"
 #include "print/media/MediaText.h"
 #include "print/media/PlaySound.h"
+#include "shell/ui/CAuxDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -353,17 +353,14 @@ bool CSoundDlg::resumeEntry(uint32_t item)
 
 uint32_t CSoundDlg::pick(bool paused)
 {
-    QStringList names;
-    std::vector<uint32_t> numbers;
+    app::ui::CAuxDlg picker(app::ui::CAuxDlg::kPickList, this);
     for (const auto &[n, e] : m_entries)
-        if (e.paused == paused) {
-            names << q(format("[DevID=%d]- %s", int(n), e.name.c_str()));
-            numbers.push_back(n);
-        }
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(this, windowTitle(), tr("Item:"), names, 0, false, &ok);
-    const auto at = names.indexOf(chosen);
-    return ok && at >= 0 ? numbers[size_t(at)] : 0;
+        if (e.paused == paused)
+            picker.AddString(format("[DevID=%d]- %s", int(n), e.name.c_str()), int(n));
+    if (picker.DoModal() != app::ui::IDOK)
+        return 0;
+    std::string chosen;
+    return uint32_t(picker.GetSelection(chosen));
 }
 
 void CSoundDlg::sendCommand()
