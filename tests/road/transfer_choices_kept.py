@@ -1,7 +1,8 @@
 """The two-pane transfer dialog starts from the program's transfer choices. Started with /WX=
 naming a PC folder, the dialog opens there and the host's welcome file arrives in it; the dialog
 confirmed with OK keeps the folder in the profile at once, and after the program is killed (no
-chance to save on exit) and started again without /WX=, the dialog opens there again."""
+chance to save on exit) and started again without /WX=, the dialog opens there again. A fixed
+PC folder typed in Options > Preferences > Folders is where the dialog opens next."""
 import configparser
 import os
 import signal
@@ -13,6 +14,10 @@ from transfer_panes import DIALOG, HOST_FILE_LIST, click, open_account_folder
 HOST_FIRST_FILE = (600, 189)
 TRANSFER_BUTTON = (380, 201)
 OK_BUTTON = (622, 497)
+# From the preferences' corner: the Folders page's fixed folders and PC folder, the OK button.
+FIXED_FOLDERS = (270, 194)
+PC_FOLDER_FIELD = (280, 224)
+PREFERENCES_OK = (529, 593)
 
 
 class ChosenFolderRoad(Road):
@@ -84,6 +89,24 @@ def road(r):
     r.type_line("demo")
     r.expect_screen("welcome")
     dialog = receive_welcome(r, "kept-folder")
+    r.xdotool("windowfocus", "--sync", dialog)
+    r.key("Escape")
+    r.wait_window_gone(DIALOG)
+
+    r.chosen = os.path.join(r.folder, "fixed")
+    os.makedirs(r.chosen)
+    r.key("alt+o", "p")
+    sheet = r.wait_window("^Preferences$")
+    r.xdotool("windowfocus", "--sync", sheet)
+    r.key("ctrl+Tab", "ctrl+Tab")  # the Folders page
+    click(r, sheet, FIXED_FOLDERS)
+    click(r, sheet, PC_FOLDER_FIELD)
+    r.key("End", "shift+Home")
+    r.type(r.chosen)
+    r.window_picture("fixed-folder", window=sheet)
+    click(r, sheet, PREFERENCES_OK)
+    r.wait_window_gone("^Preferences$")
+    dialog = receive_welcome(r, "fixed-folder-dialog")
     r.xdotool("windowfocus", "--sync", dialog)
     r.key("Escape")
     r.wait_window_gone(DIALOG)
