@@ -400,8 +400,8 @@ TEST_F(DialDialogs, ImportOffersTheOlderProgramsTextBookAndTakesItsEntries)
 {
     const auto home = folder / "home";
     std::filesystem::create_directories(home / "orvexter");
-    const auto old = home / "orvexter" / "phones.cfg";
-    std::ofstream(old) << "DIAL \"Depot\" \"555 0300\"\n";
+    const auto oldBook = home / "orvexter" / "phones.cfg";
+    std::ofstream(oldBook) << "DIAL \"Depot\" \"555 0300\"\n";
     const char *wasHome = std::getenv("HOME");
     const std::string keptHome = wasHome ? wasHome : "";
     ::setenv("HOME", home.c_str(), 1);
@@ -428,7 +428,7 @@ TEST_F(DialDialogs, ImportOffersTheOlderProgramsTextBookAndTakesItsEntries)
     else
         ::unsetenv("HOME");
     ASSERT_EQ(offered.size(), 1u);
-    EXPECT_EQ(offered[0].start, old) << "the older book found is offered";
+    EXPECT_EQ(offered[0].start, oldBook) << "the older book found is offered";
     EXPECT_EQ(offered[0].pattern, "*.cfg");
 }
 
