@@ -45,6 +45,14 @@ int32_t DoSavePicture(CDwm &dwm, std::span<uint8_t>)
     return dwm.resourceFiles().Load(in->texts[0], in->trailer);
 }
 
+namespace {
+
+// The view's picture functions answer the host as its own calls of them do: 0 done, -1 not
+// done or no view to do it.
+int32_t viewAnswer(std::optional<bool> done) { return done && *done ? 0 : -1; }
+
+} // namespace
+
 int32_t DoOpenPicture(CDwm &dwm, std::span<uint8_t> p)
 {
     // The file name goes to the view as the host wrote it.
@@ -59,8 +67,7 @@ int32_t DoOpenPicture(CDwm &dwm, std::span<uint8_t> p)
     block.insert(block.end(), in->texts[0].begin(), in->texts[0].end());
     block.push_back(0);
     std::string reply;
-    const std::optional<bool> ok = dwm.host().Station().ExtFunction(terminal::NewPicture, std::move(block), reply);
-    return ok ? (*ok ? 1 : 0) : -1;
+    return viewAnswer(dwm.host().Station().ExtFunction(terminal::NewPicture, std::move(block), reply));
 }
 
 int32_t DoClosePicture(CDwm &dwm, std::span<uint8_t> p)
@@ -68,8 +75,7 @@ int32_t DoClosePicture(CDwm &dwm, std::span<uint8_t> p)
     std::vector<uint8_t> block(4);
     platform::storeLe32(block.data(), Field32(p, 16));
     std::string reply;
-    const std::optional<bool> ok = dwm.host().Station().ExtFunction(terminal::ClosePicture, std::move(block), reply);
-    return ok ? (*ok ? 1 : 0) : -1;
+    return viewAnswer(dwm.host().Station().ExtFunction(terminal::ClosePicture, std::move(block), reply));
 }
 
 namespace {

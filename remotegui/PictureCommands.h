@@ -16,8 +16,8 @@ int32_t DoLoadPicture(CDwm &dwm, std::span<uint8_t> packet);
 int32_t DoSavePicture(CDwm &dwm, std::span<uint8_t> packet);
 
 // cwOpenPicture: the view's NewPicture with the block of 16 to 32 (w32), 36 (w16), the trailer
-// record and the file name; cwClosePicture: ClosePicture of the w32 number at 16. 1 when it was
-// done, 0 when not, -1 without the view or a file name.
+// record and the file name; cwClosePicture: ClosePicture of the w32 number at 16. 0 when it was
+// done, -1 when not, without the view or without a file name.
 int32_t DoOpenPicture(CDwm &dwm, std::span<uint8_t> packet);
 int32_t DoClosePicture(CDwm &dwm, std::span<uint8_t> packet);
 

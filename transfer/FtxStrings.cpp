@@ -73,6 +73,7 @@ std::string FtxText(int number)
         {txt::kReplaceAll, "Replace every other existing target of this transfer too?"},
         {txt::kFolderNotMade, "The %s folder %s could not be created."},
         {txt::kFolderHoldsNoFiles, "No file in the folder %s or below it matches %s."},
+        {txt::kNothingDropped, "There is no file to send in it."},
         {txt::kAskCreateLocalFolder, "No file matches %s in the host folder %s.\nCreate the empty folder %s on the PC?"},
     };
     const auto it = texts.find(number);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace transfer {
@@ -40,6 +41,14 @@ constexpr uint64_t kShortTail = 896;
 constexpr auto kSettle = std::chrono::milliseconds(20);
 
 void settle() { std::this_thread::sleep_for(kSettle); }
+
+// An answer that is none of the protocol's.
+std::string unexpectedAnswer(uint8_t c)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02x ???", c);
+    return text;
+}
 
 uint8_t checksum(std::span<const uint8_t> data)
 {
@@ -337,7 +346,12 @@ int CZmodem::sendBlock(uint8_t number, std::span<const uint8_t> data, bool first
             }
             if (c == kStopped || c == kCarrierLost)
                 return -1;
-            lastChar = c; // noise: read on to the next answer
+            // Noise, told once per answer (several characters at once, or the one that came);
+            // the answer is read on for.
+            if (lastChar < 0 && c != CAN)
+                m_progress.message(MessageKind::Error, m_wire.inputPending() ? ZmodemText(ztxt::kLineNoise)
+                                                                             : unexpectedAnswer(uint8_t(c)));
+            lastChar = c;
         }
         if (nak)
             m_progress.message(MessageKind::Error, "NAK");

@@ -10,6 +10,7 @@ std::string ZmodemText(int number)
         {ztxt::kReceiveNotOffered, "This protocol only sends: choose another one to receive files."},
         {ztxt::kSendNotOffered, "This protocol only receives: choose another one to send files."},
         {ztxt::kTimeout, "Timeout: nothing came from the other side."},
+        {ztxt::kLineNoise, "Noise on the line"},
         {ztxt::kEotNoise, "EOT followed by noise"},
     };
     const auto found = texts.find(number);

@@ -6,7 +6,8 @@
 namespace transfer {
 
 namespace ztxt {
-inline constexpr int kReceiveNotOffered = 1009, kSendNotOffered = 1011, kTimeout = 1018, kEotNoise = 1063;
+inline constexpr int kReceiveNotOffered = 1009, kSendNotOffered = 1011, kTimeout = 1018, kLineNoise = 1036,
+                     kEotNoise = 1063;
 }
 
 // Empty when the number has no text.

@@ -85,6 +85,7 @@ const platform::MessageHandler CMainFrame::kHandlers[] = {
 
 CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     : MessageTarget(kHandlers), m_app(app), m_rxBuffer(kRxBufSize),
+      m_sendChoices(app.m_model.m_ftx, [this] { m_app.m_model.SaveFtxNow(); }),
       m_designerHost(std::make_unique<DesignerHostLink>(*this)),
       m_designer(std::make_unique<FrameDesigner>(app.m_settings, *m_designerHost))
 {

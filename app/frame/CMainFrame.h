@@ -143,7 +143,7 @@ public:
     bool RunSendDlg();
     void OnDropFiles(const std::vector<std::string> &files);
     void SetTransferDialog(std::unique_ptr<TransferDialog> dialog) { m_transferDialog = std::move(dialog); }
-    const SendDlgChoices &sendChoices() const { return m_sendChoices; }
+    SendDlgChoices &sendChoices() { return m_sendChoices; }
     std::optional<TransferIdentity> transferIdentity() const;
     void OnCapture();
     // The view prints the screen as a hard copy.

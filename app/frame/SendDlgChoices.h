@@ -1,11 +1,18 @@
 // The file-transfer dialog's choices that the main frame keeps between uses: the two mode
 // values, the PC-side and host-side folders, the two file texts and the values passed through.
-// The host-side folder belongs to one session's host: a session to another host starts with
-// it empty, unless "Fixed Xfer Paths" keeps the folders whatever the host.
+// They are the settings' transfer values (section "Ftx"), the same ones the preferences, the
+// command line's folders and the serial line's transfers read and write, and they are saved
+// as soon as a transfer confirms them, so the next run starts from them too.
+// The host-side folder belongs to one session's host: a session to another host than the one
+// saved with the last transfer starts with it empty, unless "Fixed Xfer Paths" keeps the
+// folders whatever the host.
 #pragma once
+
+#include "shell/CSettingsModel.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,27 +35,40 @@ struct SendDlgValues {
     std::string pcFiles, hostFiles;
     std::array<uint32_t, 3> passed{};
     std::string passedPath;
+    // The Windows network's domain and server of the last network folder.
+    std::string winDomain, winServer;
     bool operator==(const SendDlgValues &) const = default;
 };
 
 class SendDlgChoices {
 public:
+    // Over the settings' transfer values; save writes them where the next run reads them.
+    SendDlgChoices(CSettingsModel::Ftx &ftx, std::function<void()> save) : m_ftx(ftx), m_save(std::move(save)) {}
+
     struct Built {
         SendDlgValues values;
         bool hostChanged = false;
     };
     // The values for a new dialog. Folders lose any pattern (from the first of "*#@?"); without
-    // fixed paths, a session other than the remembered one (or none) empties the host folder.
-    Built Build(const std::optional<TransferIdentity> &session, bool fixedPaths);
-    // What a confirmed dialog leaves for the next one.
+    // fixed paths, a session other than the saved one (or none) empties the host folder. With
+    // no session saved yet the host folder stays (nothing says it is another host's) and the
+    // session is to be saved with the next transfer.
+    Built Build(const std::optional<TransferIdentity> &session, bool fixedPaths) const;
+    // What a confirmed dialog leaves for the next one, saved at once.
     void Store(const SendDlgValues &dialog, const std::optional<TransferIdentity> &session, bool storeIdentity,
                bool keepDirection, bool fixedPaths);
 
-    const SendDlgValues &remembered() const { return m_values; }
+    // What every closing dialog leaves, confirmed or not: the two capitals flags (passed[0]
+    // and passed[1], 0 for names as the system gives them) and the network's names.
+    void KeepClosing(const SendDlgValues &dialog);
+
+    SendDlgValues remembered() const;
 
 private:
-    SendDlgValues m_values;
-    std::optional<TransferIdentity> m_identity;
+    std::optional<TransferIdentity> savedIdentity() const;
+
+    CSettingsModel::Ftx &m_ftx;
+    std::function<void()> m_save;
 };
 
 // The transfer dialog the frame runs (the file-transfer subsystem's); each answer is the

@@ -7,7 +7,6 @@
 #include "session/profile/CProfile.h"
 #include "shell/QWSMessageBox.h"
 
-#include "platform/paths.h"
 #include "transfer/ui/TransferPrompts.h"
 
 #include <algorithm>
@@ -18,18 +17,16 @@ transfer::SendDlgRecord RecordOf(const SendDlgValues &values)
 {
     transfer::SendDlgRecord r;
     r.translation = std::clamp(values.direction, 0, 2);
-    r.targetOption = values.secondMode ? uint16_t(values.secondMode) : transfer::opt::kReplace;
+    r.targetOption = uint16_t(values.secondMode);
+    // An empty folder opens the program's current folder.
     r.localFolder = values.pcFolder;
-    if (r.localFolder.empty()) {
-        const auto transferFolder = platform::paths::userDataDir() / "Transfer";
-        platform::paths::ensurePrivateDir(transferFolder);
-        r.localFolder = transferFolder.string();
-    }
     r.hostFolder = values.hostFolder;
     r.localMask = values.pcFiles.empty() ? "*.*" : values.pcFiles;
     r.hostMask = values.hostFiles.empty() ? "*.*" : values.hostFiles;
     r.localCapitals = values.passed[0] == 0;
     r.hostCapitals = values.passed[1] == 0;
+    r.winWorkgroup = values.winDomain;
+    r.winServer = values.winServer;
     return r;
 }
 
@@ -44,6 +41,8 @@ SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValue
     v.hostFiles = record.hostMask;
     v.passed[0] = record.localCapitals ? 0 : 1;
     v.passed[1] = record.hostCapitals ? 0 : 1;
+    v.winDomain = record.winWorkgroup;
+    v.winServer = record.winServer;
     return v;
 }
 
@@ -64,11 +63,8 @@ std::unique_ptr<transfer::CSendDlg> ProgramTransferDialog::open(const SendDlgVal
                                                                  const transfer::FtxLink &link, bool maySend,
                                                                  bool mayReceive, transfer::TransferPrompts &prompts)
 {
-    transfer::SendDlgRecord record = RecordOf(values);
-    record.winWorkgroup = m_winWorkgroup;
-    record.winServer = m_winServer;
     auto dialog = std::make_unique<transfer::CSendDlg>(
-        std::move(record), transfer::TransferSession{link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
+        RecordOf(values), transfer::TransferSession{link, [this] { return m_frame.IsConnected(); }, &m_rate}, prompts,
         transfer::NameRules::forHost(link.oldHost, link.longNames, theApp() && theApp()->IsGenOptionOn(gen::kAllowOrvex41FileExt)),
         maySend, mayReceive, m_zmodem.runnerHost(link, prompts), &m_frame);
     dialog->networkError = [](const std::string &text) {
@@ -80,8 +76,7 @@ std::unique_ptr<transfer::CSendDlg> ProgramTransferDialog::open(const SendDlgVal
 
 void ProgramTransferDialog::keep(const transfer::CSendDlg &dialog)
 {
-    m_winWorkgroup = dialog.record().winWorkgroup;
-    m_winServer = dialog.record().winServer;
+    m_frame.sendChoices().KeepClosing(ValuesOf(dialog.record(), {}));
 }
 
 std::optional<SendDlgValues> ProgramTransferDialog::Run(const SendDlgValues &values, bool)

@@ -17,8 +17,7 @@ namespace app::ui {
 class CMainFrame;
 
 // The choices as the dialog's record: direction is the translation, secondMode the rule for
-// existing targets, the file texts the masks, passed[0] and passed[1] the capitals flags (the
-// Windows workgroup and server are kept by the program while it runs).
+// existing targets, the file texts the masks, passed[0] and passed[1] the capitals flags.
 transfer::SendDlgRecord RecordOf(const SendDlgValues &values);
 SendDlgValues ValuesOf(const transfer::SendDlgRecord &record, const SendDlgValues &base);
 
@@ -41,7 +40,6 @@ private:
     void keep(const transfer::CSendDlg &dialog);
 
     uint32_t m_rate = 0; // the rate measured last, for the next estimate
-    std::string m_winWorkgroup, m_winServer;
     ProgramZmodemList m_zmodem;
 };
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
 
 #include "remotegui/ui/Buttons.h"
@@ -68,6 +69,8 @@ void CQuilledit::MakeEditor(bool multiLine, bool wrap)
         m_text->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         m_text->setTabChangesFocus(true);
         m_text->setPlainText(text);
+        connect(m_text->document(), &QTextDocument::contentsChange, this,
+                [this](int position, int, int added) { KeepWithinLimit(position, added); });
         connect(m_text, &QPlainTextEdit::textChanged, this, changed);
         connect(m_text->verticalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
         connect(m_text->horizontalScrollBar(), &QScrollBar::valueChanged, this, scrolled);
@@ -97,10 +100,29 @@ QString CQuilledit::controlText() const { return m_line ? m_line->text() : m_tex
 
 void CQuilledit::setControlText(const QString &text)
 {
-    if (m_line)
+    if (m_line) {
         m_line->setText(text);
-    else
-        m_text->setPlainText(text);
+        return;
+    }
+    // The limit is the user's: the host's own text goes in whole.
+    m_writing = true;
+    m_text->setPlainText(text);
+    m_writing = false;
+}
+
+void CQuilledit::KeepWithinLimit(int position, int added)
+{
+    // A box of several lines has no limit of its own: what an edit adds past the host's is
+    // taken off again.
+    if (!m_text || m_writing || m_limit <= 0 || added <= 0)
+        return;
+    const int over = m_text->document()->characterCount() - 1 - m_limit;
+    if (over <= 0)
+        return;
+    QTextCursor cut(m_text->document());
+    cut.setPosition(position + added - std::min(over, added));
+    cut.setPosition(position + added, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
 }
 
 bool CQuilledit::setTextColor(const QColor &c)

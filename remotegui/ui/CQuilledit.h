@@ -53,6 +53,7 @@ protected:
 
 private:
     void MakeEditor(bool multiLine, bool wrap);
+    void KeepWithinLimit(int position, int added);
     bool KeyPress(QKeyEvent &e);
     bool KeyRelease(QKeyEvent &e);
     void CutToEnd();
@@ -65,6 +66,7 @@ private:
     QPointer<QToolButton> m_browse;
     uint16_t m_flags = 0;
     int m_limit = 0;
+    bool m_writing = false; // the host's text going in
     bool m_enterAsTab = false;
     bool m_fixingCase = false;
     QColor m_textColour = Qt::black, m_backColour;

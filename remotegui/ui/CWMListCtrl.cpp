@@ -775,11 +775,12 @@ void CWMListCtrl::SkipRuleRow(bool down)
 
 void CWMListCtrl::mousePressEvent(QMouseEvent *e)
 {
-    // A press on no row or on a rule row changes nothing.
+    // The right button asks for the context menu wherever it is pressed, on no row too.
+    if (e->button() == Qt::RightButton && RouteRightButton(m_owner, *e))
+        return;
+    // Any other press on no row or on a rule row changes nothing.
     QTreeWidgetItem *row = itemAt(e->position().toPoint());
     if (!row || RuleKind(*row))
-        return;
-    if (e->button() == Qt::RightButton && RouteRightButton(m_owner, *e))
         return;
     QTreeWidget::mousePressEvent(e);
 }

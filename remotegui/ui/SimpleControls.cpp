@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "remotegui/ui/Buttons.h"
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
@@ -38,9 +40,11 @@ std::optional<int32_t> CWMProgress::setProgressProperty(int property, int32_t va
         setRange(minimum(), int16_t(value));
         return 0;
     case HP_PROGRESS_VALUE: {
+        // A position outside the range is the end it passed, as the host's progress bars keep it.
+        const int position = std::clamp<int32_t>(value, minimum(), maximum());
         const int before = this->value();
-        setValue(value);
-        return before == value ? -1 : 0;
+        setValue(position);
+        return before == position ? -1 : 0;
     }
     default:
         return std::nullopt;

@@ -66,10 +66,10 @@ CDialAgenda::CDialAgenda(std::filesystem::path file, const pb::CDialEntry *entry
         return &m_book.devices.emplace_back(pb::DeviceRecord{name, {}});
     };
     if (!m_options.chooseBook)
-        m_options.chooseBook = [this](const std::string &title, const std::filesystem::path &folder)
-            -> std::optional<std::filesystem::path> {
-            const QString chosen = QFileDialog::getOpenFileName(
-                this, qs(title), qs(folder.string()), qs(DialText(kMsgOpenFilter, {"*.dat"})) + " (*.dat)");
+        m_options.chooseBook = [this](const AgendaOptions::BookChoice &c) -> std::optional<std::filesystem::path> {
+            const QString chosen =
+                QFileDialog::getOpenFileName(this, qs(c.title), qs(c.start.string()),
+                                             qs(DialText(kMsgOpenFilter, {c.pattern})) + " (" + qs(c.pattern) + ")");
             if (chosen.isEmpty())
                 return std::nullopt;
             return std::filesystem::path(chosen.toStdString());
@@ -245,7 +245,7 @@ void CDialAgenda::OnSelectBook()
 void CDialAgenda::OnOpenBook()
 {
     for (;;) {
-        const auto chosen = m_options.chooseBook(DialText(kMsgOpenTitle), m_file.parent_path());
+        const auto chosen = m_options.chooseBook({DialText(kMsgOpenTitle), m_file.parent_path(), "*.dat"});
         if (!chosen)
             break;
         SaveAgenda();
@@ -523,8 +523,8 @@ void CDialAgenda::OnImport()
         return;
     if (!m_importFile)
         m_importFile = pb::FindOldTextBook();
-    const std::filesystem::path folder = m_importFile ? m_importFile->parent_path() : m_file.parent_path();
-    const auto chosen = m_options.chooseBook(DialText(kMsgImportTitle), folder);
+    // The older programs kept their books as text files named ".cfg".
+    const auto chosen = m_options.chooseBook({DialText(kMsgImportTitle), m_importFile.value_or(m_file.parent_path()), "*.cfg"});
     if (!chosen)
         return;
     m_importFile = *chosen;

@@ -23,8 +23,13 @@ struct AgendaOptions {
     DialOptions dial;
     std::string clientIdText;  // shown beside the local phone with the QCOM log-in
     bool threeColumns = false; // the QCOM column (extended option 0x200)
-    // The Open dialog for a book file (title, folder); nullopt when cancelled.
-    std::function<std::optional<std::filesystem::path>(const std::string &, const std::filesystem::path &)> chooseBook;
+    // The Open dialog for a book file; nullopt when cancelled.
+    struct BookChoice {
+        std::string title;
+        std::filesystem::path start; // the folder it opens, or the file it offers
+        std::string pattern;         // the files it lists ("*.dat", the older books' "*.cfg")
+    };
+    std::function<std::optional<std::filesystem::path>(const BookChoice &)> chooseBook;
 };
 
 class CDialAgenda : public app::ui::CTemplateDlg {

@@ -187,6 +187,46 @@ TEST_F(FrameTransfer, TheHostFolderIsRememberedPerHost)
     EXPECT_EQ(d->offered.back().hostFolder, "");
 }
 
+TEST_F(FrameTransfer, TheDialogOpensWithTheSavedTransferValuesAndSavesWhatItConfirms)
+{
+    // What an earlier run, the preferences or the command line left in the settings.
+    app.m_settings.WriteProfileStringEx("Ftx", "DOSwd", "/home/ann/pc", "");
+    app.m_settings.WriteProfileStringEx("Ftx", "ORVEXwd", "/usr/ann/", "");
+    app.m_settings.WriteProfileStringEx("Ftx", "ORVEX_mask", "*.TXT", "");
+    start();
+    if (IsSkipped())
+        return;
+    auto dialog = std::make_unique<RecordingDialog>();
+    RecordingDialog *d = dialog.get();
+    frame->SetTransferDialog(std::move(dialog));
+    session->Connect();
+
+    SendDlgValues chosen;
+    chosen.direction = 1;
+    chosen.secondMode = 2;
+    chosen.pcFolder = "/home/ann/out/";
+    chosen.hostFolder = "/usr/ann/in/";
+    d->answer = chosen;
+    frame->RunSendDlg();
+    ASSERT_EQ(d->offered.size(), 1u);
+    EXPECT_EQ(d->offered[0].pcFolder, "/home/ann/pc");
+    EXPECT_EQ(d->offered[0].hostFolder, "/usr/ann/");
+    EXPECT_EQ(d->offered[0].hostFiles, "*.TXT");
+    EXPECT_EQ(d->offered[0].secondMode, 128) << "with no rule saved, existing targets are asked about";
+
+    // Saved at once, where the next run reads them.
+    const auto saved = [this](const char *key) {
+        std::string value;
+        app.m_settings.GetProfileStringEx("Ftx", key, "", value, 260, app.m_settings.m_strCfgIniWritePath);
+        return value;
+    };
+    EXPECT_EQ(saved("DOSwd"), "/home/ann/out/");
+    EXPECT_EQ(saved("ORVEXwd"), "/usr/ann/in/");
+    EXPECT_EQ(saved("TargetOpt"), "SKIP");
+    EXPECT_EQ(saved("Translation"), "DOS(OEM)");
+    EXPECT_EQ(saved("Ftx_Server"), "alpha");
+}
+
 TEST_F(FrameTransfer, TheCaptureCommandWritesTheChosenFile)
 {
     start();

@@ -303,7 +303,7 @@ TEST_F(DeviceCommands, PicturesOfTheTerminalGoToTheViewsNewPictureAndClosePictur
     HostSends(Join({Command(133, open, 1), dwmhost::StringsPacket({"PIC.BMP"}, trailer)}));
     auto a = Answer();
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->header.rc, 1);
+    EXPECT_EQ(a->header.rc, 0) << "done";
     ASSERT_EQ(station().extCalls.back().first, int(NewPicture));
     const Bytes &block = station().extCalls.back().second;
     ASSERT_EQ(block.size(), 48u);
@@ -313,9 +313,17 @@ TEST_F(DeviceCommands, PicturesOfTheTerminalGoToTheViewsNewPictureAndClosePictur
         << "the record's four long words and its last word";
     EXPECT_EQ(std::string(block.begin() + 40, block.end()), std::string("PIC.BMP", 8));
 
-    station().ext[ClosePicture] = {false, ""};
-    EXPECT_EQ(Run(134, Params({{16, 0x01020304}})).header.rc, 0);
-    EXPECT_EQ(station().extCalls.back(), std::make_pair(int(ClosePicture), Bytes{4, 3, 2, 1}));
+    station().ext[NewPicture] = {false, ""};
+    HostSends(Join({Command(133, open, 1), dwmhost::StringsPacket({"PIC.BMP"}, trailer)}));
+    a = Answer();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->header.rc, -1) << "not done";
+
+    for (const auto &[done, rc] : {std::pair{true, 0}, {false, -1}}) {
+        station().ext[ClosePicture] = {done, ""};
+        EXPECT_EQ(Run(134, Params({{16, 0x01020304}})).header.rc, rc) << done;
+        EXPECT_EQ(station().extCalls.back(), std::make_pair(int(ClosePicture), Bytes{4, 3, 2, 1}));
+    }
     station().extView = false;
     EXPECT_EQ(Run(134, Params({{16, 1}})).header.rc, -1);
 }

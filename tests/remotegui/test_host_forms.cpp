@@ -27,6 +27,7 @@
 #include "remotegui/ui/CQuilledit.h"
 #include "remotegui/ui/CalculatorPopup.h"
 #include "remotegui/ui/CWMDialog.h"
+#include "remotegui/ui/CWMListCtrl.h"
 #include "remotegui/ui/MenuControls.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/QtHostWindows.h"
@@ -104,6 +105,12 @@ TEST_F(OrderForm, TheFormShowsItsControlsWhereTheCellsPutThem)
     EXPECT_EQ(property(HP_PROGRESS_VALUE, 0, 0), 80);
     EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->value(), 80);
     EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->maximum(), 200);
+    // A value outside the range puts the bar at the end it passed.
+    EXPECT_EQ(property(HP_PROGRESS_VALUE, 300, 1), 0);
+    EXPECT_EQ(property(HP_PROGRESS_VALUE, 0, 0), 200);
+    EXPECT_EQ(property(HP_PROGRESS_VALUE, 250, 1), -1) << "still at the end";
+    EXPECT_EQ(property(HP_PROGRESS_VALUE, -5, 1), 0);
+    EXPECT_EQ(WidgetOf<ui::CWMProgress>(kProgress)->value(), 0);
     Run(Command(91, Words({kName})), {"Jane Doe"});
     Run(Command(91, Words({kNotes})), {"Leave at the door.\rRing twice."});
     WidgetOf<QCheckBox>(kCheck)->setChecked(true);
@@ -638,6 +645,30 @@ TEST_F(MenuForm, AContextMenuIsDisabledUntilTheHostListens)
     const int32_t menuNumber = menuObj->windowNumber();
     EXPECT_EQ(Run(Command(3, Words({kButton}))).header.rc, 0);
     EXPECT_EQ(m_dwm->windows().Find(menuNumber), nullptr);
+}
+
+TEST_F(MenuForm, AListShowsItsContextMenuOffItsRowsToo)
+{
+    constexpr int kList = 3;
+    ASSERT_EQ(New(2, 4, 20, 4, wCLASS_LIST_BOX, kForm), kList);
+    ASSERT_EQ(SetItem(169, kList, 0, 0, -1, -1, 301, 0, "&Copy"), 0);
+    auto *list = WidgetOf<ui::CWMListCtrl>(kList);
+    ASSERT_TRUE(list);
+    QApplication::processEvents();
+    const QPoint nearTheBottom(5, list->viewport()->height() - 3);
+    const auto rightClickShowsTheMenu = [&] {
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, nearTheBottom);
+        QApplication::processEvents();
+        QMenu *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (shown)
+            shown->close();
+        return shown != nullptr;
+    };
+    EXPECT_TRUE(rightClickShowsTheMenu()) << "an empty list";
+    ASSERT_EQ(SetList(kList, 0xFFFF, {"Apples", "Pears"}), 0);
+    ASSERT_EQ(list->itemAt(nearTheBottom), nullptr) << "the list is taller than its rows";
+    EXPECT_TRUE(rightClickShowsTheMenu()) << "below its last row";
+    EXPECT_TRUE(list->selectedItems().isEmpty()) << "a press off the rows selects none";
 }
 
 // A context-menu command is the focused control's first; the object the menu belongs to takes

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <chrono>
 #include <cmath>
@@ -408,8 +409,9 @@ TEST_F(FruitForm, AppendingToASortedListCostsTheSameAtAnySizeAndKeepsTheOrder)
         // Processor time, so that a loaded machine does not count against the sort.
         const auto sortStart = ProcessorTime();
         ASSERT_EQ(property(HP_LIST_SORTBY, c.headerClick ? 1 : 0), 0);
-        if (c.headerClick)
+        if (c.headerClick) {
             ASSERT_EQ(property(HP_LIST_SORT_COL, 1), 0);
+        }
         const auto sortCost = ProcessorTime() - sortStart;
         std::printf("sort key changed over %d rows in %.3f s of processor time\n", kRows + 1,
                     std::chrono::duration<double>(sortCost).count());
@@ -719,6 +721,15 @@ TEST_F(FruitForm, TextBoxStyleAndMousePointerReachTheirControls)
     EXPECT_EQ(text->lineEdit()->echoMode(), QLineEdit::Password);
     EXPECT_EQ(text->lineEdit()->maxLength(), 6);
     EXPECT_EQ(Run(Command(89, Words({kCombo, 0, 0, 0}))).header.rc, -1) << "only a text box";
+    // A box of several lines keeps the limit too, for what the user types.
+    EXPECT_EQ(Run(Command(89, Words({3, ui::CQuilledit::kMultiLine, 6, 0}))).header.rc, 0);
+    auto *lines = text->findChild<QPlainTextEdit *>();
+    ASSERT_TRUE(lines);
+    lines->setFocus();
+    QTest::keyClicks(lines, "ab");
+    QTest::keyClick(lines, Qt::Key_Return);
+    QTest::keyClicks(lines, "cdefgh");
+    EXPECT_EQ(lines->toPlainText(), "ab\ncde");
 
     // cwMousePointer: the host's pointer over the control; 0xFFFF gives the control its own.
     QWidget *comboWidget = WidgetOf<QWidget>(kCombo);

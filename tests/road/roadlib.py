@@ -146,6 +146,9 @@ class Road:
         self.bin = os.path.join(self.build_dir, "bin")
         # Screenshots and captures stay in the build folder for a person to look at.
         self.folder = os.path.join(self.build_dir, "road", name)
+        # The program starts in a folder of the road's own, as a user starts it in one of
+        # theirs: what opens at the current folder opens there.
+        self.start_folder = os.path.join(self.folder, "started")
         self._processes = []
         self._host_lines = []  # read, not yet looked at
         self._host_log = []  # all of them, for a failure's report
@@ -161,7 +164,7 @@ class Road:
             print(f"road {self.name}: skipped, missing {' '.join(missing)}", file=sys.stderr)
             sys.exit(SKIP)
         shutil.rmtree(self.folder, ignore_errors=True)
-        os.makedirs(self.folder)
+        os.makedirs(self.start_folder)
         try:
             self._start_display()
             if self.window_manager:
@@ -208,6 +211,8 @@ class Road:
             print(f"road {self.name}: no picture of the screen at the failure: {error}", file=sys.stderr)
 
     def _spawn(self, argv, **kwargs):
+        if os.path.basename(argv[0]) == "orvexws":
+            kwargs.setdefault("cwd", self.start_folder)
         process = subprocess.Popen(argv, env=self.env, **kwargs)
         self._processes.append(process)
         return process

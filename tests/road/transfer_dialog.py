@@ -1,5 +1,6 @@
-"""The two-pane transfer dialog from the Session menu: the host's welcome file goes to the PC's
-transfer folder, picked with the mouse and confirmed with the keyboard, and arrives unchanged."""
+"""The two-pane transfer dialog from the Session menu: the host's welcome file goes to the folder
+the program was started in, picked with the mouse and confirmed with the keyboard, and arrives
+unchanged."""
 import os
 import subprocess
 
@@ -31,8 +32,9 @@ def road(r):
     r.key("Return")
     r.wait_window_gone("^Transfer files$")
 
-    # The file keeps the name the host lists it under.
-    received = os.path.join(r.folder, "data", "orvexws", "Transfer", "WELCOME.TXT")
+    # The file keeps the name the host lists it under, in the folder the program was started in
+    # (no folder was chosen before).
+    received = os.path.join(r.start_folder, "WELCOME.TXT")
     r._wait(lambda: os.path.exists(received), "the file on the PC")
     r.screenshot("transferred")
     if subprocess.run(["cmp", r.host_welcome_file, received]).returncode != 0:

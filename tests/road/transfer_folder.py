@@ -17,8 +17,8 @@ FOLDER_LIST_TOP, FOLDER_LIST_HEIGHT = 91, 80
 
 
 def road(r):
-    transfer = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer")
-    tree = os.path.join(transfer, "trio")
+    # The dialog opens in the folder the program was started in.
+    tree = os.path.join(r.start_folder, "trio")
     os.makedirs(tree)
     for name, data in FILES.items():
         with open(os.path.join(tree, name), "wb") as f:

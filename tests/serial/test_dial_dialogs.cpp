@@ -382,7 +382,7 @@ TEST_F(DialDialogs, ABrokenBookIsNeverWrittenOver)
     {
         AgendaOptions options;
         int offered = 0;
-        options.chooseBook = [&](const std::string &, const std::filesystem::path &) {
+        options.chooseBook = [&](const AgendaOptions::BookChoice &) {
             ++offered;
             return std::optional<std::filesystem::path>();
         };
@@ -394,6 +394,42 @@ TEST_F(DialDialogs, ABrokenBookIsNeverWrittenOver)
     std::ifstream in(file, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), std::string("\xC8\x00garbage", 9));
     ASSERT_FALSE(boxes.shown.empty()); // the reader's error was shown
+}
+
+TEST_F(DialDialogs, ImportOffersTheOlderProgramsTextBookAndTakesItsEntries)
+{
+    const auto home = folder / "home";
+    std::filesystem::create_directories(home / "orvexter");
+    const auto oldBook = home / "orvexter" / "phones.cfg";
+    std::ofstream(oldBook) << "DIAL \"Depot\" \"555 0300\"\n";
+    const char *wasHome = std::getenv("HOME");
+    const std::string keptHome = wasHome ? wasHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto file = folder / "QWS_Phones.dat";
+    pb::savePhoneBook(file, book({entry("Head office", "555 0100")}));
+    boxes.answers = {{DialText(kMsgImport, {file.string()}), msgbox::kIdYes}};
+    std::vector<AgendaOptions::BookChoice> offered;
+    AgendaOptions options;
+    options.chooseBook = [&](const AgendaOptions::BookChoice &c) {
+        offered.push_back(c);
+        return std::optional<std::filesystem::path>(c.start);
+    };
+    CDialAgenda agenda(file, nullptr, true, false, false, backend, options, nullptr);
+    QTimer::singleShot(0, &agenda, [&] {
+        app::ui::dialogtest::clickButton(agenda, CDialAgenda::kImport);
+        auto *list = agenda.item<QTreeWidget>(CDialAgenda::kList);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->topLevelItemCount(), 2);
+        app::ui::dialogtest::clickButton(agenda, CDialAgenda::kClose);
+    });
+    agenda.DoModal();
+    if (wasHome)
+        ::setenv("HOME", keptHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].start, oldBook) << "the older book found is offered";
+    EXPECT_EQ(offered[0].pattern, "*.cfg");
 }
 
 TEST(DialingPlace, TheAddressAsTheModemDialsItFromHere)

@@ -63,7 +63,7 @@ public:
     std::string lastProtocol, lastTxLine, lastRxLine;
     unsigned eots = 0; // EOTs sent
     unsigned filesDone = 0;
-    int errors = 0;
+    std::atomic<int> errors{0}; // read by a watching thread
     bool success = false;
     std::atomic<uint64_t> lastPosition{0}; // read by a watching thread
 

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 namespace transfer::test {
 namespace {
@@ -195,6 +197,47 @@ TEST_F(ScriptedSession, AnAckToTheTenthEotIsSuccess)
         peer.raw(eot < 10 ? "\x15" : "\x06");
     }
     EXPECT_EQ(result.get(), 0);
+}
+
+TEST_F(ScriptedSession, NoiseThatAnswersABlockIsToldAndTheBlockGoesAgain)
+{
+    settings.protocol = kXmodemChecksum;
+    const std::string file = folder + "/../noise.bin";
+    writeFile(file, randomBytes(100, 7));
+    auto result = sending({file});
+    peer.raw("\x15"); // NAK: checksums
+    const auto readBlock = [&] {
+        std::string block;
+        for (int i = 0; i < 132; ++i)
+            block += char(peer.readByte(kWait));
+        return block;
+    };
+    const auto errorsAfter = [&](int before) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (progress.errors <= before && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return progress.errors > before;
+    };
+    const std::string first = readBlock();
+    // One character alone: told as it is.
+    int before = progress.errors;
+    peer.raw("x");
+    ASSERT_TRUE(errorsAfter(before));
+    peer.raw("\x15");
+    EXPECT_EQ(readBlock(), first);
+    // Several at once: told as noise, once.
+    peer.raw("abc\x15");
+    EXPECT_EQ(readBlock(), first);
+    peer.raw("\x06");
+    EXPECT_EQ(peer.readByte(kWait), 0x04);
+    peer.raw("\x06");
+    EXPECT_EQ(result.get(), 0);
+    const std::vector<std::string> want = {"0x78 ???", "NAK", "Noise on the line", "NAK"};
+    std::vector<std::string> told;
+    for (const std::string &m : progress.messages)
+        if (std::find(want.begin(), want.end(), m) != want.end())
+            told.push_back(m);
+    EXPECT_EQ(told, want) << progress.all();
 }
 
 // An XMODEM receive of one checksummed file; the sender's part is the test's.

@@ -324,6 +324,24 @@ TEST_P(SendDialog, DroppedFilesGoToTheRememberedHostFolder)
     auto dlg = open(r);
     EXPECT_TRUE(dlg->SendDroppedFiles({local("mine/other.txt").string()}));
     EXPECT_EQ(ftxtest::readFile(hostFile("/other.txt:S")), "other");
+    EXPECT_TRUE(messages.empty());
+
+    // A drop that gives nothing to send says so, with the name dropped.
+    fs::create_directories(local("nothing"));
+    EXPECT_FALSE(dlg->SendDroppedFiles({local("nothing").string()}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], local("nothing").string() + "\nThere is no file to send in it.");
+}
+
+TEST_P(SendDialog, NoRememberedPcFolderOpensTheProgramsCurrentFolder)
+{
+    SendDlgRecord r = record();
+    r.localFolder.clear();
+    const fs::path before = fs::current_path();
+    fs::current_path(local("mine"));
+    auto dlg = open(r);
+    fs::current_path(before);
+    EXPECT_EQ(shownPath(*dlg, false), local("mine").string());
 }
 
 TEST_P(SendDialog, AHostThatDoesNotAnswerItsListingsIsGivenUpAtTheUsersCancel)

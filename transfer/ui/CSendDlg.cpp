@@ -27,6 +27,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 namespace transfer {
 
 namespace {
@@ -206,8 +208,9 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
     };
     networkError = [this](const std::string &text) { showMessage(text); };
     buildPanes();
-    const char *home = std::getenv("HOME");
-    openLocalFolder(!m_record.localFolder.empty() ? m_record.localFolder : home ? home : "/");
+    std::error_code ec;
+    const std::string programFolder = std::filesystem::current_path(ec).string();
+    openLocalFolder(!m_record.localFolder.empty() ? m_record.localFolder : !programFolder.empty() ? programFolder : "/");
     // A cancel of earlier work is not the user's answer to this dialog's listings.
     session::packetcanceled = false;
     const bool byFind = m_session.link.sessionLevel < kListingLevel;
@@ -752,8 +755,12 @@ bool CSendDlg::SendDroppedFiles(const std::vector<std::string> &files)
     const ListResult r = ListDroppedFiles(list, files, tmpl, walk);
     if (r == ListResult::Refused)
         showMessage(HostNameRefusedText(walk.refusedName));
-    if (list.empty() || r != ListResult::Done)
+    if (r != ListResult::Done)
         return false;
+    if (list.empty()) {
+        showMessage(files.front() + "\n" + FtxText(txt::kNothingDropped));
+        return false;
+    }
     if (!queryTransfer(list, files.front(), tmpl))
         return false;
     return runList(list) == 0;
