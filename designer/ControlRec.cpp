@@ -153,10 +153,12 @@ bool DesignForm::IsIdUsed(int32_t id) const
     for (const auto &c : controls)
         if (c.id == id)
             return true;
-    for (const auto &name : keptNames)
-        if (DefaultNameId(name) == id)
-            return true;
-    return false;
+    return IsKeptId(id);
+}
+
+bool DesignForm::IsKeptId(int32_t id) const
+{
+    return std::any_of(keptNames.begin(), keptNames.end(), [id](const std::string &n) { return DefaultNameId(n) == id; });
 }
 
 std::optional<int32_t> DefaultNameId(std::string_view name)

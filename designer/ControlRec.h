@@ -75,6 +75,8 @@ struct DesignForm {
     void Select(ControlRec &item);
 
     bool IsKeptName(std::string_view name) const;
+    // The id a kept line's default name ends in.
+    bool IsKeptId(int32_t id) const;
     // Taken by a control or by the default name of a kept line.
     bool IsIdUsed(int32_t id) const;
     // The first id after the form's that no control has.

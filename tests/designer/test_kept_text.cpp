@@ -7,6 +7,7 @@
 
 #include "DesignerTestSupport.h"
 #include "designer/CQhResFile.h"
+#include "designer/ImageLists.h"
 
 using namespace designer;
 using namespace designer_test;
@@ -230,8 +231,12 @@ TEST(KeptText, NoControlTakesTheNameOrTheDefaultIdOfAKeptLine)
             EXPECT_EQ(res.RenameRecord(*c.item, c.name), c.check) << c.name;
         }
     }
-    // A new label's default would be Label_3, a new tree's Tree_5.
+    // Nor may an image list take one.
     const IdContext ids{file.get(), nullptr};
+    ImageListEditor lists(*res.editor, ids, 0, -1);
+    EXPECT_EQ(lists.AddList(lists.ProposeNewList(), "Tree_5"), NameCheck::Duplicate);
+    EXPECT_EQ(lists.AddList(lists.ProposeNewList(), "Label_3"), NameCheck::Duplicate);
+    // A new label's default would be Label_3, a new tree's Tree_5.
     const ControlRec label = AddNewControl(*res.editor, ids, kCodeLabel, {1, 80, 20, 90});
     const ControlRec tree = AddNewControl(*res.editor, ids, kCodeTree, {30, 80, 50, 90});
     EXPECT_NE(label.id, 3);
