@@ -99,20 +99,58 @@ bool isQuotedToken(std::string_view value)
     return true;
 }
 
-// Where a value alone makes one token: a number, a name, a quoted string or name, or nothing.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Literals separated by commas, blanks around them: "1, 2, 3" or "'a','b'" (an IN list).
+bool isLiteralList(std::string_view value)
+{
+    if (value.find(',') == value.npos)
+        return false;
+    for (size_t from = 0;;) {
+        const size_t comma = value.find(',', from);
+        std::string_view item = value.substr(from, comma == value.npos ? value.npos : comma - from);
+        while (!item.empty() && isBlank(item.front()))
+            item.remove_prefix(1);
+        while (!item.empty() && isBlank(item.back()))
+            item.remove_suffix(1);
+        bool signedValue = false;
+        if (!isNumber(item, signedValue) && !(item.size() >= 2 && item[0] == '\'' && isQuotedToken(item)))
+            return false;
+        if (comma == value.npos)
+            return true;
+        from = comma + 1;
+    }
+}
+
+// Where a value alone makes one token: a number, a name, a quoted string or name, nothing, or
+// a list of literals where no sign can join a "-" before it.
 std::optional<std::string> tokenValue(std::string_view value, char before)
 {
     bool signedValue = false;
     if (isNumber(value, signedValue))
         return signedValue && before == '-' ? std::string("(").append(value).append(")") : std::string(value);
     const bool name = std::all_of(value.begin(), value.end(), isNameByte);
-    if (name || isQuotedToken(value))
+    if (name || isQuotedToken(value) || (before != '-' && isLiteralList(value)))
         return std::string(value);
     return std::nullopt;
 }
 
-std::string doubled(std::string_view value, char quote)
+// Every quote of the value is one of a pair, as SQL writes a quote inside a string.
+bool quotesComeInPairs(std::string_view value, char quote)
 {
+    for (size_t i = 0; i < value.size(); ++i)
+        if (value[i] == quote && (i + 1 == value.size() || value[++i] != quote))
+            return false;
+    return true;
+}
+
+// A value written for plain substitution has its quotes doubled already ("O''Brien"), and
+// goes in as it is; any other value has each of its quotes doubled ("O'Brien"). Both ways the
+// string holds O'Brien, and no value can end it.
+std::string inQuotes(std::string_view value, char quote)
+{
+    if (quotesComeInPairs(value, quote))
+        return std::string(value);
     std::string out;
     for (char c : value) {
         out += c;
@@ -130,9 +168,9 @@ std::optional<std::string> valueInPlace(Context at, std::string_view value, char
     case Context::Code:
         return tokenValue(value, before);
     case Context::String:
-        return doubled(value, '\'');
+        return inQuotes(value, '\'');
     case Context::QuotedName:
-        return doubled(value, '"');
+        return inQuotes(value, '"');
     case Context::LineComment:
         if (value.find_first_of("\r\n") != value.npos)
             return std::nullopt;
@@ -150,29 +188,37 @@ std::optional<std::string> valueInPlace(Context at, std::string_view value, char
 
 } // namespace
 
-std::map<int, std::string> parseSqlArguments(std::string_view arguments)
+std::optional<std::map<int, std::string>> parseSqlArguments(std::string_view arguments)
 {
     std::map<int, std::string> entries;
-    for (size_t pos = 0; (pos = arguments.find('&', pos)) != arguments.npos;) {
+    for (size_t pos = 0;;) {
+        while (pos < arguments.size() && isBlank(arguments[pos]))
+            ++pos;
+        if (pos == arguments.size())
+            return entries;
+        // Text that is no entry is what a ";" inside a value leaves after the value's end.
         size_t at = pos + 1;
-        int number = readNumber(arguments, at);
-        if (at == pos + 1 || at >= arguments.size() || arguments[at] != '=') {
-            pos = at;
-            continue;
-        }
-        size_t end = arguments.find(';', at + 1);
+        const int number = arguments[pos] == '&' ? readNumber(arguments, at) : -1;
+        if (at == pos + 1 || at >= arguments.size() || arguments[at] != '=')
+            return std::nullopt;
+        const size_t end = arguments.find(';', at + 1);
         std::string_view value = arguments.substr(at + 1, end == arguments.npos ? end : end - at - 1);
         entries.emplace(number, std::string(value));
-        pos = end == arguments.npos ? arguments.size() : end + 1;
+        if (end == arguments.npos)
+            return entries;
+        pos = end + 1;
     }
-    return entries;
 }
 
 std::optional<std::string> substituteParameters(std::string_view script, const char *arguments)
 {
     std::map<int, std::string> entries;
-    if (arguments)
-        entries = parseSqlArguments(arguments);
+    if (arguments) {
+        std::optional<std::map<int, std::string>> parsed = parseSqlArguments(arguments);
+        if (!parsed)
+            return std::nullopt;
+        entries = std::move(*parsed);
+    }
     std::string out;
     out.reserve(script.size());
     Context at = Context::Code;

@@ -164,21 +164,28 @@ QDB_API QDB_XRefTest(const char *p1, const char *p2);
 QDB_API QDB_WhoLock(const char *p1, char *owner33);
 
 // SQL scripts: script is a file name, or the script text itself when it begins with "#".
-// arguments holds entries "&<n>=<value>" separated by ";" (a value ends at the next ";").
+// arguments holds entries "&<n>=<value>" separated by ";" (a value ends at the next ";", so a
+// value cannot hold one; blanks may stand between entries). An argument string with any other
+// text ("&1=a;b", where the value "a;b" would be cut) is refused with 2003.
 // In the script, "&" followed by decimal digits refers to parameter <n> (the digits end the
 // reference: "&12" is parameter 12); a "&" without a digit after it is script text. The value
-// is written in the reference's place, as it stands, wherever the reference is: a script
-// quotes a text itself ("WHERE NAME = '&1'") and names a table or a number bare
-// ("FROM &1 WHERE ID = &2"). So that a value cannot change what the script does:
-// - inside a '...' string or a "..." name each of the value's own quote characters is
-//   doubled ("O'Hara" in '&1' becomes 'O''Hara'), so it stays one string or name;
-// - in a "--" comment the value may hold no line break, in a "/* */" comment no "/*" or "*/";
-// - elsewhere the value must be one token: a number (a sign, digits, at most one "."), a
-//   name of letters, digits, "_", "$" and ".", a complete '...' string or "..." name with
-//   its inner quotes doubled, or empty. A signed number right after a "-" is put in
-//   parentheses ("BALANCE-&1" with -100 becomes BALANCE-(-100)), so no comment begins.
-// A reference without an entry, or a value that does not fit its place, fails the call with
-// 2003, and nothing is sent after a 2003.
+// is written in the reference's place wherever the reference is: a script quotes a text
+// itself ("WHERE NAME = '&1'") and names a table or a number bare ("FROM &1 WHERE ID = &2").
+// What a caller passes, by the place of the reference:
+// - inside a '...' string or a "..." name: the text. A value whose quote characters all come
+//   in pairs is taken as written for that string, as plain substitution needed it
+//   ("O''Brien" stays O''Brien, the string holds O'Brien); any other value has each quote
+//   doubled ("O'Brien" becomes O''Brien, the string holds O'Brien). To store a doubled quote
+//   itself, pass it four times. No value can end the string or name.
+// - in a "--" comment: no line break; in a "/* */" comment: no "/*" or "*/".
+// - elsewhere one token: a number (a sign, digits, at most one "."), a name of letters,
+//   digits, "_", "$" and "." ("ORDER BY &1" with NAME), a complete '...' string or "..." name
+//   with its inner quotes doubled ("= &1" with '2024-05-31' for a date), or empty; or a list of
+//   numbers and '...' strings separated by commas ("IN (&1)" with 1,2,3). A signed number right
+//   after a "-" is put in parentheses ("BALANCE-&1" with -100 becomes BALANCE-(-100)), so no
+//   comment begins. Anything else ("NAME DESC", a bare 2024-05-31) is refused.
+// A reference without an entry, a value that does not fit its place or an argument string
+// that is no sequence of entries fails the call with 2003, and nothing is sent after a 2003.
 QDB_API QDB_SqlRun(const char *script, const char *resultFile, const char *arguments,
                    int32_t flags);
 

@@ -78,7 +78,7 @@ NameCheck CQhRes::CheckRecordName(const ControlRec &record, std::string_view new
     if (!editor)
         return NameCheck::Ok;
     const DesignForm &f = editor->form;
-    bool taken = &record != &f.form && f.form.name == newName;
+    bool taken = (&record != &f.form && f.form.name == newName) || f.IsKeptName(newName);
     for (const auto &c : f.controls)
         taken = taken || (&c != &record && c.name == newName);
     if (&record == &f.form)

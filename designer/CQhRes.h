@@ -132,6 +132,9 @@ public:
     // class it does not know, a tree, a statement of another tool): a save writes them back
     // as they were, in their place among the controls.
     std::vector<int> keptLines;
+    // The item names those lines give, read as a control line gives its name: the word after
+    // the keyword, or after the quoted caption where one follows the keyword.
+    std::vector<std::string> KeptNames() const;
     CQhDlg banner;
     bool bannerPresent = false;
     std::optional<MenuRecord> menu; // a menu resource's record

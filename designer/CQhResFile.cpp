@@ -202,7 +202,8 @@ NameCheck CQhResFile::RenameRes(CQhRes &res, std::string_view name)
         if (r && r.get() != &res && r->kind == res.kind && equalsNoCase(r->name, name))
             return NameCheck::Duplicate;
     // The form's name is one of its items' names.
-    if (res.editor && res.editor->form.Find(name) && res.editor->form.form.name != name)
+    if (res.editor && ((res.editor->form.Find(name) && res.editor->form.form.name != name) ||
+                       res.editor->form.IsKeptName(name)))
         return NameCheck::Duplicate;
     res.name = std::string(name);
     if (CQhDlg *form = res.Form())

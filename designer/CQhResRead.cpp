@@ -3,6 +3,7 @@
 
 #include "designer/CQhRes.h"
 #include "designer/CQhResFile.h"
+#include "designer/HostNames.h"
 #include "designer/ScriptTables.h"
 #include "designer/ScriptText.h"
 
@@ -330,6 +331,20 @@ bool CQhRes::ParseDialog(std::optional<std::string_view> wanted)
         m_file.cursor = int(lines.size());
     }
     return true;
+}
+
+std::vector<std::string> CQhRes::KeptNames() const
+{
+    std::vector<std::string> names;
+    for (int k : keptLines) {
+        OperandReader in(m_file.lines()[size_t(k)]);
+        if (in.word().rfind("//", 0) == 0)
+            continue;
+        in.quotedText();
+        if (std::string itemName = in.word(); IsHostIdentifier(itemName))
+            names.push_back(std::move(itemName));
+    }
+    return names;
 }
 
 void CQhRes::ParseEvents()

@@ -1,6 +1,8 @@
 // Control records, the names and flags of their kinds, and the records of a parsed dialog.
 #include "designer/ControlRec.h"
 
+#include <algorithm>
+
 #include "designer/CQhRes.h"
 #include "designer/ScriptTables.h"
 
@@ -141,12 +143,40 @@ uint32_t DefaultStyle(int code)
     return code >= 0 && code <= kCodeForm ? kKinds[code].style : 0;
 }
 
+bool DesignForm::IsKeptName(std::string_view name) const
+{
+    return std::find(keptNames.begin(), keptNames.end(), name) != keptNames.end();
+}
+
 bool DesignForm::IsIdUsed(int32_t id) const
 {
     for (const auto &c : controls)
         if (c.id == id)
             return true;
-    return false;
+    return IsKeptId(id);
+}
+
+bool DesignForm::IsKeptId(int32_t id) const
+{
+    return std::any_of(keptNames.begin(), keptNames.end(), [id](const std::string &n) { return DefaultNameId(n) == id; });
+}
+
+std::optional<int32_t> DefaultNameId(std::string_view name)
+{
+    const size_t bar = name.rfind('_');
+    if (bar == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view digits = name.substr(bar + 1);
+    // Longer runs are beyond the ids the designer hands out.
+    if (digits.empty() || digits.size() > 9)
+        return std::nullopt;
+    int32_t id = 0;
+    for (char ch : digits) {
+        if (ch < '0' || ch > '9')
+            return std::nullopt;
+        id = id * 10 + (ch - '0');
+    }
+    return id;
 }
 
 int32_t DesignForm::NextFreeControlId() const

@@ -63,6 +63,9 @@ struct DesignForm {
     ControlRec form;
     std::vector<ControlRec> controls;
     std::string current;
+    // Names of the form's script lines that the surface does not show and a save writes back
+    // as they were: no control may take one, nor the id that would give it one as its default.
+    std::vector<std::string> keptNames;
 
     ControlRec *Find(std::string_view name);
     ControlRec *Current() { return current.empty() ? nullptr : Find(current); }
@@ -71,6 +74,10 @@ struct DesignForm {
     // Selects the item and makes it current; a control never shares the selection with the form.
     void Select(ControlRec &item);
 
+    bool IsKeptName(std::string_view name) const;
+    // The id a kept line's default name ends in.
+    bool IsKeptId(int32_t id) const;
+    // Taken by a control or by the default name of a kept line.
     bool IsIdUsed(int32_t id) const;
     // The first id after the form's that no control has.
     int32_t NextFreeControlId() const;
@@ -79,6 +86,9 @@ struct DesignForm {
     ControlRec &AddControl(int code, const Rect &rect);
     bool Remove(std::string_view name);
 };
+
+// The id a default name ("Tree_5") ends in; none for a name that ends in no "_<digits>".
+std::optional<int32_t> DefaultNameId(std::string_view name);
 
 // The default-name prefix of a kind; "Label" for 25 and 26, "Generic" for unknown codes.
 std::string_view ControlTypeName(int code);

@@ -44,6 +44,7 @@ std::string_view LoadDesignerString(int id)
     case kStrSaveKeepingBackup: return "Save it all the same? The file as it is now is kept as %s.";
     case kStrSaveLosingParts: return "Save all the same?";
     case kStrKindNotInScript: return "A resource script cannot hold a control of the kind %s: none is placed.";
+    case kStrKindsNotPasted: return "A resource script cannot hold controls of the kinds %s: they are not pasted.";
     case kStrAskRemoveHandler: return "Remove the handler %s?";
     case kStrNoCommand: return "There is no command to run on the host.";
     case kStrAskReplaceOnHost: return "The host has a file %s already. Replace it?";

@@ -30,6 +30,7 @@ inline constexpr int kStrAskRemoveHandler = 161, kStrNoCommand = 11500, kStrAskR
                      kStrSaveKeepingBackup = 20222, kStrSaveLosingParts = 20223,
                      kStrKindNotInScript = 20224, kStrSymbolsUnread = 222, kStrSymbolsDuplicate = 227,
                      kStrNoHelpDocument = 20225, kStrSentToHost = 20226,
-                     kStrNoSuchImage = 20227, kStrNotHostFileName = 20228;
+                     kStrNoSuchImage = 20227, kStrNotHostFileName = 20228,
+                     kStrKindsNotPasted = 20229;
 
 } // namespace designer

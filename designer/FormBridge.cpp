@@ -143,6 +143,7 @@ bool CQhRes::BuildEditorForm(const FormFontMetrics &metrics, const IdContext &id
     FormEditState &state = *editor;
     // The form's rectangle is in dialog units of its own font, as the surface shows it.
     SetFormFont(state, metrics, faceName.value_or(std::string()), fontSize);
+    state.form.keptNames = KeptNames();
     state.form.form = RecordFromItem(kCodeForm, PixelsToDialogUnits(scriptRect(*form, cellMode), state.units),
                                      *form, NextFreeId(IdKind::Form, &state, ids));
     state.menuName = form->menuName;

@@ -180,7 +180,7 @@ bool PasteCommand::Do()
         c.id = f.IsIdUsed(item.id) ? f.NextFreeControlId() : item.id;
         c.rect = item.rect;
         c.name = std::string(ControlTypeName(c.type)) + "_" + std::to_string(c.id);
-        while (f.Find(c.name)) {
+        while (f.Find(c.name) || f.IsKeptName(c.name)) {
             c.id = f.NextFreeControlId();
             c.name = std::string(ControlTypeName(c.type)) + "_" + std::to_string(c.id);
         }

@@ -109,9 +109,13 @@ void SetFormFont(FormEditState &state, const FormFontMetrics &metrics, const std
 FreeControlIds::FreeControlIds(const FormEditState *state, const IdContext &ctx, int32_t avoid)
     : m_ctx(ctx), m_next(state ? state->form.form.id + 1 : 1)
 {
-    if (state)
+    if (state) {
         for (const auto &c : state->form.controls)
             m_used.insert(c.id);
+        for (const auto &name : state->form.keptNames)
+            if (std::optional<int32_t> id = DefaultNameId(name))
+                m_used.insert(*id);
+    }
     m_used.insert(avoid);
 }
 

@@ -133,6 +133,21 @@ DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly, c
     return t;
 }
 
+std::vector<std::string> TakeOutKindsWithoutALine(DialogTemplate &t)
+{
+    std::vector<std::string> kinds;
+    std::erase_if(t.controls, [&](const TemplateControl &c) {
+        // A menu's record goes with the form's menu block.
+        if (ScriptHoldsKind(int(c.type)) || c.type == uint32_t(kCodeMenu))
+            return false;
+        const std::string kind(ControlTypeName(int(c.type)));
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            kinds.push_back(kind);
+        return true;
+    });
+    return kinds;
+}
+
 std::vector<PasteCommand::Item> PasteItemsFromTemplate(const DialogTemplate &t, const DesignForm &into)
 {
     bool hasDefault = std::any_of(into.controls.begin(), into.controls.end(),

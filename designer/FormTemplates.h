@@ -2,6 +2,7 @@
 // carry between forms and programs.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "designer/DialogTemplate.h"
@@ -23,6 +24,11 @@ DialogTemplate TemplateFromForm(const FormEditState &state, bool selectedOnly, c
 // names, text, styles, handlers, extra data, icon and what its script line said.
 void FormFromTemplate(CQhRes &res, const DialogTemplate &t, const FormFontMetrics &metrics, const IdContext &ids,
                       bool cellMode);
+
+// Takes out of a template the controls of the kinds a resource script has no line for (scroll
+// bars, trees, list views, image lists: a save would drop them), which another program's
+// template may hold; the names of their kinds, each once, for the user to be told.
+std::vector<std::string> TakeOutKindsWithoutALine(DialogTemplate &t);
 
 // The controls of a template as the items a paste makes in a form: a default push button
 // becomes an ordinary one when the form has one already; a text given as a number is dropped.

@@ -54,7 +54,7 @@ ControlRec ImageListEditor::ProposeNewList() const
         return std::any_of(m_state.form.controls.begin(), m_state.form.controls.end(),
                            [&](const ControlRec &c) { return c.type != kCodeImageList && c.id == id; });
     };
-    while (usedByControl(r.id))
+    while (usedByControl(r.id) || m_state.form.IsKeptId(r.id))
         ++r.id;
     r.name = std::string(ControlTypeName(kCodeImageList)) + "_" + std::to_string(r.id);
     return r;
@@ -67,7 +67,7 @@ NameCheck ImageListEditor::CheckName(const std::string &name, int except) const
     if (!IsHostIdentifier(name))
         return NameCheck::NotIdentifier;
     const DesignForm &f = m_state.form;
-    bool taken = f.form.name == name;
+    bool taken = f.form.name == name || f.IsKeptName(name);
     for (const auto &c : f.controls)
         taken = taken || (c.type != kCodeImageList && c.name == name);
     for (size_t i = 0; i < m_lists.size(); ++i)

@@ -48,6 +48,7 @@ bool PicturePeripherals::OpenPicture(const terminal::ui::PictureRequest &request
     print::ui::CImgWnd::Request open;
     open.number = request.number;
     open.fileName = request.file;
+    open.hostName = request.hostName;
     open.parent = view;
     // The picture is laid out at the size asked for before it is placed: no larger than the view.
     const QSize room = view->size();

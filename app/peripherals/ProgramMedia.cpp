@@ -46,6 +46,8 @@ bool ProgramMediaShell::mediaDebug() const
     return m_app.IsOptionOn(kMultiMediaDbg) && m_app.IsOptionOn(opt::kExtraInfo);
 }
 
+bool ProgramMediaShell::extraInfo() const { return m_app.IsOptionOn(opt::kExtraInfo); }
+
 bool ProgramMediaShell::playWithMci() const { return m_app.IsExtOptionOn(kPlayWithMci); }
 
 bool ProgramMediaShell::askBadInterval() const { return m_app.IsExtOptionOn(ext::kMciBadIntervalWarning); }

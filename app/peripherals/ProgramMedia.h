@@ -42,6 +42,7 @@ public:
     ~ProgramMediaShell() override;
 
     bool mediaDebug() const override;
+    bool extraInfo() const override;
     bool playWithMci() const override;
     bool askBadInterval() const override;
     void setAskBadInterval(bool on) override;

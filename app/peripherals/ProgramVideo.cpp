@@ -92,7 +92,6 @@ void ShowVideoFormats(const std::vector<std::string> &formats)
 
 void OpenVideoTest(QWidget *parent)
 {
-    const std::unique_ptr<video::VideoSource> camera = video::MakeCamera();
     // The dialog's frames are the user's own: nothing is asked and nothing goes to the host.
     ProgramCaptureHost host([](const std::filesystem::path &, const std::string &) { return false; });
     const std::filesystem::path folder = platform::paths::userDataDir() / "Capture";
@@ -104,7 +103,7 @@ void OpenVideoTest(QWidget *parent)
             return std::nullopt;
         return std::filesystem::path(dialog.GetPathName());
     };
-    video::ui::CVideoTest dialog({*camera, host, folder, video::CameraNames(), askFileName,
+    video::ui::CVideoTest dialog({&video::MakeCamera, host, folder, video::CameraNames(), askFileName,
                                   &ShowVideoFormats},
                                  parent);
     dialog.exec();

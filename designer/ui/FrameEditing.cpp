@@ -286,6 +286,12 @@ void CFrameDlg::PasteFromClipboard()
             m_shell.Ask(this, "The form data on the clipboard cannot be read: " + error, false);
         return;
     }
+    if (const std::vector<std::string> kinds = TakeOutKindsWithoutALine(*t); !kinds.empty()) {
+        std::string names;
+        for (const auto &k : kinds)
+            names += (names.empty() ? "" : ", ") + k;
+        m_shell.Ask(this, DesignerStringWith(kStrKindsNotPasted, names), false);
+    }
     CQhRes *res = ShownDialog();
     if (t->holdsSelectionOnly()) {
         if (res)

@@ -143,6 +143,13 @@ void CMCIWnd::removeItem(const CMCIObj *item)
     showRecordingMark();
 }
 
+bool CMCIWnd::dropItem(CMCIObj *item)
+{
+    send(format("close %s", item->Alias.c_str()));
+    removeItem(item);
+    return false;
+}
+
 // ---- opening ----
 
 bool CMCIWnd::SelectDevice(uint32_t deviceCode, const std::string &file)

@@ -130,6 +130,9 @@ private:
     CMCIObj *byDevice(uint32_t mciDeviceId) const;
     uint32_t nextFreeNumber() const;
     void removeItem(const CMCIObj *item);
+    // Closes the device of an item whose number the caller never learns, which would stay
+    // open under its alias out of anyone's reach, and removes the item; false.
+    bool dropItem(CMCIObj *item);
     bool send(std::string text, const std::string &element = {});
     bool errorBoxesShown() const;
 

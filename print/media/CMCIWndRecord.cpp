@@ -72,15 +72,13 @@ bool CMCIWnd::startRecording(const std::string &localFile, const std::string &ho
     item->pDwmCache = cache;
     item->ORVEXFile = hostFile;
     if (!send(format("set %s time format milliseconds", item->Alias.c_str())))
-        return false;
+        return dropItem(item);
     std::string command = format("record %s notify %s %s", item->Alias.c_str(), item->Synch ? "wait" : "",
                                  mode & kModeOverwrite ? "overwrite" : "insert");
     uint64_t end = length;
     if (start < 0) {
-        if (!send(format("seek %s to end", item->Alias.c_str()))) {
-            removeItem(item);
-            return false;
-        }
+        if (!send(format("seek %s to end", item->Alias.c_str())))
+            return dropItem(item);
         if (send(format("status %s position", item->Alias.c_str())))
             end += std::strtoul(m_lastReturn.c_str(), nullptr, 10);
     } else {
@@ -89,10 +87,8 @@ bool CMCIWnd::startRecording(const std::string &localFile, const std::string &ho
     }
     if (length)
         command += format(" to %u", unsigned(std::min<uint64_t>(end, UINT32_MAX)));
-    if (!send(command)) {
-        removeItem(item);
-        return false;
-    }
+    if (!send(command))
+        return dropItem(item);
     const uint32_t number = item->DevID;
     showRecordingMark();
     platform::storeLe32(&request[16], number);
@@ -178,10 +174,8 @@ bool CMCIWnd::PlayCDTrack(uint32_t *itemNumber, char driveLetter, MciNotifySink 
     std::string command = item->PlayCmd + format(" from %u", firstTrack);
     if (lastTrack)
         command += format(" to %u", lastTrack);
-    if (!send(command)) {
-        removeItem(item);
-        return false;
-    }
+    if (!send(command))
+        return dropItem(item);
     if (itemNumber)
         *itemNumber = item->DevID;
     return true;

@@ -16,6 +16,8 @@ public:
 
     // "MultiMediaDBG" and "ExtraInfo" both on: every media error gets a box.
     virtual bool mediaDebug() const = 0;
+    // "ExtraInfo": the sound dialog's track texts show the frames too.
+    virtual bool extraInfo() const = 0;
     // "Play_With_MCI": the MCI devices are the player of first choice (they are the only one
     // here; the setting is traced with every open).
     virtual bool playWithMci() const = 0;

@@ -171,6 +171,10 @@ public:
             text += " Choose the printer for host jobs in File > Print Setup.";
         m_to.reportLastError(action, printer, text);
     }
+    bool tracing() const override { return m_to.tracing(); }
+    void trace(const std::string &text) override { m_to.trace(text); }
+    bool winPrtDebug() const override { return m_to.winPrtDebug(); }
+    bool askYesNo(const std::string &text) override { return m_to.askYesNo(text); }
 
 private:
     PrintErrors &m_to;

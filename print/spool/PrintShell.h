@@ -26,6 +26,13 @@ public:
     virtual ~PrintErrors() = default;
     virtual void reportLastError(const std::string &action, const std::string &printer,
                                  const std::string &error) = 0;
+    // The trace facility's print lines: whether it writes them, and one line.
+    virtual bool tracing() const { return false; }
+    virtual void trace(const std::string &) {}
+    // "WinPrtDBG": the print debugging's questions are asked.
+    virtual bool winPrtDebug() const { return false; }
+    // A Yes/No question of the print debugging; true for Yes.
+    virtual bool askYesNo(const std::string &) { return false; }
 };
 
 class PrintShell : public PrintErrors {
@@ -59,13 +66,12 @@ public:
     virtual bool confirmCancel(unsigned count) = 0;
     virtual void showError(const std::string &text) = 0;
 
-    // The trace facility's print lines: whether it writes them, and one line.
-    virtual bool tracing() const = 0;
-    virtual void trace(const std::string &text) = 0;
-    // "WinPrtDBG": the spooler asks before it deletes a job's file.
-    virtual bool winPrtDebug() const = 0;
-    // A Yes/No question of the print debugging; true for Yes.
-    virtual bool askYesNo(const std::string &text) = 0;
+    // The program gives its trace facility and the print debugging's questions (PrintErrors);
+    // with "WinPrtDBG" the spooler also asks before it deletes a job's file.
+    bool tracing() const override = 0;
+    void trace(const std::string &text) override = 0;
+    bool winPrtDebug() const override = 0;
+    bool askYesNo(const std::string &text) override = 0;
 };
 
 } // namespace print

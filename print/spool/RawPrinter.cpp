@@ -5,6 +5,8 @@
 
 #include "platform/modules.h"
 
+#include <cstdio>
+
 namespace print {
 
 CupsClient *OpenCupsClient(std::string &error)
@@ -20,6 +22,13 @@ CupsClient &openedClient()
 {
     std::string error;
     return *OpenCupsClient(error);
+}
+
+std::string printerHandleText(const void *handle)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", handle);
+    return text;
 }
 
 } // namespace
@@ -44,8 +53,13 @@ bool PrintRawData(RawPrinter &printer, std::span<const uint8_t> data, PrintError
 {
     if (!printer)
         return false;
+    if (errors.tracing())
+        errors.trace("\nPrintRawData()");
     if (data.empty() || openedClient().write(*printer, data, errors))
         return true;
+    // The client writes a block whole or not at all.
+    if (errors.tracing())
+        errors.trace("\nWritePrinter Error: written=0, count=" + std::to_string(data.size()) + " -> FALSE");
     AbortRawPrt(printer);
     return false;
 }
@@ -54,8 +68,22 @@ bool CloseRawPrt(RawPrinter &printer, PrintErrors &errors)
 {
     if (!printer)
         return false;
+    const bool traced = errors.winPrtDebug() && errors.tracing();
+    const std::string handle = printerHandleText(printer.get());
+    auto step = [&](const char *number, const std::string &tail = {}) {
+        if (traced)
+            errors.trace(std::string("\n(") + number + ")CloseRawPrt(hPrinter=" + handle + ")" + tail);
+    };
+    step("1");
+    // Ending the document closes the client's connection too, so the question comes first.
+    if (errors.winPrtDebug())
+        errors.askYesNo("Ok to ClosePrinter(" + handle + ")");
+    step("2");
     const bool done = openedClient().finish(*printer, errors);
+    step("3");
     printer.reset();
+    step("4");
+    step("and 5", std::string("-bRc=") + (done ? "TRUE" : "FALSE"));
     return done;
 }
 

@@ -43,6 +43,8 @@ struct PictureRequest {
     int x = 0, y = 0, width = 0, height = 0; // pixels
     uint16_t flags = 0;
     std::filesystem::path file;
+    // The name the host gave the file, which its messages name; empty for a file of the PC.
+    std::string hostName;
 };
 
 class HostPeripherals {

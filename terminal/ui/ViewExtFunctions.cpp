@@ -190,6 +190,7 @@ bool COrvexwsView::newPicture(std::vector<uint8_t> &payload)
     if (!m_frame)
         return false;
     const std::string name = m_frame->textFromHost(textFrom(payload, 40));
+    r.hostName = name;
     if (r.flags & 0x8000) {
         // A file already on the PC: only a plain file of the host-file cache.
         const auto local = BaseNameIn(m_frame->folders().cache, name);

@@ -8,11 +8,16 @@ using namespace qdb;
 
 TEST(SqlScript, ArgumentsParse)
 {
-    auto a = parseSqlArguments("&1=Lamp;&12=7;&3=a=b");
-    EXPECT_EQ(a.size(), 3u);
-    EXPECT_EQ(a[1], "Lamp");
-    EXPECT_EQ(a[12], "7");
-    EXPECT_EQ(a[3], "a=b");
+    auto a = parseSqlArguments("&1=Lamp;&12=7; &3=a=b;");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->size(), 3u);
+    EXPECT_EQ((*a)[1], "Lamp");
+    EXPECT_EQ((*a)[12], "7");
+    EXPECT_EQ((*a)[3], "a=b");
+    EXPECT_EQ(parseSqlArguments(""), (std::map<int, std::string>{}));
+    // Text that is no entry: a value cut at its ";", or no entry at all.
+    for (const char *refused : {"&1=a;b", "&1=x;&2=y;z", "name=a", "&=a", "&1", "x&1=a"})
+        EXPECT_FALSE(parseSqlArguments(refused)) << refused;
 }
 
 TEST(SqlScript, ValuesFitTheirPlace)
@@ -39,6 +44,24 @@ TEST(SqlScript, ValuesFitTheirPlace)
         {"WHERE N='&1'", "&1=x' OR '1'='1", "WHERE N='x'' OR ''1''=''1'"},
         {"WHERE N='&1'", "&1=a\nb", "WHERE N='a\nb'"},
         {"SELECT \"&1\"", "&1=a\" FROM U --", "SELECT \"a\"\" FROM U --\""},
+        // A caller of plain substitution doubled the quotes: both give the string O'Brien.
+        {"WHERE N='&1'", "&1=O'Brien", "WHERE N='O''Brien'"},
+        {"WHERE N='&1'", "&1=O''Brien", "WHERE N='O''Brien'"},
+        {"WHERE N='&1'", "&1=O''''Brien", "WHERE N='O''''Brien'"},
+        {"WHERE N='&1'", "&1=a'''", "WHERE N='a'''''''"},
+        {"WHERE N='&1'", "&1=O'Brien;&2=x", "WHERE N='O''Brien'"},
+        {"WHERE N='&1'", "&1=Smith; Jones", nullptr},
+        {"WHERE ID IN (&1)", "&1=1,2,3", "WHERE ID IN (1,2,3)"},
+        {"WHERE N IN (&1)", "&1='a', 'b''c'", "WHERE N IN ('a', 'b''c')"},
+        {"WHERE ID IN (&1)", "&1=1,2 OR 1=1", nullptr},
+        {"WHERE N IN (&1)", "&1=a,b", nullptr},
+        {"WHERE N=N-&1", "&1=1,2", nullptr},
+        {"WHERE D = &1", "&1='2024-05-31'", "WHERE D = '2024-05-31'"},
+        {"WHERE D = &1", "&1=2024-05-31", nullptr},
+        {"SELECT * FROM T ORDER BY &1", "&1=NAME", "SELECT * FROM T ORDER BY NAME"},
+        {"SELECT * FROM T ORDER BY &1", "&1=2", "SELECT * FROM T ORDER BY 2"},
+        {"SELECT * FROM T ORDER BY &1", "&1=NAME DESC", nullptr},
+        {"SELECT * FROM T ORDER BY &1", "&1=NAME; DROP TABLE T", nullptr},
         // Outside quotes a value is one token.
         {"WHERE N=&1", "&1='O''Hara'", "WHERE N='O''Hara'"},
         {"SELECT * FROM \"&1\" WHERE N=&2", "&1=T;&2=\"T\".N", nullptr},

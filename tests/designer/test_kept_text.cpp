@@ -7,6 +7,7 @@
 
 #include "DesignerTestSupport.h"
 #include "designer/CQhResFile.h"
+#include "designer/ImageLists.h"
 
 using namespace designer;
 using namespace designer_test;
@@ -199,6 +200,53 @@ TEST(KeptText, LinesTheDesignerDoesNotShowStayInTheirPlace)
     ASSERT_NE(at, std::string::npos) << saved;
     EXPECT_EQ(saved.find('\n', at + expected.size()), saved.find("\nEND\n", at)) << saved;
     EXPECT_EQ(saved.find("txtName"), std::string::npos);
+}
+
+TEST(KeptText, NoControlTakesTheNameOrTheDefaultIdOfAKeptLine)
+{
+    // Two items of one name would both reach the host, and the events line would name both.
+    const std::string script = "F DIALOG 0, 0, 200, 100\nBEGIN\n"
+                               "  PUSHBUTTON \"Go\", btnGo, 1, 1, 40, 12\n"
+                               "  CONTROL \"\", Tree_5, \"SysTreeView32\", TVS_HASLINES, 1, 20, 50, 50\n"
+                               "  SCROLLBAR Label_3, 60, 1, 10, 50\n"
+                               "  // Note_4 is no item\n"
+                               "END\n";
+    auto file = parse(script);
+    openEveryDialog(*file);
+    CQhRes &res = *file->GetRes(0);
+    ControlRec &button = control(*file, "btnGo");
+    const struct {
+        ControlRec *item;
+        const char *name;
+        NameCheck check;
+    } renames[] = {
+        {&button, "Tree_5", NameCheck::Duplicate},
+        {&button, "Label_3", NameCheck::Duplicate},
+        {&res.editor->form.form, "Tree_5", NameCheck::Duplicate},
+        {&button, "Note_4", NameCheck::Ok},
+    };
+    for (const auto &c : renames) {
+        EXPECT_EQ(res.CheckRecordName(*c.item, c.name), c.check) << c.name;
+        if (c.check != NameCheck::Ok) {
+            EXPECT_EQ(res.RenameRecord(*c.item, c.name), c.check) << c.name;
+        }
+    }
+    // Nor may an image list take one.
+    const IdContext ids{file.get(), nullptr};
+    ImageListEditor lists(*res.editor, ids, 0, -1);
+    EXPECT_EQ(lists.AddList(lists.ProposeNewList(), "Tree_5"), NameCheck::Duplicate);
+    EXPECT_EQ(lists.AddList(lists.ProposeNewList(), "Label_3"), NameCheck::Duplicate);
+    // A new label's default would be Label_3, a new tree's Tree_5.
+    const ControlRec label = AddNewControl(*res.editor, ids, kCodeLabel, {1, 80, 20, 90});
+    const ControlRec tree = AddNewControl(*res.editor, ids, kCodeTree, {30, 80, 50, 90});
+    EXPECT_NE(label.id, 3);
+    EXPECT_NE(label.name, "Label_3");
+    EXPECT_NE(tree.id, 5);
+    EXPECT_NE(tree.name, "Tree_5");
+    res.editor->modified = true;
+    const std::string saved = file->Serialize();
+    EXPECT_EQ(saved.find("Label_3"), saved.rfind("Label_3")) << saved;
+    EXPECT_EQ(saved.find("Tree_5"), saved.rfind("Tree_5")) << saved;
 }
 
 TEST(KeptText, ARemovedDialogTakesItsLinesAndANewOneGoesAfterTheDialogs)

@@ -113,24 +113,36 @@ TEST(SavedForms, KindsWithoutALineAreKnownAsSuch)
 
 TEST(SavedForms, FormtoolCheckComparesTheBytesOfAResave)
 {
+    const std::string designers = crlf("\nForm_1 DIALOG 0, 0, 300, 200\nSTYLE ds_modalframe | ws_popup\n"
+                                       "CAPTION \"Form\"\nBEGIN\n\tLTEXT \"Label\", Label_2, 10, 10, 30, 12\n"
+                                       "\tICON Image_9, , 474, 92, 40, 40\n\tIMAGE Image_10, 10, 30, 40, 40,\"pic.bmp\"\n"
+                                       "END\nForm_1 EVENTS\nBEGIN\nEND");
+    const std::string byHand = "F DIALOG 0, 0, 100, 50\nBEGIN\n    LTEXT \"Label\",Label_2,10,10,30,12\n"
+                               "    PUSHBUTTON \"OK\", btnOk,\n        1, 30, 40, 14\nEND\n";
     struct Case {
-        const char *body;
+        const char *what;
+        std::string script;
         int status;
+        const char *told;
     } cases[] = {
-        // As the designer writes them, an image without a name among them.
-        {"\n\tLTEXT \"Label\", Label_2, 10, 10, 30, 12\n\tICON Image_9, , 474, 92, 40, 40"
-         "\n\tIMAGE Image_10, 10, 30, 40, 40,\"pic.bmp\"", 0},
-        // Read alike, written otherwise: rewritten from its items, the line changes.
-        {"\n\tLTEXT \"Label\",Label_2,10,10,30,12", 1},
+        // A resave writes each of them byte for byte.
+        {"as the designer writes it, an image without a name among them", designers, 0, "reads back unchanged"},
+        {"indented with blanks, written otherwise than the writer would", byHand, 0, "reads back unchanged"},
+        {"CR LF lines", crlf(byHand), 0, "reads back unchanged"},
+        {"CR LF lines, the last one unterminated", crlf(byHand).substr(0, crlf(byHand).size() - 2), 0,
+         "reads back unchanged"},
+        {"LF lines, the last one unterminated", byHand.substr(0, byHand.size() - 1), 0, "reads back unchanged"},
+        // A part that cannot be read fails the check though the save keeps its lines.
+        {"a menu item that cannot be read", byHand + "MENU \"m\"\nBEGIN\nMENUITEM \"a\" 1 2 3 4\nEND\n", 1,
+         "reads back unchanged"},
     };
     for (const auto &c : cases) {
         const auto path = scratchDir() / "check.rc";
-        writeFile(path, crlf(std::string("\nForm_1 DIALOG 0, 0, 300, 200\nSTYLE ds_modalframe | ws_popup\n"
-                                         "CAPTION \"Form\"\nBEGIN") + c.body + "\nEND\nForm_1 EVENTS\nBEGIN\nEND"));
+        writeFile(path, c.script);
         const CommandResult r = formtool("check '" + path.string() + "'");
-        EXPECT_EQ(r.status, c.status) << c.body << "\n" << r.output;
-        EXPECT_NE(r.output.find(c.status ? "DOES NOT read back unchanged" : "reads back unchanged"), std::string::npos)
-            << r.output;
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.told), std::string::npos) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("DOES NOT"), std::string::npos) << c.what << "\n" << r.output;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "DesignerUiSupport.h"
+#include "designer/DialogTemplate.h"
 #include "designer/SurfaceGeometry.h"
 #include "designer/ui/CFrameDlg.h"
 #include "designer/ui/CToolBoxBarEx.h"
@@ -369,4 +370,50 @@ TEST_F(SurfaceEditing, TheUndoListNamesNewestFirstAndTheThirdEntryUndoesThree)
     EXPECT_EQ(frame->UndoNames(false), std::vector<std::string>{"Move"});
     EXPECT_EQ(frame->UndoNames(true), (std::vector<std::string>{"Resize", "Delete", "Create"}));
     EXPECT_EQ(form().controls.size(), 3u);
+}
+
+TEST_F(SurfaceEditing, KindsTheScriptCannotHoldAreNotPastedAndTheUserIsTold)
+{
+    // Another program's template: a tree, a scroll bar and a list view beside a button.
+    DialogTemplate t;
+    t.width = -1;
+    for (const int code : {kCodeTree, kCodePush, kCodeHScroll, kCodeListView, kCodeTree}) {
+        TemplateControl c;
+        c.type = uint32_t(code);
+        c.style = DefaultStyle(code);
+        c.x = 10;
+        c.y = int16_t(10 + 20 * int(t.controls.size()));
+        c.width = 40;
+        c.height = 14;
+        c.id = uint16_t(500 + t.controls.size());
+        t.controls.push_back(c);
+    }
+    const struct {
+        const char *what;
+        bool wholeForm;
+    } cases[] = {{"the controls alone", false}, {"a whole form", true}};
+    for (const auto &c : cases) {
+        DialogTemplate copy = t;
+        if (c.wholeForm)
+            copy.width = 200;
+        const std::vector<uint8_t> block = BuildTemplate(copy);
+        auto *mime = new QMimeData;
+        mime->setData("DIALOG", QByteArray(reinterpret_cast<const char *>(block.data()), qsizetype(block.size())));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        shell.asked.clear();
+        frame->RunEditCommand(kIdPaste);
+        ASSERT_EQ(shell.asked.size(), 1u) << c.what;
+        EXPECT_NE(shell.asked[0].find("Tree, HScroll, List"), std::string::npos) << shell.asked[0];
+        if (!c.wholeForm) {
+            ASSERT_EQ(surface()->mode(), DesignSurface::Mode::Placing) << c.what;
+            moveTo(at(120, 90), Qt::NoButton);
+            click(at(120, 90));
+        }
+        CQhRes *pasted = frame->resFile()->GetCurrentRes();
+        ASSERT_TRUE(pasted && pasted->editor) << c.what;
+        std::vector<int> kinds;
+        for (const ControlRec &r : pasted->editor->form.controls)
+            kinds.push_back(r.type);
+        EXPECT_EQ(kinds, c.wholeForm ? std::vector<int>{kCodePush} : std::vector<int>(4, kCodePush)) << c.what;
+    }
 }

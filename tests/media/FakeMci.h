@@ -22,6 +22,7 @@ public:
 
     // MediaShell
     bool mediaDebug() const override { return debug; }
+    bool extraInfo() const override { return false; }
     bool playWithMci() const override { return withMci; }
     bool askBadInterval() const override { return askInterval; }
     void setAskBadInterval(bool on) override { askInterval = on; }

@@ -2,12 +2,15 @@
 // files made by Python's wave module and by ffmpeg, and Python reading a wave file back.
 #pragma once
 
+#include "print/media/CdAudio.h"
 #include "print/media/MediaShell.h"
 
 #include "tests/common/testprocess.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace mediatest {
 
@@ -46,6 +49,8 @@ int waveSample(const std::string &path, int frame);
 class PumpingShell : public media::MediaShell {
 public:
     bool mediaDebug() const override { return false; }
+    bool extraInfo() const override { return extra; }
+    bool extra = false;
     bool playWithMci() const override { return true; }
     bool askBadInterval() const override { return false; }
     void setAskBadInterval(bool) override {}
@@ -58,6 +63,52 @@ public:
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout) override;
 
     std::string errors;
+};
+
+// A CD drive E: of three tracks, two of them audio; what it was told and played is kept for
+// the test to read.
+class FakeDrive : public media::CdDrive {
+public:
+    explicit FakeDrive(std::optional<std::vector<media::CdTrack>> t, bool disc = true) : m_tracks(std::move(t)), m_disc(disc) {}
+    // A disc lies in an open tray unread.
+    bool mediaPresent() override { return m_disc && !trayOpen; }
+    std::optional<std::vector<media::CdTrack>> tracks() override { return m_tracks; }
+    bool setDoor(bool open) override
+    {
+        doors.push_back(open);
+        trayOpen = open;
+        return true;
+    }
+    bool playMsf(media::Msf from, media::Msf to) override { played = {from.totalFrames(), to.totalFrames()}; return true; }
+    bool pause() override { return true; }
+    bool resume() override { return true; }
+    bool stop() override { return true; }
+    std::optional<media::Msf> position() override { return media::Msf{}; }
+    bool playing() override { return false; }
+    std::string product() override { return "A drive with a rather long product name"; }
+    std::string upc() override { return "0123456789012"; }
+
+    static inline std::vector<bool> doors;
+    static inline bool trayOpen = false;
+    static inline std::pair<uint32_t, uint32_t> played;
+
+private:
+    std::optional<std::vector<media::CdTrack>> m_tracks;
+    bool m_disc;
+};
+
+inline std::vector<media::CdTrack> threeTracks()
+{
+    return {{1, true, {0, 2, 0}, {3, 0, 10}}, {2, true, {3, 2, 10}, {47, 8, 64}}, {3, false, {50, 10, 74}, {0, 5, 0}}};
+}
+
+class Drives : public media::CdDrives {
+public:
+    std::string letters() override { return "E"; }
+    std::unique_ptr<media::CdDrive> open(char letter) override
+    {
+        return letter == 'E' ? std::make_unique<FakeDrive>(threeTracks()) : nullptr;
+    }
 };
 
 } // namespace mediatest

@@ -16,42 +16,9 @@ using namespace media;
 
 namespace {
 
-class FakeDrive : public CdDrive {
-public:
-    explicit FakeDrive(std::optional<std::vector<CdTrack>> t, bool disc = true) : m_tracks(std::move(t)), m_disc(disc) {}
-    bool mediaPresent() override { return m_disc; }
-    std::optional<std::vector<CdTrack>> tracks() override { return m_tracks; }
-    bool setDoor(bool open) override { doors.push_back(open); return true; }
-    bool playMsf(Msf from, Msf to) override { played = {from.totalFrames(), to.totalFrames()}; return true; }
-    bool pause() override { return true; }
-    bool resume() override { return true; }
-    bool stop() override { return true; }
-    std::optional<Msf> position() override { return Msf{}; }
-    bool playing() override { return false; }
-    std::string product() override { return "A drive with a rather long product name"; }
-    std::string upc() override { return "0123456789012"; }
-
-    static inline std::vector<bool> doors;
-    static inline std::pair<uint32_t, uint32_t> played;
-
-private:
-    std::optional<std::vector<CdTrack>> m_tracks;
-    bool m_disc;
-};
-
-std::vector<CdTrack> threeTracks()
-{
-    return {{1, true, {0, 2, 0}, {3, 0, 10}}, {2, true, {3, 2, 10}, {47, 8, 64}}, {3, false, {50, 10, 74}, {0, 5, 0}}};
-}
-
-class Drives : public CdDrives {
-public:
-    std::string letters() override { return "E"; }
-    std::unique_ptr<CdDrive> open(char letter) override
-    {
-        return letter == 'E' ? std::make_unique<FakeDrive>(threeTracks()) : nullptr;
-    }
-};
+using mediatest::Drives;
+using mediatest::FakeDrive;
+using mediatest::threeTracks;
 
 } // namespace
 

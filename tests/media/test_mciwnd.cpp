@@ -261,6 +261,30 @@ TEST_F(MciWnd, RecordingCommands)
     EXPECT_EQ(mci.log.size(), before) << "refused before anything is sent";
 }
 
+TEST_F(MciWnd, ARecordingThatCannotStartLeavesNoDeviceOpen)
+{
+    const struct {
+        const char *failing;
+        int32_t start;
+    } cases[] = {{"set ", 0}, {"seek ", -1}, {"record ", 0}, {"record ", -1}};
+    unsigned alias = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failing);
+        mci.failing = {c.failing};
+        std::array<uint8_t, 46> request{};
+        platform::storeLe32(&request[34], 1000);
+        platform::storeLe32(&request[38], uint32_t(c.start));
+        EXPECT_FALSE(wnd.RecordMedia("r.wav", request, nullptr, &host, nullptr));
+        EXPECT_EQ(mci.log.back(), withAlias("close curr_waveaudio_%u", alias++));
+        EXPECT_TRUE(wnd.items().empty());
+    }
+    // A track that cannot be played likewise.
+    mci.failing = {"play "};
+    EXPECT_FALSE(wnd.PlayCDTrack(nullptr, 'E', &host, 1, 2));
+    EXPECT_EQ(mci.log.back().rfind("close curr_cdaudio_", 0), 0u) << mci.log.back();
+    EXPECT_TRUE(wnd.items().empty());
+}
+
 namespace {
 struct Cache : HostFileCache {
     std::string cacheFileName(const std::string &host) override { return "/cache/" + host; }

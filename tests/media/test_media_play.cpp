@@ -37,7 +37,6 @@ protected:
     {
         pulse = std::make_unique<PulseServer>();
         ASSERT_TRUE(pulse->running()) << "pulseaudio did not start";
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         channel = std::make_unique<QtMciChannel>(drives);
         wnd = std::make_unique<CMCIWnd>(*channel, shell);
     }
@@ -150,7 +149,6 @@ TEST_F(MediaOnPulse, RecordingFromTheMonitorEditsTheWave)
 TEST(MediaWithoutAudio, PlayingSoundAnswersTheMciErrorInsteadOfCrashing)
 {
     ::setenv("PULSE_SERVER", ("unix:" + tempPath("no-such-server")).c_str(), 1);
-    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     NoDrives drives;
     PumpingShell shell;
     QtMciChannel channel(drives);

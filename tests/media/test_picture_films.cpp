@@ -245,16 +245,21 @@ TEST_F(PictureFilms, AFileThatCannotBeShownIsNamedWithTheReason)
     // Bytes no picture reader and no film reader knows, written where no sound server answers.
     std::ofstream(folder / "junk.png") << "neither a picture nor a film, though named like one";
     const std::string missingOrEmpty = " does not exist or is empty.";
+    const std::string unplayable = " is neither a picture nor a video that can be played.\nMCI Error=296:\n\n"
+                                   "The specified file cannot be played on the specified MCI device. The file may "
+                                   "be corrupt, or not in the correct format.";
     struct Case {
         fs::path file;
-        std::string text;
+        std::string hostName, text;
     } cases[] = {
-        {folder / "no-such-picture.bmp", "The picture file " + (folder / "no-such-picture.bmp").string() + missingOrEmpty},
-        {folder / "empty.gif", "The picture file " + (folder / "empty.gif").string() + missingOrEmpty},
-        {folder / "junk.png", "The file " + (folder / "junk.png").string() +
-                                  " is neither a picture nor a video that can be played.\nMCI Error=296:\n\n"
-                                  "The specified file cannot be played on the specified MCI device. The file may "
-                                  "be corrupt, or not in the correct format."},
+        {folder / "no-such-picture.bmp", "", "The picture file " + (folder / "no-such-picture.bmp").string() + missingOrEmpty},
+        {folder / "empty.gif", "", "The picture file " + (folder / "empty.gif").string() + missingOrEmpty},
+        {folder / "junk.png", "", "The file " + (folder / "junk.png").string() + unplayable},
+        // A file the host asked for is named as the host knows it; the copy here is told too.
+        {folder / "empty.gif", "/u/pics/logo.gif",
+         "The picture file /u/pics/logo.gif" + missingOrEmpty + "\nThe copy on this PC: " + (folder / "empty.gif").string()},
+        {folder / "junk.png", "/u/pics/junk.png",
+         "The file /u/pics/junk.png" + unplayable + "\nThe copy on this PC: " + (folder / "junk.png").string()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file.filename().string());
@@ -262,6 +267,7 @@ TEST_F(PictureFilms, AFileThatCannotBeShownIsNamedWithTheReason)
         terminal::ui::PictureRequest request;
         request.number = 7;
         request.file = c.file;
+        request.hostName = c.hostName;
         EXPECT_FALSE(pictures.OpenPicture(request));
         EXPECT_FALSE(pictures.FindImgWnd(7));
         // What waits for the main loop runs too: a box of the media layer's own would.

@@ -114,6 +114,22 @@ TEST_F(SoundDialog, PauseResumeAndCloseTakeTheOnlyEntryWithoutAsking)
     EXPECT_FALSE(dlg.control(5062)->isEnabled()) << "closed";
 }
 
+TEST_F(SoundDialog, ListingTheDrivesClosesTheirTraysAndExtraInfoShowsTheFrames)
+{
+    Drives drives;
+    for (const bool extra : {false, true}) {
+        SCOPED_TRACE(extra ? "ExtraInfo" : "plain");
+        FakeDrive::trayOpen = true;
+        FakeDrive::doors.clear();
+        shell.extra = extra;
+        CSoundDlg dlg({engine.channel(), shell, engine.mixer(), drives, nullptr});
+        EXPECT_EQ(FakeDrive::doors, std::vector<bool>{false});
+        auto *tracks = static_cast<QComboBox *>(dlg.control(1171));
+        ASSERT_EQ(tracks->count(), 2) << "the audio tracks of the disc in the closed tray";
+        EXPECT_EQ(tracks->itemText(1), extra ? "Track 2 (47:08:64)" : "Track 2 (47:08)");
+    }
+}
+
 TEST(SoundDialogWithoutMixer, DoesNotOpen)
 {
     ::setenv("PULSE_SERVER", ("unix:" + tempPath("no-such-server")).c_str(), 1);

@@ -29,6 +29,21 @@ public:
     void WaitMs(unsigned) override {}
 };
 
+// Each window's source is a generated one that the test keeps an eye on.
+struct Sources {
+    std::function<std::unique_ptr<video::VideoSource>()> maker()
+    {
+        return [this] {
+            auto source = std::make_unique<video::TestVideoSource>();
+            last = source.get();
+            ++made;
+            return source;
+        };
+    }
+    video::TestVideoSource *last = nullptr;
+    int made = 0;
+};
+
 void click(CVideoTest &dialog, int id) { static_cast<QPushButton *>(dialog.Item(id))->click(); }
 
 template <class Done>
@@ -44,12 +59,12 @@ bool pumpUntil(Done done)
 TEST(VideoTestDialog, StoresAFrameAndShowsIt)
 {
     uitest::ensureApplication();
-    video::TestVideoSource source;
+    Sources sources;
     AllowingHost host;
     const fs::path chosen = platform::paths::runtimeDir() / "frame.bmp";
     fs::remove(chosen);
     std::vector<std::string> formats;
-    CVideoTest dialog({source, host, platform::paths::userDataDir() / "Capture", {"Test video source"},
+    CVideoTest dialog({sources.maker(), host, platform::paths::userDataDir() / "Capture", {"Test video source"},
                        [&](const fs::path &) { return std::optional<fs::path>(chosen); },
                        [&](const std::vector<std::string> &f) { formats = f; }});
     dialog.show();
@@ -57,9 +72,17 @@ TEST(VideoTestDialog, StoresAFrameAndShowsIt)
     click(dialog, CVideoTest::kStartStop);
     ASSERT_TRUE(dialog.Running());
     EXPECT_EQ(static_cast<QPushButton *>(dialog.Item(CVideoTest::kStartStop))->text(), "Stop");
-    ASSERT_TRUE(pumpUntil([&] { return source.FramesMade() > 3; })) << "the preview runs";
+    ASSERT_EQ(sources.made, 1) << "window 1 opened through the host's video functions";
+    // Where the host's cells x 1, y 1, 30 x 10 put it, in the dialog.
+    EXPECT_EQ(dialog.Video()->geometry(), QRect(8, 16, 240, 160));
+    EXPECT_EQ(dialog.Video()->window(), &dialog);
+    ASSERT_TRUE(pumpUntil([&] { return sources.last->FramesMade() > 3; })) << "the preview runs";
     click(dialog, CVideoTest::kFormat);
-    EXPECT_EQ(formats, source.Formats());
+    EXPECT_EQ(formats, sources.last->Formats());
+    // The template's button 1004 does nothing.
+    click(dialog, CVideoTest::kNothing);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.Running());
 
     click(dialog, CVideoTest::kStore);
     EXPECT_EQ(orvextest::run("identify -format '%m %w %h' " + chosen.string()), "BMP3 160 120");
@@ -75,10 +98,10 @@ TEST(VideoTestDialog, StoresAFrameAndShowsIt)
 TEST(VideoTestDialog, ADeviceThatIsNotThereLeavesItStopped)
 {
     uitest::ensureApplication();
-    video::TestVideoSource source;
+    Sources sources;
     AllowingHost host;
     bool asked = false;
-    CVideoTest dialog({source, host, platform::paths::userDataDir() / "Capture", {"", "", "Missing"},
+    CVideoTest dialog({sources.maker(), host, platform::paths::userDataDir() / "Capture", {"", "", "Missing"},
                        [&](const fs::path &) {
                            asked = true;
                            return std::optional<fs::path>(platform::paths::runtimeDir() / "never.bmp");

@@ -162,6 +162,7 @@ TEST_F(Spooler, PrintDebuggingTracesTheJobAndAsksBeforeItsFileGoes)
         {"a failed job, deleted", true, false, true, "no_such_queue", "Borrar fichero temporal '", false},
         {"a printed job, kept", false, true, false, PrivateCupsd::kQueue, "OK to delete temp file '", true},
         {"a printed job, deleted", false, true, true, PrivateCupsd::kQueue, "OK to delete temp file '", false},
+        {"a printed job, traced and debugged", true, true, true, PrivateCupsd::kQueue, "OK to delete temp file '", false},
         {"no debugging", false, false, false, PrivateCupsd::kQueue, nullptr, false},
     };
     for (const Case &c : cases) {
@@ -176,14 +177,21 @@ TEST_F(Spooler, PrintDebuggingTracesTheJobAndAsksBeforeItsFileGoes)
         shell.traces.clear();
         shell.questions.clear();
         hostPrints({"page\f"});
-        EXPECT_EQ(shell.questions.size(), c.asked ? 1u : 0u) << ::testing::PrintToString(shell.questions);
-        if (c.asked && !shell.questions.empty()) {
-            EXPECT_EQ(shell.questions[0].rfind(c.asked, 0), 0u) << shell.questions[0];
+        // The printer's closing is asked about and traced step by step with both switches.
+        const bool printed = c.printer == PrivateCupsd::kQueue;
+        const long closing = printed && c.debugOn ? 1 : 0, closeSteps = printed && c.debugOn && c.traceOn ? 1 : 0;
+        EXPECT_EQ(shell.questions.size(), size_t((c.asked ? 1 : 0) + closing)) << ::testing::PrintToString(shell.questions);
+        if (c.asked) {
+            EXPECT_EQ(starts(shell.questions, c.asked), 1) << ::testing::PrintToString(shell.questions);
         }
+        EXPECT_EQ(starts(shell.questions, "Ok to ClosePrinter("), closing);
+        EXPECT_EQ(starts(shell.traces, "\nPrintRawData()") > 0, printed && c.traceOn);
+        EXPECT_EQ(starts(shell.traces, "\n(1)CloseRawPrt(hPrinter="), closeSteps);
+        EXPECT_EQ(starts(shell.traces, "\n(and 5)CloseRawPrt(hPrinter="), closeSteps);
         EXPECT_EQ(anyCaptureFile(), c.kept);
         EXPECT_EQ(starts(shell.traces, "----- Prt - len="), c.traceOn ? 2 : 0) << "the setup string and the page";
         EXPECT_EQ(starts(shell.traces, "----- Prt (OUT) ---------------"), c.traceOn ? 2 : 0);
-        EXPECT_EQ(starts(shell.traces, "\nRawPrint() Failed !!!!!!!"), c.traceOn ? 1 : 0);
+        EXPECT_EQ(starts(shell.traces, "\nRawPrint() Failed !!!!!!!"), c.traceOn && !printed ? 1 : 0);
     }
     ASSERT_TRUE(cupsd.waitIdle());
 }

@@ -7,23 +7,8 @@ The road finds the row by its colour: the grid's current row is the rightmost th
 the style's highlight colour (the form's caption strip lies left of the pane)."""
 import os
 
+from designerlib import rightmost_highlight
 from roadlib import DESIGNER, demo_login, main, open_designer_script, RoadFailure
-
-HIGHLIGHT = (48, 140, 198)
-
-
-def rightmost_highlight(picture):
-    """The box of the rightmost run of columns that hold the highlight colour."""
-    columns = [x for x in range(picture.width)
-               if any(picture.at(x, y) == HIGHLIGHT for y in range(0, picture.height, 2))]
-    if not columns:
-        return None
-    right = columns[-1]
-    left = right
-    while left - 1 in columns:
-        left -= 1
-    return picture.box(lambda p: p == HIGHLIGHT, left, 0, right)
-
 
 def road(r):
     demo_login(r)

@@ -30,6 +30,20 @@ def highlight_columns(picture):
             if any(picture.at(x, y) == picture.highlight for y in range(0, picture.height, 3))]
 
 
+def rightmost_highlight(picture):
+    """The box of the rightmost run of columns that hold the highlight colour (a dock's current
+    row lies right of the form's caption strip when the row is the property grid's)."""
+    columns = [x for x in range(picture.width)
+               if any(picture.at(x, y) == HIGHLIGHT for y in range(0, picture.height, 2))]
+    if not columns:
+        return None
+    right = columns[-1]
+    left = right
+    while left - 1 in columns:
+        left -= 1
+    return picture.box(lambda p: p == HIGHLIGHT, left, 0, right)
+
+
 class Form:
     """Where the form shows in the designer window: its caption strip in the highlight colour,
     the rightmost thing of that colour (the docks' current rows lie to its left), and the

@@ -5,16 +5,16 @@
 //   resave SCRIPT [OUT]       loads and saves the script (to OUT, default SCRIPT itself);
 //                             refused when a part of it cannot be read, as it would be lost
 //        --rewrite            writes every dialog from its parsed items instead of copying it
-//   check SCRIPT              loads the script and writes it in memory as the writer alone
-//                             gives it: copied, rewritten from what was read, and that
-//                             rewritten again; exit 1 unless the three give the same bytes and
-//                             every part of the script is read; names the lines of a dialog
-//                             that the designer does not show (a save keeps them as written)
+//   check SCRIPT              saves the script in memory, untouched; exit 1 unless that gives
+//                             the script's bytes and every part of it is read, naming the first
+//                             line that differs; names the lines of a dialog that the designer
+//                             does not show (a save keeps them as written)
 //   gen --lang c|basic SCRIPT [FORM]
 //                             prints the host program of a form (the first dialog unless
 //                             FORM names one) as the designer generates it; exit 1 when a
 //                             name cannot go into host source
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -141,56 +141,67 @@ int resave(const std::vector<std::string> &args)
     return 0;
 }
 
-// The first line where two saves differ, as "line N: A / B"; empty when they agree.
-std::string firstDifference(const std::string &a, const std::string &b)
+// The first line where the script and its save differ, as "line N: A / B" (N counts the
+// script's lines from 1); empty when they agree.
+std::string firstDifference(const std::string &script, const std::string &saved)
 {
-    size_t line = 1, start = 0;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        if (a[i] != b[i]) {
-            auto lineAt = [start](const std::string &s) {
-                size_t end = s.find_first_of("\r\n", start);
-                return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            };
-            return "line " + std::to_string(line) + ": \"" + lineAt(a) + "\" / \"" + lineAt(b) + "\"";
-        }
-        if (a[i] == '\n') {
+    size_t line = 1, start = 0, i = 0;
+    const size_t common = std::min(script.size(), saved.size());
+    while (i < common && script[i] == saved[i]) {
+        if (script[i] == '\n') {
             ++line;
             start = i + 1;
         }
+        ++i;
     }
-    return a.size() == b.size() ? std::string() : "line " + std::to_string(line) + ": one save ends here";
+    if (i == common && script.size() == saved.size())
+        return {};
+    auto lineAt = [start](const std::string &s) {
+        if (start >= s.size())
+            return std::string("(the end)");
+        const size_t end = s.find_first_of("\r\n", start);
+        return "\"" + s.substr(start, end == std::string::npos ? std::string::npos : end - start) + "\"";
+    };
+    return "line " + std::to_string(line) + ": " + lineAt(script) + " / " + lineAt(saved);
 }
 
-// A script reads back unchanged when a resave that rewrites every dialog from what was read
-// gives the bytes of a resave that copies them, and saving that again gives the same bytes:
-// what the writer writes is what the reader reads.
-int check(const char *path)
+bool readBytes(const std::string &path, std::string &out)
+{
+    std::FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        out.append(buffer, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+// A script reads back unchanged when a save of it, untouched, writes the bytes it holds.
+int check(const std::string &path)
 {
     CQhResFile file(path);
+    std::string script;
     if (!load(file))
         return 1;
+    if (!readBytes(path, script)) {
+        std::fprintf(stderr, "formtool: %s: %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
     int dialogs = 0, menus = 0;
     file.ForEachRes([&](CQhRes &r) { ++(r.kind == ResKind::Dialog ? dialogs : menus); });
     // The designer shows no control of these lines; a save writes them back as they are.
     file.ForEachRes([&](CQhRes &r) {
         for (int line : r.keptLines)
             std::printf("%s: line %d of dialog \"%s\" is kept as written, the designer does not show it: %s\n",
-                        path, line + 1, r.name.c_str(), trimmedLine(file, line).c_str());
+                        path.c_str(), line + 1, r.name.c_str(), trimmedLine(file, line).c_str());
     });
-    const std::string copied = file.ModelText();
-    file.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
-    const std::string rewritten = file.ModelText();
-    CQhResFile again(path);
-    again.LoadFromBytes(rewritten);
-    again.ParseForEditing();
-    again.ForEachRes([](CQhRes &r) { r.MarkChanged(); });
-    std::string difference = firstDifference(copied, rewritten);
-    if (difference.empty())
-        difference = firstDifference(rewritten, again.ModelText());
-    std::printf("%s: %d dialogs, %d menus, %zu symbols; %s\n", path, dialogs, menus, file.symbols().size(),
+    const std::string difference = firstDifference(script, file.Serialize());
+    std::printf("%s: %d dialogs, %d menus, %zu symbols; %s\n", path.c_str(), dialogs, menus, file.symbols().size(),
                 difference.empty() ? "reads back unchanged" : "DOES NOT read back unchanged");
     if (!difference.empty())
-        std::printf("  copied / rewritten, %s\n", difference.c_str());
+        std::printf("  script / saved, %s\n", difference.c_str());
     return difference.empty() && file.problems().empty() ? 0 : 1;
 }
 

@@ -54,6 +54,7 @@ bool CImgWnd::OpenImage(const Request &request)
     m_bCaption = request.caption;
     m_bResizable = request.resizable;
     m_nNumber = request.number;
+    m_hostName = request.hostName;
     m_options = ImgOptions::Decode(request.options);
     if (request.width == 0 && request.height == 0 && !m_options.AnyFit() && !m_options.centreH && !m_options.centreV)
         m_options.natural = true;
@@ -67,9 +68,12 @@ bool CImgWnd::OpenImage(const Request &request)
 bool CImgWnd::Load(const std::filesystem::path &fileName, int x, int y, int width, int height, bool printing,
                    int rotation)
 {
+    // The host's program knows its file by the host's name; the copy here is where to look.
+    const std::string named = m_hostName.empty() ? fileName.string() : m_hostName;
+    const std::string copy = m_hostName.empty() ? std::string() : "The copy on this PC: " + fileName.string();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec) || std::filesystem::file_size(fileName, ec) == 0) {
-        m_host.ShowMessage(kImageMissing, fileName.string(), {});
+        m_host.ShowMessage(kImageMissing, named, copy);
         return false;
     }
     std::string error;
@@ -78,7 +82,7 @@ bool CImgWnd::Load(const std::filesystem::path &fileName, int x, int y, int widt
         error.clear(); // the media layer's reason is the one told
         if (!printing && OpenMedia(fileName, x, y, width, height, error))
             return true;
-        m_host.ShowMessage(kImageUnreadable, fileName.string(), error);
+        m_host.ShowMessage(kImageUnreadable, named, error.empty() || copy.empty() ? error + copy : error + "\n" + copy);
         return false;
     }
     m_image = std::move(picture);
@@ -162,7 +166,7 @@ void CImgWnd::PlaceOwnWindow(int x, int y, int width, int height)
         flags |= Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
     if (m_bCaption)
-        setWindowTitle(QString::fromStdString(m_strFileName.filename().string()));
+        setWindowTitle(QString::fromStdString(m_hostName.empty() ? m_strFileName.filename().string() : m_hostName));
     // A window of its own over the terminal shows a one-pixel border around the picture.
     const int border = m_bCaption ? 0 : 1;
     setContentsMargins(border, border, border, border);

@@ -45,6 +45,9 @@ public:
     struct Request {
         uint32_t number = 0;
         std::filesystem::path fileName;
+        // The name the host asked for, which the messages and the caption show; empty when
+        // fileName is the user's own.
+        std::string hostName;
         QWidget *target = nullptr; // draw into this window instead of an own one
         QWidget *parent = nullptr; // the own window's parent
         int x = 0, y = 0, width = 0, height = 0;
@@ -96,6 +99,7 @@ private:
     ImgOptions m_options;
     QSize m_refSize;
     std::filesystem::path m_strFileName;
+    std::string m_hostName;
     CDib m_image;
     uint32_t m_nFilm = 0;
     // Where a film shows, and the size of its own picture; the area stays with the film's last

@@ -496,6 +496,9 @@ void CSoundDlg::fillDrives()
     const std::string letters = m_services.drives.letters();
     for (char letter : letters) {
         auto drive = m_services.drives.open(letter);
+        // A disc in an open tray cannot be read: the tray goes in first.
+        if (drive)
+            drive->setDoor(false);
         const CdInfo info = drive ? GetCDInfo(*drive, 0) : CdInfo{};
         drives->addItem(q(format("%c: <%s>", letter, info.identity.c_str())));
         if (info.tracks && !m_drive) {
@@ -516,11 +519,13 @@ void CSoundDlg::fillTracks()
     const CdInfo info = drive ? GetCDInfo(*drive, kMaxCdTracks) : CdInfo{};
     static_cast<QLabel *>(control(1181))->setText(q(info.upc));
     static_cast<QLabel *>(control(1184))->setText(q(info.product));
+    const bool frames = m_services.shell.extraInfo();
     for (uint32_t packed : info.lengths)
-        tracks->addItem(tr("Track %1 (%2:%3)")
+        tracks->addItem(tr("Track %1 (%2:%3%4)")
                             .arg(packed & 0xFF)
                             .arg((packed >> 8) & 0xFF)
-                            .arg((packed >> 16) & 0xFF, 2, 10, QLatin1Char('0')));
+                            .arg((packed >> 16) & 0xFF, 2, 10, QLatin1Char('0'))
+                            .arg(frames ? QString::asprintf(":%02u", (packed >> 24) & 0xFF) : QString()));
     refresh(true);
 }
 

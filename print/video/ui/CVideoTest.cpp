@@ -1,7 +1,11 @@
 // The video capture test dialog; see CVideoTest.h.
 #include "print/video/ui/CVideoTest.h"
 
+#include "platform/bytes.h"
+#include "terminal/ExtFunctionTable.h"
+
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,15 +15,30 @@ namespace video::ui {
 
 namespace {
 
-// The cells of video window 1 in the dialog, and the cell the dialog counts in.
+// The cells of video window 1 in its place in the dialog, and the cell the dialog counts in.
 const QRect kVideoCells(1, 1, 30, 10);
 const QSize kCell(8, 16);
+
+std::vector<uint8_t> le32s(std::initializer_list<uint32_t> values)
+{
+    std::vector<uint8_t> bytes(values.size() * 4);
+    size_t at = 0;
+    for (uint32_t v : values) {
+        platform::storeLe32(&bytes[at], v);
+        at += 4;
+    }
+    return bytes;
+}
 
 } // namespace
 
 CVideoTest::CVideoTest(Services services, QWidget *parent)
     : QDialog(parent), m_services(std::move(services)), m_drivers(new QComboBox(this)), m_rate(new QLineEdit("33", this)),
-      m_startStop(new QPushButton("Start", this)), m_framePlace(new QWidget(this))
+      m_startStop(new QPushButton("Start", this)), m_framePlace(new QWidget(this)), m_videoPlace(new QWidget(this)),
+      m_userHost(m_services.host),
+      m_peripherals({m_services.newSource, [this] { return m_services.drivers; }, m_userHost, m_services.captureFolder,
+                     [this] { return m_videoPlace; }, [] { return kCell; }, m_services.showFormats, [](bool) {}},
+                    m_noOtherPeripherals)
 {
     setWindowTitle("Video Capture Test");
     m_drivers->setObjectName(QString::number(kDrivers));
@@ -45,61 +64,68 @@ CVideoTest::CVideoTest(Services services, QWidget *parent)
         grid->addWidget(b, row, column);
         connect(b, &QPushButton::clicked, this, handler);
     };
-    button(kPreviewOn, "Preview On", 2, 0, [this] {
-        if (m_video)
-            m_video->SetPreview(true);
-    });
-    button(kPreviewOff, "Preview Off", 2, 1, [this] {
-        if (m_video)
-            m_video->SetPreview(false);
-    });
-    button(kFormat, "Format...", 2, 2, [this] {
-        if (m_video)
-            m_services.showFormats(m_video->Formats());
-    });
+    button(kPreviewOn, "Preview On", 2, 0, [this] { VideoFunction(terminal::VideoPvw, le32s({1})); });
+    button(kPreviewOff, "Preview Off", 2, 1, [this] { VideoFunction(terminal::VideoPvw, le32s({0})); });
+    button(kFormat, "Format...", 2, 2, [this] { VideoFunction(terminal::VideoCfg, {}); });
     button(kStore, "Store Frame...", 2, 3, [this] { OnStore(); });
-    button(kNothing, "Close", 3, 3, [this] { accept(); });
+    // The template's button without an action, shown as one.
+    button(kNothing, "", 3, 3, [] {});
+    Item(kNothing)->setEnabled(false);
     grid->addWidget(m_framePlace, 4, 0, 1, 4);
-    grid->setRowMinimumHeight(5, kVideoCells.height() * kCell.height() + 16);
+    m_videoPlace->setMinimumSize((kVideoCells.right() + 2) * kCell.width(), (kVideoCells.bottom() + 2) * kCell.height());
+    grid->addWidget(m_videoPlace, 5, 0, 1, 4);
+    auto *ok = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    grid->addWidget(ok, 6, 0, 1, 4);
+    connect(ok, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_startStop, &QPushButton::clicked, this, &CVideoTest::OnStartStop);
     connect(m_rate, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (m_video)
-            m_video->SetPreviewRate(text.isEmpty() ? 33 : text.toUInt());
+        std::vector<uint8_t> rate(2);
+        platform::storeLe16(rate.data(), uint16_t(text.isEmpty() ? 33 : text.toUInt()));
+        VideoFunction(terminal::VideoRate, rate);
     });
 }
 
 CVideoTest::~CVideoTest()
 {
     m_frame.reset();
-    m_video.reset();
+    VideoFunction(terminal::VideoClose, {});
+}
+
+bool CVideoTest::VideoFunction(int function, std::vector<uint8_t> arguments)
+{
+    if (function != terminal::VideoWnd && !Running())
+        return false;
+    std::vector<uint8_t> payload(2);
+    platform::storeLe16(payload.data(), kWindow);
+    payload.insert(payload.end(), arguments.begin(), arguments.end());
+    return m_peripherals.Video(function, payload, {});
 }
 
 QWidget *CVideoTest::Item(int id) const { return findChild<QWidget *>(QString::number(id)); }
 
 void CVideoTest::OnStartStop()
 {
-    if (m_video) {
-        m_video.reset();
+    if (Running()) {
+        VideoFunction(terminal::VideoClose, {});
     } else {
         // The item's leading number is the driver.
         const unsigned driver = m_drivers->currentText().section(' ', 0, 0).toUInt();
-        const QRect pixels(kVideoCells.x() * kCell.width(), height() - (kVideoCells.height() + 1) * kCell.height(),
-                           kVideoCells.width() * kCell.width(), kVideoCells.height() * kCell.height());
-        auto window = std::make_unique<CVideoWnd>(1, m_services.source, m_services.host, m_services.captureFolder,
-                                                  pixels, this);
-        window->SetRefSize(kCell);
-        if (window->Connect(driver))
-            m_video = std::move(window);
+        std::vector<uint8_t> open = le32s({uint32_t(kVideoCells.x()), uint32_t(kVideoCells.y()),
+                                           uint32_t(kVideoCells.width()), uint32_t(kVideoCells.height())});
+        open.resize(open.size() + 2);
+        platform::storeLe16(&open[16], uint16_t(driver));
+        VideoFunction(terminal::VideoWnd, open);
     }
-    m_startStop->setText(m_video ? "Stop" : "Start");
+    m_startStop->setText(Running() ? "Stop" : "Start");
 }
 
 void CVideoTest::OnStore()
 {
     const auto file = m_services.askFileName(m_services.captureFolder);
-    if (!file || !m_video)
+    CVideoWnd *video = Video();
+    if (!file || !video)
         return;
-    if (!m_video->VideoCapture(file->string(), CVideoCapture::kLocal, 0, CVideoCapture::Requester::User))
+    if (!video->VideoCapture(file->string(), CVideoCapture::kLocal, 0, CVideoCapture::Requester::User))
         return;
     m_frame.reset();
     print::ui::CImgWnd::Request shown;
@@ -111,7 +137,7 @@ void CVideoTest::OnStore()
 
 void CVideoTest::done(int result)
 {
-    m_video.reset();
+    VideoFunction(terminal::VideoClose, {});
     QDialog::done(result);
 }
 

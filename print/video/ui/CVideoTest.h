@@ -1,10 +1,15 @@
 // The video capture test dialog: choose a device, start and stop video window 1, switch the
 // preview, set its rate, list the device's formats (in place of a driver's format dialog) and
-// store one frame as a picture, which the dialog then shows.
+// store one frame as a picture, which the dialog then shows. The window is opened, driven and
+// closed through the host's video functions (VideoWnd, VideoPvw, VideoRate, VideoCfg,
+// VideoClose) in the bytes the host sends them, so the dialog tries that road too; only the
+// frame goes to the file the user chose, which no host request may name.
 #pragma once
 
 #include "print/image/ui/CImgWnd.h"
 #include "print/video/ui/CVideoWnd.h"
+#include "print/video/ui/VideoPeripherals.h"
+#include "terminal/ui/HostPeripherals.h"
 
 #include <QDialog>
 
@@ -24,7 +29,8 @@ public:
                          kFormat = 1008, kStore = 1003, kNothing = 1004, kFramePlace = 399;
 
     struct Services {
-        VideoSource &source;
+        // A new source for the window (the camera in the program, generated frames in tests).
+        std::function<std::unique_ptr<VideoSource>()> newSource;
         CaptureHost &host;
         std::filesystem::path captureFolder;
         std::vector<std::string> drivers;
@@ -38,11 +44,31 @@ public:
     ~CVideoTest() override;
 
     QWidget *Item(int id) const;
-    bool Running() const { return m_video != nullptr; }
-    CVideoWnd *Video() const { return m_video.get(); }
+    bool Running() const { return Video() != nullptr; }
+    CVideoWnd *Video() const { return m_peripherals.FindVideoWnd(kWindow); }
     print::ui::CImgWnd *Frame() const { return m_frame.get(); }
 
 private:
+    static constexpr uint16_t kWindow = 1;
+    // The user opened the test: the camera is the user's to switch on.
+    class UserCaptureHost final : public CaptureHost {
+    public:
+        explicit UserCaptureHost(CaptureHost &host) : m_host(host) {}
+        bool AllowCamera() override { return true; }
+        bool TransferFile(const std::filesystem::path &local, const std::string &hostName) override
+        {
+            return m_host.TransferFile(local, hostName);
+        }
+        bool ConfirmRecording(unsigned seconds) override { return m_host.ConfirmRecording(seconds); }
+        uint64_t NowMs() override { return m_host.NowMs(); }
+        void WaitMs(unsigned ms) override { m_host.WaitMs(ms); }
+
+    private:
+        CaptureHost &m_host;
+    };
+
+    // One host video function for window 1; `arguments` follow the window's number.
+    bool VideoFunction(int function, std::vector<uint8_t> arguments);
     void OnStartStop();
     void OnStore();
     void done(int result) override;
@@ -64,7 +90,10 @@ private:
     QLineEdit *m_rate;
     QPushButton *m_startStop;
     QWidget *m_framePlace;
-    std::unique_ptr<CVideoWnd> m_video;
+    QWidget *m_videoPlace;
+    UserCaptureHost m_userHost;
+    terminal::ui::ChainEnd m_noOtherPeripherals;
+    VideoPeripherals m_peripherals;
     std::unique_ptr<print::ui::CImgWnd> m_frame;
 };
 
