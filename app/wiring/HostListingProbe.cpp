@@ -5,6 +5,8 @@
 #include "support/CMsgDlg.h"
 #include "transfer/HostListing.h"
 
+#include <QWidget>
+
 namespace app::ui {
 
 namespace {
@@ -17,7 +19,11 @@ public:
     ProbeBox(const char *const *texts, QWidget *parent)
         : CMsgDlg(kMessageTemplate, "File Transfer", texts, true, true, 0, nullptr, nullptr, parent, nullptr, true,
                   false, 0, 0)
-    {}
+    {
+        // Nothing to go on with: the question ends by its answer or by Cancel.
+        if (QWidget *button = Control(kContinueButton))
+            button->hide();
+    }
 
 protected:
     void OnCancel() override

@@ -8,10 +8,17 @@ from roadlib import SerialRoad, main, serial_login
 def road(r):
     serial_login(r)
     r.key("alt+s", "f")
-    asking = r.wait_window("File Transfer$")
-    r.screenshot("asking")
-    r.expect_in_window("asking", "COM1", window=asking)
-    question = r.wait_window("^File Transfer$")
+    asking = r.wait_window(" - +File Transfer$")
+    r.expect_in_window("asking", "Asking the host on COM1 for its folders", window=asking)
+    found = []
+
+    def question_shown():
+        found[:] = [w for w in r.visible_windows()
+                    if r._run(["xdotool", "getwindowname", w], check=False).strip() == "File Transfer"]
+        return found
+
+    r._wait(question_shown, "the question whether to send or receive")
+    question = found[0]
     r.expect_in_window("question", "Send files to the host, or receive files from it?", window=question)
     r.xdotool("windowfocus", "--sync", question)
     r.key("Escape")
