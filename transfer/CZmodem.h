@@ -110,7 +110,7 @@ private:
     static std::string secondsText(int ms);
     static std::string elapsedText(std::chrono::steady_clock::duration d);
     // While a question about a file is open: false once the sender gave up.
-    bool keepSenderWaiting();
+    bool keepSenderWaiting(bool zmodem);
     // A read that found silence right after a long question: the sender left, said so.
     bool senderLeftDuringQuestion(int readResult);
     void offerLeftoverParts();

@@ -141,14 +141,15 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
     }
 }
 
-bool CZmodem::keepSenderWaiting()
+bool CZmodem::keepSenderWaiting(bool zmodem)
 {
     if (aborted())
         return false;
-    // A NUL now and then: a sender's header search takes it as noise and waits anew, and a
-    // host that reads the line as a keyboard again takes it for no key at all.
+    // A NUL now and then: a ZMODEM sender's header search takes it as noise and waits anew,
+    // and a host that reads the line as a keyboard again takes it for no key at all. An XMODEM
+    // or YMODEM sender would take it for a wrong answer to its block.
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_lastKeptWaiting >= kKeepWaitingEvery) {
+    if (zmodem && now - m_lastKeptWaiting >= kKeepWaitingEvery) {
         m_lastKeptWaiting = now;
         m_wire.put(0);
         m_wire.flush();
@@ -267,8 +268,9 @@ std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool z
         file = IncomingFile::resume(folder, *name, info.mtime, *info.length);
     IncomingOffer offer{*name, folder, info.length.value_or(ZmodemProgress::kUnknownLength),
                         info.mtime, exists, file ? file->received() : 0, append && exists,
-                        [this] { return keepSenderWaiting(); }};
-    m_progress.message(MessageKind::Status, "Asking about " + *name + "; the sender is kept waiting meanwhile");
+                        [this, zmodem] { return keepSenderWaiting(zmodem); }};
+    m_progress.message(MessageKind::Status, "Asking about " + *name + (zmodem ? "; the sender is kept waiting meanwhile"
+                                                                             : "; the sender may give up meanwhile"));
     const auto asked = std::chrono::steady_clock::now();
     const OfferAnswer answer = m_host.approve(offer);
     // A sender left waiting longer than we would wait for it may have stopped waiting.

@@ -234,6 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Places, SilentSenderAt, ::testing::Values(Silence::Afte
 // the sender gone.
 enum class GivingUp { ByCancel, Silently };
 
+void PrintTo(GivingUp g, std::ostream *os) { *os << (g == GivingUp::ByCancel ? "ByCancel" : "Silently"); }
+
 class SenderGivesUpDuringQuestion : public ScriptedSession, public ::testing::WithParamInterface<GivingUp> {};
 
 TEST_P(SenderGivesUpDuringQuestion, EndsAtOnceAndTypesNothingOnTheHost)
