@@ -42,6 +42,12 @@ void CZmodem::Abort(int code)
 
 void CZmodem::fail()
 {
+    // A cancel for a sender that is gone would only be typed on the host.
+    if (m_senderGone) {
+        if (aborted())
+            m_progress.message(MessageKind::ErrorUncounted, "Transfer cancelled");
+        return;
+    }
     if (aborted()) {
         // The user stopped: the other side still has to hear it, or it waits for ever.
         m_wire.sendCancel();

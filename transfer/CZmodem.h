@@ -108,6 +108,11 @@ private:
     // Tells the user the receive waits for the sender, and how many waits are left.
     void waitingForSender(const std::string &what, int triesLeft);
     static std::string secondsText(int ms);
+    static std::string elapsedText(std::chrono::steady_clock::duration d);
+    // While a question about a file is open: false once the sender gave up.
+    bool keepSenderWaiting(bool zmodem);
+    // A read that found silence right after a long question: the sender left, said so.
+    bool senderLeftDuringQuestion(int readResult);
     void offerLeftoverParts();
     uint64_t lengthLimit(const FileInfo &info) const;
     // append: the sender asked for its data to go after the end of the file there.
@@ -172,6 +177,12 @@ private:
     std::vector<uint8_t> m_buffer;
     std::vector<std::string> m_received;
     unsigned m_filesReceived = 0;
+    std::chrono::steady_clock::time_point m_lastKeptWaiting{};
+    // The last question was open longer than a read waits: silence next means the sender left.
+    bool m_longQuestion = false;
+    // The sender is gone and the host reads the line as its keyboard again: nothing more of the
+    // protocol goes out.
+    bool m_senderGone = false;
 
     // Send state.
     uint8_t m_receiverFlags = 0;

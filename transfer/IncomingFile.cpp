@@ -221,7 +221,10 @@ void IncomingFile::abandon()
 
 void IncomingFile::keepForResume()
 {
-    if (m_fd < 0 || !m_namedPart || m_text || m_mtime <= 0 || !flushBuffer() || ::close(m_fd) != 0) {
+    // Without the sender's time no later offer can be told to be this file; without data there
+    // is nothing to go on from.
+    if (m_fd < 0 || !m_namedPart || m_text || m_mtime <= 0 || m_received == 0 || !flushBuffer() ||
+        ::close(m_fd) != 0) {
         abandon();
         return;
     }

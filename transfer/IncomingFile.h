@@ -68,7 +68,7 @@ public:
     bool commit(std::optional<uint64_t> expectedLength, int64_t mtime, bool replace,
                 std::string &error);
     // The transfer broke off but what arrived is right: the part stays for a later resume
-    // (a binary file whose sender gave its time), else it is removed.
+    // (a binary file whose sender gave its time, with data in it), else it is removed.
     void keepForResume();
     const std::string &finalPath() const { return m_finalPath; }
 

@@ -6,6 +6,7 @@
 #include "transfer/IncomingFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace transfer {
@@ -18,6 +19,10 @@ struct IncomingOffer {
     bool exists;        // a file of that name is there and will be replaced
     uint64_t resumeAt = 0; // a kept part of the file is there: the transfer goes on from here
     bool appends = false;  // the data goes after the end of the file there (exists is set too)
+    // While the question is open, called at least every 100 ms: it keeps the sender waiting.
+    // False: the sender gave up or the transfer was stopped; the question closes, its answer
+    // unused.
+    std::function<bool()> meanwhile{};
 };
 
 enum class OfferAnswer { Accept, Skip, Cancel };

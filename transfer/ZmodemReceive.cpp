@@ -26,6 +26,8 @@ constexpr size_t kInfoMax = 1024;
 // Longer ones are asked for again, and senders shrink after a few repeats at one position.
 constexpr size_t kSubpacketMax = 8192;
 constexpr size_t kAttentionMax = 32;
+// A sender's header search restarts its wait with every byte; lrzsz's waits 60 s.
+constexpr auto kKeepWaitingEvery = std::chrono::seconds(3);
 // Positions are 32 bits: a file may hold at most this.
 constexpr uint64_t kMaxPosition = 0xFFFFFFFFu;
 
@@ -43,14 +45,18 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
     m_nextInvite = ZRINIT;
     std::chrono::steady_clock::time_point invited;
     for (;;) {
-        const int tries = m_wire.headerSeen ? kInvitationsAfterHeader : kInvitations;
         bool gotFile = false;
-        for (int attempt = 0; attempt < tries && !gotFile; ++attempt) {
+        // Invitations the sender let pass: a time-out, noise or a header out of place. The
+        // budget grows once the sender has spoken in ZMODEM.
+        int unanswered = 0;
+        const auto waitStarted = std::chrono::steady_clock::now();
+        auto budget = [this] { return m_wire.headerSeen ? kInvitationsAfterHeader : kInvitations; };
+        while (!gotFile && unanswered < budget()) {
             invited = std::chrono::steady_clock::now();
             // Between files the sender may think for a long while: the user sees what is
             // waited for and how much longer.
             if (m_wire.headerSeen)
-                waitingForSender("the next file", tries - attempt);
+                waitingForSender("the next file", budget() - unanswered);
             if (m_nextInvite == ZRINIT) {
                 uint8_t caps = CANFC32 | CANFDX | CANOVIO | (m_wire.escapeAll ? ESCCTL : 0);
                 // Buffer length 0: the sender may stream without waiting for acknowledgements.
@@ -59,14 +65,23 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
                 m_wire.sendHexHeader(m_nextInvite, positionHeader(0));
                 m_nextInvite = ZRINIT;
             }
+            bool answered = false;
             for (bool again = true; again && !gotFile;) {
                 again = false;
                 Header h{};
                 size_t len = 0;
                 int t = m_wire.readHeader(h, m_settings.receiveTimeoutMs);
+                if (senderLeftDuringQuestion(t))
+                    return ZReceive::Failed;
+                m_longQuestion = false;
                 if (m_wire.headerSeen)
                     m_progress.protocol(m_wire.rxCrc32 ? "ZMODEM/CRC32" : "ZMODEM/CRC16");
                 switch (t) {
+                case ZRQINIT:
+                    // The sender asks again before our invitation reached it: it hears the next
+                    // one, which costs nothing of the budget.
+                    answered = true;
+                    break;
                 case ZSINIT: {
                     m_wire.escapeAll = (h[ZF0] & TESCCTL) != 0;
                     int e = m_wire.readData(m_buffer.data(), kInfoMax, len, m_settings.receiveTimeoutMs);
@@ -111,17 +126,51 @@ CZmodem::ZReceive CZmodem::zmodemReceive()
                 case kStopped:
                 case kCarrierLost: return ZReceive::Failed;
                 case ZCOMPL: again = true; break;
-                default: break; // time-out, noise, ZRQINIT and the rest: invite again
+                default: break; // time-out, noise and the rest: invite again
                 }
             }
+            if (!gotFile && !answered)
+                ++unanswered;
         }
         if (!gotFile && m_wire.headerSeen)
             m_progress.message(MessageKind::Error, "The sender fell silent between files: no answer to " +
-                                                       std::to_string(tries) + " invitations in " +
-                                                       secondsText(tries * m_settings.receiveTimeoutMs));
+                                                       std::to_string(unanswered) + " invitations in " +
+                                                       elapsedText(std::chrono::steady_clock::now() - waitStarted));
         if (!gotFile)
             return m_wire.headerSeen ? ZReceive::Failed : ZReceive::NotZmodem;
     }
+}
+
+bool CZmodem::keepSenderWaiting(bool zmodem)
+{
+    if (aborted())
+        return false;
+    // A NUL now and then: a ZMODEM sender's header search takes it as noise and waits anew,
+    // and a host that reads the line as a keyboard again takes it for no key at all. An XMODEM
+    // or YMODEM sender would take it for a wrong answer to its block.
+    const auto now = std::chrono::steady_clock::now();
+    if (zmodem && now - m_lastKeptWaiting >= kKeepWaitingEvery) {
+        m_lastKeptWaiting = now;
+        m_wire.put(0);
+        m_wire.flush();
+    }
+    // What the sender says meanwhile stays unread for after the answer; only its cancel ends
+    // the question.
+    if (!m_wire.takeWaiting() || m_wire.cancelWaiting()) {
+        m_senderGone = true;
+        return false;
+    }
+    return true;
+}
+
+bool CZmodem::senderLeftDuringQuestion(int readResult)
+{
+    if (readResult != kTimeout || !m_longQuestion)
+        return false;
+    m_longQuestion = false;
+    m_senderGone = true;
+    m_progress.message(MessageKind::Error, "The sender did not answer after the question: it stopped waiting for it");
+    return true;
 }
 
 int CZmodem::zmodemCommand()
@@ -150,6 +199,12 @@ int CZmodem::zmodemCommand()
 std::string CZmodem::secondsText(int ms)
 {
     return ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s";
+}
+
+std::string CZmodem::elapsedText(std::chrono::steady_clock::duration d)
+{
+    const auto tenths = std::chrono::duration_cast<std::chrono::milliseconds>(d).count() / 100;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
 void CZmodem::waitingForSender(const std::string &what, int triesLeft)
@@ -212,10 +267,21 @@ std::unique_ptr<IncomingFile> CZmodem::openIncoming(const FileInfo &info, bool z
     if (zmodem && !text && !append && info.length)
         file = IncomingFile::resume(folder, *name, info.mtime, *info.length);
     IncomingOffer offer{*name, folder, info.length.value_or(ZmodemProgress::kUnknownLength),
-                        info.mtime, exists, file ? file->received() : 0, append && exists};
+                        info.mtime, exists, file ? file->received() : 0, append && exists,
+                        [this, zmodem] { return keepSenderWaiting(zmodem); }};
+    m_progress.message(MessageKind::Status, "Asking about " + *name + (zmodem ? "; the sender is kept waiting meanwhile"
+                                                                             : "; the sender may give up meanwhile"));
+    const auto asked = std::chrono::steady_clock::now();
     const OfferAnswer answer = m_host.approve(offer);
-    if (answer != OfferAnswer::Accept && file)
+    // A sender left waiting longer than we would wait for it may have stopped waiting.
+    m_longQuestion = std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(m_settings.receiveTimeoutMs);
+    if ((answer != OfferAnswer::Accept || m_senderGone) && file)
         file->keepForResume();
+    if (m_senderGone && !aborted()) {
+        m_progress.message(MessageKind::Error, "The sender gave up while the question was open");
+        refused = -1;
+        return nullptr;
+    }
     switch (answer) {
     case OfferAnswer::Accept: break;
     case OfferAnswer::Skip:
@@ -311,6 +377,7 @@ int CZmodem::zmodemFile(const FileInfo &info, uint8_t conversion, uint8_t manage
 int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
 {
     int budget = kDataRetries;
+    auto budgetSince = std::chrono::steady_clock::now();
     bool askPosition = true;
     // False once the budget is spent, with the reason said; timedOut: nothing came at all.
     auto retry = [&](bool attention, bool timedOut = false) {
@@ -325,7 +392,7 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
                            (timedOut ? "The sender fell silent: nothing came after "
                                      : "The data did not arrive right after ") +
                                std::to_string(kDataRetries) + " requests" +
-                           (timedOut ? " in " + secondsText(kDataRetries * m_settings.receiveTimeoutMs) : ""));
+                           (timedOut ? " in " + elapsedText(std::chrono::steady_clock::now() - budgetSince) : ""));
         return false;
     };
     for (;;) {
@@ -334,6 +401,9 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
         askPosition = true;
         Header h{};
         int t = m_wire.readHeader(h, m_settings.receiveTimeoutMs);
+        if (senderLeftDuringQuestion(t))
+            return kFileBroken;
+        m_longQuestion = false;
         switch (t) {
         case ZDATA: {
             if (headerPosition(h) != uint32_t(file.received())) {
@@ -352,6 +422,7 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
                     break; // ask for the position again
                 }
                 budget = kDataRetries;
+                budgetSince = std::chrono::steady_clock::now();
                 if (!file.fits(len)) {
                     reportOverrun(file, info);
                     return kFileFailed;
@@ -380,6 +451,7 @@ int CZmodem::zmodemFileData(IncomingFile &file, const FileInfo &info)
             if (headerPosition(h) != uint32_t(file.received())) {
                 // Data is still missing: the sender hears our ZRPOS or times out and asks again.
                 budget = kDataRetries;
+                budgetSince = std::chrono::steady_clock::now();
                 askPosition = false;
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include "transfer/ZmodemCrc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -325,6 +326,32 @@ bool ZmodemWire::askKeepGoing()
 {
     m_lastAsked = Clock::now();
     return m_keepGoing();
+}
+
+bool ZmodemWire::takeWaiting()
+{
+    if (m_broken)
+        return false;
+    std::copy(m_in.begin() + long(m_inPos), m_in.begin() + long(m_inLen), m_in.begin());
+    m_inLen -= m_inPos;
+    m_inPos = 0;
+    if (m_inLen == m_in.size())
+        return true; // the line keeps the rest
+    const int n = m_line.read(m_in.data() + m_inLen, m_in.size() - m_inLen, 0);
+    if (n < 0)
+        return false;
+    bytesRead += unsigned(n);
+    m_inLen += size_t(n);
+    return true;
+}
+
+bool ZmodemWire::cancelWaiting() const
+{
+    int run = 0;
+    for (size_t i = m_inPos; i < m_inLen; ++i)
+        if ((run = m_in[i] == CAN ? run + 1 : 0) >= kCansToCancel)
+            return true;
+    return false;
 }
 
 bool ZmodemWire::inputPending()

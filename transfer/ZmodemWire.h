@@ -59,6 +59,11 @@ public:
     void unread() { --m_inPos; }
     // True when a byte is waiting (never blocks).
     bool inputPending();
+    // Adds what the line holds now to the unread input, without waiting; false when the line
+    // is gone.
+    bool takeWaiting();
+    // The unread input holds the other side's cancel: five CAN in a row.
+    bool cancelWaiting() const;
     // The frame type, or a negative result (zm::kError for a garbled header); the header's
     // four bytes go to h.
     int readHeader(zm::Header &h, int timeoutMs);

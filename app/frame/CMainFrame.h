@@ -156,10 +156,11 @@ public:
     // (ZMODEM, or YMODEM batch), run once the current event has returned; nothing while one
     // runs.
     void ZmodemReceive(int protocol);
-    // File Transfer on a serial line whose host has no server to ask: the user sends files to
-    // the host or receives them from it, with the protocol and options of the selection dialog,
-    // when ZMODEM is the transfer protocol; else the user is told why nothing can go.
-    void TransferOverLine();
+    // File Transfer on a serial line whose host serves no folders: the user sends files to the
+    // host or receives them from it, with the protocol and options of the selection dialog,
+    // when ZMODEM is the transfer protocol; else the user is told why nothing can go. True when
+    // a transfer ran and ended well.
+    bool TransferOverLine();
     // The user's transfer over the line: true when the PC receives, and the selection; none
     // when cancelled. The direction question and the selection dialog unless replaced.
     std::function<std::optional<std::pair<bool, transfer::ZmodemSelection>>(const transfer::ZmodemSelection &initial)>
@@ -293,7 +294,8 @@ private:
     // After the host's receive command: what the host sends goes to the terminal until its
     // receive program's invitation, which is returned with what followed (nothing when none came).
     std::vector<uint8_t> awaitReceiver(serial::CSerial &port);
-    void runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
+    // True when the transfer ended well.
+    bool runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
                           const std::function<void(transfer::CZmodem &)> &run, const transfer::ZmodemSettings &settings);
     // The application's transfer settings for an engine of this protocol.
     transfer::ZmodemSettings zmodemEngineSettings(int protocol) const;

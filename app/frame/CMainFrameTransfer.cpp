@@ -69,11 +69,15 @@ bool CMainFrame::UpdateDragAccept()
 
 bool CMainFrame::RunSendDlg()
 {
-    // The dialog's listings are requests; a serial host without a server gets none.
-    if (m_session && m_session->HasSerialLine() && !m_session->HostServerAnswered()) {
-        TransferOverLine();
-        setFocus();
-        return true;
+    // The dialog lives on the host's listings: a serial host that serves none (no server, or
+    // one that answered START only) gets the transfer over the line.
+    if (m_session && m_session->HasSerialLine()) {
+        const std::optional<bool> listed = m_session->HostServerAnswered() ? m_session->HostServesListings() : false;
+        if (!listed || !*listed) {
+            const bool transferred = listed && TransferOverLine();
+            setFocus();
+            return transferred;
+        }
     }
     if (!m_transferDialog)
         return false;

@@ -25,6 +25,7 @@
 #include "terminal/ui/COrvexwsView.h"
 #include "transfer/CZmodem.h"
 #include "transfer/HostCommand.h"
+#include "transfer/KeyWatchedLine.h"
 #include "transfer/LineDrain.h"
 #include "transfer/PrefixedLine.h"
 #include "transfer/ZmodemStart.h"
@@ -175,7 +176,7 @@ transfer::ZmodemSettings CMainFrame::zmodemEngineSettings(int protocol) const
     return settings;
 }
 
-void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
+bool CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pending,
                                   const std::function<void(transfer::CZmodem &)> &run,
                                   const transfer::ZmodemSettings &settings)
 {
@@ -184,11 +185,13 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
     CActivity &act = m_app.m_activity;
     const bool wasBusy = act.IsActivity(activity::kBusy, false) != 0;
     act.SetActivity(activity::kBusy, true);
+    bool succeeded = false;
     if (m_session && m_bConnected) {
         std::optional<SessionZmodemLine> stream;
         if (!port)
             stream.emplace(sessionStreamLine(*m_session));
-        transfer::PrefixedLine line(port ? static_cast<transfer::SerialLine &>(*port) : *stream, std::move(pending));
+        transfer::PrefixedLine prefixed(port ? static_cast<transfer::SerialLine &>(*port) : *stream, std::move(pending));
+        transfer::KeyWatchedLine line(prefixed);
         transfer::QtZmodemHost host(this);
         auto running = std::make_shared<transfer::CZmodem *>(nullptr);
         auto *progress = new transfer::CZMinterface(title, [running] {
@@ -213,6 +216,10 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
                 return m_session && m_bConnected;
             });
         }
+        // Whatever of the protocol the host took for keys, it holds none of them down.
+        constexpr int kReleaseTimeoutMs = 1000;
+        line.releaseHeldKeys(kReleaseTimeoutMs);
+        succeeded = progress->succeeded();
         // A failure stays on the screen with its reason until the user closes it.
         if (progress->succeeded() || progress->cancelled())
             progress->done(QDialog::Accepted);
@@ -226,24 +233,25 @@ void CMainFrame::runOnSessionLine(const QString &title, std::vector<uint8_t> pen
     else if (m_session && m_session->EmulationSocket() >= 0)
         session::wsock().WSAAsyncSelect(m_session->EmulationSocket(), id(), wm::WM_RECEIVECHAR,
                                         session::FD_READ | session::FD_CLOSE);
+    return succeeded;
 }
 
-void CMainFrame::TransferOverLine()
+bool CMainFrame::TransferOverLine()
 {
     if (m_bZmodemRunning || !m_session || !m_session->SerialPort())
-        return;
+        return false;
     const auto &ftx = m_app.m_model.m_ftx;
     if (strcasecmp(ftx.ftxCmd.c_str(), "ZMODEM") != 0) {
         QWSMessageBox(fillText(platform::resources::text(ids::kLineWithoutFileService),
                                {std::string(platform::resources::text(ids::kTurnOnZmodem))}),
                       msgbox::kOk | msgbox::kIconExclamation);
-        return;
+        return false;
     }
     // The switch lives among the debugging features, which the user rarely sees: asked here.
     if (m_app.IsExtOptionOn(ext::kZmodemDisabled)) {
         if (QWSMessageBox(platform::resources::text(ids::kAskZmodemOn),
                           msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) != msgbox::kIdYes)
-            return;
+            return false;
         m_app.SetExtOption(ext::kZmodemDisabled, false);
     }
     transfer::ZmodemSelection initial = zmodemChoice();
@@ -252,7 +260,7 @@ void CMainFrame::TransferOverLine()
     const auto choice = chooseOverLine ? chooseOverLine(initial) : askOverLine(this, initial);
     // The dialog let events through: the line may have gone meanwhile.
     if (!choice || !m_session || !m_session->SerialPort() || !m_bConnected || m_bZmodemRunning)
-        return;
+        return false;
     const bool receiving = choice->first;
     const transfer::ZmodemSelection &selection = choice->second;
     std::string command;
@@ -261,12 +269,12 @@ void CMainFrame::TransferOverLine()
         const auto quoted = transfer::quoteHostNames(splitAtBlanks(selection.hostNames), selection.hostFolder, &refused);
         if (!quoted) {
             QWSMessageBox(transfer::CommandLineNameRefusedText(refused), msgbox::kOk | msgbox::kIconExclamation);
-            return;
+            return false;
         }
         command = transfer::receiveCommand(ftx.protocolCmd, *quoted, selection.replace, selection.conversion);
     } else {
         if (selection.files.empty())
-            return;
+            return false;
         command = transfer::sendCommand(ftx.protocolCmd, "", selection.replace, selection.conversion);
     }
     keepZmodemChoice(selection);
@@ -286,16 +294,15 @@ void CMainFrame::TransferOverLine()
             xmodemName = last.substr(last.find_last_of("/") + 1);
             xmodemName = xmodemName.substr(0, xmodemName.find(':'));
         }
-        runOnSessionLine(QStringLiteral("Receiving files"), {},
-                         [&xmodemName](transfer::CZmodem &engine) { engine.receive(xmodemName); }, settings);
-        return;
+        return runOnSessionLine(QStringLiteral("Receiving files"), {},
+                                [&xmodemName](transfer::CZmodem &engine) { engine.receive(xmodemName); }, settings);
     }
     // A ZMODEM receiver says so first; XMODEM and YMODEM receivers ask for the first block.
     std::vector<uint8_t> invitation;
     if (selection.protocol == transfer::kZmodem)
         invitation = awaitReceiver(*m_session->SerialPort());
-    runOnSessionLine(QStringLiteral("Sending files"), std::move(invitation),
-                     [&selection](transfer::CZmodem &engine) { engine.send(selection.files); }, settings);
+    return runOnSessionLine(QStringLiteral("Sending files"), std::move(invitation),
+                            [&selection](transfer::CZmodem &engine) { engine.send(selection.files); }, settings);
 }
 
 int CMainFrame::RunZmodemList(const std::vector<transfer::ZmodemListItem> &items, uint16_t options,

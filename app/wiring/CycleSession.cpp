@@ -17,6 +17,7 @@
 #include "app/widgets/CWaitWnd.h"
 #include "app/frame/FrameStrings.h"
 #include "app/wiring/HangUpBox.h"
+#include "app/wiring/HostListingProbe.h"
 #include "app/wiring/SessionProgressBox.h"
 #include "app/wiring/HostTarget.h"
 #include "app/frame/ScriptPlayback.h"
@@ -504,6 +505,8 @@ struct CycleSession::Parts {
     terminal::EmuClass *engine = nullptr;
     terminal::EmuView *view = nullptr;
     std::string startPath; // the command line's profile, until the start-up connection
+    // What a serial host answered about its folders, and in which session.
+    std::optional<std::pair<size_t, bool>> listingsServed;
 };
 
 CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuClass *engine,
@@ -716,6 +719,27 @@ void CycleSession::ReceiveSerial(size_t count, const std::function<void(std::spa
 bool CycleSession::HasSerialLine() const { return m->shell.comLine() != nullptr; }
 
 bool CycleSession::HostServerAnswered() const { return m->cycle.HostServerAnswered(); }
+
+std::optional<bool> CycleSession::HostServesListings()
+{
+    if (!m->shell.comLine())
+        return true;
+    if (!m->cycle.HostServerAnswered())
+        return false;
+    const size_t session = m->cycle.sessionCount();
+    if (m->listingsServed && m->listingsServed->first == session)
+        return m->listingsServed->second;
+    auto *view = dynamic_cast<terminal::ui::COrvexwsView *>(m->view);
+    const std::optional<bool> served =
+        ProbeHostListing(connection::packetValues(m->profile), "COM" + std::to_string(m->profile.m_nCom), view,
+                         [view] {
+                             if (view)
+                                 view->rwmp().TakeListing();
+                         });
+    if (served)
+        m->listingsServed = std::pair{session, *served};
+    return served;
+}
 
 void CycleSession::HoldSerialReader(bool hold)
 {

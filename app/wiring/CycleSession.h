@@ -52,6 +52,7 @@ public:
     void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take) override;
     bool HasSerialLine() const override;
     bool HostServerAnswered() const override;
+    std::optional<bool> HostServesListings() override;
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;
     void SendKeepAliveReport() override;

@@ -851,10 +851,11 @@ def received_file(r, host_file):
     return os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "Transfer", os.path.basename(host_file))
 
 
-def receive_host_batch(r, command, sender, files, question_shot="question"):
+def receive_host_batch(r, command, sender, files, question_shot="question", think=0):
     """The host's command runs its sender on the session's line with these files (the host's
-    paths): the work station asks before it takes each one, the user answers Receive each time,
-    the sender ends well and every file lands whole in the transfer folder."""
+    paths): the work station asks before it takes each one, the user answers Receive each time
+    (after thinking `think` seconds about it), the sender ends well and every file lands whole
+    in the transfer folder."""
     r.type_line(command)
     r.expect_screen(command)
     title = "^Receive a file from the host$"
@@ -870,6 +871,7 @@ def receive_host_batch(r, command, sender, files, question_shot="question"):
         asked.add(question)
         if number == 1:
             r.screenshot(question_shot)
+        time.sleep(think)
         r.xdotool("windowfocus", "--sync", question)
         r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
     ended = r.expect_host(lambda line: line.startswith(sender + " ended"), sender + " to end")

@@ -532,6 +532,39 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerWritesNothingAndSays
     EXPECT_TRUE(pumpFor([&] { return screenText().find("the host goes on") != std::string::npos; })) << screenText();
 }
 
+// File Transfer on a line whose host answered START but serves no file requests: the host is
+// asked once for its folders, and without an answer the transfer goes over the line; the
+// next File Transfer of the session does not ask again. A cancelled selection is no transfer
+// (what the host's interactive transfer request answers depends on it).
+TEST_F(SerialSessionBoxes, FileTransferOnALineWhoseHostListsNoFoldersGoesOverTheLine)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(frame->session()->HostServerAnswered());
+    app.SetExtOption(app::ext::kZmodemDisabled, false);
+    sessionHost.TakeRequests();
+    int chosen = 0;
+    frame->chooseOverLine = [&](const transfer::ZmodemSelection &) {
+        ++chosen;
+        return std::optional<std::pair<bool, transfer::ZmodemSelection>>();
+    };
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_FALSE(frame->RunSendDlg()) << "the selection was cancelled";
+    EXPECT_EQ(chosen, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s) << "one short question";
+    pumpFor([] { return false; }, 300ms);
+    std::vector<std::string> requests = sessionHost.TakeRequests();
+    std::erase(requests, "LIGHT");
+    EXPECT_EQ(requests, std::vector<std::string>{"request 411"}) << "one listing asked for";
+    EXPECT_FALSE(frame->RunSendDlg());
+    EXPECT_EQ(chosen, 2);
+    pumpFor([] { return false; }, 300ms);
+    requests = sessionHost.TakeRequests();
+    std::erase(requests, "LIGHT");
+    EXPECT_TRUE(requests.empty()) << ::testing::PrintToString(requests);
+}
+
 // A host program's sz on the line: its first header in the line's stream starts the receive,
 // the file is offered, lands whole in the transfer folder, and the terminal has the line back.
 TEST_F(SerialSessionBoxes, AHostsSzOnTheLineIsReceivedIntoTheTransferFolder)

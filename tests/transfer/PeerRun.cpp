@@ -20,12 +20,13 @@ ZmodemSettings quickSettings(int protocol, const std::string &folder)
 PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerArgs,
                        const std::string &peerFolder, const ZmodemSettings &settings,
                        const std::function<int(CZmodem &)> &ourSide,
-                       std::chrono::milliseconds peerBound)
+                       std::chrono::milliseconds peerBound, std::chrono::milliseconds answerAfter)
 {
     const std::string peerLog = peerFolder + "/../peer.log";
     PeerProcess peer(peerArgs, relay.peerSide(), peerFolder, peerLog, relay.peerOutput());
     RecordingProgress progress;
     AcceptingHost host;
+    host.answerAfter = answerAfter;
     TtyLine line(relay.ourSide());
     CZmodem engine(line, host, progress, settings);
 

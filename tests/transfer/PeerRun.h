@@ -30,6 +30,6 @@ ZmodemSettings quickSettings(int protocol, const std::string &folder);
 PeerRun runAgainstPeer(NoiseRelay &relay, const std::vector<std::string> &peerArgs,
                        const std::string &peerFolder, const ZmodemSettings &settings,
                        const std::function<int(CZmodem &)> &ourSide,
-                       std::chrono::milliseconds peerBound);
+                       std::chrono::milliseconds peerBound, std::chrono::milliseconds answerAfter = {});
 
 } // namespace transfer::test

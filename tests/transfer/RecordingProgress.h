@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace transfer::test {
@@ -92,9 +93,14 @@ public:
     }
     void beep() override { ++beeps; }
     void notice(const std::string &text) override { notices.push_back(text); }
+    // A user who thinks answerAfter long about each offer, while the engine looks after the
+    // line; a question the engine closes (the sender gave up) ends the thinking.
     OfferAnswer approve(const IncomingOffer &offer) override
     {
         offers.push_back(offer);
+        const auto until = std::chrono::steady_clock::now() + answerAfter;
+        while (std::chrono::steady_clock::now() < until && (!offer.meanwhile || offer.meanwhile()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return answer;
     }
     PartAnswer leftoverPart(const LeftoverPart &part) override
@@ -106,6 +112,7 @@ public:
     std::vector<std::string> notices;
     std::vector<LeftoverPart> parts;
     OfferAnswer answer = OfferAnswer::Accept;
+    std::chrono::milliseconds answerAfter{0};
     std::atomic<bool> stop{false};
     std::atomic<unsigned> pumps{0};
     std::atomic<unsigned> beeps{0};

@@ -1,6 +1,7 @@
 // lrzsz peers for the cases around the matrix: a receiver resuming a partial file, a sender
-// with 8 KiB subpackets, a YMODEM name that needs a long block 0, a sender that appends to the
-// file there, and the mode a received file gets.
+// kept waiting past its time-out while the user thinks about its offer, a sender with 8 KiB
+// subpackets, a YMODEM name that needs a long block 0, a sender that appends to the file
+// there, and the mode a received file gets.
 #include "PeerRun.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,21 @@ TEST(LrzszPeer, SenderResumesWhereTheReceiverAsks)
     EXPECT_TRUE(readFile(target + "/resumed.bin") == data) << run.log;
     // Only the missing part crossed the line.
     EXPECT_LT(relay.towardPeer().bytes, 30000u - 12288u + 4000u) << run.log;
+}
+
+// sz waits 60 s for the answer to its offer, and a user may think longer than that: the
+// receiver keeps it waiting while the question is open.
+TEST(LrzszPeer, SenderWaitsWhileTheUserThinksPastItsTimeOut)
+{
+    const std::string source = freshFolder("source"), target = freshFolder("target");
+    const std::string data = randomBytes(5000, 14);
+    writeFile(source + "/pondered.bin", data);
+    NoiseRelay relay(4, {}, {});
+    PeerRun run = runAgainstPeer(relay, {"sz", source + "/pondered.bin"}, source, quickSettings(kZmodem, target),
+                                 [](CZmodem &e) { return e.receive(); }, 10s, 65s);
+    ASSERT_EQ(run.ours, 0) << run.log;
+    EXPECT_EQ(run.peer, 0) << run.log;
+    EXPECT_TRUE(readFile(target + "/pondered.bin") == data);
 }
 
 TEST(LrzszPeer, EightKilobyteSubpacketsAreTaken)

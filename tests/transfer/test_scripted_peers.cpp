@@ -95,6 +95,27 @@ TEST_F(ScriptedSession, RefusedNamesDeclinedOffersAndExistingFilesAreSkipped)
 
 // lrzsz's sz flushes its tty as it exits, and with it now and then the "OO" it just wrote: the
 // receive ends a few round trips after its ZFIN, not at its longest wait.
+// A sender that repeats its opening before our invitation reaches it is answered each time;
+// the repeats cost nothing of the invitations' budget.
+TEST_F(ScriptedSession, ARepeatedOpeningIsAnsweredNotCounted)
+{
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    for (int repeat = 0; repeat < 6; ++repeat) {
+        peer.hexHeader(ZRQINIT, 0u);
+        EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT) << repeat;
+    }
+    offer(std::string("after.bin\0" "3 0 0 0 1 3", 21));
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRPOS);
+    peer.binHeader32(ZDATA, {0, 0, 0, 0});
+    peer.subpacket("abc", 'h', true);
+    peer.binHeader32(ZEOF, {3, 0, 0, 0});
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    finishAsSender();
+    EXPECT_EQ(result.get(), 0) << progress.all();
+    EXPECT_EQ(readFile(folder + "/after.bin"), "abc");
+}
+
 TEST_F(ScriptedSession, AReceiveWhoseOverAndOutIsLostEndsWithinItsRoundTrips)
 {
     settings.receiveTimeoutMs = 10000;

@@ -221,10 +221,60 @@ TEST_P(SilentSenderAt, SaysItWaitsWithTheTriesLeftAndEndsWithTheReason)
         told = told || m.rfind(reason, 0) == 0;
     EXPECT_TRUE(told) << progress.all();
     EXPECT_LT(Clock::now() - silent, 10s);
+    EXPECT_TRUE(fs::is_empty(folder)) << "no part without data to go on from";
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SilentSenderAt, ::testing::Values(Silence::AfterOffer, Silence::AfterSkip),
                          [](const auto &info) { return info.param == Silence::AfterOffer ? "AfterOffer" : "AfterSkip"; });
+
+// A sender that gives up while the user thinks about its offer: by its cancel, or silently
+// (the question kept it waiting past the receiver's own time-out). The host reads the line as
+// its keyboard again, so the receiver ends at once with the reason and sends nothing of the
+// protocol after the question: no cancel sequence, and at most the one request that finds
+// the sender gone.
+enum class GivingUp { ByCancel, Silently };
+
+void PrintTo(GivingUp g, std::ostream *os) { *os << (g == GivingUp::ByCancel ? "ByCancel" : "Silently"); }
+
+class SenderGivesUpDuringQuestion : public ScriptedSession, public ::testing::WithParamInterface<GivingUp> {};
+
+TEST_P(SenderGivesUpDuringQuestion, EndsAtOnceAndTypesNothingOnTheHost)
+{
+    settings.receiveTimeoutMs = 500;
+    host.answerAfter = 1500ms;
+    auto result = receiving();
+    EXPECT_EQ(peer.readHeader(kWait).type, ZRINIT);
+    offer(std::string("late.bin\0", 9) + "1000 13727410000 0 0 1 1000");
+    peer.drain(300); // the invitation's end, and the first NUL that keeps the sender waiting
+    if (GetParam() == GivingUp::ByCancel)
+        peer.raw(std::string(8, '\x18') + std::string(10, '\b'));
+    const auto gaveUp = Clock::now();
+    // Everything the receiver sends from here on, until it has ended.
+    std::string after;
+    while (result.wait_for(0s) != std::future_status::ready && Clock::now() - gaveUp < 30s)
+        after += peer.drain(100);
+    after += peer.drain(200);
+    ASSERT_EQ(result.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(result.get(), -1);
+    const std::string reason = GetParam() == GivingUp::ByCancel ? "The sender gave up while the question was open"
+                                                                 : "The sender did not answer after the question";
+    bool told = false;
+    for (const std::string &m : progress.messages)
+        told = told || m.rfind(reason, 0) == 0;
+    EXPECT_TRUE(told) << progress.all();
+    EXPECT_EQ(after.find('\x18' + std::string(9, '\x18')), std::string::npos) << "no cancel sequence";
+    const size_t requests = std::count(after.begin(), after.end(), '*') / 2;
+    if (GetParam() == GivingUp::ByCancel) {
+        EXPECT_EQ(after.find_first_not_of('\0'), std::string::npos) << "only the keep-waiting NULs: " << ::testing::PrintToString(after);
+        EXPECT_LT(Clock::now() - gaveUp, 1s) << "the question closed when the sender gave up";
+    } else {
+        EXPECT_LE(requests, 1u) << after.size();
+        EXPECT_LT(Clock::now() - gaveUp, 1500ms + 2 * 500ms + 500ms);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SenderGivesUpDuringQuestion, ::testing::Values(GivingUp::ByCancel, GivingUp::Silently),
+                         [](const auto &info) { return info.param == GivingUp::ByCancel ? "ByCancel" : "Silently"; });
 
 TEST_F(ScriptedSession, EverySilentWaitBeepsAndAWaitThatGotBytesDoesNot)
 {

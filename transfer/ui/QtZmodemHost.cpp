@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace transfer {
+
+namespace {
+constexpr int kKeeperMs = 100;
+}
 
 bool QtZmodemHost::pump()
 {
@@ -27,6 +32,15 @@ OfferAnswer QtZmodemHost::approve(const IncomingOffer &offer)
     if (m_acceptAll && !offer.exists)
         return OfferAnswer::Accept;
     ReceiveOfferDlg dlg(offer, m_parent);
+    // The line is looked after while the user thinks; a sender that gives up closes the question.
+    QTimer keeper;
+    if (offer.meanwhile) {
+        QObject::connect(&keeper, &QTimer::timeout, &dlg, [&] {
+            if (!offer.meanwhile())
+                dlg.reject();
+        });
+        keeper.start(kKeeperMs);
+    }
     dlg.exec();
     m_acceptAll |= dlg.acceptAll();
     return dlg.answer();
