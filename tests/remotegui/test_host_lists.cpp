@@ -408,8 +408,9 @@ TEST_F(FruitForm, AppendingToASortedListCostsTheSameAtAnySizeAndKeepsTheOrder)
         // Processor time, so that a loaded machine does not count against the sort.
         const auto sortStart = ProcessorTime();
         ASSERT_EQ(property(HP_LIST_SORTBY, c.headerClick ? 1 : 0), 0);
-        if (c.headerClick)
+        if (c.headerClick) {
             ASSERT_EQ(property(HP_LIST_SORT_COL, 1), 0);
+        }
         const auto sortCost = ProcessorTime() - sortStart;
         std::printf("sort key changed over %d rows in %.3f s of processor time\n", kRows + 1,
                     std::chrono::duration<double>(sortCost).count());

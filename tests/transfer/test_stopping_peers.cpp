@@ -224,7 +224,7 @@ TEST_P(SilentSenderAt, SaysItWaitsWithTheTriesLeftAndEndsWithTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SilentSenderAt, ::testing::Values(Silence::AfterOffer, Silence::AfterSkip),
-                         [](const auto &info) { return info.param == Silence::AfterOffer ? "AfterOffer" : "AfterSkip"; });
+                         [](const auto &place) { return place.param == Silence::AfterOffer ? "AfterOffer" : "AfterSkip"; });
 
 TEST_F(ScriptedSession, EverySilentWaitBeepsAndAWaitThatGotBytesDoesNot)
 {
