@@ -26,7 +26,7 @@ set_target_properties(orvexws platform ${orvexws_public_libraries} ${orvexws_mod
   BUILD_WITH_INSTALL_RPATH ON)
 set_target_properties(orvexws PROPERTIES
   INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}:$ORIGIN/../${ORVEXWS_INSTALL_PRIVATE_LIBDIR}")
-set_target_properties(QSC_Inet PROPERTIES INSTALL_RPATH "$ORIGIN/orvexws")
+set_target_properties(QSC_Inet PROPERTIES INSTALL_RPATH "$ORIGIN:$ORIGIN/orvexws")
 set_target_properties(${orvexws_modules} PROPERTIES INSTALL_RPATH "$ORIGIN:$ORIGIN/..")
 
 install(TARGETS orvexws RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

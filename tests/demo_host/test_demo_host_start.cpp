@@ -1,9 +1,8 @@
-// The demo host program started where it cannot listen: with one file descriptor left it gets
-// no listening socket, and what it says must name the port it asked for.
+// The demo host program started where it cannot listen (every bind refused by a preloaded
+// library): what it says must name the port it asked for.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,30 +12,32 @@
 
 namespace {
 
-struct Run {
+struct Outcome {
     int code = -1;
     std::string said; // standard error
 };
 
-Run runWithOneFreeDescriptor(std::vector<std::string> args)
+Outcome runRefusedEveryBind(std::vector<std::string> args)
 {
+    std::string preload = "LD_PRELOAD=" ORVEXWS_REFUSED_BIND;
+    std::vector<char *> argv, envp{preload.data()};
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (char **e = environ; *e; ++e)
+        envp.push_back(*e);
+    envp.push_back(nullptr);
     int err[2];
     if (::pipe2(err, O_CLOEXEC) != 0)
         return {};
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(err[1], STDERR_FILENO);
-        const rlimit limit{4, 4}; // standard input, output, error and one more
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(err[1]);
-    Run run;
+    Outcome run;
     char buffer[512];
     for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
         run.said.append(buffer, size_t(n));
@@ -52,7 +53,8 @@ Run runWithOneFreeDescriptor(std::vector<std::string> args)
 TEST(DemoHostStart, WithoutAPlaceToListenItEndsNamingThePortItAskedFor)
 {
     const std::string host = ORVEXWS_BINARY_DIR "/bin/orvexws_demo_host";
-    const std::string profile = (std::filesystem::temp_directory_path() / "demo-host-start.QPF").string();
+    const std::string profile = (std::filesystem::path(ORVEXWS_TEST_ROOT) / "demo-host-start.QPF").string();
+    std::filesystem::remove(profile);
     const struct {
         std::vector<std::string> flags;
         const char *names;
@@ -65,7 +67,7 @@ TEST(DemoHostStart, WithoutAPlaceToListenItEndsNamingThePortItAskedFor)
         std::vector<std::string> args{host};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
         args.insert(args.end(), {profile, "5"});
-        const Run run = runWithOneFreeDescriptor(args);
+        const Outcome run = runRefusedEveryBind(args);
         EXPECT_EQ(run.code, 1) << run.said;
         EXPECT_NE(run.said.find(c.names), std::string::npos) << run.said;
         if (c.never)
