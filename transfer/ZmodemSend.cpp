@@ -232,6 +232,7 @@ int CZmodem::zmodemSendData(SourceFile &src, uint32_t pos)
     bool atEof = false;
     unsigned sinceHeader = 0;
     bool needHeader = true;
+    uint64_t lookedAt = m_wire.bytesWritten; // the line's output at the last look for an answer
 
     // Handles an answer; returns 1 to go on, or a file result.
     auto onAnswer = [&](int t, const Header &h) -> int {
@@ -317,7 +318,11 @@ int CZmodem::zmodemSendData(SourceFile &src, uint32_t pos)
                 return r;
             continue;
         }
-        // Streaming: look at the reverse channel without waiting.
+        // Streaming: look at the reverse channel without waiting, once a write reached the line:
+        // a look after every subpacket would cost the line a system call per kilobyte.
+        if (m_wire.bytesWritten == lookedAt)
+            continue;
+        lookedAt = m_wire.bytesWritten;
         while (m_wire.inputPending()) {
             int c = m_wire.readByte(0);
             if (c == kCarrierLost)

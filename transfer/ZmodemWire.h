@@ -104,9 +104,10 @@ private:
     std::function<void()> m_silence;
     std::chrono::steady_clock::time_point m_lastAsked{}, m_lastTxData{}, m_lastRxData{};
 
-    // Large blocks: the line is as fast as a pty, and a write per 256 bytes would cost more
-    // system calls than the bytes take to move.
-    std::array<uint8_t, 16384> m_out{};
+    // Blocks of a page: a write per 256 bytes would cost more system calls than the bytes take
+    // to move, and a pty hands its reader at most 4 KiB a read: writes of that size kept the
+    // reader busiest (bench_zmodem: our send to rz a fifth faster than with 16 KiB writes).
+    std::array<uint8_t, 4096> m_out{};
     size_t m_outLen = 0;
     std::array<uint8_t, 16384> m_in{};
     size_t m_inPos = 0;

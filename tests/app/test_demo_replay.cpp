@@ -31,10 +31,10 @@ TEST_F(DemoReplay, ARecordedSessionDrawsTheSameScreenAgain)
     theDebug.m_bBinDbg = 1;
     const std::filesystem::path folder = theDebug.m_demos.folder(DemoRecorder::Emulation);
     const auto filesNow = [&] {
-        std::set<std::filesystem::path> files;
+        std::set<std::filesystem::path> found;
         for (const auto &entry : std::filesystem::directory_iterator(folder))
-            files.insert(entry.path());
-        return files;
+            found.insert(entry.path());
+        return found;
     };
     const std::set<std::filesystem::path> before = filesNow();
     theDebug.m_demos.StartStopDemo(DemoRecorder::Emulation, false);

@@ -132,8 +132,9 @@ TEST(ProgramStrings, EveryTextIsWrittenInOnePlaceholderFormAndFillsWhole)
             EXPECT_TRUE(!left.braces && left.numbered.empty()) << out;
             for (const int n : p.numbered)
                 EXPECT_NE(out.find(marks[size_t(n - 1)]), std::string::npos) << out;
-            if (p.braces)
+            if (p.braces) {
                 EXPECT_NE(out.find(marks[0]), std::string::npos) << out;
+            }
             ++filled;
         }
     }

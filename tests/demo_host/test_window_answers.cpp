@@ -18,7 +18,9 @@ TEST(WindowAnswers, FramesGoAndKeysStayWhereverAReadCutsThem)
     const std::string wire = kKeys.substr(0, 2) + kAnswer + kAnswer + kKeys.substr(2);
     for (size_t cut = 0; cut <= wire.size(); ++cut) {
         demohost::WindowAnswers answers;
-        const std::string typed = answers.Drop(wire.substr(0, cut)) + answers.Drop(wire.substr(cut));
+        // Two statements: the operands of + may be evaluated in either order.
+        std::string typed = answers.Drop(wire.substr(0, cut));
+        typed += answers.Drop(wire.substr(cut));
         EXPECT_EQ(typed, kKeys) << "cut at " << cut;
     }
 }

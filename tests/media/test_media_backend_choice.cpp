@@ -55,7 +55,8 @@ TEST(MediaBackendChoice, ABackendThatCannotPlayIsRefusedForOneThatCan)
         else
             EXPECT_EQ(choice.refusal, "");
         EXPECT_LE(asked, 1) << "GStreamer is asked once at most";
-        if (!c.gstreamer || (c.ffmpeg && std::string_view(c.asked) != "gstreamer"))
+        if (!c.gstreamer || (c.ffmpeg && std::string_view(c.asked) != "gstreamer")) {
             EXPECT_EQ(asked, 0) << "GStreamer is not started where it is not considered";
+        }
     }
 }

@@ -82,12 +82,16 @@ void touch(const Section &s)
 TEST(LoaderTables, DropsTheTablesKeepsTheRelocatedDataAndLooksUpAgain)
 {
     auto sections = sectionsOfPlatform();
+    // Where each table starts and ends follows the build's flags: a small one may lie across
+    // two pages and hold none whole, the symbol tables together always do.
     const std::vector<std::string> tables = {".dynsym", ".dynstr", ".rela.dyn"};
+    int mapped = 0;
     for (const std::string &name : tables) {
         ASSERT_TRUE(sections.count(name)) << name;
         touch(sections[name]);
-        ASSERT_GT(mappedPages(sections[name]), 0) << name; // the section has whole pages
+        mapped += mappedPages(sections[name]);
     }
+    ASSERT_GT(mapped, 0) << "the tables have whole pages";
     // The relocated data keeps the loader's work: dropped, it would read as the file's bytes.
     ASSERT_TRUE(sections.count(".data.rel.ro"));
     const Section relocated = sections[".data.rel.ro"];

@@ -225,7 +225,7 @@ TEST_P(SilentSenderAt, SaysItWaitsWithTheTriesLeftAndEndsWithTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SilentSenderAt, ::testing::Values(Silence::AfterOffer, Silence::AfterSkip),
-                         [](const auto &info) { return info.param == Silence::AfterOffer ? "AfterOffer" : "AfterSkip"; });
+                         [](const auto &place) { return place.param == Silence::AfterOffer ? "AfterOffer" : "AfterSkip"; });
 
 // A sender that gives up while the user thinks about its offer: by its cancel, or silently
 // (the question kept it waiting past the receiver's own time-out). The host reads the line as

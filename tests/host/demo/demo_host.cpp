@@ -189,8 +189,8 @@ int main(int argc, char **argv)
     }
     sessiontest::CycleTestHost host(options);
     if (!host.started()) {
-        std::fprintf(stderr, "demo host: cannot listen on 127.0.0.1:%u: %s\n", unsigned(kDemoPort),
-                     host.startError().c_str());
+        const std::string where = anyPort ? "a free port of 127.0.0.1" : "127.0.0.1:" + std::to_string(kDemoPort);
+        std::fprintf(stderr, "demo host: cannot listen on %s: %s\n", where.c_str(), host.startError().c_str());
         return 1;
     }
     host.addAccount(kAccount, kPassword);
