@@ -274,7 +274,7 @@ TEST_P(SenderGivesUpDuringQuestion, EndsAtOnceAndTypesNothingOnTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SenderGivesUpDuringQuestion, ::testing::Values(GivingUp::ByCancel, GivingUp::Silently),
-                         [](const auto &info) { return info.param == GivingUp::ByCancel ? "ByCancel" : "Silently"; });
+                         [](const auto &way) { return way.param == GivingUp::ByCancel ? "ByCancel" : "Silently"; });
 
 TEST_F(ScriptedSession, EverySilentWaitBeepsAndAWaitThatGotBytesDoesNot)
 {
