@@ -31,7 +31,7 @@ enum : unsigned {
 constexpr StringEntry kStrings[] = {
     {ids::kConnectTitle, "Connect to a host"},
     {ids::kResolving, "Looking up the host name"},
-    {ids::kResolveFailed, "The name could not be resolved (error %1)."},
+    {ids::kResolveFailed, "The name could not be resolved (error %1: %2)."},
     {ids::kServerNotFound, "No host server was found for \"%1\"."},
     {ids::kServerFailedText, "The host server %1 [%2] did not answer on port %3."},
     {ids::kClassicPortChoice, "the Hostgate server port %1"},
