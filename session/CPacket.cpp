@@ -177,7 +177,7 @@ bool CPacket::SetTimeouts()
     if (m_command == cmd::DIR_READ && m_request.size() > 4)
         dirPath = std::string_view(reinterpret_cast<const char *>(m_request.data() + 4),
                                    strnlen(reinterpret_cast<const char *>(m_request.data() + 4), m_request.size() - 4));
-    m_plan = computeTryPlan({serial, m_command, dirPath, m_timeOut, m_istcp, m_bQuickProbe});
+    m_plan = computeTryPlan({serial, m_command, dirPath, m_timeOut, m_istcp, m_bQuickProbe, m_nProbeSeconds});
     return true;
 }
 

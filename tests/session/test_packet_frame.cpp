@@ -36,6 +36,8 @@ TEST(TryPlan, TablesAndTheirAdjustments)
         // TCP: one try of the whole time-out.
         {{false, cmd::START, {}, 32, true, false}, 32, 1, 32000, 32, 32},
         {{false, cmd::WHO, {}, 32, false, true}, 5, 1, 5000, 5, 5},
+        // A shorter probe bounds the connection's wait too.
+        {{false, cmd::WHO, {}, 32, true, true, 2}, 2, 1, 2000, 2, 2},
         // Serial: wildcard listings get 10 s, the rest 4 s.
         {{true, cmd::DIR_READ, "/u/*.txt", 16, false, false}, 10, 2, 10000, 20, 16},
         {{true, cmd::DIR_READ, "/u/a.txt", 16, false, false}, 4, 4, 4000, 16, 16},
