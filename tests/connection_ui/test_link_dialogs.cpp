@@ -238,10 +238,12 @@ TEST_F(CycleTest, TheRemoteGuiPageSaysTheNextConnectionOnlyForItsOwnOptions)
         EXPECT_EQ(page.DoModal(), app::ui::IDOK);
         SetLibraryBoxHandler(old);
         EXPECT_EQ(s_boxes.size(), c.told ? 1u : 0u);
-        if (c.changedCheck == CDWMDlg::kErrorPrompt)
+        if (c.changedCheck == CDWMDlg::kErrorPrompt) {
             EXPECT_EQ(settings.multimedia & CDWMDlg::kNoErrorPrompt, 0u) << "the prompt is on again";
-        if (c.changedCheck == CDWMDlg::kAutoColumns)
+        }
+        if (c.changedCheck == CDWMDlg::kAutoColumns) {
             EXPECT_NE(settings.multimedia & CDWMDlg::kAutoDetectCols, 0u);
+        }
     }
 }
 
