@@ -348,9 +348,9 @@ std::optional<FoundServer> CServers::SearchServerAt(const std::string &address, 
     const bool tcp = m_profile->m_bTcpService != 0;
     session::CPacketWho who(&values, false, &address, &port, &tcp);
     who.SetAskUser(false);
-    // One try of a few seconds: a silent address leaves the broadcast its turn. Its silent
-    // failure sets no cancel, so a cancel seen afterwards is the user's and ends the search.
-    who.SetQuickProbe(true);
+    // One try of a few seconds. Its silent failure sets no cancel, so a cancel seen afterwards
+    // is the user's and ends the search.
+    who.SetQuickProbe(true, m_trySeconds);
     const bool answered = who.Do();
     if (answered && sameText(who.name(), name)) {
         const WhoAnswer a = ParseWhoAnswer(who.answerBytes());
@@ -423,7 +423,10 @@ std::optional<FoundServer> CServers::FindServer(const std::string &address, uint
         session::trace("\nGive preference to Q-Windows port");
         // The preferred port is only tried: the networks are searched, after asking, only
         // once the profile's own port has not answered either, and for that port.
-        if (auto found = FindServerAt(address, qwindows, name, hostName, false))
+        m_trySeconds = kPreferredTrySeconds;
+        std::optional<FoundServer> found = FindServerAt(address, qwindows, name, hostName, false);
+        m_trySeconds = kAddressTrySeconds;
+        if (found)
             return found;
     }
     return FindServerAt(address, port, name, hostName, true);

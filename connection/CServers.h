@@ -35,6 +35,9 @@ public:
     static constexpr size_t kReceiveBuffer = 5120;
     static constexpr int kReceiveBufferSize = 16384;
     static constexpr uint32_t kBroadcastWaitSeconds = 3;
+    // One try at an address: a silent one leaves the broadcast its turn. The preferred port is
+    // only tried on the way to the profile's own, so a port where nothing answers costs little.
+    static constexpr int kAddressTrySeconds = 5, kPreferredTrySeconds = 2;
     // The longest a broadcast search waits without a profile's time-out.
     static constexpr uint32_t kDefaultSearchLimitSeconds = 32;
 
@@ -98,6 +101,7 @@ private:
     std::vector<uint8_t> m_buffer;
     std::string m_localName;
     FoundBy m_foundBy = FoundBy::None;
+    int m_trySeconds = kAddressTrySeconds; // of the port being tried
     bool m_bPolling = false, m_bNotify = false;
     std::unique_ptr<Poller> m_poller; // the hidden window of the answers and the pass timer
 };

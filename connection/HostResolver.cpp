@@ -22,18 +22,18 @@ namespace {
 struct PendingLookup {
     std::mutex mutex;
     bool done = false;
-    std::vector<uint32_t> addresses;
+    HostResolver::Answer answer;
 };
 
-std::vector<uint32_t> resolveNow(const std::string &name)
+HostResolver::Answer resolveNow(const std::string &name)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *list = nullptr;
+    if (const int code = ::getaddrinfo(name.c_str(), nullptr, &hints, &list); code != 0)
+        return {{}, code};
     std::vector<uint32_t> out;
-    if (::getaddrinfo(name.c_str(), nullptr, &hints, &list) != 0)
-        return out;
     for (addrinfo *a = list; a; a = a->ai_next) {
         const uint32_t v = reinterpret_cast<const sockaddr_in *>(a->ai_addr)->sin_addr.s_addr;
         if (std::find(out.begin(), out.end(), v) == out.end())
@@ -71,17 +71,19 @@ std::optional<uint32_t> parseAddress(const std::string &text)
 
 bool IsIPAddress(const std::string &text) { return parseAddress(text).has_value(); }
 
-std::optional<HostEntry> HostResolver::ResolveHostName(const std::string &name, uint32_t timeoutSeconds)
+std::optional<HostEntry> HostResolver::ResolveHostName(const std::string &name, uint32_t timeoutSeconds, int *error)
 {
+    if (error)
+        *error = 0;
     if (name.empty())
         return std::nullopt;
     if (const std::optional<uint32_t> a = parseAddress(name))
         return HostEntry{name, {*a}};
     auto lookup = std::make_shared<PendingLookup>();
     std::thread([lookup, name, run = installedLookup()] {
-        std::vector<uint32_t> found = run ? run(name) : resolveNow(name);
+        Answer found = run ? run(name) : resolveNow(name);
         std::lock_guard lock(lookup->mutex);
-        lookup->addresses = std::move(found);
+        lookup->answer = std::move(found);
         lookup->done = true;
     }).detach();
     session::Clock &clock = session::shell().clock();
@@ -90,9 +92,12 @@ std::optional<HostEntry> HostResolver::ResolveHostName(const std::string &name, 
         {
             std::lock_guard lock(lookup->mutex);
             if (lookup->done) {
-                if (lookup->addresses.empty())
-                    return std::nullopt;
-                return HostEntry{name, lookup->addresses};
+                if (!lookup->answer.addresses.empty())
+                    return HostEntry{name, lookup->answer.addresses};
+                // A look-up that found nothing without saying why found no such name.
+                if (error)
+                    *error = lookup->answer.error ? lookup->answer.error : EAI_NONAME;
+                return std::nullopt;
             }
         }
         session::shell().PeekAndPump();

@@ -22,16 +22,24 @@ public:
     static constexpr uint32_t kTimeoutSeconds = 120;
 
     // The IPv4 addresses of a name (a dotted address text resolves to itself); none on failure,
-    // time-out or cancel. Waits pump messages and watch packetcanceled.
-    static std::optional<HostEntry> ResolveHostName(const std::string &name, uint32_t timeoutSeconds = kTimeoutSeconds);
+    // time-out or cancel. Waits pump messages and watch packetcanceled. A failed look-up leaves
+    // the system's getaddrinfo code in error (0 after a time-out or cancel).
+    static std::optional<HostEntry> ResolveHostName(const std::string &name, uint32_t timeoutSeconds = kTimeoutSeconds,
+                                                    int *error = nullptr);
 
     // The local host's name with the IPv4 addresses of its interfaces that are up: the others
     // first, loopback last. None when the name or the addresses cannot be had.
     static std::optional<HostEntry> GetLocalHostEntry();
 
+    // What one look-up gave: its addresses, or the getaddrinfo code of its failure.
+    struct Answer {
+        Answer(std::vector<uint32_t> found = {}, int code = 0) : addresses(std::move(found)), error(code) {}
+        std::vector<uint32_t> addresses;
+        int error;
+    };
     // The look-up the worker runs (the system's by default; a test gives one that waits as a
     // slow name server would). None restores the system's.
-    using Lookup = std::function<std::vector<uint32_t>(const std::string &name)>;
+    using Lookup = std::function<Answer(const std::string &name)>;
     static void setLookup(Lookup lookup);
 };
 

@@ -36,6 +36,28 @@ std::optional<uint64_t> g_lastSendTick;
 
 constexpr size_t kAddressTextChars = 19;
 constexpr uint32_t kOneSecondMs = 1000;
+
+// The packet failure test: the requests a broken link hurts most, by the name the developer's
+// question gives them; a block transfer's only every 50th block. None for the others.
+std::optional<std::string> injectableName(int16_t command, const std::vector<uint8_t> &request)
+{
+    switch (command) {
+    case cmd::START: return "CMD_START";
+    case cmd::STOP: return "CMD_STOP";
+    case cmd::CONNECT: return "CMD_CONNECT";
+    case cmd::DIR_READ: return "CMD_DIRREAD";
+    default: break;
+    }
+    if (request.size() < 4 || platform::loadLe16(&request[2]) % 50 != 0)
+        return std::nullopt;
+    switch (command) {
+    case cmd::READ: return "CMD_READ";
+    case cmd::WRITE: return "CMD_WRITE";
+    case cmd::READBLOCK: return "CMD_READBLOCK";
+    case cmd::WRITEBLOCK: return "CMD_WRITEBLOCK";
+    default: return std::nullopt;
+    }
+}
 constexpr size_t kFlushPiece = 1024;
 // A header can begin in the last five bytes of what arrived; they wait for the rest.
 constexpr size_t kHeaderTail = CPacket::kHeaderSize - 1;
@@ -177,7 +199,7 @@ bool CPacket::SetTimeouts()
     if (m_command == cmd::DIR_READ && m_request.size() > 4)
         dirPath = std::string_view(reinterpret_cast<const char *>(m_request.data() + 4),
                                    strnlen(reinterpret_cast<const char *>(m_request.data() + 4), m_request.size() - 4));
-    m_plan = computeTryPlan({serial, m_command, dirPath, m_timeOut, m_istcp, m_bQuickProbe});
+    m_plan = computeTryPlan({serial, m_command, dirPath, m_timeOut, m_istcp, m_bQuickProbe, m_nProbeSeconds});
     return true;
 }
 
@@ -327,13 +349,28 @@ bool CPacket::NetDo()
     int userRetries = 0;
     SOCKET sentOn = INVALID_SOCKET;
     bool result = false;
+    // The developers' test options: START sent try after try without waiting for an answer,
+    // and a series whose every try fails without sending.
+    const bool repeat = m_command == cmd::START && shell().IsOptionOn(kOptTestPrompts) &&
+                        shell().messageBox("Starts Repetition ?", BoxKind::YesNoDefaultNo) == IDYES;
+    const std::optional<std::string> injectable =
+        shell().IsOptionOn(kOptPacketFailTest) ? injectableName(m_command, m_request) : std::nullopt;
     for (;;) {
         if (packetcanceled || m_errorAnswer)
             break;
+        const bool inject = injectable && shell().messageBox("Provocar fallo paquete '" + *injectable + "' ?",
+                                                             BoxKind::YesNoDefaultNo) == IDYES;
         m_startTick = now();
         m_try = 1;
         std::optional<uint64_t> previousTry;
         while (m_bWaitEndless || m_try <= m_plan.tries) {
+            if (repeat) {
+                NetSend();
+                shell().PeekAndPump();
+                g_lastSendTick.reset();
+                ++m_try;
+                continue;
+            }
             // A try that ended at once (a closed connection, a refused send) waits out its
             // second rather than cancelling the whole exchange.
             if (previousTry && now() - *previousTry < kOneSecondMs)
@@ -342,6 +379,10 @@ bool CPacket::NetDo()
                 break;
             // The first try starts with the series.
             previousTry = previousTry ? now() : m_startTick;
+            if (inject) {
+                ++m_try;
+                continue;
+            }
             const SOCKET s = m_istcp ? serviceSocket() : shell().serviceSocket();
             if (s == INVALID_SOCKET)
                 userRetries = 0;
@@ -365,7 +406,7 @@ bool CPacket::NetDo()
             }
             ++m_try;
         }
-        if (result || packetcanceled || m_errorAnswer || sessionLost())
+        if (result || repeat || packetcanceled || m_errorAnswer || sessionLost())
             break;
         const int answer = ServerError();
         if (answer == IDCANCEL) {

@@ -60,7 +60,12 @@ public:
     bool SendRequest();
     void ReportSocketError(const char *caption, bool show, int error);
     void SetAskUser(bool on) { m_bAskUser = on; }
-    void SetQuickProbe(bool on) { m_bQuickProbe = on; }
+    // One try of the given seconds, nobody asked when it fails.
+    void SetQuickProbe(bool on, int seconds = 5)
+    {
+        m_bQuickProbe = on;
+        m_nProbeSeconds = seconds;
+    }
     void SetWaitEndless(bool on) { m_bWaitEndless = on; }
     int ServerError();
     std::string PacketMsg() const;
@@ -156,6 +161,7 @@ private:
     bool m_bWaitEndless = false;
     bool m_bUseTcpProfile = false;
     bool m_bQuickProbe = false;
+    int m_nProbeSeconds = 5;
     bool m_bAskUser = true;
     bool m_istcp = false;
     bool m_dataSignal = false;

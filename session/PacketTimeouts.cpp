@@ -25,7 +25,6 @@ constexpr TableRow kSerialWildDirRead{cmd::DIR_READ, 10, 2};
 constexpr TableRow kSerialOther{0, 4, 4};
 // FIND and FIND_NEXT have no serial row; they take the common serial values.
 constexpr std::string_view kWildcards = "*?@#";
-constexpr int kQuickProbeSeconds = 5;
 
 } // namespace
 
@@ -39,8 +38,8 @@ TryPlan computeTryPlan(const TryPlanInput &in)
         p.secondsPerTry = row.seconds;
         p.tries = row.tries;
         if (in.quickProbe) {
-            p.connectWaitSeconds = kQuickProbeSeconds;
-            p.secondsPerTry = kQuickProbeSeconds;
+            p.connectWaitSeconds = in.probeSeconds;
+            p.secondsPerTry = in.probeSeconds;
             p.tries = 1;
         } else {
             p.connectWaitSeconds = in.profileTimeOut;
@@ -61,8 +60,8 @@ TryPlan computeTryPlan(const TryPlanInput &in)
             p.secondsPerTry = in.profileTimeOut;
         }
         if (in.quickProbe) {
-            p.connectWaitSeconds = kQuickProbeSeconds;
-            p.secondsPerTry = kQuickProbeSeconds;
+            p.connectWaitSeconds = in.probeSeconds;
+            p.secondsPerTry = in.probeSeconds;
             p.tries = 1;
         } else {
             p.connectWaitSeconds = in.profileTimeOut;

@@ -13,6 +13,7 @@ struct TryPlanInput {
     int profileTimeOut = 32; // seconds; 16 means: use the table
     bool tcp = false;        // the exchange uses the TCP service connection
     bool quickProbe = false;
+    int probeSeconds = 5;    // a quick probe's one try, its connection's wait included
 };
 
 struct TryPlan {

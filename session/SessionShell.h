@@ -30,6 +30,7 @@ inline constexpr uint32_t kLinkSerial = 1, kLinkNetwork = 2;
 
 // Application option bits the wire reads.
 inline constexpr uint32_t kOptStopFailTest = 0x4;
+inline constexpr uint32_t kOptPacketFailTest = 0x20;
 inline constexpr uint32_t kOptExtraInfo = 0x40;
 inline constexpr uint32_t kOptTestPrompts = 0x400;
 inline constexpr uint32_t kOptNoClientId = 0x10000;

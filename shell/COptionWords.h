@@ -128,6 +128,8 @@ inline constexpr uint32_t kMonochromeMode = 0x40;
 inline constexpr uint32_t kAttrMappingMode = 0x80;
 inline constexpr uint32_t kOldPrtMode = 0x400;
 inline constexpr uint32_t kHCopySofted = 0x800;
+// Run time only: the host ended a print job itself; cleared at each change of the connection.
+inline constexpr uint32_t kHostEndsJobs = 0x1000;
 inline constexpr uint32_t kMaxWoutFrame = 0x2000;
 inline constexpr uint32_t kFullScrOffButton = 0x4000;
 inline constexpr uint32_t kExitWoutDisconnect = 0x8000;

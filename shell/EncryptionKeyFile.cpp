@@ -21,23 +21,21 @@ bool regularFileSize(const std::string &path, uint64_t &size)
     return !ec;
 }
 
-void showTooShort(const std::string &path, uint64_t size)
+} // namespace
+
+void ShowKeyFileTooShort(const std::string &path, uint64_t size)
 {
-    // The size goes as its low and high 32-bit halves.
     QWSMessageBox(fillText(BoxText(ids::kEncrFileTooShort),
-                           {path, std::to_string(uint32_t(size)), std::to_string(uint32_t(size >> 32)),
-                            std::to_string(kMinEncrFileSize)}),
+                           {path, std::to_string(size), std::to_string(kMinEncrFileSize)}),
                   msgbox::kOk);
 }
-
-} // namespace
 
 bool CheckEncryptionKeyFile(const std::string &path)
 {
     uint64_t size = 0;
     if (regularFileSize(path, size) && size >= kMinEncrFileSize)
         return true;
-    showTooShort(path, size);
+    ShowKeyFileTooShort(path, size);
     return false;
 }
 

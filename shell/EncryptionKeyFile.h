@@ -10,6 +10,9 @@ namespace app {
 // The smallest key file that is accepted: one key's bytes.
 inline constexpr uint64_t kMinEncrFileSize = 64;
 
+// The user is told that the key file at path (size bytes, 0 when missing) is too short.
+void ShowKeyFileTooShort(const std::string &path, uint64_t size);
+
 // True when the path names a file of at least one key; otherwise the user is told so.
 bool CheckEncryptionKeyFile(const std::string &path);
 

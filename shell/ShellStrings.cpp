@@ -18,7 +18,7 @@ constexpr std::array<StringEntry, 7> kShellStrings = {{
     {ids::kQWindowsPreferredCaption, "Q-Windows server"},
     {ids::kQWindowsPreferredText, "Prefer the Q-Windows server %1 for new connections?"},
     {ids::kEncrFileTooShort,
-     "The encryption key file '%1' is missing or too short (%3:%2 bytes, at least %4 needed); it is not used."},
+     "The encryption key file '%1' is missing or too short (%2 bytes, at least %3 needed); it is not used."},
     {ids::kEncrFileUnreadable, "The encryption key file '%1' cannot be read (%2); it is not used."},
 }};
 static_assert(platform::resources::idsAreUnique(kShellStrings));

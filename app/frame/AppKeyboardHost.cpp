@@ -31,10 +31,11 @@ uint32_t AppKeyboardHost::genFlags() const { return m_app.m_dwGenOptions; }
 terminal::ui::PrintOffSettings AppKeyboardHost::printOffSettings() const
 {
     return {m_app.m_model.m_wPrtOffDelay, m_app.IsGenOptionOn(gen::kIgnorePrtJobEnd),
-            m_app.IsExtOptionOn(ext::kFirstPrintOff)};
+            m_app.IsExtOptionOn(ext::kFirstPrintOff), m_app.IsGenOptionOn(gen::kHostEndsJobs)};
 }
 
 void AppKeyboardHost::printOffHandled() { m_app.SetExtOption(ext::kFirstPrintOff, false); }
+void AppKeyboardHost::hostEndedJob() { m_app.SetGenOption(gen::kHostEndsJobs, true); }
 
 bool AppKeyboardHost::mouseSupport() const { return m_app.m_model.m_bMouse; }
 

@@ -39,6 +39,7 @@ public:
     // "PrtOFFDelay" and "IgnorePrtJobEnd" as the settings hold them now.
     terminal::ui::PrintOffSettings printOffSettings() const override;
     void printOffHandled() override;
+    void hostEndedJob() override;
     bool mouseSupport() const override;
     bool specialKeyToHost(terminal::ui::SpecialKey key) const override;
     bool takeAccelerator(uint8_t virtualKey) override;

@@ -515,6 +515,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
     const bool wasConnected = m_bConnected;
     m_bConnected = m.wParam == 1;
     m_app.m_activity.SetActivity(activity::kStateChange, false);
+    // Whether the host ends its print jobs is learnt again on each connection.
+    m_app.SetGenOption(gen::kHostEndsJobs, false);
     if (m_bConnected && !wasConnected) {
         m_bStopped = false;
         m_app.SetExtOption(ext::kFirstPrintOff, true);

@@ -8,6 +8,7 @@
 #include "app/frame/CaptureFile.h"
 #include "app/base/FrameIds.h"
 #include "app/frame/SendDlgChoices.h"
+#include "connection/ui/CEncrCfg.h"
 
 #include "platform/messagetarget.h"
 #include "terminal/LogFont.h"
@@ -180,6 +181,9 @@ public:
     // The profile's special keys: the Alt, F1 and Print Screen switches and the accelerator.
     void OnSpecialKeys();
     void OnPreferences(int page);
+    // What the preferences' encryption page needs of the session: whether its file requests
+    // travel encrypted, and the copy of a new key file to the host.
+    connection::ui::EncrCfgSession EncryptionPageSession();
     void RunRegistryDialog(int direction);
     // After a settings import: the menu, the settings and the printers read again by the parts.
     void ReloadImportedSettings(uint16_t parts);

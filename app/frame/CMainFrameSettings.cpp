@@ -14,6 +14,11 @@
 #include "app/base/FrameSession.h"
 #include "app/settings/RegistrySettingsFile.h"
 #include "app/settings/SettingsStrings.h"
+#include "app/peripherals/ProgramCacheNotices.h"
+#include "app/peripherals/SessionHostFiles.h"
+
+#include "hostfiles/CDwmCache.h"
+#include "session/CPacket.h"
 
 #include "platform/messagequeue.h"
 #include "session/profile/CProfile.h"
@@ -29,7 +34,31 @@ std::string g_regFileName;
 // What WM_PROFILECHANGE tells after the preferences sheet and after a settings import.
 constexpr platform::WParam kPreferencesChanged = 14, kSettingsImported = 13;
 
+// The service connection, which carries the session's file requests, hides what it carries.
+bool serviceLinkEncrypted()
+{
+    const session::crypt::CSimpleEncript *link = session::CPacket::GetEncrSocket(session::CPacket::serviceSocket());
+    return link && link->IsEncrypting();
+}
+
 } // namespace
+
+connection::ui::EncrCfgSession CMainFrame::EncryptionPageSession()
+{
+    connection::ui::EncrCfgSession page;
+    page.encryptedLink = m_session && IsConnected() && serviceLinkEncrypted();
+    page.copyToHost = [this](const std::string &local, const std::string &host) {
+        const auto linkOf = [this]() -> std::optional<transfer::FtxLink> {
+            return m_session ? m_session->FtxLinkValues() : std::nullopt;
+        };
+        SessionHostFiles transfer(linkOf);
+        ProgramCacheNotices notices;
+        // The key goes byte for byte, as the host reads it.
+        remotegui::CDwmCache cache(transfer, notices, -1, 0, false);
+        return cache.TransferFile(local, host, remotegui::TransferDirection::PcToHost, nullptr);
+    };
+    return page;
+}
 
 void CMainFrame::OnDisplay()
 {
@@ -104,7 +133,7 @@ void CMainFrame::OnSpecialKeys()
 void CMainFrame::OnPreferences(int page)
 {
     CMiscelaneous sheet(ids::kPreferencesCaption, m_app, this, page, m_session ? m_session->Profile() : nullptr,
-                        [this] { return IsConnected(); });
+                        [this] { return IsConnected(); }, EncryptionPageSession());
     if (sheet.DoModal() != IDOK || !sheet.m_bChanged || !m_session)
         return;
     m_session->MarkChanged();

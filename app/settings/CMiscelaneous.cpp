@@ -56,7 +56,8 @@ connection::ui::RemoteGuiSettings remoteGuiOf(const COrvexwsAppCore &app)
 } // namespace
 
 CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage,
-                             session::profile::CProfile *profile, std::function<bool()> connected)
+                             session::profile::CProfile *profile, std::function<bool()> connected,
+                             connection::ui::EncrCfgSession encryptionSession)
     : CPropertySheet((RegisterSettingsStrings(), std::string(platform::resources::text(captionId))), parent),
       m_app(app), m_general(app), m_folders(app), m_advanced(tpl::kAdvancedValues, false, app),
       m_remoteGuiSettings(remoteGuiOf(app)), m_encryptionSettings(encryptionOf(app.m_model)),
@@ -77,10 +78,15 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
     }
     AddPage(&m_folders);
     AddPage(&m_advanced);
-    auto encryption = std::make_unique<connection::ui::CEncrCfg>(m_encryptionSettings,
-                                                              app.IsExtOptionOn(ext::kEncrCfgDisabled));
+    auto encryption = std::make_unique<connection::ui::CEncrCfg>(
+        m_encryptionSettings, app.IsExtOptionOn(ext::kEncrCfgDisabled), std::move(encryptionSession));
     m_encryptionPage = encryption.get();
     m_encryption = std::make_unique<EmbeddedPage>(std::move(encryption));
+    // The sheet's OK lets every opened page go; only the page the user leaves asks.
+    m_encryption->SetLeaveHook([this] {
+        if (GetActivePage() == m_encryption.get() && m_encryptionPage->OnKillActive(GetAdvChoice() == 0))
+            SetAdvChoice();
+    });
     AddPage(m_encryption.get());
     AdvValLinks links;
     links.readEncryption = [this] {
@@ -109,6 +115,12 @@ CMiscelaneous::CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *
 }
 
 CMiscelaneous::~CMiscelaneous() = default;
+
+void CMiscelaneous::SetAdvChoice()
+{
+    m_advanced.chooseTcp();
+    m_bTcpChosen = !m_advanced.isOpened();
+}
 
 void CMiscelaneous::showEvent(QShowEvent *event)
 {
@@ -148,6 +160,9 @@ void CMiscelaneous::OnSheetOK()
             cache.Save();
         }
     }
+    // The advanced values page stores its channel only when it was opened.
+    if (m_bTcpChosen && !m_advanced.isOpened())
+        m_app.SetGenOption(gen::kTcpServiceChannel, true);
     const bool timeOutChanged = m_profile && m_profile->m_nTimeOut != m_loadedTimeOut;
     m_bChanged = snapshotOf(m_app) != m_snapshot || encryptionChanged || timeOutChanged;
 }

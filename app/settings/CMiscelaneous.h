@@ -29,8 +29,10 @@ public:
 
     // profile: the session's, whose port the remote-GUI page may move (none: no session).
     // connected: whether the main frame is connected (none: never).
+    // encryption: the running session as the encryption page needs it (a new key file's copy).
     CMiscelaneous(unsigned captionId, COrvexwsAppCore &app, QWidget *parent, int firstPage,
-                  session::profile::CProfile *profile = nullptr, std::function<bool()> connected = {});
+                  session::profile::CProfile *profile = nullptr, std::function<bool()> connected = {},
+                  connection::ui::EncrCfgSession encryption = {});
     ~CMiscelaneous() override;
 
     // Set by OK when some application setting now differs from its value at the opening.
@@ -38,7 +40,7 @@ public:
 
     // The advanced values page's service channel (0 UDP, 1 TCP), and choosing TCP on it.
     int GetAdvChoice() const { return m_advanced.channelChoice(); }
-    void SetAdvChoice() { m_advanced.chooseTcp(); }
+    void SetAdvChoice();
 
     CGenFeaDlg &general() { return m_general; }
     CPathsDlg &folders() { return m_folders; }
@@ -64,6 +66,8 @@ private:
     const int32_t m_loadedTimeOut;
     std::string m_snapshot;
     bool m_bannered = false;
+    // TCP chosen from another page while the advanced values page was never opened.
+    bool m_bTcpChosen = false;
 };
 
 } // namespace app::ui

@@ -1,12 +1,13 @@
 // A template dialog of another subsystem as a page of a property sheet: the dialog sits inside
 // the page, leaving the page takes its controls' values, and the sheet's OK is the dialog's own
-// OK (which stores what it edits).
+// OK (which stores what it edits). A leave hook runs after the dialog took its controls' values.
 #pragma once
 
 #include "app/settings/CPropertySheet.h"
 
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace app::ui {
@@ -23,11 +24,20 @@ public:
     ~EmbeddedPage() override { m_dialog.reset(); }
 
     std::string pageCaption() const override { return m_dialog->windowTitle().toStdString(); }
-    bool OnKillActive() override { return m_dialog->UpdateData(true); }
+    void SetLeaveHook(std::function<void()> hook) { m_leaveHook = std::move(hook); }
+    bool OnKillActive() override
+    {
+        if (!m_dialog->UpdateData(true))
+            return false;
+        if (m_leaveHook)
+            m_leaveHook();
+        return true;
+    }
     void OnOK() override { static_cast<QDialog &>(*m_dialog).accept(); }
 
 private:
     std::unique_ptr<CTemplateDlg> m_dialog;
+    std::function<void()> m_leaveHook;
 };
 
 } // namespace app::ui

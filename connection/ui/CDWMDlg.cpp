@@ -79,8 +79,9 @@ void CDWMDlg::OnOK()
     m_settings.cachePath = m_strCachePath;
     m_settings.cacheDisabled = m_bCacheOff;
     m_settings.dwmSupport = m_bDwmSupport;
-    uint32_t word = oldWord & ~(kObjectsMsgBox | kNewSoundBit | kImageBit | kNoErrorPrompt | kNoWarningPrompt |
-                                kAutoDetectCols);
+    // The prompts and column detection take effect at once: only the other bits ask for the
+    // next connection.
+    uint32_t word = oldWord & ~(kObjectsMsgBox | kNewSoundBit | kImageBit);
     word |= (m_nObjects == 1 ? kObjectsMsgBox : 0) | (m_session.mixerPresent && m_bNewSound ? kNewSoundBit : 0) |
             (m_bImages ? kImageBit : 0);
     if (word != oldWord || m_bDwmSupport != oldSupport) {
@@ -104,6 +105,7 @@ void CDWMDlg::OnOK()
                 app::QWSMessageBox(error, msgbox::kOk);
         }
     }
+    word &= ~(kNoErrorPrompt | kNoWarningPrompt | kAutoDetectCols);
     word |= (m_bErrorPrompt ? 0 : kNoErrorPrompt) | (m_bWarningPrompt ? 0 : kNoWarningPrompt) |
             (m_bAutoColumns ? kAutoDetectCols : 0);
     m_settings.multimedia = word;

@@ -1,6 +1,7 @@
 // The link encryption page; see CEncrCfg.h.
 #include "connection/ui/CEncrCfg.h"
 
+#include "shell/EncryptionKeyFile.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
 #include "shell/ui/CFileDlg.h"
@@ -160,10 +161,7 @@ void CEncrCfg::CheckLocalKeyFile()
         return;
     }
     if (exists && size > 0) {
-        app::QWSMessageBox(app::fillText(app::BoxText(app::ids::kEncrFileTooShort),
-                                         {name, std::to_string(uint32_t(size)), std::to_string(uint32_t(size >> 32)),
-                                          std::to_string(session::crypt::kKeyFileKeyLength)}),
-                           msgbox::kOk);
+        app::ShowKeyFileTooShort(name, size);
         SetDlgItemText(kLocalKeyFile, m_strLocalKeyFile);
         return;
     }
@@ -214,6 +212,12 @@ void CEncrCfg::SetLocalKeyFile(const std::string &path)
     m_strLocalKeyFile = path;
     SetDlgItemText(kLocalKeyFile, path);
     m_bChanged = true;
+}
+
+bool CEncrCfg::OnKillActive(bool udpChosen)
+{
+    return m_bEnable && udpChosen &&
+           app::QWSMessageBox(text(ids::kEncryptionNeedsTcp), msgbox::kYesNo) == msgbox::kIdYes;
 }
 
 void CEncrCfg::OnCommand(int id)

@@ -56,6 +56,9 @@ public:
     // The local key file field lost the focus.
     void CheckLocalKeyFile();
     void SetLocalKeyFile(const std::string &path);
+    // Leaving the page with encryption on while the sheet's service channel is UDP
+    // (udpChosen): true when the user wants TCP chosen there.
+    bool OnKillActive(bool udpChosen);
 
     int m_nAlgorithm; // algorithm number - 1; -1 when none is chosen
     bool m_bEnable, m_bUseKeyFile, m_bChanged = false;

@@ -289,6 +289,10 @@ bool CConnectDialog::OnInitDialog()
     for (const int id : {kShowRecent, kRecent})
         if (QWidget *w = GetDlgItem(id))
             w->setEnabled(recentUsable);
+    // The recent list names serial lines too: with serial links switched off it is not offered.
+    if (!(app.linkBits() & session::kLinkSerial))
+        if (QWidget *w = GetDlgItem(kRecent))
+            w->setEnabled(false);
     if (auto *check = item<QCheckBox>(kShowRecent)) {
         check->setChecked(showRecent);
         QObject::connect(check, &QCheckBox::clicked, this, [this](bool on) {

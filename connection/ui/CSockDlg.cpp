@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <netdb.h>
+
 #include <cstdio>
 
 namespace connection::ui {
@@ -65,7 +67,8 @@ std::optional<connection::HostEntry> CSockDlg::ResolveHostName(const std::string
     m_timer->start();
     const bool cancelledBefore = session::packetcanceled;
     const uint64_t started = session::shell().clock().nowMs();
-    std::optional<connection::HostEntry> entry = connection::HostResolver::ResolveHostName(name, m_secondsLeft);
+    int error = 0;
+    std::optional<connection::HostEntry> entry = connection::HostResolver::ResolveHostName(name, m_secondsLeft, &error);
     m_timer->stop();
     if (m_cancelled) {
         // The cancel was this dialog's own; the session's next wait starts afresh.
@@ -75,9 +78,11 @@ std::optional<connection::HostEntry> CSockDlg::ResolveHostName(const std::string
         session::trace("\nName '%s' solved in %u sec", name.c_str(), unsigned((session::shell().clock().nowMs() - started) / 1000));
     } else if (m_secondsLeft > 0) {
         // The notice of a failed look-up stays a moment; Cancel takes it away at once.
-        SetDlgItemText(kCountDown, QString::fromUtf8(platform::resources::text(ids::kResolveFailed).data())
-                                       .arg(0)
-                                       .toStdString());
+        const QString text = QString::fromUtf8(platform::resources::text(ids::kResolveFailed).data())
+                                 .arg(error)
+                                 .arg(QString::fromLocal8Bit(::gai_strerror(error)));
+        SetDlgItemText(kCountDown, text.toStdString());
+        session::trace("\nFailed to solve '%s' name: %s", name.c_str(), text.toStdString().c_str());
         platform::pumpUntil([this] { return m_cancelled; }, std::chrono::seconds(kFailureSeconds));
         session::packetcanceled = cancelledBefore;
     } else {

@@ -31,11 +31,13 @@ enum : unsigned {
 constexpr StringEntry kStrings[] = {
     {ids::kConnectTitle, "Connect to a host"},
     {ids::kResolving, "Looking up the host name"},
-    {ids::kResolveFailed, "The name could not be resolved (error %1)."},
+    {ids::kResolveFailed, "The name could not be resolved (error %1: %2)."},
     {ids::kServerNotFound, "No host server was found for \"%1\"."},
     {ids::kServerFailedText, "The host server %1 [%2] did not answer on port %3."},
     {ids::kClassicPortChoice, "the Hostgate server port %1"},
     {ids::kQWindowsPortChoice, "the Q-Windows server port %1"},
+    {ids::kEncryptionNeedsTcp, "The links are encrypted only when the service channel is TCP, and the advanced "
+                               "values choose UDP.\nChoose TCP there?"},
     {ids::kAcceptKeyFile, "Use the key file %1 from now on?\nThe host must find the same file as %2; copy %3 "
                           "there yourself over a safe way."},
     {ids::kCopyKeyFile, "Copy the key file %1 to the host as %2 over this encrypted link, and use %3 from now on?"},

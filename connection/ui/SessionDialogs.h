@@ -7,7 +7,7 @@ namespace connection::ui {
 namespace ids {
 inline constexpr unsigned kResolving = 440, kResolveFailed = 451, kServerNotFound = 62021,
                           kConnectTitle = 50, kServerFailedText = 63401, kClassicPortChoice = 63402,
-                          kQWindowsPortChoice = 63403, kAcceptKeyFile = 648, kCopyKeyFile = 649,
+                          kQWindowsPortChoice = 63403, kEncryptionNeedsTcp = 647, kAcceptKeyFile = 648, kCopyKeyFile = 649,
                           kKeyFileMissing = 650, kNoKeyFileNamed = 651, kKeyFileFilter = 63404,
                           kChooseAlgorithm = 63405, kMruHeaderFirst = 20100;
 }

@@ -518,7 +518,7 @@ void COrvexwsView::RequestHostReport()
 {
     static bool sent = false;
     static uint64_t lastReport = 0;
-    if (!m_host.isConnected() || m_host.hostTestRunning())
+    if (!m_host.isConnected() || m_host.hostTestRunning() || !m_keysDown.empty())
         return;
     const uint64_t now = nowMs();
     if (sent && now - lastReport < 3000)

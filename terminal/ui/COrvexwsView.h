@@ -131,7 +131,8 @@ public:
     static bool blockMode();
 
     // Activation reports to the host: the lights and Break+F<host level> once per activation,
-    // Break+F9 when the host should report, at most every 3 s.
+    // Break+F9 when the host should report, at most every 3 s and never while a key is held
+    // down (the host would read the report between that key's make and its break).
     void ReportActiveSession();
     void RequestHostReport();
     void SendBreakFKey(int n);
@@ -360,6 +361,8 @@ private:
     ViewHost &m_host;
     ScanCodeKeyboard m_keys;
     HeldModifiers m_heldModifiers;
+    // The keys pressed in the view whose release has not come yet.
+    std::vector<int> m_keysDown;
     std::string m_pasteText; // the OEM text of the paste that runs
     CFontMapper m_mapper;
     EmuClass *m_pEmu = nullptr;
@@ -407,7 +410,6 @@ private:
     bool m_bPrintCapture = false;
     // A job left open at print-off ends when this runs out without a print-on (timer 3).
     std::unique_ptr<ViewTimer> m_printOffTimer;
-    bool m_bHostEndsJobs = false; // a Prt_Job_End came in this run
     bool m_bInTransfer = false;
     uint16_t m_hostAccountNumber = 0;
     std::string m_strHostAccount, m_strHostProgram;

@@ -33,6 +33,8 @@ struct PrintOffSettings {
     // No print-off yet since the session connected: the host's first job may still be on its
     // way, so it gets at least kFirstJobDelaySeconds (unless job ends are ignored).
     bool firstSinceConnect = false;
+    // The host ended a job itself since the connection changed last: its jobs are waited for.
+    bool hostEndsJobs = false;
 };
 inline constexpr uint16_t kFirstJobDelaySeconds = 5;
 
@@ -73,6 +75,8 @@ public:
     virtual PrintOffSettings printOffSettings() const = 0;
     // A print-off was handled: the next is no longer the first since the connection.
     virtual void printOffHandled() {}
+    // The host ended a print job itself (Prt_Job_End).
+    virtual void hostEndedJob() {}
     // The view's one-shot timers; the program's run on Qt's event loop.
     virtual std::unique_ptr<ViewTimer> makeTimer(std::function<void()> expired) const
     {

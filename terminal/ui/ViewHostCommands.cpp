@@ -270,7 +270,7 @@ void COrvexwsView::endPrintCapture(const EmuData *block)
     m_peripherals->EndPrintJob(block);
     // The job did not end on a page: it goes on with the next print-on in time, else it ends
     // then by itself; a host that ends its jobs itself is waited for, unless that is ignored.
-    if (m_peripherals->IsPrinting() && !(m_bHostEndsJobs && !settings.ignoreJobEnd)) {
+    if (m_peripherals->IsPrinting() && !(settings.hostEndsJobs && !settings.ignoreJobEnd)) {
         uint16_t delay = settings.delaySeconds;
         if (settings.firstSinceConnect && !settings.ignoreJobEnd && delay <= kFirstJobDelaySeconds)
             delay = kFirstJobDelaySeconds;
@@ -296,7 +296,7 @@ void COrvexwsView::EndPrintCapture() { endPrintCapture(nullptr); }
 
 void COrvexwsView::onPrtJobEnd(EmuData &d)
 {
-    m_bHostEndsJobs = true;
+    m_host.hostEndedJob();
     // Only an ignored end carries the host's block, which then leaves the job open.
     m_peripherals->EndPrintJob(m_host.printOffSettings().ignoreJobEnd ? &d : nullptr);
 }

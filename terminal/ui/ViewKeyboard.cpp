@@ -111,6 +111,8 @@ bool COrvexwsView::event(QEvent *event)
 
 void COrvexwsView::keyPressEvent(QKeyEvent *event)
 {
+    if (!event->isAutoRepeat() && std::find(m_keysDown.begin(), m_keysDown.end(), event->key()) == m_keysDown.end())
+        m_keysDown.push_back(event->key());
     if (historyKey(event) || selectionKey(event) || specialKey(event, true))
         return;
     if (event->key() == Qt::Key_Escape)
@@ -131,6 +133,7 @@ void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->isAutoRepeat())
         return; // a held key is one press with repeats; only its last release counts
+    std::erase(m_keysDown, event->key());
     if (isHistoryKey(event))
         return; // its press was the view's, not the host's
     if (specialKey(event, false))
@@ -142,11 +145,16 @@ void COrvexwsView::keyReleaseEvent(QKeyEvent *event)
 void COrvexwsView::focusInEvent(QFocusEvent *)
 {
     m_heldModifiers.clear(); // keys released elsewhere sent us no release
+    m_keysDown.clear();
     m_keys.SetLightsPending(true);
     ReportActiveSession();
     update();
 }
 
-void COrvexwsView::focusOutEvent(QFocusEvent *) { update(); }
+void COrvexwsView::focusOutEvent(QFocusEvent *)
+{
+    m_keysDown.clear(); // their releases go elsewhere
+    update();
+}
 
 } // namespace terminal::ui

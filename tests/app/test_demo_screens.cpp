@@ -147,11 +147,22 @@ TEST_F(DemoSession, CommandsHelpUnknownAndLogout)
     EXPECT_EQ(screen.row(1), "   Commands");
     // Every command the host takes has its line, logout the last.
     EXPECT_EQ(screen.row(6), "    title     sets the window's caption");
-    EXPECT_EQ(screen.row(17), "    sz        ZMODEM send (rz: two files, rb: YMODEM; zmodem rec: receive)");
-    EXPECT_EQ(screen.row(18), "    logout    ends the session and logs in again");
+    EXPECT_EQ(screen.row(10), "    edit F    opens the host file F with the demo program on the work station");
+    EXPECT_EQ(screen.row(18), "    sz        ZMODEM send (rz: two files, rb: YMODEM; zmodem rec: receive)");
+    EXPECT_EQ(screen.row(19), "    logout    ends the session and logs in again");
     type("dir\r");
     EXPECT_EQ(screen.row(demohost::kPromptRow - 1), "Unknown command \"dir\": type help.");
     EXPECT_EQ(screen.row(demohost::kPromptRow), "DEMO>");
+    // The code the work station types after a program it ran is its answer, not a command.
+    for (const char *started : {"run\r", "exec /bin/true\r", "edit demo/welcome.txt\r"}) {
+        SCOPED_TRACE(started);
+        type(started);
+        type("0007\r");
+        EXPECT_EQ(terminal.lastScreen(), "answer");
+        EXPECT_EQ(screen.row(demohost::kPromptRow - 1), "The work station's program answered 0007.");
+        type("dir\r");
+        EXPECT_EQ(terminal.lastScreen(), "unknown") << "only the one line after the program";
+    }
     type("logout\r");
     EXPECT_FALSE(terminal.loggedIn());
     EXPECT_EQ(screen.row(5), "  login:");

@@ -199,8 +199,8 @@ TEST_F(AppEncryptionTest, UnusableKeyFilesAreNamedToTheUser)
         bool limitDescriptors;
         const char *box; // empty: none
     } cases[] = {
-        {"missing", (dir / "none.qef").string(), false, "is missing or too short (0:0 bytes, at least 64 needed)"},
-        {"short", write("short.qef", 63), false, "is missing or too short (0:63 bytes, at least 64 needed)"},
+        {"missing", (dir / "none.qef").string(), false, "is missing or too short (0 bytes, at least 64 needed)"},
+        {"short", write("short.qef", 63), false, "is missing or too short (63 bytes, at least 64 needed)"},
         {"a folder", dir.string(), false, "is missing or too short"},
         {"unreadable", write("locked.qef", 640), true, "cannot be read ("},
         {"good", write("good.qef", 64), false, ""},

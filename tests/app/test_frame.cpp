@@ -163,6 +163,21 @@ TEST_F(FrameTest, TheToolBarKeepsTheButtonsBothRowsShare)
     EXPECT_EQ(barsOwn(), ownBefore) << "a separator left the bar without being deleted";
 }
 
+// A host that ended its print jobs itself says so again after each change of the connection;
+// until then a job is ended by the print-off delay.
+TEST_F(FrameTest, EachChangeOfTheConnectionForgetsThatTheHostEndsItsJobs)
+{
+    start(false);
+    if (IsSkipped())
+        return;
+    for (const int state : {1, 0, 1}) {
+        SCOPED_TRACE(state);
+        app.SetGenOption(gen::kHostEndsJobs, true);
+        platform::sendMessage(frame->id(), wm::WM_CHANGESTATE, state);
+        EXPECT_FALSE(app.IsGenOptionOn(gen::kHostEndsJobs));
+    }
+}
+
 TEST_F(FrameTest, WhatsThisOnAToolButtonNamesItsCommand)
 {
     start(false);

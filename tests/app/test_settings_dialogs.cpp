@@ -174,6 +174,41 @@ TEST_F(SettingsDialogs, TheRemoteGuiAndEncryptionPagesArePagesOfTheSheetAndStore
     EXPECT_TRUE(sheet.m_bChanged);
 }
 
+// During an encrypted session the sheet's encryption page offers to copy a new key file to the
+// host, and leaving the page with encryption on while the service channel is UDP offers TCP,
+// which OK keeps though the advanced values page was never opened.
+TEST_F(SettingsDialogs, TheEncryptionPageCopiesANewKeyToTheSessionsHostAndAsksForTcp)
+{
+    const std::filesystem::path key = dir / "fresh.qef";
+    std::ofstream(key, std::ios::binary) << std::string(64, 'k');
+    core.SetGenOption(gen::kTcpServiceChannel, false);
+    core.SetExtOption(0x8, false);
+    std::vector<std::pair<std::string, std::string>> copies;
+    connection::ui::EncrCfgSession session{true, [&](const std::string &local, const std::string &host) {
+                                               copies.emplace_back(local, host);
+                                               return true;
+                                           }};
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kEncryption, nullptr,
+                        [] { return true; }, session);
+    g_answer = msgbox::kIdYes;
+    const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        auto *encryption = dialogtest::findWidget<connection::ui::CEncrCfg>(s);
+        ASSERT_NE(encryption, nullptr);
+        encryption->item<QCheckBox>(connection::ui::CEncrCfg::kEnable)->setChecked(true);
+        encryption->SetLocalKeyFile(key.string());
+        EXPECT_EQ(s.GetAdvChoice(), 0);
+        dialogtest::clickTabOf(s, s.general());
+        EXPECT_EQ(s.GetAdvChoice(), 1) << "Yes to leaving with encryption over UDP chooses TCP";
+        dialogtest::clickSheetButton(s, IDOK);
+    });
+    ASSERT_EQ(rc, IDOK);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies.front().first, key.string());
+    EXPECT_EQ(core.m_model.m_strEncryptionFile, key.string());
+    EXPECT_TRUE(core.IsGenOptionOn(gen::kTcpServiceChannel));
+    ASSERT_EQ(g_boxes.size(), 2u) << "the copy's question and the channel's";
+}
+
 TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFile)
 {
     const std::filesystem::path profiles = dir / "profiles", pcFolder = dir / "pc";

@@ -51,7 +51,7 @@ public:
     }
     uint32_t options() const override { return optionWord; }
     uint32_t genFlags() const override { return generalFlags; }
-    uint32_t linkBits() const override { return session::kLinkSerial | session::kLinkNetwork; }
+    uint32_t linkBits() const override { return links; }
     platform::TargetId mainWindow() const override { return frame.id(); }
     uint16_t ndwmPort() const override { return qwindowsPort; }
     uint16_t classicPort() const override { return 3256; }
@@ -169,6 +169,7 @@ public:
     bool wasAsked(int message) const;
 
     uint32_t optionWord = 0, generalFlags = 0;
+    uint32_t links = session::kLinkSerial | session::kLinkNetwork; // the application's link switches
     uint16_t qwindowsPort = 3299;
     std::string reconnect = "PROMPT";
     bool endsWithSession = false;

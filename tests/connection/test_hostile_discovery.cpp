@@ -135,6 +135,27 @@ TEST_F(HostileDiscovery, TheSearchAtAnAddressIsOneQuickTryAndTheBroadcastIsAsked
     shell.testClock = nullptr;
 }
 
+// The preferred port where nothing answers costs its short try, with a count-down of its own,
+// then the profile's port gets the try of an address.
+TEST_F(HostileDiscovery, APreferredPortWhereNothingAnswersCostsTwoSeconds)
+{
+    WaitClock clock;
+    shell.testClock = &clock;
+    HostileUdpPeer silentProfilePort;
+    shell.answers[msg::kSearchLocalNetworks] = {session::IDNO};
+    ASSERT_TRUE(connection::SetServiceSocket(profile));
+    connection::CServers servers(&profile, shell.broadcastInterfaces());
+    shell.openProgressBox(128, {});
+    shell.boxCountDowns.clear();
+    const uint64_t start = clock.now;
+    EXPECT_FALSE(servers.FindServer("127.0.0.1", silentProfilePort.port(), "GENUINE", true, ""));
+    shell.closeProgressBox();
+    shell.testClock = nullptr;
+    EXPECT_LE(clock.now - start, 7500u) << "two seconds at the preferred port, five at the profile's";
+    ASSERT_FALSE(shell.boxCountDowns.empty());
+    EXPECT_EQ(shell.boxCountDowns.front(), "2 seconds left");
+}
+
 // The first connection of a fresh configuration, the Q-Windows server preferred: its port is
 // tried first and quietly (here another server answers there), then the profile's own port; the
 // search of the local networks is offered only when that fails too, naming the profile's port.

@@ -233,6 +233,14 @@ TEST_F(ConnectDialogTest, RecentOffersTheLastHostsAndThePickedOneIsTheChoice)
         dialog);
     EXPECT_TRUE(recentEnabled);
     EXPECT_EQ(rows, (std::vector<std::string>{"NEWHOST", "OLDHOST"}));
+    // With the serial links switched off the button is not offered.
+    shell.links = session::kLinkNetwork;
+    CConnectDialog withoutSerial(profile);
+    run([&](CConnectDialog &d) {
+        recentEnabled = d.GetDlgItem(CConnectDialog::kRecent)->isEnabled();
+        app::ui::dialogtest::clickButton(d, app::ui::IDCANCEL);
+    }, withoutSerial);
+    EXPECT_FALSE(recentEnabled);
     ASSERT_EQ(result, app::ui::IDOK);
     const connection::ConnectChoice c = dialog.choice();
     EXPECT_TRUE(c.picked);

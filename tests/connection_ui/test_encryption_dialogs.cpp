@@ -151,7 +151,7 @@ TEST_F(EncryptionDialogs, AShortKeyFileIsRefusedAndAnotherCaseIsAnotherFile)
     page.DoModal();
     ASSERT_FALSE(g_boxes.empty());
     EXPECT_NE(g_boxes.front().find("short.qef"), std::string::npos) << g_boxes.front();
-    EXPECT_NE(g_boxes.front().find("10"), std::string::npos);
+    EXPECT_NE(g_boxes.front().find("(10 bytes, at least 64 needed)"), std::string::npos) << g_boxes.front();
     EXPECT_EQ(restored, good.string());
     EXPECT_EQ(model.m_strEncryptionFile, good.string());
 }

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -104,6 +105,26 @@ TEST_F(CycleTest, ANameThatResolvesClosesTheCountDownWithItsAddress)
     EXPECT_FALSE(dialog.cancelled());
 }
 
+// A failed look-up names the system's reason while the notice stands; Cancel takes it away.
+TEST_F(CycleTest, AFailedLookUpShowsTheSystemsErrorUntilCancel)
+{
+    for (const int code : {EAI_NONAME, EAI_AGAIN, EAI_FAIL}) {
+        SCOPED_TRACE(code);
+        HostResolver::setLookup([code](const std::string &) { return HostResolver::Answer{{}, code}; });
+        CSockDlg dialog;
+        std::string shown;
+        QTimer::singleShot(200ms, [&] {
+            shown = countDownOf(dialog);
+            app::ui::dialogtest::clickButton(dialog, app::ui::IDCANCEL);
+        });
+        EXPECT_FALSE(dialog.ResolveHostName("missing.example"));
+        HostResolver::setLookup({});
+        EXPECT_NE(shown.find("error " + std::to_string(code)), std::string::npos) << shown;
+        EXPECT_NE(shown.find(::gai_strerror(code)), std::string::npos) << shown;
+        EXPECT_FALSE(session::packetcanceled);
+    }
+}
+
 TEST_F(CycleTest, TheRemoteGuiChoiceIsTcpOnlyWhenTheUserPicksIt)
 {
     for (const int pick : {0, 1}) {
@@ -176,6 +197,53 @@ TEST_F(CycleTest, TheRemoteGuiPageMovesThePortAndStoresItOnlyOnYes)
         EXPECT_EQ(settings.multimedia & CDWMDlg::kNewSoundBit, 0u) << "no mixer: the sound bit is cleared";
         EXPECT_EQ(profile.m_wIPPort, 3299) << "the port in use follows whatever the answer";
         EXPECT_EQ(profile.m_wFileIPPort, answer == msgbox::kIdYes ? 3299 : 3256);
+    }
+}
+
+// During a session the page says the change waits for the next connection only when the remote
+// GUI's own options changed: the prompts and column detection, stored or changed, take effect at
+// once and say nothing.
+TEST_F(CycleTest, TheRemoteGuiPageSaysTheNextConnectionOnlyForItsOwnOptions)
+{
+    struct Case {
+        const char *what;
+        uint32_t stored;
+        int changedCheck; // 0: nothing changed
+        bool told;
+    } cases[] = {
+        {"nothing changed, prompts as delivered", 0, 0, false},
+        {"nothing changed, both prompts off and columns detected",
+         CDWMDlg::kNoErrorPrompt | CDWMDlg::kNoWarningPrompt | CDWMDlg::kAutoDetectCols, 0, false},
+        {"the error prompt switched", CDWMDlg::kNoErrorPrompt, CDWMDlg::kErrorPrompt, false},
+        {"column detection switched", 0, CDWMDlg::kAutoColumns, false},
+        {"images switched, a prompt stored off", CDWMDlg::kNoWarningPrompt, CDWMDlg::kImages, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        connection::ui::RemoteGuiSettings settings;
+        settings.dwmSupport = true;
+        settings.multimedia = c.stored;
+        CDWMDlg page(settings, {true, false, nullptr, 3256, 3299});
+        static std::vector<std::string> s_boxes;
+        s_boxes.clear();
+        const LibraryBoxHandler old = SetLibraryBoxHandler([](const std::string &text, unsigned, unsigned) {
+            s_boxes.push_back(text);
+            return msgbox::kIdOk;
+        });
+        app::ui::dialogtest::whenDialogOpens<CDWMDlg>([&](CDWMDlg &d) {
+            if (c.changedCheck)
+                d.item<QCheckBox>(c.changedCheck)->toggle();
+            app::ui::dialogtest::clickButton(d, app::ui::IDOK);
+        });
+        EXPECT_EQ(page.DoModal(), app::ui::IDOK);
+        SetLibraryBoxHandler(old);
+        EXPECT_EQ(s_boxes.size(), c.told ? 1u : 0u);
+        if (c.changedCheck == CDWMDlg::kErrorPrompt) {
+            EXPECT_EQ(settings.multimedia & CDWMDlg::kNoErrorPrompt, 0u) << "the prompt is on again";
+        }
+        if (c.changedCheck == CDWMDlg::kAutoColumns) {
+            EXPECT_NE(settings.multimedia & CDWMDlg::kAutoDetectCols, 0u);
+        }
     }
 }
 

@@ -223,6 +223,15 @@ TEST(PrintOffDelay, AHostThatEndsItsJobsIsWaitedForUnlessItsEndsAreIgnored)
         session.clock.advance(6s);
         EXPECT_EQ(session.queuedJobs(), c.queuedAfterDelay);
         EXPECT_EQ(session.capture.IsPrinting(), !c.ignoreJobEnd);
+        // A new connection (another host, perhaps) forgets the host's ends: the delay ends the
+        // next job that does not end on a page.
+        session.emulate(jobEnd);
+        const size_t before = session.queuedJobs();
+        session.host.printOff.hostEndsJobs = false;
+        session.hostCommand("print line");
+        session.clock.advance(6s);
+        EXPECT_EQ(session.queuedJobs(), before + 1);
+        EXPECT_FALSE(session.capture.IsPrinting());
     }
 }
 

@@ -36,6 +36,8 @@ TEST(TryPlan, TablesAndTheirAdjustments)
         // TCP: one try of the whole time-out.
         {{false, cmd::START, {}, 32, true, false}, 32, 1, 32000, 32, 32},
         {{false, cmd::WHO, {}, 32, false, true}, 5, 1, 5000, 5, 5},
+        // A shorter probe bounds the connection's wait too.
+        {{false, cmd::WHO, {}, 32, true, true, 2}, 2, 1, 2000, 2, 2},
         // Serial: wildcard listings get 10 s, the rest 4 s.
         {{true, cmd::DIR_READ, "/u/*.txt", 16, false, false}, 10, 2, 10000, 20, 16},
         {{true, cmd::DIR_READ, "/u/a.txt", 16, false, false}, 4, 4, 4000, 16, 16},
@@ -132,6 +134,44 @@ TEST_F(PacketFrame, NoAnswerWithoutAskingUserOrOnQuickProbe)
     EXPECT_FALSE(packetcanceled);
     settle();
     EXPECT_EQ(host->received(WHO).size(), before + 1) << "a quick probe tries once";
+}
+
+// The developers' test options: the packet failure test fails a series of START without
+// sending it (WHO is never asked about), and the START repetition sends try after try without
+// waiting for an answer or asking to retry.
+TEST_F(PacketFrame, TheTestOptionsFailASeriesUnsentAndRepeatStartWithoutWaiting)
+{
+    shell.fake = true;
+    p.timeOut = 4; // two tries of two seconds
+    host->setDefault(START, Reaction::silence());
+    host->setDefault(WHO, Reaction::silence());
+    shell.optionWord = kOptPacketFailTest;
+    shell.answers = {IDYES, IDCANCEL};
+    CPacketStart failed(&p, 3001, 0xFFFF);
+    EXPECT_FALSE(failed.Do());
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.front(), "Provocar fallo paquete 'CMD_START' ?");
+    shell.boxes.clear();
+    packetcanceled = false;
+    shell.answers = {IDCANCEL};
+    CPacketWho who(&p, false);
+    EXPECT_FALSE(who.Do());
+    EXPECT_EQ(shell.boxes.size(), 1u) << "only the prompt after the tries";
+    settle();
+    EXPECT_TRUE(host->received(START).empty()) << "the failed series sent nothing";
+    EXPECT_EQ(host->received(WHO).size(), 2u);
+
+    shell.optionWord = kOptTestPrompts;
+    shell.boxes.clear();
+    packetcanceled = false;
+    shell.answers = {IDYES};
+    const uint64_t began = shell.fakeClock.nowMs();
+    CPacketStart repeated(&p, 3001, 0xFFFF);
+    EXPECT_FALSE(repeated.Do());
+    EXPECT_EQ(shell.boxes, std::vector<std::string>{"Starts Repetition ?"});
+    EXPECT_LT(shell.fakeClock.nowMs() - began, 1000u) << "no try waits";
+    ASSERT_TRUE(host->waitForRequests(4, std::chrono::seconds(2))) << "the two WHO and the two START";
+    EXPECT_EQ(host->received(START).size(), 2u);
 }
 
 TEST_F(PacketFrame, StopWithoutSessionFailsWithoutPrompt)

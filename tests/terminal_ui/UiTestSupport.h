@@ -81,6 +81,7 @@ public:
     uint32_t genFlags() const override { return flags; }
     terminal::ui::PrintOffSettings printOffSettings() const override { return printOff; }
     void printOffHandled() override { printOff.firstSinceConnect = false; }
+    void hostEndedJob() override { printOff.hostEndsJobs = true; }
     bool mouse = true; // the "Mouse" setting
     bool mouseSupport() const override { return mouse; }
     // The profile's special keys (ALTKEY, F1KEY, PRINTSCKEY), as a file without them reads.

@@ -447,6 +447,13 @@ TEST(TerminalView, ActivationReportsOnceWithBreakAndTheLevelKey)
     host.sent.clear();
     view.SendBreakFKey(11);
     EXPECT_EQ(host.sent, (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5, 0x57, 0xD7}));
+    // While Shift is held the report waits: the host would read it between Shift's make and
+    // the letter typed with it.
+    sendKey(view, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    host.sent.clear();
+    view.RequestHostReport();
+    EXPECT_TRUE(host.sent.empty());
+    sendKey(view, QEvent::KeyRelease, Qt::Key_Shift);
     host.sent.clear();
     view.RequestHostReport();
     view.RequestHostReport(); // at most every 3 s

@@ -149,6 +149,11 @@ std::string AccountReport(std::string_view account)
     return std::string{ESC, '-', 'I', char(kDemoAccountNumber)} + std::string(account) + "," + std::string(kDemoProgram) + CR;
 }
 
+bool AnswersTyped(std::string_view command)
+{
+    return command == "run" || command.starts_with("exec ") || command.starts_with("edit ");
+}
+
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account)
 {
     std::string out;

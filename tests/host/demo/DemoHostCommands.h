@@ -72,6 +72,8 @@ std::string AccountReport(std::string_view account);
 
 // The stream for one of the commands above (with the prompt after it), or nothing.
 std::optional<std::string> DemoHostCommand(std::string_view command, std::string_view account);
+// The commands that start a program on the work station, which types its answer code back.
+bool AnswersTyped(std::string_view command);
 
 // What a command runs on the session's line: lrzsz's sz with the welcome file for "sz", sz or sb
 // with the batch for "rz" and "rb", its rz for "zmodem rec ..."; and what the host writes to the

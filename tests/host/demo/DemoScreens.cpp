@@ -105,7 +105,7 @@ std::string WelcomeScreen(std::string_view hostName, std::string_view account)
 std::string HelpScreen(std::string_view account)
 {
     // Every command the host takes; a command's variants share its line.
-    constexpr std::array<std::array<std::string_view, 2>, 16> kCommands = {{
+    constexpr std::array<std::array<std::string_view, 2>, 17> kCommands = {{
         {"help", "this page"},
         {"attr", "the display attributes"},
         {"lines", "the line graphics"},
@@ -113,6 +113,7 @@ std::string HelpScreen(std::string_view account)
         {"mouse", "asks for mouse reports"},
         {"run", "runs the demo program on the work station"},
         {"exec X", "runs the program X on the work station"},
+        {"edit F", "opens the host file F with the demo program on the work station"},
         {"putfile", "sends a file to the work station"},
         {"getfile", "fetches a file from the work station"},
         {"form", "opens a form (pick, resources: other forms)"},
@@ -190,6 +191,13 @@ std::string LinesScreen(std::string_view account)
         s.at(row, kRight).line(L::Vertical);
         ++row;
     }
+    return s.bytes() + Prompt(account);
+}
+
+std::string ProgramAnswer(std::string_view answer, std::string_view account)
+{
+    Wy99Stream s;
+    s.at(kPromptRow - 1, 0).eraseToEndOfLine().text("The work station's program answered ").text(answer).text(".");
     return s.bytes() + Prompt(account);
 }
 

@@ -86,6 +86,11 @@ std::string DemoTerminal::lineEntered()
         m_screen = "refused";
         return LoginRefused() + LoginPrompt();
     case State::Command:
+        if (m_answerPending) {
+            m_answerPending = false;
+            m_screen = "answer";
+            return ProgramAnswer(lowerTrimmed(line), m_account);
+        }
         return runCommand(lowerTrimmed(line));
     }
     return {};
@@ -102,8 +107,10 @@ std::string DemoTerminal::runCommand(const std::string &command)
         return AttrScreen(m_account);
     if (command == "lines")
         return LinesScreen(m_account);
-    if (auto stream = DemoHostCommand(command, m_account))
+    if (auto stream = DemoHostCommand(command, m_account)) {
+        m_answerPending = AnswersTyped(command);
         return *stream;
+    }
     if (command == "logout") {
         m_state = State::Account;
         m_screen = "banner";

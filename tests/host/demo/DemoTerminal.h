@@ -21,7 +21,8 @@ public:
     std::string Receive(std::string_view typed);
     bool loggedIn() const { return m_state == State::Command; }
     // The screen written for the last line entered: "password", "welcome", "refused", "prompt",
-    // the command's name, "banner" after a logout or "unknown".
+    // the command's name, "banner" after a logout, "answer" for the code the work station typed
+    // after a program it ran for the host, or "unknown".
     const std::string &lastScreen() const { return m_screen; }
     unsigned linesEntered() const { return m_linesEntered; }
 
@@ -35,6 +36,8 @@ private:
     std::string m_line, m_typedAccount, m_screen;
     bool m_lastWasCr = false;
     unsigned m_linesEntered = 0;
+    // A program runs on the work station: the next line is its answer, not a command.
+    bool m_answerPending = false;
 };
 
 } // namespace demohost
