@@ -605,11 +605,4 @@ LResult CMainFrame::OnSetMessageString(const Message &m)
     return 0;
 }
 
-LResult CMainFrame::OnDisconnectSession(const Message &)
-{
-    if (m_session && m_app.m_activity.FilterWhileBusy(wm::WM_DISCONNECTSESSION, true))
-        m_session->FinishConnection();
-    return 0;
-}
-
 } // namespace app::ui

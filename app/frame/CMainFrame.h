@@ -365,11 +365,17 @@ private:
     bool DoClose();
     bool CanEndSession();
     bool AskEndSession(bool withText2006);
+    // At the close, a changed profile is saved as the save-on-exit choice says (asking, with
+    // Cancel keeping the program); false keeps the profile and the program.
+    bool AskSaveProfile();
     void FinishSession(unsigned code);
     // The link dropped under the session: says so and answers whether to take it up again, as
     // the Reconnection setting ("Reconnect": automatic, ask, never) has it.
     bool ReconnectAfterLinkDrop();
     void OnDisconnect();
+    // After the host ended the session: connects to the host again until connected, the
+    // attempt was cancelled or the user gives up.
+    void ReconnectLoop(const std::string &host, const std::string &account);
     void closeFrame();
 
     COrvexwsAppCore &m_app;

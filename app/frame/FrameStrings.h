@@ -5,9 +5,9 @@ namespace app::ui {
 
 namespace ids {
 inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfile = 2000,
-                          kAskEndSession = 2006, kNotConnected = 4000, kConnectedTo = 4005,
+                          kAskEndSession = 2006, kNotConnected = 4000, kAskEndRunningProgram = 4053, kConnectedTo = 4005,
                           kPasting = 4011, kAskStopPaste = 4023,
-                          kTableUnreadable = 6002, kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
+                          kTableUnreadable = 6002, kAskConnectAgain = 6003, kAskRetryConnect = 6004, kEngineMissing = 6006, kProgramTitle = 10000, kAlwaysOnTop = 62067,
                           kCommandFailed = 62201, kLinkDropped = 62203, kAskReconnectLink = 62204,
                           kReconnectingLink = 62205, kSessionEnded = 59394, kProfileOpenTitle = 2101,
                           kProfileNotOpened = 2001, kAskOpenOverChanged = 909, kAskResetDefaults = 2120,

@@ -15,7 +15,10 @@
 #include "terminal/EmuClass.h"
 
 #include "StringTables.h"
+#include "TestFolder.h"
+#include "shell/CSettingsModel.h"
 #include "shell/QWSMessageBox.h"
+#include "support/LibraryBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace app::ui {
@@ -54,7 +59,23 @@ public:
         platform::postMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
         return true;
     }
-    std::string ProfileFile() const override { return "/tmp/profiles/DEMO.QPF"; }
+    std::string ProfileFile() const override
+    {
+        return profile.m_strProfileFile.empty() ? "/tmp/profiles/DEMO.QPF" : profile.m_strProfileFile;
+    }
+    bool IsChanged() const override { return profile.m_bModified != 0; }
+    bool HasSerialLine() const override { return serialLine; }
+    // The host ended the session: its link goes at once.
+    void ResetSession() override
+    {
+        ++resets;
+        platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
+    }
+    bool ConnectAgain() override
+    {
+        ++connectsAgain;
+        return failingConnects-- <= 0 && Connect();
+    }
     bool SaveProfileAs(const std::string &) override { return false; }
     std::string HostName() const override { return "demohost"; }
     // The host has told its login, so transfers are possible.
@@ -70,13 +91,28 @@ public:
         return Connect();
     }
 
-    int connects = 0, finishes = 0;
-    bool failingDialog = false;
+    int connects = 0, finishes = 0, resets = 0, connectsAgain = 0, failingConnects = 0;
+    bool failingDialog = false, serialLine = false;
     session::profile::CProfile profile;
 
 private:
     CMainFrame &m_frame;
 };
+
+// The user's answers to the boxes, in turn (Yes once they run out), and the texts asked.
+std::vector<int> g_answers;
+std::vector<std::string> g_asked;
+int scriptedAnswer(const std::string &text, unsigned, unsigned)
+{
+    g_asked.push_back(text);
+    if (g_answers.empty())
+        return msgbox::kIdYes;
+    const int answer = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    return answer;
+}
+
+std::string text(unsigned id) { return std::string(platform::resources::text(id)); }
 
 class FrameTest : public ::testing::Test {
 protected:
@@ -266,6 +302,208 @@ TEST_F(FrameTest, UserCloseAsksBeforeEndingTheSession)
     EXPECT_NE(GetMsgBox_Traces().find(std::string(platform::resources::text(ids::kAskEndSession))),
               std::string::npos);
 }
+
+// The boxes answer as the test says; the one before comes back at the end.
+class AnsweredBoxes {
+public:
+    explicit AnsweredBoxes(std::vector<int> answers) : m_before(SetLibraryBoxHandler(scriptedAnswer))
+    {
+        g_answers = std::move(answers);
+        g_asked.clear();
+    }
+    ~AnsweredBoxes() { SetLibraryBoxHandler(m_before); }
+
+private:
+    LibraryBoxHandler m_before;
+};
+
+// Disconnect asks first only while a program of the user's runs on the host (not at its logon,
+// not on a serial line), unless the profile or the settings say to end without asking.
+TEST_F(FrameTest, DisconnectAsksOnlyWhileAProgramOfTheUsersRuns)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    struct Case {
+        const char *what, *program;
+        bool autoDisconnect, exitWithoutDisconnect, serialLine;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a program", "PAYROLL", false, false, false, true},
+        {"the logon, in lower case", "logon", false, false, false, false},
+        {"the network logon", "NetLogon", false, false, false, false},
+        {"the command interpreter", "CSI", false, false, false, false},
+        {"nothing reported", "", false, false, false, false},
+        {"a serial line", "PAYROLL", false, false, true, false},
+        {"the profile ends without asking", "PAYROLL", true, false, false, false},
+        {"Exit_Wout_Disconnect", "PAYROLL", false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        session->profile.m_strHostProgram = c.program;
+        session->profile.m_bAutoDisconnect = c.autoDisconnect;
+        session->serialLine = c.serialLine;
+        app.SetGenOption(gen::kExitWoutDisconnect, c.exitWithoutDisconnect);
+        session->Connect();
+        ASSERT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        const int finishes = session->finishes;
+        AnsweredBoxes boxes({msgbox::kIdYes});
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDisconnect));
+        EXPECT_EQ(g_asked, c.asked ? std::vector<std::string>{text(ids::kAskEndRunningProgram)}
+                                   : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(session->finishes, finishes + 1) << c.what;
+        ASSERT_TRUE(settle([&] { return !frame->IsConnected(); })) << c.what;
+    }
+    // No keeps the session.
+    session->profile.m_strHostProgram = "PAYROLL";
+    session->profile.m_bAutoDisconnect = false;
+    session->serialLine = false;
+    app.SetGenOption(gen::kExitWoutDisconnect, false);
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    AnsweredBoxes boxes({msgbox::kIdNo});
+    const int finishes = session->finishes;
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDisconnect));
+    EXPECT_EQ(session->finishes, finishes);
+    EXPECT_TRUE(frame->IsConnected());
+}
+
+TEST_F(FrameTest, UserCloseWhileAProgramRunsAsksAboutTheProgram)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    session->profile.m_strHostProgram = "PAYROLL";
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    AnsweredBoxes boxes({msgbox::kIdYes});
+    frame->close();
+    EXPECT_EQ(runUntilClosed(), 0);
+    EXPECT_EQ(g_asked, std::vector<std::string>{text(ids::kAskEndRunningProgram)});
+    EXPECT_EQ(session->finishes, 1);
+}
+
+// The host ends the session over its window protocol: the link goes, and the user may connect
+// again, retrying as often as the connection fails.
+TEST_F(FrameTest, TheHostsEndOffersToConnectAgainAndRetriesUntilConnected)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    struct Case {
+        const char *what;
+        std::vector<int> answers;
+        int failingConnects;
+        int attempts;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"no new connection", {msgbox::kIdNo}, 0, 0, false},
+        {"connected at once", {msgbox::kIdYes}, 0, 1, true},
+        {"connected at the third attempt", {msgbox::kIdYes, msgbox::kIdRetry, msgbox::kIdRetry}, 2, 3, true},
+        {"given up after a failure", {msgbox::kIdYes, msgbox::kIdCancel}, 5, 1, false},
+    };
+    session->profile.m_strHostAccount = "JONES";
+    for (const Case &c : cases) {
+        if (!frame->IsConnected())
+            session->Connect();
+        ASSERT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        session->failingConnects = c.failingConnects;
+        const int resets = session->resets, attempts = session->connectsAgain;
+        AnsweredBoxes boxes(c.answers);
+        platform::sendMessage(frame->id(), wm::WM_DISCONNECTSESSION, 1);
+        EXPECT_EQ(session->resets, resets + 1) << c.what;
+        EXPECT_EQ(session->connectsAgain - attempts, c.attempts) << c.what;
+        ASSERT_FALSE(g_asked.empty()) << c.what;
+        EXPECT_EQ(g_asked.front(), "The host demohost ended the session of demo.\nConnect again?") << c.what;
+        EXPECT_EQ(g_asked.size(), c.answers.size()) << c.what << ": a retry question after each failed attempt";
+        if (c.connected)
+            EXPECT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        else
+            EXPECT_FALSE(frame->IsConnected()) << c.what;
+        EXPECT_FALSE(app.m_activity.IsActivity(activity::kBusy)) << c.what;
+    }
+    // Without asking, the session is only reset.
+    AnsweredBoxes boxes({});
+    const int attempts = session->connectsAgain;
+    platform::sendMessage(frame->id(), wm::WM_DISCONNECTSESSION, 0);
+    EXPECT_TRUE(g_asked.empty());
+    EXPECT_EQ(session->connectsAgain, attempts);
+    EXPECT_FALSE(frame->IsConnected());
+}
+
+// Closing with a changed profile saves it as the save-on-exit choice says; Cancel to the
+// question keeps the program, and a later close asks again.
+struct SaveCase {
+    const char *what;
+    uint16_t choice;
+    std::vector<int> answers; // to the end question, then the save question
+    bool asked, saved, closed;
+};
+
+void PrintTo(const SaveCase &c, std::ostream *out) { *out << c.what; }
+
+class FrameSave : public FrameTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(FrameSave, ClosingWithAChangedProfile)
+{
+    const SaveCase &c = GetParam();
+    start(true);
+    if (IsSkipped())
+        return;
+    const std::filesystem::path file = testFolder() / "SAVED.QPF";
+    session->profile.m_strProfileFile = file.string();
+    session->profile.m_nCols = 132;
+    session->profile.m_bModified = 1;
+    app.m_model.m_wSaveOnExit = c.choice;
+    // Close requests mark the exit under way, as the program's message loop has them.
+    platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return app.FilterMessage(m); });
+    struct FilterOff {
+        ~FilterOff() { platform::MessageQueue::instance().setFilter({}); }
+    } filterOff;
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    AnsweredBoxes boxes(c.answers);
+    frame->close();
+    const auto saveAsked = [] {
+        return std::find(g_asked.begin(), g_asked.end(), text(ids::kAskSaveProfile)) != g_asked.end();
+    };
+    if (c.closed) {
+        EXPECT_EQ(runUntilClosed(), 0);
+    } else {
+        ASSERT_TRUE(settle([&] { return saveAsked() && !app.m_activity.IsActivity(activity::kSession); }));
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->IsConnected());
+    }
+    EXPECT_EQ(saveAsked(), c.asked);
+    std::stringstream written;
+    written << std::ifstream(file).rdbuf();
+    EXPECT_EQ(written.str().find("SCREEN=132 24") != std::string::npos, c.saved) << written.str();
+    if (!c.closed) {
+        // The profile stays changed, and the next close asks again.
+        g_answers = {msgbox::kIdNo};
+        g_asked.clear();
+        frame->close();
+        EXPECT_EQ(runUntilClosed(), 0);
+        EXPECT_EQ(g_asked, std::vector<std::string>{text(ids::kAskSaveProfile)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, FrameSave,
+    ::testing::Values(SaveCase{"ask, Yes", CSettingsModel::kAskOnExit, {msgbox::kIdYes, msgbox::kIdYes}, true, true, true},
+                      SaveCase{"ask, No", CSettingsModel::kAskOnExit, {msgbox::kIdYes, msgbox::kIdNo}, true, false, true},
+                      SaveCase{"ask, Cancel", CSettingsModel::kAskOnExit, {msgbox::kIdYes, msgbox::kIdCancel}, true, false, false},
+                      SaveCase{"always save", CSettingsModel::kAlwaysSave, {msgbox::kIdYes}, false, true, true},
+                      SaveCase{"never save", CSettingsModel::kDoNotSave, {msgbox::kIdYes}, false, false, true}),
+    [](const ::testing::TestParamInfo<SaveCase> &info) {
+        std::string name;
+        for (const char *p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
 
 TEST_F(FrameTest, WithoutTheProgramsTransferRoadFileTransferIsGreyedAndItsCommandDoesNothing)
 {
