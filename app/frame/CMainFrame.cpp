@@ -211,7 +211,7 @@ void CMainFrame::updateCommandStates()
             enabled = haveSession && allowed && m_session->IsChanged();
             break;
         case cmd::kNewInstance:
-            enabled = haveSession && allowed && !othersDisabled && connected;
+            enabled = allowed && NewInstanceAllowed();
             break;
         default:
             break;
@@ -375,7 +375,9 @@ LResult CMainFrame::OnCommand(const Message &m)
         OnDisconnect();
         break;
     case cmd::kNewInstance:
-        StartNewInstances(1);
+        // Another instance may have taken the host's last session since the item was drawn.
+        if (NewInstanceAllowed())
+            StartNewInstances(1);
         break;
     case cmd::kSendFile:
         RunSendDlg();
@@ -538,9 +540,12 @@ LResult CMainFrame::OnChangeState(const Message &m)
     setPane(pane::kMessage, "");
     m_background->setConnected(m_bConnected);
     RecalcLayout();
-    if (m_session)
+    if (m_session) {
         UpdateInstanceEntry(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
                             m_session->HostAddress(), m_session->Port(), std::nullopt);
+        // This session counts among the host's now.
+        updateCommandStates();
+    }
     if (m_session && m_bConnected && !wasConnected)
         m_session->SessionConnected();
     if (wasConnected && !m_bConnected) {

@@ -100,6 +100,9 @@ public:
     int IsItemAllowed(int id, std::string_view name = {}) const { return m_allowed.IsItemAllowed(id, name); }
     const AllowedItems &allowedItems() const { return m_allowed; }
     void StartNewInstances(unsigned count);
+    // New Session Window may start one more instance on this session: connected over the
+    // network, and fewer sessions on the host than the "MaxSessions" setting allows.
+    bool NewInstanceAllowed();
     // The panes that follow the view (the cursor position), as an idle pass refreshes them.
     void UpdatePanes();
     void BuildWindowList(QMenu &menu);
@@ -134,6 +137,7 @@ public:
     void KbdLayoutTick();
     void CheckKbdLayout();
     void EnableSessionMenu(bool connected, bool transferPossible);
+    // The context menu: the window's own items, the menus but the window list, and that list.
     void TrackContextMenu(QPoint at);
     // The profile's accelerator: the menu opens as the Alt key opens it.
     void OpenMenuByKey();
@@ -344,6 +348,11 @@ private:
     void updateCommandStates();
     void checkSaveChoice(int id);
     QAction *action(int id) const;
+
+    // The context menu's parts: minimise, maximise, restore, full screen and close (greyed as
+    // the window stands), and a copy of the window list's items kept by list.
+    void AppendSystemItems(QMenu &popup);
+    void AppendWindowList(QMenu &popup, QMenu &list);
 
     void OnEditPasteCmd();
     void OnDesigner();

@@ -93,6 +93,10 @@ void CMainFrame::createMenuBar()
         addMenuLines(kDiagnosticsMenu);
         action(diag::kTraceSwitches)->setCheckable(true);
     }
+    // A menu shows its items as things stand now (other instances' sessions count too).
+    for (QAction *top : menuBar()->actions())
+        if (QMenu *menu = top->menu())
+            connect(menu, &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
     m_windowMenu = menuBar()->actions().value(kWindowMenuPosition)->menu();
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { BuildWindowList(*m_windowMenu); });
     for (int checkable : {cmd::kSaveAsk, cmd::kSave, cmd::kNoSave, cmd::kToolBar, cmd::kStatusBar, cmd::kMenuBar,

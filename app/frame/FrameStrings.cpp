@@ -60,6 +60,10 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kSessionListBusy, "another window keeps the list of sessions for new windows busy."},
     {ids::kSessionListFull, "eight sessions already wait for a new window."},
     {ids::kNewWindowNotRun, "The new session window could not be started: %1 does not run."},
+    {ids::kSysRestore, "&Restore"},
+    {ids::kSysMinimize, "Mi&nimize"},
+    {ids::kSysMaximize, "Ma&ximize"},
+    {ids::kSysClose, "&Close\tAlt+F4"},
     {kIdleMessage, "Ready"},
 };
 static_assert(platform::resources::idsAreUnique(kFrameStrings));

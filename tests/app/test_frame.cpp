@@ -25,6 +25,7 @@
 #include <QLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -382,6 +383,97 @@ TEST_F(FrameTest, UserCloseWhileAProgramRunsAsksAboutTheProgram)
     EXPECT_EQ(runUntilClosed(), 0);
     EXPECT_EQ(g_asked, std::vector<std::string>{text(ids::kAskEndRunningProgram)});
     EXPECT_EQ(session->finishes, 1);
+}
+
+// New Session Window starts another instance on a network session only, while the host takes
+// one more of this station's.
+TEST_F(FrameTest, NewSessionWindowOnlyWhereAnotherInstanceCanRun)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    int launched = 0;
+    frame->launchProgram = [&](const std::vector<std::string> &) { return ++launched, 4242; };
+    struct Case {
+        const char *what;
+        bool serialLine;
+        uint8_t maxSessions;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a network session", false, 8, true},
+        {"a serial line", true, 8, false},
+        {"the host's sessions of this station all taken", false, 1, false},
+    };
+    for (const Case &c : cases) {
+        if (frame->IsConnected()) {
+            session->FinishConnection();
+            ASSERT_TRUE(settle([&] { return !frame->IsConnected(); })) << c.what;
+        }
+        session->serialLine = c.serialLine;
+        app.m_model.m_byMaxSessions = c.maxSessions;
+        session->Connect();
+        ASSERT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        EXPECT_EQ(menuAction(cmd::kNewInstance)->isEnabled(), c.enabled) << c.what;
+        if (!c.enabled) {
+            // Nor does the command start one (its tool button may be older than the change).
+            AnsweredBoxes boxes({});
+            platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kNewInstance));
+            EXPECT_EQ(launched, 0) << c.what;
+            EXPECT_TRUE(g_asked.empty()) << c.what;
+        }
+    }
+}
+
+// The context menu: the window's own items as it stands, the menus but the window list, then
+// the window list with this instance checked.
+TEST_F(FrameTest, TheContextMenuHoldsTheWindowsItemsTheMenusAndTheWindowList)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    struct Item {
+        std::string text;
+        bool enabled, checked;
+        bool operator==(const Item &) const = default;
+    };
+    const auto shown = [&] {
+        std::vector<Item> items;
+        QTimer::singleShot(0, [&] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            for (QAction *a : popup->actions())
+                items.push_back({a->isSeparator() ? "-" : a->text().toStdString(), a->isEnabled(), a->isChecked()});
+            popup->close();
+        });
+        frame->TrackContextMenu(frame->mapToGlobal(QPoint(20, 20)));
+        return items;
+    };
+    std::vector<Item> items = shown();
+    ASSERT_GE(items.size(), 14u) << "the window's items, the menus and the window list";
+    const std::vector<Item> own(items.begin(), items.begin() + 6);
+    EXPECT_EQ(own, (std::vector<Item>{{"&Restore", false, false},
+                                      {"Mi&nimize", true, false},
+                                      {"Ma&ximize", true, false},
+                                      {menuAction(cmd::kFullScreen)->text().toStdString(), true, false},
+                                      {"&Close\tAlt+F4", true, false},
+                                      {"-", true, false}}));
+    std::vector<std::string> menus;
+    size_t i = 6;
+    for (; i < items.size() && items[i].text != "-"; ++i)
+        menus.push_back(items[i].text);
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Session", "&View", "&Options", "&Help"}));
+    ASSERT_LT(i + 1, items.size()) << "the window list after a separator";
+    EXPECT_EQ(items[i + 1].text.substr(0, 3), "&1 ");
+    EXPECT_TRUE(items[i + 1].checked) << "this instance";
+    // While a host dialog holds every instance, the window can be neither minimised nor closed.
+    app.m_activity.SetWndState(4, true);
+    items = shown();
+    ASSERT_GE(items.size(), 5u);
+    EXPECT_FALSE(items[1].enabled) << items[1].text;
+    EXPECT_FALSE(items[4].enabled) << items[4].text;
+    app.m_activity.SetWndState(4, false);
 }
 
 // The host ends the session over its window protocol: the link goes, and the user may connect
