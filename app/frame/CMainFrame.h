@@ -103,7 +103,8 @@ public:
     // New Session Window may start one more instance on this session: connected over the
     // network, and fewer sessions on the host than the "MaxSessions" setting allows.
     bool NewInstanceAllowed();
-    // The panes that follow the view (the cursor position), as an idle pass refreshes them.
+    // The panes that follow the view (the cursor position), as an idle pass refreshes them,
+    // and Copy and Paste as the selection and the clipboard stand.
     void UpdatePanes();
     void BuildWindowList(QMenu &menu);
 
@@ -346,6 +347,10 @@ private:
     void layoutPanes();
     void refreshClock();
     void updateCommandStates();
+    // Copy needs a selection, Paste text on the clipboard and no selection mode; neither while
+    // pasting or without a connected terminal.
+    bool EditItemPossible(int id);
+    void UpdateEditItems();
     void checkSaveChoice(int id);
     QAction *action(int id) const;
 
@@ -439,6 +444,7 @@ private:
     void fitOuterTarget();
     bool m_bWasActive = false; // the last activation change seen
     bool m_bPasting = false;
+    bool m_bClipboardHasText = false;
     bool m_kbdCheckBusy = false;
     int m_nKbdTick = 100;
     std::string m_kbdLayout;

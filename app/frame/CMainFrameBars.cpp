@@ -218,6 +218,8 @@ void CMainFrame::UpdatePanes()
         row = at.row;
     }
     setPane(pane::kCursor, CursorPaneText(column, row));
+    // A selection made or dropped since the last pass changes what Copy and Paste can do.
+    UpdateEditItems();
     if (m_background)
         m_background->FollowCursor();
 }

@@ -216,7 +216,6 @@ protected:
     // Sends the command and waits until it shows something; false when nothing showed.
     bool sendAndSee(int id)
     {
-        prepare(id);
         const Seen before = seen();
         const int boxes = g_boxes, dialogs = m_dialogs;
         const size_t launched = m_launched.size();
@@ -238,6 +237,9 @@ protected:
         for (int id : order) {
             QAction *item = action(id);
             ASSERT_NE(item, nullptr) << id;
+            // What the command needs first, then an idle pass brings its item up to date.
+            prepare(id);
+            frame->UpdatePanes();
             if (!item->isEnabled())
                 continue;
             EXPECT_TRUE(sendAndSee(id)) << "command " << id << " (" << item->text().toStdString()
@@ -261,6 +263,45 @@ protected:
     std::vector<std::vector<std::string>> m_launched;
     LibraryBoxHandler m_oldBox = nullptr;
 };
+
+// Copy needs a selection, Paste text on the clipboard and no selection mode; they, Mark Text and
+// Select All need a connected session that is not pasting; an idle pass follows the selection.
+TEST_F(FrameCommands, TheEditItemsFollowTheSelectionTheClipboardAndThePaste)
+{
+    startConnected();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QGuiApplication::clipboard()->setText("pasted");
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        bool copy, paste, markOrSelectAll;
+    };
+    const Case cases[] = {
+        {"nothing selected", [&] { view->CancelSelection(true); }, false, true, true},
+        {"marked with the mouse",
+         [&] { terminal::ScreenSelection::process().mark(view, {0, 0}, {5, 0}, false); }, true, true, true},
+        {"an empty clipboard", [&] { QGuiApplication::clipboard()->clear(); }, true, false, true},
+        {"text again", [&] { QGuiApplication::clipboard()->setText("pasted"); }, true, true, true},
+        {"all selected in selection mode", [&] { view->SelectAll(); }, true, false, true},
+        {"the selection cancelled", [&] { view->CancelSelection(true); }, false, true, true},
+        {"pasting", [&] { frame->SetPasting(true); }, false, false, false},
+        {"pasted", [&] { frame->SetPasting(false); }, false, true, true},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        QApplication::processEvents();
+        frame->UpdatePanes();
+        EXPECT_EQ(action(cmd::kCopy)->isEnabled(), c.copy) << c.what;
+        EXPECT_EQ(action(cmd::kPaste)->isEnabled(), c.paste) << c.what;
+        EXPECT_EQ(action(cmd::kMarkText)->isEnabled(), c.markOrSelectAll) << c.what;
+        EXPECT_EQ(action(cmd::kSelectAll)->isEnabled(), c.markOrSelectAll) << c.what;
+    }
+    frame->session()->FinishConnection();
+    ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
+    EXPECT_FALSE(action(cmd::kCopy)->isEnabled());
+    EXPECT_FALSE(action(cmd::kPaste)->isEnabled());
+}
 
 TEST_F(FrameCommands, EveryCommandOfTheConnectedProgramDoesItsJob)
 {

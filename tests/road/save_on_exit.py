@@ -3,9 +3,7 @@ which changes the profile, and chooses File > Exit. Yes to ending the session br
 question whether to save the profile. Yes ends the program with the larger font in the profile
 file's Display section; Cancel keeps the program running with the file as it was, and the next
 Exit asks again (No: the file stays as it was)."""
-import time
-
-from roadlib import STEP_TIMEOUT, Road, RoadFailure, demo_login, main_of_runs
+from roadlib import Road, RoadFailure, demo_login, main_of_runs
 
 CURSOR = (255, 255, 127)  # the cursor's block in the default colours
 
@@ -27,23 +25,11 @@ def cursor_box(picture):
     return picture.box(lambda rgb: rgb == CURSOR)
 
 
-def answer_question(r, key, shot=None):
-    """Answers the program's box with key. Right after File > Exit the menu's popup, which
-    bears the program's name too, may still be listed while it closes: it is looked for again."""
-    deadline = time.monotonic() + STEP_TIMEOUT
-    while True:
-        try:
-            return r.answer_box("^orvexws$", key, shot)
-        except RoadFailure:
-            if time.monotonic() > deadline:
-                raise
-
-
 def exit_and_end_session(r):
     r.focus()
     r.key("alt+f", "x")
     # "A session is connected. End it and close?": Yes, its default.
-    answer_question(r, "Return")
+    r.answer_after_menu("Return")
 
 
 def larger_font_then_exit(r):
@@ -63,7 +49,7 @@ def saved():
     with Road("save_on_exit_saved") as r:
         before = larger_font_then_exit(r)
         r.window = None  # the program ends with the answer: nothing to focus after it
-        answer_question(r, "Return", "save_question")
+        r.answer_after_menu("Return", "save_question")
         if r.expect_program_ended() != 0:
             raise RoadFailure("the program did not end cleanly after saving")
         after = display_section(r.profile)
@@ -74,7 +60,7 @@ def saved():
 def cancelled():
     with Road("save_on_exit_cancelled") as r:
         before = larger_font_then_exit(r)
-        answer_question(r, "Escape", "save_question")
+        r.answer_after_menu("Escape", "save_question")
         # The program keeps running, its session ended, and the file is as it was.
         r.window = r.wait_window("ORVEX Work Station")
         r.screenshot("kept")
@@ -83,7 +69,7 @@ def cancelled():
         r.focus()
         r.key("alt+f", "x")
         r.window = None  # the program ends with the answer
-        answer_question(r, "n")  # the save question again
+        r.answer_after_menu("n")  # the save question again
         if r.expect_program_ended() != 0:
             raise RoadFailure("the program did not end after No")
         if display_section(r.profile) != before:
