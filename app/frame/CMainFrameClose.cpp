@@ -24,6 +24,7 @@
 #include "support/CQWSInetObj.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -62,6 +63,13 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
+    // Shift held on the window manager's close keeps the program: the window's place is kept
+    // for the next start instead.
+    if (event->spontaneous() && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)) {
+        if (COrvexwsApp *program = theApp())
+            program->SaveFramePlacementEverywhere();
+        return;
+    }
     if (IsExitAllowed(true))
         DoClose();
     else
