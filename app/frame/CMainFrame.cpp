@@ -135,8 +135,8 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     // every idle pass would cost a round trip each time.
     QClipboard *clipboard = QGuiApplication::clipboard();
     const auto noteClipboard = [this, clipboard] {
-        const QMimeData *data = clipboard->mimeData();
-        m_bClipboardHasText = data && data->hasText();
+        const QMimeData *offered = clipboard->mimeData();
+        m_bClipboardHasText = offered && offered->hasText();
         UpdateEditItems();
     };
     connect(clipboard, &QClipboard::dataChanged, this, noteClipboard);

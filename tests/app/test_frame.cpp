@@ -589,9 +589,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCase{"ask, Cancel", CSettingsModel::kAskOnExit, {msgbox::kIdYes, msgbox::kIdCancel}, true, false, false},
                       SaveCase{"always save", CSettingsModel::kAlwaysSave, {msgbox::kIdYes}, false, true, true},
                       SaveCase{"never save", CSettingsModel::kDoNotSave, {msgbox::kIdYes}, false, false, true}),
-    [](const ::testing::TestParamInfo<SaveCase> &info) {
+    [](const ::testing::TestParamInfo<SaveCase> &test) {
         std::string name;
-        for (const char *p = info.param.what; *p; ++p)
+        for (const char *p = test.param.what; *p; ++p)
             if (std::isalnum(static_cast<unsigned char>(*p)))
                 name += *p;
         return name;
