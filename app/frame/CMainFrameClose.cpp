@@ -179,11 +179,13 @@ bool CMainFrame::AskSaveProfile()
         if (answer != msgbox::kIdYes)
             return true;
     }
-    // When the system ends the program nobody is there to name a file for a profile without
-    // one, and refusing would keep the program from ending at all.
-    if (m_session->ProfileFile().empty())
-        if (COrvexwsApp *program = theApp(); program && program->TerminationRequested())
+    // When the system ends the program, or it runs unattended (/AUTOEXIT), nobody is there to
+    // name a file for a profile without one, and refusing would keep the program from ending.
+    if (m_session->ProfileFile().empty()) {
+        const COrvexwsApp *program = theApp();
+        if (m_app.IsAutoExit() || (program && program->TerminationRequested()))
             return true;
+    }
     OnProfileSave();
     return !m_session->ProfileFile().empty();
 }

@@ -25,7 +25,9 @@
 #include <QLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -62,6 +64,8 @@ public:
     }
     std::string ProfileFile() const override
     {
+        if (noFile)
+            return {};
         return profile.m_strProfileFile.empty() ? "/tmp/profiles/DEMO.QPF" : profile.m_strProfileFile;
     }
     bool IsChanged() const override { return profile.m_bModified != 0; }
@@ -93,7 +97,7 @@ public:
     }
 
     int connects = 0, finishes = 0, resets = 0, connectsAgain = 0, failingConnects = 0;
-    bool failingDialog = false, serialLine = false;
+    bool failingDialog = false, serialLine = false, noFile = false;
     session::profile::CProfile profile;
 
 private:
@@ -117,7 +121,7 @@ std::string text(unsigned id) { return std::string(platform::resources::text(id)
 
 class FrameTest : public ::testing::Test {
 protected:
-    void start(bool withSession)
+    void start(bool withSession, const std::vector<std::string> &options = {})
     {
         if (const std::string clash = stringTableClash(); !clash.empty())
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
@@ -127,7 +131,9 @@ protected:
                 session = s.get();
                 return s;
             };
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed";
+        std::vector<std::string> argv{"orvexws", "/TIMEOUT=1"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ASSERT_TRUE(app.InitInstance(argv)) << "start-up failed";
         frame = app.mainFrame();
         ASSERT_NE(frame, nullptr);
     }
@@ -596,6 +602,58 @@ INSTANTIATE_TEST_SUITE_P(
                 name += *p;
         return name;
     });
+
+// Nobody is there to name a file when the system ends the program or it runs unattended: a
+// changed profile without one is not offered Save As, and the program ends.
+struct UnansweredCase {
+    const char *what;
+    bool systemEnd; // else /AUTOEXIT and the user's close
+};
+
+void PrintTo(const UnansweredCase &c, std::ostream *out) { *out << c.what; }
+
+class FrameSaveUnanswered : public FrameTest, public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(FrameSaveUnanswered, AChangedProfileWithoutFileEndsWithTheProgram)
+{
+    const UnansweredCase &c = GetParam();
+    start(true, c.systemEnd ? std::vector<std::string>{} : std::vector<std::string>{"/AUTOEXIT"});
+    if (IsSkipped())
+        return;
+    session->noFile = true;
+    session->profile.m_bModified = 1;
+    platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return app.FilterMessage(m); });
+    struct FilterOff {
+        ~FilterOff() { platform::MessageQueue::instance().setFilter({}); }
+    } filterOff;
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    // A file dialog would wait for a user: it is noted and cancelled.
+    int fileDialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && !qobject_cast<QMessageBox *>(dialog)) {
+            ++fileDialogs;
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    AnsweredBoxes boxes({});
+    if (c.systemEnd)
+        app.OnTerminationRequest();
+    else
+        frame->close();
+    EXPECT_EQ(runUntilClosed(), 0);
+    EXPECT_EQ(fileDialogs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FrameSaveUnanswered,
+                         ::testing::Values(UnansweredCase{"the system's end", true},
+                                           UnansweredCase{"unattended", false}),
+                         [](const ::testing::TestParamInfo<UnansweredCase> &test) {
+                             return std::string(test.param.systemEnd ? "SystemEnd" : "Unattended");
+                         });
 
 TEST_F(FrameTest, WithoutTheProgramsTransferRoadFileTransferIsGreyedAndItsCommandDoesNothing)
 {
