@@ -329,6 +329,8 @@ private:
     void createMenuBar();
     // The keys of the menus' items and the terminal keys the profile leaves to the frame.
     void applyCommandKeys();
+    // While the item is greyed its keys do nothing, and reach no other window either.
+    void keepKeysWhileGreyed(QAction *item);
     void createWindowKeys();
     bool OnEditCommand(int id);
     int launch(const std::vector<std::string> &argv);

@@ -102,6 +102,8 @@ void CMainFrame::createMenuBar()
     for (int checkable : {cmd::kSaveAsk, cmd::kSave, cmd::kNoSave, cmd::kToolBar, cmd::kStatusBar, cmd::kMenuBar,
                           cmd::kFullScreen})
         action(checkable)->setCheckable(true);
+    for (int edit : {cmd::kCopy, cmd::kPaste, cmd::kMarkText, cmd::kSelectAll})
+        keepKeysWhileGreyed(action(edit));
 }
 
 void CMainFrame::createToolBar()

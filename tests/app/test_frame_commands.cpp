@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -297,6 +298,22 @@ TEST_F(FrameCommands, TheEditItemsFollowTheSelectionTheClipboardAndThePaste)
         EXPECT_EQ(action(cmd::kMarkText)->isEnabled(), c.markOrSelectAll) << c.what;
         EXPECT_EQ(action(cmd::kSelectAll)->isEnabled(), c.markOrSelectAll) << c.what;
     }
+    // A greyed item's keys go nowhere: with nothing selected Ctrl+Shift+C copies nothing and
+    // does not reach the host as Ctrl+C.
+    view->CancelSelection(true);
+    frame->UpdatePanes();
+    ASSERT_FALSE(action(cmd::kCopy)->isEnabled());
+    // The keys, then an X to know when the host has read what they sent: neither C's nor
+    // Insert's make code is among it (their modifiers and releases go to the view as ever).
+    const size_t from = hostReceived().size();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_X);
+    constexpr char kXMake = 0x2D, kCMake = 0x2E;
+    ASSERT_TRUE(pumpFor([&] { return hostReceived().find(kXMake, from) != std::string::npos; }));
+    const std::string sent = hostReceived().substr(from);
+    EXPECT_EQ(sent.find(kCMake), std::string::npos) << "C";
+    EXPECT_EQ(sent.find("\xE0\x52"), std::string::npos) << "Insert";
     frame->session()->FinishConnection();
     ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
     EXPECT_FALSE(action(cmd::kCopy)->isEnabled());
