@@ -86,6 +86,8 @@ bool ViewFrameServices::menuBarHidden() const { return *m_frame.GetBarFlagPtrs()
 
 void ViewFrameServices::postDisconnect() { platform::postMessage(m_frame.id(), wm::WM_COMMAND, cmd::kDisconnect, 0); }
 
+void ViewFrameServices::postHostDisconnect() { platform::postMessage(m_frame.id(), wm::WM_DISCONNECTSESSION, 1); }
+
 void ViewFrameServices::setHostTitle(std::string_view title) { m_frame.SetHostTitle(title); }
 
 void ViewFrameServices::setHostAccount(std::string_view account, std::string_view program, uint16_t number)

@@ -516,6 +516,18 @@ class Road:
         if getattr(self, "window", None):
             self.focus()
 
+    def answer_after_menu(self, key, shot=None):
+        """Answers the program's box (titled "orvexws") that a menu's command asks. The menu's
+        popup, which bears the program's name too, may still be listed while it closes: the
+        box is looked for again."""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            try:
+                return self.answer_box("^orvexws$", key, shot)
+            except RoadFailure:
+                if time.monotonic() > deadline:
+                    raise
+
     def answer_new_window(self, shown, key, what):
         """Waits for a window not among shown (a question), answers it with key, waits for it to go."""
         self._wait(lambda: self.visible_windows() - shown, what)
