@@ -147,6 +147,7 @@ public:
         local = "/cache/" + name;
         return !pictures.empty();
     }
+    std::optional<std::filesystem::path> HostFileCopy(const std::string &name) override { return "/cache/" + name; }
     bool OpenPicture(const PictureRequest &request) override
     {
         pictures.push_back(request);
