@@ -36,7 +36,9 @@ public:
 protected:
     bool eventFilter(QObject *target, QEvent *event) override
     {
-        if (target == &m_dialog && event->type() == QEvent::Show && !m_shown.isValid())
+        // Counted from when keys can first reach it: a window manager may take a while to map
+        // and focus a new window.
+        if (target == &m_dialog && event->type() == QEvent::WindowActivate && !m_shown.isValid())
             m_shown.start();
         if (!isKeyEvent(event->type()) || (m_shown.isValid() && m_shown.elapsed() >= kHostQuestionKeyHold.count()))
             return false;

@@ -28,9 +28,9 @@ struct HostQuestion {
 // nobody can be asked: false; after the box time-out ("/TIMEOUT=") the box closes refusing.
 bool AskHostQuestion(QWidget *parent, const HostQuestion &question);
 
-// Keys for the dialog or any widget in it are dropped until kHostQuestionKeyHold after it is
-// shown, so that keys typed for the terminal never answer it; for host questions that are
-// dialogs of their own.
+// Keys for the dialog or any widget in it are dropped until kHostQuestionKeyHold after it first
+// becomes the active window, so that keys typed for the terminal never answer it; for host
+// questions that are dialogs of their own.
 void HoldKeysAtFirst(QDialog &dialog);
 
 } // namespace app::ui

@@ -1,6 +1,6 @@
 """A host's questions meet a user who is typing into the terminal: the host's help page names a
-look-alike site ("webhelp") and the host asks to run a program ("exec"). A Return typed ahead
-the moment a question comes up answers nothing, a Return once it takes keys refuses, and only the
+look-alike site ("webhelp") and the host asks to run a program ("exec"). Returns typed on as a
+question comes up answer nothing, a Return once it takes keys refuses, and only the
 user's move to Allow (Tab, Space) opens the page or runs the program."""
 import os
 
@@ -31,12 +31,10 @@ def road(r):
     # A short name: the demo host takes a command of one screen line.
     made = f"/tmp/orvexws-asked-{os.getpid()}"
 
-    # The user is still typing as the question comes up: that Return goes nowhere, the question
-    # stays, and a Return once it takes keys refuses the page.
+    # The user is still pressing Return as the question comes up: those Returns go to the
+    # terminal or nowhere, the question stays, and a Return once it takes keys refuses the page.
     r.type_line("webhelp")
-    question = r.wait_window("^Web page$")
-    r.xdotool("windowfocus", "--sync", question)
-    r.key("Return")
+    r.xdotool("key", "--delay", "60", *["Return"] * 6)
     r.wait_host_question("^Web page$")
     r.screenshot("web_question")
     r.key("Return")
@@ -55,11 +53,9 @@ def road(r):
     if answer != "web help rc 0" or opened != ["https://xn--pple-43d.com/login"]:
         raise RoadFailure(f"the allowed page: {answer!r}, the browser got {opened}")
 
-    # A program the host asks to run: Return typed ahead, then Escape; then Tab and Space.
+    # A program the host asks to run: Returns typed ahead, then Escape; then Tab and Space.
     r.type_line(f"exec /usr/bin/touch {made}")
-    question = r.wait_window("^Host program request$")
-    r.xdotool("windowfocus", "--sync", question)
-    r.key("Return")
+    r.xdotool("key", "--delay", "60", *["Return"] * 6)
     r.wait_host_question("^Host program request$")
     r.key("Escape")
     r.expect_host(lambda line: line.startswith('typed "ffff'), "the refusal")
