@@ -292,8 +292,8 @@ TEST_F(HostFilePrograms, TheProgramRunsOnTheLocalCopyAndAChangedCopyGoesBack)
     const std::string original = "written on the host\r";
     writeHostFile("DEMO/NOTE.TXT", original);
     const fs::path cache = platform::paths::userDataDir() / "HostCache";
-    const std::string app = demohost::DemoAppPath();
-    const std::string command = "\"" + app + "\" \"DEMO/NOTE.TXT\"";
+    const std::string demoApp = demohost::DemoAppPath();
+    const std::string command = "\"" + demoApp + "\" \"DEMO/NOTE.TXT\"";
 
     // Flags A 0x08 (wait, answer typed), B 0x04 (host file arguments): the copy, not sent back.
     // A text file travels as text both ways: CR on the host, CR LF on the PC.
@@ -334,7 +334,7 @@ TEST_F(HostFilePrograms, TheProgramRunsOnTheLocalCopyAndAChangedCopyGoesBack)
 
     // A host file that cannot be fetched runs nothing, even when the user allows it.
     EXPECT_EQ(questions, 3);
-    EXPECT_EQ(run(std::string("\x1b-G\x08\x24", 5) + "\"" + app + "\" \"DEMO/MISSING.TXT\"\r", true), "ffff\r");
+    EXPECT_EQ(run(std::string("\x1b-G\x08\x24", 5) + "\"" + demoApp + "\" \"DEMO/MISSING.TXT\"\r", true), "ffff\r");
     EXPECT_EQ(questions, 4);
     EXPECT_FALSE(fs::exists(root / "arguments.log"));
 }
