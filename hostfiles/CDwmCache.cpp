@@ -82,7 +82,6 @@ std::string dateText(int64_t when)
     return buffer;
 }
 
-fs::path defaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
 
 // A fetched copy is the user's alone, as every file the program keeps in the data folder is,
 // whatever mode the user's umask gives a received file.
@@ -124,6 +123,8 @@ HostFileRecord HostFileRecord::Read(std::span<const uint8_t, kSize> bytes)
     return r;
 }
 
+fs::path CacheConfig::DefaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
+
 CacheConfig CacheConfig::Load()
 {
     const CacheConfig c = Read();
@@ -134,7 +135,7 @@ CacheConfig CacheConfig::Load()
 CacheConfig CacheConfig::Read()
 {
     CacheConfig c;
-    c.folder = defaultFolder();
+    c.folder = DefaultFolder();
     if (const auto machine = readText(true, kPathValue); machine && !machine->empty()) {
         c.folder = *machine;
         c.writeMachineDefault = false;
@@ -142,7 +143,7 @@ CacheConfig CacheConfig::Read()
     if (const auto own = readText(false, kPathValue); own && !own->empty())
         c.folder = *own;
     if (!isCacheFolder(c.folder))
-        c.folder = defaultFolder();
+        c.folder = DefaultFolder();
     if (const auto off = readText(false, kDisabledValue))
         c.disabled = equalsNoCase(*off, "yes");
     return c;
