@@ -3,11 +3,14 @@
 // Return, Space or Escape answers is no. Only a deliberate choice of the allow button says yes.
 #include "app/peripherals/ProgramMedia.h"
 #include "app/peripherals/ProgramVideo.h"
+#include "platform/paths.h"
+#include "print/video/ui/VideoPeripherals.h"
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ui/HostQuestion.h"
 #include "shell/ui/WebAddressQuestion.h"
 #include "support/MsgBoxes.h"
 #include "terminal/ExecRules.h"
+#include "terminal/ExtFunctionTable.h"
 #include "terminal/ui/HostRequestDialogs.h"
 
 #include <QApplication>
@@ -18,6 +21,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include "TestVideoSource.h"
+#include "VideoPayloads.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +147,46 @@ TEST(HostQuestions, OnlyTheAllowButtonChosenAfterTheHoldSaysYes)
                 EXPECT_TRUE(heldOpen) << request.name << ": " << k.name << " answered the question at once";
             }
         }
+}
+
+// A frame the host asks for: the camera question answered with a Return leaves no frame file and
+// sends the host nothing; the user's Allow gives the host its frame.
+TEST(HostQuestions, AFrameReachesTheHostOnlyAfterAllow)
+{
+    const fs::path folder = platform::paths::userDataDir() / "Capture";
+    const Keys keys[] = {
+        {"Return", {}, {Qt::Key_Return}, false},
+        {"Return typed ahead, then Escape", {Qt::Key_Return}, {Qt::Key_Escape}, false},
+        {"Tab to the allow button, then Space", {}, {Qt::Key_Tab, Qt::Key_Space}, true},
+    };
+    for (const Keys &k : keys) {
+        fs::remove_all(folder);
+        std::vector<fs::path> sent;
+        app::ui::ProgramCaptureHost host([&sent](const fs::path &local, const std::string &) {
+            sent.push_back(local);
+            return true;
+        });
+        QWidget view;
+        terminal::ui::ChainEnd rest;
+        video::ui::VideoPeripherals camera({[] { return std::make_unique<video::TestVideoSource>(); },
+                                            [] { return std::vector<std::string>{"Test video source"}; }, host, folder,
+                                            [&view] { return &view; }, [] { return QSize(8, 16); },
+                                            [](const std::vector<std::string> &) {}, [](bool) {}},
+                                           rest);
+        bool heldOpen = false;
+        const bool opened = answerWith(
+            k, [&camera] { return camera.Video(terminal::VideoWnd, videotest::videoWnd(1, 2, 2, 20, 8, 0), {}); },
+            heldOpen);
+        EXPECT_EQ(opened, k.allowed) << k.name;
+        EXPECT_EQ(camera.Video(terminal::VideoCapture, videotest::videoCapture(1, 0, 0, "PIC.BMP"), {}), k.allowed)
+            << k.name;
+        ASSERT_EQ(sent.size(), k.allowed ? 1u : 0u) << k.name;
+        if (k.allowed) {
+            EXPECT_TRUE(fs::is_regular_file(sent[0])) << "the frame the host got";
+        } else {
+            EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << k.name << ": a frame file was written";
+        }
+    }
 }
 
 // An unattended station's boxes close after the box time-out: a host's question then refuses.
