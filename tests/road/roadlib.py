@@ -31,6 +31,8 @@ import time
 MAIN_WINDOW = r"^DEMOHOST(\[[0-9]+\])?(-\[PID=[0-9]+\])? - ORVEX Work Station"
 # What a step may wait for under a loaded two-core CI machine before the road fails.
 STEP_TIMEOUT = 30.0
+# How long a question a host raised takes no key after it comes up, and a little more.
+QUESTION_HOLD = 0.7
 # The exit code CTest reads as "skipped" (SKIP_RETURN_CODE): no virtual display here.
 SKIP = 77
 TOOLS = ("Xvfb", "xdotool", "xclip", "import")
@@ -361,6 +363,14 @@ class Road:
         """The titles of the shown windows that have one, for a failure's report."""
         titles = (self._run(["xdotool", "getwindowname", i], check=False).strip() for i in self.visible_windows())
         return sorted({t for t in titles if t})
+
+    def wait_host_question(self, title):
+        """Waits for a question a host raised, focused and past the time in which it takes no
+        key (what a user types meanwhile goes nowhere); its id."""
+        question = self.wait_window(title)
+        self.xdotool("windowfocus", "--sync", question)
+        time.sleep(QUESTION_HOLD)
+        return question
 
     def wait_window_gone(self, title):
         """Waits until no shown window's title matches the regular expression."""
@@ -878,6 +888,7 @@ def receive_host_batch(r, command, sender, files, question_shot="question"):
         if number == 1:
             r.screenshot(question_shot)
         r.xdotool("windowfocus", "--sync", question)
+        time.sleep(QUESTION_HOLD)  # keys typed ahead never answer it
         r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
     ended = r.expect_host(lambda line: line.startswith(sender + " ended"), sender + " to end")
     assert ended == sender + " ended 0", ended

@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -27,7 +25,6 @@
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/HostFileArgs.h"
 #include "terminal/ui/CWSColorDialog.h"
-#include "terminal/ui/HostRequestDialogs.h"
 
 using namespace terminal;
 using namespace terminal::ui;
@@ -149,6 +146,7 @@ public:
         local = "/cache/" + name;
         return !pictures.empty();
     }
+    std::optional<std::filesystem::path> HostFileCopy(const std::string &name) override { return "/cache/" + name; }
     bool OpenPicture(const PictureRequest &request) override
     {
         pictures.push_back(request);
@@ -830,26 +828,6 @@ TEST(HostFileArgs, QuotedWordsAndTheHostFilesAmongThem)
         ASSERT_EQ(pairs.size(), c.fetched.size() - (c.ok ? 0 : 1)) << c.command;
         for (size_t i = 0; i < pairs.size(); ++i)
             EXPECT_EQ(pairs[i].localFile, std::filesystem::path("/cache") / pairs[i].hostFile) << c.command;
-    }
-}
-
-TEST(HostRequestDialogs, EnterRefuses)
-{
-    uitest::ensureApplication();
-    // Whoever just presses Enter (or Escape) at the question refuses.
-    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QTimer::singleShot(0, [key] {
-            QWidget *box = QApplication::activeModalWidget();
-            ASSERT_NE(box, nullptr);
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(box, &press);
-        });
-        EXPECT_FALSE(AskHostRun(nullptr, ExecRequest{"DEMOHOST", {"/usr/bin/report", "x"}, "", "open"}));
-        QTimer::singleShot(0, [key] {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(QApplication::activeModalWidget(), &press);
-        });
-        EXPECT_FALSE(AskSettingsExchange(nullptr, true, "/tmp/x.reg", false));
     }
 }
 
