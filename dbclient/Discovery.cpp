@@ -1,5 +1,7 @@
 // The datagrams are 6 bytes: a 16-bit kind and a 32-bit zero. Replies are taken only from the
-// address they were asked of, so another machine cannot answer for the server.
+// address they were asked of, so another machine cannot answer for the server. Each call waits
+// 2 seconds in all from its request: datagrams that keep coming (a peer that repeats itself,
+// noise of other kinds) never make the wait longer.
 #include "dbclient/Discovery.h"
 
 #include "dbclient/HostAddress.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,19 @@ namespace qdb {
 namespace {
 
 constexpr size_t kProbeHostLimit = QDB_HOST_NAME_MAX - 1;
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline waitEnd()
+{
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(kUdpWaitMs);
+}
+
+int msUntil(Deadline deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return int(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
 
 class UdpSocket {
 public:
@@ -58,13 +74,13 @@ public:
     }
 
     enum class Wait { Datagram, Silence, Error };
-    // Waits up to 2 seconds for one datagram; size is its length.
-    Wait receive(uint8_t (&buffer)[kReplyBuffer], size_t &size, sockaddr_in &from)
+    // Waits until the deadline for one datagram; size is its length.
+    Wait receive(uint8_t (&buffer)[kReplyBuffer], size_t &size, sockaddr_in &from, Deadline deadline)
     {
         pollfd p {m_fd, POLLIN, 0};
         int ready;
         do
-            ready = ::poll(&p, 1, kUdpWaitMs);
+            ready = ::poll(&p, 1, msUntil(deadline));
         while (ready < 0 && errno == EINTR);
         if (ready == 0)
             return Wait::Silence;
@@ -88,15 +104,16 @@ bool sameAddress(const sockaddr_in &a, const sockaddr_in &b)
 }
 
 // Waits for a datagram of the given kind from the server; others are ignored and the wait
-// starts again.
+// goes on until its end.
 int32_t awaitKind(UdpSocket &udp, uint16_t kind, const sockaddr_in &serverAddress,
                   int32_t &lastError, int32_t found)
 {
     uint8_t buffer[kReplyBuffer];
+    const Deadline end = waitEnd();
     for (;;) {
         size_t size = 0;
         sockaddr_in from {};
-        switch (udp.receive(buffer, size, from)) {
+        switch (udp.receive(buffer, size, from, end)) {
         case UdpSocket::Wait::Silence:
             return QDB_SERVER_NOT_FOUND;
         case UdpSocket::Wait::Error:
@@ -218,10 +235,11 @@ int32_t findServers(char **servers, int32_t maxServers, int32_t port, int32_t &l
     uint8_t buffer[kReplyBuffer];
     // One row per answering address: a peer that answers again and again fills no more slots.
     std::vector<in_addr_t> answered;
+    const Deadline end = waitEnd();
     while (filled < wanted) {
         size_t size = 0;
         sockaddr_in from {};
-        UdpSocket::Wait w = udp.receive(buffer, size, from);
+        UdpSocket::Wait w = udp.receive(buffer, size, from, end);
         if (w == UdpSocket::Wait::Silence)
             break;
         if (w == UdpSocket::Wait::Error) {

@@ -1,6 +1,8 @@
 #include "hostfiles/CDwmCache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -80,7 +82,19 @@ std::string dateText(int64_t when)
     return buffer;
 }
 
-fs::path defaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
+
+// A fetched copy is the user's alone, as every file the program keeps in the data folder is,
+// whatever mode the user's umask gives a received file.
+void keepPrivate(const fs::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        (void)::fchmod(fd, S_IRUSR | S_IWUSR);
+    ::close(fd);
+}
 
 // The folders of the data folder that serve something else: a cache there would let the host
 // write into (or read back) the transfers, exports, captures, recordings or installed versions.
@@ -109,10 +123,19 @@ HostFileRecord HostFileRecord::Read(std::span<const uint8_t, kSize> bytes)
     return r;
 }
 
+fs::path CacheConfig::DefaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
+
 CacheConfig CacheConfig::Load()
 {
+    const CacheConfig c = Read();
+    c.Save();
+    return c;
+}
+
+CacheConfig CacheConfig::Read()
+{
     CacheConfig c;
-    c.folder = defaultFolder();
+    c.folder = DefaultFolder();
     if (const auto machine = readText(true, kPathValue); machine && !machine->empty()) {
         c.folder = *machine;
         c.writeMachineDefault = false;
@@ -120,10 +143,9 @@ CacheConfig CacheConfig::Load()
     if (const auto own = readText(false, kPathValue); own && !own->empty())
         c.folder = *own;
     if (!isCacheFolder(c.folder))
-        c.folder = defaultFolder();
+        c.folder = DefaultFolder();
     if (const auto off = readText(false, kDisabledValue))
         c.disabled = equalsNoCase(*off, "yes");
-    c.Save();
     return c;
 }
 
@@ -287,7 +309,11 @@ bool CDwmCache::RequestTransfer(const std::string &source, const fs::path &targe
     }
     const HostTransfer request{source, target, direction, hostSelector, IsTextPage(source) ? uint8_t(2) : m_mode,
                                option};
-    return m_transfer.Transfer(request, m_lastError);
+    if (!m_transfer.Transfer(request, m_lastError))
+        return false;
+    if (direction == TransferDirection::HostToPc)
+        keepPrivate(target);
+    return true;
 }
 
 } // namespace remotegui

@@ -41,6 +41,11 @@ struct CacheConfig {
     // No machine-wide folder existed when the settings were read: ours becomes it.
     bool writeMachineDefault = true;
 
+    // The folder without a setting of its own (and for a setting the rule below refuses).
+    static std::filesystem::path DefaultFolder();
+    // The settings as they stand (a folder refused by the rule below reads as the default one).
+    static CacheConfig Read();
+    // Read, and written back so that they exist from then on.
     static CacheConfig Load();
     void Save() const;
     // Without a folder: the switch's value; an empty one changes nothing more; a folder outside

@@ -17,12 +17,4 @@ constexpr size_t kMaxIpcNameLength = 64;
 // overlong name.
 std::string encodeIpcName(std::string_view name);
 
-// Sixteen random hex digits kept in this user's runtime folder ("ipc-scope"), made by the first
-// process that asks. Objects of different runtime folders never meet, so instances of one
-// login session share them while test runs or a process with a private runtime folder stay
-// apart; and since only this user can read the folder, no other user can guess the names of
-// the user's shared blocks and make them first. Throws std::runtime_error when it can be
-// neither read nor made.
-std::string ipcScope();
-
 } // namespace platform::detail

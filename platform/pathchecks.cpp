@@ -141,15 +141,27 @@ bool IsProgramFile(const fs::path &file)
     return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
 }
 
-bool DesktopViewerShows(const fs::path &file)
+namespace {
+
+const ViewedKind *viewedKind(const fs::path &file)
 {
     const std::string name = lowered(file.filename().string());
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0)
-        return false;
+        return nullptr;
     const std::string_view extension = std::string_view(name).substr(dot + 1);
     const auto kind = std::ranges::find(kViewedKinds, extension, &ViewedKind::extension);
-    if (kind == kViewedKinds.end())
+    return kind == kViewedKinds.end() ? nullptr : &*kind;
+}
+
+} // namespace
+
+bool DesktopViewerName(const fs::path &file) { return viewedKind(file) != nullptr; }
+
+bool DesktopViewerShows(const fs::path &file)
+{
+    const ViewedKind *kind = viewedKind(file);
+    if (!kind)
         return false;
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)

@@ -30,6 +30,8 @@ bool IsProgramFile(const std::filesystem::path &file);
 // picture or PDF starts with its own signature, an office file names no macro part. Anything
 // else (pages, archives, scripts, a name that ends in a dot) is no document to open.
 bool DesktopViewerShows(const std::filesystem::path &file);
+// Whether the name alone is of a kind DesktopViewerShows may take (its content unread).
+bool DesktopViewerName(const std::filesystem::path &file);
 
 // Creates the file for writing, never over an existing file and never through a link (mode
 // 0600). The descriptor, or -1 with errno set.

@@ -1,4 +1,5 @@
-// Shared memory blocks over shm_open, with their holders counted by record locks.
+// Shared memory blocks over files of the runtime folder, with their holders counted by record
+// locks.
 //
 // Two lock bytes of the block's own object: the door (byte 0), held exclusively for the few
 // steps of an open or a close, and the holders byte (byte 1), held shared by every process
@@ -8,6 +9,7 @@
 #include "platform/sharedmem.h"
 
 #include "platform/ipcname.h"
+#include "platform/paths.h"
 #include "platform/recordlock.h"
 
 #include <cerrno>
@@ -59,16 +61,19 @@ bool sameObject(const struct stat &a, const struct stat &b)
 }
 
 // Whether the name still leads to the object we have open: a last holder may have removed the
-// name between our shm_open and our reaching the door.
+// name between our open and our reaching the door.
 bool nameLeadsTo(const std::string &systemName, int fd)
 {
-    int other = ::shm_open(systemName.c_str(), O_RDWR, 0);
-    if (other < 0)
-        return false;
     struct stat a {}, b {};
-    bool same = ::fstat(fd, &a) == 0 && ::fstat(other, &b) == 0 && sameObject(a, b);
-    ::close(other);
-    return same;
+    return ::fstat(fd, &a) == 0 && ::lstat(systemName.c_str(), &b) == 0 && sameObject(a, b);
+}
+
+// The folder of the blocks' files: private, as the runtime folder is.
+std::string blockFile(std::string_view name)
+{
+    const std::filesystem::path folder = paths::runtimeDir() / "shm";
+    paths::ensurePrivateDir(folder);
+    return (folder / detail::encodeIpcName(name)).string();
 }
 
 bool enterDoor(int fd)
@@ -81,8 +86,7 @@ bool enterDoor(int fd)
 
 SharedMemory::SharedMemory(std::string_view name, size_t size)
     : m_name(name),
-      m_systemName("/orvexws-" + std::to_string(::getuid()) + "-" + detail::ipcScope() + "-" +
-                   detail::encodeIpcName(name)),
+      m_systemName(blockFile(name)),
       m_size(size)
 {
     if (size == 0 || size > kMaxSize)
@@ -90,7 +94,7 @@ SharedMemory::SharedMemory(std::string_view name, size_t size)
                                     " is not between 1 and " + std::to_string(kMaxSize));
 
     for (int round = 0; round < kMaxOpenRounds && m_fd < 0; ++round) {
-        int fd = ::shm_open(m_systemName.c_str(), O_RDWR | O_CREAT, 0600);
+        int fd = ::open(m_systemName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0)
             throw BlockError(m_name, systemError(("cannot open " + m_systemName).c_str()));
         struct stat st {};
@@ -98,8 +102,8 @@ SharedMemory::SharedMemory(std::string_view name, size_t size)
             ::close(fd);
             throw BlockError(m_name, systemError("cannot inspect it"));
         }
-        // shm names are machine-wide: one made by someone else is never ours to use.
-        if (st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
+        // The folder is the user's alone, so this is a file the user changed by hand.
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
             ::close(fd);
             throw BlockError(m_name, m_systemName + " belongs to user " + std::to_string(st.st_uid) +
                                          " with mode " + octalMode(st.st_mode) +
@@ -183,14 +187,14 @@ void SharedMemory::close() noexcept
     m_data = nullptr;
     if (m_fd < 0)
         return;
-    // The last holder removes the name so that nothing stays in /dev/shm; when the door cannot
+    // The last holder removes the file so that nothing stays behind; when the door cannot
     // be had, the name stays and the next opener finds it unheld and starts it afresh.
     try {
         if (enterDoor(m_fd)) {
             detail::unlockRange(m_fd, kHoldersByte, 1);
             if (detail::tryLockRange(m_fd, RangeLock::Exclusive, kHoldersByte, 1) &&
                 nameLeadsTo(m_systemName, m_fd))
-                ::shm_unlink(m_systemName.c_str());
+                ::unlink(m_systemName.c_str());
         }
     } catch (const std::exception &) {
         // Closing must not fail; closing the descriptor below drops every lock anyway.

@@ -1,7 +1,7 @@
 // Named shared memory blocks of one user's session ("sessionsmemfilemap",
-// "chkqpfdllmemfilemap", "InstancesShrMem", ...): POSIX shared memory of mode 0600 whose
-// system name carries the user id and the runtime folder (ipcname.h), so that two users or two
-// sessions never meet.
+// "chkqpfdllmemfilemap", "InstancesShrMem", ...): files of mode 0600 in the user's private
+// runtime folder, mapped shared. Nobody else can list that folder or make a file in it, so no
+// other user can learn a block's name or take it first, and two sessions never meet.
 //
 // A block lives while some process holds it open: every holder keeps a shared record lock on
 // it, and the opener that finds no holder (the last one closed it, or every holder died) gets
@@ -33,7 +33,7 @@ public:
     SharedMemory &operator=(const SharedMemory &) = delete;
 
     const std::string &name() const { return m_name; }
-    // The POSIX name under /dev/shm, for traces.
+    // The block's file, for traces.
     const std::string &systemName() const { return m_systemName; }
     // True when this open made the block (zero-filled); false when it joined holders.
     bool createdNew() const { return m_createdNew; }

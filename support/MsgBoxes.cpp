@@ -194,6 +194,8 @@ void SetMsgBoxTimer(unsigned seconds)
     g_boxSeconds = seconds;
 }
 
+unsigned MsgBoxTimeoutMs() { return boxTimeoutMs(); }
+
 std::string GetMsgBox_Traces()
 {
     return g_trace;

@@ -31,6 +31,8 @@ private:
 
 // Seconds after which ZAV_MessageBox boxes close themselves (0: never).
 QSC_INET_API void SetMsgBoxTimer(unsigned seconds);
+// That time-out in milliseconds (0: never), for boxes of the program's own that close with it.
+QSC_INET_API unsigned MsgBoxTimeoutMs();
 // The record of the most recent timed box.
 QSC_INET_API std::string GetMsgBox_Traces();
 

@@ -47,10 +47,11 @@ std::pair<std::string, std::string> splitPathPattern(const std::string &pattern)
 }
 
 // A leading '-' or '+' makes most programs read the argument as an option ("--unzip-command=sh"
-// passed for a file name): only a pattern that itself starts with that character takes one.
+// passed for a file name), and a leading '@' makes many read a file of options ("@list" to a
+// compiler or an archiver): only a pattern that itself starts with that character takes one.
 bool optionSlipsIn(const std::string &pattern, const std::string &argument)
 {
-    const bool option = argument.starts_with('-') || argument.starts_with('+');
+    const bool option = argument.starts_with('-') || argument.starts_with('+') || argument.starts_with('@');
     return option && (pattern.empty() || pattern.front() != argument.front());
 }
 

@@ -33,6 +33,10 @@ public:
     virtual void StartUp() {}
     // The profile's connection as it stands (its automatic connection at start).
     virtual bool Connect() = 0;
+    // A connection to the profile's host again after the host ended the session, with every
+    // step of the connection offered (the server looked for, the preferred server asked, a
+    // serial line's start); true once connected.
+    virtual bool ConnectAgain() { return Connect(); }
     // Command 202: the connect dialog, then the connection to the chosen server.
     virtual bool DoConnectDialog() { return Connect(); }
     // Ends a connected session without asking; true once it has ended.

@@ -32,9 +32,13 @@
 #include "session/profile/CProfile.h"
 #include "session/profile/ProfileShell.h"
 #include "terminal/CWSWnd.h"
+#include "terminal/ScreenSelection.h"
 #include "terminal/ui/COrvexwsView.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
@@ -128,6 +132,16 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
     m_clockTurn.setSingleShot(true);
     connect(&m_clockTurn, &QTimer::timeout, this, [this] { refreshClock(); });
     createStatusBar();
+    // What the clipboard holds is asked once per change: asking the display's owner of it at
+    // every idle pass would cost a round trip each time.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const auto noteClipboard = [this, clipboard] {
+        const QMimeData *offered = clipboard->mimeData();
+        m_bClipboardHasText = offered && offered->hasText();
+        UpdateEditItems();
+    };
+    connect(clipboard, &QClipboard::dataChanged, this, noteClipboard);
+    noteClipboard();
     applyBarSet();
     checkSaveChoice(m_app.m_model.m_wSaveOnExit);
     setTimer(timer::kClock, kClockPeriod);
@@ -182,13 +196,18 @@ void CMainFrame::updateCommandStates()
         case cmd::kModem:
             enabled = allowed && !connected;
             break;
+        case cmd::kCopy:
+        case cmd::kPaste:
+            enabled = allowed && EditItemPossible(id);
+            break;
+        case cmd::kMarkText:
+        case cmd::kSelectAll:
+            // A paste in progress types the screen's text: no selection meanwhile.
+            enabled = allowed && connected && !IsPasting();
+            break;
         case cmd::kDisconnect:
         case cmd::kCapture:
         case cmd::kPrintScreen:
-        case cmd::kCopy:
-        case cmd::kPaste:
-        case cmd::kMarkText:
-        case cmd::kSelectAll:
             enabled = allowed && connected;
             break;
         case cmd::kProfileClose:
@@ -212,7 +231,7 @@ void CMainFrame::updateCommandStates()
             enabled = haveSession && allowed && m_session->IsChanged();
             break;
         case cmd::kNewInstance:
-            enabled = haveSession && allowed && !othersDisabled && connected;
+            enabled = allowed && NewInstanceAllowed();
             break;
         default:
             break;
@@ -222,6 +241,23 @@ void CMainFrame::updateCommandStates()
     // The designer's commands that need the host (the test run, sending) follow the session too.
     if (m_designer)
         m_designer->SessionChanged();
+}
+
+bool CMainFrame::EditItemPossible(int id)
+{
+    if (!m_bConnected || IsPasting() || !m_terminalView)
+        return false;
+    const terminal::ScreenSelection &selection = terminal::ScreenSelection::process();
+    if (id == cmd::kCopy)
+        return selection.exists();
+    return !selection.selectMode() && m_bClipboardHasText;
+}
+
+void CMainFrame::UpdateEditItems()
+{
+    for (int id : {cmd::kCopy, cmd::kPaste})
+        if (QAction *item = action(id))
+            item->setEnabled(IsItemAllowed(id) != 0 && EditItemPossible(id));
 }
 
 void CMainFrame::checkSaveChoice(int id)
@@ -376,7 +412,9 @@ LResult CMainFrame::OnCommand(const Message &m)
         OnDisconnect();
         break;
     case cmd::kNewInstance:
-        StartNewInstances(1);
+        // Another instance may have taken the host's last session since the item was drawn.
+        if (NewInstanceAllowed())
+            StartNewInstances(1);
         break;
     case cmd::kSendFile:
         RunSendDlg();
@@ -541,9 +579,12 @@ LResult CMainFrame::OnChangeState(const Message &m)
     setPane(pane::kMessage, "");
     m_background->setConnected(m_bConnected);
     RecalcLayout();
-    if (m_session)
+    if (m_session) {
         UpdateInstanceEntry(m_session->ProfileFile(), m_bConnected ? m_session->HostName() : "",
                             m_session->HostAddress(), m_session->Port(), std::nullopt);
+        // This session counts among the host's now.
+        updateCommandStates();
+    }
     if (m_session && m_bConnected && !wasConnected)
         m_session->SessionConnected();
     if (wasConnected && !m_bConnected) {
@@ -605,13 +646,6 @@ LResult CMainFrame::OnSetMessageString(const Message &m)
     if (idle && text.empty())
         text = resText(kIdleMessage);
     setPane(pane::kMessage, text);
-    return 0;
-}
-
-LResult CMainFrame::OnDisconnectSession(const Message &)
-{
-    if (m_session && m_app.m_activity.FilterWhileBusy(wm::WM_DISCONNECTSESSION, true))
-        m_session->FinishConnection();
     return 0;
 }
 

@@ -101,7 +101,11 @@ public:
     int IsItemAllowed(int id, std::string_view name = {}) const { return m_allowed.IsItemAllowed(id, name); }
     const AllowedItems &allowedItems() const { return m_allowed; }
     void StartNewInstances(unsigned count);
-    // The panes that follow the view (the cursor position), as an idle pass refreshes them.
+    // New Session Window may start one more instance on this session: connected over the
+    // network, and fewer sessions on the host than the "MaxSessions" setting allows.
+    bool NewInstanceAllowed();
+    // The panes that follow the view (the cursor position), as an idle pass refreshes them,
+    // and Copy and Paste as the selection and the clipboard stand.
     void UpdatePanes();
     void BuildWindowList(QMenu &menu);
 
@@ -135,6 +139,7 @@ public:
     void KbdLayoutTick();
     void CheckKbdLayout();
     void EnableSessionMenu(bool connected, bool transferPossible);
+    // The context menu: the window's own items, the menus but the window list, and that list.
     void TrackContextMenu(QPoint at);
     // The profile's accelerator: the menu opens as the Alt key opens it.
     void OpenMenuByKey();
@@ -330,6 +335,8 @@ private:
     void createMenuBar();
     // The keys of the menus' items and the terminal keys the profile leaves to the frame.
     void applyCommandKeys();
+    // While the item is greyed its keys do nothing, and reach no other window either.
+    void keepKeysWhileGreyed(QAction *item);
     void createWindowKeys();
     bool OnEditCommand(int id);
     int launch(const std::vector<std::string> &argv);
@@ -348,8 +355,17 @@ private:
     void layoutPanes();
     void refreshClock();
     void updateCommandStates();
+    // Copy needs a selection, Paste text on the clipboard and no selection mode; neither while
+    // pasting or without a connected terminal.
+    bool EditItemPossible(int id);
+    void UpdateEditItems();
     void checkSaveChoice(int id);
     QAction *action(int id) const;
+
+    // The context menu's parts: minimise, maximise, restore, full screen and close (greyed as
+    // the window stands), and a copy of the window list's items kept by list.
+    void AppendSystemItems(QMenu &popup);
+    void AppendWindowList(QMenu &popup, QMenu &list);
 
     void OnEditPasteCmd();
     void OnDesigner();
@@ -371,11 +387,17 @@ private:
     bool DoClose();
     bool CanEndSession();
     bool AskEndSession(bool withText2006);
+    // At the close, a changed profile is saved as the save-on-exit choice says (asking, with
+    // Cancel keeping the program); false keeps the profile and the program.
+    bool AskSaveProfile();
     void FinishSession(unsigned code);
     // The link dropped under the session: says so and answers whether to take it up again, as
     // the Reconnection setting ("Reconnect": automatic, ask, never) has it.
     bool ReconnectAfterLinkDrop();
     void OnDisconnect();
+    // After the host ended the session: connects to the host again until connected, the
+    // attempt was cancelled or the user gives up.
+    void ReconnectLoop(const std::string &host, const std::string &account);
     void closeFrame();
 
     COrvexwsAppCore &m_app;
@@ -430,6 +452,7 @@ private:
     void fitOuterTarget();
     bool m_bWasActive = false; // the last activation change seen
     bool m_bPasting = false;
+    bool m_bClipboardHasText = false;
     bool m_kbdCheckBusy = false;
     int m_nKbdTick = 100;
     std::string m_kbdLayout;

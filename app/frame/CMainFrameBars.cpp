@@ -93,11 +93,17 @@ void CMainFrame::createMenuBar()
         addMenuLines(kDiagnosticsMenu);
         action(diag::kTraceSwitches)->setCheckable(true);
     }
+    // A menu shows its items as things stand now (other instances' sessions count too).
+    for (QAction *top : menuBar()->actions())
+        if (QMenu *menu = top->menu())
+            connect(menu, &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
     m_windowMenu = menuBar()->actions().value(kWindowMenuPosition)->menu();
     connect(m_windowMenu, &QMenu::aboutToShow, this, [this] { BuildWindowList(*m_windowMenu); });
     for (int checkable : {cmd::kSaveAsk, cmd::kSave, cmd::kNoSave, cmd::kToolBar, cmd::kStatusBar, cmd::kMenuBar,
                           cmd::kFullScreen})
         action(checkable)->setCheckable(true);
+    for (int edit : {cmd::kCopy, cmd::kPaste, cmd::kMarkText, cmd::kSelectAll})
+        keepKeysWhileGreyed(action(edit));
 }
 
 void CMainFrame::createToolBar()
@@ -214,6 +220,8 @@ void CMainFrame::UpdatePanes()
         row = at.row;
     }
     setPane(pane::kCursor, CursorPaneText(column, row));
+    // A selection made or dropped since the last pass changes what Copy and Paste can do.
+    UpdateEditItems();
     if (m_background)
         m_background->FollowCursor();
 }

@@ -12,13 +12,19 @@
 #include "app/widgets/CWaitWnd.h"
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "session/SessionShell.h"
+#include "session/profile/CProfile.h"
+#include "session/profile/ProfileStore.h"
+#include "terminal/ui/COrvexwsView.h"
 #include "shell/CDebug.h"
 #include "shell/COrvexwsAppCore.h"
+#include "shell/CSettingsModel.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
 #include "support/CQWSInetObj.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -26,6 +32,20 @@
 namespace app::ui {
 
 namespace {
+
+// The host's own programs at a session's start and end; any other runs the user's work.
+bool IsUserProgram(std::string_view program)
+{
+    if (program.empty())
+        return false;
+    for (std::string_view own : {"CSI", "LOGON", "NETLOGON"})
+        if (session::profile::equalsNoCase(program, own))
+            return false;
+    return true;
+}
+
+// The host and account texts of the reconnection questions.
+constexpr size_t kConnectionTextMax = 80;
 
 // How soon an end request the frame could not follow yet is tried again.
 constexpr int kCloseRetryMs = 100;
@@ -43,6 +63,13 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
+    // Shift held on the window manager's close keeps the program: the window's place is kept
+    // for the next start instead.
+    if (event->spontaneous() && QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)) {
+        if (COrvexwsApp *program = theApp())
+            program->SaveFramePlacementEverywhere();
+        return;
+    }
     if (IsExitAllowed(true))
         DoClose();
     else
@@ -128,12 +155,39 @@ bool CMainFrame::CanEndSession()
 
 bool CMainFrame::AskEndSession(bool withText2006)
 {
-    if (m_app.IsGenOptionOn(gen::kExitWoutDisconnect) || !m_session ||
+    const session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr;
+    if (m_app.IsGenOptionOn(gen::kExitWoutDisconnect) || !profile || profile->m_bAutoDisconnect ||
         m_app.m_activity.IsActivity(activity::kStateChange))
         return true;
-    if (!withText2006)
+    unsigned question = withText2006 ? ids::kAskEndSession : 0;
+    // A program the user works in on the host would be cut off; the host's logon is not.
+    if (!m_session->HasSerialLine() && IsUserProgram(profile->m_strHostProgram))
+        question = ids::kAskEndRunningProgram;
+    if (question == 0)
         return true;
-    return QWSMessageBox(ids::kAskEndSession, msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+    return QWSMessageBox(question, msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+}
+
+bool CMainFrame::AskSaveProfile()
+{
+    if (!m_session || !m_session->IsChanged() || m_app.m_model.m_wSaveOnExit == CSettingsModel::kDoNotSave)
+        return true;
+    if (m_app.m_model.m_wSaveOnExit != CSettingsModel::kAlwaysSave) {
+        const int answer = QWSMessageBox(ids::kAskSaveProfile, msgbox::kYesNoCancel | msgbox::kIconQuestion);
+        if (answer == msgbox::kIdCancel)
+            return false;
+        if (answer != msgbox::kIdYes)
+            return true;
+    }
+    // When the system ends the program, or it runs unattended (/AUTOEXIT), nobody is there to
+    // name a file for a profile without one, and refusing would keep the program from ending.
+    if (m_session->ProfileFile().empty()) {
+        const COrvexwsApp *program = theApp();
+        if (m_app.IsAutoExit() || (program && program->TerminationRequested()))
+            return true;
+    }
+    OnProfileSave();
+    return !m_session->ProfileFile().empty();
 }
 
 void CMainFrame::OnDisconnect()
@@ -144,6 +198,34 @@ void CMainFrame::OnDisconnect()
     // A changed resource file is asked about before the host goes; Cancel keeps both.
     if (m_session && AskEndSession(false) && m_designer->CloseAsking(false))
         m_session->FinishConnection();
+}
+
+LResult CMainFrame::OnDisconnectSession(const Message &m)
+{
+    if (!m_session || !m_app.m_activity.FilterWhileBusy(wm::WM_DISCONNECTSESSION, true))
+        return 0;
+    const bool ask = m.wParam != 0;
+    // The session's texts go with the reset: they are taken first.
+    const std::string host = ask ? m_session->HostName().substr(0, kConnectionTextMax) : std::string();
+    const std::string account = ask ? m_session->HostLogin().substr(0, kConnectionTextMax) : std::string();
+    m_session->ResetSession();
+    if (ask && QWSMessageBox(fillText(res::text(ids::kAskConnectAgain), {host, account}),
+                             msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes)
+        ReconnectLoop(host, account);
+    return 0;
+}
+
+void CMainFrame::ReconnectLoop(const std::string &host, const std::string &account)
+{
+    const std::string retry = fillText(res::text(ids::kAskRetryConnect), {host, account});
+    CActivity &act = m_app.m_activity;
+    act.SetActivity(activity::kBusy, true);
+    while (!m_bConnected && !m_session->ConnectAgain()) {
+        if (session::packetcanceled ||
+            QWSMessageBox(retry, msgbox::kRetryCancel | msgbox::kIconQuestion) != msgbox::kIdRetry)
+            break;
+    }
+    act.SetActivity(activity::kBusy, false);
 }
 
 void CMainFrame::FinishSession(unsigned code)
@@ -170,7 +252,14 @@ void CMainFrame::FinishSession(unsigned code)
     EndWaitWnd(0);
     if (m_bCloseAfterSessionEnd) {
         m_bCloseAfterSessionEnd = false;
-        closeFrame();
+        if (AskSaveProfile()) {
+            closeFrame();
+            return;
+        }
+        // The profile stays, and so does the program: a later close asks again.
+        m_app.m_activity.SetActivity(activity::kSession, false);
+        if (!m_bConnected && m_terminalView)
+            m_terminalView->ResetScreen(0);
     }
 }
 

@@ -71,6 +71,13 @@ void CMainFrame::OnWindowList(int command)
         switchToInstance(instances[n].m_hWnd);
 }
 
+bool CMainFrame::NewInstanceAllowed()
+{
+    if (!m_session || !m_bConnected || m_session->HasSerialLine() || m_app.m_activity.IsWndState(kOthersDisabled))
+        return false;
+    return m_app.m_instances.CountServerSessions(m_session->HostAddress(), 0) < int(m_app.m_model.m_byMaxSessions);
+}
+
 void CMainFrame::StartNewInstances(unsigned count)
 {
     m_app.m_model.SaveSettings(false, false);

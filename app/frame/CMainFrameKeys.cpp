@@ -53,6 +53,20 @@ void CMainFrame::applyCommandKeys()
     }
 }
 
+void CMainFrame::keepKeysWhileGreyed(QAction *item)
+{
+    // A greyed item's keys stay the program's and do nothing: Ctrl+Shift+C with nothing
+    // selected would otherwise reach the host as Ctrl+C.
+    auto *catcher = new QAction(this);
+    addAction(catcher);
+    const auto follow = [item, catcher] {
+        catcher->setShortcuts(item->isEnabled() ? QList<QKeySequence>() : item->shortcuts());
+        catcher->setShortcutContext(Qt::WindowShortcut);
+    };
+    connect(item, &QAction::changed, catcher, follow);
+    follow();
+}
+
 void CMainFrame::createWindowKeys()
 {
     // The window list names instance n (1-9) "Alt+n" and instances 10-19 "Alt+Shift+<last digit>".

@@ -7,6 +7,8 @@
 #include "shell/ProgramUtils.h"
 #include "app/frame/FrameResources.h"
 #include "app/base/FrameSession.h"
+#include "app/frame/FrameStrings.h"
+#include "platform/resources.h"
 
 #include "support/KbdLayout.h"
 
@@ -18,6 +20,8 @@ namespace app::ui {
 namespace {
 
 constexpr int kKbdCheckEvery = 100;
+
+namespace res = platform::resources;
 
 } // namespace
 
@@ -100,13 +104,54 @@ void CMainFrame::EnableSessionMenu(bool connected, bool transferPossible)
 
 void CMainFrame::TrackContextMenu(QPoint at)
 {
-    // Every top-level menu but the window list, under its own text.
     QMenu popup(this);
+    AppendSystemItems(popup);
+    // Every top-level menu but the window list, under its own text.
+    popup.addSeparator();
     const QList<QAction *> top = menuBar()->actions();
     for (int i = 0; i < top.size(); ++i)
         if (i != kWindowMenuPosition && top[i]->menu())
             popup.addMenu(top[i]->menu());
+    QMenu windows;
+    AppendWindowList(popup, windows);
+    updateCommandStates();
     popup.exec(at);
+}
+
+void CMainFrame::AppendSystemItems(QMenu &popup)
+{
+    // The window manager's menu of the frame, as far as the frame can act on it itself.
+    constexpr int kScMinimize = 61472, kScMaximize = 61488, kScClose = 61536, kScRestore = 61728;
+    const bool othersDisabled = m_app.m_activity.IsWndState(kOthersDisabled);
+    const bool maximised = isMaximized(), minimised = isMinimized(), fullScreen = IsFullScreen();
+    const auto add = [&](unsigned text, int command, bool greyed, auto run) {
+        const std::string_view label = res::text(text);
+        QAction *item = popup.addAction(QString::fromUtf8(label.data(), qsizetype(label.size())));
+        item->setEnabled(!greyed && IsItemAllowed(command) != 0);
+        connect(item, &QAction::triggered, this, run);
+    };
+    add(ids::kSysRestore, kScRestore, !maximised && !minimised && !fullScreen, [this] {
+        if (IsFullScreen())
+            ExitFullScreen();
+        showNormal();
+    });
+    add(ids::kSysMinimize, kScMinimize, othersDisabled, [this] { showMinimized(); });
+    add(ids::kSysMaximize, kScMaximize, maximised || fullScreen, [this] { showMaximized(); });
+    if (QAction *fullScreenItem = action(cmd::kFullScreen))
+        popup.addAction(fullScreenItem);
+    add(ids::kSysClose, kScClose, othersDisabled, [this] { close(); });
+}
+
+void CMainFrame::AppendWindowList(QMenu &popup, QMenu &list)
+{
+    if (!m_windowMenu || !m_app.m_settings.IsMenuItemOn(m_windowMenu->title().toStdString()))
+        return;
+    BuildWindowList(list);
+    if (list.isEmpty())
+        return;
+    popup.addSeparator();
+    for (QAction *item : list.actions())
+        popup.addAction(item);
 }
 
 } // namespace app::ui

@@ -19,6 +19,7 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kAskSaveProfile, "The profile has changed. Save it?"},
     {ids::kAskEndSession, "A session is connected. End it and close?"},
     {ids::kNotConnected, "Not connected"},
+    {ids::kAskEndRunningProgram, "A program is running on the host. End the session anyway?"},
     {pane::kCursor, "[000,000]"},
     {pane::kDate, "00/00"},
     {pane::kTime, "  00:00 "},
@@ -32,6 +33,8 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kPasting, "Pasting the clipboard text (ESC or a right click stops it)"},
     {ids::kAskStopPaste, "Stop pasting the clipboard text?"},
     {ids::kTableUnreadable, "The terminal emulation table could not be read: "},
+    {ids::kAskConnectAgain, "The host %1 ended the session of %2.\nConnect again?"},
+    {ids::kAskRetryConnect, "No connection to the host %1 for %2 could be made."},
     {ids::kEngineMissing, "The terminal emulation could not be started from its table file "},
     {ids::kProgramTitle, "ORVEX Work Station"},
     {ids::kAlwaysOnTop, "Always on &Top"},
@@ -57,6 +60,10 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kSessionListBusy, "another window keeps the list of sessions for new windows busy."},
     {ids::kSessionListFull, "eight sessions already wait for a new window."},
     {ids::kNewWindowNotRun, "The new session window could not be started: %1 does not run."},
+    {ids::kSysRestore, "&Restore"},
+    {ids::kSysMinimize, "Mi&nimize"},
+    {ids::kSysMaximize, "Ma&ximize"},
+    {ids::kSysClose, "&Close\tAlt+F4"},
     {kIdleMessage, "Ready"},
 };
 static_assert(platform::resources::idsAreUnique(kFrameStrings));

@@ -40,6 +40,13 @@ bool FtxPeripherals::FetchHostFile(const std::string &hostName, const terminal::
     return true;
 }
 
+std::optional<std::filesystem::path> FtxPeripherals::HostFileCopy(const std::string &hostName)
+{
+    SessionHostFiles transfer(m_linkOf);
+    ProgramCacheNotices notices;
+    return remotegui::CDwmCache(transfer, notices, -1, 0, false).GetCacheFileName(hostName);
+}
+
 bool FtxPeripherals::ReturnHostFile(const std::filesystem::path &local, const std::string &hostName,
                                     uint8_t conversion)
 {

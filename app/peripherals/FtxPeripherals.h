@@ -36,6 +36,7 @@ public:
     // Through the host-file cache over the session's transfer.
     bool FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info, uint8_t conversion,
                        std::filesystem::path &local) override;
+    std::optional<std::filesystem::path> HostFileCopy(const std::string &hostName) override;
     bool ReturnHostFile(const std::filesystem::path &local, const std::string &hostName, uint8_t conversion) override;
 
 private:

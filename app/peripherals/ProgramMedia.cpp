@@ -13,6 +13,7 @@
 #include "shell/COptionWords.h"
 #include "shell/COrvexwsAppCore.h"
 #include "shell/QWSMessageBox.h"
+#include "shell/ui/HostQuestion.h"
 #include "support/LibraryBoxes.h"
 
 #include <QElapsedTimer>
@@ -91,9 +92,11 @@ void ProgramMediaShell::trace(const std::string &text)
 bool ProgramMediaShell::mayRecordForHost(const std::string &hostFile)
 {
     // Asked every time: the host cannot make a yes last.
-    return QWSMessageBox("The host program asks to record sound from this computer's microphone into \"" + hostFile +
-                             "\". Allow it?",
-                         msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) == msgbox::kIdYes;
+    return AskHostQuestion(nullptr, {QObject::tr("Microphone"),
+                                     QObject::tr("The host program asks to record sound from this computer's "
+                                                 "microphone into \"%1\".")
+                                         .arg(QString::fromStdString(hostFile)),
+                                     {}, {}, {}});
 }
 
 void ProgramMediaShell::recordingIndicator(bool on)

@@ -2,6 +2,7 @@
 #include "app/peripherals/ProgramVideo.h"
 
 #include "shell/QWSMessageBox.h"
+#include "shell/ui/HostQuestion.h"
 #include "shell/ui/CFileDlg.h"
 #include "app/widgets/CornerMark.h"
 #include "platform/messagepump.h"
@@ -34,15 +35,18 @@ bool ProgramCaptureHost::AllowCamera()
 {
     // A no is not kept: the host's next request asks again.
     if (!m_allowed)
-        m_allowed = QWSMessageBox("The host program asks to use the camera. Allow it?",
-                                  msgbox::kYesNo | msgbox::kIconQuestion) == msgbox::kIdYes;
+        m_allowed = AskHostQuestion(nullptr, {QObject::tr("Camera"), QObject::tr("The host program asks to use the camera."),
+                                              QObject::tr("The pictures it takes go to the host as long as its video "
+                                                          "window stays open."),
+                                              {}, {}});
     return m_allowed;
 }
 
 bool ProgramCaptureHost::ConfirmRecording(unsigned seconds)
 {
-    return QWSMessageBox("Record a video of " + std::to_string(seconds) + " seconds for the host program?",
-                         msgbox::kOkCancel | msgbox::kIconQuestion) == msgbox::kIdOk;
+    return AskHostQuestion(nullptr, {QObject::tr("Camera"),
+                                     QObject::tr("The host program asks to record a video of %1 seconds.").arg(seconds),
+                                     {}, QObject::tr("Record"), {}});
 }
 
 uint64_t ProgramCaptureHost::NowMs() { return uint64_t(runClock().elapsed()); }

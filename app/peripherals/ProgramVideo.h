@@ -1,7 +1,8 @@
 // Video capture in the program: the host's video windows on the machine's cameras behind the
 // view's peripherals, and what capturing asks of the program. The camera runs for the host
-// only after the user said yes; the answer holds while the host keeps a video window open, and
-// a red "Camera on" mark stays in the view's corner all that time.
+// only after the user chose Allow (a question the host raised: Refuse is the default, keys typed
+// ahead never answer it); the answer holds while the host keeps a video window open, and a red
+// "Camera on" mark stays in the view's corner all that time.
 #pragma once
 
 #include "print/video/ui/VideoPeripherals.h"

@@ -6,9 +6,11 @@
 
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
+#include "platform/waitrelease.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <memory>
 
@@ -29,6 +31,13 @@ WaitState &waitState()
 }
 
 constexpr size_t kStatusTextMax = 199;
+
+// The screen's rectangle from its corner, as the desktop's coordinates start there.
+QRect screenRect()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? QRect(QPoint(0, 0), screen->size()) : QRect();
+}
 
 // The frame tells the idle message by its number: it brings the other panes back.
 intptr_t sendStatusText(unsigned stringId, std::string_view format, char a, char b)
@@ -55,17 +64,20 @@ CWaitWnd::CWaitWnd() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
 
 CWaitWnd::~CWaitWnd()
 {
-    // A push button held down when the wait began would stay pressed: it gets its release.
-    if (m_previousFocus && m_previousFocus->isVisible()) {
-        const QPointF at(0, 0);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, m_previousFocus->mapToGlobal(at), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(m_previousFocus, &release);
+    // A push button held down when the wait began would stay pressed: it gets its release, at
+    // the first of its points on the screen, marked as the wait's so that a window reporting
+    // the mouse to the host does not pass it on as the user's.
+    if (QWidget *focus = m_previousFocus.data(); focus && focus->isVisible()) {
+        const QRect shown = QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size()).intersected(screenRect());
+        const QPointF at = focus->mapFromGlobal(shown.topLeft());
+        QMouseEvent release(QEvent::MouseButtonRelease, at, focus->mapToGlobal(at), Qt::LeftButton,
+                            platform::kWaitEndReleaseButtons, Qt::NoModifier);
+        QApplication::sendEvent(focus, &release);
     }
     QApplication::restoreOverrideCursor();
     releaseMouse();
-    if (m_previousGrabber && m_previousGrabber->isVisible())
-        m_previousGrabber->grabMouse();
+    if (QWidget *grabber = m_previousGrabber.data(); grabber && grabber->isVisible())
+        grabber->grabMouse();
 }
 
 void BeginWaitWnd(unsigned stringId, WaitOwner *owner)

@@ -3,6 +3,7 @@
 // whose state is in flux; the status bar says what is being waited for.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -25,8 +26,9 @@ public:
     ~CWaitWnd() override;
 
 private:
-    QWidget *m_previousFocus = nullptr;
-    QWidget *m_previousGrabber = nullptr;
+    // Either may go while the wait lasts (a dialog closed by what was waited for).
+    QPointer<QWidget> m_previousFocus;
+    QPointer<QWidget> m_previousGrabber;
 };
 
 // Starts are not counted: the first end ends the state.

@@ -571,6 +571,8 @@ bool CycleSession::Connect()
     return m->cycle.CheckAndEstablishConnection(false, true, false, false);
 }
 
+bool CycleSession::ConnectAgain() { return m->cycle.CheckAndEstablishConnection(true, true, true, true); }
+
 bool CycleSession::DoConnectDialog()
 {
     connection::ui::CConnectDialog dialog(m->profile, QApplication::activeWindow());

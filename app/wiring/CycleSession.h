@@ -36,6 +36,7 @@ public:
 
     void StartUp() override;
     bool Connect() override;
+    bool ConnectAgain() override;
     bool DoConnectDialog() override;
     bool FinishConnection() override;
     bool ModemConnect() override;

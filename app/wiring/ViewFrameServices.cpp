@@ -13,6 +13,7 @@
 #include "session/HostCharset.h"
 #include "connection/CycleMessages.h"
 #include "connection/HostFeatures.h"
+#include "hostfiles/CDwmCache.h"
 #include "session/profile/CProfile.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
@@ -86,6 +87,8 @@ bool ViewFrameServices::menuBarHidden() const { return *m_frame.GetBarFlagPtrs()
 
 void ViewFrameServices::postDisconnect() { platform::postMessage(m_frame.id(), wm::WM_COMMAND, cmd::kDisconnect, 0); }
 
+void ViewFrameServices::postHostDisconnect() { platform::postMessage(m_frame.id(), wm::WM_DISCONNECTSESSION, 1); }
+
 void ViewFrameServices::setHostTitle(std::string_view title) { m_frame.SetHostTitle(title); }
 
 void ViewFrameServices::setHostAccount(std::string_view account, std::string_view program, uint16_t number)
@@ -121,7 +124,9 @@ bool ViewFrameServices::askSettingsExchange(bool import, const std::filesystem::
 terminal::ui::HostFolders ViewFrameServices::folders() const
 {
     const std::filesystem::path data = platform::paths::userDataDir();
-    terminal::ui::HostFolders f{data / "Transfer", data / "Exchange", data / "Capture", data / "HostCache"};
+    // The cache is the folder the host-file cache fetches into, wherever the user put it.
+    terminal::ui::HostFolders f{data / "Transfer", data / "Exchange", data / "Capture",
+                                remotegui::CacheConfig::Read().folder};
     for (const auto &dir : {f.transfer, f.exchange, f.capture, f.cache})
         platform::paths::ensurePrivateDir(dir);
     return f;

@@ -27,6 +27,7 @@ public:
     void trackContextMenu(int screenX, int screenY) override;
     bool menuBarHidden() const override;
     void postDisconnect() override;
+    void postHostDisconnect() override;
     void setHostTitle(std::string_view title) override;
     void setHostAccount(std::string_view account, std::string_view program, uint16_t number) override;
     std::string serverName() const override;

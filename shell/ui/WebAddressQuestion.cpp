@@ -1,7 +1,7 @@
 // The web address question; see WebAddressQuestion.h.
 #include "shell/ui/WebAddressQuestion.h"
 
-#include "shell/QWSMessageBox.h"
+#include "shell/ui/HostQuestion.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -38,9 +38,9 @@ bool AskToOpenWebAddress(const std::string &address)
     const std::optional<std::string> shown = WebAddressShown(address);
     if (!shown)
         return false;
-    const std::string question =
-        "The host program asks to open a page of this site in your web browser:\n\n" + *shown + "\n\nOpen it?";
-    if (QWSMessageBox(question, msgbox::kYesNo | msgbox::kIconQuestion) != msgbox::kIdYes)
+    if (!AskHostQuestion(nullptr, {QObject::tr("Web page"),
+                                   QObject::tr("The host program asks to open a page of this site in your web browser:"),
+                                   QString::fromStdString(*shown), QObject::tr("Open"), {}}))
         return false;
     return QDesktopServices::openUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }

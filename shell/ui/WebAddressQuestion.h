@@ -15,8 +15,8 @@ namespace app::ui {
 // address that names no host.
 std::optional<std::string> WebAddressShown(const std::string &address);
 
-// Asks the user and opens the address in the desktop's browser on Yes; false when the address
-// names no host, the user says No or the browser cannot be started.
+// Asks the user (a question the host raised) and opens the address in the desktop's browser on
+// Open; false when the address names no host, the user refuses or the browser cannot be started.
 bool AskToOpenWebAddress(const std::string &address);
 
 } // namespace app::ui

@@ -342,6 +342,9 @@ private:
     std::unique_ptr<CMsgDlg> ShowProgressBox(unsigned titleId, unsigned textId);
     // The argument vector to start: as a rule resolves it, or as asked when the user agrees.
     std::optional<std::vector<std::string>> hostMayRun(const ExecRequest &request);
+    // Fetches the host files a run was allowed on into the copies named for the question; false
+    // at the first that cannot be had there.
+    bool fetchHostFiles(const std::vector<HostFilePair> &files, uint8_t conversion);
     uint16_t usableRows() const;
     void writeStatusChars(std::span<const uint8_t> text);
     bool translateKey(QKeyEvent *event, bool down);

@@ -22,6 +22,10 @@ public:
     {
         return m_rest.FetchHostFile(hostName, info, conversion, local);
     }
+    std::optional<std::filesystem::path> HostFileCopy(const std::string &hostName) override
+    {
+        return m_rest.HostFileCopy(hostName);
+    }
     bool ReturnHostFile(const std::filesystem::path &local, const std::string &hostName, uint8_t conversion) override
     {
         return m_rest.ReturnHostFile(local, hostName, conversion);

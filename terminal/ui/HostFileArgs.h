@@ -21,13 +21,14 @@ struct HostFilePair {
     std::filesystem::path localFile;
 };
 
-// Makes a host file local: its local copy, none when it cannot be had.
+// The local copy of a host file (fetched, or only named for a fetch to come), none when it
+// cannot be had.
 using HostFileFetch = std::function<std::optional<std::filesystem::path>(const std::string &hostFile)>;
 
 // The command's words and the further parameters' words: with more than one, the first is the
-// program and stays as it is; of the others, each host-style name is fetched and replaced by
-// its copy (the pair noted), any other word stays. The command line quotes every word and
-// separates them by blanks. False at the first file that cannot be fetched; the pairs noted
+// program and stays as it is; of the others, each host-style name is replaced by its copy as
+// the function gives it (the pair noted), any other word stays. The command line quotes every word and
+// separates them by blanks. False at the first file that has no copy; the pairs noted
 // before it stay for the caller.
 bool ExtractFileArgs(std::string_view command, std::string_view parameters, const HostFileFetch &fetch,
                      std::vector<HostFilePair> &pairs, std::string &commandLine);

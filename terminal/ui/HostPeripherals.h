@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ public:
     // conversion: the text translation on the way (HostFileConversion).
     virtual bool FetchHostFile(const std::string &hostName, const HostFileInfo &info, uint8_t conversion,
                                std::filesystem::path &local) = 0;
+    // The local copy FetchHostFile would make of the host file, without fetching it; none when
+    // the name makes no copy.
+    virtual std::optional<std::filesystem::path> HostFileCopy(const std::string &hostName) = 0;
     // A local copy that FetchHostFile made, sent back over the host file, translated as it was
     // on its way here; false when it did not arrive.
     virtual bool ReturnHostFile(const std::filesystem::path &local, const std::string &hostName,
@@ -104,6 +108,7 @@ public:
     {
         return false;
     }
+    std::optional<std::filesystem::path> HostFileCopy(const std::string &) override { return std::nullopt; }
     bool ReturnHostFile(const std::filesystem::path &, const std::string &, uint8_t) override { return false; }
     bool OpenPicture(const PictureRequest &) override { return false; }
     bool ClosePicture(uint32_t) override { return false; }

@@ -1,26 +1,13 @@
 // The host request questions; see HostRequestDialogs.h.
 #include "terminal/ui/HostRequestDialogs.h"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include "shell/ui/HostQuestion.h"
+
+#include <QObject>
 
 namespace terminal::ui {
 
-namespace {
-
-bool askWithRefuseDefault(QWidget *parent, const QString &title, const QString &text, const QString &details)
-{
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-    box.setInformativeText(details);
-    QPushButton *allow = box.addButton(QObject::tr("Allow"), QMessageBox::AcceptRole);
-    QPushButton *refuse = box.addButton(QObject::tr("Refuse"), QMessageBox::RejectRole);
-    box.setDefaultButton(refuse);
-    box.setEscapeButton(refuse);
-    box.exec();
-    return box.clickedButton() == allow;
-}
-
-} // namespace
+using app::ui::AskHostQuestion;
 
 bool AskHostRun(QWidget *parent, const ExecRequest &request)
 {
@@ -30,11 +17,12 @@ bool AskHostRun(QWidget *parent, const ExecRequest &request)
     QString folder = QString::fromStdString(request.folder);
     if (request.folder == ExecRules::RunFolder({}).string())
         folder += QObject::tr(" (your home folder)");
-    return askWithRefuseDefault(parent, QObject::tr("Host program request"),
-                                QObject::tr("The host %1 asks to run a program on this computer (%2).")
-                                    .arg(QString::fromStdString(request.server), QString::fromStdString(request.verb)),
-                                QObject::tr("Program and arguments, each exactly as it would be passed:\n%1\nFolder: %2")
-                                    .arg(argv, folder));
+    return AskHostQuestion(parent, {QObject::tr("Host program request"),
+                                    QObject::tr("The host %1 asks to run a program on this computer (%2).")
+                                        .arg(QString::fromStdString(request.server), QString::fromStdString(request.verb)),
+                                    QObject::tr("Program and arguments, each exactly as it would be passed:\n%1\nFolder: %2")
+                                        .arg(argv, folder),
+                                    {}, {}});
 }
 
 bool AskSettingsExchange(QWidget *parent, bool import, const std::filesystem::path &file, bool overwrite)
@@ -43,9 +31,10 @@ bool AskSettingsExchange(QWidget *parent, bool import, const std::filesystem::pa
     const QString text = import ? QObject::tr("The host asks to import settings from %1.").arg(name)
                          : overwrite ? QObject::tr("The host asks to export the settings over the existing file %1.").arg(name)
                                      : QObject::tr("The host asks to export the settings to %1.").arg(name);
-    return askWithRefuseDefault(parent, QObject::tr("Host settings request"), text,
-                                import ? QObject::tr("Encryption settings and program rules are never imported.")
-                                       : QString());
+    return AskHostQuestion(parent, {QObject::tr("Host settings request"), text,
+                                    import ? QObject::tr("Encryption settings and program rules are never imported.")
+                                           : QString(),
+                                    {}, {}});
 }
 
 } // namespace terminal::ui

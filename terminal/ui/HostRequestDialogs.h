@@ -1,5 +1,6 @@
 // The questions the user answers before the host may run a program or exchange the settings
-// file. Each shows exactly what would happen, and Refuse (No) is the default answer.
+// file. Each shows exactly what would happen; they are questions a host raised (HostQuestion.h):
+// Refuse is the default answer, and keys typed ahead never answer them.
 #pragma once
 
 #include <filesystem>

@@ -68,6 +68,9 @@ public:
     virtual bool menuBarHidden() const = 0;
     // The disconnect command of the main frame, posted.
     virtual void postDisconnect() = 0;
+    // The host ends the session over its window protocol: the main frame resets it and offers
+    // to connect again (posted).
+    virtual void postHostDisconnect() = 0;
     // SETTITLE: the host's part of the main window's title.
     virtual void setHostTitle(std::string_view title) = 0;
     // ACCANDPRG: the title shows the account, and the temporary profile is rewritten.

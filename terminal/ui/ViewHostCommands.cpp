@@ -48,10 +48,34 @@ std::string trimmed(std::string_view text)
 }
 
 // A document the host may have opened: a plain file in the host-file cache of a kind a viewer
-// shows.
-bool isCachedDocument(const std::filesystem::path &file, const std::filesystem::path &cache)
+// shows. A copy still to be fetched can only be judged by its name until it is there.
+bool isCachedDocument(const std::filesystem::path &file, const std::filesystem::path &cache, bool fetched)
 {
-    return !cache.empty() && platform::IsPlainFileInside(file, cache) && platform::DesktopViewerShows(file);
+    if (cache.empty())
+        return false;
+    if (!fetched)
+        return platform::IsInsideFolder(file, cache) && platform::DesktopViewerName(file);
+    return platform::IsPlainFileInside(file, cache) && platform::DesktopViewerShows(file);
+}
+
+// What would run for the argument vector: a program file itself, or a cached document through
+// its handler; nothing else. The rules and the question see exactly that.
+std::vector<std::string> whatRuns(const std::vector<std::string> &argv, const std::string &verb,
+                                  const std::filesystem::path &cache, bool fetched)
+{
+    if (argv.empty())
+        return {};
+    const std::filesystem::path target = argv.front();
+    const bool document = isCachedDocument(target, cache, fetched);
+    // What the host put into the cache is never run, whatever its mode.
+    const bool hostMade = !cache.empty() && platform::IsInsideFolder(target, cache);
+    if (verb == "open" && target.is_absolute() && platform::IsProgramFile(target) && !hostMade)
+        return argv;
+    if (verb == "open" && document && argv.size() == 1)
+        return {"/usr/bin/xdg-open", target.string()};
+    if (verb == "print" && document && argv.size() == 1)
+        return {"/usr/bin/lp", "--", target.string()};
+    return {};
 }
 
 } // namespace
@@ -430,17 +454,14 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     std::vector<HostFilePair> files;
     uint8_t conversion = kConvertNone;
     if (b & 0x04) {
-        // The command names host files: the program gets copies fetched into the host-file
-        // cache. One that cannot be had leaves the command line empty, and nothing runs.
+        // The command names host files: the program gets copies in the host-file cache. They
+        // are named now and fetched only once the run is allowed, so that a refused run leaves
+        // the cache as it was. A name that makes no copy leaves the command line empty, and
+        // nothing runs.
         conversion = (b & 0x18) == 0x08 ? kConvertWindows : (b & 0x18) == 0x10 ? kConvertDos : kConvertNone;
-        const HostFileFetch fetch = [&](const std::string &hostFile) -> std::optional<std::filesystem::path> {
-            std::filesystem::path local;
-            if (!m_peripherals->FetchHostFile(hostFile, HostFileInfo{}, conversion, local))
-                return std::nullopt;
-            return local;
-        };
-        if (!ExtractFileArgs(command, parameters ? parameters : "", fetch, files, commandLine)) {
-            m_host.trace(strFormat("\nExtractFileArgs():Failed to cache\nCommand='%s'", command.c_str()));
+        const HostFileFetch name = [&](const std::string &hostFile) { return m_peripherals->HostFileCopy(hostFile); };
+        if (!ExtractFileArgs(command, parameters ? parameters : "", name, files, commandLine)) {
+            m_host.trace(strFormat("\nExtractFileArgs():No cache name\nCommand='%s'", command.c_str()));
             commandLine.clear();
         }
     } else {
@@ -457,24 +478,14 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     req.folder = ExecRules::RunFolder(folder ? folder : "").string();
     // Blanks separate the arguments and double quotes group them; nothing else is special.
     const std::vector<std::string> argv = ParametersToArgv(commandLine);
-
-    // What would run: a program file itself, or a cached document through its handler. The
-    // rules and the question see exactly that.
-    if (!argv.empty() && !req.folder.empty()) {
-        const std::filesystem::path target = argv.front();
-        const std::filesystem::path cache = m_frame ? m_frame->folders().cache : std::filesystem::path();
-        const bool document = isCachedDocument(target, cache);
-        // What the host put into the cache is never run, whatever its mode.
-        const bool hostMade = !cache.empty() && platform::IsInsideFolder(target, cache);
-        if (req.verb == "open" && target.is_absolute() && platform::IsProgramFile(target) && !hostMade)
-            req.argv = argv;
-        else if (req.verb == "open" && document && argv.size() == 1)
-            req.argv = {"/usr/bin/xdg-open", target.string()};
-        else if (req.verb == "print" && document && argv.size() == 1)
-            req.argv = {"/usr/bin/lp", "--", target.string()};
-    }
+    const std::filesystem::path cache = m_frame ? m_frame->folders().cache : std::filesystem::path();
+    if (!req.folder.empty())
+        req.argv = whatRuns(argv, req.verb, cache, files.empty());
     m_host.trace(strFormat("\nExecuteApp(%s)...", commandLine.c_str()));
-    const auto run = req.argv.empty() ? std::nullopt : hostMayRun(req);
+    auto run = req.argv.empty() ? std::nullopt : hostMayRun(req);
+    // The copies are fetched now; what runs on them must still be what was allowed.
+    if (run && !files.empty() && (!fetchHostFiles(files, conversion) || whatRuns(argv, req.verb, cache, true) != req.argv))
+        run.reset();
     bool started = false;
     if (run) {
         ProcessHandle process;
@@ -516,6 +527,18 @@ uint16_t COrvexwsView::ExecuteWinApp(const EmuData &request, uint16_t *resultOut
     if (m_frame && !m_frame->isMinimised())
         BringToFront(true);
     return result;
+}
+
+bool COrvexwsView::fetchHostFiles(const std::vector<HostFilePair> &files, uint8_t conversion)
+{
+    for (const HostFilePair &f : files) {
+        std::filesystem::path local;
+        if (!m_peripherals->FetchHostFile(f.hostFile, HostFileInfo{}, conversion, local) || local != f.localFile) {
+            m_host.trace(strFormat("\nExecuteApp(): '%s' could not be cached", f.hostFile.c_str()));
+            return false;
+        }
+    }
+    return true;
 }
 
 void COrvexwsView::SendFilesBack(const std::vector<HostFilePair> &files, uint8_t conversion)

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "platform/codepage.h"
+#include "platform/waitrelease.h"
 #include "terminal/ScreenSelection.h"
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/ViewClock.h"
@@ -198,6 +199,9 @@ void COrvexwsView::mouseReleaseEvent(QMouseEvent *event)
         markRelease();
         return;
     }
+    // The end of a wait lets go of the view, not the user's button: the host hears nothing.
+    if (platform::IsWaitEndRelease(event->button(), event->buttons()))
+        return;
     if (button != NO_BUTTON)
         MouseEvent(mkFlags(event->buttons()), at.x(), at.y(), button, UP_EVENT);
 }

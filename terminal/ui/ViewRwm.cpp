@@ -61,7 +61,7 @@ std::optional<RwmScreen> ViewRwm::OutputScreen() const
 void ViewRwm::DisconnectSession()
 {
     if (m_view.frame())
-        m_view.frame()->postDisconnect();
+        m_view.frame()->postHostDisconnect();
 }
 
 } // namespace terminal::ui

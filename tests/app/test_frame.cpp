@@ -15,13 +15,19 @@
 #include "terminal/EmuClass.h"
 
 #include "StringTables.h"
+#include "TestFolder.h"
+#include "shell/CSettingsModel.h"
 #include "shell/QWSMessageBox.h"
+#include "support/LibraryBoxes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLayout>
 #include <QLabel>
 #include <QTimer>
+#include <QDialog>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -31,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace app::ui {
@@ -54,7 +62,25 @@ public:
         platform::postMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
         return true;
     }
-    std::string ProfileFile() const override { return "/tmp/profiles/DEMO.QPF"; }
+    std::string ProfileFile() const override
+    {
+        if (noFile)
+            return {};
+        return profile.m_strProfileFile.empty() ? "/tmp/profiles/DEMO.QPF" : profile.m_strProfileFile;
+    }
+    bool IsChanged() const override { return profile.m_bModified != 0; }
+    bool HasSerialLine() const override { return serialLine; }
+    // The host ended the session: its link goes at once.
+    void ResetSession() override
+    {
+        ++resets;
+        platform::sendMessage(m_frame.id(), wm::WM_CHANGESTATE, 0);
+    }
+    bool ConnectAgain() override
+    {
+        ++connectsAgain;
+        return failingConnects-- <= 0 && Connect();
+    }
     bool SaveProfileAs(const std::string &) override { return false; }
     std::string HostName() const override { return "demohost"; }
     // The host has told its login, so transfers are possible.
@@ -70,17 +96,32 @@ public:
         return Connect();
     }
 
-    int connects = 0, finishes = 0;
-    bool failingDialog = false;
+    int connects = 0, finishes = 0, resets = 0, connectsAgain = 0, failingConnects = 0;
+    bool failingDialog = false, serialLine = false, noFile = false;
     session::profile::CProfile profile;
 
 private:
     CMainFrame &m_frame;
 };
 
+// The user's answers to the boxes, in turn (Yes once they run out), and the texts asked.
+std::vector<int> g_answers;
+std::vector<std::string> g_asked;
+int scriptedAnswer(const std::string &text, unsigned, unsigned)
+{
+    g_asked.push_back(text);
+    if (g_answers.empty())
+        return msgbox::kIdYes;
+    const int answer = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    return answer;
+}
+
+std::string text(unsigned id) { return std::string(platform::resources::text(id)); }
+
 class FrameTest : public ::testing::Test {
 protected:
-    void start(bool withSession)
+    void start(bool withSession, const std::vector<std::string> &options = {})
     {
         if (const std::string clash = stringTableClash(); !clash.empty())
             GTEST_SKIP() << "the program cannot start while its string tables clash: " << clash;
@@ -90,7 +131,9 @@ protected:
                 session = s.get();
                 return s;
             };
-        ASSERT_TRUE(app.InitInstance({"orvexws", "/TIMEOUT=1"})) << "start-up failed";
+        std::vector<std::string> argv{"orvexws", "/TIMEOUT=1"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        ASSERT_TRUE(app.InitInstance(argv)) << "start-up failed";
         frame = app.mainFrame();
         ASSERT_NE(frame, nullptr);
     }
@@ -281,6 +324,351 @@ TEST_F(FrameTest, UserCloseAsksBeforeEndingTheSession)
     EXPECT_NE(GetMsgBox_Traces().find(std::string(platform::resources::text(ids::kAskEndSession))),
               std::string::npos);
 }
+
+// The boxes answer as the test says; the one before comes back at the end.
+class AnsweredBoxes {
+public:
+    explicit AnsweredBoxes(std::vector<int> answers) : m_before(SetLibraryBoxHandler(scriptedAnswer))
+    {
+        g_answers = std::move(answers);
+        g_asked.clear();
+    }
+    ~AnsweredBoxes() { SetLibraryBoxHandler(m_before); }
+
+private:
+    LibraryBoxHandler m_before;
+};
+
+// Disconnect asks first only while a program of the user's runs on the host (not at its logon,
+// not on a serial line), unless the profile or the settings say to end without asking.
+TEST_F(FrameTest, DisconnectAsksOnlyWhileAProgramOfTheUsersRuns)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    struct Case {
+        const char *what, *program;
+        bool autoDisconnect, exitWithoutDisconnect, serialLine;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"a program", "PAYROLL", false, false, false, true},
+        {"the logon, in lower case", "logon", false, false, false, false},
+        {"the network logon", "NetLogon", false, false, false, false},
+        {"the command interpreter", "CSI", false, false, false, false},
+        {"nothing reported", "", false, false, false, false},
+        {"a serial line", "PAYROLL", false, false, true, false},
+        {"the profile ends without asking", "PAYROLL", true, false, false, false},
+        {"Exit_Wout_Disconnect", "PAYROLL", false, true, false, false},
+    };
+    for (const Case &c : cases) {
+        session->profile.m_strHostProgram = c.program;
+        session->profile.m_bAutoDisconnect = c.autoDisconnect;
+        session->serialLine = c.serialLine;
+        app.SetGenOption(gen::kExitWoutDisconnect, c.exitWithoutDisconnect);
+        session->Connect();
+        ASSERT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        const int finishes = session->finishes;
+        AnsweredBoxes boxes({msgbox::kIdYes});
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDisconnect));
+        EXPECT_EQ(g_asked, c.asked ? std::vector<std::string>{text(ids::kAskEndRunningProgram)}
+                                   : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(session->finishes, finishes + 1) << c.what;
+        ASSERT_TRUE(settle([&] { return !frame->IsConnected(); })) << c.what;
+    }
+    // No keeps the session.
+    session->profile.m_strHostProgram = "PAYROLL";
+    session->profile.m_bAutoDisconnect = false;
+    session->serialLine = false;
+    app.SetGenOption(gen::kExitWoutDisconnect, false);
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    AnsweredBoxes boxes({msgbox::kIdNo});
+    const int finishes = session->finishes;
+    platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kDisconnect));
+    EXPECT_EQ(session->finishes, finishes);
+    EXPECT_TRUE(frame->IsConnected());
+}
+
+TEST_F(FrameTest, UserCloseWhileAProgramRunsAsksAboutTheProgram)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    session->profile.m_strHostProgram = "PAYROLL";
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    AnsweredBoxes boxes({msgbox::kIdYes});
+    frame->close();
+    EXPECT_EQ(runUntilClosed(), 0);
+    EXPECT_EQ(g_asked, std::vector<std::string>{text(ids::kAskEndRunningProgram)});
+    EXPECT_EQ(session->finishes, 1);
+}
+
+// New Session Window starts another instance on a network session only, while the host takes
+// one more of this station's.
+TEST_F(FrameTest, NewSessionWindowOnlyWhereAnotherInstanceCanRun)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    int launched = 0;
+    frame->launchProgram = [&](const std::vector<std::string> &) { return ++launched, 4242; };
+    struct Case {
+        const char *what;
+        bool serialLine;
+        uint8_t maxSessions;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a network session", false, 8, true},
+        {"a serial line", true, 8, false},
+        {"the host's sessions of this station all taken", false, 1, false},
+    };
+    for (const Case &c : cases) {
+        if (frame->IsConnected()) {
+            session->FinishConnection();
+            ASSERT_TRUE(settle([&] { return !frame->IsConnected(); })) << c.what;
+        }
+        session->serialLine = c.serialLine;
+        app.m_model.m_byMaxSessions = c.maxSessions;
+        session->Connect();
+        ASSERT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        EXPECT_EQ(menuAction(cmd::kNewInstance)->isEnabled(), c.enabled) << c.what;
+        if (!c.enabled) {
+            // Nor does the command start one (its tool button may be older than the change).
+            AnsweredBoxes boxes({});
+            platform::sendMessage(frame->id(), wm::WM_COMMAND, platform::WParam(cmd::kNewInstance));
+            EXPECT_EQ(launched, 0) << c.what;
+            EXPECT_TRUE(g_asked.empty()) << c.what;
+        }
+    }
+}
+
+// The context menu: the window's own items as it stands, the menus but the window list, then
+// the window list with this instance checked.
+TEST_F(FrameTest, TheContextMenuHoldsTheWindowsItemsTheMenusAndTheWindowList)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    struct Item {
+        std::string text;
+        bool enabled, checked;
+        bool operator==(const Item &) const = default;
+    };
+    const auto shown = [&] {
+        std::vector<Item> items;
+        QTimer::singleShot(0, [&] {
+            auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!popup)
+                return;
+            for (QAction *a : popup->actions())
+                items.push_back({a->isSeparator() ? "-" : a->text().toStdString(), a->isEnabled(), a->isChecked()});
+            popup->close();
+        });
+        frame->TrackContextMenu(frame->mapToGlobal(QPoint(20, 20)));
+        return items;
+    };
+    std::vector<Item> items = shown();
+    ASSERT_GE(items.size(), 14u) << "the window's items, the menus and the window list";
+    const std::vector<Item> own(items.begin(), items.begin() + 6);
+    EXPECT_EQ(own, (std::vector<Item>{{"&Restore", false, false},
+                                      {"Mi&nimize", true, false},
+                                      {"Ma&ximize", true, false},
+                                      {menuAction(cmd::kFullScreen)->text().toStdString(), true, false},
+                                      {"&Close\tAlt+F4", true, false},
+                                      {"-", true, false}}));
+    std::vector<std::string> menus;
+    size_t i = 6;
+    for (; i < items.size() && items[i].text != "-"; ++i)
+        menus.push_back(items[i].text);
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Session", "&View", "&Options", "&Help"}));
+    ASSERT_LT(i + 1, items.size()) << "the window list after a separator";
+    EXPECT_EQ(items[i + 1].text.substr(0, 3), "&1 ");
+    EXPECT_TRUE(items[i + 1].checked) << "this instance";
+    // While a host dialog holds every instance, the window can be neither minimised nor closed.
+    app.m_activity.SetWndState(4, true);
+    items = shown();
+    ASSERT_GE(items.size(), 5u);
+    EXPECT_FALSE(items[1].enabled) << items[1].text;
+    EXPECT_FALSE(items[4].enabled) << items[4].text;
+    app.m_activity.SetWndState(4, false);
+}
+
+// The host ends the session over its window protocol: the link goes, and the user may connect
+// again, retrying as often as the connection fails.
+TEST_F(FrameTest, TheHostsEndOffersToConnectAgainAndRetriesUntilConnected)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    struct Case {
+        const char *what;
+        std::vector<int> answers;
+        int failingConnects;
+        int attempts;
+        bool connected;
+    };
+    const Case cases[] = {
+        {"no new connection", {msgbox::kIdNo}, 0, 0, false},
+        {"connected at once", {msgbox::kIdYes}, 0, 1, true},
+        {"connected at the third attempt", {msgbox::kIdYes, msgbox::kIdRetry, msgbox::kIdRetry}, 2, 3, true},
+        {"given up after a failure", {msgbox::kIdYes, msgbox::kIdCancel}, 5, 1, false},
+    };
+    session->profile.m_strHostAccount = "JONES";
+    for (const Case &c : cases) {
+        if (!frame->IsConnected())
+            session->Connect();
+        ASSERT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        session->failingConnects = c.failingConnects;
+        const int resets = session->resets, attempts = session->connectsAgain;
+        AnsweredBoxes boxes(c.answers);
+        platform::sendMessage(frame->id(), wm::WM_DISCONNECTSESSION, 1);
+        EXPECT_EQ(session->resets, resets + 1) << c.what;
+        EXPECT_EQ(session->connectsAgain - attempts, c.attempts) << c.what;
+        ASSERT_FALSE(g_asked.empty()) << c.what;
+        EXPECT_EQ(g_asked.front(), "The host demohost ended the session of demo.\nConnect again?") << c.what;
+        EXPECT_EQ(g_asked.size(), c.answers.size()) << c.what << ": a retry question after each failed attempt";
+        if (c.connected)
+            EXPECT_TRUE(settle([&] { return frame->IsConnected(); })) << c.what;
+        else
+            EXPECT_FALSE(frame->IsConnected()) << c.what;
+        EXPECT_FALSE(app.m_activity.IsActivity(activity::kBusy)) << c.what;
+    }
+    // Without asking, the session is only reset.
+    AnsweredBoxes boxes({});
+    const int attempts = session->connectsAgain;
+    platform::sendMessage(frame->id(), wm::WM_DISCONNECTSESSION, 0);
+    EXPECT_TRUE(g_asked.empty());
+    EXPECT_EQ(session->connectsAgain, attempts);
+    EXPECT_FALSE(frame->IsConnected());
+}
+
+// Closing with a changed profile saves it as the save-on-exit choice says; Cancel to the
+// question keeps the program, and a later close asks again.
+struct SaveCase {
+    const char *what;
+    uint16_t choice;
+    std::vector<int> answers; // to the end question, then the save question
+    bool asked, saved, closed;
+};
+
+void PrintTo(const SaveCase &c, std::ostream *out) { *out << c.what; }
+
+class FrameSave : public FrameTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(FrameSave, ClosingWithAChangedProfile)
+{
+    const SaveCase &c = GetParam();
+    start(true);
+    if (IsSkipped())
+        return;
+    const std::filesystem::path file = testFolder() / "SAVED.QPF";
+    session->profile.m_strProfileFile = file.string();
+    session->profile.m_nCols = 132;
+    session->profile.m_bModified = 1;
+    app.m_model.m_wSaveOnExit = c.choice;
+    // Close requests mark the exit under way, as the program's message loop has them.
+    platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return app.FilterMessage(m); });
+    struct FilterOff {
+        ~FilterOff() { platform::MessageQueue::instance().setFilter({}); }
+    } filterOff;
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    AnsweredBoxes boxes(c.answers);
+    frame->close();
+    const auto saveAsked = [] {
+        return std::find(g_asked.begin(), g_asked.end(), text(ids::kAskSaveProfile)) != g_asked.end();
+    };
+    if (c.closed) {
+        EXPECT_EQ(runUntilClosed(), 0);
+    } else {
+        ASSERT_TRUE(settle([&] { return saveAsked() && !app.m_activity.IsActivity(activity::kSession); }));
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->IsConnected());
+    }
+    EXPECT_EQ(saveAsked(), c.asked);
+    std::stringstream written;
+    written << std::ifstream(file).rdbuf();
+    EXPECT_EQ(written.str().find("SCREEN=132 24") != std::string::npos, c.saved) << written.str();
+    if (!c.closed) {
+        // The profile stays changed, and the next close asks again.
+        g_answers = {msgbox::kIdNo};
+        g_asked.clear();
+        frame->close();
+        EXPECT_EQ(runUntilClosed(), 0);
+        EXPECT_EQ(g_asked, std::vector<std::string>{text(ids::kAskSaveProfile)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, FrameSave,
+    ::testing::Values(SaveCase{"ask, Yes", CSettingsModel::kAskOnExit, {msgbox::kIdYes, msgbox::kIdYes}, true, true, true},
+                      SaveCase{"ask, No", CSettingsModel::kAskOnExit, {msgbox::kIdYes, msgbox::kIdNo}, true, false, true},
+                      SaveCase{"ask, Cancel", CSettingsModel::kAskOnExit, {msgbox::kIdYes, msgbox::kIdCancel}, true, false, false},
+                      SaveCase{"always save", CSettingsModel::kAlwaysSave, {msgbox::kIdYes}, false, true, true},
+                      SaveCase{"never save", CSettingsModel::kDoNotSave, {msgbox::kIdYes}, false, false, true}),
+    [](const ::testing::TestParamInfo<SaveCase> &test) {
+        std::string name;
+        for (const char *p = test.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
+
+// Nobody is there to name a file when the system ends the program or it runs unattended: a
+// changed profile without one is not offered Save As, and the program ends.
+struct UnansweredCase {
+    const char *what;
+    bool systemEnd; // else /AUTOEXIT and the user's close
+};
+
+void PrintTo(const UnansweredCase &c, std::ostream *out) { *out << c.what; }
+
+class FrameSaveUnanswered : public FrameTest, public ::testing::WithParamInterface<UnansweredCase> {};
+
+TEST_P(FrameSaveUnanswered, AChangedProfileWithoutFileEndsWithTheProgram)
+{
+    const UnansweredCase &c = GetParam();
+    start(true, c.systemEnd ? std::vector<std::string>{} : std::vector<std::string>{"/AUTOEXIT"});
+    if (IsSkipped())
+        return;
+    session->noFile = true;
+    session->profile.m_bModified = 1;
+    platform::MessageQueue::instance().setFilter([this](const platform::Message &m) { return app.FilterMessage(m); });
+    struct FilterOff {
+        ~FilterOff() { platform::MessageQueue::instance().setFilter({}); }
+    } filterOff;
+    session->Connect();
+    ASSERT_TRUE(settle([&] { return frame->IsConnected(); }));
+    // A file dialog would wait for a user: it is noted and cancelled.
+    int fileDialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible() && !qobject_cast<QMessageBox *>(dialog)) {
+            ++fileDialogs;
+            dialog->reject();
+        }
+    });
+    closer.start(20);
+    AnsweredBoxes boxes({});
+    if (c.systemEnd)
+        app.OnTerminationRequest();
+    else
+        frame->close();
+    EXPECT_EQ(runUntilClosed(), 0);
+    EXPECT_EQ(fileDialogs, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FrameSaveUnanswered,
+                         ::testing::Values(UnansweredCase{"the system's end", true},
+                                           UnansweredCase{"unattended", false}),
+                         [](const ::testing::TestParamInfo<UnansweredCase> &test) {
+                             return std::string(test.param.systemEnd ? "SystemEnd" : "Unattended");
+                         });
 
 TEST_F(FrameTest, WithoutTheProgramsTransferRoadFileTransferIsGreyedAndItsCommandDoesNothing)
 {

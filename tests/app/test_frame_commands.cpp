@@ -32,6 +32,7 @@
 #include <QDialog>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -216,7 +217,6 @@ protected:
     // Sends the command and waits until it shows something; false when nothing showed.
     bool sendAndSee(int id)
     {
-        prepare(id);
         const Seen before = seen();
         const int boxes = g_boxes, dialogs = m_dialogs;
         const size_t launched = m_launched.size();
@@ -238,6 +238,9 @@ protected:
         for (int id : order) {
             QAction *item = action(id);
             ASSERT_NE(item, nullptr) << id;
+            // What the command needs first, then an idle pass brings its item up to date.
+            prepare(id);
+            frame->UpdatePanes();
             if (!item->isEnabled())
                 continue;
             EXPECT_TRUE(sendAndSee(id)) << "command " << id << " (" << item->text().toStdString()
@@ -261,6 +264,61 @@ protected:
     std::vector<std::vector<std::string>> m_launched;
     LibraryBoxHandler m_oldBox = nullptr;
 };
+
+// Copy needs a selection, Paste text on the clipboard and no selection mode; they, Mark Text and
+// Select All need a connected session that is not pasting; an idle pass follows the selection.
+TEST_F(FrameCommands, TheEditItemsFollowTheSelectionTheClipboardAndThePaste)
+{
+    startConnected();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QGuiApplication::clipboard()->setText("pasted");
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        bool copy, paste, markOrSelectAll;
+    };
+    const Case cases[] = {
+        {"nothing selected", [&] { view->CancelSelection(true); }, false, true, true},
+        {"marked with the mouse",
+         [&] { terminal::ScreenSelection::process().mark(view, {0, 0}, {5, 0}, false); }, true, true, true},
+        {"an empty clipboard", [&] { QGuiApplication::clipboard()->clear(); }, true, false, true},
+        {"text again", [&] { QGuiApplication::clipboard()->setText("pasted"); }, true, true, true},
+        {"all selected in selection mode", [&] { view->SelectAll(); }, true, false, true},
+        {"the selection cancelled", [&] { view->CancelSelection(true); }, false, true, true},
+        {"pasting", [&] { frame->SetPasting(true); }, false, false, false},
+        {"pasted", [&] { frame->SetPasting(false); }, false, true, true},
+    };
+    for (const Case &c : cases) {
+        c.make();
+        QApplication::processEvents();
+        frame->UpdatePanes();
+        EXPECT_EQ(action(cmd::kCopy)->isEnabled(), c.copy) << c.what;
+        EXPECT_EQ(action(cmd::kPaste)->isEnabled(), c.paste) << c.what;
+        EXPECT_EQ(action(cmd::kMarkText)->isEnabled(), c.markOrSelectAll) << c.what;
+        EXPECT_EQ(action(cmd::kSelectAll)->isEnabled(), c.markOrSelectAll) << c.what;
+    }
+    // A greyed item's keys go nowhere: with nothing selected Ctrl+Shift+C copies nothing and
+    // does not reach the host as Ctrl+C.
+    view->CancelSelection(true);
+    frame->UpdatePanes();
+    ASSERT_FALSE(action(cmd::kCopy)->isEnabled());
+    // The keys, then an X to know when the host has read what they sent: neither C's nor
+    // Insert's make code is among it (their modifiers and releases go to the view as ever).
+    const size_t from = hostReceived().size();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_X);
+    constexpr char kXMake = 0x2D, kCMake = 0x2E;
+    ASSERT_TRUE(pumpFor([&] { return hostReceived().find(kXMake, from) != std::string::npos; }));
+    const std::string sent = hostReceived().substr(from);
+    EXPECT_EQ(sent.find(kCMake), std::string::npos) << "C";
+    EXPECT_EQ(sent.find("\xE0\x52"), std::string::npos) << "Insert";
+    frame->session()->FinishConnection();
+    ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); }));
+    EXPECT_FALSE(action(cmd::kCopy)->isEnabled());
+    EXPECT_FALSE(action(cmd::kPaste)->isEnabled());
+}
 
 TEST_F(FrameCommands, EveryCommandOfTheConnectedProgramDoesItsJob)
 {

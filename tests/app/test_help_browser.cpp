@@ -4,12 +4,14 @@
 #include "shell/COrvexwsAppCore.h"
 #include "shell/CSettingsStore.h"
 #include "shell/ui/CHelpBrowserDlg.h"
-#include "support/LibraryBoxes.h"
 
 #include "DialogDriver.h"
 #include "tests/remotegui/DwmFixture.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -146,13 +148,18 @@ TEST(HostHelpWindow, LinksOfAHostPageReachTheSessionsCache)
 
     // A web link of the host's page goes through the web-address question, the look-alike
     // host in its ASCII form; No opens nothing.
-    static std::vector<std::string> boxes;
-    const LibraryBoxHandler oldBox = SetLibraryBoxHandler([](const std::string &text, unsigned, unsigned) {
-        boxes.push_back(text);
-        return int(msgbox::kIdNo);
+    std::vector<std::string> boxes;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&boxes] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        boxes.push_back((box->text() + "\n" + box->informativeText()).toStdString());
+        box->reject();
     });
+    user.start(5);
     dialog->followLink(QUrl("https://xn--pple-43d.com/login"));
-    SetLibraryBoxHandler(oldBox);
+    user.stop();
     ASSERT_EQ(boxes.size(), 1u) << "the link opened without a question";
     EXPECT_NE(boxes[0].find("https://xn--pple-43d.com\n"), std::string::npos) << boxes[0];
 

@@ -17,6 +17,7 @@
 #include "platform/paths.h"
 #include "session/profile/CProfile.h"
 #include "shell/CDebug.h"
+#include "support/RegStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -305,6 +306,8 @@ TEST_F(HostFilePrograms, TheProgramRunsOnTheLocalCopyAndAChangedCopyGoesBack)
     EXPECT_EQ(copy.parent_path(), cache) << "the copy lies in the host-file cache";
     EXPECT_NE(asked.find(copy.string()), std::string::npos) << "the question names the copy: " << asked;
     EXPECT_EQ(contentOf(copy), "written on the host\r\nchanged on the PC\r\n");
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the copy is the user's alone";
     EXPECT_EQ(contentOf(files->pathOf("DEMO/NOTE.TXT")), original) << "nothing goes back without B 0x20";
 
     // The demo host's "edit": B 0x24, the copy fetched afresh and sent back after the program.
@@ -321,16 +324,38 @@ TEST_F(HostFilePrograms, TheProgramRunsOnTheLocalCopyAndAChangedCopyGoesBack)
     const auto createdBefore = creates();
     EXPECT_GT(createdBefore, 0) << "the copy went back by a new host file";
     fs::remove(root / "arguments.log");
+    // Nor is the copy in the cache replaced: the file is fetched only once the run is allowed.
+    std::ofstream(copy, std::ios::trunc) << "kept on the PC";
     EXPECT_EQ(run(*edit, false), "ffff\r");
     EXPECT_FALSE(fs::exists(root / "arguments.log"));
     EXPECT_EQ(creates(), createdBefore);
     EXPECT_EQ(contentOf(files->pathOf("DEMO/NOTE.TXT")), changed);
+    EXPECT_EQ(contentOf(copy), "kept on the PC");
 
-    // A host file that cannot be fetched runs nothing and asks nothing.
+    // A host file that cannot be fetched runs nothing, even when the user allows it.
     EXPECT_EQ(questions, 3);
     EXPECT_EQ(run(std::string("\x1b-G\x08\x24", 5) + "\"" + demoApp + "\" \"DEMO/MISSING.TXT\"\r", true), "ffff\r");
-    EXPECT_EQ(questions, 3);
+    EXPECT_EQ(questions, 4);
     EXPECT_FALSE(fs::exists(root / "arguments.log"));
+}
+
+// The user chose a cache folder of their own: a host's document is fetched there, and there is
+// where the work station looks for it before it offers to open it.
+TEST_F(HostFilePrograms, ADocumentOpensFromTheCacheFolderTheUserChose)
+{
+    if (IsSkipped())
+        return;
+    writeHostFile("DEMO/NOTE.TXT", "written on the host\r");
+    const fs::path chosen = platform::paths::userDataDir() / "ChosenCache";
+    std::string key;
+    FormSection(key, "General", "OrvexWS");
+    SetRegistryEntry(key, "CACHE_PATH", chosen.c_str(), uint32_t(chosen.string().size() + 1), REG_SZ);
+    EXPECT_EQ(run(std::string("\x1b-G\x08\x04", 5) + "\"DEMO/NOTE.TXT\"\r", false), "ffff\r");
+    RemoveRegistryValue(key, "CACHE_PATH");
+    EXPECT_EQ(questions, 1) << "the document was not offered";
+    EXPECT_NE(asked.find("[/usr/bin/xdg-open]"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("[" + (chosen / "DEMO_NOTE.TXT").string() + "]"), std::string::npos) << asked;
+    EXPECT_FALSE(fs::exists(chosen / "DEMO_NOTE.TXT")) << "fetched before the user allowed it";
 }
 
 // The user unticks "Mouse" in the preferences while the host reports the mouse: the host learns

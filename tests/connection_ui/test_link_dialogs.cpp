@@ -5,6 +5,7 @@
 
 #include "connection/HostResolver.h"
 #include "connection/ui/CDWMDlg.h"
+#include "hostfiles/CDwmCache.h"
 #include "connection/ui/CSockDlg.h"
 #include "support/LibraryBoxes.h"
 #include "connection/ui/LinkChoiceDlgs.h"
@@ -245,6 +246,21 @@ TEST_F(CycleTest, TheRemoteGuiPageSaysTheNextConnectionOnlyForItsOwnOptions)
             EXPECT_NE(settings.multimedia & CDWMDlg::kAutoDetectCols, 0u);
         }
     }
+}
+
+// The page's Default button proposes the folder the host-file cache takes without a setting,
+// which the cache also accepts.
+TEST_F(CycleTest, TheRemoteGuiPagesDefaultCacheFolderIsTheCachesOwn)
+{
+    connection::ui::RemoteGuiSettings settings;
+    settings.cachePath = "/somewhere/else";
+    CDWMDlg page(settings, {false, false, &profile, 3256, 3299});
+    app::ui::dialogtest::whenDialogOpens<CDWMDlg>([](CDWMDlg &d) {
+        app::ui::dialogtest::clickButton(d, CDWMDlg::kDefaultCache);
+        app::ui::dialogtest::clickButton(d, app::ui::IDOK);
+    });
+    EXPECT_EQ(page.DoModal(), app::ui::IDOK);
+    EXPECT_EQ(settings.cachePath, remotegui::CacheConfig::DefaultFolder().string());
 }
 
 } // namespace

@@ -2,14 +2,21 @@
 // probe, discovery, stop and the trace.
 #include "QdbFixture.h"
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -287,6 +294,103 @@ TEST_F(Session, DiscoveryOverLoopback)
     EXPECT_EQ(QDB_GetServers(servers, 3, server.port()), 0);
     EXPECT_EQ(servers[0], nullptr);
     ::unsetenv("ORVEXWS_QDB_DISCOVERY_ADDRESS");
+}
+
+// A peer on 127.0.0.1 that answers the first datagram it gets and then goes on sending the same
+// datagram to the asker every 300 ms, for 5 s (so that a call that waits for its end fails the
+// test instead of hanging it).
+class ChattyPeer {
+public:
+    explicit ChattyPeer(std::vector<uint8_t> datagram) : m_datagram(std::move(datagram))
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&a), &length) == 0)
+            m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ChattyPeer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    uint16_t port() const { return m_port; }
+
+private:
+    void run()
+    {
+        sockaddr_in asker {};
+        socklen_t length = sizeof asker;
+        bool asked = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!m_stop && std::chrono::steady_clock::now() < end) {
+            pollfd p {m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 300) > 0) {
+                uint8_t in[64];
+                asked = ::recvfrom(m_fd, in, sizeof in, 0, reinterpret_cast<sockaddr *>(&asker), &length) > 0;
+            }
+            if (asked)
+                ::sendto(m_fd, m_datagram.data(), m_datagram.size(), 0, reinterpret_cast<sockaddr *>(&asker), length);
+        }
+    }
+
+    std::vector<uint8_t> m_datagram;
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
+
+std::vector<uint8_t> datagramOfKind(uint16_t kind, size_t size)
+{
+    std::vector<uint8_t> d(size, 0);
+    d[0] = uint8_t(kind);
+    d[1] = uint8_t(kind >> 8);
+    return d;
+}
+
+// Datagrams that keep coming never hold a call past its 2 s: a server that repeats its discovery
+// reply, and noise of another kind during a probe and a stop.
+TEST(UdpWaits, EndTwoSecondsAfterTheRequestWhateverKeepsComing)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<uint8_t> reply = datagramOfKind(16, 158);
+    std::memcpy(reply.data() + 38, "CHATTY", 7);
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> datagram;
+        std::function<int32_t(uint16_t port)> call;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"discovery answered again and again", reply,
+         [](uint16_t port) {
+             char *servers[2] = {nullptr, nullptr};
+             const int32_t found = QDB_GetServers(servers, 2, port);
+             std::free(servers[0]);
+             std::free(servers[1]);
+             return found;
+         },
+         1},
+        {"probe with noise", datagramOfKind(99, 6),
+         [](uint16_t port) { return QDB_SelHost(("127.0.0.1:" + std::to_string(port)).c_str()); },
+         QDB_SERVER_NOT_FOUND},
+        {"stop with noise", datagramOfKind(99, 6),
+         [](uint16_t port) { return QDB_Stop(("127.0.0.1:" + std::to_string(port)).c_str()); },
+         QDB_SERVER_NOT_FOUND},
+    };
+    for (const Case &c : cases) {
+        ChattyPeer peer(c.datagram);
+        ASSERT_NE(peer.port(), 0) << c.what;
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(c.call(peer.port()), c.result) << c.what;
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000)) << c.what;
+    }
 }
 
 std::string readFile(const std::filesystem::path &p)

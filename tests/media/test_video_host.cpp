@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "print/video/ui/VideoPeripherals.h"
 #include "TestVideoSource.h"
+#include "VideoPayloads.h"
 #include "terminal/ExtFunctionTable.h"
 #include "terminal/ui/ForwardingPeripherals.h"
 #include "tests/common/testprocess.h"
@@ -20,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using video::ui::VideoPeripherals;
+using videotest::videoCapture;
+using videotest::videoWnd;
 
 class HostSide : public video::CaptureHost {
 public:
@@ -41,27 +44,6 @@ public:
     unsigned asked = 0;
     std::vector<std::pair<fs::path, std::string>> sent;
 };
-
-std::vector<uint8_t> videoWnd(uint16_t number, int32_t x, int32_t y, int32_t w, int32_t h, uint16_t driver)
-{
-    std::vector<uint8_t> p(22);
-    platform::storeLe16(&p[0], number);
-    for (int i = 0; const int32_t v : {x, y, w, h})
-        platform::storeLe32(&p[2 + 4 * i++], uint32_t(v));
-    platform::storeLe16(&p[18], driver);
-    return p;
-}
-
-std::vector<uint8_t> videoCapture(uint16_t number, uint16_t flags, uint16_t value, const std::string &name)
-{
-    std::vector<uint8_t> p;
-    platform::LeWriter w(p);
-    w.u16(number);
-    w.u16(flags);
-    w.u16(value);
-    w.text(name, name.size() + 1);
-    return p;
-}
 
 std::vector<uint8_t> numberAnd32(uint16_t number, uint32_t flag)
 {

@@ -34,10 +34,8 @@ bool allZero(std::span<const uint8_t> bytes)
 
 bool systemNameExists(const std::string &systemName)
 {
-    int fd = ::shm_open(systemName.c_str(), O_RDONLY, 0);
-    if (fd >= 0)
-        ::close(fd);
-    return fd >= 0;
+    struct stat st {};
+    return ::lstat(systemName.c_str(), &st) == 0;
 }
 
 using Say = std::function<void(const std::string &)>;
@@ -66,13 +64,12 @@ TEST(SharedMemory, NewBlockIsZeroFilledAndOwnerOnly)
     EXPECT_TRUE(block.createdNew());
     ASSERT_EQ(block.size(), 4096u);
     EXPECT_TRUE(allZero(block.bytes()));
-    EXPECT_NE(block.systemName().find(std::to_string(::getuid())), std::string::npos);
+    // A file of the private runtime folder, which no other user can list or write.
+    EXPECT_EQ(std::filesystem::path(block.systemName()).parent_path().parent_path(), platform::paths::runtimeDir());
 
-    int fd = ::shm_open(block.systemName().c_str(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
     struct stat st {};
-    ASSERT_EQ(::fstat(fd, &st), 0);
-    ::close(fd);
+    ASSERT_EQ(::lstat(block.systemName().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, ::getuid());
 }
@@ -169,10 +166,7 @@ TEST(SharedMemory, RefusesABlockOthersMayRead)
 {
     const std::string name = blockName("sessionsmemfilemap");
     SharedMemory block(name, 128);
-    int fd = ::shm_open(block.systemName().c_str(), O_RDWR, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::fchmod(fd, 0644), 0);
-    ::close(fd);
+    ASSERT_EQ(::chmod(block.systemName().c_str(), 0644), 0);
     try {
         SharedMemory other(name, 128);
         FAIL() << "opened a block of mode 0644";
@@ -359,4 +353,34 @@ TEST(SharedMemory, AnotherUserCannotTakeTheUsersFoldersOrBlocks)
     for (const std::string &trap : traps)
         ::shm_unlink(trap.c_str());
     fs::remove_all(shared);
+}
+
+// The other user learnt a block's name while the program ran and, once the program has ended,
+// makes whatever it can under that name, open to all. The user's next start still gets its block.
+TEST(SharedMemory, AnotherUserCannotTakeABlocksNameAfterTheProgramEnds)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a second user needs root to act as one";
+    const std::string name = blockName("InstancesShrMem");
+    std::string seen;
+    {
+        const SharedMemory block(name, 2048);
+        seen = block.systemName();
+    }
+    ASSERT_TRUE(asOtherUser([&seen] {
+        for (int fd : {::shm_open(seen.c_str(), O_RDWR | O_CREAT, 0666), ::open(seen.c_str(), O_RDWR | O_CREAT, 0666)})
+            if (fd >= 0) {
+                (void)::fchmod(fd, 0666);
+                (void)::ftruncate(fd, 2048);
+                ::close(fd);
+            }
+        return true;
+    }));
+    try {
+        const SharedMemory again(name, 2048);
+        EXPECT_TRUE(again.createdNew());
+    } catch (const std::runtime_error &e) {
+        ADD_FAILURE() << e.what();
+    }
+    ::shm_unlink(seen.c_str());
 }

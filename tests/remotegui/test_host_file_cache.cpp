@@ -128,6 +128,8 @@ TEST_F(HostFileCacheTest, OnlyLocalFilesInsideTheCacheAreUsedAsTheyAre)
     ASSERT_EQ(transfer.requests.size(), 1u);
     EXPECT_EQ(transfer.requests[0].source, outside.string());
     EXPECT_EQ(transfer.requests[0].target, *local);
+    EXPECT_EQ(fs::status(*local).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the copy is the user's alone";
 
     const std::string through = (folder / "link.txt").string();
     EXPECT_NE(cache.GetCacheFileName(through), fs::path(through)) << "a link out of the cache is no file of it";
@@ -322,6 +324,8 @@ TEST(HostFileCacheConfig, TheFolderStaysInsideTheUsersDataFolder)
         {data / ".." / "autostart", false},
         {data / "leads-out", false},
         {data, false},
+        {data / ".", false},
+        {data / "HostCache" / "..", false},
         {"relative/cache", false},
         {"/etc", false},
         // The folders that serve something else: the host could write its files there.

@@ -1,5 +1,6 @@
-"""File > Close Profile after a login: the session ends and the terminal is blank, none of the
-host's text is left on it (between its first row, where the caret waits, and its last)."""
+"""File > Close Profile after a login: asked first, as a program runs on the host, the session
+ends and the terminal is blank, none of the host's text is left on it (between its first row,
+where the caret waits, and its last)."""
 from roadlib import MAIN_WINDOW, Picture, RoadFailure, demo_login, main
 
 
@@ -19,6 +20,8 @@ def road(r):
     if text_inside(r, "logged_in") is None:
         raise RoadFailure("the host's welcome is not seen inside the screen")
     r.key("alt+f", "c")
+    # The host's shell runs: the user is asked before the session ends, and says Yes.
+    r.answer_after_menu("Return")
     r.wait_window_gone(MAIN_WINDOW)
     r.window = r.wait_window("ORVEX Work Station")
     r.focus()

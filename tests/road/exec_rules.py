@@ -30,10 +30,9 @@ def road(r):
         escapes = [f"{allowed}/../outside", f"{allowed}/inside {other}/slipped", f"{allowed}/link/through"]
         for n, escape in enumerate(escapes):
             r.type_line(f"exec /usr/bin/touch {escape}")
-            question = r.wait_window("^Host program request$")
+            r.wait_host_question("^Host program request$")
             if n == 0:
                 r.screenshot("question")
-            r.xdotool("windowfocus", "--sync", question)
             r.key("Escape")
             r.expect_host(lambda line: line.startswith('typed "ffff'), f"the refusal of {escape}")
             r.wait_window_gone("^Host program request$")

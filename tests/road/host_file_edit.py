@@ -16,10 +16,9 @@ def road(r):
     demo_login(r)
 
     r.type_line("edit demo/welcome.txt")
-    question = r.wait_window("^Host program request$")
+    r.wait_host_question("^Host program request$")
     r.screenshot("question")
     # Refuse is the default button: the user moves to Allow and presses it.
-    r.xdotool("windowfocus", "--sync", question)
     r.key("Tab")
     r.key("space")
     r.expect_host(lambda line: line.startswith('typed "0007'), "the program's exit code 0007")

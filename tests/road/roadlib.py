@@ -31,6 +31,8 @@ import time
 MAIN_WINDOW = r"^DEMOHOST(\[[0-9]+\])?(-\[PID=[0-9]+\])? - ORVEX Work Station"
 # What a step may wait for under a loaded two-core CI machine before the road fails.
 STEP_TIMEOUT = 30.0
+# How long a question a host raised takes no key after it comes up, and a little more.
+QUESTION_HOLD = 0.7
 # The exit code CTest reads as "skipped" (SKIP_RETURN_CODE): no virtual display here.
 SKIP = 77
 TOOLS = ("Xvfb", "xdotool", "xclip", "import")
@@ -367,6 +369,14 @@ class Road:
         titles = (self._run(["xdotool", "getwindowname", i], check=False).strip() for i in self.visible_windows())
         return sorted({t for t in titles if t})
 
+    def wait_host_question(self, title):
+        """Waits for a question a host raised, focused and past the time in which it takes no
+        key (what a user types meanwhile goes nowhere); its id."""
+        question = self.wait_window(title)
+        self.xdotool("windowfocus", "--sync", question)
+        time.sleep(QUESTION_HOLD)
+        return question
+
     def wait_window_gone(self, title):
         """Waits until no shown window's title matches the regular expression."""
         self._wait(lambda: not self._run(["xdotool", "search", "--onlyvisible", "--name", title], check=False).strip(),
@@ -520,6 +530,18 @@ class Road:
         self.wait_window_gone(title)
         if getattr(self, "window", None):
             self.focus()
+
+    def answer_after_menu(self, key, shot=None):
+        """Answers the program's box (titled "orvexws") that a menu's command asks. The menu's
+        popup, which bears the program's name too, may still be listed while it closes: the
+        box is looked for again."""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        while True:
+            try:
+                return self.answer_box("^orvexws$", key, shot)
+            except RoadFailure:
+                if time.monotonic() > deadline:
+                    raise
 
     def answer_new_window(self, shown, key, what):
         """Waits for a window not among shown (a question), answers it with key, waits for it to go."""
@@ -873,6 +895,7 @@ def receive_host_batch(r, command, sender, files, question_shot="question", thin
             r.screenshot(question_shot)
         time.sleep(think)
         r.xdotool("windowfocus", "--sync", question)
+        time.sleep(QUESTION_HOLD)  # keys typed ahead never answer it
         r.key("alt+r")  # Receive (Enter would skip: a stray Enter never takes a file)
     ended = r.expect_host(lambda line: line.startswith(sender + " ended"), sender + " to end")
     assert ended == sender + " ended 0", ended

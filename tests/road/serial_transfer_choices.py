@@ -45,8 +45,7 @@ def road(r):
         assert profile_setting(r, "Ftx", key) == value, (key, profile_setting(r, "Ftx", key))
     # A single XMODEM file is offered before it is created: the user cancels the transfer there,
     # and its window stays with the reason until it is closed.
-    offer = r.wait_window("^Receive a file from the host$")
-    r.xdotool("windowfocus", "--sync", offer)
+    r.wait_host_question("^Receive a file from the host$")
     r.key("alt+c")
     r.expect_in_window("failed", "Transfer failed: Transfer cancelled", window=progress)
     r.xdotool("windowfocus", "--sync", progress)

@@ -129,10 +129,7 @@ TEST(InstanceTable, ABlockOthersMayReadIsRefusedWithItsReason)
     EXPECT_EQ(first.openError(), "");
     // The block is opened again by its system's name; its mode now lets others read it.
     const std::string systemName = platform::SharedMemory("InstTblForeign", 2048).systemName();
-    const int fd = ::shm_open(systemName.c_str(), O_RDWR, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::fchmod(fd, 0644), 0);
-    ::close(fd);
+    ASSERT_EQ(::chmod(systemName.c_str(), 0644), 0);
     CMapInstance second("InstTblForeign", 2048);
     EXPECT_EQ(second.GetMemPtr(), nullptr);
     EXPECT_NE(second.openError().find("mode 0644"), std::string::npos) << second.openError();

@@ -247,7 +247,7 @@ TEST(ExecRules, ProgramArgumentsFolderAndVerbMustAllMatch)
 }
 
 // A wildcard stands for a name, never for an option: "zip out.zip *" must not let the host pass
-// "--unzip-command=sh". Only a pattern that starts with the option's own sign takes one.
+// "--unzip-command=sh" or "@list". Only a pattern that starts with the option's own sign takes one.
 TEST(ExecRules, AWildcardNeverTakesAnOption)
 {
     const auto dir = freshFolder("ruleoptions");
@@ -260,6 +260,9 @@ TEST(ExecRules, AWildcardNeverTakesAnOption)
         {"*", "--unzip-command=sh", false}, {"?*", "-T", false},         {"[-a]*", "-v", false},
         {"-v", "-v", true},                {"-*", "-v", true},           {"-*", "+v", false},
         {"+*", "+x.txt", true},            {"*", "report-may.txt", true},
+        // A leading '@' names a file of options to many programs (gcc, 7z, javac).
+        {"*", "@list", false},             {"*.txt", "@opts.txt", false}, {"?*", "@x", false},
+        {"@*", "@list", true},             {"-*", "@list", false},        {"*", "mail@host.txt", true},
     };
     for (const Case &c : cases) {
         std::ofstream(dir / ExecRules::kFileName, std::ios::trunc)

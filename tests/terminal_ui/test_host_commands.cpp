@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -18,6 +16,7 @@
 #include <unistd.h>
 
 #include "DemoHostCommands.h"
+#include "platform/waitrelease.h"
 #include "UiTestSupport.h"
 #include "terminal/EmuClass.h"
 #include "terminal/ExecRules.h"
@@ -26,7 +25,6 @@
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/HostFileArgs.h"
 #include "terminal/ui/CWSColorDialog.h"
-#include "terminal/ui/HostRequestDialogs.h"
 
 using namespace terminal;
 using namespace terminal::ui;
@@ -66,7 +64,7 @@ public:
     uint32_t activityBits = 0, wndState = 0;
     bool topmost = false, minimised = false, unattendedRun = false, answerRun = false, menuHidden = false;
     bool featureOk = true, allowed = true, permitted = true, exchangeOk = true;
-    int disconnects = 0, fronts = 0, warnings = 0, asked = 0;
+    int disconnects = 0, hostDisconnects = 0, fronts = 0, warnings = 0, asked = 0;
     std::optional<ExecRequest> lastAsk;
     HostFolders dirs;
     std::string server = "DEMOHOST", account, program, title;
@@ -90,6 +88,7 @@ public:
     void trackContextMenu(int, int) override {}
     bool menuBarHidden() const override { return menuHidden; }
     void postDisconnect() override { ++disconnects; }
+    void postHostDisconnect() override { ++hostDisconnects; }
     void setHostTitle(std::string_view t) override { title = std::string(t); }
     void setHostAccount(std::string_view a, std::string_view p, uint16_t) override
     {
@@ -147,6 +146,7 @@ public:
         local = "/cache/" + name;
         return !pictures.empty();
     }
+    std::optional<std::filesystem::path> HostFileCopy(const std::string &name) override { return "/cache/" + name; }
     bool OpenPicture(const PictureRequest &request) override
     {
         pictures.push_back(request);
@@ -460,6 +460,12 @@ TEST_F(HostCommands, WindowStatesAccountAndDisconnect)
     play("\x1b-J");
     EXPECT_EQ(frame.disconnects, 1);
     EXPECT_EQ(frame.wndState & kWndStateDiscon, 0u);
+    // The window protocol's end of the session is the host's, not the user's Disconnect.
+    // As the engine collects it: F7 57, check result 0, number, options, command, no data.
+    const uint8_t collected[] = {0xF7, 0x57, 0, 0, 0, 0, uint8_t(rwmDISCONNECT & 0xFF), uint8_t(rwmDISCONNECT >> 8), 0, 0};
+    view.rwmp().Execute(collected);
+    EXPECT_EQ(frame.hostDisconnects, 1);
+    EXPECT_EQ(frame.disconnects, 1);
 }
 
 TEST_F(HostCommands, TransfersAlwaysAnswerAndAlwaysEndTheHold)
@@ -704,6 +710,14 @@ TEST_F(HostCommands, WindowMouseEventsBecomeReports)
     QApplication::sendEvent(&view, &release);
     EXPECT_EQ(host.sent, (Bytes{0xF2, 0xFF, 0x01, 0x00, 0x05, 0x00, 0x03, 0x00, 0x0A,
                                 0xF2, 0xFF, 0x00, 0x01, 0x05, 0x00, 0x03, 0x00, 0x0A}));
+    // The release the end of a wait sends the window that had the focus is not the user's.
+    host.sent.clear();
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent waitEnd(QEvent::MouseButtonRelease, QPointF(0, 0), view.mapToGlobal(QPointF(0, 0)), Qt::LeftButton,
+                        platform::kWaitEndReleaseButtons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &waitEnd);
+    EXPECT_EQ(host.sent, (Bytes{0xF2, 0xFF, 0x01, 0x00, 0x05, 0x00, 0x03, 0x00, 0x0A})) << "the press alone";
+    QApplication::sendEvent(&view, &release);
     // The wheel goes as Page Up make and break.
     host.sent.clear();
     QWheelEvent wheel(p, view.mapToGlobal(p), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -814,26 +828,6 @@ TEST(HostFileArgs, QuotedWordsAndTheHostFilesAmongThem)
         ASSERT_EQ(pairs.size(), c.fetched.size() - (c.ok ? 0 : 1)) << c.command;
         for (size_t i = 0; i < pairs.size(); ++i)
             EXPECT_EQ(pairs[i].localFile, std::filesystem::path("/cache") / pairs[i].hostFile) << c.command;
-    }
-}
-
-TEST(HostRequestDialogs, EnterRefuses)
-{
-    uitest::ensureApplication();
-    // Whoever just presses Enter (or Escape) at the question refuses.
-    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QTimer::singleShot(0, [key] {
-            QWidget *box = QApplication::activeModalWidget();
-            ASSERT_NE(box, nullptr);
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(box, &press);
-        });
-        EXPECT_FALSE(AskHostRun(nullptr, ExecRequest{"DEMOHOST", {"/usr/bin/report", "x"}, "", "open"}));
-        QTimer::singleShot(0, [key] {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(QApplication::activeModalWidget(), &press);
-        });
-        EXPECT_FALSE(AskSettingsExchange(nullptr, true, "/tmp/x.reg", false));
     }
 }
 

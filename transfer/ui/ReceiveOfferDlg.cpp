@@ -2,6 +2,8 @@
 
 #include "transfer/ZmodemProgress.h"
 
+#include "shell/ui/HostQuestion.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -31,6 +33,7 @@ ReceiveOfferDlg::ReceiveOfferDlg(const IncomingOffer &offer, QWidget *parent) : 
     QPushButton *skip = buttons->addButton(tr("&Skip"), QDialogButtonBox::RejectRole);
     QPushButton *cancel = buttons->addButton(tr("&Cancel transfer"), QDialogButtonBox::DestructiveRole);
     skip->setDefault(true); // a stray Enter from the terminal never accepts a file
+    app::ui::HoldKeysAtFirst(*this);
     auto answer = [this](OfferAnswer a, bool everyFile) {
         m_answer = a;
         m_all = everyFile;

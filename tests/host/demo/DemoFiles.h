@@ -10,6 +10,8 @@
 
 namespace demohost {
 
+// The help page of the host's "webhelp": a site whose first letter only looks like a Latin "a".
+inline constexpr std::string_view kDemoWebHelpPage = "https://xn--pple-43d.com/login";
 inline constexpr std::string_view kDemoSoundFile = "DEMO/CHIME.WAV", kDemoPictureFile = "DEMO/PICTURE.BMP",
                                   kDemoScriptFile = "DEMO/FORMS.RC";
 // The script's form, its caption and the OK button's name.

@@ -18,7 +18,7 @@ using dwmhost::Longs;
 using dwmhost::Words;
 
 // Command codes and classes of the protocol.
-constexpr uint16_t cwSavePicture = 54, cwMMInit = 60, cwPlay = 97, ctVidWnd = 160, ctVidDrivers = 161;
+constexpr uint16_t cwSavePicture = 54, cwMMInit = 60, cwPlay = 97, cwHelp = 104, ctVidWnd = 160, ctVidDrivers = 161;
 constexpr uint16_t cwClose = 3, cwCreate = 2, cwProcedure = 48, cwGetMsg = 80, cwSetList = 81, cwGetIndex = 84,
                    cwReadText = 90, cwWriteText = 91, cwFocus = 92, cwProperty = 106, cwSetCaption = 114, cwSpinButton = 130, cwNew = 131;
 constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kClassLabel = 0x410,
@@ -53,6 +53,8 @@ std::optional<DemoForm::Kind> FormKindOf(std::string_view command)
         return DemoForm::Kind::Sound;
     if (command == "video")
         return DemoForm::Kind::Video;
+    if (command == "webhelp")
+        return DemoForm::Kind::WebHelp;
     return std::nullopt;
 }
 
@@ -222,12 +224,22 @@ std::vector<std::string> DemoForm::AskVideo()
     return lines;
 }
 
+std::vector<std::string> DemoForm::ShowWebHelp()
+{
+    int rc = 0;
+    // The two values before the page's name are not used.
+    if (!Send(dwmhost::Command(cwHelp, Bytes(24, 0)), {std::string(kDemoWebHelpPage)}, rc))
+        return {"web help error: no answer to cwHelp"};
+    return {"web help rc " + std::to_string(rc)};
+}
+
 std::vector<std::string> DemoForm::Open()
 {
     switch (m_kind) {
     case Kind::Resources: return RunScript();
     case Kind::Sound: return PlaySound();
     case Kind::Video: return AskVideo();
+    case Kind::WebHelp: return ShowWebHelp();
     default: break;
     }
     int rc = 0;

@@ -26,7 +26,7 @@ namespace demohost {
 
 class DemoForm {
 public:
-    enum class Kind { Order, Pick, Resources, Sound, Video };
+    enum class Kind { Order, Pick, Resources, Sound, Video, WebHelp };
     DemoForm(int dwmConnection, Kind kind) : m_fd(dwmConnection), m_kind(kind) {}
     std::vector<std::string> Open();
     // The events after a notice; none when nothing waited.
@@ -42,6 +42,7 @@ private:
     std::vector<std::string> RunScript();
     std::vector<std::string> PlaySound();
     std::vector<std::string> AskVideo();
+    std::vector<std::string> ShowWebHelp();
     bool Created(int left, int top, int width, int height, int type, const std::string &text, int &number);
     bool Listen(int window, uint16_t event);
     // What the user entered, read back when OK is clicked; none when an answer failed.

@@ -176,7 +176,7 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
     else if (!LineProgramOf(command, {}).argv.empty())
         return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end
-    else if (command == "sound" || command == "video")
+    else if (command == "sound" || command == "video" || command == "webhelp")
         out = "\r\nThe work station is asked for " + std::string(command) + ".\r\n"; // DemoForm too
     else if (command == "window")
         out = childWindows();

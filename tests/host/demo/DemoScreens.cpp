@@ -117,7 +117,7 @@ std::string HelpScreen(std::string_view account)
         {"putfile", "sends a file to the work station"},
         {"getfile", "fetches a file from the work station"},
         {"form", "opens a form (pick, resources: other forms)"},
-        {"sound", "asks for a sound (video: for a video)"},
+        {"sound", "asks for a sound (video: a video; webhelp: a web help page)"},
         {"window", "opens child windows (select 1, select 2)"},
         {"picture", "opens a picture"},
         {"print", "prints a page (print start: left open; print line)"},
