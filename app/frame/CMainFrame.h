@@ -329,6 +329,7 @@ private:
     int launch(const std::vector<std::string> &argv);
     void OpenProfileHere(session::profile::CProfile &profile, const std::string &path);
     void addMenuLines(std::span<const MenuLine> lines);
+    void KeysBackAfterMenu();
     void StartSerialTest();
     void RunImageSaveTest();
     void OpenDiagnosticFile(int command);

@@ -70,7 +70,11 @@ void CMainFrame::OnProfilePreferences()
                 return program->printers().GetPrinterName();
             };
         }
-        CPreferencesDialog dialog(values, printer, preferences, this, testPrinter, printerSetup);
+        CPreferencesDialog::PickDialEntry pickDialEntry = [this](const std::optional<session::profile::DialEntry> &entry,
+                                                                 const std::string &phoneBook) {
+            return m_session ? m_session->PickDialEntry(entry ? &*entry : nullptr, phoneBook) : std::nullopt;
+        };
+        CPreferencesDialog dialog(values, printer, preferences, this, testPrinter, printerSetup, pickDialEntry);
         if (dialog.DoModal() != IDOK)
             return false;
         values = dialog.values();

@@ -31,7 +31,7 @@ enum : unsigned {
     tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLookButton, tAppLook, tLook, tLookClassic,
     tLookFlat, tLookBlue, tLookStandard, tLookDesktop, tNotebookTabs, tDockTabColors, tApply, tCacheFolder,
     tTimeOut, tLocalPhone, tLinkEncryption, tEncryptLink, tKeyFromFile, tXeCipher, tDesCipher, tTripleDesCipher,
-    tAesCipher, tLast
+    tAesCipher, tPhoneBook, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -295,6 +295,8 @@ constexpr StringEntry kStrings[] = {
     {tDesCipher, "DES"},
     {tTripleDesCipher, "Triple DES"},
     {tAesCipher, "AES-256"},
+    {tPhoneBook, "Phone &Book..."},
+    {4012, "Looking for host servers..."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 
@@ -435,9 +437,10 @@ constexpr DlgItem kConnectionPrefs[] = {
     {20103, K::DropList, 140, 15, 106, 13, 0},
     {1040, K::Radio, 14, 33, 80, 10, tModemEntry},
     {1197, K::Label, 100, 34, 40, 10, tDialName},
-    {1005, K::Label, 140, 34, 106, 10, 0},
+    {1005, K::Label, 140, 34, 58, 10, 0},
     {1198, K::Label, 100, 47, 40, 10, tDialNumber},
-    {1007, K::Label, 140, 47, 106, 10, 0},
+    {1007, K::Label, 140, 47, 58, 10, 0},
+    {5061, K::Button, 200, 38, 48, 14, tPhoneBook},
     {IDC_STATIC, K::Label, 7, 71, 50, 10, tAccount},
     {1004, K::Edit, 60, 69, 60, 12, 0},
     {1111, K::Label, 130, 71, 50, 10, tPassword},

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,9 +21,12 @@
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -225,6 +229,37 @@ void CTemplateDlg::EndDialog(int result)
     done(result);
 }
 
+void CTemplateDlg::GrowLabelToText(int id)
+{
+    auto *label = item<QLabel>(id);
+    if (!label || !label->wordWrap() || label->parentWidget() != this)
+        return;
+    const QRect place = label->geometry();
+    const int missing = label->heightForWidth(place.width()) - place.height();
+    if (missing <= 0)
+        return;
+    constexpr int kScreenShare = 80; // per cent of the screen's height the dialog may take
+    const QScreen *shownOn = screen();
+    const int tallest = shownOn ? shownOn->availableGeometry().height() * kScreenShare / 100 : height() + missing;
+    const int grow = std::clamp(tallest - height(), 0, missing);
+    for (QObject *child : children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w != label && w->y() >= place.bottom())
+            w->move(w->x(), w->y() + grow);
+    resize(width(), height() + grow);
+    const QRect grown(place.topLeft(), QSize(place.width(), place.height() + grow));
+    if (grow == missing) {
+        label->setGeometry(grown);
+        return;
+    }
+    auto *scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setGeometry(grown);
+    scroller->setWidget(label);
+    scroller->show();
+}
+
 void CTemplateDlg::CloseAfterDialogTimeout(const char *traceText)
 {
     const unsigned seconds = dialogHost() ? dialogHost()->dialogTimeoutSeconds() : 0;
@@ -251,6 +286,17 @@ void CTemplateDlg::showEvent(QShowEvent *event)
         setFixedSize(size());
     }
     QDialog::showEvent(event);
+}
+
+void CTemplateDlg::keyPressEvent(QKeyEvent *event)
+{
+    const bool closingKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                            event->matches(QKeySequence::Cancel);
+    if (!isWindow() && closingKey) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CTemplateDlg::OnInitDialog()

@@ -14,13 +14,17 @@
 #include "app/settings/SettingsStrings.h"
 #include "app/settings/WebUpdateConfig.h"
 
+#include "CycleTestHost.h"
 #include "DialogDriver.h"
 #include "shell/ui/CFileDlg.h"
+#include "connection/CycleShell.h"
 #include "connection/ui/CEncrCfg.h"
 #include "hostfiles/CDwmCache.h"
 #include "serial/qcom/LocalPhone.h"
+#include "session/CQWSWSock.h"
 #include "session/profile/CProfile.h"
 #include "TestFolder.h"
+#include "platform/messagepump.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
 #include "session/HostCharset.h"
@@ -28,6 +32,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +41,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <array>
 #include <cstdio>
@@ -259,6 +266,44 @@ TEST_F(SettingsDialogs, CancelChangesNothingAndAnUntouchedOkKeepsTheKeepAlive)
         EXPECT_EQ(core.m_dwExtOptions, extBefore);
     }
     EXPECT_EQ(registryValue("Frame Info", "Q-Windows Preferred Prompted"), "");
+}
+
+// Enter and Esc typed on a page's control mean the sheet's OK and Cancel, on its own pages and
+// on the pages other subsystems' dialogs make; a page never closes by itself (Esc would hide it
+// and leave the sheet open).
+TEST_F(SettingsDialogs, EnterAndEscOnAPageControlEndTheSheet)
+{
+    core.SetExtOption(ext::kDwmSupport, true);
+    const struct {
+        bool embedded;
+        Qt::Key key;
+        int rc;
+    } cases[] = {
+        {false, Qt::Key_Return, IDOK}, {false, Qt::Key_Enter, IDOK}, {false, Qt::Key_Escape, IDCANCEL},
+        {true, Qt::Key_Return, IDOK},  {true, Qt::Key_Escape, IDCANCEL},
+    };
+    for (const auto &c : cases) {
+        CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, c.embedded ? CMiscelaneous::kEncryption
+                                                                                : CMiscelaneous::kGeneral);
+        bool closedByKey = false;
+        const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+            CTemplateDlg *page = &s.general();
+            if (c.embedded)
+                page = dialogtest::findWidget<connection::ui::CEncrCfg>(s);
+            ASSERT_NE(page, nullptr);
+            auto *box = page->item<QCheckBox>(c.embedded ? int(connection::ui::CEncrCfg::kEnable) : 20001);
+            ASSERT_NE(box, nullptr);
+            box->click();
+            box->setFocus(Qt::MouseFocusReason);
+            QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+            closedByKey = !s.isVisible();
+            if (!closedByKey)
+                dialogtest::clickSheetButton(s, IDCANCEL);
+        });
+        EXPECT_TRUE(closedByKey) << c.embedded << " key " << c.key;
+        EXPECT_EQ(rc, c.rc) << c.embedded << " key " << c.key;
+    }
 }
 
 TEST_F(SettingsDialogs, AdvancedValuesRefuseOutOfRangeNumbersAndForceSkipWhenReconnectionIsDisabled)
@@ -646,6 +691,126 @@ TEST_F(SettingsDialogs, ConnectionPreferencesOfAComSessionShowItsLine)
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.values().server, "") << "the line shown is no server typed";
     EXPECT_EQ(dialog.values().comPort, 3);
+}
+
+// Browses on loopback only, where the test's host answers as a Q-Windows server, and offers one
+// COM port.
+class LoopbackBrowse : public connection::CycleShell {
+public:
+    explicit LoopbackBrowse(uint16_t port) : m_port(port) { connection::setCycleShell(this); }
+    ~LoopbackBrowse() override { connection::setCycleShell(nullptr); }
+    uint16_t ndwmPort() const override { return m_port; }
+    std::vector<connection::LocalInterface> broadcastInterfaces() const override
+    {
+        return {{inet_addr("127.0.0.1"), 0xFFFFFFFF}};
+    }
+    std::vector<ComOffer> ComPortsToOffer() override { return {{2, true}}; }
+
+private:
+    uint16_t m_port;
+};
+
+// The server list offers the COM ports and, once opened, the servers that answer its browse; a
+// server chosen there or typed (resolved, or a COM port's name) becomes the profile's; one that
+// is neither is refused and the dialog stays; the server shown at the opening, left alone, stays.
+TEST_F(SettingsDialogs, ConnectionPreferencesListBrowseAndRefuseAnUnknownServer)
+{
+    sessiontest::CycleTestHost host({});
+    ASSERT_TRUE(host.started()) << host.startError();
+    LoopbackBrowse browse(host.port());
+    ASSERT_TRUE(session::wsock().Setup());
+    ASSERT_TRUE(session::wsock().QWS_WSAStartup());
+    const char *kBrowsed = nullptr; // the server is chosen from the opened list
+    const struct {
+        const char *typed;
+        bool refused;
+        std::string server, address;
+        uint16_t port, comPort;
+    } cases[] = {
+        {"nosuchhost.invalid", true, "orvex1", "10.0.0.9", 3299, 0},
+        {"COM2", false, "COM2", "", 0, 2},
+        {"127.0.0.1:3300", false, "127.0.0.1", "127.0.0.1", 3300, 0},
+        {"ORVEX1", false, "orvex1", "10.0.0.9", 3299, 0},
+        {kBrowsed, false, "CYCLEHOST", "127.0.0.1", host.port(), 0},
+    };
+    for (const auto &c : cases) {
+        const std::string label = c.typed ? c.typed : "browsed";
+        session::profile::PreferenceValues values;
+        values.server = "orvex1";
+        values.address = "10.0.0.9";
+        values.port = 3299;
+        g_boxes.clear();
+        CPreferencesDialog dialog(values, "Office", {}, nullptr);
+        bool stayed = false, comListed = false;
+        whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+            auto *combo = d.item<QComboBox>(20103);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->currentText(), "orvex1");
+            comListed = combo->findText("COM2") >= 0;
+            if (c.typed) {
+                combo->setEditText(c.typed);
+            } else {
+                combo->showPopup();
+                int found = -1;
+                platform::pumpUntil([&] { return (found = combo->findText("CYCLEHOST", Qt::MatchStartsWith)) >= 0; },
+                                    std::chrono::seconds(5));
+                if (found >= 0)
+                    combo->setCurrentIndex(found);
+                combo->hidePopup();
+            }
+            app::ui::dialogtest::clickButton(d, IDOK);
+            stayed = d.isVisible();
+            if (stayed)
+                app::ui::dialogtest::clickButton(d, IDCANCEL);
+        });
+        const int rc = dialog.DoModal();
+        EXPECT_TRUE(comListed) << label;
+        EXPECT_EQ(stayed, c.refused) << label;
+        EXPECT_EQ(rc, c.refused ? IDCANCEL : IDOK) << label;
+        if (c.refused) {
+            ASSERT_EQ(g_boxes.size(), 1u) << label;
+            EXPECT_NE(g_boxes[0].find(c.typed), std::string::npos) << g_boxes[0];
+            continue;
+        }
+        EXPECT_TRUE(g_boxes.empty()) << label << ": " << ::testing::PrintToString(g_boxes);
+        EXPECT_EQ(dialog.values().server, c.server) << label;
+        EXPECT_EQ(dialog.values().address, c.address) << label;
+        EXPECT_EQ(dialog.values().port, c.port) << label;
+        EXPECT_EQ(dialog.values().comPort, c.comPort) << label;
+    }
+}
+
+// The phone-book button picks the modem entry a network profile switches to.
+TEST_F(SettingsDialogs, ConnectionPreferencesTakeAModemEntryFromThePhoneBook)
+{
+    session::profile::PreferenceValues values;
+    values.server = "orvex1";
+    values.phoneBook = "old.book";
+    std::optional<session::profile::DialEntry> offered;
+    std::string offeredBook;
+    const auto pick = [&](const std::optional<session::profile::DialEntry> &entry, const std::string &book) {
+        offered = entry;
+        offeredBook = book;
+        return std::optional(session::profile::DialEntryChoice{{"Office", "555 0100", "Modem 1"}, "office.book"});
+    };
+    CPreferencesDialog dialog(values, "Office", {}, nullptr, {}, {}, pick);
+    whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+        EXPECT_FALSE(d.GetDlgItem(5061)->isEnabled()) << "a network server is chosen";
+        app::ui::dialogtest::clickButton(d, 1040);
+        ASSERT_TRUE(d.GetDlgItem(5061)->isEnabled());
+        app::ui::dialogtest::clickButton(d, 5061);
+        EXPECT_EQ(d.GetDlgItemText(1005), "Office");
+        EXPECT_EQ(d.GetDlgItemText(1007), "555 0100");
+        saveGrab(d, "connection_preferences_modem");
+        app::ui::dialogtest::clickButton(d, IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(offered.has_value());
+    EXPECT_EQ(offeredBook, "old.book");
+    EXPECT_TRUE(dialog.values().modem);
+    ASSERT_TRUE(dialog.values().dialEntry.has_value());
+    EXPECT_EQ(dialog.values().dialEntry->phone, "555 0100");
+    EXPECT_EQ(dialog.values().phoneBook, "office.book");
 }
 
 // "Test printer" runs the printer test on the current printer, for Windows-only printing only.

@@ -619,15 +619,24 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
 }
 
 // With ZMODEM switched off among the debugging features, File Transfer on such a line asks to
-// switch it on: No leaves it off and nothing goes, Yes switches it on and goes on to the choice.
+// switch it on: No leaves it off and nothing goes, Yes switches it on and goes on to the choice,
+// and the settings hold the answer at once (a program killed next starts with ZMODEM on).
 TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchItOn)
 {
     startProgramWithoutServer();
     if (IsSkipped() || HasFatalFailure())
         return;
+    constexpr const char *kKey = "ZMODEM Disabled";
+    // As the next start reads the switch: the debugging section first, where it once lived.
+    const auto storedOff = [&] {
+        bool found = false;
+        const bool off = app.m_settings.ReadDebugYesNo(kKey, true, &found, false);
+        return found ? off : app.m_settings.ReadFrameInfoYesNo(kKey, true);
+    };
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes);
         app.SetExtOption(app::ext::kZmodemDisabled, true);
+        app.m_settings.WriteProfileStringEx("Debug", kKey, "Yes", app.m_settings.m_strCfgIniWritePath);
         g_boxes.clear();
         g_boxAnswer = yes ? msgbox::kIdYes : msgbox::kIdNo;
         bool chosen = false;
@@ -642,6 +651,7 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchI
         EXPECT_NE(g_boxes.front().find("Switch ZMODEM on"), std::string::npos) << g_boxes.front();
         EXPECT_EQ(chosen, yes);
         EXPECT_EQ(app.IsExtOptionOn(app::ext::kZmodemDisabled), !yes);
+        EXPECT_EQ(storedOff(), !yes);
     }
 }
 
