@@ -80,8 +80,6 @@ std::string dateText(int64_t when)
     return buffer;
 }
 
-fs::path defaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
-
 // The folders of the data folder that serve something else: a cache there would let the host
 // write into (or read back) the transfers, exports, captures, recordings or installed versions.
 constexpr std::array kOtherDataFolders = {"Transfer", "Exchange", "Capture", "demos", "versions"};
@@ -109,10 +107,12 @@ HostFileRecord HostFileRecord::Read(std::span<const uint8_t, kSize> bytes)
     return r;
 }
 
+std::filesystem::path CacheConfig::DefaultFolder() { return platform::paths::userDataDir() / "HostCache"; }
+
 CacheConfig CacheConfig::Load()
 {
     CacheConfig c;
-    c.folder = defaultFolder();
+    c.folder = CacheConfig::DefaultFolder();
     if (const auto machine = readText(true, kPathValue); machine && !machine->empty()) {
         c.folder = *machine;
         c.writeMachineDefault = false;
@@ -120,7 +120,7 @@ CacheConfig CacheConfig::Load()
     if (const auto own = readText(false, kPathValue); own && !own->empty())
         c.folder = *own;
     if (!isCacheFolder(c.folder))
-        c.folder = defaultFolder();
+        c.folder = CacheConfig::DefaultFolder();
     if (const auto off = readText(false, kDisabledValue))
         c.disabled = equalsNoCase(*off, "yes");
     c.Save();

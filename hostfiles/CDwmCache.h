@@ -41,6 +41,8 @@ struct CacheConfig {
     // No machine-wide folder existed when the settings were read: ours becomes it.
     bool writeMachineDefault = true;
 
+    // The cache's own folder in the user's data folder, where it is when nothing says otherwise.
+    static std::filesystem::path DefaultFolder();
     static CacheConfig Load();
     void Save() const;
     // Without a folder: the switch's value; an empty one changes nothing more; a folder outside

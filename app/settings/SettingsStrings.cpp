@@ -31,7 +31,7 @@ enum : unsigned {
     tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLookButton, tAppLook, tLook, tLookClassic,
     tLookFlat, tLookBlue, tLookStandard, tLookDesktop, tNotebookTabs, tDockTabColors, tApply, tCacheFolder,
     tTimeOut, tLocalPhone, tLinkEncryption, tEncryptLink, tKeyFromFile, tXeCipher, tDesCipher, tTripleDesCipher,
-    tAesCipher, tPhoneBook, tLast
+    tAesCipher, tPhoneBook, tComsToExplore, tDefaultCache, tCacheOff, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -296,6 +296,9 @@ constexpr StringEntry kStrings[] = {
     {tTripleDesCipher, "Triple DES"},
     {tAesCipher, "AES-256"},
     {tPhoneBook, "Phone &Book..."},
+    {tComsToExplore, "COM ports to probe:"},
+    {tDefaultCache, "&Default"},
+    {tCacheOff, "Host file cache switched &off"},
     {4012, "Looking for host servers..."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
@@ -307,9 +310,11 @@ constexpr DlgItem kGeneralPage[] = {
     {20006, K::Check, 7, 46, 200, 10, tAutoSave},
     {IDC_STATIC, K::Label, 7, 63, 90, 10, tPacing},
     {20012, K::Edit, 100, 61, 40, 12, 0},
-    {IDC_STATIC, K::Group, 7, 80, 120, 40, tLinks},
+    {IDC_STATIC, K::Group, 7, 80, 120, 52, tLinks},
     {20009, K::Check, 14, 92, 110, 10, tNetwork},
     {20010, K::Check, 14, 105, 110, 10, tSerial},
+    {20014, K::Label, 24, 118, 64, 10, tComsToExplore},
+    {20013, K::Edit, 90, 116, 30, 12, 0},
     {IDC_STATIC, K::Group, 133, 80, 110, 52, tHardCopy},
     {1039, K::RadioFirst, 140, 92, 100, 10, tHcText},
     {1040, K::Radio, 140, 104, 100, 10, tHcSoft},
@@ -329,6 +334,10 @@ constexpr DlgItem kFoldersPage[] = {
     {20022, K::Edit, 70, 73, 166, 12, 0},
     {20023, K::Label, 14, 93, 55, 10, tHostFolder},
     {20024, K::Edit, 70, 91, 166, 12, 0},
+    {IDC_STATIC, K::Label, 7, 123, 60, 10, tCacheFolder},
+    {1203, K::Edit, 70, 121, 119, 12, 0},
+    {5059, K::Button, 193, 120, 50, 14, tDefaultCache},
+    {1237, K::Check, 70, 138, 173, 10, tCacheOff},
 };
 
 // The reconnect choices are 1039-1041; the encrypted-link group of the TCP channel is 1239

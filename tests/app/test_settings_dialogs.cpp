@@ -78,15 +78,16 @@ std::string run(const std::string &command)
 }
 
 // A value of the program's registry key as the sqlite3 tool reads it from the database file:
-// texts without their zero, numbers in decimal; empty when the value is missing.
-std::string registryValue(const std::string &section, const std::string &name)
+// texts without their zero, numbers in decimal; empty when the value is missing. The key is the
+// program's own, or that of the machine's defaults (".Default").
+std::string registryValue(const std::string &section, const std::string &name, const std::string &app = "OrvexWS")
 {
     const std::string db = (platform::paths::configDir() / "registry.db").string();
     const std::string query =
         "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM keys WHERE parent = 0 UNION ALL "
         "SELECT k.id, p.path || '\\' || k.name FROM keys k JOIN p ON k.parent = p.id) "
         "SELECT v.type || ' ' || hex(v.data) FROM vals v JOIN p ON v.key = p.id WHERE p.path = "
-        "'Software\\QSC\\OrvexWS\\" + section + "' AND v.name = '" + name + "';";
+        "'Software\\QSC\\" + app + "\\" + section + "' AND v.name = '" + name + "';";
     std::istringstream row(run("sqlite3 -readonly '" + db + "' \"" + query + "\""));
     int type = 0;
     std::string hex;
@@ -242,6 +243,57 @@ TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFil
     EXPECT_FALSE(general.m_bMessages);
     EXPECT_EQ(general.m_nPacing, 40u);
     EXPECT_EQ(general.m_nHardCopy, 2);
+}
+
+// The COM ports to probe are edited while serial links are allowed, refused outside 0-40, and
+// written as the machine's setting at once.
+TEST_F(SettingsDialogs, TheComPortsToProbeFollowSerialLinksAndAreWrittenAtOnce)
+{
+    core.m_wLinkTypes = link::kSerial | link::kNetwork;
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kGeneral);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        CGenFeaDlg &general = s.general();
+        QWidget *ports = general.GetDlgItem(CGenFeaDlg::kComsToExplore);
+        ASSERT_NE(ports, nullptr);
+        EXPECT_EQ(general.GetDlgItemText(CGenFeaDlg::kComsToExplore), "4") << "none stored yet";
+        EXPECT_TRUE(ports->isEnabled());
+        general.item<QCheckBox>(CGenFeaDlg::kSerialLinks)->click();
+        EXPECT_FALSE(ports->isEnabled());
+        general.item<QCheckBox>(CGenFeaDlg::kSerialLinks)->click();
+        EXPECT_TRUE(ports->isEnabled());
+        setText(general, CGenFeaDlg::kComsToExplore, "41");
+        dialogtest::clickSheetButton(s, IDOK);
+        EXPECT_EQ(g_boxes.size(), 1u);
+        EXPECT_TRUE(s.isVisible()) << "41 ports are refused";
+        setText(general, CGenFeaDlg::kComsToExplore, "40");
+        dialogtest::clickSheetButton(s, IDOK);
+    });
+    EXPECT_EQ(registryValue("General Cfg", "Serial COMs To Explore", ".Default"), "40");
+}
+
+// The folders page shows the host-file cache's folder and switch; Default offers the cache's own
+// folder, and OK stores what the page shows.
+TEST_F(SettingsDialogs, TheFoldersPageTakesTheCacheFolderAndOffersItsDefault)
+{
+    const std::filesystem::path own = platform::paths::userDataDir() / "folders-cache";
+    std::filesystem::create_directories(own);
+    std::string offered;
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kGeneral);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        dialogtest::clickTabOf(s, s.folders());
+        CPathsDlg &folders = s.folders();
+        setText(folders, CPathsDlg::kCacheFolder, "/tmp");
+        app::ui::dialogtest::clickButton(folders, CPathsDlg::kDefaultCache);
+        offered = folders.GetDlgItemText(CPathsDlg::kCacheFolder);
+        setText(folders, CPathsDlg::kCacheFolder, own.string());
+        folders.item<QCheckBox>(CPathsDlg::kCacheOff)->setChecked(true);
+        saveGrab(s, "preferences_folders_cache");
+        dialogtest::clickSheetButton(s, IDOK);
+    });
+    EXPECT_EQ(offered, (platform::paths::userDataDir() / "HostCache").string());
+    const remotegui::CacheConfig stored = remotegui::CacheConfig::Load();
+    EXPECT_EQ(stored.folder, own);
+    EXPECT_TRUE(stored.disabled);
 }
 
 TEST_F(SettingsDialogs, CancelChangesNothingAndAnUntouchedOkKeepsTheKeepAlive)
