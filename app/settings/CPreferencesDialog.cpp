@@ -74,8 +74,10 @@ CPreferencesDialog::CPreferencesDialog(const session::profile::PreferenceValues 
     for (int id : {kAccount, kPassword})
         if (auto *edit = item<QLineEdit>(id))
             edit->setMaxLength(int(kLoginLimit));
-    if (auto *account = item<QLineEdit>(kAccount))
+    if (auto *account = item<QLineEdit>(kAccount)) {
         connect(account, &QLineEdit::textEdited, this, [this] { applyAccountRule(); });
+        account->installEventFilter(this);
+    }
     if (auto *printer = item<QLineEdit>(kPrinter))
         connect(printer, &QLineEdit::textEdited, this, [this] { applyPrinterRule(); });
 }
@@ -295,11 +297,24 @@ void CPreferencesDialog::OnCommand(int id)
 
 bool CPreferencesDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_serverPopup && event->type() == QEvent::Show)
+    if (watched == GetDlgItem(kAccount) && event->type() == QEvent::FocusIn)
+        OnAccountFocus();
+    else if (watched == m_serverPopup && event->type() == QEvent::Show)
         OnServerDropDown();
     else if (watched == m_serverPopup && event->type() == QEvent::Hide)
         OnServerCloseUp();
     return CServDlg::eventFilter(watched, event);
+}
+
+// An empty account offers the one the session logged in with, ready to be typed over.
+void CPreferencesDialog::OnAccountFocus()
+{
+    auto *account = item<QLineEdit>(kAccount);
+    if (!account || !account->text().isEmpty() || m_values.loggedInAccount.empty())
+        return;
+    account->setText(QString::fromStdString(m_values.loggedInAccount));
+    account->selectAll();
+    applyAccountRule();
 }
 
 void CPreferencesDialog::OnServerDropDown()

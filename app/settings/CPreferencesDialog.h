@@ -48,6 +48,7 @@ private:
     // The server list opens: servers are browsed for while it is open.
     void OnServerDropDown();
     void OnServerCloseUp();
+    void OnAccountFocus();
     // The server the combo names into the values; false (after the message) for a typed one
     // that is neither listed nor found.
     bool takeServer();

@@ -9,6 +9,7 @@
 #include "app/settings/CDisplayDialog.h"
 #include "app/settings/CIERegDlg.h"
 #include "app/settings/CMiscelaneous.h"
+#include "app/settings/CPWordEdit.h"
 #include "app/settings/CPreferencesDialog.h"
 #include "app/settings/RegistrySettingsFile.h"
 #include "app/settings/SettingsStrings.h"
@@ -729,6 +730,59 @@ TEST_F(SettingsDialogs, ConnectionPreferencesHideThePasswordAndReplaceItWhole)
     EXPECT_EQ(dialog.values().printerNumber, "");
     EXPECT_EQ(dialog.values().pageLength, "66");
     EXPECT_EQ(dialog.values().printerClass, "7");
+}
+
+// The first key after the focus came empties the password, whatever key it is, except those that
+// move on or end the dialog and a modifier on its way to another key.
+TEST(PasswordField, TheFirstKeyButTabAndTheDialogsKeysReplacesThePassword)
+{
+    const struct {
+        Qt::Key key;
+        const char *text;
+        const char *after;
+    } cases[] = {
+        {Qt::Key_X, "x", "x"},          {Qt::Key_Delete, "", ""},         {Qt::Key_Right, "", ""},
+        {Qt::Key_Backspace, "\b", ""}, {Qt::Key_Tab, "\t", "secret"},    {Qt::Key_Backtab, "", "secret"},
+        {Qt::Key_Shift, "", "secret"},  {Qt::Key_Return, "\r", "secret"}, {Qt::Key_Escape, "\x1b", "secret"},
+    };
+    for (const auto &c : cases) {
+        QLineEdit field;
+        field.setText("secret");
+        new CPWordEdit(&field);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&field, &in);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+        QApplication::sendEvent(&field, &press);
+        EXPECT_EQ(field.text().toStdString(), c.after) << "key " << c.key;
+    }
+}
+
+// An empty account field that gets the focus offers the account the session logged in with,
+// selected; an account already there stays.
+TEST_F(SettingsDialogs, ConnectionPreferencesOfferTheLoggedInAccount)
+{
+    for (const std::string typed : {"", "JOE"}) {
+        session::profile::PreferenceValues values;
+        values.server = "orvex1";
+        values.account = typed;
+        values.loggedInAccount = "HOSTJOE";
+        CPreferencesDialog dialog(values, "Office", {}, nullptr);
+        std::string shown, selected;
+        bool passwordOn = false;
+        whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+            auto *account = d.item<QLineEdit>(1004);
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason); // a click, which selects nothing itself
+            QApplication::sendEvent(account, &in);
+            shown = account->text().toStdString();
+            selected = account->selectedText().toStdString();
+            passwordOn = d.GetDlgItem(1006)->isEnabled();
+            app::ui::dialogtest::clickButton(d, IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(shown, typed.empty() ? "HOSTJOE" : typed);
+        EXPECT_EQ(selected, typed.empty() ? "HOSTJOE" : "");
+        EXPECT_TRUE(passwordOn) << "an account is there";
+    }
 }
 
 TEST_F(SettingsDialogs, ConnectionPreferencesOfAComSessionShowItsLine)
