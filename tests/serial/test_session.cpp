@@ -4,6 +4,7 @@
 // session, and a request of the packet protocol travels in the terminal's frames.
 #include "SerialFixture.h"
 
+#include "app/frame/CAboutDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/frame/FrameBackground.h"
@@ -12,6 +13,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include "DemoTerminal.h"
+#include "DialogDriver.h"
 #include "app/base/FrameIds.h"
 #include "app/diagnostics/SerialLoopTest.h"
 #include "app/peripherals/SerialSessionLine.h"
@@ -488,6 +490,14 @@ TEST_F(SerialSessionBoxes, TheWindowNamesTheLineAndWaitsForTheHostUntilItSpeaks)
     pair.peerWrite(demo.Greeting());
     ASSERT_TRUE(pumpFor([&] { return title().find("waiting") == std::string::npos; })) << title();
     EXPECT_EQ(title().rfind(line + " - ORVEX Work Station", 0), 0u) << title();
+    // The About box names the line where a network session shows the program's address.
+    std::string addresses;
+    app::ui::dialogtest::whenDialogOpens<app::ui::CAboutDlg>([&](app::ui::CAboutDlg &d) {
+        addresses = d.GetDlgItemText(app::ui::CAboutDlg::kAddresses);
+        app::ui::dialogtest::clickButton(d, app::ui::IDOK);
+    });
+    platform::sendMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kAbout);
+    EXPECT_EQ(addresses.rfind("COM1:57600,", 0), 0u) << addresses;
 }
 
 // A request the host never answers (it reads the frames as keys) leaves the terminal as it was:
