@@ -114,6 +114,7 @@ public:
     // connection is seen; its tick keeps the host's packet carrier alive.
     void OnClockTimer();
     void WatchdogTick();
+    void SerialTrace(const char *line) const;
     void SetPasting(bool on);
     bool IsPasting();
     int PasteLineHook() { return 0; }
