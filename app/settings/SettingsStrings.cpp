@@ -346,6 +346,7 @@ constexpr DlgItem kFoldersPage[] = {
 constexpr DlgItem kAdvancedValues[] = {
     {IDC_STATIC, K::Label, 7, 9, 90, 10, tMaxSessions},
     {1037, K::Edit, 100, 7, 30, 12, 0},
+    {1248, K::UpDown, 130, 7, 9, 12, 0},
     {IDC_STATIC, K::Label, 140, 9, 60, 10, tPrtOff},
     {1038, K::Edit, 203, 7, 40, 12, 0},
     {IDC_STATIC, K::Label, 7, 27, 90, 10, tKeepAlive},

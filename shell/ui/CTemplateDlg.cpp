@@ -6,6 +6,7 @@
 #include "shell/ShellStrings.h"
 #include "shell/ui/DialogHost.h"
 #include "shell/ui/DialogStrings.h"
+#include "shell/ui/UpDownControl.h"
 
 #include "platform/resources.h"
 
@@ -168,7 +169,15 @@ void CTemplateDlg::addControl(const DlgItem &item)
     case DlgCtl::Icon:
         w = new QLabel(this);
         break;
+    case DlgCtl::UpDown:
+        // A table whose arrows follow no edit is a fault of the table, not of the run.
+        if (!m_lastEdit)
+            return;
+        w = new UpDownControl(*m_lastEdit, this);
+        break;
     }
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        m_lastEdit = edit;
     w->setGeometry(dialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
     if (item.kind == DlgCtl::Group)
         w->lower();

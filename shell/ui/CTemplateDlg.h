@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QLineEdit;
 class QTimer;
 
 namespace app::ui {
@@ -98,6 +99,7 @@ private:
     std::map<int, QWidget *> m_controls;
     QTimer *m_timeout = nullptr;
     QButtonGroup *m_radioGroup = nullptr; // the group the next Radio joins
+    QLineEdit *m_lastEdit = nullptr;      // the field the next UpDown steps
     bool m_initialised = false;
     int m_baseX = 6, m_baseY = 13;
 };

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -379,6 +380,44 @@ TEST_F(SettingsDialogs, AdvancedValuesRefuseOutOfRangeNumbersAndForceSkipWhenRec
     });
     EXPECT_EQ(core.m_model.m_byReconnect, 2);
     EXPECT_EQ(core.m_model.m_byMaxSessions, 8);
+}
+
+// The sessions field's arrows (and its Up and Down keys) step its number within 0-9; OK still
+// takes only 1-8.
+TEST_F(SettingsDialogs, TheSessionsArrowsStepWithinZeroToNine)
+{
+    const struct {
+        const char *shown;
+        Qt::Key key;
+        const char *after;
+    } cases[] = {
+        {"8", Qt::Key_Up, "9"}, {"9", Qt::Key_Up, "9"}, {"1", Qt::Key_Down, "0"},
+        {"0", Qt::Key_Down, "0"}, {"", Qt::Key_Up, "0"},
+    };
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kAdvanced);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        CMiscAdvVal &page = s.advanced();
+        auto *field = page.item<QLineEdit>(1037);
+        ASSERT_NE(page.GetDlgItem(1248), nullptr);
+        for (const auto &c : cases) {
+            field->setText(c.shown);
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(field, &press);
+            EXPECT_EQ(field->text().toStdString(), c.after) << c.shown << " key " << c.key;
+        }
+        // The upper arrow, clicked, as the key does.
+        field->setText("4");
+        const QList<QToolButton *> arrows = page.GetDlgItem(1248)->findChildren<QToolButton *>();
+        ASSERT_EQ(arrows.size(), 2);
+        arrows.front()->click();
+        EXPECT_EQ(field->text(), "5");
+        field->setText("9");
+        dialogtest::clickSheetButton(s, IDOK);
+        EXPECT_TRUE(s.isVisible()) << "9 sessions are refused";
+        field->setText("6");
+        dialogtest::clickSheetButton(s, IDOK);
+    });
+    EXPECT_EQ(core.m_model.m_byMaxSessions, 6);
 }
 
 TEST(ClientSerial, TypedIdentifiersArePaddedAndReadAsHexPairs)
