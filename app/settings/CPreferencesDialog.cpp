@@ -242,6 +242,8 @@ void CPreferencesDialog::applyConnectionKindRule()
     const bool network = !checked(kModem);
     enable({kOpenPreferences}, bool(m_openPreferences));
     enable({1193, kServer}, network);
+    // The settings of a COM port the server field names, before its line opens.
+    enable({kComSettings}, network && (m_namedComPort != 0 || (itemSelected() && m_server.comPort != 0)));
     // A modem entry comes from the phone book; without one, or the book, the choice cannot be made.
     enable({kModem}, m_values.dialEntry.has_value() || m_values.modem || m_pickDialEntry);
     enable({1197, 1198, 1005, 1007}, !network);

@@ -31,7 +31,7 @@ enum : unsigned {
     tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLookButton, tAppLook, tLook, tLookClassic,
     tLookFlat, tLookBlue, tLookStandard, tLookDesktop, tNotebookTabs, tDockTabColors, tApply, tCacheFolder,
     tTimeOut, tLocalPhone, tLinkEncryption, tEncryptLink, tKeyFromFile, tXeCipher, tDesCipher, tTripleDesCipher,
-    tAesCipher, tPhoneBook, tComsToExplore, tDefaultCache, tCacheOff, tLast
+    tAesCipher, tPhoneBook, tComsToExplore, tDefaultCache, tCacheOff, tComPortSettings, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -299,6 +299,7 @@ constexpr StringEntry kStrings[] = {
     {tComsToExplore, "COM ports to probe:"},
     {tDefaultCache, "&Default"},
     {tCacheOff, "Host file cache switched &off"},
+    {tComPortSettings, "COM &Port..."},
     {4012, "Looking for host servers..."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
@@ -444,7 +445,8 @@ constexpr DlgItem kConnectionPrefs[] = {
     {IDC_STATIC, K::Group, 7, 4, 246, 60, tConnection},
     {1039, K::RadioFirst, 14, 16, 80, 10, tNetServer},
     {1193, K::Label, 100, 17, 40, 10, tServer},
-    {20103, K::DropList, 140, 15, 106, 13, 0},
+    {20103, K::DropList, 140, 15, 58, 13, 0},
+    {5058, K::Button, 200, 15, 48, 13, tComPortSettings},
     {1040, K::Radio, 14, 33, 80, 10, tModemEntry},
     {1197, K::Label, 100, 34, 40, 10, tDialName},
     {1005, K::Label, 140, 34, 58, 10, 0},

@@ -856,8 +856,9 @@ private:
 };
 
 // The server list offers the COM ports and, once opened, the servers that answer its browse; a
-// server chosen there or typed (resolved, or a COM port's name) becomes the profile's; one that
-// is neither is refused and the dialog stays; the server shown at the opening, left alone, stays.
+// server chosen there or typed (resolved, or a COM port's name, whose settings can then be set)
+// becomes the profile's; one that is neither is refused and the dialog stays; the server shown
+// at the opening, left alone, stays.
 TEST_F(SettingsDialogs, ConnectionPreferencesListBrowseAndRefuseAnUnknownServer)
 {
     sessiontest::CycleTestHost host({});
@@ -886,7 +887,7 @@ TEST_F(SettingsDialogs, ConnectionPreferencesListBrowseAndRefuseAnUnknownServer)
         values.port = 3299;
         g_boxes.clear();
         CPreferencesDialog dialog(values, "Office", {}, nullptr);
-        bool stayed = false, comListed = false;
+        bool stayed = false, comListed = false, comSettings = false;
         whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
             auto *combo = d.item<QComboBox>(20103);
             ASSERT_NE(combo, nullptr);
@@ -894,6 +895,7 @@ TEST_F(SettingsDialogs, ConnectionPreferencesListBrowseAndRefuseAnUnknownServer)
             comListed = combo->findText("COM2") >= 0;
             if (c.typed) {
                 combo->setEditText(c.typed);
+                comSettings = d.GetDlgItem(5058)->isEnabled();
             } else {
                 combo->showPopup();
                 int found = -1;
@@ -910,6 +912,7 @@ TEST_F(SettingsDialogs, ConnectionPreferencesListBrowseAndRefuseAnUnknownServer)
         });
         const int rc = dialog.DoModal();
         EXPECT_TRUE(comListed) << label;
+        EXPECT_EQ(comSettings, c.comPort != 0) << label << ": the COM port's settings follow the text";
         EXPECT_EQ(stayed, c.refused) << label;
         EXPECT_EQ(rc, c.refused ? IDCANCEL : IDOK) << label;
         if (c.refused) {
