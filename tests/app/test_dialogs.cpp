@@ -201,15 +201,17 @@ TEST_F(Dialogs, TheMessageDialogShowsEveryLineOfALongReport)
             const QWidget *place = c.scrolls ? label->parentWidget()->parentWidget() : label;
             EXPECT_EQ(qobject_cast<const QScrollArea *>(place) != nullptr, c.scrolls) << c.lines;
             const QRect text(place->mapTo(&d, QPoint(0, 0)), place->size());
-            if (!c.scrolls)
+            if (!c.scrolls) {
                 EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.lines;
+            }
             for (int id : {int(CTipOfDay::kCheck), int(IDOK)}) {
                 const QWidget *below = d.GetDlgItem(id);
                 EXPECT_GE(below->y(), text.bottom()) << c.lines << " " << id;
                 EXPECT_LE(below->geometry().bottom(), d.height()) << c.lines << " " << id;
             }
-            if (d.screen())
+            if (d.screen()) {
                 EXPECT_LE(d.height(), d.screen()->availableGeometry().height()) << c.lines;
+            }
             app::ui::dialogtest::clickButton(d, IDOK);
         });
         tip.DoModal();

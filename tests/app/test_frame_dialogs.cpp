@@ -209,8 +209,9 @@ TEST(SaveCaptureDialog, TheButtonsAnswerAndTheModeInForceHasTheFocus)
         EXPECT_EQ(shown, "/tmp/log.txt");
         EXPECT_EQ(focused, c.focused) << c.button;
         // The default button (append) is drawn lit focused or not; the other shows its focus.
-        if (c.focused != CSaveCaptureDlg::kAppend)
+        if (c.focused != CSaveCaptureDlg::kAppend) {
             EXPECT_TRUE(focusDrawn) << c.button;
+        }
     }
 }
 
