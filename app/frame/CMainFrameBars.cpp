@@ -58,7 +58,8 @@ void CMainFrame::addMenuLines(std::span<const MenuLine> lines)
         const QString text = QString::fromUtf8(line.text.data(), qsizetype(line.text.size()));
         if (line.depth == 0) {
             open[0] = menuBar()->addMenu(text);
-            connect(open[0], &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { KeysBackAfterMenu(); }); });
+            connect(open[0], &QMenu::aboutToHide, this,
+                    [this] { QTimer::singleShot(0, this, [this] { KeysBackAfterMenu(); }); });
             continue;
         }
         QMenu *parent = open[line.depth - 1];

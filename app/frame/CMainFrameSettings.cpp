@@ -70,7 +70,8 @@ void CMainFrame::OnProfilePreferences()
                 return program->printers().GetPrinterName();
             };
         }
-        CPreferencesDialog::PickDialEntry pickDialEntry = [this](const std::optional<session::profile::DialEntry> &entry,
+        using session::profile::DialEntry;
+        CPreferencesDialog::PickDialEntry pickDialEntry = [this](const std::optional<DialEntry> &entry,
                                                                  const std::string &phoneBook) {
             return m_session ? m_session->PickDialEntry(entry ? &*entry : nullptr, phoneBook) : std::nullopt;
         };

@@ -337,7 +337,9 @@ void CPreferencesDialog::OnPhoneBook()
 {
     if (!m_pickDialEntry)
         return;
-    if (std::optional<session::profile::DialEntryChoice> chosen = m_pickDialEntry(m_values.dialEntry, m_values.phoneBook)) {
+    const std::optional<session::profile::DialEntryChoice> chosen =
+        m_pickDialEntry(m_values.dialEntry, m_values.phoneBook);
+    if (chosen) {
         m_values.dialEntry = chosen->entry;
         m_values.phoneBook = chosen->phoneBook;
     }

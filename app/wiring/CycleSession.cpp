@@ -601,7 +601,8 @@ std::optional<session::profile::DialEntryChoice> CycleSession::PickDialEntry(con
 bool CycleSession::SelectDialEntry()
 {
     session::profile::CProfile &p = m->profile;
-    const std::optional<session::profile::DialEntryChoice> chosen = PickDialEntry(p.m_pDialEntry.get(), p.m_strPhoneBook);
+    const std::optional<session::profile::DialEntryChoice> chosen =
+        PickDialEntry(p.m_pDialEntry.get(), p.m_strPhoneBook);
     if (!chosen)
         return false;
     p.m_pDialEntry = std::make_unique<session::profile::DialEntry>(chosen->entry);

@@ -351,7 +351,8 @@ TEST_F(FrameTest, TheWatchdogTracesOnTheSerialLinesChannel)
     start(false);
     if (IsSkipped())
         return;
-    const std::filesystem::path folder = std::filesystem::path(ORVEXWS_TEST_ROOT) / ("wdog_" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::path(ORVEXWS_TEST_ROOT) / ("wdog_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const auto read = [](const std::filesystem::path &file) {
         std::ifstream in(file);
