@@ -5,7 +5,7 @@ old text; F11 turns full screen on and off with the menu bar hidden there."""
 import os
 import time
 
-from roadlib import main
+from roadlib import STEP_TIMEOUT, main
 
 
 def full_screen(r):
@@ -47,7 +47,11 @@ def road(r):
     r.xdotool("windowfocus", "--sync", chooser)
     r.key("ctrl+a")
     r.type(path)
-    time.sleep(0.5)  # the name's completions come and go
+    # The name field's completions come and go as the folder is read; Return is for the dialog
+    # (as Road.choose_file waits, which cannot be used here: the question has the same title).
+    settled = time.monotonic() + STEP_TIMEOUT / 10
+    while r.completions_shown() and time.monotonic() < settled:
+        time.sleep(0.05)
     shown = r.visible_windows()
     r.key("Return")
     r._wait(lambda: r.visible_windows() - shown - {chooser}, "the question for the existing file")
