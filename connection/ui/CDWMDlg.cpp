@@ -4,8 +4,8 @@
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
 #include "connection/ui/SessionDialogs.h"
+#include "hostfiles/CDwmCache.h"
 
-#include "platform/paths.h"
 #include "platform/resources.h"
 
 #include <QCheckBox>
@@ -61,8 +61,9 @@ void CDWMDlg::DoDataExchange(app::ui::DataExchange &dx)
 
 void CDWMDlg::OnCommand(int id)
 {
+    // The cache's own folder: the cache takes no folder outside the user's data folder.
     if (id == kDefaultCache)
-        SetDlgItemText(kCachePath, (platform::paths::programDir() / "Cache").string());
+        SetDlgItemText(kCachePath, remotegui::CacheConfig::DefaultFolder().string());
 }
 
 bool CDWMDlg::remoteGuiOn(bool dwmSupport, uint32_t word) const

@@ -5,6 +5,7 @@
 
 #include "connection/HostResolver.h"
 #include "connection/ui/CDWMDlg.h"
+#include "hostfiles/CDwmCache.h"
 #include "connection/ui/CSockDlg.h"
 #include "support/LibraryBoxes.h"
 #include "connection/ui/LinkChoiceDlgs.h"
@@ -177,6 +178,22 @@ TEST_F(CycleTest, TheRemoteGuiPageMovesThePortAndStoresItOnlyOnYes)
         EXPECT_EQ(profile.m_wIPPort, 3299) << "the port in use follows whatever the answer";
         EXPECT_EQ(profile.m_wFileIPPort, answer == msgbox::kIdYes ? 3299 : 3256);
     }
+}
+
+// Default on the remote GUI page offers a cache folder the cache takes.
+TEST_F(CycleTest, TheRemoteGuiPagesDefaultCacheFolderIsOneTheCacheTakes)
+{
+    connection::ui::RemoteGuiSettings settings;
+    settings.cachePath = "/tmp";
+    CDWMDlg page(settings, {false, false, &profile, 3256, 3299});
+    app::ui::dialogtest::whenDialogOpens<CDWMDlg>([](CDWMDlg &d) {
+        app::ui::dialogtest::clickButton(d, CDWMDlg::kDefaultCache);
+        app::ui::dialogtest::clickButton(d, app::ui::IDOK);
+    });
+    ASSERT_EQ(page.DoModal(), app::ui::IDOK);
+    remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
+    EXPECT_NE(cache.Apply(settings.cachePath, false), -1) << settings.cachePath;
+    EXPECT_EQ(cache.folder, std::filesystem::path(settings.cachePath));
 }
 
 } // namespace
