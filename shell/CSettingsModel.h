@@ -75,6 +75,9 @@ public:
     void SaveMultiMedia(const std::string &file);
     void LoadDebugSettings();
     void SaveDebugSettings();
+    // One feature switch of "Frame Info" (a bit of kExtOptionKeys), now: a choice the user
+    // was told is kept holds even when the program does not end normally.
+    void SaveExtOptionNow(uint32_t bit);
 
     void GetClientSerial(ClientSerial &out) const { out = m_ClientSerial; }
     void SetClientSerial(const ClientSerial &in);

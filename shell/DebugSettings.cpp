@@ -26,7 +26,24 @@ std::optional<uint32_t> parseColour(const std::string &text)
     return (r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16;
 }
 
+// A feature switch of "Frame Info", from where a setting of the debugging section once held it.
+void writeExtOption(SettingsIo &debug, SettingsIo &frame, const ExtOptionKey &k, const COptionWords &o)
+{
+    if (k.home != ExtKeyHome::FrameInfo)
+        debug.remove(k.key);
+    frame.writeYesNo(k.key, o.IsExtOptionOn(k.bit));
+}
+
 } // namespace
+
+void CSettingsModel::SaveExtOptionNow(uint32_t bit)
+{
+    CSettingsStore &s = m_store;
+    SettingsIo debug(s, "Debug", s.m_strCfgIniWritePath), frame(s, "Frame Info", s.m_strCfgIniWritePath);
+    for (const ExtOptionKey &k : kExtOptionKeys)
+        if (k.bit == bit)
+            writeExtOption(debug, frame, k, m_options);
+}
 
 void CSettingsModel::LoadDebugSettings()
 {
@@ -179,11 +196,8 @@ void CSettingsModel::SaveDebugSettings()
     debug.writeYesNo("OldFullScrMode", o.IsGenOptionOn(gen::kOldFullScrMode));
     debug.writeYesNo("OldPrtMode", o.IsGenOptionOn(gen::kOldPrtMode));
 
-    for (const ExtOptionKey &k : kExtOptionKeys) {
-        if (k.home != ExtKeyHome::FrameInfo)
-            debug.remove(k.key);
-        frame.writeYesNo(k.key, o.IsExtOptionOn(k.bit));
-    }
+    for (const ExtOptionKey &k : kExtOptionKeys)
+        writeExtOption(debug, frame, k, o);
     frame.writeYesNo("Allow QCOM", o.IsExtOptionOn(ext::kAllowQcom));
     for (const OptionKey &k : kLateExtOptionKeys)
         frame.writeYesNo(k.key, o.IsExtOptionOn(k.bit));

@@ -46,6 +46,14 @@ public:
     virtual bool ModemConnect() { return false; }
     // Command 32834: the profile's entry chosen in the phone book; false when none was chosen.
     virtual bool SelectDialEntry() { return false; }
+    // The phone book opened on the book and the entry (none), to choose an entry; none when
+    // none was chosen. The profile stays as it is.
+    virtual std::optional<session::profile::DialEntryChoice> PickDialEntry(const session::profile::DialEntry *entry,
+                                                                           const std::string &phoneBook)
+    {
+        (void)entry, (void)phoneBook;
+        return std::nullopt;
+    }
     // The serial port of the session's line and the modem call behind it (none on a network
     // link; no call on a COM port).
     virtual serial::CSerial *SerialPort() { return nullptr; }

@@ -1,6 +1,8 @@
 // The About boxes; see CAboutDlg.h.
 #include "app/frame/CAboutDlg.h"
 
+#include "serial/CSerial.h"
+
 #include "shell/ProgramUtils.h"
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
@@ -224,6 +226,11 @@ void CAboutDlg::UpdateConnectionInfo()
     std::string addresses;
     if (!frame || !frame->IsConnected() || !session) {
         GetLocalAddresses(addresses, &m_localHost);
+    } else if (serial::CSerial *line = session->SerialPort()) {
+        // A serial line has no address of the program's on it: the line is named instead.
+        std::string local;
+        GetLocalAddresses(local, &m_localHost);
+        addresses = line->GetComDescription() + "\n" + local;
     } else {
         // A network session: the program's own address on the link, and the host's port.
         m_localHost = LookUpLocalHost();

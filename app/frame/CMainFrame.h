@@ -119,6 +119,7 @@ public:
     // connection is seen; its tick keeps the host's packet carrier alive.
     void OnClockTimer();
     void WatchdogTick();
+    void SerialTrace(const char *line) const;
     void SetPasting(bool on);
     bool IsPasting();
     int PasteLineHook() { return 0; }
@@ -342,6 +343,7 @@ private:
     int launch(const std::vector<std::string> &argv);
     void OpenProfileHere(session::profile::CProfile &profile, const std::string &path);
     void addMenuLines(std::span<const MenuLine> lines);
+    void KeysBackAfterMenu();
     void StartSerialTest();
     void RunImageSaveTest();
     void OpenDiagnosticFile(int command);

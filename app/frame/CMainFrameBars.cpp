@@ -10,12 +10,15 @@
 #include "platform/messagequeue.h"
 #include "platform/resources.h"
 #include "terminal/CWSWnd.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <chrono>
@@ -55,6 +58,8 @@ void CMainFrame::addMenuLines(std::span<const MenuLine> lines)
         const QString text = QString::fromUtf8(line.text.data(), qsizetype(line.text.size()));
         if (line.depth == 0) {
             open[0] = menuBar()->addMenu(text);
+            connect(open[0], &QMenu::aboutToHide, this,
+                    [this] { QTimer::singleShot(0, this, [this] { KeysBackAfterMenu(); }); });
             continue;
         }
         QMenu *parent = open[line.depth - 1];
@@ -79,6 +84,17 @@ void CMainFrame::addMenuLines(std::span<const MenuLine> lines)
                     [this, command] { platform::sendMessage(id(), wm::WM_COMMAND, platform::WParam(command)); });
         }
     }
+}
+
+// A menu closed by Esc leaves the menu bar holding the keyboard with its title lit, waiting for
+// a second Esc: the keys typed meanwhile would be lost to the host. The terminal takes them at
+// once, unless another menu of the bar opened (the arrow keys) or a dialog the item started.
+void CMainFrame::KeysBackAfterMenu()
+{
+    if (!m_terminalView || !menuBar()->hasFocus() || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget())
+        return;
+    m_terminalView->setFocus(Qt::PopupFocusReason);
 }
 
 unsigned CMainFrame::GetMenuId() const

@@ -147,14 +147,22 @@ void CMainFrame::OnClockTimer()
         m_bWdogArmed = m_bConnected;
 }
 
+// The watchdog's lines are the serial line's: on the debug channel, under the serial trace
+// option ("ExtraInfo"), not among every trace line of the program.
+void CMainFrame::SerialTrace(const char *line) const
+{
+    if (m_app.IsOptionOn(opt::kExtraInfo))
+        CDebug::DbgPrintf(theDebug, "%s", line);
+}
+
 void CMainFrame::WatchdogTick()
 {
-    CDebug::TrzPrintf(theDebug, "\nWDOG_timer.(IN)");
+    SerialTrace("\nWDOG_timer.(IN)");
     if (IsWdogSlept())
-        CDebug::TrzPrintf(theDebug, "\nwdog is slept");
+        SerialTrace("\nwdog is slept");
     else if (m_session && m_session->HasSerialLine() && m_bConnected && m_session->Profile() && m_terminalView)
         m_terminalView->rwmp().KeepAlive();
-    CDebug::TrzPrintf(theDebug, "\nWDOG_timer.(OUT)");
+    SerialTrace("\nWDOG_timer.(OUT)");
 }
 
 void CMainFrame::changeEvent(QEvent *event)

@@ -99,7 +99,12 @@ void CMainFrame::OnProfilePreferences()
                 return program->printers().GetPrinterName();
             };
         }
-        CPreferencesDialog dialog(values, printer, preferences, this, testPrinter, printerSetup);
+        using session::profile::DialEntry;
+        CPreferencesDialog::PickDialEntry pickDialEntry = [this](const std::optional<DialEntry> &entry,
+                                                                 const std::string &phoneBook) {
+            return m_session ? m_session->PickDialEntry(entry ? &*entry : nullptr, phoneBook) : std::nullopt;
+        };
+        CPreferencesDialog dialog(values, printer, preferences, this, testPrinter, printerSetup, pickDialEntry);
         if (dialog.DoModal() != IDOK)
             return false;
         values = dialog.values();

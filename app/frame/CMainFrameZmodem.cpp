@@ -253,6 +253,7 @@ bool CMainFrame::TransferOverLine()
                           msgbox::kYesNo | msgbox::kIconQuestion | msgbox::kDefButton2) != msgbox::kIdYes)
             return false;
         m_app.SetExtOption(ext::kZmodemDisabled, false);
+        m_app.m_model.SaveExtOptionNow(ext::kZmodemDisabled);
     }
     transfer::ZmodemSelection initial = zmodemChoice();
     if (initial.pcFolder.empty())

@@ -13,6 +13,9 @@ bool CSaveCaptureDlg::OnInitDialog()
     CTemplateDlg::OnInitDialog();
     SetDlgItemText(kFileName, m_strFileName);
     const int focus = m_nChoice == kAppendChoice ? kAppend : m_nChoice == kOverwriteChoice ? kOverwrite : IDCANCEL;
+    // Space presses the focused button, which may erase the file: its focus is drawn from the
+    // start, as after a Tab, not only once the user has moved it.
+    setAttribute(Qt::WA_KeyboardFocusChange);
     if (QWidget *button = GetDlgItem(focus))
         button->setFocus();
     return true;

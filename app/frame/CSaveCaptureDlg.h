@@ -1,5 +1,6 @@
 // The question for a text capture file that exists already: add the screen at its end, or
-// write the file anew. The frame's capture mode presets the focused button.
+// write the file anew. The frame's capture mode presets the focused button; Enter appends,
+// which loses nothing.
 #pragma once
 
 #include "shell/ui/CTemplateDlg.h"

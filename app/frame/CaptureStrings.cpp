@@ -36,7 +36,7 @@ static_assert(platform::resources::idsAreUnique(kCaptureStrings));
 constexpr DlgItem kExistingFile[] = {
     {IDC_STATIC, K::Label, 7, 7, 246, 10, tExists},
     {1153, K::Label, 7, 20, 246, 20, 0},
-    {5059, K::Button, 7, 48, 104, 14, tAppend},
+    {5059, K::DefButton, 7, 48, 104, 14, tAppend},
     {5058, K::Button, 115, 48, 84, 14, tOverwrite},
     {IDCANCEL, K::Button, 203, 48, 50, 14, tCancel},
 };

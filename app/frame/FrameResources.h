@@ -133,15 +133,16 @@ inline constexpr MenuLine kDiagnosticsMenu[] = {
     {1, diag::kAdvFeatures, "&Advanced Features..."},
 };
 
-// The keys terminals of this desktop give copy, paste and the font steps, beside the keys the
-// menus show; a profile may pass them to the host instead.
+// The keys terminals of this desktop give copy, paste, the font steps and full screen, beside
+// the keys the menus show; a profile may pass them to the host instead. F11 is also the one key
+// that leaves a full screen whose menu bar is hidden.
 struct CommandKey {
     int id;
     std::string_view key;
 };
 inline constexpr CommandKey kTerminalKeys[] = {
     {cmd::kCopy, "Ctrl+Shift+C"}, {cmd::kPaste, "Ctrl+Shift+V"}, {cmd::kFontUp, "Ctrl++"},
-    {cmd::kFontUp, "Ctrl+="},     {cmd::kFontDown, "Ctrl+-"},
+    {cmd::kFontUp, "Ctrl+="},     {cmd::kFontDown, "Ctrl+-"},       {cmd::kFullScreen, "F11"},
 };
 
 // Tool-bar buttons, 0 being a separator.

@@ -1,5 +1,7 @@
 #include "app/peripherals/SerialSessionLine.h"
 
+#include "app/settings/ComsToExplore.h"
+
 #include "shell/CSettingsStore.h"
 #include "shell/QWSMessageBox.h"
 #include "serial/DcbTexts.h"
@@ -8,7 +10,6 @@
 #include "serial/modem/ModemList.h"
 #include "serial/modem/ui/CModemsDlg.h"
 #include "serial/ui/CSerialDlg.h"
-#include "support/RegStore.h"
 
 #include <algorithm>
 #include <optional>
@@ -114,16 +115,6 @@ private:
     std::unique_ptr<QMessageBox> m_box;
 };
 
-std::optional<int64_t> storedComsToExplore()
-{
-    std::string key;
-    FormSection(key, "General Cfg", ".Default");
-    uint32_t value = 0, length = sizeof value;
-    if (!GetRegistryEntry(key, "Serial COMs To Explore", &value, length) || length != sizeof value)
-        return std::nullopt;
-    return int64_t(int32_t(value));
-}
-
 } // namespace
 
 std::vector<std::pair<unsigned, bool>> OfferedComPorts(CSettingsStore &store, unsigned ownPort)
@@ -131,7 +122,7 @@ std::vector<std::pair<unsigned, bool>> OfferedComPorts(CSettingsStore &store, un
     StoreSettingsLocation settings(store);
     NoticeWindow notice;
     std::vector<std::pair<unsigned, bool>> offered;
-    const uint32_t count = serial::ComsToExplore(storedComsToExplore());
+    const uint32_t count = GetComsToExplore();
     for (unsigned port = 1; port <= count; ++port) {
         if (port == ownPort || serial::CheckComAvailable(settings, port, notice))
             offered.emplace_back(port, true);

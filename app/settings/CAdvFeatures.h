@@ -56,6 +56,7 @@ private:
     uint32_t &word(OptionWord w);
     void buildTablePage(int table);
     void applyServiceChannelRule();
+    void releaseCommandLineMarks();
 
     COrvexwsAppCore &m_app;
     Links m_links;

@@ -2,9 +2,12 @@
 #include "app/settings/CGenFeaDlg.h"
 
 #include "shell/COrvexwsAppCore.h"
+#include "app/settings/ComsToExplore.h"
 #include "app/settings/SettingsStrings.h"
 
 #include "support/CMsgDlg.h"
+
+#include <QCheckBox>
 
 namespace app::ui {
 
@@ -19,7 +22,24 @@ CGenFeaDlg::CGenFeaDlg(COrvexwsAppCore &app) : CPropertyPage((RegisterSettingsSt
     m_bNetwork = (app.m_wLinkTypes & link::kNetwork) != 0;
     m_bSerial = (app.m_wLinkTypes & link::kSerial) != 0;
     m_nPacing = model.m_wCharPacing;
+    m_nComsToExplore = GetComsToExplore();
     m_nHardCopy = !app.IsGenOptionOn(gen::kHCopySofted) ? 0 : app.IsGenOptionOn(gen::kOldSoftHCopy) ? 2 : 1;
+}
+
+bool CGenFeaDlg::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    // The ports to probe matter only while serial links are allowed.
+    if (auto *serialLinks = item<QCheckBox>(kSerialLinks)) {
+        const auto follow = [this](bool on) {
+            for (int id : {kComsToExplore, kComsToExploreLabel})
+                if (QWidget *w = GetDlgItem(id))
+                    w->setEnabled(on);
+        };
+        follow(serialLinks->isChecked());
+        connect(serialLinks, &QCheckBox::toggled, this, follow);
+    }
+    return true;
 }
 
 void CGenFeaDlg::DoDataExchange(DataExchange &dx)
@@ -31,13 +51,16 @@ void CGenFeaDlg::DoDataExchange(DataExchange &dx)
     DDX_Text(dx, 20012, m_nPacing);
     DDV_MinMax(dx, 20012, m_nPacing, 0, 100);
     DDX_Check(dx, 20009, m_bNetwork);
-    DDX_Check(dx, 20010, m_bSerial);
+    DDX_Check(dx, kSerialLinks, m_bSerial);
+    DDX_Text(dx, kComsToExplore, m_nComsToExplore);
+    DDV_MinMax(dx, kComsToExplore, m_nComsToExplore, 0, 40);
     DDX_Radio(dx, 1039, m_nHardCopy);
     DDX_Check(dx, 20015, m_bTrailingBlanks);
 }
 
 void CGenFeaDlg::OnOK()
 {
+    SetComsToExplore(m_nComsToExplore);
     m_app.SetGenOption(gen::kHCopySofted, m_nHardCopy >= 1);
     m_app.SetGenOption(gen::kOldSoftHCopy, m_nHardCopy == 2);
     m_app.SetGenOption(gen::kCopyTrailingBlanks, m_bTrailingBlanks);

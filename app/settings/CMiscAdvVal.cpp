@@ -4,6 +4,7 @@
 #include "shell/COrvexwsAppCore.h"
 #include "shell/QWSMessageBox.h"
 #include "app/settings/SettingsStrings.h"
+#include "shell/ui/UpDownControl.h"
 
 #include "connection/ui/CEncrCfg.h"
 #include "hostfiles/CDwmCache.h"
@@ -26,7 +27,7 @@ namespace {
 // TCP channel carries an encrypted link.
 constexpr int kEncryptLink = 1239, kKeyFromFile = 1240, kFirstAlgorithm = 1254, kAlgorithms = 4;
 constexpr std::initializer_list<int> kTcpGroup = {1240, 1254, 1255, 1256, 1257};
-constexpr int kCacheFolder = 1203, kTimeOut = 1042, kLocalPhone = 16003;
+constexpr int kCacheFolder = 1203, kTimeOut = 1042, kLocalPhone = 16003, kMaxSessionsArrows = 1248;
 constexpr std::initializer_list<int> kReconnectChoices = {1039, 1040, 1041};
 // Shown only with Hostgate support; hidden, they keep and store their loaded values.
 constexpr std::initializer_list<int> kHostgateControls = {1260, 1263, 1035, 1245, 1261, 7002,
@@ -120,6 +121,8 @@ bool CMiscAdvVal::OnInitDialog()
         model.m_byReconnect = 2;
     }
     CPropertyPage::OnInitDialog();
+    if (auto *sessions = dynamic_cast<UpDownControl *>(GetDlgItem(kMaxSessionsArrows)))
+        sessions->setRange(0, 9);
     if (QWidget *serial = GetDlgItem(1043))
         serial->setEnabled(m_bSerialEditable);
     if (auto *encrypt = item<QCheckBox>(kEncryptLink))

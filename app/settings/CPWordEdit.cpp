@@ -15,6 +15,27 @@ CPWordEdit::CPWordEdit(QLineEdit *edit) : QObject(edit), m_edit(edit)
     edit->installEventFilter(this);
 }
 
+// Every key but those that only move on or end the dialog, and a modifier pressed on its way
+// to another key: the cursor keys and Delete too, so nothing edits the hidden text in place.
+bool CPWordEdit::replacesPassword(const QKeyEvent &key)
+{
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool CPWordEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_edit)
@@ -22,10 +43,7 @@ bool CPWordEdit::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         m_bReplace = true;
     } else if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
-        if (m_bReplace && !key->text().isEmpty()) {
+        if (m_bReplace && replacesPassword(*static_cast<QKeyEvent *>(event))) {
             m_edit->clear();
             m_bReplace = false;
         }

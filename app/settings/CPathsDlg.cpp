@@ -6,6 +6,7 @@
 #include "shell/ShellStrings.h"
 #include "app/settings/SettingsStrings.h"
 
+#include "hostfiles/CDwmCache.h"
 #include "platform/resources.h"
 #include "support/LibraryBoxes.h"
 
@@ -35,6 +36,9 @@ CPathsDlg::CPathsDlg(COrvexwsAppCore &app) : CPropertyPage((RegisterSettingsStri
     m_strPcFolder = CutFolder(app.m_model.m_ftx.dosWd);
     m_strHostFolder = CutFolder(app.m_model.m_ftx.orvexWd);
     m_nFixedFolders = app.IsGenOptionOn(gen::kFixedXferPaths) ? 1 : 0;
+    const remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
+    m_strCacheFolder = m_strLoadedCacheFolder = cache.folder.string();
+    m_bCacheOff = m_bLoadedCacheOff = cache.disabled;
 }
 
 std::string CPathsDlg::CutFolder(std::string text)
@@ -77,12 +81,16 @@ void CPathsDlg::DoDataExchange(DataExchange &dx)
     DDX_Text(dx, 20022, m_strPcFolder);
     DDX_Text(dx, 20024, m_strHostFolder);
     DDX_Radio(dx, 20019, m_nFixedFolders);
+    DDX_Text(dx, kCacheFolder, m_strCacheFolder);
+    DDX_Check(dx, kCacheOff, m_bCacheOff);
 }
 
 void CPathsDlg::OnCommand(int id)
 {
     if (id == 20019 || id == 20020)
         enableFixedFolders();
+    else if (id == kDefaultCache)
+        SetDlgItemText(kCacheFolder, remotegui::CacheConfig::DefaultFolder().string());
 }
 
 void CPathsDlg::enableFixedFolders()
@@ -107,6 +115,11 @@ void CPathsDlg::OnOK()
         m_app.m_model.m_ftx.dosWd = m_strPcFolder;
     m_app.m_model.m_ftx.orvexWd = m_strHostFolder;
     m_app.SetGenOption(gen::kFixedXferPaths, m_nFixedFolders == 1);
+    if (m_strCacheFolder != m_strLoadedCacheFolder || m_bCacheOff != m_bLoadedCacheOff) {
+        // A folder outside the user's own data folder is refused and the old one stays.
+        remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
+        cache.Apply(m_strCacheFolder, m_bCacheOff);
+    }
 }
 
 } // namespace app::ui

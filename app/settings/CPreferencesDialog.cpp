@@ -2,14 +2,19 @@
 #include "app/settings/CPreferencesDialog.h"
 
 #include "shell/QWSMessageBox.h"
+#include "app/base/FrameIds.h"
 #include "app/settings/CPWordEdit.h"
+#include "app/widgets/CWaitWnd.h"
 #include "app/widgets/DialogBanner.h"
 #include "app/settings/SettingsStrings.h"
+#include "session/profile/ProfileStore.h"
 
 #include "support/LibraryBoxes.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -26,8 +31,22 @@ enum : int {
     kLightsCurrent = 1030, kLightsEmulation = 1032, kLightsFixed = 1031, kCaps = 20222, kNum = 20223,
     kAutoDisconnect = 20208, kExitOnDisconnect = 1152, kExitWithout = 1153, kSafeDisconnection = 1238,
     kPrinter = 1081, kAllPrinting = 1161, kWinOnly = 1162, kClass = 1037, kPageLength = 1035, kLineLength = 20119,
-    kCurrentPrinter = 1252, kOpenPreferences = 5059, kPrinterSetup = 5060, kTestPrinter = 5062
+    kCurrentPrinter = 1252, kOpenPreferences = 5059, kPhoneBook = 5061, kPrinterSetup = 5060, kTestPrinter = 5062
 };
+
+constexpr unsigned kBrowsingStatus = 4012;
+
+connection::FoundServer serverOf(const session::profile::PreferenceValues &v)
+{
+    connection::FoundServer s;
+    s.name = v.server;
+    s.address = v.address;
+    s.port = v.port;
+    s.comPort = v.comPort;
+    s.kind = v.serverKind;
+    s.mode = v.serverMode;
+    return s;
+}
 
 constexpr size_t kLoginLimit = 8;
 
@@ -36,20 +55,29 @@ constexpr size_t kLoginLimit = 8;
 CPreferencesDialog::CPreferencesDialog(const session::profile::PreferenceValues &values, std::string printerName,
                                        std::function<void()> openPreferences, QWidget *parent,
                                        std::function<void(const std::string &printer)> testPrinter,
-                                       std::function<std::string()> printerSetup)
-    : CGeneralDlg((RegisterSettingsStrings(), tpl::kConnectionPrefs), kHelpIds, parent), m_values(values),
-      m_printerName(std::move(printerName)), m_openPreferences(std::move(openPreferences)),
-      m_testPrinter(std::move(testPrinter)), m_printerSetup(std::move(printerSetup))
+                                       std::function<std::string()> printerSetup, PickDialEntry pickDialEntry)
+    : CServDlg((RegisterSettingsStrings(), tpl::kConnectionPrefs), kServer, serverOf(values), values.account, kHelpIds,
+               parent),
+      m_values(values), m_printerName(std::move(printerName)), m_openPreferences(std::move(openPreferences)),
+      m_testPrinter(std::move(testPrinter)), m_printerSetup(std::move(printerSetup)),
+      m_pickDialEntry(std::move(pickDialEntry))
 {
     if (auto *password = item<QLineEdit>(kPassword))
         new CPWordEdit(password);
-    if (auto *server = item<QComboBox>(kServer))
+    if (auto *server = item<QComboBox>(kServer)) {
         server->setEditable(true);
+        server->setInsertPolicy(QComboBox::NoInsert);
+        // The list's own window shows and hides as the list opens and closes.
+        m_serverPopup = server->view()->window();
+        m_serverPopup->installEventFilter(this);
+    }
     for (int id : {kAccount, kPassword})
         if (auto *edit = item<QLineEdit>(id))
             edit->setMaxLength(int(kLoginLimit));
-    if (auto *account = item<QLineEdit>(kAccount))
+    if (auto *account = item<QLineEdit>(kAccount)) {
         connect(account, &QLineEdit::textEdited, this, [this] { applyAccountRule(); });
+        account->installEventFilter(this);
+    }
     if (auto *printer = item<QLineEdit>(kPrinter))
         connect(printer, &QLineEdit::textEdited, this, [this] { applyPrinterRule(); });
 }
@@ -91,10 +119,16 @@ void CPreferencesDialog::enable(std::initializer_list<int> controls, bool on)
 
 bool CPreferencesDialog::OnInitDialog()
 {
+    CServDlg::OnInitDialog();
+    RefreshList(true);
     session::profile::PreferenceValues &v = m_values;
     if (v.server.empty() && v.comPort != 0)
         m_comLine = "COM" + std::to_string(v.comPort);
-    SetDlgItemText(kServer, m_comLine.empty() ? v.server : m_comLine);
+    if (auto *server = item<QComboBox>(kServer)) {
+        server->setCurrentIndex(-1);
+        server->setEditText(QString::fromStdString(m_comLine.empty() ? v.server : m_comLine));
+    }
+    m_openingServerText = GetDlgItemText(kServer);
     if (v.lightMode != 2)
         v.capsOn = v.numOn = false;
     m_rememberedCaps = v.capsOn;
@@ -208,9 +242,12 @@ void CPreferencesDialog::applyConnectionKindRule()
     const bool network = !checked(kModem);
     enable({kOpenPreferences}, bool(m_openPreferences));
     enable({1193, kServer}, network);
-    // A modem entry comes from the phone book; without one the choice cannot be made.
-    enable({kModem}, m_values.dialEntry.has_value() || m_values.modem);
+    // The settings of a COM port the server field names, before its line opens.
+    enable({kComSettings}, network && (m_namedComPort != 0 || (itemSelected() && m_server.comPort != 0)));
+    // A modem entry comes from the phone book; without one, or the book, the choice cannot be made.
+    enable({kModem}, m_values.dialEntry.has_value() || m_values.modem || m_pickDialEntry);
     enable({1197, 1198, 1005, 1007}, !network);
+    enable({kPhoneBook}, !network && m_pickDialEntry);
     SetDlgItemText(1005, m_values.dialEntry ? m_values.dialEntry->name : "");
     SetDlgItemText(1007, m_values.dialEntry ? m_values.dialEntry->phone : "");
 }
@@ -251,10 +288,84 @@ void CPreferencesDialog::OnCommand(int id)
         if (m_openPreferences)
             m_openPreferences();
         break;
+    case kPhoneBook:
+        OnPhoneBook();
+        break;
     default:
-        CGeneralDlg::OnCommand(id);
+        CServDlg::OnCommand(id);
         break;
     }
+}
+
+bool CPreferencesDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GetDlgItem(kAccount) && event->type() == QEvent::FocusIn)
+        OnAccountFocus();
+    else if (watched == m_serverPopup && event->type() == QEvent::Show)
+        OnServerDropDown();
+    else if (watched == m_serverPopup && event->type() == QEvent::Hide)
+        OnServerCloseUp();
+    return CServDlg::eventFilter(watched, event);
+}
+
+// An empty account offers the one the session logged in with, ready to be typed over.
+void CPreferencesDialog::OnAccountFocus()
+{
+    auto *account = item<QLineEdit>(kAccount);
+    if (!account || !account->text().isEmpty() || m_values.loggedInAccount.empty())
+        return;
+    account->setText(QString::fromStdString(m_values.loggedInAccount));
+    account->selectAll();
+    applyAccountRule();
+}
+
+void CPreferencesDialog::OnServerDropDown()
+{
+    GetSelectedServer(true, false);
+    SetStatusTextId(kBrowsingStatus);
+    poller().PollServers(true);
+}
+
+void CPreferencesDialog::OnServerCloseUp()
+{
+    GetSelectedServer(false, false);
+    SetStatusTextId(kIdleMessage);
+    poller().StopPolling();
+}
+
+void CPreferencesDialog::OnPhoneBook()
+{
+    if (!m_pickDialEntry)
+        return;
+    const std::optional<session::profile::DialEntryChoice> chosen =
+        m_pickDialEntry(m_values.dialEntry, m_values.phoneBook);
+    if (chosen) {
+        m_values.dialEntry = chosen->entry;
+        m_values.phoneBook = chosen->phoneBook;
+    }
+    applyConnectionKindRule();
+}
+
+bool CPreferencesDialog::takeServer()
+{
+    session::profile::PreferenceValues &v = m_values;
+    const std::string typed = GetDlgItemText(kServer);
+    // The server shown at the opening, left as it was, stays what it was: its name need not be
+    // one the resolver knows.
+    if (!itemSelected() && session::profile::equalsNoCase(typed, m_openingServerText))
+        return true;
+    if (!GetSelectedServer(true, true)) {
+        RefuseServer(typed);
+        return false;
+    }
+    const connection::FoundServer &chosen = selected();
+    v.server = chosen.name;
+    v.address = chosen.address;
+    v.port = chosen.port;
+    v.comPort = chosen.comPort;
+    v.serverKind = chosen.kind;
+    v.serverMode = chosen.mode;
+    return true;
 }
 
 bool CPreferencesDialog::validatePrinterFields()
@@ -281,17 +392,14 @@ void CPreferencesDialog::OnOK()
 {
     if (!validatePrinterFields())
         return;
+    poller().StopPolling();
     session::profile::PreferenceValues &v = m_values;
+    v.modem = checked(kModem);
+    if (!v.modem && !takeServer())
+        return;
     v.winOnly = checked(kWinOnly);
-    const std::string server = GetDlgItemText(kServer);
-    if (server != v.server && (m_comLine.empty() || server != m_comLine)) {
-        // A typed server is reached by its name or address.
-        v.server = server;
-        v.address = server;
-    }
     v.account = GetDlgItemText(kAccount);
     v.password = GetDlgItemText(kPassword);
-    v.modem = checked(kModem);
     v.lightMode = checked(kLightsFixed) ? 2 : checked(kLightsEmulation) ? 1 : 0;
     v.capsOn = checked(kCaps);
     v.numOn = checked(kNum);

@@ -31,7 +31,7 @@ enum : unsigned {
     tFile, tBrowse, tRegAll, tRegSettings, tRegMenu, tWhat, tPrinterSetup, tLookButton, tAppLook, tLook, tLookClassic,
     tLookFlat, tLookBlue, tLookStandard, tLookDesktop, tNotebookTabs, tDockTabColors, tApply, tCacheFolder,
     tTimeOut, tLocalPhone, tLinkEncryption, tEncryptLink, tKeyFromFile, tXeCipher, tDesCipher, tTripleDesCipher,
-    tAesCipher, tLast
+    tAesCipher, tPhoneBook, tComsToExplore, tDefaultCache, tCacheOff, tComPortSettings, tLast
 };
 
 constexpr StringEntry kStrings[] = {
@@ -295,6 +295,12 @@ constexpr StringEntry kStrings[] = {
     {tDesCipher, "DES"},
     {tTripleDesCipher, "Triple DES"},
     {tAesCipher, "AES-256"},
+    {tPhoneBook, "Phone &Book..."},
+    {tComsToExplore, "COM ports to probe:"},
+    {tDefaultCache, "&Default"},
+    {tCacheOff, "Host file cache switched &off"},
+    {tComPortSettings, "COM &Port..."},
+    {4012, "Looking for host servers..."},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 
@@ -305,9 +311,11 @@ constexpr DlgItem kGeneralPage[] = {
     {20006, K::Check, 7, 46, 200, 10, tAutoSave},
     {IDC_STATIC, K::Label, 7, 63, 90, 10, tPacing},
     {20012, K::Edit, 100, 61, 40, 12, 0},
-    {IDC_STATIC, K::Group, 7, 80, 120, 40, tLinks},
+    {IDC_STATIC, K::Group, 7, 80, 120, 52, tLinks},
     {20009, K::Check, 14, 92, 110, 10, tNetwork},
     {20010, K::Check, 14, 105, 110, 10, tSerial},
+    {20014, K::Label, 24, 118, 64, 10, tComsToExplore},
+    {20013, K::Edit, 90, 116, 30, 12, 0},
     {IDC_STATIC, K::Group, 133, 80, 110, 52, tHardCopy},
     {1039, K::RadioFirst, 140, 92, 100, 10, tHcText},
     {1040, K::Radio, 140, 104, 100, 10, tHcSoft},
@@ -327,6 +335,10 @@ constexpr DlgItem kFoldersPage[] = {
     {20022, K::Edit, 70, 73, 166, 12, 0},
     {20023, K::Label, 14, 93, 55, 10, tHostFolder},
     {20024, K::Edit, 70, 91, 166, 12, 0},
+    {IDC_STATIC, K::Label, 7, 123, 60, 10, tCacheFolder},
+    {1203, K::Edit, 70, 121, 119, 12, 0},
+    {5059, K::Button, 193, 120, 50, 14, tDefaultCache},
+    {1237, K::Check, 70, 138, 173, 10, tCacheOff},
 };
 
 // The reconnect choices are 1039-1041; the encrypted-link group of the TCP channel is 1239
@@ -335,6 +347,7 @@ constexpr DlgItem kFoldersPage[] = {
 constexpr DlgItem kAdvancedValues[] = {
     {IDC_STATIC, K::Label, 7, 9, 90, 10, tMaxSessions},
     {1037, K::Edit, 100, 7, 30, 12, 0},
+    {1248, K::UpDown, 130, 7, 9, 12, 0},
     {IDC_STATIC, K::Label, 140, 9, 60, 10, tPrtOff},
     {1038, K::Edit, 203, 7, 40, 12, 0},
     {IDC_STATIC, K::Label, 7, 27, 90, 10, tKeepAlive},
@@ -432,12 +445,14 @@ constexpr DlgItem kConnectionPrefs[] = {
     {IDC_STATIC, K::Group, 7, 4, 246, 60, tConnection},
     {1039, K::RadioFirst, 14, 16, 80, 10, tNetServer},
     {1193, K::Label, 100, 17, 40, 10, tServer},
-    {20103, K::DropList, 140, 15, 106, 13, 0},
+    {20103, K::DropList, 140, 15, 58, 13, 0},
+    {5058, K::Button, 200, 15, 48, 13, tComPortSettings},
     {1040, K::Radio, 14, 33, 80, 10, tModemEntry},
     {1197, K::Label, 100, 34, 40, 10, tDialName},
-    {1005, K::Label, 140, 34, 106, 10, 0},
+    {1005, K::Label, 140, 34, 58, 10, 0},
     {1198, K::Label, 100, 47, 40, 10, tDialNumber},
-    {1007, K::Label, 140, 47, 106, 10, 0},
+    {1007, K::Label, 140, 47, 58, 10, 0},
+    {5061, K::Button, 200, 38, 48, 14, tPhoneBook},
     {IDC_STATIC, K::Label, 7, 71, 50, 10, tAccount},
     {1004, K::Edit, 60, 69, 60, 12, 0},
     {1111, K::Label, 130, 71, 50, 10, tPassword},

@@ -592,16 +592,26 @@ bool CycleSession::ModemConnect()
     return m->shell.IsConnected();
 }
 
+std::optional<session::profile::DialEntryChoice> CycleSession::PickDialEntry(const session::profile::DialEntry *entry,
+                                                                             const std::string &phoneBook)
+{
+    m->shell.RunPhoneBook(entry, false, phoneBook, true);
+    const std::optional<serial::phonebook::CDialEntry> chosen = m->shell.ModemDialEntry();
+    if (!chosen)
+        return std::nullopt;
+    return session::profile::DialEntryChoice{{chosen->name, chosen->phone, chosen->deviceName},
+                                             m->shell.ModemPhoneBook()};
+}
+
 bool CycleSession::SelectDialEntry()
 {
     session::profile::CProfile &p = m->profile;
-    m->shell.RunPhoneBook(p.m_pDialEntry.get(), false, p.m_strPhoneBook, true);
-    const std::optional<serial::phonebook::CDialEntry> chosen = m->shell.ModemDialEntry();
+    const std::optional<session::profile::DialEntryChoice> chosen =
+        PickDialEntry(p.m_pDialEntry.get(), p.m_strPhoneBook);
     if (!chosen)
         return false;
-    p.m_pDialEntry = std::make_unique<session::profile::DialEntry>(
-        session::profile::DialEntry{chosen->name, chosen->phone, chosen->deviceName});
-    p.m_strPhoneBook = m->shell.ModemPhoneBook();
+    p.m_pDialEntry = std::make_unique<session::profile::DialEntry>(chosen->entry);
+    p.m_strPhoneBook = chosen->phoneBook;
     p.WriteTempProfile(false);
     return true;
 }

@@ -41,6 +41,8 @@ public:
     bool FinishConnection() override;
     bool ModemConnect() override;
     bool SelectDialEntry() override;
+    std::optional<session::profile::DialEntryChoice> PickDialEntry(const session::profile::DialEntry *entry,
+                                                                   const std::string &phoneBook) override;
     serial::CSerial *SerialPort() override;
     serial::modem::CTapiConnection *ModemCall() override;
     int EmulationSocket() const override;

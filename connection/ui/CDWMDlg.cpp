@@ -61,6 +61,7 @@ void CDWMDlg::DoDataExchange(app::ui::DataExchange &dx)
 
 void CDWMDlg::OnCommand(int id)
 {
+    // The cache's own folder: the cache takes no folder outside the user's data folder.
     if (id == kDefaultCache)
         SetDlgItemText(kCachePath, remotegui::CacheConfig::DefaultFolder().string());
 }

@@ -30,20 +30,32 @@ constexpr app::ui::HelpPair kHelpIds[] = {{1026, 0x20068}};
 
 QString resText(unsigned id) { return QString::fromUtf8(platform::resources::text(id).data()); }
 
+
+connection::FoundServer serverOf(const session::profile::CProfile &p)
+{
+    connection::FoundServer s;
+    s.name = p.m_server;
+    s.address = p.m_ip;
+    s.port = p.m_wIPPort;
+    s.kind = p.m_bySrvKind;
+    s.mode = p.m_bySrvFlags;
+    s.comPort = uint16_t(p.m_nCom);
+    return s;
+}
+
 } // namespace
 
 CServDlg::CServDlg(unsigned templateId, int comboId, const session::profile::CProfile &p, QWidget *parent)
-    : CGeneralDlg((RegisterSessionDialogs(), templateId), kHelpIds, parent), m_comboId(comboId),
+    : CServDlg((RegisterSessionDialogs(), templateId), comboId, serverOf(p), p.m_strAccount, kHelpIds, parent)
+{}
+
+CServDlg::CServDlg(unsigned templateId, int comboId, const connection::FoundServer &current, std::string account,
+                   std::span<const app::ui::HelpPair> helpIds, QWidget *parent)
+    : CGeneralDlg((RegisterSessionDialogs(), templateId), helpIds, parent), m_comboId(comboId), m_server(current),
+      m_account(std::move(account)),
       m_poller(std::make_unique<connection::CServers>(nullptr, connection::cycleShell().broadcastInterfaces()))
 {
-    m_server.name = p.m_server;
-    m_server.address = p.m_ip;
-    m_server.port = p.m_wIPPort;
-    m_server.kind = p.m_bySrvKind;
-    m_server.mode = p.m_bySrvFlags;
-    m_server.comPort = uint16_t(p.m_nCom);
     m_server.availability = 1;
-    m_account = p.m_strAccount;
     m_bAutoBrowse = (connection::cycleShell().extOptions() & kAutoBrowseExt) != 0;
     session::trace("\nCServDlg(): m_bAutoBrowse=%s", m_bAutoBrowse ? "TRUE" : "FALSE");
     m_poller->onBrowse = [this](int wParam) { OnServerBrowse(wParam); };
@@ -147,6 +159,13 @@ bool CServDlg::GetSelectedServer(bool bUseText, bool bSearch)
     if (QWidget *com = GetDlgItem(kComSettings))
         com->setEnabled((found && m_server.comPort != 0) || m_namedComPort != 0);
     return found;
+}
+
+void CServDlg::RefuseServer(const std::string &typed)
+{
+    QApplication::beep();
+    app::QWSMessageBox(resText(ids::kServerNotFound).arg(QString::fromStdString(typed)).toStdString(), msgbox::kOk);
+    m_list->combo().setFocus();
 }
 
 void CServDlg::OnTextChanged(const QString &text)
@@ -364,16 +383,12 @@ bool CConnectDialog::Validate()
     if (!itemSelected()) {
         m_bTyped = true;
         if (!ParseTyped(text, true)) {
-            QApplication::beep();
-            app::QWSMessageBox(resText(ids::kServerNotFound).arg(QString::fromStdString(text)).toStdString(),
-                           msgbox::kOk);
+            RefuseServer(text);
             return false;
         }
     }
     if (!GetSelectedServer(true, true) && !SelectCurrentServer(false, true, true)) {
-        QApplication::beep();
-        app::QWSMessageBox(resText(ids::kServerNotFound).arg(QString::fromStdString(text)).toStdString(),
-                           msgbox::kOk);
+        RefuseServer(text);
         return false;
     }
     if (m_server.availability == 0) {

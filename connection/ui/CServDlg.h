@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace connection::ui {
@@ -27,6 +28,9 @@ public:
 
     // The current server is the profile's.
     CServDlg(unsigned templateId, int comboId, const session::profile::CProfile &profile, QWidget *parent);
+    // The current server and its account as a dialog of the profile's values gives them.
+    CServDlg(unsigned templateId, int comboId, const connection::FoundServer &current, std::string account,
+             std::span<const app::ui::HelpPair> helpIds, QWidget *parent);
     ~CServDlg() override;
 
     bool SelectCurrentServer(bool bSelectFirst, bool bSearch, bool bWithAccount);
@@ -52,6 +56,8 @@ protected:
     virtual void OnServerFocus(bool in) { (void)in; }
     uint16_t defaultPort() const;
     bool itemSelected() const;
+    // The typed server is neither listed nor found: the message, and the list to type again.
+    void RefuseServer(const std::string &typed);
 
     int m_comboId;
     connection::FoundServer m_server;

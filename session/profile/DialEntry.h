@@ -13,4 +13,10 @@ struct DialEntry {
     bool operator==(const DialEntry &) const = default;
 };
 
+// An entry chosen in a phone book, with the book's file.
+struct DialEntryChoice {
+    DialEntry entry;
+    std::string phoneBook;
+};
+
 } // namespace session::profile

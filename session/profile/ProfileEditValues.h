@@ -20,6 +20,8 @@ struct PreferenceValues {
     uint8_t serverKind = 3, serverMode = 0;
     bool exitWithoutDisconnect = false, exitOnDisconnect = false, safeDisconnection = false;
     std::string account;
+    // The account the host reports the session logged in with (empty without one); shown only.
+    std::string loggedInAccount;
     std::string server, address;
     uint16_t port = 0, comPort = 0;
     std::string password; // plain, as typed (UTF-8; see ProfilePassword.h)

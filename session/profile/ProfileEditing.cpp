@@ -63,6 +63,7 @@ PreferenceValues CProfile::PreferencesForDialog() const
     v.safeDisconnection = app.safeDisconnection;
     const bool ownAccount = !m_strProfileFile.empty() || m_bAccountFixed || !m_strAccount.empty();
     v.account = ownAccount ? m_strAccount : m_strHostAccount;
+    v.loggedInAccount = m_strHostAccount;
     // A profile without a file, or without stored connection values, shows the live ones.
     if (m_strProfileFile.empty() || (m_profileip.empty() && m_wFileComPort == 0)) {
         v.server = m_server;

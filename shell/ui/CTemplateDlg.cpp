@@ -6,6 +6,7 @@
 #include "shell/ShellStrings.h"
 #include "shell/ui/DialogHost.h"
 #include "shell/ui/DialogStrings.h"
+#include "shell/ui/UpDownControl.h"
 
 #include "platform/resources.h"
 
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,9 +22,12 @@
 #include <QButtonGroup>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -164,7 +169,15 @@ void CTemplateDlg::addControl(const DlgItem &item)
     case DlgCtl::Icon:
         w = new QLabel(this);
         break;
+    case DlgCtl::UpDown:
+        // A table whose arrows follow no edit is a fault of the table, not of the run.
+        if (!m_lastEdit)
+            return;
+        w = new UpDownControl(*m_lastEdit, this);
+        break;
     }
+    if (auto *edit = qobject_cast<QLineEdit *>(w))
+        m_lastEdit = edit;
     w->setGeometry(dialogUnitsToPixels(item.x, item.y, item.cx, item.cy));
     if (item.kind == DlgCtl::Group)
         w->lower();
@@ -225,6 +238,37 @@ void CTemplateDlg::EndDialog(int result)
     done(result);
 }
 
+void CTemplateDlg::GrowLabelToText(int id)
+{
+    auto *label = item<QLabel>(id);
+    if (!label || !label->wordWrap() || label->parentWidget() != this)
+        return;
+    const QRect place = label->geometry();
+    const int missing = label->heightForWidth(place.width()) - place.height();
+    if (missing <= 0)
+        return;
+    constexpr int kScreenShare = 80; // per cent of the screen's height the dialog may take
+    const QScreen *shownOn = screen();
+    const int tallest = shownOn ? shownOn->availableGeometry().height() * kScreenShare / 100 : height() + missing;
+    const int grow = std::clamp(tallest - height(), 0, missing);
+    for (QObject *child : children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w != label && w->y() >= place.bottom())
+            w->move(w->x(), w->y() + grow);
+    resize(width(), height() + grow);
+    const QRect grown(place.topLeft(), QSize(place.width(), place.height() + grow));
+    if (grow == missing) {
+        label->setGeometry(grown);
+        return;
+    }
+    auto *scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    scroller->setGeometry(grown);
+    scroller->setWidget(label);
+    scroller->show();
+}
+
 void CTemplateDlg::CloseAfterDialogTimeout(const char *traceText)
 {
     const unsigned seconds = dialogHost() ? dialogHost()->dialogTimeoutSeconds() : 0;
@@ -251,6 +295,17 @@ void CTemplateDlg::showEvent(QShowEvent *event)
         setFixedSize(size());
     }
     QDialog::showEvent(event);
+}
+
+void CTemplateDlg::keyPressEvent(QKeyEvent *event)
+{
+    const bool closingKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                            event->matches(QKeySequence::Cancel);
+    if (!isWindow() && closingKey) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool CTemplateDlg::OnInitDialog()

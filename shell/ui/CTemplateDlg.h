@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QLineEdit;
 class QTimer;
 
 namespace app::ui {
@@ -56,6 +57,11 @@ protected:
     // A button other than OK and Cancel was pressed.
     virtual void OnCommand(int id) { (void)id; }
 
+    // A word-wrapped label whose text needs more lines than its template gives: the dialog
+    // grows by them, the controls below the label moving down, up to most of the screen's
+    // height; a text longer still scrolls inside the label's place.
+    void GrowLabelToText(int id);
+
     // Closes the dialog as if OK was pressed once the application's dialog time-out (the
     // "/TIMEOUT=" seconds) has run out, writing the trace text first; nothing without one.
     void CloseAfterDialogTimeout(const char *traceText);
@@ -76,6 +82,9 @@ protected:
     void DDX_Radio(DataExchange &dx, int firstId, int count, int &index);
 
     void showEvent(QShowEvent *event) override;
+    // A dialog that stands as a page inside another (a sheet's page) leaves Enter and Esc to the
+    // window around it, whose OK and Cancel they mean; Qt's dialog would take them itself.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void build(const DlgTemplate &t);
@@ -90,6 +99,7 @@ private:
     std::map<int, QWidget *> m_controls;
     QTimer *m_timeout = nullptr;
     QButtonGroup *m_radioGroup = nullptr; // the group the next Radio joins
+    QLineEdit *m_lastEdit = nullptr;      // the field the next UpDown steps
     bool m_initialised = false;
     int m_baseX = 6, m_baseY = 13;
 };

@@ -43,6 +43,7 @@ bool CTipOfDay::OnInitDialog()
     std::string text;
     GetVersionString(text, true);
     SetDlgItemText(kMessage, text + "\n" + m_strMessage);
+    GrowLabelToText(kMessage);
     if (auto *box = item<QCheckBox>(kCheck)) {
         if (!m_pFlags) {
             box->hide();

@@ -24,6 +24,7 @@ enum class DlgCtl {
     Tree,
     Group,
     Icon,
+    UpDown, // arrows that step the number of the edit just before it in the table
 };
 
 struct DlgItem {

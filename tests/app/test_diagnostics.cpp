@@ -7,6 +7,7 @@
 #include "app/frame/FrameResources.h"
 #include "app/diagnostics/SerialLoopTest.h"
 #include "app/diagnostics/CTraceDlg.h"
+#include "session/CQWSWSock.h"
 #include "session/SessionTrace.h"
 #include "shell/CDebug.h"
 
@@ -14,6 +15,7 @@
 #include "StringTables.h"
 #include "platform/messagequeue.h"
 #include "platform/paths.h"
+#include "platform/resources.h"
 #include "tests/common/testprocess.h"
 #include "support/LibraryBoxes.h"
 
@@ -21,6 +23,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +303,43 @@ TEST_F(DiagnosticsMenu, ShownWithDebugAndItsCommandsAnswer)
         const std::string kind = orvextest::run("identify -format %m " + (folder / name).string() + " 2>&1");
         EXPECT_EQ(kind, "JPEG") << name;
     }
+}
+
+// What the advanced features set holds over the command line's switches: socket traces start at
+// once, a socket library chosen on the page is the one the settings keep, and a switch the
+// command line forced and the page cleared is kept as the page sets it next.
+TEST_F(DiagnosticsMenu, AdvancedFeaturesTakeEffectAndOutlastTheCommandLine)
+{
+    start({"/DEBUG", "/WS2_32", "/EXTRA_INFO"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    session::wsock().SetTraceOn(false);
+    const auto tick = [](CAdvFeatures &sheet, int page, unsigned label, bool on) {
+        sheet.SetActivePage(page);
+        CGenTogOpt *front = dialogtest::frontTab<CGenTogOpt>(sheet);
+        ASSERT_NE(front, nullptr);
+        const QList<QTreeWidgetItem *> found = front->item<QTreeWidget>(1199)->findItems(
+            QString::fromUtf8(platform::resources::text(label).data()), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << label;
+        found.front()->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    };
+    dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
+        tick(sheet, 1, 1224, true);  // Sockets_DBG
+        tick(sheet, 1, 1206, false); // ExtraInfo, forced by the command line
+        tick(sheet, 2, 1268, true);  // Use_WinSock32_DLL, against "/WS2_32"
+        dialogtest::clickSheetButton(sheet, IDOK);
+    });
+    command(diag::kAdvFeatures);
+    EXPECT_TRUE(session::wsock().IsTraceOn());
+    dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
+        tick(sheet, 1, 1206, true);
+        dialogtest::clickSheetButton(sheet, IDOK);
+    });
+    command(diag::kAdvFeatures);
+    app.m_model.SaveDebugSettings();
+    EXPECT_TRUE(app.m_settings.ReadFrameInfoYesNo("Use_WinSock32_DLL", false));
+    EXPECT_TRUE(app.m_settings.ReadDebugYesNo("ExtraInfo", false, nullptr, false));
+    session::wsock().SetTraceOn(false);
 }
 
 // The session wire writes into the program's trace file while the trace switch is on, and

@@ -23,6 +23,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QLabel>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -177,6 +180,43 @@ TEST_F(Dialogs, TheInvertedBoxClearsTheBitWhenTickedAndSetsItWhenCleared)
         EXPECT_EQ(tip.DoModal(), IDOK);
     }
     EXPECT_EQ(flags, 0x40000001u);
+}
+
+// A report of many lines (the host features a server lacks) shows every line: the dialog grows
+// and its box and button move below the text; a text taller than the screen scrolls.
+TEST_F(Dialogs, TheMessageDialogShowsEveryLineOfALongReport)
+{
+    const struct {
+        int lines;
+        bool scrolls;
+    } cases[] = {{3, false}, {14, false}, {400, true}};
+    for (const auto &c : cases) {
+        std::string report;
+        for (int i = 1; i <= c.lines; ++i)
+            report += "\nFeature " + std::to_string(i) + " is not supported by this server";
+        uint32_t flags = 0x40000000;
+        CTipOfDay tip(report, &flags, 0x40000000, true);
+        whenDialogOpens<CTipOfDay>([&](CTipOfDay &d) {
+            auto *label = d.item<QLabel>(CTipOfDay::kMessage);
+            ASSERT_NE(label, nullptr);
+            const QWidget *place = c.scrolls ? label->parentWidget()->parentWidget() : label;
+            EXPECT_EQ(qobject_cast<const QScrollArea *>(place) != nullptr, c.scrolls) << c.lines;
+            const QRect text(place->mapTo(&d, QPoint(0, 0)), place->size());
+            if (!c.scrolls) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.lines;
+            }
+            for (int id : {int(CTipOfDay::kCheck), int(IDOK)}) {
+                const QWidget *below = d.GetDlgItem(id);
+                EXPECT_GE(below->y(), text.bottom()) << c.lines << " " << id;
+                EXPECT_LE(below->geometry().bottom(), d.height()) << c.lines << " " << id;
+            }
+            if (d.screen()) {
+                EXPECT_LE(d.height(), d.screen()->availableGeometry().height()) << c.lines;
+            }
+            app::ui::dialogtest::clickButton(d, IDOK);
+        });
+        tip.DoModal();
+    }
 }
 
 TEST_F(Dialogs, TheMessageDialogClosesItselfAfterTheDialogTimeOutAndKeepsTheBox)

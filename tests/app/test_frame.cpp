@@ -17,6 +17,7 @@
 #include "StringTables.h"
 #include "TestFolder.h"
 #include "shell/CSettingsModel.h"
+#include "shell/CDebug.h"
 #include "shell/QWSMessageBox.h"
 #include "support/LibraryBoxes.h"
 
@@ -39,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace app::ui {
@@ -742,6 +744,38 @@ TEST_F(FrameTest, TheWatchdogSleepsWhileTheFrameIsInactive)
     frame->activateWindow();
     ASSERT_TRUE(settle([&] { return frame->isActiveWindow(); }));
     EXPECT_FALSE(frame->IsWdogSlept());
+}
+
+// The watchdog writes its lines as the serial line does: to the debug file, and only with the
+// serial trace option ("ExtraInfo"); the trace file never gets them.
+TEST_F(FrameTest, TheWatchdogTracesOnTheSerialLinesChannel)
+{
+    start(false);
+    if (IsSkipped())
+        return;
+    const std::filesystem::path folder =
+        std::filesystem::path(ORVEXWS_TEST_ROOT) / ("wdog_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto read = [](const std::filesystem::path &file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const bool serialTrace : {false, true}) {
+        const std::filesystem::path debugFile = folder / "wdog.dbg", traceFile = folder / "wdog.trz";
+        std::filesystem::remove(debugFile);
+        std::filesystem::remove(traceFile);
+        const std::array<std::string, 2> oldFiles =
+            std::exchange(theDebug.m_pszFile, {debugFile.string(), traceFile.string()});
+        theDebug.setOption(opt::kEnableTrz, true);
+        theDebug.setOption(opt::kExtraInfo, serialTrace);
+        frame->WatchdogTick();
+        theDebug.setOption(opt::kEnableTrz | opt::kExtraInfo, false);
+        theDebug.CloseFiles(false);
+        theDebug.m_pszFile = oldFiles;
+        EXPECT_EQ(read(debugFile).find("WDOG_timer.(IN)") != std::string::npos, serialTrace) << read(debugFile);
+        EXPECT_EQ(read(traceFile).find("WDOG_timer"), std::string::npos) << read(traceFile);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FrameTest, APasteWidensTheMessagePaneAndItsEndBringsEveryPaneBack)

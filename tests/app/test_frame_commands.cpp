@@ -350,6 +350,7 @@ TEST_F(FrameCommands, TheKeysTheMenusShowAndTheTerminalKeysAreShortcuts)
         {cmd::kContextHelp, {"Shift+F1"}},
         {cmd::kFontUp, {"Ctrl++", "Ctrl+="}},
         {cmd::kFontDown, {"Ctrl+-"}},
+        {cmd::kFullScreen, {"F11"}},
     };
     for (const auto &[id, keys] : expected) {
         std::vector<std::string> shown;

@@ -23,12 +23,15 @@
 #include "app/printing/PrinterSelection.h"
 #include "platform/resources.h"
 #include "ProgramSession.h"
+#include "platform/messagepump.h"
 #include "platform/messagequeue.h"
 #include "support/LibraryBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QHostInfo>
@@ -160,8 +163,11 @@ TEST(AboutAddresses, TheRemoteGuiModeAddsItsPort)
     EXPECT_EQ(SessionAddressText("10.0.0.2", 3299, 0x0D, 0), "10.0.0.2:3299, [DWM_port=0]");
 }
 
+// The mode in force has the focus, drawn from the start (Space presses it); Enter appends
+// wherever the focus is, as that loses nothing.
 TEST(SaveCaptureDialog, TheButtonsAnswerAndTheModeInForceHasTheFocus)
 {
+    constexpr int kEnter = -1; // pressed on the focused button instead of a click
     const struct {
         int mode, button;
         std::optional<int> answer;
@@ -170,20 +176,42 @@ TEST(SaveCaptureDialog, TheButtonsAnswerAndTheModeInForceHasTheFocus)
         {capture::kOverwrite, CSaveCaptureDlg::kAppend, capture::kAppend, CSaveCaptureDlg::kOverwrite},
         {capture::kAppend, CSaveCaptureDlg::kOverwrite, capture::kOverwrite, CSaveCaptureDlg::kAppend},
         {capture::kAppend, IDCANCEL, std::nullopt, CSaveCaptureDlg::kAppend},
+        {capture::kOverwrite, kEnter, capture::kAppend, CSaveCaptureDlg::kOverwrite},
+        {capture::kAppend, kEnter, capture::kAppend, CSaveCaptureDlg::kAppend},
     };
     for (const auto &c : cases) {
         int focused = 0;
+        bool focusDrawn = false;
         std::string shown;
         dialogtest::whenDialogOpens<CSaveCaptureDlg>([&](CSaveCaptureDlg &d) {
             shown = d.GetDlgItemText(CSaveCaptureDlg::kFileName);
+            d.activateWindow();
+            platform::pumpUntil([&] { return d.isActiveWindow(); }, 2s);
             for (int id : {int(CSaveCaptureDlg::kAppend), int(CSaveCaptureDlg::kOverwrite), int(IDCANCEL)})
                 if (d.focusWidget() == d.GetDlgItem(id))
                     focused = id;
-            dialogtest::clickButton(d, c.button);
+            if (QWidget *button = d.focusWidget()) {
+                const QImage withFocus = button->grab().toImage();
+                d.GetDlgItem(IDCANCEL)->setFocus();
+                focusDrawn = button->grab().toImage() != withFocus;
+                button->setFocus();
+            }
+            if (c.button != kEnter) {
+                dialogtest::clickButton(d, c.button);
+                return;
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(d.focusWidget(), &enter);
+            if (d.isVisible())
+                dialogtest::clickButton(d, IDCANCEL); // Enter did nothing
         });
         EXPECT_EQ(AskCaptureModeDialog(nullptr, "/tmp/log.txt", c.mode), c.answer) << c.button;
         EXPECT_EQ(shown, "/tmp/log.txt");
         EXPECT_EQ(focused, c.focused) << c.button;
+        // The default button (append) is drawn lit focused or not; the other shows its focus.
+        if (c.focused != CSaveCaptureDlg::kAppend) {
+            EXPECT_TRUE(focusDrawn) << c.button;
+        }
     }
 }
 

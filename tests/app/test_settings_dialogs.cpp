@@ -9,18 +9,23 @@
 #include "app/settings/CDisplayDialog.h"
 #include "app/settings/CIERegDlg.h"
 #include "app/settings/CMiscelaneous.h"
+#include "app/settings/CPWordEdit.h"
 #include "app/settings/CPreferencesDialog.h"
 #include "app/settings/RegistrySettingsFile.h"
 #include "app/settings/SettingsStrings.h"
 #include "app/settings/WebUpdateConfig.h"
 
+#include "CycleTestHost.h"
 #include "DialogDriver.h"
 #include "shell/ui/CFileDlg.h"
+#include "connection/CycleShell.h"
 #include "connection/ui/CEncrCfg.h"
 #include "hostfiles/CDwmCache.h"
 #include "serial/qcom/LocalPhone.h"
+#include "session/CQWSWSock.h"
 #include "session/profile/CProfile.h"
 #include "TestFolder.h"
+#include "platform/messagepump.h"
 #include "platform/paths.h"
 #include "platform/resources.h"
 #include "session/HostCharset.h"
@@ -28,14 +33,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <array>
 #include <cstdio>
@@ -71,15 +80,16 @@ std::string run(const std::string &command)
 }
 
 // A value of the program's registry key as the sqlite3 tool reads it from the database file:
-// texts without their zero, numbers in decimal; empty when the value is missing.
-std::string registryValue(const std::string &section, const std::string &name)
+// texts without their zero, numbers in decimal; empty when the value is missing. The key is the
+// program's own, or that of the machine's defaults (".Default").
+std::string registryValue(const std::string &section, const std::string &name, const std::string &app = "OrvexWS")
 {
     const std::string db = (platform::paths::configDir() / "registry.db").string();
     const std::string query =
         "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM keys WHERE parent = 0 UNION ALL "
         "SELECT k.id, p.path || '\\' || k.name FROM keys k JOIN p ON k.parent = p.id) "
         "SELECT v.type || ' ' || hex(v.data) FROM vals v JOIN p ON v.key = p.id WHERE p.path = "
-        "'Software\\QSC\\OrvexWS\\" + section + "' AND v.name = '" + name + "';";
+        "'Software\\QSC\\" + app + "\\" + section + "' AND v.name = '" + name + "';";
     std::istringstream row(run("sqlite3 -readonly '" + db + "' \"" + query + "\""));
     int type = 0;
     std::string hex;
@@ -272,6 +282,57 @@ TEST_F(SettingsDialogs, PreferencePagesRoundTripThroughTheRegistryAndAProfileFil
     EXPECT_EQ(general.m_nHardCopy, 2);
 }
 
+// The COM ports to probe are edited while serial links are allowed, refused outside 0-40, and
+// written as the machine's setting at once.
+TEST_F(SettingsDialogs, TheComPortsToProbeFollowSerialLinksAndAreWrittenAtOnce)
+{
+    core.m_wLinkTypes = link::kSerial | link::kNetwork;
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kGeneral);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        CGenFeaDlg &general = s.general();
+        QWidget *ports = general.GetDlgItem(CGenFeaDlg::kComsToExplore);
+        ASSERT_NE(ports, nullptr);
+        EXPECT_EQ(general.GetDlgItemText(CGenFeaDlg::kComsToExplore), "4") << "none stored yet";
+        EXPECT_TRUE(ports->isEnabled());
+        general.item<QCheckBox>(CGenFeaDlg::kSerialLinks)->click();
+        EXPECT_FALSE(ports->isEnabled());
+        general.item<QCheckBox>(CGenFeaDlg::kSerialLinks)->click();
+        EXPECT_TRUE(ports->isEnabled());
+        setText(general, CGenFeaDlg::kComsToExplore, "41");
+        dialogtest::clickSheetButton(s, IDOK);
+        EXPECT_EQ(g_boxes.size(), 1u);
+        EXPECT_TRUE(s.isVisible()) << "41 ports are refused";
+        setText(general, CGenFeaDlg::kComsToExplore, "40");
+        dialogtest::clickSheetButton(s, IDOK);
+    });
+    EXPECT_EQ(registryValue("General Cfg", "Serial COMs To Explore", ".Default"), "40");
+}
+
+// The folders page shows the host-file cache's folder and switch; Default offers the cache's own
+// folder, and OK stores what the page shows.
+TEST_F(SettingsDialogs, TheFoldersPageTakesTheCacheFolderAndOffersItsDefault)
+{
+    const std::filesystem::path own = platform::paths::userDataDir() / "folders-cache";
+    std::filesystem::create_directories(own);
+    std::string offered;
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kGeneral);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        dialogtest::clickTabOf(s, s.folders());
+        CPathsDlg &folders = s.folders();
+        setText(folders, CPathsDlg::kCacheFolder, "/tmp");
+        app::ui::dialogtest::clickButton(folders, CPathsDlg::kDefaultCache);
+        offered = folders.GetDlgItemText(CPathsDlg::kCacheFolder);
+        setText(folders, CPathsDlg::kCacheFolder, own.string());
+        folders.item<QCheckBox>(CPathsDlg::kCacheOff)->setChecked(true);
+        saveGrab(s, "preferences_folders_cache");
+        dialogtest::clickSheetButton(s, IDOK);
+    });
+    EXPECT_EQ(offered, (platform::paths::userDataDir() / "HostCache").string());
+    const remotegui::CacheConfig stored = remotegui::CacheConfig::Load();
+    EXPECT_EQ(stored.folder, own);
+    EXPECT_TRUE(stored.disabled);
+}
+
 TEST_F(SettingsDialogs, CancelChangesNothingAndAnUntouchedOkKeepsTheKeepAlive)
 {
     core.m_model.m_dwKeepAliveMs = 90000;
@@ -296,6 +357,44 @@ TEST_F(SettingsDialogs, CancelChangesNothingAndAnUntouchedOkKeepsTheKeepAlive)
     EXPECT_EQ(registryValue("Frame Info", "Q-Windows Preferred Prompted"), "");
 }
 
+// Enter and Esc typed on a page's control mean the sheet's OK and Cancel, on its own pages and
+// on the pages other subsystems' dialogs make; a page never closes by itself (Esc would hide it
+// and leave the sheet open).
+TEST_F(SettingsDialogs, EnterAndEscOnAPageControlEndTheSheet)
+{
+    core.SetExtOption(ext::kDwmSupport, true);
+    const struct {
+        bool embedded;
+        Qt::Key key;
+        int rc;
+    } cases[] = {
+        {false, Qt::Key_Return, IDOK}, {false, Qt::Key_Enter, IDOK}, {false, Qt::Key_Escape, IDCANCEL},
+        {true, Qt::Key_Return, IDOK},  {true, Qt::Key_Escape, IDCANCEL},
+    };
+    for (const auto &c : cases) {
+        CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, c.embedded ? CMiscelaneous::kEncryption
+                                                                                : CMiscelaneous::kGeneral);
+        bool closedByKey = false;
+        const int rc = runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+            CTemplateDlg *page = &s.general();
+            if (c.embedded)
+                page = dialogtest::findWidget<connection::ui::CEncrCfg>(s);
+            ASSERT_NE(page, nullptr);
+            auto *box = page->item<QCheckBox>(c.embedded ? int(connection::ui::CEncrCfg::kEnable) : 20001);
+            ASSERT_NE(box, nullptr);
+            box->click();
+            box->setFocus(Qt::MouseFocusReason);
+            QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QApplication::sendEvent(box, &press);
+            closedByKey = !s.isVisible();
+            if (!closedByKey)
+                dialogtest::clickSheetButton(s, IDCANCEL);
+        });
+        EXPECT_TRUE(closedByKey) << c.embedded << " key " << c.key;
+        EXPECT_EQ(rc, c.rc) << c.embedded << " key " << c.key;
+    }
+}
+
 TEST_F(SettingsDialogs, AdvancedValuesRefuseOutOfRangeNumbersAndForceSkipWhenReconnectionIsDisabled)
 {
     core.SetExtOption(ext::kReconnectionDisabled, true);
@@ -316,6 +415,44 @@ TEST_F(SettingsDialogs, AdvancedValuesRefuseOutOfRangeNumbersAndForceSkipWhenRec
     });
     EXPECT_EQ(core.m_model.m_byReconnect, 2);
     EXPECT_EQ(core.m_model.m_byMaxSessions, 8);
+}
+
+// The sessions field's arrows (and its Up and Down keys) step its number within 0-9; OK still
+// takes only 1-8.
+TEST_F(SettingsDialogs, TheSessionsArrowsStepWithinZeroToNine)
+{
+    const struct {
+        const char *shown;
+        Qt::Key key;
+        const char *after;
+    } cases[] = {
+        {"8", Qt::Key_Up, "9"}, {"9", Qt::Key_Up, "9"}, {"1", Qt::Key_Down, "0"},
+        {"0", Qt::Key_Down, "0"}, {"", Qt::Key_Up, "0"},
+    };
+    CMiscelaneous sheet(ids::kPreferencesCaption, core, nullptr, CMiscelaneous::kAdvanced);
+    runSheet<CMiscelaneous>(sheet, [&](CMiscelaneous &s) {
+        CMiscAdvVal &page = s.advanced();
+        auto *field = page.item<QLineEdit>(1037);
+        ASSERT_NE(page.GetDlgItem(1248), nullptr);
+        for (const auto &c : cases) {
+            field->setText(c.shown);
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QApplication::sendEvent(field, &press);
+            EXPECT_EQ(field->text().toStdString(), c.after) << c.shown << " key " << c.key;
+        }
+        // The upper arrow, clicked, as the key does.
+        field->setText("4");
+        const QList<QToolButton *> arrows = page.GetDlgItem(1248)->findChildren<QToolButton *>();
+        ASSERT_EQ(arrows.size(), 2);
+        arrows.front()->click();
+        EXPECT_EQ(field->text(), "5");
+        field->setText("9");
+        dialogtest::clickSheetButton(s, IDOK);
+        EXPECT_TRUE(s.isVisible()) << "9 sessions are refused";
+        field->setText("6");
+        dialogtest::clickSheetButton(s, IDOK);
+    });
+    EXPECT_EQ(core.m_model.m_byMaxSessions, 6);
 }
 
 TEST(ClientSerial, TypedIdentifiersArePaddedAndReadAsHexPairs)
@@ -669,6 +806,59 @@ TEST_F(SettingsDialogs, ConnectionPreferencesHideThePasswordAndReplaceItWhole)
     EXPECT_EQ(dialog.values().printerClass, "7");
 }
 
+// The first key after the focus came empties the password, whatever key it is, except those that
+// move on or end the dialog and a modifier on its way to another key.
+TEST(PasswordField, TheFirstKeyButTabAndTheDialogsKeysReplacesThePassword)
+{
+    const struct {
+        Qt::Key key;
+        const char *text;
+        const char *after;
+    } cases[] = {
+        {Qt::Key_X, "x", "x"},          {Qt::Key_Delete, "", ""},         {Qt::Key_Right, "", ""},
+        {Qt::Key_Backspace, "\b", ""}, {Qt::Key_Tab, "\t", "secret"},    {Qt::Key_Backtab, "", "secret"},
+        {Qt::Key_Shift, "", "secret"},  {Qt::Key_Return, "\r", "secret"}, {Qt::Key_Escape, "\x1b", "secret"},
+    };
+    for (const auto &c : cases) {
+        QLineEdit field;
+        field.setText("secret");
+        new CPWordEdit(&field);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&field, &in);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, c.text);
+        QApplication::sendEvent(&field, &press);
+        EXPECT_EQ(field.text().toStdString(), c.after) << "key " << c.key;
+    }
+}
+
+// An empty account field that gets the focus offers the account the session logged in with,
+// selected; an account already there stays.
+TEST_F(SettingsDialogs, ConnectionPreferencesOfferTheLoggedInAccount)
+{
+    for (const std::string typed : {"", "JOE"}) {
+        session::profile::PreferenceValues values;
+        values.server = "orvex1";
+        values.account = typed;
+        values.loggedInAccount = "HOSTJOE";
+        CPreferencesDialog dialog(values, "Office", {}, nullptr);
+        std::string shown, selected;
+        bool passwordOn = false;
+        whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+            auto *account = d.item<QLineEdit>(1004);
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason); // a click, which selects nothing itself
+            QApplication::sendEvent(account, &in);
+            shown = account->text().toStdString();
+            selected = account->selectedText().toStdString();
+            passwordOn = d.GetDlgItem(1006)->isEnabled();
+            app::ui::dialogtest::clickButton(d, IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(shown, typed.empty() ? "HOSTJOE" : typed);
+        EXPECT_EQ(selected, typed.empty() ? "HOSTJOE" : "");
+        EXPECT_TRUE(passwordOn) << "an account is there";
+    }
+}
+
 TEST_F(SettingsDialogs, ConnectionPreferencesOfAComSessionShowItsLine)
 {
     session::profile::PreferenceValues values;
@@ -681,6 +871,129 @@ TEST_F(SettingsDialogs, ConnectionPreferencesOfAComSessionShowItsLine)
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.values().server, "") << "the line shown is no server typed";
     EXPECT_EQ(dialog.values().comPort, 3);
+}
+
+// Browses on loopback only, where the test's host answers as a Q-Windows server, and offers one
+// COM port.
+class LoopbackBrowse : public connection::CycleShell {
+public:
+    explicit LoopbackBrowse(uint16_t port) : m_port(port) { connection::setCycleShell(this); }
+    ~LoopbackBrowse() override { connection::setCycleShell(nullptr); }
+    uint16_t ndwmPort() const override { return m_port; }
+    std::vector<connection::LocalInterface> broadcastInterfaces() const override
+    {
+        return {{inet_addr("127.0.0.1"), 0xFFFFFFFF}};
+    }
+    std::vector<ComOffer> ComPortsToOffer() override { return {{2, true}}; }
+
+private:
+    uint16_t m_port;
+};
+
+// The server list offers the COM ports and, once opened, the servers that answer its browse; a
+// server chosen there or typed (resolved, or a COM port's name, whose settings can then be set)
+// becomes the profile's; one that is neither is refused and the dialog stays; the server shown
+// at the opening, left alone, stays.
+TEST_F(SettingsDialogs, ConnectionPreferencesListBrowseAndRefuseAnUnknownServer)
+{
+    sessiontest::CycleTestHost host({});
+    ASSERT_TRUE(host.started()) << host.startError();
+    LoopbackBrowse browse(host.port());
+    ASSERT_TRUE(session::wsock().Setup());
+    ASSERT_TRUE(session::wsock().QWS_WSAStartup());
+    const char *kBrowsed = nullptr; // the server is chosen from the opened list
+    const struct {
+        const char *typed;
+        bool refused;
+        std::string server, address;
+        uint16_t port, comPort;
+    } cases[] = {
+        {"nosuchhost.invalid", true, "orvex1", "10.0.0.9", 3299, 0},
+        {"COM2", false, "COM2", "", 0, 2},
+        {"127.0.0.1:3300", false, "127.0.0.1", "127.0.0.1", 3300, 0},
+        {"ORVEX1", false, "orvex1", "10.0.0.9", 3299, 0},
+        {kBrowsed, false, "CYCLEHOST", "127.0.0.1", host.port(), 0},
+    };
+    for (const auto &c : cases) {
+        const std::string label = c.typed ? c.typed : "browsed";
+        session::profile::PreferenceValues values;
+        values.server = "orvex1";
+        values.address = "10.0.0.9";
+        values.port = 3299;
+        g_boxes.clear();
+        CPreferencesDialog dialog(values, "Office", {}, nullptr);
+        bool stayed = false, comListed = false, comSettings = false;
+        whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+            auto *combo = d.item<QComboBox>(20103);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->currentText(), "orvex1");
+            comListed = combo->findText("COM2") >= 0;
+            if (c.typed) {
+                combo->setEditText(c.typed);
+                comSettings = d.GetDlgItem(5058)->isEnabled();
+            } else {
+                combo->showPopup();
+                int found = -1;
+                platform::pumpUntil([&] { return (found = combo->findText("CYCLEHOST", Qt::MatchStartsWith)) >= 0; },
+                                    std::chrono::seconds(5));
+                if (found >= 0)
+                    combo->setCurrentIndex(found);
+                combo->hidePopup();
+            }
+            app::ui::dialogtest::clickButton(d, IDOK);
+            stayed = d.isVisible();
+            if (stayed)
+                app::ui::dialogtest::clickButton(d, IDCANCEL);
+        });
+        const int rc = dialog.DoModal();
+        EXPECT_TRUE(comListed) << label;
+        EXPECT_EQ(comSettings, c.comPort != 0) << label << ": the COM port's settings follow the text";
+        EXPECT_EQ(stayed, c.refused) << label;
+        EXPECT_EQ(rc, c.refused ? IDCANCEL : IDOK) << label;
+        if (c.refused) {
+            ASSERT_EQ(g_boxes.size(), 1u) << label;
+            EXPECT_NE(g_boxes[0].find(c.typed), std::string::npos) << g_boxes[0];
+            continue;
+        }
+        EXPECT_TRUE(g_boxes.empty()) << label << ": " << ::testing::PrintToString(g_boxes);
+        EXPECT_EQ(dialog.values().server, c.server) << label;
+        EXPECT_EQ(dialog.values().address, c.address) << label;
+        EXPECT_EQ(dialog.values().port, c.port) << label;
+        EXPECT_EQ(dialog.values().comPort, c.comPort) << label;
+    }
+}
+
+// The phone-book button picks the modem entry a network profile switches to.
+TEST_F(SettingsDialogs, ConnectionPreferencesTakeAModemEntryFromThePhoneBook)
+{
+    session::profile::PreferenceValues values;
+    values.server = "orvex1";
+    values.phoneBook = "old.book";
+    std::optional<session::profile::DialEntry> offered;
+    std::string offeredBook;
+    const auto pick = [&](const std::optional<session::profile::DialEntry> &entry, const std::string &book) {
+        offered = entry;
+        offeredBook = book;
+        return std::optional(session::profile::DialEntryChoice{{"Office", "555 0100", "Modem 1"}, "office.book"});
+    };
+    CPreferencesDialog dialog(values, "Office", {}, nullptr, {}, {}, pick);
+    whenDialogOpens<CPreferencesDialog>([&](CPreferencesDialog &d) {
+        EXPECT_FALSE(d.GetDlgItem(5061)->isEnabled()) << "a network server is chosen";
+        app::ui::dialogtest::clickButton(d, 1040);
+        ASSERT_TRUE(d.GetDlgItem(5061)->isEnabled());
+        app::ui::dialogtest::clickButton(d, 5061);
+        EXPECT_EQ(d.GetDlgItemText(1005), "Office");
+        EXPECT_EQ(d.GetDlgItemText(1007), "555 0100");
+        saveGrab(d, "connection_preferences_modem");
+        app::ui::dialogtest::clickButton(d, IDOK);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(offered.has_value());
+    EXPECT_EQ(offeredBook, "old.book");
+    EXPECT_TRUE(dialog.values().modem);
+    ASSERT_TRUE(dialog.values().dialEntry.has_value());
+    EXPECT_EQ(dialog.values().dialEntry->phone, "555 0100");
+    EXPECT_EQ(dialog.values().phoneBook, "office.book");
 }
 
 // "Test printer" runs the printer test on the current printer, for Windows-only printing only.

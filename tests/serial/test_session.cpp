@@ -4,6 +4,7 @@
 // session, and a request of the packet protocol travels in the terminal's frames.
 #include "SerialFixture.h"
 
+#include "app/frame/CAboutDlg.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/frame/FrameBackground.h"
@@ -12,6 +13,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include "DemoTerminal.h"
+#include "DialogDriver.h"
 #include "app/base/FrameIds.h"
 #include "app/diagnostics/SerialLoopTest.h"
 #include "app/peripherals/SerialSessionLine.h"
@@ -488,6 +490,14 @@ TEST_F(SerialSessionBoxes, TheWindowNamesTheLineAndWaitsForTheHostUntilItSpeaks)
     pair.peerWrite(demo.Greeting());
     ASSERT_TRUE(pumpFor([&] { return title().find("waiting") == std::string::npos; })) << title();
     EXPECT_EQ(title().rfind(line + " - ORVEX Work Station", 0), 0u) << title();
+    // The About box names the line where a network session shows the program's address.
+    std::string addresses;
+    app::ui::dialogtest::whenDialogOpens<app::ui::CAboutDlg>([&](app::ui::CAboutDlg &d) {
+        addresses = d.GetDlgItemText(app::ui::CAboutDlg::kAddresses);
+        app::ui::dialogtest::clickButton(d, app::ui::IDOK);
+    });
+    platform::sendMessage(frame->id(), app::ui::wm::WM_COMMAND, app::ui::cmd::kAbout);
+    EXPECT_EQ(addresses.rfind("COM1:57600,", 0), 0u) << addresses;
 }
 
 // A request the host never answers (it reads the frames as keys) leaves the terminal as it was:
@@ -652,15 +662,24 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
 }
 
 // With ZMODEM switched off among the debugging features, File Transfer on such a line asks to
-// switch it on: No leaves it off and nothing goes, Yes switches it on and goes on to the choice.
+// switch it on: No leaves it off and nothing goes, Yes switches it on and goes on to the choice,
+// and the settings hold the answer at once (a program killed next starts with ZMODEM on).
 TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchItOn)
 {
     startProgramWithoutServer();
     if (IsSkipped() || HasFatalFailure())
         return;
+    constexpr const char *kKey = "ZMODEM Disabled";
+    // As the next start reads the switch: the debugging section first, where it once lived.
+    const auto storedOff = [&] {
+        bool found = false;
+        const bool off = app.m_settings.ReadDebugYesNo(kKey, true, &found, false);
+        return found ? off : app.m_settings.ReadFrameInfoYesNo(kKey, true);
+    };
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes);
         app.SetExtOption(app::ext::kZmodemDisabled, true);
+        app.m_settings.WriteProfileStringEx("Debug", kKey, "Yes", app.m_settings.m_strCfgIniWritePath);
         g_boxes.clear();
         g_boxAnswer = yes ? msgbox::kIdYes : msgbox::kIdNo;
         bool chosen = false;
@@ -675,6 +694,7 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchI
         EXPECT_NE(g_boxes.front().find("Switch ZMODEM on"), std::string::npos) << g_boxes.front();
         EXPECT_EQ(chosen, yes);
         EXPECT_EQ(app.IsExtOptionOn(app::ext::kZmodemDisabled), !yes);
+        EXPECT_EQ(storedOff(), !yes);
     }
 }
 
