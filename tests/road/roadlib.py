@@ -319,9 +319,10 @@ class Road:
         self.expect_screen("banner")
         self.focus()
 
-    def program_trace(self):
-        """What the program has written to its trace file so far ("" before it made one)."""
-        files = glob.glob(os.path.join(self._runtime, "**", "Qws*.trz"), recursive=True)
+    def program_trace(self, extension="trz"):
+        """What the program has written to its trace file (or, with "dbg", its debug file) so far
+        ("" before it made one)."""
+        files = glob.glob(os.path.join(self._runtime, "**", "Qws*." + extension), recursive=True)
         if not files:
             return ""
         with open(files[0], errors="replace") as f:
