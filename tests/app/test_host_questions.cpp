@@ -12,6 +12,7 @@
 #include "terminal/ExecRules.h"
 #include "terminal/ExtFunctionTable.h"
 #include "terminal/ui/HostRequestDialogs.h"
+#include "transfer/ui/ReceiveOfferDlg.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -187,6 +188,25 @@ TEST(HostQuestions, AFrameReachesTheHostOnlyAfterAllow)
             EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder)) << k.name << ": a frame file was written";
         }
     }
+}
+
+// The question before a file the host sends over the session's line (ZMODEM) takes no key at
+// first either: a Return typed ahead neither skips nor takes the file.
+TEST(HostQuestions, AFileOfferedByTheHostTakesNoKeyAtFirst)
+{
+    const transfer::IncomingOffer offer{"report.txt", "/home/user/Downloads", 1234, 0, true};
+    bool heldOpen = false;
+    transfer::OfferAnswer answer = transfer::OfferAnswer::Accept;
+    answerWith({"Return typed ahead, then Escape", {Qt::Key_Return}, {Qt::Key_Escape}, false},
+               [&offer, &answer] {
+                   transfer::ReceiveOfferDlg dialog(offer);
+                   dialog.exec();
+                   answer = dialog.answer();
+                   return false;
+               },
+               heldOpen);
+    EXPECT_TRUE(heldOpen) << "a Return typed ahead answered the offer";
+    EXPECT_EQ(answer, transfer::OfferAnswer::Cancel) << "Escape once it takes keys";
 }
 
 // An unattended station's boxes close after the box time-out: a host's question then refuses.
