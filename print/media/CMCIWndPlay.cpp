@@ -212,6 +212,15 @@ bool CMCIWnd::ResumeMedia(uint32_t itemNumber)
         return false;
     if (!item->Paused)
         return true;
+    if (!item->PauseAsStop) {
+        // The pause stopped the device, which "resume" cannot start again: the stop's own
+        // notification, which closes it, is served here if it has not come yet. It then finds
+        // no item, as the item goes on under the device opened anew.
+        onNotify(kNotifyAborted, item->MCI_DevID, 0);
+        item = byNumber(itemNumber);
+        if (!item || !item->Paused)
+            return item != nullptr;
+    }
     const bool ok = item->PauseAsStop ? replay(*item, true) : send(format("resume %s", item->Alias.c_str()));
     if (ok)
         item->Paused = false;
