@@ -393,9 +393,10 @@ bool CMCIWnd::GetTrackInfo(uint32_t itemNumber, uint8_t wanted, std::vector<uint
     };
     if (wanted & kTrackLength) {
         std::string length;
-        if (send(format("status %s current track", item->Alias.c_str())) &&
-            (parseMciTime(m_lastReturn, false).value & 0xFF) != 0 &&
-            send(format("status %s length track %u", item->Alias.c_str(), unsigned(std::strtoul(m_lastReturn.c_str(), nullptr, 10)))))
+        // The current track is a plain number, not a time.
+        const auto track = [this] { return unsigned(std::strtoul(m_lastReturn.c_str(), nullptr, 10)); };
+        if (send(format("status %s current track", item->Alias.c_str())) && (track() & 0xFF) != 0 &&
+            send(format("status %s length track %u", item->Alias.c_str(), track())))
             length = m_lastReturn;
         else if (send(format("status %s length", item->Alias.c_str())))
             length = m_lastReturn;
