@@ -212,6 +212,15 @@ bool CMCIWnd::ResumeMedia(uint32_t itemNumber)
         return false;
     if (!item->Paused)
         return true;
+    if (!item->PauseAsStop) {
+        // The pause stopped the device, which "resume" cannot start again: the stop's own
+        // notification, which closes it, is served here if it has not come yet. It then finds
+        // no item, as the item goes on under the device opened anew.
+        onNotify(kNotifyAborted, item->MCI_DevID, 0);
+        item = byNumber(itemNumber);
+        if (!item || !item->Paused)
+            return item != nullptr;
+    }
     const bool ok = item->PauseAsStop ? replay(*item, true) : send(format("resume %s", item->Alias.c_str()));
     if (ok)
         item->Paused = false;
@@ -384,9 +393,10 @@ bool CMCIWnd::GetTrackInfo(uint32_t itemNumber, uint8_t wanted, std::vector<uint
     };
     if (wanted & kTrackLength) {
         std::string length;
-        if (send(format("status %s current track", item->Alias.c_str())) &&
-            (parseMciTime(m_lastReturn, false).value & 0xFF) != 0 &&
-            send(format("status %s length track %u", item->Alias.c_str(), unsigned(std::strtoul(m_lastReturn.c_str(), nullptr, 10)))))
+        // The current track is a plain number, not a time.
+        const auto track = [this] { return unsigned(std::strtoul(m_lastReturn.c_str(), nullptr, 10)); };
+        if (send(format("status %s current track", item->Alias.c_str())) && (track() & 0xFF) != 0 &&
+            send(format("status %s length track %u", item->Alias.c_str(), track())))
             length = m_lastReturn;
         else if (send(format("status %s length", item->Alias.c_str())))
             length = m_lastReturn;

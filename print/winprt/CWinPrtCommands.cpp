@@ -5,6 +5,7 @@
 
 #include "platform/bytes.h"
 #include "platform/MulDiv.h"
+#include "terminal/CTextFormatter.h"
 #include "terminal/Units.h"
 
 #include <algorithm>
@@ -114,7 +115,8 @@ bool CWinPrt::SetDCA(std::span<const uint8_t> d)
         m_mapper.DrawRectFrame();
         CountOutput();
     }
-    m_mapper.SetTextAlign(uint16_t(flags & 0x03), DC());
+    // Bit 0x08 keeps the area's lines from wrapping: the formatter clips them at its edge.
+    m_mapper.SetTextAlign(uint16_t(flags & (terminal::kAlignMask | terminal::kAlignClip)), DC());
     m_nCurrCol = m_nCurrRow = 0;
     return true;
 }

@@ -178,9 +178,10 @@ bool CWinPrt::PrintTextFile(std::FILE *file, uint16_t flags, unsigned first, uns
         // file ends its lines with a line feed alone or (the host's) with a carriage return.
         if ((flags & kFileReflow) && line->ended && (line->text.empty() || line->text.back() != '\r'))
             line->text.push_back('\r');
-        std::string out = recordMode || single ? Trimmed(line->text) : line->text;
-        if (!recordMode)
-            out = FilterLine(out, flags);
+        // The filter comes first: a carriage return it joins is no end of the line to cut at.
+        std::string out = recordMode ? line->text : FilterLine(line->text, flags);
+        if (recordMode || single)
+            out = Trimmed(out);
         if (!recordMode && (flags & kFileReflow))
             out = BreakAtCarriageReturns(out);
         if (hostText)

@@ -2,6 +2,8 @@
 // MCI channel on it.
 #include "print/media/CdAudio.h"
 #include "print/media/CMCIWnd.h"
+#include "print/media/MciTime.h"
+#include "print/media/MediaCodes.h"
 #include "print/media/QtMciChannel.h"
 
 #include "MediaPeers.h"
@@ -89,6 +91,11 @@ TEST(CdAudio, DoorAndTracksThroughTheMciChannel)
     ASSERT_TRUE(wnd.PlayCDTrack(&n, 'E', nullptr, 2, 3)) << wnd.lastError();
     const std::pair<uint32_t, uint32_t> track2{Msf{3, 2, 10}.totalFrames(), Msf{50, 10, 74}.totalFrames()};
     EXPECT_EQ(FakeDrive::played, track2);
+    // The drive stands in track 1: the length is that track's, not the disc's.
+    std::vector<uint32_t> info(3);
+    ASSERT_TRUE(wnd.GetTrackInfo(n, kTrackLength | kTrackState, info));
+    EXPECT_EQ(info[0], packTmsf(0, 3, 0, 10).value);
+    EXPECT_EQ(info[1], kStatePlaying);
     EXPECT_FALSE(wnd.PlayCDTrack(&n, 'E', nullptr, 3, 0)) << "the drive plays already";
     ASSERT_TRUE(wnd.CloseMedia(n));
     // The item goes with the stop's notification.

@@ -160,32 +160,48 @@ TEST_F(MciWnd, AnMp3FilePlaysOnlyWhenTheProgramAllowsIt)
 
 TEST_F(MciWnd, PauseStopsAndClosesResumeReopensAtThePosition)
 {
-    uint32_t n = 0;
-    ASSERT_TRUE(wnd.PlayRange("a.wav", {0, 4}, &n, &host, 0, 0, 0));
-    mci.advance(1000ms);
-    ASSERT_TRUE(wnd.PauseMedia(n));
-    EXPECT_TRUE(sent("status curr_waveaudio_0 position"));
-    EXPECT_TRUE(sent("stop curr_waveaudio_0"));
-    mci.advance(10ms);
-    EXPECT_TRUE(sent("close curr_waveaudio_0"));
-    ASSERT_EQ(host.seen.size(), 1u) << "told once when the pause takes effect";
-    EXPECT_EQ(host.seen[0].first, kNotifyAborted);
+    // The stop's notification closes the paused device; a resume can come before it is served.
+    for (const bool servedBeforeResume : {true, false}) {
+        SCOPED_TRACE(servedBeforeResume ? "notification served before the resume" : "resume at once");
+        mediatest::FakeMci channel;
+        CMCIWnd window{channel, channel};
+        Requester requester;
+        const auto said = [&channel](const std::string &text) {
+            return std::find(channel.log.begin(), channel.log.end(), text) != channel.log.end();
+        };
+        uint32_t n = 0;
+        ASSERT_TRUE(window.PlayRange("a.wav", {0, 4}, &n, &requester, 0, 0, 0));
+        channel.advance(1000ms);
+        ASSERT_TRUE(window.PauseMedia(n));
+        EXPECT_TRUE(said("status curr_waveaudio_0 position"));
+        EXPECT_TRUE(said("stop curr_waveaudio_0"));
+        if (servedBeforeResume) {
+            channel.advance(10ms);
+            EXPECT_TRUE(said("close curr_waveaudio_0"));
+            ASSERT_EQ(requester.seen.size(), 1u) << "told once when the pause takes effect";
+            EXPECT_EQ(requester.seen[0].first, kNotifyAborted);
 
-    std::vector<uint32_t> v(3);
-    ASSERT_TRUE(wnd.GetTrackInfo(n, kTrackLength | kTrackPosition | kTrackState, v));
-    EXPECT_EQ(v[1], 4u << 16) << "the remembered position, packed";
-    EXPECT_EQ(v[2], kStatePaused);
+            std::vector<uint32_t> v(3);
+            ASSERT_TRUE(window.GetTrackInfo(n, kTrackLength | kTrackPosition | kTrackState, v));
+            EXPECT_EQ(v[1], 4u << 16) << "the remembered position, packed";
+            EXPECT_EQ(v[2], kStatePaused);
+        }
 
-    ASSERT_TRUE(wnd.ResumeMedia(n));
-    EXPECT_TRUE(sent("open \"a.wav\" type waveaudio alias curr_waveaudio_1 "));
-    EXPECT_EQ(mci.log.back(), "play curr_waveaudio_1  notify from 4000");
-    ASSERT_EQ(wnd.items().size(), 1u);
-    EXPECT_EQ(wnd.items()[0]->DevID, n);
-    EXPECT_FALSE(wnd.items()[0]->Paused);
-    mci.advance(20000ms);
-    EXPECT_EQ(host.seen.size(), 2u);
-    EXPECT_EQ(host.seen[1].first, kNotifySuccessful);
-    EXPECT_TRUE(wnd.items().empty());
+        ASSERT_TRUE(window.ResumeMedia(n));
+        EXPECT_TRUE(said("close curr_waveaudio_0"));
+        EXPECT_TRUE(said("open \"a.wav\" type waveaudio alias curr_waveaudio_1 "));
+        EXPECT_EQ(channel.log.back(), "play curr_waveaudio_1  notify from 4000");
+        channel.advance(10ms);
+        ASSERT_EQ(requester.seen.size(), 1u) << "told once when the pause takes effect";
+        EXPECT_EQ(requester.seen[0].first, kNotifyAborted);
+        ASSERT_EQ(window.items().size(), 1u);
+        EXPECT_EQ(window.items()[0]->DevID, n);
+        EXPECT_FALSE(window.items()[0]->Paused);
+        channel.advance(20000ms);
+        ASSERT_EQ(requester.seen.size(), 2u);
+        EXPECT_EQ(requester.seen[1].first, kNotifySuccessful);
+        EXPECT_TRUE(window.items().empty());
+    }
 }
 
 TEST_F(MciWnd, LoopTellsTheRequesterAtEveryEndAndKeepsTheNumber)

@@ -108,15 +108,24 @@ TEST_F(MediaOnPulse, PauseAndResumeReopenTheFile)
 {
     const std::string file = tempPath("long.wav");
     makeWave(file, 1500);
-    uint32_t n = 0;
-    ASSERT_TRUE(wnd->PlayRange(file, {0, 0}, &n, &host, 0, 0, 0)) << wnd->lastError();
-    platform::pumpUntil([] { return false; }, 200ms);
-    ASSERT_TRUE(wnd->PauseMedia(n));
-    ASSERT_TRUE(waitFor(host, 1)) << "the pause's notification";
-    EXPECT_TRUE(wnd->items()[0]->PauseAsStop);
-    ASSERT_TRUE(wnd->ResumeMedia(n)) << wnd->lastError();
-    ASSERT_TRUE(waitFor(host, 2, 5000ms));
-    EXPECT_EQ(host.seen[1].first, kNotifySuccessful);
+    // A resume can come before the pause's notification has been served.
+    for (const bool servedBeforeResume : {true, false}) {
+        SCOPED_TRACE(servedBeforeResume ? "notification served before the resume" : "resume at once");
+        Requester requester;
+        uint32_t n = 0;
+        ASSERT_TRUE(wnd->PlayRange(file, {0, 0}, &n, &requester, 0, 0, 0)) << wnd->lastError();
+        platform::pumpUntil([] { return false; }, 200ms);
+        ASSERT_TRUE(wnd->PauseMedia(n));
+        if (servedBeforeResume) {
+            ASSERT_TRUE(waitFor(requester, 1)) << "the pause's notification";
+            EXPECT_TRUE(wnd->items()[0]->PauseAsStop);
+        }
+        ASSERT_TRUE(wnd->ResumeMedia(n)) << wnd->lastError();
+        ASSERT_TRUE(waitFor(requester, 2, 5000ms));
+        EXPECT_EQ(requester.seen[0].first, kNotifyAborted);
+        EXPECT_EQ(requester.seen[1].first, kNotifySuccessful);
+        EXPECT_TRUE(wnd->items().empty());
+    }
 }
 
 TEST_F(MediaOnPulse, RecordingFromTheMonitorEditsTheWave)

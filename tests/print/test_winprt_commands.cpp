@@ -54,17 +54,43 @@ TEST(WinPrtCommands, SetPosPlacesTextAtMillimetres)
     EXPECT_GT(lines[1].yMin, lines[0].yMin + mmToPoints(90));
 }
 
-TEST(WinPrtCommands, SetDCAAlignsInItsArea)
+TEST(WinPrtCommands, SetDCALaysOutItsArea)
 {
-    WinPrtJob job("winprt_setdca.pdf");
-    job.output.layout.setMargins(QMarginsF(0, 0, 0, 0));
-    // An area 30 mm from the left, 100 mm wide; right alignment.
-    const std::string area = Args().u32(0x02).u32(kMillimetres).u32(30).u32(40).u32(100).u32(50).u16(0).u32(0).u32(0).block(kSetDCA);
-    ASSERT_TRUE(job.run(area + "right edge"));
-    const auto lines = fmttest::readLines(job.pdf());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NEAR(lines[0].xMax, mmToPoints(130), 1.0);
-    EXPECT_GT(lines[0].yMin, mmToPoints(40) - 1);
+    // An area 30 mm from the left, 100 mm wide.
+    const auto area = [](uint32_t flags) {
+        return Args().u32(flags).u32(kMillimetres).u32(30).u32(40).u32(100).u32(50).u16(0).u32(0).u32(0).block(kSetDCA);
+    };
+    std::string longLine;
+    for (int i = 0; i < 30; ++i)
+        longLine += "WORDS ";
+    longLine.pop_back();
+    const struct {
+        const char *name;
+        uint32_t flags;
+        std::string text;
+        std::string printed; // empty: a start of the text, cut at the area's edge
+    } cases[] = {
+        {"right_aligned", 0x02, "right edge", "right edge"},
+        {"no_wrap", 0x08, longLine, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WinPrtJob job(std::string("winprt_setdca_") + c.name + ".pdf");
+        job.output.layout.setMargins(QMarginsF(0, 0, 0, 0));
+        ASSERT_TRUE(job.run(area(c.flags) + c.text));
+        const auto lines = fmttest::readLines(job.pdf());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_GT(lines[0].yMin, mmToPoints(40) - 1);
+        if (c.printed.empty()) {
+            EXPECT_FALSE(lines[0].text().empty());
+            EXPECT_LT(lines[0].text().size(), c.text.size());
+            EXPECT_EQ(c.text.substr(0, lines[0].text().size()), lines[0].text());
+            EXPECT_LE(lines[0].xMax, mmToPoints(130) + 1.0);
+        } else {
+            EXPECT_EQ(lines[0].text(), c.printed);
+            EXPECT_NEAR(lines[0].xMax, mmToPoints(130), 1.0);
+        }
+    }
 }
 
 // The CPI rule as Windows' MulDiv computes it, in an independent reference.

@@ -64,6 +64,8 @@ TEST(WinPrtFiles, TextFilesKeepTheirLinesUnlessReflowed)
         {"form_feeds", "a\fb\nc\n", kFileNoFormFeeds, 0, 0, true, {"ab", "c"}},
         // One line asked: cut at its carriage return, blanks around it dropped.
         {"single", "x\n  middle  \rrest\nz\n", 0, 2, 1, true, {"middle"}},
+        // Reflowed first: the carriage return that joins the line's two parts cuts nothing.
+        {"single_reflow", "x\n  joined\rline  \nz\n", kFileReflow, 2, 1, true, {"joined line"}},
     };
     for (const Case &c : cases) {
         const std::string path = fmttest::outputPath(std::string("winprt_file_") + c.name + ".txt");
