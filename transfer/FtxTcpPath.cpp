@@ -283,11 +283,7 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
     if (closed) {
         session::CPacket::CloseSocket();
     } else {
-        std::vector<std::string> lines;
-        if (!m_bCanceled && !m_owner.IsCanceled())
-            lines.push_back(FtxFormat(txt::kRemoving, {m_strDstName}));
-        lines.push_back(FtxText(txt::kErasing));
-        m_owner.ShowWaitBox(FtxText(txt::kRemoveTitle), lines);
+        ShowRemovalBox();
         session::CPacketTCPXFerNotify notice(&m_link.packet);
         notice.Send(int16_t(m_wError));
         waitForHostClose(read);

@@ -3,6 +3,7 @@
 // the skip rules, the mode of a received file, cancel, the removal of a failed target and the 4 GiB refusal.
 #include "ftx_test_support.h"
 
+#include "transfer/FtxStrings.h"
 #include "transfer/SerialBlockStats.h"
 
 #include <fcntl.h>
@@ -332,6 +333,10 @@ TEST_F(FtxTest, AFailedSendErasesTheIncompleteHostFile)
     EXPECT_FALSE(o.ok);
     EXPECT_FALSE(fs::exists(hostFile("X.BIN")));
     EXPECT_TRUE(hostSaw("ERASE X.BIN"));
+    // The erase is said in a box that names the file.
+    EXPECT_EQ(owner->waitBoxes, (std::vector<std::string>{FtxText(txt::kRemoveTitle), "Removing X.BIN",
+                                                           FtxText(txt::kErasing)}));
+    EXPECT_FALSE(owner->waitBoxOpen);
 
     // The move bit removes the source only after a transfer that succeeded.
     ASSERT_TRUE(send(local("x.bin"), "X.BIN", opt::kReplace | opt::kMove).ok);
