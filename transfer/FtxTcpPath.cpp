@@ -47,9 +47,15 @@ void waitForSocket(short events)
 
 void CTransferFile::waitForHostClose(session::CPacket &stream)
 {
-    const uint64_t end = nowMs() + m_link.closeWaitMs;
+    const uint64_t start = nowMs(), end = start + m_link.closeWaitMs;
+    const uint64_t seconds = m_link.closeWaitMs / 1000;
+    uint64_t shown = UINT64_MAX;
     std::vector<uint8_t> scrap(kBufSize);
     while (!serviceClosed() && nowMs() < end && !session::packetcanceled && !m_owner.WaitBoxCanceled()) {
+        if (const uint64_t elapsed = (nowMs() - start) / 1000; elapsed != shown) {
+            shown = elapsed;
+            m_owner.WaitBoxCountDown(unsigned(elapsed < seconds ? seconds - elapsed : 0));
+        }
         if (stream.TcpRecv(scrap.data(), scrap.size()) > 0)
             continue;
         session::shell().PeekAndPump();
