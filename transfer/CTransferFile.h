@@ -120,6 +120,8 @@ private:
     bool CheckTarget();
     bool CheckHostTarget(uint16_t mask);
     bool CompareResumeChecksum();
+    // Whether this file continues its existing target.
+    bool resuming();
     bool AskExisting(bool offerResume);
     bool Skip(uint16_t code);
 

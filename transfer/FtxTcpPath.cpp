@@ -63,6 +63,13 @@ void CTransferFile::waitForHostClose(session::CPacket &stream)
     }
 }
 
+bool CTransferFile::resuming()
+{
+    // The resume answer stays in the list's options word for the files after the one it was
+    // given for; a file without a target, or whose target did not match, travels whole.
+    return (m_owner.optionsWord() & opt::kResume) && m_dstsize != 0 && m_bResumeOk;
+}
+
 bool CTransferFile::CheckHostTarget(uint16_t mask)
 {
     const bool receiving = m_nDirection == kReceive;
@@ -194,7 +201,7 @@ bool CTransferFile::NewReceive()
     m_bEraseOnError = false;
     if (!CheckTarget() || !OpenHostFile(1))
         return false;
-    const bool resume = m_owner.optionsWord() & opt::kResume;
+    const bool resume = resuming();
     const uint32_t start = resume ? m_dstsize : 0;
     if (!OpenLocalTarget(resume)) {
         CloseHost(0);
@@ -317,7 +324,7 @@ bool CTransferFile::NewSend()
         return false;
     uint32_t start = 0;
     bool opened = false;
-    if (m_owner.optionsWord() & opt::kResume) {
+    if (resuming()) {
         start = m_dstsize;
         notify(XferNotice::AddTotal, start, 0);
         if (start == m_srcsize) {
