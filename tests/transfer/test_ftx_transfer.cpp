@@ -299,8 +299,9 @@ TEST_F(FtxTest, TheDiagnosticsMayKeepAReceivedStreamOffTheDisk)
         const Outcome o = receive("SPEED.BIN", local("speed.bin"), transfer::opt::kReplace | transfer::opt::kMove);
         EXPECT_TRUE(o.ok);
         EXPECT_EQ(owner->diagnostics.size(), c.questions);
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(owner->diagnostics[0], "Write File to Disk ?");
+        }
         EXPECT_TRUE(readFile(local("speed.bin")) == (c.written ? data : "the old file"));
         EXPECT_EQ(fs::exists(hostFile("SPEED.BIN")), !c.written) << "moved only when written";
         EXPECT_EQ(localEntries(), 1u) << "no temporary file left";
