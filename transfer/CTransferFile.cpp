@@ -280,7 +280,7 @@ void CTransferFile::RemoveIncompleteTarget()
         m_file.discard(); // the old target stays as it was
         return;
     }
-    m_owner.SetStatusText(txt::kRemoving);
+    ShowRemovalBox();
     const bool wasCanceled = session::packetcanceled;
     session::packetcanceled = false;
     for (;;) {
@@ -292,7 +292,16 @@ void CTransferFile::RemoveIncompleteTarget()
             break;
     }
     session::packetcanceled = wasCanceled;
-    m_owner.SetStatusText(0);
+    m_owner.CloseWaitBox();
+}
+
+void CTransferFile::ShowRemovalBox()
+{
+    std::vector<std::string> lines;
+    if (!m_bCanceled && !m_owner.IsCanceled())
+        lines.push_back(FtxFormat(txt::kRemoving, {m_strDstName}));
+    lines.push_back(FtxText(txt::kErasing));
+    m_owner.ShowWaitBox(FtxText(txt::kRemoveTitle), lines);
 }
 
 // ---- reports ------------------------------------------------------------------------------

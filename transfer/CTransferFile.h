@@ -120,6 +120,8 @@ private:
     bool CheckTarget();
     bool CheckHostTarget(uint16_t mask);
     bool CompareResumeChecksum();
+    // Whether this file continues its existing target.
+    bool resuming();
     bool AskExisting(bool offerResume);
     bool Skip(uint16_t code);
 
@@ -132,6 +134,9 @@ private:
     bool CloseHost(int64_t date);
     bool EraseHost(const std::string &name);
     void RemoveIncompleteTarget();
+    // The box over the removal of an incomplete target, until CloseWaitBox; it names the file
+    // unless the transfer was canceled.
+    void ShowRemovalBox();
     // The local source's size and date (the file must exist and be below 4 GiB).
     bool LocalSourceInfo();
 

@@ -47,14 +47,27 @@ void waitForSocket(short events)
 
 void CTransferFile::waitForHostClose(session::CPacket &stream)
 {
-    const uint64_t end = nowMs() + m_link.closeWaitMs;
+    const uint64_t start = nowMs(), end = start + m_link.closeWaitMs;
+    const uint64_t seconds = m_link.closeWaitMs / 1000;
+    uint64_t shown = UINT64_MAX;
     std::vector<uint8_t> scrap(kBufSize);
     while (!serviceClosed() && nowMs() < end && !session::packetcanceled && !m_owner.WaitBoxCanceled()) {
+        if (const uint64_t elapsed = (nowMs() - start) / 1000; elapsed != shown) {
+            shown = elapsed;
+            m_owner.WaitBoxCountDown(unsigned(elapsed < seconds ? seconds - elapsed : 0));
+        }
         if (stream.TcpRecv(scrap.data(), scrap.size()) > 0)
             continue;
         session::shell().PeekAndPump();
         waitForSocket(POLLIN);
     }
+}
+
+bool CTransferFile::resuming()
+{
+    // The resume answer stays in the list's options word for the files after the one it was
+    // given for; a file without a target, or whose target did not match, travels whole.
+    return (m_owner.optionsWord() & opt::kResume) && m_dstsize != 0 && m_bResumeOk;
 }
 
 bool CTransferFile::CheckHostTarget(uint16_t mask)
@@ -188,7 +201,7 @@ bool CTransferFile::NewReceive()
     m_bEraseOnError = false;
     if (!CheckTarget() || !OpenHostFile(1))
         return false;
-    const bool resume = m_owner.optionsWord() & opt::kResume;
+    const bool resume = resuming();
     const uint32_t start = resume ? m_dstsize : 0;
     if (!OpenLocalTarget(resume)) {
         CloseHost(0);
@@ -283,11 +296,7 @@ bool CTransferFile::TcpReadLoop(uint32_t start)
     if (closed) {
         session::CPacket::CloseSocket();
     } else {
-        std::vector<std::string> lines;
-        if (!m_bCanceled && !m_owner.IsCanceled())
-            lines.push_back(FtxFormat(txt::kRemoving, {m_strDstName}));
-        lines.push_back(FtxText(txt::kErasing));
-        m_owner.ShowWaitBox(FtxText(txt::kRemoveTitle), lines);
+        ShowRemovalBox();
         session::CPacketTCPXFerNotify notice(&m_link.packet);
         notice.Send(int16_t(m_wError));
         waitForHostClose(read);
@@ -315,7 +324,7 @@ bool CTransferFile::NewSend()
         return false;
     uint32_t start = 0;
     bool opened = false;
-    if (m_owner.optionsWord() & opt::kResume) {
+    if (resuming()) {
         start = m_dstsize;
         notify(XferNotice::AddTotal, start, 0);
         if (start == m_srcsize) {

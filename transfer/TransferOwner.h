@@ -61,6 +61,8 @@ public:
         (void)title, (void)lines;
     }
     virtual bool WaitBoxCanceled() const { return false; }
+    // The seconds the wait under the box has left.
+    virtual void WaitBoxCountDown(unsigned secondsLeft) { (void)secondsLeft; }
     virtual void CloseWaitBox() {}
 };
 

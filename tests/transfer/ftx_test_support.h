@@ -31,6 +31,7 @@ public:
         waitBoxes.insert(waitBoxes.end(), lines.begin(), lines.end());
         waitBoxOpen = true;
     }
+    void WaitBoxCountDown(unsigned secondsLeft) override { countDowns.push_back(secondsLeft); }
     void CloseWaitBox() override { waitBoxOpen = false; }
     bool AskDiagnostic(const std::string &question) override
     {
@@ -42,6 +43,7 @@ public:
     uint64_t lastPosition = 0;
     std::vector<std::string> waitBoxes; // titles and lines of every box shown
     bool waitBoxOpen = false;
+    std::vector<unsigned> countDowns; // the seconds left shown in the box, in order
 };
 
 struct Outcome {

@@ -4,6 +4,8 @@
 
 #include "transfer/FtxStrings.h"
 
+#include <algorithm>
+
 namespace ftxtest {
 namespace {
 
@@ -71,6 +73,10 @@ TEST_F(FtxTest, AStoppedReceiveSaysItWaitsForTheHostToClose)
     EXPECT_FALSE(o.ok);
     // The user ended the stall (the quiet owner answers Cancel): the box names no file.
     EXPECT_EQ(owner->waitBoxes, (std::vector<std::string>{FtxText(txt::kRemoveTitle), FtxText(txt::kErasing)}));
+    // The box counts down the seconds the wait has left, from the whole wait.
+    ASSERT_FALSE(owner->countDowns.empty());
+    EXPECT_EQ(owner->countDowns.front(), link.closeWaitMs / 1000);
+    EXPECT_TRUE(std::is_sorted(owner->countDowns.rbegin(), owner->countDowns.rend()));
     EXPECT_FALSE(owner->waitBoxOpen);
 }
 

@@ -3,6 +3,7 @@
 // the skip rules, the mode of a received file, cancel, the removal of a failed target and the 4 GiB refusal.
 #include "ftx_test_support.h"
 
+#include "transfer/FtxStrings.h"
 #include "transfer/SerialBlockStats.h"
 
 #include <fcntl.h>
@@ -105,6 +106,14 @@ TEST_F(FtxTest, ResumeContinuesACutTransferInBothDirections)
     EXPECT_EQ(refused.error, ftxerr::kResumeMismatch);
     EXPECT_EQ(refused.result, 6) << "reported as a failure to write on the PC";
     EXPECT_EQ(readFile(local("wrong.bin")), other);
+
+    // The resume answer given for an earlier file of a list finds no target here: the file
+    // travels whole.
+    ASSERT_TRUE(send(local("whole.bin"), "NEW.BIN", opt::kQuery | opt::kResume).ok);
+    EXPECT_TRUE(sameFiles(local("whole.bin"), hostFile("NEW.BIN")));
+    const Outcome whole = receive("NEW.BIN", local("new.bin"), opt::kQuery | opt::kResume);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_TRUE(sameFiles(local("whole.bin"), local("new.bin")));
 }
 
 TEST_F(FtxTest, ResumeOfATranslatedReceiveCountsHostBytes)
@@ -333,6 +342,10 @@ TEST_F(FtxTest, AFailedSendErasesTheIncompleteHostFile)
     EXPECT_FALSE(o.ok);
     EXPECT_FALSE(fs::exists(hostFile("X.BIN")));
     EXPECT_TRUE(hostSaw("ERASE X.BIN"));
+    // The erase is said in a box that names the file.
+    EXPECT_EQ(owner->waitBoxes, (std::vector<std::string>{FtxText(txt::kRemoveTitle), "Removing X.BIN",
+                                                           FtxText(txt::kErasing)}));
+    EXPECT_FALSE(owner->waitBoxOpen);
 
     // The move bit removes the source only after a transfer that succeeded.
     ASSERT_TRUE(send(local("x.bin"), "X.BIN", opt::kReplace | opt::kMove).ok);
@@ -399,10 +412,14 @@ TEST_F(FtxTest, ALinkAtTheTargetIsReplacedNeverFollowed)
     EXPECT_EQ(readFile(local("link.txt")), "from the host");
     EXPECT_EQ(readFile(outside), "not yours");
 
-    // Nor is one continued or sent from.
+    // Nor is one continued (it is no target to continue: the file replaces it whole) or sent from.
     std::filesystem::remove(local("link.txt"));
     std::filesystem::create_symlink(outside, local("link.txt"));
-    EXPECT_FALSE(receive("L.TXT", local("link.txt"), transfer::opt::kResume).ok);
+    ASSERT_TRUE(receive("L.TXT", local("link.txt"), transfer::opt::kResume).ok);
+    EXPECT_FALSE(std::filesystem::is_symlink(local("link.txt")));
+    EXPECT_EQ(readFile(local("link.txt")), "from the host");
+    std::filesystem::remove(local("link.txt"));
+    std::filesystem::create_symlink(outside, local("link.txt"));
     EXPECT_FALSE(send(local("link.txt"), "L.TXT").ok);
     EXPECT_EQ(readFile(outside), "not yours");
     EXPECT_EQ(readFile(hostFile("L.TXT")), "from the host");

@@ -158,6 +158,12 @@ void CTransferDlg::ShowWaitBox(const std::string &title, const std::vector<std::
 
 void CTransferDlg::CloseWaitBox() { m_waitBox.reset(); }
 
+void CTransferDlg::WaitBoxCountDown(unsigned secondsLeft)
+{
+    if (m_waitBox)
+        m_waitBox->CountDown(secondsLeft);
+}
+
 bool CTransferDlg::AskDiagnostic(const std::string &question)
 {
     constexpr unsigned kQuestionMs = 2000;

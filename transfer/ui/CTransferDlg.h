@@ -62,6 +62,7 @@ public:
     }
     void ShowWaitBox(const std::string &title, const std::vector<std::string> &lines) override;
     bool WaitBoxCanceled() const override { return m_waitCanceled != 0; }
+    void WaitBoxCountDown(unsigned secondsLeft) override;
     void CloseWaitBox() override;
 
 
