@@ -47,6 +47,8 @@ public:
     // WM_CHANGESTATE to the main frame.
     virtual void changeState(int /*state*/) {}
     virtual bool serialLine() const { return false; }
+    // The serial line's flow control (session::SerialLine::flowControl); 0 off a serial line.
+    virtual int serialFlowControl() const { return 0; }
     virtual std::string resourceText(unsigned id) const;
     // Settings "minColumns"/"minRows".
     virtual uint16_t minColumns() const { return 80; }

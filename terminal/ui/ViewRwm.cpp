@@ -13,8 +13,7 @@ bool ViewRwm::EmulationSend(std::span<const uint8_t> bytes)
     return m_host.emulationSend(bytes, 0) == long(bytes.size());
 }
 
-// The serial line's flow control is not known here yet: its escape set is the plain one.
-RwmLink ViewRwm::link() const { return m_host.serialLine() ? RwmLink::Serial : RwmLink::Network; }
+RwmLink ViewRwm::link() const { return RwmLinkOfLine(m_host.serialLine(), m_host.serialFlowControl()); }
 
 uint64_t ViewRwm::tickMs() const { return nowMs(); }
 
