@@ -11,6 +11,8 @@ bool SessionKeyboardHost::isConnected() const { return session::shell().IsConnec
 
 bool SessionKeyboardHost::serialLine() const { return session::shell().serialLine() != nullptr; }
 
+uint32_t SessionKeyboardHost::ownAddress() const { return session::shell().ownAddress(); }
+
 int SessionKeyboardHost::serialFlowControl() const
 {
     session::SerialLine *line = session::shell().serialLine();

@@ -1,5 +1,7 @@
 #include "terminal/ui/ViewRwm.h"
 
+#include <cstring>
+
 #include "session/SessionShell.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/ViewClock.h"
@@ -55,6 +57,15 @@ std::optional<RwmScreen> ViewRwm::OutputScreen() const
     const CWSWnd::Size size = out.GetScreenSize();
     const CWSWnd::Pos at = out.GetCursorPos();
     return RwmScreen{size.cols, size.rows, int32_t(out.windowNumber()), at.col, at.row};
+}
+
+uint8_t ViewRwm::ownAddressFirstByte() const
+{
+    // The address is kept as it travels: its first byte in memory is the first of the four.
+    const uint32_t address = m_host.ownAddress();
+    uint8_t first = 0;
+    std::memcpy(&first, &address, 1);
+    return first;
 }
 
 void ViewRwm::DisconnectSession()

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstring>
+
 #include "../terminal/RwmHostFrames.h"
 #include "UiTestSupport.h"
 #include "terminal/CRwmp.h"
@@ -51,6 +53,10 @@ TEST_F(RwmView, FramesDriveTheHostsWindows)
     EXPECT_EQ(out[0].data, (Bytes{3, 20, 0, 0}));
     EXPECT_EQ(&view.outputWindow(), static_cast<CWSWnd *>(child));
     EXPECT_EQ(play(hostFrame(2, rwmGETSTAT, le16s({5}))).at(0).rc, 1);
+    // GETTER: the first of the four bytes of the work station's address, 192.168.1.5.
+    const uint8_t own[4] = {192, 168, 1, 5};
+    std::memcpy(&host.address, own, 4);
+    EXPECT_EQ(play(hostFrame(3, rwmGETTER)).at(0).rc, 192);
 
     // A window the registry does not know: its error code is the result (the error's message
     // box is closed as it opens).
@@ -60,9 +66,9 @@ TEST_F(RwmView, FramesDriveTheHostsWindows)
             box->close();
     });
     closer.start(10);
-    EXPECT_EQ(play(hostFrame(3, rwmMOVE, le16s({9, 1, 1}))).back().rc, kWndErrNotFound);
+    EXPECT_EQ(play(hostFrame(4, rwmMOVE, le16s({9, 1, 1}))).back().rc, kWndErrNotFound);
 
-    play(hostFrame(4, rwmFINISH));
+    play(hostFrame(5, rwmFINISH));
     EXPECT_EQ(uitest::childTerminal(view, 5), nullptr);
     EXPECT_FALSE(view.rwmp().active());
 }
