@@ -72,6 +72,9 @@ public:
     // The carrier holds the host's pending answer.
     virtual bool hasPendingAnswer() = 0;
     virtual void markSendTime() = 0;
+    // The port's flow control by the serial settings' codes (2 XON/XOFF with DC1/DC3, 5 with
+    // 'e'/'g'); the host's frames must not carry those bytes bare.
+    virtual int flowControl() { return 0; }
     // None while there is no terminal view.
     virtual PacketCarrier *carrier() { return nullptr; }
 };

@@ -168,6 +168,17 @@ const CellRect *CWMObj::GetCellRectPtr() const
     return empty ? nullptr : &m_rcCells;
 }
 
+namespace {
+CellRect toHostUnits(const CellRect &pixels)
+{
+    if (DwmServices *dwm = CWMObj::remoteGui())
+        if (std::optional<CellRect> scaled = dwm->ScaleRect(pixels))
+            return *scaled;
+    return {pixels.left / kObjCellWidth, pixels.top / kObjCellHeight, pixels.right / kObjCellWidth,
+            pixels.bottom / kObjCellHeight};
+}
+} // namespace
+
 CWMObj::CellPlacement CWMObj::GetCellRect() const
 {
     const CellRect &c = m_rcCells;
@@ -185,7 +196,9 @@ CWMObj::CellPlacement CWMObj::GetCellRect() const
     }
     if (!window)
         return {0, 0, 0, 0};
-    return {window->right - window->left, window->bottom - window->top, window->left, window->top};
+    // The host asks in its own units, never in this screen's pixels.
+    const CellRect units = toHostUnits(*window);
+    return {units.right - units.left, units.bottom - units.top, units.left, units.top};
 }
 
 std::optional<CellRect> CWMObj::windowScreenRect() const
@@ -269,17 +282,6 @@ CWMObj *CWMObj::FindChildAt(int x, int y) const
         deepest = hit;
     return deepest;
 }
-
-namespace {
-CellRect toHostUnits(const CellRect &pixels)
-{
-    if (DwmServices *dwm = CWMObj::remoteGui())
-        if (std::optional<CellRect> scaled = dwm->ScaleRect(pixels))
-            return *scaled;
-    return {pixels.left / kObjCellWidth, pixels.top / kObjCellHeight, pixels.right / kObjCellWidth,
-            pixels.bottom / kObjCellHeight};
-}
-} // namespace
 
 int CWMObj::GetPosPart(int part) const
 {

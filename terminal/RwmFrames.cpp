@@ -19,6 +19,17 @@ bool escaped(uint8_t b, RwmLink link)
 }
 } // namespace
 
+RwmLink RwmLinkOfLine(bool serial, int flowControl)
+{
+    if (!serial)
+        return RwmLink::Network;
+    switch (flowControl) {
+    case 2: return RwmLink::SerialXonXoff;
+    case 5: return RwmLink::SerialEg;
+    default: return RwmLink::Serial;
+    }
+}
+
 std::optional<RwmCommandFrame> RwmCommandFrame::FromCollected(std::span<const uint8_t> bytes)
 {
     if (bytes.size() < kRwmHeader)

@@ -49,6 +49,10 @@ enum class RwmLink { Network, Serial, SerialXonXoff, SerialEg };
 
 inline bool IsSerial(RwmLink link) { return link != RwmLink::Network; }
 
+// The link of a line: `flowControl` is the serial port's code (2 XON/XOFF with DC1/DC3, 5
+// XON/XOFF with 'e'/'g', others no flow-control characters).
+RwmLink RwmLinkOfLine(bool serial, int flowControl);
+
 // The frame as the link sends it: every byte of the line's escape set becomes ESC, byte | 0x80.
 std::vector<uint8_t> StuffRwmFrame(std::span<const uint8_t> frame, RwmLink link);
 

@@ -72,16 +72,29 @@ void ScriptPlayback::Stop()
     }
 }
 
-void ScriptPlayback::RecordSend(std::span<const uint8_t> bytes, uint16_t pacing)
+bool ScriptPlayback::record(uint8_t type, std::span<const uint8_t> data, uint32_t value)
 {
     if (!m_recorder)
-        return;
-    if (m_recorder->RecordEvent(terminal::scriptSend, bytes, pacing) != 1) {
+        return false;
+    if (m_recorder->RecordEvent(type, data, value) != 1) {
         ShowError("The script recording stopped: the file could not be written.");
         m_recorder.reset();
-        return;
+        return false;
     }
-    CDebug::TrzPrintf(theDebug, "\nScript recorded %u bytes (pacing %u)", unsigned(bytes.size()), unsigned(pacing));
+    return true;
+}
+
+void ScriptPlayback::RecordSend(std::span<const uint8_t> bytes, uint16_t pacing)
+{
+    if (record(terminal::scriptSend, bytes, pacing))
+        CDebug::TrzPrintf(theDebug, "\nScript recorded %u bytes (pacing %u)", unsigned(bytes.size()), unsigned(pacing));
+}
+
+void ScriptPlayback::RecordAccount(const terminal::ScriptAccount &now)
+{
+    if (record(terminal::scriptAccount, now.ToBytes(), 0))
+        CDebug::TrzPrintf(theDebug, "\nScript recorded the host's account %s, program %s", now.account.c_str(),
+                          now.program.c_str());
 }
 
 void ScriptPlayback::ShowProgress(const std::filesystem::path &file, unsigned percent)

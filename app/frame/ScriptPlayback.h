@@ -30,6 +30,9 @@ public:
     bool IsRecording() const override { return m_recorder != nullptr; }
     // The send path's report of one send (record type 1 with its pacing).
     void RecordSend(std::span<const uint8_t> bytes, uint16_t pacing);
+    // The host's report of its account and program (record type 5): a play waits there until
+    // the host runs the same again.
+    void RecordAccount(const terminal::ScriptAccount &now);
 
     bool EmulationSend(std::span<const uint8_t> bytes, uint16_t option) override;
     uint64_t tickMs() const override;
@@ -42,6 +45,9 @@ public:
     bool Cancelled() const override;
 
 private:
+    // False (and the recording stopped, with a message) when the record could not be written.
+    bool record(uint8_t type, std::span<const uint8_t> data, uint32_t value);
+
     COrvexwsApp &m_app;
     std::unique_ptr<terminal::CScript> m_player, m_recorder;
     std::unique_ptr<QProgressDialog> m_progress;

@@ -75,6 +75,7 @@ public:
     bool ReassignComHandle(bool) override { return m_line->IsConnected(); }
     bool hasPendingAnswer() override;
     void markSendTime() override;
+    int flowControl() override { return m_line->GetFlowControl(); }
     session::PacketCarrier *carrier() override { return m_carrier.viewExists() ? &m_carrier : nullptr; }
     void charsReceived() { m_carrier.MarkCharReceived(); }
 

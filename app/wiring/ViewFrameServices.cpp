@@ -4,6 +4,7 @@
 #include "app/frame/COrvexwsApp.h"
 #include "app/widgets/CWaitWnd.h"
 #include "app/frame/CMainFrame.h"
+#include "app/frame/ScriptPlayback.h"
 #include "app/base/FrameIds.h"
 #include "app/base/FrameSession.h"
 #include "app/printing/PrinterSelection.h"
@@ -100,6 +101,7 @@ void ViewFrameServices::setHostAccount(std::string_view account, std::string_vie
         profile->m_wHostAccountNumber = number;
         profile->WriteTempProfile(false);
     }
+    m_app.scripts().RecordAccount({number, std::string(account), std::string(program)});
     m_frame.UpdateTitle();
     m_frame.UpdateSessionMenu();
 }

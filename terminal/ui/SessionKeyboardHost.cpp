@@ -11,6 +11,14 @@ bool SessionKeyboardHost::isConnected() const { return session::shell().IsConnec
 
 bool SessionKeyboardHost::serialLine() const { return session::shell().serialLine() != nullptr; }
 
+uint32_t SessionKeyboardHost::ownAddress() const { return session::shell().ownAddress(); }
+
+int SessionKeyboardHost::serialFlowControl() const
+{
+    session::SerialLine *line = session::shell().serialLine();
+    return line ? line->flowControl() : 0;
+}
+
 session::crypt::CSimpleEncript *SessionKeyboardHost::encryptingLink() const
 {
     session::crypt::CSimpleEncript *link = m_linkSource ? m_linkSource() : nullptr;

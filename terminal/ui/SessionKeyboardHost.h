@@ -17,6 +17,8 @@ class SessionKeyboardHost : public ViewHost {
 public:
     bool isConnected() const override;
     bool serialLine() const override;
+    int serialFlowControl() const override;
+    uint32_t ownAddress() const override;
     bool isPasting() const override { return m_pasting && isConnected(); }
     void setPasting(bool on) override { m_pasting = on; }
     long emulationSend(std::span<const uint8_t> bytes, uint16_t pacing) override;

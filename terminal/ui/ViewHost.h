@@ -49,6 +49,10 @@ public:
     // WM_CHANGESTATE to the main frame.
     virtual void changeState(int /*state*/) {}
     virtual bool serialLine() const { return false; }
+    // The serial line's flow control (session::SerialLine::flowControl); 0 off a serial line.
+    virtual int serialFlowControl() const { return 0; }
+    // The work station's own IPv4 address as the session found it (network order); 0 unknown.
+    virtual uint32_t ownAddress() const { return 0; }
     virtual std::string resourceText(unsigned id) const;
     // Settings "minColumns"/"minRows".
     virtual uint16_t minColumns() const { return 80; }

@@ -1,5 +1,7 @@
 #include "terminal/ui/ViewRwm.h"
 
+#include <cstring>
+
 #include "session/SessionShell.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "terminal/ui/ViewClock.h"
@@ -13,8 +15,7 @@ bool ViewRwm::EmulationSend(std::span<const uint8_t> bytes)
     return m_host.emulationSend(bytes, 0) == long(bytes.size());
 }
 
-// The serial line's flow control is not known here yet: its escape set is the plain one.
-RwmLink ViewRwm::link() const { return m_host.serialLine() ? RwmLink::Serial : RwmLink::Network; }
+RwmLink ViewRwm::link() const { return RwmLinkOfLine(m_host.serialLine(), m_host.serialFlowControl()); }
 
 uint64_t ViewRwm::tickMs() const { return nowMs(); }
 
@@ -56,6 +57,15 @@ std::optional<RwmScreen> ViewRwm::OutputScreen() const
     const CWSWnd::Size size = out.GetScreenSize();
     const CWSWnd::Pos at = out.GetCursorPos();
     return RwmScreen{size.cols, size.rows, int32_t(out.windowNumber()), at.col, at.row};
+}
+
+uint8_t ViewRwm::ownAddressFirstByte() const
+{
+    // The address is kept as it travels: its first byte in memory is the first of the four.
+    const uint32_t address = m_host.ownAddress();
+    uint8_t first = 0;
+    std::memcpy(&first, &address, 1);
+    return first;
 }
 
 void ViewRwm::DisconnectSession()

@@ -29,6 +29,7 @@ public:
     int HideChild(int32_t window) override;
     bool IsRegistered(int32_t window) const override;
     std::optional<RwmScreen> OutputScreen() const override;
+    uint8_t ownAddressFirstByte() const override;
     void DisconnectSession() override;
 
 private:

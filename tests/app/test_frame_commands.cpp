@@ -471,6 +471,10 @@ TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)
     const std::filesystem::path script = std::filesystem::path(ORVEXWS_TEST_ROOT) / "test_app_ui" / "recorded.qws";
     ScriptPlayback &scripts = app.scripts();
     ASSERT_TRUE(scripts.StartRecording(script));
+    // The host reports the account and program the keys are typed into: account 'A' (65).
+    host->sendToProgram(host->sessions().at(0).process, "\x1b-IAJONES XX,PAYROLL\r");
+    const session::profile::CProfile &profile = *frame->session()->Profile();
+    ASSERT_TRUE(pumpFor([&] { return profile.m_strHostProgram == "PAYROLL"; }));
     const std::string typed = "LIST\r";
     ASSERT_GT(app.EmulationSend(reinterpret_cast<const uint8_t *>(typed.data()), typed.size()), 0);
     scripts.Stop();
@@ -486,6 +490,14 @@ TEST_F(FrameCommands, ARecordedScriptHoldsWhatWasSentAndPlaysItBackToTheHost)
     ASSERT_NE(at, std::string::npos) << "the send is in the file";
     ASSERT_GE(at, terminal::ScriptRecordHeader::kSize);
     EXPECT_EQ(file[at - terminal::ScriptRecordHeader::kSize], char(terminal::scriptSend));
+    // Before it the account record, so that a play types only into that account and program.
+    const auto header = terminal::ScriptRecordHeader{terminal::scriptAccount, terminal::ScriptAccount::kSize, 0}.ToBytes();
+    const std::vector<uint8_t> data = terminal::ScriptAccount{65, "JONES", "PAYROLL"}.ToBytes();
+    std::string record(header.begin(), header.end());
+    record.append(data.begin(), data.end());
+    const size_t accountAt = file.find(record);
+    ASSERT_NE(accountAt, std::string::npos) << "the host's account report is in the file";
+    EXPECT_LT(accountAt, at);
 
     auto hostReceived = [&] {
         std::string all;

@@ -248,6 +248,17 @@ TEST_F(WindowObjectTest, PositionPartsInHostUnits)
     EXPECT_EQ(edit.SetPosPart(2, 7), 0);
     EXPECT_EQ(edit.GetPosPart(3), 10); // moving keeps the size
     form.RemoveChild(&edit);
+
+    // A window placed in pixels, not cells, answers its size and place in host units as well.
+    CWMObj placed(4, wCLASS_GENERIC, nullptr, 0);
+    FakeWindow pixels(desk, WindowKind::Frame);
+    pixels.rect = {80, 160, 720, 640};
+    placed.SetWnd(&pixels);
+    const CWMObj::CellPlacement c = placed.GetCellRect();
+    EXPECT_EQ(c.width, 80);
+    EXPECT_EQ(c.height, 30);
+    EXPECT_EQ(c.col, 10);
+    EXPECT_EQ(c.row, 10);
 }
 
 TEST_F(WindowObjectTest, InputEventsLeaveNavigationKeysToTheControl)

@@ -42,9 +42,11 @@ public:
     bool pasteShown = false;
     int pasteLineHooks = 0;
     uint32_t flags = 0x100 | 0x200;
+    uint32_t address = 0; // network order
     terminal::ui::PrintOffSettings printOff;
 
     bool isConnected() const override { return connected; }
+    uint32_t ownAddress() const override { return address; }
     bool isPasting() const override { return pasting; }
     void setPasting(bool on) override { pasting = on; }
     long emulationSend(std::span<const uint8_t> bytes, uint16_t) override
