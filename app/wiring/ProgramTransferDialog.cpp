@@ -119,4 +119,22 @@ std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendD
     return ValuesOf(dialog->record(), values);
 }
 
+uint16_t ProgramTransferDialog::RunHostList(transfer::TransferList &list, const HostListRun &run)
+{
+    const auto link = m_linkOf();
+    if (!link)
+        return terminal::ui::kTransferNotRun;
+    transfer::QtTransferPrompts prompts(&m_frame);
+    transfer::SuperFtxHost host = m_zmodem.runnerHost(*link, prompts);
+    const bool zmodem = host.useZmodem && host.useZmodem();
+    transfer::CSuperFtx runner(list, run.mode, run.options, run.display, list.totalSize(), run.report,
+                               transfer::TransferSession{*link, [this] { return m_frame.IsConnected(); }, &m_rate},
+                               prompts, std::move(host), zmodem, &m_frame);
+    if (transfer::CTransferDlg *dialog = runner.dialog())
+        dialog->showTitleElsewhere = [this](const QString &title) { m_frame.setWindowTitle(title); };
+    const uint16_t result = runner.DoTransfer();
+    m_frame.UpdateTitle();
+    return result;
+}
+
 } // namespace app::ui

@@ -127,15 +127,25 @@ void InstallTerminalSession(COrvexwsApp &app)
             (*video)->peripherals());
         // The host's batch commands start the frame's receive (ZMODEM, or a YMODEM batch); one
         // already running takes them.
+        // The frame owns the transfer dialog; it and this chain are made again together.
+        auto transferDialog = std::make_unique<ProgramTransferDialog>(frame, linkOf);
+        ProgramTransferDialog *dialog = transferDialog.get();
         FrameTransfers transfers{[&frame] { return frame.RunSendDlg(); },
                                  [&frame](int protocol) {
                                      if (protocol != transfer::kZmodem && protocol != transfer::kYmodemBatch)
                                          return false;
                                      frame.ZmodemReceive(protocol);
                                      return true;
+                                 },
+                                 // An unattended run has nobody to watch or cancel a transfer.
+                                 [&a, dialog](transfer::TransferList &list,
+                                              const HostListRun &run) -> std::optional<uint16_t> {
+                                     if (a.IsAutoExit())
+                                         return std::nullopt;
+                                     return dialog->RunHostList(list, run);
                                  }};
         *peripherals = std::make_unique<FtxPeripherals>(linkOf, std::move(transfers), **pictures);
-        frame.SetTransferDialog(std::make_unique<ProgramTransferDialog>(frame, linkOf));
+        frame.SetTransferDialog(std::move(transferDialog));
         if (*view) {
             (*view)->SetFrame(services->get());
             (*view)->SetPeripherals(peripherals->get());

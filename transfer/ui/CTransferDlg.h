@@ -40,8 +40,11 @@ public:
     ~CTransferDlg() override;
 
     uint16_t GetResultCode();
-    // Display mode 2 shows its progress title here (the main window's title).
+    // The hidden form (and the caption-only one while the main window is minimised) shows its
+    // progress title here: the main window's title.
     std::function<void(const QString &)> showTitleElsewhere;
+    // The box that carries a hidden dialog's progress and its Cancel; none in the other forms.
+    CMsgDlg *progressBox() const { return m_progressBox.get(); }
 
     // TransferOwner
     uint16_t &optionsWord() override { return m_wOptions; }
@@ -72,6 +75,7 @@ private:
     void progress(bool force);
     void reject() override;
     void showElapsed();
+    void openProgressBox(QWidget *parent);
     void endWith(int code);
     uint64_t elapsedMs() const;
     QString bytesText() const;
@@ -105,6 +109,7 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     std::unique_ptr<CMsgDlg> m_waitBox;
+    std::unique_ptr<CMsgDlg> m_progressBox;
     int m_waitCanceled = 0;
 };
 
