@@ -12,6 +12,7 @@
 
 #include "shell/ui/ContextHelp.h"
 #include "DialogDriver.h"
+#include "support/CMsgDlg.h"
 #include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,78 @@ TEST_F(TransferDialog, CancelDuringAFileAsksToGoOnAndTheListEnds501)
     prompts.cancelAnswer = false;
     EXPECT_EQ(runList(kept, opt::kReplace), 0);
     EXPECT_TRUE(ftxtest::sameFiles(local("first.bin"), hostFile("/c/first.bin:S")));
+}
+
+// Each form the host may ask for shows the transfer and its Cancel: the whole dialog, the
+// caption only (its close button), or, hidden, a box of its own in the main window's
+// bottom-right corner (its close button, without Maximize). A cancel there stops the file.
+TEST_F(TransferDialog, EveryFormShowsTheTransferAndItsCancelStopsIt)
+{
+    connect(Transport::Tcp);
+    ftxtest::writeFile(hostFile("/f/big.bin:S"), ftxtest::randomBytes(4 << 20, 5));
+    QWidget mainWindow;
+    mainWindow.setGeometry(60, 40, 900, 700);
+    mainWindow.show();
+    auto streams = [&] {
+        const auto run = files->commandsRun();
+        return std::count_if(run.begin(), run.end(), [](const std::string &c) { return c.rfind("TCP_READ", 0) == 0; });
+    };
+    struct Form {
+        int display;
+        const char *grabName;
+        bool dialogOnScreen, cancelButtonShown, ownBox;
+    };
+    const Form forms[] = {
+        {CTransferDlg::Normal, "transfer-form-whole.png", true, true, false},
+        {CTransferDlg::CaptionOnly, nullptr, true, false, false}, // the window manager draws the caption
+        {CTransferDlg::Hidden, "transfer-form-box.png", false, false, true},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.display);
+        TransferList list;
+        list.add(receiveEntry("/f/big.bin:S", "big.bin"));
+        CTransferDlg dlg(session(), list, TranslateMode::None, opt::kReplace, form.display, list.totalSize(), prompts,
+                         &mainWindow);
+        QStringList titles;
+        dlg.showTitleElsewhere = [&](const QString &title) { titles << title; };
+        const auto before = streams();
+        bool canceled = false;
+        shell.onPump = [&] {
+            if (canceled || streams() == before)
+                return;
+            canceled = true;
+            EXPECT_EQ(dlg.isVisible() && !dlg.testAttribute(Qt::WA_DontShowOnScreen), form.dialogOnScreen);
+            auto *cancel = dlg.findChild<QPushButton *>("ctl2");
+            if (form.dialogOnScreen)
+                EXPECT_EQ(cancel->isVisible(), form.cancelButtonShown);
+            CMsgDlg *box = dlg.progressBox();
+            ASSERT_EQ(box != nullptr, form.ownBox);
+            if (box) {
+                EXPECT_TRUE(box->isVisible());
+                EXPECT_FALSE(box->IsSysCommandEnabled(kScMaximize));
+                EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+                EXPECT_EQ(box->frameGeometry().bottomRight(), mainWindow.frameGeometry().bottomRight());
+                grab(*box, form.grabName);
+                box->close();
+            } else {
+                if (form.grabName)
+                    grab(dlg, form.grabName);
+                if (form.cancelButtonShown)
+                    cancel->click();
+                else
+                    dlg.close();
+            }
+        };
+        EXPECT_EQ(dlg.exec(), CTransferDlg::kAllDone);
+        shell.onPump = nullptr;
+        EXPECT_TRUE(canceled);
+        EXPECT_EQ(dlg.GetResultCode(), 501); // the host hears a failure, not success
+        EXPECT_FALSE(fs::exists(local("big.bin")));
+        // The hidden form's progress is in the main window's title.
+        EXPECT_EQ(!titles.isEmpty(), form.display == CTransferDlg::Hidden) << titles.join('|').toStdString();
+    }
+    // Only the dialog's own Cancel asks first; the box's stops at once.
+    EXPECT_EQ(prompts.cancelAsked, 2);
 }
 
 TEST_F(TransferDialog, ALostConnectionEndsTheDialog)

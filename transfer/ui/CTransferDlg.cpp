@@ -177,12 +177,12 @@ void CTransferDlg::openProgressBox(QWidget *parent)
     // the corner where the main window (or the screen) ends.
     m_progressBox->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     m_progressBox->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_progressBox->adjustSize();
-    const QRect area = cornerArea(parent);
-    if (area.isValid())
-        m_progressBox->move(area.right() + 1 - m_progressBox->frameGeometry().width(),
-                            area.bottom() + 1 - m_progressBox->frameGeometry().height());
     m_progressBox->show();
+    // Placed once shown, when its frame's size is known.
+    const QRect area = cornerArea(parent);
+    const QRect frame = m_progressBox->frameGeometry();
+    if (area.isValid())
+        m_progressBox->move(m_progressBox->pos() + area.bottomRight() - frame.bottomRight());
 }
 
 CTransferDlg::~CTransferDlg()
