@@ -150,8 +150,11 @@ CTransferDlg::CTransferDlg(TransferSession session, TransferList &list, Translat
     if (parent)
         move(parent->window()->geometry().topLeft());
     if (m_nDisplay == CaptionOnly) {
+        // As wide as the whole form, and no higher than its caption bar.
+        const int width = sizeHint().width();
         body->hide();
         banner->hide();
+        setFixedSize(width, 1);
     } else if (m_nDisplay == Hidden) {
         setAttribute(Qt::WA_DontShowOnScreen);
         openProgressBox(parent);
