@@ -279,7 +279,7 @@ TEST_F(TransferDialog, EveryFormShowsTheTransferAndItsCancelStopsIt)
             auto *cancel = dlg.findChild<QPushButton *>("ctl2");
             if (form.dialogOnScreen)
                 EXPECT_EQ(cancel->isVisible(), form.cancelButtonShown);
-            CMsgDlg *box = dlg.progressBox();
+            CMsgDlg *box = dlg.findChild<CMsgDlg *>(); // the hidden form's own box
             ASSERT_EQ(box != nullptr, form.ownBox);
             if (box) {
                 EXPECT_TRUE(box->isVisible());

@@ -43,8 +43,6 @@ public:
     // The hidden form (and the caption-only one while the main window is minimised) shows its
     // progress title here: the main window's title.
     std::function<void(const QString &)> showTitleElsewhere;
-    // The box that carries a hidden dialog's progress and its Cancel; none in the other forms.
-    CMsgDlg *progressBox() const { return m_progressBox.get(); }
 
     // TransferOwner
     uint16_t &optionsWord() override { return m_wOptions; }
@@ -109,6 +107,7 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     std::unique_ptr<CMsgDlg> m_waitBox;
+    // The hidden form's box (a child window): its progress and its Cancel.
     std::unique_ptr<CMsgDlg> m_progressBox;
     int m_waitCanceled = 0;
 };
