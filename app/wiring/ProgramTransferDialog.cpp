@@ -6,6 +6,7 @@
 #include "app/peripherals/ProgramNetwork.h"
 #include "session/profile/CProfile.h"
 #include "shell/QWSMessageBox.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include "platform/paths.h"
 #include "transfer/ui/TransferPrompts.h"
@@ -126,6 +127,11 @@ uint16_t ProgramTransferDialog::RunHostList(transfer::TransferList &list, const 
         return terminal::ui::kTransferNotRun;
     transfer::QtTransferPrompts prompts(&m_frame);
     transfer::SuperFtxHost host = m_zmodem.runnerHost(*link, prompts);
+    // A host that started the transfer from its stream on a serial line hears where it is after.
+    host.requestHostReport = [this] {
+        if (terminal::ui::COrvexwsView *view = m_frame.terminalView())
+            view->RequestHostReport();
+    };
     const bool zmodem = host.useZmodem && host.useZmodem();
     transfer::CSuperFtx runner(list, run.mode, run.options, run.display, list.totalSize(), run.report,
                                transfer::TransferSession{*link, [this] { return m_frame.IsConnected(); }, &m_rate},
