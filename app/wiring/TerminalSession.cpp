@@ -104,12 +104,9 @@ void InstallTerminalSession(COrvexwsApp &app)
         *video = std::make_unique<ProgramVideo>(
             [view]() -> QWidget * { return *view; },
             [view] { return *view ? (*view)->cellSize() : QSize(); },
+            // A capture goes to the host as the host-file cache sends, without a progress dialog.
             [peripherals](const std::filesystem::path &local, const std::string &hostName) {
-                terminal::ui::TransferJob job;
-                job.source = local.string();
-                job.target = hostName;
-                job.direction = transfer::CTransferFile::kSend;
-                return *peripherals && (*peripherals)->RunTransfer(job) == 0;
+                return *peripherals && (*peripherals)->ReturnHostFile(local, hostName, terminal::ui::kConvertNone);
             },
             printingOf(a).peripherals());
         *pictures = std::make_unique<PicturePeripherals>(
