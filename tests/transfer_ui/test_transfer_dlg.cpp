@@ -277,8 +277,9 @@ TEST_F(TransferDialog, EveryFormShowsTheTransferAndItsCancelStopsIt)
             canceled = true;
             EXPECT_EQ(dlg.isVisible() && !dlg.testAttribute(Qt::WA_DontShowOnScreen), form.dialogOnScreen);
             auto *cancel = dlg.findChild<QPushButton *>("ctl2");
-            if (form.dialogOnScreen)
+            if (form.dialogOnScreen) {
                 EXPECT_EQ(cancel->isVisible(), form.cancelButtonShown);
+            }
             CMsgDlg *box = dlg.findChild<CMsgDlg *>(); // the hidden form's own box
             ASSERT_EQ(box != nullptr, form.ownBox);
             if (box) {
