@@ -1,6 +1,7 @@
 #include "app/peripherals/FtxPeripherals.h"
 
 #include "shell/CDebug.h"
+#include "shell/COptionWords.h"
 #include "app/peripherals/ProgramCacheNotices.h"
 #include "app/peripherals/SessionHostFiles.h"
 
@@ -26,6 +27,9 @@ uint16_t FtxPeripherals::RunTransfer(const terminal::ui::TransferJob &job)
     transfer::TransferList list;
     if (const uint16_t failed = transfer::ListingResult(transfer::FillFtxList(*link, owner, ftx, list)))
         return failed;
+    if (theDebug.options() & opt::kExtraInfo)
+        CDebug::TrzPrintf(theDebug, "\n%u files to be transmitted: %llu bytes", unsigned(list.size()),
+                          static_cast<unsigned long long>(list.totalSize()));
     if (m_frame.runList)
         if (const std::optional<uint16_t> result = m_frame.runList(list, run))
             return *result;
