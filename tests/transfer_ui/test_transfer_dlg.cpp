@@ -253,16 +253,24 @@ TEST_F(TransferDialog, EveryFormShowsTheTransferAndItsCancelStopsIt)
     };
     struct Form {
         int display;
+        bool mainMinimised;
         const char *grabName;
-        bool dialogOnScreen, cancelButtonShown, ownBox;
+        bool dialogOnScreen, cancelButtonShown, ownBox, titleElsewhere;
     };
     const Form forms[] = {
-        {CTransferDlg::Normal, "transfer-form-whole.png", true, true, false},
-        {CTransferDlg::CaptionOnly, nullptr, true, false, false}, // the window manager draws the caption
-        {CTransferDlg::Hidden, "transfer-form-box.png", false, false, true},
+        {CTransferDlg::Normal, false, "transfer-form-whole.png", true, true, false, false},
+        {CTransferDlg::Normal, true, nullptr, true, true, false, false},
+        // The window manager draws the caption the caption-only form is.
+        {CTransferDlg::CaptionOnly, false, nullptr, true, false, false, false},
+        {CTransferDlg::CaptionOnly, true, nullptr, false, false, false, true},
+        {CTransferDlg::Hidden, false, "transfer-form-box.png", false, false, true, true},
     };
     for (const Form &form : forms) {
-        SCOPED_TRACE(form.display);
+        SCOPED_TRACE(testing::Message() << "display " << form.display << (form.mainMinimised ? ", minimised" : ""));
+        if (form.mainMinimised)
+            mainWindow.showMinimized();
+        else
+            mainWindow.showNormal();
         TransferList list;
         list.add(receiveEntry("/f/big.bin:S", "big.bin"));
         CTransferDlg dlg(session(), list, TranslateMode::None, opt::kReplace, form.display, list.totalSize(), prompts,
@@ -303,11 +311,13 @@ TEST_F(TransferDialog, EveryFormShowsTheTransferAndItsCancelStopsIt)
         EXPECT_TRUE(canceled);
         EXPECT_EQ(dlg.GetResultCode(), 501); // the host hears a failure, not success
         EXPECT_FALSE(fs::exists(local("big.bin")));
-        // The hidden form's progress is in the main window's title.
-        EXPECT_EQ(!titles.isEmpty(), form.display == CTransferDlg::Hidden) << titles.join('|').toStdString();
+        // The hidden form's progress is in the main window's title, and so is the caption-only
+        // form's while the main window is minimised.
+        EXPECT_EQ(!titles.isEmpty(), form.titleElsewhere) << titles.join('|').toStdString();
     }
     // Only the dialog's own Cancel asks first; the box's stops at once.
-    EXPECT_EQ(prompts.cancelAsked, 2);
+    EXPECT_EQ(prompts.cancelAsked,
+              std::count_if(std::begin(forms), std::end(forms), [](const Form &f) { return !f.ownBox; }));
 }
 
 TEST_F(TransferDialog, ALostConnectionEndsTheDialog)

@@ -159,6 +159,10 @@ CTransferDlg::CTransferDlg(TransferSession session, TransferList &list, Translat
         setAttribute(Qt::WA_DontShowOnScreen);
         openProgressBox(parent);
     }
+    // Over a minimised main window only the whole form shows; the others' percentage is in the
+    // main window's title.
+    if (m_nDisplay != Normal && parent && parent->window()->isMinimized())
+        setAttribute(Qt::WA_DontShowOnScreen);
 
     auto *elapsedTimer = new QTimer(this);
     connect(elapsedTimer, &QTimer::timeout, this, &CTransferDlg::showElapsed);
@@ -173,7 +177,8 @@ void CTransferDlg::openProgressBox(QWidget *parent)
     // A child of this dialog, so that the dialog's modality leaves it the user's clicks; it is
     // the only window a hidden transfer has, so boxes switched off do not silence it.
     m_progressBox = std::make_unique<ProgressBox>(kProgressBoxTemplate, title.c_str(), nullptr, true, true,
-                                                  kProgressBoxIcon, nullptr, nullptr, this, nullptr, false, false, 0, 0);
+                                                  kProgressBoxIcon, nullptr, nullptr, this, nullptr, false, false,
+                                                  0, 0);
     CMsgDlg::SetDLL_Resources(false);
     m_progressBox->DisableButton(kScMaximize);
     // It informs beside the user's work: above the other windows, without taking the keys, in
