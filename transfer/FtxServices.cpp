@@ -41,35 +41,51 @@ bool IsPattern(const std::string &name) { return name.find_first_of("*?#@") != s
 
 } // namespace
 
-uint16_t RunFtx(const FtxLink &link, TransferOwner &owner, const FtxJob &job)
+ListResult FillFtxList(const FtxLink &link, TransferOwner &owner, const FtxJob &job, TransferList &list)
 {
-    if (!IsPattern(job.source))
-        return runOne(link, owner, job);
-    QuietWalkUser user(owner);
-    CreateFolderQuestion question;
-    TreeWalk walk{link, NameRules::forHost(link.oldHost, link.longNames, false), user, question};
-    TransferList list;
-    ListResult listed;
-    if (job.direction == CTransferFile::kReceive) {
-        HostDirectory dir(link, user, false);
-        listed = FillHostFileList(list, dir, job.source, job.target, walk);
-    } else {
-        const std::filesystem::path pattern(job.source);
-        listed = AddLocalFilesToList(list, pattern.parent_path().string(), pattern.filename().string(), job.target,
-                                     walk);
+    ListResult listed = ListResult::Done;
+    if (IsPattern(job.source)) {
+        QuietWalkUser user(owner);
+        CreateFolderQuestion question;
+        TreeWalk walk{link, NameRules::forHost(link.oldHost, link.longNames, false), user, question};
+        if (job.direction == CTransferFile::kReceive) {
+            HostDirectory dir(link, user, false);
+            listed = FillHostFileList(list, dir, job.source, job.target, walk);
+        } else {
+            const std::filesystem::path pattern(job.source);
+            listed = AddLocalFilesToList(list, pattern.parent_path().string(), pattern.filename().string(),
+                                         job.target, walk);
+        }
     }
-    if (listed == ListResult::Failed)
-        return ftxerr::kExchange;
-    if (listed == ListResult::Canceled)
-        return kResultCanceled;
+    if (listed == ListResult::Failed || listed == ListResult::Canceled)
+        return listed;
     // Nothing matched: the pattern itself goes, and the engine says what is missing.
     if (list.empty())
-        return runOne(link, owner, job);
-    // A name refused or a full list ends the listing; what was listed before it still moves.
+        list.add({job.direction, job.source, job.target, 0});
+    return listed;
+}
+
+uint16_t ListingResult(ListResult listed)
+{
+    return listed == ListResult::Failed ? ftxerr::kExchange : listed == ListResult::Canceled ? kResultCanceled : 0;
+}
+
+uint16_t RunFtxList(const FtxLink &link, TransferOwner &owner, const TransferList &list, TranslateMode translate)
+{
     for (const TransferEntry &e : list.entries())
-        if (const uint16_t result = runOne(link, owner, {e.source, e.target, e.direction, job.options, job.translate}))
+        if (const uint16_t result =
+                runOne(link, owner, {e.source, e.target, e.direction, owner.optionsWord(), translate}))
             return result;
     return 0;
+}
+
+uint16_t RunFtx(const FtxLink &link, TransferOwner &owner, const FtxJob &job)
+{
+    TransferList list;
+    if (const uint16_t failed = ListingResult(FillFtxList(link, owner, job, list)))
+        return failed;
+    // A name refused or a full list ends the listing; what was listed before it still moves.
+    return RunFtxList(link, owner, list, job.translate);
 }
 
 bool FtxReceiveFile(const FtxLink &link, const std::string &hostName, const std::string &localName,

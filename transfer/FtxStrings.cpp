@@ -59,6 +59,7 @@ std::string FtxText(int number)
         {txt::kZmodemProgramMissing, "The host has no %s.\nKeep ZMODEM as the transfer protocol?"},
         {txt::kBannerTitle, "File transfer"},
         {txt::kDefaultTitle, "Transfer"},
+        {txt::kProgressBoxTitle, "File transfer"},
         {txt::kConfirmCancel, "Cancel the transfer of\n%s\nto %s?"},
         {txt::kCanceledGoOn, "The transfer of %s to %s was canceled."},
         {txt::kCanceledRest, "Go on with the other %s files (%s)?"},

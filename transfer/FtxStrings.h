@@ -32,6 +32,8 @@ inline constexpr int kZmodemCheckTitle = 4021, kZmodemCheckText = 4022;
 inline constexpr int kBannerTitle = 58, kDefaultTitle = 605, kConfirmCancel = 632, kCanceledGoOn = 4013,
                      kCanceledRest = 4014, kFailedGoOn = 4027, kFailedRest = 4028, kTransferred = 62010,
                      kCanceling = 62012, kTranslationBase = 62111;
+// The box that shows a hidden progress dialog's progress.
+inline constexpr int kProgressBoxTitle = 11000;
 }
 
 } // namespace transfer

@@ -1,6 +1,7 @@
 #include "app/peripherals/FtxPeripherals.h"
 
 #include "shell/CDebug.h"
+#include "shell/COptionWords.h"
 #include "app/peripherals/ProgramCacheNotices.h"
 #include "app/peripherals/SessionHostFiles.h"
 
@@ -17,11 +18,22 @@ uint16_t FtxPeripherals::RunTransfer(const terminal::ui::TransferJob &job)
     const std::optional<transfer::FtxLink> link = m_linkOf();
     if (!link)
         return terminal::ui::kTransferNotRun;
-    // Without the dialog nobody is asked: an existing target is replaced, errors are not shown.
-    transfer::QuietTransferOwner owner(transfer::opt::kReplace | transfer::opt::kQuiet);
-    const transfer::FtxJob ftx{job.source, job.target, job.direction, owner.optionsWord(),
-                               transfer::TranslateMode::None};
-    return transfer::RunFtx(*link, owner, ftx);
+    const HostListRun run{transfer::TranslateMode(job.flags.listingMode), job.flags.transferType, job.flags.subMode,
+                          job.callerFlag};
+    // Nobody is asked while the list is made or where nobody watches: the host's rule for an
+    // existing target holds without its question (which keeps the target), errors go unshown.
+    transfer::QuietTransferOwner owner(uint16_t((run.options & ~transfer::opt::kQuery) | transfer::opt::kQuiet));
+    const transfer::FtxJob ftx{job.source, job.target, job.direction, owner.optionsWord(), run.mode};
+    transfer::TransferList list;
+    if (const uint16_t failed = transfer::ListingResult(transfer::FillFtxList(*link, owner, ftx, list)))
+        return failed;
+    if (theDebug.options() & opt::kExtraInfo)
+        CDebug::TrzPrintf(theDebug, "\n%u files to be transmitted: %llu bytes", unsigned(list.size()),
+                          static_cast<unsigned long long>(list.totalSize()));
+    if (m_frame.runList)
+        if (const std::optional<uint16_t> result = m_frame.runList(list, run))
+            return *result;
+    return transfer::RunFtxList(*link, owner, list, run.mode);
 }
 
 bool FtxPeripherals::FetchHostFile(const std::string &hostName, const terminal::ui::HostFileInfo &info,

@@ -1,5 +1,5 @@
-// The view's peripherals with the FTX engine behind the host-started transfers, the frame's
-// transfer dialog and batch receive behind the host's interactive and batch requests, and the
+// The view's peripherals with the frame's transfer runner behind the host-started transfers, the
+// frame's transfer dialog and batch receive behind the host's interactive and batch requests, and the
 // host files of picture windows (through the host-file cache); everything else goes on to the
 // peripherals given (pictures, video and printing).
 #pragma once
@@ -7,16 +7,30 @@
 #include "terminal/ui/ForwardingPeripherals.h"
 
 #include "transfer/CTransferFile.h"
+#include "transfer/TransferList.h"
 
 #include <functional>
 #include <optional>
 
 namespace app::ui {
 
-// What the main frame runs for the host's transfer requests that are more than one file.
+// How the host asked a list to run: its text translation, the options word (the rule for
+// existing targets), the progress dialog's form (0 whole, 1 caption only, 2 hidden with a
+// box of its own) and whether the host wants a report of its state when it ends.
+struct HostListRun {
+    transfer::TranslateMode mode = transfer::TranslateMode::None;
+    uint16_t options = transfer::opt::kReplace;
+    int display = 0;
+    bool report = false;
+};
+
+// What the main frame runs for the host's transfer requests.
 struct FrameTransfers {
     std::function<bool()> runDialog;       // the two-pane transfer dialog; false when it cannot run
     std::function<bool(int)> receiveBatch; // a batch receive (6 ZMODEM, 4 YMODEM); false: refused
+    // The transfer runner with its progress dialog: the list's result code; none when nobody
+    // is there to watch or cancel it (an unattended run), and the list then runs quietly.
+    std::function<std::optional<uint16_t>(transfer::TransferList &, const HostListRun &)> runList;
 };
 
 class FtxPeripherals final : public terminal::ui::ForwardingPeripherals {

@@ -6,6 +6,7 @@
 #include "app/peripherals/ProgramNetwork.h"
 #include "session/profile/CProfile.h"
 #include "shell/QWSMessageBox.h"
+#include "terminal/ui/COrvexwsView.h"
 
 #include "transfer/ui/TransferPrompts.h"
 
@@ -112,6 +113,29 @@ std::optional<SendDlgValues> ProgramTransferDialog::SendDroppedFiles(const SendD
     if (!sent)
         return std::nullopt;
     return ValuesOf(dialog->record(), values);
+}
+
+uint16_t ProgramTransferDialog::RunHostList(transfer::TransferList &list, const HostListRun &run)
+{
+    const auto link = m_linkOf();
+    if (!link)
+        return terminal::ui::kTransferNotRun;
+    transfer::QtTransferPrompts prompts(&m_frame);
+    transfer::SuperFtxHost host = m_zmodem.runnerHost(*link, prompts);
+    // A host that started the transfer from its stream on a serial line hears where it is after.
+    host.requestHostReport = [this] {
+        if (terminal::ui::COrvexwsView *view = m_frame.terminalView())
+            view->RequestHostReport();
+    };
+    const bool zmodem = host.useZmodem && host.useZmodem();
+    transfer::CSuperFtx runner(list, run.mode, run.options, run.display, list.totalSize(), run.report,
+                               transfer::TransferSession{*link, [this] { return m_frame.IsConnected(); }, &m_rate},
+                               prompts, std::move(host), zmodem, &m_frame);
+    if (transfer::CTransferDlg *dialog = runner.dialog())
+        dialog->showTitleElsewhere = [this](const QString &title) { m_frame.setWindowTitle(title); };
+    const uint16_t result = runner.DoTransfer();
+    m_frame.UpdateTitle();
+    return result;
 }
 
 } // namespace app::ui

@@ -1,10 +1,12 @@
 // The main frame's file-transfer dialog in the program: the two-pane dialog over the frame's
-// session, opened with the remembered choices and giving back the confirmed ones, and files
-// dropped on the main window sent to the remembered host folder.
+// session, opened with the remembered choices and giving back the confirmed ones, files
+// dropped on the main window sent to the remembered host folder, and the lists the host starts
+// run with the progress dialog over the main window.
 #pragma once
 
 #include "app/wiring/ProgramZmodemList.h"
 #include "app/frame/SendDlgChoices.h"
+#include "app/peripherals/FtxPeripherals.h"
 
 #include "transfer/ui/CSendDlg.h"
 
@@ -30,6 +32,8 @@ public:
     std::optional<SendDlgValues> Run(const SendDlgValues &values, bool hostChanged) override;
     std::optional<SendDlgValues> SendDroppedFiles(const SendDlgValues &values,
                                                   const std::vector<std::string> &files) override;
+    // A list the host started, in the form it asked for; the list's result code.
+    uint16_t RunHostList(transfer::TransferList &list, const HostListRun &run);
 
 private:
     CMainFrame &m_frame;

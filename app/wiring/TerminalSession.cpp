@@ -104,12 +104,9 @@ void InstallTerminalSession(COrvexwsApp &app)
         *video = std::make_unique<ProgramVideo>(
             [view]() -> QWidget * { return *view; },
             [view] { return *view ? (*view)->cellSize() : QSize(); },
+            // A capture goes to the host as the host-file cache sends, without a progress dialog.
             [peripherals](const std::filesystem::path &local, const std::string &hostName) {
-                terminal::ui::TransferJob job;
-                job.source = local.string();
-                job.target = hostName;
-                job.direction = transfer::CTransferFile::kSend;
-                return *peripherals && (*peripherals)->RunTransfer(job) == 0;
+                return *peripherals && (*peripherals)->ReturnHostFile(local, hostName, terminal::ui::kConvertNone);
             },
             printingOf(a).peripherals());
         *pictures = std::make_unique<PicturePeripherals>(
@@ -127,15 +124,25 @@ void InstallTerminalSession(COrvexwsApp &app)
             (*video)->peripherals());
         // The host's batch commands start the frame's receive (ZMODEM, or a YMODEM batch); one
         // already running takes them.
+        // The frame owns the transfer dialog; it and this chain are made again together.
+        auto transferDialog = std::make_unique<ProgramTransferDialog>(frame, linkOf);
+        ProgramTransferDialog *dialog = transferDialog.get();
         FrameTransfers transfers{[&frame] { return frame.RunSendDlg(); },
                                  [&frame](int protocol) {
                                      if (protocol != transfer::kZmodem && protocol != transfer::kYmodemBatch)
                                          return false;
                                      frame.ZmodemReceive(protocol);
                                      return true;
+                                 },
+                                 // An unattended run has nobody to watch or cancel a transfer.
+                                 [&a, dialog](transfer::TransferList &list,
+                                              const HostListRun &run) -> std::optional<uint16_t> {
+                                     if (a.IsAutoExit())
+                                         return std::nullopt;
+                                     return dialog->RunHostList(list, run);
                                  }};
         *peripherals = std::make_unique<FtxPeripherals>(linkOf, std::move(transfers), **pictures);
-        frame.SetTransferDialog(std::make_unique<ProgramTransferDialog>(frame, linkOf));
+        frame.SetTransferDialog(std::move(transferDialog));
         if (*view) {
             (*view)->SetFrame(services->get());
             (*view)->SetPeripherals(peripherals->get());

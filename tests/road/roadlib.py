@@ -648,6 +648,19 @@ class Road:
                     return line
             self._read_host_line(deadline, what)
 
+    def typed_result(self, what):
+        """The result the work station types back ("%04x" and Enter), however its keys are split."""
+        text = ""
+
+        def line_complete(line):
+            nonlocal text
+            if line.startswith('typed "'):
+                text += line[len('typed "'):line.rindex('" from')]
+            return text.endswith("\\x0D")
+
+        self.expect_host(line_complete, what)
+        return text[:-len("\\x0D")]
+
     def host_line_ready(self):
         """Takes what the demo host has reported by now, without waiting; whether a line is
         there to look at."""

@@ -6,20 +6,6 @@ from roadlib import main
 WELCOME = b"Welcome to the ORVEX demo host.\r\nThis file came by FTX.\r\n"
 
 
-def typed_result(r, what):
-    """The result the work station types back ("%04x" and Enter), however its keys are split."""
-    text = ""
-
-    def line_complete(line):
-        nonlocal text
-        if line.startswith('typed "'):
-            text += line[len('typed "'):line.rindex('" from')]
-        return text.endswith("\\x0D")
-
-    r.expect_host(line_complete, what)
-    return text[:-len("\\x0D")]
-
-
 def road(r):
     r.type_line("DEMO")
     r.expect_screen("password")
@@ -29,7 +15,7 @@ def road(r):
     r.type_line("putfile")
     r.expect_screen("putfile")
     # The result comes back typed, "0000" and Enter, as the host asked.
-    assert typed_result(r, "the result of the host's send") == "0000"
+    assert r.typed_result("the result of the host's send") == "0000"
     # The demo host's prompt takes the typed result for a line of its own.
     r.expect_screen("unknown")
     received = os.path.join(r.folder, "data", "orvexws", "Transfer", "welcome.txt")
@@ -38,7 +24,7 @@ def road(r):
 
     r.type_line("getfile")
     r.expect_screen("getfile")
-    assert typed_result(r, "the result of the host's fetch") == "0000"
+    assert r.typed_result("the result of the host's fetch") == "0000"
     r.expect_screen("unknown")
 
 

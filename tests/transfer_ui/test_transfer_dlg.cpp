@@ -12,6 +12,7 @@
 
 #include "shell/ui/ContextHelp.h"
 #include "DialogDriver.h"
+#include "support/CMsgDlg.h"
 #include "support/LibraryBoxes.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,89 @@ TEST_F(TransferDialog, CancelDuringAFileAsksToGoOnAndTheListEnds501)
     prompts.cancelAnswer = false;
     EXPECT_EQ(runList(kept, opt::kReplace), 0);
     EXPECT_TRUE(ftxtest::sameFiles(local("first.bin"), hostFile("/c/first.bin:S")));
+}
+
+// Each form the host may ask for shows the transfer and its Cancel: the whole dialog, the
+// caption only (its close button), or, hidden, a box of its own in the main window's
+// bottom-right corner (its close button, without Maximize). A cancel there stops the file.
+TEST_F(TransferDialog, EveryFormShowsTheTransferAndItsCancelStopsIt)
+{
+    connect(Transport::Tcp);
+    ftxtest::writeFile(hostFile("/f/big.bin:S"), ftxtest::randomBytes(4 << 20, 5));
+    QWidget mainWindow;
+    mainWindow.setGeometry(60, 40, 900, 700);
+    mainWindow.show();
+    auto streams = [&] {
+        const auto run = files->commandsRun();
+        return std::count_if(run.begin(), run.end(), [](const std::string &c) { return c.rfind("TCP_READ", 0) == 0; });
+    };
+    struct Form {
+        int display;
+        bool mainMinimised;
+        const char *grabName;
+        bool dialogOnScreen, cancelButtonShown, ownBox, titleElsewhere;
+    };
+    const Form forms[] = {
+        {CTransferDlg::Normal, false, "transfer-form-whole.png", true, true, false, false},
+        {CTransferDlg::Normal, true, nullptr, true, true, false, false},
+        // The window manager draws the caption the caption-only form is.
+        {CTransferDlg::CaptionOnly, false, nullptr, true, false, false, false},
+        {CTransferDlg::CaptionOnly, true, nullptr, false, false, false, true},
+        {CTransferDlg::Hidden, false, "transfer-form-box.png", false, false, true, true},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(testing::Message() << "display " << form.display << (form.mainMinimised ? ", minimised" : ""));
+        if (form.mainMinimised)
+            mainWindow.showMinimized();
+        else
+            mainWindow.showNormal();
+        TransferList list;
+        list.add(receiveEntry("/f/big.bin:S", "big.bin"));
+        CTransferDlg dlg(session(), list, TranslateMode::None, opt::kReplace, form.display, list.totalSize(), prompts,
+                         &mainWindow);
+        QStringList titles;
+        dlg.showTitleElsewhere = [&](const QString &title) { titles << title; };
+        const auto before = streams();
+        bool canceled = false;
+        shell.onPump = [&] {
+            if (canceled || streams() == before)
+                return;
+            canceled = true;
+            EXPECT_EQ(dlg.isVisible() && !dlg.testAttribute(Qt::WA_DontShowOnScreen), form.dialogOnScreen);
+            auto *cancel = dlg.findChild<QPushButton *>("ctl2");
+            if (form.dialogOnScreen) {
+                EXPECT_EQ(cancel->isVisible(), form.cancelButtonShown);
+            }
+            CMsgDlg *box = dlg.findChild<CMsgDlg *>(); // the hidden form's own box
+            ASSERT_EQ(box != nullptr, form.ownBox);
+            if (box) {
+                EXPECT_TRUE(box->isVisible());
+                EXPECT_FALSE(box->IsSysCommandEnabled(kScMaximize));
+                EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+                EXPECT_EQ(box->frameGeometry().bottomRight(), mainWindow.frameGeometry().bottomRight());
+                grab(*box, form.grabName);
+                box->close();
+            } else {
+                if (form.grabName)
+                    grab(dlg, form.grabName);
+                if (form.cancelButtonShown)
+                    cancel->click();
+                else
+                    dlg.close();
+            }
+        };
+        EXPECT_EQ(dlg.exec(), CTransferDlg::kAllDone);
+        shell.onPump = nullptr;
+        EXPECT_TRUE(canceled);
+        EXPECT_EQ(dlg.GetResultCode(), 501); // the host hears a failure, not success
+        EXPECT_FALSE(fs::exists(local("big.bin")));
+        // The hidden form's progress is in the main window's title, and so is the caption-only
+        // form's while the main window is minimised.
+        EXPECT_EQ(!titles.isEmpty(), form.titleElsewhere) << titles.join('|').toStdString();
+    }
+    // Only the dialog's own Cancel asks first; the box's stops at once.
+    EXPECT_EQ(prompts.cancelAsked,
+              std::count_if(std::begin(forms), std::end(forms), [](const Form &f) { return !f.ownBox; }));
 }
 
 TEST_F(TransferDialog, ALostConnectionEndsTheDialog)

@@ -14,10 +14,12 @@
 #include "support/MsgBoxes.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,6 +32,8 @@ namespace {
 constexpr int kUpdateMs = 1000;
 constexpr unsigned kTemplate = 121;
 constexpr unsigned kWaitBoxTemplate = 158; // the support library's own
+// The support library's small progress box and its icon, for the hidden form.
+constexpr unsigned kProgressBoxTemplate = 30737, kProgressBoxIcon = 10002;
 // The banner's fill colour.
 constexpr QRgb kBannerColour = qRgb(0x65, 0x8D, 0xBE);
 
@@ -45,6 +49,29 @@ QString bytes(uint64_t n) { return QString::fromStdString(FormatSize("bytes", n,
 bool skippedCode(uint16_t error)
 {
     return error == ftxerr::kSkipped || error == ftxerr::kNotNewer || error == ftxerr::kEqual;
+}
+
+// Its Cancel (the close button) stops the transfer as every request's wait sees it: through
+// the program's packet-canceled flag, at once and without a question.
+class ProgressBox final : public CMsgDlg {
+public:
+    using CMsgDlg::CMsgDlg;
+
+protected:
+    void OnCancel() override
+    {
+        CMsgDlg::OnCancel();
+        session::packetcanceled = true;
+    }
+};
+
+// The main window's frame, or the screen's work area when there is no main window to meet.
+QRect cornerArea(const QWidget *parent)
+{
+    if (parent && !parent->window()->isMinimized())
+        return parent->window()->frameGeometry();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }
 
 } // namespace
@@ -123,11 +150,19 @@ CTransferDlg::CTransferDlg(TransferSession session, TransferList &list, Translat
     if (parent)
         move(parent->window()->geometry().topLeft());
     if (m_nDisplay == CaptionOnly) {
+        // As wide as the whole form, and no higher than its caption bar.
+        const int width = sizeHint().width();
         body->hide();
         banner->hide();
+        setFixedSize(width, 1);
     } else if (m_nDisplay == Hidden) {
         setAttribute(Qt::WA_DontShowOnScreen);
+        openProgressBox(parent);
     }
+    // Over a minimised main window only the whole form shows; the others' percentage is in the
+    // main window's title.
+    if (m_nDisplay != Normal && parent && parent->window()->isMinimized())
+        setAttribute(Qt::WA_DontShowOnScreen);
 
     auto *elapsedTimer = new QTimer(this);
     connect(elapsedTimer, &QTimer::timeout, this, &CTransferDlg::showElapsed);
@@ -135,8 +170,32 @@ CTransferDlg::CTransferDlg(TransferSession session, TransferList &list, Translat
     QMetaObject::invokeMethod(this, &CTransferDlg::runNext, Qt::QueuedConnection);
 }
 
+void CTransferDlg::openProgressBox(QWidget *parent)
+{
+    const std::string title = FtxText(txt::kProgressBoxTitle);
+    CMsgDlg::SetDLL_Resources(true);
+    // A child of this dialog, so that the dialog's modality leaves it the user's clicks; it is
+    // the only window a hidden transfer has, so boxes switched off do not silence it.
+    m_progressBox = std::make_unique<ProgressBox>(kProgressBoxTemplate, title.c_str(), nullptr, true, true,
+                                                  kProgressBoxIcon, nullptr, nullptr, this, nullptr, false, false,
+                                                  0, 0);
+    CMsgDlg::SetDLL_Resources(false);
+    m_progressBox->DisableButton(kScMaximize);
+    // It informs beside the user's work: above the other windows, without taking the keys, in
+    // the corner where the main window (or the screen) ends.
+    m_progressBox->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m_progressBox->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_progressBox->show();
+    // Placed once shown, when its frame's size is known.
+    const QRect area = cornerArea(parent);
+    const QRect frame = m_progressBox->frameGeometry();
+    if (area.isValid())
+        m_progressBox->move(m_progressBox->pos() + area.bottomRight() - frame.bottomRight());
+}
+
 CTransferDlg::~CTransferDlg()
 {
+    m_progressBox.reset();
     session::CPacket::CloseSocket();
     m_list.clear();
     session::packetcanceled = false;
@@ -234,6 +293,8 @@ void CTransferDlg::runNext()
     const QFontMetrics fm(m_source->font());
     m_source->setText(fm.elidedText(QString::fromStdString(m_strSrc), Qt::ElideMiddle, m_source->width()));
     m_target->setText(fm.elidedText(QString::fromStdString(m_strDst), Qt::ElideMiddle, m_target->width()));
+    if (m_progressBox)
+        m_progressBox->DispMsg(m_strSrc, 0);
     m_nFileDone = 0, m_bFailed = false, m_nFileSize = 0;
     // The last file's cancel was taken; the next file starts without it.
     session::packetcanceled = false;
@@ -336,6 +397,8 @@ void CTransferDlg::progress(bool force)
     if (percent != m_wLastPercent) {
         m_wLastPercent = percent;
         m_progress->setValue(percent);
+        if (m_progressBox)
+            m_progressBox->SetPos(unsigned(percent));
     }
     const uint64_t ms = elapsedMs();
     if (ms / 1000 != m_nLastElapsed || shown == m_nTotal) {
@@ -347,7 +410,8 @@ void CTransferDlg::progress(bool force)
             m_timeLeft->setText(clock(FtxSecondsLeft(ms / 1000, m_nPromptSeconds, percent)));
     }
     const QString title = QStringLiteral("%1%2%").arg(m_strTitle).arg(percent);
-    if (m_nDisplay == Hidden && showTitleElsewhere)
+    const bool mainMinimised = parentWidget() && parentWidget()->window()->isMinimized();
+    if ((m_nDisplay == Hidden || (m_nDisplay == CaptionOnly && mainMinimised)) && showTitleElsewhere)
         showTitleElsewhere(title);
     else if (m_nDisplay == CaptionOnly)
         setWindowTitle(title);

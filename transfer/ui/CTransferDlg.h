@@ -40,7 +40,8 @@ public:
     ~CTransferDlg() override;
 
     uint16_t GetResultCode();
-    // Display mode 2 shows its progress title here (the main window's title).
+    // The hidden form (and the caption-only one while the main window is minimised) shows its
+    // progress title here: the main window's title.
     std::function<void(const QString &)> showTitleElsewhere;
 
     // TransferOwner
@@ -73,6 +74,7 @@ private:
     void progress(bool force);
     void reject() override;
     void showElapsed();
+    void openProgressBox(QWidget *parent);
     void endWith(int code);
     uint64_t elapsedMs() const;
     QString bytesText() const;
@@ -106,6 +108,8 @@ private:
     QProgressBar *m_progress;
     QPushButton *m_cancel;
     std::unique_ptr<CMsgDlg> m_waitBox;
+    // The hidden form's box (a child window): its progress and its Cancel.
+    std::unique_ptr<CMsgDlg> m_progressBox;
     int m_waitCanceled = 0;
 };
 

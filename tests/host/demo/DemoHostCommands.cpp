@@ -25,6 +25,9 @@ constexpr char kTypedAnswer = 0x08;
 constexpr char kHostFilesBack = 0x24;
 // FTX_SEND and FTX_REC: extended flags (F1 0x88), no dialog, the result typed (F2 0x08).
 constexpr char kFtxTyped[] = {char(0x88), 0x08};
+// The same asking the user about an existing target (F1 selector 1), with the progress shown as
+// the caption only (F2 sub-mode 1) or hidden behind a box of its own (sub-mode 2).
+constexpr char kFtxAskCaption[] = {char(0x89), 0x08 | 0x20}, kFtxAskHidden[] = {char(0x89), 0x08 | 0x40};
 
 // The host keeps its file names in capitals; the terminal's commands come in lower case.
 std::string upperCase(std::string_view text)
@@ -35,10 +38,11 @@ std::string upperCase(std::string_view text)
     return out;
 }
 
-std::string ftx(char command, std::string_view source, std::string_view target)
+std::string ftx(char command, std::string_view source, std::string_view target,
+                std::string_view flags = std::string_view(kFtxTyped, sizeof kFtxTyped))
 {
-    return std::string{ESC, command} + std::string(source) + "," + std::string(target) + "," +
-           std::string(kFtxTyped, sizeof kFtxTyped) + CR;
+    return std::string{ESC, command} + std::string(source) + "," + std::string(target) + "," + std::string(flags) +
+           CR;
 }
 
 // An escape-data block: FD FD, version 1, the function, the payload's length and the check
@@ -170,6 +174,10 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
               upperCase(command.substr(5)) + "\"" + CR;
     else if (command == "putfile")
         out = ftx('}', kDemoHostFile, kDemoPcFile);
+    else if (command == "putfile caption")
+        out = ftx('}', kDemoHostFile, kDemoPcFile, std::string_view(kFtxAskCaption, sizeof kFtxAskCaption));
+    else if (command == "putfile hidden")
+        out = ftx('}', kDemoHostFile, kDemoPcFile, std::string_view(kFtxAskHidden, sizeof kFtxAskHidden));
     else if (command == "getfile")
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
     else if (command == "form" || command == "pick" || command == "resources")

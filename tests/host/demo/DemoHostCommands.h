@@ -10,6 +10,9 @@
 //   "putfile" sends the host's welcome file to the PC's transfer folder (FTX_REC),
 //   "getfile" fetches it back from there under another host name (FTX_SEND); both wait for
 //            the result typed as "%04x\r",
+//   "putfile caption", "putfile hidden" send it again asking the user about the file already
+//            there, with the transfer's progress as a caption only or hidden behind a box of
+//            its own; the same answer,
 //   "form"   opens a form over the remote GUI (the demo host's DemoForm serves it),
 //   "pick"   opens the picking form over the remote GUI: a combo box, a list, a spin button,
 //   "sz"     sends the welcome file with lrzsz's sz (ZMODEM) on the session's line; the prompt
