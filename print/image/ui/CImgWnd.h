@@ -44,10 +44,10 @@ class CImgWnd final : public QWidget {
 public:
     struct Request {
         uint32_t number = 0;
-        std::filesystem::path fileName;
+        std::filesystem::path fileName{};
         // The name the host asked for, which the messages and the caption show; empty when
         // fileName is the user's own.
-        std::string hostName;
+        std::string hostName{};
         QWidget *target = nullptr; // draw into this window instead of an own one
         QWidget *parent = nullptr; // the own window's parent
         int x = 0, y = 0, width = 0, height = 0;
