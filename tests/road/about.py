@@ -3,10 +3,7 @@ from roadlib import main
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     r.key("alt+h", "a")
     about = r.wait_window("About")

@@ -14,10 +14,7 @@ def active_band(r, window, name):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     r.type_line("window")
     r.expect_screen("window")

@@ -15,10 +15,7 @@ from roadlib import main, open_designer, RoadFailure, STEP_TIMEOUT
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     designer = open_designer(r)
     # Large enough for the whole form and every tool bar.
     r.xdotool("windowmove", "--sync", designer, "0", "0")

@@ -23,10 +23,7 @@ def road(r):
     open_and_close(r, ("alt+o", "d"), "^Display$")
     open_and_close(r, ("alt+o", "p"), "^Preferences$")
     r.wait_window(MAIN_WINDOW)
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     # Asked to end by the system, the program ends its session and exits without a question.
     program = r._processes[-1]
     program.send_signal(signal.SIGTERM)

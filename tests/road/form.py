@@ -4,10 +4,7 @@ from roadlib import main, RoadFailure
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     r.type_line("form")
     r.expect_screen("form")

@@ -24,10 +24,7 @@ class QuestionRoad(Road):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     # A short name: the demo host takes a command of one screen line.
     made = f"/tmp/orvexws-asked-{os.getpid()}"
 

@@ -12,10 +12,7 @@ def hex_codes(codes):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     # Alt pressed and let go alone is a system key: nothing reaches the host; the menu bar
     # takes the keys then, until Escape gives them back.

@@ -14,10 +14,7 @@ def full_screen(r):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     # File's menu opened and left with Esc: the next keys are the host's, none waits for a
     # second Esc (the letters name no menu, so a menu bar holding the keys would drop them).

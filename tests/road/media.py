@@ -45,10 +45,7 @@ def loud_span(path):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     recording = os.path.join(r.folder, "monitor.wav")
     recorder = r._spawn(["parecord", "--device=orvex_null.monitor", f"--rate={RATE}", "--channels=1",

@@ -10,10 +10,7 @@ from roadlib import MAIN_WINDOW, RoadFailure, main
 
 def road(r):
     first_pid = int(r._run(["xdotool", "getwindowpid", r.window]).strip())
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     shown = r.visible_windows()
     r.key("alt+s", "n")
     # The new instance connects as it starts: the host greets a second session.
@@ -26,10 +23,7 @@ def road(r):
 
     # The new window's session is its own: a login there leaves the first at its banner.
     r.xdotool("windowfocus", "--sync", second)
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     pid = int(r._run(["xdotool", "getwindowpid", second]).strip())
     subprocess.run(["kill", "-TERM", str(pid)], check=True)

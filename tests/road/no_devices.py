@@ -41,10 +41,7 @@ def answer_box_while(r, command, done, what):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     # The host is answered first (it gives up after 30 s); the box waits for the user.
     shown = r.visible_windows()
     r.type_line("sound")

@@ -49,10 +49,7 @@ def differing_pixels(shot, picture):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     picture = os.path.join(os.path.dirname(r.host_welcome_file), "PICTURE.BMP")
     r.type_line("picture")

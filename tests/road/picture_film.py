@@ -40,10 +40,7 @@ def green_box(shot):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     make_film(os.path.join(os.path.dirname(r.host_welcome_file), "PICTURE.BMP"))
     r.type_line("picture")

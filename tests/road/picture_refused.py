@@ -10,10 +10,7 @@ os.environ["PULSE_SERVER"] = "unix:/nonexistent/orvexws-no-sound-server"
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     with open(os.path.join(os.path.dirname(r.host_welcome_file), "PICTURE.BMP"), "wb") as junk:
         junk.write(b"neither a picture nor a film, whatever its name says\n" * 20)

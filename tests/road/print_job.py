@@ -10,10 +10,7 @@ BOX = "Printing on "
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     # A job the host keeps open: its box shows, named for the printer.
     r.type_line("print start")

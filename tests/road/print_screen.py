@@ -9,10 +9,7 @@ from roadlib import RoadFailure, STEP_TIMEOUT, main
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     r.key("alt+f", "p")
     dialog = r.wait_window("^Print")

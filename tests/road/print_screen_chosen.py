@@ -11,10 +11,7 @@ def road(r):
     second = os.path.join(os.path.dirname(r.print_output), "second.prn")
     subprocess.run(["lpadmin", "-p", "second", "-v", "testfile:" + second, "-E", "-m", "raw"],
                    env=r.env, check=True, capture_output=True)
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     # File > Print Setup: the second queue, by the first letter of its name.
     r.key("alt+f", "u")

@@ -29,10 +29,7 @@ def printed(r):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     for count in (1, 2):
         r.type_line("print line")

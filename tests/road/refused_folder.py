@@ -41,10 +41,7 @@ class TakenFolderRoad(Road):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     kept = os.path.join(r.env["XDG_CACHE_HOME"], "orvexws")
     if not any(name.startswith("rt-") for name in os.listdir(kept)):
         raise AssertionError(f"the program's folder is not in {kept}: {os.listdir(kept)}")

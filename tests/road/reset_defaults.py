@@ -7,10 +7,7 @@ TOP = "1000x70+0+0"
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     r.expect_on_screen("Welcome to DEMOHOST, DEMO.")
     before = r.window_picture("top-before", TOP)
 

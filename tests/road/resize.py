@@ -4,10 +4,7 @@ from roadlib import main
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     r.xdotool("windowsize", "--sync", r.window, "560", "380")
     r.focus()
     r.expect_in_window("small", "Type help for the commands", "DEMO>")

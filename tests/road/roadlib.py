@@ -425,6 +425,13 @@ class Road:
         self.type(text)
         self.key("Return")
 
+    def log_in(self):
+        """Logs in to the demo host as a user does, from its login prompt to its welcome."""
+        self.type_line("DEMO")
+        self.expect_screen("password")
+        self.type_line("demo")
+        self.expect_screen("welcome")
+
     def connect_through_dialog(self, screenshot=None):
         """Session > Connect with the account, the password and the demo host's address typed
         into the dialog (its picture saved as screenshot.png when named); returns once the

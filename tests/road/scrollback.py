@@ -9,10 +9,7 @@ HELP_LINE = "ends the session and logs in again"
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     for command in ("help", "attr", "lines"):
         r.type_line(command)
         r.expect_screen(command)

@@ -36,10 +36,7 @@ def sent_part(dump):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     r.close_as_window_manager(r.window)
     question = r.wait_window(BOX)
     r.xdotool("windowfocus", "--sync", question)

@@ -11,10 +11,7 @@ def clipboard(r):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     r.expect_on_screen("Welcome to DEMOHOST, DEMO.")
 
     r.key("alt+e", "a")

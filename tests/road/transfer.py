@@ -7,10 +7,7 @@ WELCOME = b"Welcome to the ORVEX demo host.\r\nThis file came by FTX.\r\n"
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
     r.type_line("putfile")
     r.expect_screen("putfile")

@@ -63,10 +63,7 @@ def last_selected(picture):
 
 
 def road(r):
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     dialog = receive_welcome(r, "command-line-folder")
     r.xdotool("windowfocus", "--sync", dialog)
     click(r, dialog, OK_BUTTON)  # the choices are kept
@@ -84,10 +81,7 @@ def road(r):
     r.window = r.wait_window(MAIN_WINDOW)
     r.expect_screen("banner")
     r.focus()
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
     dialog = receive_welcome(r, "kept-folder")
     r.xdotool("windowfocus", "--sync", dialog)
     r.key("Escape")

@@ -29,10 +29,7 @@ def road(r):
     second = next(w for w in windows() if w != r.window)
     # Each window's session is its own: a login in the second leaves the first at its banner.
     r.xdotool("windowfocus", "--sync", second)
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
 
 main(road, road_class=TwoSessionsRoad)

@@ -10,10 +10,7 @@ def road(r):
     screen = r.expect_on_screen("Login incorrect.")
     assert "login:" in screen, screen
 
-    r.type_line("DEMO")
-    r.expect_screen("password")
-    r.type_line("demo")
-    r.expect_screen("welcome")
+    r.log_in()
 
 
 main(road)
