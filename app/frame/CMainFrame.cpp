@@ -182,6 +182,8 @@ void CMainFrame::updateCommandStates()
     const bool othersDisabled = m_app.m_activity.IsWndState(kOthersDisabled);
     const bool connected = m_bConnected;
     const bool haveSession = m_session != nullptr;
+    const bool serialLineOpen = m_diagnostics ? m_diagnostics->SerialPort() != nullptr
+                                              : haveSession && m_session->SerialPort() != nullptr;
     for (const auto &[id, item] : m_actions) {
         const bool allowed = IsItemAllowed(id) != 0;
         bool enabled = allowed;
@@ -232,6 +234,14 @@ void CMainFrame::updateCommandStates()
             break;
         case cmd::kNewInstance:
             enabled = allowed && NewInstanceAllowed();
+            break;
+        case diag::kSerialRead:
+        case diag::kSerialStats:
+            enabled = allowed && serialLineOpen;
+            break;
+        case diag::kComPortTest:
+            // The port test opens a line of its own.
+            enabled = allowed && !serialLineOpen;
             break;
         default:
             break;

@@ -254,6 +254,19 @@ TEST_F(DiagnosticsMenu, ShownWithDebugAndItsCommandsAnswer)
     // The ids without an action are handled and change nothing.
     for (int id : {diag::kNothing3, diag::kNothing4, diag::kNothing1, diag::kNothing2})
         EXPECT_TRUE(frame->OnDebugCommand(id)) << id;
+    // Without a serial line the line's own tests are greyed and the port test, which opens one,
+    // is offered.
+    frame->UpdateSessionMenu();
+    auto enabled = [&](int id) {
+        for (QAction *a : menu->findChildren<QAction *>())
+            if (a->data().toInt() == id)
+                return a->isEnabled();
+        ADD_FAILURE() << "no item " << id;
+        return false;
+    };
+    EXPECT_FALSE(enabled(diag::kSerialRead));
+    EXPECT_FALSE(enabled(diag::kSerialStats));
+    EXPECT_TRUE(enabled(diag::kComPortTest));
     // Without a session the loop-back test does not start: it does not even ask.
     static int startQuestions;
     startQuestions = 0;
