@@ -336,6 +336,22 @@ TEST_F(FrameCommands, EveryCommandOfTheProgramWithoutAConnectionDoesItsJob)
     sendEveryCommand({cmd::kProfileClose, cmd::kCloseAll});
 }
 
+TEST_F(FrameCommands, AProfileOpenedInTheWindowGivesTheViewItsOptions)
+{
+    startHost();
+    startIdle();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // The window's own new profile lets the font follow the window; the opened one does not.
+    ASSERT_TRUE(view->fontFollowsWindow());
+    const std::filesystem::path profile = writeProfile("test_app_ui", "CMD_" + std::string(testName()));
+    std::ofstream(profile, std::ios::app) << "[Display]\r\nFONTADJ=OFF\r\n";
+    frame->askProfileToOpen = [&] { return std::optional<std::string>(profile.string()); };
+    send(cmd::kProfileOpen);
+    EXPECT_TRUE(m_launched.empty()) << "the profile went to another instance";
+    EXPECT_TRUE(pumpFor([&] { return !view->fontFollowsWindow(); })) << "the view kept the old profile's options";
+}
+
 TEST_F(FrameCommands, TheKeysTheMenusShowAndTheTerminalKeysAreShortcuts)
 {
     startIdle();
