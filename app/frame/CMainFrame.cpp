@@ -598,6 +598,7 @@ LResult CMainFrame::OnChangeState(const Message &m)
     if (m_session && m_bConnected && !wasConnected)
         m_session->SessionConnected();
     if (wasConnected && !m_bConnected) {
+        m_bSessionEnded = true;
         if (m_bCloseAfterSessionEnd) {
             // The close waited for the session's end; it goes on from the message loop.
             m_app.m_activity.SetActivity(activity::kSession, false);

@@ -424,6 +424,9 @@ private:
     // The placement and window state saved on entering full screen.
     QRect m_normalPlacement;
     Qt::WindowStates m_normalState;
+    // The window state last seen, and whether a session of this window has ended.
+    Qt::WindowStates m_shownState;
+    bool m_bSessionEnded = false;
     bool m_bFullScreenOn = false;
     // The terminal view, when the frame has one, and its font before full screen fitted it.
     terminal::ui::COrvexwsView *m_terminalView = nullptr;

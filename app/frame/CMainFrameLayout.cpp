@@ -7,6 +7,7 @@
 #include "app/frame/FrameBackground.h"
 #include "app/frame/FrameLayout.h"
 #include "app/frame/FrameResources.h"
+#include "app/frame/FrameStrings.h"
 
 #include "terminal/ui/COrvexwsView.h"
 
@@ -330,6 +331,13 @@ void CMainFrame::OnFullScreen()
 void CMainFrame::FollowWindowState()
 {
     const Qt::WindowStates state = windowState();
+    const Qt::WindowStates before = std::exchange(m_shownState, state);
+    // Without a connection a maximise or a restore starts the terminal's screen afresh, and
+    // says that the session ended when one ran in this window.
+    constexpr Qt::WindowStates kSized = Qt::WindowMaximized | Qt::WindowMinimized;
+    if (!m_bConnected && m_terminalView && !(state & Qt::WindowMinimized) && ((state ^ before) & kSized) &&
+        !((state | before) & Qt::WindowFullScreen))
+        m_terminalView->ResetScreen(m_bSessionEnded ? ids::kSessionEnded : 0);
     // A minimised full screen is still full screen; the frame's own changes are already known.
     if (state & Qt::WindowMinimized || bool(state & Qt::WindowFullScreen) == m_bFullScreenOn)
         return;

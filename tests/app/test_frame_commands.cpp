@@ -352,6 +352,25 @@ TEST_F(FrameCommands, AProfileOpenedInTheWindowGivesTheViewItsOptions)
     EXPECT_TRUE(pumpFor([&] { return !view->fontFollowsWindow(); })) << "the view kept the old profile's options";
 }
 
+TEST_F(FrameCommands, WithoutAConnectionAMaximiseOrARestoreStartsTheScreenAfresh)
+{
+    startIdle();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    frame->show();
+    const std::string old = "old";
+    auto leaveText = [&] {
+        view->buffer().WriteChars(0, 0, 0x0F00, {reinterpret_cast<const uint8_t *>(old.data()), old.size()});
+    };
+    auto blank = [&] { return uint8_t(view->buffer().GetCell(0, 0)) == ' '; };
+    leaveText();
+    frame->showMaximized();
+    EXPECT_TRUE(pumpFor(blank)) << "a maximise kept the old screen";
+    leaveText();
+    frame->showNormal();
+    EXPECT_TRUE(pumpFor(blank)) << "a restore kept the old screen";
+}
+
 TEST_F(FrameCommands, TheKeysTheMenusShowAndTheTerminalKeysAreShortcuts)
 {
     startIdle();
