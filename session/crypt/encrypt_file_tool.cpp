@@ -2,6 +2,7 @@
 // file beside the target and renamed over it at the end, so a failed or cut conversion
 // never leaves half a file under the target's name.
 #include "session/crypt/encrypt_file_tool.h"
+#include "session/crypt/temp_file.h"
 
 #include <cerrno>
 #include <chrono>
@@ -95,11 +96,8 @@ ConvertResult ConvertFile(const fs::path &source, const fs::path &target, CSimpl
         return abandon("'" + source.string() + "' ends inside a frame: " + std::to_string(link.GetFrameRest()) +
                            " bytes of it are missing",
                        read);
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
+    if (const int err = CommitTempFile(fd, temp, target); err != 0)
         return failure("Error " + std::to_string(err) + " trying to write '" + target.string() + "'", read);
-    }
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     char elapsed[64];

@@ -3,6 +3,7 @@
 #include "session/crypt/key_file.h"
 
 #include "session/crypt/system_random.h"
+#include "session/crypt/temp_file.h"
 
 #include "platform/bytes.h"
 
@@ -97,11 +98,8 @@ Status NewKeyFile(const std::filesystem::path &path)
         }
         done += size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
+    if (const int err = CommitTempFile(fd, temp, path); err != 0)
         return Status::error("key file " + quoted(path) + " cannot be saved: " + std::strerror(err));
-    }
     return {};
 }
 
