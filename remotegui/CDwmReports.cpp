@@ -11,6 +11,12 @@ namespace remotegui {
 
 void CDwm::ReportCmdError(std::string_view text) { m_errorText = text; }
 
+void CDwm::TraceLine(std::string_view text)
+{
+    if (m_host.TraceOn())
+        m_host.Trace(text);
+}
+
 bool *CDwm::CommandReportFlag(uint16_t code) { return code < m_reportOn.size() ? &m_reportOn[code] : nullptr; }
 
 bool CDwm::ReportBoxWanted(DwmReport kind) const

@@ -204,6 +204,8 @@ private:
     void CloseDebugView();
     void ReportEventError(uint16_t eventCode, std::string_view text, std::string_view eventName) const;
     void collectMnemonics(char ch, std::vector<CWMObj *> &matches) const;
+    // A line for the remote GUI's trace.
+    void trace(const std::string &line) const;
 
     CWMObj *m_pOwner = this;
     CWMObj *m_pFather = nullptr; // whose children list holds this object

@@ -130,13 +130,25 @@ int CWMObj::SetCallBack(std::span<const uint8_t> commandPacket)
         return 0;
     }
     auto fresh = std::make_unique<CCallBack>(*callback);
+    trace("\nProcedure (event=" + std::string(name) + "): " + Describe(false));
     if (entry != kEventNoCallback && size_t(entry) - 1 < m_pCallBacks.size()) {
-        m_pCallBacks[size_t(entry) - 1] = std::move(fresh); // the new one takes the old slot
-        return 1;
+        std::unique_ptr<CCallBack> &slot = m_pCallBacks[size_t(entry) - 1];
+        trace("\nReassign Procedure:");
+        if (slot)
+            trace("\nOld Event Procedure:\n\t" + slot->Describe());
+        slot = std::move(fresh); // the new one takes the old slot
+    } else {
+        m_pCallBacks.push_back(std::move(fresh));
+        entry = ++m_nCallBacks;
     }
-    m_pCallBacks.push_back(std::move(fresh));
-    entry = ++m_nCallBacks;
+    trace("\nNew Event Procedure:\n\t" + m_pCallBacks[size_t(entry) - 1]->Describe());
     return 1;
+}
+
+void CWMObj::trace(const std::string &line) const
+{
+    if (remoteGui())
+        remoteGui()->TraceLine(line);
 }
 
 int CWMObj::PostEventRecord(const CCallBack *callback, const EventData &data)
@@ -517,8 +529,12 @@ int CWMObj::ShowContextMenu(uint32_t flags, int screenX, int screenY, bool fromE
         }
         return DebugHighlight(!m_bDbgBox);
     }
-    if (!m_bContextMenu || !remoteGui())
+    if (!remoteGui())
         return 0;
+    if (!m_bContextMenu) {
+        trace("\n" + Describe(false) + "->Context Menu is disabled");
+        return 0;
+    }
     return remoteGui()->TrackContextMenu(*this, screenX, screenY);
 }
 

@@ -83,6 +83,8 @@ struct FakeDwm : DwmServices {
         return true;
     }
     void ReportCmdError(std::string_view text) override { reports.emplace_back(text); }
+    std::string traced;
+    void TraceLine(std::string_view text) override { traced += text; }
     std::optional<CellRect> CalcChildRect(int32_t, int32_t, const CellRect &c) override
     {
         return CellRect{c.left * 8, c.top * 16, c.right * 8, c.bottom * 16};
@@ -169,7 +171,12 @@ TEST_F(WindowObjectTest, EventTableAndCallbackRegistration)
     EXPECT_EQ(button.EnableEvent(wEVENT_Click, kEventNoCallback), 1);
     EXPECT_EQ(button.EnableEvent(0x99, kEventNoCallback), 0);
     EXPECT_EQ(button.SetCallBack(callbackCommand(wEVENT_Click)), 1);
+    EXPECT_EQ(dwm.traced.find("Reassign"), std::string::npos) << dwm.traced;
     EXPECT_EQ(button.SetCallBack(callbackCommand(wEVENT_Click, 7, 0x4321)), 1);
+    // The trace tells the replaced procedure and the new one.
+    EXPECT_NE(dwm.traced.find("\nProcedure (event=wEVENT_Click): "), std::string::npos) << dwm.traced;
+    EXPECT_NE(dwm.traced.find("\nReassign Procedure:\nOld Event Procedure:\n\t"), std::string::npos) << dwm.traced;
+    EXPECT_NE(dwm.traced.rfind("\nNew Event Procedure:\n\t"), std::string::npos) << dwm.traced;
     EXPECT_EQ(button.ListEvents(false), "Click");
     EXPECT_EQ(button.GetEventCallback(wEVENT_Click)->npid, 0x4321);
     EXPECT_TRUE(button.HasEventCallback(wEVENT_Click));
