@@ -294,8 +294,9 @@ TEST_F(AppEncryptionTest, UnderEncryptionDebugTheUserNamesTheKeyFile)
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(g_boxes, c.asked);
         EXPECT_EQ(link->IsKeyFileInUse(), c.keyFileInUse);
-        if (c.asked.back() == another && c.answers.back() == msgbox::kIdYes)
+        if (c.asked.back() == another && c.answers.back() == msgbox::kIdYes) {
             EXPECT_EQ(dialogStart, core.m_model.m_strEncryptionFile) << "the dialog starts from the stored name";
+        }
     }
     // Not asked while a session is connected (or without a main window).
     encryption.mayAskForKeyFile = [] { return false; };
