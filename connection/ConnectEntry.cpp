@@ -11,6 +11,7 @@
 #include "session/profile/ProfileShell.h"
 #include "session/profile/ProfileStore.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace connection {
@@ -35,6 +36,10 @@ bool SessionCycle::AutoConnect()
         app.currentProfilePath.clear(), app.defaultProfilePath.clear();
     const std::string path = app.currentProfilePath;
     unsigned uses = app.GetQpfUseCount(path);
+    // The count is this instance's until an automatic connection takes it or hands it on;
+    // without one it stays so, whatever connection the user makes later.
+    m_ownUsesPath = path;
+    m_ownUses = uses;
     app.restoreWindowLayout();
     app.clearScreen();
 
@@ -45,6 +50,7 @@ bool SessionCycle::AutoConnect()
         connected = m_p.m_bModem ? ModemConnect(true) : CheckAndEstablishConnection(false, true, true, true);
         if (connected && m_p.IsNetworkLink() && uses > 1) {
             app.SetQpfUseCount(path, --uses);
+            m_ownUses = 0;
             // The next instance starts once the host has named the account, so it does not
             // take the same host session; the wait ends with the profile's time-out at most.
             const uint64_t end = app.clock().nowMs() + uint64_t(std::max(m_p.m_nTimeOut, 1)) * 1000;
@@ -56,6 +62,7 @@ bool SessionCycle::AutoConnect()
             app.StartNewInstances(1);
         } else {
             app.SetQpfUseCount(path, 0);
+            m_ownUses = 0;
         }
     }
     if (app.hasMainFrame()) {
@@ -67,6 +74,30 @@ bool SessionCycle::AutoConnect()
         }
     }
     return connected;
+}
+
+unsigned SessionCycle::OtherInstancesProfileUses()
+{
+    CycleShell &app = cycleShell();
+    const std::string &path = app.currentProfilePath;
+    if (path.empty())
+        return 0;
+    const unsigned uses = app.GetQpfUseCount(path);
+    if (path != m_ownUsesPath)
+        return uses;
+    // A start that found the count may have taken this share with the rest.
+    m_ownUses = std::min(m_ownUses, uses);
+    return uses - m_ownUses;
+}
+
+void SessionCycle::ReleaseOwnProfileUses()
+{
+    if (m_ownUses == 0)
+        return;
+    CycleShell &app = cycleShell();
+    const unsigned uses = app.GetQpfUseCount(m_ownUsesPath);
+    app.SetQpfUseCount(m_ownUsesPath, uses - std::min(m_ownUses, uses));
+    m_ownUses = 0;
 }
 
 bool SessionCycle::ConnectWithChoice(const ConnectChoice &c)

@@ -53,6 +53,12 @@ public:
     // The start-up and profile-open path: connects when the profile asks for it, opens the
     // further sessions the profile's use count asks for, and plays the start program.
     bool AutoConnect();
+    // The uses the shared block counts for the profile in use that are other instances'
+    // (their starts still to come): this instance's own share, which its start left when no
+    // automatic connection took it, is not among them. ReleaseOwnProfileUses gives that share
+    // back, as the instance ends.
+    unsigned OtherInstancesProfileUses();
+    void ReleaseOwnProfileUses();
     // Takes the connect dialog's choice into the profile.
     void ApplyConnectChoice(const ConnectChoice &choice);
     // Connects with the connect dialog's choice: taken into the profile, then a modem call, or
@@ -151,6 +157,9 @@ private:
     std::string where() const; // "server [address:port]" for texts
 
     session::profile::CProfile &m_p;
+    // This instance's share of its profile's use count, and the profile it counts under.
+    std::string m_ownUsesPath;
+    unsigned m_ownUses = 0;
     int m_error = 0;
     bool m_promptPreferred = false;
     bool m_afterShutDown = false;

@@ -111,6 +111,9 @@ public:
     virtual void SendKeepAliveReport() {}
 
     virtual std::string ProfileFile() const = 0;
+    // How many starts of the profile in use are other instances' and still to come (the
+    // shared block's use count less this instance's own share).
+    virtual unsigned OtherInstancesProfileUses() { return 0; }
     // Saves the profile into the file, which becomes the session's profile; false when it
     // could not be written.
     virtual bool SaveProfileAs(const std::string &path) = 0;

@@ -15,6 +15,7 @@
 #include "session/crypt/system_random.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include <algorithm>
 #include <charconv>
@@ -53,7 +54,11 @@ struct AppEncryption::Sink final : crypt::RawSink {
 };
 
 AppEncryption::AppEncryption(CSettingsModel &model, const COptionWords &options)
-    : m_config(model), m_options(options), m_sink(std::make_unique<Sink>()), m_wEncryptMode(ConfiguredAlgorithm())
+    : chooseKeyFile([](const std::string &start) {
+          return QFileDialog::getOpenFileName(QApplication::activeWindow(), {}, QString::fromStdString(start))
+              .toStdString();
+      }),
+      m_config(model), m_options(options), m_sink(std::make_unique<Sink>()), m_wEncryptMode(ConfiguredAlgorithm())
 {
     // A key exists before the settings are read; a stored one replaces it.
     MakeRandomKey();
@@ -102,16 +107,31 @@ std::unique_ptr<crypt::CSimpleEncript> AppEncryption::NewEncryptObj(int socket)
         if (const crypt::Status s = object->SelectAlgorithm(algorithm); !s)
             CDebug::TrzPrintf(theDebug, "\nNewEncryptObj(socket=%d): %s", socket, s.message().c_str());
     }
-    if (m_config.m_bUseEncrFile && !m_config.m_strEncryptionFile.empty() && (m_wEncryptMode & kModeOn)) {
-        if (const crypt::Status s = object->LoadKeysFile(m_config.m_strEncryptionFile); !s) {
-            CDebug::TrzPrintf(theDebug, "\nNewEncryptObj: key file %s: %s", m_config.m_strEncryptionFile.c_str(),
-                              s.message().c_str());
+    std::string keyFile = m_config.m_bUseEncrFile ? m_config.m_strEncryptionFile : std::string();
+    if (m_options.IsOptionOn(opt::kEncryptionDbg) && mayAskForKeyFile && mayAskForKeyFile())
+        keyFile = askKeyFile();
+    if (!keyFile.empty() && (m_wEncryptMode & kModeOn)) {
+        if (const crypt::Status s = object->LoadKeysFile(keyFile); !s) {
+            CDebug::TrzPrintf(theDebug, "\nNewEncryptObj: key file %s: %s", keyFile.c_str(), s.message().c_str());
             // The link then offers a key of its own, which a host that wants the file refuses:
             // the user learns here why.
-            ReportKeyFileFailure(m_config.m_strEncryptionFile, s.message());
+            ReportKeyFileFailure(keyFile, s.message());
         }
     }
     return object;
+}
+
+std::string AppEncryption::askKeyFile() const
+{
+    const std::string &stored = m_config.m_strEncryptionFile;
+    if (m_config.m_bUseEncrFile && !stored.empty() &&
+        QWSMessageBox(StrPrintf("Ok to use '%s' as external encryption file ?", stored.c_str()), msgbox::kYesNo) ==
+            msgbox::kIdYes)
+        return stored;
+    if (QWSMessageBox("Ok to use a key from an external file ?", msgbox::kYesNo | msgbox::kDefButton2) !=
+        msgbox::kIdYes)
+        return {};
+    return chooseKeyFile ? chooseKeyFile(stored) : std::string();
 }
 
 void AppEncryption::SetEncryptObj(std::unique_ptr<crypt::CSimpleEncript> object, int socket)

@@ -7,6 +7,7 @@
 #include "session/crypt/secret_memory.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,9 +65,17 @@ public:
     uint16_t ConfiguredAlgorithm() const;
 
     bool m_bEncryptOn = true;
+    // Under "EncryptionDBG" the user says which key file a new object takes, while this
+    // answers true (the program: a main window and no session connected): the configured
+    // file, one picked with chooseKeyFile (the file-open dialog from the configured name;
+    // empty: none), or none.
+    std::function<bool()> mayAskForKeyFile;
+    std::function<std::string(const std::string &start)> chooseKeyFile;
 
 private:
     struct Sink;
+
+    std::string askKeyFile() const;
 
     CSettingsModel &m_config;
     const COptionWords &m_options;

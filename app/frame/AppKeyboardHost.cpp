@@ -39,6 +39,9 @@ void AppKeyboardHost::hostEndedJob() { m_app.SetGenOption(gen::kHostEndsJobs, tr
 
 bool AppKeyboardHost::mouseSupport() const { return m_app.m_model.m_bMouse; }
 
+uint16_t AppKeyboardHost::minColumns() const { return m_app.m_model.m_wMinColumns; }
+uint16_t AppKeyboardHost::minRows() const { return m_app.m_model.m_wMinRows; }
+
 uint16_t AppKeyboardHost::charPacing() const { return m_app.m_model.m_wCharPacing; }
 bool AppKeyboardHost::useAltNumTyping() const { return m_app.IsExtOptionOn(kAltNumTyping); }
 bool AppKeyboardHost::oddKeyboard() const { return m_app.IsExtOptionOn(kOddKeyboard); }

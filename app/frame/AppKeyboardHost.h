@@ -41,6 +41,9 @@ public:
     void printOffHandled() override;
     void hostEndedJob() override;
     bool mouseSupport() const override;
+    // "minColumns" and "minRows": no screen the view takes is smaller.
+    uint16_t minColumns() const override;
+    uint16_t minRows() const override;
     bool specialKeyToHost(terminal::ui::SpecialKey key) const override;
     bool takeAccelerator(uint8_t virtualKey) override;
 

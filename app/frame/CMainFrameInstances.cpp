@@ -75,6 +75,9 @@ bool CMainFrame::NewInstanceAllowed()
 {
     if (!m_session || !m_bConnected || m_session->HasSerialLine() || m_app.m_activity.IsWndState(kOthersDisabled))
         return false;
+    // Another instance's start on this profile would take the session queued for this one.
+    if (m_session->OtherInstancesProfileUses() != 0)
+        return false;
     return m_app.m_instances.CountServerSessions(m_session->HostAddress(), 0) < int(m_app.m_model.m_byMaxSessions);
 }
 

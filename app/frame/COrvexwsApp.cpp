@@ -144,6 +144,7 @@ COrvexwsApp::COrvexwsApp()
     RegisterFrameStrings();
     SetPrinterList(std::make_unique<QtPrinterList>());
     m_activity.hasMainWindow = [this] { return m_frame != nullptr; };
+    mayAskForKeyFile = [this] { return m_frame && !m_frame->IsConnected(); };
     m_activity.resetEmulationState = [this] {
         if (terminal::ui::COrvexwsView *view = m_frame ? m_frame->terminalView() : nullptr)
             view->ResetEmulation();

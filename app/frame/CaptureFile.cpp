@@ -5,6 +5,7 @@
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
 #include "app/frame/CaptureStrings.h"
+#include "shell/ui/DialogStrings.h"
 
 #include "platform/resources.h"
 
@@ -77,7 +78,7 @@ bool ChooseCaptureFile(CaptureFile &capture, std::string_view captureFolder, con
     std::error_code ec;
     if (fs::exists(path, ec)) {
         if (filterIndex == capture::kBitmapFilter) {
-            if (QWSMessageBox(fillText(text(ids::kCaptureReplace), {path}), msgbox::kYesNo | msgbox::kIconQuestion) ==
+            if (QWSMessageBox(fillText(text(ids::kFileReplace), {path}), msgbox::kYesNo | msgbox::kIconQuestion) ==
                 msgbox::kIdNo)
                 return false;
         } else {

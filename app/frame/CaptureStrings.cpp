@@ -1,6 +1,7 @@
 // The capture file's string table.
 #include "app/frame/CaptureStrings.h"
 
+#include "shell/ui/DialogStrings.h"
 #include "shell/ui/DialogTemplate.h"
 
 #include "platform/resources.h"
@@ -22,7 +23,6 @@ enum : unsigned { tExists = 63780, tAppend, tOverwrite, tCancel };
 constexpr StringEntry kCaptureStrings[] = {
     {ids::kCaptureTitle, "Capture File"},
     {ids::kCaptureBadExtension, "A capture file must end in .bmp or .txt, not .%1."},
-    {ids::kCaptureReplace, "%1 already exists.\nDo you want to replace it?"},
     {ids::kCaptureFilter, "Text Files (*.txt);;Bitmap Files (*.bmp)"},
     {ids::kCaptureCannotWrite, "The screen could not be saved into %1: %2"},
     {ids::kCaptureSaving, "Saving the screen..."},
@@ -49,6 +49,8 @@ void RegisterCaptureStrings()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        // The question before a bitmap replaces a file is the dialogs' own.
+        RegisterDialogStrings();
         platform::resources::addStrings(platform::resources::Module::Program, "capture file", kCaptureStrings);
         AddDialogTemplates(kTemplates);
     });

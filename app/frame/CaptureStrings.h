@@ -5,8 +5,8 @@
 namespace app::ui {
 
 namespace ids {
-inline constexpr unsigned kCaptureTitle = 32, kCaptureBadExtension = 407, kCaptureReplace = 2003,
-                          kCaptureFilter = 2104, kCaptureCannotWrite = 6001, kCaptureSaving = 62017;
+inline constexpr unsigned kCaptureTitle = 32, kCaptureBadExtension = 407, kCaptureFilter = 2104,
+                          kCaptureCannotWrite = 6001, kCaptureSaving = 62017;
 }
 
 // Adds the table to the program's texts; safe to call more than once.

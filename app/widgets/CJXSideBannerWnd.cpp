@@ -177,15 +177,20 @@ void CJXSideBannerWnd::drawTitleAndCaption(QPainter &painter, QRect rect)
     }
     const QFontMetrics titleMetrics(m_titleFont), captionMetrics(m_captionFont);
     const int titleHeight = titleMetrics.height();
-    const int x0 = along.left() + banner::kOuterMargin, y0 = along.top() + banner::kEndMargin;
+    // Along a top or bottom band the texts keep the outer margin from its start and the end
+    // margin from its edge; a side band turns the pairs round: the end margin from the band's
+    // end, where its text starts, and the outer margin and the gap across it.
+    const bool sideways = side == banner::kLeft || side == banner::kRight;
+    const int x0 = along.left() + (sideways ? banner::kEndMargin : banner::kOuterMargin);
+    const int y0 = along.top() + (sideways ? banner::kOuterMargin : banner::kEndMargin);
     painter.setFont(m_titleFont);
     painter.setPen(m_titleColor);
     painter.drawText(x0, y0 + titleMetrics.ascent(), QString::fromLatin1(m_title.data(), qsizetype(m_title.size())));
 
     painter.setFont(m_captionFont);
     painter.setPen(m_captionColor);
-    const int captionX = x0 + banner::kTextGap;
-    const int captionY = y0 + banner::kCaptionOffset + titleHeight;
+    const int captionX = x0 + (sideways ? banner::kCaptionOffset : banner::kTextGap);
+    const int captionY = y0 + (sideways ? banner::kTextGap : banner::kCaptionOffset) + titleHeight;
     auto width = [&captionMetrics](unsigned char c) {
         return captionMetrics.horizontalAdvance(QChar(char16_t(c)));
     };

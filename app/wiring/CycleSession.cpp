@@ -547,8 +547,12 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
 
 session::profile::CProfile *CycleSession::Profile() { return &m->profile; }
 
+unsigned CycleSession::OtherInstancesProfileUses() { return m->cycle.OtherInstancesProfileUses(); }
+
 CycleSession::~CycleSession()
 {
+    // An instance that ends uses its profile no more.
+    m->cycle.ReleaseOwnProfileUses();
     connection::CloseSessionSockets();
     connection::setCycleShell(nullptr);
     if (g_tcpPathSession == this) {

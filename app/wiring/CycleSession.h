@@ -69,6 +69,7 @@ public:
     bool IsDisconnecting() const override;
     void ShowCloseWait(unsigned secondsLeft) override;
     std::string ProfileFile() const override;
+    unsigned OtherInstancesProfileUses() override;
     bool SaveProfileAs(const std::string &path) override;
     std::string HostName() const override;
     std::string LinkText() const override;

@@ -31,7 +31,7 @@ bool CSaveAsDialog::OnFileNameOK()
     }
     std::error_code error;
     if (std::filesystem::exists(path, error))
-        return QWSMessageBox(fillText(platform::resources::text(ids::kProfileReplace), {path}),
+        return QWSMessageBox(fillText(platform::resources::text(ids::kFileReplace), {path}),
                              msgbox::kYesNo | msgbox::kIconExclamation) != msgbox::kIdNo;
     return true;
 }

@@ -50,7 +50,7 @@ constexpr StringEntry kStrings[] = {
     {ids::kEncryptedWith, "encrypted with %1 (%2)"},
     {ids::kComLink, "Serial line"},
     {ids::kProfileInUse, "The profile %1 is open in another window of the program.\nChoose another name."},
-    {ids::kProfileReplace, "%1 already exists.\nDo you want to replace it?"},
+    {ids::kFileReplace, "%1 already exists.\nDo you want to replace it?"},
     {ids::kProfileSaveAsTitle, "Save Profile As"},
     {ids::kProfileFilter, "Profiles (*.qpf *.QPF);;All Files (*)"},
     {ids::kCannotOpenLink, "The link %1 could not be opened."},

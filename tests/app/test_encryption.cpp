@@ -4,6 +4,9 @@
 #include "shell/COrvexwsAppCore.h"
 #include "shell/ShellStrings.h"
 #include "app/frame/AppEncryption.h"
+#include "shell/ui/CGenInput.h"
+
+#include "DialogDriver.h"
 
 #include "platform/paths.h"
 #include "support/LibraryBoxes.h"
@@ -229,6 +232,78 @@ TEST_F(AppEncryptionTest, UnusableKeyFilesAreNamedToTheUser)
         EXPECT_NE(g_boxes[0].find(c.box), std::string::npos) << g_boxes[0];
         EXPECT_FALSE(link->IsKeyFileInUse());
     }
+    SetLibraryBoxHandler(old);
+    std::filesystem::remove_all(dir);
+}
+
+// Under "EncryptionDBG" a new link object takes the key file the user names: the configured
+// one when confirmed, else one picked in the file dialog after the second question, else none.
+TEST_F(AppEncryptionTest, UnderEncryptionDebugTheUserNamesTheKeyFile)
+{
+    RegisterShellStrings();
+    const std::filesystem::path dir = platform::paths::makePrivateTempFile("keys", "");
+    std::filesystem::remove(dir);
+    std::filesystem::create_directories(dir);
+    const std::string good = (dir / "good.qef").string(), shortFile = (dir / "short.qef").string();
+    std::ofstream(good, std::ios::binary) << std::string(64, 'k');
+    std::ofstream(shortFile, std::ios::binary) << std::string(10, 'k');
+    static std::vector<int> answers;
+    const LibraryBoxHandler old = SetLibraryBoxHandler([](const std::string &text, unsigned, unsigned) {
+        g_boxes.push_back(text);
+        const int answer = answers.empty() ? msgbox::kIdNo : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return answer;
+    });
+    const std::string confirm = "Ok to use '" + good + "' as external encryption file ?";
+    const std::string another = "Ok to use a key from an external file ?";
+    struct Case {
+        const char *what;
+        bool useFile;
+        std::vector<int> answers;
+        std::string picked; // what the file dialog gives ("" cancelled)
+        std::vector<std::string> asked;
+        bool keyFileInUse;
+    } cases[] = {
+        {"the configured file confirmed", true, {msgbox::kIdYes}, "", {confirm}, true},
+        {"neither", true, {msgbox::kIdNo, msgbox::kIdNo}, good, {confirm, another}, false},
+        {"another file picked", true, {msgbox::kIdNo, msgbox::kIdYes}, good, {confirm, another}, true},
+        {"no configured file, one picked", false, {msgbox::kIdYes}, good, {another}, true},
+        {"the file dialog cancelled", false, {msgbox::kIdYes}, "", {another}, false},
+    };
+    core.SetOption(opt::kEncryptionDbg, true);
+    encryption.EnableEncryption(true);
+    encryption.mayAskForKeyFile = [] { return true; };
+    std::string dialogStart;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_boxes.clear();
+        answers = c.answers;
+        dialogStart = "not opened";
+        core.m_model.m_bUseEncrFile = c.useFile;
+        core.m_model.m_strEncryptionFile = c.useFile ? good : shortFile;
+        encryption.chooseKeyFile = [&](const std::string &start) {
+            dialogStart = start;
+            return c.picked;
+        };
+        std::unique_ptr<crypt::CSimpleEncript> link;
+        // The key offset of a loaded file is asked too: the offered one is taken.
+        if (c.keyFileInUse)
+            dialogtest::whenDialogOpens<CGenInput>([](CGenInput &d) { dialogtest::clickButton(d, IDCANCEL); });
+        link = encryption.NewEncryptObj(-1);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(g_boxes, c.asked);
+        EXPECT_EQ(link->IsKeyFileInUse(), c.keyFileInUse);
+        if (c.asked.back() == another && c.answers.back() == msgbox::kIdYes) {
+            EXPECT_EQ(dialogStart, core.m_model.m_strEncryptionFile) << "the dialog starts from the stored name";
+        }
+    }
+    // Not asked while a session is connected (or without a main window).
+    encryption.mayAskForKeyFile = [] { return false; };
+    g_boxes.clear();
+    core.m_model.m_bUseEncrFile = false;
+    encryption.NewEncryptObj(-1);
+    EXPECT_TRUE(g_boxes.empty());
     SetLibraryBoxHandler(old);
     std::filesystem::remove_all(dir);
 }

@@ -13,10 +13,16 @@
 #include "shell/ProgramLaunch.h"
 #include "shell/ShellStrings.h"
 #include "support/LibraryBoxes.h"
+#include "session/crypt/password_scrambler.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -97,6 +103,88 @@ TEST_F(NewSessionWindow, TheNewInstanceConnectsToTheSessionsHost)
     // The list is empty again: the next instance starts without a session.
     session::profile::CProfile later;
     EXPECT_FALSE(later.TakeQueuedProfile());
+}
+
+// While another instance's start on the profile is still to come (the shared use count), no
+// new window starts: it would take that start's queued session. The share a start left to this
+// instance itself, which no automatic connection took, is no other instance's.
+TEST_F(NewSessionWindow, AnotherInstancesStartStillToComeGreysItThisInstancesOwnShareDoesNot)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    // A profile without its host: the start connects to nothing and keeps its use.
+    const std::filesystem::path profile = profilePath("test_app_ui", "NEWWINDOW_SHARE");
+    std::ofstream(profile) << "[Preferences]\r\nACCOUNT=ALICE\r\nPASSWORD="
+                           << session::crypt::PasswordScrambler().ScramblePassword("secret") << "\r\n";
+    startProgram(profile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string path = profile.string();
+    ASSERT_EQ(app.m_instances.GetQpfUseCount(path), 1u) << "the start's own share";
+    // The user connects by hand.
+    session::profile::CProfile &p = *frame->session()->Profile();
+    p.m_server = "CYCLEHOST";
+    p.m_ip = "127.0.0.1";
+    p.m_wIPPort = host->port();
+    frame->session()->Connect();
+    ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected";
+    frame->launchProgram = [this](const std::vector<std::string> &argv) {
+        launched.push_back(argv);
+        return 1;
+    };
+    QAction *item = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->data().toInt() == int(cmd::kNewInstance) && !a->menu())
+            item = a;
+    ASSERT_NE(item, nullptr);
+    const auto shownEnabled = [&] {
+        for (QMenu *menu : frame->findChildren<QMenu *>())
+            if (menu->actions().contains(item))
+                emit menu->aboutToShow();
+        return item->isEnabled();
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {"only this instance's own share", [] {}, true},
+        {"another instance's start to come", [&] { app.m_instances.AddQpfUse(path, 1); }, false},
+        {"that start took the count", [&] { app.m_instances.SetQpfUseCount(path, 0); }, true},
+        {"one more start to come, this instance's share gone", [&] { app.m_instances.AddQpfUse(path, 1); }, false},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        EXPECT_EQ(shownEnabled(), step.enabled) << step.what;
+        launched.clear();
+        platform::sendMessage(frame->id(), wm::WM_COMMAND, cmd::kNewInstance);
+        EXPECT_EQ(launched.size(), step.enabled ? 1u : 0u) << step.what;
+        EXPECT_TRUE(g_boxes.empty()) << step.what << ": " << g_boxes.front();
+        // What a started window would take from the shared list.
+        session::profile::CProfile taker;
+        while (taker.TakeQueuedProfile()) {
+        }
+    }
+}
+
+// An instance that ends gives its own share of the use count back; other instances' stay.
+TEST_F(NewSessionWindow, AnEndingInstanceGivesBackItsOwnShareOfTheProfilesUses)
+{
+    startHost();
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path profile = profilePath("test_app_ui", "NEWWINDOW_RELEASE");
+    std::ofstream(profile) << "[Preferences]\r\nACCOUNT=ALICE\r\n";
+    startProgram(profile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string path = profile.string();
+    ASSERT_EQ(app.m_instances.GetQpfUseCount(path), 1u) << "the start's own share";
+    app.m_instances.AddQpfUse(path, 2); // two starts of other instances to come
+    frame->SetSession(nullptr);
+    EXPECT_EQ(app.m_instances.GetQpfUseCount(path), 2u);
 }
 
 TEST_F(NewSessionWindow, WhenEightSessionsWaitNothingMoreStartsAndTheUserIsTold)

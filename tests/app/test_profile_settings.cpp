@@ -101,5 +101,25 @@ TEST_F(ProfileSettingsTest, AProfileWithoutAConfigurationKeepsTheProgramsOwn)
     EXPECT_TRUE(app.m_model.m_bToolBar);
 }
 
+// The settings' least screen ("minColumns", "minRows") holds for every screen the view takes.
+TEST_F(ProfileSettingsTest, NoScreenTheViewTakesIsSmallerThanTheSettingsLeastOne)
+{
+    app.m_settings.WriteProfileStringEx("Frame Info", "minColumns", "100", "");
+    app.m_settings.WriteProfileStringEx("Frame Info", "minRows", "30", "");
+    writeProfile("[Display]\r\nSCREEN=80 25\r\n");
+    startProgram(profileFile);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Case {
+        uint16_t cols, rows, shownCols, shownRows;
+    };
+    const Case cases[] = {{80, 24, 100, 30}, {132, 40, 132, 40}, {120, 10, 120, 30}, {90, 35, 100, 35}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(view->ResizeScreen(c.cols, c.rows, false)) << c.cols << "x" << c.rows;
+        EXPECT_EQ(view->buffer().cols(), c.shownCols) << c.cols << "x" << c.rows;
+        EXPECT_EQ(view->buffer().rows(), c.shownRows) << c.cols << "x" << c.rows;
+    }
+}
+
 } // namespace
 } // namespace app::ui

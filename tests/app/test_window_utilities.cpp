@@ -83,5 +83,40 @@ TEST(SideBanner, APlainFillAndAnIconAtTheFarEndCentredAcross)
     EXPECT_NE(band.pixel(300 - 5, 20), qRgb(255, 0, 0));
 }
 
+// The box around the pixels darker than mid grey.
+QRect ink(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+// A side band starts its title the end margin (3) from the band's end, where the text begins,
+// and the outer margin (5) from its edge across; a top band the other way round.
+TEST(SideBanner, ASideBandTurnsTheTitlesMarginsRound)
+{
+    const auto titleInk = [](int side) {
+        QWidget dialog;
+        dialog.resize(300, 200);
+        auto *banner = new CJXSideBannerWnd;
+        banner->Attach(&dialog, side);
+        banner->m_fillColor1 = Qt::white;
+        banner->m_edgeColor = Qt::white;
+        banner->SetFillStyle(banner::kPlain);
+        banner->SetCaption("");
+        banner->SetTitle("H");
+        return ink(shown(*banner));
+    };
+    const QRect top = titleInk(banner::kTop), left = titleInk(banner::kLeft);
+    ASSERT_FALSE(top.isEmpty());
+    ASSERT_FALSE(left.isEmpty());
+    // The left band's text runs upwards: across is x, along is up from the bottom row 199.
+    EXPECT_NEAR(left.left(), top.top() + 2, 1) << "across: 5 in place of 3";
+    EXPECT_NEAR(199 - left.bottom(), top.left() - 2, 1) << "along: 3 in place of 5";
+}
+
 } // namespace
 } // namespace app::ui
