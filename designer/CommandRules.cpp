@@ -115,7 +115,7 @@ std::string PositionPaneText(const Rect *r, bool cellMode, BaseUnits u)
 std::string SizePaneText(const Rect *r, bool cellMode, BaseUnits u)
 {
     if (!r)
-        return "width           height         ";
+        return "width            height            ";
     const Rect c = PixelsToPaneUnits(*r, cellMode, u);
     char text[40];
     std::snprintf(text, sizeof text, "   %4d   %4d ", c.right - c.left, c.bottom - c.top);

@@ -147,7 +147,9 @@ TEST(CommandRules, ToolsAndUndoNames)
 
 TEST(CommandRules, PanesInDialogUnitsOrCells)
 {
+    // With nothing current the panes name their values, each word followed by 12 blanks.
     EXPECT_EQ(PositionPaneText(nullptr, false, {8, 16}), "left            top            ");
+    EXPECT_EQ(SizePaneText(nullptr, false, {8, 16}), "width            height            ");
     const Rect px{12, 32, 52, 64}; // pixels of the form
     EXPECT_EQ(PositionPaneText(&px, false, {6, 13}), "      8      20 ");
     EXPECT_EQ(SizePaneText(&px, false, {6, 13}), "     27     19 ");
