@@ -24,6 +24,7 @@
 #include "designer/ui/CToolBoxBarEx.h"
 #include "designer/ui/DesignerHost.h"
 #include "designer/ui/DesignSurface.h"
+#include "designer/ui/LockKeyPanes.h"
 #include "support/AuxFormat.h"
 #include "support/AuxPaths.h"
 
@@ -81,6 +82,7 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     setCentralWidget(m_surfaceArea);
     m_positionPane = new QLabel(this);
     m_sizePane = new QLabel(this);
+    statusBar()->addPermanentWidget(new LockKeyPanes(this));
     statusBar()->addPermanentWidget(m_positionPane);
     statusBar()->addPermanentWidget(m_sizePane);
     CreateToolBars();
@@ -130,9 +132,9 @@ void CFrameDlg::CreateToolBars()
     connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     file->addWidget(recent);
     connect(addCommand(file, this, kIdSaveFile, QStringLiteral("Save"), QStyle::SP_DialogSaveButton, QKeySequence::Save),
-            &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSavePlain); });
+            &QAction::triggered, this, [this] { SaveCommand(false); });
     connect(addCommand(file, this, kIdSaveFileAs, QStringLiteral("Save As..."), QStyle::SP_DriveFDIcon),
-            &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSaveAs); });
+            &QAction::triggered, this, [this] { SaveCommand(true); });
     connect(addCommand(file, this, kIdCloseFile, QStringLiteral("Close File"), QStyle::SP_DialogCloseButton),
             &QAction::triggered, this, [this] { CloseResourceFile(); });
     // The symbol file: the names of ids, which the panes offer.
@@ -232,7 +234,10 @@ void CFrameDlg::RebuildRecentMenu()
     m_recentMenu->clear();
     const auto &files = m_recent.files();
     for (size_t i = 0; i < files.size(); ++i) {
-        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
+        // A "&" of the name is shown, not taken as the entry's key.
+        const QString shown = QString::fromStdString(RecentFileList::DisplayName(files[i])).replace('&', QStringLiteral("&&"));
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        a->setStatusTip(QString::fromStdString(files[i]));
         a->setData(int(kIdFirstRecentFile + i));
         connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
     }
@@ -424,6 +429,18 @@ bool CFrameDlg::SaveFiles(int flags)
         RebuildRecentMenu();
     }
     return ok;
+}
+
+bool CFrameDlg::SaveCommand(bool saveAs)
+{
+    ApplyStatusPanel();
+    // The symbol file goes first, as the questions before a close ask about it first.
+    if (saveAs ? !m_symbols.path().empty() || !m_symbols.labels().empty() : m_symbols.modified)
+        if (!SaveFiles(kSaveSymbols | (saveAs ? kSaveAs : kSavePlain)))
+            return false;
+    if (!saveAs && !(m_resFile && m_resFile->IsModified()))
+        return true;
+    return SaveFiles(kSaveResource | (saveAs ? kSaveAs : kSavePlain));
 }
 
 bool CFrameDlg::AgreeToLoseUnreadParts(const std::string &path)

@@ -56,6 +56,9 @@ public:
     // The designer's help document; a message when it is not beside the program.
     void ShowHelp();
     bool SaveFiles(int flags);
+    // The Save and Save As commands: the symbol file (when changed; for Save As, when there is
+    // one), then the resource file.
+    bool SaveCommand(bool saveAs);
     void NewResourceFile();
     void CloseResourceFile();
     void OpenRecentFile(size_t index);

@@ -217,13 +217,32 @@ TEST_F(KeepingWork, SymbolsAreOpenedAndSavedAndAskedAboutBeforeTheResourceFile)
     ASSERT_TRUE(back.ReadSymbolFile((dir / "saved.h").string()).ok);
     EXPECT_EQ(back.labels().size(), 2u);
 
-    // The editors that name ids mark the symbols changed: closing asks about them first.
+    // Save As asks for the symbol file's name, then for the resource file's, and writes both.
+    shell.choices.clear();
+    shell.chosen = {(dir / "again.h").string(), (dir / "again.rc").string()};
+    ASSERT_TRUE(frame->SaveCommand(true));
+    ASSERT_EQ(shell.choices.size(), 2u);
+    EXPECT_EQ(frame->ids().symbols->path(), (dir / "again.h").string());
+    EXPECT_EQ(frame->resourcePath(), (dir / "again.rc").string());
+    EXPECT_TRUE(back.ReadSymbolFile((dir / "again.h").string()).ok);
+    EXPECT_EQ(back.labels().size(), 2u);
+
+    // The editors that name ids mark the symbols changed: Save writes them where they came
+    // from, asking nothing, even with the resource file unchanged.
     const_cast<SymbolLabels &>(labels).modified = true;
+    std::filesystem::remove(dir / "again.h");
+    ASSERT_TRUE(frame->SaveCommand(false));
+    EXPECT_EQ(shell.choices.size(), 2u);
+    EXPECT_TRUE(back.ReadSymbolFile((dir / "again.h").string()).ok);
+
+    // Closing asks about changed symbols first, then about the changed resource file.
+    const_cast<SymbolLabels &>(labels).modified = true;
+    frame->RunCommand(std::make_unique<CreateCommand>(*res->editing, kCodeLabel, Rect{50, 10, 80, 22}));
     shell.asked.clear();
     shell.answers = {Answer::No, Answer::No};
     EXPECT_TRUE(frame->CloseDesigner(true));
     ASSERT_EQ(shell.asked.size(), 2u);
-    EXPECT_NE(shell.asked[0].find("The symbols of saved.h"), std::string::npos) << shell.asked[0];
+    EXPECT_NE(shell.asked[0].find("The symbols of again.h"), std::string::npos) << shell.asked[0];
     EXPECT_NE(shell.asked[1].find("The resource file"), std::string::npos) << shell.asked[1];
 }
 
