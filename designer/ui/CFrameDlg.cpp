@@ -339,10 +339,12 @@ void CFrameDlg::OpenRecentFile(size_t index)
     }
     if (PromptSavingBoth() == Answer::Cancel)
         return;
-    if (OpenResourceFile(path)) {
+    // One that cannot be read leaves the list too, as one that is gone does.
+    if (OpenResourceFile(path))
         m_recent.Add(path);
-        RebuildRecentMenu();
-    }
+    else
+        m_recent.Remove(path);
+    RebuildRecentMenu();
 }
 
 void CFrameDlg::NewResourceFile()

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -300,6 +301,16 @@ TEST(DesignerWindow, RecentFilesKeepTenNewestFirstAndDropAFileThatIsGone)
     frame->OpenRecentFile(3);
     EXPECT_EQ(frame->resourcePath(), fourth);
     EXPECT_EQ(recentShown(*frame).front(), fourth);
+
+    // One that is there but cannot be read (larger than any script) leaves the list as well.
+    const std::string unreadable = want[4];
+    std::filesystem::resize_file(unreadable, kMaxScriptBytes + 1);
+    shell.asked.clear();
+    frame->OpenRecentFile(4);
+    EXPECT_EQ(shell.asked.size(), 1u);
+    const auto afterUnreadable = recentShown(*frame);
+    EXPECT_EQ(std::count(afterUnreadable.begin(), afterUnreadable.end(), unreadable), 0);
+    EXPECT_EQ(afterUnreadable.size(), want.size() - 1);
 
     const auto kept = recentShown(*frame);
     frame->CloseDesigner(false);
