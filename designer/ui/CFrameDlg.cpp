@@ -99,6 +99,7 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     m_recent.Read(m_shell);
     RebuildRecentMenu();
     PlaceWindow(fallback);
+    PlaceDocks();
     SetCellMode(m_shell.ReadSetting(kFormEdit, "OrvexMode").value_or(m_cellMode ? "1" : "0") == "1");
     UpdateStatusPanes();
     UpdateTitle(true);
@@ -191,6 +192,25 @@ void CFrameDlg::PlaceWindow(const QRect &fallback)
         setGeometry(fallback);
     } else {
         resize(900, 600);
+    }
+}
+
+void CFrameDlg::PlaceDocks()
+{
+    // The panes' sizes when the settings hold them (the designer writes none of them); the tool
+    // box leaves 100 pixels of its height to the pane below it.
+    struct Saved {
+        QDockWidget *dock;
+        const char *key;
+        int shorter;
+    };
+    for (const Saved &s : {Saved{m_resourceView, "Resource", 0}, Saved{m_properties, "Property", 0},
+                           Saved{m_toolBox, "ToolBox", 100}}) {
+        const auto r = ParsePosition(m_shell.ReadSetting(kPositions, s.key).value_or(std::string()));
+        if (!r || r->right <= r->left || r->bottom - s.shorter <= r->top)
+            continue;
+        resizeDocks({s.dock}, {r->right - r->left}, Qt::Horizontal);
+        resizeDocks({s.dock}, {r->bottom - s.shorter - r->top}, Qt::Vertical);
     }
 }
 

@@ -147,6 +147,7 @@ private:
     // A whole form from the clipboard becomes a new dialog of the file.
     void PasteWholeForm(const DialogTemplate &t);
     void PlaceWindow(const QRect &fallback);
+    void PlaceDocks();
     void RebuildRecentMenu();
     void UpdateStatusPanes();
     bool SaveResourceFile(std::string path, bool symbols);

@@ -211,6 +211,18 @@ TEST(DesignerWindow, PlaceAndCellModeAreKeptForTheNextOpening)
     again->CloseDesigner(false);
     destroyDeferred();
     EXPECT_TRUE(shell.asked.empty());
+
+    // The panes start at the sizes the settings give them, which the designer never writes.
+    EXPECT_EQ(shell.settings.count("FormEdit\\Positions/Resource"), 0u);
+    shell.settings["FormEdit\\Positions/Resource"] = "0,0,310,200";
+    shell.settings["FormEdit\\Positions/Property"] = "0,0,290,200";
+    auto *sized = new CFrameDlg(shell);
+    sized->show();
+    QApplication::processEvents();
+    EXPECT_EQ(designer_test::named<QWidget>(*sized, "ResourceView")->width(), 310);
+    EXPECT_EQ(designer_test::named<QWidget>(*sized, "PropertyPane")->width(), 290);
+    sized->CloseDesigner(false);
+    destroyDeferred();
 }
 
 // Offscreen the display tells no lock, so every pane reads off; on X11 (the OnXcb run) a lock
