@@ -70,16 +70,20 @@ CommandState StateOfCommand(int id, const DesignerState &s)
         return on(!s.testing && s.fileOpen && s.fileModified);
     case kIdSaveFileAs: case kIdCloseFile:
         return on(!s.testing && s.fileOpen);
-    case kIdCut: case kIdCopy:
+    // With the focus in the resource view the commands that take controls out of the form or
+    // start placing them do nothing: the user is looking at the file's tree, not the form.
+    case kIdCut:
+        return on(current && !s.focusInTree);
+    case kIdCopy:
         return on(current);
     case kIdPaste:
         return on(s.clipboardHasTemplate && (s.formOpen || s.clipboardHoldsForm));
     case kIdDelete: case kIdDuplicate:
-        return on(current && s.currentType != kCodeForm);
+        return on(current && s.currentType != kCodeForm && !s.focusInTree);
     case kIdSelectAll: case kIdEvents:
         return on(!s.testing && s.formOpen);
     case kIdUndo: case kIdRedo:
-        return on(s.fileOpen && (s.undoListInTree || s.currentResource) && (id == kIdUndo ? s.canUndo : s.canRedo));
+        return on(s.fileOpen && (s.focusInTree || s.currentResource) && (id == kIdUndo ? s.canUndo : s.canRedo));
     case kIdSizeToText:
         return on(s.selectionSizesToText);
     case kIdTestRun:

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +17,7 @@
 #include "designer/CommandRules.h"
 #include "designer/FormCommands.h"
 #include "designer/ui/CFrameDlg.h"
+#include "designer/ui/CResourceViewBar.h"
 #include "designer/ui/CToolBoxBarEx.h"
 #include "designer/ui/DesignSurface.h"
 
@@ -90,6 +92,25 @@ TEST_F(KeepingWork, AGreyedToolPlacesNothingAndAKindWithoutALineIsRefused)
     ASSERT_EQ(shell.asked.size(), 1u);
     EXPECT_NE(shell.asked[0].find("cannot hold a control of the kind Tree"), std::string::npos) << shell.asked[0];
     EXPECT_EQ(designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->chosen(), -1);
+}
+
+TEST_F(KeepingWork, DeleteInTheResourceViewLeavesTheFormsControls)
+{
+    frame->RunCommand(std::make_unique<CreateCommand>(*res->editing, kCodeLabel, Rect{10, 10, 40, 22}));
+    ASSERT_EQ(form().controls.size(), 1u);
+    frame->activateWindow();
+    QTreeWidget *tree = designer_test::named<CResourceViewBar>(*frame, "ResourceView")->tree();
+    tree->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Delete), QKeySequence(QKeySequence::Cut)})
+        QTest::keySequence(tree, keys);
+    EXPECT_EQ(form().controls.size(), 1u);
+    // On the surface the same key deletes the selected label.
+    client()->setFocus();
+    QApplication::processEvents();
+    QTest::keySequence(client(), QKeySequence(Qt::Key_Delete));
+    EXPECT_TRUE(form().controls.empty());
 }
 
 TEST_F(KeepingWork, AControlPlacedAtAnEdgeLandsInsideTheForm)
