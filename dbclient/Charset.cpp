@@ -107,8 +107,8 @@ constexpr Table makeHostToOem()
     return t;
 }
 
-// The inverse of the host's table where one exists. OEM 223 is reached from host 173 and 174
-// and goes back as 174; OEM 21 goes to host 235, which the host table maps to it.
+// The inverse of the host's table where one exists. OEM 223, which host 173 gives, goes back
+// as 174, as the server's own table has it; OEM 21 goes to host 235, which gives it.
 constexpr Table makeOemToHost()
 {
     Table t{};

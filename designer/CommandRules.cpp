@@ -70,16 +70,20 @@ CommandState StateOfCommand(int id, const DesignerState &s)
         return on(!s.testing && s.fileOpen && s.fileModified);
     case kIdSaveFileAs: case kIdCloseFile:
         return on(!s.testing && s.fileOpen);
-    case kIdCut: case kIdCopy:
+    // With the focus in the resource view the commands that take controls out of the form or
+    // start placing them do nothing: the user is looking at the file's tree, not the form.
+    case kIdCut:
+        return on(current && !s.focusInTree);
+    case kIdCopy:
         return on(current);
     case kIdPaste:
         return on(s.clipboardHasTemplate && (s.formOpen || s.clipboardHoldsForm));
     case kIdDelete: case kIdDuplicate:
-        return on(current && s.currentType != kCodeForm);
+        return on(current && s.currentType != kCodeForm && !s.focusInTree);
     case kIdSelectAll: case kIdEvents:
         return on(!s.testing && s.formOpen);
     case kIdUndo: case kIdRedo:
-        return on(s.fileOpen && (s.undoListInTree || s.currentResource) && (id == kIdUndo ? s.canUndo : s.canRedo));
+        return on(s.fileOpen && (s.focusInTree || s.currentResource) && (id == kIdUndo ? s.canUndo : s.canRedo));
     case kIdSizeToText:
         return on(s.selectionSizesToText);
     case kIdTestRun:
@@ -115,7 +119,7 @@ std::string PositionPaneText(const Rect *r, bool cellMode, BaseUnits u)
 std::string SizePaneText(const Rect *r, bool cellMode, BaseUnits u)
 {
     if (!r)
-        return "width           height         ";
+        return "width            height            ";
     const Rect c = PixelsToPaneUnits(*r, cellMode, u);
     char text[40];
     std::snprintf(text, sizeof text, "   %4d   %4d ", c.right - c.left, c.bottom - c.top);

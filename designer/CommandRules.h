@@ -34,7 +34,7 @@ struct DesignerState {
     bool clipboardHasTemplate = false, clipboardHoldsForm = false;
     bool canUndo = false, canRedo = false; // of the list the focus chooses
     bool currentResource = false;          // a dialog is current (its list is the undo list)
-    bool undoListInTree = false;           // the focus is in the resource view
+    bool focusInTree = false;              // the focus is in the resource view
     bool editorHasControls = false;        // the current resource's form holds controls
     int chosenTool = -1;                   // the tool box's chosen type code; -1 the pointer
     bool cellMode = false;

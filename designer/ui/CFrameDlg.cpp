@@ -24,6 +24,7 @@
 #include "designer/ui/CToolBoxBarEx.h"
 #include "designer/ui/DesignerHost.h"
 #include "designer/ui/DesignSurface.h"
+#include "designer/ui/LockKeyPanes.h"
 #include "support/AuxFormat.h"
 #include "support/AuxPaths.h"
 
@@ -81,6 +82,7 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     setCentralWidget(m_surfaceArea);
     m_positionPane = new QLabel(this);
     m_sizePane = new QLabel(this);
+    statusBar()->addPermanentWidget(new LockKeyPanes(this));
     statusBar()->addPermanentWidget(m_positionPane);
     statusBar()->addPermanentWidget(m_sizePane);
     CreateToolBars();
@@ -97,6 +99,7 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     m_recent.Read(m_shell);
     RebuildRecentMenu();
     PlaceWindow(fallback);
+    PlaceDocks();
     SetCellMode(m_shell.ReadSetting(kFormEdit, "OrvexMode").value_or(m_cellMode ? "1" : "0") == "1");
     UpdateStatusPanes();
     UpdateTitle(true);
@@ -130,9 +133,9 @@ void CFrameDlg::CreateToolBars()
     connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
     file->addWidget(recent);
     connect(addCommand(file, this, kIdSaveFile, QStringLiteral("Save"), QStyle::SP_DialogSaveButton, QKeySequence::Save),
-            &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSavePlain); });
+            &QAction::triggered, this, [this] { SaveCommand(false); });
     connect(addCommand(file, this, kIdSaveFileAs, QStringLiteral("Save As..."), QStyle::SP_DriveFDIcon),
-            &QAction::triggered, this, [this] { SaveFiles(kSaveResource | kSaveAs); });
+            &QAction::triggered, this, [this] { SaveCommand(true); });
     connect(addCommand(file, this, kIdCloseFile, QStringLiteral("Close File"), QStyle::SP_DialogCloseButton),
             &QAction::triggered, this, [this] { CloseResourceFile(); });
     // The symbol file: the names of ids, which the panes offer.
@@ -192,6 +195,25 @@ void CFrameDlg::PlaceWindow(const QRect &fallback)
     }
 }
 
+void CFrameDlg::PlaceDocks()
+{
+    // The panes' sizes when the settings hold them (the designer writes none of them); the tool
+    // box leaves 100 pixels of its height to the pane below it.
+    struct Saved {
+        QDockWidget *dock;
+        const char *key;
+        int shorter;
+    };
+    for (const Saved &s : {Saved{m_resourceView, "Resource", 0}, Saved{m_properties, "Property", 0},
+                           Saved{m_toolBox, "ToolBox", 100}}) {
+        const auto r = ParsePosition(m_shell.ReadSetting(kPositions, s.key).value_or(std::string()));
+        if (!r || r->right <= r->left || r->bottom - s.shorter <= r->top)
+            continue;
+        resizeDocks({s.dock}, {r->right - r->left}, Qt::Horizontal);
+        resizeDocks({s.dock}, {r->bottom - s.shorter - r->top}, Qt::Vertical);
+    }
+}
+
 void CFrameDlg::SetCellMode(bool on)
 {
     m_cellMode = on;
@@ -232,7 +254,10 @@ void CFrameDlg::RebuildRecentMenu()
     m_recentMenu->clear();
     const auto &files = m_recent.files();
     for (size_t i = 0; i < files.size(); ++i) {
-        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QString::fromStdString(files[i])));
+        // A "&" of the name is shown, not taken as the entry's key.
+        const QString shown = QString::fromStdString(RecentFileList::DisplayName(files[i])).replace('&', QStringLiteral("&&"));
+        QAction *a = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        a->setStatusTip(QString::fromStdString(files[i]));
         a->setData(int(kIdFirstRecentFile + i));
         connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
     }
@@ -334,10 +359,12 @@ void CFrameDlg::OpenRecentFile(size_t index)
     }
     if (PromptSavingBoth() == Answer::Cancel)
         return;
-    if (OpenResourceFile(path)) {
+    // One that cannot be read leaves the list too, as one that is gone does.
+    if (OpenResourceFile(path))
         m_recent.Add(path);
-        RebuildRecentMenu();
-    }
+    else
+        m_recent.Remove(path);
+    RebuildRecentMenu();
 }
 
 void CFrameDlg::NewResourceFile()
@@ -424,6 +451,18 @@ bool CFrameDlg::SaveFiles(int flags)
         RebuildRecentMenu();
     }
     return ok;
+}
+
+bool CFrameDlg::SaveCommand(bool saveAs)
+{
+    ApplyStatusPanel();
+    // The symbol file goes first, as the questions before a close ask about it first.
+    if (saveAs ? !m_symbols.path().empty() || !m_symbols.labels().empty() : m_symbols.modified)
+        if (!SaveFiles(kSaveSymbols | (saveAs ? kSaveAs : kSavePlain)))
+            return false;
+    if (!saveAs && !(m_resFile && m_resFile->IsModified()))
+        return true;
+    return SaveFiles(kSaveResource | (saveAs ? kSaveAs : kSavePlain));
 }
 
 bool CFrameDlg::AgreeToLoseUnreadParts(const std::string &path)

@@ -56,6 +56,9 @@ public:
     // The designer's help document; a message when it is not beside the program.
     void ShowHelp();
     bool SaveFiles(int flags);
+    // The Save and Save As commands: the symbol file (when changed; for Save As, when there is
+    // one), then the resource file.
+    bool SaveCommand(bool saveAs);
     void NewResourceFile();
     void CloseResourceFile();
     void OpenRecentFile(size_t index);
@@ -144,6 +147,7 @@ private:
     // A whole form from the clipboard becomes a new dialog of the file.
     void PasteWholeForm(const DialogTemplate &t);
     void PlaceWindow(const QRect &fallback);
+    void PlaceDocks();
     void RebuildRecentMenu();
     void UpdateStatusPanes();
     bool SaveResourceFile(std::string path, bool symbols);

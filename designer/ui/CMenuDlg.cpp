@@ -15,6 +15,7 @@
 
 #include "designer/CQhResFile.h"
 #include "designer/DesignerStrings.h"
+#include "designer/ItemProperties.h"
 #include "designer/MenuRules.h"
 #include "designer/ui/DesignerShell.h"
 
@@ -451,6 +452,21 @@ void CMenuDlg::ChooseImage(int n)
     }
 }
 
+bool CMenuDlg::AcceptsName(const std::string &name)
+{
+    NameCheck check = name.empty() && !m_existing ? NameCheck::Empty : NameCheck::Ok;
+    if (!name.empty() && m_file && !(m_existing && equalsNoCase(m_existing->name, name)))
+        m_file->ForEachRes([&](const CQhRes &r) {
+            if (r.kind == ResKind::Menu && equalsNoCase(r.name, name))
+                check = NameCheck::Duplicate;
+        });
+    if (check == NameCheck::Ok)
+        return true;
+    m_shell.Ask(this, NameRefusal(check, name), false);
+    m_name->setFocus();
+    return false;
+}
+
 bool CMenuDlg::OwnerTakesImageList()
 {
     if (!m_owner.imageList || m_owner.imageList == m_imageList)
@@ -475,6 +491,8 @@ void CMenuDlg::accept()
         e->idName = m_idName->currentText().toStdString();
     const std::string name = m_name->text().toStdString();
     const bool onlyEmpty = m_entries.size() == 1 && m_entries[0].text.empty() && !IsMenuSeparator(m_entries[0]);
+    if ((!onlyEmpty || m_existing) && !AcceptsName(name))
+        return;
     if (onlyEmpty) {
         m_menu = m_existing;
     } else {

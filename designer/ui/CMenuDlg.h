@@ -94,6 +94,9 @@ private:
     void SetFlag(uint32_t flag, bool on);
     void InsertEntry(int row, int32_t level);
     bool Validate();
+    // The menu's name is one of the file's resources: refused empty for a new menu, and when
+    // another menu of the file has it, which would write two menus of one name.
+    bool AcceptsName(const std::string &name);
     bool OwnerTakesImageList();
     void ShowImageList();
 

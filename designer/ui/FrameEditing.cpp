@@ -327,7 +327,7 @@ DesignerState CFrameDlg::State() const
         s.previewPossible = true;
     }
     s.chosenTool = m_toolBox->chosen();
-    s.undoListInTree = FocusInResourceView();
+    s.focusInTree = FocusInResourceView();
     if (const UndoStack *list = ChosenUndoList()) {
         s.canUndo = list->CanUndo();
         s.canRedo = list->CanRedo();

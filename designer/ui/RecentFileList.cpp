@@ -1,6 +1,8 @@
 #include "designer/ui/RecentFileList.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "designer/ui/DesignerShell.h"
 
@@ -9,7 +11,28 @@ namespace designer::ui {
 namespace {
 constexpr std::string_view kSection = "FormEdit\\Recent files";
 std::string key(size_t i) { return "file" + std::to_string(i + 1); }
+
+size_t characters(std::string_view utf8)
+{
+    return size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
+}
 } // namespace
+
+std::string RecentFileList::DisplayName(const std::string &path)
+{
+    const size_t nameStart = path.rfind('/');
+    if (characters(path) <= kDisplayLength || nameStart == std::string::npos)
+        return path;
+    const std::string root = path.front() == '/' ? "/" : "";
+    // Leading folders go one by one until the rest fits after the root and "...".
+    for (size_t cut = path.find('/', root.size()); cut != std::string::npos && cut <= nameStart;
+         cut = path.find('/', cut + 1)) {
+        std::string shown = root + "..." + path.substr(cut);
+        if (characters(shown) <= kDisplayLength)
+            return shown;
+    }
+    return path.substr(nameStart + 1);
+}
 
 void RecentFileList::Read(DesignerShell &shell)
 {

@@ -12,6 +12,12 @@ class DesignerShell;
 class RecentFileList {
 public:
     static constexpr size_t kSize = 10;
+    // The most characters the menu gives one path.
+    static constexpr size_t kDisplayLength = 30;
+
+    // A path as the menu shows it: whole when it is short enough, else its root, "..." and as
+    // many of its last parts as fit, and at least the file's name.
+    static std::string DisplayName(const std::string &path);
 
     void Read(DesignerShell &shell);
     void Write(DesignerShell &shell) const;

@@ -97,6 +97,11 @@ TEST(CommandRules, EnablingTable)
         {"form current: duplicate", currentIs(kCodeForm), kIdDuplicate, false},
         {"form current: cut", currentIs(kCodeForm), kIdCut, true},
         {"control current: duplicate", currentIs(kCodeLabel), kIdDuplicate, true},
+        {"focus in the tree: delete", [] { auto s = currentIs(kCodeLabel); s.focusInTree = true; return s; }(), kIdDelete, false},
+        {"focus in the tree: cut", [] { auto s = currentIs(kCodeLabel); s.focusInTree = true; return s; }(), kIdCut, false},
+        {"focus in the tree: duplicate", [] { auto s = currentIs(kCodeLabel); s.focusInTree = true; return s; }(), kIdDuplicate, false},
+        {"focus in the tree: copy", [] { auto s = currentIs(kCodeLabel); s.focusInTree = true; return s; }(), kIdCopy, true},
+        {"focus in the tree: paste of a form", [] { auto s = currentIs(kCodeLabel); s.focusInTree = s.clipboardHasTemplate = s.clipboardHoldsForm = true; return s; }(), kIdPaste, true},
         {"testing: save", whileTesting(), kIdSaveFile, false},
         {"testing: save as", whileTesting(), kIdSaveFileAs, false},
         {"testing: close file", whileTesting(), kIdCloseFile, false},
@@ -118,7 +123,7 @@ TEST(CommandRules, EnablingTable)
         {"paste of controls without a form", [] { auto s = noFile(); s.clipboardHasTemplate = true; return s; }(), kIdPaste, false},
         {"paste of a form without a form", [] { auto s = noFile(); s.clipboardHasTemplate = s.clipboardHoldsForm = true; return s; }(), kIdPaste, true},
         {"paste of controls into a form", [] { auto s = formOpen(); s.clipboardHasTemplate = true; return s; }(), kIdPaste, true},
-        {"undo in the tree without a dialog", [] { auto s = noFile(); s.fileOpen = s.undoListInTree = s.canUndo = true; return s; }(), kIdUndo, true},
+        {"undo in the tree without a dialog", [] { auto s = noFile(); s.fileOpen = s.focusInTree = s.canUndo = true; return s; }(), kIdUndo, true},
         {"undo outside the tree without a dialog", [] { auto s = noFile(); s.fileOpen = s.canUndo = true; return s; }(), kIdUndo, false},
         {"size to text: a label selected", [] { auto s = currentIs(kCodeLabel); s.selectionSizesToText = true; return s; }(), kIdSizeToText, true},
         {"size to text: a list selected", currentIs(kCodeList), kIdSizeToText, false},
@@ -147,7 +152,9 @@ TEST(CommandRules, ToolsAndUndoNames)
 
 TEST(CommandRules, PanesInDialogUnitsOrCells)
 {
+    // With nothing current the panes name their values, each word followed by 12 blanks.
     EXPECT_EQ(PositionPaneText(nullptr, false, {8, 16}), "left            top            ");
+    EXPECT_EQ(SizePaneText(nullptr, false, {8, 16}), "width            height            ");
     const Rect px{12, 32, 52, 64}; // pixels of the form
     EXPECT_EQ(PositionPaneText(&px, false, {6, 13}), "      8      20 ");
     EXPECT_EQ(SizePaneText(&px, false, {6, 13}), "     27     19 ");

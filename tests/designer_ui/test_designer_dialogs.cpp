@@ -19,6 +19,7 @@
 #include "DesignerUiSupport.h"
 #include "designer/CCode.h"
 #include "designer/DesignerStrings.h"
+#include "designer/ItemProperties.h"
 #include "designer/MenuRules.h"
 #include "designer/ui/CDialogEvents.h"
 #include "designer/ui/CDlgCode.h"
@@ -329,19 +330,30 @@ void typeEntry(CMenuDlg &d, const char *text, const char *idName, int level)
 TEST_F(DesignerDialogs, MenuEditorRefusesEachFaultWithItsMessageAndSelectsTheEntry)
 {
     frame->NewResourceFile();
+    frame->NewMenuResource();
+    std::string taken;
+    frame->resFile()->ForEachRes([&](CQhRes &r) { taken = r.name; });
+    ASSERT_FALSE(taken.empty());
+    const std::string takenOtherCase = QString::fromStdString(taken).toLower().toStdString();
     struct Case {
         std::vector<std::tuple<const char *, const char *, int>> entries;
-        int message;
+        std::string menuName;
+        std::string message;
         int entry;
     };
     const Case cases[] = {
-        {{{"File", "", 0}}, kStrMenuNeedsIdName, 0},
-        {{{"File", "", 0}, {"Open", "mnu-File", 1}}, kStrMenuBadIdName, 1},
-        {{{"File", "", 0}, {"Open", "mnu.File_1", 1}, {"Deep", "ID_DEEP", 3}}, kStrMenuBadLevel, 2},
+        {{{"File", "", 0}}, "Other", std::string(LoadDesignerString(kStrMenuNeedsIdName)), 0},
+        {{{"File", "", 0}, {"Open", "mnu-File", 1}}, "Other", std::string(LoadDesignerString(kStrMenuBadIdName)), 1},
+        {{{"File", "", 0}, {"Open", "mnu.File_1", 1}, {"Deep", "ID_DEEP", 3}}, "Other",
+         std::string(LoadDesignerString(kStrMenuBadLevel)), 2},
+        // The name of another menu of the file (resource names know no case), or none at all.
+        {{{"File", "ID_FILE", 0}}, takenOtherCase, NameRefusal(NameCheck::Duplicate, takenOtherCase), 0},
+        {{{"File", "ID_FILE", 0}}, "", NameRefusal(NameCheck::Empty, ""), 0},
     };
     for (const Case &c : cases) {
         CMenuDlg d(frame, shell, frame->resFile(), MenuKind::Bar, nullptr, {}, "Menu_1");
         d.show();
+        ctl<QLineEdit>(d, 1032)->setText(QString::fromStdString(c.menuName));
         for (size_t i = 0; i < c.entries.size(); ++i) {
             if (i)
                 d.Append();
@@ -352,7 +364,7 @@ TEST_F(DesignerDialogs, MenuEditorRefusesEachFaultWithItsMessageAndSelectsTheEnt
         shell.asked.clear();
         d.accept();
         EXPECT_EQ(d.result(), 0) << c.message;
-        EXPECT_EQ(shell.asked, (std::vector<std::string>{std::string(LoadDesignerString(c.message))}));
+        EXPECT_EQ(shell.asked, (std::vector<std::string>{c.message}));
         EXPECT_EQ(ctl<QListWidget>(d, 1001)->currentRow(), c.entry) << c.message;
         EXPECT_EQ(ctl<QLineEdit>(d, 1129)->text().toStdString(), std::get<0>(c.entries[size_t(c.entry)]));
     }

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,8 @@
 #include "designer/ui/CFrameDlg.h"
 #include "designer/ui/CResourceViewBar.h"
 #include "designer/ui/DesignSurface.h"
+#include "designer/ui/LockKeyPanes.h"
+#include "platform/keyboardlocks.h"
 
 using namespace designer;
 using namespace designer::ui;
@@ -42,14 +46,20 @@ QStringList childTexts(QTreeWidgetItem *item)
     return out;
 }
 
-// The paths of the recent-files menu as it shows when opened ("&1 path", newest first).
-std::vector<std::string> recentShown(CFrameDlg &frame)
+// The recent-files menu as it shows when opened, newest first.
+QList<QAction *> recentEntries(CFrameDlg &frame)
 {
     auto *menu = designer_test::named<QMenu>(frame, "RecentFiles");
     emit menu->aboutToShow();
+    return menu->actions();
+}
+
+// The whole paths of its entries (each entry's status tip).
+std::vector<std::string> recentShown(CFrameDlg &frame)
+{
     std::vector<std::string> paths;
-    for (const QAction *a : menu->actions())
-        paths.push_back(a->text().section(' ', 1).toStdString());
+    for (const QAction *a : recentEntries(frame))
+        paths.push_back(a->statusTip().toStdString());
     return paths;
 }
 
@@ -201,6 +211,80 @@ TEST(DesignerWindow, PlaceAndCellModeAreKeptForTheNextOpening)
     again->CloseDesigner(false);
     destroyDeferred();
     EXPECT_TRUE(shell.asked.empty());
+
+    // The panes start at the sizes the settings give them, which the designer never writes.
+    EXPECT_EQ(shell.settings.count("FormEdit\\Positions/Resource"), 0u);
+    shell.settings["FormEdit\\Positions/Resource"] = "0,0,310,200";
+    shell.settings["FormEdit\\Positions/Property"] = "0,0,290,200";
+    auto *sized = new CFrameDlg(shell);
+    sized->show();
+    QApplication::processEvents();
+    EXPECT_EQ(designer_test::named<QWidget>(*sized, "ResourceView")->width(), 310);
+    EXPECT_EQ(designer_test::named<QWidget>(*sized, "PropertyPane")->width(), 290);
+    sized->CloseDesigner(false);
+    destroyDeferred();
+}
+
+// Offscreen the display tells no lock, so every pane reads off; on X11 (the OnXcb run) a lock
+// set on the display shows once its key is released in any window of the program.
+TEST(DesignerWindow, LockPanesFollowTheKeyboardsLocks)
+{
+    using namespace platform::keyboard;
+    FakeShell shell;
+    auto *frame = new CFrameDlg(shell);
+    frame->show();
+    auto *panes = dynamic_cast<LockKeyPanes *>(designer_test::named<QWidget>(*frame, "LockKeyPanes"));
+    ASSERT_TRUE(panes);
+    EXPECT_EQ(panes->pane(kCapsLock)->text(), "CAP");
+    EXPECT_EQ(panes->pane(kNumLock)->text(), "NUM");
+    EXPECT_EQ(panes->pane(kScrollLock)->text(), "SCRL");
+    if (QGuiApplication::platformName() != "xcb") {
+        for (uint8_t lock : {kCapsLock, kNumLock, kScrollLock})
+            EXPECT_FALSE(panes->pane(lock)->isEnabled());
+    } else {
+        const bool wasOn = lockKeyFlags().value_or(0) & kCapsLock;
+        for (bool on : {true, false}) {
+            ASSERT_TRUE(setLockKey(kCapsLock, on));
+            QTest::keyRelease(frame, Qt::Key_CapsLock);
+            EXPECT_EQ(panes->pane(kCapsLock)->isEnabled(), on);
+        }
+        setLockKey(kCapsLock, wasOn);
+    }
+    frame->CloseDesigner(false);
+    destroyDeferred();
+}
+
+TEST(DesignerWindow, RecentFilesShowAtMostThirtyCharactersOfAPathAndAtLeastItsName)
+{
+    struct Case {
+        std::string path, shown;
+    };
+    const Case cases[] = {
+        {"/home/ana/forms/orders.rc", "/home/ana/forms/orders.rc"},
+        {"/home/ana/projects/forms/orders.rc", "/.../projects/forms/orders.rc"},
+        {"/home/ana/projects/forms/2026/orders.rc", "/.../forms/2026/orders.rc"},
+        {"/srv/a-very-long-folder-name/orders.rc", "/.../orders.rc"},
+        {"/srv/x/a_script_whose_own_name_is_long.rc", "a_script_whose_own_name_is_long.rc"},
+        {"relative/folder/name/forms/orders.rc", ".../name/forms/orders.rc"},
+        {"/home/äöü/project/forms/ord.rc", "/home/äöü/project/forms/ord.rc"}, // 30 characters, 33 bytes
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RecentFileList::DisplayName(c.path), c.shown) << c.path;
+
+    // In the menu the entry's number is its key; a "&" of the name is shown as it is.
+    FakeShell shell;
+    auto *frame = new CFrameDlg(shell);
+    const std::string path = (designer_test::scratchDir() / "a&b.rc").string();
+    std::ofstream(path, std::ios::binary) << readFile(designer_test::goldenDir() / "cells.rc");
+    shell.chosen.push_back(path);
+    ASSERT_TRUE(frame->OpenResourceDialog());
+    const QList<QAction *> entries = recentEntries(*frame);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0]->text().startsWith(QStringLiteral("&1 "))) << entries[0]->text().toStdString();
+    EXPECT_TRUE(entries[0]->text().endsWith(QStringLiteral("/a&&b.rc"))) << entries[0]->text().toStdString();
+    EXPECT_LE(entries[0]->text().size() - 3, int(RecentFileList::kDisplayLength) + 1);
+    frame->CloseDesigner(false);
+    destroyDeferred();
 }
 
 TEST(DesignerWindow, RecentFilesKeepTenNewestFirstAndDropAFileThatIsGone)
@@ -229,6 +313,16 @@ TEST(DesignerWindow, RecentFilesKeepTenNewestFirstAndDropAFileThatIsGone)
     frame->OpenRecentFile(3);
     EXPECT_EQ(frame->resourcePath(), fourth);
     EXPECT_EQ(recentShown(*frame).front(), fourth);
+
+    // One that is there but cannot be read (larger than any script) leaves the list as well.
+    const std::string unreadable = want[4];
+    std::filesystem::resize_file(unreadable, kMaxScriptBytes + 1);
+    shell.asked.clear();
+    frame->OpenRecentFile(4);
+    EXPECT_EQ(shell.asked.size(), 1u);
+    const auto afterUnreadable = recentShown(*frame);
+    EXPECT_EQ(std::count(afterUnreadable.begin(), afterUnreadable.end(), unreadable), 0);
+    EXPECT_EQ(afterUnreadable.size(), want.size() - 1);
 
     const auto kept = recentShown(*frame);
     frame->CloseDesigner(false);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +17,7 @@
 #include "designer/CommandRules.h"
 #include "designer/FormCommands.h"
 #include "designer/ui/CFrameDlg.h"
+#include "designer/ui/CResourceViewBar.h"
 #include "designer/ui/CToolBoxBarEx.h"
 #include "designer/ui/DesignSurface.h"
 
@@ -90,6 +92,25 @@ TEST_F(KeepingWork, AGreyedToolPlacesNothingAndAKindWithoutALineIsRefused)
     ASSERT_EQ(shell.asked.size(), 1u);
     EXPECT_NE(shell.asked[0].find("cannot hold a control of the kind Tree"), std::string::npos) << shell.asked[0];
     EXPECT_EQ(designer_test::named<CToolBoxBarEx>(*frame, "ToolBox")->chosen(), -1);
+}
+
+TEST_F(KeepingWork, DeleteInTheResourceViewLeavesTheFormsControls)
+{
+    frame->RunCommand(std::make_unique<CreateCommand>(*res->editing, kCodeLabel, Rect{10, 10, 40, 22}));
+    ASSERT_EQ(form().controls.size(), 1u);
+    frame->activateWindow();
+    QTreeWidget *tree = designer_test::named<CResourceViewBar>(*frame, "ResourceView")->tree();
+    tree->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Delete), QKeySequence(QKeySequence::Cut)})
+        QTest::keySequence(tree, keys);
+    EXPECT_EQ(form().controls.size(), 1u);
+    // On the surface the same key deletes the selected label.
+    client()->setFocus();
+    QApplication::processEvents();
+    QTest::keySequence(client(), QKeySequence(Qt::Key_Delete));
+    EXPECT_TRUE(form().controls.empty());
 }
 
 TEST_F(KeepingWork, AControlPlacedAtAnEdgeLandsInsideTheForm)
@@ -217,13 +238,32 @@ TEST_F(KeepingWork, SymbolsAreOpenedAndSavedAndAskedAboutBeforeTheResourceFile)
     ASSERT_TRUE(back.ReadSymbolFile((dir / "saved.h").string()).ok);
     EXPECT_EQ(back.labels().size(), 2u);
 
-    // The editors that name ids mark the symbols changed: closing asks about them first.
+    // Save As asks for the symbol file's name, then for the resource file's, and writes both.
+    shell.choices.clear();
+    shell.chosen = {(dir / "again.h").string(), (dir / "again.rc").string()};
+    ASSERT_TRUE(frame->SaveCommand(true));
+    ASSERT_EQ(shell.choices.size(), 2u);
+    EXPECT_EQ(frame->ids().symbols->path(), (dir / "again.h").string());
+    EXPECT_EQ(frame->resourcePath(), (dir / "again.rc").string());
+    EXPECT_TRUE(back.ReadSymbolFile((dir / "again.h").string()).ok);
+    EXPECT_EQ(back.labels().size(), 2u);
+
+    // The editors that name ids mark the symbols changed: Save writes them where they came
+    // from, asking nothing, even with the resource file unchanged.
     const_cast<SymbolLabels &>(labels).modified = true;
+    std::filesystem::remove(dir / "again.h");
+    ASSERT_TRUE(frame->SaveCommand(false));
+    EXPECT_EQ(shell.choices.size(), 2u);
+    EXPECT_TRUE(back.ReadSymbolFile((dir / "again.h").string()).ok);
+
+    // Closing asks about changed symbols first, then about the changed resource file.
+    const_cast<SymbolLabels &>(labels).modified = true;
+    frame->RunCommand(std::make_unique<CreateCommand>(*res->editing, kCodeLabel, Rect{50, 10, 80, 22}));
     shell.asked.clear();
     shell.answers = {Answer::No, Answer::No};
     EXPECT_TRUE(frame->CloseDesigner(true));
     ASSERT_EQ(shell.asked.size(), 2u);
-    EXPECT_NE(shell.asked[0].find("The symbols of saved.h"), std::string::npos) << shell.asked[0];
+    EXPECT_NE(shell.asked[0].find("The symbols of again.h"), std::string::npos) << shell.asked[0];
     EXPECT_NE(shell.asked[1].find("The resource file"), std::string::npos) << shell.asked[1];
 }
 
