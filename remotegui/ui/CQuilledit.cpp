@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QValidator>
 #include <algorithm>
 
 #include "remotegui/ui/Buttons.h"
@@ -27,6 +28,26 @@ namespace {
 constexpr uint16_t kKindBits = CQuilledit::kMultiLine | CQuilledit::kUpperCase | CQuilledit::kLowerCase |
                                CQuilledit::kAutoVScroll | CQuilledit::kAutoHScroll;
 constexpr int kBrowseWidth = 20;
+
+// The limit of a host's line box is the user's: typing stops at it, while the host's own text,
+// set without validation, goes in whole and can still be shortened.
+class UserLengthLimit : public QValidator {
+public:
+    UserLengthLimit(QLineEdit &line, int limit) : QValidator(&line), m_limit(limit), m_shown(int(line.text().size()))
+    {
+        connect(&line, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = int(text.size()); });
+    }
+    // The host's text is about to come: it may be longer than the limit.
+    void hostText(const QString &text) { m_shown = int(text.size()); }
+    State validate(QString &input, int &) const override
+    {
+        return input.size() > std::max(m_limit, m_shown) ? Invalid : Acceptable;
+    }
+
+private:
+    const int m_limit;
+    int m_shown; // the length of the text before the edit under validation
+};
 } // namespace
 
 CQuilledit::CQuilledit(QWidget *parent, bool multiLine) : QWidget(parent)
@@ -101,6 +122,8 @@ QString CQuilledit::controlText() const { return m_line ? m_line->text() : m_tex
 void CQuilledit::setControlText(const QString &text)
 {
     if (m_line) {
+        if (auto *limit = dynamic_cast<UserLengthLimit *>(const_cast<QValidator *>(m_line->validator())))
+            limit->hostText(text);
         m_line->setText(text);
         return;
     }
@@ -154,7 +177,8 @@ std::optional<int> CQuilledit::setTextBoxStyle(uint16_t flags, int limit)
         // The host's password boxes show '*' for every character.
         m_line->setStyleSheet(flags & kPassword ? "QLineEdit { lineedit-password-character: 42; }" : QString());
         m_line->setReadOnly(flags & kReadOnly);
-        m_line->setMaxLength(limit > 0 ? limit : 32767);
+        delete m_line->validator();
+        m_line->setValidator(limit > 0 ? new UserLengthLimit(*m_line, limit) : nullptr);
     } else {
         m_text->setReadOnly(flags & kReadOnly);
     }

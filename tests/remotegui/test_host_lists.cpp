@@ -719,7 +719,21 @@ TEST_F(FruitForm, TextBoxStyleAndMousePointerReachTheirControls)
     EXPECT_EQ(Run(Command(89, Words({3, ui::CQuilledit::kPassword | ui::CQuilledit::kAutoHScroll, 6, 0}))).header.rc, 0);
     ASSERT_TRUE(text->lineEdit());
     EXPECT_EQ(text->lineEdit()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(text->lineEdit()->maxLength(), 6);
+    // The limit stops the user's typing, not the host's text.
+    QLineEdit *line = text->lineEdit();
+    text->setControlText("abcdefghij");
+    EXPECT_EQ(line->text(), "abcdefghij");
+    line->setFocus();
+    line->end(false);
+    QTest::keyClicks(line, "k");
+    EXPECT_EQ(line->text(), "abcdefghij");
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_EQ(line->text(), "abcdefghi") << "a text past the limit can still be shortened";
+    text->setControlText("ab");
+    line->end(false);
+    QTest::keyClicks(line, "cdefgh");
+    EXPECT_EQ(line->text(), "abcdef");
+    text->setControlText("");
     EXPECT_EQ(Run(Command(89, Words({kCombo, 0, 0, 0}))).header.rc, -1) << "only a text box";
     // A box of several lines keeps the limit too, for what the user types.
     EXPECT_EQ(Run(Command(89, Words({3, ui::CQuilledit::kMultiLine, 6, 0}))).header.rc, 0);
