@@ -52,6 +52,8 @@ inline constexpr unsigned kSessionEndedText = 59394;
 class COrvexwsView : public QWidget, public CWSWnd, public CWMObj, public EmuView, private WSWndDisplay {
 public:
     explicit COrvexwsView(ViewHost &host, QWidget *parent = nullptr);
+    // The work station's own IPv4 address as the session keeps it (network order).
+    uint32_t ownAddress() const { return m_host.ownAddress(); }
     ~COrvexwsView() override;
 
     void SetEmulator(EmuClass *engine);

@@ -1,5 +1,7 @@
 #include "terminal/ui/ViewWindows.h"
 
+#include <cstring>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -271,6 +273,15 @@ std::optional<std::string> ViewWindows::ErrorText(int code) const
 }
 
 void ViewWindows::Trace(std::string_view text) { m_view.traceWindows(text); }
+
+uint16_t ViewWindows::ownAddressLow16() const
+{
+    // The address as it travels, read as the host's little-endian word: its first two bytes.
+    const uint32_t address = m_view.ownAddress();
+    uint8_t bytes[4];
+    std::memcpy(bytes, &address, sizeof bytes);
+    return uint16_t(bytes[0] | bytes[1] << 8);
+}
 
 void ViewWindows::SetRwmResult(uint8_t code) { m_view.rwmp().SetResult(code); }
 

@@ -83,6 +83,7 @@ public:
     void ShowWndError(std::string_view text) override;
     std::optional<std::string> ErrorText(int code) const override;
     void Trace(std::string_view text) override;
+    uint16_t ownAddressLow16() const override;
     void SetRwmResult(uint8_t code) override;
     void RwmInactive() override;
     bool focusInside() const override;

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <cstring>
 #include <tuple>
 
 #include "UiTestSupport.h"
@@ -136,6 +137,10 @@ TEST_F(ChildWindows, TheSelectedChildTakesTheHostsOutput)
     EXPECT_EQ(view.RunWindowCommand(cwSelect, packet), 0);
     EXPECT_EQ(&view.outputWindow(), child);
     EXPECT_EQ(view.RunWindowCommand(cwGetWindow, packet), 4);
+    // cwGetTerminal: the low word of the work station's address as it travels (10.1.2.3).
+    const uint8_t address[4] = {10, 1, 2, 3};
+    std::memcpy(&host.address, address, sizeof address);
+    EXPECT_EQ(view.RunWindowCommand(cwGetTerminal, packet), 0x010A);
     play("\x1B=\x21\x22to the child"); // cursor to row 1, column 2
     EXPECT_EQ(rowText(child->buffer(), 1, 2, 12), "to the child");
     EXPECT_EQ(rowText(view.buffer(), 0, 0, 11), "to the view");
