@@ -296,6 +296,20 @@ TEST_F(SurfaceEditing, CopiedControlsTravelWithoutAPictureTheFormWithOne)
     EXPECT_EQ(picture.pixel(clientInWindow), client()->palette().color(QPalette::Window).rgb());
 }
 
+TEST_F(SurfaceEditing, CuttingTheWholeFormCopiesItAndChangesNothing)
+{
+    click(at(120, 4)); // the form
+    ASSERT_EQ(selectedNames(), std::vector<std::string>{"form"});
+    const int32_t counter = res->undo.counter();
+    frame->RunEditCommand(kIdCut);
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime && mime->hasFormat("DIALOG"));
+    // A form is never deleted from its own surface: nothing to undo, the file no more changed.
+    EXPECT_EQ(undoCount(), 0u);
+    EXPECT_EQ(res->undo.counter(), counter);
+    EXPECT_EQ(form().controls.size(), 3u);
+}
+
 TEST_F(SurfaceEditing, PastePlacesSnappedWhereTheButtonGoesUpEscDropsIt)
 {
     Open(true);

@@ -1,6 +1,7 @@
 """The form designer keeps what it does not edit. A hand-written script, with a tree and a control
 of a class the designer has no picture of, is opened; one label is clicked and nudged by an arrow
-key and the script saved: every other line of the file keeps its bytes. Then a whole form of a
+key and the script saved: every other line of the file keeps its bytes, also those of a button
+deleted and brought back by undo before. Then a whole form of a
 second script is copied, pasted into a new file and saved: the new script holds the same dialog,
 its button's icon, status text and handler included. Last, a form that another program put on
 the clipboard with a list of items is pasted and copied again: the items are still there.
@@ -78,8 +79,16 @@ def road(r):
                 if attempt == 2:
                     raise
 
-    # 1. A click on the label and one Right: only the label's line changes.
+    # 1. The button deleted and the delete undone, then a click on the label and one Right: only
+    # the label's line changes (the button's status text, continued line and handler are back).
     kept, form = open_script("kept.rc", KEPT, "kept.rc$")
+    r.xdotool("mousemove", "--window", designer, str(form.left + 310), str(form.top + 212))
+    r.xdotool("click", "1")
+    r.key("Delete")
+    r.wait_window(DESIGNER + r"kept.rc\*$")
+    r.screenshot("button-deleted")
+    r.key("ctrl+z")
+    r.wait_window(DESIGNER + "kept.rc$")
     r.xdotool("mousemove", "--window", designer, str(form.left + 20), str(form.top + 14))
     r.xdotool("click", "1")
     chosen = picture("label-chosen", lambda p: handles(p, form) is not None)
