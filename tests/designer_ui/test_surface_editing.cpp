@@ -102,14 +102,15 @@ protected:
         return names;
     }
 
-    // What the user sees: the black corner of a handle just outside the control's top-left.
+    // What the user sees: the corner of a handle just outside the control's top-left, in the
+    // colour scheme's selection colour.
     bool handlesShownOn(const ControlRec &c)
     {
         QApplication::processEvents();
         const QImage shown = surface()->grab().toImage();
         const QPoint corner = surface()->SurfaceRectOf(c).topLeft() -
                               QPoint(DesignSurface::kFrameOutset, DesignSurface::kFrameOutset);
-        return shown.pixel(corner) == qRgb(0, 0, 0);
+        return shown.pixel(corner) == QApplication::palette().color(QPalette::Highlight).rgb();
     }
 
     designer_test::FakeShell shell;
@@ -366,6 +367,19 @@ TEST_F(SurfaceEditing, APasteAndItsRedoShowHandlesOnThePastedControlsAlone)
     frame->UndoSteps(1, true);
     EXPECT_FALSE(handlesShownOn(button(2)));
     EXPECT_TRUE(handlesShownOn(button(3)));
+}
+
+TEST_F(SurfaceEditing, HandlesFollowAChangeOfTheColourScheme)
+{
+    click(middleOf(button(1)));
+    ASSERT_TRUE(handlesShownOn(button(1)));
+    const QPalette was = QApplication::palette();
+    QPalette scheme = was;
+    scheme.setColor(QPalette::Highlight, QColor(0, 160, 0));
+    QApplication::setPalette(scheme);
+    const bool followed = handlesShownOn(button(1));
+    QApplication::setPalette(was);
+    EXPECT_TRUE(followed);
 }
 
 TEST_F(SurfaceEditing, TheUndoListNamesNewestFirstAndTheThirdEntryUndoesThree)
