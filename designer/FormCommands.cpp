@@ -172,13 +172,10 @@ bool PasteCommand::Do()
     f.DeselectAll();
     for (auto &item : m_items) {
         item.name.clear();
-        ControlRec c;
-        c.type = item.type;
-        c.text = item.text;
-        c.style = item.style;
-        c.exStyle = item.exStyle;
-        c.id = f.IsIdUsed(item.id) ? f.NextFreeControlId() : item.id;
-        c.rect = item.rect;
+        ControlRec c = item.record;
+        c.state = 0;
+        c.liveId = 0;
+        c.id = f.IsIdUsed(c.id) ? f.NextFreeControlId() : c.id;
         c.name = std::string(ControlTypeName(c.type)) + "_" + std::to_string(c.id);
         while (f.Find(c.name) || f.IsKeptName(c.name)) {
             c.id = f.NextFreeControlId();

@@ -93,16 +93,14 @@ protected:
     std::vector<std::pair<std::string, Rect>> m_kept;
 };
 
-// Controls pasted from the clipboard or duplicated; each gets a fresh name when it is made.
+// Controls pasted from the clipboard or duplicated; each gets a fresh name (and a free id) when
+// it is made, and keeps all the copied one had: handlers, list items, status text, icon and what
+// its script line said, so a duplicated list box is not an empty one.
 class PasteCommand : public UndoCommand {
 public:
     struct Item {
-        int type;
-        std::string text;
-        uint32_t style, exStyle;
-        int32_t id;
-        Rect rect;
-        std::string name; // of the control made from it
+        ControlRec record; // as copied, at the place it goes to
+        std::string name;  // of the control made from it
     };
     PasteCommand(FormContext &ctx, std::vector<Item> items)
         : UndoCommand(kCmdPaste), m_ctx(ctx), m_items(std::move(items)) {}

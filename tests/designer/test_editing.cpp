@@ -199,8 +199,10 @@ TEST(FormCommands, PasteMakesFreshNamesAndUndoTakesThemAway)
     f.controls[0].id = 2;
     FormContext ctx{f, kFine, {}, {}};
     UndoStack stack;
-    std::vector<PasteCommand::Item> items = {{kCodePush, "OK", 0x50010300, 0, 2, {0, 20, 40, 32}, "Push_2"},
-                                             {kCodeText, "", 0x50810080, 0, 9, {0, 40, 40, 52}, "Text_9"}};
+    ControlRec ok = control(kCodePush, "", {0, 20, 40, 32}), text = control(kCodeText, "", {0, 40, 40, 52});
+    ok.id = 2;
+    text.id = 9;
+    std::vector<PasteCommand::Item> items = {{ok, "Push_2"}, {text, "Text_9"}};
     stack.Execute(std::make_unique<PasteCommand>(ctx, items));
     ASSERT_EQ(f.controls.size(), 3u);
     EXPECT_EQ(f.controls[1].name, "Push_3");

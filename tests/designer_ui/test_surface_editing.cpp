@@ -297,6 +297,25 @@ TEST_F(SurfaceEditing, CopiedControlsTravelWithoutAPictureTheFormWithOne)
     EXPECT_EQ(picture.pixel(clientInWindow), client()->palette().color(QPalette::Window).rgb());
 }
 
+TEST_F(SurfaceEditing, APastedControlKeepsWhatTheCopiedOneHad)
+{
+    button(0).extra.status = "Saves the order";
+    button(0).events[0] = {33, "SaveOrder"};
+    button(0).extra.iconIndex = 5;
+    click(middleOf(button(0)));
+    frame->RunEditCommand(kIdCopy);
+    frame->RunEditCommand(kIdPaste);
+    moveTo(at(120, 90), Qt::NoButton);
+    click(at(120, 90));
+    ASSERT_EQ(form().controls.size(), 4u);
+    const ControlRec &copy = form().controls.back();
+    EXPECT_NE(copy.name, button(0).name);
+    EXPECT_NE(copy.id, button(0).id);
+    EXPECT_EQ(copy.extra.status, "Saves the order");
+    EXPECT_EQ(copy.events[0], (EventSlot{33, "SaveOrder"}));
+    EXPECT_EQ(copy.extra.iconIndex, 5);
+}
+
 TEST_F(SurfaceEditing, CuttingTheWholeFormCopiesItAndChangesNothing)
 {
     click(at(120, 4)); // the form
