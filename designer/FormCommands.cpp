@@ -1,6 +1,8 @@
 // Undoable commands of the open form.
 #include "designer/FormCommands.h"
 
+#include <algorithm>
+
 namespace designer {
 
 namespace {
@@ -43,31 +45,29 @@ void CreateCommand::RenameInRecords(std::string_view oldName, std::string_view n
 
 DeleteCommand::DeleteCommand(FormContext &ctx, uint32_t kind) : UndoCommand(kind), m_ctx(ctx)
 {
-    for (const auto &c : ctx.form.controls)
-        if (c.selected())
-            m_items.push_back({c.type, c.text, c.style, c.id, c.rect, c.name});
+    for (size_t i = 0; i < ctx.form.controls.size(); ++i)
+        if (const ControlRec &c = ctx.form.controls[i]; c.selected()) {
+            Snapshot s{i, c};
+            s.record.state &= ~kStateSelected;
+            s.record.liveId = 0;
+            m_items.push_back(std::move(s));
+        }
 }
 
 bool DeleteCommand::Do()
 {
     for (const auto &s : m_items)
-        if (!s.name.empty())
-            m_ctx.form.Remove(s.name);
+        if (!s.record.name.empty())
+            m_ctx.form.Remove(s.record.name);
     return true;
 }
 
 bool DeleteCommand::Undo()
 {
-    for (const auto &s : m_items) {
-        ControlRec c;
-        c.type = s.type;
-        c.text = s.text;
-        c.style = s.style;
-        c.id = s.id;
-        c.rect = s.rect;
-        c.name = s.name;
-        m_ctx.form.controls.push_back(std::move(c));
-    }
+    // In the order they stood, so each goes back to its own place.
+    auto &controls = m_ctx.form.controls;
+    for (const auto &s : m_items)
+        controls.insert(controls.begin() + std::ptrdiff_t(std::min(s.place, controls.size())), s.record);
     return true;
 }
 
@@ -75,7 +75,7 @@ void DeleteCommand::RenameInRecords(std::string_view oldName, std::string_view n
 {
     bool done = false;
     for (auto &s : m_items)
-        renameFirst(s.name, done, oldName, newName);
+        renameFirst(s.record.name, done, oldName, newName);
 }
 
 MoveCommand::MoveCommand(FormContext &ctx, int handle, const Rect &to)
@@ -172,13 +172,10 @@ bool PasteCommand::Do()
     f.DeselectAll();
     for (auto &item : m_items) {
         item.name.clear();
-        ControlRec c;
-        c.type = item.type;
-        c.text = item.text;
-        c.style = item.style;
-        c.exStyle = item.exStyle;
-        c.id = f.IsIdUsed(item.id) ? f.NextFreeControlId() : item.id;
-        c.rect = item.rect;
+        ControlRec c = item.record;
+        c.state = 0;
+        c.liveId = 0;
+        c.id = f.IsIdUsed(c.id) ? f.NextFreeControlId() : c.id;
         c.name = std::string(ControlTypeName(c.type)) + "_" + std::to_string(c.id);
         while (f.Find(c.name) || f.IsKeptName(c.name)) {
             c.id = f.NextFreeControlId();

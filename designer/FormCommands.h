@@ -38,8 +38,9 @@ private:
     std::string m_name;
 };
 
-// Delete (kind 1) or cut (kind 2) of the selected controls; undo brings back kind, text,
-// style, id, place and name, without event handlers.
+// Delete (kind 1) or cut (kind 2) of the selected controls. Undo puts each control back whole
+// at its place in the list: its event handlers, list items, status text and the script line it
+// came from are what the next save writes for it, and the host program's handlers go with them.
 class DeleteCommand : public UndoCommand {
 public:
     DeleteCommand(FormContext &ctx, uint32_t kind);
@@ -49,12 +50,8 @@ public:
 
 private:
     struct Snapshot {
-        int type;
-        std::string text;
-        uint32_t style;
-        int32_t id;
-        Rect rect;
-        std::string name;
+        size_t place; // in the list before the delete
+        ControlRec record;
     };
     FormContext &m_ctx;
     std::vector<Snapshot> m_items;
@@ -96,16 +93,14 @@ protected:
     std::vector<std::pair<std::string, Rect>> m_kept;
 };
 
-// Controls pasted from the clipboard or duplicated; each gets a fresh name when it is made.
+// Controls pasted from the clipboard or duplicated; each gets a fresh name (and a free id) when
+// it is made, and keeps all the copied one had: handlers, list items, status text, icon and what
+// its script line said, so a duplicated list box is not an empty one.
 class PasteCommand : public UndoCommand {
 public:
     struct Item {
-        int type;
-        std::string text;
-        uint32_t style, exStyle;
-        int32_t id;
-        Rect rect;
-        std::string name; // of the control made from it
+        ControlRec record; // as copied, at the place it goes to
+        std::string name;  // of the control made from it
     };
     PasteCommand(FormContext &ctx, std::vector<Item> items)
         : UndoCommand(kCmdPaste), m_ctx(ctx), m_items(std::move(items)) {}

@@ -154,11 +154,15 @@ std::vector<PasteCommand::Item> PasteItemsFromTemplate(const DialogTemplate &t, 
                                   [](const ControlRec &c) { return isDefaultPush(uint32_t(c.type), c.style); });
     std::vector<PasteCommand::Item> items;
     for (const TemplateControl &c : t.controls) {
-        PasteCommand::Item item{int(c.type), c.text.isOrdinal ? std::string() : c.text.text, c.style, c.exStyle,
-                                int32_t(c.id), {c.x, c.y, c.x + c.width, c.y + c.height}, {}};
+        PasteCommand::Item item;
+        ControlRec &r = item.record;
+        r.type = int(c.type);
+        r.id = int32_t(c.id);
+        r.rect = {c.x, c.y, c.x + c.width, c.y + c.height};
+        takeItem(r, c.style, c.exStyle, c.text, {}, c.secondName, c.events, c.extra, c.additions);
         if (isDefaultPush(c.type, c.style)) {
             if (hasDefault)
-                item.style &= ~kButtonKindMask;
+                r.style &= ~kButtonKindMask;
             hasDefault = true;
         }
         items.push_back(std::move(item));
@@ -211,12 +215,13 @@ Rect UnionOfItems(const std::vector<PasteCommand::Item> &items)
 {
     if (items.empty())
         return {};
-    Rect u = items.front().rect;
+    Rect u = items.front().record.rect;
     for (const auto &i : items) {
-        u.left = std::min(u.left, i.rect.left);
-        u.top = std::min(u.top, i.rect.top);
-        u.right = std::max(u.right, i.rect.right);
-        u.bottom = std::max(u.bottom, i.rect.bottom);
+        const Rect &r = i.record.rect;
+        u.left = std::min(u.left, r.left);
+        u.top = std::min(u.top, r.top);
+        u.right = std::max(u.right, r.right);
+        u.bottom = std::max(u.bottom, r.bottom);
     }
     return u;
 }

@@ -30,8 +30,9 @@ void FormFromTemplate(CQhRes &res, const DialogTemplate &t, const FormFontMetric
 // template may hold; the names of their kinds, each once, for the user to be told.
 std::vector<std::string> TakeOutKindsWithoutALine(DialogTemplate &t);
 
-// The controls of a template as the items a paste makes in a form: a default push button
-// becomes an ordinary one when the form has one already; a text given as a number is dropped.
+// The controls of a template as the items a paste makes in a form, each with all the template
+// carries of it: a default push button becomes an ordinary one when the form has one already;
+// a text given as a number is dropped.
 std::vector<PasteCommand::Item> PasteItemsFromTemplate(const DialogTemplate &t, const DesignForm &into);
 
 Rect UnionOfItems(const std::vector<PasteCommand::Item> &items);

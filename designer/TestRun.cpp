@@ -11,7 +11,9 @@ namespace {
 constexpr uint32_t kWsVisible = 0x10000000, kWsDisabled = 0x08000000, kWsBorder = 0x00800000;
 constexpr uint32_t kBsLeft = 0x100, kBsRight = 0x200, kBsLeftText = 0x20;
 constexpr uint32_t kSsCenter = 0x1, kSsRight = 0x2;
-constexpr uint32_t kButtonIconLeft = 0x40000, kButtonIconRight = 0x80000;
+// The icon's side in a button's flag word: PB_IRIGHT's bit puts the picture right (1),
+// PB_ILEFT's left (0).
+constexpr uint32_t kButtonIconRight = 0x40000, kButtonIconLeft = 0x80000;
 // cwEnable: the disabled state and the bit it changes.
 constexpr uint32_t kLiveDisabled = 0x4040;
 
@@ -63,9 +65,9 @@ void applyLiveAttributes(LocalCreators &gui, const ControlRec &c)
         gui.LocalSetProperty(w, HP_CAPTION_ALIGN, sideAlignment(c.style));
         if (c.extra.iconIndex != -1) {
             gui.LocalSetProperty(w, HP_BITMAP, c.extra.iconIndex);
-            if (c.extra.buttonFlags & kButtonIconLeft)
+            if (c.extra.buttonFlags & kButtonIconRight)
                 gui.LocalSetProperty(w, HP_BITMAP_ALIGN, 1);
-            else if (c.extra.buttonFlags & kButtonIconRight)
+            else if (c.extra.buttonFlags & kButtonIconLeft)
                 gui.LocalSetProperty(w, HP_BITMAP_ALIGN, 0);
         }
         break;

@@ -277,7 +277,7 @@ int DwmLocalCreators::SetMenuItem(uint16_t code, int window, const MenuEntry &en
     std::array<uint8_t, 1024> packet{};
     DwmHeader{code, CMODE_WAIT_FOR_OTHER, 44, 0, 0, 0}.Write(packet);
     const auto w16 = [&](size_t at, int32_t v) { platform::storeLe16(packet.data() + at, uint16_t(v)); };
-    w16(16, window), w16(18, entry.number), w16(20, entry.level), w16(22, entry.image), w16(24, -1), w16(26, entry.id);
+    w16(16, window), w16(18, entry.number), w16(20, entry.level), w16(22, entry.image), w16(24, entry.image), w16(26, entry.id);
     platform::storeLe32(packet.data() + 28, entry.flags);
     return m_dwm.ExecuteCmdQWS(packet, {entry.text, entry.status});
 }

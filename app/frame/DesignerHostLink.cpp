@@ -7,6 +7,7 @@
 
 #include "app/frame/CMainFrame.h"
 #include "app/base/FrameSession.h"
+#include "designer/DesignerStrings.h"
 #include "remotegui/DwmLocalCreators.h"
 #include "remotegui/RemoteGuiConnection.h"
 #include "remotegui/ui/HostControl.h"
@@ -66,7 +67,7 @@ bool DesignerHostLink::CanSend() const
 int DesignerHostLink::RunOnHost(const std::string &command, std::string &error)
 {
     if (command.empty()) {
-        error = "There is no command to run on the host.";
+        error = designer::LoadDesignerString(designer::kStrNoCommand);
         return -1;
     }
     const auto values = m_frame.IsConnected() && m_frame.session() ? m_frame.session()->PacketValues() : std::nullopt;

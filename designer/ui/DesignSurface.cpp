@@ -23,14 +23,17 @@ QRect pixelRect(const FormEditState &s, const Rect &r)
 }
 
 // The eight handles on the frame around an item; primary ones (the current item's) filled.
-void drawHandles(QPainter &p, const QRect &frame, bool primary)
+// They are in the colour scheme's selection colour on the windows' background, so a change of
+// the scheme shows at once and a dark scheme does not hide them.
+void drawHandles(QPainter &p, const QPalette &colours, const QRect &frame, bool primary)
 {
     const int w = frame.width(), h = frame.height();
     const int midX = (w + 1) / 2 - kHandle / 2, midY = (h + 1) / 2 - kHandle / 2;
     const QPoint at[] = {{0, 0}, {midX, 0}, {w - kHandle, 0}, {w - kHandle, midY},
                          {w - kHandle, h - kHandle}, {midX, h - kHandle}, {0, h - kHandle}, {0, midY}};
-    p.setPen(Qt::black);
-    p.setBrush(primary ? Qt::black : Qt::white);
+    const QColor edge = colours.color(QPalette::Highlight);
+    p.setPen(edge);
+    p.setBrush(primary ? edge : colours.color(QPalette::Base));
     for (const QPoint &o : at)
         p.drawRect(QRect(frame.topLeft() + o, QSize(kHandle - 1, kHandle - 1)));
 }
@@ -97,14 +100,14 @@ void SelectionOverlay::paintEvent(QPaintEvent *)
         if (c.selected()) {
             const QRect frame = m_surface.SurfaceRectOf(c).adjusted(-kFrameOutset, -kFrameOutset, kFrameOutset, kFrameOutset);
             if (handles && IsSizable(c.type))
-                drawHandles(p, frame, true);
+                drawHandles(p, palette(), frame, true);
             else if (handles)
                 drawDottedFrame(p, frame);
             else
-                drawHandles(p, frame, c.name == f.current);
+                drawHandles(p, palette(), frame, c.name == f.current);
         }
     if (f.form.selected())
-        drawHandles(p, client, true);
+        drawHandles(p, palette(), client, true);
     if (auto r = m_surface.band())
         drawDottedFrame(p, *r);
     if (auto r = m_surface.trackedRect()) {

@@ -237,7 +237,10 @@ void CFrameDlg::RunEditCommand(int id)
     switch (id) {
     case kIdCut:
         CopySelection();
-        RunCommand(std::make_unique<DeleteCommand>(ctx, kCmdCut));
+        // A cut form is copied only: the form is never deleted from its own surface, and an
+        // empty delete would stand in the undo list and mark the file changed.
+        if (!ctx.form.form.selected())
+            RunCommand(std::make_unique<DeleteCommand>(ctx, kCmdCut));
         break;
     case kIdCopy:
         CopySelection();

@@ -334,8 +334,10 @@ void DesignSurface::FinishDrag(const QPoint &global)
         m_actions.ToolPlaced();
     } else {
         const int dx = done.left - m_start.left, dy = done.top - m_start.top;
-        for (auto &item : pending)
-            item.rect = {item.rect.left + dx, item.rect.top + dy, item.rect.right + dx, item.rect.bottom + dy};
+        for (auto &item : pending) {
+            Rect &r = item.record.rect;
+            r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        }
         m_actions.RunCommand(std::make_unique<PasteCommand>(ctx, std::move(pending)));
     }
 }

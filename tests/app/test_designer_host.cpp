@@ -4,6 +4,7 @@
 #include "ConnectedFrame.h"
 #include "app/frame/DesignerHostLink.h"
 #include "designer/CCode.h"
+#include "designer/DesignerStrings.h"
 #include "designer/ui/CDlgCode.h"
 #include "designer/ui/DesignerShell.h"
 
@@ -84,7 +85,7 @@ TEST_F(DesignerHostPeer, TheHostListingTheFileAsksFirstAndNoSendsNothing)
     std::string error;
     EXPECT_EQ(link.RunOnHost(command, error), 1);
     EXPECT_EQ(link.RunOnHost("", error), -1);
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error, designer::LoadDesignerString(designer::kStrNoCommand));
 }
 
 TEST_F(DesignerHostPeer, ACodeTextNeverSavedGoesThroughATemporaryFileThatIsGoneAfterwards)

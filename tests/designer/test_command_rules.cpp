@@ -190,10 +190,10 @@ TEST(FormTemplates, PastedDefaultButtonGivesWayToTheFormsOwn)
     const DialogTemplate t = TemplateFromForm(st, false);
     auto into = PasteItemsFromTemplate(t, st.form); // the form has a default button
     ASSERT_EQ(into.size(), 3u);
-    EXPECT_EQ(into[0].style & 0xF, 0u);
-    EXPECT_EQ(into[0].rect, (Rect{10, 10, 50, 24}));
+    EXPECT_EQ(into[0].record.style & 0xF, 0u);
+    EXPECT_EQ(into[0].record.rect, (Rect{10, 10, 50, 24}));
     DesignForm empty;
-    EXPECT_EQ(PasteItemsFromTemplate(t, empty)[0].style & 0xF, 1u);
+    EXPECT_EQ(PasteItemsFromTemplate(t, empty)[0].record.style & 0xF, 1u);
     EXPECT_EQ(UnionOfItems(into), (Rect{10, 10, 100, 48}));
 }
 

@@ -105,33 +105,48 @@ TEST(UndoStack, ACommandThatCannotBeDoneIsDropped)
     EXPECT_EQ(v, 0);
 }
 
-TEST(FormCommands, DeleteUndoBringsTheControlBackWithoutHandlers)
+TEST(FormCommands, DeleteUndoBringsTheControlBackWholeAtItsPlace)
 {
     DesignForm f = formOf({control(kCodePush, "Push_2", {10, 10, 50, 22}),
-                           control(kCodeText, "Text_3", {10, 30, 50, 42})});
+                           control(kCodeText, "Text_3", {10, 30, 50, 42}),
+                           control(kCodeList, "List_4", {10, 50, 60, 90})});
     f.controls[0].id = 2;
     f.controls[0].text = "OK";
     f.controls[0].style = 0x50010301;
     f.controls[0].events[0] = {33, "OnOk"};
+    f.controls[0].extra.status = "Saves it";
+    f.controls[2].extra.items.resize(2);
+    f.controls[2].extra.items[1].text = "second";
+    f.controls[2].events[3] = {68, "OnPick"};
+    const ControlRec push = f.controls[0], list = f.controls[2];
     FormContext ctx{f, kFine, {}, {}};
     UndoStack stack;
-    select(f, {"Push_2"});
+    select(f, {"Push_2", "List_4"});
     ASSERT_TRUE(stack.Execute(std::make_unique<DeleteCommand>(ctx, kCmdDelete)));
     EXPECT_EQ(f.Find("Push_2"), nullptr);
+    ASSERT_EQ(f.controls.size(), 1u);
 
     // Renaming another control afterwards: the delete's snapshot has nothing to rename.
     f.Find("Text_3")->name = "txtName";
     stack.RenameAll("Text_3", "txtName");
     ASSERT_TRUE(stack.Undo());
-    const ControlRec *back = f.Find("Push_2");
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->type, kCodePush);
-    EXPECT_EQ(back->text, "OK");
-    EXPECT_EQ(back->style, 0x50010301u);
-    EXPECT_EQ(back->id, 2);
-    EXPECT_EQ(back->rect, (Rect{10, 10, 50, 22}));
-    EXPECT_EQ(back->events[0].code, 0u);
-    EXPECT_NE(f.Find("txtName"), nullptr);
+    // Handlers, status text and list items come back too: the next save writes them, and the
+    // host program's handlers are still called.
+    ASSERT_EQ(f.controls.size(), 3u);
+    for (const auto &[back, was] : {std::pair{&f.controls[0], &push}, std::pair{&f.controls[2], &list}}) {
+        EXPECT_EQ(back->name, was->name);
+        EXPECT_EQ(back->type, was->type);
+        EXPECT_EQ(back->text, was->text);
+        EXPECT_EQ(back->style, was->style);
+        EXPECT_EQ(back->id, was->id);
+        EXPECT_EQ(back->rect, was->rect);
+        EXPECT_EQ(back->events, was->events);
+        EXPECT_EQ(back->extra, was->extra);
+    }
+    EXPECT_EQ(f.controls[1].name, "txtName");
+    EXPECT_EQ(f.SelectedCount(), 0u);
+    ASSERT_TRUE(stack.Redo());
+    EXPECT_EQ(f.controls.size(), 1u);
 }
 
 TEST(FormCommands, CreateTakesTheNextFreeIdAndUndoRemovesIt)
@@ -184,8 +199,10 @@ TEST(FormCommands, PasteMakesFreshNamesAndUndoTakesThemAway)
     f.controls[0].id = 2;
     FormContext ctx{f, kFine, {}, {}};
     UndoStack stack;
-    std::vector<PasteCommand::Item> items = {{kCodePush, "OK", 0x50010300, 0, 2, {0, 20, 40, 32}, "Push_2"},
-                                             {kCodeText, "", 0x50810080, 0, 9, {0, 40, 40, 52}, "Text_9"}};
+    ControlRec ok = control(kCodePush, "", {0, 20, 40, 32}), text = control(kCodeText, "", {0, 40, 40, 52});
+    ok.id = 2;
+    text.id = 9;
+    std::vector<PasteCommand::Item> items = {{ok, "Push_2"}, {text, "Text_9"}};
     stack.Execute(std::make_unique<PasteCommand>(ctx, items));
     ASSERT_EQ(f.controls.size(), 3u);
     EXPECT_EQ(f.controls[1].name, "Push_3");

@@ -7,6 +7,7 @@
 
 #include "DesignerTestSupport.h"
 #include "designer/CQhResFile.h"
+#include "designer/FormCommands.h"
 #include "designer/ImageLists.h"
 
 using namespace designer;
@@ -161,6 +162,21 @@ TEST(KeptText, NudgingOneControlChangesItsLineOnly)
         EXPECT_EQ(after[head].rfind(c.line, 0), 0u) << after[head];
         EXPECT_EQ(before.size() - head - tail, std::string_view(c.control) == "btnOk" ? 2u : 1u);
     }
+}
+
+TEST(KeptText, UndoingADeleteGivesTheScriptsOwnBytes)
+{
+    // The button has a status text, continues its line and holds a handler; the undone delete
+    // must bring all of it back where it stood.
+    const std::string script = kOrders + "\nORDERS EVENTS\nBEGIN\n\tbtnOk, wEVENT_Click, SaveOrder;\nEND\n";
+    auto file = parse(script);
+    openEveryDialog(*file);
+    CQhRes &res = *file->GetRes(0);
+    res.editor->form.Select(control(*file, "btnOk"));
+    ASSERT_TRUE(res.undo.Execute(std::make_unique<DeleteCommand>(*res.editing, kCmdDelete)));
+    ASSERT_EQ(res.editor->form.Find("btnOk"), nullptr);
+    ASSERT_TRUE(res.undo.Undo());
+    EXPECT_EQ(file->Serialize(), script);
 }
 
 TEST(KeptText, AnEditAddsNoEmptyEventsBlock)

@@ -260,3 +260,26 @@ TEST(RunForm, TheDesignersTestRunPlacesEachControlWhereTheHostsRunTimeDoes)
     ASSERT_EQ(made.size(), 3u) << ::testing::PrintToString(host.calls);
     EXPECT_EQ(created(test), made) << ::testing::PrintToString(made);
 }
+
+TEST(RunForm, TheDesignersTestRunPutsAButtonsIconOnTheSideTheHostsRunTimeDoes)
+{
+    for (const char *side : {"PB_IRIGHT", "PB_ILEFT"}) {
+        auto file = parse(std::string("D DIALOG 0, 0, 200, 100\nBEGIN\n\tPUSHBUTTON \"b\" ,b, 10, 10, 50, 20,\"\", ") +
+                          side + "|ICN_OK\nEND\n");
+        CQhRes &res = *file->GetRes(0);
+        RecordingGui host, test;
+        NoHostFileCache none;
+        res.RunForm(host, none);
+        ASSERT_TRUE(res.BuildEditorForm(FixedMetrics(), {file.get(), nullptr}));
+        ASSERT_GT(RunFormLive(*res.editor, &res, test, {}), 0);
+        auto iconCalls = [](const RecordingGui &gui) {
+            std::vector<std::string> out;
+            for (const auto &call : gui.calls)
+                if (call.find(" 65 ") != std::string::npos || call.find(" 66 ") != std::string::npos)
+                    out.push_back(call.substr(call.find(' ', sizeof "property")));
+            return out;
+        };
+        ASSERT_EQ(iconCalls(host).size(), 2u) << side << ::testing::PrintToString(host.calls);
+        EXPECT_EQ(iconCalls(test), iconCalls(host)) << side;
+    }
+}

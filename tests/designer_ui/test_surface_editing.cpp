@@ -102,14 +102,15 @@ protected:
         return names;
     }
 
-    // What the user sees: the black corner of a handle just outside the control's top-left.
+    // What the user sees: the corner of a handle just outside the control's top-left, in the
+    // colour scheme's selection colour.
     bool handlesShownOn(const ControlRec &c)
     {
         QApplication::processEvents();
         const QImage shown = surface()->grab().toImage();
         const QPoint corner = surface()->SurfaceRectOf(c).topLeft() -
                               QPoint(DesignSurface::kFrameOutset, DesignSurface::kFrameOutset);
-        return shown.pixel(corner) == qRgb(0, 0, 0);
+        return shown.pixel(corner) == QApplication::palette().color(QPalette::Highlight).rgb();
     }
 
     designer_test::FakeShell shell;
@@ -296,6 +297,39 @@ TEST_F(SurfaceEditing, CopiedControlsTravelWithoutAPictureTheFormWithOne)
     EXPECT_EQ(picture.pixel(clientInWindow), client()->palette().color(QPalette::Window).rgb());
 }
 
+TEST_F(SurfaceEditing, APastedControlKeepsWhatTheCopiedOneHad)
+{
+    button(0).extra.status = "Saves the order";
+    button(0).events[0] = {33, "SaveOrder"};
+    button(0).extra.iconIndex = 5;
+    click(middleOf(button(0)));
+    frame->RunEditCommand(kIdCopy);
+    frame->RunEditCommand(kIdPaste);
+    moveTo(at(120, 90), Qt::NoButton);
+    click(at(120, 90));
+    ASSERT_EQ(form().controls.size(), 4u);
+    const ControlRec &copy = form().controls.back();
+    EXPECT_NE(copy.name, button(0).name);
+    EXPECT_NE(copy.id, button(0).id);
+    EXPECT_EQ(copy.extra.status, "Saves the order");
+    EXPECT_EQ(copy.events[0], (EventSlot{33, "SaveOrder"}));
+    EXPECT_EQ(copy.extra.iconIndex, 5);
+}
+
+TEST_F(SurfaceEditing, CuttingTheWholeFormCopiesItAndChangesNothing)
+{
+    click(at(120, 4)); // the form
+    ASSERT_EQ(selectedNames(), std::vector<std::string>{"form"});
+    const int32_t counter = res->undo.counter();
+    frame->RunEditCommand(kIdCut);
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(mime && mime->hasFormat("DIALOG"));
+    // A form is never deleted from its own surface: nothing to undo, the file no more changed.
+    EXPECT_EQ(undoCount(), 0u);
+    EXPECT_EQ(res->undo.counter(), counter);
+    EXPECT_EQ(form().controls.size(), 3u);
+}
+
 TEST_F(SurfaceEditing, PastePlacesSnappedWhereTheButtonGoesUpEscDropsIt)
 {
     Open(true);
@@ -352,6 +386,19 @@ TEST_F(SurfaceEditing, APasteAndItsRedoShowHandlesOnThePastedControlsAlone)
     frame->UndoSteps(1, true);
     EXPECT_FALSE(handlesShownOn(button(2)));
     EXPECT_TRUE(handlesShownOn(button(3)));
+}
+
+TEST_F(SurfaceEditing, HandlesFollowAChangeOfTheColourScheme)
+{
+    click(middleOf(button(1)));
+    ASSERT_TRUE(handlesShownOn(button(1)));
+    const QPalette was = QApplication::palette();
+    QPalette scheme = was;
+    scheme.setColor(QPalette::Highlight, QColor(0, 160, 0));
+    QApplication::setPalette(scheme);
+    const bool followed = handlesShownOn(button(1));
+    QApplication::setPalette(was);
+    EXPECT_TRUE(followed);
 }
 
 TEST_F(SurfaceEditing, TheUndoListNamesNewestFirstAndTheThirdEntryUndoesThree)

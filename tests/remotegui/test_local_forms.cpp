@@ -19,6 +19,8 @@
 #include "designer/CQhResFile.h"
 #include "remotegui/DwmLocalCreators.h"
 #include "remotegui/FrameInsets.h"
+#include "remotegui/HostWindows.h"
+#include "remotegui/ItemList.h"
 #include "remotegui/ui/CWMDialog.h"
 #include "remotegui/ui/CWMFrmWnd.h"
 #include "remotegui/ui/CWMViews.h"
@@ -124,6 +126,23 @@ TEST_F(LocalForms, TheDesignersScriptBuildsAFormThroughTheLocalCreators)
     for (int32_t number = 2; m_dwm->windows().Find(number); ++number, ++controls)
         EXPECT_EQ(m_dwm->windows().Find(number)->GetParentNumber(), 1) << number;
     EXPECT_GE(controls, 15);
+
+    // The menu bar the script names: an item's image is its selected image too, so a host
+    // that reads the item back gets both.
+    const int menuSlot = file.LoadMenus("MainMenu");
+    ASSERT_GE(menuSlot, 0);
+    file.GetRes(menuSlot)->AttachMenu(gui, 1, false);
+    CWMObj *menuObj = m_dwm->MenuObjectOf(*formObj, false, false);
+    const auto *menuWindow = menuObj ? dynamic_cast<const HostWindow *>(menuObj->GetWnd()) : nullptr;
+    const ItemList *items = menuWindow ? menuWindow->itemList() : nullptr;
+    ASSERT_TRUE(items);
+    const HostItem *save = nullptr;
+    for (size_t i = 0; i < items->size(); ++i)
+        if (const HostItem *item = items->at(i); item && item->text == "&Save")
+            save = item;
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->image, 3 + 1);
+    EXPECT_EQ(save->selectedImage, save->image);
     Grab(*form, "remotegui_local_form");
 }
 

@@ -5,7 +5,7 @@ placed button's picture again, and the script saved under a typed name holds the
 the surface showed it.
 
 The road finds what it points at in screenshots of the designer window: the form by its caption
-strip, the selected button by its black handles."""
+strip, the selected button by its handles."""
 import os
 import struct
 import subprocess

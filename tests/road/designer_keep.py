@@ -1,6 +1,8 @@
 """The form designer keeps what it does not edit. A hand-written script, with a tree and a control
 of a class the designer has no picture of, is opened; one label is clicked and nudged by an arrow
-key and the script saved: every other line of the file keeps its bytes. Then a whole form of a
+key and the script saved: every other line of the file keeps its bytes, also those of a button
+deleted and brought back by undo before; the button duplicated keeps its status text and handler.
+Then a whole form of a
 second script is copied, pasted into a new file and saved: the new script holds the same dialog,
 its button's icon, status text and handler included. Last, a form that another program put on
 the clipboard with a list of items is pasted and copied again: the items are still there.
@@ -78,8 +80,16 @@ def road(r):
                 if attempt == 2:
                     raise
 
-    # 1. A click on the label and one Right: only the label's line changes.
+    # 1. The button deleted and the delete undone, then a click on the label and one Right: only
+    # the label's line changes (the button's status text, continued line and handler are back).
     kept, form = open_script("kept.rc", KEPT, "kept.rc$")
+    r.xdotool("mousemove", "--window", designer, str(form.left + 310), str(form.top + 212))
+    r.xdotool("click", "1")
+    r.key("Delete")
+    r.wait_window(DESIGNER + r"kept.rc\*$")
+    r.screenshot("button-deleted")
+    r.key("ctrl+z")
+    r.wait_window(DESIGNER + "kept.rc$")
     r.xdotool("mousemove", "--window", designer, str(form.left + 20), str(form.top + 14))
     r.xdotool("click", "1")
     chosen = picture("label-chosen", lambda p: handles(p, form) is not None)
@@ -94,6 +104,23 @@ def road(r):
     changed = [(b, a) for b, a in zip(before, after) if b != a]
     if len(before) != len(after) or len(changed) != 1 or "lblName" not in changed[0][1]:
         raise RoadFailure(f"the nudge changed more than the label's line:\n{saved!r}")
+
+    # The button duplicated and placed: the copy has its status text and its handler.
+    r.xdotool("mousemove", "--window", designer, str(form.left + 310), str(form.top + 212))
+    r.xdotool("click", "1")
+    r.key("ctrl+d")
+    r.xdotool("mousemove", "--window", designer, str(form.left + 60), str(form.top + 200))
+    r.xdotool("click", "1")
+    r.wait_window(DESIGNER + r"kept.rc\*$")
+    r.screenshot("button-duplicated")
+    r.key("ctrl+s")
+    r.wait_window(DESIGNER + "kept.rc$")
+    with open(kept, "rb") as f:
+        lines = f.read().decode("latin-1").split("\r\n")
+    copies = [line.split(",")[1].strip() for line in lines
+              if line.lstrip().startswith("PUSHBUTTON") and "Saves the order" in line]
+    if len(copies) != 1 or f"\t{copies[0]}, wEVENT_Click, SaveOrder;" not in lines:
+        raise RoadFailure(f"the duplicated button lost its status text or handler:\n{lines}")
 
     # 2. The whole form of another script, copied, pasted into a new file and saved.
     sales, form = open_script("sales.rc", "\r\n".join(SALES) + "\r\n", "sales.rc$")

@@ -1,5 +1,6 @@
 """What the designer's roads find in screenshots of the designer window: the form by its caption
-strip in the highlight colour, a selected control by its black handles, the docks' current rows."""
+strip in the highlight colour, a selected control by its handles in the same colour, the docks'
+current rows."""
 import os
 import subprocess
 
@@ -52,8 +53,16 @@ class Form:
     def __init__(self, picture):
         highlight = picture.highlight
         left, right = runs(highlight_columns(picture))[-1]
-        self.caption = picture.box(lambda p: p == highlight, left, 0, right)
-        cl, ct, cr, cb = self.caption
+        cl, ct, cr, cb = picture.box(lambda p: p == highlight, left, 0, right)
+        # The strip's rows are (nearly) all highlight; below it the handles of the selection
+        # take the colour too, in a few squares of a row.
+        def strip_row(y):
+            return sum(picture.at(x, y) == highlight for x in range(cl, cr + 1)) * 5 >= (cr - cl + 1) * 3
+
+        cb = ct
+        while cb + 1 < picture.height and strip_row(cb + 1):
+            cb += 1
+        self.caption = (cl, ct, cr, cb)
         self.left, self.top, self.right = cl, cb + 1, cr
         # Down the client's left column until the workspace's colour shows below the form.
         workspace = picture.at(cr + 12, ct)
@@ -72,15 +81,15 @@ class Form:
 
 
 def handles(picture, form):
-    """The frame of the selected control's handles: the box of the solid black 6 x 6 squares in
-    the client (a caption's black letters are no squares)."""
-    black = (0, 0, 0)
+    """The frame of the selected control's handles: the box of the solid 6 x 6 squares of the
+    highlight colour in the client."""
+    colour = picture.highlight
 
     def square_at(x, y):
-        return all(picture.at(x + i, y + j) == black for i in range(6) for j in range(6))
+        return all(picture.at(x + i, y + j) == colour for i in range(6) for j in range(6))
 
     corners = [(x, y) for y in range(form.top, form.bottom - 4) for x in range(form.left, form.right - 4)
-               if picture.at(x, y) == black and square_at(x, y)]
+               if picture.at(x, y) == colour and square_at(x, y)]
     if not corners:
         return None
     xs, ys = [x for x, _ in corners], [y for _, y in corners]
