@@ -753,7 +753,9 @@ std::string CPacket::PacketMsg() const
         return {};
     for (const ProgressText &p : kProgress)
         if (p.command == m_command)
-            return formatSessionText(p.stringId, m_serverName.c_str(), addressAndPort(m_addressText, m_port).c_str());
+            // A serial line has no address: its name alone says whom the wait is for.
+            return formatSessionText(p.stringId, m_serverName.c_str(),
+                                     m_addressText.empty() ? "" : addressAndPort(m_addressText, m_port).c_str());
     return {};
 }
 

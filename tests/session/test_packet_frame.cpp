@@ -355,6 +355,15 @@ TEST_F(PacketFrame, ProgressCountsDown)
         << shell.statusTexts[0];
 }
 
+TEST_F(PacketFrame, TheWaitOnASerialLineNamesTheLineAlone)
+{
+    PacketProfile line = p;
+    line.addressText.clear();
+    line.serverName = "COM1";
+    CPacketWho who(&line, false);
+    EXPECT_EQ(who.PacketMsg(), "Looking for the server COM1 ");
+}
+
 TEST_F(PacketFrame, AnswersOfOtherCommandsAndStaleAnswersAreNotTaken)
 {
     // A WHERE answer in front of the WHO answer is skipped as bytes that start no answer.
