@@ -4,6 +4,8 @@
 #include "WebUpdateServer.h"
 
 #include "platform/namedlock.h"
+#include "support/AuxFormat.h"
+#include "support/CMsgDlg.h"
 #include "support/CProdUpdate.h"
 #include "support/CQWSInetObj.h"
 #include "support/CWork4WTS.h"
@@ -702,7 +704,29 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
         }
     });
     user.start(50);
+    // The download's box names the address with the size it expects, and the file it writes.
+    struct BoxTexts : QObject {
+        std::string address, file;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            // Whatever the box gets once its texts are in (a paint, a layout request).
+            if (auto *box = dynamic_cast<CMsgDlg *>(watched); box && event->type() != QEvent::Destroy &&
+                box->windowTitle().endsWith("Downloading (OrvexWS)")) {
+                std::string line;
+                if (*box->GetMsg(line, 0)) {
+                    address = line;
+                    box->GetMsg(file, 1);
+                }
+            }
+            return false;
+        }
+    } boxTexts;
+    qApp->installEventFilter(&boxTexts);
     runQuery(obj);
+    qApp->removeEventFilter(&boxTexts);
+    const std::string expected = FormatSize("bytes", fs::file_size(m_good), 0, true);
+    EXPECT_NE(boxTexts.address.find("orvexws-3.21.tar.gz [" + expected + "]"), std::string::npos) << boxTexts.address;
+    EXPECT_EQ(boxTexts.file, obj.products()[0]->m_localFile);
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen[0], "products");
     EXPECT_EQ(seen[1].rfind("WARNING: The downloaded file", 0), 0u) << seen[1];
