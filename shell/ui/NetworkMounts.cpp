@@ -1,10 +1,9 @@
 // Network mounts; see NetworkMounts.h.
 #include "shell/ui/NetworkMounts.h"
 
-#include "support/MountTable.h"
-
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace app::ui {
 
@@ -50,7 +49,9 @@ bool splitSource(std::string_view source, NetworkMount &mount)
     return true;
 }
 
-std::vector<NetworkMount> networkMounts(std::vector<MountEntry> table)
+} // namespace
+
+std::vector<NetworkMount> NetworkMountsOf(std::vector<MountEntry> table)
 {
     std::vector<NetworkMount> mounts;
     for (MountEntry &entry : table) {
@@ -64,16 +65,9 @@ std::vector<NetworkMount> networkMounts(std::vector<MountEntry> table)
     return mounts;
 }
 
-} // namespace
-
-std::vector<NetworkMount> ParseMountInfo(std::string_view text)
-{
-    return networkMounts(ParseMountTable(text));
-}
-
 std::vector<NetworkMount> ReadNetworkMounts(const std::filesystem::path &mountinfo)
 {
-    return networkMounts(ReadMountTable(mountinfo.string()));
+    return NetworkMountsOf(ReadMountTable(mountinfo.string()));
 }
 
 std::vector<std::string> MountedSmbServers(const std::vector<NetworkMount> &mounts)
