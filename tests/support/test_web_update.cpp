@@ -709,13 +709,15 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
         std::string address, file;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
-            // Whatever the box gets once its texts are in (a paint, a layout request).
+            // Whatever the box gets once its address is in (a paint, a layout request).
             if (auto *box = dynamic_cast<CMsgDlg *>(watched); box && event->type() != QEvent::Destroy &&
                 box->windowTitle().endsWith("Downloading (OrvexWS)")) {
                 std::string line;
-                if (*box->GetMsg(line, 0)) {
+                if (box->GetMsg(line, 0) != address && line.find("https://") == 0) {
                     address = line;
                     box->GetMsg(file, 1);
+                    // The box as the user sees it once it is laid out for its texts.
+                    QTimer::singleShot(0, box, [box] { box->grab().save(grabPath("web_update_download_box.png")); });
                 }
             }
             return false;
