@@ -372,7 +372,10 @@ void CQWSInetObj::_DoProdUpdate()
         for (const auto &p : m_products)
             if (p->IsProductAvailable())
                 offered.push_back(p.get());
+        const uint32_t before = m_dwConfig;
         accepted = m_ui->ChooseProducts(offered, m_dwConfig);
+        if (m_dwConfig != before && onConfigurationChanged)
+            onConfigurationChanged(m_dwConfig);
         nothingDone = false;
     }
     std::vector<CProduct *> downloads;

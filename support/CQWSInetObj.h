@@ -103,6 +103,9 @@ public:
     bool m_bPackageManaged = false;
     // Runs whenever the update has nothing more in flight (tests and the exit path wait on it).
     std::function<void()> onIdle;
+    // Runs when the user changed the configuration in the product dialog (its "notify" check
+    // box), so that the owner keeps the choice for later runs.
+    std::function<void(uint32_t flags)> onConfigurationChanged;
     // True while a query, a download or a post is in flight, or a downloaded product is
     // being installed.
     bool IsBusy() const;

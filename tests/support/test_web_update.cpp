@@ -22,6 +22,7 @@
 #include "support/WebUpdateSettings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QListWidget>
 #include <QMessageBox>
@@ -680,6 +681,8 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
     CQWSInetObj obj(kApp, 320, false, "", MakeWebUpdateDialogs());
     obj.m_bPackageManaged = false;
     obj.SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
+    std::vector<uint32_t> kept;
+    obj.onConfigurationChanged = [&](uint32_t flags) { kept.push_back(flags); };
     std::vector<std::string> seen;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -688,6 +691,8 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
             seen.push_back("products");
             EXPECT_EQ(dialog->list()->count(), 1);
             EXPECT_EQ(dialog->list()->item(0)->checkState(), Qt::Checked);
+            // The user asks to be told of new versions from now on.
+            dialog->findChild<QCheckBox *>()->setChecked(true);
             dialog->grab().save(grabPath("web_update_flow_products.png"));
             dialog->accept();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
@@ -729,6 +734,7 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
     const std::string expected = FormatSize("bytes", fs::file_size(m_good), 0, true);
     EXPECT_NE(boxTexts.address.find("orvexws-3.21.tar.gz [" + expected + "]"), std::string::npos) << boxTexts.address;
     EXPECT_EQ(boxTexts.file, obj.products()[0]->m_localFile);
+    EXPECT_EQ(kept, (std::vector<uint32_t>{CQWSInetObj::kConfigInternetAllowed | CQWSInetObj::kConfigBackgroundQuery}));
     ASSERT_GE(seen.size(), 4u);
     EXPECT_EQ(seen[0], "products");
     EXPECT_EQ(seen[1].rfind("WARNING: The downloaded file", 0), 0u) << seen[1];
