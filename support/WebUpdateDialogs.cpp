@@ -101,10 +101,10 @@ public:
         if (target.isEmpty())
             return false;
         SetDownloadFolder(target.toStdString());
-        std::error_code ec;
-        std::filesystem::copy_file(source, target.toStdString(), std::filesystem::copy_options::overwrite_existing, ec);
-        DLL_MessageBox("Copy(" + file + ", " + target.toStdString() + ") -> " + (ec ? "Error" : "OK"), msgbox::kOk);
-        return !ec;
+        // The dialog asked before replacing a file; a failure is shown with its cause as well.
+        const bool copied = AuxCopyFile(file, target.toStdString(), nullptr, _COPY_REPLACE | _COPY_SHOW_ERRORS);
+        DLL_MessageBox("Copy(" + file + ", " + target.toStdString() + ") -> " + (copied ? "OK" : "Error"), msgbox::kOk);
+        return copied;
     }
 
 private:

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -684,6 +685,8 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
     std::vector<uint32_t> kept;
     obj.onConfigurationChanged = [&](uint32_t flags) { kept.push_back(flags); };
     std::vector<std::string> seen;
+    const fs::path keptFolder = m_dir / "kept";
+    fs::create_directories(keptFolder);
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
@@ -695,14 +698,16 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
             dialog->findChild<QCheckBox *>()->setChecked(true);
             dialog->grab().save(grabPath("web_update_flow_products.png"));
             dialog->accept();
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            seen.push_back("save as");
+            // The name offered is the download's own; the user picks the folder.
+            files->setDirectory(QString::fromStdString(keptFolder.string()));
+            QMetaObject::invokeMethod(files, "accept");
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             seen.push_back(box->text().toStdString());
             box->grab().save(grabPath(("web_update_flow_box" + std::to_string(seen.size()) + ".png").c_str()));
-            QAbstractButton *yes = box->button(QMessageBox::Yes);
-            // Keep no copy of the download; install it; acknowledge the rest.
-            if (yes && box->text().startsWith("WARNING"))
-                box->button(QMessageBox::No)->click();
-            else if (yes)
+            // Keep a copy of the download, install it, acknowledge the rest.
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
                 yes->click();
             else
                 box->button(QMessageBox::Ok)->click();
@@ -735,11 +740,18 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
     EXPECT_NE(boxTexts.address.find("orvexws-3.21.tar.gz [" + expected + "]"), std::string::npos) << boxTexts.address;
     EXPECT_EQ(boxTexts.file, obj.products()[0]->m_localFile);
     EXPECT_EQ(kept, (std::vector<uint32_t>{CQWSInetObj::kConfigInternetAllowed | CQWSInetObj::kConfigBackgroundQuery}));
-    ASSERT_GE(seen.size(), 4u);
+    ASSERT_GE(seen.size(), 6u);
     EXPECT_EQ(seen[0], "products");
     EXPECT_EQ(seen[1].rfind("WARNING: The downloaded file", 0), 0u) << seen[1];
-    EXPECT_EQ(seen[2].rfind("Upgrade version 3.21.00 of OrvexWS has been succesfully downloaded", 0), 0u) << seen[2];
-    EXPECT_EQ(seen[3], "Version 3.21.00 of OrvexWS is installed. It runs from the next start of WebUpdTest.");
+    EXPECT_EQ(seen[2], "save as");
+    const fs::path copy = keptFolder / fs::path(obj.products()[0]->m_localFile).filename();
+    EXPECT_EQ(seen[3].rfind("Copy(", 0), 0u) << seen[3];
+    EXPECT_NE(seen[3].find(", " + copy.string() + ") -> OK"), std::string::npos) << seen[3];
+    EXPECT_EQ(WebUpdateServer::Sha256(copy), WebUpdateServer::Sha256(m_good));
+    std::string folder;
+    EXPECT_EQ(GetDownloadFolder(folder), copy.parent_path().string() + "/");
+    EXPECT_EQ(seen[4].rfind("Upgrade version 3.21.00 of OrvexWS has been succesfully downloaded", 0), 0u) << seen[4];
+    EXPECT_EQ(seen[5], "Version 3.21.00 of OrvexWS is installed. It runs from the next start of WebUpdTest.");
     EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
     EXPECT_EQ(productText("Upgrade Status"), "Installing");
 }
