@@ -47,6 +47,7 @@ public:
     std::vector<std::string> offered;
     bool formAnswer = true;
     web::ContactData contact{"me@example.org", "A&B=C+D", "Firm", "Town", "Land"};
+    web::ContactData shown; // what the form showed when it opened
     int forms = 0;
     int boxes = 0;
     bool searching = false;
@@ -71,6 +72,7 @@ public:
     bool UpdateForm(web::ContactData &c) override
     {
         ++forms;
+        shown = c;
         c = contact;
         return formAnswer;
     }
@@ -154,6 +156,7 @@ protected:
         m_ui = ui.get();
         auto obj = std::make_unique<CQWSInetObj>(kApp, 320, false, "", std::move(ui));
         obj->m_bPackageManaged = false;
+        obj->m_defaultContact = {}; // not the account the tests run under
         obj->SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
         return obj;
     }
@@ -568,6 +571,8 @@ TEST_F(WebUpdate, PostsGoOnlyWithConsentFormEncoded)
     web::WriteUpdatesText(kApp, "Post Reports", "Yes");
     m_server->Publish("update.txt", list());
     auto obj = makeObject();
+    // The machine's name for the user fills the form's empty name and goes beside the typed one.
+    obj->m_defaultContact.name = "Ann Default";
     CHostEntry newest, last;
     newest.m_strName = "NEWHOST";
     newest.m_strAddress = "10.0.0.9";
@@ -580,11 +585,13 @@ TEST_F(WebUpdate, PostsGoOnlyWithConsentFormEncoded)
     obj->SetHostData(&newest, &last, nullptr);
     runQuery(*obj);
     EXPECT_EQ(m_ui->forms, 1);
+    EXPECT_EQ(m_ui->shown.name, "Ann Default");
+    EXPECT_EQ(m_ui->shown.city, "");
     const std::string posts = m_server->posts();
     // The subject and the versions travel in the address; '&', '=' and '+' of a value escaped.
     EXPECT_NE(posts.find("updates@qsc-orvex.com,Update_Request_From_WebUpdTest_ver(3.10/3.20),orvex\t"
                          "application/x-www-form-urlencoded\t"
-                         "Na=A%26B%3DC%2BD&Co=Firm&Em=me%40example.org&Ci=Town&CC=Land"),
+                         "Na=A%26B%3DC%2BD%20%28Ann%20Default%29&Co=Firm&Em=me%40example.org&Ci=Town&CC=Land"),
               std::string::npos)
         << posts;
     EXPECT_NE(posts.find("Update_RCode_From_WebUpdTest_ver(3.10/3.20),orvex\t"), std::string::npos) << posts;
