@@ -1,48 +1,16 @@
-// Path helpers over std::filesystem; the mount lookup reads /proc/self/mountinfo so that no
-// thread ever has to change the process's current folder.
+// Path helpers over std::filesystem; the mount lookup reads the mount table so that no thread
+// ever has to change the process's current folder.
 #include "support/AuxPaths.h"
 #include "support/Ascii.h"
+#include "support/MountTable.h"
 
 #include "platform/paths.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// mountinfo writes blanks, tabs, newlines and backslashes of a mount point as \ooo.
-std::string unescapeMountPoint(std::string_view s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && support::ascii::isDigit(s[i + 1])) {
-            out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
-bool isPrefixFolder(const fs::path &mount, const fs::path &path)
-{
-    auto m = mount.begin(), p = path.begin();
-    for (; m != mount.end(); ++m, ++p) {
-        if (m->empty())
-            continue; // a trailing separator
-        if (p == path.end() || *m != *p)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 bool LastIsBSlash(std::string_view text, char sep)
 {
@@ -80,20 +48,10 @@ std::string GetDrive(std::string_view path)
     if (ec)
         target = cwd;
 
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    fs::path best = "/";
-    while (std::getline(in, line)) {
-        // Fields: id, parent id, major:minor, root, mount point, ...
-        std::istringstream fields(line);
-        std::string skip, mountPoint;
-        fields >> skip >> skip >> skip >> skip >> mountPoint;
-        fs::path mount = unescapeMountPoint(mountPoint);
-        if (isPrefixFolder(mount, target)
-            && std::distance(mount.begin(), mount.end()) > std::distance(best.begin(), best.end()))
-            best = mount;
-    }
-    std::string drive = best.string();
+    std::vector<std::string> mountPoints;
+    for (MountEntry &mount : ReadMountTable())
+        mountPoints.push_back(std::move(mount.mountPoint));
+    std::string drive = MountPointHolding(target.lexically_normal().string(), mountPoints);
     return EndingBSlash(drive, true);
 }
 

@@ -2,9 +2,6 @@
 #include "support/AuxStrings.h"
 #include "support/Ascii.h"
 
-#include <cstdlib>
-#include <cstring>
-
 namespace {
 
 bool isKeyChar(char c)
@@ -26,17 +23,6 @@ int digitValue(char c, unsigned base)
 
 } // namespace
 
-char *AuxStrDup(const char *text, const char *, int)
-{
-    if (!text)
-        return nullptr;
-    size_t len = std::strlen(text);
-    char *copy = static_cast<char *>(std::calloc(len + 1, 1));
-    if (copy)
-        std::memcpy(copy, text, len);
-    return copy;
-}
-
 bool ExtractFromStr(std::string_view text, std::string_view key, std::string &out)
 {
     out.clear();
@@ -50,19 +36,6 @@ bool ExtractFromStr(std::string_view text, std::string_view key, std::string &ou
         return true;
     }
     return false;
-}
-
-std::string &ConvertLF_To_CRLF(std::string &text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    text = std::move(out);
-    return text;
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// Text helpers of the support library: values cut out of "KEY=value, KEY=value" texts,
-// line-end conversion, heap copies for C callers and the one number reader of stored texts.
+// Text helpers of the support library: values cut out of "KEY=value, KEY=value" texts and the
+// one number reader of stored texts.
 #pragma once
 
 #include "support/QscInetExport.h"
@@ -8,18 +8,11 @@
 #include <string>
 #include <string_view>
 
-// A copy of the text in a new zero-filled block that the caller frees with free(); null for a
-// null text. The source-file name and line are accepted for the callers' convenience only.
-QSC_INET_API char *AuxStrDup(const char *text, const char *sourceFile = nullptr, int line = 0);
-
 // Finds the first occurrence of key (such as "IP=") that starts a key of the text: at its start
 // or after a character that cannot be part of a key name, so "IP=" never matches inside "ZIP=".
 // The value runs to the next ',' or the end, untrimmed. False when the key is empty or absent;
 // out is emptied first.
 QSC_INET_API bool ExtractFromStr(std::string_view text, std::string_view key, std::string &out);
-
-// Puts a carriage return before every line feed that does not already follow one.
-QSC_INET_API std::string &ConvertLF_To_CRLF(std::string &text);
 
 // The leading unsigned number of a stored text: hexadecimal after "0x" or "0X", otherwise
 // decimal, leading zeros included ("010" is ten). Blanks before it are skipped; stops at the

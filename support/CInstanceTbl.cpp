@@ -27,15 +27,18 @@ void CInstanceTbl::WriteData(std::ostream &out) const
         out << id << ' ';
 }
 
-int CInstanceTbl::AssignIndex(uint32_t id)
+int CInstanceTbl::AssignIndex(uint32_t id, size_t maxSlots, const std::function<bool(size_t)> &mayTake)
 {
-    auto free = std::find(m_slots.begin(), m_slots.end(), 0u);
-    if (free == m_slots.end()) {
-        m_slots.push_back(id);
-        return int(m_slots.size() - 1);
+    for (size_t i = 0; i < maxSlots; ++i) {
+        if (i < m_slots.size() && m_slots[i] != 0)
+            continue;
+        if (mayTake && !mayTake(i))
+            continue;
+        SetSize(i + 1);
+        m_slots[i] = id;
+        return int(i);
     }
-    *free = id;
-    return int(free - m_slots.begin());
+    return -1;
 }
 
 void CInstanceTbl::UnAssignIndex(size_t index)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -20,8 +21,10 @@ public:
     void ReadData(std::istream &in, size_t maxSlots);
     void WriteData(std::ostream &out) const;
 
-    // Index of the first free slot, which now holds id; appended when none is free.
-    int AssignIndex(uint32_t id);
+    // Index of the first free slot among the first maxSlots (slots past the table's end count
+    // as free, so the id is appended when none inside is) that mayTake (none: any) accepts;
+    // that slot now holds id. -1 when there is none.
+    int AssignIndex(uint32_t id, size_t maxSlots = SIZE_MAX, const std::function<bool(size_t)> &mayTake = {});
     void UnAssignIndex(size_t index);
     // True when one of the first `leading` slots (0: all) holds id.
     bool SearchInstance(uint32_t id, size_t leading = 0) const;

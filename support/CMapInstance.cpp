@@ -90,18 +90,8 @@ int CMapInstance::InstanceToIndex(uint32_t id)
     const bool stored = withTable(Write::Yes, [&](CInstanceTbl &table) {
         // The first free slot whose lock can be had; a slot freed by another instance while
         // its owner still runs keeps that owner's lock and is passed over.
-        const size_t maxSlots = size_t(m_nSize) / 2;
-        for (size_t i = 0; i < maxSlots; ++i) {
-            if (i < table.GetSize() && table.GetAt(i) != 0)
-                continue;
-            if (!holdSlot(i))
-                continue;
-            table.SetSize(i + 1);
-            table.SetAt(i, id);
-            index = int(i);
-            return true;
-        }
-        return false;
+        index = table.AssignIndex(id, size_t(m_nSize) / 2, [this](size_t i) { return holdSlot(i); });
+        return index >= 0;
     });
     if (!stored && index >= 0) {
         // The table could not be written: the slot is not ours after all.

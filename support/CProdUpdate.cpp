@@ -33,11 +33,14 @@ CProdUpdate::CProdUpdate(const std::vector<CProduct *> &products, uint32_t confi
     m_list = new QListWidget(this);
     m_list->setFont(fixed);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    for (CProduct *p : m_products) {
-        auto *item = new QListWidgetItem(LineText(*p), m_list);
+    for (size_t i = 0; i < m_products.size(); ++i) {
+        auto *item = new QListWidgetItem(LineText(*m_products[i]), m_list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(p->m_bSelected ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(m_products[i]->m_bSelected ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole, qulonglong(i));
     }
+    // Listed by their lines, whatever order the update list gave.
+    m_list->sortItems();
     m_list->setEnabled(!m_products.empty());
 
     m_info = new QLabel(this);
@@ -74,10 +77,15 @@ QString CProdUpdate::LineText(const CProduct &product)
     return QString::fromStdString(StrPrintf("%-40s%8u KB", product.m_name.c_str(), product.m_size / 1024));
 }
 
+CProduct *CProdUpdate::productOf(const QListWidgetItem *item) const
+{
+    const size_t i = item ? size_t(item->data(Qt::UserRole).toULongLong()) : m_products.size();
+    return i < m_products.size() ? m_products[i] : nullptr;
+}
+
 CProduct *CProdUpdate::current() const
 {
-    const int row = m_list->currentRow();
-    return row >= 0 && size_t(row) < m_products.size() ? m_products[size_t(row)] : nullptr;
+    return productOf(m_list->currentItem());
 }
 
 void CProdUpdate::OnSelChange()
@@ -116,8 +124,9 @@ bool CProdUpdate::OnMoreInfo()
 
 void CProdUpdate::accept()
 {
-    for (int i = 0; i < m_list->count() && size_t(i) < m_products.size(); ++i)
-        m_products[size_t(i)]->m_bSelected = m_list->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (CProduct *p = productOf(m_list->item(i)))
+            p->m_bSelected = m_list->item(i)->checkState() == Qt::Checked;
     m_dwConfig = m_notify->isChecked() ? (m_dwConfig | kConfigNotify) : (m_dwConfig & ~kConfigNotify);
     QDialog::accept();
 }

@@ -13,6 +13,7 @@ class CProduct;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 class QSC_INET_API CProdUpdate : public QDialog {
@@ -35,6 +36,7 @@ public:
 private:
     void OnSelChange();
     CProduct *current() const;
+    CProduct *productOf(const QListWidgetItem *item) const;
 
     std::vector<CProduct *> m_products;
     uint32_t m_dwConfig;

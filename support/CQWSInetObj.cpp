@@ -9,6 +9,7 @@
 #include "support/FirstInstance.h"
 #include "support/KbdLayout.h"
 #include "support/LibraryBoxes.h"
+#include "support/LinuxFacts.h"
 #include "support/MachineId.h"
 #include "support/RegStore.h"
 #include "support/StrPrintf.h"
@@ -85,6 +86,7 @@ CQWSInetObj::CQWSInetObj(std::string_view app, uint16_t version, bool debug, std
       m_events(std::make_unique<QObject>()),
       m_sema(std::make_unique<platform::NamedLock>(semaphoreName(m_app)))
 {
+    m_defaultContact.name = support::linux_facts::userFullName();
     m_bDebug = debug;
     // /usr/local is the administrator's own, not the package tool's.
     const std::string program = platform::paths::programDir().string();
@@ -372,7 +374,10 @@ void CQWSInetObj::_DoProdUpdate()
         for (const auto &p : m_products)
             if (p->IsProductAvailable())
                 offered.push_back(p.get());
+        const uint32_t before = m_dwConfig;
         accepted = m_ui->ChooseProducts(offered, m_dwConfig);
+        if (m_dwConfig != before && onConfigurationChanged)
+            onConfigurationChanged(m_dwConfig);
         nothingDone = false;
     }
     std::vector<CProduct *> downloads;
@@ -454,11 +459,17 @@ void CQWSInetObj::LoadUserData(web::ContactData &c) const
         buf[sizeof buf - 1] = 0;
         return std::string(buf);
     };
-    c.name = read("User Name");
-    c.company = read("Company");
-    c.email = read("User Email");
-    c.city = read("City");
-    c.country = read("Country");
+    for (const auto &[name, value] : {std::pair{"User Name", &c.name}, {"Company", &c.company},
+                                      {"User Email", &c.email}, {"City", &c.city}, {"Country", &c.country}})
+        if (std::string saved = read(name); !saved.empty())
+            *value = std::move(saved);
+}
+
+web::ContactData CQWSInetObj::contactData() const
+{
+    web::ContactData contact = m_defaultContact;
+    LoadUserData(contact);
+    return contact;
 }
 
 void CQWSInetObj::SaveUserData(const web::ContactData &c) const
@@ -481,8 +492,7 @@ void CQWSInetObj::UpdateRequest(std::vector<CProduct *> downloads)
         startDownloads(downloads);
         return;
     }
-    web::ContactData contact;
-    LoadUserData(contact);
+    web::ContactData contact = contactData();
     if (!m_ui->UpdateForm(contact))
         return; // no download in this run
     SaveUserData(contact);
@@ -499,7 +509,7 @@ void CQWSInetObj::UpdateRequest(std::vector<CProduct *> downloads)
     web::FormBody body;
     std::string kbd;
     GetKbd(&kbd);
-    body.AddContact(contact, kbd);
+    body.AddContact(contact, kbd, m_defaultContact);
     body.AddField("DS", StrPrintf("0x%08x", GetDiskSerial()));
     std::string adapter;
     GetNetSerial(&adapter, nullptr);
@@ -695,12 +705,11 @@ void CQWSInetObj::Post_Rcode(CProduct &p, int code)
     }
     // Kept until the server confirms it, then posted again by a later query if need be.
     p.SaveDLoadData(false, code);
-    web::ContactData contact;
-    LoadUserData(contact);
+    const web::ContactData contact = contactData();
     std::string kbd;
     GetKbd(&kbd);
     web::FormBody body;
-    body.AddContact(contact, kbd);
+    body.AddContact(contact, kbd, m_defaultContact);
     body.AddField("Da", requestStamp());
     body.AddField("Download Rcode", StrPrintf("%d - %s (%s)", code, code == 0 ? "OK" : "Failed", p.m_message.c_str()));
     body.AddField("Pr", p.m_name);

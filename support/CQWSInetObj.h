@@ -91,8 +91,12 @@ public:
     // no such host is known or its version is 0).
     uint16_t GetMaxVersion() const;
 
-    // The update request's contact data, saved under the application's "User Data" key.
+    // The update request's contact data, saved under the application's "User Data" key; a
+    // saved value that is not empty replaces the one in contact.
     void LoadUserData(support::web::ContactData &contact) const;
+    // What the machine knows of the user (Linux: the account's full name only): the update
+    // form starts from it, and a post names it beside a different typed value.
+    support::web::ContactData m_defaultContact;
     void SaveUserData(const support::web::ContactData &contact) const;
 
     const std::vector<std::unique_ptr<CProduct>> &products() const { return m_products; }
@@ -103,6 +107,9 @@ public:
     bool m_bPackageManaged = false;
     // Runs whenever the update has nothing more in flight (tests and the exit path wait on it).
     std::function<void()> onIdle;
+    // Runs when the user changed the configuration in the product dialog (its "notify" check
+    // box), so that the owner keeps the choice for later runs.
+    std::function<void(uint32_t flags)> onConfigurationChanged;
     // True while a query, a download or a post is in flight, or a downloaded product is
     // being installed.
     bool IsBusy() const;
@@ -137,6 +144,8 @@ private:
     // no body to be read.
     // subject: the report's subject before the application's name.
     std::string postUrl(std::string_view subject) const;
+    // The defaults with the saved values over them.
+    support::web::ContactData contactData() const;
     void post(std::string_view subject, const std::string &body, std::function<void(bool delivered)> done);
     std::string requestStamp() const;
     void checkIdle();

@@ -1,4 +1,4 @@
-// Trace lines and the debug message switch; see DbgTrace.h.
+// Trace lines and debug questions; see DbgTrace.h.
 #include "support/DbgTrace.h"
 
 #include "support/AuxPaths.h"
@@ -8,13 +8,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <unistd.h>
 
 namespace {
 
-constexpr size_t kMaxBoxText = 999;
 constexpr size_t kMaxTempPath = 260;
 
 struct TraceState {
@@ -27,25 +25,6 @@ TraceState &traceState()
 {
     static TraceState state;
     return state;
-}
-
-struct DebugState {
-    std::mutex mutex;
-    bool enabled = false;
-    bool asked = false;
-};
-
-DebugState &debugState()
-{
-    static DebugState state;
-    return state;
-}
-
-void showCut(std::string text)
-{
-    if (text.size() > kMaxBoxText)
-        text.resize(kMaxBoxText);
-    ShowLibraryBox(text, msgbox::kOk);
 }
 
 } // namespace
@@ -121,64 +100,11 @@ std::string &FormPresoTrzFname(std::string &out, std::string_view name)
 {
     std::string folder;
     CWork4WTS::GetTempPathA(kMaxTempPath, folder);
-    EndingBSlash(folder, true);
-    out = folder + std::string(name);
-    return out;
-}
-
-bool SetDbgTracesEnabled(bool enabled)
-{
-    DebugState &s = debugState();
-    std::lock_guard lock(s.mutex);
-    const bool old = s.enabled;
-    s.enabled = enabled;
-    s.asked = true;
-    return old;
-}
-
-bool GetDbgTracesEnabled()
-{
-    DebugState &s = debugState();
-    {
-        std::lock_guard lock(s.mutex);
-        if (s.asked)
-            return s.enabled;
-        s.asked = true;
-    }
-    const char *timer = std::getenv("QWS_TIMER");
-    const unsigned timeoutMs = timer ? unsigned(std::strtoul(timer, nullptr, 10)) : 0;
-    const bool yes = ShowLibraryBox("Enable debugging messages ?", msgbox::kYesNo | msgbox::kDefButton2,
-                                    timeoutMs) == msgbox::kIdYes;
-    std::lock_guard lock(s.mutex);
-    if (yes)
-        s.enabled = true;
-    return s.enabled;
+    return CompossePaths(out, folder, name);
 }
 
 int DbgYesNoMsgBox(std::string_view text, unsigned type, unsigned)
 {
     // What it asks is the user's to answer: the debug messages' switch decides nothing for it.
     return ShowLibraryBox(std::string(text), type);
-}
-
-void ExtDbgMessageBox(bool show, const char *fmt, ...)
-{
-    if (!show || !fmt || !GetDbgTracesEnabled())
-        return;
-    va_list args;
-    va_start(args, fmt);
-    std::string text = StrVPrintf(fmt, args);
-    va_end(args);
-    showCut(std::move(text));
-}
-
-void DbgMessageBox(const char *fmt, ...)
-{
-    if (!fmt)
-        return;
-    va_list args;
-    va_start(args, fmt);
-    std::string text = StrVPrintf(fmt, args);
-    va_end(args);
-    showCut(std::move(text));
 }

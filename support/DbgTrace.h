@@ -1,5 +1,5 @@
 // The support library's own trace lines, written into a file the caller names (normally the
-// main program's trace file, so both land together), and its debug message switch.
+// main program's trace file, so both land together), and its debug questions.
 #pragma once
 
 #include "support/QscInetExport.h"
@@ -28,16 +28,5 @@ QSC_INET_API std::string &FormPresoTrzFname(std::string &out, std::string_view n
 // 1000; for a given time "15-12-2026 (00:47:48)".
 QSC_INET_API std::string FmtTimeStamp(std::optional<time_t> when = std::nullopt);
 
-// Sets whether debug message boxes are shown, and that the one-time question is never asked.
-// Returns the previous state.
-QSC_INET_API bool SetDbgTracesEnabled(bool enabled);
-// Asks "Enable debugging messages ?" once per process (time-out: $QWS_TIMER milliseconds,
-// answering No), then returns the switch.
-QSC_INET_API bool GetDbgTracesEnabled();
-
-// Puts the question whether debug messages are on or off: it never answers for the user.
+// Puts a debug question to the user; nothing answers it in the user's place.
 QSC_INET_API int DbgYesNoMsgBox(std::string_view text, unsigned type, unsigned helpId = 0);
-// While debug messages are on and show is set, shows the formatted text (at most 999 bytes).
-QSC_INET_API void ExtDbgMessageBox(bool show, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
-// Always shows the formatted text (at most 999 bytes).
-QSC_INET_API void DbgMessageBox(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

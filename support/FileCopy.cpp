@@ -91,15 +91,6 @@ void keepResponsive()
         QCoreApplication::processEvents();
 }
 
-void showFiles(CMsgDlg &box, const std::string &first, uint64_t size, const std::string &second)
-{
-    box.DispMsg(first + " [" + FormatSize("bytes", size, 0, true) + "]", 0);
-    box.DispMsg(second, 1);
-    box.DispMsg("", 2);
-    box.DispMsg("", 3);
-    box.Animate(kCopyAnimation);
-}
-
 } // namespace
 
 std::unique_ptr<CMsgDlg> OpenFileProgressBox(const char *title, int *cancelled, const std::string &first,
@@ -111,8 +102,17 @@ std::unique_ptr<CMsgDlg> OpenFileProgressBox(const char *title, int *cancelled, 
     auto box = std::make_unique<CMsgDlg>(kCopyTemplate, title, nullptr, true, true, 0, cancelled, nullptr, nullptr,
                                          nullptr, true, true, 0, 0);
     CMsgDlg::SetDLL_Resources(false);
-    showFiles(*box, first, size, second);
+    ShowFileProgressTexts(*box, first, size, second);
     return box;
+}
+
+void ShowFileProgressTexts(CMsgDlg &box, const std::string &first, uint64_t size, const std::string &second)
+{
+    box.DispMsg(first + " [" + FormatSize("bytes", size, 0, true) + "]", 0);
+    box.DispMsg(second, 1);
+    box.DispMsg("", 2);
+    box.DispMsg("", 3);
+    box.Animate(kCopyAnimation);
 }
 
 bool FileProgress(CMsgDlg &box, const int &cancelled, uint64_t start, uint64_t done, uint64_t all)
@@ -201,7 +201,7 @@ bool AuxCopyFile(std::string_view sourceName, std::string_view targetName, CMsgD
     }
     const uint64_t size = uint64_t(st.st_size);
     if (box)
-        showFiles(*box, source, size, target);
+        ShowFileProgressTexts(*box, source, size, target);
 
     const uint64_t start = support::TickCount();
     std::vector<uint8_t> buffer(kBlock);

@@ -29,6 +29,10 @@ QSC_INET_API bool AuxCopyFile(std::string_view source, std::string_view target, 
 // copy animation. None where no window can be shown.
 QSC_INET_API std::unique_ptr<CMsgDlg> OpenFileProgressBox(const char *title, int *cancelled, const std::string &first,
                                                           uint64_t size, const std::string &second);
+// The texts and the animation of such a box: line 0 the first file and its size, line 1 the
+// second, lines 2 and 3 empty.
+QSC_INET_API void ShowFileProgressTexts(CMsgDlg &box, const std::string &first, uint64_t size,
+                                        const std::string &second);
 // Between blocks: lets the box's Cancel be pressed, then shows the progress and the time to go
 // of the work begun at the tick start; false when the user cancelled.
 QSC_INET_API bool FileProgress(CMsgDlg &box, const int &cancelled, uint64_t start, uint64_t done, uint64_t all);

@@ -68,9 +68,8 @@ FILE *openLog(LogState &s)
 
 std::string FormLogFName(std::string_view folder, std::string_view name)
 {
-    std::string path(folder);
-    EndingBSlash(path, true);
-    return path + StrPrintf("%.*s%u%s", int(name.size()), name.data(), unsigned(::getpid()), ".log");
+    std::string path;
+    return CompossePaths(path, folder, StrPrintf("%.*s%u%s", int(name.size()), name.data(), unsigned(::getpid()), ".log"));
 }
 
 void WriteInetLog(const char *fmt, ...)

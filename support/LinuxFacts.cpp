@@ -21,6 +21,18 @@ namespace {
 
 constexpr uint32_t kNoAuditSession = 4294967295u;
 
+// Runs use on this process's account record; false when there is none.
+template <class Use>
+bool withOwnAccount(Use use)
+{
+    struct passwd pw {}, *found = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) != 0 || !found)
+        return false;
+    use(pw);
+    return true;
+}
+
 std::string readFirstLine(const fs::path &file)
 {
     std::ifstream in(file);
@@ -101,11 +113,17 @@ std::string remoteClientName()
 
 std::string userName()
 {
-    struct passwd pw {}, *found = nullptr;
-    char buf[4096];
-    if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &found) == 0 && found)
-        return pw.pw_name;
-    return env("USER");
+    std::string name;
+    if (!withOwnAccount([&](const struct passwd &pw) { name = pw.pw_name; }))
+        name = env("USER");
+    return name;
+}
+
+std::string userFullName()
+{
+    std::string gecos;
+    withOwnAccount([&](const struct passwd &pw) { gecos = pw.pw_gecos ? pw.pw_gecos : ""; });
+    return gecos.substr(0, gecos.find(','));
 }
 
 std::string hostName()

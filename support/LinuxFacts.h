@@ -23,6 +23,8 @@ QSC_INET_API std::optional<std::array<uint8_t, 4>> remoteClientIPv4();
 QSC_INET_API std::string remoteClientName();
 
 QSC_INET_API std::string userName();
+// The user's full name: the first field of the account's comment (GECOS); empty when none.
+QSC_INET_API std::string userFullName();
 QSC_INET_API std::string hostName();
 QSC_INET_API std::string executablePath();
 QSC_INET_API std::string currentFolder();

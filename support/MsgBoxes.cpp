@@ -289,22 +289,6 @@ int ZAV_MessageBox(uint32_t stringId, unsigned type, unsigned helpId, bool forma
     return text.empty() ? -1 : ZAV_MessageBox(text, type, helpId);
 }
 
-int TRACED_MessageBox(MsgBoxTraceFn trace, std::string_view text, unsigned type, unsigned helpId)
-{
-    const int answer = ZAV_MessageBox(text, type, helpId);
-    if (trace)
-        trace(g_trace.c_str());
-    return answer;
-}
-
-int TRACED_MessageBox(MsgBoxTraceFn trace, uint32_t stringId, unsigned type, unsigned helpId, bool format)
-{
-    const int answer = ZAV_MessageBox(stringId, type, helpId, format);
-    if (trace)
-        trace(g_trace.c_str());
-    return answer;
-}
-
 int ZAV_DoModal(QDialog *dialog)
 {
     if (!dialog)

@@ -55,12 +55,6 @@ QSC_INET_API int ZAV_TimedMsgBox(uint32_t stringId, unsigned type, unsigned help
 QSC_INET_API int ZAV_MessageBox(std::string_view text, unsigned type, unsigned helpId = 0);
 QSC_INET_API int ZAV_MessageBox(uint32_t stringId, unsigned type, unsigned helpId, bool format);
 
-// ZAV_MessageBox, then the trace text handed to trace (may be null).
-using MsgBoxTraceFn = void (*)(const char *trace);
-QSC_INET_API int TRACED_MessageBox(MsgBoxTraceFn trace, std::string_view text, unsigned type, unsigned helpId);
-QSC_INET_API int TRACED_MessageBox(MsgBoxTraceFn trace, uint32_t stringId, unsigned type, unsigned helpId,
-                                   bool format);
-
 // Runs the dialog modally with the logo out of the topmost layer; 0 for a null dialog.
 QSC_INET_API int ZAV_DoModal(QDialog *dialog);
 // ZAV_DoModal with the library's resources current.

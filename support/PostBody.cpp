@@ -37,11 +37,11 @@ void FormBody::AddField(std::string_view name, std::string_view value, std::stri
     m_text += FormEscape(name) + "=" + FormEscape(full);
 }
 
-void FormBody::AddContact(const ContactData &contact, std::string_view keyboard)
+void FormBody::AddContact(const ContactData &contact, std::string_view keyboard, const ContactData &defaults)
 {
-    AddField("Na", contact.name);
-    AddField("Co", contact.company);
-    AddField("Em", contact.email);
+    AddField("Na", contact.name, defaults.name);
+    AddField("Co", contact.company, defaults.company);
+    AddField("Em", contact.email, defaults.email);
     AddField("Ci", contact.city);
     AddField("CC", contact.country, keyboard);
 }

@@ -28,8 +28,9 @@ public:
     // Nothing for an empty name or value; the value followed by " (second)" when a second value
     // is given and differs from it whatever the case.
     void AddField(std::string_view name, std::string_view value, std::string_view second = {});
-    // "Na", "Co", "Em", "Ci" and "CC" (with the keyboard code as second value).
-    void AddContact(const ContactData &contact, std::string_view keyboard);
+    // "Na", "Co", "Em" (each with the machine's default as second value), "Ci" and "CC" (with
+    // the keyboard code as second value).
+    void AddContact(const ContactData &contact, std::string_view keyboard, const ContactData &defaults);
     // A host in two fields: the label with its usage text and "<label>(Name)" with its key
     // text, both as shown to a user. Nothing without a host.
     void AddHostPair(std::string_view label, const CHostEntry *host);

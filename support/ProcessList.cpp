@@ -115,11 +115,6 @@ bool K32EnumProcesses(ProcList &out, const ProcList *known, const std::string *t
     return true;
 }
 
-void FreeProcList(ProcList &list)
-{
-    list.clear();
-}
-
 bool IsInProcList(const ProcEntry &entry, const ProcList *list)
 {
     if (!list)

@@ -33,7 +33,6 @@ using ProcList = std::vector<ProcEntry>;
 // Appends every running process that known (may be null) does not hold; false when /proc
 // cannot be read. traceFile (may be null) names the library's trace file for the steps.
 QSC_INET_API bool K32EnumProcesses(ProcList &out, const ProcList *known, const std::string *traceFile);
-QSC_INET_API void FreeProcList(ProcList &list);
 // Same executable text, process id and module id.
 QSC_INET_API bool IsInProcList(const ProcEntry &entry, const ProcList *list);
 QSC_INET_API void TraceProcEntry(const ProcEntry &entry, const std::string *traceFile);

@@ -11,13 +11,7 @@ namespace {
 
 using platform::resources::StringEntry;
 
-constexpr std::array<StringEntry, 27> kStrings = {{
-    {kWindowsFileMissing,
-     "Error. The specified Windows file '%s' containing the image to display or print was not found."},
-    {kRelativePathConverted,
-     "'%s' is a relative path that was converted to '%s'. Using relative paths for specifying Windows-local "
-     "files is completely DISCOUREGED because it fully depends on the current working directory in Windows, "
-     "that is variable."},
+constexpr std::array<StringEntry, 25> kStrings = {{
     {kViewReleaseNotes, "Welcome to '%s' version %u.%02u.\n\nDo you want to view the release notes for this version ?"},
     {kLastWebQuery, "Last Web Query for Version Updating was %u hours ago.\nDo you want to query web now again ?"},
     {kResumeDownload, "Ok to continue downloading the upgrade version %s of %s ?"},

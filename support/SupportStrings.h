@@ -11,8 +11,6 @@
 
 namespace support::strings {
 
-inline constexpr uint32_t kWindowsFileMissing = 572;
-inline constexpr uint32_t kRelativePathConverted = 573;
 inline constexpr uint32_t kViewReleaseNotes = 4054;
 
 // The web update's texts.

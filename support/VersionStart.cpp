@@ -2,27 +2,19 @@
 #include "support/VersionStart.h"
 
 #include "support/AuxFormat.h"
+#include "support/CProduct.h"
 #include "support/LibraryBoxes.h"
 #include "support/RegStore.h"
 #include "support/StrPrintf.h"
 #include "support/SupportStrings.h"
-
-namespace {
-
-// The web update's state of a product whose new version has run: its download is done with.
-void resetUpdateStatus(std::string_view product)
-{
-    SetProductEntry(product, "Upgrade Status", "Complete", 0, REG_SZ, product);
-}
-
-} // namespace
 
 void SaveVersion(uint32_t version, std::string_view product, std::string_view notesFile, std::string_view platform)
 {
     const uint32_t stored = LoadZAVProductVersion(product, platform);
     if (stored == version)
         return;
-    resetUpdateStatus(product);
+    // The web update's download of this version is done with.
+    CProduct::ResetStatus(product, product);
     if (stored > version)
         return;
     SaveZAVProductVersion(product, version, platform);

@@ -5,10 +5,12 @@
 #include "support/CProdUpdate.h"
 #include "support/CProduct.h"
 #include "support/CUpdForm.h"
+#include "support/FileCopy.h"
 #include "support/LibraryBoxes.h"
 #include "support/MsgBoxes.h"
 #include "support/RegStore.h"
 #include "support/SupportStrings.h"
+#include "support/TickSource.h"
 
 #include <QFileDialog>
 
@@ -36,17 +38,20 @@ public:
                         support::strings::text(support::strings::kDownloadingTitle, {product.m_name}), true))
     {
         m_box->m_hInternet = std::move(cancel);
-        m_box->DispMsg(product.m_download, 0);
-        m_box->DispMsg(product.m_localFile, 1);
-        m_box->Animate(230u);
+        ShowFileProgressTexts(*m_box, product.m_download, product.m_size, product.m_localFile);
         m_box->move(m_box->pos() + QPoint(offset, offset));
         m_box->show();
     }
     ~ProgressBox() override { delete m_box; }
-    void Progress(uint64_t done, uint64_t total) override { m_box->ReportProgress(done, total); }
+    void Progress(uint64_t done, uint64_t total) override
+    {
+        m_box->ReportProgress(done, total);
+        m_box->Time2Go(m_start, total, done, true);
+    }
 
 private:
     CMsgDlg *m_box;
+    const uint64_t m_start = support::TickCount();
 };
 
 class Dialogs : public web::WebUpdateUi {
@@ -96,10 +101,10 @@ public:
         if (target.isEmpty())
             return false;
         SetDownloadFolder(target.toStdString());
-        std::error_code ec;
-        std::filesystem::copy_file(source, target.toStdString(), std::filesystem::copy_options::overwrite_existing, ec);
-        DLL_MessageBox("Copy(" + file + ", " + target.toStdString() + ") -> " + (ec ? "Error" : "OK"), msgbox::kOk);
-        return !ec;
+        // The dialog asked before replacing a file; a failure is shown with its cause as well.
+        const bool copied = AuxCopyFile(file, target.toStdString(), nullptr, _COPY_REPLACE | _COPY_SHOW_ERRORS);
+        DLL_MessageBox("Copy(" + file + ", " + target.toStdString() + ") -> " + (copied ? "OK" : "Error"), msgbox::kOk);
+        return copied;
     }
 
 private:

@@ -2,12 +2,12 @@
 
 #include "transfer/LocalFolder.h"
 
+#include "support/MountTable.h"
+
 #include <fnmatch.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 namespace transfer {
@@ -20,60 +20,20 @@ constexpr std::array<std::string_view, 22> kPseudoFileSystems = {
     "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "autofs", "binfmt_misc", "rpc_pipefs", "nsfs",
     "efivarfs", "ramfs", "overlay_internal"};
 
-std::string unescapeMount(const std::string &s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(uint8_t(s[i + 1])) && std::isdigit(uint8_t(s[i + 2])) &&
-            std::isdigit(uint8_t(s[i + 3]))) {
-            out += char((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-            i += 3;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::vector<MountPoint> ReadMountPoints(const std::string &mountinfo)
 {
     std::vector<MountPoint> out;
-    std::ifstream in(mountinfo);
-    std::string line;
-    while (std::getline(in, line)) {
-        // id parent major:minor root mount-point options [optional fields] - type source super
-        std::istringstream fields(line);
-        std::string id, parent, dev, root, point, word;
-        if (!(fields >> id >> parent >> dev >> root >> point))
+    for (MountEntry &mount : ReadMountTable(mountinfo)) {
+        if (std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), mount.fsType) != kPseudoFileSystems.end())
             continue;
-        std::string type;
-        while (fields >> word)
-            if (word == "-") {
-                fields >> type;
-                break;
-            }
-        if (type.empty() ||
-            std::find(kPseudoFileSystems.begin(), kPseudoFileSystems.end(), type) != kPseudoFileSystems.end())
-            continue;
-        MountPoint m{unescapeMount(point), type};
+        MountPoint m{std::move(mount.mountPoint), std::move(mount.fsType)};
         if (std::find(out.begin(), out.end(), m) == out.end())
             out.push_back(std::move(m));
     }
     std::sort(out.begin(), out.end(), [](const MountPoint &a, const MountPoint &b) { return a.path < b.path; });
     return out;
-}
-
-std::string MountPointOf(const std::string &folder, const std::vector<MountPoint> &mounts)
-{
-    std::string best = "/";
-    for (const auto &m : mounts) {
-        const std::string withSlash = m.path == "/" ? m.path : m.path + "/";
-        if ((folder == m.path || folder.rfind(withSlash, 0) == 0) && m.path.size() > best.size())
-            best = m.path;
-    }
-    return best;
 }
 
 std::vector<FolderItem> LocalFolderItems(const std::string &folderIn)

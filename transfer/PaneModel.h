@@ -28,8 +28,6 @@ struct MountPoint {
     bool operator==(const MountPoint &) const = default;
 };
 std::vector<MountPoint> ReadMountPoints(const std::string &mountinfo = "/proc/self/mountinfo");
-// The mount point a folder lies on (the longest that holds it).
-std::string MountPointOf(const std::string &folder, const std::vector<MountPoint> &mounts);
 
 // "/" then each element of the folder (the last one current), then its subfolders that do not
 // start with '.', by name; links are not followed and not shown.

@@ -532,6 +532,9 @@ bool COrvexwsApp::DoWebQuery(bool background)
             m_pQWSInet = std::make_unique<CQWSInetObj>(m_settings.appName(), uint16_t(m_wVersion / 100), debug, "",
                                                        MakeWebUpdateDialogs());
             m_pQWSInet->SetConfiguration(StoredWebUpdateConfiguration(m_settings));
+            m_pQWSInet->onConfigurationChanged = [this](uint32_t flags) {
+                StoreWebUpdateConfiguration(m_settings, flags);
+            };
         } catch (const std::exception &e) {
             // No lock file for the query semaphore: the program runs on without a web update.
             CDebug::TrzPrintf(theDebug, "\n\tDoWebQuery()-Step-4- no web update: %s", e.what());

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <string_view>
 
 namespace app::ui {
 
@@ -15,23 +13,6 @@ bool isNetworkType(std::string_view type)
 {
     static constexpr std::string_view kTypes[] = {"cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "sshfs"};
     return std::ranges::find(kTypes, type) != std::end(kTypes);
-}
-
-// mountinfo writes blanks, tabs, line feeds and backslashes as octal escapes.
-std::string unescape(std::string_view field)
-{
-    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
-            octal(field[i + 3])) {
-            out += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
-            i += 3;
-            continue;
-        }
-        out += field[i];
-    }
-    return out;
 }
 
 bool equalNoCase(std::string_view a, std::string_view b)
@@ -70,22 +51,15 @@ bool splitSource(std::string_view source, NetworkMount &mount)
 
 } // namespace
 
-std::vector<NetworkMount> ParseMountInfo(std::string_view text)
+std::vector<NetworkMount> NetworkMountsOf(std::vector<MountEntry> table)
 {
     std::vector<NetworkMount> mounts;
-    std::istringstream lines{std::string(text)};
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        const std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-        // id parent dev root mountpoint options [optional...] - type source superoptions
-        const auto dash = std::ranges::find(f, "-");
-        if (f.size() < 10 || dash == f.end() || std::distance(f.begin(), dash) < 6 || f.end() - dash < 3)
-            continue;
+    for (MountEntry &entry : table) {
         NetworkMount mount;
-        mount.fsType = *(dash + 1);
-        if (!isNetworkType(mount.fsType) || !splitSource(unescape(*(dash + 2)), mount))
+        mount.fsType = std::move(entry.fsType);
+        if (!isNetworkType(mount.fsType) || !splitSource(entry.source, mount))
             continue;
-        mount.mountPoint = unescape(f[4]);
+        mount.mountPoint = std::move(entry.mountPoint);
         mounts.push_back(std::move(mount));
     }
     return mounts;
@@ -93,10 +67,7 @@ std::vector<NetworkMount> ParseMountInfo(std::string_view text)
 
 std::vector<NetworkMount> ReadNetworkMounts(const std::filesystem::path &mountinfo)
 {
-    std::ifstream in(mountinfo);
-    if (!in)
-        return {};
-    return ParseMountInfo(std::string(std::istreambuf_iterator<char>(in), {}));
+    return NetworkMountsOf(ReadMountTable(mountinfo.string()));
 }
 
 std::vector<std::string> MountedSmbServers(const std::vector<NetworkMount> &mounts)

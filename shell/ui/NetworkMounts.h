@@ -3,9 +3,10 @@
 // mounted on.
 #pragma once
 
+#include "support/MountTable.h"
+
 #include <filesystem>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace app::ui {
@@ -17,8 +18,9 @@ struct NetworkMount {
     std::filesystem::path mountPoint;
 };
 
-// The network mounts of a mountinfo text; other lines and broken ones are skipped.
-std::vector<NetworkMount> ParseMountInfo(std::string_view text);
+// The network mounts among the mounts of a mount table; the others and those whose source
+// names no server and share are skipped.
+std::vector<NetworkMount> NetworkMountsOf(std::vector<MountEntry> table);
 // Those of this process (none when the file cannot be read).
 std::vector<NetworkMount> ReadNetworkMounts(const std::filesystem::path &mountinfo = "/proc/self/mountinfo");
 

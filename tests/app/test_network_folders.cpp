@@ -31,7 +31,7 @@ constexpr std::string_view kMountInfo =
 
 TEST(NetworkMounts, NetworkFileSystemsFromMountInfo)
 {
-    const std::vector<NetworkMount> mounts = ParseMountInfo(kMountInfo);
+    const std::vector<NetworkMount> mounts = NetworkMountsOf(ParseMountTable(kMountInfo));
     ASSERT_EQ(mounts.size(), 3u);
     EXPECT_EQ(mounts[0].server, "FILESRV");
     EXPECT_EQ(mounts[0].share, "Data");
@@ -177,7 +177,7 @@ TEST(NetworkMounts, TheServersOfWindowsSharesOnce)
 {
     std::string twice(kMountInfo);
     twice += "46 22 0:45 / /mnt/other rw - cifs //filesrv/Other rw\n";
-    EXPECT_EQ(MountedSmbServers(ParseMountInfo(twice)), (std::vector<std::string>{"smb://FILESRV"}));
+    EXPECT_EQ(MountedSmbServers(NetworkMountsOf(ParseMountTable(twice))), (std::vector<std::string>{"smb://FILESRV"}));
 }
 
 } // namespace

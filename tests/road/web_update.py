@@ -1,7 +1,8 @@
 """The web update as a user meets it, against the private HTTPS server on 127.0.0.1: with
 Internet use not allowed nothing is asked of the server; the user allows it on the advanced
-features sheet, Help > About > Web Update finds the signed offer, downloads and stages it; the
-next start of the program runs the staged version with its arguments."""
+features sheet, Help > About > Web Update finds the signed offer (the user asks there to be told
+of new versions, which is kept), downloads and stages it; the next start of the program runs the
+staged version with its arguments."""
 import hashlib
 import os
 import sqlite3
@@ -131,10 +132,13 @@ def road(r):
     r.xdotool("windowfocus", "--sync", about)
     r.key("alt+w")
     products = r.wait_window("Products Available For Updating")
-    r.screenshot("products")
     r.xdotool("windowfocus", "--sync", products)
+    # From the list, Tab reaches "Please, check for products updates ...": the user ticks it.
+    r.key("Tab", "space")
+    r.screenshot("products")
     r.key("Return")
     r.wait_window_gone("Products Available For Updating")
+    r._wait(lambda: stored_web_configuration(r) == 3, "the product dialog's choice to be stored")
     answered = set()
     for what, key in (("the offer to keep a copy", "Escape"), ("the install question", "Return"),
                       ("the notice of the staged version", "Return")):

@@ -1,7 +1,6 @@
 // Path helpers: separators, joining, host names, extensions, folder creation and mounts.
-#include "support/AuxLocalFile.h"
-#include "support/AuxMessages.h"
 #include "support/AuxPaths.h"
+#include "support/MountTable.h"
 
 #include "platform/paths.h"
 
@@ -107,46 +106,36 @@ TEST(AuxPaths, GetDriveGivesTheMountAndLeavesTheCurrentFolder)
     EXPECT_EQ(before.string().rfind(fs::path(drive).parent_path().string(), 0), 0u) << drive;
 }
 
+TEST(MountTable, FieldsOfEachMountWithTheirEscapesUndone)
+{
+    // As the kernel writes it: optional fields before the "-", escaped blanks, and lines that
+    // end before the source.
+    const std::vector<MountEntry> mounts = ParseMountTable(
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "41 22 0:40 / /mnt/team\\040data rw master:3 propagate_from:2 - cifs //SRV/My\\040Data rw\n"
+        "44 22 0:43 / /mnt/broken rw - cifs\n"
+        "45 22 0:44 / /mnt/short rw\n");
+    EXPECT_EQ(mounts, (std::vector<MountEntry>{{"/", "ext4", "/dev/sda1"}, {"/mnt/team data", "cifs", "//SRV/My Data"}}));
+    EXPECT_TRUE(ReadMountTable("/nonexistent/mountinfo").empty());
+}
+
+TEST(MountTable, TheLongestMountPointThatHoldsThePath)
+{
+    const std::vector<std::string> points = {"/", "/media/disk", "/media/disk/inner/", "/home"};
+    struct Case { const char *path, *mount; };
+    const Case cases[] = {
+        {"/media/disk", "/media/disk"},       {"/media/disk/x", "/media/disk"},
+        {"/media/diskette", "/"},              {"/media/disk/inner/y", "/media/disk/inner"},
+        {"/media/disk/inner", "/media/disk/inner"}, {"/home/", "/home"}, {"/etc", "/"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MountPointHolding(c.path, points), c.mount) << c.path;
+    EXPECT_EQ(MountPointHolding("/x", {}), "/");
+}
+
 TEST(AuxPaths, FormFNameInAppPathUsesTheProgramFolderForBareNames)
 {
     std::string out;
     EXPECT_EQ(FormFNameInAppPath("/etc/x.pdf", out), "/etc/x.pdf");
     EXPECT_EQ(FormFNameInAppPath("notes.pdf", out), (platform::paths::programDir() / "notes.pdf").string());
-}
-
-TEST(AuxPaths, LocalFileNamesFromTheHost)
-{
-    const fs::path dir = platform::paths::runtimeDir() / "local";
-    fs::create_directories(dir);
-    const fs::path picture = dir / "pic.bmp";
-    std::ofstream(picture) << "BM";
-    std::string out, message = "stale";
-    EXPECT_EQ(FormWindowsLocalFName(picture.string(), out, &message), picture.string());
-    EXPECT_EQ(message, "");
-
-    EXPECT_EQ(FormWindowsLocalFName((dir / "missing.bmp").string(), out, &message), "");
-    EXPECT_EQ(message, "Error. The specified Windows file '" + (dir / "missing.bmp").string()
-                  + "' containing the image to display or print was not found.");
-
-    // A name relative to the current folder works, with the warning that it is relative.
-    const std::string relative = fs::relative(picture, fs::current_path()).string();
-    EXPECT_EQ(FormWindowsLocalFName(relative, out, &message), picture.string());
-    EXPECT_EQ(message.rfind("'" + relative + "' is a relative path that was converted to '" + picture.string() + "'.", 0), 0u)
-        << message;
-
-    // A bare name is found in the program's folder without a warning.
-    const fs::path beside = platform::paths::programDir() / "support_test_picture.bmp";
-    std::ofstream(beside) << "BM";
-    EXPECT_EQ(FormWindowsLocalFName("support_test_picture.bmp", out, &message), beside.string());
-    EXPECT_EQ(message, "");
-    fs::remove(beside);
-    fs::remove_all(dir);
-}
-
-TEST(AuxPaths, SameMsgsIgnoresTheCarriedData)
-{
-    platform::Message a{7, 0x400, 1, 2, {1}}, b{7, 0x400, 1, 2, {}};
-    EXPECT_TRUE(SameMsgs(a, b));
-    b.lParam = 3;
-    EXPECT_FALSE(SameMsgs(a, b));
 }

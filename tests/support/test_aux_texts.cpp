@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 TEST(AuxTexts, ExtractFromStrFindsWholeKeysOnly)
 {
     struct Case { const char *text, *key; bool found; const char *value; };
@@ -37,21 +35,6 @@ TEST(AuxTexts, StoredNumbersAreDecimalUnlessMarkedHexadecimal)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ReadStoredNumber(c.text), c.value) << c.text;
-}
-
-TEST(AuxTexts, ConvertLfToCrlfLeavesExistingPairs)
-{
-    std::string s = "a\nb\r\nc\n\n";
-    EXPECT_EQ(ConvertLF_To_CRLF(s), "a\r\nb\r\nc\r\n\r\n");
-}
-
-TEST(AuxTexts, AuxStrDupCopiesIntoAFreeableBlock)
-{
-    char *copy = AuxStrDup("text", "auxiliar", 1);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_STREQ(copy, "text");
-    std::free(copy);
-    EXPECT_EQ(AuxStrDup(nullptr), nullptr);
 }
 
 TEST(AuxFormats, FormatSizeChoosesTheUnitByTheReference)

@@ -60,8 +60,7 @@ TEST(DialogAnswer, AStartedProgramsDialogGetsItsDefaultButton)
     EXPECT_NE(description.find("--> DIALOG-->"), std::string::npos) << description;
     EXPECT_NE(description.find("(Started program)"), std::string::npos) << description;
 
-    // Even with the library's debug messages off the user is asked, and decides.
-    SetDbgTracesEnabled(false);
+    // The user is asked, and decides.
     const LibraryBoxHandler old = SetLibraryBoxHandler(answerYes);
     g_questions.clear();
     const std::string traceFile = (std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "answer.trz").string();

@@ -59,6 +59,11 @@ TEST(InstanceTable, TextFormAndSlotRules)
     std::ostringstream out;
     t.WriteData(out);
     EXPECT_EQ(out.str(), "4 17 5 17 6 ");
+    // A slot the caller may not take is passed over, and none is given beyond the bound.
+    const auto notSlot4 = [](size_t i) { return i != 4; };
+    EXPECT_EQ(t.AssignIndex(7, 6, notSlot4), 5);
+    EXPECT_EQ(t.Slots(), (std::vector<uint32_t>{17, 5, 17, 6, 0, 7}));
+    EXPECT_EQ(t.AssignIndex(8, 6, notSlot4), -1);
 
     struct Case { std::vector<uint32_t> slots; uint16_t index; bool higher; };
     const Case cases[] = {

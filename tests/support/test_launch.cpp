@@ -234,8 +234,6 @@ TEST_F(Folder, NewProcessesOfAStart)
     reused.szExeFile = "/usr/bin/other";
     EXPECT_FALSE(IsInProcList(reused, &before));
     EXPECT_FALSE(AcceptCommDlgWnd(&after, nullptr));
-    FreeProcList(after);
-    EXPECT_TRUE(after.empty());
     child.terminate();
 }
 

@@ -218,12 +218,12 @@ TEST(MsgBoxes, ShowLastError)
 
 TEST(MsgBoxes, TracedBoxesAndModalDialogs)
 {
-    static std::string traced;
     whenBoxIsUp([](QMessageBox &box) { box.button(QMessageBox::Cancel)->click(); });
-    EXPECT_EQ(TRACED_MessageBox([](const char *trace) { traced = trace; }, "Stop?", kOkCancel, 0), kIdCancel);
+    EXPECT_EQ(ZAV_MessageBox("Stop?", kOkCancel, 0), kIdCancel);
+    const std::string traced = GetMsgBox_Traces();
     EXPECT_TRUE(contains(traced, "\nStop?\n0x00000001 - OK_CANCEL")) << traced;
     EXPECT_TRUE(contains(traced, "\nAnswer=0x00000002 - CANCEL [Elapsed=")) << traced;
-    EXPECT_EQ(TRACED_MessageBox(nullptr, 49'997u, kOk, 0, false), -1);
+    EXPECT_EQ(ZAV_MessageBox(49'997u, kOk, 0, false), -1);
 
     EXPECT_EQ(ZAV_DoModal(nullptr), 0);
     QDialog dialog;

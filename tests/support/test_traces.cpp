@@ -128,31 +128,18 @@ TEST(Traces, FileDump)
     EXPECT_NE(text.find("(len=476 bytes)"), std::string::npos);
 }
 
-TEST(Traces, DebugSwitchAndBoxes)
+TEST(Traces, DebugQuestionsAreAlwaysPut)
 {
     static int shown = 0;
     auto old = SetLibraryBoxHandler([](const std::string &, unsigned type, unsigned) {
         ++shown;
         return DefaultMsgAnswer(type);
     });
-    // Asked once: the question's default is No.
-    EXPECT_FALSE(GetDbgTracesEnabled());
-    EXPECT_FALSE(GetDbgTracesEnabled());
-    EXPECT_EQ(shown, 1);
-
-    // A question is put even with debug messages off: nobody answers it for the user.
+    // Nobody answers a question for the user: it is shown, and its default is the answer only
+    // when the box runs out.
     EXPECT_EQ(DbgYesNoMsgBox("q", msgbox::kYesNo | msgbox::kDefButton2), msgbox::kIdNo);
+    EXPECT_EQ(DbgYesNoMsgBox("q", msgbox::kYesNo), msgbox::kIdYes);
     EXPECT_EQ(shown, 2);
-    ExtDbgMessageBox(true, "%s", "not shown");
-    EXPECT_EQ(shown, 2);
-    DbgMessageBox("always %d", 1);
-    EXPECT_EQ(shown, 3);
-
-    EXPECT_FALSE(SetDbgTracesEnabled(true));
-    ExtDbgMessageBox(true, "now %s", "shown");
-    ExtDbgMessageBox(false, "not asked for");
-    EXPECT_EQ(shown, 4);
-    SetDbgTracesEnabled(false);
     SetLibraryBoxHandler(old);
 }
 

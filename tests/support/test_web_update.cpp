@@ -4,6 +4,8 @@
 #include "WebUpdateServer.h"
 
 #include "platform/namedlock.h"
+#include "support/AuxFormat.h"
+#include "support/CMsgDlg.h"
 #include "support/CProdUpdate.h"
 #include "support/CQWSInetObj.h"
 #include "support/CWork4WTS.h"
@@ -20,7 +22,9 @@
 #include "support/WebUpdateSettings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +47,7 @@ public:
     std::vector<std::string> offered;
     bool formAnswer = true;
     web::ContactData contact{"me@example.org", "A&B=C+D", "Firm", "Town", "Land"};
+    web::ContactData shown; // what the form showed when it opened
     int forms = 0;
     int boxes = 0;
     bool searching = false;
@@ -67,6 +72,7 @@ public:
     bool UpdateForm(web::ContactData &c) override
     {
         ++forms;
+        shown = c;
         c = contact;
         return formAnswer;
     }
@@ -150,6 +156,7 @@ protected:
         m_ui = ui.get();
         auto obj = std::make_unique<CQWSInetObj>(kApp, 320, false, "", std::move(ui));
         obj->m_bPackageManaged = false;
+        obj->m_defaultContact = {}; // not the account the tests run under
         obj->SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
         return obj;
     }
@@ -564,6 +571,8 @@ TEST_F(WebUpdate, PostsGoOnlyWithConsentFormEncoded)
     web::WriteUpdatesText(kApp, "Post Reports", "Yes");
     m_server->Publish("update.txt", list());
     auto obj = makeObject();
+    // The machine's name for the user fills the form's empty name and goes beside the typed one.
+    obj->m_defaultContact.name = "Ann Default";
     CHostEntry newest, last;
     newest.m_strName = "NEWHOST";
     newest.m_strAddress = "10.0.0.9";
@@ -576,11 +585,13 @@ TEST_F(WebUpdate, PostsGoOnlyWithConsentFormEncoded)
     obj->SetHostData(&newest, &last, nullptr);
     runQuery(*obj);
     EXPECT_EQ(m_ui->forms, 1);
+    EXPECT_EQ(m_ui->shown.name, "Ann Default");
+    EXPECT_EQ(m_ui->shown.city, "");
     const std::string posts = m_server->posts();
     // The subject and the versions travel in the address; '&', '=' and '+' of a value escaped.
     EXPECT_NE(posts.find("updates@qsc-orvex.com,Update_Request_From_WebUpdTest_ver(3.10/3.20),orvex\t"
                          "application/x-www-form-urlencoded\t"
-                         "Na=A%26B%3DC%2BD&Co=Firm&Em=me%40example.org&Ci=Town&CC=Land"),
+                         "Na=A%26B%3DC%2BD%20%28Ann%20Default%29&Co=Firm&Em=me%40example.org&Ci=Town&CC=Land"),
               std::string::npos)
         << posts;
     EXPECT_NE(posts.find("Update_RCode_From_WebUpdTest_ver(3.10/3.20),orvex\t"), std::string::npos) << posts;
@@ -678,7 +689,11 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
     CQWSInetObj obj(kApp, 320, false, "", MakeWebUpdateDialogs());
     obj.m_bPackageManaged = false;
     obj.SetConfiguration(CQWSInetObj::kConfigInternetAllowed);
+    std::vector<uint32_t> kept;
+    obj.onConfigurationChanged = [&](uint32_t flags) { kept.push_back(flags); };
     std::vector<std::string> seen;
+    const fs::path keptFolder = m_dir / "kept";
+    fs::create_directories(keptFolder);
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
@@ -686,28 +701,64 @@ TEST_F(WebUpdate, TheLibrarysWindowsCarryTheUpdateThrough)
             seen.push_back("products");
             EXPECT_EQ(dialog->list()->count(), 1);
             EXPECT_EQ(dialog->list()->item(0)->checkState(), Qt::Checked);
+            // The user asks to be told of new versions from now on.
+            dialog->findChild<QCheckBox *>()->setChecked(true);
             dialog->grab().save(grabPath("web_update_flow_products.png"));
             dialog->accept();
+        } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            seen.push_back("save as");
+            // The name offered is the download's own; the user picks the folder.
+            files->setDirectory(QString::fromStdString(keptFolder.string()));
+            QMetaObject::invokeMethod(files, "accept");
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             seen.push_back(box->text().toStdString());
             box->grab().save(grabPath(("web_update_flow_box" + std::to_string(seen.size()) + ".png").c_str()));
-            QAbstractButton *yes = box->button(QMessageBox::Yes);
-            // Keep no copy of the download; install it; acknowledge the rest.
-            if (yes && box->text().startsWith("WARNING"))
-                box->button(QMessageBox::No)->click();
-            else if (yes)
+            // Keep a copy of the download, install it, acknowledge the rest.
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
                 yes->click();
             else
                 box->button(QMessageBox::Ok)->click();
         }
     });
     user.start(50);
+    // The download's box names the address with the size it expects, and the file it writes.
+    struct BoxTexts : QObject {
+        std::string address, file;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            // Whatever the box gets once its address is in (a paint, a layout request).
+            if (auto *box = dynamic_cast<CMsgDlg *>(watched); box && event->type() != QEvent::Destroy &&
+                box->windowTitle().endsWith("Downloading (OrvexWS)")) {
+                std::string line;
+                if (box->GetMsg(line, 0) != address && line.find("https://") == 0) {
+                    address = line;
+                    box->GetMsg(file, 1);
+                    // The box as the user sees it once it is laid out for its texts.
+                    QTimer::singleShot(0, box, [box] { box->grab().save(grabPath("web_update_download_box.png")); });
+                }
+            }
+            return false;
+        }
+    } boxTexts;
+    qApp->installEventFilter(&boxTexts);
     runQuery(obj);
-    ASSERT_GE(seen.size(), 4u);
+    qApp->removeEventFilter(&boxTexts);
+    const std::string expected = FormatSize("bytes", fs::file_size(m_good), 0, true);
+    EXPECT_NE(boxTexts.address.find("orvexws-3.21.tar.gz [" + expected + "]"), std::string::npos) << boxTexts.address;
+    EXPECT_EQ(boxTexts.file, obj.products()[0]->m_localFile);
+    EXPECT_EQ(kept, (std::vector<uint32_t>{CQWSInetObj::kConfigInternetAllowed | CQWSInetObj::kConfigBackgroundQuery}));
+    ASSERT_GE(seen.size(), 6u);
     EXPECT_EQ(seen[0], "products");
     EXPECT_EQ(seen[1].rfind("WARNING: The downloaded file", 0), 0u) << seen[1];
-    EXPECT_EQ(seen[2].rfind("Upgrade version 3.21.00 of OrvexWS has been succesfully downloaded", 0), 0u) << seen[2];
-    EXPECT_EQ(seen[3], "Version 3.21.00 of OrvexWS is installed. It runs from the next start of WebUpdTest.");
+    EXPECT_EQ(seen[2], "save as");
+    const fs::path copy = keptFolder / fs::path(obj.products()[0]->m_localFile).filename();
+    EXPECT_EQ(seen[3].rfind("Copy(", 0), 0u) << seen[3];
+    EXPECT_NE(seen[3].find(", " + copy.string() + ") -> OK"), std::string::npos) << seen[3];
+    EXPECT_EQ(WebUpdateServer::Sha256(copy), WebUpdateServer::Sha256(m_good));
+    std::string folder;
+    EXPECT_EQ(GetDownloadFolder(folder), copy.parent_path().string() + "/");
+    EXPECT_EQ(seen[4].rfind("Upgrade version 3.21.00 of OrvexWS has been succesfully downloaded", 0), 0u) << seen[4];
+    EXPECT_EQ(seen[5], "Version 3.21.00 of OrvexWS is installed. It runs from the next start of WebUpdTest.");
     EXPECT_EQ(fs::read_symlink(dataRoot() / "current"), fs::path("versions/3.21.00"));
     EXPECT_EQ(productText("Upgrade Status"), "Installing");
 }

@@ -311,18 +311,19 @@ TEST(WebUpdateDialogs, TheProductDialogListsTicksAndHandsBackTheChoice)
     b->m_bSelected = false;
     CProdUpdate dialog({a.get(), b.get()}, 0x2);
     dialog.show();
+    // Listed by their lines, not in the update list's order.
     ASSERT_EQ(dialog.list()->count(), 2);
-    EXPECT_EQ(dialog.list()->item(0)->text().toStdString(), "OrvexWS                                     5120 KB");
-    EXPECT_EQ(dialog.list()->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dialog.list()->item(1)->text().toStdString(), "OrvexWS                                     5120 KB");
+    EXPECT_EQ(dialog.list()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_NE(dialog.info()->text().toStdString().find("Unknown/Not Installed"), std::string::npos);
+    dialog.list()->setCurrentRow(1);
     const std::string info = dialog.info()->text().toStdString();
     EXPECT_NE(info.find("Update Version:     3.21.00"), std::string::npos) << info;
     EXPECT_NE(info.find("Installed Version:  3.20.01"), std::string::npos) << info;
     EXPECT_FALSE(dialog.OnMoreInfo()) << "release notes that are no https address were opened";
     dialog.grab().save(grabPath("web_update_products.png"));
-    dialog.list()->setCurrentRow(1);
-    EXPECT_NE(dialog.info()->text().toStdString().find("Unknown/Not Installed"), std::string::npos);
-    dialog.list()->item(0)->setCheckState(Qt::Unchecked);
-    dialog.list()->item(1)->setCheckState(Qt::Checked);
+    dialog.list()->item(1)->setCheckState(Qt::Unchecked);
+    dialog.list()->item(0)->setCheckState(Qt::Checked);
     dialog.accept();
     EXPECT_FALSE(a->m_bSelected);
     EXPECT_TRUE(b->m_bSelected);

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -37,6 +38,21 @@ void grab(QWidget &w, const QString &file)
 {
     QDir().mkpath(QStringLiteral(ORVEXWS_GRAB_DIR));
     EXPECT_TRUE(w.grab().save(QStringLiteral(ORVEXWS_GRAB_DIR "/") + file));
+}
+
+// The mount point that holds the path, as util-linux's findmnt tells it.
+std::string findmntTarget(const fs::path &path)
+{
+    std::string out;
+    if (FILE *p = ::popen(("findmnt -n -f -o TARGET --target '" + path.string() + "'").c_str(), "r")) {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
 }
 
 class QuietPrompts : public TransferPrompts {
@@ -118,6 +134,11 @@ TEST_P(SendDialog, WalksBothPanesAndMovesFilesByTheButton)
     auto dlg = open(record());
     dlg->show();
     EXPECT_EQ(shownPath(*dlg, false), local("mine").string());
+    // The PC's drive list stands on the mount that holds the folder shown.
+    for (const fs::path &folder : {fs::path("/dev/shm"), local("mine")}) {
+        dlg->openLocalFolder(folder.string());
+        EXPECT_EQ(dlg->findChild<QComboBox *>("ctl20258")->currentText().toStdString(), findmntTarget(folder)) << folder;
+    }
     EXPECT_EQ(dlg->findChild<QLabel *>("ctl20262")->text(), "/data:A");
     const auto *hostDrives = dlg->findChild<QComboBox *>("ctl20267");
     ASSERT_GT(hostDrives->count(), 0);
@@ -527,8 +548,6 @@ TEST(PaneModel, MountPointsFoldersAndMasks)
                                         "25 22 0:6 / /sys rw - sysfs sysfs rw\n";
     const auto mounts = ReadMountPoints((dir / "mountinfo").string());
     EXPECT_EQ(mounts, (std::vector<MountPoint>{{"/", "ext4"}, {"/media/my disk", "vfat"}}));
-    EXPECT_EQ(MountPointOf("/media/my disk/x", mounts), "/media/my disk");
-    EXPECT_EQ(MountPointOf("/media/my diskette", mounts), "/");
 
     const auto items = LocalFolderItems(dir.string());
     ASSERT_GE(items.size(), 3u);

@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "session/SessionShell.h"
+#include "support/AuxPaths.h"
 #include "shell/ui/CWinDirDlg.h"
 
 #include <QApplication>
@@ -36,6 +37,17 @@ namespace {
 constexpr int kKindRole = Qt::UserRole, kLevelRole = Qt::UserRole + 1, kSizeRole = Qt::UserRole + 2;
 
 constexpr int kNameRole = Qt::UserRole + 3;
+
+// Selects the drive entry of the mount that holds the folder (the entries name mount points
+// without their final '/').
+void selectDriveOf(QComboBox &drives, const std::string &folder)
+{
+    std::string mount = GetDrive(folder);
+    if (mount.size() > 1)
+        EndingBSlash(mount, false);
+    if (const int drive = drives.findText(QString::fromStdString(mount)); drive >= 0)
+        drives.setCurrentIndex(drive);
+}
 
 // Names on the host side are in the PC's ANSI set, as the file requests take them; the PC's
 // own are UTF-8. Items keep the name's bytes as they came and show it as text.
@@ -345,9 +357,7 @@ void CSendDlg::openLocalFolder(const std::string &folderIn)
     m_localFolder = m_lastPcFolder = folder;
     m_localFolderText->setPath(QString::fromStdString(folder));
     fillFolderList(m_localFolders, LocalFolderItems(folder), false);
-    const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(folder, ReadMountPoints())));
-    if (drive >= 0)
-        m_localDrives->setCurrentIndex(drive);
+    selectDriveOf(*m_localDrives, folder);
     fillLocalFiles();
 }
 
@@ -393,9 +403,7 @@ void CSendDlg::chooseNetworkFolder()
     // Cancelled or refused: the drive list names what the pane shows.
     if (!IsNetworkFolder(m_localFolder)) {
         m_network.reset();
-        const int drive = m_localDrives->findText(QString::fromStdString(MountPointOf(m_localFolder, ReadMountPoints())));
-        if (drive >= 0)
-            m_localDrives->setCurrentIndex(drive);
+        selectDriveOf(*m_localDrives, m_localFolder);
     }
 }
 
