@@ -258,6 +258,36 @@ TEST_P(SendDialog, ADragOntoTheOtherPaneMovesTheSelection)
     EXPECT_FALSE(refused.isAccepted());
 }
 
+TEST_P(SendDialog, ADragTheSessionMayNotTakeIsRefusedWithTheReason)
+{
+    const struct {
+        const char *side;
+        bool send, receive, accepted;
+        const char *reason;
+    } cases[] = {
+        {"pc", false, true, false, "This session may not send files to the host."},
+        {"pc-folder", false, true, false, "This session may not send files to the host."},
+        {"host", true, false, false, "This session may not receive files from the host."},
+        {"host-folder", true, false, false, "This session may not receive files from the host."},
+        {"pc", true, false, true, ""},
+        {"host", false, true, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.side) + (c.send ? " send" : "") + (c.receive ? " receive" : ""));
+        maySend = c.send, mayReceive = c.receive;
+        auto dlg = open(record());
+        QMimeData mime;
+        mime.setData(kTransferMimeType, c.side);
+        mime.setData(kTransferFolderMimeType, "/data/sub/:A");
+        const bool toHost = std::string(c.side).rfind("pc", 0) == 0;
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent((toHost ? hostFiles(*dlg) : localFiles(*dlg))->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        EXPECT_EQ(dlg->findChild<QLabel *>("ctl20260")->text().toStdString(), c.reason);
+        EXPECT_TRUE(messages.empty()) << "no box while the drag holds the pointer";
+    }
+}
+
 // Drops a drag of the folder list's item onto the other pane's file list.
 bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
 {
@@ -342,6 +372,44 @@ TEST_P(SendDialog, NoRememberedPcFolderOpensTheProgramsCurrentFolder)
     auto dlg = open(r);
     fs::current_path(before);
     EXPECT_EQ(shownPath(*dlg, false), local("mine").string());
+}
+
+TEST_P(SendDialog, AFolderTheHostRefusesToListGivesWayToTheFolderItNames)
+{
+    if (GetParam() < kListingLevel)
+        GTEST_SKIP() << "a host that lists by find names no folder in its refusals";
+    auto dlg = open(record());
+    // The subfolder goes on the host after the pane listed it; the user opens it.
+    fs::remove_all(hostFile("/data/sub:A"));
+    emit hostFolders(*dlg)->itemActivated(itemNamed(hostFolders(*dlg), "sub"));
+    EXPECT_EQ(shownPath(*dlg, true), "/:A") << "the session's current folder, which the refusal names";
+    EXPECT_NE(itemNamed(hostFolders(*dlg), "data"), nullptr);
+    ASSERT_EQ(messages.size(), 1u) << "the refusal is told once";
+    EXPECT_NE(messages[0].find("/data/sub/*.*:A"), std::string::npos) << messages[0];
+    dlg->accept();
+    EXPECT_EQ(dlg->record().hostFolder, "/:A");
+}
+
+TEST_P(SendDialog, HiddenFilesShowOnlyWithTheSetting)
+{
+    ftxtest::writeFile(hostFile("/data/.hostsecret:A"), "h");
+    ftxtest::writeFile(local("mine/.pcsecret"), "p");
+    for (const bool showHidden : {false, true}) {
+        SCOPED_TRACE(showHidden);
+        SendDlgRecord r = record();
+        r.showHidden = showHidden;
+        auto dlg = open(r);
+        EXPECT_EQ(itemNamed(localFiles(*dlg), ".pcsecret") != nullptr, showHidden);
+        ASSERT_NE(itemNamed(localFiles(*dlg), "other.txt"), nullptr);
+        // A host that lists by find decides itself what it shows.
+        if (GetParam() >= kListingLevel)
+            EXPECT_EQ(itemNamed(hostFiles(*dlg), ".hostsecret") != nullptr, showHidden);
+        ASSERT_NE(itemNamed(hostFiles(*dlg), "report.txt"), nullptr);
+    }
+    // A mask that names dot files lists them whatever the setting says.
+    SendDlgRecord r = record();
+    r.localMask = ".*";
+    EXPECT_NE(itemNamed(localFiles(*open(r)), ".pcsecret"), nullptr);
 }
 
 TEST_P(SendDialog, AHostThatDoesNotAnswerItsListingsIsGivenUpAtTheUsersCancel)

@@ -114,7 +114,7 @@ bool PaneFileList::fromOtherSide(const QMimeData *mime) const
 
 void PaneFileList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (fromOtherSide(event->mimeData()))
+    if (fromOtherSide(event->mimeData()) && m_dialog.mayDrop(!m_hostSide))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -171,7 +171,7 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
                    bool maySend, bool mayReceive, SuperFtxHost runner, QWidget *parent)
     : QDialog(parent), m_record(std::move(record)), m_session(std::move(session)), m_prompts(prompts), m_rules(rules),
       m_bMaySend(maySend), m_bMayReceive(mayReceive), m_runner(std::move(runner)),
-      m_dir(m_session.link, *this, false)
+      m_dir(m_session.link, *this, m_record.showHidden)
 {
     if (m_record.localMask.empty())
         m_record.localMask = "*.*";
@@ -403,7 +403,7 @@ void CSendDlg::fillLocalFiles()
 {
     m_localFiles->clear();
     for (const LocalFileItem &f : m_network ? m_network->files(m_record.localMask)
-                                            : LocalFileItems(m_localFolder, m_record.localMask)) {
+                                            : LocalFileItems(m_localFolder, m_record.localMask, m_record.showHidden)) {
         auto *item = new QListWidgetItem(QString::fromStdString(ShownName(f.name, m_record.localCapitals)), m_localFiles);
         item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));
         setName(item, f.name);
@@ -456,7 +456,7 @@ void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &driv
     std::vector<FolderItem> items = list.items;
     const int level = int(items.size());
     const auto folders = m_dir.Read(dirmask::kFolders, list.pattern, true, false);
-    if (hostGaveNoAnswer())
+    if (hostGaveNoAnswer() || (!folders && openHostFallback()))
         return;
     if (folders) {
         for (const HostItem &f : folders->items)
@@ -472,6 +472,25 @@ void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &driv
         shown.pop_back();
     m_hostFolderText->setPath(shownName(shown + drive, true));
     fillHostFiles();
+}
+
+bool CSendDlg::openHostFallback()
+{
+    const std::optional<std::string> named = m_dir.fallbackFolder();
+    if (!named || m_fallingBack)
+        return false;
+    auto [path, drive] = SplitDriveSuffix(*named);
+    if (drive.empty())
+        drive = m_hostDrive;
+    if (path.empty() || (path.back() != '/' && path.back() != '.'))
+        path += '/';
+    if (path + drive == m_record.hostFolder)
+        return false;
+    m_record.hostFolder = path + drive;
+    m_fallingBack = true;
+    openHostFolder(path, drive, path.back() == '.');
+    m_fallingBack = false;
+    return true;
 }
 
 void CSendDlg::fillHostFiles()
@@ -580,6 +599,14 @@ bool CSendDlg::refuseServerTarget()
         return false;
     showMessage(tr("Files from the host go into a shared folder: open one of the server's shares first.").toStdString());
     return true;
+}
+
+bool CSendDlg::mayDrop(bool fromHost)
+{
+    if (fromHost ? m_bMayReceive : m_bMaySend)
+        return true;
+    status(FtxText(fromHost ? txt::kMayNotReceive : txt::kMayNotSend));
+    return false;
 }
 
 std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
