@@ -85,7 +85,8 @@ void CWMSpinButton::keyPressEvent(QKeyEvent *e)
 {
     // The key reaches the edit whatever the host did with it.
     ControlKeyDown(m_owner, *e);
-    if (!e->text().isEmpty() && e->text()[0].isPrint())
+    // The characters a key types, control characters (Enter, Ctrl+letter) too.
+    if (!e->text().isEmpty() && (e->text()[0].isPrint() || e->text()[0].unicode() < 0x20))
         FireCharacter(m_owner, e->text()[0].unicode());
     QSpinBox::keyPressEvent(e);
 }
