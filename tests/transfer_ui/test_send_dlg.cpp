@@ -258,6 +258,35 @@ TEST_P(SendDialog, ADragOntoTheOtherPaneMovesTheSelection)
     EXPECT_FALSE(refused.isAccepted());
 }
 
+TEST_P(SendDialog, ADoubleClickMovesAFileAndAMaskAppliesAsItsEditIsLeft)
+{
+    auto dlg = open(record());
+    dlg->show();
+    const struct {
+        QListWidget *(*list)(CSendDlg &);
+        const char *name;
+        fs::path arrived;
+    } cases[] = {{hostFiles, "report.txt", local("mine/report.txt")},
+                 {localFiles, "upload.bin", hostFile("/data/upload.bin:A")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QListWidget *files = c.list(*dlg);
+        QListWidgetItem *item = itemNamed(files, c.name);
+        ASSERT_NE(item, nullptr);
+        item->setSelected(true);
+        emit files->itemActivated(item);
+        EXPECT_TRUE(fs::exists(c.arrived)) << "moved as by the transfer button";
+    }
+    EXPECT_EQ(queries, 2);
+
+    auto *mask = dlg->findChild<QLineEdit *>("ctl20259");
+    mask->setText("*.bin");
+    QFocusEvent left(QEvent::FocusOut);
+    QApplication::sendEvent(mask, &left);
+    EXPECT_NE(itemNamed(localFiles(*dlg), "upload.bin"), nullptr);
+    EXPECT_EQ(itemNamed(localFiles(*dlg), "other.txt"), nullptr) << "the mask applied without Enter";
+}
+
 TEST_P(SendDialog, ADragTheSessionMayNotTakeIsRefusedWithTheReason)
 {
     const struct {

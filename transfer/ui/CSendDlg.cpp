@@ -314,12 +314,16 @@ void CSendDlg::buildPanes()
     connect(m_hostFolders, &QListWidget::itemActivated, this, &CSendDlg::hostFolderActivated);
     connect(m_localFiles, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(false); });
     connect(m_hostFiles, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(true); });
-    connect(m_localMaskEdit, &QLineEdit::returnPressed, this, [this] {
+    // A double click (or Enter) on a file moves the selection, as the transfer button does.
+    connect(m_localFiles, &QListWidget::itemActivated, this, [this] { transferSelection(false); });
+    connect(m_hostFiles, &QListWidget::itemActivated, this, [this] { transferSelection(true); });
+    // A mask applies with Enter and as the edit loses the focus.
+    connect(m_localMaskEdit, &QLineEdit::editingFinished, this, [this] {
         m_record.localMask = SetMaskFromName(m_localMaskEdit->text().toStdString(), false);
         m_localMaskEdit->setText(QString::fromStdString(m_record.localMask));
         fillLocalFiles();
     });
-    connect(m_hostMaskEdit, &QLineEdit::returnPressed, this, [this] {
+    connect(m_hostMaskEdit, &QLineEdit::editingFinished, this, [this] {
         m_record.hostMask = SetMaskFromName(m_hostMaskEdit->text().toStdString(), true);
         m_hostMaskEdit->setText(QString::fromStdString(m_record.hostMask));
         fillHostFiles();
