@@ -7,6 +7,7 @@
 #include "DialogDriver.h"
 
 #include "shell/ui/CWinDirDlg.h"
+#include "support/CMsgDlg.h"
 #include "transfer/PaneModel.h"
 #include "transfer/ui/CSendDlg.h"
 #include "transfer/ui/CTxQueryDlg.h"
@@ -50,9 +51,10 @@ public:
         replaceAsked.push_back(target.name);
         return 3;
     }
-    bool askForAll(const std::string &) override { return true; }
+    bool askForAll(const std::string &text) override { return asked.push_back(text), !onAsk || onAsk(text); }
     bool showError(const std::string &text, bool) override { return errors.push_back(text), false; }
-    std::vector<std::string> errors, replaceAsked;
+    std::vector<std::string> errors, replaceAsked, asked;
+    std::function<bool(const std::string &)> onAsk;
 };
 
 // The panes' controls, as the user finds them.
@@ -317,6 +319,9 @@ TEST_P(SendDialog, ADragTheSessionMayNotTakeIsRefusedWithTheReason)
     }
 }
 
+// The box a folder tree's listing shows while it runs; none between listings.
+CMsgDlg *treeBox(CSendDlg &dlg) { return dlg.findChild<CMsgDlg *>(); }
+
 // Drops a drag of the folder list's item onto the other pane's file list.
 bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
 {
@@ -337,6 +342,43 @@ bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
     QApplication::sendEvent(target, &drop);
     QApplication::processEvents();
     return true;
+}
+
+TEST_P(SendDialog, AFolderTreeListingShowsItsProgressAndStopsAtItsCancel)
+{
+    // Listed in name order: x.txt, then the empty a (whose question comes mid-walk), then b.
+    ftxtest::writeFile(local("mine/tree/x.txt"), "x");
+    fs::create_directories(local("mine/tree/a"));
+    ftxtest::writeFile(local("mine/tree/b/y.txt"), "y");
+    link.hostMakesFolders = [] { return true; };
+    auto dlg = open(record());
+    dlg->show();
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        std::string shownWhileAsked;
+        prompts.asked.clear();
+        prompts.onAsk = [&](const std::string &text) {
+            if (text.find("Create the empty folder") == std::string::npos)
+                return goOn; // the question after the cancel
+            CMsgDlg *box = treeBox(*dlg);
+            if (!box)
+                return false;
+            box->GetMsg(shownWhileAsked, 0);
+            if (auto *cancel = qobject_cast<QPushButton *>(box->Control(CMsgDlg::kCancelButton)))
+                cancel->click();
+            return false;
+        };
+        const int before = queries;
+        ASSERT_TRUE(dropFolder(*dlg, false, "tree"));
+        EXPECT_EQ(shownWhileAsked, local("mine/tree/a/").string()) << "the folder being listed";
+        EXPECT_EQ(treeBox(*dlg), nullptr) << "the box goes with the listing";
+        ASSERT_EQ(prompts.asked.size(), 2u);
+        EXPECT_EQ(prompts.asked[1], "The listing of the folder tree was canceled with 1 files listed.\n"
+                                    "Transfer the files listed?");
+        EXPECT_EQ(queries, before + (goOn ? 1 : 0));
+        EXPECT_EQ(fs::exists(hostFile("/data/tree/x.txt:A")), goOn);
+        EXPECT_FALSE(fs::exists(hostFile("/data/tree/b/y.txt:A"))) << "b was never listed";
+    }
 }
 
 TEST_P(SendDialog, AFolderDraggedOntoTheOtherPaneGoesWholeWithAPromptPerExistingFile)

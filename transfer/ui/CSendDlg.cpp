@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "session/SessionShell.h"
 #include "shell/ui/CWinDirDlg.h"
+#include "support/CMsgDlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -36,6 +37,9 @@ namespace {
 constexpr int kKindRole = Qt::UserRole, kLevelRole = Qt::UserRole + 1, kSizeRole = Qt::UserRole + 2;
 
 constexpr int kNameRole = Qt::UserRole + 3;
+
+// The support library's message box with a Cancel button.
+constexpr unsigned kTreeBoxTemplate = 158;
 
 // Names on the host side are in the PC's ANSI set, as the file requests take them; the PC's
 // own are UTF-8. Items keep the name's bytes as they came and show it as text.
@@ -711,9 +715,15 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
         }
         source = *stage;
     }
-    ListResult r;
+    openTreeBox(folder, mask);
+    // A PC mask "*.*" means every file, dotted or not.
+    const ListResult r = fromHost ? AddHostFolderTree(list, m_dir, folder, mask, localFolder, walk)
+                                  : AddLocalFolderTree(list, source, mask == "*.*" ? "*" : mask, hostFolder,
+                                                       m_hostDrive, walk);
+    m_treeBox.reset();
+    if (r == ListResult::Canceled && !goOnAfterCanceledTree(list))
+        return std::nullopt;
     if (fromHost) {
-        r = AddHostFolderTree(list, m_dir, folder, mask, localFolder, walk);
         // The files of the tree's subfolders arrive into folders made for them first.
         for (const TransferEntry &e : list.entries()) {
             const std::string folderOfFile = e.target.substr(0, e.target.rfind('/') + 1);
@@ -722,13 +732,10 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
                 return std::nullopt;
             }
         }
-    } else {
-        // A PC mask "*.*" means every file, dotted or not.
-        r = AddLocalFolderTree(list, source, mask == "*.*" ? "*" : mask, hostFolder, m_hostDrive, walk);
     }
     if (r == ListResult::Refused)
         showMessage(HostNameRefusedText(walk.refusedName));
-    if (r != ListResult::Done && r != ListResult::Refused)
+    if (r != ListResult::Done && r != ListResult::Refused && r != ListResult::Canceled)
         return std::nullopt;
     if (list.empty()) {
         showMessage(FtxFormat(txt::kFolderHoldsNoFiles, {folder, mask}));
@@ -736,6 +743,34 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
     }
     return queryAndRun(list, folder, fromHost ? (m_network ? m_localFolder : localFolder) : hostFolder + m_hostDrive,
                        fromHost);
+}
+
+void CSendDlg::openTreeBox(const std::string &folder, const std::string &mask)
+{
+    const char *texts[] = {folder.c_str(), mask.c_str(), "0", nullptr};
+    m_treeBox = std::make_unique<CMsgDlg>(kTreeBoxTemplate, FtxText(txt::kListingTree).c_str(), texts, true, true, 0,
+                                          &m_treeCanceled, nullptr, this, nullptr, true, false, 0, 0);
+    // Nothing to go on with: the listing ends by itself or by Cancel.
+    if (QWidget *button = m_treeBox->Control(CMsgDlg::kContinueButton))
+        button->hide();
+}
+
+void CSendDlg::showProgress(const std::string &path, size_t count)
+{
+    if (!m_treeBox)
+        return;
+    m_treeBox->DispMsg(path, 0);
+    m_treeBox->DispMsg(std::to_string(count), 2);
+}
+
+bool CSendDlg::goOnAfterCanceledTree(const TransferList &list)
+{
+    std::string text = FtxFormat(txt::kTreeCanceled, {std::to_string(list.size())});
+    if (list.empty()) {
+        showMessage(text);
+        return false;
+    }
+    return m_prompts.askForAll(text.append("\n").append(FtxText(txt::kTransferListed)));
 }
 
 std::optional<uint16_t> CSendDlg::queryAndRun(TransferList &list, const std::string &from, const std::string &to,

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CMsgDlg;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -133,8 +134,13 @@ private:
     void pump() override;
     void status(const std::string &text) override;
     bool askCreateFolders(const std::string &text, bool *settle) override;
-    void showProgress(const std::string &, size_t) override {}
-    bool folderCanceled() const override { return false; }
+    void showProgress(const std::string &path, size_t count) override;
+    bool folderCanceled() const override { return m_treeCanceled != 0; }
+    // The box a folder tree's listing shows its folder, mask and count in, with its Cancel.
+    void openTreeBox(const std::string &folder, const std::string &mask);
+    // A listing canceled part way: false when nothing was listed (said so) or the user does
+    // not want what was.
+    bool goOnAfterCanceledTree(const TransferList &list);
 
     void buildPanes();
     // The user gave up on a listing the host did not answer (Cancel of the no-answer box):
@@ -187,6 +193,8 @@ private:
     std::unique_ptr<NetworkFolder> m_network; // while a network folder is shown
     bool m_bHostLibStyle = false;
     bool m_fallingBack = false; // two folders that each name the other open once
+    std::unique_ptr<CMsgDlg> m_treeBox;
+    int m_treeCanceled = 0;
     std::vector<HostItem> m_hostFileItems;
 
     QComboBox *m_localDrives, *m_hostDriveCombo;
