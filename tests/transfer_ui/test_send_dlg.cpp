@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -459,6 +460,33 @@ TEST_P(SendDialog, AFolderTheHostRefusesToListGivesWayToTheFolderItNames)
     EXPECT_NE(messages[0].find("/data/sub/*.*:A"), std::string::npos) << messages[0];
     dlg->accept();
     EXPECT_EQ(dlg->record().hostFolder, "/:A");
+}
+
+TEST_P(SendDialog, TheCapitalsBoxShowsNamesInCapitalsAsStoredOrWithOneCapital)
+{
+    ftxtest::writeFile(hostFile("/data/LOUD.TXT:A"), "h");
+    ftxtest::writeFile(local("mine/SHOUT.TXT"), "p");
+    auto dlg = open(record());
+    auto *capitals = dlg->findChild<QCheckBox *>("ctl1099");
+    ASSERT_NE(capitals, nullptr);
+    EXPECT_TRUE(capitals->isChecked()) << "both sides keep their capitals";
+    const struct {
+        bool keep;
+        const char *host, *pc;
+    } cases[] = {{false, "Loud.txt", "Shout.txt"}, {true, "LOUD.TXT", "SHOUT.TXT"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keep);
+        capitals->setChecked(c.keep);
+        EXPECT_NE(itemNamed(hostFiles(*dlg), c.host), nullptr);
+        EXPECT_NE(itemNamed(localFiles(*dlg), c.pc), nullptr);
+        EXPECT_EQ(dlg->record().hostCapitals, c.keep);
+        EXPECT_EQ(dlg->record().localCapitals, c.keep);
+    }
+    NameRules shortNames;
+    shortNames.shortNames = true;
+    auto older = std::make_unique<CSendDlg>(record(), TransferSession{link, [] { return true; }, &rate}, prompts,
+                                            shortNames, maySend, mayReceive);
+    EXPECT_TRUE(older->findChild<QCheckBox *>("ctl1099")->isHidden()) << "short names have no capitals to keep";
 }
 
 TEST_P(SendDialog, HiddenFilesShowOnlyWithTheSetting)

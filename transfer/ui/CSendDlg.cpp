@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -295,6 +296,12 @@ void CSendDlg::buildPanes()
     auto *ok = named(new QPushButton(tr("OK"), this), 1);
     auto *cancel = named(new QPushButton(tr("Close"), this), 2);
     buttons->addWidget(refreshButton);
+    // Checked: names as the systems give them; else a name all in capitals shows with only its
+    // first letter so. Short names are shown in lower case, so it has nothing to say there.
+    auto *capitals = named(new QCheckBox(tr("Keep &capitals"), this), 1099);
+    capitals->setChecked(m_record.localCapitals && m_record.hostCapitals);
+    capitals->setVisible(!m_rules.shortNames);
+    buttons->addWidget(capitals);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -335,6 +342,10 @@ void CSendDlg::buildPanes()
     connect(m_transfer, &QPushButton::clicked, this,
             [this] { transferSelection(!m_hostFiles->selectedItems().isEmpty()); });
     connect(refreshButton, &QPushButton::clicked, this, &CSendDlg::refresh);
+    connect(capitals, &QCheckBox::toggled, this, [this](bool on) {
+        m_record.localCapitals = m_record.hostCapitals = on;
+        refresh();
+    });
     connect(ok, &QPushButton::clicked, this, &CSendDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSendDlg::reject);
     resize(760, 520);
