@@ -153,7 +153,7 @@ int32_t DoRecord(CDwm &dwm, std::span<uint8_t> packet)
             return -1;
         local = *made;
     }
-    const bool started = Media(dwm).RecordMedia(local, host, packet, VideoWindow(dwm, packet, 30));
+    const bool started = Media(dwm).RecordMedia(local, host, packet, int32_t(VideoWindow(dwm, packet, 30)));
     if (!started && !local.empty())
         Station(dwm).DiscardCacheFile(local);
     return Ok(started);

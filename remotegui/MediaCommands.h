@@ -40,9 +40,10 @@ public:
     virtual bool PlayMedia(const std::string &name, std::span<uint8_t> packet, int32_t requester,
                            uint32_t videoWindow) = 0;
     virtual bool CloseMedia(std::span<uint8_t> packet) = 0;
-    // Records into localFile, a file of the cache; hostFile is where it goes when saved.
+    // Records into localFile, a file of the cache; hostFile is where it goes when saved;
+    // requester: the host's window told when the take has gone to the host (0 none).
     virtual bool RecordMedia(const std::string &localFile, const std::string &hostFile, std::span<uint8_t> packet,
-                             uint32_t videoWindow) = 0;
+                             int32_t requester) = 0;
     virtual bool PauseMedia(uint32_t item) = 0;
     virtual bool ResumeMedia(uint32_t item) = 0;
     // Length, position and state of an item.
@@ -79,7 +80,7 @@ public:
     bool PlayRange(const std::string &, std::span<uint8_t>) override { return false; }
     bool PlayMedia(const std::string &, std::span<uint8_t>, int32_t, uint32_t) override { return false; }
     bool CloseMedia(std::span<uint8_t>) override { return false; }
-    bool RecordMedia(const std::string &, const std::string &, std::span<uint8_t>, uint32_t) override
+    bool RecordMedia(const std::string &, const std::string &, std::span<uint8_t>, int32_t) override
     {
         return false;
     }

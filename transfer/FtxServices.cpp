@@ -49,7 +49,9 @@ ListResult FillFtxList(const FtxLink &link, TransferOwner &owner, const FtxJob &
         CreateFolderQuestion question;
         TreeWalk walk{link, NameRules::forHost(link.oldHost, link.longNames, false), user, question};
         if (job.direction == CTransferFile::kReceive) {
-            HostDirectory dir(link, user, false);
+            // The host names the pattern itself: what it lists goes, the entries it hides from
+            // a pane's listing too.
+            HostDirectory dir(link, user, true);
             listed = FillHostFileList(list, dir, job.source, job.target, walk);
         } else {
             const std::filesystem::path pattern(job.source);

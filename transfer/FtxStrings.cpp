@@ -75,6 +75,11 @@ std::string FtxText(int number)
         {txt::kFolderNotMade, "The %s folder %s could not be created."},
         {txt::kFolderHoldsNoFiles, "No file in the folder %s or below it matches %s."},
         {txt::kNothingDropped, "There is no file to send in it."},
+        {txt::kListingTree, "Listing the folder tree"},
+        {txt::kTreeCanceled, "The listing of the folder tree was canceled with %s files listed."},
+        {txt::kTransferListed, "Transfer the files listed?"},
+        {txt::kMayNotSend, "This session may not send files to the host."},
+        {txt::kMayNotReceive, "This session may not receive files from the host."},
         {txt::kAskCreateLocalFolder, "No file matches %s in the host folder %s.\nCreate the empty folder %s on the PC?"},
     };
     const auto it = texts.find(number);

@@ -25,7 +25,8 @@ inline constexpr int kListingHintAccess = 415, kListingHint1000 = 2108, kListing
                      kListingHint1002 = 2110, kListingRefused = 2111, kReadingFiles = 62015, kReadingFolders = 62016,
                      kHostNameRefused = 62019, kAskCreateHostFolder = 597, kFolderNotMade = 599, kFolderHoldsNoFiles = 602,
                      kAskCreateLocalFolder = 604, kZmodemProgramMissing = 4017, kNothingDropped = 4024, kSkipAll = 4025,
-                     kReplaceAll = 4026;
+                     kReplaceAll = 4026, kMayNotSend = 624, kMayNotReceive = 625,
+                     kListingTree = 600, kTreeCanceled = 601, kTransferListed = 603;
 // The check of the host's ZMODEM programs.
 inline constexpr int kZmodemCheckTitle = 4021, kZmodemCheckText = 4022;
 // The progress dialog.

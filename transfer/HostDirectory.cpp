@@ -5,6 +5,7 @@
 
 #include "platform/paths.h"
 #include "session/FileRequests.h"
+#include "session/HostCharset.h"
 #include "session/SessionShell.h"
 
 #include <fcntl.h>
@@ -80,11 +81,23 @@ std::optional<std::vector<uint8_t>> HostDirectory::FetchListing(const std::strin
     }
     if (code)
         *code = request.rc();
+    m_refusalFolder = request.rc() != 0 ? session::hostToAnsi(request.text()) : std::string();
     if (request.rc() != 0)
         return std::nullopt;
     if (m_link.serialLine)
         return m_link.serialListing ? m_link.serialListing() : std::nullopt;
     return receiveListing(m_link, request.text());
+}
+
+std::optional<std::string> HostDirectory::fallbackFolder() const
+{
+    // 500 canceled, 501 failed, 504 and 510 not allowed, 1010-1016 no access.
+    const int code = m_lastResult;
+    const bool noHelp = code <= 0 || code == 500 || code == 501 || code == 504 || code == 510 ||
+                        (code >= 1010 && code <= 1016);
+    if (noHelp || m_refusalFolder.empty())
+        return std::nullopt;
+    return m_refusalFolder;
 }
 
 void HostDirectory::reportListingCode(int16_t code, const std::string &pattern, bool *retry)

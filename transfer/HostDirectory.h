@@ -65,6 +65,10 @@ public:
 
     // The DIR_READ answer code of the last listing (0, the host's code, or -1 when none came).
     int lastResult() const { return m_lastResult; }
+    // The folder the host named in its refusal of the last listing, where the pane goes
+    // instead; none when the listing was not refused, named nothing, or the refusal was a
+    // cancel, a failed exchange or missing rights (going elsewhere would not help).
+    std::optional<std::string> fallbackFolder() const;
     // The last FIND read had an answer with a code: nothing there matched.
     bool findRefused() const { return m_findRefused; }
 
@@ -78,6 +82,7 @@ private:
     bool m_showHidden;
     std::optional<std::vector<uint8_t>> m_kept;
     int m_lastResult = 0;
+    std::string m_refusalFolder; // the answer's text of the last refused listing
     bool m_findRefused = false;
 };
 

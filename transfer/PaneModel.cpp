@@ -59,12 +59,13 @@ std::vector<FolderItem> LocalFolderItems(const std::string &folderIn)
     return items;
 }
 
-std::vector<LocalFileItem> LocalFileItems(const std::string &folder, const std::string &mask)
+std::vector<LocalFileItem> LocalFileItems(const std::string &folder, const std::string &mask, bool showHidden)
 {
     std::vector<LocalFileItem> out;
     const std::string m = mask.empty() || mask == "*.*" ? "*" : mask;
+    const int flags = showHidden ? 0 : FNM_PERIOD;
     for (const LocalFolderEntry &e : LocalFolderEntries(folder, FolderLink::Follow))
-        if (!e.folder && ::fnmatch(m.c_str(), e.name.c_str(), 0) == 0)
+        if (!e.folder && ::fnmatch(m.c_str(), e.name.c_str(), flags) == 0)
             out.push_back({e.name, e.size});
     return out;
 }

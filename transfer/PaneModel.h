@@ -37,8 +37,9 @@ struct LocalFileItem {
     std::string name;
     uint64_t size = 0;
 };
-// The plain files of the folder whose names match the mask (no links), by name.
-std::vector<LocalFileItem> LocalFileItems(const std::string &folder, const std::string &mask);
+// The plain files of the folder whose names match the mask (no links), by name. Dot files are
+// the hidden ones: without showHidden only a mask that starts with '.' lists them.
+std::vector<LocalFileItem> LocalFileItems(const std::string &folder, const std::string &mask, bool showHidden);
 
 // The host folder list of a path: the drive suffix as the root, each element (kind 11, the
 // last 12, or 15 for a library), and the pattern of the folder's contents.

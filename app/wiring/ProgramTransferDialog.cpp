@@ -28,6 +28,7 @@ transfer::SendDlgRecord RecordOf(const SendDlgValues &values)
     r.hostCapitals = values.passed[1] == 0;
     r.winWorkgroup = values.winDomain;
     r.winServer = values.winServer;
+    r.showHidden = theApp() && theApp()->m_model.m_ftx.showHidden;
     return r;
 }
 

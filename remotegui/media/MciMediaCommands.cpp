@@ -32,19 +32,26 @@ bool MciMediaCommands::PlayRange(const std::string &file, std::span<uint8_t> pac
     return m_window->PlayRange(file, request, nullptr, nullptr, 0, 0, 0);
 }
 
-bool MciMediaCommands::PlayMedia(const std::string &name, std::span<uint8_t> packet, int32_t requester,
-                                 uint32_t videoWindow)
+bool MciMediaCommands::StartFor(int32_t requester, const std::function<bool(media::MciNotifySink *)> &start)
 {
     if (requester <= 0)
-        return m_window->PlayMedia(name, packet, nullptr, videoWindow);
+        return start(nullptr);
     const auto [at, made] = m_requesters.try_emplace(requester);
     if (made)
         at->second = std::make_unique<Requester>(requester, m_ended);
-    const bool playing = m_window->PlayMedia(name, packet, at->second.get(), videoWindow);
-    // A host's failing plays for ever new numbers leave nothing behind.
-    if (!playing && made)
+    const bool started = start(at->second.get());
+    // A host's failing starts for ever new numbers leave nothing behind.
+    if (!started && made)
         m_requesters.erase(at);
-    return playing;
+    return started;
+}
+
+bool MciMediaCommands::PlayMedia(const std::string &name, std::span<uint8_t> packet, int32_t requester,
+                                 uint32_t videoWindow)
+{
+    return StartFor(requester, [&](media::MciNotifySink *notify) {
+        return m_window->PlayMedia(name, packet, notify, videoWindow);
+    });
 }
 
 bool MciMediaCommands::CloseMedia(std::span<uint8_t> packet)
@@ -53,11 +60,13 @@ bool MciMediaCommands::CloseMedia(std::span<uint8_t> packet)
 }
 
 bool MciMediaCommands::RecordMedia(const std::string &localFile, const std::string &hostFile,
-                                   std::span<uint8_t> packet, uint32_t)
+                                   std::span<uint8_t> packet, int32_t requester)
 {
     // Every recording of the host's is one: asked for, into the cache; an unnamed one is refused.
     m_recordings.next = localFile;
-    return m_window->RecordMedia(hostFile, packet, nullptr, nullptr, &m_recordings);
+    return StartFor(requester, [&](media::MciNotifySink *notify) {
+        return m_window->RecordMedia(hostFile, packet, nullptr, notify, &m_recordings);
+    });
 }
 
 std::optional<std::array<uint32_t, 3>> MciMediaCommands::TrackInfo(uint32_t item)

@@ -33,7 +33,7 @@ public:
                    uint32_t videoWindow) override;
     bool CloseMedia(std::span<uint8_t> packet) override;
     bool RecordMedia(const std::string &localFile, const std::string &hostFile, std::span<uint8_t> packet,
-                     uint32_t videoWindow) override;
+                     int32_t requester) override;
     bool PauseMedia(uint32_t item) override { return m_window->PauseMedia(item); }
     bool ResumeMedia(uint32_t item) override { return m_window->ResumeMedia(item); }
     std::optional<std::array<uint32_t, 3>> TrackInfo(uint32_t item) override;
@@ -74,6 +74,10 @@ private:
         int32_t window;
         const MediaEnded &told;
     };
+
+    // Starts a play or a take whose end the requester's window hears of (none for 0); a
+    // requester seen first by a start that fails leaves nothing behind.
+    bool StartFor(int32_t requester, const std::function<bool(media::MciNotifySink *)> &start);
 
     // Before the media window: its last notices, when it closes, still find them.
     MediaEnded m_ended;

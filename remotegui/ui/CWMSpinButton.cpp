@@ -1,7 +1,9 @@
 #include "remotegui/ui/CWMSpinButton.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <algorithm>
+#include <utility>
 
 #include "remotegui/ui/ControlEvents.h"
 #include "terminal/CWMObj.h"
@@ -14,6 +16,7 @@ CWMSpinButton::CWMSpinButton(QWidget *parent) : QSpinBox(parent)
 {
     setRange(0, 100);
     setValue(0);
+    lineEdit()->installEventFilter(this);
     connect(this, &QSpinBox::valueChanged, this, [this] {
         if (m_owner)
             m_owner->FireEvent(wEVENT_Change, nullptr);
@@ -82,7 +85,8 @@ void CWMSpinButton::keyPressEvent(QKeyEvent *e)
 {
     // The key reaches the edit whatever the host did with it.
     ControlKeyDown(m_owner, *e);
-    if (!e->text().isEmpty() && e->text()[0].isPrint())
+    // The characters a key types, control characters (Enter, Ctrl+letter) too.
+    if (!e->text().isEmpty() && (e->text()[0].isPrint() || e->text()[0].unicode() < 0x20))
         FireCharacter(m_owner, e->text()[0].unicode());
     QSpinBox::keyPressEvent(e);
 }
@@ -103,6 +107,40 @@ void CWMSpinButton::focusOutEvent(QFocusEvent *e)
 {
     QSpinBox::focusOutEvent(e);
     FireLostFocus(m_owner);
+}
+
+bool CWMSpinButton::routeRightButton(const QMouseEvent &event, QPoint at)
+{
+    const QMouseEvent onSpin(event.type(), QPointF(at), event.globalPosition(), event.button(), event.buttons(),
+                             event.modifiers());
+    m_hostMenuShown = RouteRightButton(m_owner, onSpin);
+    return m_hostMenuShown;
+}
+
+void CWMSpinButton::mousePressEvent(QMouseEvent *e)
+{
+    if (!routeRightButton(*e, e->position().toPoint()))
+        QSpinBox::mousePressEvent(e);
+}
+
+void CWMSpinButton::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (std::exchange(m_hostMenuShown, false))
+        return e->accept();
+    QSpinBox::contextMenuEvent(e);
+}
+
+bool CWMSpinButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        return routeRightButton(*press, lineEdit()->mapToParent(press->position().toPoint()));
+    }
+    if (watched == lineEdit() && event->type() == QEvent::ContextMenu && m_hostMenuShown) {
+        m_hostMenuShown = false;
+        return true;
+    }
+    return QSpinBox::eventFilter(watched, event);
 }
 
 } // namespace remotegui::ui

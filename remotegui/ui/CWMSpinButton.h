@@ -31,9 +31,16 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A right press on the number or the arrows goes to the host's context menu; true when
+    // it showed one, and the edit's own menu that the press would open then stays shut.
+    bool routeRightButton(const QMouseEvent &event, QPoint at);
     terminal::CWMObj *m_owner = nullptr;
+    bool m_hostMenuShown = false;
 };
 
 } // namespace remotegui::ui

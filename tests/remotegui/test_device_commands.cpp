@@ -44,7 +44,7 @@ struct FakeMedia final : MediaCommands {
         return Note("PlayMedia", packet);
     }
     bool CloseMedia(std::span<uint8_t> packet) override { return Note("CloseMedia", packet); }
-    bool RecordMedia(const std::string &local, const std::string &host, std::span<uint8_t> packet, uint32_t) override
+    bool RecordMedia(const std::string &local, const std::string &host, std::span<uint8_t> packet, int32_t) override
     {
         recordedLocal = local;
         recordedHost = host;

@@ -28,6 +28,7 @@
 #include "remotegui/ui/CalculatorPopup.h"
 #include "remotegui/ui/CWMDialog.h"
 #include "remotegui/ui/CWMListCtrl.h"
+#include "remotegui/ui/CWMSpinButton.h"
 #include "remotegui/ui/MenuControls.h"
 #include "remotegui/ui/PictureBoxControl.h"
 #include "remotegui/ui/QtHostWindows.h"
@@ -669,6 +670,41 @@ TEST_F(MenuForm, AListShowsItsContextMenuOffItsRowsToo)
     ASSERT_EQ(list->itemAt(nearTheBottom), nullptr) << "the list is taller than its rows";
     EXPECT_TRUE(rightClickShowsTheMenu()) << "below its last row";
     EXPECT_TRUE(list->selectedItems().isEmpty()) << "a press off the rows selects none";
+}
+
+TEST_F(MenuForm, ASpinButtonShowsItsContextMenuOverItsNumberAndItsArrows)
+{
+    constexpr int kSpin = 3;
+    ASSERT_EQ(New(14, 2, 8, 2, wCLASS_SPIN_BUTTON, kForm), kSpin);
+    ASSERT_EQ(SetItem(169, kSpin, 0, 0, -1, -1, 301, 0, "&Copy"), 0);
+    auto *spin = WidgetOf<ui::CWMSpinButton>(kSpin);
+    ASSERT_TRUE(spin);
+    auto *number = spin->findChild<QLineEdit *>();
+    ASSERT_TRUE(number);
+    QApplication::processEvents();
+    // Should another menu open in its own loop, it is closed rather than waited on.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    closer.start(1000);
+    const struct {
+        const char *part;
+        QWidget *widget;
+        QPoint at;
+    } cases[] = {{"the number", number, QPoint(3, number->height() / 2)},
+                 {"the arrows", spin, QPoint(spin->width() - 3, spin->height() / 2)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.part);
+        QTest::mouseClick(c.widget, Qt::RightButton, {}, c.at);
+        QApplication::processEvents();
+        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(shown) << "the host's menu";
+        ASSERT_EQ(shown->actions().size(), 1) << "not the edit's own menu";
+        EXPECT_EQ(shown->actions()[0]->text(), "&Copy");
+        shown->close();
+    }
 }
 
 // A context-menu command is the focused control's first; the object the menu belongs to takes

@@ -451,6 +451,23 @@ TEST_F(FruitForm, ASpinButtonTakesItsPropertiesAndRaisesChange)
     // An arrow is a navigation key: no KeyDown, only the change of the number.
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].event, wEVENT_Change);
+
+    // The characters typed into the number are KeyPress, Enter's too; the edit's own
+    // navigation characters (Backspace) are not.
+    Listen(3, wEVENT_KeyPress);
+    const struct {
+        Qt::Key key;
+        std::vector<uint16_t> characters;
+    } typed[] = {{Qt::Key_5, {'5'}}, {Qt::Key_Return, {13}}, {Qt::Key_Backspace, {}}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.key);
+        QTest::keyClick(spin, t.key);
+        std::vector<uint16_t> characters;
+        for (const auto &e : Events())
+            if (e.event == wEVENT_KeyPress)
+                characters.push_back(e.wParam1);
+        EXPECT_EQ(characters, t.characters);
+    }
     SaveGrab(*WidgetOf<QWidget>(kForm), "remotegui_spin_button");
 }
 

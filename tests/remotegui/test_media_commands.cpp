@@ -38,6 +38,35 @@ protected:
     {
         return std::find(m_mci.log.begin(), m_mci.log.end(), text) != m_mci.log.end();
     }
+    // A form whose host listens to its MciEnd (cwProcedure); 0 when it could not be made.
+    int32_t FormHearingMciEnd()
+    {
+        HostSends(Command(131, dwmhost::Longs({1, 1, 20, 10, terminal::wCLASS_FORM, -1})));
+        const auto made = Answer();
+        const int32_t form = made ? made->header.rc : 0;
+        if (form <= 0)
+            return 0;
+        Bytes listen = dwmhost::Words({0x42, form, terminal::wEVENT_MciEnd, 0xFFFF, 1});
+        dwmhost::PutU32(listen, uint32_t(form));
+        dwmhost::PutU16(listen, 1);
+        dwmhost::PutU32(listen, 0x100 + terminal::wEVENT_MciEnd);
+        listen.resize(79 - 16, 0);
+        HostSends(Command(48, listen));
+        return Answer().value_or(dwmhost::Packet{}).header.rc == 0 ? form : 0;
+    }
+    // The window of the MciEnd event the host fetches after its notice; none without one.
+    std::optional<int32_t> MciEndWindow()
+    {
+        if (m_host.emulation != std::vector<uint8_t>{kEventNotice})
+            return std::nullopt;
+        m_host.emulation.clear();
+        HostSends(Command(kCwGetMsg));
+        const auto event = Answer();
+        const auto record = event ? dwmhost::ReadEvent(event->body) : std::nullopt;
+        if (!record || record->event != terminal::wEVENT_MciEnd)
+            return std::nullopt;
+        return record->window;
+    }
     dwmhost::Packet Run(uint16_t code, const Bytes &params, const std::vector<std::string> &texts)
     {
         HostSends(Join({Command(code, params, 1), dwmhost::StringsPacket(texts)}));
@@ -76,34 +105,15 @@ TEST_F(MediaCommandsOnMci, AHostFilePlaysFromTheCacheAndStopsByItsItemNumber)
 TEST_F(MediaCommandsOnMci, TheEndOfAClipIsMciEndOnTheWindowItWasPlayedFor)
 {
     m_host.station.cache["MUSIC/A.WAV"] = "/cache/a.wav";
-    HostSends(Command(131, dwmhost::Longs({1, 1, 20, 10, terminal::wCLASS_FORM, -1})));
-    const auto made = Answer();
-    ASSERT_TRUE(made);
-    const int32_t form = made->header.rc;
+    const int32_t form = FormHearingMciEnd();
     ASSERT_GT(form, 0);
-    // cwProcedure: the host's procedure for the form's MciEnd.
-    Bytes listen = dwmhost::Words({0x42, form, terminal::wEVENT_MciEnd, 0xFFFF, 1});
-    dwmhost::PutU32(listen, uint32_t(form));
-    dwmhost::PutU16(listen, 1);
-    dwmhost::PutU32(listen, 0x100 + terminal::wEVENT_MciEnd);
-    listen.resize(79 - 16, 0);
-    HostSends(Command(48, listen));
-    ASSERT_EQ(Answer().value_or(dwmhost::Packet{}).header.rc, 0);
 
     ASSERT_EQ(Run(97, Params({{30, uint32_t(form)}}), {"MUSIC/A.WAV"}).header.rc, 0);
     m_host.emulation.clear();
     m_mci.advance(9000ms);
     EXPECT_TRUE(m_host.emulation.empty()) << "still playing";
     m_mci.advance(1000ms);
-    EXPECT_EQ(m_host.emulation, std::vector<uint8_t>{kEventNotice});
-    HostSends(Command(kCwGetMsg));
-    const auto event = Answer();
-    ASSERT_TRUE(event);
-    EXPECT_EQ(event->header.rc, 0);
-    const auto record = dwmhost::ReadEvent(event->body);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->event, terminal::wEVENT_MciEnd);
-    EXPECT_EQ(record->window, form);
+    EXPECT_EQ(MciEndWindow(), form);
 
     // A number the executor does not know is one of the terminal view's windows under option
     // 512; without the option nobody is told.
@@ -138,6 +148,15 @@ TEST_F(MediaCommandsOnMci, ARecordingGoesToTheMadeUpCacheFileAndThenToTheHost)
     EXPECT_EQ(m_sentToHost, std::vector<std::string>{"/cache/made2.wav>../VOICE.WAV"});
     for (const std::string &line : m_mci.log)
         EXPECT_EQ(line.find("VOICE"), std::string::npos) << line;
+
+    // A take for a window of the host's: the window hears of it once the take has gone.
+    const int32_t form = FormHearingMciEnd();
+    ASSERT_GT(form, 0);
+    m_host.emulation.clear();
+    ASSERT_EQ(Run(63, Params({{30, uint32_t(form)}, {34, 3000}}), {"VOICE.WAV"}).header.rc, 0);
+    m_mci.advance(10000ms);
+    ASSERT_EQ(m_sentToHost.size(), 2u);
+    EXPECT_EQ(MciEndWindow(), form);
 }
 
 TEST_F(MediaCommandsOnMci, SystemSoundsAndTheMissingMixerAndDrives)

@@ -637,7 +637,9 @@ class Road:
         while True:
             seen = self.read_window(name, window, crop)
             flat = " ".join(seen.split())
-            if all(text in flat for text in texts):
+            # The reader now and then sees a blank after a full stop inside a name ("net. bin").
+            joined = flat.replace(". ", ".")
+            if all(text in flat or text in joined for text in texts):
                 return seen
             if time.monotonic() > deadline:
                 raise RoadFailure(f"the window never showed {texts!r}; OCR read:\n{seen}")

@@ -22,6 +22,8 @@ TEST_F(FtxTest, AHostStartedListGoesToTheRunnerInTheFormTheHostAsked)
     writeFile(hostFile("/r/a.txt:S"), "new a");
     writeFile(hostFile("/r/b.txt:S"), "new b");
     writeFile(hostFile("/r/c.bin:S"), "not matched");
+    // Hidden from the panes, but named by the host's own pattern.
+    writeFile(hostFile("/r/.h.txt:S"), "hidden h");
     const std::string pc = localDir.string() + "/";
 
     std::vector<TransferEntry> listed;
@@ -52,7 +54,7 @@ TEST_F(FtxTest, AHostStartedListGoesToTheRunnerInTheFormTheHostAsked)
         EXPECT_EQ(e.direction, transfer::CTransferFile::kReceive);
     }
     std::sort(sources.begin(), sources.end());
-    EXPECT_EQ(sources, (std::vector<std::string>{"/r/a.txt:S", "/r/b.txt:S"}));
+    EXPECT_EQ(sources, (std::vector<std::string>{"/r/.h.txt:S", "/r/a.txt:S", "/r/b.txt:S"}));
     EXPECT_FALSE(std::filesystem::exists(local("a.txt"))) << "the runner moves the files, not the listing";
 
     // Nobody watches (an unattended run): the list moves quietly, and the host's question

@@ -7,6 +7,7 @@
 #include "DialogDriver.h"
 
 #include "shell/ui/CWinDirDlg.h"
+#include "support/CMsgDlg.h"
 #include "transfer/PaneModel.h"
 #include "transfer/ui/CSendDlg.h"
 #include "transfer/ui/CTxQueryDlg.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -66,9 +68,10 @@ public:
         replaceAsked.push_back(target.name);
         return 3;
     }
-    bool askForAll(const std::string &) override { return true; }
+    bool askForAll(const std::string &text) override { return asked.push_back(text), !onAsk || onAsk(text); }
     bool showError(const std::string &text, bool) override { return errors.push_back(text), false; }
-    std::vector<std::string> errors, replaceAsked;
+    std::vector<std::string> errors, replaceAsked, asked;
+    std::function<bool(const std::string &)> onAsk;
 };
 
 // The panes' controls, as the user finds them.
@@ -279,6 +282,68 @@ TEST_P(SendDialog, ADragOntoTheOtherPaneMovesTheSelection)
     EXPECT_FALSE(refused.isAccepted());
 }
 
+TEST_P(SendDialog, ADoubleClickMovesAFileAndAMaskAppliesAsItsEditIsLeft)
+{
+    auto dlg = open(record());
+    dlg->show();
+    const struct {
+        QListWidget *(*list)(CSendDlg &);
+        const char *name;
+        fs::path arrived;
+    } cases[] = {{hostFiles, "report.txt", local("mine/report.txt")},
+                 {localFiles, "upload.bin", hostFile("/data/upload.bin:A")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QListWidget *files = c.list(*dlg);
+        QListWidgetItem *item = itemNamed(files, c.name);
+        ASSERT_NE(item, nullptr);
+        item->setSelected(true);
+        emit files->itemActivated(item);
+        EXPECT_TRUE(fs::exists(c.arrived)) << "moved as by the transfer button";
+    }
+    EXPECT_EQ(queries, 2);
+
+    auto *mask = dlg->findChild<QLineEdit *>("ctl20259");
+    mask->setText("*.bin");
+    QFocusEvent left(QEvent::FocusOut);
+    QApplication::sendEvent(mask, &left);
+    EXPECT_NE(itemNamed(localFiles(*dlg), "upload.bin"), nullptr);
+    EXPECT_EQ(itemNamed(localFiles(*dlg), "other.txt"), nullptr) << "the mask applied without Enter";
+}
+
+TEST_P(SendDialog, ADragTheSessionMayNotTakeIsRefusedWithTheReason)
+{
+    const struct {
+        const char *side;
+        bool send, receive, accepted;
+        const char *reason;
+    } cases[] = {
+        {"pc", false, true, false, "This session may not send files to the host."},
+        {"pc-folder", false, true, false, "This session may not send files to the host."},
+        {"host", true, false, false, "This session may not receive files from the host."},
+        {"host-folder", true, false, false, "This session may not receive files from the host."},
+        {"pc", true, false, true, ""},
+        {"host", false, true, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.side) + (c.send ? " send" : "") + (c.receive ? " receive" : ""));
+        maySend = c.send, mayReceive = c.receive;
+        auto dlg = open(record());
+        QMimeData mime;
+        mime.setData(kTransferMimeType, c.side);
+        mime.setData(kTransferFolderMimeType, "/data/sub/:A");
+        const bool toHost = std::string(c.side).rfind("pc", 0) == 0;
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent((toHost ? hostFiles(*dlg) : localFiles(*dlg))->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        EXPECT_EQ(dlg->findChild<QLabel *>("ctl20260")->text().toStdString(), c.reason);
+        EXPECT_TRUE(messages.empty()) << "no box while the drag holds the pointer";
+    }
+}
+
+// The box a folder tree's listing shows while it runs; none between listings.
+CMsgDlg *treeBox(CSendDlg &dlg) { return dlg.findChild<CMsgDlg *>(); }
+
 // Drops a drag of the folder list's item onto the other pane's file list.
 bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
 {
@@ -299,6 +364,43 @@ bool dropFolder(CSendDlg &dlg, bool fromHost, const QString &name)
     QApplication::sendEvent(target, &drop);
     QApplication::processEvents();
     return true;
+}
+
+TEST_P(SendDialog, AFolderTreeListingShowsItsProgressAndStopsAtItsCancel)
+{
+    // Listed in name order: x.txt, then the empty a (whose question comes mid-walk), then b.
+    ftxtest::writeFile(local("mine/tree/x.txt"), "x");
+    fs::create_directories(local("mine/tree/a"));
+    ftxtest::writeFile(local("mine/tree/b/y.txt"), "y");
+    link.hostMakesFolders = [] { return true; };
+    auto dlg = open(record());
+    dlg->show();
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        std::string shownWhileAsked;
+        prompts.asked.clear();
+        prompts.onAsk = [&](const std::string &text) {
+            if (text.find("Create the empty folder") == std::string::npos)
+                return goOn; // the question after the cancel
+            CMsgDlg *box = treeBox(*dlg);
+            if (!box)
+                return false;
+            box->GetMsg(shownWhileAsked, 0);
+            if (auto *cancel = qobject_cast<QPushButton *>(box->Control(CMsgDlg::kCancelButton)))
+                cancel->click();
+            return false;
+        };
+        const int before = queries;
+        ASSERT_TRUE(dropFolder(*dlg, false, "tree"));
+        EXPECT_EQ(shownWhileAsked, local("mine/tree/a/").string()) << "the folder being listed";
+        EXPECT_EQ(treeBox(*dlg), nullptr) << "the box goes with the listing";
+        ASSERT_EQ(prompts.asked.size(), 2u);
+        EXPECT_EQ(prompts.asked[1], "The listing of the folder tree was canceled with 1 files listed.\n"
+                                    "Transfer the files listed?");
+        EXPECT_EQ(queries, before + (goOn ? 1 : 0));
+        EXPECT_EQ(fs::exists(hostFile("/data/tree/x.txt:A")), goOn);
+        EXPECT_FALSE(fs::exists(hostFile("/data/tree/b/y.txt:A"))) << "b was never listed";
+    }
 }
 
 TEST_P(SendDialog, AFolderDraggedOntoTheOtherPaneGoesWholeWithAPromptPerExistingFile)
@@ -363,6 +465,71 @@ TEST_P(SendDialog, NoRememberedPcFolderOpensTheProgramsCurrentFolder)
     auto dlg = open(r);
     fs::current_path(before);
     EXPECT_EQ(shownPath(*dlg, false), local("mine").string());
+}
+
+TEST_P(SendDialog, AFolderTheHostRefusesToListGivesWayToTheFolderItNames)
+{
+    if (GetParam() < kListingLevel)
+        GTEST_SKIP() << "a host that lists by find names no folder in its refusals";
+    auto dlg = open(record());
+    // The subfolder goes on the host after the pane listed it; the user opens it.
+    fs::remove_all(hostFile("/data/sub:A"));
+    emit hostFolders(*dlg)->itemActivated(itemNamed(hostFolders(*dlg), "sub"));
+    EXPECT_EQ(shownPath(*dlg, true), "/:A") << "the session's current folder, which the refusal names";
+    EXPECT_NE(itemNamed(hostFolders(*dlg), "data"), nullptr);
+    ASSERT_EQ(messages.size(), 1u) << "the refusal is told once";
+    EXPECT_NE(messages[0].find("/data/sub/*.*:A"), std::string::npos) << messages[0];
+    dlg->accept();
+    EXPECT_EQ(dlg->record().hostFolder, "/:A");
+}
+
+TEST_P(SendDialog, TheCapitalsBoxShowsNamesInCapitalsAsStoredOrWithOneCapital)
+{
+    ftxtest::writeFile(hostFile("/data/LOUD.TXT:A"), "h");
+    ftxtest::writeFile(local("mine/SHOUT.TXT"), "p");
+    auto dlg = open(record());
+    auto *capitals = dlg->findChild<QCheckBox *>("ctl1099");
+    ASSERT_NE(capitals, nullptr);
+    EXPECT_TRUE(capitals->isChecked()) << "both sides keep their capitals";
+    const struct {
+        bool keep;
+        const char *host, *pc;
+    } cases[] = {{false, "Loud.txt", "Shout.txt"}, {true, "LOUD.TXT", "SHOUT.TXT"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keep);
+        capitals->setChecked(c.keep);
+        EXPECT_NE(itemNamed(hostFiles(*dlg), c.host), nullptr);
+        EXPECT_NE(itemNamed(localFiles(*dlg), c.pc), nullptr);
+        EXPECT_EQ(dlg->record().hostCapitals, c.keep);
+        EXPECT_EQ(dlg->record().localCapitals, c.keep);
+    }
+    NameRules shortNames;
+    shortNames.shortNames = true;
+    auto older = std::make_unique<CSendDlg>(record(), TransferSession{link, [] { return true; }, &rate}, prompts,
+                                            shortNames, maySend, mayReceive);
+    EXPECT_TRUE(older->findChild<QCheckBox *>("ctl1099")->isHidden()) << "short names have no capitals to keep";
+}
+
+TEST_P(SendDialog, HiddenFilesShowOnlyWithTheSetting)
+{
+    ftxtest::writeFile(hostFile("/data/.hostsecret:A"), "h");
+    ftxtest::writeFile(local("mine/.pcsecret"), "p");
+    for (const bool showHidden : {false, true}) {
+        SCOPED_TRACE(showHidden);
+        SendDlgRecord r = record();
+        r.showHidden = showHidden;
+        auto dlg = open(r);
+        EXPECT_EQ(itemNamed(localFiles(*dlg), ".pcsecret") != nullptr, showHidden);
+        ASSERT_NE(itemNamed(localFiles(*dlg), "other.txt"), nullptr);
+        // A host that lists by find decides itself what it shows.
+        if (GetParam() >= kListingLevel)
+            EXPECT_EQ(itemNamed(hostFiles(*dlg), ".hostsecret") != nullptr, showHidden);
+        ASSERT_NE(itemNamed(hostFiles(*dlg), "report.txt"), nullptr);
+    }
+    // A mask that names dot files lists them whatever the setting says.
+    SendDlgRecord r = record();
+    r.localMask = ".*";
+    EXPECT_NE(itemNamed(localFiles(*open(r)), ".pcsecret"), nullptr);
 }
 
 TEST_P(SendDialog, AHostThatDoesNotAnswerItsListingsIsGivenUpAtTheUsersCancel)

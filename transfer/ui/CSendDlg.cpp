@@ -10,9 +10,11 @@
 #include "session/SessionShell.h"
 #include "support/AuxPaths.h"
 #include "shell/ui/CWinDirDlg.h"
+#include "support/CMsgDlg.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -48,6 +50,9 @@ void selectDriveOf(QComboBox &drives, const std::string &folder)
     if (const int drive = drives.findText(QString::fromStdString(mount)); drive >= 0)
         drives.setCurrentIndex(drive);
 }
+
+// The support library's message box with a Cancel button.
+constexpr unsigned kTreeBoxTemplate = 158;
 
 // Names on the host side are in the PC's ANSI set, as the file requests take them; the PC's
 // own are UTF-8. Items keep the name's bytes as they came and show it as text.
@@ -126,7 +131,7 @@ bool PaneFileList::fromOtherSide(const QMimeData *mime) const
 
 void PaneFileList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (fromOtherSide(event->mimeData()))
+    if (fromOtherSide(event->mimeData()) && m_dialog.mayDrop(!m_hostSide))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -183,7 +188,7 @@ CSendDlg::CSendDlg(SendDlgRecord record, TransferSession session, TransferPrompt
                    bool maySend, bool mayReceive, SuperFtxHost runner, QWidget *parent)
     : QDialog(parent), m_record(std::move(record)), m_session(std::move(session)), m_prompts(prompts), m_rules(rules),
       m_bMaySend(maySend), m_bMayReceive(mayReceive), m_runner(std::move(runner)),
-      m_dir(m_session.link, *this, false)
+      m_dir(m_session.link, *this, m_record.showHidden)
 {
     if (m_record.localMask.empty())
         m_record.localMask = "*.*";
@@ -303,6 +308,12 @@ void CSendDlg::buildPanes()
     auto *ok = named(new QPushButton(tr("OK"), this), 1);
     auto *cancel = named(new QPushButton(tr("Close"), this), 2);
     buttons->addWidget(refreshButton);
+    // Checked: names as the systems give them; else a name all in capitals shows with only its
+    // first letter so. Short names are shown in lower case, so it has nothing to say there.
+    auto *capitals = named(new QCheckBox(tr("Keep &capitals"), this), 1099);
+    capitals->setChecked(m_record.localCapitals && m_record.hostCapitals);
+    capitals->setVisible(!m_rules.shortNames);
+    buttons->addWidget(capitals);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -326,12 +337,16 @@ void CSendDlg::buildPanes()
     connect(m_hostFolders, &QListWidget::itemActivated, this, &CSendDlg::hostFolderActivated);
     connect(m_localFiles, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(false); });
     connect(m_hostFiles, &QListWidget::itemSelectionChanged, this, [this] { selectionChanged(true); });
-    connect(m_localMaskEdit, &QLineEdit::returnPressed, this, [this] {
+    // A double click (or Enter) on a file moves the selection, as the transfer button does.
+    connect(m_localFiles, &QListWidget::itemActivated, this, [this] { transferSelection(false); });
+    connect(m_hostFiles, &QListWidget::itemActivated, this, [this] { transferSelection(true); });
+    // A mask applies with Enter and as the edit loses the focus.
+    connect(m_localMaskEdit, &QLineEdit::editingFinished, this, [this] {
         m_record.localMask = SetMaskFromName(m_localMaskEdit->text().toStdString(), false);
         m_localMaskEdit->setText(QString::fromStdString(m_record.localMask));
         fillLocalFiles();
     });
-    connect(m_hostMaskEdit, &QLineEdit::returnPressed, this, [this] {
+    connect(m_hostMaskEdit, &QLineEdit::editingFinished, this, [this] {
         m_record.hostMask = SetMaskFromName(m_hostMaskEdit->text().toStdString(), true);
         m_hostMaskEdit->setText(QString::fromStdString(m_record.hostMask));
         fillHostFiles();
@@ -339,6 +354,10 @@ void CSendDlg::buildPanes()
     connect(m_transfer, &QPushButton::clicked, this,
             [this] { transferSelection(!m_hostFiles->selectedItems().isEmpty()); });
     connect(refreshButton, &QPushButton::clicked, this, &CSendDlg::refresh);
+    connect(capitals, &QCheckBox::toggled, this, [this](bool on) {
+        m_record.localCapitals = m_record.hostCapitals = on;
+        refresh();
+    });
     connect(ok, &QPushButton::clicked, this, &CSendDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSendDlg::reject);
     resize(760, 520);
@@ -411,7 +430,7 @@ void CSendDlg::fillLocalFiles()
 {
     m_localFiles->clear();
     for (const LocalFileItem &f : m_network ? m_network->files(m_record.localMask)
-                                            : LocalFileItems(m_localFolder, m_record.localMask)) {
+                                            : LocalFileItems(m_localFolder, m_record.localMask, m_record.showHidden)) {
         auto *item = new QListWidgetItem(QString::fromStdString(ShownName(f.name, m_record.localCapitals)), m_localFiles);
         item->setData(kSizeRole, QVariant::fromValue<qulonglong>(f.size));
         setName(item, f.name);
@@ -464,7 +483,7 @@ void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &driv
     std::vector<FolderItem> items = list.items;
     const int level = int(items.size());
     const auto folders = m_dir.Read(dirmask::kFolders, list.pattern, true, false);
-    if (hostGaveNoAnswer())
+    if (hostGaveNoAnswer() || (!folders && openHostFallback()))
         return;
     if (folders) {
         for (const HostItem &f : folders->items)
@@ -480,6 +499,25 @@ void CSendDlg::openHostFolder(const std::string &pathIn, const std::string &driv
         shown.pop_back();
     m_hostFolderText->setPath(shownName(shown + drive, true));
     fillHostFiles();
+}
+
+bool CSendDlg::openHostFallback()
+{
+    const std::optional<std::string> named = m_dir.fallbackFolder();
+    if (!named || m_fallingBack)
+        return false;
+    auto [path, drive] = SplitDriveSuffix(*named);
+    if (drive.empty())
+        drive = m_hostDrive;
+    if (path.empty() || (path.back() != '/' && path.back() != '.'))
+        path += '/';
+    if (path + drive == m_record.hostFolder)
+        return false;
+    m_record.hostFolder = path + drive;
+    m_fallingBack = true;
+    openHostFolder(path, drive, path.back() == '.');
+    m_fallingBack = false;
+    return true;
 }
 
 void CSendDlg::fillHostFiles()
@@ -590,6 +628,14 @@ bool CSendDlg::refuseServerTarget()
     return true;
 }
 
+bool CSendDlg::mayDrop(bool fromHost)
+{
+    if (fromHost ? m_bMayReceive : m_bMaySend)
+        return true;
+    status(FtxText(fromHost ? txt::kMayNotReceive : txt::kMayNotSend));
+    return false;
+}
+
 std::optional<uint16_t> CSendDlg::transferSelection(bool fromHost)
 {
     if ((fromHost ? !m_bMayReceive : !m_bMaySend) || (fromHost && refuseServerTarget()))
@@ -688,9 +734,15 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
         }
         source = *stage;
     }
-    ListResult r;
+    openTreeBox(folder, mask);
+    // A PC mask "*.*" means every file, dotted or not.
+    const ListResult r = fromHost ? AddHostFolderTree(list, m_dir, folder, mask, localFolder, walk)
+                                  : AddLocalFolderTree(list, source, mask == "*.*" ? "*" : mask, hostFolder,
+                                                       m_hostDrive, walk);
+    m_treeBox.reset();
+    if (r == ListResult::Canceled && !goOnAfterCanceledTree(list))
+        return std::nullopt;
     if (fromHost) {
-        r = AddHostFolderTree(list, m_dir, folder, mask, localFolder, walk);
         // The files of the tree's subfolders arrive into folders made for them first.
         for (const TransferEntry &e : list.entries()) {
             const std::string folderOfFile = e.target.substr(0, e.target.rfind('/') + 1);
@@ -699,13 +751,10 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
                 return std::nullopt;
             }
         }
-    } else {
-        // A PC mask "*.*" means every file, dotted or not.
-        r = AddLocalFolderTree(list, source, mask == "*.*" ? "*" : mask, hostFolder, m_hostDrive, walk);
     }
     if (r == ListResult::Refused)
         showMessage(HostNameRefusedText(walk.refusedName));
-    if (r != ListResult::Done && r != ListResult::Refused)
+    if (r != ListResult::Done && r != ListResult::Refused && r != ListResult::Canceled)
         return std::nullopt;
     if (list.empty()) {
         showMessage(FtxFormat(txt::kFolderHoldsNoFiles, {folder, mask}));
@@ -713,6 +762,34 @@ std::optional<uint16_t> CSendDlg::transferFolder(bool fromHost, const std::strin
     }
     return queryAndRun(list, folder, fromHost ? (m_network ? m_localFolder : localFolder) : hostFolder + m_hostDrive,
                        fromHost);
+}
+
+void CSendDlg::openTreeBox(const std::string &folder, const std::string &mask)
+{
+    const char *texts[] = {folder.c_str(), mask.c_str(), "0", nullptr};
+    m_treeBox = std::make_unique<CMsgDlg>(kTreeBoxTemplate, FtxText(txt::kListingTree).c_str(), texts, true, true, 0,
+                                          &m_treeCanceled, nullptr, this, nullptr, true, false, 0, 0);
+    // Nothing to go on with: the listing ends by itself or by Cancel.
+    if (QWidget *button = m_treeBox->Control(CMsgDlg::kContinueButton))
+        button->hide();
+}
+
+void CSendDlg::showProgress(const std::string &path, size_t count)
+{
+    if (!m_treeBox)
+        return;
+    m_treeBox->DispMsg(path, 0);
+    m_treeBox->DispMsg(std::to_string(count), 2);
+}
+
+bool CSendDlg::goOnAfterCanceledTree(const TransferList &list)
+{
+    std::string text = FtxFormat(txt::kTreeCanceled, {std::to_string(list.size())});
+    if (list.empty()) {
+        showMessage(text);
+        return false;
+    }
+    return m_prompts.askForAll(text.append("\n").append(FtxText(txt::kTransferListed)));
 }
 
 std::optional<uint16_t> CSendDlg::queryAndRun(TransferList &list, const std::string &from, const std::string &to,

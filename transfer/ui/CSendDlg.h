@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class CMsgDlg;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -40,6 +41,8 @@ struct SendDlgRecord {
     std::string localFolder, hostFolder; // the host folder may end with a drive suffix
     std::string localMask = "*.*", hostMask = "*.*";
     bool localCapitals = true, hostCapitals = true;
+    // "Show Hidden Files": the host's hidden entries and the PC's dot files are listed too.
+    bool showHidden = false;
     // The Windows network's workgroup and server of the last network folder chosen or opened.
     std::string winWorkgroup, winServer;
 };
@@ -105,6 +108,9 @@ public:
     // (the host folder with its drive suffix); the existing files go by the transfer query's
     // rule, the replace prompt per file when it says ask.
     std::optional<uint16_t> transferFolder(bool fromHost, const std::string &folder);
+    // Whether a drag from one side may drop here: one the session does not allow is refused
+    // with the reason on the status line (a box would hold the pointer the drag has).
+    bool mayDrop(bool fromHost);
     // The folder a subfolder item of a folder list stands for (the host one with its drive
     // suffix), empty for any other item.
     std::string draggedFolder(bool hostSide, const QListWidgetItem *item) const;
@@ -128,13 +134,21 @@ private:
     void pump() override;
     void status(const std::string &text) override;
     bool askCreateFolders(const std::string &text, bool *settle) override;
-    void showProgress(const std::string &, size_t) override {}
-    bool folderCanceled() const override { return false; }
+    void showProgress(const std::string &path, size_t count) override;
+    bool folderCanceled() const override { return m_treeCanceled != 0; }
+    // The box a folder tree's listing shows its folder, mask and count in, with its Cancel.
+    void openTreeBox(const std::string &folder, const std::string &mask);
+    // A listing canceled part way: false when nothing was listed (said so) or the user does
+    // not want what was.
+    bool goOnAfterCanceledTree(const TransferList &list);
 
     void buildPanes();
     // The user gave up on a listing the host did not answer (Cancel of the no-answer box):
     // the dialog closes, and the transfer with it; true from then on.
     bool hostGaveNoAnswer();
+    // A listing the host refused naming a folder of its own: that folder opens and becomes
+    // the one remembered; false when there is none to go to.
+    bool openHostFallback();
     // The host's drives, the one of the folder the dialog opens at selected.
     void fillHostDrives(const std::string &opening);
     void fillLocalFiles();
@@ -178,6 +192,9 @@ private:
     std::string m_lastPcFolder;            // the last of the PC's own folders shown
     std::unique_ptr<NetworkFolder> m_network; // while a network folder is shown
     bool m_bHostLibStyle = false;
+    bool m_fallingBack = false; // two folders that each name the other open once
+    std::unique_ptr<CMsgDlg> m_treeBox;
+    int m_treeCanceled = 0;
     std::vector<HostItem> m_hostFileItems;
 
     QComboBox *m_localDrives, *m_hostDriveCombo;

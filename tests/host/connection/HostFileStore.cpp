@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fnmatch.h>
 #include <fstream>
+#include <string_view>
 
 namespace sessiontest {
 namespace {
@@ -23,6 +24,7 @@ constexpr int16_t kNotFound = 2, kNoFile = 9, kBadName = 13, kIoError = 21;
 constexpr uint8_t kPlainFile = 0x10, kFolder = 0x40;
 constexpr uint16_t kDriveMask = 0x20, kFindDrives = 4, kFindFolders = 6, kFindCurrent = 7;
 constexpr size_t kBlock = 1280, kFindRecord = 800;
+constexpr std::string_view kCurrentFolder = "/:A";
 
 uint16_t u16(const std::vector<uint8_t> &d, size_t at) { return at + 2 <= d.size() ? uint16_t(d[at] | d[at + 1] << 8) : 0; }
 uint32_t u32(const std::vector<uint8_t> &d, size_t at) { return uint32_t(u16(d, at)) | uint32_t(u16(d, at + 2)) << 16; }
@@ -169,7 +171,7 @@ std::vector<uint8_t> HostFileStore::findAnswer(Find &f)
     std::string name;
     if (f.current) {
         f.current = false;
-        name = "/:A";
+        name = kCurrentFolder;
     } else if (f.next < f.drives.size()) {
         // The letter, then the second name, the first name and the type.
         const std::string &d = f.drives[f.next++];
@@ -464,8 +466,12 @@ HostFileStore::Reply HostFileStore::answer(int16_t command, const std::vector<ui
             listing = driveRecords();
         } else {
             const auto entries = matching(pattern);
-            if (!entries)
-                return error(kNotFound, 258);
+            if (!entries) {
+                // A host names the folder to go to instead: the session's current one.
+                r.answer = rcOnly(kNotFound, 258);
+                std::copy(kCurrentFolder.begin(), kCurrentFolder.end(), r.answer->begin() + 2);
+                return r;
+            }
             if (m_dotEntries && (mask & kFolder))
                 for (const char *dots : {".", ".."})
                     appendEntryRecord(listing, fs::directory_entry(pathOf(pattern.substr(0, pattern.rfind('/'))) / dots));
