@@ -71,12 +71,15 @@ platform::LResult CMainFrame::OnCopyData(const platform::Message &m)
     case EditorRequest::Kind::Execute:
     case EditorRequest::Kind::Run: {
         const uint16_t mode = request.kind == EditorRequest::Kind::Run ? kRunMode : kExecuteMode;
-        bool done = false;
+        // What the host answers is its own; only a request that failed, and that the user did
+        // not cancel, is told.
+        bool answered = false;
         if (values) {
             session::CPacketExecORVEXApp run(&*values, request.argument, mode, {}, {});
-            done = run.Do() && run.rc() == 0;
+            answered = run.Do();
+            CDebug::TrzPrintf(theDebug, "\nOnCopyData: the host answered %d", answered ? int(run.result()) : -1);
         }
-        if (!done)
+        if (!answered && !session::packetcanceled)
             QWSMessageBox(kHostRequestFailed, msgbox::kOk);
         break;
     }

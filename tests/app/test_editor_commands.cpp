@@ -180,6 +180,25 @@ std::string contentOf(const std::filesystem::path &file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+TEST_F(EditorPeer, OnlyAHostCommandThatGotNoAnswerIsTold)
+{
+    if (IsSkipped())
+        return;
+    g_boxes.clear();
+    const LibraryBoxHandler old = SetLibraryBoxHandler(noteBox);
+    using sessiontest::Reaction;
+    using sessiontest::Record;
+    // The host ran the command and answers its own code: nothing to tell.
+    host.script(sessiontest::CMD_EXEC_ORVEX, Reaction::answer(Record(8).u16(0, 5).u32(2, 77)));
+    ASSERT_EQ(runPeer("Quilledit:Execute:FALSE"), 0);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+    // The request failed: the user hears of it.
+    host.script(sessiontest::CMD_EXEC_ORVEX, Reaction::error());
+    ASSERT_EQ(runPeer("Quilledit:Run:EDIT"), 0);
+    EXPECT_EQ(g_boxes.size(), 1u);
+    SetLibraryBoxHandler(old);
+}
+
 // The whole program on the cycle test host with its file service: the editor's file requests
 // fetch a host file into the exchange file over the session.
 class EditorFiles : public ::testing::Test, protected programtest::ProgramSession {
