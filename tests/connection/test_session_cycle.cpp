@@ -591,6 +591,39 @@ TEST_F(CycleTest, AWholeSessionRunsOnSocketsNumberedPastFdSetSize)
     ASSERT_TRUE(cycle->FinishConnection());
 }
 
+// A server that answers under a new name at the stored address may rename the stored server;
+// one reached at another address may not (the stored address is not where it answered).
+TEST_F(CycleTest, ANewServerNameIsOfferedForStoringOnlyAtTheStoredAddress)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("orvx-rename-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char *storedAddress;
+        bool offered;
+    } cases[] = {{"127.0.0.1", true}, {"127.0.0.2", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.storedAddress);
+        profile.m_strProfileFile = (dir / "p.QPF").string();
+        profile.m_server = profile.m_profileserver = "CYCLEHOST";
+        profile.m_ip = "127.0.0.1";
+        profile.m_profileip = c.storedAddress;
+        sessiontest::CycleTestHost::Options options;
+        options.name = "NEWNAME";
+        startHost(options);
+        shell.asked.clear();
+        shell.answers[msg::kRetryServer] = {IDYES};
+        shell.answers[msg::kStoreNewServerName] = {IDNO};
+        EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        EXPECT_TRUE(shell.wasAsked(msg::kRetryServer));
+        EXPECT_EQ(shell.wasAsked(msg::kStoreNewServerName), c.offered);
+        connection::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(CycleTest, ANewServerNameTheProfileFileCannotHoldIsReported)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("orvx-name-" + std::to_string(::getpid()));
