@@ -361,7 +361,9 @@ bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &k
             // A place found by broadcast is stored only when the user says so.
             bool store = true;
             if (portChanged && m_p.m_wIPPort == app.ndwmPort()) {
-                if (app.ask({676, place + " " + m_p.m_strProfileFile, Buttons::YesNo}) != session::IDYES) {
+                if (app.ask({msg::kFoundOnQWindowsPort,
+                             msg::format(msg::kFoundOnQWindowsPort, place, m_p.m_strProfileFile),
+                             Buttons::YesNo}) != session::IDYES) {
                     m_p.m_wIPPort = oldPort;
                     restart = true;
                     return true;
