@@ -194,8 +194,9 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
             app.clearScreen();
         m_p.m_bAutoConnect = 0;
         m_p.m_lastport = m_p.m_wIPPort;
-        m_p.WriteTempProfile(false);
         app.changeState(true);
+        // Only a connected session has a temporary profile for a later instance to take over.
+        m_p.WriteTempProfile(false);
         // A line's host and a session taken over say nothing by themselves: they are asked at once.
         if (reconnecting() || app.IsSerialLineConnected())
             app.requestHostReport();

@@ -50,6 +50,8 @@ private:
 
 } // namespace
 
+bool AppProfileShell::hasMainFrame() const { return m_app.mainFrame() != nullptr; }
+
 bool AppProfileShell::isConnected() const
 {
     const CMainFrame *frame = m_app.mainFrame();
