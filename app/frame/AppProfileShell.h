@@ -22,6 +22,8 @@ public:
     explicit AppProfileShell(COrvexwsApp &program) : m_app(program) {}
 
     bool hasMainFrame() const override;
+    // Message 416: the session file handed to this start could not be taken.
+    void showTempProfileError(const std::string &path) override;
     bool isConnected() const override;
     bool viewHasFocus() const override;
     void setModifierResetPending() override;
