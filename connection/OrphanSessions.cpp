@@ -137,8 +137,17 @@ void SessionCycle::AddToRecentConnections()
     record.m_wVer = m_p.m_wServerVersion;
     record.m_wComPort = m_p.m_nCom;
     record.m_wPort = m_p.m_lastport;
-    record.m_strAddress = m_p.m_ip;
-    record.m_strName = m_p.m_server;
+    record.m_strMfgSerial = m_p.m_strHostSerial;
+    if (m_p.m_bModem && m_p.m_pDialEntry) {
+        // What the connect dialog dials again when the user picks it.
+        record.m_strName = m_p.m_pDialEntry->name;
+        record.m_strAddress = m_p.m_pDialEntry->phone;
+        record.m_strDevice = m_p.m_pDialEntry->device;
+        record.m_strPhBook = m_p.m_strPhoneBook;
+    } else {
+        record.m_strAddress = m_p.m_ip;
+        record.m_strName = m_p.m_server;
+    }
     if ((cycleShell().extOptions() & ext::kUseDnsProtocol) && !m_p.m_szHostURL.empty())
         record.m_strURL = m_p.m_szHostURL;
     session::profile::CMruList list;

@@ -8,6 +8,7 @@
 #include "session/CPacket.h"
 #include "session/CQWSWSock.h"
 #include "session/SessionTrace.h"
+#include "session/crypt/link_algorithm.h"
 #include "connection/CServers.h"
 #include "connection/ConnectionText.h"
 #include "connection/CycleMessages.h"
@@ -20,6 +21,7 @@
 
 #include "platform/messagequeue.h"
 
+#include <cstdio>
 #include <strings.h>
 
 namespace connection {
@@ -33,14 +35,17 @@ constexpr int kLastOwnStartText = 51007;
 // The template of the progress box an attempt shows.
 constexpr unsigned kAttemptBox = 128;
 
+// An algorithm word as the encryption settings show it ("0x8002": bit 15 a key file).
+std::string hexWord(uint16_t word)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", unsigned(word));
+    return text;
+}
+
 } // namespace
 
 SessionCycle::SessionCycle(session::profile::CProfile &profile) : m_p(profile) {}
-
-std::string SessionCycle::where() const
-{
-    return m_p.m_server + " [" + m_p.m_ip + ":" + std::to_string(m_p.m_wIPPort) + "]";
-}
 
 void SessionCycle::resetHostIds() { ResetHostIds(m_p, cycleShell().instanceNumber()); }
 
@@ -71,7 +76,12 @@ void SessionCycle::StartError(int code)
 {
     if (code == err::kNone || code == err::kDeclined)
         return;
-    const std::string server = serverText(), address = addressText(), number = std::to_string(code);
+    std::string server = serverText(), address = addressText();
+    // A line's attempt names the line (the COM port, or the modem entry and its number), not
+    // a network server the profile may still hold.
+    if (!m_p.IsNetworkLink())
+        GetConnectionText(m_p, &server, &address);
+    const std::string number = std::to_string(code);
     std::string text;
     if (code == err::kNoAnswer)
         text = msg::format(msg::kNoAnswer, server, address);
@@ -149,6 +159,8 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
 {
     CycleShell &app = cycleShell();
     m_promptPreferred = bPromptPreferred;
+    // Each attempt may reach another server: what it lacks is told afresh.
+    m_p.m_dwFeaturesWarned = 0;
     if (bFindServer)
         HostFeatures::SetServerVersion(m_p, kWorkStationVersion);
     app.closeProgressBox();
@@ -182,8 +194,9 @@ bool SessionCycle::CheckAndEstablishConnection(bool bAfterShutDown, bool bFindSe
             app.clearScreen();
         m_p.m_bAutoConnect = 0;
         m_p.m_lastport = m_p.m_wIPPort;
-        m_p.WriteTempProfile(false);
         app.changeState(true);
+        // Only a connected session has a temporary profile for a later instance to take over.
+        m_p.WriteTempProfile(false);
         // A line's host and a session taken over say nothing by themselves: they are asked at once.
         if (reconnecting() || app.IsSerialLineConnected())
             app.requestHostReport();
@@ -349,7 +362,9 @@ bool SessionCycle::searchServer(bool bForceUDP, bool bNoPreferredPrompt, bool &k
             // A place found by broadcast is stored only when the user says so.
             bool store = true;
             if (portChanged && m_p.m_wIPPort == app.ndwmPort()) {
-                if (app.ask({676, place + " " + m_p.m_strProfileFile, Buttons::YesNo}) != session::IDYES) {
+                if (app.ask({msg::kFoundOnQWindowsPort,
+                             msg::format(msg::kFoundOnQWindowsPort, place, m_p.m_strProfileFile),
+                             Buttons::YesNo}) != session::IDYES) {
                     m_p.m_wIPPort = oldPort;
                     restart = true;
                     return true;
@@ -439,7 +454,10 @@ bool SessionCycle::WhoLoop(bool bForceUDP, bool known, bool &restart, bool &resu
                     return false;
                 }
                 const std::string port = std::to_string(m_p.m_wIPPort);
+                // Only the server at the stored address renames the stored one; a server found
+                // elsewhere was the location's question.
                 if (!m_p.m_strProfileFile.empty() && !m_p.m_profileserver.empty() && !m_p.m_profileip.empty() &&
+                    sameText(m_p.m_ip, m_p.m_profileip) &&
                     app.ask({msg::kStoreNewServerName,
                              msg::format(msg::kStoreNewServerName, m_p.m_profileserver, m_p.m_profileip,
                                          std::to_string(m_p.m_wFileIPPort), a.name, m_p.m_ip, port,
@@ -518,10 +536,11 @@ bool SessionCycle::DecideEncryption(bool &restart, bool &result)
     }
     uint16_t mode = app.GetEncryptMode();
     const uint16_t algorithm = mode & 0x7FFF;
-    const std::string args = where() + " (algorithm " + std::to_string(algorithm) + ")";
+    const std::string name = session::crypt::GetEncrAlgorithmName(algorithm), modeText = hexWord(mode),
+                      port = std::to_string(m_p.m_wIPPort);
     auto declineUnsupported = [&] {
-        if (app.ask({msg::kEncryptionUnsupported, msg::format(msg::kEncryptionUnsupported, m_p.m_server, m_p.m_ip,
-                                                              std::to_string(m_p.m_wIPPort)),
+        if (app.ask({msg::kEncryptionUnsupported,
+                     msg::format(msg::kEncryptionUnsupported, name, modeText, m_p.m_server, m_p.m_ip, port),
                      Buttons::YesNoDefaultNo}) != session::IDYES)
             return false;
         app.EnableEncryption(false);
@@ -535,7 +554,10 @@ bool SessionCycle::DecideEncryption(bool &restart, bool &result)
     } else if (HostFeatures::IsFeatureSupported(m_p, feature::kDesEncryption)) {
         supported = true;
     } else if (HostFeatures::IsFeatureSupported(m_p, feature::kEncryption)) {
-        if (app.ask({msg::kDesFallback, msg::format(msg::kDesFallback) + " " + args, Buttons::YesNoDefaultNo}) != session::IDYES)
+        if (app.ask({msg::kDesFallback,
+                     msg::format(msg::kDesFallback, name, modeText, m_p.m_server, m_p.m_ip, port,
+                                 session::crypt::GetEncrAlgorithmName(1), "1"),
+                     Buttons::YesNoDefaultNo}) != session::IDYES)
             return false;
         mode = uint16_t((mode & 0x8000) | 1);
         supported = true;
@@ -567,7 +589,8 @@ bool SessionCycle::NegotiateEncryption(uint16_t mode)
         return false;
     if (outcome == EncryptOutcome::Failed && !session::CPacket::s_continueWithoutEncryption) {
         app.ask({msg::kEncryptionNotAgreed,
-                 msg::format(msg::kEncryptionNotAgreed, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort)),
+                 msg::format(msg::kEncryptionNotAgreed, m_p.m_server, m_p.m_ip, std::to_string(m_p.m_wIPPort),
+                             session::crypt::GetEncrAlgorithmName(mode & 0x7FFF), hexWord(mode)),
                  Buttons::Ok});
         return false;
     }

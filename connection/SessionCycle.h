@@ -154,7 +154,6 @@ private:
     std::string addressText() const; // "address:port", empty without an address
     void resetHostIds();
     bool reconnecting() const { return m_p.m_bIsReconnecting || m_p.m_bLiveReconnect; }
-    std::string where() const; // "server [address:port]" for texts
 
     session::profile::CProfile &m_p;
     // This instance's share of its profile's use count, and the profile it counts under.

@@ -3,10 +3,14 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/base/FrameIds.h"
+#include "app/frame/FrameStrings.h"
 #include "app/base/FrameSession.h"
 #include "app/widgets/MainWindow.h"
 #include "app/printing/PrinterSelection.h"
 #include "terminal/ui/COrvexwsView.h"
+
+#include "shell/QWSMessageBox.h"
+#include "shell/ShellStrings.h"
 
 #include "platform/keyboardlocks.h"
 #include "platform/messagequeue.h"
@@ -49,6 +53,14 @@ private:
 };
 
 } // namespace
+
+bool AppProfileShell::hasMainFrame() const { return m_app.mainFrame() != nullptr; }
+
+void AppProfileShell::showTempProfileError(const std::string &path)
+{
+    QWSMessageBox(fillText(platform::resources::text(ids::kSessionFileUnreadable), {path}),
+                  msgbox::kOk | msgbox::kIconExclamation);
+}
 
 bool AppProfileShell::isConnected() const
 {

@@ -2,10 +2,11 @@
 // focus, the held modifiers, the keyboard's lock keys (GetLockKeyFlags, SetToggle) and the
 // lights report to the host as the make and break codes of the locks that changed, on the
 // emulation link; the application's printer; its change notices go to the main frame as
-// WM_PROFILECHANGE; the shared session list is the application's. The default profile lives
-// in the program's own settings store, and a profile file carries the application's sections,
-// which are loaded and saved with it. The profile's other questions (the LIGHT request among
-// them) keep the stand-in's answers for now.
+// WM_PROFILECHANGE; the shared session list is the application's, and the main frame's
+// connection decides when the temporary profile is written. The default profile lives in the
+// program's own settings store, and a profile file carries the application's sections, which
+// are loaded and saved with it. The profile's other questions (the LIGHT request among them)
+// keep the stand-in's answers for now.
 #pragma once
 
 #include "session/profile/ProfileShell.h"
@@ -20,6 +21,9 @@ class AppProfileShell : public session::profile::ProfileShell {
 public:
     explicit AppProfileShell(COrvexwsApp &program) : m_app(program) {}
 
+    bool hasMainFrame() const override;
+    // Message 416: the session file handed to this start could not be taken.
+    void showTempProfileError(const std::string &path) override;
     bool isConnected() const override;
     bool viewHasFocus() const override;
     void setModifierResetPending() override;

@@ -153,6 +153,9 @@ CMainFrame::CMainFrame(COrvexwsAppCore &app, QWidget *view)
 
 CMainFrame::~CMainFrame()
 {
+    // The end of the run: the session file stays only for a session the host still runs.
+    if (session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr; profile && !m_bConnected)
+        profile->DeleteTempProfile();
     if (MainWindowId() == id())
         SetMainWindowId(0);
 }

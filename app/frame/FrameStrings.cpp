@@ -20,6 +20,7 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kAskEndSession, "A session is connected. End it and close?"},
     {ids::kNotConnected, "Not connected"},
     {ids::kAskEndRunningProgram, "A program is running on the host. End the session anyway?"},
+    {ids::kSessionFileUnreadable, "The session file %1 could not be read: the profile starts with its defaults."},
     {pane::kCursor, "[000,000]"},
     {pane::kDate, "00/00"},
     {pane::kTime, "  00:00 "},

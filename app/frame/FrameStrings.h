@@ -15,7 +15,8 @@ inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfi
                           kTurnOnZmodem = 62208, kAskZmodemOn = 62209,
                           kNoNewWindow = 62210, kSessionListMissing = 62211, kSessionListBusy = 62212,
                           kSessionListFull = 62213, kNewWindowNotRun = 62214, kSysRestore = 62215,
-                          kSysMinimize = 62216, kSysMaximize = 62217, kSysClose = 62218;
+                          kSysMinimize = 62216, kSysMaximize = 62217, kSysClose = 62218,
+                          kSessionFileUnreadable = 416;
 }
 
 // Adds the frame's table to the program's texts; safe to call more than once.

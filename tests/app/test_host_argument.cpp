@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace app::ui {
 namespace {
@@ -159,6 +162,25 @@ TEST_F(HostArgument, ATemporarySessionFileGivesTheSessionBack)
     const auto sessions = host->sessions();
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0].account, "ALICE");
+}
+
+// A session file that cannot be taken (cut short here) is told by its name; the profile starts
+// with its defaults, nothing connects, and the file is not left behind.
+TEST_F(HostArgument, ABrokenSessionFileIsTold)
+{
+    if (HasFatalFailure())
+        return;
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qhp" + std::to_string(::getpid() % 10000) + ".TMP");
+    std::ofstream(file, std::ios::binary) << std::string(100, 'x');
+    startProgram(file.string());
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    platform::pumpUntil([] { return false; }, 300ms);
+    EXPECT_EQ(g_boxes, std::vector<std::string>{text(ids::kSessionFileUnreadable, file.string())});
+    EXPECT_FALSE(frame->IsConnected());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::filesystem::remove(file);
 }
 
 } // namespace

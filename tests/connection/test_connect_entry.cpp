@@ -14,6 +14,7 @@
 #include "connection/CycleMessages.h"
 #include "connection/SessionSockets.h"
 
+#include <filesystem>
 #include <functional>
 
 namespace cycletest {
@@ -210,6 +211,31 @@ TEST_F(CycleTest, WithoutAFileTheHostReachedGoesIntoTheSettings)
     EXPECT_EQ(store.text("Host", "IPADDRESS").value_or(""), "127.0.0.1");
     EXPECT_EQ(store.text("Host", "IPPORT").value_or(""), std::to_string(host->port()));
     app.cfgIniWritePath = before;
+}
+
+// A main frame that counts the session as connected once the cycle has told it so.
+class FrameStateShell : public session::profile::ProfileShell {
+public:
+    explicit FrameStateShell(const std::vector<bool> &states) : m_states(states) {}
+    bool hasMainFrame() const override { return true; }
+    bool isConnected() const override { return !m_states.empty() && m_states.back(); }
+
+private:
+    const std::vector<bool> &m_states;
+};
+
+// The temporary profile, which hands a running session to a later instance, is there as soon as
+// the session is connected, before the host has said anything.
+TEST_F(CycleTest, AConnectedSessionHasItsTemporaryProfile)
+{
+    FrameStateShell frame(shell.states);
+    session::profile::setProfileShell(&frame);
+    startHost();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    ASSERT_FALSE(profile.m_strTempFile.empty()) << "no temporary profile";
+    EXPECT_EQ(std::filesystem::file_size(profile.m_strTempFile), session::profile::CProfile::kTempFileSize);
+    profile.DeleteTempProfile();
+    session::profile::setProfileShell(nullptr);
 }
 
 class ConnectChoiceTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "session/SessionTrace.h"
 #include "session/crypt/CSimpleEncript.h"
 #include "session/crypt/encrypt_negotiation.h"
+#include "session/crypt/link_algorithm.h"
 #include "connection/CycleMessages.h"
 #include "connection/PacketValues.h"
 #include "connection/SessionSockets.h"
@@ -41,10 +42,12 @@ class EncryptedCycleTest : public CycleTest {
 protected:
     // A host that encrypts with every algorithm, and a work station that asks for this one
     // over TCP.
-    void startEncryptingHost(uint16_t algorithm, sessiontest::EncryptPolicy policy = {{1, 2, 3, 4}, {}, {}})
+    void startEncryptingHost(uint16_t algorithm, sessiontest::EncryptPolicy policy = {{1, 2, 3, 4}, {}, {}},
+                             uint16_t serverVersion = 320)
     {
         sessiontest::CycleTestHost::Options options;
         options.encryption = std::move(policy);
+        options.version = serverVersion;
         startHost(options);
         host->addAccount("ALICE", "secret");
         shell.encryption = true;
@@ -191,7 +194,11 @@ TEST_P(EncryptedCycle, DamagedStartAnswerEndsTheAttempt)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(cycle->CheckAndEstablishConnection(false, true, false, true));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "no wait for an answer that cannot come";
-    EXPECT_TRUE(shell.wasAsked(msg::kEncryptionNotAgreed));
+    const auto notAgreed =
+        std::find_if(shell.asked.begin(), shell.asked.end(),
+                     [](const connection::Question &q) { return q.message == msg::kEncryptionNotAgreed; });
+    ASSERT_NE(notAgreed, shell.asked.end());
+    EXPECT_NE(notAgreed->text.find(crypt::GetEncrAlgorithmName(algorithm)), std::string::npos) << notAgreed->text;
     EXPECT_EQ(host->count(NEWSTART), 0u);
     EXPECT_EQ(shell.encryptObj(), nullptr);
     EXPECT_EQ(session::CPacket::serviceSocket(), -1) << "the connection out of step is closed";
@@ -309,9 +316,11 @@ TEST_F(EncryptedCycleTest, HostAnswersDecideTheLink)
         sessiontest::EncryptPolicy policy;
         std::map<int, std::deque<int>> answers;
         int question;       // the question asked, 0 none
-        const char *inQuestion; // what it says of the answer
+        std::string inQuestion; // what it says of the answer
         bool connected;
         uint16_t encryption; // the session's link algorithm
+        uint16_t serverVersion = 320;
+        bool udp = false; // the link is UDP: the server's features are judged before any exchange
     };
     const Case cases[] = {
         {"unknown algorithm", 4, {{}, sessiontest::EncryptReply{0, 9}, {}}, {}, crypt::kMsgEncryptRefused, "offered 4, answered 9", false, 0},
@@ -323,10 +332,21 @@ TEST_F(EncryptedCycleTest, HostAnswersDecideTheLink)
          "AES-256 (4) but accepts DES (2)", true, 2},
         {"lower declined", 4, {{2}, {}, {}}, {{crypt::kMsgLowerAlgorithm, {IDNO}}}, crypt::kMsgLowerAlgorithm,
          "AES-256 (4) but accepts DES (2)", false, 0},
+        // A server older than the algorithm asked for: the question names what was asked.
+        {"older server without encryption", 2, {{1, 2, 3, 4}, {}, {}}, {}, msg::kEncryptionUnsupported,
+         crypt::GetEncrAlgorithmName(2) + " (mode 0x8002)", false, 0, 290, true},
+        {"older server without DES, declined", 3, {{1, 2, 3, 4}, {}, {}}, {{msg::kDesFallback, {IDNO}}},
+         msg::kDesFallback, crypt::GetEncrAlgorithmName(3) + " (mode 0x8003)", false, 0, 300},
+        {"older server without DES, its own cipher", 3, {{1, 2, 3, 4}, {}, {}}, {{msg::kDesFallback, {IDYES}}},
+         msg::kDesFallback, "Use " + crypt::GetEncrAlgorithmName(1) + " (algorithm 1)", true, 1, 300},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        startEncryptingHost(c.offered, c.policy);
+        startEncryptingHost(c.offered, c.policy, c.serverVersion);
+        if (c.udp) {
+            shell.setExtOptions(0);
+            shell.tcpPreferred = false;
+        }
         shell.answers = c.answers;
         shell.asked.clear();
         EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, false, true), c.connected);

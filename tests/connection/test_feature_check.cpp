@@ -176,6 +176,21 @@ TEST_F(OlderServer, TheReportOfLackingFeaturesIsShownInTheUpgradeBox)
     EXPECT_NE(w.text.find("\n" + msg::format(cyc::feature::kDesEncryption)), std::string::npos) << w.text;
 }
 
+// A warning seen in one attempt is no reason to keep quiet in the next one, which may reach
+// another server.
+TEST_F(OlderServer, EachAttemptWarnsAfreshOfAFeatureTheServerLacks)
+{
+    connect(false);
+    const cyc::FeatureRequest request{cyc::feature::kDesEncryption, true};
+    EXPECT_FALSE(cyc::HostFeatures::IsFeatureSupported(profile, request));
+    EXPECT_FALSE(cyc::HostFeatures::IsFeatureSupported(profile, request));
+    EXPECT_EQ(shell.warnings.size(), 1u) << "once within the session";
+    cycle->ResetSession();
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+    EXPECT_FALSE(cyc::HostFeatures::IsFeatureSupported(profile, request));
+    EXPECT_EQ(shell.warnings.size(), 2u) << "again after the next connection";
+}
+
 TEST_F(OlderServer, NoReportWhileTheWarningsAreOff)
 {
     connect(false);

@@ -6,6 +6,7 @@
 #include "connection_test_support.h"
 
 #include "connection/CycleMessages.h"
+#include "session/profile/CMruList.h"
 
 namespace cycletest {
 namespace {
@@ -55,6 +56,21 @@ TEST_F(ModemLink, TheDialledEntryBecomesTheProfilesServer)
 }
 
 // A modem line has no COM port: the first use of the serial line names the modem instead.
+// The recent connections keep what dials the call again: the entry, its number, the modem and
+// the phone book (the connect dialog takes a picked modem record as it stands).
+TEST_F(ModemLink, TheRecentConnectionDialsTheSameEntryAgain)
+{
+    ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, false, true, false));
+    session::profile::CMruList recent;
+    CHostEntry newest;
+    ASSERT_TRUE(recent.GetEntry(0, newest));
+    EXPECT_TRUE(newest.m_bModem);
+    EXPECT_EQ(newest.m_strName, "Branch");
+    EXPECT_EQ(newest.m_strAddress, "555 0200");
+    EXPECT_EQ(newest.m_strDevice, "FakeModem");
+    EXPECT_EQ(newest.m_strPhBook, "/books/QWS_Phones.dat");
+}
+
 TEST_F(ModemLink, TheFirstUseOfTheLineNamesTheModem)
 {
     struct Case {

@@ -339,6 +339,48 @@ TEST_F(CycleTest, TheQWindowsQuestionNamesTheServer)
     }
 }
 
+// The preferred Q-Windows server found on its own port, not on the port the profile stores:
+// the user is asked (naming the server and the profile) before the attempt goes there; No goes
+// back to the stored port, without asking for the preference again.
+TEST_F(CycleTest, AServerFoundOnTheQWindowsPortIsUsedThereOnlyAfterYes)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("orvx-qwport-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        int answer;
+        bool connected;
+    } cases[] = {{IDYES, true}, {IDNO, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer == IDYES ? "yes" : "no");
+        startHost();
+        const uint16_t stored = uint16_t(host->port() + 1); // nothing answers there
+        profile.m_strProfileFile = (dir / "p.QPF").string();
+        profile.m_wIPPort = profile.m_wFileIPPort = stored;
+        profile.m_profileip = profile.m_ip;
+        shell.setExtOptions(cyc::ext::kAskQWindowsPreferred);
+        shell.asked.clear();
+        shell.answers[msg::kQWindowsPreferred] = {IDYES};
+        shell.answers[msg::kFoundOnQWindowsPort] = {c.answer};
+        shell.answers[msg::kStoreFoundLocation] = {IDNO};
+        shell.answers[msg::kSearchLocalNetworks] = {IDNO};
+        EXPECT_EQ(cycle->CheckAndEstablishConnection(false, true, true, true), c.connected);
+        const auto q = std::find_if(shell.asked.begin(), shell.asked.end(),
+                                    [](const cyc::Question &a) { return a.message == msg::kFoundOnQWindowsPort; });
+        ASSERT_NE(q, shell.asked.end());
+        EXPECT_EQ(q->text, msg::format(msg::kFoundOnQWindowsPort, "CYCLEHOST [127.0.0.1]", profile.m_strProfileFile));
+        EXPECT_EQ(std::count_if(shell.asked.begin(), shell.asked.end(),
+                                [](const cyc::Question &a) { return a.message == msg::kQWindowsPreferred; }),
+                  1);
+        EXPECT_EQ(profile.m_wIPPort, c.connected ? host->port() : stored);
+        EXPECT_EQ(profile.m_wFileIPPort, stored) << "not stored after No to storing it";
+        connection::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(CycleTest, OrphanTakenOverWithConsent)
 {
     startHost();
@@ -589,6 +631,39 @@ TEST_F(CycleTest, AWholeSessionRunsOnSocketsNumberedPastFdSetSize)
     EXPECT_GE(shell.emulationSocket(), FD_SETSIZE);
     EXPECT_NE(readEmulation("READY").find("READY"), std::string::npos);
     ASSERT_TRUE(cycle->FinishConnection());
+}
+
+// A server that answers under a new name at the stored address may rename the stored server;
+// one reached at another address may not (the stored address is not where it answered).
+TEST_F(CycleTest, ANewServerNameIsOfferedForStoringOnlyAtTheStoredAddress)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("orvx-rename-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char *storedAddress;
+        bool offered;
+    } cases[] = {{"127.0.0.1", true}, {"127.0.0.2", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.storedAddress);
+        profile.m_strProfileFile = (dir / "p.QPF").string();
+        profile.m_server = profile.m_profileserver = "CYCLEHOST";
+        profile.m_ip = "127.0.0.1";
+        profile.m_profileip = c.storedAddress;
+        sessiontest::CycleTestHost::Options options;
+        options.name = "NEWNAME";
+        startHost(options);
+        shell.asked.clear();
+        shell.answers[msg::kRetryServer] = {IDYES};
+        shell.answers[msg::kStoreNewServerName] = {IDNO};
+        EXPECT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
+        EXPECT_TRUE(shell.wasAsked(msg::kRetryServer));
+        EXPECT_EQ(shell.wasAsked(msg::kStoreNewServerName), c.offered);
+        connection::CloseSessionSockets();
+        session::CPacket::CloseSocket();
+        profile.m_process = 0;
+        host.reset();
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(CycleTest, ANewServerNameTheProfileFileCannotHoldIsReported)

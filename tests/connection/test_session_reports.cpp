@@ -11,6 +11,7 @@
 #include "connection/CycleMessages.h"
 #include "connection/HostIdentity.h"
 
+#include "session/profile/CMruList.h"
 #include "support/RegStore.h"
 
 #include <algorithm>
@@ -156,6 +157,14 @@ TEST_F(CycleTest, TheHostsSerialIsKeptForTheSupportTools)
     ASSERT_TRUE(cycle->CheckAndEstablishConnection(false, true, false, true));
     std::string serial;
     EXPECT_EQ(LoadZAVProductEntry("serial", serial, "Q-Windows", "ORVEX"), "SN-42");
+    // The recent connections name the host with its serial, for the web update's host data.
+    session::profile::CMruList recent;
+    CHostEntry newest;
+    ASSERT_TRUE(recent.GetEntry(0, newest));
+    EXPECT_EQ(newest.m_strName, "CYCLEHOST");
+    EXPECT_EQ(newest.m_strAddress, "127.0.0.1");
+    EXPECT_EQ(newest.m_wPort, profile.m_wIPPort);
+    EXPECT_EQ(newest.m_strMfgSerial, "SN-42");
 }
 
 // A START answer as the host sends it over the line: code, port, process, system text.
@@ -218,7 +227,13 @@ TEST_F(CycleTest, SerialLinks)
         // START goes over the line: once when answered, on each of the table's 4 tries when not.
         EXPECT_EQ(line.requests.size(), !c.reply ? 0u : *c.reply == Reply::Silence ? 4u : 1u);
         if (c.reported) {
-            EXPECT_TRUE(shell.wasAsked(c.reported));
+            ASSERT_TRUE(shell.wasAsked(c.reported));
+            // The report names the line, not the network server the profile also holds.
+            const std::string &report = shell.asked.back().text;
+            EXPECT_EQ(report.find(profile.m_ip), std::string::npos) << report;
+            if (c.reported != cyc::err::kSerialStart) {
+                EXPECT_NE(report.find("COM2"), std::string::npos) << report;
+            }
         }
         EXPECT_EQ(shell.asked.size(), c.reported ? 2u : 1u) << "no other report";
         EXPECT_EQ(shell.serialLineOpen, c.lineLeftOpen);

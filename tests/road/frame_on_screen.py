@@ -1,6 +1,7 @@
 """Under a window manager the main frame stands whole on the screen, its title bar included,
 however the start went: a profile named on the command line that is missing, one whose file
-is junk (each told in a box first, which the user answers), and no profile at all."""
+is junk, a session file that cannot be taken (each told in a box first, which the user
+answers), and no profile at all."""
 import os
 
 from roadlib import Road, RoadFailure, main_of_runs
@@ -50,8 +51,12 @@ def main():
     junk = os.path.join(folder, "JUNK.QPF")
     with open(junk, "wb") as f:
         f.write(bytes(range(256)) * 16)
+    session = os.path.join(folder, "qhp0000.TMP")
+    with open(session, "wb") as f:
+        f.write(b"cut short")
     main_of_runs(lambda: check("frame_on_screen_missing", [os.path.join(folder, "MISSING.QPF")]),
                  lambda: check("frame_on_screen_junk", [junk]),
+                 lambda: check("frame_on_screen_session_file", [session]),
                  lambda: check("frame_on_screen_none", []))
 
 

@@ -1,8 +1,14 @@
-"""Logging in at the demo host, its commands one by one, and the logout."""
+"""Logging in at the demo host, its commands one by one, and the logout. From the first screen on,
+the connected session keeps its temporary profile (the image a later instance takes it over by)."""
+import glob
+import os
+
 from roadlib import main
 
 
 def road(r):
+    temporary = glob.glob(os.path.join(r.env["XDG_RUNTIME_DIR"], "**", "qhp*.TMP"), recursive=True)
+    assert len(temporary) == 1 and os.path.getsize(temporary[0]) == 1770, temporary
     r.type_line("DEMO")
     assert r.expect_screen("password") == "DEMO\\x0D"
     r.type_line("demo")

@@ -2,11 +2,13 @@
 book, the user dials the entry through the dial dialog, the fake modem (tests/host/modem) answers
 with the QCOM test server (tests/host/qcom) behind the call, the QCOM exchange logs in, and the
 line then carries the demo host program's terminal stream: the host is asked for its session,
-the user logs in and runs a command. The book is written by the struct writer of its layout, not by the program."""
+the user logs in and runs a command; the recent connections then hold the entry as it dials again
+(its name, number, modem and phone book). The book is written by the struct writer of its layout,
+not by the program."""
 import os
 import subprocess
 
-from roadlib import Road, main, serial_login_and_help, write_user_setting
+from roadlib import Road, main, read_user_setting, serial_login_and_help, write_user_setting
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 NUMBER = "5550100"
@@ -73,6 +75,9 @@ def road(r):
     assert any(line.startswith("REQ 27") for line in said), said
     with open(r.modem_log) as f:
         assert any(line.upper().startswith("ATD") and NUMBER in line for line in f), "no ATD"
+    recent = read_user_setting(r.env["XDG_CONFIG_HOME"], "LastConnections", "LastHost1")
+    book = os.path.join(r.env["XDG_DATA_HOME"], "orvexws", "QWS_Phones.dat")
+    assert recent == f"C:\\NAME=ORVEX host, PHONE={NUMBER}, DEVICE=FakeModem, PHBOOK={book}", recent
 
 
 main(road, road_class=ModemRoad)

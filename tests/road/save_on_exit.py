@@ -2,7 +2,11 @@
 which changes the profile, and chooses File > Exit. Yes to ending the session brings the
 question whether to save the profile. Yes ends the program with the larger font in the profile
 file's Display section; Cancel keeps the program running with the file as it was, and the next
-Exit asks again (No: the file stays as it was)."""
+Exit asks again (No: the file stays as it was). The session's temporary profile goes with the
+clean end, so the next start has no session to resume."""
+import glob
+import os
+
 from roadlib import Road, RoadFailure, demo_login, main_of_runs
 
 CURSOR = (255, 255, 127)  # the cursor's block in the default colours
@@ -55,6 +59,9 @@ def saved():
         after = display_section(r.profile)
         if after == before:
             raise RoadFailure(f"the profile's Display section is unchanged: {after}")
+        left = glob.glob(os.path.join(r.env["XDG_RUNTIME_DIR"], "**", "qhp*.TMP"), recursive=True)
+        if left:
+            raise RoadFailure(f"the ended session's temporary profile is left behind: {left}")
 
 
 def cancelled():

@@ -62,4 +62,6 @@ def road(r):
     r.key("Escape")
 
 
-main(road, road_class=LineProfileRoad, settings={"ZMODEM Disabled": "No"})
+# The killed program's session is not resumed at the new start (its temporary profile would
+# start an instance of its own): this road is about the settings the start reads.
+main(road, road_class=LineProfileRoad, settings={"ZMODEM Disabled": "No", "Reconnect": "SKIP"})

@@ -48,7 +48,8 @@ def road(r):
     assert frame_info(r.profile) is not None, "the profile is not a whole INI file"
 
     r._spawn([os.path.join(r.bin, "orvexws"), r.profile])
-    # The killed instance left its host session behind: the new one offers to take it over.
+    # The killed instance left its session behind in its temporary profile: the new start offers
+    # to resume it there, and Yes does.
     question = r.wait_window("^orvexws$")
     r.screenshot("take_over")
     r.xdotool("windowfocus", "--sync", question)

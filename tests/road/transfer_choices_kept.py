@@ -74,7 +74,8 @@ def road(r):
     program.send_signal(signal.SIGKILL)
     program.wait()
     r._spawn([os.path.join(r.bin, "orvexws"), r.profile])
-    # The killed instance left its host session behind: the new one offers to take it over.
+    # The killed instance left its session behind in its temporary profile: the new start offers
+    # to resume it there, and Yes does.
     question = r.wait_window("^orvexws$")
     r.xdotool("windowfocus", "--sync", question)
     r.key("Return")
