@@ -202,7 +202,7 @@ int32_t CDwm::ExecuteCmd()
         m_inHostCommand = false;
     }
     if (!m_errorText.empty())
-        Report(DwmReport::Error, m_errorText, CommandReportFlag(code));
+        Report(DwmReport::Error, WithCommandContext(m_errorText, code), CommandReportFlag(code));
     if (NamedObject *named = std::exchange(m_pendingNamed, nullptr))
         Report(DwmReport::Warning, named->name, &named->showAgain);
 
@@ -239,6 +239,10 @@ int32_t CDwm::RunCommand(uint16_t code, std::span<uint8_t> packet)
 {
     const CommandRow &row = GetCommandRow(code);
     m_runningCode = code;
+    // A host that asked for a window's status places its forms by the newer insets, whichever
+    // road the command takes.
+    if (code == kCwWinStat)
+        SetStatusAsked();
     if ((row.flags & kCmdRouted) && m_host.IsOptionOn(kOptRouteToView)) {
         const int32_t viewResult = m_host.RunViewCommand(code, packet);
         return code == kCwFinish ? 0 : int16_t(viewResult);

@@ -143,6 +143,8 @@ public:
     // The host's resource scripts, made on first use; they go with the executor.
     ResourceFiles &resourceFiles();
     void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
+    // The host's text windows step back behind the terminal view (cwSelect of window 0).
+    void HideTextWindows();
 
     // Menus and image lists.
     MenuLinks &links() { return m_links; }
@@ -158,6 +160,8 @@ public:
     // cwSize and OpenChild: 1 when right >= left and bottom >= top, else reported.
     bool CheckRect(const terminal::CellRect &r);
     // A host error by code (the text of 15000 + code); false when the program has none for it.
+    // With the window's line it joins the command's error text, reported after the command with
+    // the command's context; without, it is reported at once as it stands (the host's own cwError).
     bool ReportHostError(int code, int32_t window, bool withWindowLine);
     void SetStatusAsked() { m_statusAsked = true; }
     bool statusAsked() const { return m_statusAsked; }
@@ -210,6 +214,8 @@ private:
     // Traces the report; shows it in a box only while the option word asks for that kind and
     // its show-again flag (a command's, a named warning's; none: always) is set.
     void Report(DwmReport kind, const std::string &text, bool *showAgain);
+    // The text, then the running command's code and name and the dump of the window it found.
+    std::string WithCommandContext(std::string text, uint16_t code) const;
     bool *CommandReportFlag(uint16_t code);
     // The record of a named warning, made when missing; none while warnings are off.
     NamedObject *NamedRecord(const std::string &name);

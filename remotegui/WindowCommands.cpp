@@ -74,6 +74,8 @@ int32_t DoSelect(CDwm &dwm, std::span<uint8_t> p)
     CWMObj *obj = dwm.LookupWindow(s16(p, 16), LookupMode::Activate);
     if (!obj)
         return -1;
+    if (dwm.windows().IsView(obj))
+        dwm.HideTextWindows();
     if (CWSWnd *terminal = obj->GetWSWnd()) {
         terminal->EnableUpdate(loadLe16(p.data() + 18) != 0);
         if (obj->HasWnd())
@@ -148,6 +150,10 @@ int32_t DoTitle(CDwm &dwm, std::span<uint8_t> p)
     CWMObj *obj = find(dwm, p);
     if (!in || in->texts.empty() || !obj)
         return -1;
+    // The title's alignment comes with it (0 left, 1 centre, 2 right); -1 keeps the one there.
+    if (const int16_t alignment = s16(p, 26); alignment >= 0)
+        if (HostWindow *window = hostWindowOf(obj))
+            window->setAlignment(alignment);
     setOemText(*obj, in->texts[0]);
     return 0;
 }
@@ -278,7 +284,6 @@ std::pair<int, int> caretPosition(const CDwm &dwm, CWMObj &obj)
 
 int32_t DoWinStat(CDwm &dwm, std::span<uint8_t> p)
 {
-    dwm.SetStatusAsked();
     CWMObj *obj = dwm.LookupWindow(s16(p, 16), LookupMode::Quiet);
     std::array<uint16_t, 27> words{};
     if (obj) {

@@ -255,6 +255,26 @@ TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
     EXPECT_EQ(caption(kLabel, HP_FORM, "x"), 0) << "no caption property";
 }
 
+// cwTitle carries the text's alignment at 26; -1 leaves the one the label has.
+TEST_F(ControlForm, ATitleSetsTheLabelsAlignmentWithItsText)
+{
+    const struct {
+        int16_t alignment;
+        const char *text;
+        Qt::Alignment shown;
+    } cases[] = {
+        {1, "Centre", Qt::AlignHCenter}, {-1, "Kept", Qt::AlignHCenter}, {2, "Right", Qt::AlignRight},
+        {0, "Left", Qt::AlignLeft},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Run(Command(13, Words({kLabel, 0, 0, 0, 0, c.alignment})), {c.text}).header.rc, 0);
+        const auto *label = WidgetOf<ui::CWMStatic>(kLabel);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->QLabel::alignment() & Qt::AlignHorizontal_Mask, c.shown);
+    }
+}
+
 TEST_F(ControlForm, AFormFoundMinimisedOrMaximisedIsShownNormallyAgain)
 {
     QWidget *form = WidgetOf<QWidget>(kForm);

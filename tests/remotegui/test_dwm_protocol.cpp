@@ -216,11 +216,11 @@ TEST_F(DwmStream, ReportsShowABoxOnlyWhileTheOptionWordAsksForIt)
         ASSERT_TRUE(a);
         EXPECT_EQ(a->header.rc, -1);
         EXPECT_EQ(host.reports.size(), c.errorBoxes) << c.options;
-        EXPECT_NE(host.trace.find("DWM error: Unknown remote GUI command 173"), std::string::npos);
+        EXPECT_NE(host.trace.find("DWM_ERROR **********\nUnknown remote GUI command 173"), std::string::npos);
         host.reports.clear();
         dwm.ReportNamedObject("a tree level was skipped");
         EXPECT_EQ(host.reports.size(), c.warningBoxes) << c.options << (c.push ? " push" : "");
-        EXPECT_NE(host.trace.find("DWM warning: a tree level was skipped"), std::string::npos);
+        EXPECT_NE(host.trace.find("DWM_WARNING **********\na tree level was skipped"), std::string::npos);
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -490,6 +491,24 @@ TEST_F(HostForms, ControlsMadeLargerThanTheScreensAreNoLargerThanThem)
     const auto *box = WidgetOf<ui::PictureBoxControl>(2);
     ASSERT_TRUE(box);
     EXPECT_LE(box->surface().committed().width(), screens.width());
+}
+
+// A combo box a cell or two wide still shows its arrow beside a little of its text.
+TEST_F(HostForms, ANarrowComboBoxIsWideEnoughForItsArrow)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    const int least = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    for (const int cells : {1, 2, 20}) {
+        SCOPED_TRACE(cells);
+        const int32_t number = New(2, 2, cells, 5, wCLASS_COMBO_BOX, kForm);
+        ASSERT_GT(number, 0);
+        const QWidget *combo = WidgetOf<QWidget>(number);
+        ASSERT_TRUE(combo);
+        EXPECT_GE(combo->width(), least);
+        if (cells * 8 > least) {
+            EXPECT_LE(combo->width(), cells * 8 + 8) << "a wide one keeps the host's width";
+        }
+    }
 }
 
 // A form's menu bar and a button's context menu, built item by item with cwSetMenu and
