@@ -44,8 +44,8 @@ public:
     // The named warning that the host program has no handler for the Context event of the
     // object; the user can silence it for good.
     void TraceEvent(bool contextMenuCommand, const terminal::CWMObj &object);
-    // The menu bar on top: the client keeps its height and controls their places, the window's
-    // top edge moves up by the bar. None removes the bar.
+    // The menu bar on top: the client keeps its height and the controls stay below the bar; the
+    // window grows downwards by the bar. None removes the bar.
     void AttachMenuBar(QMenuBar *bar);
     void ShowStatusBar(bool on);
     QStatusBar *statusBar() const { return m_statusBar; }

@@ -624,6 +624,33 @@ TEST_F(MenuForm, MenuItemsFromTheHostMakeTheFormsMenuBar)
     EXPECT_NE(m_host.reports[0].find("wCLASS_FORM"), std::string::npos) << m_host.reports[0];
 }
 
+// F1 on a highlighted item of the bar asks the form's host for that item's help: Context with
+// the item's id and index, the source marked 0x80; the menu stays open.
+TEST_F(MenuForm, FOneOnAHighlightedItemAsksTheFormForItsHelp)
+{
+    Listen(kForm, wEVENT_Context);
+    ASSERT_EQ(SetMenu(0, 0, 0, 0, "&File"), 0);
+    ASSERT_EQ(SetMenu(1, 1, 101, 0, "&Open"), 0);
+    ASSERT_EQ(SetMenu(2, 1, 102, 0, "&Save"), 0);
+    CWMMenu &menu = MenuOf(m_dwm->links().MenuBarOf(*m_dwm->windows().Find(kForm)));
+    ASSERT_TRUE(menu.menuBar());
+    QMenu *file = menu.menuBar()->actions()[0]->menu();
+    ASSERT_TRUE(file);
+    file->popup(dialog->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    file->setActiveAction(ShownAction(menu, 102));
+    QTest::keyClick(file, Qt::Key_F1);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Context);
+    EXPECT_EQ(events[0].window, kForm);
+    EXPECT_EQ(events[0].wParam1, 102);
+    EXPECT_EQ(events[0].wParam2, 2) << "the item's host index";
+    EXPECT_EQ(events[0].lParam1, 0x81u) << "the menu bar's item, for its help";
+    EXPECT_TRUE(file->isVisible());
+    file->close();
+}
+
 TEST_F(MenuForm, AContextMenuIsDisabledUntilTheHostListens)
 {
     ASSERT_EQ(SetItem(169, kButton, 0, 0, -1, -1, 301, 0, "&Copy"), 0);
