@@ -176,6 +176,11 @@ public:
     terminal::CWMObj *LookupWindow(int32_t number) override { return LookupWindow(number, LookupMode::Quiet); }
     terminal::CWMObj *FindTabStopObj(terminal::CWMObj &form, int32_t &tab) override;
     void ReportCmdError(std::string_view text) override;
+    void Trace(std::string_view line) override
+    {
+        if (m_host.TraceOn())
+            m_host.Trace(line);
+    }
 
     // Named warnings (a control's: a tree's levels, a list's columns). Each text has a record
     // of its own, found without regard to case, whose show-again flag the user's "not again"

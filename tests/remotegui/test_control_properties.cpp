@@ -203,7 +203,13 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
     // A property of another kind's is a wrong class; a set of a read-only one is refused.
     EXPECT_EQ(Property(kLabel, HP_SPIN_VALUE, 0, 0).rc, kNotSettable);
     EXPECT_EQ(Property(kLabel, HP_INDEX, 0, 0).rc, kNotSettable);
+    m_host.reports.clear();
     EXPECT_EQ(Property(kLabel, HP_BITMAP, 1, 1).rc, kNotSettable) << "pictures go on push buttons";
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_NE(m_host.reports[0].find("HP_BITMAP): window 2 is of class 0x410, not wCLASS_BUTTON. [action=1 (0x0001), "
+                                     "value=1 (0x0001)]"),
+              std::string::npos)
+        << m_host.reports[0];
     EXPECT_EQ(Property(kOk, HP_BITMAP, 416, 1).rc, -1) << "past the icon table";
     ASSERT_TRUE(banner);
     EXPECT_FALSE(banner->icon.isNull()) << "icon 38 of the table is on the banner";
