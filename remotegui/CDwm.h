@@ -228,6 +228,8 @@ private:
     void DeleteOneWindow(terminal::CWMObj &obj);
     bool ReportBoxWanted(DwmReport kind) const;
     void TraceHeader(const char *what, std::span<const uint8_t> packet);
+    // The command's parameters by name where the trace knows them, else its bytes.
+    void TraceParameters(std::span<const uint8_t> packet);
     uint32_t PacketLength(const Buffer &b) const;
 
     DwmHost &m_host;
