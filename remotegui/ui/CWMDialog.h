@@ -48,6 +48,8 @@ public:
     // window grows downwards by the bar. None removes the bar.
     void AttachMenuBar(QMenuBar *bar);
     void ShowStatusBar(bool on);
+    // The focused control's status text on the bar again (a menu closed); nothing without a bar.
+    void ShowIdleStatus();
     QStatusBar *statusBar() const { return m_statusBar; }
 
     // HostControl.

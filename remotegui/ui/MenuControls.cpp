@@ -20,6 +20,7 @@ MenuControl::MenuControl(QWidget *parent, bool popup) : QWidget(parent), m_menu(
     setObjectName("WMMenu");
     m_menu.onCommand = [this](uint32_t id) { Chosen(id); };
     m_menu.onHelp = [this](uint32_t id) { HelpAsked(id); };
+    m_menu.onHighlight = [this](std::optional<uint32_t> id) { Highlighted(id); };
     m_menu.attach = [this](CWMMenu &m) {
         if (!m.GetPopupFlag() && m_form)
             m_form->AttachMenuBar(m.menuBar());
@@ -102,6 +103,19 @@ void MenuControl::HelpAsked(uint32_t id)
         return;
     const EventData values = ItemValues(id, kSourceHelp);
     form->FireEvent(wEVENT_Context, &values);
+}
+
+void MenuControl::Highlighted(std::optional<uint32_t> id)
+{
+    CWMDialog *dialog = CommandForm();
+    if (!dialog)
+        return;
+    if (!id) {
+        dialog->ShowIdleStatus();
+        return;
+    }
+    const std::optional<CWMMenu::ItemInfo> info = m_menu.GetItemInfo(*id);
+    dialog->showStatusText(info ? FromAnsi(info->text2) : QString());
 }
 
 EventData MenuControl::ItemValues(uint32_t id, uint32_t how) const

@@ -104,7 +104,7 @@ int CWMMenu::Rebuild()
     const QPointer<QMenu> oldMenu = m_menu;
     if (m_popup) {
         m_menu = new QMenu;
-        m_menu->installEventFilter(this);
+        Watch(*m_menu);
         Fill(*m_menu, m_built.entries, false);
     } else {
         m_bar = new QMenuBar;
@@ -135,7 +135,7 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
         if (e.kind == MenuEntry::Kind::Popup) {
             auto *sub = new QMenu(text, &into);
             if (!disabled)
-                sub->installEventFilter(this);
+                Watch(*sub);
             Fill(*sub, e.children, disabled);
             sub->setEnabled(!disabled && !e.disabled);
             into.addAction(sub->menuAction());
@@ -175,8 +175,22 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
                 onCommand(id);
             m_byKey = false;
         });
+        if (!disabled)
+            connect(action, &QAction::hovered, this, [this, id] {
+                if (onHighlight)
+                    onHighlight(id);
+            });
         into.addAction(action);
     }
+}
+
+void CWMMenu::Watch(QMenu &menu)
+{
+    menu.installEventFilter(this);
+    connect(&menu, &QMenu::aboutToHide, this, [this] {
+        if (onHighlight)
+            onHighlight(std::nullopt);
+    });
 }
 
 bool CWMMenu::eventFilter(QObject *watched, QEvent *event)

@@ -65,6 +65,8 @@ public:
     bool commandByKey() const { return m_byKey; }
     // F1 on a highlighted item asks for that item's help.
     std::function<void(uint32_t id)> onHelp;
+    // The item now highlighted; none when a menu of it closes.
+    std::function<void(std::optional<uint32_t> id)> onHighlight;
     // Runs after every rebuild: the form takes the bar, the object takes the context menu.
     std::function<void(CWMMenu &)> attach;
 
@@ -75,6 +77,8 @@ protected:
 private:
     int Rebuild();
     void Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool disabled);
+    // A menu of the built ones: its F1 and its closing reach the owner.
+    void Watch(QMenu &menu);
 
     const bool m_popup;
     const int m_attachValue;

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QRadioButton>
 #include <QTest>
@@ -649,6 +650,34 @@ TEST_F(MenuForm, FOneOnAHighlightedItemAsksTheFormForItsHelp)
     EXPECT_EQ(events[0].lParam1, 0x81u) << "the menu bar's item, for its help";
     EXPECT_TRUE(file->isVisible());
     file->close();
+}
+
+// A highlighted item's status text (its second text) shows on the form's status bar, made for
+// it; when the menu closes the bar shows the focused control's own text again.
+TEST_F(MenuForm, AHighlightedItemShowsItsStatusTextOnTheForm)
+{
+    ASSERT_EQ(Run(Command(171, Words({kForm, 0, 0, -1, -1, 0, 0, 0})), {"&File", ""}).header.rc, 0);
+    ASSERT_EQ(Run(Command(171, Words({kForm, 1, 1, -1, -1, 101, 0, 0})), {"&Open", "Opens a file"}).header.rc, 0);
+    ASSERT_EQ(Run(Command(171, Words({kForm, 2, 1, -1, -1, 102, 0, 0})), {"&Save", ""}).header.rc, 0);
+    ASSERT_EQ(Run(Command(114, Words({kButton, 0, 21, 0, 1})), {"Goes on"}).header.rc, 0);
+    CWMMenu &menu = MenuOf(m_dwm->links().MenuBarOf(*m_dwm->windows().Find(kForm)));
+    ASSERT_TRUE(menu.menuBar());
+    QMenu *file = menu.menuBar()->actions()[0]->menu();
+    ASSERT_TRUE(file);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    WidgetOf<QPushButton>(kButton)->setFocus();
+    ASSERT_TRUE(WidgetOf<QPushButton>(kButton)->hasFocus());
+    file->popup(dialog->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    file->setActiveAction(ShownAction(menu, 101));
+    ASSERT_TRUE(dialog->statusBar());
+    EXPECT_EQ(dialog->statusBar()->currentMessage(), "Opens a file");
+    file->setActiveAction(ShownAction(menu, 102));
+    EXPECT_EQ(dialog->statusBar()->currentMessage(), "") << "an item without a status text empties the bar";
+    file->close();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->statusBar()->currentMessage(), "Goes on") << "the focused control's text again";
 }
 
 TEST_F(MenuForm, AContextMenuIsDisabledUntilTheHostListens)
