@@ -143,7 +143,10 @@ int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const
         return 0;
     case HP_STATUS_LINE: {
         if (!set) {
+            // As cwReadText: an empty text sends no data answer.
             std::string text = obj.GetStatusText();
+            if (text.empty())
+                return 0;
             TextToHost(text, true);
             text.push_back('\0');
             dwm.SetOutData(std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));

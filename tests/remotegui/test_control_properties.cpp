@@ -240,6 +240,7 @@ TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
     };
     EXPECT_EQ(caption(kLabel, HP_CAPTION, "Kiwi"), 0);
     EXPECT_EQ(read(kLabel, HP_CAPTION), std::string("Kiwi", 5));
+    EXPECT_EQ(read(kList, HP_STATUS_LINE), std::nullopt) << "no status text: no data answer";
     EXPECT_EQ(caption(kList, HP_STATUS_LINE, "Pick a fruit"), 0);
     EXPECT_EQ(read(kList, HP_STATUS_LINE), std::string("Pick a fruit", 13));
     EXPECT_EQ(caption(kOk, HP_TOOLTIP, "Order now"), 0);
