@@ -136,10 +136,7 @@ int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const
             return ReadWindowText(dwm, obj, 0);
         if (!oemText || !window)
             return -1;
-        if (CWSWnd *terminal = obj.GetWSWnd())
-            terminal->SetTitle(*oemText);
-        else
-            window->setText(platform::codepage::oemToAnsi(*oemText));
+        SetWindowTextFromOem(obj, *oemText);
         return 0;
     case HP_STATUS_LINE: {
         if (!set) {

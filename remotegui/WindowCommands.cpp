@@ -38,15 +38,16 @@ CWSWnd *terminalOf(CDwm &dwm, std::span<const uint8_t> p, size_t at = 16)
 }
 
 HostWindow *hostWindowOf(CWMObj *obj) { return obj ? dynamic_cast<HostWindow *>(obj->GetWnd()) : nullptr; }
-
-void setOemText(CWMObj &obj, const std::string &oem)
-{
-    if (CWSWnd *terminal = obj.GetWSWnd())
-        terminal->SetTitle(oem);
-    else if (HostWindow *window = hostWindowOf(&obj))
-        window->setText(platform::codepage::oemToAnsi(oem));
-}
 } // namespace
+
+void SetWindowTextFromOem(CWMObj &obj, const std::string &oem)
+{
+    const std::string ansi = platform::codepage::oemToAnsi(oem);
+    if (CWSWnd *terminal = obj.GetWSWnd())
+        terminal->SetTitle(ansi);
+    else if (HostWindow *window = hostWindowOf(&obj))
+        window->setText(ansi);
+}
 
 int32_t DoFinish(CDwm &dwm, std::span<uint8_t>) { return dwm.CloseAllWindows(false); }
 
@@ -154,7 +155,7 @@ int32_t DoTitle(CDwm &dwm, std::span<uint8_t> p)
     if (const int16_t alignment = s16(p, 26); alignment >= 0)
         if (HostWindow *window = hostWindowOf(obj))
             window->setAlignment(alignment);
-    setOemText(*obj, in->texts[0]);
+    SetWindowTextFromOem(*obj, in->texts[0]);
     return 0;
 }
 
@@ -378,7 +379,7 @@ int32_t DoWriteText(CDwm &dwm, std::span<uint8_t> p)
     CWMObj *obj = find(dwm, p);
     if (!in || in->texts.empty() || !obj)
         return -1;
-    setOemText(*obj, in->texts[0]);
+    SetWindowTextFromOem(*obj, in->texts[0]);
     return 0;
 }
 

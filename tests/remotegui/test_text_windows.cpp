@@ -102,6 +102,9 @@ TEST_F(TextWindows, ATextWindowOnTheViewIsATerminalTheWindowCommandsServe)
     EXPECT_FALSE(WidgetOf(number)->isVisible());
     EXPECT_EQ(Rc(Command(7, Words({number, 1}))), 0);
     EXPECT_TRUE(WidgetOf(number)->isVisible());
+    // A title in the host's set shows as the PC's letters: host 0xC9 is the PC's e acute.
+    EXPECT_EQ(Rc(Join({Command(91, Words({number}), 1), dwmhost::StringsPacket({"Caf\xC9"})})), 0);
+    EXPECT_EQ(WidgetOf(number)->window()->windowTitle(), QString::fromUtf8("Caf\u00E9"));
     // cwSpace fills it, cwStatus finds it, cwClose takes it away.
     EXPECT_EQ(Rc(Command(19, Words({number, '.'}))), 0);
     EXPECT_EQ(rowText(*text, 3, 4), "....");
