@@ -103,8 +103,12 @@ TEST_F(TextWindows, ATextWindowOnTheViewIsATerminalTheWindowCommandsServe)
     EXPECT_EQ(Rc(Command(7, Words({number, 1}))), 0);
     EXPECT_TRUE(WidgetOf(number)->isVisible());
     // A title in the host's set shows as the PC's letters: host 0xC9 is the PC's e acute.
+    const QString viewTitle = m_view.window()->windowTitle();
     EXPECT_EQ(Rc(Join({Command(91, Words({number}), 1), dwmhost::StringsPacket({"Caf\xC9"})})), 0);
-    EXPECT_EQ(WidgetOf(number)->window()->windowTitle(), QString::fromUtf8("Caf\u00E9"));
+    const auto *son = WidgetOf(number)->findChild<terminal::ui::CSonWnd *>();
+    ASSERT_TRUE(son);
+    EXPECT_EQ(son->windowTitle(), QString::fromUtf8("Caf\u00E9"));
+    EXPECT_EQ(m_view.window()->windowTitle(), viewTitle) << "the window it sits in keeps its title";
     // cwSpace fills it, cwStatus finds it, cwClose takes it away.
     EXPECT_EQ(Rc(Command(19, Words({number, '.'}))), 0);
     EXPECT_EQ(rowText(*text, 3, 4), "....");
