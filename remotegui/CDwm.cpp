@@ -9,6 +9,7 @@
 #include "platform/bytes.h"
 #include "platform/codepage.h"
 #include "remotegui/CommandTable.h"
+#include "remotegui/CommandTrace.h"
 #include "remotegui/DwmStrings.h"
 #include "remotegui/HostText.h"
 #include "remotegui/ResourceFiles.h"
@@ -164,6 +165,7 @@ int32_t CDwm::ExecuteCmd()
     m_currentObj = nullptr;
     Buffer &given = *m_current;
     TraceHeader("ExecuteCmd:", given);
+    TraceParameters(given);
     const uint32_t givenLen = PacketLength(given);
     // A second packet never waits for a third: its WAIT_FOR_OTHER bit is ignored.
     if ((loadLe16(given.data() + hdr::mode) & CMODE_WAIT_FOR_OTHER) && m_current != &m_secondBuf) {
@@ -202,7 +204,7 @@ int32_t CDwm::ExecuteCmd()
         m_inHostCommand = false;
     }
     if (!m_errorText.empty())
-        Report(DwmReport::Error, m_errorText, CommandReportFlag(code));
+        Report(DwmReport::Error, WithCommandContext(m_errorText, code), CommandReportFlag(code));
     if (NamedObject *named = std::exchange(m_pendingNamed, nullptr))
         Report(DwmReport::Warning, named->name, &named->showAgain);
 
@@ -239,6 +241,10 @@ int32_t CDwm::RunCommand(uint16_t code, std::span<uint8_t> packet)
 {
     const CommandRow &row = GetCommandRow(code);
     m_runningCode = code;
+    // A host that asked for a window's status places its forms by the newer insets, whichever
+    // road the command takes.
+    if (code == kCwWinStat)
+        SetStatusAsked();
     if ((row.flags & kCmdRouted) && m_host.IsOptionOn(kOptRouteToView)) {
         const int32_t viewResult = m_host.RunViewCommand(code, packet);
         return code == kCwFinish ? 0 : int16_t(viewResult);
@@ -265,6 +271,7 @@ int32_t CDwm::ExecuteCmdQWS(std::span<uint8_t> packet, std::vector<std::string> 
     if (packet.size() < kDwmHeaderSize)
         return -1;
     TraceHeader("ExecuteCmdQWS:", packet);
+    TraceParameters(packet);
     const uint16_t code = loadLe16(packet.data() + hdr::cmd);
     if (code >= kCommandCount || !m_host.HasTerminalView())
         return -1;
@@ -372,6 +379,16 @@ void CDwm::SetReadyToDie(bool on)
     m_readyToDie = on;
     if (on)
         m_muted = true;
+}
+
+void CDwm::TraceParameters(std::span<const uint8_t> packet)
+{
+    if (!m_host.TraceOn())
+        return;
+    m_host.Trace(DumpParameters(packet, [this](int32_t number) {
+        const terminal::CWMObj *obj = LookupWindow(number, LookupMode::Quiet);
+        return obj ? obj->Describe(false) : std::string("none");
+    }));
 }
 
 void CDwm::TraceHeader(const char *what, std::span<const uint8_t> packet)

@@ -143,6 +143,8 @@ public:
     // The host's resource scripts, made on first use; they go with the executor.
     ResourceFiles &resourceFiles();
     void MakeActive(terminal::CWMObj *obj) { m_active = obj; }
+    // The host's text windows step back behind the terminal view (cwSelect of window 0).
+    void HideTextWindows();
 
     // Menus and image lists.
     MenuLinks &links() { return m_links; }
@@ -158,6 +160,8 @@ public:
     // cwSize and OpenChild: 1 when right >= left and bottom >= top, else reported.
     bool CheckRect(const terminal::CellRect &r);
     // A host error by code (the text of 15000 + code); false when the program has none for it.
+    // With the window's line it joins the command's error text, reported after the command with
+    // the command's context; without, it is reported at once as it stands (the host's own cwError).
     bool ReportHostError(int code, int32_t window, bool withWindowLine);
     void SetStatusAsked() { m_statusAsked = true; }
     bool statusAsked() const { return m_statusAsked; }
@@ -172,7 +176,11 @@ public:
     terminal::CWMObj *LookupWindow(int32_t number) override { return LookupWindow(number, LookupMode::Quiet); }
     terminal::CWMObj *FindTabStopObj(terminal::CWMObj &form, int32_t &tab) override;
     void ReportCmdError(std::string_view text) override;
-    void TraceLine(std::string_view text) override;
+    void Trace(std::string_view line) override
+    {
+        if (m_host.TraceOn())
+            m_host.Trace(line);
+    }
 
     // Named warnings (a control's: a tree's levels, a list's columns). Each text has a record
     // of its own, found without regard to case, whose show-again flag the user's "not again"
@@ -211,6 +219,8 @@ private:
     // Traces the report; shows it in a box only while the option word asks for that kind and
     // its show-again flag (a command's, a named warning's; none: always) is set.
     void Report(DwmReport kind, const std::string &text, bool *showAgain);
+    // The text, then the running command's code and name and the dump of the window it found.
+    std::string WithCommandContext(std::string text, uint16_t code) const;
     bool *CommandReportFlag(uint16_t code);
     // The record of a named warning, made when missing; none while warnings are off.
     NamedObject *NamedRecord(const std::string &name);
@@ -218,6 +228,8 @@ private:
     void DeleteOneWindow(terminal::CWMObj &obj);
     bool ReportBoxWanted(DwmReport kind) const;
     void TraceHeader(const char *what, std::span<const uint8_t> packet);
+    // The command's parameters by name where the trace knows them, else its bytes.
+    void TraceParameters(std::span<const uint8_t> packet);
     uint32_t PacketLength(const Buffer &b) const;
 
     DwmHost &m_host;

@@ -4,18 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
+#include "remotegui/CommandTable.h"
 #include "remotegui/DwmStrings.h"
 
 namespace remotegui {
 
 void CDwm::ReportCmdError(std::string_view text) { m_errorText = text; }
-
-void CDwm::TraceLine(std::string_view text)
-{
-    if (m_host.TraceOn())
-        m_host.Trace(text);
-}
 
 bool *CDwm::CommandReportFlag(uint16_t code) { return code < m_reportOn.size() ? &m_reportOn[code] : nullptr; }
 
@@ -26,9 +22,31 @@ bool CDwm::ReportBoxWanted(DwmReport kind) const
     return kind == DwmReport::Error ? (options & kDwmShowErrors) != 0 : m_push || (options & kDwmShowWarnings) != 0;
 }
 
+std::string CDwm::WithCommandContext(std::string text, uint16_t code) const
+{
+    // Which command failed, and on which window, as the trace would show them.
+    auto add = [&text](const std::string &part) {
+        if (!text.empty())
+            text += "\n--------------\n";
+        text += part;
+    };
+    if (code < kCommandCount) {
+        const std::string_view name = GetCommandName(code);
+        char line[96];
+        std::snprintf(line, sizeof line, "Cmd#=%u(0x%04x)->%.*s", unsigned(code), unsigned(code), int(name.size()),
+                      name.data());
+        add(line);
+    }
+    if (m_currentObj)
+        add(m_currentObj->DumpObject(false, true, {}, false));
+    return text;
+}
+
 void CDwm::Report(DwmReport kind, const std::string &text, bool *showAgain)
 {
-    m_host.Trace(std::string(kind == DwmReport::Error ? "\nDWM error: " : "\nDWM warning: ") + text);
+    const char *banner = kind == DwmReport::Error ? "\n*************DWM_ERROR **********\n"
+                                                  : "\n*************DWM_WARNING **********\n";
+    m_host.Trace(banner + text + banner);
     // Without a box the host gets its answer at once: nobody may be there to click.
     if (m_muted || (showAgain && !*showAgain) || !ReportBoxWanted(kind))
         return;

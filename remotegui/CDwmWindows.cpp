@@ -34,6 +34,13 @@ terminal::CWMObj *CDwm::LookupWindow(int32_t number, LookupMode mode)
     return obj;
 }
 
+void CDwm::HideTextWindows()
+{
+    for (int32_t n = 1; n <= m_windows.highest(); ++n)
+        if (CWMObj *obj = m_windows.Find(n); obj && obj->GetWSWnd() && obj->HasWnd())
+            obj->GetWnd()->show(false);
+}
+
 std::unique_ptr<terminal::CWMObj> CDwm::TakeWindow(int32_t number)
 {
     CWMObj *obj = m_windows.Find(number);
@@ -228,6 +235,10 @@ bool CDwm::ReportHostError(int code, int32_t window, bool withWindowLine)
     if (!text.empty())
         text += '\n';
     text += message ? *message : UnknownHostErrorText(code);
+    if (!withWindowLine) {
+        Report(DwmReport::Error, text, CommandReportFlag(m_runningCode));
+        return message.has_value();
+    }
     if (!m_errorText.empty())
         m_errorText += '\n';
     m_errorText += text;

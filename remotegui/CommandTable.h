@@ -42,7 +42,7 @@ std::string DescribeCommand(uint16_t code);
 
 // Command codes the executor refers to by name.
 enum DwmCode : uint16_t {
-    kCwInit = 0, kCwFinish = 1, kCwGetWindow = 15, kCwProcedure = 48, kCwData = 79, kCwGetMsg = 80,
+    kCwInit = 0, kCwFinish = 1, kCwGetWindow = 15, kCwWinStat = 42, kCwProcedure = 48, kCwData = 79, kCwGetMsg = 80,
     kCtVidSupported = 159,
 };
 

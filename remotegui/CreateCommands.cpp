@@ -136,14 +136,14 @@ int32_t SetGetCaption(CDwm &dwm, CWMObj &obj, unsigned property, bool set, const
             return ReadWindowText(dwm, obj, 0);
         if (!oemText || !window)
             return -1;
-        if (CWSWnd *terminal = obj.GetWSWnd())
-            terminal->SetTitle(*oemText);
-        else
-            window->setText(platform::codepage::oemToAnsi(*oemText));
+        SetWindowTextFromOem(obj, *oemText);
         return 0;
     case HP_STATUS_LINE: {
         if (!set) {
+            // As cwReadText: an empty text sends no data answer.
             std::string text = obj.GetStatusText();
+            if (text.empty())
+                return 0;
             TextToHost(text, true);
             text.push_back('\0');
             dwm.SetOutData(std::span(reinterpret_cast<const uint8_t *>(text.data()), text.size()));

@@ -132,11 +132,14 @@ std::string NotSettableText(const std::string &property, unsigned action)
     return property + " cannot be set (action " + std::to_string(action) + ").";
 }
 
-std::string WrongClassText(int32_t window, int32_t type, const std::string &property, const char *expected)
+std::string WrongClassText(int32_t window, int32_t type, const std::string &property, const char *expected,
+                           uint32_t action, uint32_t value)
 {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "cwProperty(%s): window %d is of class 0x%03x, not %s.", property.c_str(),
-                  int(window), unsigned(type), expected);
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "cwProperty(%s): window %d is of class 0x%03x, not %s. [action=%u (0x%04x), value=%u (0x%04x)]",
+                  property.c_str(), int(window), unsigned(type), expected, unsigned(action), unsigned(action),
+                  unsigned(value), unsigned(value));
     return buf;
 }
 

@@ -50,8 +50,9 @@ std::string UnknownPropertyText(std::string_view command, const std::string &pro
 std::string MessageBoxNotAvailableText();
 // 15013: a property the host cannot set.
 std::string NotSettableText(const std::string &property, unsigned action);
-// 15010: the object is of another class than the property's.
-std::string WrongClassText(int32_t window, int32_t type, const std::string &property, const char *expected);
+// 15010: the object is of another class than the property's; the command's action and value follow.
+std::string WrongClassText(int32_t window, int32_t type, const std::string &property, const char *expected,
+                           uint32_t action, uint32_t value);
 // 15010 for the item commands: the object is no control with items of the kinds expected.
 std::string ItemClassText(std::string_view command, int32_t window, int32_t type, const char *expected);
 // 15012: the item was not stored at the index (rc: the control's answer).

@@ -34,9 +34,11 @@ int32_t notSettable(CDwm &dwm, uint32_t property, uint32_t action)
     return -2;
 }
 
-int32_t wrongClass(CDwm &dwm, CWMObj &obj, uint32_t property, const char *expected)
+// The command's own action and value go with the text.
+int32_t wrongClass(CDwm &dwm, CWMObj &obj, std::span<const uint8_t> p, uint32_t property, const char *expected)
 {
-    dwm.SetErrorText(WrongClassText(obj.windowNumber(), obj.typeCode(), GetPropertyName(property), expected));
+    dwm.SetErrorText(WrongClassText(obj.windowNumber(), obj.typeCode(), GetPropertyName(property), expected,
+                                    loadLe32(p.data() + 28), loadLe32(p.data() + 24)));
     return -2;
 }
 
@@ -55,7 +57,7 @@ int32_t listProperty(CDwm &dwm, CWMObj &obj, HostWindow *window, std::span<uint8
 {
     const auto selection = window ? window->listSelection() : std::nullopt;
     if (!selection)
-        return wrongClass(dwm, obj, property, kListKinds);
+        return wrongClass(dwm, obj, p, property, kListKinds);
     if (property == HP_NUM_ITEMS)
         return set ? notSettable(dwm, property, action) : reply(p, selection->second);
     if (!set)
@@ -103,10 +105,11 @@ int32_t browseProperty(HostWindow *window, std::span<uint8_t> p, uint32_t proper
 }
 
 // The icon table's entry on a push button (the picture button).
-int32_t bitmapProperty(CDwm &dwm, CWMObj &obj, HostWindow *window, uint32_t property, bool set, int32_t value)
+int32_t bitmapProperty(CDwm &dwm, CWMObj &obj, HostWindow *window, std::span<const uint8_t> p, uint32_t property,
+                       bool set, int32_t value)
 {
     if (obj.typeCode() != wCLASS_BUTTON || !window)
-        return wrongClass(dwm, obj, property, "wCLASS_BUTTON");
+        return wrongClass(dwm, obj, p, property, "wCLASS_BUTTON");
     if (property == HP_BITMAP_ALIGN) {
         if (set)
             return done(window->setButtonIconAlignment(value != 0 ? 1 : 0));
@@ -169,7 +172,7 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
         return set ? notSettable(dwm, property, action) : obj->GetParentNumber();
     case HP_SET_CHECK:
         if ((obj->typeCode() != wCLASS_CHECK && obj->typeCode() != wCLASS_OPTION) || !obj->HasWnd())
-            return wrongClass(dwm, *obj, property, "wCLASS_CHECK or CLASS_OPTION");
+            return wrongClass(dwm, *obj, p, property, "wCLASS_CHECK or CLASS_OPTION");
         if (!set)
             return obj->GetWnd()->checkState();
         obj->GetWnd()->setChecked(value != 0);
@@ -211,7 +214,7 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
                                               : set   ? window->setSpinProperty(int(property), value)
                                                       : window->spinProperty(int(property));
         if (!result || obj->typeCode() != wCLASS_SPIN_BUTTON)
-            return wrongClass(dwm, *obj, property, "wCLASS_SPIN_BUTTON");
+            return wrongClass(dwm, *obj, p, property, "wCLASS_SPIN_BUTTON");
         return *result;
     }
     case HP_EVENTS:
@@ -250,7 +253,7 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
     case HP_STYLE: case HP_TOOLBAR:
         return 0;
     case HP_BITMAP: case HP_BITMAP_ALIGN:
-        return bitmapProperty(dwm, *obj, window, property, set, value);
+        return bitmapProperty(dwm, *obj, window, p, property, set, value);
     case HP_EDIT_CALCULATOR: case HP_EDIT_FILE: case HP_EDIT_FOLDER: case HP_EDIT_CUSTOM:
         return browseProperty(window, p, property, set, value);
     case HP_EDIT_FONT:
@@ -264,7 +267,7 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
                                               : set   ? window->setProgressProperty(int(property), value)
                                                       : window->progressProperty(int(property));
         if (!result || obj->typeCode() != wCLASS_PROGRESS)
-            return wrongClass(dwm, *obj, property, "wCLASS_PROGRESS");
+            return wrongClass(dwm, *obj, p, property, "wCLASS_PROGRESS");
         return *result;
     }
     case 97: case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
@@ -274,7 +277,7 @@ int32_t DoProperty(CDwm &dwm, std::span<uint8_t> p)
                                               : set   ? window->setDateProperty(int(property), value)
                                                       : window->dateProperty(int(property));
         if (!result || obj->typeCode() != wCLASS_DATE_TIME)
-            return wrongClass(dwm, *obj, property, "wCLASS_DATE_TIME");
+            return wrongClass(dwm, *obj, p, property, "wCLASS_DATE_TIME");
         return *result;
     }
     default:

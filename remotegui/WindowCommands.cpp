@@ -38,15 +38,16 @@ CWSWnd *terminalOf(CDwm &dwm, std::span<const uint8_t> p, size_t at = 16)
 }
 
 HostWindow *hostWindowOf(CWMObj *obj) { return obj ? dynamic_cast<HostWindow *>(obj->GetWnd()) : nullptr; }
-
-void setOemText(CWMObj &obj, const std::string &oem)
-{
-    if (CWSWnd *terminal = obj.GetWSWnd())
-        terminal->SetTitle(oem);
-    else if (HostWindow *window = hostWindowOf(&obj))
-        window->setText(platform::codepage::oemToAnsi(oem));
-}
 } // namespace
+
+void SetWindowTextFromOem(CWMObj &obj, const std::string &oem)
+{
+    const std::string ansi = platform::codepage::oemToAnsi(oem);
+    if (CWSWnd *terminal = obj.GetWSWnd())
+        terminal->SetTitle(ansi);
+    else if (HostWindow *window = hostWindowOf(&obj))
+        window->setText(ansi);
+}
 
 int32_t DoFinish(CDwm &dwm, std::span<uint8_t>) { return dwm.CloseAllWindows(false); }
 
@@ -74,6 +75,8 @@ int32_t DoSelect(CDwm &dwm, std::span<uint8_t> p)
     CWMObj *obj = dwm.LookupWindow(s16(p, 16), LookupMode::Activate);
     if (!obj)
         return -1;
+    if (dwm.windows().IsView(obj))
+        dwm.HideTextWindows();
     if (CWSWnd *terminal = obj->GetWSWnd()) {
         terminal->EnableUpdate(loadLe16(p.data() + 18) != 0);
         if (obj->HasWnd())
@@ -148,7 +151,11 @@ int32_t DoTitle(CDwm &dwm, std::span<uint8_t> p)
     CWMObj *obj = find(dwm, p);
     if (!in || in->texts.empty() || !obj)
         return -1;
-    setOemText(*obj, in->texts[0]);
+    // The title's alignment comes with it (0 left, 1 centre, 2 right); -1 keeps the one there.
+    if (const int16_t alignment = s16(p, 26); alignment >= 0)
+        if (HostWindow *window = hostWindowOf(obj))
+            window->setAlignment(alignment);
+    SetWindowTextFromOem(*obj, in->texts[0]);
     return 0;
 }
 
@@ -278,7 +285,6 @@ std::pair<int, int> caretPosition(const CDwm &dwm, CWMObj &obj)
 
 int32_t DoWinStat(CDwm &dwm, std::span<uint8_t> p)
 {
-    dwm.SetStatusAsked();
     CWMObj *obj = dwm.LookupWindow(s16(p, 16), LookupMode::Quiet);
     std::array<uint16_t, 27> words{};
     if (obj) {
@@ -373,7 +379,7 @@ int32_t DoWriteText(CDwm &dwm, std::span<uint8_t> p)
     CWMObj *obj = find(dwm, p);
     if (!in || in->texts.empty() || !obj)
         return -1;
-    setOemText(*obj, in->texts[0]);
+    SetWindowTextFromOem(*obj, in->texts[0]);
     return 0;
 }
 

@@ -92,8 +92,8 @@ public:
     // Sends the record at once or queues it for the host; false when it was not taken.
     virtual bool PostEvent(CWMObj &from, const DWMMSG &record) = 0;
     virtual void ReportCmdError(std::string_view text) = 0;
-    // A line for the remote GUI's trace, when it is on.
-    virtual void TraceLine(std::string_view /*text*/) {}
+    // A line of the remote GUI's trace, written while its trace is on.
+    virtual void Trace(std::string_view /*line*/) {}
     // A screen rectangle in host units; none: one cell is 8 by 16 pixels.
     virtual std::optional<CellRect> ScaleRect(const CellRect & /*screenPixels*/) { return std::nullopt; }
     // The window rectangle, in its parent's client pixels, of an object of the type placed at

@@ -148,13 +148,16 @@ int CWMObj::SetCallBack(std::span<const uint8_t> commandPacket)
 void CWMObj::trace(const std::string &line) const
 {
     if (remoteGui())
-        remoteGui()->TraceLine(line);
+        remoteGui()->Trace(line);
 }
 
 int CWMObj::PostEventRecord(const CCallBack *callback, const EventData &data)
 {
-    if (!m_bEvents)
-        return 1; // events are disabled: nothing to deliver, and that is no failure
+    if (!m_bEvents) {
+        // Nothing to deliver, and that is no failure; the trace tells a host's developer why.
+        trace("\n" + Describe(false) + "->Events are disabled");
+        return 1;
+    }
     if (!callback || !remoteGui())
         return 0;
     return remoteGui()->PostEvent(*this, BuildDwmMsg(*callback, data)) ? 1 : 0;

@@ -283,6 +283,14 @@ bool CWMDialog::setBannerIcon(const QPixmap &icon)
     return true;
 }
 
+void CWMDialog::ShowIdleStatus()
+{
+    if (!m_statusBar || !m_owner)
+        return;
+    const CWMObj *active = m_owner->GetActiveChild();
+    m_statusBar->showMessage(active ? FromAnsi(active->GetStatusText()) : QString());
+}
+
 void CWMDialog::showStatusText(const QString &text)
 {
     if (text.isEmpty()) {

@@ -44,10 +44,12 @@ public:
     // The named warning that the host program has no handler for the Context event of the
     // object; the user can silence it for good.
     void TraceEvent(bool contextMenuCommand, const terminal::CWMObj &object);
-    // The menu bar on top: the client keeps its height and controls their places, the window's
-    // top edge moves up by the bar. None removes the bar.
+    // The menu bar on top: the client keeps its height and the controls stay below the bar; the
+    // window grows downwards by the bar. None removes the bar.
     void AttachMenuBar(QMenuBar *bar);
     void ShowStatusBar(bool on);
+    // The focused control's status text on the bar again (a menu closed); nothing without a bar.
+    void ShowIdleStatus();
     QStatusBar *statusBar() const { return m_statusBar; }
 
     // HostControl.

@@ -10,7 +10,7 @@ using namespace terminal;
 
 namespace {
 // Bytes 4-7 of a menu event: the form's menu bar or a context menu, and whether a key chose it.
-constexpr uint32_t kSourceMenuBar = 1, kSourceContextMenu = 2, kSourceAccelerator = 4;
+constexpr uint32_t kSourceMenuBar = 1, kSourceContextMenu = 2, kSourceAccelerator = 4, kSourceHelp = 0x80;
 // The menu's check-mark size, which the image list's pictures take.
 constexpr QSize kMenuImageSize(16, 16);
 } // namespace
@@ -19,6 +19,8 @@ MenuControl::MenuControl(QWidget *parent, bool popup) : QWidget(parent), m_menu(
 {
     setObjectName("WMMenu");
     m_menu.onCommand = [this](uint32_t id) { Chosen(id); };
+    m_menu.onHelp = [this](uint32_t id) { HelpAsked(id); };
+    m_menu.onHighlight = [this](std::optional<uint32_t> id) { Highlighted(id); };
     m_menu.attach = [this](CWMMenu &m) {
         if (!m.GetPopupFlag() && m_form)
             m_form->AttachMenuBar(m.menuBar());
@@ -81,12 +83,7 @@ void MenuControl::Chosen(uint32_t id)
 {
     if (!m_owner)
         return;
-    EventData values;
-    values.wParam1 = uint16_t(id);
-    const std::optional<CWMMenu::ItemInfo> info = m_menu.GetItemInfo(id);
-    values.wParam2 = info ? uint16_t(info->hostIndex) : uint16_t(0xFFFF);
-    values.lParam1 = (m_menu.GetPopupFlag() ? kSourceContextMenu : kSourceMenuBar) +
-                     (m_menu.commandByKey() ? kSourceAccelerator : 0);
+    const EventData values = ItemValues(id, m_menu.commandByKey() ? kSourceAccelerator : 0);
     // A context menu's command is the focused control's before it is the menu's owner's.
     const CWMObj *form = m_menu.GetPopupFlag() ? ContextForm() : nullptr;
     CWMObj *active = form ? form->GetActiveChild() : nullptr;
@@ -96,6 +93,39 @@ void MenuControl::Chosen(uint32_t id)
         return;
     if (CWMDialog *dialog = CommandForm())
         dialog->CommandNotHandled(uint16_t(id), m_menu.commandByKey(), m_menu.GetPopupFlag(), *m_owner);
+}
+
+void MenuControl::HelpAsked(uint32_t id)
+{
+    CWMDialog *dialog = CommandForm();
+    CWMObj *form = dialog ? dialog->owner() : nullptr;
+    if (!form)
+        return;
+    const EventData values = ItemValues(id, kSourceHelp);
+    form->FireEvent(wEVENT_Context, &values);
+}
+
+void MenuControl::Highlighted(std::optional<uint32_t> id)
+{
+    CWMDialog *dialog = CommandForm();
+    if (!dialog)
+        return;
+    if (!id) {
+        dialog->ShowIdleStatus();
+        return;
+    }
+    const std::optional<CWMMenu::ItemInfo> info = m_menu.GetItemInfo(*id);
+    dialog->showStatusText(info ? FromAnsi(info->text2) : QString());
+}
+
+EventData MenuControl::ItemValues(uint32_t id, uint32_t how) const
+{
+    EventData values;
+    values.wParam1 = uint16_t(id);
+    const std::optional<CWMMenu::ItemInfo> info = m_menu.GetItemInfo(id);
+    values.wParam2 = info ? uint16_t(info->hostIndex) : uint16_t(0xFFFF);
+    values.lParam1 = (m_menu.GetPopupFlag() ? kSourceContextMenu : kSourceMenuBar) + how;
+    return values;
 }
 
 CWMObj *MenuControl::ContextForm() const

@@ -36,6 +36,13 @@ public:
 
 private:
     void Chosen(uint32_t id);
+    // F1 on an item: its form hears Context with the item's values, the source marked as help.
+    void HelpAsked(uint32_t id);
+    // The highlighted item's status text on its form's status bar; none: the form's own again.
+    void Highlighted(std::optional<uint32_t> id);
+    // A menu event's values: the command id, the item's host index and the source, plus how
+    // the item was chosen (by its accelerator, or for its help).
+    terminal::EventData ItemValues(uint32_t id, uint32_t how) const;
     // A context menu's commands are those of the form of the object it belongs to.
     terminal::CWMObj *ContextForm() const;
     // The form whose commands the menu's are; none when it is not a host form dialog.

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 
 #include "remotegui/ui/Buttons.h"
 #include "remotegui/widgets/BoxSounds.h"
@@ -161,8 +162,10 @@ QRect adjusted(int32_t type, const CreateRequest &r, QRect g)
         g.setHeight(std::max(g.height(), kTextRowHeight));
         break;
     case wCLASS_COMBO_BOX: case wCLASS_DRIVER:
-        // The host's height includes the dropped list.
+        // The host's height includes the dropped list; however narrow, the arrow and a little
+        // of the text show.
         g.setHeight(22);
+        g.setWidth(std::max(g.width(), QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16));
         break;
     case wCLASS_DATE_TIME:
         // A one-row field takes a text box's place, level with the label before it.

@@ -12,6 +12,8 @@ TextWindowControl::TextWindowControl(terminal::ui::COrvexwsView &view, uint16_t 
     const uint16_t cols = view.GetScreenSize().cols;
     m_son = new terminal::ui::CSonWnd(view, cols, std::max<uint16_t>(rows, 1), windowNumber, this);
     m_son->Setup(font.value_or(view.renderer().GetLogFont()));
+    // It sits in the view or in a form without a caption of its own: their titles stay theirs.
+    m_son->SetTitlesItsWindow(false);
     setFocusPolicy(Qt::NoFocus);
     setFrameCode(2);
 }

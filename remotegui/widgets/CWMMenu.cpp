@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
+#include <QKeyEvent>
 
 namespace remotegui {
 
@@ -103,6 +104,7 @@ int CWMMenu::Rebuild()
     const QPointer<QMenu> oldMenu = m_menu;
     if (m_popup) {
         m_menu = new QMenu;
+        Watch(*m_menu);
         Fill(*m_menu, m_built.entries, false);
     } else {
         m_bar = new QMenuBar;
@@ -132,6 +134,8 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
         const QString text = QString::fromStdString(e.text);
         if (e.kind == MenuEntry::Kind::Popup) {
             auto *sub = new QMenu(text, &into);
+            if (!disabled)
+                Watch(*sub);
             Fill(*sub, e.children, disabled);
             sub->setEnabled(!disabled && !e.disabled);
             into.addAction(sub->menuAction());
@@ -171,14 +175,38 @@ void CWMMenu::Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool di
                 onCommand(id);
             m_byKey = false;
         });
+        if (!disabled)
+            connect(action, &QAction::hovered, this, [this, id] {
+                if (onHighlight)
+                    onHighlight(id);
+            });
         into.addAction(action);
     }
+}
+
+void CWMMenu::Watch(QMenu &menu)
+{
+    menu.installEventFilter(this);
+    connect(&menu, &QMenu::aboutToHide, this, [this] {
+        if (onHighlight)
+            onHighlight(std::nullopt);
+    });
 }
 
 bool CWMMenu::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Shortcut && qobject_cast<QAction *>(watched))
         m_byKey = true;
+    if (event->type() == QEvent::KeyPress && onHelp) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const auto *menu = qobject_cast<QMenu *>(watched);
+        const QAction *item = menu ? menu->activeAction() : nullptr;
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && item && !item->menu() &&
+            item->data().isValid()) {
+            onHelp(item->data().toUInt());
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -63,16 +63,22 @@ public:
     // A command was chosen; while it runs, commandByKey tells whether its accelerator chose it.
     std::function<void(uint32_t id)> onCommand;
     bool commandByKey() const { return m_byKey; }
+    // F1 on a highlighted item asks for that item's help.
+    std::function<void(uint32_t id)> onHelp;
+    // The item now highlighted; none when a menu of it closes.
+    std::function<void(std::optional<uint32_t> id)> onHighlight;
     // Runs after every rebuild: the form takes the bar, the object takes the context menu.
     std::function<void(CWMMenu &)> attach;
 
 protected:
-    // Notes that an action's shortcut is about to trigger it.
+    // Notes that an action's shortcut is about to trigger it; takes F1 on a menu's item.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int Rebuild();
     void Fill(QWidget &into, const std::vector<MenuEntry> &entries, bool disabled);
+    // A menu of the built ones: its F1 and its closing reach the owner.
+    void Watch(QMenu &menu);
 
     const bool m_popup;
     const int m_attachValue;

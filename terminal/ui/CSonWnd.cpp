@@ -204,7 +204,7 @@ void CSonWnd::setTitle(std::string_view title)
     // An empty title leaves the small caption its bar alone.
     if (CSmallCaptionWnd *bar = caption())
         bar->setWindowTitle(text);
-    window()->setWindowTitle(text);
+    (m_titlesItsWindow ? window() : static_cast<QWidget *>(this))->setWindowTitle(text);
 }
 
 } // namespace terminal::ui

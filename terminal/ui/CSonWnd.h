@@ -34,6 +34,9 @@ public:
     CFontMapper &renderer() { return m_mapper; }
     // The small caption the window sits in, when its style gave it one.
     CSmallCaptionWnd *caption() const;
+    // Off: the host's title stays the window's own and its caption's; the window it sits in
+    // (a form, the main window) keeps its title. On by default: a frame made for it takes it.
+    void SetTitlesItsWindow(bool on) { m_titlesItsWindow = on; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -58,6 +61,7 @@ private:
     QScrollBar m_hBar{Qt::Horizontal, this}, m_vBar{Qt::Vertical, this};
     QRect m_rcPos;                 // in the parent's client coordinates
     int m_cxCell = 8, m_cyCell = 16; // the cell the position was computed with
+    bool m_titlesItsWindow = true;
     bool m_bHScroll = false, m_bVScroll = false;
     bool m_caretShown = true;
     bool m_quietResize = false;

@@ -123,6 +123,7 @@ TEST_F(CommandTableWire, UnderOption512TheWindowCommandsGoToTheTerminalView)
             EXPECT_TRUE(m_host.viewCommands.empty());
         }
     }
+    EXPECT_TRUE(m_dwm->statusAsked()) << "cwWinStat asked for a status on the view's road too";
 }
 
 } // namespace

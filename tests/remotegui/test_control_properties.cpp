@@ -203,7 +203,13 @@ TEST_F(ControlForm, EveryPropertyIsSetAndReadBackThroughCwProperty)
     // A property of another kind's is a wrong class; a set of a read-only one is refused.
     EXPECT_EQ(Property(kLabel, HP_SPIN_VALUE, 0, 0).rc, kNotSettable);
     EXPECT_EQ(Property(kLabel, HP_INDEX, 0, 0).rc, kNotSettable);
+    m_host.reports.clear();
     EXPECT_EQ(Property(kLabel, HP_BITMAP, 1, 1).rc, kNotSettable) << "pictures go on push buttons";
+    ASSERT_EQ(m_host.reports.size(), 1u);
+    EXPECT_NE(m_host.reports[0].find("HP_BITMAP): window 2 is of class 0x410, not wCLASS_BUTTON. [action=1 (0x0001), "
+                                     "value=1 (0x0001)]"),
+              std::string::npos)
+        << m_host.reports[0];
     EXPECT_EQ(Property(kOk, HP_BITMAP, 416, 1).rc, -1) << "past the icon table";
     ASSERT_TRUE(banner);
     EXPECT_FALSE(banner->icon.isNull()) << "icon 38 of the table is on the banner";
@@ -234,6 +240,7 @@ TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
     };
     EXPECT_EQ(caption(kLabel, HP_CAPTION, "Kiwi"), 0);
     EXPECT_EQ(read(kLabel, HP_CAPTION), std::string("Kiwi", 5));
+    EXPECT_EQ(read(kList, HP_STATUS_LINE), std::nullopt) << "no status text: no data answer";
     EXPECT_EQ(caption(kList, HP_STATUS_LINE, "Pick a fruit"), 0);
     EXPECT_EQ(read(kList, HP_STATUS_LINE), std::string("Pick a fruit", 13));
     EXPECT_EQ(caption(kOk, HP_TOOLTIP, "Order now"), 0);
@@ -253,6 +260,26 @@ TEST_F(ControlForm, CaptionPropertiesAreSetAndReadThroughCwSetCaption)
     EXPECT_EQ(banner->title, "Fruit");
     EXPECT_EQ(banner->caption, "Fresh today");
     EXPECT_EQ(caption(kLabel, HP_FORM, "x"), 0) << "no caption property";
+}
+
+// cwTitle carries the text's alignment at 26; -1 leaves the one the label has.
+TEST_F(ControlForm, ATitleSetsTheLabelsAlignmentWithItsText)
+{
+    const struct {
+        int16_t alignment;
+        const char *text;
+        Qt::Alignment shown;
+    } cases[] = {
+        {1, "Centre", Qt::AlignHCenter}, {-1, "Kept", Qt::AlignHCenter}, {2, "Right", Qt::AlignRight},
+        {0, "Left", Qt::AlignLeft},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Run(Command(13, Words({kLabel, 0, 0, 0, 0, c.alignment})), {c.text}).header.rc, 0);
+        const auto *label = WidgetOf<ui::CWMStatic>(kLabel);
+        EXPECT_EQ(label->text(), c.text);
+        EXPECT_EQ(label->QLabel::alignment() & Qt::AlignHorizontal_Mask, c.shown);
+    }
 }
 
 TEST_F(ControlForm, AFormFoundMinimisedOrMaximisedIsShownNormallyAgain)

@@ -75,6 +75,26 @@ TEST_F(DwmEvents, TheTraceShowsEachRecordQueuedAndFetched)
         EXPECT_NE(m_host.trace.find(field), std::string::npos) << field << " in " << m_host.trace;
 }
 
+// A window whose events the host switched off raises nothing, and the trace says why.
+TEST_F(DwmEvents, AWindowWithItsEventsOffRaisesNothingAndTheTraceSaysSo)
+{
+    terminal::CWMObj button(7, terminal::wCLASS_BUTTON, nullptr, 0);
+    button.EnableEvent(terminal::wEVENT_Click, terminal::kEventNoCallback);
+    Bytes procedure = Command(48, dwmhost::Words({9, 7, terminal::wEVENT_Click, 0xFFFF, 1, 2, 0, 0, 1, 0}));
+    procedure.resize(79, 0);
+    ASSERT_EQ(button.SetCallBack(procedure), 1);
+    button.SetEventsOn(false);
+    m_host.trace.clear();
+    terminal::EventData values;
+    EXPECT_EQ(button.FireEvent(terminal::wEVENT_Click, &values), 1);
+    EXPECT_TRUE(m_host.emulation.empty()) << "no notice for the host";
+    EXPECT_NE(m_host.trace.find("wnr=7 "), std::string::npos) << m_host.trace;
+    EXPECT_NE(m_host.trace.find("[wCLASS_BUTTON]->Events are disabled"), std::string::npos) << m_host.trace;
+    button.SetEventsOn(true);
+    EXPECT_EQ(button.FireEvent(terminal::wEVENT_Click, &values), 1);
+    EXPECT_EQ(m_host.emulation, (std::vector<uint8_t>{0xEF}));
+}
+
 TEST_F(DwmEvents, AHeaderOnlyGetMsgStillCarriesTheWholeRecord)
 {
     m_dwm->MakeRequest(Click(6));

@@ -30,6 +30,32 @@ TEST(CommandTable, NamesAndHandlersFollowTheProtocol)
 
 class DwmStream : public DwmTest {};
 
+// The trace reads a command's parameters by name where it knows the command's layout, and
+// shows the bytes of any other.
+TEST_F(DwmStream, TheTraceReadsTheParametersOfEachCommand)
+{
+    const struct {
+        const char *what;
+        Bytes command;
+        std::string traced;
+    } cases[] = {
+        {"cwNew", Command(131, dwmhost::Longs({2, 3, 40, 10, 0x100, -1})),
+         "----- Interpreted As:\n\tleft=2\n\ttop=3\n\twidth=40\n\theight=10\n\tfather=-1 (none)"},
+        {"cwCreate", Command(2, dwmhost::Words({4, 1, 2, 10, 1, 0x210, 0, 7, 0})),
+         "\n\theight=1\n\tType=528 (wCLASS_BUTTON)\n\tstyle=0\n\tfather=7 (none)\n\tioctl=0"},
+        {"cwProperty", Command(106, dwmhost::Longs({1, 11, 5, 1})),
+         "\n\thandler=1\n\tproperty=HP_CAPTION\n\taction=1\n\tvalue=5\n\trc=0"},
+        {"cwProcedure", Command(48, dwmhost::Words({9, 4, 0x21, 0xFFFF, 1, 2, 0, 0, 3, 0})),
+         "\n\tevent=33 (wEVENT_Click)\n\tmask=-1\n\tproc_seg=1\n\tproc=2\n\tcallback_seg=0\n\tcallback=3"},
+        {"a command the trace reads no names of", Command(0, Bytes{1, 2, 0xAB, 0xCD}), "\n\tData=4 bytes\n\t0102abcd"},
+    };
+    for (const auto &c : cases) {
+        m_host.trace.clear();
+        HostSends(c.command);
+        EXPECT_NE(m_host.trace.find(c.traced), std::string::npos) << c.what << ":\n" << m_host.trace;
+    }
+}
+
 TEST_F(DwmStream, ThreePacketsInOneBatchAreAnsweredInOrder)
 {
     HostSends(Join({Command(0, {}, 0, 1, 9), Command(79, {1, 2, 3}, 0, 2, 9), Command(0, {}, 0, 3, 9)}));
@@ -216,11 +242,11 @@ TEST_F(DwmStream, ReportsShowABoxOnlyWhileTheOptionWordAsksForIt)
         ASSERT_TRUE(a);
         EXPECT_EQ(a->header.rc, -1);
         EXPECT_EQ(host.reports.size(), c.errorBoxes) << c.options;
-        EXPECT_NE(host.trace.find("DWM error: Unknown remote GUI command 173"), std::string::npos);
+        EXPECT_NE(host.trace.find("DWM_ERROR **********\nUnknown remote GUI command 173"), std::string::npos);
         host.reports.clear();
         dwm.ReportNamedObject("a tree level was skipped");
         EXPECT_EQ(host.reports.size(), c.warningBoxes) << c.options << (c.push ? " push" : "");
-        EXPECT_NE(host.trace.find("DWM warning: a tree level was skipped"), std::string::npos);
+        EXPECT_NE(host.trace.find("DWM_WARNING **********\na tree level was skipped"), std::string::npos);
     }
 }
 

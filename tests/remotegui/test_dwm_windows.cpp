@@ -130,8 +130,24 @@ TEST_F(DwmWindows, RefusalsAnswerMinusOneAndReport)
         EXPECT_EQ(New(c.left, c.top, c.width, c.height, c.type, c.father), -1) << c.what;
         ASSERT_EQ(m_host.reports.size(), 1u) << c.what;
         EXPECT_NE(m_host.reports[0].find(c.reportHas), std::string::npos) << m_host.reports[0];
+        EXPECT_NE(m_host.reports[0].find("Cmd#=131(0x0083)->cwNew"), std::string::npos) << m_host.reports[0];
     }
     EXPECT_EQ(m_dwm->windows().count(), 2u);
+}
+
+// cwError shows the host's own error as it stands: no command or window beside it.
+TEST_F(DwmWindows, AHostErrorIsReportedWithoutTheCommandsContext)
+{
+    const struct {
+        int code, rc;
+        std::string text;
+    } cases[] = {{2, 0, "The window does not exist."}, {77, -1, "Host error 77 (0x004d)."}};
+    for (const auto &c : cases) {
+        m_host.reports.clear();
+        EXPECT_EQ(Run(Command(14, Words({c.code}))).header.rc, c.rc) << c.code;
+        ASSERT_EQ(m_host.reports.size(), 1u) << c.code;
+        EXPECT_TRUE(m_host.reports[0].starts_with(c.text + "\n\n")) << m_host.reports[0];
+    }
 }
 
 TEST_F(DwmWindows, ControlsArePlacedByTheirCellsInsetsAndTheFormsOrigin)
@@ -254,6 +270,11 @@ TEST_F(DwmWindows, AWindowGoesUnderNoneOfItsOwnDescendants)
         EXPECT_EQ(Run(Command(57, Words({c.child, c.father}))).header.rc, -1) << c.child << " under " << c.father;
         ASSERT_EQ(m_host.reports.size(), 1u);
         EXPECT_NE(m_host.reports[0].find("cannot go under"), std::string::npos) << m_host.reports[0];
+        // The report names the command and dumps the window it found last.
+        EXPECT_NE(m_host.reports[0].find("Cmd#=57(0x0039)->cwChild"), std::string::npos) << m_host.reports[0];
+        EXPECT_NE(m_host.reports[0].find("\n--------------\nwnr=" + std::to_string(c.father) + " "),
+                  std::string::npos)
+            << m_host.reports[0];
     }
     EXPECT_EQ(Run(Command(57, Words({3, 1}))).header.rc, 0) << "a move up the tree is no cycle";
     EXPECT_EQ(Run(Command(3, Words({1}))).header.rc, 0);

@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -493,6 +495,24 @@ TEST_F(HostForms, ControlsMadeLargerThanTheScreensAreNoLargerThanThem)
     EXPECT_LE(box->surface().committed().width(), screens.width());
 }
 
+// A combo box a cell or two wide still shows its arrow beside a little of its text.
+TEST_F(HostForms, ANarrowComboBoxIsWideEnoughForItsArrow)
+{
+    ASSERT_EQ(Run(Command(2, Words({kForm, 10, 3, 30, 10, wCLASS_FORM, 0, -1, 0}))).header.rc, 0);
+    const int least = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    for (const int cells : {1, 2, 20}) {
+        SCOPED_TRACE(cells);
+        const int32_t number = New(2, 2, cells, 5, wCLASS_COMBO_BOX, kForm);
+        ASSERT_GT(number, 0);
+        const QWidget *combo = WidgetOf<QWidget>(number);
+        ASSERT_TRUE(combo);
+        EXPECT_GE(combo->width(), least);
+        if (cells * 8 > least) {
+            EXPECT_LE(combo->width(), cells * 8 + 8) << "a wide one keeps the host's width";
+        }
+    }
+}
+
 // A form's menu bar and a button's context menu, built item by item with cwSetMenu and
 // cwSetContext; the user's choices come back as Context events.
 class MenuForm : public HostForms {
@@ -604,6 +624,61 @@ TEST_F(MenuForm, MenuItemsFromTheHostMakeTheFormsMenuBar)
     EXPECT_EQ(SetItem(171, kButton, 0, 0, -1, -1, 1, 0, "&X"), -1);
     ASSERT_FALSE(m_host.reports.empty());
     EXPECT_NE(m_host.reports[0].find("wCLASS_FORM"), std::string::npos) << m_host.reports[0];
+}
+
+// F1 on a highlighted item of the bar asks the form's host for that item's help: Context with
+// the item's id and index, the source marked 0x80; the menu stays open.
+TEST_F(MenuForm, FOneOnAHighlightedItemAsksTheFormForItsHelp)
+{
+    Listen(kForm, wEVENT_Context);
+    ASSERT_EQ(SetMenu(0, 0, 0, 0, "&File"), 0);
+    ASSERT_EQ(SetMenu(1, 1, 101, 0, "&Open"), 0);
+    ASSERT_EQ(SetMenu(2, 1, 102, 0, "&Save"), 0);
+    CWMMenu &menu = MenuOf(m_dwm->links().MenuBarOf(*m_dwm->windows().Find(kForm)));
+    ASSERT_TRUE(menu.menuBar());
+    QMenu *file = menu.menuBar()->actions()[0]->menu();
+    ASSERT_TRUE(file);
+    file->popup(dialog->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    file->setActiveAction(ShownAction(menu, 102));
+    QTest::keyClick(file, Qt::Key_F1);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, wEVENT_Context);
+    EXPECT_EQ(events[0].window, kForm);
+    EXPECT_EQ(events[0].wParam1, 102);
+    EXPECT_EQ(events[0].wParam2, 2) << "the item's host index";
+    EXPECT_EQ(events[0].lParam1, 0x81u) << "the menu bar's item, for its help";
+    EXPECT_TRUE(file->isVisible());
+    file->close();
+}
+
+// A highlighted item's status text (its second text) shows on the form's status bar, made for
+// it; when the menu closes the bar shows the focused control's own text again.
+TEST_F(MenuForm, AHighlightedItemShowsItsStatusTextOnTheForm)
+{
+    ASSERT_EQ(Run(Command(171, Words({kForm, 0, 0, -1, -1, 0, 0, 0})), {"&File", ""}).header.rc, 0);
+    ASSERT_EQ(Run(Command(171, Words({kForm, 1, 1, -1, -1, 101, 0, 0})), {"&Open", "Opens a file"}).header.rc, 0);
+    ASSERT_EQ(Run(Command(171, Words({kForm, 2, 1, -1, -1, 102, 0, 0})), {"&Save", ""}).header.rc, 0);
+    ASSERT_EQ(Run(Command(114, Words({kButton, 0, 21, 0, 1})), {"Goes on"}).header.rc, 0);
+    CWMMenu &menu = MenuOf(m_dwm->links().MenuBarOf(*m_dwm->windows().Find(kForm)));
+    ASSERT_TRUE(menu.menuBar());
+    QMenu *file = menu.menuBar()->actions()[0]->menu();
+    ASSERT_TRUE(file);
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    WidgetOf<QPushButton>(kButton)->setFocus();
+    ASSERT_TRUE(WidgetOf<QPushButton>(kButton)->hasFocus());
+    file->popup(dialog->mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    file->setActiveAction(ShownAction(menu, 101));
+    ASSERT_TRUE(dialog->statusBar());
+    EXPECT_EQ(dialog->statusBar()->currentMessage(), "Opens a file");
+    file->setActiveAction(ShownAction(menu, 102));
+    EXPECT_EQ(dialog->statusBar()->currentMessage(), "") << "an item without a status text empties the bar";
+    file->close();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->statusBar()->currentMessage(), "Goes on") << "the focused control's text again";
 }
 
 TEST_F(MenuForm, AContextMenuIsDisabledUntilTheHostListens)

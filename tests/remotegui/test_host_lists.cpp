@@ -548,7 +548,8 @@ TEST_F(TreeForm, ATreeIsBuiltFromTheHostsItemsAndReadBack)
     EXPECT_EQ(setTree(5, 2, -1, 0, "Walnut"), 0);
     ASSERT_EQ(tree->topLevelItem(1)->childCount(), 1);
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "Walnut");
-    EXPECT_NE(m_host.trace.find("DWM warning: The tree item \"Walnut\" of level 2"), std::string::npos) << m_host.trace;
+    EXPECT_NE(m_host.trace.find("DWM_WARNING **********\nThe tree item \"Walnut\" of level 2"), std::string::npos)
+        << m_host.trace;
     // Past the end the list grows; an empty text deletes; far past the end nothing is stored.
     EXPECT_EQ(setTree(8, 0, -1, 0, "Seeds"), 0);
     EXPECT_EQ(tree->topLevelItemCount(), 3);
@@ -592,7 +593,7 @@ TEST_F(TreeForm, NotAgainOnAWarningSilencesThatWarningAlone)
     ASSERT_EQ(SetList(kTree, 0, {"Fruit", "#+2;Walnut", "#+2;Hazel"}), 0);
     EXPECT_EQ(boxesNaming("Walnut"), 1);
     EXPECT_EQ(boxesNaming("Hazel"), 2);
-    EXPECT_NE(m_host.trace.find("DWM warning: The tree item \"Walnut\"", traced), std::string::npos);
+    EXPECT_NE(m_host.trace.find("DWM_WARNING **********\nThe tree item \"Walnut\"", traced), std::string::npos);
     EXPECT_EQ(setTree(20, 0, ""), -1);
     ASSERT_FALSE(m_host.reports.empty());
     EXPECT_NE(m_host.reports.back().find("not stored at index 20"), std::string::npos) << "the command still reports";

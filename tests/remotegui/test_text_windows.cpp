@@ -97,6 +97,18 @@ TEST_F(TextWindows, ATextWindowOnTheViewIsATerminalTheWindowCommandsServe)
     ASSERT_GE(m_lastBody.size(), 6u);
     EXPECT_EQ(m_lastBody[2] | m_lastBody[3] << 8, 1) << "column + 1";
     EXPECT_EQ(m_lastBody[4] | m_lastBody[5] << 8, 1) << "row + 1";
+    // cwSelect of the view puts the text window out of sight; its own cwSelect shows it again.
+    EXPECT_EQ(Rc(Command(7, Words({0, 1}))), 0);
+    EXPECT_FALSE(WidgetOf(number)->isVisible());
+    EXPECT_EQ(Rc(Command(7, Words({number, 1}))), 0);
+    EXPECT_TRUE(WidgetOf(number)->isVisible());
+    // A title in the host's set shows as the PC's letters: host 0xC9 is the PC's e acute.
+    const QString viewTitle = m_view.window()->windowTitle();
+    EXPECT_EQ(Rc(Join({Command(91, Words({number}), 1), dwmhost::StringsPacket({"Caf\xC9"})})), 0);
+    const auto *son = WidgetOf(number)->findChild<terminal::ui::CSonWnd *>();
+    ASSERT_TRUE(son);
+    EXPECT_EQ(son->windowTitle(), QString::fromUtf8("Caf\u00E9"));
+    EXPECT_EQ(m_view.window()->windowTitle(), viewTitle) << "the window it sits in keeps its title";
     // cwSpace fills it, cwStatus finds it, cwClose takes it away.
     EXPECT_EQ(Rc(Command(19, Words({number, '.'}))), 0);
     EXPECT_EQ(rowText(*text, 3, 4), "....");

@@ -84,7 +84,7 @@ struct FakeDwm : DwmServices {
     }
     void ReportCmdError(std::string_view text) override { reports.emplace_back(text); }
     std::string traced;
-    void TraceLine(std::string_view text) override { traced += text; }
+    void Trace(std::string_view text) override { traced += text; }
     std::optional<CellRect> CalcChildRect(int32_t, int32_t, const CellRect &c) override
     {
         return CellRect{c.left * 8, c.top * 16, c.right * 8, c.bottom * 16};

@@ -20,12 +20,15 @@ using dwmhost::Words;
 // Command codes and classes of the protocol.
 constexpr uint16_t cwSavePicture = 54, cwMMInit = 60, cwPlay = 97, cwHelp = 104, ctVidWnd = 160, ctVidDrivers = 161;
 constexpr uint16_t cwClose = 3, cwCreate = 2, cwProcedure = 48, cwGetMsg = 80, cwSetList = 81, cwGetIndex = 84,
-                   cwReadText = 90, cwWriteText = 91, cwFocus = 92, cwProperty = 106, cwSetCaption = 114, cwSpinButton = 130, cwNew = 131;
+                   cwReadText = 90, cwWriteText = 91, cwFocus = 92, cwProperty = 106, cwSetCaption = 114, cwSpinButton = 130, cwNew = 131,
+                   cwSetMenu = 171;
 constexpr int kClassForm = 0x100, kClassButton = 0x210, kClassCheck = 0x220, kClassLabel = 0x410,
               kClassTextBox = 0x420, kClassListBox = 0x610, kClassComboBox = 0x620, kClassSpinButton = 0x630,
               kClassProgress = 0xA00;
 constexpr int kSpinValue = 24, kBanner = 85, kBannerTitle = 90;
-constexpr uint16_t kClick = 0x21, kTerminate = 0x42, kChange = 0x44;
+constexpr uint16_t kClick = 0x21, kContext = 0x22, kTerminate = 0x42, kChange = 0x44;
+// Bytes 4-7 of a menu event: the item's help was asked for, not the item chosen.
+constexpr uint32_t kSourceHelp = 0x80;
 // A bound on each answer, generous for a loaded machine (a media file is fetched and opened first).
 constexpr int kAnswerTimeoutMs = 30000;
 
@@ -33,6 +36,7 @@ const char *EventName(uint16_t code)
 {
     switch (code) {
     case kClick: return "Click";
+    case kContext: return "Context";
     case kTerminate: return "Terminate";
     case kChange: return "Change";
     default: return "other";
@@ -47,6 +51,8 @@ std::optional<DemoForm::Kind> FormKindOf(std::string_view command)
         return DemoForm::Kind::Order;
     if (command == "pick")
         return DemoForm::Kind::Pick;
+    if (command == "menu")
+        return DemoForm::Kind::Menu;
     if (command == "resources")
         return DemoForm::Kind::Resources;
     if (command == "sound")
@@ -172,6 +178,22 @@ bool DemoForm::MakePick()
            Send(dwmhost::Command(cwFocus, Words({m_colour})), {}, rc);
 }
 
+bool DemoForm::MakeMenu()
+{
+    int rc = 0, label = 0;
+    // cwSetMenu: the item's index, level, image and checked image (none), command id, flags;
+    // its text and status text.
+    auto item = [&](int index, int level, int id, const std::string &text, const std::string &status) {
+        Bytes p = Words({m_form, index, level, -1, -1, id});
+        dwmhost::PutU32(p, 0);
+        return Send(dwmhost::Command(cwSetMenu, p), {text, status}, rc) && rc == 0;
+    };
+    return Send(dwmhost::Command(cwWriteText, Words({m_form})), {"Orders"}, rc) &&
+           Created(2, 2, 30, 1, kClassLabel, "Choose from the File menu.", label) && item(0, 0, 0, "&File", "") &&
+           item(1, 1, kMenuOpen, "&Open", "Opens an order") && item(2, 1, kMenuSave, "&Save", "Saves the order") &&
+           Listen(m_form, kContext) && Listen(m_form, kTerminate);
+}
+
 std::vector<std::string> DemoForm::RunScript()
 {
     // cwSetCaption's resource-script numbers: -3 runs a form of the file (id at 20, shown when
@@ -250,7 +272,7 @@ std::vector<std::string> DemoForm::Open()
         rc != 0)
         return {"form error: the form was not made"};
     m_form = kForm;
-    if (!(m_kind == Kind::Pick ? MakePick() : MakeOrder()))
+    if (!(m_kind == Kind::Pick ? MakePick() : m_kind == Kind::Menu ? MakeMenu() : MakeOrder()))
         return {"form error: a control was not made"};
     return {"form open"};
 }
@@ -298,6 +320,15 @@ std::vector<std::string> DemoForm::FetchEvents()
         std::snprintf(line, sizeof line, "event %s window %u value %u", EventName(e->event), unsigned(e->window),
                       unsigned(e->wParam1));
         lines.push_back(line);
+        if (e->event == kContext) {
+            lines.back() += " source " + std::to_string(e->lParam1);
+            // An item chosen (not its help asked for) ends the menu form.
+            if (!(e->lParam1 & kSourceHelp) && Send(dwmhost::Command(cwClose, Words({m_form})), {}, rc) && rc == 0) {
+                m_form = 0;
+                lines.push_back("form closed");
+            }
+            continue;
+        }
         if (e->event != kClick || e->window != m_ok)
             continue;
         const std::optional<std::string> entries = Entries();

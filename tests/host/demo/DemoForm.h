@@ -7,6 +7,9 @@
 //   "form open", "event <name> window <n> value <n>", "form name \"<text>\"",
 //   "form pick colour <index> fruit <index> count <value>", "form closed",
 //   or "form error: <what>".
+// "menu" is a form with a menu bar (File: Open, Save, each with a status text) whose choices
+// come back as "event Context window <n> value <id> source <n>"; F1 on an item asks for its
+// help (source 129), and a chosen item closes the form.
 // Three kinds make no form of their own: "resources" loads the host's resource script, runs its
 // form and finds its OK button ("resources form open", "resources button window <n>"); "sound"
 // plays the host's chime ("sound playing" or "sound error: ..."); "video" asks for the video
@@ -26,7 +29,7 @@ namespace demohost {
 
 class DemoForm {
 public:
-    enum class Kind { Order, Pick, Resources, Sound, Video, WebHelp };
+    enum class Kind { Order, Pick, Menu, Resources, Sound, Video, WebHelp };
     DemoForm(int dwmConnection, Kind kind) : m_fd(dwmConnection), m_kind(kind) {}
     std::vector<std::string> Open();
     // The events after a notice; none when nothing waited.
@@ -35,10 +38,13 @@ public:
 
     // Window numbers the form asks for.
     static constexpr int kForm = 1;
+    // The menu form's command ids.
+    static constexpr int kMenuOpen = 101, kMenuSave = 102;
 
 private:
     bool MakeOrder();
     bool MakePick();
+    bool MakeMenu();
     std::vector<std::string> RunScript();
     std::vector<std::string> PlaySound();
     std::vector<std::string> AskVideo();

@@ -180,7 +180,7 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
         out = ftx('}', kDemoHostFile, kDemoPcFile, std::string_view(kFtxAskHidden, sizeof kFtxAskHidden));
     else if (command == "getfile")
         out = ftx('{', kDemoPcFile, kDemoReturnedFile);
-    else if (command == "form" || command == "pick" || command == "resources")
+    else if (command == "form" || command == "pick" || command == "menu" || command == "resources")
         out = "\r\nA form opens on the work station.\r\n"; // the host's main loop serves it (DemoForm)
     else if (!LineProgramOf(command, {}).argv.empty())
         return std::string("\r\n"); // the host program runs on the line; its prompt follows at its end

@@ -116,7 +116,7 @@ std::string HelpScreen(std::string_view account)
         {"edit F", "opens the host file F with the demo program on the work station"},
         {"putfile", "sends a file to the work station"},
         {"getfile", "fetches a file from the work station"},
-        {"form", "opens a form (pick, resources: other forms)"},
+        {"form", "opens a form (pick, menu, resources: other forms)"},
         {"sound", "asks for a sound (video: a video; webhelp: a web help page)"},
         {"window", "opens child windows (select 1, select 2)"},
         {"picture", "opens a picture"},
