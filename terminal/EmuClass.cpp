@@ -272,40 +272,54 @@ size_t EmuClass::continueSequence(std::span<const uint8_t> in, size_t at)
 size_t EmuClass::runTable(std::span<const uint8_t> in, size_t at)
 {
     using Op = SequenceAutomaton::Op;
+    const size_t from = at;
     uint16_t state = m_state;
-    size_t count = m_pendingCount;
+    uint8_t *const fields = m_data->bytes().data();
     for (; at < in.size(); ++at) {
-        const uint8_t b = in[at];
-        const SequenceAutomaton::Step step = m_automaton.step(state, b);
+        const SequenceAutomaton::Step step = m_automaton.step(state, in[at]);
         if (step.field != SequenceAutomaton::kNoField)
-            (*m_data)[step.field] = step.value;
+            fields[step.field] = step.value;
         if (step.op == Op::Shift) {
-            m_pending[count++] = b; // every shift adds one pending byte
             state = step.target;
             continue;
         }
-        // The search's own fields hold the state before this byte.
-        enterState(state);
         m_onTable = false;
-        switch (step.op) {
-        case Op::Complete:
-            m_candidate = step.target;
-            m_position = 0;
-            m_pendingCount = 0;
-            complete(m_tables.records[step.target]);
-            break;
-        case Op::Fail:
-            m_pending[m_pendingCount++] = b;
-            flushUnmatched();
-            break;
-        default: // the record search decides
-            sequenceStep(b);
-            break;
+        if (step.op != Op::Complete) {
+            leaveTable(in.subspan(from, at - from), state, step.op == Op::Fail);
+            return at + 1;
         }
+        // The shifted bytes are the record's; nothing of the search outlives it.
+        m_state = state;
+        m_candidate = step.target;
+        m_position = 0;
+        m_pendingCount = 0;
+        complete(m_tables.records[step.target]);
         return at + 1;
     }
+    keepShifted(in.subspan(from, at - from));
     enterState(state);
     return at;
+}
+
+// The byte after the shifted ones fails the sequence or goes to the record search, which starts
+// from the state before it.
+void EmuClass::leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool failed)
+{
+    const uint8_t b = shifted.data()[shifted.size()];
+    keepShifted(shifted);
+    enterState(state);
+    if (failed) {
+        m_pending[m_pendingCount++] = b;
+        flushUnmatched();
+    } else {
+        sequenceStep(b);
+    }
+}
+
+// Every shift adds one pending byte after those the sequence had when it came to the table.
+void EmuClass::keepShifted(std::span<const uint8_t> bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), m_pending.begin() + ptrdiff_t(m_pendingCount));
 }
 
 void EmuClass::enterState(uint16_t state)
@@ -438,10 +452,14 @@ bool EmuClass::replay(size_t record)
 
 void EmuClass::complete(const SequenceRecord &r)
 {
-    if (r.command) {
+    if (r.command)
         dispatchCommand(r);
-        return;
-    }
+    else
+        completeCharacter(r);
+}
+
+void EmuClass::completeCharacter(const SequenceRecord &r)
+{
     uint8_t low = uint8_t(r.code);
     uint8_t c;
     if (r.code < 0x0120)
@@ -549,25 +567,26 @@ void EmuClass::outputByte(uint8_t c)
 {
     if (!m_target)
         return;
-    if (!m_async) {
+    if (m_async)
+        queueBytes({&c, 1});
+    else
         m_target->PutChar(c);
-        return;
-    }
-    if (m_queue.size() == kQueueSize)
-        postQueue();
-    if (m_queue.capacity() == 0)
-        m_queue.reserve(kQueueSize);
-    m_queue.push_back(c);
 }
 
 void EmuClass::outputRun(std::span<const uint8_t> run)
 {
     if (!m_target)
         return;
-    if (!m_async) {
+    if (m_async)
+        queueBytes(run);
+    else
         m_target->PutText(run);
-        return;
-    }
+}
+
+// The asynchronous mode's queue and posts stay out of the direct paths, which then need no stack
+// frame of their own.
+void EmuClass::queueBytes(std::span<const uint8_t> run)
+{
     while (!run.empty()) {
         if (m_queue.size() == kQueueSize)
             postQueue();
@@ -583,10 +602,14 @@ void EmuClass::outputCommand(int command)
 {
     if (!m_target)
         return;
-    if (!m_async) {
+    if (m_async)
+        postCommand(command);
+    else
         m_target->ExecCommand(command, *m_data);
-        return;
-    }
+}
+
+void EmuClass::postCommand(int command)
+{
     postQueue();
     // The posted block belongs to the window; the next command gets a fresh zero-filled one.
     post({WM_CAR_EMULATE, uint32_t(command), std::exchange(m_data, std::make_unique<EmuData>()), {}});

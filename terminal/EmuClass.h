@@ -76,6 +76,9 @@ private:
     void beginSequence();
     size_t continueSequence(std::span<const uint8_t> in, size_t at);
     size_t runTable(std::span<const uint8_t> in, size_t at);
+    // Kept out of the paths that call them, which then stay small and need no stack frame.
+    [[gnu::noinline]] void leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool failed);
+    void keepShifted(std::span<const uint8_t> bytes);
     void enterState(uint16_t state);
     void sequenceStep(uint8_t b);
     bool search(size_t from);
@@ -85,6 +88,7 @@ private:
     bool feed(const SequenceRecord &r, uint8_t b);
     bool collect(const SequenceRecord &r, uint8_t b);
     void complete(const SequenceRecord &r);
+    [[gnu::noinline]] void completeCharacter(const SequenceRecord &r);
     void flushUnmatched();
     void passThroughStep(uint8_t b, const std::string &terminator);
     void refeed(std::span<const uint8_t> bytes);
@@ -109,6 +113,8 @@ private:
     void outputByte(uint8_t c);
     void outputRun(std::span<const uint8_t> run);
     void outputCommand(int command);
+    void queueBytes(std::span<const uint8_t> run);
+    void postCommand(int command);
     void dispatchCommand(const SequenceRecord &r);
     void runCommand(int command);
     void postQueue();
