@@ -227,24 +227,34 @@ void CWSWnd::WriteText(std::span<const uint8_t> text, bool /*notify*/)
 
 void CWSWnd::AdvanceCursor(unsigned count)
 {
+    // Steps before the last column; most advances stay inside them.
+    const int room = std::max(0, int(lineLength()) - 1 - int(m_col));
+    if (count <= unsigned(room))
+        m_col = uint16_t(m_col + count);
+    else
+        advanceAcrossLines(count);
+    keepCursorVisible();
+}
+
+void CWSWnd::advanceAcrossLines(unsigned count)
+{
     const int len = lineLength();
     while (count > 0) {
-        int room = std::max(0, len - 1 - int(m_col)); // steps before the last column
+        int room = std::max(0, len - 1 - int(m_col));
         if (count <= unsigned(room)) {
             m_col = uint16_t(m_col + count);
-            break;
+            return;
         }
         if (count == unsigned(room) + 1) {
             // The cursor stands past the end until the next character starts a new line.
             m_col = uint16_t(len);
             m_pendingWrap = true;
-            break;
+            return;
         }
         count -= unsigned(room) + 1;
         m_col = 0;
         LineFeed();
     }
-    keepCursorVisible();
 }
 
 void CWSWnd::LineFeed()

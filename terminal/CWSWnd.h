@@ -133,6 +133,8 @@ private:
     friend struct WSWndControls;
 
     void runControl(uint8_t c);
+    // Kept out of the cursor's common paths, which then stay small and need no stack frame.
+    [[gnu::noinline]] void advanceAcrossLines(unsigned count);
     void keepCursorVisible();
     uint16_t lineLength() const;
     void repaint(CellRect cells);
