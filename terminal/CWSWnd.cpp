@@ -3,6 +3,7 @@
 #include "terminal/CWSWnd.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "terminal/EmuClass.h"
 
@@ -149,16 +150,29 @@ void CWSWnd::PutChar(uint8_t c)
 
 void CWSWnd::PutText(std::span<const uint8_t> run)
 {
-    // Written in order as through the batch; a long run skips the copy.
-    if (m_shared.batchCount + run.size() > WSWndShared::kBatchSize) {
-        FlushOutput(false);
-        if (run.size() > WSWndShared::kBatchSize) {
-            WriteText(run, false);
-            return;
-        }
-    }
-    std::copy(run.begin(), run.end(), m_shared.batch.begin() + ptrdiff_t(m_shared.batchCount));
+    if (m_shared.batchCount + run.size() > WSWndShared::kBatchSize)
+        putPastTheBatch(run);
+    else
+        appendToBatch(run);
+}
+
+// Written in order as through the batch; a long run skips the copy.
+void CWSWnd::putPastTheBatch(std::span<const uint8_t> run)
+{
+    FlushOutput(false);
+    if (run.size() > WSWndShared::kBatchSize)
+        WriteText(run, false);
+    else
+        appendToBatch(run);
+}
+
+void CWSWnd::appendToBatch(std::span<const uint8_t> run)
+{
+    if (run.empty())
+        return;
+    const size_t at = m_shared.batchCount;
     m_shared.batchCount += run.size();
+    std::memcpy(m_shared.batch.data() + at, run.data(), run.size());
 }
 
 void CWSWnd::runControl(uint8_t c)

@@ -135,6 +135,8 @@ private:
     void runControl(uint8_t c);
     // Kept out of the cursor's common paths, which then stay small and need no stack frame.
     [[gnu::noinline]] void advanceAcrossLines(unsigned count);
+    [[gnu::noinline]] void putPastTheBatch(std::span<const uint8_t> run);
+    void appendToBatch(std::span<const uint8_t> run);
     void keepCursorVisible();
     uint16_t lineLength() const;
     void repaint(CellRect cells);

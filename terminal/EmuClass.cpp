@@ -137,13 +137,15 @@ void EmuClass::parse(std::span<const uint8_t> in)
             m_refeed.clear();
             m_refeedAt = 0;
         }
-        if (i >= in.size() || m_mode == kModeDiscard)
+        if (i >= in.size())
             return;
-        if (m_mode == kModeRaw) {
-            outputRun(in.subspan(i));
-            return;
-        }
         if (m_mode != kModeNormal) {
+            if (m_mode == kModeDiscard)
+                return;
+            if (m_mode == kModeRaw) {
+                outputRun(in.subspan(i));
+                return;
+            }
             parseOne(in[i++]);
             continue;
         }
@@ -531,10 +533,14 @@ void EmuClass::passThroughStep(uint8_t b, const std::string &t)
 
 void EmuClass::dispatchCommand(const SequenceRecord &r)
 {
-    if (m_locked) {
+    if (!m_locked && (r.deferred || r.goAsync))
+        dispatchDeferredOrAsync(r);
+    else
         runCommand(r.command);
-        return;
-    }
+}
+
+void EmuClass::dispatchDeferredOrAsync(const SequenceRecord &r)
+{
     if (r.deferred) {
         if (!m_target)
             return;
@@ -544,8 +550,7 @@ void EmuClass::dispatchCommand(const SequenceRecord &r)
             m_target->QueueHeldMessage(WM_CAR_EMULATE, r.command, *m_data);
         return;
     }
-    if (r.goAsync)
-        RequestAsyncMode(true);
+    RequestAsyncMode(true);
     runCommand(r.command);
 }
 

@@ -116,6 +116,7 @@ private:
     void queueBytes(std::span<const uint8_t> run);
     void postCommand(int command);
     void dispatchCommand(const SequenceRecord &r);
+    [[gnu::noinline]] void dispatchDeferredOrAsync(const SequenceRecord &r);
     void runCommand(int command);
     void postQueue();
     void post(EmuMessage message);
