@@ -74,8 +74,9 @@ private:
     void outputMapped(uint8_t b);
     void endOfBlock();
     void beginSequence();
-    size_t continueSequence(std::span<const uint8_t> in, size_t at);
-    size_t runTable(std::span<const uint8_t> in, size_t at);
+    // Part of the parse loop: a sequence of a few bytes costs less than the calls would.
+    [[gnu::always_inline]] inline size_t continueSequence(std::span<const uint8_t> in, size_t at);
+    [[gnu::always_inline]] inline size_t runTable(std::span<const uint8_t> in, size_t at);
     // Kept out of the paths that call them, which then stay small and need no stack frame.
     [[gnu::noinline]] void leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool failed);
     void keepShifted(std::span<const uint8_t> bytes);
