@@ -92,13 +92,15 @@ void EmuClass::refreshFastPath()
         m_plain[size_t(b)] = b >= 0x20 && m_map[size_t(b)] == b;
         m_mapGlyph[size_t(b)] = m_tables.glyphEntries[size_t(b)];
     }
-    m_plainCount = 0;
+    uint8_t plainFirst = 0, plainCount = 0;
     for (int first = 0, b = 0; b < 256; ++b) {
         if (!m_plain[size_t(b)])
             first = b + 1;
-        else if (b - first >= m_plainCount)
-            std::tie(m_plainFirst, m_plainCount) = std::pair(uint8_t(first), uint8_t(b - first + 1));
+        else if (b - first >= plainCount)
+            std::tie(plainFirst, plainCount) = std::pair(uint8_t(first), uint8_t(b - first + 1));
     }
+    m_plainFirst.fill(plainFirst);
+    m_plainCount.fill(plainCount);
     m_automaton = SequenceAutomaton(
         m_tables.records, [this](const SequenceRecord &r) { return allowed(r); },
         [this](size_t record, size_t position, uint8_t b) { return probeCollector(record, position, b); });
@@ -167,14 +169,18 @@ void EmuClass::parse(std::span<const uint8_t> in)
 }
 
 namespace {
-constexpr size_t kScanBlock = 16;
+constexpr size_t kScanBlock = EmuClass::kScanBlock;
 using ScanVector = uint8_t __attribute__((vector_size(kScanBlock)));
+using ScanLanes = std::array<uint8_t, kScanBlock>;
 
-// How many of the block's bytes, from its first, lie in first .. first + count - 1.
-size_t leadingInRange(const uint8_t *block, uint8_t first, uint8_t count)
+// How many of the block's bytes, from its first, lie in first .. first + count - 1 (each given in
+// every lane).
+size_t leadingInRange(const uint8_t *block, const ScanLanes &firstLanes, const ScanLanes &countLanes)
 {
-    ScanVector v;
+    ScanVector v, first, count;
     std::memcpy(&v, block, kScanBlock);
+    std::memcpy(&first, firstLanes.data(), kScanBlock);
+    std::memcpy(&count, countLanes.data(), kScanBlock);
     const auto inRange = (v - first) < count; // lanes of all ones or all zeros
     uint64_t halves[2];
     std::memcpy(halves, &inRange, sizeof halves);

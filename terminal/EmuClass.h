@@ -35,6 +35,8 @@ public:
     // A WM_CMD frame whose bytes stop coming for this long is abandoned.
     static constexpr uint64_t kFrameTimeoutMs = 500;
     static constexpr uint16_t kFrameMax = 4000;
+    // Bytes that plain runs are scanned for at a time.
+    static constexpr size_t kScanBlock = 16;
 
     // Loads the table file (TableFileError when it is missing or damaged) and indexes it.
     EmuClass(const std::filesystem::path &tableFile, EmuHost &host);
@@ -134,8 +136,9 @@ private:
     std::array<uint8_t, 256> m_map{};
     std::array<bool, 256> m_plain{};
     std::array<bool, 256> m_mapGlyph{}; // map entry is a character below 0x20, not a control
-    // The longest range of byte values that are all plain, which runs are scanned for in blocks.
-    uint8_t m_plainFirst = 0, m_plainCount = 0;
+    // The longest range of byte values that are all plain, which runs are scanned for in blocks:
+    // its first value and its length, each in every lane of a block.
+    std::array<uint8_t, kScanBlock> m_plainFirst{}, m_plainCount{};
 
     // The record search as a transition table; a sequence runs on it from its first byte until
     // a step hands it to the search itself.
