@@ -133,7 +133,8 @@ private:
     friend struct WSWndControls;
 
     void runControl(uint8_t c);
-    // Kept out of the cursor's common paths, which then stay small and need no stack frame.
+    // The rare cases of a cursor advance and of a run for the batch, kept out of line so that the
+    // common ones stay small and need no stack frame.
     [[gnu::noinline]] void advanceAcrossLines(unsigned count);
     [[gnu::noinline]] void putPastTheBatch(std::span<const uint8_t> run);
     void appendToBatch(std::span<const uint8_t> run);

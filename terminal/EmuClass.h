@@ -91,6 +91,7 @@ private:
     bool feed(const SequenceRecord &r, uint8_t b);
     bool collect(const SequenceRecord &r, uint8_t b);
     void complete(const SequenceRecord &r);
+    // Out of line as leaveTable is: a completed command is the common case.
     [[gnu::noinline]] void completeCharacter(const SequenceRecord &r);
     void flushUnmatched();
     void passThroughStep(uint8_t b, const std::string &terminator);
@@ -119,6 +120,7 @@ private:
     void queueBytes(std::span<const uint8_t> run);
     void postCommand(int command);
     void dispatchCommand(const SequenceRecord &r);
+    // Out of line as leaveTable is: most commands are neither deferred nor switch modes.
     [[gnu::noinline]] void dispatchDeferredOrAsync(const SequenceRecord &r);
     void runCommand(int command);
     void postQueue();
