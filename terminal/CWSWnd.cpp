@@ -3,6 +3,7 @@
 #include "terminal/CWSWnd.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "terminal/EmuClass.h"
 
@@ -149,16 +150,29 @@ void CWSWnd::PutChar(uint8_t c)
 
 void CWSWnd::PutText(std::span<const uint8_t> run)
 {
-    // Written in order as through the batch; a long run skips the copy.
-    if (m_shared.batchCount + run.size() > WSWndShared::kBatchSize) {
-        FlushOutput(false);
-        if (run.size() > WSWndShared::kBatchSize) {
-            WriteText(run, false);
-            return;
-        }
-    }
-    std::copy(run.begin(), run.end(), m_shared.batch.begin() + ptrdiff_t(m_shared.batchCount));
+    if (m_shared.batchCount + run.size() > WSWndShared::kBatchSize)
+        putPastTheBatch(run);
+    else
+        appendToBatch(run);
+}
+
+// Written in order as through the batch; a long run skips the copy.
+void CWSWnd::putPastTheBatch(std::span<const uint8_t> run)
+{
+    FlushOutput(false);
+    if (run.size() > WSWndShared::kBatchSize)
+        WriteText(run, false);
+    else
+        appendToBatch(run);
+}
+
+void CWSWnd::appendToBatch(std::span<const uint8_t> run)
+{
+    if (run.empty())
+        return;
+    const size_t at = m_shared.batchCount;
     m_shared.batchCount += run.size();
+    std::memcpy(m_shared.batch.data() + at, run.data(), run.size());
 }
 
 void CWSWnd::runControl(uint8_t c)
@@ -227,24 +241,34 @@ void CWSWnd::WriteText(std::span<const uint8_t> text, bool /*notify*/)
 
 void CWSWnd::AdvanceCursor(unsigned count)
 {
+    // Steps before the last column; most advances stay inside them.
+    const int room = std::max(0, int(lineLength()) - 1 - int(m_col));
+    if (count <= unsigned(room))
+        m_col = uint16_t(m_col + count);
+    else
+        advanceAcrossLines(count);
+    keepCursorVisible();
+}
+
+void CWSWnd::advanceAcrossLines(unsigned count)
+{
     const int len = lineLength();
     while (count > 0) {
-        int room = std::max(0, len - 1 - int(m_col)); // steps before the last column
+        int room = std::max(0, len - 1 - int(m_col));
         if (count <= unsigned(room)) {
             m_col = uint16_t(m_col + count);
-            break;
+            return;
         }
         if (count == unsigned(room) + 1) {
             // The cursor stands past the end until the next character starts a new line.
             m_col = uint16_t(len);
             m_pendingWrap = true;
-            break;
+            return;
         }
         count -= unsigned(room) + 1;
         m_col = 0;
         LineFeed();
     }
-    keepCursorVisible();
 }
 
 void CWSWnd::LineFeed()

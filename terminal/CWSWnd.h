@@ -133,6 +133,11 @@ private:
     friend struct WSWndControls;
 
     void runControl(uint8_t c);
+    // The rare cases of a cursor advance and of a run for the batch, kept out of line so that the
+    // common ones stay small and need no stack frame.
+    [[gnu::noinline]] void advanceAcrossLines(unsigned count);
+    [[gnu::noinline]] void putPastTheBatch(std::span<const uint8_t> run);
+    void appendToBatch(std::span<const uint8_t> run);
     void keepCursorVisible();
     uint16_t lineLength() const;
     void repaint(CellRect cells);

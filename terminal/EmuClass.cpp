@@ -92,13 +92,15 @@ void EmuClass::refreshFastPath()
         m_plain[size_t(b)] = b >= 0x20 && m_map[size_t(b)] == b;
         m_mapGlyph[size_t(b)] = m_tables.glyphEntries[size_t(b)];
     }
-    m_plainCount = 0;
+    uint8_t plainFirst = 0, plainCount = 0;
     for (int first = 0, b = 0; b < 256; ++b) {
         if (!m_plain[size_t(b)])
             first = b + 1;
-        else if (b - first >= m_plainCount)
-            std::tie(m_plainFirst, m_plainCount) = std::pair(uint8_t(first), uint8_t(b - first + 1));
+        else if (b - first >= plainCount)
+            std::tie(plainFirst, plainCount) = std::pair(uint8_t(first), uint8_t(b - first + 1));
     }
+    m_plainFirst.fill(plainFirst);
+    m_plainCount.fill(plainCount);
     m_automaton = SequenceAutomaton(
         m_tables.records, [this](const SequenceRecord &r) { return allowed(r); },
         [this](size_t record, size_t position, uint8_t b) { return probeCollector(record, position, b); });
@@ -137,13 +139,15 @@ void EmuClass::parse(std::span<const uint8_t> in)
             m_refeed.clear();
             m_refeedAt = 0;
         }
-        if (i >= in.size() || m_mode == kModeDiscard)
+        if (i >= in.size())
             return;
-        if (m_mode == kModeRaw) {
-            outputRun(in.subspan(i));
-            return;
-        }
         if (m_mode != kModeNormal) {
+            if (m_mode == kModeDiscard)
+                return;
+            if (m_mode == kModeRaw) {
+                outputRun(in.subspan(i));
+                return;
+            }
             parseOne(in[i++]);
             continue;
         }
@@ -165,14 +169,18 @@ void EmuClass::parse(std::span<const uint8_t> in)
 }
 
 namespace {
-constexpr size_t kScanBlock = 16;
+constexpr size_t kScanBlock = EmuClass::kScanBlock;
 using ScanVector = uint8_t __attribute__((vector_size(kScanBlock)));
+using ScanLanes = std::array<uint8_t, kScanBlock>;
 
-// How many of the block's bytes, from its first, lie in first .. first + count - 1.
-size_t leadingInRange(const uint8_t *block, uint8_t first, uint8_t count)
+// How many of the block's bytes, from its first, lie in first .. first + count - 1 (each given in
+// every lane).
+size_t leadingInRange(const uint8_t *block, const ScanLanes &firstLanes, const ScanLanes &countLanes)
 {
-    ScanVector v;
+    ScanVector v, first, count;
     std::memcpy(&v, block, kScanBlock);
+    std::memcpy(&first, firstLanes.data(), kScanBlock);
+    std::memcpy(&count, countLanes.data(), kScanBlock);
     const auto inRange = (v - first) < count; // lanes of all ones or all zeros
     uint64_t halves[2];
     std::memcpy(halves, &inRange, sizeof halves);
@@ -272,40 +280,54 @@ size_t EmuClass::continueSequence(std::span<const uint8_t> in, size_t at)
 size_t EmuClass::runTable(std::span<const uint8_t> in, size_t at)
 {
     using Op = SequenceAutomaton::Op;
+    const size_t from = at;
     uint16_t state = m_state;
-    size_t count = m_pendingCount;
+    uint8_t *const fields = m_data->bytes().data();
     for (; at < in.size(); ++at) {
-        const uint8_t b = in[at];
-        const SequenceAutomaton::Step step = m_automaton.step(state, b);
+        const SequenceAutomaton::Step step = m_automaton.step(state, in[at]);
         if (step.field != SequenceAutomaton::kNoField)
-            (*m_data)[step.field] = step.value;
+            fields[step.field] = step.value;
         if (step.op == Op::Shift) {
-            m_pending[count++] = b; // every shift adds one pending byte
             state = step.target;
             continue;
         }
-        // The search's own fields hold the state before this byte.
-        enterState(state);
         m_onTable = false;
-        switch (step.op) {
-        case Op::Complete:
-            m_candidate = step.target;
-            m_position = 0;
-            m_pendingCount = 0;
-            complete(m_tables.records[step.target]);
-            break;
-        case Op::Fail:
-            m_pending[m_pendingCount++] = b;
-            flushUnmatched();
-            break;
-        default: // the record search decides
-            sequenceStep(b);
-            break;
+        if (step.op != Op::Complete) {
+            leaveTable(in.subspan(from, at - from), state, step.op == Op::Fail);
+            return at + 1;
         }
+        // The shifted bytes are the record's; nothing of the search outlives it.
+        m_state = state;
+        m_candidate = step.target;
+        m_position = 0;
+        m_pendingCount = 0;
+        complete(m_tables.records[step.target]);
         return at + 1;
     }
+    keepShifted(in.subspan(from, at - from));
     enterState(state);
     return at;
+}
+
+// The byte after the shifted ones fails the sequence or goes to the record search, which starts
+// from the state before it.
+void EmuClass::leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool failed)
+{
+    const uint8_t b = shifted.data()[shifted.size()];
+    keepShifted(shifted);
+    enterState(state);
+    if (failed) {
+        m_pending[m_pendingCount++] = b;
+        flushUnmatched();
+    } else {
+        sequenceStep(b);
+    }
+}
+
+// Every shift adds one pending byte after those the sequence had when it came to the table.
+void EmuClass::keepShifted(std::span<const uint8_t> bytes)
+{
+    std::copy(bytes.begin(), bytes.end(), m_pending.begin() + ptrdiff_t(m_pendingCount));
 }
 
 void EmuClass::enterState(uint16_t state)
@@ -438,10 +460,14 @@ bool EmuClass::replay(size_t record)
 
 void EmuClass::complete(const SequenceRecord &r)
 {
-    if (r.command) {
+    if (r.command)
         dispatchCommand(r);
-        return;
-    }
+    else
+        completeCharacter(r);
+}
+
+void EmuClass::completeCharacter(const SequenceRecord &r)
+{
     uint8_t low = uint8_t(r.code);
     uint8_t c;
     if (r.code < 0x0120)
@@ -513,10 +539,14 @@ void EmuClass::passThroughStep(uint8_t b, const std::string &t)
 
 void EmuClass::dispatchCommand(const SequenceRecord &r)
 {
-    if (m_locked) {
+    if (!m_locked && (r.deferred || r.goAsync))
+        dispatchDeferredOrAsync(r);
+    else
         runCommand(r.command);
-        return;
-    }
+}
+
+void EmuClass::dispatchDeferredOrAsync(const SequenceRecord &r)
+{
     if (r.deferred) {
         if (!m_target)
             return;
@@ -526,8 +556,7 @@ void EmuClass::dispatchCommand(const SequenceRecord &r)
             m_target->QueueHeldMessage(WM_CAR_EMULATE, r.command, *m_data);
         return;
     }
-    if (r.goAsync)
-        RequestAsyncMode(true);
+    RequestAsyncMode(true);
     runCommand(r.command);
 }
 
@@ -549,25 +578,26 @@ void EmuClass::outputByte(uint8_t c)
 {
     if (!m_target)
         return;
-    if (!m_async) {
+    if (m_async)
+        queueBytes({&c, 1});
+    else
         m_target->PutChar(c);
-        return;
-    }
-    if (m_queue.size() == kQueueSize)
-        postQueue();
-    if (m_queue.capacity() == 0)
-        m_queue.reserve(kQueueSize);
-    m_queue.push_back(c);
 }
 
 void EmuClass::outputRun(std::span<const uint8_t> run)
 {
     if (!m_target)
         return;
-    if (!m_async) {
+    if (m_async)
+        queueBytes(run);
+    else
         m_target->PutText(run);
-        return;
-    }
+}
+
+// The asynchronous mode's queue and posts stay out of the direct paths, which then need no stack
+// frame of their own.
+void EmuClass::queueBytes(std::span<const uint8_t> run)
+{
     while (!run.empty()) {
         if (m_queue.size() == kQueueSize)
             postQueue();
@@ -583,10 +613,14 @@ void EmuClass::outputCommand(int command)
 {
     if (!m_target)
         return;
-    if (!m_async) {
+    if (m_async)
+        postCommand(command);
+    else
         m_target->ExecCommand(command, *m_data);
-        return;
-    }
+}
+
+void EmuClass::postCommand(int command)
+{
     postQueue();
     // The posted block belongs to the window; the next command gets a fresh zero-filled one.
     post({WM_CAR_EMULATE, uint32_t(command), std::exchange(m_data, std::make_unique<EmuData>()), {}});

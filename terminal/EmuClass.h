@@ -35,6 +35,8 @@ public:
     // A WM_CMD frame whose bytes stop coming for this long is abandoned.
     static constexpr uint64_t kFrameTimeoutMs = 500;
     static constexpr uint16_t kFrameMax = 4000;
+    // Bytes that plain runs are scanned for at a time.
+    static constexpr size_t kScanBlock = 16;
 
     // Loads the table file (TableFileError when it is missing or damaged) and indexes it.
     EmuClass(const std::filesystem::path &tableFile, EmuHost &host);
@@ -74,8 +76,12 @@ private:
     void outputMapped(uint8_t b);
     void endOfBlock();
     void beginSequence();
-    size_t continueSequence(std::span<const uint8_t> in, size_t at);
-    size_t runTable(std::span<const uint8_t> in, size_t at);
+    // Part of the parse loop: a sequence of a few bytes costs less than the calls would.
+    [[gnu::always_inline]] inline size_t continueSequence(std::span<const uint8_t> in, size_t at);
+    [[gnu::always_inline]] inline size_t runTable(std::span<const uint8_t> in, size_t at);
+    // Kept out of the paths that call them, which then stay small and need no stack frame.
+    [[gnu::noinline]] void leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool failed);
+    void keepShifted(std::span<const uint8_t> bytes);
     void enterState(uint16_t state);
     void sequenceStep(uint8_t b);
     bool search(size_t from);
@@ -85,6 +91,8 @@ private:
     bool feed(const SequenceRecord &r, uint8_t b);
     bool collect(const SequenceRecord &r, uint8_t b);
     void complete(const SequenceRecord &r);
+    // Out of line as leaveTable is: a completed command is the common case.
+    [[gnu::noinline]] void completeCharacter(const SequenceRecord &r);
     void flushUnmatched();
     void passThroughStep(uint8_t b, const std::string &terminator);
     void refeed(std::span<const uint8_t> bytes);
@@ -109,7 +117,11 @@ private:
     void outputByte(uint8_t c);
     void outputRun(std::span<const uint8_t> run);
     void outputCommand(int command);
+    void queueBytes(std::span<const uint8_t> run);
+    void postCommand(int command);
     void dispatchCommand(const SequenceRecord &r);
+    // Out of line as leaveTable is: most commands are neither deferred nor switch modes.
+    [[gnu::noinline]] void dispatchDeferredOrAsync(const SequenceRecord &r);
     void runCommand(int command);
     void postQueue();
     void post(EmuMessage message);
@@ -126,8 +138,9 @@ private:
     std::array<uint8_t, 256> m_map{};
     std::array<bool, 256> m_plain{};
     std::array<bool, 256> m_mapGlyph{}; // map entry is a character below 0x20, not a control
-    // The longest range of byte values that are all plain, which runs are scanned for in blocks.
-    uint8_t m_plainFirst = 0, m_plainCount = 0;
+    // The longest range of byte values that are all plain, which runs are scanned for in blocks:
+    // its first value and its length, each in every lane of a block.
+    std::array<uint8_t, kScanBlock> m_plainFirst{}, m_plainCount{};
 
     // The record search as a transition table; a sequence runs on it from its first byte until
     // a step hands it to the search itself.
