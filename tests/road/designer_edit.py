@@ -10,7 +10,7 @@ import os
 import struct
 import subprocess
 
-from designerlib import DESIGNER, Form, handles, HIGHLIGHT, highlight_columns, runs, visible_windows
+from designerlib import DESIGNER, Form, form_strip, handles, visible_windows
 from roadlib import main, open_designer, RoadFailure, STEP_TIMEOUT
 
 
@@ -34,14 +34,9 @@ def road(r):
     r.key("Tab", "b", "Return")
 
     def picture(name, ready=lambda p: True, within=STEP_TIMEOUT):
-        def highlighted(p):
-            p.highlight = HIGHLIGHT
-            return ready(p)
+        return r.wait_picture(designer, name, ready, f"the designer to show what {name!r} waits for", within)
 
-        return r.wait_picture(designer, name, highlighted, f"the designer to show what {name!r} waits for", within)
-
-    # The new form's caption stands right of the docks' current rows.
-    form = Form(picture("dialog", lambda p: len(runs(highlight_columns(p))) >= 2))
+    form = Form(picture("dialog", lambda p: form_strip(p) is not None))
 
     def drag(x0, y0, dx, dy):
         r.xdotool("mousemove", "--window", designer, str(x0), str(y0))
@@ -103,7 +98,7 @@ def road(r):
     r.choose_file("^Open Resource File$", script)
 
     def shows_a_button_of_the_saved_size(p):
-        if len(runs(highlight_columns(p))) < 2:
+        if form_strip(p) is None:
             return False
         box = handles(p, Form(p))
         return box is not None and (box[2] - box[0], box[3] - box[1]) == (frame[2] - frame[0], frame[3] - frame[1])
