@@ -45,9 +45,20 @@ def road(r):
             r.xdotool("mousemove", "--window", designer, str(x0 + dx * i // 4), str(y0 + dy * i // 4))
         r.xdotool("mouseup", "1")
 
+    def dragged(name, was):
+        """The picture once the handles stand away from was in two looks in a row: a look while
+        the program still follows the mouse shows the frame that follows it over the handles."""
+        seen = []
+
+        def ready(p):
+            seen.append(handles(p, form))
+            return seen[-1] not in (None, was) and seen[-2:] == [seen[-1]] * 2
+
+        return picture(name, ready)
+
     # Press, drag and release on the form: the button lands centred where the button went up.
     drag(form.left + 60, form.top + 40, 40, 30)
-    placed = picture("placed", lambda p: handles(p, form) is not None)
+    placed = dragged("placed", None)
     frame = handles(placed, form)
     centre = ((frame[0] + frame[2]) // 2, (frame[1] + frame[3]) // 2)
     if abs(centre[0] - (form.left + 100)) > 3 or abs(centre[1] - (form.top + 70)) > 3:
@@ -55,12 +66,12 @@ def road(r):
 
     # Its bottom-right handle 40 pixels down and right, then its middle 24 pixels, then Left.
     drag(frame[2] - 2, frame[3] - 2, 40, 40)
-    sized = picture("sized", lambda p: handles(p, form) != frame)
+    sized = dragged("sized", frame)
     grown = handles(sized, form)
     if grown[0] != frame[0] or grown[1] != frame[1] or grown[2] <= frame[2] + 30:
         raise RoadFailure(f"the corner drag gave {grown} from {frame}")
     drag((grown[0] + grown[2]) // 2, (grown[1] + grown[3]) // 2, 24, 24)
-    moved = picture("moved", lambda p: handles(p, form) != grown)
+    moved = dragged("moved", grown)
     shifted = handles(moved, form)
     if shifted[0] <= grown[0] + 16 or shifted[2] - shifted[0] != grown[2] - grown[0]:
         raise RoadFailure(f"the middle drag gave {shifted} from {grown}")
