@@ -71,10 +71,11 @@ CFrameDlg::CFrameDlg(DesignerShell &shell, const QRect &fallback) : m_shell(shel
     setObjectName(QStringLiteral("FormDesigner"));
     m_resourceView = new CResourceViewBar(*this);
     addDockWidget(Qt::LeftDockWidgetArea, m_resourceView);
+    // Made before the property pane, so Tab goes from the resource view to the tool box.
     m_toolBox = new CToolBoxBarEx(this);
-    addDockWidget(Qt::LeftDockWidgetArea, m_toolBox);
     m_properties = new PropertyPane(*this, m_shell, this);
-    addDockWidget(Qt::RightDockWidgetArea, m_properties);
+    addDockWidget(Qt::RightDockWidgetArea, m_toolBox);
+    splitDockWidget(m_toolBox, m_properties, Qt::Vertical);
     m_surface = new DesignSurface(*this);
     m_surfaceArea = new QScrollArea(this);
     m_surfaceArea->setWidget(m_surface);

@@ -3,6 +3,8 @@
 // title's change mark, the close question, the kept place and cell mode, and the recent
 // files. Grabs of the window land in <build>/grabs/ for a person to look at.
 #include <QApplication>
+#include <QDockWidget>
+#include <QListWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -222,6 +224,30 @@ TEST(DesignerWindow, PlaceAndCellModeAreKeptForTheNextOpening)
     EXPECT_EQ(designer_test::named<QWidget>(*sized, "ResourceView")->width(), 310);
     EXPECT_EQ(designer_test::named<QWidget>(*sized, "PropertyPane")->width(), 290);
     sized->CloseDesigner(false);
+    destroyDeferred();
+}
+
+// The resource view on the left; on the right the tool box above the property pane, every tool
+// in sight and the pane below the larger part.
+TEST(DesignerWindow, ToolBoxDocksRightAboveThePropertyPane)
+{
+    FakeShell shell;
+    auto *frame = new CFrameDlg(shell);
+    frame->show();
+    QApplication::processEvents();
+    auto *resources = designer_test::named<QDockWidget>(*frame, "ResourceView");
+    auto *toolBox = designer_test::named<QDockWidget>(*frame, "ToolBox");
+    auto *properties = designer_test::named<QDockWidget>(*frame, "PropertyPane");
+    EXPECT_EQ(frame->dockWidgetArea(resources), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(toolBox), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->dockWidgetArea(properties), Qt::RightDockWidgetArea);
+    EXPECT_EQ(toolBox->x(), properties->x());
+    EXPECT_LT(toolBox->geometry().bottom(), properties->y());
+    EXPECT_LT(toolBox->height(), properties->height());
+    auto *tools = toolBox->findChild<QListWidget *>(QStringLiteral("WindowsForms"));
+    ASSERT_TRUE(tools);
+    EXPECT_LE(tools->visualItemRect(tools->item(tools->count() - 1)).bottom(), tools->viewport()->height());
+    frame->CloseDesigner(false);
     destroyDeferred();
 }
 

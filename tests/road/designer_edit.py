@@ -10,7 +10,7 @@ import os
 import struct
 import subprocess
 
-from designerlib import DESIGNER, Form, handles, HIGHLIGHT, highlight_columns, runs, visible_windows
+from designerlib import DESIGNER, Form, form_strip, handles, visible_windows
 from roadlib import main, open_designer, RoadFailure, STEP_TIMEOUT
 
 
@@ -34,14 +34,9 @@ def road(r):
     r.key("Tab", "b", "Return")
 
     def picture(name, ready=lambda p: True, within=STEP_TIMEOUT):
-        def highlighted(p):
-            p.highlight = HIGHLIGHT
-            return ready(p)
+        return r.wait_picture(designer, name, ready, f"the designer to show what {name!r} waits for", within)
 
-        return r.wait_picture(designer, name, highlighted, f"the designer to show what {name!r} waits for", within)
-
-    # The new form's caption stands right of the docks' current rows.
-    form = Form(picture("dialog", lambda p: len(runs(highlight_columns(p))) >= 2))
+    form = Form(picture("dialog", lambda p: form_strip(p) is not None))
 
     def drag(x0, y0, dx, dy):
         r.xdotool("mousemove", "--window", designer, str(x0), str(y0))
@@ -50,9 +45,20 @@ def road(r):
             r.xdotool("mousemove", "--window", designer, str(x0 + dx * i // 4), str(y0 + dy * i // 4))
         r.xdotool("mouseup", "1")
 
+    def dragged(name, was):
+        """The picture once the handles stand away from was in two looks in a row: a look while
+        the program still follows the mouse shows the frame that follows it over the handles."""
+        seen = []
+
+        def ready(p):
+            seen.append(handles(p, form))
+            return seen[-1] not in (None, was) and seen[-2:] == [seen[-1]] * 2
+
+        return picture(name, ready)
+
     # Press, drag and release on the form: the button lands centred where the button went up.
     drag(form.left + 60, form.top + 40, 40, 30)
-    placed = picture("placed", lambda p: handles(p, form) is not None)
+    placed = dragged("placed", None)
     frame = handles(placed, form)
     centre = ((frame[0] + frame[2]) // 2, (frame[1] + frame[3]) // 2)
     if abs(centre[0] - (form.left + 100)) > 3 or abs(centre[1] - (form.top + 70)) > 3:
@@ -60,12 +66,12 @@ def road(r):
 
     # Its bottom-right handle 40 pixels down and right, then its middle 24 pixels, then Left.
     drag(frame[2] - 2, frame[3] - 2, 40, 40)
-    sized = picture("sized", lambda p: handles(p, form) != frame)
+    sized = dragged("sized", frame)
     grown = handles(sized, form)
     if grown[0] != frame[0] or grown[1] != frame[1] or grown[2] <= frame[2] + 30:
         raise RoadFailure(f"the corner drag gave {grown} from {frame}")
     drag((grown[0] + grown[2]) // 2, (grown[1] + grown[3]) // 2, 24, 24)
-    moved = picture("moved", lambda p: handles(p, form) != grown)
+    moved = dragged("moved", grown)
     shifted = handles(moved, form)
     if shifted[0] <= grown[0] + 16 or shifted[2] - shifted[0] != grown[2] - grown[0]:
         raise RoadFailure(f"the middle drag gave {shifted} from {grown}")
@@ -103,7 +109,7 @@ def road(r):
     r.choose_file("^Open Resource File$", script)
 
     def shows_a_button_of_the_saved_size(p):
-        if len(runs(highlight_columns(p))) < 2:
+        if form_strip(p) is None:
             return False
         box = handles(p, Form(p))
         return box is not None and (box[2] - box[0], box[3] - box[1]) == (frame[2] - frame[0], frame[3] - frame[1])

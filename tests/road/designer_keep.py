@@ -11,7 +11,7 @@ The road finds the form and the label in screenshots of the designer window, as 
 import os
 import struct
 
-from designerlib import DESIGNER, Form, handles, HIGHLIGHT, highlight_columns, runs
+from designerlib import DESIGNER, Form, form_strip, handles
 from roadlib import demo_login, main, open_designer, RoadFailure
 
 KEPT = (
@@ -56,11 +56,7 @@ def road(r):
     r.xdotool("windowsize", "--sync", designer, "1200", "900")
 
     def picture(name, ready):
-        def highlighted(p):
-            p.highlight = HIGHLIGHT
-            return ready(p)
-
-        return r.wait_picture(designer, name, highlighted, f"the designer to show what {name!r} waits for")
+        return r.wait_picture(designer, name, ready, f"the designer to show what {name!r} waits for")
 
     def open_script(name, text, title):
         path = os.path.join(r.folder, name)
@@ -70,12 +66,12 @@ def road(r):
         r.key("ctrl+o")
         r.choose_file("^Open Resource File$", path)
         r.wait_window(DESIGNER + title)
-        # The file's first dialog, from the resource view; the form shows right of the docks.
+        # The file's first dialog, from the resource view.
         for attempt in range(3):
             r.xdotool("windowfocus", "--sync", designer)
             r.key("Home", "Down", "Down", "Return")
             try:
-                return path, Form(picture(name + "-open", lambda p: len(runs(highlight_columns(p))) >= 2))
+                return path, Form(picture(name + "-open", lambda p: form_strip(p) is not None))
             except RoadFailure:
                 if attempt == 2:
                     raise

@@ -3,10 +3,11 @@ hand-written script is opened, its button made current and, in the property pane
 tree's name. The designer refuses the name with a box that says why, and a save afterwards
 holds the name once, on the tree's line.
 
-The road finds the pane's row as designer_props does: by the style's highlight colour."""
+The road finds the pane's row as designer_props does: the one that the keys into the grid made
+current."""
 import os
 
-from designerlib import DESIGNER, Form, HIGHLIGHT, highlight_columns, rightmost_highlight, runs
+from designerlib import DESIGNER, form_strip, row_made_current
 from roadlib import demo_login, main, open_designer, RoadFailure
 
 SCRIPT = (
@@ -33,16 +34,12 @@ def road(r):
     r.choose_file("^Open Resource File$", script)
     r.wait_window(DESIGNER + "kept.rc$")
 
-    def shown(p):
-        p.highlight = HIGHLIGHT
-        return len(runs(highlight_columns(p))) >= 2
-
     # The dialog, from the resource view; it opens with its last control current: btnOk.
     for attempt in range(3):
         r.xdotool("windowfocus", "--sync", designer)
         r.key("Home", "Down", "Down", "Return")
         try:
-            Form(r.wait_picture(designer, "opened", shown, "the form on the surface"))
+            r.wait_picture(designer, "opened", lambda p: form_strip(p) is not None, "the form on the surface")
             break
         except RoadFailure:
             if attempt == 2:
@@ -50,13 +47,7 @@ def road(r):
 
     r.key("F4")
     r.type("Handle ID")
-    r.key("Tab", "End")
-
-    def row_current(picture):
-        row = rightmost_highlight(picture)
-        return row is not None and row[0] > picture.width // 2
-
-    row = rightmost_highlight(r.wait_picture(designer, "name-row", row_current, "the grid's Handle ID row"))
+    row = row_made_current(r, designer, ("Tab", "End"), "name-row", "the grid's Handle ID row")
     r.xdotool("mousemove", "--window", designer, str(row[2] - 12), str((row[1] + row[3]) // 2))
     r.xdotool("click", "1")
     r.key("ctrl+a")

@@ -3,12 +3,12 @@ dialogs shown, F4 takes the keyboard to the pane's filter, "Caption" leaves that
 the grid, a click on its value opens the editor, a new text is typed and Enter ends it; the
 script saved then holds the text for that control.
 
-The road finds the row by its colour: the grid's current row is the rightmost thing drawn in
-the style's highlight colour (the form's caption strip lies left of the pane)."""
+The road finds the row as the one that the keys into the grid made current."""
 import os
 
-from designerlib import rightmost_highlight
+from designerlib import form_strip, row_made_current
 from roadlib import DESIGNER, demo_login, main, open_designer_script, RoadFailure
+
 
 def road(r):
     demo_login(r)
@@ -16,17 +16,12 @@ def road(r):
     script = os.path.join(r.folder, "forms.rc")
     # The first dialog opens with its last control current: the push button btnCancel.
     r.key("Down", "Down", "Return")
+    r.wait_picture(designer, "opened", lambda p: form_strip(p) is not None, "the form on the surface")
 
     r.key("F4")
     r.type("Caption")
     # Into the grid and to its last row, the only property left.
-    r.key("Tab", "End")
-    def caption_row_current(picture):
-        row = rightmost_highlight(picture)
-        return row is not None and row[0] > picture.width // 2
-
-    row = rightmost_highlight(r.wait_picture(designer, "caption-row", caption_row_current,
-                                             "the grid's Caption row as the current row"))
+    row = row_made_current(r, designer, ("Tab", "End"), "caption-row", "the grid's Caption row as the current row")
     r.xdotool("mousemove", "--window", designer, str(row[2] - 12), str((row[1] + row[3]) // 2))
     r.xdotool("click", "1")
     r.key("ctrl+a")

@@ -7,7 +7,7 @@ saves the same bytes."""
 import os
 import subprocess
 
-from designerlib import DESIGNER, Form, handles, HIGHLIGHT, highlight_columns, runs, visible_windows
+from designerlib import DESIGNER, Form, form_strip, handles, ToolBox, visible_windows
 from roadlib import demo_login, main, open_designer, RoadFailure, STEP_TIMEOUT
 
 # The tool box's rows from the top, the item kind formtool dumps for each placed one.
@@ -15,15 +15,6 @@ TOOLS = ["Pointer", "Label", "Button", "TextBox", "SpinButton", "CheckBox", "Rad
          "PictureBox", "ListBox", "ComboBox", "TreeList", "ProgressBar", "DateTimePicker"]
 KINDS = {"Label": 8, "Button": 6, "TextBox": 10, "SpinButton": 7, "CheckBox": 5, "RadioButton": 4,
          "GroupBox": 2, "PictureBox": 13, "ListBox": 3, "ComboBox": 11, "ProgressBar": 14, "DateTimePicker": 15}
-
-
-def current_rows(picture, x):
-    """The rows down the column x in a highlight's blue, as [top, bottom] runs: a list with the
-    focus shades its current row from top to bottom, so no one colour marks it."""
-    def blue(rgb):
-        return rgb[2] > 150 and rgb[2] - rgb[0] > 100
-
-    return runs([y for y in range(picture.height) if blue(picture.at(x, y))])
 
 
 def road(r):
@@ -40,23 +31,23 @@ def road(r):
     r.wait_window(DESIGNER + r"Untitled\*$")
 
     def picture(name, ready=lambda p: True):
-        def highlighted(p):
-            p.highlight = HIGHLIGHT
-            return ready(p)
-
-        return r.wait_picture(designer, name, highlighted, f"the designer to show what {name!r} waits for")
+        return r.wait_picture(designer, name, ready, f"the designer to show what {name!r} waits for")
 
     def click(x, y):
         r.xdotool("mousemove", "--window", designer, str(x), str(y))
         r.xdotool("click", "1")
 
-    first = picture("dialog", lambda p: len(runs(highlight_columns(p))) >= 2)
+    # The tool box follows the resource view: End makes its last tool current, Home its first,
+    # and neither chooses one. Where the current row went is where the tool box's rows are.
+    r.key("Tab")
+    first = picture("dialog", lambda p: form_strip(p) is not None)
     form = Form(first)
-    # Near the right end of the docks' current rows, where no text is: the tool box's current
-    # row (the pointer) is the lowest one there.
-    dock_x = runs(highlight_columns(first))[0][1] - 3
-    pointer = current_rows(first, dock_x)[-1]
-    pitch = pointer[1] - pointer[0] + 1
+    r.key("End")
+    tools = ToolBox.between(first, picture("last-tool", lambda p: ToolBox.between(first, p, len(TOOLS))), len(TOOLS))
+    r.key("Home")
+    picture("first-tool", lambda p: tools.current(p) == tools.first)
+    pointer = tools.first
+    pitch = tools.pitch
 
     # Where each kind goes: a grid inside, then against the right and bottom edges.
     width, height = form.right - form.left, form.bottom - form.top
@@ -66,17 +57,16 @@ def road(r):
     for row, tool in enumerate(TOOLS):
         if tool == "Pointer":
             continue
-        y = pointer[0] + row * pitch + pitch // 2
-        click(dock_x, y)
+        click(tools.x, round(pointer[0] + row * pitch + pitch / 2))
         if tool == "TreeList":
             # Greyed: the pointer stays chosen, and a click on the form places nothing.
             chosen = picture("treelist", lambda p: True)
-            if current_rows(chosen, dock_x)[-1] != pointer:
+            if tools.current(chosen) != pointer:
                 raise RoadFailure("a click on the greyed TreeList chose it")
             continue
         # The chosen row shows; its place gives the rows' pitch more exactly.
-        chosen = picture("chose-" + tool, lambda p: current_rows(p, dock_x)[-1][0] > pointer[0])
-        got = current_rows(chosen, dock_x)[-1]
+        chosen = picture("chose-" + tool, lambda p: tools.current(p) not in (None, pointer))
+        got = tools.current(chosen)
         if abs(got[0] - (pointer[0] + row * pitch)) > 2:
             raise RoadFailure(f"{tool}'s row is at {got}, not {row} rows below the pointer at {pointer}")
         pitch = (got[0] - pointer[0]) / row
@@ -85,7 +75,6 @@ def road(r):
         click(x, y)
         shot = picture("placed-" + tool, lambda p: handles(p, form) not in (None, before))
         placed[tool] = handles(shot, form)
-        pitch = round(pitch)
     kept = form.crop(shot, "before-save")
 
     script = os.path.join(r.folder, "tools.rc")
@@ -132,8 +121,8 @@ def road(r):
         r.xdotool("windowfocus", "--sync", designer)
         r.key("Home", "Down", "Down", "Return")
         try:
-            reopened = r.wait_picture(designer, "reopened", lambda p: setattr(p, "highlight", HIGHLIGHT) or (
-                len(runs(highlight_columns(p))) >= 2 and handles(p, Form(p)) is not None), "the dialog to show",
+            reopened = r.wait_picture(designer, "reopened", lambda p: (
+                form_strip(p) is not None and handles(p, Form(p)) is not None), "the dialog to show",
                 STEP_TIMEOUT / 3)
             break
         except RoadFailure:
