@@ -54,7 +54,6 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kAskZmodemOn, "The host on this serial line has no file service to ask, and ZMODEM is switched off for this "
                         "program (\"ZMODEM disabled\" of the debugging features).\nSwitch ZMODEM on and transfer the "
                         "files over the line?"},
-    {ids::kWaitingForHost, "waiting for the host"},
     {ids::kNoNewWindow, "No new session window was started: %1"},
     {ids::kSessionListMissing, "the list of sessions for new windows could not be opened."},
     {ids::kSessionListBusy, "another window keeps the list of sessions for new windows busy."},

@@ -49,28 +49,49 @@ TEST(FormatterWrap, SplitsAtBlanksAndCarriesTheRest)
         {"ab cdefghijklmnop", 5, {"ab", "cdefg", "hijkl", "mnop"}},
         {"one  two   three", 8, {"one  two", "three"}},
     };
-    for (const Case &c : cases) {
-        Page page({0, 0, c.columns * kCharWidth, 1000});
-        page.window.text(c.text);
-        EXPECT_EQ(page.flushed(), c.lines) << c.text;
-        EXPECT_EQ(page.window.rows, int(c.lines.size()) - 1) << c.text;
-    }
+    // Both methods give the same lines.
+    for (const bool forward : {true, false})
+        for (const Case &c : cases) {
+            Page page({0, 0, c.columns * kCharWidth, 1000});
+            page.f.SetNewWrap(forward);
+            page.window.text(c.text);
+            EXPECT_EQ(page.flushed(), c.lines) << c.text << (forward ? " forward" : " reverse");
+            EXPECT_EQ(page.window.rows, int(c.lines.size()) - 1) << c.text << (forward ? " forward" : " reverse");
+        }
 }
 
 TEST(FormatterWrap, ThreeWordsSendOneNextRowAndTheThirdWordHasNoLeadingBlank)
 {
-    Page page({0, 0, 9 * kCharWidth, 1000});
-    page.window.text("aaaa bbbb cccc");
-    EXPECT_EQ(page.window.rows, 1);
-    EXPECT_EQ(page.f.line().currLine, "cccc");
-    EXPECT_EQ(page.dc.lines(), Lines{"aaaa bbbb"});
+    for (const bool forward : {true, false}) {
+        Page page({0, 0, 9 * kCharWidth, 1000});
+        page.f.SetNewWrap(forward);
+        page.window.text("aaaa bbbb cccc");
+        EXPECT_EQ(page.window.rows, 1);
+        EXPECT_EQ(page.f.line().currLine, "cccc");
+        EXPECT_EQ(page.dc.lines(), Lines{"aaaa bbbb"});
+    }
 }
 
 TEST(FormatterWrap, RectangleNarrowerThanOneCharacterGetsOneCharacterPerLine)
 {
-    Page page({0, 0, kCharWidth / 2, 100000});
-    page.window.text("abc def");
-    EXPECT_EQ(page.flushed(), (Lines{"a", "b", "c", "d", "e", "f"}));
+    for (const bool forward : {true, false}) {
+        Page page({0, 0, kCharWidth / 2, 100000});
+        page.f.SetNewWrap(forward);
+        page.window.text("abc def");
+        EXPECT_EQ(page.flushed(), (Lines{"a", "b", "c", "d", "e", "f"})) << (forward ? "forward" : "reverse");
+    }
+}
+
+// The method is asked as each formatter is made (the program's question under its debug option).
+TEST(FormatterWrap, EachNewFormatterTakesTheMethodTheQuestionAnswers)
+{
+    for (const bool forward : {false, true}) {
+        CTextFormatter::SetWrapMethodQuestion([forward] { return forward; });
+        CTextFormatter formatter(nullptr);
+        EXPECT_EQ(formatter.newWrap(), forward);
+    }
+    CTextFormatter::SetWrapMethodQuestion(nullptr);
+    EXPECT_TRUE(CTextFormatter(nullptr).newWrap()) << "forward without a question";
 }
 
 TEST(FormatterWrap, WrappingALineThatFitsWritesNothing)
