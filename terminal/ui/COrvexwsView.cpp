@@ -371,10 +371,7 @@ void COrvexwsView::SetCursorPos(uint16_t col, uint16_t row)
 
 void COrvexwsView::LineFeed()
 {
-    if (m_bStatusMode) {
-        StatusLineOff();
-        return;
-    }
+    // The screen's cursor moves; status-line text goes on where it stood (a CR ends it).
     const Pos p = CWSWnd::GetCursorPos();
     const uint16_t limit = usableRows();
     if (p.row + 1 < limit)

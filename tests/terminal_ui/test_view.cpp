@@ -295,9 +295,13 @@ TEST(TerminalView, StatusLineAndScrolling)
     view.StatusLineOn();
     const uint8_t st[] = {'S', 'T'};
     view.PutText(st);
+    // A line feed moves the screen's cursor and leaves the status-line text going on.
+    view.PutChar('\n');
+    view.PutText(st);
     view.FlushOutput(false);
     view.StatusLineOff();
-    EXPECT_EQ(rowText(view.buffer(), last, 0, 2), "ST");
+    EXPECT_EQ(rowText(view.buffer(), last, 0, 4), "STST");
+    EXPECT_EQ(view.GetCursorPos().row, 1);
     // Line feeds on the last usable row scroll the screen above the status line.
     view.CWSWnd::SetCursorPos(0, uint16_t(last - 1));
     const uint8_t x[] = {'x'};
