@@ -78,8 +78,6 @@ public:
     int ForwardWrap(FormatDevice *dc);
     int ReverseWrap(FormatDevice *dc);
     int CommonWrap(FormatDevice *dc);
-    void SetNewWrap(bool forward) { m_newWrap = forward; }
-    bool newWrap() const { return m_newWrap; }
     // Asked as each formatter is made whether it wraps forward; the program asks the user under
     // its formatter debug option. None: forward.
     static void SetWrapMethodQuestion(std::function<bool()> forward);
