@@ -318,6 +318,8 @@ void COrvexwsView::StatusLineOff()
         return;
     FlushOutput(false);
     m_bStatusMode = false;
+    // The colours the host gave the status line end with it.
+    RestoreAttrMap(m_savedAttrMap);
     SetAttr(m_bySavedAttr);
 }
 

@@ -314,6 +314,25 @@ TEST(TerminalView, StatusLineAndScrolling)
     EXPECT_EQ(view.GetCursorPos().row, last - 1);
 }
 
+// Colours the host sets on the status line end with it: the screen goes on in its own.
+TEST(TerminalView, TheStatusLinesColoursEndWithIt)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    view.SetEmulator(&engine);
+    view.ResetScreen(0);
+    const std::array<uint8_t, 16> screen = view.attrMap();
+    view.StatusLineOn();
+    play(engine, view, "\x1b\x03\x07\x04\x07\x01"); // white on red
+    EXPECT_EQ(view.attrMap()[0], 0x4F);
+    view.StatusLineOff();
+    EXPECT_EQ(view.attrMap(), screen);
+    view.SetEmulator(nullptr);
+}
+
 TEST(TerminalView, ScreenGrab)
 {
     uitest::ensureApplication();
