@@ -569,6 +569,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
         // This session counts among the host's now.
         updateCommandStates();
     }
+    if (m_terminalView && m_bConnected != wasConnected)
+        m_terminalView->EnableBlinkTimer(m_bConnected);
     if (m_session && m_bConnected && !wasConnected)
         m_session->SessionConnected();
     if (wasConnected && !m_bConnected) {

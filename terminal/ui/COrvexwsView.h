@@ -139,6 +139,9 @@ public:
 
     // Blinking (the view's timer flips the phase at most every 500 ms).
     void ToggleBlink();
+    // Blinking text blinks while on (a connected session) with "Enable Blink ON" and the host's
+    // BLINKON in force; off, it stays shown.
+    void EnableBlinkTimer(bool on);
 
     // The main frame's services (none: the commands that need a frame do nothing) and the
     // subsystems behind the host commands (none: their stand-ins).

@@ -333,6 +333,39 @@ TEST(TerminalView, TheStatusLinesColoursEndWithIt)
     view.SetEmulator(nullptr);
 }
 
+// With "Enable Blink ON", blinking text blinks while the session is connected (its cells change
+// within a second) and shows steadily once the timer is off.
+TEST(TerminalView, BlinkingTextBlinksWhileTheTimerRuns)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    host.flags |= kGenEnableBlink;
+    COrvexwsView view(host);
+    view.resize(400, 300);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    view.SetEmulator(&engine);
+    view.ResetScreen(0);
+    play(engine, view, "\x1d" "BLINK"); // blink on, then text
+    const QImage steady = view.grab().toImage();
+    const auto changes = [&](const QImage &from) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (view.grab().toImage() != from)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(changes(steady)) << "no timer, no blink";
+    view.EnableBlinkTimer(true);
+    EXPECT_TRUE(changes(steady)) << "the blinking cells were hidden";
+    view.EnableBlinkTimer(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.grab().toImage(), steady) << "the text shows again";
+    view.SetEmulator(nullptr);
+}
+
 TEST(TerminalView, ScreenGrab)
 {
     uitest::ensureApplication();
