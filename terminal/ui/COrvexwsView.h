@@ -329,6 +329,8 @@ private:
     bool hostTakesMouse() const { return m_bMouseSupport && m_mouse.on(); }
     std::pair<ScreenSelection::Point, ScreenSelection::Point> markUnit(QPoint cell, int clicks) const;
     void markPress(QMouseEvent *event);
+    // Selection mode's menu at a screen point: copy, select all, mark text, clear.
+    void selectionMenu(QPoint global);
     void markDrag(QPoint pixel);
     void markRelease();
     // The text of the mouse's mark as the X selection carries it.
