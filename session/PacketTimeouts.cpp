@@ -37,6 +37,9 @@ TryPlan computeTryPlan(const TryPlanInput &in)
         const TableRow row = wild ? kSerialWildDirRead : kSerialOther;
         p.secondsPerTry = row.seconds;
         p.tries = row.tries;
+        if (!useTable)
+            p.tries = in.profileTimeOut / p.secondsPerTry;
+        // A probe is one short try whatever the profile's time-out, as on the network.
         if (in.quickProbe) {
             p.connectWaitSeconds = in.probeSeconds;
             p.secondsPerTry = in.probeSeconds;
@@ -44,8 +47,6 @@ TryPlan computeTryPlan(const TryPlanInput &in)
         } else {
             p.connectWaitSeconds = in.profileTimeOut;
         }
-        if (!useTable)
-            p.tries = in.profileTimeOut / p.secondsPerTry;
     } else {
         TableRow row = kNetworkOther;
         for (const TableRow &r : kNetworkFileRows)

@@ -60,6 +60,7 @@ inline constexpr uint32_t kNewFtxDbg = 0x40000;
 inline constexpr uint32_t kGenericDbg = 0x400;
 inline constexpr uint32_t kEnableTrz = 0x2000;
 inline constexpr uint32_t kEnableTiming = 0x4000;
+inline constexpr uint32_t kTextProcessorDbg = 0x200000;
 inline constexpr uint32_t kSocketsDbg = 0x400000;
 inline constexpr uint32_t kVersion = 0x800000;
 inline constexpr uint32_t kOldRegistryKey = 0x1000000;

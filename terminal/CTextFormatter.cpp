@@ -5,9 +5,21 @@
 
 namespace terminal {
 
+namespace {
+std::function<bool()> &wrapMethodQuestion()
+{
+    static std::function<bool()> question;
+    return question;
+}
+} // namespace
+
+void CTextFormatter::SetWrapMethodQuestion(std::function<bool()> forward) { wrapMethodQuestion() = std::move(forward); }
+
 CTextFormatter::CTextFormatter(FormatterOutput *outputWindow) : m_output(outputWindow)
 {
     SetClipRect(nullptr, nullptr);
+    if (const std::function<bool()> &forward = wrapMethodQuestion())
+        m_newWrap = forward();
 }
 
 CTextFormatter::~CTextFormatter() = default;

@@ -6,6 +6,7 @@
 // pages and tables in PrintRects.cpp.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,11 +69,18 @@ public:
     void DrawRectFrame(FormatDevice &dc, COLORREF colour);
     void FillPrintRect(FormatDevice &dc, int mode, COLORREF colour);
 
-    // Word wrap.
+    // Word wrap: forward (the default) fills the line word by word from its start, reverse
+    // takes words off its end until it fits; both give the same lines.
     TextExtent GetLineExtent(FormatDevice *dc, bool trimFirst);
     bool TakeWord(char separator);
+    bool RemoveLastWord(char separator);
     int WrapLine(FormatDevice *dc);
+    int ForwardWrap(FormatDevice *dc);
+    int ReverseWrap(FormatDevice *dc);
     int CommonWrap(FormatDevice *dc);
+    // Asked as each formatter is made whether it wraps forward; the program asks the user under
+    // its formatter debug option. None: forward.
+    static void SetWrapMethodQuestion(std::function<bool()> forward);
 
     // The line being built, for the renderer and tests.
     const LineState &line() const { return m_line; }
@@ -132,6 +140,7 @@ private:
     uint16_t m_style = 0;
     bool m_keepState = false;
     bool m_separatorFound = false;
+    bool m_newWrap = true;
     std::vector<std::unique_ptr<CTable>> m_pTables;
     std::vector<std::unique_ptr<CPrtRect>> m_pDocRects;
     CPrtRect *m_pClipRect = nullptr;

@@ -129,6 +129,14 @@ public:
     // The emulation-command table; the terminal view puts its own handlers in.
     std::array<CommandEntry, kCommandCount> &commandTable() { return m_commands; }
 
+protected:
+    // Puts back the colours of an attribute map taken earlier.
+    void RestoreAttrMap(const std::array<uint8_t, 16> &map)
+    {
+        m_attrMap = map;
+        SetAttr(m_attr);
+    }
+
 private:
     friend struct WSWndControls;
 

@@ -1,8 +1,8 @@
 // Word wrap: a line that runs past the right edge of its rectangle is split at a blank (a word
 // longer than the line between characters), the part that fits is written with the line's
-// alignment, and the rest becomes the next line. The line is filled word by word from its
-// start. Each pass writes at least one character, so a rectangle narrower than one character
-// gets one per line.
+// alignment, and the rest becomes the next line. Forward wrapping fills the line word by word
+// from its start; reverse wrapping takes words off its end until it fits. Each pass writes at
+// least one character, so a rectangle narrower than one character gets one per line.
 #include <algorithm>
 
 #include "terminal/CTextFormatter.h"
@@ -100,7 +100,51 @@ void CTextFormatter::measureCarriedLine(FormatDevice &dc)
     m_line.CurrX = (m_pClipRect ? m_pClipRect->bounds.left : 0) + m_line.X + m_line.lineExtent.width;
 }
 
-int CTextFormatter::WrapLine(FormatDevice *dc)
+bool CTextFormatter::RemoveLastWord(char separator)
+{
+    std::string &line = m_line.currLine;
+    if (line.empty())
+        return false;
+    // The separator goes with the word; without one the last character goes.
+    const size_t at = separator ? line.rfind(separator) : std::string::npos;
+    const size_t cut = at == std::string::npos ? line.size() - 1 : at;
+    m_line.wrapped.insert(0, line, cut);
+    line.erase(cut);
+    return true;
+}
+
+int CTextFormatter::WrapLine(FormatDevice *dc) { return m_newWrap ? ForwardWrap(dc) : ReverseWrap(dc); }
+
+int CTextFormatter::ReverseWrap(FormatDevice *dc)
+{
+    for (;;) {
+        CPrtRect *rect = usableRect(dc);
+        if (!rect || !dc)
+            return 0;
+        const int left = rect->bounds.left + m_line.X;
+        m_line.lineExtent = {};
+        bool fits = false;
+        // One character stays whatever its width, as a forward pass writes at least one.
+        while (m_line.currLine.size() > 1 && RemoveLastWord(kBlank)) {
+            const TextExtent e = GetLineExtent(dc, false);
+            if (left + e.width <= rect->bounds.right) {
+                m_line.lineExtent = e;
+                m_line.lineHeight = e.height;
+                fits = true;
+                break;
+            }
+        }
+        if (!fits) {
+            m_line.lineExtent = GetLineExtent(dc, false);
+            m_line.lineHeight = m_line.lineExtent.height;
+        }
+        const int result = CommonWrap(dc);
+        if (!m_pClipRect || m_pClipRect->bounds.width() >= m_line.X + GetLineExtent(dc, false).width)
+            return result;
+    }
+}
+
+int CTextFormatter::ForwardWrap(FormatDevice *dc)
 {
     for (;;) {
         CPrtRect *rect = usableRect(dc);

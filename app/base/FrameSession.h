@@ -81,9 +81,6 @@ public:
         (void)count, (void)take;
     }
     virtual bool HasSerialLine() const { return false; }
-    // The host's server answered requests when the session started; a serial session taken as
-    // started without START has none to ask, so nothing but keys may be sent on its line.
-    virtual bool HostServerAnswered() const { return true; }
     // The host lists its folders for the transfer dialog: a network host's server does; a
     // serial host is asked once a session. None when the user cancelled the question.
     virtual std::optional<bool> HostServesListings() { return true; }

@@ -314,10 +314,6 @@ bool CAboutDlgConnect::OnInitDialog()
     SetDlgItemText(kServerMode, connection::GetServerModeText(session->ConnectionMode()));
     if (CMainFrame *frame = theApp()->mainFrame())
         SetDlgItemText(kConnectedTime, FormatElapsedHMS(uint64_t(frame->ConnectedSeconds())));
-    // A session that no server answered (a serial line taken as started) has no version to
-    // compare the features with.
-    if (QWidget *features = GetDlgItem(kHostFeatures))
-        features->setEnabled(session->HostServerAnswered());
     return true;
 }
 

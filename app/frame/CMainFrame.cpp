@@ -228,9 +228,7 @@ void CMainFrame::updateCommandStates()
                       !m_session->HostLogin().empty();
             break;
         case cmd::kSendFile:
-            // A serial line without a server to ask still offers what the line itself can do.
-            enabled = allowed && (UpdateDragAccept() || (connected && haveSession && !IsPasting() &&
-                                                         m_session->HasSerialLine() && !m_session->HostServerAnswered()));
+            enabled = allowed && UpdateDragAccept();
             break;
         case cmd::kProfileSave:
             enabled = haveSession && allowed && m_session->IsChanged();
@@ -313,8 +311,6 @@ std::string CMainFrame::GetSessionText()
     std::string text = m_session->LinkText();
     if (m_session->SessionNumber() != 0)
         text.append("[").append(std::to_string(m_session->SessionNumber())).append("]");
-    if (m_bWaitingForHost)
-        text += ", " + resText(ids::kWaitingForHost);
     return text;
 }
 
@@ -325,8 +321,6 @@ void CMainFrame::ShowConnectionState()
         state = resText(ids::kConnectedTo) + m_session->LinkText();
         if (m_session->SessionNumber() != 0)
             state.append("[").append(std::to_string(m_session->SessionNumber())).append("]");
-        if (m_bWaitingForHost)
-            state += ", " + resText(ids::kWaitingForHost);
     }
     if (state.size() > 80)
         state.resize(80);
@@ -336,14 +330,6 @@ void CMainFrame::ShowConnectionState()
                                         statePane->fontMetrics().horizontalAdvance(statePane->text()) + 8));
     layoutPanes();
     UpdateTitle();
-}
-
-void CMainFrame::HostHeard()
-{
-    if (!m_bWaitingForHost)
-        return;
-    m_bWaitingForHost = false;
-    ShowConnectionState();
 }
 
 void CMainFrame::UpdateTitle()
@@ -584,8 +570,6 @@ LResult CMainFrame::OnChangeState(const Message &m)
     else
         setToolBarButtons(kToolBarIdleButtons.data(), kToolBarIdleButtons.size());
 
-    // A serial host that was not asked to start says nothing until someone wakes it.
-    m_bWaitingForHost = m_bConnected && m_session && m_session->HasSerialLine() && !m_session->HostServerAnswered();
     ShowConnectionState();
     setPane(pane::kVersion, m_session ? VersionInfo(res::text(ids::kVersionTag), m_session->ServerVersion(), 0, {}, true)
                                       : std::string());
@@ -598,6 +582,8 @@ LResult CMainFrame::OnChangeState(const Message &m)
         // This session counts among the host's now.
         updateCommandStates();
     }
+    if (m_terminalView && m_bConnected != wasConnected)
+        m_terminalView->EnableBlinkTimer(m_bConnected);
     if (m_session && m_bConnected && !wasConnected)
         m_session->SessionConnected();
     if (wasConnected && !m_bConnected) {

@@ -92,8 +92,6 @@ public:
     void ShowBarsAsStored() { applyBarSet(); }
     // The status bar's connection pane and the caption, as the session stands.
     void ShowConnectionState();
-    // Bytes came from the host of a serial line: it is waited for no more.
-    void HostHeard();
     void SetHostTitle(std::string_view title);
     std::string GetSessionText();
     void UpdateSessionMenu();
@@ -473,8 +471,6 @@ private:
     transfer::ZmodemSelection m_zmodemChoice;
     // What the last engine learnt of the line, for the next one.
     int m_zmodemLineLevel = 0;
-    // Connected over a serial line whose host has sent nothing yet.
-    bool m_bWaitingForHost = false;
     std::unique_ptr<DiagnosticTools> m_diagnostics;
     // The designer's host goes after the designer, whose window may still end a test run.
     std::unique_ptr<DesignerHostLink> m_designerHost;

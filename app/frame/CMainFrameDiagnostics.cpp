@@ -379,6 +379,11 @@ void CMainFrame::RunAdvancedFeatures()
     };
     CAdvFeatures sheet(ids::kAdvFeaturesCaption, m_app, std::move(links), nullptr, 0);
     sheet.DoModal();
+    // The view shows the display switches as they now stand ("Enable Blink ON" among them).
+    if (m_terminalView) {
+        m_terminalView->RepaintAll();
+        m_terminalView->EnableBlinkTimer(m_bConnected);
+    }
 }
 
 void CMainFrame::StartSerialTest()

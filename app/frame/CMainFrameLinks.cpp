@@ -103,8 +103,6 @@ void CMainFrame::OnCommRecChar(unsigned count)
     if (m_session && m_session->HasSerialLine()) {
         if (COrvexwsApp *app = theApp())
             app->ResetKeepAlive();
-        if (count > 0)
-            HostHeard();
         // A host program's ZMODEM start begins a receive; everything else is the terminal's.
         m_session->ReceiveSerial(count, [this](std::span<const uint8_t> bytes) {
             if (!TakeZmodemStart(bytes))

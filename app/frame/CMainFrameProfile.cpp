@@ -157,14 +157,11 @@ void CMainFrame::OnColors()
 {
     if (!m_terminalView)
         return;
+    // The check box is the monochrome mode, which takes the attribute colours with it.
     constexpr uint32_t colourMode = gen::kMonochromeMode | gen::kAttrMappingMode;
     terminal::ui::CWSColorDialog dialog(
-        *m_terminalView, m_app.IsGenOptionOn(gen::kAttrMappingMode),
-        [this](bool attributes) {
-            m_app.SetGenOption(colourMode, false);
-            m_app.SetGenOption(gen::kAttrMappingMode, attributes);
-        },
-        this);
+        *m_terminalView, m_app.IsGenOptionOn(gen::kMonochromeMode),
+        [this](bool attributes) { m_app.SetGenOption(colourMode, attributes); }, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (session::profile::CProfile *profile = m_session ? m_session->Profile() : nullptr) {

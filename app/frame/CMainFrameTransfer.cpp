@@ -59,8 +59,7 @@ bool CMainFrame::UpdateDragAccept()
     facts.haveProfile = m_session != nullptr;
     if (m_session) {
         facts.hostLogin = m_session->HostLogin();
-        // Dropped files travel in requests, which a serial host without a server cannot read.
-        facts.mayTransfer = m_session->MayTransferFiles() && m_session->HostServerAnswered();
+        facts.mayTransfer = m_session->MayTransferFiles();
     }
     const bool accept = m_transferDialog && AcceptsDroppedFiles(facts);
     setAcceptDrops(accept);
@@ -69,10 +68,10 @@ bool CMainFrame::UpdateDragAccept()
 
 bool CMainFrame::RunSendDlg()
 {
-    // The dialog lives on the host's listings: a serial host that serves none (no server, or
-    // one that answered START only) gets the transfer over the line.
+    // The dialog lives on the host's listings: a serial host that serves none (its server
+    // answered START only) gets the transfer over the line.
     if (m_session && m_session->HasSerialLine()) {
-        const std::optional<bool> listed = m_session->HostServerAnswered() ? m_session->HostServesListings() : false;
+        const std::optional<bool> listed = m_session->HostServesListings();
         if (!listed || !*listed) {
             const bool transferred = listed && TransferOverLine();
             setFocus();

@@ -49,13 +49,12 @@ constexpr StringEntry kFrameStrings[] = {
     {ids::kAskOpenOverChanged, "The current profile has changed.\nOpen %1 in a new window and keep it?"},
     {ids::kAskResetDefaults, "Reset the program's settings and the profile to their defaults?"},
     {ids::kLineWithoutFileService,
-     "The host on this serial line has no file service to ask (the session started without one), so nothing "
-     "was sent to it.\nTo send files over the line with ZMODEM, %1 among the Advanced Features."},
+     "The host on this serial line has no file service to ask (it lists no folders), so nothing was sent to "
+     "it.\nTo send files over the line with ZMODEM, %1 among the Advanced Features."},
     {ids::kTurnOnZmodem, "turn on \"ZMODEM as transfer protocol\""},
     {ids::kAskZmodemOn, "The host on this serial line has no file service to ask, and ZMODEM is switched off for this "
                         "program (\"ZMODEM disabled\" of the debugging features).\nSwitch ZMODEM on and transfer the "
                         "files over the line?"},
-    {ids::kWaitingForHost, "waiting for the host"},
     {ids::kNoNewWindow, "No new session window was started: %1"},
     {ids::kSessionListMissing, "the list of sessions for new windows could not be opened."},
     {ids::kSessionListBusy, "another window keeps the list of sessions for new windows busy."},

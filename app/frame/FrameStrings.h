@@ -11,7 +11,7 @@ inline constexpr unsigned kSessionPrefix = 258, kVersionTag = 531, kAskSaveProfi
                           kCommandFailed = 62201, kLinkDropped = 62203, kAskReconnectLink = 62204,
                           kReconnectingLink = 62205, kSessionEnded = 59394, kProfileOpenTitle = 2101,
                           kProfileNotOpened = 2001, kAskOpenOverChanged = 909, kAskResetDefaults = 2120,
-                          kLineWithoutFileService = 62206, kWaitingForHost = 62207,
+                          kLineWithoutFileService = 62206,
                           kTurnOnZmodem = 62208, kAskZmodemOn = 62209,
                           kNoNewWindow = 62210, kSessionListMissing = 62211, kSessionListBusy = 62212,
                           kSessionListFull = 62213, kNewWindowNotRun = 62214, kSysRestore = 62215,

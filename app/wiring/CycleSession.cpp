@@ -572,7 +572,9 @@ void CycleSession::StartUp()
 
 bool CycleSession::Connect()
 {
-    return m->cycle.CheckAndEstablishConnection(false, true, false, false);
+    // Another instance's open request connects as the user's own connection does: the server
+    // looked for, the preferred server asked, a serial line's host asked for its session.
+    return m->cycle.CheckAndEstablishConnection(false, true, true, true);
 }
 
 bool CycleSession::ConnectAgain() { return m->cycle.CheckAndEstablishConnection(true, true, true, true); }
@@ -734,14 +736,10 @@ void CycleSession::ReceiveSerial(size_t count, const std::function<void(std::spa
 
 bool CycleSession::HasSerialLine() const { return m->shell.comLine() != nullptr; }
 
-bool CycleSession::HostServerAnswered() const { return m->cycle.HostServerAnswered(); }
-
 std::optional<bool> CycleSession::HostServesListings()
 {
     if (!m->shell.comLine())
         return true;
-    if (!m->cycle.HostServerAnswered())
-        return false;
     const size_t session = m->cycle.sessionCount();
     if (m->listingsServed && m->listingsServed->first == session)
         return m->listingsServed->second;

@@ -54,7 +54,6 @@ public:
     void Emulate(std::span<const uint8_t> bytes) override;
     void ReceiveSerial(size_t count, const std::function<void(std::span<const uint8_t>)> &take) override;
     bool HasSerialLine() const override;
-    bool HostServerAnswered() const override;
     std::optional<bool> HostServesListings() override;
     void HoldSerialReader(bool hold) override;
     void ResetSession() override;

@@ -14,6 +14,8 @@
 #include "app/wiring/ViewFrameServices.h"
 
 #include "remotegui/ui/CWMFrmWnd.h"
+#include "shell/QWSMessageBox.h"
+#include "terminal/CTextFormatter.h"
 #include "terminal/ui/COrvexwsView.h"
 #include "transfer/CZmodem.h"
 
@@ -27,6 +29,13 @@ void InstallTerminalSession(COrvexwsApp &app)
 {
     // The view's host lives as long as the factories, which outlive the frame and its view.
     auto host = std::make_shared<AppKeyboardHost>(app);
+    // Under the formatter's debug option each new formatter asks whether it wraps forward; No
+    // takes the reverse method (printing, host text windows).
+    terminal::CTextFormatter::SetWrapMethodQuestion([&app] {
+        return !app.IsOptionOn(opt::kTextProcessorDbg) ||
+               QWSMessageBox("OK to use new wrapping mechanism ?", msgbox::kYesNo | msgbox::kIconQuestion) ==
+                   msgbox::kIdYes;
+    });
     // Typed keys take the emulation link's object the application holds at that moment.
     host->setLinkEncryption([&app] { return app.GetEncryptObj(); });
     auto view = std::make_shared<terminal::ui::COrvexwsView *>(nullptr);

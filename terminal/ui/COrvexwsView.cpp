@@ -94,13 +94,18 @@ void COrvexwsView::PutChar(uint8_t c)
         PrintChars({&c, 1});
         return;
     }
-    if (CWSWnd &out = outputWindow(); &out != this) {
-        out.PutChar(c);
+    // The status line is the view's, whatever window the host writes to otherwise.
+    if (m_bStatusMode) {
+        if (c >= 0x20) {
+            FlushOutput(false);
+            writeStatusChars({&c, 1});
+        } else {
+            CWSWnd::PutChar(c);
+        }
         return;
     }
-    if (m_bStatusMode && c >= 0x20) {
-        FlushOutput(false);
-        writeStatusChars({&c, 1});
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.PutChar(c);
         return;
     }
     CWSWnd::PutChar(c);
@@ -114,13 +119,13 @@ void COrvexwsView::PutText(std::span<const uint8_t> run)
         PrintChars(run);
         return;
     }
-    if (CWSWnd &out = outputWindow(); &out != this) {
-        out.PutText(run);
-        return;
-    }
     if (m_bStatusMode) {
         FlushOutput(false);
         writeStatusChars(run);
+        return;
+    }
+    if (CWSWnd &out = outputWindow(); &out != this) {
+        out.PutText(run);
         return;
     }
     CWSWnd::PutText(run);
@@ -131,8 +136,10 @@ void COrvexwsView::ExecCommand(int command, EmuData &block)
     if (m_host.serialLine() && m_wMute && command > 0 && command < kCommandCount &&
         (runsOnOutputWindow(command) || commandTable()[size_t(command)].muted))
         return;
+    // Under the print capture and on the status line every command is the view's own.
     CWSWnd &out = outputWindow();
-    if (&out != this && command > 0 && command < kCommandCount && runsOnOutputWindow(command)) {
+    if (&out != this && !m_bPrintCapture && !m_bStatusMode && command > 0 && command < kCommandCount &&
+        runsOnOutputWindow(command)) {
         out.ExecCommand(command, block);
         return;
     }
@@ -236,11 +243,15 @@ void COrvexwsView::MuteTerminal(bool mute, bool reset)
 
 void COrvexwsView::ResetScreen(unsigned message)
 {
+    // Nothing the host made on the screen outlives it: its windows close, its mouse reports end.
+    if (m_windows)
+        m_windows->registry().KillChildren(false);
     SetAttrColors(7, 1, 7, 4);
     ClearRect(nullptr);
     CWSWnd::SetCursorPos(0, 0);
     StatusLineOn();
     StatusLineOff();
+    MouseOff();
     if (message) {
         const std::string text = m_host.resourceText(message);
         const Size size = GetScreenSize();
@@ -307,6 +318,8 @@ void COrvexwsView::StatusLineOff()
         return;
     FlushOutput(false);
     m_bStatusMode = false;
+    // The colours the host gave the status line end with it.
+    RestoreAttrMap(m_savedAttrMap);
     SetAttr(m_bySavedAttr);
 }
 
@@ -360,10 +373,7 @@ void COrvexwsView::SetCursorPos(uint16_t col, uint16_t row)
 
 void COrvexwsView::LineFeed()
 {
-    if (m_bStatusMode) {
-        StatusLineOff();
-        return;
-    }
+    // The screen's cursor moves; status-line text goes on where it stood (a CR ends it).
     const Pos p = CWSWnd::GetCursorPos();
     const uint16_t limit = usableRows();
     if (p.row + 1 < limit)

@@ -141,6 +141,9 @@ public:
 
     // Blinking (the view's timer flips the phase at most every 500 ms).
     void ToggleBlink();
+    // Blinking text blinks while on (a connected session) with "Enable Blink ON" and the host's
+    // BLINKON in force; off, it stays shown.
+    void EnableBlinkTimer(bool on);
 
     // The main frame's services (none: the commands that need a frame do nothing) and the
     // subsystems behind the host commands (none: their stand-ins).
@@ -328,6 +331,8 @@ private:
     bool hostTakesMouse() const { return m_bMouseSupport && m_mouse.on(); }
     std::pair<ScreenSelection::Point, ScreenSelection::Point> markUnit(QPoint cell, int clicks) const;
     void markPress(QMouseEvent *event);
+    // Selection mode's menu at a screen point: copy, select all, mark text, clear.
+    void selectionMenu(QPoint global);
     void markDrag(QPoint pixel);
     void markRelease();
     // The text of the mouse's mark as the X selection carries it.

@@ -29,6 +29,10 @@ constexpr StringEntry kStrings[] = {
     {kPrintersTitle, "Printers"},
     {kLookingForPrinters, "Looking for the printers of this computer..."},
     {kProgressBoxButton, "Hide"},
+    {kMenuCopy, "&Copy"},
+    {kMenuSelectAll, "Select &All"},
+    {kMenuClear, "C&lear"},
+    {kMenuMarkText, "&Mark Text"},
 };
 static_assert(platform::resources::idsAreUnique(kStrings));
 

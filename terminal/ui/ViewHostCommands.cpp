@@ -259,12 +259,14 @@ void COrvexwsView::onQcomExit(EmuData &) { disconnect(true); }
 void COrvexwsView::onBckHigh(EmuData &)
 {
     m_blink.allowed = false;
+    EnableBlinkTimer(false);
     markAllDirty();
 }
 
 void COrvexwsView::onBlinkOn(EmuData &)
 {
     m_blink.allowed = true;
+    EnableBlinkTimer(m_host.isConnected());
     markAllDirty();
 }
 

@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "platform/codepage.h"
+#include "platform/resources.h"
 #include "platform/waitrelease.h"
 #include "terminal/ScreenSelection.h"
 #include "terminal/TerminalColors.h"
+#include "terminal/ui/TerminalStrings.h"
 #include "terminal/ui/ViewClock.h"
 
 namespace terminal::ui {
@@ -163,6 +166,12 @@ void COrvexwsView::mousePressEvent(QMouseEvent *event)
     if (button == NO_BUTTON)
         return;
     const bool selecting = ScreenSelection::process().selectMode();
+    // In selection mode the right button, or the left one on a selection, opens its menu.
+    if (ScreenSelection::process().ownedBy(this) && !m_host.isPasting() &&
+        (button == SECONDARY_BUTTON || (button == MAIN_BUTTON && ScreenSelection::process().exists()))) {
+        selectionMenu(mapToGlobal(at));
+        return;
+    }
     if (!selecting && !hostTakesMouse() && button != SECONDARY_BUTTON) {
         if (button == MAIN_BUTTON) {
             setFocus(Qt::MouseFocusReason);
@@ -252,6 +261,25 @@ void COrvexwsView::mouseMoveEvent(QMouseEvent *event)
         m_selCursor = {uint16_t(cell.x()), uint16_t(cell.y())};
     }
     moveSelectionCursor(cell.x() - m_selCursor.col, cell.y() - m_selCursor.row, true);
+}
+
+void COrvexwsView::selectionMenu(QPoint global)
+{
+    RegisterTerminalStrings();
+    const auto text = [](unsigned id) {
+        const std::string_view t = platform::resources::text(id);
+        return QString::fromUtf8(t.data(), int(t.size()));
+    };
+    QMenu menu(this);
+    connect(menu.addAction(text(kMenuCopy)), &QAction::triggered, this, [this] { CopySelection(); });
+    connect(menu.addAction(text(kMenuSelectAll)), &QAction::triggered, this, [this] { SelectAll(); });
+    connect(menu.addAction(text(kMenuMarkText)), &QAction::triggered, this, [this] { StartSelection(); });
+    menu.addSeparator();
+    connect(menu.addAction(text(kMenuClear)), &QAction::triggered, this, [this] {
+        m_host.setPasting(false);
+        CancelSelection(true);
+    });
+    menu.exec(global);
 }
 
 // ---- Marking text with the mouse -----------------------------------------------------------

@@ -267,6 +267,21 @@ void COrvexwsView::resizeEvent(QResizeEvent *)
     markAllDirty();
 }
 
+void COrvexwsView::EnableBlinkTimer(bool on)
+{
+    constexpr int kBlinkTimerMs = 300;
+    if (on && (m_host.genFlags() & kGenEnableBlink) && m_blink.allowed) {
+        if (!m_blinkTimer.isActive())
+            m_blinkTimer.start(kBlinkTimerMs);
+        return;
+    }
+    m_blinkTimer.stop();
+    if (m_blink.phaseOff) {
+        m_blink.phaseOff = false;
+        markAllDirty();
+    }
+}
+
 void COrvexwsView::ToggleBlink()
 {
     if (!(m_host.genFlags() & kGenEnableBlink) || !m_blink.allowed)

@@ -10,6 +10,7 @@
 #include "app/settings/CMiscelaneous.h"
 #include "app/frame/COrvexwsApp.h"
 #include "app/settings/CPreferencesDialog.h"
+#include "terminal/ui/CWSColorDialog.h"
 #include "shell/ui/CSaveAsDialog.h"
 #include "shell/ui/CUnsuppDlg.h"
 #include "app/base/FrameSession.h"
@@ -41,6 +42,7 @@
 
 #include <deque>
 #include <fstream>
+#include <optional>
 
 namespace app::ui {
 namespace {
@@ -272,6 +274,29 @@ TEST_F(FrameDialogs, AboutWithoutASessionShowsTheMachinesAddresses)
     command(cmd::kAbout);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(g_boxes.empty());
+}
+
+// Options > Colors: the check box opens as "MonochromeMode" stands and switches it with
+// "AttrMappingMode" (attribute colours in force when set, palette colours when clear).
+TEST_F(FrameDialogs, TheColourDialogsCheckBoxSwitchesMonochromeWithTheAttributeColours)
+{
+    for (const bool from : {false, true}) {
+        SCOPED_TRACE(from);
+        app.SetGenOption(gen::kMonochromeMode | gen::kAttrMappingMode, from);
+        std::optional<bool> shown;
+        whenDialogOpens<terminal::ui::CWSColorDialog>([&](terminal::ui::CWSColorDialog &d) {
+            QCheckBox *box = d.findChild<QCheckBox *>();
+            shown = box && box->isChecked();
+            if (box)
+                box->click();
+            d.accept();
+        });
+        command(cmd::kColors);
+        EXPECT_EQ(shown, std::optional<bool>(from));
+        EXPECT_EQ(app.IsGenOptionOn(gen::kMonochromeMode) != 0, !from);
+        EXPECT_EQ(app.IsGenOptionOn(gen::kAttrMappingMode) != 0, !from);
+    }
+    app.SetGenOption(gen::kMonochromeMode | gen::kAttrMappingMode, false);
 }
 
 TEST_F(FrameDialogs, TheWebLinkOpensOnlyAWebAddress)

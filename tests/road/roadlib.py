@@ -973,21 +973,6 @@ def serial_disconnect(r):
     r._wait(stopped, "the host session to be stopped")
 
 
-def serial_line_without_server(r, greeted=True):
-    """A COM1 profile (SerialRoad.line_profile) whose session ended and that another start of
-    the program hands to this instance again, as an open request of another instance does: the
-    line's host is taken as started, with no server to ask, and the window waits for it; a key
-    wakes it. greeted is False when the host's shell still runs from a program that was killed,
-    so the new session shows no banner."""
-    if greeted:
-        r.expect_screen("banner")  # the session the start asked for
-    serial_disconnect(r)
-    r._spawn([os.path.join(r.bin, "orvexws"), r.line_host])
-    r.window = r.wait_window("^COM1 .* 9600 8N1, waiting for the host - ORVEX Work Station")
-    r.focus()
-    r.key("Return")
-
-
 def serial_login_and_help(r):
     """The demo host's session over a serial line: the user logs in (the password arrives as PC
     scan codes) and asks for help."""

@@ -7,7 +7,7 @@ import configparser
 import os
 import signal
 
-from roadlib import SerialRoad, main, open_line_selection, serial_line_without_server, serial_login
+from roadlib import SerialRoad, main, open_line_selection, serial_login
 
 
 def profile_setting(r, section, key):
@@ -23,7 +23,6 @@ class LineProfileRoad(SerialRoad):
 
 
 def road(r):
-    serial_line_without_server(r)
     serial_login(r)
     chosen = os.path.join(r.folder, "chosen")
     os.makedirs(chosen)
@@ -55,8 +54,14 @@ def road(r):
     program = next(p for p in r._processes if os.path.basename(p.args[0]) == "orvexws")
     program.send_signal(signal.SIGKILL)
     program.wait()
+    # The host's shell still runs from the killed program: the new session shows no banner, and
+    # the user logs in again, so the host names its account (File Transfer waits for it).
     r._start_program()
-    serial_line_without_server(r, greeted=False)
+    # What the cancelled transfer left on the host's command line goes first.
+    r.key("Return")
+    r.expect_host(lambda line: line.startswith("screen "), "the host to read the line")
+    r.type_line("logout")
+    serial_login(r)
     selection = open_line_selection(r, receive=True)
     r.expect_in_window("offered", "XMODEM-1K", "chosen", window=selection)
     r.key("Escape")

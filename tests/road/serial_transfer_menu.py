@@ -1,19 +1,17 @@
-"""Session > File Transfer on a COM port whose host has no file service (the session started
-without one) and with the packet transfer as the transfer protocol: nothing is written to the
-line, one message per click says why, and the terminal still shows what the host sends next."""
-from roadlib import SerialRoad, main, serial_line_without_server, serial_login, write_user_setting
+"""Session > File Transfer on a COM port whose host has no file service (its server answers START
+but lists no folders) and with the packet transfer as the transfer protocol: nothing but the one
+listing request is written to the line, one message per click says why, and the terminal still
+shows what the host sends next."""
+from roadlib import SerialRoad, main, serial_login, write_user_setting
 
 
 class PacketTransferRoad(SerialRoad):
-    line_profile = True
-
     def _start_demo_host(self):
         super()._start_demo_host()
         write_user_setting(self.env["XDG_CONFIG_HOME"], "Ftx", "FtxCmd", "UDP")
 
 
 def road(r):
-    serial_line_without_server(r)
     serial_login(r)
     for click in range(2):
         r.key("alt+s", "f")

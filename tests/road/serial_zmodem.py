@@ -1,20 +1,16 @@
 """ZMODEM over a COM port, both ways, against lrzsz on the host's end of a socat pty pair: the
 user logs in over the line, the host runs sz and the work station, seeing the sender's start in
 the line's stream, asks before it takes the file, which lands whole in its transfer folder; then
-the user sends a file from Session > File Transfer (the host has no file service on this line),
+the user sends a file from Session > File Transfer (the host's server answers START but lists
+no folders),
 choosing it in the selection dialog, the work station types the host's ZMODEM receive command
 and the host's rz receives it whole."""
 import os
 
-from roadlib import SerialRoad, main, open_line_selection, receive_host_sz, serial_line_without_server, serial_login, sha256
-
-
-class LineProfileRoad(SerialRoad):
-    line_profile = True
+from roadlib import SerialRoad, main, open_line_selection, receive_host_sz, serial_login, sha256
 
 
 def road(r):
-    serial_line_without_server(r)
     serial_login(r)
 
     receive_host_sz(r)
@@ -45,4 +41,4 @@ def road(r):
 
 
 # ZMODEM is switched off until the user turns it on.
-main(road, road_class=LineProfileRoad, settings={"ZMODEM Disabled": "No"})
+main(road, road_class=SerialRoad, settings={"ZMODEM Disabled": "No"})

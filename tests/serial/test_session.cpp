@@ -191,6 +191,18 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, scan, 0, 0, text);
         QApplication::sendEvent(view, &release);
     }
+    // Lower-case letters and Enter, as X11 key events bring them (native scan codes are the
+    // PC's plus 8).
+    void typeLine(std::string_view letters)
+    {
+        static constexpr uint8_t kMakeCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                                   0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                                   0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+        view->setFocus();
+        for (const char c : letters)
+            type(Qt::Key(Qt::Key_A + (c - 'a')), kMakeCodes[c - 'a'] + 8u, QString(QChar(c)));
+        type(Qt::Key_Return, 0x1C + 8, "\r");
+    }
 
     // The program on a profile whose host is COM1, as the connect dialog saves it, connected.
     void startProgram()
@@ -207,9 +219,43 @@ protected:
         std::filesystem::create_directories(profile.parent_path());
         // Time for two of the line's 4-second tries of a request.
         std::ofstream(profile) << "[Host]\r\nCOM=1\r\n[Preferences]\r\nNewTimeOut=8\r\n";
-        // The start-up connection asks for the host session (START) and waits for the answer
-        // inside the program's own loop: the host end answers on a thread of its own until the
-        // session is up.
+        bool initialised = false;
+        connectServed([&] {
+            initialised = app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()});
+            frame = app.mainFrame();
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (initialised && !frame->IsConnected() && std::chrono::steady_clock::now() < deadline)
+                platform::pumpUntil([&] { return frame->IsConnected(); }, 10ms);
+        });
+        ASSERT_TRUE(initialised);
+        ASSERT_TRUE(frame->IsConnected()) << "not connected" << GetMsgBox_Traces();
+        EXPECT_TRUE(sessionHost.started()) << "the host session is asked for with START";
+        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
+        ASSERT_NE(view, nullptr);
+    }
+    // The same, the user logged in (File Transfer waits for the host's account report), and the
+    // session's host asked once for its folders, as the session's first File Transfer asks it:
+    // this host lists none, so every File Transfer goes over the line.
+    void startProgramWithoutFileService()
+    {
+        startProgram();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        pair.peerWrite(demo.Greeting());
+        ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
+        typeLine("alice");
+        ASSERT_TRUE(pumpFor([&] { return screenText().find("Password:") != std::string::npos; })) << screenText();
+        typeLine("secret");
+        ASSERT_TRUE(pumpFor([&] { return !frame->session()->HostLogin().empty(); })) << screenText();
+        ASSERT_EQ(frame->session()->HostServesListings(), std::optional<bool>(false));
+        // The request's frames are read off the line before a host program reads it.
+        pumpFor([] { return false; }, 300ms);
+        sessionHost.TakeRequests();
+    }
+    // A connection asks for the host session (START) and waits for the answer inside the
+    // program's own loop: the host end answers on a thread of its own meanwhile.
+    void connectServed(const std::function<void()> &connect)
+    {
         std::atomic<bool> up{false};
         std::string early;
         std::thread starter([&] {
@@ -221,37 +267,11 @@ protected:
                         early += serveRequests(std::string_view(buf, size_t(n)));
             }
         });
-        const bool initialised = app.InitInstance({"orvexws", "/TIMEOUT=1", profile.string()});
-        frame = app.mainFrame();
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (initialised && !frame->IsConnected() && std::chrono::steady_clock::now() < deadline)
-            platform::pumpUntil([&] { return frame->IsConnected(); }, 10ms);
+        connect();
         up = true;
         starter.join();
-        ASSERT_TRUE(initialised);
-        ASSERT_TRUE(frame->IsConnected()) << "not connected" << GetMsgBox_Traces();
-        EXPECT_TRUE(sessionHost.started()) << "the host session is asked for with START";
         takeKeys(early);
-        view = dynamic_cast<terminal::ui::COrvexwsView *>(frame->background()->view());
-        ASSERT_NE(view, nullptr);
     }
-    // The same, then the session ended and the profile connected again as an open request of
-    // another instance connects it: the line's host is taken as started, without a server.
-    void startProgramWithoutServer()
-    {
-        startProgram();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(frame->session()->FinishConnection());
-        ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected";
-        std::vector<std::string> requests = sessionHost.TakeRequests();
-        std::erase(requests, "LIGHT"); // the keyboard lights go to the host as they are
-        EXPECT_EQ(requests, (std::vector<std::string>{"START", "STOP"})) << "the disconnect stops the host session";
-        ASSERT_TRUE(frame->session()->Connect());
-        ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); })) << "not connected again";
-        ASSERT_FALSE(frame->session()->HostServerAnswered());
-    }
-
     // lrzsz's sz or rz on the host end (it reads the end itself), started in `folder`; the
     // exit status once it has ended.
     void runOnPeer(std::vector<std::string> args, const std::filesystem::path &folder)
@@ -330,10 +350,35 @@ TEST_F(SerialSessionTest, TheLoopBackTestPassesOnAWholeEchoAndTellsWhereAShortOn
         // The session ends after the report (the emulation test is not taken up): connect again.
         pumpFor([&] { return !frame->IsConnected(); });
         if (!frame->IsConnected()) {
-            ASSERT_TRUE(frame->session()->Connect());
+            loopback.reset(); // the host's shell answers the next session's START
+            connectServed([&] { EXPECT_TRUE(frame->session()->Connect()); });
         }
         ASSERT_TRUE(pumpFor([&] { return frame->IsConnected(); }));
     }
+}
+
+// Another start of the program on this profile hands it the session to open again (its open
+// request): the line's host is asked for its session as at the start, and the disconnect then
+// stops that session.
+TEST_F(SerialSessionTest, AnotherInstancesOpenRequestAsksTheLinesHostForItsSession)
+{
+    startProgram();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const auto requestsSoFar = [&] {
+        std::vector<std::string> requests = sessionHost.TakeRequests();
+        std::erase(requests, "LIGHT"); // the keyboard lights go to the host as they are
+        return requests;
+    };
+    ASSERT_TRUE(frame->session()->FinishConnection());
+    ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected";
+    EXPECT_EQ(requestsSoFar(), (std::vector<std::string>{"START", "STOP"}));
+    connectServed([&] { platform::sendMessage(frame->id(), app::ui::wm::WM_OPENPROFILE, 1); });
+    ASSERT_TRUE(frame->IsConnected()) << GetMsgBox_Traces();
+    EXPECT_EQ(requestsSoFar(), std::vector<std::string>{"START"});
+    ASSERT_TRUE(frame->session()->FinishConnection());
+    ASSERT_TRUE(pumpFor([&] { return !frame->IsConnected(); })) << "still connected";
+    EXPECT_EQ(requestsSoFar(), std::vector<std::string>{"STOP"});
 }
 
 TEST_F(SerialSessionTest, APacketExchangeTravelsInTheTerminalsFramesOverTheLine)
@@ -476,19 +521,13 @@ TEST_F(SerialSessionBoxes, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
     g_boxAnswer = 0;
 }
 
-// A line whose host was not asked to start claims no host: the window names the port, its
-// device and settings and waits for the host until it speaks.
-TEST_F(SerialSessionBoxes, TheWindowNamesTheLineAndWaitsForTheHostUntilItSpeaks)
+// A line's session names the port, its device and settings in the caption.
+TEST_F(SerialSessionBoxes, TheWindowNamesTheLine)
 {
-    startProgramWithoutServer();
+    startProgram();
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::string line = "COM1 " + pair.ours() + " 57600 8N1";
-    EXPECT_EQ(title().rfind(line + ", waiting for the host - ORVEX Work Station", 0), 0u) << title();
-    for (const std::string &box : g_boxes)
-        EXPECT_EQ(box.find("does not support"), std::string::npos) << "a host that said nothing: " << box;
-    pair.peerWrite(demo.Greeting());
-    ASSERT_TRUE(pumpFor([&] { return title().find("waiting") == std::string::npos; })) << title();
     EXPECT_EQ(title().rfind(line + " - ORVEX Work Station", 0), 0u) << title();
     // The About box names the line where a network session shows the program's address.
     std::string addresses;
@@ -516,17 +555,15 @@ TEST_F(SerialSessionBoxes, AnUnansweredRequestLeavesTheTerminalShowingTheHost)
     EXPECT_TRUE(pumpFor([&] { return screenText().find("the host goes on") != std::string::npos; })) << screenText();
 }
 
-// File Transfer on such a line with the packet transfer chosen: the transfer dialog's requests
-// would be keys to the host, so nothing goes on the line; each click says why once, and the
-// terminal shows what the host sends next.
-TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerWritesNothingAndSaysWhyOncePerClick)
+// File Transfer on a line whose host lists no folders, with the packet transfer chosen: the
+// host cannot serve the transfer dialog's requests, so nothing but the one listing request goes
+// on the line; each click says why once, and the terminal shows what the host sends next.
+TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutFileServiceWritesNothingAndSaysWhyOncePerClick)
 {
-    startProgramWithoutServer();
+    startProgramWithoutFileService();
     if (IsSkipped() || HasFatalFailure())
         return;
     app.m_model.m_ftx.ftxCmd = "UDP";
-    pair.peerWrite(demo.Greeting());
-    ASSERT_TRUE(pumpFor([&] { return screenText().find("login:") != std::string::npos; })) << screenText();
     received.clear();
     g_boxes.clear();
     for (int click = 0; click < 2; ++click)
@@ -551,7 +588,6 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWhoseHostListsNoFoldersGoesOverThe
     startProgram();
     if (IsSkipped() || HasFatalFailure())
         return;
-    ASSERT_TRUE(frame->session()->HostServerAnswered());
     app.SetExtOption(app::ext::kZmodemDisabled, false);
     sessionHost.TakeRequests();
     int chosen = 0;
@@ -630,11 +666,11 @@ TEST_F(SerialSessionBoxes, AHostsYmodemBatchCommandReceivesTheBatchIntoTheTransf
     EXPECT_TRUE(pumpFor([&] { return screenText().find("$ after sb") != std::string::npos; })) << screenText();
 }
 
-// File Transfer on such a line with ZMODEM the transfer protocol: the chosen file goes with
-// ZMODEM to the host's rz, after the host's receive command typed as keys.
-TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWithZmodem)
+// File Transfer on a line whose host lists no folders, with ZMODEM the transfer protocol: the
+// chosen file goes with ZMODEM to the host's rz, after the host's receive command typed as keys.
+TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutFileServiceSendsTheChosenFileWithZmodem)
 {
-    startProgramWithoutServer();
+    startProgramWithoutFileService();
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::filesystem::path root = std::getenv("XDG_DATA_HOME"), hostFolder = root / "host";
@@ -661,12 +697,13 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerSendsTheChosenFileWi
     EXPECT_TRUE(g_boxes.empty()) << ::testing::PrintToString(g_boxes);
 }
 
-// With ZMODEM switched off among the debugging features, File Transfer on such a line asks to
-// switch it on: No leaves it off and nothing goes, Yes switches it on and goes on to the choice,
-// and the settings hold the answer at once (a program killed next starts with ZMODEM on).
+// With ZMODEM switched off among the debugging features, File Transfer on a line whose host
+// lists no folders asks to switch it on: No leaves it off and nothing goes, Yes switches it on
+// and goes on to the choice, and the settings hold the answer at once (a program killed next
+// starts with ZMODEM on).
 TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchItOn)
 {
-    startProgramWithoutServer();
+    startProgramWithoutFileService();
     if (IsSkipped() || HasFatalFailure())
         return;
     constexpr const char *kKey = "ZMODEM Disabled";
@@ -698,12 +735,12 @@ TEST_F(SerialSessionBoxes, FileTransferOnALineWithZmodemSwitchedOffAsksToSwitchI
     }
 }
 
-// File Transfer on such a line, receiving: the selection names the host file and the PC folder
-// of the user's choice, with replace on; the file arrives there over the old one, and the choice
-// stays the application's.
-TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutAServerReceivesIntoTheChosenFolder)
+// File Transfer on a line whose host lists no folders, receiving: the selection names the host
+// file and the PC folder of the user's choice, with replace on; the file arrives there over the
+// old one, and the choice stays the application's.
+TEST_F(SerialSessionBoxes, FileTransferOnALineWithoutFileServiceReceivesIntoTheChosenFolder)
 {
-    startProgramWithoutServer();
+    startProgramWithoutFileService();
     if (IsSkipped() || HasFatalFailure())
         return;
     const std::filesystem::path root = std::getenv("XDG_DATA_HOME"), hostFolder = root / "host", chosen = root / "chosen";

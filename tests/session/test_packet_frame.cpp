@@ -43,6 +43,8 @@ TEST(TryPlan, TablesAndTheirAdjustments)
         {{true, cmd::DIR_READ, "/u/a.txt", 16, false, false}, 4, 4, 4000, 16, 16},
         {{true, cmd::FIND, {}, 32, false, false}, 4, 8, 4000, 32, 32},
         {{true, cmd::START, {}, 16, false, true}, 5, 1, 5000, 5, 5},
+        // A probe stays one short try under a longer time-out (the serial host's listing).
+        {{true, cmd::DIR_READ, "/:S", 32, false, true}, 5, 1, 5000, 5, 5},
     };
     for (const Case &c : cases) {
         const TryPlan p = computeTryPlan(c.in);

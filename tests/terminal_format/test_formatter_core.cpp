@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 #include "ModelDevice.h"
 #include "terminal/Units.h"
@@ -36,6 +37,20 @@ struct Page {
 
 using Lines = std::vector<std::string>;
 
+// A page whose formatter wraps forward (the default) or in reverse, as the program's question
+// answers when the formatter is made.
+struct WrapPage : Page {
+    static PixelRect asked(PixelRect rect, bool forward)
+    {
+        CTextFormatter::SetWrapMethodQuestion([forward] { return forward; });
+        return rect;
+    }
+    WrapPage(PixelRect rect, bool forward) : Page(asked(rect, forward))
+    {
+        CTextFormatter::SetWrapMethodQuestion(nullptr);
+    }
+};
+
 TEST(FormatterWrap, SplitsAtBlanksAndCarriesTheRest)
 {
     struct Case {
@@ -49,38 +64,68 @@ TEST(FormatterWrap, SplitsAtBlanksAndCarriesTheRest)
         {"ab cdefghijklmnop", 5, {"ab", "cdefg", "hijkl", "mnop"}},
         {"one  two   three", 8, {"one  two", "three"}},
     };
-    for (const Case &c : cases) {
-        Page page({0, 0, c.columns * kCharWidth, 1000});
-        page.window.text(c.text);
-        EXPECT_EQ(page.flushed(), c.lines) << c.text;
-        EXPECT_EQ(page.window.rows, int(c.lines.size()) - 1) << c.text;
-    }
+    // Both methods give the same lines.
+    for (const bool forward : {true, false})
+        for (const Case &c : cases) {
+            WrapPage page({0, 0, c.columns * kCharWidth, 1000}, forward);
+            page.window.text(c.text);
+            EXPECT_EQ(page.flushed(), c.lines) << c.text << (forward ? " forward" : " reverse");
+            EXPECT_EQ(page.window.rows, int(c.lines.size()) - 1) << c.text << (forward ? " forward" : " reverse");
+        }
 }
 
 TEST(FormatterWrap, ThreeWordsSendOneNextRowAndTheThirdWordHasNoLeadingBlank)
 {
-    Page page({0, 0, 9 * kCharWidth, 1000});
-    page.window.text("aaaa bbbb cccc");
-    EXPECT_EQ(page.window.rows, 1);
-    EXPECT_EQ(page.f.line().currLine, "cccc");
-    EXPECT_EQ(page.dc.lines(), Lines{"aaaa bbbb"});
+    for (const bool forward : {true, false}) {
+        WrapPage page({0, 0, 9 * kCharWidth, 1000}, forward);
+        page.window.text("aaaa bbbb cccc");
+        EXPECT_EQ(page.window.rows, 1);
+        EXPECT_EQ(page.f.line().currLine, "cccc");
+        EXPECT_EQ(page.dc.lines(), Lines{"aaaa bbbb"});
+    }
 }
 
 TEST(FormatterWrap, RectangleNarrowerThanOneCharacterGetsOneCharacterPerLine)
 {
-    Page page({0, 0, kCharWidth / 2, 100000});
-    page.window.text("abc def");
-    EXPECT_EQ(page.flushed(), (Lines{"a", "b", "c", "d", "e", "f"}));
+    for (const bool forward : {true, false}) {
+        WrapPage page({0, 0, kCharWidth / 2, 100000}, forward);
+        page.window.text("abc def");
+        EXPECT_EQ(page.flushed(), (Lines{"a", "b", "c", "d", "e", "f"})) << (forward ? "forward" : "reverse");
+    }
 }
 
-TEST(FormatterWrap, WrappingALineThatFitsWritesNothing)
+
+// Forward wrapping measures from the line's start and leaves a line that fits open; reverse
+// wrapping takes a word off first. The method is the one the question answered when the
+// formatter was made (forward without a question).
+TEST(FormatterWrap, WrappingALineThatFitsWritesNothingForwardAndTheFirstWordsInReverse)
 {
-    Page page({0, 0, 200, 1000});
-    page.f.SetClipRect(&page.dc, nullptr); // the page: the text fits easily
-    page.window.text("short line");
-    EXPECT_EQ(page.f.WrapLine(&page.dc), 0);
-    EXPECT_TRUE(page.dc.written.empty());
-    EXPECT_EQ(page.f.line().currLine, "short line");
+    struct Case {
+        std::optional<bool> forward;
+        Lines written;
+        std::string open;
+    } cases[] = {
+        {std::nullopt, {}, "short line"},
+        {true, {}, "short line"},
+        {false, {"short"}, "line"},
+    };
+    const auto wrap = [](Page &page, const Case &c) {
+        page.f.SetClipRect(&page.dc, nullptr); // the page: the text fits easily
+        page.window.text("short line");
+        page.f.WrapLine(&page.dc);
+        EXPECT_EQ(page.dc.lines(), c.written);
+        EXPECT_EQ(page.f.line().currLine, c.open);
+    };
+    for (const Case &c : cases) {
+        const PixelRect rect{0, 0, 200, 1000};
+        if (c.forward) {
+            WrapPage page(rect, *c.forward);
+            wrap(page, c);
+        } else {
+            Page page(rect);
+            wrap(page, c);
+        }
+    }
 }
 
 TEST(FormatterAlign, EdgesOfLeftCentredAndRightLines)

@@ -145,12 +145,31 @@ TEST_F(ChildWindows, TheSelectedChildTakesTheHostsOutput)
     EXPECT_EQ(rowText(child->buffer(), 1, 2, 12), "to the child");
     EXPECT_EQ(rowText(view.buffer(), 0, 0, 11), "to the view");
     EXPECT_EQ(rowText(view.buffer(), 1, 0, 6), "      ");
+    // The status line is the view's even while a child takes the output.
+    view.StatusLineOn();
+    play("status");
+    view.StatusLineOff();
+    EXPECT_EQ(rowText(view.buffer(), view.buffer().rows() - 1, 0, 6), "status");
+    EXPECT_EQ(rowText(child->buffer(), 1, 14, 6), "      ");
 
     packet = command({0, 1});
     EXPECT_EQ(view.RunWindowCommand(cwSelect, packet), 0);
     EXPECT_EQ(&view.outputWindow(), static_cast<CWSWnd *>(&view));
     play(" again");
     EXPECT_EQ(rowText(view.buffer(), 0, 0, 17), "to the view again");
+}
+
+// A reset of the screen (a session's start or end) closes the host's windows and ends its
+// mouse reports.
+TEST_F(ChildWindows, AScreenResetClosesTheHostsWindowsAndEndsItsMouseReports)
+{
+    ASSERT_NE(openChild(2, 10, 3), nullptr);
+    view.MouseOn();
+    ASSERT_EQ(view.windows().size(), 2u);
+    view.ResetScreen(0);
+    EXPECT_EQ(view.windows().size(), 1u);
+    EXPECT_EQ(uitest::childTerminal(view, 2), nullptr);
+    EXPECT_FALSE(view.mouse().on());
 }
 
 // The child's scroll bar of that direction, as the user finds it.

@@ -295,9 +295,13 @@ TEST(TerminalView, StatusLineAndScrolling)
     view.StatusLineOn();
     const uint8_t st[] = {'S', 'T'};
     view.PutText(st);
+    // A line feed moves the screen's cursor and leaves the status-line text going on.
+    view.PutChar('\n');
+    view.PutText(st);
     view.FlushOutput(false);
     view.StatusLineOff();
-    EXPECT_EQ(rowText(view.buffer(), last, 0, 2), "ST");
+    EXPECT_EQ(rowText(view.buffer(), last, 0, 4), "STST");
+    EXPECT_EQ(view.GetCursorPos().row, 1);
     // Line feeds on the last usable row scroll the screen above the status line.
     view.CWSWnd::SetCursorPos(0, uint16_t(last - 1));
     const uint8_t x[] = {'x'};
@@ -308,6 +312,58 @@ TEST(TerminalView, StatusLineAndScrolling)
     EXPECT_EQ(char(view.buffer().GetCell(0, uint16_t(last - 2))), 'x');
     EXPECT_EQ(rowText(view.buffer(), last, 0, 2), "ST");
     EXPECT_EQ(view.GetCursorPos().row, last - 1);
+}
+
+// Colours the host sets on the status line end with it: the screen goes on in its own.
+TEST(TerminalView, TheStatusLinesColoursEndWithIt)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    view.SetEmulator(&engine);
+    view.ResetScreen(0);
+    const std::array<uint8_t, 16> screen = view.attrMap();
+    view.StatusLineOn();
+    play(engine, view, "\x1b\x03\x07\x04\x07\x01"); // white on red
+    EXPECT_EQ(view.attrMap()[0], 0x4F);
+    view.StatusLineOff();
+    EXPECT_EQ(view.attrMap(), screen);
+    view.SetEmulator(nullptr);
+}
+
+// With "Enable Blink ON", blinking text blinks while the session is connected (its cells change
+// within a second) and shows steadily once the timer is off.
+TEST(TerminalView, BlinkingTextBlinksWhileTheTimerRuns)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    host.flags |= kGenEnableBlink;
+    COrvexwsView view(host);
+    view.resize(400, 300);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    view.SetEmulator(&engine);
+    view.ResetScreen(0);
+    play(engine, view, "\x1d" "BLINK"); // blink on, then text
+    const QImage steady = view.grab().toImage();
+    const auto changes = [&](const QImage &from) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (view.grab().toImage() != from)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(changes(steady)) << "no timer, no blink";
+    view.EnableBlinkTimer(true);
+    EXPECT_TRUE(changes(steady)) << "the blinking cells were hidden";
+    view.EnableBlinkTimer(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.grab().toImage(), steady) << "the text shows again";
+    view.SetEmulator(nullptr);
 }
 
 TEST(TerminalView, ScreenGrab)

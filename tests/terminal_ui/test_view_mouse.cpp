@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include "UiTestSupport.h"
 #include "terminal/ScreenSelection.h"
@@ -174,6 +176,61 @@ TEST_F(ViewMouse, WithTheHostsReportingOnTheMouseIsTheHosts)
     drag(cell(0, 0), cell(6, 0));
     clicks(cell(17, 0), 2);
     EXPECT_EQ(marked(), "<none>");
+}
+
+// In selection mode the right button opens the selection's menu, and the left one does when a
+// selection exists; Select All from it selects the whole screen, Clear leaves selection mode.
+TEST_F(ViewMouse, SelectionModesMenuOpensOnTheRightButtonOrOnASelection)
+{
+    struct Case {
+        Qt::MouseButton button;
+        bool selectionExists;
+        bool menuOpens;
+    } cases[] = {
+        {Qt::RightButton, false, true},
+        {Qt::RightButton, true, true},
+        {Qt::LeftButton, true, true},
+        {Qt::LeftButton, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.button << " selection " << c.selectionExists);
+        view->StartSelection();
+        if (c.selectionExists)
+            view->SelectAll();
+        QStringList items;
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions())
+                    if (!a->isSeparator())
+                        items << a->text();
+                menu->close();
+            }
+        });
+        mouse(QEvent::MouseButtonPress, cell(2, 0), c.button, c.button);
+        mouse(QEvent::MouseButtonRelease, cell(2, 0), c.button, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_EQ(items, c.menuOpens ? QStringList({"&Copy", "Select &All", "&Mark Text", "C&lear"}) : QStringList());
+        ScreenSelection::process().end();
+    }
+    // Select All, then Clear, chosen from the menu.
+    view->StartSelection();
+    for (const QString &choice : {QString("Select &All"), QString("C&lear")}) {
+        QTimer::singleShot(0, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+                for (QAction *a : menu->actions())
+                    if (a->text() == choice) {
+                        a->trigger();
+                        menu->close();
+                    }
+        });
+        mouse(QEvent::MouseButtonPress, cell(2, 0), Qt::RightButton, Qt::RightButton);
+        QApplication::processEvents();
+        if (choice == "Select &All") {
+            ASSERT_TRUE(ScreenSelection::process().exists());
+            EXPECT_EQ(ScreenSelection::process().rect()->right, view->buffer().cols() - 1);
+        }
+    }
+    EXPECT_FALSE(ScreenSelection::process().selectMode());
 }
 
 } // namespace
