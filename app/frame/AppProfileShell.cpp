@@ -8,6 +8,7 @@
 #include "app/widgets/MainWindow.h"
 #include "app/printing/PrinterSelection.h"
 #include "terminal/ui/COrvexwsView.h"
+#include "session/SessionRequests.h"
 
 #include "shell/QWSMessageBox.h"
 #include "shell/ShellStrings.h"
@@ -130,6 +131,18 @@ void AppProfileShell::setToggle(uint8_t virtualKey, bool on)
 bool AppProfileShell::emulationSend(const std::vector<uint8_t> &bytes)
 {
     return m_app.EmulationSend(bytes.data(), bytes.size(), 0) >= 0;
+}
+
+// The host hears of the lights and answers nothing: the request only goes out.
+bool AppProfileShell::sendLightRequest(uint8_t lights)
+{
+    const CMainFrame *frame = m_app.mainFrame();
+    FrameSession *session = frame ? frame->session() : nullptr;
+    const std::optional<session::PacketProfile> values = session ? session->PacketValues() : std::nullopt;
+    if (!values)
+        return false;
+    session::CPacketLight request(&*values, lights);
+    return request.Do(true);
 }
 
 // Posted, so that a notice given in the middle of a profile edit is handled after it, in order.

@@ -39,6 +39,7 @@ public:
     std::string keyboardCode() const override;
     void setToggle(uint8_t virtualKey, bool on) override;
     bool emulationSend(const std::vector<uint8_t> &bytes) override;
+    bool sendLightRequest(uint8_t lights) override;
     void notify(unsigned code) override;
     session::profile::SessionListBlock *sessionListBlock() override;
     session::profile::ProfileStore &settingsStore() override;

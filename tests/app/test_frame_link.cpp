@@ -35,7 +35,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int16_t kStop = 102, kConnect = 104, kReconnect = 506;
+constexpr int16_t kStop = 102, kConnect = 104, kLight = 105, kReconnect = 506;
 
 std::vector<std::string> g_boxes;
 std::deque<int> g_answers;
@@ -120,6 +120,8 @@ TEST_F(FrameLinkTest, ALinkTheHostDropsIsTakenUpAgain)
     EXPECT_EQ(after[0].process, before[0].process);
     EXPECT_TRUE(pumpFor([&] { return host->sessions()[0].attached; }));
     EXPECT_TRUE(g_boxes.empty()) << "no question, the status bar says it";
+    // The session taken up again hears of the keyboard's lights (a fresh one had them at its start).
+    EXPECT_TRUE(pumpFor([&] { return host->count(kLight) >= 1; })) << "no LIGHT request";
 }
 
 TEST_F(FrameLinkTest, ADroppedLinkIsToldAndTheAnswerToTheQuestionIsFollowed)
