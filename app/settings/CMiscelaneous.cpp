@@ -155,8 +155,9 @@ void CMiscelaneous::OnSheetOK()
         remotegui::CacheConfig cache = remotegui::CacheConfig::Load();
         if (m_remoteGuiLoaded.cachePath != m_remoteGuiSettings.cachePath ||
             m_remoteGuiLoaded.cacheDisabled != m_remoteGuiSettings.cacheDisabled) {
-            cache.folder = m_remoteGuiSettings.cachePath;
-            cache.disabled = m_remoteGuiSettings.cacheDisabled;
+            // A folder outside the user's own data folder is refused and the old one stays;
+            // the switch is kept either way.
+            cache.Apply(m_remoteGuiSettings.cachePath, m_remoteGuiSettings.cacheDisabled);
             cache.Save();
         }
     }

@@ -175,6 +175,8 @@ TEST_F(SettingsDialogs, TheRemoteGuiAndEncryptionPagesArePagesOfTheSheetAndStore
         ASSERT_NE(remoteGui, nullptr);
         dialogtest::clickTabOf(s, *remoteGui);
         remoteGui->item<QCheckBox>(connection::ui::CDWMDlg::kDwmSupport)->setChecked(true);
+        // A cache folder outside the user's data folder, which the cache would refuse.
+        setText(*remoteGui, connection::ui::CDWMDlg::kCachePath, "/tmp/outside-cache");
         saveGrab(s, "preferences_remote_gui");
         dialogtest::clickSheetButton(s, IDOK);
     });
@@ -182,6 +184,7 @@ TEST_F(SettingsDialogs, TheRemoteGuiAndEncryptionPagesArePagesOfTheSheetAndStore
     EXPECT_TRUE(core.m_model.m_bEncryption);
     EXPECT_TRUE(core.m_model.m_bDwmSupport);
     EXPECT_TRUE(sheet.m_bChanged);
+    EXPECT_NE(registryValue("General", "CACHE_PATH"), "/tmp/outside-cache") << "a refused folder was stored";
 }
 
 // During an encrypted session the sheet's encryption page offers to copy a new key file to the
