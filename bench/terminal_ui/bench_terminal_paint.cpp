@@ -1,6 +1,6 @@
 // Frames per second: the terminal view paints a 132 x 50 screen whose every cell changed since
-// the last frame; the peer draws the same cells with one QPainter::drawText per run of equal
-// attributes into a picture of the same size.
+// the last frame into a device of its own size, as it paints its window; the peer draws the same
+// cells with one QPainter::drawText per run of equal attributes into a picture of the same size.
 #include "FigureReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -66,14 +66,15 @@ void BM_ViewRepaint(benchmark::State &state)
     terminal::EmuData command;
     view.ExecCommand(terminal::ENABLE_25, command);
     view.ResizeScreen(kCols, kRows, false);
+    QImage device(view.size(), QImage::Format_RGB32);
     unsigned frame = 0;
     for (auto _ : state) {
         const std::vector<uint8_t> text = frameText(frame);
         view.SetAttr(uint8_t(frame % 16));
         view.CWSWnd::SetCursorPos(0, 0);
         view.WriteText(std::span(text).first(text.size() - 1), false);
-        view.paintPending();
-        benchmark::DoNotOptimize(view.picture().constBits());
+        view.render(&device);
+        benchmark::DoNotOptimize(device.constBits());
         ++frame;
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

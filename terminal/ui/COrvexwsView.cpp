@@ -158,9 +158,8 @@ void COrvexwsView::FlushOutput(bool paintNow)
         out.FlushOutput(paintNow);
         return;
     }
+    // The changed cells are painted with the window's next frame, now as at any other time.
     CWSWnd::FlushOutput(paintNow);
-    if (paintNow)
-        paintPending();
 }
 
 bool COrvexwsView::PostMessage(EmuMessage &message)
@@ -459,7 +458,7 @@ void COrvexwsView::OnProfileChange(int code)
         markAllDirty();
         break;
     case 6:
-        update(); // the caret is drawn with each frame in its current shape
+        followCaret();
         break;
     case 7:
         ApplyFont(p->font, p->fontAdjust);

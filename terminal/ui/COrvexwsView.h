@@ -28,7 +28,6 @@ class CMsgDlg;
 #include "terminal/TerminalColors.h"
 #include "terminal/ui/CFontMapper.h"
 #include "terminal/ui/HostPeripherals.h"
-#include "terminal/ui/PreparedPicture.h"
 #include "terminal/ui/QtKeys.h"
 #include "terminal/ui/ViewFrame.h"
 #include "terminal/ui/ViewHost.h"
@@ -223,9 +222,10 @@ public:
     // Traces of the window commands (option 128).
     void traceWindows(std::string_view text);
 
-    // Paints every changed cell into the window's picture now (what a frame does).
-    void paintPending();
-    const QImage &picture() const { return m_image; }
+    // The screen's cells drawn into a picture of their own, as the window shows them without
+    // its caret and margins (the screen copies; a hidden view fits a pending font first).
+    QImage screenPicture(const QRect &area);
+    QImage screenPicture() { return screenPicture(QRect(QPoint(0, 0), pictureSize())); }
 
     // CWSWnd overrides for the status line.
     Size GetScreenSize() const override;
@@ -271,9 +271,16 @@ private:
 
     void markDirty(int row, int firstCol, int lastCol);
     void markAllDirty();
-    // The picture of the whole screen at the current cell size.
+    // The cells' area at the current cell size, from the view's top left corner.
     QSize pictureSize() const;
+    // Draws every cell that meets the area (the one drawing of the cells: the window's and the
+    // copies').
+    void paintCells(QPainter &painter, const QRegion &area);
     void paintRow(int row, int firstCol, int lastCol);
+    // Where the caret is drawn now; empty while it is not shown.
+    QRect caretRect() const;
+    // Asks for the caret's old and new place to be painted when it moved or changed.
+    void followCaret();
     void applyCellColors(uint8_t attr);
     bool selectionKey(QKeyEvent *event);
     void moveSelectionCursor(int dCol, int dRow, bool extend);
@@ -400,12 +407,12 @@ private:
 
     uint16_t m_configCols, m_configRows;
 
-    // Painting: the window's picture and the cells changed since it was last painted.
-    QImage m_image;
-    PreparedPicture m_pictureAhead; // the first one, made while the start goes on
-    std::vector<std::pair<int, int>> m_dirty; // per row: first and last changed column, or -1
+    // Painting: the cells asked to be painted since the last paint (the window's backing store
+    // keeps what was drawn before), and the caret's place as last asked for.
+    std::vector<std::pair<int, int>> m_dirty; // per row: first and last column asked for, or -1
     bool m_anyDirty = false;
     bool m_caretShown = true;
+    QRect m_caretAt;
     BlinkState m_blink;
     uint64_t m_lastBlinkMs = 0;
     QTimer m_blinkTimer;

@@ -148,13 +148,13 @@ void COrvexwsView::focusInEvent(QFocusEvent *)
     m_keysDown.clear();
     m_keys.SetLightsPending(true);
     ReportActiveSession();
-    update();
+    followCaret();
 }
 
 void COrvexwsView::focusOutEvent(QFocusEvent *)
 {
     m_keysDown.clear(); // their releases go elsewhere
-    update();
+    followCaret();
 }
 
 } // namespace terminal::ui

@@ -2,6 +2,7 @@
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 
@@ -99,26 +100,40 @@ void COrvexwsView::installFontNow(bool fitToWindow)
     setCellHeight(ch);
     if (cellSize() != before)
         m_peripherals->CellSizeChanged(cellSize());
-    if (m_image.isNull() && isVisible())
-        m_pictureAhead.prepare(pictureSize());
     markAllDirty();
 }
 
 // ---- Painting ------------------------------------------------------------------------------
+//
+// The cells are drawn straight into the window: Qt's backing store keeps what was drawn, so a
+// change asks for its cells' rectangles only, and a paint draws every cell its region meets.
 
 void COrvexwsView::markDirty(int row, int firstCol, int lastCol)
 {
-    if (row < 0 || row >= int(m_dirty.size()))
+    if (row < 0 || row >= int(buffer().rows()))
         return;
-    auto &d = m_dirty[size_t(row)];
-    if (d.first < 0) {
-        d = {firstCol, lastCol};
-    } else {
-        d.first = std::min(d.first, firstCol);
-        d.second = std::max(d.second, lastCol);
+    if (m_dirty.size() != buffer().rows()) {
+        markAllDirty();
+        return;
     }
-    m_anyDirty = true;
-    update();
+    // One more cell on each side: glyphs may reach into their neighbours.
+    const int from = std::max(0, firstCol - 1), to = std::min(int(buffer().cols()) - 1, lastCol + 1);
+    auto &d = m_dirty[size_t(row)];
+    if (d.first >= 0 && d.first <= from && d.second >= to)
+        return;
+    d = d.first < 0 ? std::pair{from, to} : std::pair{std::min(d.first, from), std::max(d.second, to)};
+    if (!m_anyDirty) {
+        // The margins take the screen's most used background, which the change may turn.
+        m_anyDirty = true;
+        update(QRegion(rect()) - QRegion(QRect(QPoint(0, 0), pictureSize())));
+    }
+    // Looking back, the live rows move with the history: the whole view is composed again.
+    if (m_backRows) {
+        update();
+        return;
+    }
+    const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
+    update(d.first * cw, row * ch, (d.second - d.first + 1) * cw, ch);
 }
 
 void COrvexwsView::markAllDirty()
@@ -126,6 +141,7 @@ void COrvexwsView::markAllDirty()
     m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
     m_anyDirty = true;
     update();
+    followCaret();
 }
 
 void COrvexwsView::drawCells(uint16_t col, uint16_t row, uint16_t count)
@@ -149,10 +165,10 @@ void COrvexwsView::beep() { QApplication::beep(); }
 void COrvexwsView::showCaret(bool shown)
 {
     m_caretShown = shown;
-    update();
+    followCaret();
 }
 
-void COrvexwsView::placeCaret() { update(); }
+void COrvexwsView::placeCaret() { followCaret(); }
 
 void COrvexwsView::setTitle(std::string_view title) { m_host.setHostTitle(title); }
 
@@ -199,57 +215,87 @@ QSize COrvexwsView::pictureSize() const
             std::max(1, int(buffer().rows()) * m_mapper.cellHeight())};
 }
 
-void COrvexwsView::paintPending()
+void COrvexwsView::paintCells(QPainter &painter, const QRegion &area)
 {
-    installPendingFit();
-    const QSize size = pictureSize();
-    if (m_image.size() != size) {
-        m_image = m_pictureAhead.take(size);
-        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
-        m_anyDirty = true;
+    const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
+    const int cols = buffer().cols(), rows = buffer().rows();
+    // Each row is drawn once, from the first to the last of its cells the area meets.
+    std::vector<std::pair<int, int>> spans(size_t(rows), {cols, -1});
+    for (const QRect &r : area) {
+        const int left = std::max(0, r.left() / cw), right = std::min(cols - 1, r.right() / cw);
+        const int top = std::max(0, r.top() / ch), bottom = std::min(rows - 1, r.bottom() / ch);
+        for (int row = top; left <= right && row <= bottom; ++row) {
+            auto &s = spans[size_t(row)];
+            s = {std::min(s.first, left), std::max(s.second, right)};
+        }
     }
-    if (m_dirty.size() != buffer().rows())
-        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
-    if (!m_anyDirty)
-        return;
-    if (m_backRows) {
-        // The live rows below the history move with it: the whole view is composed again.
-        composeBack();
-        m_dirty.assign(buffer().rows(), {0, buffer().cols() - 1});
-    }
-    QPainter painter(&m_image);
     m_mapper.SetDC(&painter);
-    for (size_t row = 0; row < m_dirty.size(); ++row) {
-        auto &d = m_dirty[row];
-        if (d.first < 0)
-            continue;
-        // One more cell on each side: glyphs may reach into their neighbours.
-        paintRow(int(row), std::max(0, d.first - 1), std::min(int(buffer().cols()) - 1, d.second + 1));
-        d = {-1, -1};
-    }
+    for (int row = 0; row < rows; ++row)
+        if (spans[size_t(row)].second >= 0)
+            paintRow(row, spans[size_t(row)].first, spans[size_t(row)].second);
     m_mapper.SetDC(nullptr);
-    m_anyDirty = false;
     applyCellColors(attrMap()[attrState() & 0x0F]);
 }
 
-void COrvexwsView::paintEvent(QPaintEvent *)
+QImage COrvexwsView::screenPicture(const QRect &area)
 {
-    paintPending();
+    installPendingFit();
+    if (m_backRows && m_anyDirty)
+        composeBack();
+    QImage picture(area.size(), QImage::Format_RGB32);
+    if (picture.isNull())
+        return picture;
+    // What lies beyond the screen's cells is black, as the part of a bitmap no cell covers.
+    if (!QRect(QPoint(0, 0), pictureSize()).contains(area))
+        picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.translate(-area.topLeft());
+    paintCells(painter, area);
+    return picture;
+}
+
+QRect COrvexwsView::caretRect() const
+{
+    if (!cursorOn() || !m_caretShown || !hasFocus() || m_backRows != 0)
+        return {};
+    const Pos p = ScreenSelection::process().ownedBy(this) ? m_selCursor : GetCursorPos();
+    const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
+    const int h = std::clamp(caretHeight(), 1, ch);
+    return {p.col * cw, p.row * ch + ch - h, cw, h};
+}
+
+void COrvexwsView::followCaret()
+{
+    const QRect now = caretRect();
+    if (now == m_caretAt)
+        return;
+    update(m_caretAt);
+    update(now);
+    m_caretAt = now;
+}
+
+void COrvexwsView::paintEvent(QPaintEvent *event)
+{
+    installPendingFit();
+    if (m_backRows && m_anyDirty)
+        composeBack();
+    // A caret moved without being told is painted where it is now and wiped next frame.
+    followCaret();
+    const QRegion &area = event->region();
     QPainter painter(this);
+    paintCells(painter, area);
     const COLORREF back = TerminalColorTables::process().palette[dominantBackground(
         displayed(), GetBlankCell(), {0, 0, buffer().cols() - 1, buffer().rows() - 1},
         ScreenSelection::process().owner() == this ? ScreenSelection::process().rect() : nullptr)];
-    // The picture covers its own area: only the margins around it take the background.
-    for (const QRect &margin : QRegion(rect()) - QRegion(m_image.rect()))
+    for (const QRect &margin : area - QRegion(QRect(QPoint(0, 0), pictureSize())))
         painter.fillRect(margin, toQColor(back));
-    painter.drawImage(0, 0, m_image);
-    if (cursorOn() && m_caretShown && hasFocus() && m_backRows == 0) {
-        const Pos p = ScreenSelection::process().ownedBy(this) ? m_selCursor : GetCursorPos();
-        const int cw = m_mapper.cellWidth(), ch = m_mapper.cellHeight();
-        const int h = std::clamp(caretHeight(), 1, ch);
+    if (area.intersects(m_caretAt)) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(p.col * cw, p.row * ch + ch - h, cw, h, Qt::white);
+        painter.fillRect(m_caretAt, Qt::white);
     }
+    for (auto &d : m_dirty)
+        d = {-1, -1};
+    m_anyDirty = false;
 }
 
 void COrvexwsView::showEvent(QShowEvent *event)

@@ -1,5 +1,6 @@
-// Copies of the terminal view's screen: its pixels into a painter, as a hard copy or into the
-// main frame's screen file (a bitmap, or the text with one byte per cell and CR LF per row).
+// Copies of the terminal view's screen: its cells drawn into a picture of their own, into a
+// painter, as a hard copy or into the main frame's screen file (a bitmap, or the text with one
+// byte per cell and CR LF per row).
 #include "terminal/ui/COrvexwsView.h"
 
 #include <QPainter>
@@ -19,8 +20,7 @@ constexpr uint32_t kGenSoftedHCopy = 0x800, kGenOldSoftHCopy = 0x200000;
 
 print::CDib COrvexwsView::CaptureWindowDib(const QRect &rect, bool keepColours)
 {
-    paintPending();
-    print::CDib image(m_image.copy(rect), 24);
+    print::CDib image(screenPicture(rect), 24);
     if (!keepColours && (m_host.genFlags() & kGenSoftedHCopy))
         image.WhitenBackground();
     return image;
@@ -31,20 +31,15 @@ int COrvexwsView::PrintScreen(bool print, QPainter *dc, const QRect *source, con
     FlushOutput(true);
     const uint32_t flags = m_host.genFlags();
     const bool blackOnWhite = !dc && (flags & kGenOldSoftHCopy) && (flags & kGenSoftedHCopy);
-    if (blackOnWhite) {
-        m_mapper.SetMonochrome(true);
-        markAllDirty();
-    }
-    const QRect from = source ? *source : QRect(QPoint(0, 0), m_image.size());
+    // Black on white is the copy's own drawing: the window keeps its colours.
+    m_mapper.SetMonochrome(blackOnWhite);
+    const QRect from = source ? *source : QRect(QPoint(0, 0), pictureSize());
     print::CDib image = CaptureWindowDib(from, dc != nullptr);
+    m_mapper.SetMonochrome(false);
+    applyCellColors(attrMap()[attrState() & 0x0F]);
     if (dc) {
         const QRect to = destination ? *destination : QRect(QPoint(0, 0), from.size());
         return image.Stretch(*dc, to.x(), to.y(), to.width(), to.height());
-    }
-    if (blackOnWhite) {
-        m_mapper.SetMonochrome(false);
-        markAllDirty();
-        paintPending();
     }
     if (print)
         return m_peripherals->AddHardCopy(std::move(image));

@@ -28,7 +28,7 @@ void COrvexwsView::StartSelection()
     sel.begin(this);
     m_selCursor = {0, 0};
     m_dragArmed = true;
-    update();
+    followCaret();
 }
 
 void COrvexwsView::SelectAll()
@@ -49,7 +49,7 @@ void COrvexwsView::CancelSelection(bool leaveMode)
     sel.clear();
     if (leaveMode)
         sel.end();
-    update();
+    followCaret();
 }
 
 // Copy takes whatever is marked: the mouse's mark as PRIMARY holds it (the mark stays, as in
@@ -87,7 +87,7 @@ void COrvexwsView::moveSelectionCursor(int dCol, int dRow, bool extend)
             invalidate(*old);
         invalidate(*sel.rect());
     }
-    update();
+    followCaret();
 }
 
 bool COrvexwsView::selectionKey(QKeyEvent *event)

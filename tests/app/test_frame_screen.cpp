@@ -140,7 +140,6 @@ TEST_F(FrameScreenTest, FullScreenUsesItsOwnBarSetAndLeavingItRestoresThePlaceme
     EXPECT_EQ(view->GetScreenSize().rows, cellsBefore.rows);
     const std::filesystem::path folder = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
     std::filesystem::create_directories(folder);
-    view->paintPending();
     EXPECT_TRUE(frame->grab().save(QString::fromStdString((folder / "main_frame_full_screen.png").string())));
 
     command(cmd::kFullScreen);
@@ -237,7 +236,6 @@ TEST_F(FrameScreenTest, GrabOfTheFrameWithItsBarsAndTheViewFrame)
     if (!frame->background()->viewFrame())
         command(cmd::kViewFrame);
     ASSERT_TRUE(frame->background()->viewFrame());
-    view->paintPending();
     settle();
     const std::filesystem::path folder = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
     std::filesystem::create_directories(folder);

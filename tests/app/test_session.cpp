@@ -190,7 +190,6 @@ TEST_F(SessionTest, StartsConnectedKeysReachTheHostAndItsAnswerIsOnTheScreen)
     EXPECT_TRUE(pumpFor([&] { return screenText().find("ECHO:") != std::string::npos; }))
         << screenText();
 
-    view->paintPending();
     platform::pumpUntil([] { return false; }, 300ms);
     const std::filesystem::path grabs = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
     std::filesystem::create_directories(grabs);

@@ -507,7 +507,6 @@ TEST_F(SerialSessionBoxes, TheDemoHostRunsOverCom1AndAHangUpEndsTheSession)
     EXPECT_NE(received.find("\x1e\x26"), std::string::npos) << "a and l as make codes: " << ::testing::PrintToString(received);
     EXPECT_NE(screenText().find("al"), std::string::npos);
 
-    view->paintPending();
     const std::filesystem::path grabs = std::filesystem::path(ORVEXWS_BINARY_DIR) / "grabs";
     std::filesystem::create_directories(grabs);
     EXPECT_TRUE(frame->grab().save(QString::fromStdString((grabs / "orvexws_serial_session.png").string())));

@@ -9,7 +9,6 @@
 #include "UiTestSupport.h"
 #include "terminal/FontFitting.h"
 #include "terminal/ui/CFontMapper.h"
-#include "terminal/ui/PreparedPicture.h"
 #include "terminal/ui/ScreenFont.h"
 
 using namespace terminal;
@@ -31,27 +30,6 @@ void install(CFontMapper &mapper, int w, int h)
     LogFont lf = courier();
     CFontMapper::SetFontSize(lf, w, h, 0, true);
     mapper.SetCellFont(w, h, lf);
-}
-
-// The first picture is made ahead for the size the view had when shown; a screen that changed
-// its size meanwhile must still get a picture of its own size.
-TEST(Renderer, TheFirstPictureHasTheSizeAskedForWhateverWasPrepared)
-{
-    const QSize shown(720, 400), other(800, 480);
-    const struct {
-        bool prepare;
-        QSize asked;
-    } cases[] = {{true, shown}, {true, other}, {false, shown}};
-    for (const auto &c : cases) {
-        PreparedPicture ahead;
-        if (c.prepare)
-            ahead.prepare(shown);
-        const QImage picture = ahead.take(c.asked);
-        EXPECT_EQ(picture.size(), c.asked);
-        EXPECT_EQ(picture.format(), PreparedPicture::kFormat);
-        // A second take makes a new one: what was prepared was handed over.
-        EXPECT_EQ(ahead.take(shown).size(), shown);
-    }
 }
 
 TEST(Renderer, FittedFontFitsItsCell)

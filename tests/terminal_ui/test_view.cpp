@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QScreen>
+#include <functional>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -382,6 +384,68 @@ TEST(TerminalView, ScreenGrab)
     const QImage grab = view.grab().toImage();
     EXPECT_EQ(grab.size(), view.size());
     uitest::saveGrab(grab, "terminal_view");
+}
+
+// The view draws into its window only the cells a change asked for, over what the window kept
+// of the frames before: after every kind of change the window must show what a whole repaint
+// of the screen draws, caret and margins included.
+TEST(TerminalView, TheWindowShowsAfterEachChangeWhatAWholeRepaintDraws)
+{
+    uitest::ensureApplication();
+    uitest::RecordingHost host;
+    COrvexwsView view(host);
+    EmuHost emuHost;
+    EmuClass engine(std::filesystem::path(ORVEXWS_TABLE_FILE), emuHost);
+    view.SetEmulator(&engine);
+    view.SetHistoryLines(100);
+    view.resize(view.size() + QSize(5, 7)); // margins right of and below the cells
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.hasFocus()) << "the caret is drawn only in a focused view";
+    QWidget cover(&view);
+    cover.setAutoFillBackground(true);
+    cover.setPalette(QPalette(Qt::magenta));
+    cover.setGeometry(30, 20, 90, 50);
+    const struct {
+        const char *change;
+        std::function<void()> run;
+    } changes[] = {
+        {"a page of text", [&] {
+             std::string page = "\x1B+";
+             for (int row = 0; row < 12; ++row)
+                 page += "line " + std::to_string(row) + " of the page \xB0\xB1\xC4\xC4\xBF\r\n";
+             play(engine, view, page);
+         }},
+        {"a word where the cursor was addressed", [&] { play(engine, view, "\x1B=\x25\x30WORD"); }},
+        {"reverse text", [&] { play(engine, view, "\x1BG4INVERSE\x1BG0 plain"); }},
+        {"the caret off", [&] { play(engine, view, "\x1B`0"); }},
+        {"the caret on as a line", [&] { play(engine, view, "\x1B`3"); }},
+        {"all selected", [&] { view.SelectAll(); }},
+        {"the selection cleared", [&] { view.CancelSelection(true); }},
+        {"a child window shown over the screen", [&] { cover.show(); }},
+        {"the child window gone", [&] { cover.hide(); }},
+        {"the screen cleared", [&] { play(engine, view, "\x1B+cleared"); }},
+        {"looking back into the history", [&] { view.ScrollBack(5); }},
+        {"the host writing while looking back", [&] { play(engine, view, " more"); }},
+        {"back to the live screen", [&] { view.ReturnToLive(); }},
+    };
+    for (const auto &c : changes) {
+        c.run();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QImage shown = view.screen()->grabWindow(view.winId()).toImage();
+        const QImage whole = view.grab().toImage();
+        ASSERT_EQ(shown.size(), whole.size()) << c.change;
+        int differing = 0; // pixel by pixel: the two pictures' formats may differ
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "after " << c.change << ": " << uitest::saveGrab(shown, "view_partial_paint")
+                                << " against " << uitest::saveGrab(whole, "view_whole_paint");
+    }
+    view.SetEmulator(nullptr);
 }
 
 } // namespace

@@ -86,8 +86,7 @@ TEST_F(ViewMouse, ADragMarksARunAndTheReleaseSetsTheXSelection)
         EXPECT_EQ(primary(), "the demo host.\nType");
     }
     // The marked cells are painted inverted, the others as they were.
-    view->paintPending();
-    const QImage &picture = view->picture();
+    const QImage picture = view->screenPicture();
     const QPoint inside = cell(12, 0).toPoint(), outside = cell(5, 0).toPoint();
     EXPECT_NE(picture.pixel(QPoint(inside.x(), inside.y() - view->cellSize().height() / 2 + 1)),
               picture.pixel(QPoint(outside.x(), outside.y() - view->cellSize().height() / 2 + 1)));
@@ -109,14 +108,13 @@ TEST_F(ViewMouse, AMarkTakesTheHighlightColoursAndShowsWhatTheHostWritesIntoIt)
     // The top line of a cell's pixels is its background.
     auto background = [&](int col, int row) {
         const QPoint p = cell(col, row).toPoint();
-        return QColor(view->picture().pixel(p.x(), p.y() - view->cellSize().height() / 2));
+        return QColor(view->screenPicture().pixel(p.x(), p.y() - view->cellSize().height() / 2));
     };
     auto glyph = [&](int col, int row) {
         const QSize c = view->cellSize();
-        return view->picture().copy(col * c.width(), row * c.height(), c.width(), c.height());
+        return view->screenPicture().copy(col * c.width(), row * c.height(), c.width(), c.height());
     };
     drag(cell(0, 0), cell(6, 0));
-    view->paintPending();
     EXPECT_EQ(background(3, 0), highlight);
     EXPECT_NE(background(8, 0), highlight) << "outside the mark";
     const QImage before = glyph(1, 0);
@@ -124,14 +122,12 @@ TEST_F(ViewMouse, AMarkTakesTheHighlightColoursAndShowsWhatTheHostWritesIntoIt)
     // The host writes over marked cells: the new characters show, still marked.
     const uint8_t text[] = {'X', 'Y', 'Z'};
     view->WriteText(text, true);
-    view->paintPending();
     EXPECT_NE(glyph(1, 0), before);
     EXPECT_EQ(marked(), "XYZcome");
     EXPECT_EQ(background(1, 0), highlight);
 
     // Selection mode keeps its own rule: both colour nibbles inverted.
     view->SelectAll();
-    view->paintPending();
     EXPECT_NE(background(3, 0), highlight);
     const CellColors inverted = GetCellColors(0x1F ^ 0xFF, view->attrMap(), host.genFlags(), BlinkState{});
     EXPECT_EQ(background(3, 0), toQColor(inverted.back));
