@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QThreadPool>
 #include <functional>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -392,6 +393,9 @@ TEST(TerminalView, ScreenGrab)
 TEST(TerminalView, TheWindowShowsAfterEachChangeWhatAWholeRepaintDraws)
 {
     uitest::ensureApplication();
+    // Qt's raster engine fills large areas on its thread pool (the history's scroll bar here):
+    // idle threads end at once, so the test's exit does not wait for them.
+    QThreadPool::globalInstance()->setExpiryTimeout(1);
     uitest::RecordingHost host;
     COrvexwsView view(host);
     EmuHost emuHost;
