@@ -161,7 +161,12 @@ public:
         return {"Office", "Lab,2"};
     }
     std::string DefaultPrinter() override { return "office"; }
-    int AddHardCopy(print::CDib) override { return 0; }
+    print::CDib hardCopy; // the last one handed over
+    int AddHardCopy(print::CDib copy) override
+    {
+        hardCopy = std::move(copy);
+        return 0;
+    }
     std::vector<QSize> cells; // each new cell size the view told
     void CellSizeChanged(QSize cell) override { cells.push_back(cell); }
     // The titles of the progress boxes shown while the printers were listed.
@@ -651,6 +656,35 @@ TEST_F(HostCommands, TextCopyOfTheScreenHasEveryRowWithCrLf)
     const QSize cell = view.cellSize();
     EXPECT_EQ(readFile(dir / "identify.txt"),
               "BMP3 " + std::to_string(80 * cell.width()) + " " + std::to_string(26 * cell.height()));
+}
+
+// The old soft hard copy is black on white in the copy alone: the window keeps its colours.
+TEST_F(HostCommands, ABlackOnWhiteHardCopyLeavesTheWindowInItsColours)
+{
+    CountingPrinter printer;
+    view.SetPeripherals(&printer);
+    host.flags |= 0x800 | 0x200000; // "HCopy_Softed" with "Old_Soft_HCopy"
+    view.resize(400, 300);
+    view.ResetScreen(0);
+    play("\x1BG4reverse\x1BG0 and plain text");
+    const QImage window = view.grab().toImage();
+    ASSERT_EQ(view.PrintScreen(true, nullptr, nullptr, nullptr), 0);
+    QSize size;
+    const QImage copy = printer.hardCopy.MakeBitmap(size);
+    ASSERT_FALSE(copy.isNull());
+    int black = 0, white = 0, coloured = 0; // and the greys of the glyphs' smoothed edges
+    for (int y = 0; y < copy.height(); ++y)
+        for (int x = 0; x < copy.width(); ++x) {
+            const QRgb pixel = copy.pixel(x, y);
+            black += (pixel & 0xFFFFFF) == 0;
+            white += (pixel & 0xFFFFFF) == 0xFFFFFF;
+            coloured += qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel);
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(white, black) << "black text on a white ground";
+    EXPECT_EQ(coloured, 0);
+    EXPECT_TRUE(view.grab().toImage() == window) << "the window after the copy";
+    view.SetPeripherals(nullptr);
 }
 
 TEST_F(HostCommands, ColourDialogCancelRestoresTablesAndMode)
