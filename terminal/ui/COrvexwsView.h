@@ -225,7 +225,7 @@ public:
     // The screen's cells drawn into a picture of their own, as the window shows them without
     // its caret and margins (the screen copies; a hidden view fits a pending font first).
     QImage screenPicture(const QRect &area);
-    QImage screenPicture() { return screenPicture(QRect(QPoint(0, 0), pictureSize())); }
+    QImage screenPicture() { return screenPicture(cellsRect()); }
 
     // CWSWnd overrides for the status line.
     Size GetScreenSize() const override;
@@ -272,7 +272,10 @@ private:
     void markDirty(int row, int firstCol, int lastCol);
     void markAllDirty();
     // The cells' area at the current cell size, from the view's top left corner.
-    QSize pictureSize() const;
+    QRect cellsRect() const;
+    // Before the cells are drawn: a font fit that waits for the window, and the history's rows
+    // composed again once the live rows below them changed.
+    void settleCells();
     // Draws every cell that meets the area (the one drawing of the cells: the window's and the
     // copies').
     void paintCells(QPainter &painter, const QRegion &area);

@@ -125,7 +125,7 @@ void COrvexwsView::markDirty(int row, int firstCol, int lastCol)
     if (!m_anyDirty) {
         // The margins take the screen's most used background, which the change may turn.
         m_anyDirty = true;
-        update(QRegion(rect()) - QRegion(QRect(QPoint(0, 0), pictureSize())));
+        update(QRegion(rect()) - QRegion(cellsRect()));
     }
     // Looking back, the live rows move with the history: the whole view is composed again.
     if (m_backRows) {
@@ -209,10 +209,17 @@ void COrvexwsView::paintRow(int row, int firstCol, int lastCol)
         });
 }
 
-QSize COrvexwsView::pictureSize() const
+QRect COrvexwsView::cellsRect() const
 {
-    return {std::max(1, int(buffer().cols()) * m_mapper.cellWidth()),
+    return {0, 0, std::max(1, int(buffer().cols()) * m_mapper.cellWidth()),
             std::max(1, int(buffer().rows()) * m_mapper.cellHeight())};
+}
+
+void COrvexwsView::settleCells()
+{
+    installPendingFit();
+    if (m_backRows && m_anyDirty)
+        composeBack();
 }
 
 void COrvexwsView::paintCells(QPainter &painter, const QRegion &area)
@@ -239,14 +246,12 @@ void COrvexwsView::paintCells(QPainter &painter, const QRegion &area)
 
 QImage COrvexwsView::screenPicture(const QRect &area)
 {
-    installPendingFit();
-    if (m_backRows && m_anyDirty)
-        composeBack();
+    settleCells();
     QImage picture(area.size(), QImage::Format_RGB32);
     if (picture.isNull())
         return picture;
     // What lies beyond the screen's cells is black, as the part of a bitmap no cell covers.
-    if (!QRect(QPoint(0, 0), pictureSize()).contains(area))
+    if (!cellsRect().contains(area))
         picture.fill(Qt::black);
     QPainter painter(&picture);
     painter.translate(-area.topLeft());
@@ -276,9 +281,7 @@ void COrvexwsView::followCaret()
 
 void COrvexwsView::paintEvent(QPaintEvent *event)
 {
-    installPendingFit();
-    if (m_backRows && m_anyDirty)
-        composeBack();
+    settleCells();
     // A caret moved without being told is painted where it is now and wiped next frame.
     followCaret();
     const QRegion &area = event->region();
@@ -287,7 +290,7 @@ void COrvexwsView::paintEvent(QPaintEvent *event)
     const COLORREF back = TerminalColorTables::process().palette[dominantBackground(
         displayed(), GetBlankCell(), {0, 0, buffer().cols() - 1, buffer().rows() - 1},
         ScreenSelection::process().owner() == this ? ScreenSelection::process().rect() : nullptr)];
-    for (const QRect &margin : area - QRegion(QRect(QPoint(0, 0), pictureSize())))
+    for (const QRect &margin : area - QRegion(cellsRect()))
         painter.fillRect(margin, toQColor(back));
     if (area.intersects(m_caretAt)) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

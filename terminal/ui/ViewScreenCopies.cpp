@@ -33,7 +33,7 @@ int COrvexwsView::PrintScreen(bool print, QPainter *dc, const QRect *source, con
     const bool blackOnWhite = !dc && (flags & kGenOldSoftHCopy) && (flags & kGenSoftedHCopy);
     // Black on white is the copy's own drawing: the window keeps its colours.
     m_mapper.SetMonochrome(blackOnWhite);
-    const QRect from = source ? *source : QRect(QPoint(0, 0), pictureSize());
+    const QRect from = source ? *source : cellsRect();
     print::CDib image = CaptureWindowDib(from, dc != nullptr);
     m_mapper.SetMonochrome(false);
     applyCellColors(attrMap()[attrState() & 0x0F]);
