@@ -9,7 +9,7 @@ endif()
 # through every loaded library at its first use, well into the start.
 add_link_options(-Wl,-z,now)
 # A library's calls to its own exported functions go straight to them, not through a symbol the
-# loader looks up at every start (QSC_Inet and libplatform bound about 600 such at exec); none
+# loader looks up at every start (QSC_Inet and libplatform bound 530 such at exec); none
 # of ours is meant to be replaced by another definition.
 foreach(kind SHARED MODULE)
   string(APPEND CMAKE_${kind}_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
