@@ -46,6 +46,7 @@ public:
         m_settings.WriteProfileNumber(section, key, CSettingsStore::NumberForm::Unsigned, value,
                                       m_settings.m_strCfgIniWritePath);
     }
+    void inOneTransaction(const std::function<void()> &body) const override { m_settings.InOneTransaction(body); }
 
 private:
     // Longer than any value a profile holds; the readers apply their own limits.

@@ -70,8 +70,10 @@ std::string timeText(int64_t when, bool spanish)
 CMruList::CMruList()
 {
     const ProfileStore &store = shell().settingsStore();
-    for (size_t i = 0; i < kMaxEntries; ++i)
-        m_entries.push_back(store.text(kSection, entryName(i)).value_or(""));
+    store.inOneTransaction([&] {
+        for (size_t i = 0; i < kMaxEntries; ++i)
+            m_entries.push_back(store.text(kSection, entryName(i)).value_or(""));
+    });
     // The list is kept packed, most recent first, as the recent-file list keeps it.
     std::erase(m_entries, std::string());
 }
@@ -81,12 +83,14 @@ CMruList::~CMruList() { WriteList(); }
 void CMruList::WriteList() const
 {
     ProfileStore &store = shell().settingsStore();
-    for (size_t i = 0; i < kMaxEntries; ++i) {
-        if (i < m_entries.size())
-            store.write(kSection, entryName(i), m_entries[i]);
-        else
-            store.write(kSection, entryName(i), std::nullopt);
-    }
+    store.inOneTransaction([&] {
+        for (size_t i = 0; i < kMaxEntries; ++i) {
+            if (i < m_entries.size())
+                store.write(kSection, entryName(i), m_entries[i]);
+            else
+                store.write(kSection, entryName(i), std::nullopt);
+        }
+    });
 }
 
 void CMruList::AddEntry(CHostEntry &record)

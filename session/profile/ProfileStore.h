@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ public:
     {
         write(section, key, std::to_string(value));
     }
+    // Runs body, whose reads and writes of many keys belong together: the settings store takes
+    // them in one transaction of its registry instead of one each; a file is held in memory.
+    virtual void inOneTransaction(const std::function<void()> &body) const { body(); }
 };
 
 // A profile's text in memory: a value written as it stands changes nothing.

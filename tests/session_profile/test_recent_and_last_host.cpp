@@ -4,10 +4,16 @@
 
 #include "session/profile/CMruList.h"
 #include "session/profile/CProfile.h"
+#include "session/profile/ProfileStore.h"
 
 #include "support/RegStore.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace session::profile::test {
 namespace {
@@ -81,6 +87,59 @@ TEST_F(Recent, ListSurvivesInTheSettingsStoreAndDropsTheOldestBeyondForty)
     EXPECT_EQ(sh.settingsStore().text("LastConnections", "LastHost1").value_or(""),
               again.entries()[0]);
     EXPECT_FALSE(sh.settingsStore().text("LastConnections", "LastHost41"));
+}
+
+// A settings store that counts its transactions and the keys reached outside them.
+class TransactionStore : public ProfileStore {
+public:
+    std::optional<std::string> text(std::string_view section, std::string_view key) const override
+    {
+        noteReach();
+        return m_values.text(section, key);
+    }
+    void write(std::string_view section, std::string_view key, std::optional<std::string_view> value) override
+    {
+        noteReach();
+        m_values.write(section, key, value);
+    }
+    void inOneTransaction(const std::function<void()> &body) const override
+    {
+        ++m_transactions;
+        ++m_depth;
+        body();
+        --m_depth;
+    }
+    int transactions() const { return m_transactions; }
+    int outside() const { return m_outside; }
+
+private:
+    void noteReach() const
+    {
+        if (m_depth == 0)
+            ++m_outside;
+    }
+    IniTextStore m_values;
+    mutable int m_transactions = 0, m_depth = 0, m_outside = 0;
+};
+
+class TransactionShell : public ProfileTestShell {
+public:
+    ProfileStore &settingsStore() override { return store; }
+    TransactionStore store;
+};
+
+TEST(RecentStore, ReadAndWrittenBackInOneTransactionEach)
+{
+    // Forty keys are read and forty written: one by one they would be eighty transactions.
+    TransactionShell sh;
+    {
+        CMruList list;
+        CHostEntry e = host(400);
+        list.AddEntry(e);
+    }
+    EXPECT_EQ(sh.store.transactions(), 2);
+    EXPECT_EQ(sh.store.outside(), 0);
+    EXPECT_TRUE(sh.store.text("LastConnections", "LastHost1"));
 }
 
 TEST_F(Recent, UnparsableEntriesAreSkipped)
