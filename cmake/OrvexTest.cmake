@@ -13,6 +13,16 @@ check_pie_supported()
 set(ORVEXWS_TEST_ROOT ${CMAKE_BINARY_DIR}/test-root)
 file(MAKE_DIRECTORY ${ORVEXWS_TEST_ROOT})
 
+# The sanitizers' settings of every test process. The runtime's `__tls_get_addr` hook takes a
+# dynamic TLS block that happens to start 16 bytes into a page for an old glibc's header and
+# reads the two words before it as the block's bounds; the leak check then scans that range and
+# its tracer dies at exit ("Tracer caught signal 11") after the test passed. glibc 2.36 has no
+# such header, so the hook stays off; the blocks themselves are the heap's.
+set(ORVEXWS_SANITIZER_ENV
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+
 function(orvex_add_gtest area target)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${target} ${T_SOURCES})
@@ -27,9 +37,7 @@ function(orvex_add_gtest area target)
   # folders under the build tree, made fresh by the launcher.
   set(env
     QT_QPA_PLATFORM=offscreen
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
-    LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ${ORVEXWS_SANITIZER_ENV}
     ${T_ENVIRONMENT})
   # Discovered tests get their properties through a flat list that cannot carry a list
   # value, so the environment travels in the test's launcher instead.
