@@ -51,8 +51,17 @@ public:
     // What the engine clears when a sequence begins: bytes 0-9 and 12-15, and what they named.
     void clearSequenceFields()
     {
+        clearSequenceBytes();
+        clearNamed();
+    }
+    void clearSequenceBytes()
+    {
         std::memset(m_bytes.data(), 0, 10);
         std::memset(m_bytes.data() + 12, 0, 4);
+    }
+    // The texts and the payload, which only the collectors of strings and escape data fill.
+    void clearNamed()
+    {
         m_texts.clear();
         m_payload.clear();
     }

@@ -183,6 +183,19 @@ TEST(Engine, StringsAndNumbers)
     std::string title(400, 'T');
     e.run("\x1b-K" + title + "\r");
     EXPECT_EQ(e.last().textAt(0), title.substr(0, EmuClass::kStringMax));
+
+    // A cursor address on the table between two programs to run sees neither's texts and
+    // numbers, and the second counts its own from the first.
+    e.run("\x1b-G12one\r\x1b=!!\x1b-G34two\r");
+    const auto &commands = e.view.commands;
+    ASSERT_GE(commands.size(), 2u);
+    const EmuData &between = commands[commands.size() - 2];
+    EXPECT_EQ(between[8], 0);
+    EXPECT_TRUE(between.text(1).empty());
+    EXPECT_EQ(e.view.commandNumbers.back(), EXE_APP);
+    EXPECT_EQ(e.last()[8], '3');
+    EXPECT_EQ(e.last()[9], '4');
+    EXPECT_EQ(e.last().text(1), "two");
 }
 
 TEST(Engine, FileTransferGoesAsynchronousUnlessLocked)
