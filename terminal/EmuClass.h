@@ -71,7 +71,7 @@ private:
     void refreshFastPath();
     void parse(std::span<const uint8_t> bytes);
     void parseOne(uint8_t b);
-    size_t plainRunEnd(std::span<const uint8_t> in, size_t at) const;
+    [[gnu::always_inline]] inline size_t plainRunEnd(std::span<const uint8_t> in, size_t at) const;
     [[gnu::always_inline]] inline void outputMapped(uint8_t b);
     // A character or control byte shown as a character, between the monitor mode's commands.
     [[gnu::noinline]] void outputShown(uint8_t c);
