@@ -351,8 +351,10 @@ EmuClass::TableRun EmuClass::runTable(std::span<const uint8_t> in, size_t at, ui
             continue;
         }
         if (action.op == A::Op::Complete) {
-            // The shifted bytes are the record's; nothing of the search outlives it.
+            // The shifted bytes are the record's; nothing of the search outlives it but the
+            // candidate, from which a reset amid the monitor mode's terminator goes on.
             m_onTable = false;
+            m_candidate = action.target;
             m_position = 0;
             m_pendingCount = 0;
             if (action.command)
