@@ -764,10 +764,13 @@ void EmuClass::ChangeHold(int delta) { m_hold = std::max(0, m_hold + delta); }
 void EmuClass::Reset()
 {
     m_host.trace("\nReset Emulation\n");
-    // The cleared parameters are no longer those of the table's state.
-    m_onTable = false;
     runCommand(MOFF);
     runCommand(PRT_OFF);
+    // A sequence half-way goes with its bytes and parameters (a command frame's length among
+    // them): what comes next starts afresh.
+    m_onTable = false;
+    m_position = 0;
+    m_pendingCount = 0;
     clearParameters();
 }
 

@@ -379,6 +379,21 @@ TEST(Engine, ResetLeavesThePassThroughModes)
     EXPECT_EQ(e.emu->mode(), kModeNormal);
 }
 
+TEST(Engine, ResetDropsTheSequenceUnderWay)
+{
+    Engine e;
+    e.run("\x1b=");
+    e.emu->Reset();
+    EXPECT_EQ(e.run("!\"x"), "!\"x|") << "a cursor address cut by the reset";
+
+    // A command frame cut by the reset: its length went with the cleared parameters, and what
+    // comes next is input, never more of the frame.
+    e.run(commandFrame(100).substr(0, 20));
+    e.emu->Reset();
+    const std::string text(5000, 'x');
+    EXPECT_EQ(e.run(text), text + "|");
+}
+
 TEST(Engine, TableDumpHeadedByTheProgramsStrings)
 {
     Engine e;
