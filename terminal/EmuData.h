@@ -48,12 +48,8 @@ public:
     std::vector<uint8_t> &payload() { return m_payload; }
     const std::vector<uint8_t> &payload() const { return m_payload; }
 
-    // What the engine clears when a sequence begins: bytes 0-9 and 12-15, and what they named.
-    void clearSequenceFields()
-    {
-        clearSequenceBytes();
-        clearNamed();
-    }
+    // What the engine clears when a sequence begins: bytes 0-9 and 12-15; what they named goes
+    // with clearNamed().
     void clearSequenceBytes()
     {
         std::memset(m_bytes.data(), 0, 10);
