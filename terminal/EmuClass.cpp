@@ -77,6 +77,26 @@ bool EmuClass::allowed(const SequenceRecord &r) const
     return !r.disabled && (!r.serialOnly || m_serial);
 }
 
+namespace {
+// The commands the engine acts on itself before the window runs them (runCommand's switch).
+bool actsOnEngine(int command)
+{
+    switch (command) {
+    case MON: case MOFF: case PRT_ON: case PRT_OFF: case FTX_SEND: case FTX_REC: case DISCONNECT:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+// A command whose record asks for no deferral or mode switch, and that changes nothing of the
+// engine's own: the table's completing step hands it to the window itself.
+bool EmuClass::runsAtOnce(const SequenceRecord &r) const
+{
+    return r.command != 0 && !r.deferred && !r.goAsync && !actsOnEngine(r.command);
+}
+
 void EmuClass::refreshFastPath()
 {
     m_map = m_tables.firstByteMap;
@@ -89,12 +109,17 @@ void EmuClass::refreshFastPath()
         // an unmatched one, which looks the same; it joins the plain runs instead.
         if (m_map[size_t(b)] == 0 && b >= 0x20 && !begins[size_t(b)])
             m_map[size_t(b)] = uint8_t(b);
-        m_plain[size_t(b)] = b >= 0x20 && m_map[size_t(b)] == b;
+        if (b >= 0x20 && m_map[size_t(b)] == b)
+            m_kind[size_t(b)] = ByteKind::Plain;
+        else if (b != 0 && m_map[size_t(b)] == 0)
+            m_kind[size_t(b)] = ByteKind::Sequence;
+        else
+            m_kind[size_t(b)] = ByteKind::Mapped;
         m_mapGlyph[size_t(b)] = m_tables.glyphEntries[size_t(b)];
     }
     uint8_t plainFirst = 0, plainCount = 0;
     for (int first = 0, b = 0; b < 256; ++b) {
-        if (!m_plain[size_t(b)])
+        if (m_kind[size_t(b)] != ByteKind::Plain)
             first = b + 1;
         else if (b - first >= plainCount)
             std::tie(plainFirst, plainCount) = std::pair(uint8_t(first), uint8_t(b - first + 1));
@@ -103,7 +128,8 @@ void EmuClass::refreshFastPath()
     m_plainCount.fill(plainCount);
     m_automaton = SequenceAutomaton(
         m_tables.records, [this](const SequenceRecord &r) { return allowed(r); },
-        [this](size_t record, size_t position, uint8_t b) { return probeCollector(record, position, b); });
+        [this](size_t record, size_t position, uint8_t b) { return probeCollector(record, position, b); },
+        [this](const SequenceRecord &r) { return runsAtOnce(r); });
     // A sequence under way goes on by the search; the next one starts on the new table.
     m_onTable = false;
 }
@@ -111,7 +137,7 @@ void EmuClass::refreshFastPath()
 void EmuClass::Emulate(std::span<const uint8_t> bytes, EmuView *target)
 {
     m_host.setBusy(true);
-    m_target = target;
+    SetView(target);
     parse(bytes);
     // A sequence that begins with an ordinary character never waits for the next block.
     while (m_mode == kModeNormal && m_position != 0 && !m_tables.records.empty()) {
@@ -151,21 +177,34 @@ void EmuClass::parse(std::span<const uint8_t> in)
             parseOne(in[i++]);
             continue;
         }
-        if (m_position == 0) {
-            if (m_plain[in[i]]) {
-                const size_t start = i;
-                i = plainRunEnd(in, i + 1);
-                outputRun(in.subspan(start, i - start));
-                continue;
-            }
-            if (!beginsSequence(in[i])) {
-                outputMapped(in[i++]);
-                continue;
-            }
-            beginSequence();
-        }
-        i = continueSequence(in, i);
+        if (m_position == 0)
+            i = parseBetweenSequences(in, i);
+        else
+            i = continueSequence(in, i);
     }
+}
+
+// Runs, mapped bytes and the sequences the table completes, while the mode stays normal: the view
+// they reach may change it, but only the record search leaves bytes to parse again or a sequence
+// under way.
+size_t EmuClass::parseBetweenSequences(std::span<const uint8_t> in, size_t i)
+{
+    do {
+        const ByteKind kind = m_kind[in[i]];
+        if (kind == ByteKind::Plain) {
+            const size_t start = i;
+            i = plainRunEnd(in, i + 1);
+            outputRun({in.data() + start, i - start});
+        } else if (kind == ByteKind::Sequence) {
+            const TableRun run = beginSequence(in, i);
+            i = run.next;
+            if (!run.completed)
+                break;
+        } else {
+            outputMapped(in[i++]);
+        }
+    } while (i < in.size() && m_mode == kModeNormal);
+    return i;
 }
 
 namespace {
@@ -200,12 +239,12 @@ size_t EmuClass::plainRunEnd(std::span<const uint8_t> in, size_t at) const
         const size_t inRange = leadingInRange(in.data() + at, m_plainFirst, m_plainCount);
         at += inRange;
         if (inRange < kScanBlock) {
-            if (!m_plain[in[at]])
+            if (m_kind[in[at]] != ByteKind::Plain)
                 return at;
             ++at;
         }
     }
-    while (at < in.size() && m_plain[in[at]])
+    while (at < in.size() && m_kind[in[at]] == ByteKind::Plain)
         ++at;
     return at;
 }
@@ -220,11 +259,11 @@ void EmuClass::parseOne(uint8_t b)
     default: break;
     }
     if (m_position == 0) {
-        if (!beginsSequence(b)) {
+        if (m_kind[b] == ByteKind::Sequence)
+            beginSequence({&b, 1}, 0);
+        else
             outputMapped(b);
-            return;
-        }
-        beginSequence();
+        return;
     }
     continueSequence({&b, 1}, 0);
 }
@@ -232,32 +271,43 @@ void EmuClass::parseOne(uint8_t b)
 void EmuClass::outputMapped(uint8_t b)
 {
     const uint8_t c = m_map[b];
-    if (m_mapGlyph[b]) {
-        outputCommand(MON);
+    if (m_mapGlyph[b])
+        outputShown(c);
+    else
         outputByte(c);
-        outputCommand(MOFF);
-    } else {
-        outputByte(c);
-    }
 }
 
-void EmuClass::beginSequence()
+void EmuClass::outputShown(uint8_t c)
 {
-    clearParameters();
-    m_candidate = 0;
-    m_pendingCount = 0;
-    m_restartSearch = false;
-    m_state = SequenceAutomaton::kStart;
-    m_onTable = true;
+    outputCommand(MON);
+    outputByte(c);
+    outputCommand(MOFF);
+}
+
+// A sequence begins on the table, from cleared parameters; what the search keeps of it is set
+// only when it leaves the table or waits for the next block.
+EmuClass::TableRun EmuClass::beginSequence(std::span<const uint8_t> in, size_t at)
+{
+    if (m_collected)
+        clearCollected();
+    m_data->clearSequenceBytes();
+    return runTable(in, at, SequenceAutomaton::kStart);
 }
 
 void EmuClass::clearParameters()
 {
+    clearCollected();
+    m_data->clearSequenceBytes();
+}
+
+void EmuClass::clearCollected()
+{
+    m_collected = false;
     m_string.clear();
     m_stringCounter = 0;
     m_numberCounter = 0;
     m_xor = 0;
-    m_data->clearSequenceFields();
+    m_data->clearNamed();
 }
 
 void EmuClass::appendPending(uint8_t b)
@@ -270,52 +320,71 @@ void EmuClass::appendPending(uint8_t b)
 size_t EmuClass::continueSequence(std::span<const uint8_t> in, size_t at)
 {
     if (m_onTable)
-        return runTable(in, at);
+        return runTable(in, at, m_state).next;
     sequenceStep(in[at]);
     return at + 1;
 }
 
-// The sequence under way on the transition table, over the bytes that only join the pending
-// ones and through the first step that does more; returns the index after the last byte taken.
-size_t EmuClass::runTable(std::span<const uint8_t> in, size_t at)
+// The sequence on the transition table from state `from`, over the bytes that only join the
+// pending ones and through the first step that does more.
+EmuClass::TableRun EmuClass::runTable(std::span<const uint8_t> in, size_t at, uint16_t from)
 {
-    using Op = SequenceAutomaton::Op;
-    const size_t from = at;
-    uint16_t state = m_state;
+    using A = SequenceAutomaton;
+    const size_t first = at;
+    const A::Word *words = m_automaton.words();
     uint8_t *const fields = m_data->bytes().data();
-    for (; at < in.size(); ++at) {
-        const SequenceAutomaton::Step step = m_automaton.step(state, in[at]);
-        if (step.field != SequenceAutomaton::kNoField)
-            fields[step.field] = step.value;
-        if (step.op == Op::Shift) {
-            state = step.target;
+    size_t row = size_t(from) << A::kRowShift;
+    while (at < in.size()) {
+        const size_t index = row | in[at];
+        const A::Word word = words[index];
+        if (!(word & A::kActionBit)) {
+            row = word;
+            ++at;
             continue;
         }
-        m_onTable = false;
-        if (step.op != Op::Complete) {
-            leaveTable(in.subspan(from, at - from), state, step.op == Op::Fail);
-            return at + 1;
+        const A::Action &action = m_automaton.action(word);
+        if (action.field != A::kNoField)
+            fields[action.field] = action.value;
+        if (action.op == A::Op::Shift) {
+            row = size_t(action.target) << A::kRowShift;
+            ++at;
+            continue;
         }
-        // The shifted bytes are the record's; nothing of the search outlives it.
-        m_state = state;
-        m_candidate = step.target;
-        m_position = 0;
-        m_pendingCount = 0;
-        complete(m_tables.records[step.target]);
-        return at + 1;
+        if (action.op == A::Op::Complete) {
+            // The shifted bytes are the record's; nothing of the search outlives it but the
+            // candidate, from which a reset amid the monitor mode's terminator goes on.
+            m_onTable = false;
+            m_candidate = action.target;
+            m_position = 0;
+            m_pendingCount = 0;
+            if (action.command)
+                outputCommand(action.command);
+            else
+                complete(m_tables.records[action.target]);
+            return {at + 1, true};
+        }
+        if (action.op == A::Op::Unresolved) {
+            m_automaton.resolve(uint32_t(index));
+            words = m_automaton.words();
+            continue;
+        }
+        leaveTable(in.subspan(first, at - first), from, uint16_t(row >> A::kRowShift),
+                   action.op == A::Op::Fail);
+        return {at + 1, false};
     }
-    keepShifted(in.subspan(from, at - from));
-    enterState(state);
-    return at;
+    suspendOnTable(in.subspan(first), from, uint16_t(row >> A::kRowShift));
+    return {at, false};
 }
 
 // The byte after the shifted ones fails the sequence or goes to the record search, which starts
 // from the state before it.
-void EmuClass::leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool failed)
+void EmuClass::leaveTable(std::span<const uint8_t> shifted, uint16_t from, uint16_t state, bool failed)
 {
     const uint8_t b = shifted.data()[shifted.size()];
-    keepShifted(shifted);
+    keepShifted(shifted, from);
     enterState(state);
+    m_onTable = false;
+    m_restartSearch = false;
     if (failed) {
         m_pending[m_pendingCount++] = b;
         flushUnmatched();
@@ -324,10 +393,19 @@ void EmuClass::leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool
     }
 }
 
-// Every shift adds one pending byte after those the sequence had when it came to the table.
-void EmuClass::keepShifted(std::span<const uint8_t> bytes)
+// The block ends inside the sequence, which goes on from the state in the next one.
+void EmuClass::suspendOnTable(std::span<const uint8_t> shifted, uint16_t from, uint16_t state)
 {
-    std::copy(bytes.begin(), bytes.end(), m_pending.begin() + ptrdiff_t(m_pendingCount));
+    keepShifted(shifted, from);
+    enterState(state);
+    m_onTable = true;
+}
+
+// Every shift adds one pending byte after those the sequence had in the state it came from.
+void EmuClass::keepShifted(std::span<const uint8_t> bytes, uint16_t from)
+{
+    std::copy(bytes.begin(), bytes.end(),
+              m_pending.begin() + ptrdiff_t(m_automaton.state(from).pendingCount));
 }
 
 void EmuClass::enterState(uint16_t state)
@@ -476,13 +554,10 @@ void EmuClass::completeCharacter(const SequenceRecord &r)
         c = functionCharacter(r.code);
     else
         c = m_tables.firstByteMap[low] ? m_tables.firstByteMap[low] : low;
-    if (r.code >= 0x0120 && c < 0x20) {
-        outputCommand(MON);
+    if (r.code >= 0x0120 && c < 0x20)
+        outputShown(c);
+    else
         outputByte(c);
-        outputCommand(MOFF);
-    } else {
-        outputByte(c);
-    }
 }
 
 void EmuClass::flushUnmatched()
@@ -492,9 +567,7 @@ void EmuClass::flushUnmatched()
     if (n == 0)
         return;
     const size_t skip = n >= 2 && m_pending[0] == ESC ? 2 : 1;
-    outputCommand(MON);
-    outputByte(m_pending[skip - 1]);
-    outputCommand(MOFF);
+    outputShown(m_pending[skip - 1]);
     m_pendingCount = 0;
     refeed(std::span(m_pending).subspan(skip, n - skip));
 }
@@ -574,24 +647,26 @@ void EmuClass::runCommand(int command)
     outputCommand(command);
 }
 
+void EmuClass::SetView(EmuView *target)
+{
+    m_target = target;
+    m_direct = m_async ? nullptr : target;
+}
+
 void EmuClass::outputByte(uint8_t c)
 {
-    if (!m_target)
-        return;
-    if (m_async)
+    if (m_direct)
+        m_direct->PutChar(c);
+    else if (m_target)
         queueBytes({&c, 1});
-    else
-        m_target->PutChar(c);
 }
 
 void EmuClass::outputRun(std::span<const uint8_t> run)
 {
-    if (!m_target)
-        return;
-    if (m_async)
+    if (m_direct)
+        m_direct->PutText(run);
+    else if (m_target)
         queueBytes(run);
-    else
-        m_target->PutText(run);
 }
 
 // The asynchronous mode's queue and posts stay out of the direct paths, which then need no stack
@@ -611,12 +686,10 @@ void EmuClass::queueBytes(std::span<const uint8_t> run)
 
 void EmuClass::outputCommand(int command)
 {
-    if (!m_target)
-        return;
-    if (m_async)
+    if (m_direct)
+        m_direct->ExecCommand(command, *m_data);
+    else if (m_target)
         postCommand(command);
-    else
-        m_target->ExecCommand(command, *m_data);
 }
 
 void EmuClass::postCommand(int command)
@@ -667,6 +740,7 @@ void EmuClass::SetAsyncMode(bool async)
         m_host.PeekAndPump();
     }
     m_async = async;
+    SetView(m_target);
     m_host.trace(strFormat("---------- >>>>>>> Conmuta a modo %s <<<<<<-----------",
                            async ? "ASINCRONO" : "SINCRONO"));
 }
@@ -690,10 +764,13 @@ void EmuClass::ChangeHold(int delta) { m_hold = std::max(0, m_hold + delta); }
 void EmuClass::Reset()
 {
     m_host.trace("\nReset Emulation\n");
-    // The cleared parameters are no longer those of the table's state.
-    m_onTable = false;
     runCommand(MOFF);
     runCommand(PRT_OFF);
+    // A sequence half-way goes with its bytes and parameters (a command frame's length among
+    // them): what comes next starts afresh.
+    m_onTable = false;
+    m_position = 0;
+    m_pendingCount = 0;
     clearParameters();
 }
 

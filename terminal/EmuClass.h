@@ -46,7 +46,7 @@ public:
     EmuClass &operator=(const EmuClass &) = delete;
 
     void Emulate(std::span<const uint8_t> bytes, EmuView *target);
-    void SetView(EmuView *target) { m_target = target; }
+    void SetView(EmuView *target);
     void Reset();
     void SetAsyncMode(bool async);
     bool RequestAsyncMode(bool async);
@@ -71,17 +71,26 @@ private:
     void refreshFastPath();
     void parse(std::span<const uint8_t> bytes);
     void parseOne(uint8_t b);
-    size_t plainRunEnd(std::span<const uint8_t> in, size_t at) const;
-    bool beginsSequence(uint8_t b) const { return b != 0 && m_map[b] == 0; }
-    void outputMapped(uint8_t b);
+    [[gnu::always_inline]] inline size_t plainRunEnd(std::span<const uint8_t> in, size_t at) const;
+    [[gnu::always_inline]] inline void outputMapped(uint8_t b);
+    // A character or control byte shown as a character, between the monitor mode's commands.
+    [[gnu::noinline]] void outputShown(uint8_t c);
     void endOfBlock();
-    void beginSequence();
+    // Where a sequence's bytes on the table end, and whether the table completed it.
+    struct TableRun {
+        size_t next;
+        bool completed;
+    };
     // Part of the parse loop: a sequence of a few bytes costs less than the calls would.
+    [[gnu::always_inline]] inline size_t parseBetweenSequences(std::span<const uint8_t> in, size_t i);
+    [[gnu::always_inline]] inline TableRun beginSequence(std::span<const uint8_t> in, size_t at);
     [[gnu::always_inline]] inline size_t continueSequence(std::span<const uint8_t> in, size_t at);
-    [[gnu::always_inline]] inline size_t runTable(std::span<const uint8_t> in, size_t at);
+    [[gnu::always_inline]] inline TableRun runTable(std::span<const uint8_t> in, size_t at, uint16_t from);
     // Kept out of the paths that call them, which then stay small and need no stack frame.
-    [[gnu::noinline]] void leaveTable(std::span<const uint8_t> shifted, uint16_t state, bool failed);
-    void keepShifted(std::span<const uint8_t> bytes);
+    [[gnu::noinline]] void leaveTable(std::span<const uint8_t> shifted, uint16_t from, uint16_t state,
+                                      bool failed);
+    [[gnu::noinline]] void suspendOnTable(std::span<const uint8_t> shifted, uint16_t from, uint16_t state);
+    void keepShifted(std::span<const uint8_t> bytes, uint16_t from);
     void enterState(uint16_t state);
     void sequenceStep(uint8_t b);
     bool search(size_t from);
@@ -98,7 +107,9 @@ private:
     void refeed(std::span<const uint8_t> bytes);
     void appendPending(uint8_t b);
     void clearParameters();
+    void clearCollected();
     bool allowed(const SequenceRecord &r) const;
+    bool runsAtOnce(const SequenceRecord &r) const;
 
     // The collectors; each advances m_position and sets it to 0 at the end of its template.
     bool collectCursorAddress(const std::string &t, uint8_t b);
@@ -129,14 +140,18 @@ private:
     EmuHost &m_host;
     EmuTables m_tables;
     EmuView *m_target = nullptr;
+    // The target while output goes to it directly (not posted), else null.
+    EmuView *m_direct = nullptr;
     uint32_t m_mode = kModeNormal;
     bool m_serial = false;
     bool m_xonXoff = false;
 
-    // The first-byte map with bytes that begin no recognisable sequence shown as themselves,
-    // and which bytes form runs of plain characters.
+    // The first-byte map with bytes that begin no recognisable sequence shown as themselves.
     std::array<uint8_t, 256> m_map{};
-    std::array<bool, 256> m_plain{};
+    // What a byte outside a sequence is: part of a run of plain characters, the first of a
+    // sequence, or shown as its map entry says.
+    enum class ByteKind : uint8_t { Plain, Sequence, Mapped };
+    std::array<ByteKind, 256> m_kind{};
     std::array<bool, 256> m_mapGlyph{}; // map entry is a character below 0x20, not a control
     // The longest range of byte values that are all plain, which runs are scanned for in blocks:
     // its first value and its length, each in every lane of a block.
@@ -153,6 +168,9 @@ private:
     size_t m_candidate = 0;
     size_t m_position = 0;
     bool m_restartSearch = false;
+    // A collector ran since the parameters were last cleared, so texts, numbers, a payload or a
+    // check XOR may be left; sequences on the table fill none of them.
+    bool m_collected = false;
     // Set by a collector that refuses a sequence whose bytes must not reach the screen.
     bool m_dropSequence = false;
 

@@ -30,6 +30,7 @@ int colourField(uint8_t marker)
 
 bool EmuClass::collect(const SequenceRecord &r, uint8_t b)
 {
+    m_collected = true;
     const std::string &t = r.string;
     switch (r.collector) {
     case Collector::CursorAddress: return collectCursorAddress(t, b);

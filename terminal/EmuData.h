@@ -48,11 +48,16 @@ public:
     std::vector<uint8_t> &payload() { return m_payload; }
     const std::vector<uint8_t> &payload() const { return m_payload; }
 
-    // What the engine clears when a sequence begins: bytes 0-9 and 12-15, and what they named.
-    void clearSequenceFields()
+    // What the engine clears when a sequence begins: bytes 0-9 and 12-15; what they named goes
+    // with clearNamed().
+    void clearSequenceBytes()
     {
         std::memset(m_bytes.data(), 0, 10);
         std::memset(m_bytes.data() + 12, 0, 4);
+    }
+    // The texts and the payload, which only the collectors of strings and escape data fill.
+    void clearNamed()
+    {
         m_texts.clear();
         m_payload.clear();
     }

@@ -14,6 +14,8 @@ namespace {
 // Far more than any table needs (about one state per byte of its sequences); a table past it
 // leaves its further states to the record search.
 constexpr size_t kMaxStates = 4096;
+static_assert(kMaxStates << SequenceAutomaton::kRowShift <= SequenceAutomaton::kActionBit,
+              "a row never reaches the action bit");
 
 // Collectors whose parameter steps are probed into the table: each byte fills at most one of
 // the first kProbedFields parameter bytes and moves the template position, nothing else.
@@ -37,17 +39,36 @@ bool clearedField(size_t i) { return i < 10 || i >= 12; }
 } // namespace
 
 SequenceAutomaton::SequenceAutomaton(const std::vector<SequenceRecord> &records, AllowedFn allowed,
-                                     ProbeFn probe)
+                                     ProbeFn probe, RunsAtOnceFn runsAtOnce)
     : m_records(&records), m_allowed(std::move(allowed)), m_probe(std::move(probe)),
-      m_states(1), m_steps(256)
+      m_runsAtOnce(std::move(runsAtOnce)), m_states(1), m_words(256, kUnresolved), m_actions(1)
 {
     m_known[{0, 0, 0, 0, 0}] = kStart;
     // Without records every sequence is the search's (it shows the bytes as unmatched).
     if (records.empty())
-        std::fill(m_steps.begin(), m_steps.end(), byRecords());
+        std::fill(m_words.begin(), m_words.end(), encode(byRecords()));
 }
 
-SequenceAutomaton::Step SequenceAutomaton::shift(const State &next, uint8_t field, uint8_t value)
+SequenceAutomaton::Word SequenceAutomaton::resolve(uint32_t at)
+{
+    const Action a = workOut(m_states[at >> kRowShift], uint8_t(at));
+    const Word w = encode(a);
+    m_words[at] = w;
+    return w;
+}
+
+SequenceAutomaton::Word SequenceAutomaton::encode(const Action &a)
+{
+    if (a.op == Op::Shift && a.field == kNoField)
+        return Word(a.target) << kRowShift;
+    auto [at, added] = m_knownActions.try_emplace({a.op, a.field, a.value, a.command, a.target},
+                                                  kActionBit | Word(m_actions.size()));
+    if (added)
+        m_actions.push_back(a);
+    return at->second;
+}
+
+SequenceAutomaton::Action SequenceAutomaton::shift(const State &next, uint8_t field, uint8_t value)
 {
     auto key = std::make_tuple(next.record, next.position, next.pendingCount, next.xorValue, next.filled);
     auto at = m_known.find(key);
@@ -59,20 +80,26 @@ SequenceAutomaton::Step SequenceAutomaton::shift(const State &next, uint8_t fiel
             return byRecords();
         index = uint16_t(m_states.size());
         m_states.push_back(next);
-        m_steps.resize(m_states.size() << 8);
+        m_words.resize(m_states.size() << kRowShift, kUnresolved);
         m_known.emplace(key, index);
     }
-    return {index, Op::Shift, field, value};
+    return {Op::Shift, field, value, 0, index};
 }
 
-SequenceAutomaton::Step SequenceAutomaton::resolve(State s, uint8_t b)
+SequenceAutomaton::Action SequenceAutomaton::completes(uint16_t record, uint8_t field, uint8_t value) const
+{
+    const SequenceRecord &r = (*m_records)[record];
+    return {Op::Complete, field, value, m_runsAtOnce(r) ? r.command : uint8_t(0), record};
+}
+
+SequenceAutomaton::Action SequenceAutomaton::workOut(State s, uint8_t b)
 {
     const SequenceRecord &r = (*m_records)[s.record];
     const size_t size = r.string.size();
     const bool matches = s.position < size && uint8_t(r.string[s.position]) == b;
     auto advance = [&](uint8_t xorValue) {
         if (s.position + 1u >= size)
-            return Step{s.record, Op::Complete};
+            return completes(s.record);
         return shift({s.record, uint16_t(s.position + 1), uint16_t(s.pendingCount + 1), xorValue, s.filled});
     };
     if (r.collector == Collector::None)
@@ -91,7 +118,7 @@ SequenceAutomaton::Step SequenceAutomaton::resolve(State s, uint8_t b)
 
 // The candidate does not take the byte: the search goes on from the next record with the
 // pending bytes and this one.
-SequenceAutomaton::Step SequenceAutomaton::refused(const State &s, uint8_t b)
+SequenceAutomaton::Action SequenceAutomaton::refused(const State &s, uint8_t b)
 {
     const SequenceRecord &r = (*m_records)[s.record];
     if (s.pendingCount != s.position || s.filled != 0)
@@ -103,11 +130,11 @@ SequenceAutomaton::Step SequenceAutomaton::refused(const State &s, uint8_t b)
     const int found = searchRecords(*m_records, pending, size_t(s.record) + 1, m_allowed,
                                     [](size_t) { return true; });
     if (found < 0)
-        return {0, Op::Fail};
+        return {Op::Fail};
     const SequenceRecord &f = (*m_records)[size_t(found)];
     if (f.collector == Collector::None) {
         if (f.string.size() == n)
-            return {uint16_t(found), Op::Complete};
+            return completes(uint16_t(found));
         return shift({uint16_t(found), uint16_t(n), uint16_t(n), 0, 0});
     }
     // A replay that stays inside the collector's literal head only makes it the candidate.
@@ -121,7 +148,7 @@ SequenceAutomaton::Step SequenceAutomaton::refused(const State &s, uint8_t b)
 }
 
 // A parameter byte: the collector, probed, tells what it takes and which field it fills.
-SequenceAutomaton::Step SequenceAutomaton::collectorStep(const State &s, uint8_t b)
+SequenceAutomaton::Action SequenceAutomaton::collectorStep(const State &s, uint8_t b)
 {
     const SequenceRecord &r = (*m_records)[s.record];
     if (!probed(r.collector))
@@ -145,7 +172,7 @@ SequenceAutomaton::Step SequenceAutomaton::collectorStep(const State &s, uint8_t
     }
     const uint8_t f = field < 0 ? kNoField : uint8_t(field);
     if (p.position == 0)
-        return {s.record, Op::Complete, f, value};
+        return completes(s.record, f, value);
     const uint16_t filled = field < 0 ? s.filled : uint16_t(s.filled | 1u << field);
     return shift({s.record, uint16_t(p.position), uint16_t(s.pendingCount + 1), s.xorValue, filled}, f, value);
 }

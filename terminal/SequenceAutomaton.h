@@ -75,12 +75,23 @@ public:
         ByRecords, // the record search decides, from the state before the byte
     };
     static constexpr uint8_t kNoField = 0xFF;
-    struct alignas(8) Step { // a power of two, so a step is one scaled load
-        uint16_t target = 0;
+    // What a step does, after filling parameter byte `field` with `value` if it names one.
+    struct alignas(8) Action { // a power of two, so an action is one scaled load
         Op op = Op::Unresolved;
-        uint8_t field = kNoField; // the parameter byte this step fills, with `value`
+        uint8_t field = kNoField;
         uint8_t value = 0;
+        // Complete: the record's command when its owner runs it as soon as the sequence is
+        // complete (see RunsAtOnceFn), else 0.
+        uint8_t command = 0;
+        uint16_t target = 0;
     };
+    // The table holds one word a step, 256 a state, a state's row from its number << kRowShift.
+    // A shift that does nothing else holds the next state's row, so a byte of it costs one load
+    // and one test; any other step holds kActionBit and the number of its Action.
+    using Word = uint32_t;
+    static constexpr unsigned kRowShift = 8;
+    static constexpr Word kActionBit = 0x8000'0000;
+    static constexpr Word kUnresolved = kActionBit; // action 0
     struct State {
         uint16_t record = 0;
         uint16_t position = 0;
@@ -103,36 +114,40 @@ public:
     };
     using AllowedFn = std::function<bool(const SequenceRecord &)>;
     using ProbeFn = std::function<Probe(size_t record, size_t position, uint8_t b)>;
+    // Whether the owner runs the record's command straight from the completing step.
+    using RunsAtOnceFn = std::function<bool(const SequenceRecord &)>;
 
     SequenceAutomaton() = default;
-    // The records, and what `allowed` and `probe` answer, must stay as they are while the
-    // table is in use.
-    SequenceAutomaton(const std::vector<SequenceRecord> &records, AllowedFn allowed, ProbeFn probe);
+    // The records, and what the functions answer, must stay as they are while the table is in
+    // use.
+    SequenceAutomaton(const std::vector<SequenceRecord> &records, AllowedFn allowed, ProbeFn probe,
+                      RunsAtOnceFn runsAtOnce);
 
-    Step step(uint16_t state, uint8_t b)
-    {
-        const size_t at = size_t(state) << 8 | b;
-        if (m_steps[at].op == Op::Unresolved) {
-            const Step resolved = resolve(m_states[state], b);
-            m_steps[at] = resolved;
-        }
-        return m_steps[at];
-    }
+    // Valid until the next resolve().
+    const Word *words() const { return m_words.data(); }
+    const Action &action(Word w) const { return m_actions[w & ~kActionBit]; }
+    // Works out the step at `at` (a state's row with the byte) the first time a stream takes it.
+    Word resolve(uint32_t at);
     const State &state(uint16_t s) const { return m_states[s]; }
 
 private:
-    static constexpr Step byRecords() { return {0, Op::ByRecords}; }
-    Step resolve(State s, uint8_t b);
-    Step refused(const State &s, uint8_t b);
-    Step collectorStep(const State &s, uint8_t b);
-    Step shift(const State &next, uint8_t field = kNoField, uint8_t value = 0);
+    static constexpr Action byRecords() { return {Op::ByRecords}; }
+    Action workOut(State s, uint8_t b);
+    Action refused(const State &s, uint8_t b);
+    Action collectorStep(const State &s, uint8_t b);
+    Action shift(const State &next, uint8_t field = kNoField, uint8_t value = 0);
+    Action completes(uint16_t record, uint8_t field = kNoField, uint8_t value = 0) const;
+    Word encode(const Action &a);
 
     const std::vector<SequenceRecord> *m_records = nullptr;
     AllowedFn m_allowed;
     ProbeFn m_probe;
+    RunsAtOnceFn m_runsAtOnce;
     std::vector<State> m_states;
-    std::vector<Step> m_steps; // 256 a state
+    std::vector<Word> m_words; // 256 a state
+    std::vector<Action> m_actions;
     std::map<std::tuple<uint16_t, uint16_t, uint16_t, uint8_t, uint16_t>, uint16_t> m_known;
+    std::map<std::tuple<Op, uint8_t, uint8_t, uint8_t, uint16_t>, Word> m_knownActions;
 };
 
 } // namespace terminal

@@ -11,7 +11,8 @@ using namespace terminal::test;
 
 namespace {
 
-using Op = SequenceAutomaton::Op;
+using A = SequenceAutomaton;
+using Op = A::Op;
 
 SequenceRecord record(std::string s, Collector collector = Collector::None, bool serialOnly = false)
 {
@@ -29,6 +30,8 @@ bool onSocket(const SequenceRecord &r) { return !r.serialOnly; }
 
 SequenceAutomaton::Probe refuses(size_t, size_t, uint8_t) { return {}; }
 
+bool notAtOnce(const SequenceRecord &) { return false; }
+
 // A probe whose collector runs `effect` on a parameter block and moves to `next`.
 template <class Effect>
 SequenceAutomaton::ProbeFn probeOf(Effect effect, size_t next)
@@ -42,16 +45,25 @@ SequenceAutomaton::ProbeFn probeOf(Effect effect, size_t next)
     };
 }
 
-// Follows the steps from the start; the last step taken.
-SequenceAutomaton::Step walk(SequenceAutomaton &a, std::string_view bytes)
+// Follows the steps from the start as the engine does; the last step taken.
+A::Action walk(SequenceAutomaton &a, std::string_view bytes)
 {
-    uint16_t state = SequenceAutomaton::kStart;
-    SequenceAutomaton::Step step;
+    uint32_t row = uint32_t(A::kStart) << A::kRowShift;
+    A::Action step;
     for (char c : bytes) {
-        step = a.step(state, uint8_t(c));
+        const uint32_t at = row | uint8_t(c);
+        A::Word word = a.words()[at];
+        if (word == A::kUnresolved)
+            word = a.resolve(at);
+        if (!(word & A::kActionBit)) {
+            step = {Op::Shift, A::kNoField, 0, 0, uint16_t(word >> A::kRowShift)};
+            row = word;
+            continue;
+        }
+        step = a.action(word);
         if (step.op != Op::Shift)
             break;
-        state = step.target;
+        row = uint32_t(step.target) << A::kRowShift;
     }
     return step;
 }
@@ -63,7 +75,7 @@ TEST(Automaton, LiteralStepsFollowTheSortedSearch)
     const std::vector<SequenceRecord> records{
         record("\x1b" "AB"), record("\x1b" "B"), record("\x1b" "C", Collector::None, true),
         record("\x1b" "CD")};
-    SequenceAutomaton a(records, onSocket, refuses);
+    SequenceAutomaton a(records, onSocket, refuses, notAtOnce);
     struct Case {
         const char *bytes;
         Op op;
@@ -89,6 +101,19 @@ TEST(Automaton, LiteralStepsFollowTheSortedSearch)
     }
 }
 
+TEST(Automaton, CompletingStepsCarryTheCommandsTheOwnerRunsAtOnce)
+{
+    std::vector<SequenceRecord> records{record("\x1b" "A"), record("\x1b" "B")};
+    records[0].command = 5;
+    records[1].command = 7;
+    SequenceAutomaton a(records, onSocket, refuses, [](const SequenceRecord &r) { return r.command == 5; });
+    EXPECT_EQ(walk(a, "\x1b" "A").command, 5);
+    const auto byRecord = walk(a, "\x1b" "B");
+    EXPECT_EQ(byRecord.op, Op::Complete);
+    EXPECT_EQ(byRecord.command, 0) << "the owner completes it by its record";
+    EXPECT_EQ(byRecord.target, 1);
+}
+
 TEST(Automaton, ProbedCollectorFillsItsFieldsStepByStep)
 {
     const std::vector<SequenceRecord> records{record("\x1b=\x82\x83", Collector::CursorAddress)};
@@ -99,7 +124,7 @@ TEST(Automaton, ProbedCollectorFillsItsFieldsStepByStep)
         p.fromZeros[position == 2 ? 1 : 0] = p.fromOnes[position == 2 ? 1 : 0] = uint8_t(b - 32);
         return p;
     };
-    SequenceAutomaton a(records, onSocket, probe);
+    SequenceAutomaton a(records, onSocket, probe, notAtOnce);
     const auto row = walk(a, "\x1b=!");
     EXPECT_EQ(row.op, Op::Shift);
     EXPECT_EQ(row.field, 1);
@@ -117,7 +142,7 @@ TEST(Automaton, CollectorStepsTheTableCannotSettleGoToTheSearch)
         return [at](std::array<uint8_t, 16> &d, uint8_t b) { d[at] = uint8_t(d[at] | (b & 0x0F)); };
     };
     // Set from its old value: known while the field still holds the 0 a sequence begins with.
-    SequenceAutomaton once(records, onSocket, probeOf(orIntoByte(0), 3));
+    SequenceAutomaton once(records, onSocket, probeOf(orIntoByte(0), 3), notAtOnce);
     const auto first = walk(once, "\x1bG\x05");
     EXPECT_EQ(first.op, Op::Shift);
     EXPECT_EQ(first.field, 0);
@@ -125,14 +150,14 @@ TEST(Automaton, CollectorStepsTheTableCannotSettleGoToTheSearch)
     EXPECT_EQ(walk(once, "\x1bG\x05\x02").op, Op::ByRecords) << "the field holds 5 by now";
 
     // Bytes 10 and 11 are not cleared when a sequence begins.
-    SequenceAutomaton uncleared(records, onSocket, probeOf(orIntoByte(10), 3));
+    SequenceAutomaton uncleared(records, onSocket, probeOf(orIntoByte(10), 3), notAtOnce);
     EXPECT_EQ(walk(uncleared, "\x1bG\x05").op, Op::ByRecords);
 
     auto twoFields = [](std::array<uint8_t, 16> &d, uint8_t b) { d[0] = d[1] = b; };
-    SequenceAutomaton both(records, onSocket, probeOf(twoFields, 3));
+    SequenceAutomaton both(records, onSocket, probeOf(twoFields, 3), notAtOnce);
     EXPECT_EQ(walk(both, "\x1bG\x05").op, Op::ByRecords);
 
-    SequenceAutomaton refusing(records, onSocket, refuses);
+    SequenceAutomaton refusing(records, onSocket, refuses, notAtOnce);
     EXPECT_EQ(walk(refusing, "\x1bG\x05").op, Op::ByRecords);
 }
 

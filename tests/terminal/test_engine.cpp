@@ -183,6 +183,19 @@ TEST(Engine, StringsAndNumbers)
     std::string title(400, 'T');
     e.run("\x1b-K" + title + "\r");
     EXPECT_EQ(e.last().textAt(0), title.substr(0, EmuClass::kStringMax));
+
+    // A cursor address on the table between two programs to run sees neither's texts and
+    // numbers, and the second counts its own from the first.
+    e.run("\x1b-G12one\r\x1b=!!\x1b-G34two\r");
+    const auto &commands = e.view.commands;
+    ASSERT_GE(commands.size(), 2u);
+    const EmuData &between = commands[commands.size() - 2];
+    EXPECT_EQ(between[8], 0);
+    EXPECT_TRUE(between.text(1).empty());
+    EXPECT_EQ(e.view.commandNumbers.back(), EXE_APP);
+    EXPECT_EQ(e.last()[8], '3');
+    EXPECT_EQ(e.last()[9], '4');
+    EXPECT_EQ(e.last().text(1), "two");
 }
 
 TEST(Engine, FileTransferGoesAsynchronousUnlessLocked)
@@ -364,6 +377,21 @@ TEST(Engine, ResetLeavesThePassThroughModes)
     e.emu->Reset();
     EXPECT_EQ(e.view.log, "<2><12>");
     EXPECT_EQ(e.emu->mode(), kModeNormal);
+}
+
+TEST(Engine, ResetDropsTheSequenceUnderWay)
+{
+    Engine e;
+    e.run("\x1b=");
+    e.emu->Reset();
+    EXPECT_EQ(e.run("!\"x"), "!\"x|") << "a cursor address cut by the reset";
+
+    // A command frame cut by the reset: its length went with the cleared parameters, and what
+    // comes next is input, never more of the frame.
+    e.run(commandFrame(100).substr(0, 20));
+    e.emu->Reset();
+    const std::string text(5000, 'x');
+    EXPECT_EQ(e.run(text), text + "|");
 }
 
 TEST(Engine, TableDumpHeadedByTheProgramsStrings)
