@@ -107,6 +107,7 @@ bool ProgramWorkStation::RunEmulationCommand(int command, terminal::EmuData &blo
     if (!view)
         return false;
     view->ExecCommand(command, block);
+    view->EndOutput();
     return true;
 }
 
