@@ -136,8 +136,8 @@ public:
     }
     void look()
     {
-        if (std::string fault = m_display.look(); m_fault.empty())
-            m_fault = std::move(fault);
+        if (std::string seen = m_display.look(); m_fault.empty())
+            m_fault = std::move(seen);
     }
     const std::string &fault() const { return m_fault; }
 
