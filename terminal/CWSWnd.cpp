@@ -135,6 +135,7 @@ CWSWnd::CWSWnd(uint16_t cols, uint16_t rows, uint32_t windowNumber, WSWndShared 
 {
     // Colour 15 on 0 for the plain state, as the blank cell of a new buffer reads.
     SetAttrColors(7, 0, 0, 7);
+    sizesChanged();
 }
 
 CWSWnd::~CWSWnd()
@@ -285,7 +286,7 @@ bool CWSWnd::drawsNow() const
 void CWSWnd::WriteText(std::span<const uint8_t> text, bool notify)
 {
     // Most writes are a word that ends before the line's last column, drawn at once.
-    const int room = int(std::min(lineLength(), m_cols)) - 1 - int(m_col);
+    const int room = int(m_rowWriteEnd) - 1 - int(m_col);
     if (m_pendingWrap || text.empty() || text.size() > size_t(std::max(room, 0)) || m_row >= m_rows ||
         !drawsNow()) [[unlikely]] {
         writeAcrossLines(text, notify);
@@ -423,8 +424,9 @@ void CWSWnd::keepCursorVisible()
     caretChanged();
 }
 
-void CWSWnd::updateOriginFollows()
+void CWSWnd::sizesChanged()
 {
+    m_rowWriteEnd = std::min(lineLength(), m_cols);
     m_originFollows = (m_followV && m_visibleRows < m_rows) || (m_followH && m_bufferWidth && m_visibleCols < m_cols);
 }
 
@@ -454,7 +456,7 @@ bool CWSWnd::ResizeBuffer(uint16_t cols, uint16_t rows)
         return false;
     m_cols = m_buffer.cols();
     m_rows = m_buffer.rows();
-    updateOriginFollows();
+    sizesChanged();
     return true;
 }
 
@@ -616,7 +618,7 @@ void CWSWnd::setVisibleSize(uint16_t cols, uint16_t rows)
 {
     m_visibleCols = cols;
     m_visibleRows = rows;
-    updateOriginFollows();
+    sizesChanged();
     keepCursorVisible();
 }
 
@@ -624,13 +626,13 @@ void CWSWnd::setFollowCursor(bool horizontal, bool vertical)
 {
     m_followH = horizontal;
     m_followV = vertical;
-    updateOriginFollows();
+    sizesChanged();
 }
 
 void CWSWnd::SetBufferWidthMode(bool on)
 {
     m_bufferWidth = on;
-    updateOriginFollows();
+    sizesChanged();
 }
 
 } // namespace terminal

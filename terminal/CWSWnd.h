@@ -182,7 +182,8 @@ private:
     [[gnu::noinline]] void writeAcrossLines(std::span<const uint8_t> text, bool notify);
     bool drawsNow() const;
     void keepCursorVisible();
-    void updateOriginFollows();
+    // What the sizes and modes decide for every write and cursor move.
+    void sizesChanged();
     void moveOriginToCursor();
     uint16_t lineLength() const;
     void repaint(CellRect cells);
@@ -217,6 +218,7 @@ private:
     bool m_live = true;
     bool m_followH = false, m_followV = true;
     bool m_originFollows = false; // the scroll origin follows the cursor: a part of the screen is shown
+    uint16_t m_rowWriteEnd = 0;   // the line's end within the buffer's row
     uint16_t m_originCol = 0, m_originRow = 0;
 };
 
