@@ -427,7 +427,8 @@ void CWSWnd::keepCursorVisible()
 void CWSWnd::sizesChanged()
 {
     m_rowWriteEnd = std::min(lineLength(), m_cols);
-    m_originFollows = (m_followV && m_visibleRows < m_rows) || (m_followH && m_bufferWidth && m_visibleCols < m_cols);
+    m_originFollows = (m_followV && m_visibleRows < m_rows) ||
+                      (m_followH && m_bufferWidth && m_visibleCols < m_cols);
 }
 
 void CWSWnd::moveOriginToCursor()

@@ -217,7 +217,7 @@ private:
     bool m_bufferWidth = false;
     bool m_live = true;
     bool m_followH = false, m_followV = true;
-    bool m_originFollows = false; // the scroll origin follows the cursor: a part of the screen is shown
+    bool m_originFollows = false; // only a part of the screen is shown: its origin follows the cursor
     uint16_t m_rowWriteEnd = 0;   // the line's end within the buffer's row
     uint16_t m_originCol = 0, m_originRow = 0;
 };

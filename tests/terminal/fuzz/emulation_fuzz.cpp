@@ -55,7 +55,10 @@ const EmuTableFile &wy99gt()
 // cell, shape or visibility last changed.
 class WatchingDisplay : public WSWndDisplay {
 public:
-    explicit WatchingDisplay(const CWSWnd &window) : m_window(window), m_seen(cells()), m_reported(m_seen.size()) {}
+    explicit WatchingDisplay(const CWSWnd &window)
+        : m_window(window), m_seen(cells()), m_reported(m_seen.size())
+    {
+    }
 
     void drawCells(uint16_t col, uint16_t row, uint16_t count) override
     {
