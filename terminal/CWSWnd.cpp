@@ -276,7 +276,6 @@ void CWSWnd::FlushOutput(bool paintNow)
         EndOutput();
 }
 
-uint16_t CWSWnd::lineLength() const { return m_bufferWidth ? m_cols : m_visibleCols; }
 
 bool CWSWnd::drawsNow() const
 {
@@ -419,19 +418,22 @@ void CWSWnd::clearScreen()
 
 void CWSWnd::keepCursorVisible()
 {
+    // The rare case, out of line and in one call, keeps the common one free of a stack frame.
     if (m_originFollows) [[unlikely]]
-        moveOriginToCursor();
-    caretChanged();
+        scrollToCursor();
+    else
+        caretChanged();
 }
 
 void CWSWnd::sizesChanged()
 {
-    m_rowWriteEnd = std::min(lineLength(), m_cols);
+    m_lineLength = m_bufferWidth ? m_cols : m_visibleCols;
+    m_rowWriteEnd = std::min(m_lineLength, m_cols);
     m_originFollows = (m_followV && m_visibleRows < m_rows) ||
                       (m_followH && m_bufferWidth && m_visibleCols < m_cols);
 }
 
-void CWSWnd::moveOriginToCursor()
+void CWSWnd::scrollToCursor()
 {
     if (m_followV && m_visibleRows < m_rows) {
         const uint16_t row = std::min<uint16_t>(m_row, uint16_t(m_rows - 1));
@@ -447,6 +449,7 @@ void CWSWnd::moveOriginToCursor()
         else if (col >= m_originCol + m_visibleCols)
             m_originCol = uint16_t(col - m_visibleCols + 1);
     }
+    caretChanged();
 }
 
 void CWSWnd::repaint(CellRect cells) { m_display->invalidate(cells); }

@@ -184,8 +184,9 @@ private:
     void keepCursorVisible();
     // What the sizes and modes decide for every write and cursor move.
     void sizesChanged();
-    void moveOriginToCursor();
-    uint16_t lineLength() const;
+    // The shown part's origin follows the cursor, then the caret is told.
+    [[gnu::noinline]] void scrollToCursor();
+    uint16_t lineLength() const { return m_lineLength; }
     void repaint(CellRect cells);
     void colourSetUp(const EmuData &data);
     void cursorShape(uint8_t digit);
@@ -218,6 +219,7 @@ private:
     bool m_live = true;
     bool m_followH = false, m_followV = true;
     bool m_originFollows = false; // only a part of the screen is shown: its origin follows the cursor
+    uint16_t m_lineLength = 0;    // where the cursor wraps: the buffer's or the visible width
     uint16_t m_rowWriteEnd = 0;   // the line's end within the buffer's row
     uint16_t m_originCol = 0, m_originRow = 0;
 };
