@@ -42,7 +42,7 @@ public:
     Cell GetCellOr(Cell defaultCell, uint16_t col, uint16_t row) const;
     // attrWord is the attribute already in the high byte (attr << 8).
     void WriteChars(uint16_t col, uint16_t row, uint16_t attrWord, std::span<const uint8_t> text);
-    // The same where the caller keeps col + text.size() <= cols() and row < rows().
+    // WriteChars for text the caller keeps within one row: col + text.size() <= cols(), row < rows().
     void WriteInRow(uint16_t col, uint16_t row, uint16_t attrWord, std::span<const uint8_t> text)
     {
         if (m_cells)
