@@ -12,13 +12,6 @@ namespace {
 constexpr uint16_t kMaxScreenRows = 16383;
 // The cell array of one screen stays within 64 KB.
 constexpr uint32_t kMaxCellBytes = 65535;
-
-// Characters of one row in one attribute.
-void writeCells(Cell *out, uint16_t attrWord, std::span<const uint8_t> text)
-{
-    for (size_t i = 0; i < text.size(); ++i)
-        out[i] = Cell(attrWord | text[i]);
-}
 } // namespace
 
 uint16_t clampScreenRows(uint16_t cols, uint16_t rows)

@@ -42,6 +42,12 @@ public:
     Cell GetCellOr(Cell defaultCell, uint16_t col, uint16_t row) const;
     // attrWord is the attribute already in the high byte (attr << 8).
     void WriteChars(uint16_t col, uint16_t row, uint16_t attrWord, std::span<const uint8_t> text);
+    // WriteChars for text the caller keeps within one row: col + text.size() <= cols(), row < rows().
+    void WriteInRow(uint16_t col, uint16_t row, uint16_t attrWord, std::span<const uint8_t> text)
+    {
+        if (m_cells)
+            writeCells(rowPtr(row) + col, attrWord, text);
+    }
     void InsertDeleteChar(Cell cell, bool insert, uint16_t col, uint16_t row);
     // Copies a packed width x height block into the rectangle, clipped to the buffer.
     void PutRect(const Cell *source, CellRect rect);
@@ -71,6 +77,12 @@ private:
     void unturn();
     uint16_t rowLimit(bool excludeLastRow) const;
     static Cell readable(Cell c) { return c ? c : kBlankCell; }
+    // Characters of one row in one attribute.
+    static void writeCells(Cell *out, uint16_t attrWord, std::span<const uint8_t> text)
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+            out[i] = Cell(attrWord | text[i]);
+    }
 
     std::unique_ptr<Cell[]> m_cells;
     uint16_t m_cols = 0;

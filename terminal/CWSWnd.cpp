@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "terminal/EmuClass.h"
 
@@ -45,12 +46,12 @@ struct WSWndControls {
     static void cursorOff(W &w)
     {
         w.m_cursorOn = false;
-        w.m_display->placeCaret();
+        w.caretChanged();
     }
     static void cursorOn(W &w)
     {
         w.m_cursorOn = true;
-        w.m_display->placeCaret();
+        w.caretChanged();
     }
     static void eraseLine(W &w)
     {
@@ -120,6 +121,8 @@ constexpr std::array<CWSWnd::CommandEntry, kCommandCount> kCommandTable = [] {
     t[ORVEX_ATTR].withData = C::attributes;
     t[CURSOR_SHAPE].withData = C::cursorShape;
     t[c90_COLOR].withData = C::colours;
+    for (int command : {MON, MOFF, DCA, ALFA_COLOR, ORVEX_ATTR, CURSOR_SHAPE, c90_COLOR})
+        t[size_t(command)].quiet = true;
     return t;
 }();
 
@@ -132,6 +135,14 @@ CWSWnd::CWSWnd(uint16_t cols, uint16_t rows, uint32_t windowNumber, WSWndShared 
 {
     // Colour 15 on 0 for the plain state, as the blank cell of a new buffer reads.
     SetAttrColors(7, 0, 0, 7);
+    sizesChanged();
+}
+
+CWSWnd::~CWSWnd()
+{
+    // The display is gone with the derived window: nothing is told.
+    if (m_shared.caretHeldBy == this)
+        m_shared.caretHeldBy = nullptr;
 }
 
 void CWSWnd::PutChar(uint8_t c)
@@ -142,15 +153,19 @@ void CWSWnd::PutChar(uint8_t c)
         m_shared.batch[m_shared.batchCount++] = c;
         return;
     }
-    FlushOutput(false);
-    m_display->showCaret(false);
+    if (m_shared.batchCount != 0 || !inOwnRun())
+        FlushOutput(false);
+    holdCaret();
     runControl(c);
-    m_display->showCaret(true);
 }
 
 void CWSWnd::PutText(std::span<const uint8_t> run)
 {
-    if (m_shared.batchCount + run.size() > WSWndShared::kBatchSize)
+    // Inside a run of output nothing comes between a run and the flush that would write it: it
+    // is written at once, with the attribute and at the cursor the flush would use.
+    if (m_shared.batchCount == 0 && inOwnRun())
+        WriteText(run, false);
+    else if (m_shared.batchCount + run.size() > WSWndShared::kBatchSize)
         putPastTheBatch(run);
     else
         appendToBatch(run);
@@ -186,10 +201,39 @@ void CWSWnd::runControl(uint8_t c)
 
 void CWSWnd::ExecCommand(int command, EmuData &data)
 {
+    // Inside this window's run the selection is ended, the caret hidden and the batch mostly empty.
+    if (m_shared.batchCount != 0 || !inOwnRun()) [[unlikely]]
+        startCommand(command, data);
+    else
+        runCommand(command, data);
+}
+
+void CWSWnd::startCommand(int command, EmuData &data)
+{
     FlushOutput(false);
+    if (command > 0 && command < kCommandCount && m_commands[size_t(command)].quiet)
+        holdCaret();
+    runCommand(command, data);
+}
+
+void CWSWnd::runCommand(int command, EmuData &data)
+{
     if (command <= 0 || command >= kCommandCount)
         return;
     const CommandEntry &e = m_commands[size_t(command)];
+    if (!e.quiet || e.backToSync) [[unlikely]]
+        runLoudCommand(e, data);
+    else if (e.withData)
+        e.withData(*this, data);
+    else if (e.plain)
+        e.plain(*this);
+}
+
+// A handler that may paint, wait or call out sees the caret as around every command: hidden while
+// it runs, shown after it, and the run before it ended.
+void CWSWnd::runLoudCommand(const CommandEntry &e, EmuData &data)
+{
+    EndOutput();
     m_display->showCaret(false);
     if (e.withData)
         e.withData(*this, data);
@@ -197,25 +241,64 @@ void CWSWnd::ExecCommand(int command, EmuData &data)
         e.plain(*this);
     if (EmuClass *engine = e.backToSync && m_owner.engine ? m_owner.engine() : nullptr)
         engine->RequestAsyncMode(false);
+    // A command the handler ran in turn may have opened a run.
+    EndOutput();
     m_display->showCaret(true);
 }
 
-void CWSWnd::FlushOutput(bool /*paintNow*/)
+void CWSWnd::startHoldingCaret()
 {
-    m_display->endSelection();
-    if (m_shared.batchCount == 0)
-        return;
-    const size_t n = m_shared.batchCount;
-    m_shared.batchCount = 0;
-    WriteText({m_shared.batch.data(), n}, false);
+    EndOutput();
+    m_display->showCaret(false);
+    m_shared.caretHeldBy = this;
 }
 
-uint16_t CWSWnd::lineLength() const { return m_bufferWidth ? m_cols : m_visibleCols; }
-
-void CWSWnd::WriteText(std::span<const uint8_t> text, bool /*notify*/)
+void CWSWnd::EndOutput()
 {
-    const bool drawNow = m_live && !(m_shared.deferredRepaint && m_visibleCols == m_cols &&
-                                     m_visibleRows == m_rows);
+    CWSWnd *held = std::exchange(m_shared.caretHeldBy, nullptr);
+    if (!held)
+        return;
+    if (std::exchange(held->m_caretChanged, false))
+        held->m_display->placeCaret();
+    held->m_display->showCaret(true);
+}
+
+void CWSWnd::FlushOutput(bool paintNow)
+{
+    if (!inOwnRun())
+        m_display->endSelection();
+    if (m_shared.batchCount != 0) {
+        const size_t n = m_shared.batchCount;
+        m_shared.batchCount = 0;
+        WriteText({m_shared.batch.data(), n}, false);
+    }
+    if (paintNow)
+        EndOutput();
+}
+
+
+bool CWSWnd::drawsNow() const
+{
+    return m_live && !(m_shared.deferredRepaint && m_visibleCols == m_cols && m_visibleRows == m_rows);
+}
+
+void CWSWnd::WriteText(std::span<const uint8_t> text, bool notify)
+{
+    // Most writes are a word that ends before the line's last column, drawn at once.
+    const int room = int(m_rowWriteEnd) - 1 - int(m_col);
+    if (m_pendingWrap || text.empty() || text.size() > size_t(std::max(room, 0)) || m_row >= m_rows ||
+        !drawsNow()) [[unlikely]] {
+        writeAcrossLines(text, notify);
+        return;
+    }
+    m_buffer.WriteInRow(m_col, m_row, uint16_t(m_attrMap[m_attr & 0x0F] << 8), text);
+    m_display->drawCells(m_col, m_row, uint16_t(text.size()));
+    AdvanceCursor(unsigned(text.size()));
+}
+
+void CWSWnd::writeAcrossLines(std::span<const uint8_t> text, bool /*notify*/)
+{
+    const bool drawNow = drawsNow();
     const uint16_t attrWord = uint16_t(m_attrMap[m_attr & 0x0F] << 8);
     const uint16_t firstCol = m_col, firstRow = m_row;
     while (!text.empty()) {
@@ -287,7 +370,7 @@ void CWSWnd::CarriageReturn()
 {
     m_pendingWrap = false;
     m_col = 0;
-    m_display->placeCaret();
+    caretChanged();
 }
 
 void CWSWnd::SetCursorPos(uint16_t col, uint16_t row)
@@ -335,6 +418,23 @@ void CWSWnd::clearScreen()
 
 void CWSWnd::keepCursorVisible()
 {
+    // The rare case, out of line and in one call, keeps the common one free of a stack frame.
+    if (m_originFollows) [[unlikely]]
+        scrollToCursor();
+    else
+        caretChanged();
+}
+
+void CWSWnd::sizesChanged()
+{
+    m_lineLength = m_bufferWidth ? m_cols : m_visibleCols;
+    m_rowWriteEnd = std::min(m_lineLength, m_cols);
+    m_originFollows = (m_followV && m_visibleRows < m_rows) ||
+                      (m_followH && m_bufferWidth && m_visibleCols < m_cols);
+}
+
+void CWSWnd::scrollToCursor()
+{
     if (m_followV && m_visibleRows < m_rows) {
         const uint16_t row = std::min<uint16_t>(m_row, uint16_t(m_rows - 1));
         if (row < m_originRow)
@@ -349,7 +449,7 @@ void CWSWnd::keepCursorVisible()
         else if (col >= m_originCol + m_visibleCols)
             m_originCol = uint16_t(col - m_visibleCols + 1);
     }
-    m_display->placeCaret();
+    caretChanged();
 }
 
 void CWSWnd::repaint(CellRect cells) { m_display->invalidate(cells); }
@@ -360,6 +460,7 @@ bool CWSWnd::ResizeBuffer(uint16_t cols, uint16_t rows)
         return false;
     m_cols = m_buffer.cols();
     m_rows = m_buffer.rows();
+    sizesChanged();
     return true;
 }
 
@@ -434,7 +535,7 @@ void CWSWnd::EnableUpdate(bool live)
     if (live) {
         m_frozen.reset();
         m_live = true;
-        m_display->placeCaret();
+        caretChanged();
         repaint({0, 0, m_cols - 1, m_rows - 1});
         return;
     }
@@ -499,7 +600,7 @@ void CWSWnd::cursorShape(uint8_t digit)
         m_caretHeight = digit == 3 || digit == 4 ? 1 : m_cellHeight;
         m_cursorOn = true;
     }
-    m_display->placeCaret();
+    caretChanged();
 }
 
 CWSWnd::Size CWSWnd::GetScreenSize() const
@@ -521,6 +622,7 @@ void CWSWnd::setVisibleSize(uint16_t cols, uint16_t rows)
 {
     m_visibleCols = cols;
     m_visibleRows = rows;
+    sizesChanged();
     keepCursorVisible();
 }
 
@@ -528,6 +630,13 @@ void CWSWnd::setFollowCursor(bool horizontal, bool vertical)
 {
     m_followH = horizontal;
     m_followV = vertical;
+    sizesChanged();
+}
+
+void CWSWnd::SetBufferWidthMode(bool on)
+{
+    m_bufferWidth = on;
+    sizesChanged();
 }
 
 } // namespace terminal

@@ -17,6 +17,7 @@
 
 namespace terminal {
 
+class CWSWnd;
 class EmuClass;
 
 // State that all terminal windows of the program share.
@@ -27,6 +28,9 @@ struct WSWndShared {
     size_t batchCount = 0;
     bool monitorDisplay = false; // MON: every byte, control bytes too, is shown
     bool deferredRepaint = false; // from the session profile
+    // The window whose caret stays hidden through a run of its own commands and control bytes
+    // (see CWSWnd::EndOutput).
+    CWSWnd *caretHeldBy = nullptr;
 
     static WSWndShared &process();
 };
@@ -56,11 +60,14 @@ public:
         bool held = false;
         bool muted = true;
         bool backToSync = false;
+        // The handler only changes the window's own state: it neither paints, waits nor calls
+        // out, so it runs inside a run of output without showing and hiding the caret again.
+        bool quiet = false;
     };
 
     CWSWnd(uint16_t cols, uint16_t rows, uint32_t windowNumber = 0,
            WSWndShared &shared = WSWndShared::process(), WSWndOwner owner = {});
-    virtual ~CWSWnd() = default;
+    virtual ~CWSWnd();
     CWSWnd(const CWSWnd &) = delete;
     CWSWnd &operator=(const CWSWnd &) = delete;
 
@@ -70,8 +77,14 @@ public:
     void PutChar(uint8_t c);
     void PutText(std::span<const uint8_t> run);
     void ExecCommand(int command, EmuData &data);
+    // Writes the batched output; paintNow also ends the run of output.
     virtual void FlushOutput(bool paintNow);
     void WriteText(std::span<const uint8_t> text, bool notify);
+    // Ends a run of output. The first command or control byte of a run ends the selection and
+    // hides the caret; the caret shows again, at the cursor, only here, as it did after each of
+    // them. Callers: the end of a block (FlushOutput(true)), a posted message, a command that is
+    // not quiet, anyone who runs a command outside the engine's blocks.
+    void EndOutput();
 
     // Cursor and lines.
     virtual void AdvanceCursor(unsigned count);
@@ -114,7 +127,7 @@ public:
     virtual Size GetVisibleSize() const;
     virtual Size GetViewSize() const;
     void setVisibleSize(uint16_t cols, uint16_t rows);
-    void SetBufferWidthMode(bool on) { m_bufferWidth = on; }
+    void SetBufferWidthMode(bool on);
     void setFollowCursor(bool horizontal, bool vertical);
     Pos scrollOrigin() const { return {m_originCol, m_originRow}; }
     void setCellHeight(int pixels) { m_cellHeight = pixels; }
@@ -141,13 +154,39 @@ private:
     friend struct WSWndControls;
 
     void runControl(uint8_t c);
+    // Opens this window's run of output, ending another window's first.
+    void holdCaret()
+    {
+        if (m_shared.caretHeldBy != this) [[unlikely]]
+            startHoldingCaret();
+    }
+    [[gnu::noinline]] void startHoldingCaret();
+    [[gnu::noinline]] void startCommand(int command, EmuData &data);
+    void runCommand(int command, EmuData &data);
+    [[gnu::noinline]] void runLoudCommand(const CommandEntry &e, EmuData &data);
+    // The caret's cell, shape or visibility changed: told now, or when the run of output ends.
+    void caretChanged()
+    {
+        if (m_shared.caretHeldBy == this)
+            m_caretChanged = true;
+        else
+            m_display->placeCaret();
+    }
+    // Inside this window's run of output: its selection is ended and its caret hidden.
+    bool inOwnRun() const { return m_shared.caretHeldBy == this; }
     // The rare cases of a cursor advance and of a run for the batch, kept out of line so that the
     // common ones stay small and need no stack frame.
     [[gnu::noinline]] void advanceAcrossLines(unsigned count);
     [[gnu::noinline]] void putPastTheBatch(std::span<const uint8_t> run);
     void appendToBatch(std::span<const uint8_t> run);
+    [[gnu::noinline]] void writeAcrossLines(std::span<const uint8_t> text, bool notify);
+    bool drawsNow() const;
     void keepCursorVisible();
-    uint16_t lineLength() const;
+    // What the sizes and modes decide for every write and cursor move.
+    void sizesChanged();
+    // The shown part's origin follows the cursor, then the caret is told.
+    [[gnu::noinline]] void scrollToCursor();
+    uint16_t lineLength() const { return m_lineLength; }
     void repaint(CellRect cells);
     void colourSetUp(const EmuData &data);
     void cursorShape(uint8_t digit);
@@ -173,11 +212,15 @@ private:
     std::array<uint8_t, 16> m_attrMap{};
     uint8_t m_fillChar = ' ';
     bool m_cursorOn = true;
+    bool m_caretChanged = false; // while the caret is held
     int m_cellHeight = 16;
     int m_caretHeight = 16;
     bool m_bufferWidth = false;
     bool m_live = true;
     bool m_followH = false, m_followV = true;
+    bool m_originFollows = false; // only a part of the screen is shown: its origin follows the cursor
+    uint16_t m_lineLength = 0;    // where the cursor wraps: the buffer's or the visible width
+    uint16_t m_rowWriteEnd = 0;   // the line's end within the buffer's row
     uint16_t m_originCol = 0, m_originRow = 0;
 };
 

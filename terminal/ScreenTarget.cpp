@@ -7,6 +7,8 @@ namespace terminal {
 
 bool ScreenTarget::PostMessage(EmuMessage &message)
 {
+    // The message would wait in a queue, and be run on its own: the run of output ends around it.
+    m_window.EndOutput();
     switch (message.message) {
     case WM_BUF_EMULATE:
         for (uint8_t c : message.bytes)
@@ -19,6 +21,7 @@ bool ScreenTarget::PostMessage(EmuMessage &message)
     case WM_FLUSHWIN: m_window.FlushOutput(true); break;
     default: break;
     }
+    m_window.EndOutput();
     message = {};
     return true;
 }

@@ -106,7 +106,9 @@ bool ProgramWorkStation::RunEmulationCommand(int command, terminal::EmuData &blo
     terminal::ui::COrvexwsView *view = m_links.view();
     if (!view)
         return false;
+    // Outside the engine's blocks no block's end shows the caret again.
     view->ExecCommand(command, block);
+    view->EndOutput();
     return true;
 }
 

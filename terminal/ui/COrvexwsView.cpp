@@ -164,6 +164,8 @@ void COrvexwsView::FlushOutput(bool paintNow)
 
 bool COrvexwsView::PostMessage(EmuMessage &message)
 {
+    // The event loop may paint before the message runs.
+    EndOutput();
     auto held = std::make_shared<EmuMessage>(std::move(message));
     QMetaObject::invokeMethod(this, [this, held] { OnEmulationMessage(*held); }, Qt::QueuedConnection);
     return true;
@@ -193,6 +195,7 @@ void COrvexwsView::OnEmulationMessage(EmuMessage &message)
         FlushOutput(true);
         break;
     }
+    EndOutput();
 }
 
 void COrvexwsView::QueueHeldMessage(uint32_t message, int command, const EmuData &block)

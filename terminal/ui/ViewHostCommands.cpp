@@ -136,6 +136,7 @@ void COrvexwsView::installCommandHandlers()
         e.held = c.held;
         e.muted = c.muted;
         e.backToSync = c.backToSync;
+        e.quiet = false;
     }
 }
 
