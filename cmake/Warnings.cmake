@@ -12,6 +12,14 @@ else()
   # GCC takes GoogleTest's assertions under a bare `if` for an ambiguous else (they end in one
   # behind a guard); a real one clang reports, -Wdangling-else being on there by default.
   add_compile_options(-Wno-dangling-else)
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # At -O3 GCC 12 inlines std::string's replace and insert far enough to report overlapping
+    # copies, sizes past any object and pointer overflows that cannot happen (its bugs 105329
+    # and 105651), in libstdc++'s own code, wherever a string is built from a literal and a
+    # temporary: a Release build of ours and of the tests would warn, and with -Werror fail,
+    # where the others do not. The sanitizer build checks those bounds as the code runs.
+    add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds)
+  endif()
 endif()
 
 # CI's build (`make test`) fails on any warning, so none comes back unnoticed.
