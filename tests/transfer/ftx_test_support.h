@@ -6,6 +6,7 @@
 #include "connection_test_support.h"
 
 #include "transfer/CTransferFile.h"
+#include "transfer/SerialBlockStats.h"
 
 #include <filesystem>
 #include <memory>
@@ -80,6 +81,8 @@ protected:
     std::filesystem::path root, localDir;
     std::shared_ptr<sessiontest::HostFileStore> files;
     std::unique_ptr<SerialFileLine> serialLine;
+    // A line's statistics the link may point at: declared before it, so it outlives the link.
+    transfer::SerialBlockStats lineStats;
     transfer::FtxLink link;
     std::unique_ptr<TestOwner> owner;
     uint16_t ownerOptions = 0;

@@ -190,15 +190,14 @@ TEST_F(FtxTest, OnASerialLineBlocksTakeTheSizeTheLinesStatisticsRecommend)
     const std::string data = randomBytes(3000);
     writeFile(local("s.bin"), data);
     // Blocks of 1003 bytes and more always failed: 491 bytes score best.
-    SerialBlockStats stats;
     for (int level = 0; level < SerialBlockStats::kLevels; ++level)
         for (const size_t length : {1003u, 2027u})
             for (int i = 0; i < 30; ++i) {
-                stats.GetLevelForSize(length);
-                stats.RecordFailure(length, level);
+                lineStats.GetLevelForSize(length);
+                lineStats.RecordFailure(length, level);
             }
-    ASSERT_EQ(stats.ComputeBlockSize(), 491u);
-    link.stats = &stats;
+    ASSERT_EQ(lineStats.ComputeBlockSize(), 491u);
+    link.stats = &lineStats;
     for (const bool serial : {false, true}) {
         SCOPED_TRACE(serial);
         link.serialLine = serial;
