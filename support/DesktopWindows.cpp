@@ -9,7 +9,11 @@
 #include <X11/extensions/XRes.h>
 #include <X11/keysym.h>
 
+#include <dlfcn.h>
+
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace support::desktop {
 
@@ -86,22 +90,51 @@ bool isDialog(Display *display, Window window)
     return XGetTransientForHint(display, window, &owner) && owner != None;
 }
 
+// The X-Resource client library, opened when windows are first listed rather than mapped with
+// libXext at every start for a list most runs never ask for.
+struct XResCalls {
+    decltype(&XResQueryExtension) queryExtension;
+    decltype(&XResQueryClientIds) queryClientIds;
+    decltype(&XResGetClientIdType) getClientIdType;
+    decltype(&XResGetClientPid) getClientPid;
+    decltype(&XResClientIdsDestroy) clientIdsDestroy;
+};
+
+std::optional<XResCalls> openXRes()
+{
+    void *library = ::dlopen("libXRes.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return std::nullopt;
+    const auto call = [library](auto &pointer, const char *name) {
+        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(::dlsym(library, name));
+        return pointer != nullptr;
+    };
+    XResCalls calls{};
+    if (call(calls.queryExtension, "XResQueryExtension") && call(calls.queryClientIds, "XResQueryClientIds") &&
+        call(calls.getClientIdType, "XResGetClientIdType") && call(calls.getClientPid, "XResGetClientPid") &&
+        call(calls.clientIdsDestroy, "XResClientIdsDestroy"))
+        return calls;
+    ::dlclose(library);
+    return std::nullopt;
+}
+
 // The pid the server took from the window's connection; 0 when it cannot tell.
 uint32_t serverKnownPid(Display *display, Window window)
 {
+    static const std::optional<XResCalls> xres = openXRes();
     int event = 0, error = 0;
-    if (!XResQueryExtension(display, &event, &error))
+    if (!xres || !xres->queryExtension(display, &event, &error))
         return 0;
     XResClientIdSpec wanted{window, XRES_CLIENT_ID_PID_MASK};
     long count = 0;
     XResClientIdValue *ids = nullptr;
-    if (XResQueryClientIds(display, 1, &wanted, &count, &ids) != Success)
+    if (xres->queryClientIds(display, 1, &wanted, &count, &ids) != Success)
         return 0;
     pid_t pid = -1;
     for (long i = 0; i < count && pid < 0; ++i)
-        if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID)
-            pid = XResGetClientPid(&ids[i]);
-    XResClientIdsDestroy(count, ids);
+        if (xres->getClientIdType(&ids[i]) == XRES_CLIENT_ID_PID)
+            pid = xres->getClientPid(&ids[i]);
+    xres->clientIdsDestroy(count, ids);
     return pid > 0 ? uint32_t(pid) : 0;
 }
 

@@ -30,8 +30,10 @@ target_sources(QSC_Inet PRIVATE
 )
 # Other programs' windows on an X11 display (through the display Qt opened).
 find_package(X11 REQUIRED)
-# The X-Resource extension tells which process really owns a window.
+# The X-Resource extension tells which process really owns a window; its library is opened when
+# the windows are first listed (DesktopWindows.cpp), so only its header is built against.
 if(NOT X11_XRes_FOUND)
   message(FATAL_ERROR "libXRes is missing (Debian: libxres-dev)")
 endif()
-target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert PRIVATE platform_keyboard X11::X11 X11::XRes)
+target_include_directories(QSC_Inet PRIVATE ${X11_XRes_INCLUDE_PATH})
+target_link_libraries(QSC_Inet PUBLIC Qt6::Widgets picvert PRIVATE platform_keyboard X11::X11 ${CMAKE_DL_LIBS})
