@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "terminal/EmuClass.h"
 
@@ -500,7 +499,6 @@ void CWSWnd::ClearRect(const CellRect *cells)
     // A cell that holds the blank already looks the same cleared: only the cells that change
     // are drawn again (a screen cleared twice, as a session's start does, is drawn once).
     const Cell blank = GetBlankCell();
-    std::vector<CellRect> changed;
     for (int row = r.top; row <= r.bottom && row < m_rows; ++row) {
         int first = -1, last = -1;
         for (int col = r.left; col <= r.right && col < m_cols; ++col)
@@ -509,12 +507,10 @@ void CWSWnd::ClearRect(const CellRect *cells)
                 last = col;
             }
         if (first >= 0)
-            changed.push_back({first, row, last, row});
+            repaint({first, row, last, row});
     }
     m_buffer.FillRect(uint16_t(r.left), uint16_t(r.top), uint16_t(r.right - r.left + 1),
                       uint16_t(r.bottom - r.top + 1), blank);
-    for (const CellRect &span : changed)
-        repaint(span);
 }
 
 void CWSWnd::SetFillChar(uint8_t c, bool repaintAll)
