@@ -496,9 +496,21 @@ void CWSWnd::ClearRect(const CellRect *cells)
     r.top = std::max(r.top, 0);
     if (r.right < r.left || r.bottom < r.top)
         return;
+    // A cell that holds the blank already looks the same cleared: only the cells that change
+    // are drawn again (a screen cleared twice, as a session's start does, is drawn once).
+    const Cell blank = GetBlankCell();
+    for (int row = r.top; row <= r.bottom && row < m_rows; ++row) {
+        int first = -1, last = -1;
+        for (int col = r.left; col <= r.right && col < m_cols; ++col)
+            if (m_buffer.GetCellOr(blank, uint16_t(col), uint16_t(row)) != blank) {
+                first = first < 0 ? col : first;
+                last = col;
+            }
+        if (first >= 0)
+            repaint({first, row, last, row});
+    }
     m_buffer.FillRect(uint16_t(r.left), uint16_t(r.top), uint16_t(r.right - r.left + 1),
-                      uint16_t(r.bottom - r.top + 1), GetBlankCell());
-    repaint(r);
+                      uint16_t(r.bottom - r.top + 1), blank);
 }
 
 void CWSWnd::SetFillChar(uint8_t c, bool repaintAll)
@@ -533,10 +545,14 @@ void CWSWnd::CopyCellsFrom(const CWSWnd &other, CellRect cells, uint16_t col, ui
 void CWSWnd::EnableUpdate(bool live)
 {
     if (live) {
+        // The screen showed the copy taken when it froze: the live cells are drawn again. A
+        // screen that was live all along shows them already.
+        const bool wasFrozen = !m_live;
         m_frozen.reset();
         m_live = true;
         caretChanged();
-        repaint({0, 0, m_cols - 1, m_rows - 1});
+        if (wasFrozen)
+            repaint({0, 0, m_cols - 1, m_rows - 1});
         return;
     }
     if (!m_frozen) {

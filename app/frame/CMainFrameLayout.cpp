@@ -101,10 +101,16 @@ void CMainFrame::NoteSettingsChanged()
 void CMainFrame::layoutPanes()
 {
     constexpr int kMessageRoom = 80, kGripAndMargins = 24;
-    const QStatusBar *bar = statusBar();
-    const int spacing = bar->layout() ? std::max(0, bar->layout()->spacing()) : 0;
+    QLayout *bar = statusBar()->layout();
+    const int spacing = bar ? std::max(0, bar->spacing()) : 0;
     int room = width() - kMessageRoom - kGripAndMargins;
     bool fits = m_panesShown;
+    // Qt lays the whole bar out again for each pane it shows: with eleven panes coming back
+    // after a message, the bar is laid out once, after the last.
+    const bool laidOutEach = bar && bar->isEnabled();
+    if (laidOutEach)
+        bar->setEnabled(false);
+    bool changed = false;
     for (const PaneDef &def : kStatusPanes) {
         if (def.id == pane::kMessage)
             continue;
@@ -113,7 +119,13 @@ void CMainFrame::layoutPanes()
         fits = fits && need <= room;
         if (fits)
             room -= need;
+        changed = changed || label->isHidden() == fits;
         label->setVisible(fits);
+    }
+    if (laidOutEach) {
+        bar->setEnabled(true);
+        if (changed)
+            bar->activate();
     }
 }
 

@@ -778,6 +778,16 @@ TEST_F(FrameTest, TheWatchdogTracesOnTheSerialLinesChannel)
     std::filesystem::remove_all(folder);
 }
 
+class ResizeCount : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Resize ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
 TEST_F(FrameTest, APasteWidensTheMessagePaneAndItsEndBringsEveryPaneBack)
 {
     start(true);
@@ -794,15 +804,23 @@ TEST_F(FrameTest, APasteWidensTheMessagePaneAndItsEndBringsEveryPaneBack)
     };
     const std::vector<int> before = panesShown();
     ASSERT_EQ(before.size(), std::size(kStatusPanes));
+    // Each layout of the bar gives the message pane its new width: the panes coming back are
+    // laid out together, not one layout for each.
+    QLabel *message = frame->findChild<QLabel *>(QString("pane%1").arg(pane::kMessage));
+    ASSERT_NE(message, nullptr);
+    ResizeCount messageResizes;
+    message->installEventFilter(&messageResizes);
     AppKeyboardHost host(app);
     host.setFrame(frame);
     for (int paste = 0; paste < 2; ++paste) {
         host.pasteRunning(true);
         EXPECT_EQ(panesShown(), std::vector<int>{pane::kMessage}) << "the paste's text has the whole bar";
         EXPECT_EQ(framebars::paneText(*frame, pane::kMessage), platform::resources::text(ids::kPasting));
+        messageResizes.count = 0;
         host.pasteRunning(false);
         EXPECT_EQ(panesShown(), before) << "after paste " << paste + 1;
         EXPECT_EQ(framebars::paneText(*frame, pane::kMessage), platform::resources::text(kIdleMessage));
+        EXPECT_EQ(messageResizes.count, 1) << "after paste " << paste + 1;
     }
 }
 

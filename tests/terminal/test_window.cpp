@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "TerminalTestSupport.h"
 #include "terminal/ScreenTarget.h"
+#include "terminal/WSWndDisplay.h"
 
 using namespace terminal;
 using namespace terminal::test;
@@ -91,6 +95,43 @@ TEST(Window, EraseToEndOfScreenSparesTheStatusRow)
     EXPECT_EQ(s.row(10), "#####");
     EXPECT_EQ(s.row(23), "");
     EXPECT_EQ(s.row(24), std::string(80, '#'));
+}
+
+// The cells a window asks its display to draw again.
+struct RepaintLog : WSWndDisplay {
+    void invalidate(CellRect cells) override { asked.push_back(cells); }
+    std::vector<CellRect> asked;
+};
+
+bool sameCells(const std::vector<CellRect> &a, const std::vector<CellRect> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CellRect &x, const CellRect &y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    });
+}
+
+TEST(Window, AClearOrAThawDrawsAgainOnlyWhatItChanges)
+{
+    Screen s(10, 4);
+    RepaintLog log;
+    s.window.setDisplay(&log);
+    s.feed(dca(2, 1) + "ab" + dca(0, 3) + "c");
+    log.asked.clear();
+    s.window.ClearRect(nullptr);
+    EXPECT_TRUE(sameCells(log.asked, {{2, 1, 3, 1}, {0, 3, 0, 3}})) << "the written cells only";
+    EXPECT_EQ(s.row(1), "");
+    log.asked.clear();
+    s.window.ClearRect(nullptr);
+    EXPECT_TRUE(log.asked.empty()) << "a blank screen cleared again looks the same";
+
+    s.window.EnableUpdate(true);
+    EXPECT_TRUE(log.asked.empty()) << "a live screen shows its cells already";
+    s.window.EnableUpdate(false);
+    s.feed("x");
+    log.asked.clear();
+    s.window.EnableUpdate(true);
+    EXPECT_TRUE(sameCells(log.asked, {{0, 0, 9, 3}})) << "the screen showed the copy taken when it froze";
+    s.window.setDisplay(nullptr);
 }
 
 TEST(Window, EraseUnprotectedKeepsHalfIntensityCells)
