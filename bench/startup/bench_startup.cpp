@@ -264,6 +264,8 @@ private:
 struct Figure {
     double seconds = 0;
     long peakKiB = 0;
+    // The program's: from exec to its first top-level window mapped, as the peers are timed.
+    double mappedSeconds = 0;
 };
 
 // Waits until a top-level window is mapped, or the time is up; false at once when the process
@@ -346,6 +348,7 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
         // its line before the login screen leaves it, so a frame seen after the line came
         // after the screen was sent.
         bool banner = false;
+        double mappedSeconds = 0;
         // What was drawn since the login screen was sent: the terminal may draw it a line at a
         // time, so the text is looked for in all of it.
         Display::Box sinceBanner;
@@ -361,12 +364,14 @@ std::optional<Figure> programRun(Display &display, const fs::path &bin, const fs
             display.take(mapped, drawn);
             // The time is taken when the drawing was seen, before its pixels are read.
             const double seconds = secondsSince(start);
+            if (mapped && mappedSeconds == 0)
+                mappedSeconds = seconds;
             if (!banner || drawn.empty())
                 continue;
             sinceBanner.x0 = std::min(sinceBanner.x0, drawn.x0), sinceBanner.y0 = std::min(sinceBanner.y0, drawn.y0);
             sinceBanner.x1 = std::max(sinceBanner.x1, drawn.x1), sinceBanner.y1 = std::max(sinceBanner.y1, drawn.y1);
             if (display.showsTextOnBlack(sinceBanner))
-                result = Figure{seconds, 0};
+                result = Figure{seconds, 0, mappedSeconds};
         }
         if (program > 0) {
             const long peak = reap(program, SIGKILL);
@@ -423,7 +428,7 @@ int main()
             std::printf("%s is not installed: left out (scripts/install-deps --bench installs it)\n", peer.name);
         return !found;
     });
-    std::vector<double> ourTime, ourPeak;
+    std::vector<double> ourTime, ourPeak, ourMapped;
     for (int run = 0; run <= kRuns; ++run) {
         std::string line;
         for (Peer &peer : peers) {
@@ -450,6 +455,7 @@ int main()
         if (run > 0) {
             ourTime.push_back(ours->seconds);
             ourPeak.push_back(double(ours->peakKiB));
+            ourMapped.push_back(ours->mappedSeconds);
         }
     }
     fs::remove_all(root);
@@ -463,5 +469,11 @@ int main()
                     pt, pm / 1024, t / pt, timePeer ? " (target <= 1.5x)" : "", m / pm,
                     memoryPeer ? " (target <= 0.5x)" : "");
     }
+    // The same moment as the peers' figures, for comparison only: the target is the login prompt.
+    const double mapped = bench::median(ourMapped);
+    std::printf("  orvexws    exec to its window mapped (%.3f s)", mapped);
+    for (const Peer &peer : peers)
+        std::printf(", %.2fx %s", mapped / bench::median(peer.time), peer.name);
+    std::printf("\n");
     return 0;
 }
