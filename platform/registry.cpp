@@ -175,6 +175,8 @@ public:
 
     std::optional<int64_t> find(const KeyPath &path)
     {
+        if (isLastFound(path))
+            return m_lastFoundId;
         int64_t id = kRootId;
         for (std::string_view name : path) {
             auto &st = m_sql->findChild;
@@ -185,11 +187,14 @@ public:
             if (!found)
                 return std::nullopt;
         }
+        keepLastFound(path, id);
         return id;
     }
 
     int64_t ensure(const KeyPath &path)
     {
+        if (isLastFound(path))
+            return m_lastFoundId;
         int64_t id = kRootId;
         for (std::string_view name : path) {
             auto &st = m_sql->findChild;
@@ -202,6 +207,7 @@ public:
             m_sql->insertKey.bind(id).bind(name).run();
             id = m_db->lastInsertId();
         }
+        keepLastFound(path, id);
         return id;
     }
 
@@ -239,6 +245,7 @@ public:
     // cache of its own, on every call.
     void deleteTree(int64_t key)
     {
+        forgetLastFound();
         std::vector<int64_t> pending{key};
         while (!pending.empty()) {
             const int64_t id = pending.back();
@@ -396,6 +403,23 @@ private:
         }
     }
 
+    // A run of calls in one transaction mostly reads one key after another (a section of the
+    // settings): the last key found is kept until the transaction ends or a key is deleted, as
+    // no other connection changes what this one sees meanwhile. Each of its names costs a query
+    // otherwise.
+    bool isLastFound(const KeyPath &path) const
+    {
+        return m_lastFoundId >= 0 && std::equal(path.begin(), path.end(), m_lastFound.begin(), m_lastFound.end());
+    }
+    void keepLastFound(const KeyPath &path, int64_t id)
+    {
+        if (!m_inTransaction)
+            return;
+        m_lastFound.assign(path.begin(), path.end());
+        m_lastFoundId = id;
+    }
+    void forgetLastFound() { m_lastFoundId = -1; }
+
     template <class F>
     auto transaction(const char *begin, F &&f) -> decltype(f())
     {
@@ -414,6 +438,7 @@ private:
             }
         } catch (...) {
             m_inTransaction = false;
+            forgetLastFound();
             rollbackQuietly(*m_db);
             throw;
         }
@@ -421,6 +446,7 @@ private:
 
     void commit()
     {
+        forgetLastFound();
         m_db->exec("COMMIT");
         m_inTransaction = false;
     }
@@ -430,6 +456,8 @@ private:
     std::unique_ptr<SqliteDb> m_db;
     std::unique_ptr<Statements> m_sql;  // destroyed before the connection it belongs to
     bool m_inTransaction = false;
+    std::vector<std::string> m_lastFound; // the names of the key found last in the transaction
+    int64_t m_lastFoundId = -1;           // its id; -1 for none
 };
 
 Registry &Registry::shared()

@@ -37,10 +37,12 @@ COrvexwsView::COrvexwsView(ViewHost &host, QWidget *parent)
     installCommandHandlers();
     m_mapper.SetDisplayFlags(m_host.genFlags());
     m_bMouseSupport = m_host.mouseSupport();
-    LogFont initial;
-    initial.face = "Courier New";
-    initial.height = -14;
-    ApplyFont(initial, false);
+    // A profile's font nearly always comes before the view is shown: this one is measured only
+    // if it is still the font when the view is first shown or its cells composed.
+    m_profileFont.face = "Courier New";
+    m_profileFont.height = -14;
+    m_fontPending = true;
+    resize(screenPixels());
     connect(&m_blinkTimer, &QTimer::timeout, this, [this] { ToggleBlink(); });
     m_printOffTimer = m_host.makeTimer([this] { onPrintOffDelay(); });
     m_windows = std::make_unique<ViewWindows>(*this);

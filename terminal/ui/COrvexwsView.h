@@ -95,6 +95,8 @@ public:
     // The cell the font gives: its own measure, or the window's share when it is fitted.
     QSize cellForFont(const LogFont &font, bool fitToWindow) const;
     bool IsAutoFit() const { return m_bFontAdjust; }
+    // The cell of the font installed; until the first font is (when the view is first shown,
+    // or its picture composed) the mapper's own.
     QSize cellSize() const { return {m_mapper.cellWidth(), m_mapper.cellHeight()}; }
     // The font as last applied, and whether it follows the window.
     const LogFont &profileFont() const { return m_profileFont; }
@@ -376,7 +378,9 @@ private:
 
     void installFont(bool fitToWindow);
     void installFontNow(bool fitToWindow);
-    void installPendingFit();
+    void installPendingFont();
+    // The configured screen in cells of the font installed.
+    QSize screenPixels() const;
 
     ViewHost &m_host;
     ScanCodeKeyboard m_keys;
@@ -389,7 +393,7 @@ private:
     LogFont m_profileFont; // as the profile gives it
     LogFont m_shownFont;
     bool m_bFontAdjust = false;
-    bool m_fitPending = false; // a fit to the window that waits for the view to be shown
+    bool m_fontPending = false; // the font, or its fit to the window, waits for the view to be shown
 
     // Status line.
     bool m_bStatusReserved = true;

@@ -53,7 +53,7 @@ void COrvexwsView::ApplyFont(const LogFont &lf, bool autoFit)
     m_bFontAdjust = autoFit;
     installFont(fitsToWindow());
     if (!autoFit)
-        resize(m_configCols * m_mapper.cellWidth(), m_configRows * m_mapper.cellHeight());
+        resize(screenPixels());
 }
 
 void COrvexwsView::installFont(bool fitToWindow)
@@ -61,19 +61,29 @@ void COrvexwsView::installFont(bool fitToWindow)
     // A hidden view does not have the size it will show (the frame places it when it is shown),
     // and each fit measures the font at every height it tries: the fit waits for the show, or
     // for the picture's next composition, whichever comes first.
-    m_fitPending = fitToWindow && !isVisible();
-    if (m_fitPending)
+    m_fontPending = fitToWindow && !isVisible();
+    if (m_fontPending)
         markAllDirty();
     else
         installFontNow(fitToWindow);
 }
 
-void COrvexwsView::installPendingFit()
+void COrvexwsView::installPendingFont()
 {
-    if (!m_fitPending)
+    if (!m_fontPending)
         return;
-    m_fitPending = false;
-    installFontNow(true);
+    m_fontPending = false;
+    // A view its owner keeps at the size of its cells (as the frame does) follows the font's;
+    // one given another size keeps it.
+    const bool sizedToCells = size() == screenPixels();
+    installFontNow(m_bFontAdjust);
+    if (!m_bFontAdjust && sizedToCells)
+        resize(screenPixels());
+}
+
+QSize COrvexwsView::screenPixels() const
+{
+    return {m_configCols * m_mapper.cellWidth(), m_configRows * m_mapper.cellHeight()};
 }
 
 bool COrvexwsView::fitsToWindow() const { return m_bFontAdjust && width() > 0 && height() > 0; }
@@ -217,7 +227,7 @@ QRect COrvexwsView::cellsRect() const
 
 void COrvexwsView::settleCells()
 {
-    installPendingFit();
+    installPendingFont();
     if (m_backRows && m_anyDirty)
         composeBack();
 }
@@ -304,7 +314,7 @@ void COrvexwsView::paintEvent(QPaintEvent *event)
 void COrvexwsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    installPendingFit();
+    installPendingFont();
 }
 
 void COrvexwsView::resizeEvent(QResizeEvent *)

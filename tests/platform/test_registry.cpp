@@ -359,6 +359,39 @@ TEST_F(RegistryTest, FailedTransactionLeavesNothingBehind)
     EXPECT_FALSE(reg->keyExists(HKCU, "App\\New"));
 }
 
+// Calls in one transaction find the same keys again without asking the file each time: a key
+// deleted, made again or rolled back inside one is found as it now stands.
+TEST_F(RegistryTest, CallsInOneTransactionFindKeysAsTheyNowStand)
+{
+    auto reg = open();
+    reg->setValue(HKCU, "App\\Section", "a", RegValue::dword(1));
+    reg->setValue(HKCU, "App\\Other", "b", RegValue::dword(2));
+    reg->atomically(HKCU, [&] {
+        EXPECT_EQ(reg->value(HKCU, "App\\Section", "a"), RegValue::dword(1));
+        EXPECT_TRUE(reg->deleteTree(HKCU, "App\\Section"));
+        EXPECT_FALSE(reg->keyExists(HKCU, "App\\Section"));
+        EXPECT_EQ(reg->value(HKCU, "App\\Section", "a"), std::nullopt);
+        reg->setValue(HKCU, "App\\Section", "c", RegValue::dword(3));
+        EXPECT_EQ(reg->value(HKCU, "App\\Other", "b"), RegValue::dword(2));
+        EXPECT_EQ(reg->value(HKCU, "app\\SECTION", "c"), RegValue::dword(3));
+    });
+    EXPECT_EQ(reg->value(HKCU, "App\\Section", "c"), RegValue::dword(3));
+    auto other = open(); // another connection, between this one's transactions
+    other->deleteTree(HKCU, "App\\Section");
+    other->setValue(HKCU, "App\\Between", "z", RegValue::dword(0)); // takes the freed key number
+    other->setValue(HKCU, "App\\Section", "d", RegValue::dword(6));
+    EXPECT_EQ(reg->value(HKCU, "App\\Section", "d"), RegValue::dword(6)) << "as another connection left it";
+    EXPECT_THROW(reg->atomically(HKCU,
+                                 [&] {
+                                     reg->setValue(HKCU, "App\\Gone", "x", RegValue::dword(4));
+                                     throw std::runtime_error("stop");
+                                 }),
+                 std::runtime_error);
+    reg->setValue(HKCU, "App\\Gone", "y", RegValue::dword(5));
+    EXPECT_EQ(reg->value(HKCU, "App\\Gone", "y"), RegValue::dword(5)) << "the key rolled back is made again";
+    EXPECT_EQ(reg->value(HKCU, "App\\Gone", "x"), std::nullopt);
+}
+
 TEST_F(RegistryTest, ConcurrentProcessesLoseNoWrite)
 {
     constexpr int kProcesses = 4;

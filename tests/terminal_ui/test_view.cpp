@@ -497,6 +497,34 @@ TEST(TerminalView, AHiddenViewFitsItsFontWhenShownOrComposed)
     }
 }
 
+// A new view's own font is installed only once the view is shown or its picture composed (a
+// profile's font nearly always replaces it before); then a view still at the size of its cells
+// takes the font's, and one its owner sized keeps that size.
+TEST(TerminalView, ANewViewInstallsItsFirstFontWhenShownOrComposed)
+{
+    uitest::ensureApplication();
+    LogFont first;
+    first.face = "Courier New";
+    first.height = -14;
+    const FontMeasure cell = CFontMapper::MeasureFont(first, 0);
+    for (const bool shown : {true, false})
+        for (const bool sized : {false, true}) {
+            const std::string what = std::string(shown ? "shown" : "composed") + (sized ? ", sized" : "");
+            uitest::RecordingHost host;
+            COrvexwsView view(host);
+            if (sized)
+                view.resize(400, 300);
+            EXPECT_TRUE(view.renderer().GetLogFont().face.empty()) << what << ": no font while hidden";
+            if (shown)
+                view.show();
+            else
+                view.grab();
+            EXPECT_EQ(view.renderer().GetLogFont(), first) << what;
+            EXPECT_EQ(view.cellSize(), QSize(cell.width, cell.height)) << what;
+            EXPECT_EQ(view.size(), sized ? QSize(400, 300) : QSize(80 * cell.width, 25 * cell.height)) << what;
+        }
+}
+
 TEST(TerminalView, PasteTypesOneCharacterPerTurnAndSkipsTheLineFeed)
 {
     uitest::ensureApplication();
