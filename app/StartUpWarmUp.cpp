@@ -18,7 +18,7 @@ StartUpWarmUp::StartUpWarmUp() : m_fonts([] { FcInit(); })
     } catch (const std::exception &) {
     }
     if (registry)
-        m_registry = std::thread([registry] {
+        m_registry = platform::OtherCoreThread([registry] {
             try {
                 registry->keyExists(platform::RegRoot::CurrentUser, "Software");
             } catch (const std::exception &) {
@@ -28,16 +28,19 @@ StartUpWarmUp::StartUpWarmUp() : m_fonts([] { FcInit(); })
 
 StartUpWarmUp::~StartUpWarmUp() { wait(); }
 
-void StartUpWarmUp::connectSessionBus()
-{
-    m_bus = std::thread([] { QDBusConnection::sessionBus(); });
-}
-
 void StartUpWarmUp::wait()
 {
-    for (std::thread *t : {&m_fonts, &m_registry, &m_bus})
-        if (t->joinable())
-            t->join();
+    m_fonts.join();
+    m_registry.join();
+}
+
+SessionBusWarmUp::SessionBusWarmUp() : m_bus([] { QDBusConnection::sessionBus(); }) {}
+
+SessionBusWarmUp::~SessionBusWarmUp() { wait(); }
+
+void SessionBusWarmUp::wait()
+{
+    m_bus.join();
 }
 
 } // namespace app

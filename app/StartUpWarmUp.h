@@ -1,36 +1,51 @@
 // What every start waits for and needs nothing of the program's own, done on threads of their
-// own while Qt and the program start: loading the font configuration (some sixty files of rules
-// and the font caches), opening the user's settings registry (on a first start, making it,
-// with its writes to the disk), and, once Qt runs, the session bus that the accessibility
-// bridge asks for with the frame's first widgets (without a bus, libdbus first tries to start
-// one). fontconfig and Qt's bus connections are thread-safe: a caller that gets there first
-// only waits or does the same work beside. The registry serializes its callers.
+// own, each begun on another core than the main thread's, while Qt and the program start:
+// loading the font configuration (some sixty files of rules and the font caches), opening the
+// user's settings registry (on a first start, making it, with its writes to the disk), and,
+// once Qt runs, the session bus that the frame's menu bar and the accessibility bridge ask for
+// (without a bus, libdbus first tries to start one). fontconfig and Qt's bus connections are
+// thread-safe: a caller that gets there first only waits or does the same work beside. The
+// registry serializes its callers.
 //
 // The threads read the environment, so it must not change while they run: `wait` before
-// anything that may set a variable (the settings load may set TZ).
+// anything that may set a variable (the settings load may set TZ, and says so first).
 #pragma once
 
-#include <thread>
+#include "platform/othercorethread.h"
 
 namespace app {
 
+// The font configuration and the registry, started before Qt; done by the time Qt has started.
 class StartUpWarmUp {
 public:
-    // Starts the font configuration and the registry; the registry's paths are read here, on
-    // the calling thread. A registry that cannot be opened is left for the settings to report.
+    // The registry's paths are read here, on the calling thread. A registry that cannot be
+    // opened is left for the settings to report.
     StartUpWarmUp();
     ~StartUpWarmUp();
     StartUpWarmUp(const StartUpWarmUp &) = delete;
     StartUpWarmUp &operator=(const StartUpWarmUp &) = delete;
 
-    // Once the Qt application object exists.
-    void connectSessionBus();
     void wait();
 
 private:
-    std::thread m_fonts;
-    std::thread m_registry;
-    std::thread m_bus;
+    platform::OtherCoreThread m_fonts;
+    platform::OtherCoreThread m_registry;
+};
+
+// The session bus, connected once the Qt application object exists and made before it goes:
+// the program starts meanwhile, and its first widget that asks for the bus waits only for what
+// is left of the connection.
+class SessionBusWarmUp {
+public:
+    SessionBusWarmUp();
+    ~SessionBusWarmUp();
+    SessionBusWarmUp(const SessionBusWarmUp &) = delete;
+    SessionBusWarmUp &operator=(const SessionBusWarmUp &) = delete;
+
+    void wait();
+
+private:
+    platform::OtherCoreThread m_bus;
 };
 
 } // namespace app

@@ -59,10 +59,14 @@ int main(int argc, char **argv)
     QApplication::setApplicationName("orvexws");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         g_qtMessages = qInstallMessageHandler(withoutSizeHintNotes);
-    warmUp.connectSessionBus();
+    app::SessionBusWarmUp bus;
     std::vector<std::string> args(argv, argv + argc);
     try {
         app::ui::COrvexwsApp app;
+        app.m_model.hooks.beforeEnvironmentChange = [&warmUp, &bus] {
+            warmUp.wait();
+            bus.wait();
+        };
         app::ui::InstallTerminalSession(app);
         app::TerminationSignals termination([&app] { app.OnTerminationRequest(); });
         warmUp.wait();
@@ -70,7 +74,6 @@ int main(int argc, char **argv)
             return app.ExitInstance();
         return app.Run();
     } catch (const std::exception &e) {
-        warmUp.wait(); // before Qt's application object, which the bus thread may still use, goes
         std::fprintf(stderr, "orvexws: the program could not start: %s\n", e.what());
         return 2;
     }

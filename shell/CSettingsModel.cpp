@@ -82,6 +82,7 @@ CSettingsModel::CSettingsModel(CSettingsStore &store, COptionWords &options, CCo
         return id;
     };
     hooks.allowQcomByDefault = [] { return false; };
+    hooks.beforeEnvironmentChange = [] {};
     SetDefaults();
 }
 

@@ -40,6 +40,9 @@ struct SettingsHooks {
     std::function<ClientSerial()> makeClientSerial;
     // The default of "Allow QCOM".
     std::function<bool()> allowQcomByDefault;
+    // Called before the settings change the process's environment: what reads it on other
+    // threads is done first.
+    std::function<void()> beforeEnvironmentChange;
 };
 
 class CSettingsModel {

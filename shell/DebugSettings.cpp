@@ -130,6 +130,7 @@ void CSettingsModel::LoadDebugSettings()
     // 6. Time zone: never overrides a TZ the environment already has.
     m_strTimeZone = frame.text("TZ", "GMT-1GDT").substr(0, 80);
     if (o.IsExtOptionOn(ext::kUseTimeZone) && !equalsNoCase(m_strTimeZone, "NOZONE") && !std::getenv("TZ")) {
+        hooks.beforeEnvironmentChange();
         ::setenv("TZ", m_strTimeZone.c_str(), 0);
         ::tzset();
     }

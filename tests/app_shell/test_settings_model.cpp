@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -125,9 +127,17 @@ TEST_F(SettingsModel, TimeZoneNeverOverridesTheEnvironment)
     setReg("Frame Info", "TZ", "NOZONE");
     model.LoadDebugSettings();
     EXPECT_EQ(std::getenv("TZ"), nullptr);
+    // What reads the environment beside the start is done before it changes, and only then.
+    std::vector<std::string> zonesBeforeChange;
+    model.hooks.beforeEnvironmentChange = [&] {
+        const char *zone = std::getenv("TZ");
+        zonesBeforeChange.push_back(zone ? zone : "none");
+    };
     setReg("Frame Info", "TZ", "EST5EDT");
     model.LoadDebugSettings();
     EXPECT_STREQ(std::getenv("TZ"), "EST5EDT");
+    model.LoadDebugSettings();
+    EXPECT_EQ(zonesBeforeChange, std::vector<std::string>{"none"});
     ::unsetenv("TZ");
 }
 
