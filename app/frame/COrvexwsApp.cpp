@@ -335,6 +335,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     m_frame->ShowBarsAsStored();
     trace.Step("\nStep 29");
     RestoreWindowPlacement();
+    m_frameStoreWarmUp.start(*m_frame);
     trace.Step("\nStep 35");
     m_bFullScreenPending = m_model.m_bFullScreen;
     // The installed version the web update compares its offers with; a new version's first
@@ -363,6 +364,7 @@ bool COrvexwsApp::InitInstance(const std::vector<std::string> &args)
     RestorePendingLayout();
     trace.Step("\nStep 42");
     trace.End();
+    m_frameStoreWarmUp.wait();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/printing/PrinterList.h"
 #include "app/printing/PrinterSelection.h"
 #include "app/frame/AppEncryption.h"
+#include "app/frame/BackingStoreWarmUp.h"
 #include "app/frame/KeepAlive.h"
 #include "app/printing/ProgramPrinterTest.h"
 
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<PrinterList> m_printerList;
     std::unique_ptr<PrinterSelection> m_printers;
     KeepAlive m_keepAlive;
+    BackingStoreWarmUp m_frameStoreWarmUp;
     std::unique_ptr<platform::InstanceChannel> m_channel;
     std::unique_ptr<CQWSInetObj> m_pQWSInet;
     std::unique_ptr<AppDialogHost> m_dialogHost;
