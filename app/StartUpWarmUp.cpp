@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 
 #include <QDBusConnection>
+#include <QFontDatabase>
 
 #include <fontconfig/fontconfig.h>
 
@@ -34,13 +35,17 @@ void StartUpWarmUp::wait()
     m_registry.join();
 }
 
-SessionBusWarmUp::SessionBusWarmUp() : m_bus([] { QDBusConnection::sessionBus(); }) {}
+QtWarmUp::QtWarmUp()
+    : m_bus([] { QDBusConnection::sessionBus(); }), m_fontDatabase([] { QFontDatabase::families(); })
+{
+}
 
-SessionBusWarmUp::~SessionBusWarmUp() { wait(); }
+QtWarmUp::~QtWarmUp() { wait(); }
 
-void SessionBusWarmUp::wait()
+void QtWarmUp::wait()
 {
     m_bus.join();
+    m_fontDatabase.join();
 }
 
 } // namespace app

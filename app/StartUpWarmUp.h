@@ -3,9 +3,9 @@
 // loading the font configuration (some sixty files of rules and the font caches), opening the
 // user's settings registry (on a first start, making it, with its writes to the disk), and,
 // once Qt runs, the session bus that the frame's menu bar and the accessibility bridge ask for
-// (without a bus, libdbus first tries to start one). fontconfig and Qt's bus connections are
-// thread-safe: a caller that gets there first only waits or does the same work beside. The
-// registry serializes its callers.
+// (without a bus, libdbus first tries to start one) and the font database's first fill.
+// fontconfig, Qt's bus connections and its font database are thread-safe: a caller that gets
+// there first only waits or does the same work beside. The registry serializes its callers.
 //
 // The threads read the environment, so it must not change while they run: `wait` before
 // anything that may set a variable (the settings load may set TZ, and says so first).
@@ -32,20 +32,22 @@ private:
     platform::OtherCoreThread m_registry;
 };
 
-// The session bus, connected once the Qt application object exists and made before it goes:
-// the program starts meanwhile, and its first widget that asks for the bus waits only for what
-// is left of the connection.
-class SessionBusWarmUp {
+// What Qt's first widgets wait for, begun once the Qt application object exists and done before
+// it goes: the session bus (the frame's menu bar asks it for a global menu, the accessibility
+// bridge for its own bus) and the font database's first fill (every widget's font, the
+// terminal's fit), which Qt serializes with a caller that comes meanwhile.
+class QtWarmUp {
 public:
-    SessionBusWarmUp();
-    ~SessionBusWarmUp();
-    SessionBusWarmUp(const SessionBusWarmUp &) = delete;
-    SessionBusWarmUp &operator=(const SessionBusWarmUp &) = delete;
+    QtWarmUp();
+    ~QtWarmUp();
+    QtWarmUp(const QtWarmUp &) = delete;
+    QtWarmUp &operator=(const QtWarmUp &) = delete;
 
     void wait();
 
 private:
     platform::OtherCoreThread m_bus;
+    platform::OtherCoreThread m_fontDatabase;
 };
 
 } // namespace app

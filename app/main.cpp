@@ -59,13 +59,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationName("orvexws");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         g_qtMessages = qInstallMessageHandler(withoutSizeHintNotes);
-    app::SessionBusWarmUp bus;
+    app::QtWarmUp qtWarmUp;
     std::vector<std::string> args(argv, argv + argc);
     try {
         app::ui::COrvexwsApp app;
-        app.m_model.hooks.beforeEnvironmentChange = [&warmUp, &bus] {
+        app.m_model.hooks.beforeEnvironmentChange = [&warmUp, &qtWarmUp] {
             warmUp.wait();
-            bus.wait();
+            qtWarmUp.wait();
         };
         app::ui::InstallTerminalSession(app);
         app::TerminationSignals termination([&app] { app.OnTerminationRequest(); });
