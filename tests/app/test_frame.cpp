@@ -264,6 +264,17 @@ TEST_F(FrameTest, MenuItemsSwitchedOffAreGreyedAndSubmenusGreyWhatIsBelow)
     EXPECT_EQ(frame->IsItemAllowed(cmd::kStatusBar), 1);
     // An unknown id is allowed.
     EXPECT_EQ(frame->IsItemAllowed(424242), 1);
+    // Allowed again, the submenu and its items come back.
+    QAction *onExit = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->menu() && a->text() == "On &Exit")
+            onExit = a;
+    ASSERT_NE(onExit, nullptr);
+    EXPECT_FALSE(onExit->isEnabled());
+    app.m_settings.SetMenuItemState("&File.On &Exit", true);
+    frame->ReloadMenu();
+    EXPECT_TRUE(onExit->isEnabled());
+    EXPECT_TRUE(menuAction(cmd::kSave)->isEnabled());
 }
 
 // The records of a reload read the "Menu" section once; each case holds what the store may
