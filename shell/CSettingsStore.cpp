@@ -218,22 +218,52 @@ void CSettingsStore::WriteFrameInfoYesNo(std::string_view key, bool flag)
 }
 
 namespace {
+constexpr std::string_view kMenuSection = "Menu";
+
 std::string_view menuItemName(std::string_view name)
 {
     return name.substr(0, name.find('\t'));
+}
+
+bool isOffValue(std::string_view value)
+{
+    return equalsNoCase(value, "OFF");
 }
 } // namespace
 
 void CSettingsStore::SetMenuItemState(std::string_view name, bool on)
 {
-    WriteProfileStringEx("Menu", menuItemName(name), on ? "ON" : "OFF", m_strCfgIniWritePath);
+    WriteProfileStringEx(kMenuSection, menuItemName(name), on ? "ON" : "OFF", m_strCfgIniWritePath);
 }
 
 bool CSettingsStore::IsMenuItemOn(std::string_view name) const
 {
     std::string value;
-    GetProfileStringEx("Menu", menuItemName(name), "", value, kValueLength, m_strCfgIniWritePath);
-    return !equalsNoCase(value, "OFF");
+    GetProfileStringEx(kMenuSection, menuItemName(name), "", value, kValueLength, m_strCfgIniWritePath);
+    return !isOffValue(value);
+}
+
+// The write name stands for the registry (isRegistry), so the section is the registry's alone,
+// whatever file of that name lies in the work folder.
+CSettingsStore::MenuSwitches CSettingsStore::ReadMenuSwitches() const
+{
+    MenuSwitches switches;
+    try {
+        for (const platform::RegNamedValue &stored :
+             platform::Registry::shared().values(RegRoot::CurrentUser, registryKey(kMenuSection)))
+            if (const std::optional<std::string> text = stored.value.asText(); text && isOffValue(*text))
+                switches.m_offNames.insert(upperAscii(stored.name));
+    } catch (const std::exception &) {
+        // An unreadable store reads as missing, every item on, as each key's read answers.
+    }
+    return switches;
+}
+
+bool CSettingsStore::MenuSwitches::IsOn(std::string_view name) const
+{
+    const std::string_view key = menuItemName(name);
+    // A name empty before its accelerator has no key to read.
+    return key.empty() || !m_offNames.contains(upperAscii(key));
 }
 
 void CSettingsStore::GetProfileFile(std::string &out) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,18 @@ public:
     // Section "Menu": "ON"/"OFF" per item, the item name cut at its accelerator text.
     void SetMenuItemState(std::string_view name, bool on);
     bool IsMenuItemOn(std::string_view name) const;
+    // The section read at once, for a walk that asks for every item of the menus: one read of
+    // the section where a read of each key was a query of the store's own.
+    class MenuSwitches {
+    public:
+        // What IsMenuItemOn answers for the name at the time of the read.
+        bool IsOn(std::string_view name) const;
+
+    private:
+        friend class CSettingsStore;
+        std::set<std::string> m_offNames; // upper case, as the store compares names
+    };
+    MenuSwitches ReadMenuSwitches() const;
 
     // The profile file that settings of the current profile go to.
     void GetProfileFile(std::string &out) const;

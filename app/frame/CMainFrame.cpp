@@ -165,7 +165,9 @@ void CMainFrame::SetSession(std::unique_ptr<FrameSession> session)
     m_session = std::move(session);
     applyCommandKeys();
     setPane(pane::kProfile, m_session ? ProfilePaneText(m_session->ProfileFile()) : std::string());
-    ReloadMenu();
+    // The allowed items are the menu's and the settings', which a session leaves as they
+    // were read at the frame's making: only the items that follow the session change.
+    UpdateSessionMenu();
     UpdateTitle();
     // The profile is open: a font it fits to the window is fitted from now on, and the view
     // takes the profile's font, size and colours.

@@ -252,13 +252,12 @@ QAction *CMainFrame::action(int id) const
 
 void CMainFrame::ReloadMenu()
 {
+    const CSettingsStore::MenuSwitches switches = m_app.m_settings.ReadMenuSwitches();
+    m_allowed.Collect(
+        *menuBar(), [&switches](std::string_view name) { return switches.IsOn(name); }, kWindowMenuPosition);
+    // The session's items are set after the records, as each item's state weighs whether it
+    // is allowed as well as what the session allows: set before, they would be set again.
     UpdateSessionMenu();
-    m_app.m_settings.InOneTransaction([this] {
-        m_allowed.Collect(
-            *menuBar(), [this](std::string_view name) { return m_app.m_settings.IsMenuItemOn(name); },
-            kWindowMenuPosition);
-    });
-    updateCommandStates();
 }
 
 void CMainFrame::UpdateSessionMenu()

@@ -46,8 +46,9 @@ void AllowedItems::walk(QMenu &menu, const std::string &parent, bool parentDisab
             continue;
         const std::string name = parent + "." + action->text().toStdString();
         const bool allowed = !parentDisabled && isOn(name);
-        if (!allowed)
-            action->setEnabled(false);
+        // Both ways: an item allowed again (the preferences' menu page) comes back, as the items
+        // of a menu loaded afresh would.
+        action->setEnabled(allowed);
         m_records.push_back({actionId(*action), allowed ? 1 : 0, name});
         if (action->menu())
             walk(*action->menu(), name, !allowed, isOn);

@@ -10,6 +10,7 @@
 
 #include "platform/messagepump.h"
 #include "platform/messagequeue.h"
+#include "platform/registry.h"
 #include "platform/resources.h"
 #include "session/profile/CProfile.h"
 #include "terminal/EmuClass.h"
@@ -41,6 +42,7 @@
 #include <fstream>
 #include <sstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace app::ui {
@@ -262,6 +264,98 @@ TEST_F(FrameTest, MenuItemsSwitchedOffAreGreyedAndSubmenusGreyWhatIsBelow)
     EXPECT_EQ(frame->IsItemAllowed(cmd::kStatusBar), 1);
     // An unknown id is allowed.
     EXPECT_EQ(frame->IsItemAllowed(424242), 1);
+    // Allowed again, the submenu and its items come back.
+    QAction *onExit = nullptr;
+    for (QAction *a : frame->findChildren<QAction *>())
+        if (a->menu() && a->text() == "On &Exit")
+            onExit = a;
+    ASSERT_NE(onExit, nullptr);
+    EXPECT_FALSE(onExit->isEnabled());
+    app.m_settings.SetMenuItemState("&File.On &Exit", true);
+    frame->ReloadMenu();
+    EXPECT_TRUE(onExit->isEnabled());
+    EXPECT_TRUE(menuAction(cmd::kSave)->isEnabled());
+}
+
+// The records of a reload read the "Menu" section once; each case holds what the store may
+// hold, and the records must be those of the items' keys read one by one.
+TEST_F(FrameTest, AReloadAllowsTheItemsThatTheirOwnKeysAllow)
+{
+    start(true);
+    if (IsSkipped())
+        return;
+    using platform::RegValue;
+    struct Stored {
+        std::string name;
+        std::optional<RegValue> value; // nothing: written to the INI file of the settings' name
+    };
+    struct Allowed {
+        int id;
+        std::string name;
+        int allowed;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Stored> stored;
+        std::vector<Allowed> expected;
+    };
+    const Allowed toolBarOn{cmd::kToolBar, "", 1}, toolBarOff{cmd::kToolBar, "", 0};
+    const Case cases[] = {
+        {"no section", {}, {toolBarOn, {cmd::kSave, "", 1}, {-1, "&file.on &exit", 1}}},
+        {"OFF in lower case", {{"&View.&Tool Bar", RegValue::text("off")}}, {toolBarOff, {cmd::kStatusBar, "", 1}}},
+        {"OFF with a blank", {{"&View.&Tool Bar", RegValue::text("Off ")}}, {toolBarOn}},
+        {"ON", {{"&View.&Tool Bar", RegValue::text("ON")}}, {toolBarOn}},
+        {"key written in other case", {{"&VIEW.&TOOL BAR", RegValue::text("OFF")}}, {toolBarOff}},
+        {"OFF as an expandable text", {{"&View.&Tool Bar", RegValue::text("OFF", platform::RegType::ExpandSz)}}, {toolBarOff}},
+        {"a number is no text", {{"&View.&Tool Bar", RegValue::dword(0)}}, {toolBarOn}},
+        {"OFF as bytes is no text", {{"&View.&Tool Bar", RegValue::binary(std::vector<uint8_t>{'O', 'F', 'F', 0})}}, {toolBarOn}},
+        {"the key is the name without its accelerator",
+         {{"&Edit.&Copy", RegValue::text("OFF")}},
+         {{cmd::kCopy, "", 0}}},
+        {"the key with its accelerator is another key", {{"&Edit.&Copy\tCtrl+Ins", RegValue::text("OFF")}}, {{cmd::kCopy, "", 1}}},
+        {"a submenu greys what is below it",
+         {{"&File.On &Exit", RegValue::text("OFF")}, {"&File.On &Exit.&Save the Profile", RegValue::text("ON")}},
+         {{-1, "&File.On &Exit", 0}, {cmd::kSave, "", 0}, {cmd::kProfileOpen, "", 1}}},
+        {"a top-level menu greys its items", {{"&View", RegValue::text("OFF")}}, {toolBarOff, {cmd::kStatusBar, "", 0}}},
+        {"the settings' file is not the store", {{"&View.&Tool Bar", std::nullopt}}, {toolBarOn}},
+        {"the store, not the file",
+         {{"&View.&Tool Bar", std::nullopt}, {"&Edit.&Copy", RegValue::text("OFF")}},
+         {toolBarOn, {cmd::kCopy, "", 0}}},
+    };
+    platform::Registry &registry = platform::Registry::shared();
+    const std::string section = app.m_settings.registryKey("Menu");
+    const std::filesystem::path settingsFile = app.m_settings.m_strCfgIniWritePath;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        registry.deleteTree(platform::RegRoot::CurrentUser, section);
+        std::string ini = "[Menu]\r\n";
+        for (const Stored &stored : c.stored) {
+            if (stored.value)
+                registry.setValue(platform::RegRoot::CurrentUser, section, stored.name, *stored.value);
+            else
+                ini += stored.name + "=OFF\r\n";
+        }
+        std::ofstream(settingsFile, std::ios::binary) << ini;
+        // What the keys read one at a time give, over the same menus.
+        AllowedItems oneByOne;
+        oneByOne.Collect(
+            *frame->menuBar(), [&](std::string_view name) { return app.m_settings.IsMenuItemOn(name); },
+            kWindowMenuPosition);
+        frame->ReloadMenu();
+        const std::vector<CItemAllowed> &records = frame->allowedItems().records();
+        ASSERT_EQ(records.size(), oneByOne.records().size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            EXPECT_EQ(records[i].name, oneByOne.records()[i].name);
+            EXPECT_EQ(records[i].allowed, oneByOne.records()[i].allowed) << records[i].name;
+        }
+        for (const Allowed &want : c.expected)
+            EXPECT_EQ(frame->IsItemAllowed(want.id, want.name), want.allowed) << want.id << " " << want.name;
+        if (c.stored.empty()) {
+            for (const CItemAllowed &record : records)
+                EXPECT_EQ(record.allowed, 1) << record.name;
+        }
+    }
+    std::filesystem::remove(settingsFile);
 }
 
 TEST_F(FrameTest, ConnectionChangesBarsPanesCaptionAndInstanceEntry)

@@ -108,6 +108,50 @@ TEST_F(SettingsStore, MenuItemsAreCutAtTheirAccelerator)
     EXPECT_TRUE(store.IsMenuItemOn("&Never stored"));
 }
 
+// The section read at once answers for every name as the name's own key read does.
+TEST_F(SettingsStore, MenuItemsReadTogetherAnswerAsEachKeyRead)
+{
+    using platform::RegValue;
+    const std::string section = store.registryKey("Menu");
+    const std::pair<const char *, RegValue> stored[] = {
+        {"&Connect", RegValue::text("OFF")},
+        {"&Lower", RegValue::text("off")},
+        {"&Blank", RegValue::text("OFF ")},
+        {"&On", RegValue::text("ON")},
+        {"&Expand", RegValue::text("Off", platform::RegType::ExpandSz)},
+        {"&Number", RegValue::dword(0)},
+        {"&Bytes", RegValue::binary(std::vector<uint8_t>{'O', 'F', 'F', 0})},
+        {"&Zero", RegValue::binary(std::vector<uint8_t>{'O', 'F', 'F', 0, 'X', 0})},
+        {"&Tab\tCtrl+T", RegValue::text("OFF")},
+        {"", RegValue::text("OFF")},
+    };
+    for (const auto &[name, value] : stored)
+        platform::Registry::shared().setValue(RegRoot::CurrentUser, section, name, value);
+    // The text of a text value ends at its first zero.
+    platform::Registry::shared().setValue(RegRoot::CurrentUser, section, "&Ends",
+                                          RegValue{platform::RegType::Sz, {'o', 'f', 'f', 0, 'X', 0}});
+    shelltest::writeFile(dir / "OrvexWS", "[Menu]\r\n&On=OFF\r\n&InFile=OFF\r\n");
+    const struct {
+        const char *name;
+        bool on;
+    } probes[] = {
+        {"&Connect", false}, {"&CONNECT", false}, {"&connect\tCtrl+K", false}, {"&Lower", false},
+        {"&Blank", true},    {"&On", true},       {"&Expand", false},         {"&Number", true},
+        {"&Bytes", true},    {"&Zero", true},     {"&Tab", true},             {"&Tab\tCtrl+T", true},
+        {"&Ends", false},    {"", true},          {"\tCtrl+X", true},         {"&InFile", true},
+        {"&Never stored", true},
+    };
+    const CSettingsStore::MenuSwitches switches = store.ReadMenuSwitches();
+    for (const auto &probe : probes) {
+        SCOPED_TRACE(probe.name);
+        EXPECT_EQ(store.IsMenuItemOn(probe.name), probe.on);
+        EXPECT_EQ(switches.IsOn(probe.name), probe.on);
+    }
+    // Without the section every item is on.
+    platform::Registry::shared().deleteTree(RegRoot::CurrentUser, section);
+    EXPECT_TRUE(store.ReadMenuSwitches().IsOn("&Connect"));
+}
+
 TEST_F(SettingsStore, ProfileFileChoice)
 {
     std::string out;
