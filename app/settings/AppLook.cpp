@@ -1,7 +1,7 @@
 // The look of the program's windows; see AppLook.h.
 #include "app/settings/AppLook.h"
 
-#include "app/settings/PanelFillStyle.h"
+#include "app/settings/SerialFusionStyle.h"
 
 #include "shell/CSettingsStore.h"
 

@@ -6,7 +6,7 @@
 #include "app/settings/AppLook.h"
 #include "app/settings/CAdvFeatures.h"
 #include "app/settings/CAppLookDlg.h"
-#include "app/settings/PanelFillStyle.h"
+#include "app/settings/SerialFusionStyle.h"
 #include "app/settings/CDisplayDialog.h"
 #include "app/settings/CIERegDlg.h"
 #include "app/settings/CMiscelaneous.h"

@@ -1,5 +1,5 @@
-// Fusion's main window tool bar panel drawn with fills; see PanelFillStyle.h.
-#include "app/settings/PanelFillStyle.h"
+// Fusion without the raster engine's thread pool; see SerialFusionStyle.h.
+#include "app/settings/SerialFusionStyle.h"
 
 #include <QLinearGradient>
 #include <QMainWindow>
@@ -60,9 +60,15 @@ Lines panelLines(Qt::ToolBarArea area, QStyleOptionToolBar::ToolBarPosition plac
     }
 }
 
-// A fill lands on the same pixels as a line only on an unscaled painter at whole pixels
-// without antialiasing.
-bool fillsAsLines(const QPainter &painter)
+// Rows the raster engine draws in one call on the calling thread: Qt hands a picture stretched
+// over more rows than about a hundred to its thread pool.
+constexpr int kRowsPerBand = 64;
+
+bool isFusion(const QString &name) { return name.compare("fusion", Qt::CaseInsensitive) == 0; }
+
+// A fill lands on the same pixels as a line, and bands of rows meet without a gap or overlap,
+// only on an unscaled painter at whole pixels without antialiasing.
+bool atWholePixels(const QPainter &painter)
 {
     const QTransform t = painter.deviceTransform();
     return t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy()) &&
@@ -72,7 +78,7 @@ bool fillsAsLines(const QPainter &painter)
 bool drawToolBarPanel(const QStyleOptionToolBar &bar, QPainter &painter, const QWidget *widget)
 {
     // Fusion gives its bevel only to a main window's bars.
-    if (!widget || !qobject_cast<const QMainWindow *>(widget->parentWidget()) || !fillsAsLines(painter))
+    if (!widget || !qobject_cast<const QMainWindow *>(widget->parentWidget()) || !atWholePixels(painter))
         return false;
     const Lines lines = panelLines(bar.toolBarArea, bar.positionOfLine);
     const bool horizontal = bar.state & QStyle::State_Horizontal;
@@ -99,10 +105,10 @@ bool drawToolBarPanel(const QStyleOptionToolBar &bar, QPainter &painter, const Q
 
 } // namespace
 
-PanelFillStyle::PanelFillStyle(QStyle *fusion) : QProxyStyle(fusion) {}
+SerialFusionStyle::SerialFusionStyle(QStyle *fusion) : QProxyStyle(fusion) {}
 
-void PanelFillStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                                 const QWidget *widget) const
+void SerialFusionStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                    const QWidget *widget) const
 {
     if (element == CE_ToolBar)
         if (const auto *bar = qstyleoption_cast<const QStyleOptionToolBar *>(option))
@@ -111,24 +117,40 @@ void PanelFillStyle::drawControl(ControlElement element, const QStyleOption *opt
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void SerialFusionStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                                      const QWidget *widget) const
+{
+    // Fusion stretches a picture of its own over a group box's frame and inside; drawn in bands
+    // of rows, each band is the same pixels drawn on this thread.
+    if (element != PE_FrameGroupBox || option->rect.height() <= kRowsPerBand || !atWholePixels(*painter)) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // The outer bands reach as far again past the frame, in case Fusion draws beyond it.
+    const QRect &r = option->rect;
+    for (int top = r.top(); top <= r.bottom(); top += kRowsPerBand) {
+        const int from = top == r.top() ? top - r.height() : top;
+        const int to = top + kRowsPerBand > r.bottom() ? r.bottom() + r.height() : top + kRowsPerBand - 1;
+        painter->save();
+        painter->setClipRect(QRect(QPoint(r.left() - r.width(), from), QPoint(r.right() + r.width(), to)),
+                             Qt::IntersectClip);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        painter->restore();
+    }
+}
+
 QString StyleName(const QStyle &style)
 {
-    if (const auto *wrapper = dynamic_cast<const PanelFillStyle *>(&style))
+    if (const auto *wrapper = dynamic_cast<const SerialFusionStyle *>(&style))
         return wrapper->baseStyle()->name();
     return style.name();
 }
-
-namespace {
-
-bool isFusion(const QString &name) { return name.compare("fusion", Qt::CaseInsensitive) == 0; }
-
-} // namespace
 
 QStyle *CreateLookStyle(const QString &name)
 {
     QStyle *style = QStyleFactory::create(name);
     if (style && isFusion(style->name()))
-        return new PanelFillStyle(style);
+        return new SerialFusionStyle(style);
     return style;
 }
 
@@ -136,7 +158,7 @@ bool IsLookStyle(const QStyle &style, const QString &name)
 {
     if (StyleName(style).compare(name, Qt::CaseInsensitive) != 0)
         return false;
-    return dynamic_cast<const PanelFillStyle *>(&style) || !isFusion(style.name());
+    return dynamic_cast<const SerialFusionStyle *>(&style) || !isFusion(style.name());
 }
 
 } // namespace app::ui
