@@ -1,13 +1,14 @@
 // The look of the program's windows; see AppLook.h.
 #include "app/settings/AppLook.h"
 
+#include "app/settings/SerialFusionStyle.h"
+
 #include "shell/CSettingsStore.h"
 
 #include <QApplication>
 #include <functional>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace app::ui {
 
@@ -23,7 +24,7 @@ struct StartLook {
 
 const StartLook &startLook()
 {
-    static const StartLook start{QApplication::style()->name(), QApplication::palette()};
+    static const StartLook start{StyleName(*QApplication::style()), QApplication::palette()};
     return start;
 }
 
@@ -47,8 +48,8 @@ QPalette bluePalette(const QPalette &base)
 void setLook(const QString &styleName, const std::function<QPalette(const QStyle &)> &palette)
 {
     // The style in use is kept, so a look chosen again changes nothing.
-    if (QApplication::style()->name().compare(styleName, Qt::CaseInsensitive) != 0)
-        if (QStyle *style = QStyleFactory::create(styleName))
+    if (!IsLookStyle(*QApplication::style(), styleName))
+        if (QStyle *style = CreateLookStyle(styleName))
             QApplication::setStyle(style);
     QApplication::setPalette(palette(*QApplication::style()));
 }

@@ -6,6 +6,7 @@
 #include "app/settings/AppLook.h"
 #include "app/settings/CAdvFeatures.h"
 #include "app/settings/CAppLookDlg.h"
+#include "app/settings/SerialFusionStyle.h"
 #include "app/settings/CDisplayDialog.h"
 #include "app/settings/CIERegDlg.h"
 #include "app/settings/CMiscelaneous.h"
@@ -695,7 +696,7 @@ TEST_F(SettingsDialogs, DisplayDialogTakesTheThirdClassForAnyOtherValueAndChecks
 
 TEST_F(SettingsDialogs, TheLookDialogOfTheDisplayDialogPutsTheLookOnAtOnceAndKeepsIt)
 {
-    const QString startStyle = QApplication::style()->name();
+    const QString startStyle = app::ui::StyleName(*QApplication::style());
     const QColor startWindow = QApplication::palette().color(QPalette::Window);
     bool lookOpened = false;
     CDisplayDialog dialog(core, session::profile::DisplayValues{}, nullptr, [&] {
@@ -709,12 +710,12 @@ TEST_F(SettingsDialogs, TheLookDialogOfTheDisplayDialogPutsTheLookOnAtOnceAndKee
             // The standard look is the one the program started with; the tab choices are the blue look's.
             EXPECT_TRUE(look.item<QRadioButton>(9615)->isChecked());
             EXPECT_FALSE(look.GetDlgItem(9616)->isEnabled());
-            EXPECT_EQ(QApplication::style()->name(), startStyle);
+            EXPECT_EQ(app::ui::StyleName(*QApplication::style()), startStyle);
             app::ui::dialogtest::clickButton(look, 9614);
             EXPECT_TRUE(look.GetDlgItem(9616)->isEnabled());
             look.item<QCheckBox>(9617)->setChecked(false);
             app::ui::dialogtest::clickButton(look, 9620);
-            EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+            EXPECT_EQ(app::ui::StyleName(*QApplication::style()).toLower(), "fusion");
             EXPECT_NE(QApplication::palette().color(QPalette::Window), startWindow);
             EXPECT_EQ(registryValue("Settings", "AppLook"), "2");
             EXPECT_EQ(registryValue("Settings", "DockTabColors"), "0");
@@ -728,7 +729,7 @@ TEST_F(SettingsDialogs, TheLookDialogOfTheDisplayDialogPutsTheLookOnAtOnceAndKee
     });
     dialog.DoModal();
     ASSERT_TRUE(lookOpened);
-    EXPECT_EQ(QApplication::style()->name().toLower(), "windows");
+    EXPECT_EQ(app::ui::StyleName(*QApplication::style()).toLower(), "windows");
     EXPECT_EQ(registryValue("Settings", "AppLook"), "0");
     EXPECT_EQ(registryValue("Settings", "OneNoteTabs"), "1");
     const AppLook stored = ReadAppLook(core.m_settings);
@@ -737,7 +738,7 @@ TEST_F(SettingsDialogs, TheLookDialogOfTheDisplayDialogPutsTheLookOnAtOnceAndKee
 
     // The standard look brings back what the program started with.
     ApplyAppLook(AppLook::kStandard);
-    EXPECT_EQ(QApplication::style()->name(), startStyle);
+    EXPECT_EQ(app::ui::StyleName(*QApplication::style()), startStyle);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), startWindow);
 
     // While a session is connected the frame gives the display dialog no look dialog.
