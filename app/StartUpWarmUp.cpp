@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QFontDatabase>
+#include <QImageReader>
 
 #include <fontconfig/fontconfig.h>
 
@@ -36,7 +37,10 @@ void StartUpWarmUp::wait()
 }
 
 QtWarmUp::QtWarmUp()
-    : m_bus([] { QDBusConnection::sessionBus(); }), m_fontDatabase([] { QFontDatabase::families(); })
+    : m_bus([] { QDBusConnection::sessionBus(); }), m_pictures([] {
+          QFontDatabase::families();
+          QImageReader::supportedImageFormats();
+      })
 {
 }
 
@@ -45,7 +49,7 @@ QtWarmUp::~QtWarmUp() { wait(); }
 void QtWarmUp::wait()
 {
     m_bus.join();
-    m_fontDatabase.join();
+    m_pictures.join();
 }
 
 } // namespace app
