@@ -97,17 +97,21 @@ void CAdvFeatures::buildTablePage(int table)
     AddPage(t.page.get());
 }
 
+// A record's name is its menu's name, ".", and its own text, which may hold dots itself ("Open
+// Profile..."): the parent is the nearest menu before it whose name leads the record's.
 std::vector<ToggleItem> CAdvFeatures::MenuTreeItems(const std::vector<CItemAllowed> &records)
 {
     std::vector<ToggleItem> items;
-    for (const CItemAllowed &record : records) {
-        const size_t dot = record.name.rfind('.');
-        ToggleItem item{stripAmpersands(dot == std::string::npos ? record.name : record.name.substr(dot + 1)), -1};
-        if (dot != std::string::npos) {
-            const std::string parent = record.name.substr(0, dot);
-            for (size_t i = 0; i < items.size(); ++i)
-                if (records[i].name == parent)
-                    item.parent = int(i);
+    for (size_t r = 0; r < records.size(); ++r) {
+        const std::string &name = records[r].name;
+        ToggleItem item{stripAmpersands(name), -1};
+        for (size_t i = r; i-- > 0;) {
+            const std::string &menu = records[i].name;
+            if (records[i].id == -1 && name.size() > menu.size() + 1 && name.compare(0, menu.size(), menu) == 0 &&
+                name[menu.size()] == '.') {
+                item = {stripAmpersands(name.substr(menu.size() + 1)), int(i)};
+                break;
+            }
         }
         items.push_back(std::move(item));
     }

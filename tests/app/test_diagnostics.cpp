@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -353,6 +354,38 @@ TEST_F(DiagnosticsMenu, AdvancedFeaturesTakeEffectAndOutlastTheCommandLine)
     EXPECT_TRUE(app.m_settings.ReadFrameInfoYesNo("Use_WinSock32_DLL", false));
     EXPECT_TRUE(app.m_settings.ReadDebugYesNo("ExtraInfo", false, nullptr, false));
     session::wsock().SetTraceOn(false);
+}
+
+// The menu page lists the frame's menus as a tree: each item under its menu by its own text
+// without "&", a text with dots or an accelerator included.
+TEST_F(DiagnosticsMenu, TheMenuPageNamesEachItemUnderItsMenu)
+{
+    start({"/DEBUG"});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    QStringList menus;
+    std::map<QString, QStringList> children;
+    dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
+        sheet.SetActivePage(3);
+        CGenTogOpt *front = dialogtest::frontTab<CGenTogOpt>(sheet);
+        ASSERT_NE(front, nullptr);
+        const QTreeWidget *tree = front->item<QTreeWidget>(1199);
+        ASSERT_NE(tree, nullptr);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *menu = tree->topLevelItem(i);
+            menus << menu->text(0);
+            for (int j = 0; j < menu->childCount(); ++j)
+                children[menu->text(0)] << menu->child(j)->text(0);
+        }
+        sheet.reject();
+    });
+    command(diag::kAdvFeatures);
+    // The Window menu's items are the instances of the moment: the menu alone is listed.
+    EXPECT_EQ(menus.join(", ").toStdString(), "Diagnostics, Edit, File, Help, Options, Session, View, Window");
+    for (const QString &item : {"Exit", "Open Profile...\tCtrl+O", "Print Setup...", "New Profile\tCtrl+N"})
+        EXPECT_TRUE(children["File"].contains(item))
+            << item.toStdString() << " in " << children["File"].join(", ").toStdString();
+    EXPECT_TRUE(children["Diagnostics"].contains("Advanced Features...")) << children["Diagnostics"].join(", ").toStdString();
 }
 
 // The session wire writes into the program's trace file while the trace switch is on, and
