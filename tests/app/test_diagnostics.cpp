@@ -382,9 +382,9 @@ TEST_F(DiagnosticsMenu, TheMenuPageNamesEachItemUnderItsMenu)
     command(diag::kAdvFeatures);
     // The Window menu's items are the instances of the moment: the menu alone is listed.
     EXPECT_EQ(menus.join(", ").toStdString(), "Diagnostics, Edit, File, Help, Options, Session, View, Window");
-    for (const QString &item : {"Exit", "Open Profile...\tCtrl+O", "Print Setup...", "New Profile\tCtrl+N"})
+    for (const char *item : {"Exit", "Open Profile...\tCtrl+O", "Print Setup...", "New Profile\tCtrl+N"})
         EXPECT_TRUE(children["File"].contains(item))
-            << item.toStdString() << " in " << children["File"].join(", ").toStdString();
+            << item << " in " << children["File"].join(", ").toStdString();
     EXPECT_TRUE(children["Diagnostics"].contains("Advanced Features...")) << children["Diagnostics"].join(", ").toStdString();
 }
 
