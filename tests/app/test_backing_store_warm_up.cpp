@@ -44,7 +44,8 @@ TEST(BackingStoreWarmUp, AShownWindowsStoreIsMadeForItsSizeWithEveryPageBeforeIt
     EXPECT_EQ(store->size(), window.size());
     const auto *image = dynamic_cast<const QImage *>(store->paintDevice());
     ASSERT_NE(image, nullptr);
-    const std::size_t pages = (std::size_t(image->sizeInBytes()) + ::sysconf(_SC_PAGESIZE) - 1) / ::sysconf(_SC_PAGESIZE);
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t pages = (std::size_t(image->sizeInBytes()) + page - 1) / page;
     EXPECT_GE(residentPages(*image), pages);
     // The first paint then draws what it always drew.
     QWidget plain;

@@ -385,7 +385,8 @@ TEST_F(DiagnosticsMenu, TheMenuPageNamesEachItemUnderItsMenu)
     for (const char *item : {"Exit", "Open Profile...\tCtrl+O", "Print Setup...", "New Profile\tCtrl+N"})
         EXPECT_TRUE(children["File"].contains(item))
             << item << " in " << children["File"].join(", ").toStdString();
-    EXPECT_TRUE(children["Diagnostics"].contains("Advanced Features...")) << children["Diagnostics"].join(", ").toStdString();
+    EXPECT_TRUE(children["Diagnostics"].contains("Advanced Features..."))
+        << children["Diagnostics"].join(", ").toStdString();
 }
 
 // The session wire writes into the program's trace file while the trace switch is on, and
