@@ -44,8 +44,13 @@ OtherCoreThread::OtherCoreThread(std::function<void()> work) : m_state(std::make
         CPU_CLR(here, &elsewhere);
         m_state->narrowed = pthread_attr_setaffinity_np(&attributes, sizeof elsewhere, &elsewhere) == 0;
     }
-    const int error = pthread_create(&m_state->thread, &attributes, run, m_state.get());
+    int error = pthread_create(&m_state->thread, &attributes, run, m_state.get());
     pthread_attr_destroy(&attributes);
+    // The cores may have changed under the process meanwhile: a thread anywhere is still one.
+    if (error == EINVAL && m_state->narrowed) {
+        m_state->narrowed = false;
+        error = pthread_create(&m_state->thread, nullptr, run, m_state.get());
+    }
     if (error) {
         m_state.reset();
         throw std::system_error(error, std::generic_category(), "thread");
