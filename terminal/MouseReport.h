@@ -51,6 +51,9 @@ public:
     void SetCheckError(bool failed) { m_bMouseChkError = failed; }
     void SetOn(bool on) { m_bMouseOn = on; }
     bool on() const { return m_bMouseOn; }
+    // Whether the pointer's moves are reported: without, an unforced report of the pointer
+    // where no button is held says nothing.
+    bool ReportsMoves() const { return (m_MouseFlags & kMouseReportMoves) != 0; }
     uint8_t mode() const { return m_MouseFlags; }
     uint8_t mask(int button) const { return m_ButtonEvents[size_t(button)]; }
 

@@ -93,6 +93,9 @@ void COrvexwsView::applyPointerShape() { setCursor(kShapeCursors[m_byCursor % kP
 
 void COrvexwsView::reportPointer(bool forced)
 {
+    // Asking for the pointer is a round trip to the display, for a report that would say nothing.
+    if (!forced && !m_mouse.ReportsMoves())
+        return;
     const QPoint at = mapFromGlobal(QCursor::pos());
     runMouseOutcome(m_mouse.Event(0, at.x(), at.y(), NO_BUTTON, NO_BUTTON_EVENT, mouseContext(), forced), at);
 }
