@@ -232,6 +232,9 @@ class Road:
             ORVEXWS_MACHINE_DIR=os.path.join(folder, "machine"),
             # Server searches stay on this machine.
             ORVEXWS_DISCOVERY_INTERFACE="127.0.0.1/32",
+            # No session bus, and the program's bus library told so (see cmake/test-launcher):
+            # its search would fork the sanitized program, whose child can hang before its exec.
+            DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(self._runtime, "no-session-bus"),
         )
         # Xvfb picks a free display number itself and writes it to the pipe when it is ready.
         read_end, write_end = os.pipe()
