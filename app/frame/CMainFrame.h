@@ -97,7 +97,6 @@ public:
     void UpdateSessionMenu();
     void ReloadMenu();
     int IsItemAllowed(int id, std::string_view name = {}) const { return m_allowed.IsItemAllowed(id, name); }
-    const AllowedItems &allowedItems() const { return m_allowed; }
     void StartNewInstances(unsigned count);
     // New Session Window may start one more instance on this session: connected over the
     // network, and fewer sessions on the host than the "MaxSessions" setting allows.

@@ -342,18 +342,15 @@ TEST_F(FrameTest, AReloadAllowsTheItemsThatTheirOwnKeysAllow)
             *frame->menuBar(), [&](std::string_view name) { return app.m_settings.IsMenuItemOn(name); },
             kWindowMenuPosition);
         frame->ReloadMenu();
-        const std::vector<CItemAllowed> &records = frame->allowedItems().records();
-        ASSERT_EQ(records.size(), oneByOne.records().size());
-        for (size_t i = 0; i < records.size(); ++i) {
-            EXPECT_EQ(records[i].name, oneByOne.records()[i].name);
-            EXPECT_EQ(records[i].allowed, oneByOne.records()[i].allowed) << records[i].name;
+        ASSERT_FALSE(oneByOne.records().empty());
+        for (const CItemAllowed &record : oneByOne.records()) {
+            EXPECT_EQ(frame->IsItemAllowed(record.id, record.name), oneByOne.IsItemAllowed(record.id, record.name))
+                << record.name;
+            if (c.stored.empty())
+                EXPECT_EQ(record.allowed, 1) << record.name;
         }
         for (const Allowed &want : c.expected)
             EXPECT_EQ(frame->IsItemAllowed(want.id, want.name), want.allowed) << want.id << " " << want.name;
-        if (c.stored.empty()) {
-            for (const CItemAllowed &record : records)
-                EXPECT_EQ(record.allowed, 1) << record.name;
-        }
     }
     std::filesystem::remove(settingsFile);
 }
