@@ -331,6 +331,7 @@ private:
     void RestoreViewStyles();
 
     void createMenuBar();
+    void showMenuOfMode();
     // The keys of the menus' items and the terminal keys the profile leaves to the frame.
     void applyCommandKeys();
     // While the item is greyed its keys do nothing, and reach no other window either.
@@ -447,6 +448,7 @@ private:
     QTimer m_clockTurn;       // single shot at the next minute
     std::map<int, int> m_paneWidths;
     QMenu *m_windowMenu = nullptr;
+    QAction *m_diagnosticsMenu = nullptr; // made at the first reload in the diagnostic mode
     uint16_t m_commWatchSleep = 0, m_wdogSleep = 0;
     bool m_bWdogArmed = false;
     // The outer rectangle asked for, until the decoration's size is known.

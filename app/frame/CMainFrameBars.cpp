@@ -105,10 +105,6 @@ unsigned CMainFrame::GetMenuId() const
 void CMainFrame::createMenuBar()
 {
     addMenuLines(kMenu10000);
-    if (GetMenuId() == kDiagnosticMenu) {
-        addMenuLines(kDiagnosticsMenu);
-        action(diag::kTraceSwitches)->setCheckable(true);
-    }
     // A menu shows its items as things stand now (other instances' sessions count too).
     for (QAction *top : menuBar()->actions())
         if (QMenu *menu = top->menu())
@@ -250,8 +246,25 @@ QAction *CMainFrame::action(int id) const
 
 // --- menus ------------------------------------------------------------------------------------
 
+// The diagnostics menu comes and goes with the diagnostic mode at each reload, as the menu of
+// the mode loaded afresh would; it is made when first needed.
+void CMainFrame::showMenuOfMode()
+{
+    const bool diagnostic = GetMenuId() == kDiagnosticMenu;
+    if (!m_diagnosticsMenu) {
+        if (!diagnostic)
+            return;
+        addMenuLines(kDiagnosticsMenu);
+        m_diagnosticsMenu = menuBar()->actions().back();
+        connect(m_diagnosticsMenu->menu(), &QMenu::aboutToShow, this, [this] { updateCommandStates(); });
+        action(diag::kTraceSwitches)->setCheckable(true);
+    }
+    m_diagnosticsMenu->setVisible(diagnostic);
+}
+
 void CMainFrame::ReloadMenu()
 {
+    showMenuOfMode();
     const CSettingsStore::MenuSwitches switches = m_app.m_settings.ReadMenuSwitches();
     m_allowed.Collect(
         *menuBar(), [&switches](std::string_view name) { return switches.IsOn(name); }, kWindowMenuPosition);

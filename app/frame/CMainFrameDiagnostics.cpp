@@ -379,6 +379,8 @@ void CMainFrame::RunAdvancedFeatures()
     };
     CAdvFeatures sheet(ids::kAdvFeaturesCaption, m_app, std::move(links), nullptr, 0);
     sheet.DoModal();
+    // Closed either way, the menu is loaded again: the diagnostic mode may have changed with it.
+    ReloadMenu();
     // The view shows the display switches as they now stand ("Enable Blink ON" among them).
     if (m_terminalView) {
         m_terminalView->RepaintAll();

@@ -28,7 +28,8 @@ void AllowedItems::Collect(QMenuBar &bar, const IsOn &isOn, int windowMenu)
     int position = 0;
     for (QAction *action : bar.actions()) {
         const std::string text = action->text().toStdString();
-        if (text.empty())
+        // A hidden menu is not part of the menu in force (the diagnostics outside their mode).
+        if (text.empty() || !action->isVisible())
             continue;
         const bool allowed = isOn(text);
         action->setEnabled(allowed);

@@ -221,6 +221,22 @@ protected:
         return nullptr;
     }
     void command(int id) { platform::sendMessage(frame->id(), wm::WM_COMMAND, id); }
+    // Sets the check box of the advanced features' row with this label on the table page.
+    static void tick(CAdvFeatures &sheet, int page, unsigned label, bool on)
+    {
+        sheet.SetActivePage(page);
+        CGenTogOpt *front = dialogtest::frontTab<CGenTogOpt>(sheet);
+        ASSERT_NE(front, nullptr);
+        const QList<QTreeWidgetItem *> found = front->item<QTreeWidget>(1199)->findItems(
+            QString::fromUtf8(platform::resources::text(label).data()), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << label;
+        found.front()->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+    bool diagnosticsShown() const
+    {
+        const QMenu *menu = topMenu("&Diagnostics");
+        return menu && menu->menuAction()->isVisible();
+    }
 
     COrvexwsApp app;
     CMainFrame *frame = nullptr;
@@ -328,15 +344,6 @@ TEST_F(DiagnosticsMenu, AdvancedFeaturesTakeEffectAndOutlastTheCommandLine)
     if (IsSkipped() || HasFatalFailure())
         return;
     session::wsock().SetTraceOn(false);
-    const auto tick = [](CAdvFeatures &sheet, int page, unsigned label, bool on) {
-        sheet.SetActivePage(page);
-        CGenTogOpt *front = dialogtest::frontTab<CGenTogOpt>(sheet);
-        ASSERT_NE(front, nullptr);
-        const QList<QTreeWidgetItem *> found = front->item<QTreeWidget>(1199)->findItems(
-            QString::fromUtf8(platform::resources::text(label).data()), Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty()) << label;
-        found.front()->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-    };
     dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
         tick(sheet, 1, 1224, true);  // Sockets_DBG
         tick(sheet, 1, 1206, false); // ExtraInfo, forced by the command line
@@ -387,6 +394,42 @@ TEST_F(DiagnosticsMenu, TheMenuPageNamesEachItemUnderItsMenu)
             << item << " in " << children["File"].join(", ").toStdString();
     EXPECT_TRUE(children["Diagnostics"].contains("Advanced Features..."))
         << children["Diagnostics"].join(", ").toStdString();
+}
+
+// The diagnostics menu follows the diagnostic mode at once: the advanced features' "Debug"
+// switch cleared takes it away when the sheet is confirmed, not when it is cancelled, and the
+// mode switched on again brings it back.
+TEST_F(DiagnosticsMenu, FollowsTheDebugSwitchAtOnce)
+{
+    start({});
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    EXPECT_FALSE(diagnosticsShown());
+    app.m_model.m_wDebug = 3;
+    frame->ReloadMenu();
+    ASSERT_TRUE(diagnosticsShown());
+    // The menu comes after Help, so the window menu keeps its place.
+    EXPECT_EQ(frame->menuBar()->actions().value(kWindowMenuPosition)->text(), "&Window");
+    const auto clearDebug = [&](bool confirm) {
+        dialogtest::whenDialogOpens<CAdvFeatures>([&](CAdvFeatures &sheet) {
+            tick(sheet, 1, 1209, false); // Debug
+            if (confirm)
+                dialogtest::clickSheetButton(sheet, IDOK);
+            else
+                sheet.reject();
+        });
+        command(diag::kAdvFeatures);
+    };
+    clearDebug(false);
+    EXPECT_EQ(app.m_model.m_wDebug, 3);
+    EXPECT_TRUE(diagnosticsShown());
+    clearDebug(true);
+    EXPECT_EQ(app.m_model.m_wDebug, 0);
+    EXPECT_EQ(frame->GetMenuId(), kMainMenu);
+    EXPECT_FALSE(diagnosticsShown());
+    app.m_model.m_wDebug = 3;
+    frame->ReloadMenu();
+    EXPECT_TRUE(diagnosticsShown());
 }
 
 // The session wire writes into the program's trace file while the trace switch is on, and
