@@ -33,7 +33,7 @@ void MouseReporter::SetEvents(const std::array<uint8_t, 3> &masks, uint8_t mode,
 }
 
 MouseReporter::Outcome MouseReporter::Event(uint32_t mkFlags, int x, int y, int button, int event,
-                                            const Context &ctx, bool forced)
+                                            const Context &ctx)
 {
     Outcome out;
     uint8_t status = 0, extra = 0;
@@ -52,7 +52,7 @@ MouseReporter::Outcome MouseReporter::Event(uint32_t mkFlags, int x, int y, int 
                                                 : NO_BUTTON;
         if (held != NO_BUTTON && (m_ButtonEvents[size_t(held)] & DRAG_EVENT))
             status = buttonBit(held);
-        else if (!(m_MouseFlags & kMouseReportMoves) && !forced)
+        else if (!(m_MouseFlags & kMouseReportMoves))
             return out;
     }
 
@@ -66,7 +66,7 @@ MouseReporter::Outcome MouseReporter::Event(uint32_t mkFlags, int x, int y, int 
     else
         pos = {px / cw, py / ch};
 
-    if (!forced && event == NO_BUTTON_EVENT && m_LastReport == pos)
+    if (event == NO_BUTTON_EVENT && m_LastReport == pos)
         return out;
     m_LastReport = pos;
 
@@ -86,16 +86,16 @@ MouseReporter::Outcome MouseReporter::Event(uint32_t mkFlags, int x, int y, int 
     }
     if (m_MouseFlags & kMouseHalfCells)
         extra |= 0x08;
-    out.packet = packet(pos.first, pos.second, status, extra, forced, ctx);
+    out.packet = packet(pos.first, pos.second, status, extra, ctx);
     return out;
 }
 
-std::optional<MouseReportBytes> MouseReporter::packet(int x, int y, uint8_t status, uint8_t extra, bool always,
+std::optional<MouseReportBytes> MouseReporter::packet(int x, int y, uint8_t status, uint8_t extra,
                                                       const Context &ctx) const
 {
     if (m_bMouseChkError)
         status |= kMouseCheckError;
-    if (!always && !(status & kMouseCheckError) && !(m_bMouseOn && !ctx.pasting && !ctx.selecting))
+    if (!(status & kMouseCheckError) && !(m_bMouseOn && !ctx.pasting && !ctx.selecting))
         return std::nullopt;
     return MouseReportPacket(uint16_t(x), uint16_t(y), status, extra);
 }

@@ -51,15 +51,14 @@ public:
     void SetCheckError(bool failed) { m_bMouseChkError = failed; }
     void SetOn(bool on) { m_bMouseOn = on; }
     bool on() const { return m_bMouseOn; }
-    // Whether the pointer's moves are reported: without, an unforced report of the pointer
-    // where no button is held says nothing.
+    // Whether the pointer's moves are reported: without, a report of the pointer where no
+    // button is held says nothing.
     bool ReportsMoves() const { return (m_MouseFlags & kMouseReportMoves) != 0; }
     uint8_t mode() const { return m_MouseFlags; }
     uint8_t mask(int button) const { return m_ButtonEvents[size_t(button)]; }
 
-    // One event at client pixel (x, y). A forced report (the host asked for the position)
-    // goes out whatever the mode and the last report.
-    Outcome Event(uint32_t mkFlags, int x, int y, int button, int event, const Context &ctx, bool forced = false);
+    // One event at client pixel (x, y); the host's question where the pointer is comes as a move.
+    Outcome Event(uint32_t mkFlags, int x, int y, int button, int event, const Context &ctx);
     // The keep-alive: status 0 at (0, 0), always sent.
     MouseReportBytes KeepAlive() const;
 
@@ -68,8 +67,7 @@ private:
         uint64_t tick = 0;
         int x = -1, y = -1;
     };
-    std::optional<MouseReportBytes> packet(int x, int y, uint8_t status, uint8_t extra, bool always,
-                                           const Context &ctx) const;
+    std::optional<MouseReportBytes> packet(int x, int y, uint8_t status, uint8_t extra, const Context &ctx) const;
 
     std::array<uint8_t, 3> m_ButtonEvents{};
     uint8_t m_MouseFlags = 0;

@@ -334,7 +334,8 @@ private:
     void SendFilesBack(const std::vector<HostFilePair> &files, uint8_t conversion);
     void receiveBatch(int protocol);
     void applyPointerShape();
-    void reportPointer(bool forced);
+    // Where the pointer is, as a move: nothing when the host takes no moves or heard it there.
+    void reportPointer();
     MouseReporter::Context mouseContext() const;
     void runMouseOutcome(const MouseReporter::Outcome &outcome, QPoint at);
     int mouseButton(Qt::MouseButton button) const;

@@ -44,7 +44,7 @@ void COrvexwsView::SetMouseEvents(const EmuData *block)
     const uint32_t check = block ? block->u32(5) : 0;
     m_mouse.SetCheckError(check != 0);
     // The host learns where the pointer is under the settings still in force.
-    reportPointer(false);
+    reportPointer();
     m_mouse.SetEvents(masks, mode, check);
 }
 
@@ -91,17 +91,16 @@ void COrvexwsView::SetMouseCursorCmd(const EmuData *block)
 
 void COrvexwsView::applyPointerShape() { setCursor(kShapeCursors[m_byCursor % kPointerShapes]); }
 
-void COrvexwsView::reportPointer(bool forced)
+void COrvexwsView::reportPointer()
 {
     // Asking for the pointer is a round trip to the display, for a report that would say nothing.
-    if (!forced && !m_mouse.ReportsMoves())
+    if (!m_mouse.ReportsMoves())
         return;
     const QPoint at = mapFromGlobal(QCursor::pos());
-    runMouseOutcome(m_mouse.Event(0, at.x(), at.y(), NO_BUTTON, NO_BUTTON_EVENT, mouseContext(), forced), at);
+    runMouseOutcome(m_mouse.Event(0, at.x(), at.y(), NO_BUTTON, NO_BUTTON_EVENT, mouseContext()), at);
 }
 
-// The host waits for this answer, so it goes out whatever the mode and the last report.
-void COrvexwsView::RequestMouseReport() { reportPointer(true); }
+void COrvexwsView::RequestMouseReport() { reportPointer(); }
 
 void COrvexwsView::ReportMousePos()
 {

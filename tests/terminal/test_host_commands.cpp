@@ -103,18 +103,6 @@ TEST_F(MouseMachine, MovesInsideOneCellReportOnceAndOnlyWhenAsked)
     EXPECT_TRUE(event(0, 17, 14, NO_BUTTON, 0));
 }
 
-TEST_F(MouseMachine, ForcedReportAlwaysAnswers)
-{
-    // The host asked where the pointer is: it is told even with moves off, reporting off and
-    // the pointer where it was last reported.
-    m.SetOn(false);
-    for (int i = 0; i < 2; ++i) {
-        auto out = m.Event(0, 100, 40, NO_BUTTON, 0, ctx, true);
-        ASSERT_TRUE(out.packet);
-        EXPECT_EQ(bytes(*out.packet), (Bytes{0xF2, 0xFF, 0x00, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x03}));
-    }
-}
-
 TEST_F(MouseMachine, HalfCellsPixelsDragsAndUnwantedButtons)
 {
     m.SetEvents({DRAG_EVENT, 0, 0}, kMouseHalfCells, 0);

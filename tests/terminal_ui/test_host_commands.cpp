@@ -282,7 +282,7 @@ TEST_F(HostCommands, DemoHostTitleMouseAndRun)
     play(*demohost::DemoHostCommand("title", "DEMO"));
     EXPECT_EQ(frame.title, demohost::kDemoTitle);
 
-    // The pointer over cell (5, 3): the report says so even though the host asked for no moves.
+    // The pointer over cell (5, 3): the report says so.
     const QSize cell = view.cellSize();
     QCursor::setPos(view.mapToGlobal(QPoint(5 * cell.width() + 1, 3 * cell.height() + 1)));
     const Bytes report = play(*demohost::DemoHostCommand("mouse", "DEMO"));
@@ -768,6 +768,38 @@ TEST_F(HostCommands, WindowMouseEventsBecomeReports)
     play("\x1b-;");
     EXPECT_FALSE(view.mouse().on());
     EXPECT_EQ(view.mouse().mask(MAIN_BUTTON), 0);
+}
+
+// The host's question where the pointer is (REQ_M_REPORT) is answered as a move: nothing while
+// the host takes no moves, or when the pointer is where it was last reported; otherwise its
+// cell with status 0.
+TEST_F(HostCommands, TheQuestionWhereThePointerIsIsAnsweredAsAMove)
+{
+    const QSize cell = view.cellSize();
+    const auto pointAt = [&](int column, int row) {
+        QCursor::setPos(view.mapToGlobal(QPoint(column * cell.width() + 1, row * cell.height() + 1)));
+    };
+    pointAt(4, 2);
+    play("\x1b-:");
+    host.sent.clear();
+    play("\x1b-Z");
+    EXPECT_TRUE(host.sent.empty()) << "moves not asked for";
+    const uint8_t moves = 0x01, check = uint8_t(0x1B ^ 0x2D ^ 0x59 ^ moves);
+    play(std::string("\x1b-Y") + std::string(3, '\0') + char(moves) + char(check));
+    EXPECT_TRUE(host.sent.empty()) << "MOUSE_EVENTS reports under the mode it replaces";
+    play("\x1b-Z");
+    EXPECT_EQ(host.sent, (Bytes{0xF2, 0xFF, 0x00, 0x00, 0x04, 0x00, 0x02, 0x00, 0x0B}));
+    host.sent.clear();
+    play("\x1b-Z");
+    EXPECT_TRUE(host.sent.empty()) << "the pointer has not moved";
+    pointAt(7, 3);
+    play("\x1b-Z");
+    EXPECT_EQ(host.sent, (Bytes{0xF2, 0xFF, 0x00, 0x00, 0x07, 0x00, 0x03, 0x00, 0x09}));
+    host.sent.clear();
+    play("\x1b-;");
+    pointAt(1, 1);
+    play("\x1b-Z");
+    EXPECT_TRUE(host.sent.empty()) << "after MOUSEOFF";
 }
 
 // The user unticks "Mouse" while the host reports the mouse: reporting stops at once, without

@@ -163,8 +163,12 @@ std::optional<std::string> DemoHostCommand(std::string_view command, std::string
     std::string out;
     if (command == "title")
         out = std::string{ESC, '-', 'K'} + std::string(kDemoTitle) + CR;
-    else if (command == "mouse")
-        out = std::string{ESC, '-', ':', ESC, '-', 'Z'};
+    else if (command == "mouse") {
+        // Reports on, the pointer's moves asked for (MOUSE_EVENTS: no button masks, mode 0x01,
+        // its check byte the XOR of the sequence), then the question where the pointer is.
+        const char moves = 0x01;
+        out = std::string{ESC, '-', ':', ESC, '-', 'Y', 0, 0, 0, moves, char(ESC ^ '-' ^ 'Y' ^ moves), ESC, '-', 'Z'};
+    }
     else if (command == "run")
         out = std::string{ESC, '-', 'G', kTypedAnswer, 0x00} + DemoAppPath() + " " + std::string(kDemoRunArguments) + CR;
     else if (command.starts_with("exec "))
