@@ -9,7 +9,8 @@
 // registry serializes its callers.
 //
 // The threads read the environment, so it must not change while they run: `wait` before
-// anything that may set a variable (the settings load may set TZ, and says so first).
+// anything that may set or remove a variable (the settings load may set TZ, and says so first;
+// Qt's X connection removes DESKTOP_STARTUP_ID).
 #pragma once
 
 #include "platform/othercorethread.h"

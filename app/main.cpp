@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ int main(int argc, char **argv)
     // Every library is bound by now: the loader's tables go before Qt's start maps the rest.
     platform::releaseLoaderTables();
     app::StartUpWarmUp warmUp;
+    // Qt's X connection takes the launcher's start-up notice out of the environment, which the
+    // warm-up threads read: with a notice, they end first.
+    if (std::getenv("DESKTOP_STARTUP_ID"))
+        warmUp.wait();
     QApplication qt(argc, argv);
     QApplication::setApplicationName("orvexws");
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
