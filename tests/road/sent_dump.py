@@ -36,7 +36,13 @@ def sent_part(dump):
 
 
 def road(r):
-    r.log_in()
+    # The password is typed once the prompt shows, as a user types it: a key sent before the
+    # prompt came would meet the prompt's text as if the host had echoed it.
+    r.type_line("DEMO")
+    r.expect_screen("password")
+    r.expect_on_screen("Password:")
+    r.type_line("demo")
+    r.expect_screen("welcome")
     r.close_as_window_manager(r.window)
     question = r.wait_window(BOX)
     r.xdotool("windowfocus", "--sync", question)
