@@ -9,10 +9,11 @@ def road(r):
     r.expect_screen("title")
     r.wait_window("ORVEX demo host")
 
-    # The report answers at once, wherever the pointer is: F2 FF, column, row, and the check byte.
+    # The host asks for the pointer's moves and where the pointer is: the report answers at once,
+    # wherever the pointer is (F2 FF, column, row, the check byte), and the host shows it.
     r.type_line("mouse")
     r.expect_screen("mouse")
-    r.expect_host(lambda line: line.startswith("typed") and " F2 FF " in line, "the mouse report")
+    r.expect_host(lambda line: line.startswith("mouse report: column "), "the mouse report")
 
 
 main(road)

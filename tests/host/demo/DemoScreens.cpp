@@ -201,11 +201,16 @@ std::string ProgramAnswer(std::string_view answer, std::string_view account)
     return s.bytes() + Prompt(account);
 }
 
-std::string UnknownCommand(std::string_view command, std::string_view account)
+std::string MessageLine(std::string_view text, std::string_view account)
 {
     Wy99Stream s;
-    s.at(kPromptRow - 1, 0).eraseToEndOfLine().text("Unknown command \"").text(command).text("\": type help.");
+    s.at(kPromptRow - 1, 0).eraseToEndOfLine().text(text);
     return s.bytes() + Prompt(account);
+}
+
+std::string UnknownCommand(std::string_view command, std::string_view account)
+{
+    return MessageLine("Unknown command \"" + std::string(command) + "\": type help.", account);
 }
 
 } // namespace demohost

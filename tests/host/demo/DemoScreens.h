@@ -46,6 +46,8 @@ std::string WelcomeScreen(std::string_view hostName, std::string_view account);
 std::string HelpScreen(std::string_view account);
 std::string AttrScreen(std::string_view account);
 std::string LinesScreen(std::string_view account);
+// A line of text above a fresh prompt.
+std::string MessageLine(std::string_view text, std::string_view account);
 std::string UnknownCommand(std::string_view command, std::string_view account);
 // The line the work station typed after a program it ran for the host: its answer code.
 std::string ProgramAnswer(std::string_view answer, std::string_view account);

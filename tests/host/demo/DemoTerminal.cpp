@@ -65,6 +65,11 @@ std::string DemoTerminal::Receive(std::string_view typed)
     return out;
 }
 
+std::string DemoTerminal::ShowLine(std::string_view text) const
+{
+    return m_state == State::Command ? MessageLine(text, m_account) + m_line : std::string();
+}
+
 std::string DemoTerminal::lineEntered()
 {
     std::string line;

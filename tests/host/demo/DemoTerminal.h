@@ -19,6 +19,9 @@ public:
     std::string Greeting() const;
     // What the host writes for the typed bytes.
     std::string Receive(std::string_view typed);
+    // A line the host shows above its prompt (a mouse report the work station sent), the line
+    // being typed kept; nothing before the login.
+    std::string ShowLine(std::string_view text) const;
     bool loggedIn() const { return m_state == State::Command; }
     // The screen written for the last line entered: "password", "welcome", "refused", "prompt",
     // the command's name, "banner" after a logout, "answer" for the code the work station typed

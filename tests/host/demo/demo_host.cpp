@@ -137,7 +137,7 @@ int main(int argc, char **argv)
             }
         return written;
     };
-    options.reply = [sessionOf, &notices, &enterLine](int16_t process, const std::string &bytes) {
+    options.reply = [sessionOf, reporting, &notices, &enterLine](int16_t process, const std::string &bytes) {
         DemoSession &session = sessionOf(process);
         if (session.program && session.program->running()) {
             session.program->input(bytes);
@@ -153,6 +153,12 @@ int main(int argc, char **argv)
         }
         if (received.empty())
             return std::string();
+        // The report the "mouse" command asked for is no keys: the host shows what it says.
+        if (const std::optional<std::string> mouse = demohost::DescribeMouseReport(received)) {
+            if (reporting)
+                demohost::report(*mouse);
+            return session.terminal.ShowLine(*mouse);
+        }
         const std::string typed = session.keyboard.Decode(received);
         // Each line typed is the host's input of its own, as a terminal line hands them over one
         // by one, however many one read brought (a fast paste); the read's codes go with its
