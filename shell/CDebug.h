@@ -70,6 +70,9 @@ public:
     // nothing before the next send or the end of the dump, it was typed at a prompt that hides
     // it (a password), and only a mark of its place is written.
     void DumpSent(std::span<const uint8_t> bytes);
+    // What the host has sent that the terminal has not taken yet, told by the session in use:
+    // it left the host before the next send reached it, so it is no echo of that send.
+    std::function<size_t()> hostBytesWaiting;
     void DumpNote(std::string_view text);
     void DumpTimeStamp(bool force);
     // Writes the pending line and ends an open run of characters with its closing quote.
@@ -129,8 +132,10 @@ private:
     uint32_t m_dwSectionBytes = 0;
     bool m_bCharRun = false;
     bool m_bQuoteClosed = true;
-    // The last send, not yet answered by the host.
+    // The last send, not yet answered by the host, and how much of what comes next was on its
+    // way before it.
     std::string m_unechoed;
+    size_t m_sentBeforeEcho = 0;
 
     void dumpEchoed(std::span<const uint8_t> received);
     void maskUnechoed();

@@ -290,8 +290,11 @@ void CDebug::maskUnechoed()
 
 void CDebug::DumpReceived(std::span<const uint8_t> bytes)
 {
-    if (m_bOutDbg)
-        dumpEchoed(bytes);
+    if (m_bOutDbg) {
+        const size_t early = std::min(m_sentBeforeEcho, bytes.size());
+        m_sentBeforeEcho -= early;
+        dumpEchoed(bytes.subspan(early));
+    }
     if (!m_bInDbg)
         return;
     for (uint8_t ch : bytes)
@@ -305,6 +308,7 @@ void CDebug::DumpSent(std::span<const uint8_t> bytes)
     // The keystroke before had its chance: the host answered it with nothing.
     maskUnechoed();
     m_unechoed.assign(bytes.begin(), bytes.end());
+    m_sentBeforeEcho = hostBytesWaiting ? hostBytesWaiting() : 0;
 }
 
 void CDebug::DumpNote(std::string_view text)

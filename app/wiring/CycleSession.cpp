@@ -543,6 +543,12 @@ CycleSession::CycleSession(COrvexwsApp &app, CMainFrame &frame, terminal::EmuCla
             m->profile.m_bAutoConnect = 1, m->shell.hostNamed = true;
     }
     m->profile.m_instance = m->profile.m_oldinstance = app.HostInstanceNumber();
+    // A keystroke's echo in the sent-data dump is what comes after what had already arrived.
+    theDebug.hostBytesWaiting = [this] {
+        bool error = false;
+        const size_t waiting = EmulationAvailable(error);
+        return error ? 0 : waiting;
+    };
 }
 
 session::profile::CProfile *CycleSession::Profile() { return &m->profile; }
@@ -553,6 +559,7 @@ CycleSession::~CycleSession()
 {
     // An instance that ends uses its profile no more.
     m->cycle.ReleaseOwnProfileUses();
+    theDebug.hostBytesWaiting = nullptr;
     connection::CloseSessionSockets();
     connection::setCycleShell(nullptr);
     if (g_tcpPathSession == this) {

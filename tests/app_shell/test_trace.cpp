@@ -246,6 +246,44 @@ TEST_F(CharDump, WhatTheHostDidNotEchoStaysOut)
     EXPECT_EQ(marks, 5u) << dump; // three keys of the password, the paste, the last key
 }
 
+// What the host had sent before a keystroke reached it is no echo of that keystroke: a key of
+// the password typed while the prompt was still on its way stays out, and an echo that comes
+// in one read with the rest of what was on its way still counts.
+TEST_F(CharDump, WhatHadArrivedBeforeAKeyIsNoEchoOfIt)
+{
+    d.ApplySwitches(false, false, true, false, false, false, false, false);
+    d.m_bInDbg = 0;
+    size_t waiting = 0;
+    d.hostBytesWaiting = [&waiting] { return waiting; };
+    auto received = [this](std::string_view text) {
+        d.DumpReceived({reinterpret_cast<const uint8_t *>(text.data()), text.size()});
+    };
+    auto sent = [this](std::string_view bytes) {
+        d.DumpSent({reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size()});
+    };
+    received("login: ");
+    sent("Dk");
+    received("d");
+    sent("\x1C");
+    const std::string_view prompt = "\r\nPassword: ";
+    waiting = prompt.size();
+    sent("pw1"); // the prompt has arrived, not yet read
+    waiting = 0;
+    received(prompt);
+    sent("pw2");
+    sent("\x1C");
+    waiting = 2;
+    sent("Ek");
+    waiting = 0;
+    received("$ e");
+    sent("\x1C");
+    const std::string dump = closedDump();
+    for (const char *secret : {"pw1", "pw2"})
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret << " in:\n" << dump;
+    for (const char *echoed : {"Dk", "Ek"})
+        EXPECT_NE(dump.find(echoed), std::string::npos) << echoed << " not in:\n" << dump;
+}
+
 TEST_F(CharDump, SectionChangeWritesTheCountAndTheNextHeader)
 {
     d.DumpChar('x', CDebug::Received);
