@@ -67,7 +67,7 @@ CInstanceBlock::~CInstanceBlock() = default;
 
 bool CInstanceBlock::isAlive(uint32_t window) const
 {
-    return m_alive ? m_alive(window) : InstanceWindowExists(m_appName, window);
+    return InstanceWindowExists(m_appName, window);
 }
 
 bool CInstanceBlock::loadLocked()

@@ -42,8 +42,6 @@ struct InstancePlacement {
 
 class CInstanceBlock {
 public:
-    // Whether the instance whose main window is this handle still runs.
-    using WindowAlive = std::function<bool(uint32_t window)>;
     // Sends (wait) or posts a message to another instance's main window; false when it failed.
     using SendToWindow = std::function<bool(uint32_t window, uint32_t message, uintptr_t wParam, bool wait)>;
     // The title of an instance's main window; empty when it has none or it cannot be seen.
@@ -71,7 +69,6 @@ public:
 
     const std::string &lastError() const { return m_lastError; }
 
-    void setWindowAlive(WindowAlive alive) { m_alive = std::move(alive); }
     void setSender(SendToWindow send) { m_send = std::move(send); }
     void setWindowPlacement(WindowPlacementOf placement) { m_placement = std::move(placement); }
     void setWindowPlacer(PlaceWindow place) { m_place = std::move(place); }
@@ -153,7 +150,6 @@ private:
     std::unique_ptr<platform::NamedLock> m_profilesLock;
     std::unique_ptr<platform::NamedLock> m_purgeLock;
     InstanceBlockContents m_copy;
-    WindowAlive m_alive;
     SendToWindow m_send;
     WindowPlacementOf m_placement;
     PlaceWindow m_place;

@@ -9,6 +9,7 @@
 #include "../support/PeerProcess.h"
 
 #include "support/CMapInstance.h"
+#include "support/FirstInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -119,12 +120,22 @@ TEST(InstanceBlockColours, FreeSlots)
 
 class InstanceBlock : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { ASSERT_EQ(block.lastError(), ""); }
+    void TearDown() override
     {
-        ASSERT_EQ(block.lastError(), "");
-        block.setWindowAlive([this](uint32_t w) { return alive.count(w) != 0; });
+        for (uint32_t window : running)
+            markRunning(window, false);
     }
-    std::set<uint32_t> alive;
+    // An instance whose main window is this one runs, as the instance itself tells it at start.
+    void markRunning(uint32_t window, bool on)
+    {
+        SetAppMainWindow(window);
+        on ? AppInstanceRunning("OrvexWS") : AppInstanceHalted("OrvexWS");
+        SetAppMainWindow(0);
+        if (on)
+            running.insert(window);
+    }
+    std::set<uint32_t> running;
     CInstanceBlock block;
 };
 
@@ -163,7 +174,8 @@ TEST_F(InstanceBlock, RegisterUpdateFindRemove)
     EXPECT_EQ(block.FindInstanceByWnd(12)->m_nColorSlot, 0);
     EXPECT_FALSE(block.UpdateInstance("/x", "", "", 1, "", 99, 0, 0, 0, 0));
 
-    alive = {11, 12};
+    markRunning(11, true);
+    markRunning(12, true);
     EXPECT_TRUE(block.FindLocalSession(55, 1, "10.0.0.5"));
     EXPECT_FALSE(block.FindLocalSession(55, 2, "10.0.0.5"));
     EXPECT_TRUE(block.RemoveInstance(11));
